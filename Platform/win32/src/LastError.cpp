@@ -1,0 +1,44 @@
+#include "Platform/win32/Types.h"
+
+#include <cerrno>
+
+namespace
+{
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() { return t_lastError; }
+
+void SetLastError(DWORD error) { t_lastError = error; }
+
+DWORD Win32ErrorFromErrno(int err)
+{
+    switch (err)
+    {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EBUSY: return ERROR_BUSY;
+    case EAGAIN: return ERROR_LOCK_VIOLATION;
+    case EISDIR: return ERROR_DIRECTORY;
+    case ETIMEDOUT: return ERROR_TIMEOUT;
+    case ECANCELED: return ERROR_CANCELLED;
+    case EIO: return ERROR_GEN_FAILURE;
+    case ENOTSUP: return ERROR_NOT_SUPPORTED;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    default: return ERROR_GEN_FAILURE;
+    }
+}

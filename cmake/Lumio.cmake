@@ -1,0 +1,56 @@
+# Helpers shared by every folder.
+#
+# lumio_library(NAME <name> [DEPS <targets...>] [PKG <pkg-config modules...>])
+#   A static library lumio_<name> from the folder's src/*.cpp and *.cpp.
+#   Public headers sit at the folder's top level and are included with their
+#   path from the source root: #include "Platform/win32/Types.h".
+#
+# lumio_tests(NAME <name> [DEPS <targets...>] [ENV <VAR=value...>])
+#   One GoogleTest program <name>_tests from the folder's tests/*.cpp, its
+#   tests registered with CTest under the label <name>.
+
+function(lumio_library)
+  cmake_parse_arguments(L "" "NAME" "DEPS;PKG" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _srcs)
+    add_library(lumio_${L_NAME} INTERFACE)
+    target_include_directories(lumio_${L_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(lumio_${L_NAME} INTERFACE ${L_DEPS})
+    return()
+  endif()
+  add_library(lumio_${L_NAME} STATIC ${_srcs})
+  target_include_directories(lumio_${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR}
+                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(lumio_${L_NAME} PUBLIC ${L_DEPS})
+  if(L_PKG)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(LUMIO_PKG_${L_NAME} REQUIRED IMPORTED_TARGET ${L_PKG})
+    target_link_libraries(lumio_${L_NAME} PRIVATE PkgConfig::LUMIO_PKG_${L_NAME})
+  endif()
+endfunction()
+
+function(lumio_tests)
+  if(NOT LUMIO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "DEPS;ENV" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${T_NAME}_tests ${_srcs})
+  target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
+                             ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME}_tests PRIVATE
+    LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    LUMIO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${T_NAME}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_NAME}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}"
+               TIMEOUT 600)
+endfunction()
