@@ -1,0 +1,84 @@
+#include "Platform/win32/KernelObject.h"
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace win32
+{
+namespace
+{
+struct HandleTable
+{
+    std::shared_mutex lock;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
+    // Multiples of 4 as on Windows, starting high enough that small integers
+    // and -1 are never valid.
+    std::atomic<std::uintptr_t> next{0x1000};
+};
+
+HandleTable& Table()
+{
+    static HandleTable* table = new HandleTable; // outlives static destructors
+    return *table;
+}
+} // namespace
+
+KernelObject::~KernelObject() = default;
+
+HANDLE RegisterHandle(std::shared_ptr<KernelObject> object)
+{
+    if (!object)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto& t = Table();
+    std::uintptr_t id = t.next.fetch_add(4);
+    std::unique_lock guard(t.lock);
+    t.objects.emplace(id, std::move(object));
+    return reinterpret_cast<HANDLE>(id);
+}
+
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle)
+{
+    auto& t = Table();
+    std::shared_lock guard(t.lock);
+    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == t.objects.end())
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}
+
+bool UnregisterHandle(HANDLE handle)
+{
+    std::shared_ptr<KernelObject> released; // destroyed outside the lock
+    auto& t = Table();
+    {
+        std::unique_lock guard(t.lock);
+        auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == t.objects.end())
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        released = std::move(it->second);
+        t.objects.erase(it);
+    }
+    return true;
+}
+
+std::size_t OpenHandleCount()
+{
+    auto& t = Table();
+    std::shared_lock guard(t.lock);
+    return t.objects.size();
+}
+
+} // namespace win32
+
+BOOL CloseHandle(HANDLE handle) { return win32::UnregisterHandle(handle) ? TRUE : FALSE; }
