@@ -1,0 +1,420 @@
+#include "Common/imaging/DIB.h"
+
+#include "HandleLock.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+LONG AbsLong(LONG v)
+{
+    // |INT_MIN| does not fit: such a size is refused before any picture is made.
+    return v < 0 ? -v : v;
+}
+
+// MulDiv for non-negative operands: a × b / c rounded to nearest, half up.
+int MulDivRound(int a, int b, int c)
+{
+    long long p = static_cast<long long>(a) * b;
+    return static_cast<int>((p + c / 2) / c);
+}
+
+bool AllNeutral(const RGBQUAD* table, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (table[i].rgbBlue != table[i].rgbGreen || table[i].rgbGreen != table[i].rgbRed)
+            return false;
+    return true;
+}
+
+// Room for table entries that a header of this depth may be read with.
+int TableRoom(int bitsPerPixel, int colors)
+{
+    int room = colors;
+    if (bitsPerPixel <= 8 && (1 << bitsPerPixel) > room)
+        room = 1 << bitsPerPixel;
+    return room > 256 ? 256 : room;
+}
+
+} // namespace
+
+// ---- free functions ---------------------------------------------------------------
+
+BYTE* AllocDIBMemory(SIZE_T bytes)
+{
+    return static_cast<BYTE*>(::operator new(bytes == 0 ? 1 : bytes));
+}
+
+void FreeDIBMemory(void* block)
+{
+    ::operator delete(block);
+}
+
+int DIBNumColors(const BITMAPINFOHEADER* header)
+{
+    if (!header)
+        return 0;
+    if (header->biClrUsed != 0)
+        return header->biClrUsed > 256 ? 256 : static_cast<int>(header->biClrUsed);
+    if (header->biBitCount <= 8)
+        return 1 << header->biBitCount;
+    return 0;
+}
+
+int PixelFormatFromHeader(const BITMAPINFOHEADER* header)
+{
+    if (!header)
+        return PF_NONE;
+    if (header->biCompression == BI_GREY16)
+        return PF_GREY16;
+    switch (header->biBitCount)
+    {
+    case 1:
+    case 4:
+    case 8:
+        return (AllNeutral(DIBColorTable(header), DIBNumColors(header)) ? PF_KIND_GREY : PF_KIND_PALETTE) +
+               header->biBitCount;
+    case 16:
+        return PF_RGB555;
+    case 24:
+        return PF_RGB24;
+    case 32:
+        return PF_RGBA32;
+    case 64:
+        return PF_RGB48;
+    default:
+        return PF_NONE;
+    }
+}
+
+// ---- CDIBPtr -------------------------------------------------------------------------
+
+namespace
+{
+LONG AtomicAdd(LONG& count, LONG delta)
+{
+    return std::atomic_ref<LONG>(count).fetch_add(delta) + delta;
+}
+} // namespace
+
+CDIBPtr::CDIBPtr(const CDIBPtr& other)
+{
+    *this = other;
+}
+
+CDIBPtr::CDIBPtr(CDIB* picture)
+{
+    Attach(picture);
+}
+
+CDIBPtr::~CDIBPtr()
+{
+    if (m_block)
+        Release();
+}
+
+CDIBPtr& CDIBPtr::operator=(const CDIBPtr& other)
+{
+    CDIBHandleScope scope;
+    if (m_block != other.m_block)
+    {
+        // Count the new block before letting the old one go: the old picture
+        // may hold the only other reference to the new one (its parent).
+        CDIBRefBlock* incoming = other.m_block;
+        if (incoming)
+            AtomicAdd(incoming->count, 1);
+        ReleaseLocked();
+        m_block = incoming;
+    }
+    return *this;
+}
+
+CDIBPtr& CDIBPtr::operator=(CDIBPtr&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_block != other.m_block)
+        {
+            CDIBRefBlock* incoming = std::exchange(other.m_block, nullptr);
+            Release();
+            m_block = incoming;
+        }
+        else
+        {
+            other.Release();
+        }
+    }
+    return *this;
+}
+
+CDIBPtr& CDIBPtr::operator=(CDIB* picture)
+{
+    Attach(picture);
+    return *this;
+}
+
+void CDIBPtr::Attach(CDIB* picture)
+{
+    CDIBHandleScope scope;
+    ReleaseLocked();
+    if (picture)
+    {
+        m_block = new CDIBRefBlock{picture, 0};
+        AtomicAdd(m_block->count, 1);
+    }
+}
+
+void CDIBPtr::AddRef()
+{
+    CDIBHandleScope scope;
+    if (m_block)
+        AtomicAdd(m_block->count, 1);
+}
+
+void CDIBPtr::Release()
+{
+    CDIBHandleScope scope;
+    ReleaseLocked();
+}
+
+// Caller holds the handle lock.
+void CDIBPtr::ReleaseLocked()
+{
+    CDIBRefBlock* block = std::exchange(m_block, nullptr);
+    if (!block)
+        return;
+    LONG left = AtomicAdd(block->count, -1);
+    if (left == 1)
+    {
+        // Perhaps only the pool still refers to the picture: let it drop it.
+        CDIBFactoryLock factory;
+        CDIB* picture = block->picture;
+        if (factory.IsValid() && picture)
+            factory->OnLastReference(picture->GetBits(), picture->GetImageSize(), picture);
+    }
+    else if (left == 0)
+    {
+        delete block->picture;
+        delete block;
+    }
+}
+
+LONG CDIBPtr::GetRefCount() const
+{
+    return m_block ? std::atomic_ref<LONG>(m_block->count).load() : 0;
+}
+
+// ---- CDIB --------------------------------------------------------------------------------
+
+CDIB::CDIB() = default;
+
+BITMAPINFOHEADER* CDIB::MakeHeader(LONG width, LONG height, int bitsPerPixel, int& colors, const RGBQUAD* table,
+                                   BOOL grey16)
+{
+    if (colors < 0)
+        colors = 0;
+    if (colors > 256)
+        colors = 256;
+    if (bitsPerPixel <= 8 && !table)
+        colors = 1 << bitsPerPixel;
+    int room = TableRoom(bitsPerPixel, colors);
+    SIZE_T bytes = DIB_HEADER_SIZE + sizeof(RGBQUAD) * static_cast<SIZE_T>(room);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(AllocDIBMemory(bytes));
+    std::memset(header, 0, bytes);
+    header->biSize = DIB_HEADER_SIZE;
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bitsPerPixel);
+    header->biCompression = BI_RGB;
+    if (grey16)
+        header->biCompression = BI_GREY16;
+    if (bitsPerPixel == 48 || bitsPerPixel == 64)
+        header->biCompression = BI_RGB16;
+    header->biClrUsed = header->biClrImportant = static_cast<DWORD>(colors);
+    RGBQUAD* entries = DIBColorTable(header);
+    if (table)
+        std::memcpy(entries, table, sizeof(RGBQUAD) * static_cast<SIZE_T>(colors));
+    else if (colors > 1)
+        for (int i = 0; i < colors; ++i)
+        {
+            BYTE v = static_cast<BYTE>(MulDivRound(i, 255, colors - 1));
+            entries[i] = RGBQUAD{v, v, v, 0};
+        }
+    return header;
+}
+
+CDIB::CDIB(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table, BYTE* buffer, BOOL grey16)
+{
+    m_pHeader = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
+    if (buffer)
+    {
+        m_pBits = buffer;
+        return;
+    }
+    try
+    {
+        m_pBits = AllocDIBMemory(GetImageSize());
+    }
+    catch (...)
+    {
+        FreeDIBMemory(m_pHeader);
+        m_pHeader = nullptr;
+        throw;
+    }
+}
+
+CDIB::CDIB(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table, BOOL grey16,
+           const CDIBPtr& parent, SIZE_T offset)
+    : m_parent(parent)
+{
+    m_pHeader = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
+    m_pBits = parent.IsNull() || !parent->GetBits() ? nullptr : parent->GetBits() + offset;
+}
+
+CDIB::CDIB(BITMAPINFOHEADER* header, BYTE* buffer) : m_pHeader(header), m_pBits(buffer) {}
+
+CDIB::CDIB(BITMAPINFOHEADER* header, const CDIBPtr& parent) : m_pHeader(header), m_parent(parent)
+{
+    m_pBits = parent.IsNull() ? nullptr : parent->GetBits();
+}
+
+CDIB::~CDIB()
+{
+    if (m_parent.IsNull())
+    {
+        if (m_pBits && m_ownsMemory)
+            FreeDIBMemory(m_pBits);
+    }
+    FreeDIBMemory(m_pHeader);
+    m_pHeader = nullptr;
+    m_pBits = nullptr;
+    m_parent.Release();
+}
+
+int CDIB::GetWidth() const
+{
+    return m_pHeader ? AbsLong(m_pHeader->biWidth) : 0;
+}
+
+int CDIB::GetHeight() const
+{
+    return m_pHeader ? AbsLong(m_pHeader->biHeight) : 0;
+}
+
+void CDIB::GetRect(RECT* rect) const
+{
+    if (rect)
+        *rect = GetRect();
+}
+
+RGBQUAD* CDIB::GetPalette() const
+{
+    if (!m_pHeader || (m_pHeader->biClrUsed == 0 && m_pHeader->biBitCount > 8))
+        return nullptr;
+    return DIBColorTable(m_pHeader);
+}
+
+DWORD CDIB::GetStride() const
+{
+    if (!m_pHeader)
+        return 0;
+    return DibRowBytes(GetWidth(), m_pHeader->biBitCount);
+}
+
+DWORD CDIB::GetImageSize() const
+{
+    return GetStride() * static_cast<DWORD>(GetHeight());
+}
+
+bool CDIB::IsGreyscale() const
+{
+    if (!m_pHeader)
+        return false;
+    if (m_pHeader->biCompression == BI_GREY16)
+        return true;
+    return m_pHeader->biBitCount <= 8 && AllNeutral(DIBColorTable(m_pHeader), GetNumColors());
+}
+
+bool CDIB::IsHighBitDepth() const
+{
+    int code = GetPixelFormat();
+    return code == PF_RGB48 || code == PF_GREY16;
+}
+
+BYTE* CDIB::GetScanLine(int n) const
+{
+    if (!m_pBits || n < 0 || n >= GetHeight())
+        return nullptr;
+    return m_pBits + static_cast<SIZE_T>(n) * GetStride();
+}
+
+void CDIB::GetPixelColor(int x, int y, BYTE bgr[3]) const
+{
+    if (!IsInside(x, y) || !m_pBits)
+    {
+        bgr[0] = bgr[1] = bgr[2] = 0;
+        return;
+    }
+    const BYTE* row = GetScanLine(GetHeight() - 1 - y);
+    const RGBQUAD* table = DIBColorTable(m_pHeader);
+    int entries = GetNumColors();
+    auto lookup = [&](int index) {
+        if (index < entries)
+        {
+            bgr[0] = table[index].rgbBlue;
+            bgr[1] = table[index].rgbGreen;
+            bgr[2] = table[index].rgbRed;
+        }
+        else
+        {
+            bgr[0] = bgr[1] = bgr[2] = 0;
+        }
+    };
+    switch (m_pHeader->biBitCount)
+    {
+    case 1:
+        lookup((row[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+    case 4:
+        lookup((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4));
+        break;
+    case 8:
+        lookup(row[x]);
+        break;
+    case 15:
+    case 16: {
+        unsigned w = row[2 * x] | (row[2 * x + 1] << 8);
+        bgr[0] = static_cast<BYTE>((w & 31) << 3);
+        bgr[1] = static_cast<BYTE>(((w >> 5) & 31) << 3);
+        bgr[2] = static_cast<BYTE>(((w >> 10) & 31) << 3);
+        break;
+    }
+    case 24:
+        bgr[0] = row[3 * x];
+        bgr[1] = row[3 * x + 1];
+        bgr[2] = row[3 * x + 2];
+        break;
+    case 64: {
+        const BYTE* p = row + 8 * static_cast<SIZE_T>(x);
+        bgr[0] = p[5]; // high byte of the third word (blue)
+        bgr[1] = p[3];
+        bgr[2] = p[1];
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CDIB::SetPixel24(int x, int y, DWORD colour)
+{
+    BYTE* p = GetScanLine(GetHeight() - 1 - y) + 3 * static_cast<SIZE_T>(x);
+    p[0] = static_cast<BYTE>(colour & 0xFF);
+    p[1] = static_cast<BYTE>((colour >> 8) & 0xFF);
+    p[2] = static_cast<BYTE>((colour >> 16) & 0xFF);
+}
