@@ -1,0 +1,20 @@
+// An open registry key: an object in the kernel-object table (private to the
+// layer).
+#pragma once
+
+#include "Platform/win32/KernelObject.h"
+#include "RegistryHive.h"
+
+namespace win32::reg
+{
+class RegistryKey : public KernelObject
+{
+public:
+    ~RegistryKey() override;
+    const char* KindName() const override { return "Key"; }
+
+    std::shared_ptr<Hive> hive;
+    KeyId id = 0;
+    REGSAM access = 0;
+};
+} // namespace win32::reg

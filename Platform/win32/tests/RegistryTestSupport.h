@@ -1,0 +1,96 @@
+// A fresh registry per test, and child processes that run this test program.
+#pragma once
+
+#include "Platform/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace lumio_test
+{
+inline std::string MakeTempFolder(const char* tag)
+{
+    std::string pattern = std::string("/tmp/lumio-") + tag + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const char* made = ::mkdtemp(buf.data());
+    return made ? made : "";
+}
+
+inline void RemoveFolder(const std::string& path)
+{
+    if (path.size() > 5 && path.rfind("/tmp/", 0) == 0)
+    {
+        std::string cmd = "rm -rf '" + path + "'";
+        (void)std::system(cmd.c_str());
+    }
+}
+
+// Points the registry at a folder of its own for the test's lifetime.
+class FreshRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempFolder("reg");
+        ASSERT_FALSE(dir.empty());
+        ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
+        ::unsetenv("LUMIO_REGISTRY_READONLY");
+        win32::CloseRegistryHives();
+    }
+    void TearDown() override
+    {
+        win32::CloseRegistryHives();
+        ::unsetenv("LUMIO_REGISTRY_READONLY");
+        RemoveFolder(dir);
+    }
+    // Reopens the hives from their files, as a new process would.
+    void Reopen() { win32::CloseRegistryHives(); }
+
+    std::string dir;
+};
+
+// Starts this test program again, running the tests that match the filter,
+// with extra environment variables; returns the child's process id.
+inline pid_t StartChild(const std::string& filter, const std::vector<std::string>& env)
+{
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return -1;
+    exe[n] = '\0';
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+        envStrings.emplace_back(*e);
+    for (const auto& e : env)
+        envStrings.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filterArg = "--gtest_filter=" + filter;
+    std::vector<char*> argv{exe, filterArg.data(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, exe, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// The child's exit code, or -1 when it did not exit normally.
+inline int WaitChild(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace lumio_test
