@@ -1,0 +1,194 @@
+#include "Platform/win32/CaseMap.h"
+
+#include <unicode/uchar.h>
+
+namespace win32
+{
+namespace
+{
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+template <char32_t (*Map)(char32_t)>
+void MapInPlace(WCHAR* text, std::size_t length)
+{
+    if (text == nullptr)
+        return;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const char16_t c = text[i];
+        if (IsHigh(c) && i + 1 < length && IsLow(text[i + 1]))
+        {
+            const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            const char32_t m = Map(cp);
+            if (m >= 0x10000)
+            {
+                text[i] = static_cast<char16_t>(0xD800 + ((m - 0x10000) >> 10));
+                text[i + 1] = static_cast<char16_t>(0xDC00 + ((m - 0x10000) & 0x3FF));
+            }
+            ++i;
+            continue;
+        }
+        if (IsHigh(c) || IsLow(c))
+            continue;
+        const char32_t m = Map(c);
+        if (m < 0x10000)
+            text[i] = static_cast<char16_t>(m);
+    }
+}
+
+// Decodes one well-formed UTF-8 sequence at p[0..n); returns its length, or 0
+// when the bytes there are not well-formed.
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80)
+    {
+        cp = b;
+        return 1;
+    }
+    std::size_t extra;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF)
+    {
+        extra = 1;
+        cp = b & 0x1F;
+        min = 0x80;
+    }
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+        extra = 2;
+        cp = b & 0x0F;
+        min = 0x800;
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+        extra = 3;
+        cp = b & 0x07;
+        min = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+    if (extra >= n)
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k)
+    {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80)
+    {
+        out.push_back(static_cast<char>(cp));
+    }
+    else if (cp < 0x800)
+    {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    else if (cp < 0x10000)
+    {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    else
+    {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+template <char32_t (*Map)(char32_t)>
+std::string MapUtf8(std::string_view in)
+{
+    std::string out;
+    out.reserve(in.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    std::size_t i = 0;
+    while (i < in.size())
+    {
+        if (p[i] < 0x80)
+        {
+            out.push_back(static_cast<char>(Map(p[i])));
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = DecodeUtf8(p + i, in.size() - i, cp);
+        if (len == 0)
+        {
+            out.push_back(static_cast<char>(p[i]));
+            ++i;
+            continue;
+        }
+        AppendUtf8(out, Map(cp));
+        i += len;
+    }
+    return out;
+}
+} // namespace
+
+char32_t SimpleUpper(char32_t cp)
+{
+    if (cp > kMaxCodePoint)
+        return cp;
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
+}
+
+char32_t SimpleLower(char32_t cp)
+{
+    if (cp > kMaxCodePoint)
+        return cp;
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+}
+
+WCHAR ToUpper16(WCHAR ch)
+{
+    if (IsHigh(ch) || IsLow(ch))
+        return ch;
+    const char32_t m = SimpleUpper(ch);
+    return m < 0x10000 ? static_cast<WCHAR>(m) : ch;
+}
+
+WCHAR ToLower16(WCHAR ch)
+{
+    if (IsHigh(ch) || IsLow(ch))
+        return ch;
+    const char32_t m = SimpleLower(ch);
+    return m < 0x10000 ? static_cast<WCHAR>(m) : ch;
+}
+
+void UpperInPlace(WCHAR* text, std::size_t length) { MapInPlace<SimpleUpper>(text, length); }
+void LowerInPlace(WCHAR* text, std::size_t length) { MapInPlace<SimpleLower>(text, length); }
+
+std::u16string Utf16Upper(std::u16string_view text)
+{
+    std::u16string out(text);
+    UpperInPlace(out.data(), out.size());
+    return out;
+}
+
+std::u16string Utf16Lower(std::u16string_view text)
+{
+    std::u16string out(text);
+    LowerInPlace(out.data(), out.size());
+    return out;
+}
+
+std::string Utf8Upper(std::string_view utf8) { return MapUtf8<SimpleUpper>(utf8); }
+std::string Utf8Lower(std::string_view utf8) { return MapUtf8<SimpleLower>(utf8); }
+} // namespace win32
