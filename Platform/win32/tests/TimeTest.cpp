@@ -335,12 +335,13 @@ TEST(Clocks, runForwardAtTheirStatedRates)
 TEST(SystemTime, matchesTheRealTimeClock)
 {
     FILETIME ft{};
-    const time_t before = time(nullptr);
+    struct timespec before, after;
+    clock_gettime(CLOCK_REALTIME, &before);
     GetSystemTimeAsFileTime(&ft);
-    const time_t after = time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &after);
     const std::int64_t s = win32::UnixFromFileTime(ft);
-    EXPECT_GE(s, before);
-    EXPECT_LE(s, after);
+    EXPECT_GE(s, before.tv_sec);
+    EXPECT_LE(s, after.tv_sec);
     // Local time in a zone without daylight time is the system time plus
     // its fixed offset.
     InZone kolkata("Asia/Kolkata");

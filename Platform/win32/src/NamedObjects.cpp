@@ -1,0 +1,381 @@
+#include "Platform/win32/NamedObjects.h"
+
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Utf.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace win32
+{
+namespace
+{
+constexpr std::size_t kMaxEncodedName = 200;
+
+int OpenFile(const std::string& path)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int Flock(int fd, int operation)
+{
+    int r;
+    do
+        r = ::flock(fd, operation);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The files of one name: the object's file and the ".open" file whose shared
+// locks say which processes have the name open.
+class NamedFiles
+{
+public:
+    NamedFiles(std::string path) : path_(std::move(path)) {}
+    ~NamedFiles() { Close(); }
+
+    // Opens both files and joins the processes that have the name open;
+    // `elsewhere` tells whether there were any. False with the last error set.
+    bool Open(bool& elsewhere)
+    {
+        pid_ = ::getpid();
+        fd_ = OpenFile(path_);
+        presence_ = OpenFile(path_ + ".open");
+        if (fd_ < 0 || presence_ < 0)
+        {
+            SetLastError(Win32ErrorFromErrno(errno));
+            Close();
+            return false;
+        }
+        elsewhere = Flock(presence_, LOCK_EX | LOCK_NB) != 0;
+        Flock(presence_, LOCK_SH);
+        return true;
+    }
+
+    // After fork() the files (and their locks) are shared with the parent:
+    // the child opens its own.
+    void ReopenAfterFork()
+    {
+        if (pid_ == ::getpid())
+            return;
+        Close();
+        bool elsewhere = false;
+        Open(elsewhere);
+    }
+
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (presence_ >= 0)
+            ::close(presence_);
+        fd_ = presence_ = -1;
+    }
+
+    int Fd() const { return fd_; }
+
+    std::string Read() const
+    {
+        char buf[128];
+        const ssize_t n = ::pread(fd_, buf, sizeof buf - 1, 0);
+        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    }
+
+    void Write(const std::string& text) const
+    {
+        if (::ftruncate(fd_, 0) != 0)
+            return;
+        if (!text.empty())
+            (void)::pwrite(fd_, text.data(), text.size(), 0);
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int presence_ = -1;
+    pid_t pid_ = 0;
+};
+
+class NamedMutex : public Mutex
+{
+public:
+    explicit NamedMutex(std::string path) : files_(std::move(path)) {}
+    const char* KindName() const override { return "NamedMutex"; }
+    bool Open() { return files_.Open(elsewhere_); }
+    bool InUseElsewhere() const { return elsewhere_; }
+
+    bool IsSignalled(WaitContext& waiter) override
+    {
+        if (owner_)
+            return owner_ == &waiter;
+        if (!fileLocked_)
+        {
+            files_.ReopenAfterFork();
+            if (files_.Fd() < 0 || Flock(files_.Fd(), LOCK_EX | LOCK_NB) != 0)
+                return false;
+            fileLocked_ = true;
+        }
+        return true;
+    }
+
+    void CancelProbe(WaitContext&) override
+    {
+        if (!owner_ && fileLocked_)
+            Unlock();
+    }
+
+    bool Acquire(WaitContext& waiter) override
+    {
+        if (owner_ == &waiter)
+        {
+            ++recursion_;
+            return false;
+        }
+        owner_ = &waiter;
+        recursion_ = 1;
+        waiter.AddOwned(shared_from_this());
+        // A marker left behind means its writer ended while owning the mutex.
+        const bool abandoned = !files_.Read().empty();
+        files_.Write(std::to_string(::getpid()) + " " + std::to_string(waiter.ThreadId()) + "\n");
+        return abandoned;
+    }
+
+    bool Release() override
+    {
+        WaitContext& self = CurrentWaitContext();
+        std::lock_guard guard(WaitMutex());
+        if (owner_ != &self)
+        {
+            SetLastError(ERROR_NOT_OWNER);
+            return false;
+        }
+        if (--recursion_ == 0)
+        {
+            files_.Write({});
+            Unlock();
+            owner_ = nullptr;
+            self.RemoveOwned(this);
+            WakeWaiters();
+        }
+        return true;
+    }
+
+    void OwnerEnded(WaitContext& owner) override
+    {
+        if (owner_ != &owner)
+            return;
+        owner_ = nullptr;
+        recursion_ = 0;
+        Unlock(); // the marker stays: the next owner learns of the abandonment
+        WakeWaiters();
+    }
+
+    bool NeedsPolling() const override { return true; }
+
+private:
+    void Unlock()
+    {
+        Flock(files_.Fd(), LOCK_UN);
+        fileLocked_ = false;
+    }
+
+    NamedFiles files_;
+    bool elsewhere_ = false;
+    bool fileLocked_ = false;
+};
+
+class NamedSemaphore : public Semaphore
+{
+public:
+    NamedSemaphore(std::string path) : Semaphore(0, 1), files_(std::move(path)) {}
+    const char* KindName() const override { return "NamedSemaphore"; }
+    bool InUseElsewhere() const { return elsewhere_; }
+
+    bool Open(LONG initialCount, LONG maximumCount, bool create)
+    {
+        if (!files_.Open(elsewhere_))
+            return false;
+        if (!elsewhere_ && !create)
+        {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        Flock(files_.Fd(), LOCK_EX);
+        LONG count = 0, maximum = 0;
+        if (!elsewhere_ || !ReadCounts(count, maximum))
+            WriteCounts(initialCount, maximumCount);
+        Flock(files_.Fd(), LOCK_UN);
+        return true;
+    }
+
+    bool IsSignalled(WaitContext&) override
+    {
+        if (reserved_)
+            return true;
+        files_.ReopenAfterFork();
+        Flock(files_.Fd(), LOCK_EX);
+        LONG count = 0, maximum = 0;
+        if (ReadCounts(count, maximum) && count > 0)
+        {
+            WriteCounts(count - 1, maximum);
+            reserved_ = true;
+        }
+        Flock(files_.Fd(), LOCK_UN);
+        return reserved_;
+    }
+
+    bool Acquire(WaitContext&) override
+    {
+        reserved_ = false;
+        return false;
+    }
+
+    void CancelProbe(WaitContext&) override
+    {
+        if (!reserved_)
+            return;
+        Flock(files_.Fd(), LOCK_EX);
+        LONG count = 0, maximum = 0;
+        if (ReadCounts(count, maximum))
+            WriteCounts(count + 1, maximum);
+        Flock(files_.Fd(), LOCK_UN);
+        reserved_ = false;
+    }
+
+    bool Release(LONG releaseCount, LONG* previousCount) override
+    {
+        std::lock_guard guard(WaitMutex());
+        if (releaseCount <= 0)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        files_.ReopenAfterFork();
+        Flock(files_.Fd(), LOCK_EX);
+        LONG count = 0, maximum = 0;
+        bool ok = ReadCounts(count, maximum);
+        if (!ok)
+            SetLastError(ERROR_FILE_CORRUPT);
+        else if (releaseCount > maximum - count)
+        {
+            SetLastError(ERROR_TOO_MANY_POSTS);
+            ok = false;
+        }
+        else
+        {
+            if (previousCount)
+                *previousCount = count;
+            WriteCounts(count + releaseCount, maximum);
+        }
+        Flock(files_.Fd(), LOCK_UN);
+        if (ok)
+            WakeWaiters();
+        return ok;
+    }
+
+    bool NeedsPolling() const override { return true; }
+
+private:
+    bool ReadCounts(LONG& count, LONG& maximum) const
+    {
+        const std::string text = files_.Read();
+        long c = -1, m = -1;
+        if (std::sscanf(text.c_str(), "%ld %ld", &c, &m) != 2 || m <= 0 || c < 0 || c > m || m > 0x7FFFFFFF)
+            return false;
+        count = static_cast<LONG>(c);
+        maximum = static_cast<LONG>(m);
+        return true;
+    }
+
+    void WriteCounts(LONG count, LONG maximum) const
+    {
+        files_.Write(std::to_string(count) + " " + std::to_string(maximum) + "\n");
+    }
+
+    NamedFiles files_;
+    bool elsewhere_ = false;
+    bool reserved_ = false;
+};
+
+std::uint64_t Fnv1a(std::string_view bytes)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes)
+    {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+} // namespace
+
+std::string NamedObjectFolder()
+{
+    const std::string folder = UserRuntimeDir() + "/objects";
+    MakeFolders(folder, 0700);
+    return folder;
+}
+
+std::string NamedObjectPath(std::string_view kind, std::u16string_view name)
+{
+    const std::string utf8 = Utf16ToUtf8(name);
+    std::string encoded;
+    for (unsigned char c : utf8)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+            encoded += static_cast<char>(c);
+        else
+        {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    if (encoded.size() > kMaxEncodedName)
+    {
+        char hash[20];
+        std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(Fnv1a(utf8)));
+        encoded = encoded.substr(0, kMaxEncodedName - 20) + hash;
+    }
+    return NamedObjectFolder() + "/" + std::string(kind) + "-" + encoded;
+}
+
+std::shared_ptr<Mutex> MakeNamedMutex(const std::u16string& name, bool create)
+{
+    auto mutex = std::make_shared<NamedMutex>(NamedObjectPath("mutex", name));
+    if (!mutex->Open())
+        return nullptr;
+    if (!create && !mutex->InUseElsewhere())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return mutex;
+}
+
+std::shared_ptr<Semaphore> MakeNamedSemaphore(const std::u16string& name, LONG initialCount, LONG maximumCount,
+                                              bool create)
+{
+    auto semaphore = std::make_shared<NamedSemaphore>(NamedObjectPath("semaphore", name));
+    if (!semaphore->Open(initialCount, maximumCount, create))
+        return nullptr;
+    return semaphore;
+}
+
+bool IsNamedObjectInUseElsewhere(const Waitable& object)
+{
+    if (auto* mutex = dynamic_cast<const NamedMutex*>(&object))
+        return mutex->InUseElsewhere();
+    if (auto* semaphore = dynamic_cast<const NamedSemaphore*>(&object))
+        return semaphore->InUseElsewhere();
+    return false;
+}
+} // namespace win32

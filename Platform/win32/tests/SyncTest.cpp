@@ -1,0 +1,599 @@
+#include "Platform/win32/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Waits (with a generous bound) until a condition holds.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Closes a handle at the end of a scope.
+struct Handle
+{
+    HANDLE h;
+    Handle(HANDLE handle) : h(handle) {}
+    ~Handle()
+    {
+        if (h)
+            CloseHandle(h);
+    }
+    operator HANDLE() const { return h; }
+};
+
+DWORD Poll(HANDLE h) { return WaitForSingleObject(h, 0); }
+} // namespace
+
+TEST(AnEvent, startsAndResetsAsItsKindSays)
+{
+    struct Case
+    {
+        BOOL manual, initial;
+        DWORD first, second;
+    } cases[] = {
+        {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+        {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT}, // auto-reset: one wait takes it
+        {TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+        {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0}, // manual: stays set
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "manual " << c.manual << " initial " << c.initial);
+        Handle e = CreateEventW(nullptr, c.manual, c.initial, nullptr);
+        ASSERT_NE(e.h, nullptr);
+        EXPECT_EQ(Poll(e), c.first);
+        EXPECT_EQ(Poll(e), c.second);
+        ASSERT_TRUE(SetEvent(e));
+        EXPECT_EQ(Poll(e), WAIT_OBJECT_0);
+        EXPECT_EQ(Poll(e), c.manual ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        ASSERT_TRUE(SetEvent(e));
+        ASSERT_TRUE(ResetEvent(e));
+        EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
+    }
+}
+
+TEST(AnAutoResetEvent, releasesOneWaiterPerSet)
+{
+    Handle e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
+                ++released;
+        });
+    for (int set = 1; set <= 3; ++set)
+    {
+        ASSERT_TRUE(SetEvent(e));
+        ASSERT_TRUE(Eventually([&] { return released.load() >= set; }));
+        EXPECT_EQ(released.load(), set);
+        EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
+    }
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(released.load(), 3);
+}
+
+TEST(AManualResetEvent, releasesEveryWaiterAndStaysSet)
+{
+    Handle e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
+                ++released;
+        });
+    EXPECT_EQ(released.load(), 0);
+    ASSERT_TRUE(SetEvent(e));
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(released.load(), 4);
+    EXPECT_EQ(Poll(e), WAIT_OBJECT_0);
+}
+
+TEST(PulseEvent, releasesAWaitingThreadAndLeavesTheEventReset)
+{
+    Handle e = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    // With nobody waiting a pulse only resets.
+    ASSERT_TRUE(PulseEvent(e));
+    EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
+
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
+        done = true;
+    });
+    // The waiter is released by the first pulse after it started waiting.
+    EXPECT_TRUE(Eventually([&] {
+        PulseEvent(e);
+        return done.load();
+    }));
+    waiter.join();
+    EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
+}
+
+TEST(ASemaphore, refusesToPassItsMaximumAndKeepsItsCount)
+{
+    Handle s = CreateSemaphoreW(nullptr, 1, 2, nullptr);
+    ASSERT_NE(s.h, nullptr);
+    LONG previous = -1;
+    ASSERT_TRUE(ReleaseSemaphore(s, 1, &previous));
+    EXPECT_EQ(previous, 1);
+    previous = -1;
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseSemaphore(s, 1, &previous));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+    EXPECT_EQ(previous, -1);
+    EXPECT_FALSE(ReleaseSemaphore(s, 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // Still two units: two waits succeed, the third times out.
+    EXPECT_EQ(Poll(s), WAIT_OBJECT_0);
+    EXPECT_EQ(Poll(s), WAIT_OBJECT_0);
+    EXPECT_EQ(Poll(s), WAIT_TIMEOUT);
+    ASSERT_TRUE(ReleaseSemaphore(s, 2, &previous));
+    EXPECT_EQ(previous, 0);
+}
+
+TEST(CreateSemaphore, refusesCountsOutOfRange)
+{
+    struct Case
+    {
+        LONG initial, maximum;
+    } cases[] = {{0, 0}, {-1, 3}, {4, 3}, {0, -5}};
+    for (const auto& c : cases)
+    {
+        SetLastError(0);
+        EXPECT_EQ(CreateSemaphoreW(nullptr, c.initial, c.maximum, nullptr), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+}
+
+TEST(ASemaphore, letsAsManyThreadsInAsItHasUnits)
+{
+    Handle s = CreateSemaphoreW(nullptr, 2, 2, nullptr);
+    std::atomic<int> inside{0}, most{0}, finished{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 50; ++k)
+            {
+                ASSERT_EQ(WaitForSingleObject(s, INFINITE), WAIT_OBJECT_0);
+                const int now = ++inside;
+                int m = most.load();
+                while (now > m && !most.compare_exchange_weak(m, now))
+                {
+                }
+                std::this_thread::yield();
+                --inside;
+                ASSERT_TRUE(ReleaseSemaphore(s, 1, nullptr));
+            }
+            ++finished;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(finished.load(), 6);
+    EXPECT_LE(most.load(), 2);
+    EXPECT_GE(most.load(), 1);
+}
+
+TEST(AMutex, isOwnedRecursivelyAndOnlyItsOwnerReleasesIt)
+{
+    Handle m = CreateMutexW(nullptr, TRUE, nullptr);
+    ASSERT_NE(m.h, nullptr);
+    EXPECT_EQ(Poll(m), WAIT_OBJECT_0); // second level
+    std::thread other([&] {
+        EXPECT_EQ(Poll(m), WAIT_TIMEOUT);
+        SetLastError(0);
+        EXPECT_FALSE(ReleaseMutex(m));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+    });
+    other.join();
+    ASSERT_TRUE(ReleaseMutex(m));
+    std::thread stillOwned([&] { EXPECT_EQ(Poll(m), WAIT_TIMEOUT); });
+    stillOwned.join();
+    ASSERT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m)); // released as often as taken
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+    std::thread nowFree([&] {
+        EXPECT_EQ(Poll(m), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(m));
+    });
+    nowFree.join();
+}
+
+TEST(AMutex, whoseOwnerEndedIsAbandonedOnce)
+{
+    Handle m = CreateMutexW(nullptr, FALSE, nullptr);
+    std::thread owner([&] { ASSERT_EQ(Poll(m), WAIT_OBJECT_0); }); // ends holding it
+    owner.join();
+    EXPECT_EQ(WaitForSingleObject(m, 10000), WAIT_ABANDONED);
+    // The abandonment is told once; the mutex is owned normally now.
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_EQ(Poll(m), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+}
+
+TEST(AMutex, passesFromAnEndedOwnerToAThreadAlreadyWaiting)
+{
+    Handle m = CreateMutexW(nullptr, FALSE, nullptr);
+    Handle taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Handle end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread owner([&] {
+        ASSERT_EQ(Poll(m), WAIT_OBJECT_0);
+        SetEvent(taken);
+        WaitForSingleObject(end, INFINITE);
+    });
+    ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
+    std::atomic<DWORD> result{0};
+    std::thread waiter([&] {
+        result = WaitForSingleObject(m, INFINITE);
+        ReleaseMutex(m);
+    });
+    SetEvent(end);
+    owner.join();
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_ABANDONED);
+}
+
+TEST(WaitForMultipleObjects, waitingForAllTakesAllOrNone)
+{
+    Handle sem = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    Handle ev = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE both[] = {sem, ev};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
+    // The semaphore's unit was not taken by the failed waits.
+    std::thread check([&] {
+        EXPECT_EQ(Poll(sem), WAIT_OBJECT_0);
+        ReleaseSemaphore(sem, 1, nullptr);
+    });
+    check.join();
+    ASSERT_TRUE(SetEvent(ev));
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
+    // Both were taken.
+    EXPECT_EQ(Poll(sem), WAIT_TIMEOUT);
+    EXPECT_EQ(Poll(ev), WAIT_TIMEOUT);
+}
+
+TEST(WaitForMultipleObjects, waitingForAllLeavesAMutexFreeWhileAnotherObjectIsOwnedElsewhere)
+{
+    Handle mine = CreateMutexW(nullptr, FALSE, nullptr);
+    Handle theirs = CreateMutexW(nullptr, FALSE, nullptr);
+    Handle taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Handle end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        ASSERT_EQ(Poll(theirs), WAIT_OBJECT_0);
+        SetEvent(taken);
+        WaitForSingleObject(end, INFINITE);
+        ReleaseMutex(theirs);
+    });
+    ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
+    std::atomic<DWORD> result{0};
+    std::thread waiter([&] {
+        HANDLE pair[] = {mine, theirs};
+        result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
+        ReleaseMutex(mine);
+        ReleaseMutex(theirs);
+    });
+    // While the waiter waits for both, the free one stays free.
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_EQ(Poll(mine), WAIT_OBJECT_0);
+        ASSERT_TRUE(ReleaseMutex(mine));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SetEvent(end);
+    holder.join();
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+}
+
+TEST(WaitForMultipleObjects, waitingForAnyAnswersTheLowestSignalledIndex)
+{
+    struct Case
+    {
+        bool set[3];
+        DWORD expected;
+    } cases[] = {
+        {{false, false, false}, WAIT_TIMEOUT},
+        {{true, false, false}, WAIT_OBJECT_0},
+        {{false, false, true}, WAIT_OBJECT_0 + 2},
+        {{false, true, true}, WAIT_OBJECT_0 + 1},
+        {{true, true, true}, WAIT_OBJECT_0},
+    };
+    for (const auto& c : cases)
+    {
+        Handle a = CreateEventW(nullptr, FALSE, c.set[0], nullptr);
+        Handle b = CreateEventW(nullptr, FALSE, c.set[1], nullptr);
+        Handle d = CreateEventW(nullptr, FALSE, c.set[2], nullptr);
+        HANDLE all[] = {a, b, d};
+        EXPECT_EQ(WaitForMultipleObjects(3, all, FALSE, 0), c.expected);
+        // Only the reported one was taken.
+        for (int i = 0; i < 3; ++i)
+        {
+            if (c.set[i] && c.expected != WAIT_OBJECT_0 + static_cast<DWORD>(i))
+            {
+                EXPECT_EQ(Poll(all[i]), WAIT_OBJECT_0) << i;
+            }
+        }
+    }
+}
+
+TEST(WaitForMultipleObjects, wakesWhenAnotherThreadCompletesTheSet)
+{
+    Handle a = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Handle b = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> result{WAIT_FAILED};
+    std::thread waiter([&] {
+        HANDLE pair[] = {a, b};
+        result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
+    });
+    SetEvent(a);
+    SetEvent(b);
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+}
+
+TEST(WaitForMultipleObjects, reportsTheIndexOfAnAbandonedMutex)
+{
+    Handle e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Handle m = CreateMutexW(nullptr, FALSE, nullptr);
+    std::thread owner([&] { ASSERT_EQ(Poll(m), WAIT_OBJECT_0); });
+    owner.join();
+    HANDLE pair[] = {e, m};
+    EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 0), WAIT_ABANDONED_0 + 1);
+    ReleaseMutex(m);
+}
+
+TEST(AWait, timesOutAfterItsTime)
+{
+    Handle e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(e, 50), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    HANDLE pair[] = {e, e};
+    EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 30), WAIT_TIMEOUT);
+}
+
+TEST(AWait, failsOnHandlesThatAreNotWaitable)
+{
+    Handle e = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    HANDLE closed = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_TRUE(CloseHandle(closed));
+    struct Case
+    {
+        const char* what;
+        HANDLE h;
+    } cases[] = {
+        {"null", nullptr},
+        {"never issued", reinterpret_cast<HANDLE>(0x7777770)},
+        {"closed", closed},
+        {"invalid value", INVALID_HANDLE_VALUE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetLastError(0);
+        EXPECT_EQ(WaitForSingleObject(c.h, 0), WAIT_FAILED);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        HANDLE pair[] = {e, c.h};
+        EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 0), WAIT_FAILED);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(SetEvent(c.h));
+    }
+    // An event handle is no semaphore or mutex.
+    EXPECT_FALSE(ReleaseSemaphore(e, 1, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(ReleaseMutex(e));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(WaitForMultipleObjects, refusesBadCountsAndDuplicatesInAWaitForAll)
+{
+    Handle e = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS + 1, e.h);
+    SetLastError(0);
+    EXPECT_EQ(WaitForMultipleObjects(0, many.data(), FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS + 1, many.data(), FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(2, many.data(), TRUE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(ANamedEvent, isSharedByEveryHandleOnItsName)
+{
+    Handle first = CreateEventW(nullptr, TRUE, FALSE, u"Local\\lumio-test-event");
+    ASSERT_NE(first.h, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    Handle second = CreateEventW(nullptr, FALSE, TRUE, u"lumio-test-event");
+    ASSERT_NE(second.h, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_NE(first.h, second.h);
+    EXPECT_EQ(Poll(second), WAIT_TIMEOUT); // the first creation's state and kind hold
+    Handle opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"Global\\lumio-test-event");
+    ASSERT_NE(opened.h, nullptr);
+    ASSERT_TRUE(SetEvent(opened));
+    EXPECT_EQ(Poll(first), WAIT_OBJECT_0);
+    EXPECT_EQ(Poll(second), WAIT_OBJECT_0); // manual reset: still set
+}
+
+TEST(ANamedEvent, endsWithItsLastHandle)
+{
+    HANDLE h = CreateEventW(nullptr, TRUE, TRUE, u"lumio-test-short-lived");
+    ASSERT_NE(h, nullptr);
+    CloseHandle(h);
+    SetLastError(0);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"lumio-test-short-lived"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    Handle again = CreateEventW(nullptr, TRUE, FALSE, u"lumio-test-short-lived");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Poll(again), WAIT_TIMEOUT);
+}
+
+TEST(ANamedObject, cannotBeOpenedAsAnotherKind)
+{
+    Handle e = CreateEventW(nullptr, TRUE, FALSE, u"lumio-test-kind");
+    SetLastError(0);
+    EXPECT_EQ(CreateSemaphoreW(nullptr, 1, 1, u"lumio-test-kind"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"lumio-test-kind"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(SignalObjectAndWait, signalsOneObjectThenWaitsOnTheOther)
+{
+    Handle ping = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Handle pong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread partner([&] {
+        ASSERT_EQ(WaitForSingleObject(ping, INFINITE), WAIT_OBJECT_0);
+        SetEvent(pong);
+    });
+    EXPECT_EQ(SignalObjectAndWait(ping, pong, INFINITE, FALSE), WAIT_OBJECT_0);
+    partner.join();
+    Handle sem = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(SignalObjectAndWait(sem, pong, 0, FALSE), WAIT_FAILED); // the semaphore is full
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+}
+
+TEST(ACriticalSection, isRecursiveAndExcludesOtherThreads)
+{
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    auto otherCanEnter = [&] {
+        bool entered = false;
+        std::thread t([&] {
+            entered = TryEnterCriticalSection(&cs) != FALSE;
+            if (entered)
+                LeaveCriticalSection(&cs);
+        });
+        t.join();
+        return entered;
+    };
+    EXPECT_FALSE(otherCanEnter());
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    EXPECT_FALSE(otherCanEnter());
+    // A thread that does not own it cannot leave it for the owner.
+    std::thread intruder([&] { LeaveCriticalSection(&cs); });
+    intruder.join();
+    EXPECT_FALSE(otherCanEnter());
+    LeaveCriticalSection(&cs);
+    EXPECT_TRUE(otherCanEnter());
+    DeleteCriticalSection(&cs);
+}
+
+TEST(ACriticalSection, serialisesUpdatesFromManyThreads)
+{
+    CRITICAL_SECTION cs;
+    ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&cs, 4000));
+    long long total = 0; // plain: only the section protects it
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 20000; ++k)
+            {
+                EnterCriticalSection(&cs);
+                EnterCriticalSection(&cs); // nested, as callers re-enter
+                ++total;
+                LeaveCriticalSection(&cs);
+                LeaveCriticalSection(&cs);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(total, 80000);
+    DeleteCriticalSection(&cs);
+}
+
+TEST(ACriticalSection, thatWasOnlyZeroFilledStillWorks)
+{
+    static CRITICAL_SECTION cs{}; // a static never passed to Initialize...
+    EnterCriticalSection(&cs);
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    std::thread t([&] {
+        EXPECT_TRUE(TryEnterCriticalSection(&cs));
+        LeaveCriticalSection(&cs);
+    });
+    t.join();
+    DeleteCriticalSection(&cs);
+}
+
+TEST(InterlockedOperations, answerAsDocumented)
+{
+    LONG v = 5;
+    EXPECT_EQ(InterlockedIncrement(&v), 6);
+    EXPECT_EQ(InterlockedDecrement(&v), 5);
+    EXPECT_EQ(InterlockedExchange(&v, 9), 5);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(InterlockedExchangeAdd(&v, 3), 9);
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 7), 12); // no match: unchanged
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 12), 12);
+    EXPECT_EQ(v, 1);
+    LONG top = 0x7FFFFFFF;
+    EXPECT_EQ(InterlockedIncrement(&top), static_cast<LONG>(0x80000000u)); // wraps as on the real machine
+
+    LONGLONG w = 1LL << 40;
+    EXPECT_EQ(InterlockedIncrement64(&w), (1LL << 40) + 1);
+    EXPECT_EQ(InterlockedExchangeAdd64(&w, -1), (1LL << 40) + 1);
+    EXPECT_EQ(InterlockedCompareExchange64(&w, 3, 1LL << 40), 1LL << 40);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(InterlockedExchange64(&w, -2), 3);
+    EXPECT_EQ(InterlockedDecrement64(&w), -3);
+
+    int a = 0, b = 0;
+    PVOID p = &a;
+    EXPECT_EQ(InterlockedExchangePointer(&p, &b), &a);
+    EXPECT_EQ(InterlockedCompareExchangePointer(&p, &a, &a), &b);
+    EXPECT_EQ(p, &b);
+    EXPECT_EQ(InterlockedCompareExchangePointer(&p, &a, &b), &b);
+    EXPECT_EQ(p, &a);
+}
+
+TEST(InterlockedOperations, loseNoUpdateUnderContention)
+{
+    LONG counter = 0;
+    LONGLONG big = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 50000; ++k)
+            {
+                InterlockedIncrement(&counter);
+                InterlockedExchangeAdd64(&big, 3);
+                LONG seen;
+                do
+                    seen = InterlockedCompareExchange(&counter, 0, 0); // an atomic read
+                while (InterlockedCompareExchange(&counter, seen + 1, seen) != seen);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 400000);
+    EXPECT_EQ(big, 600000);
+}
