@@ -2,6 +2,7 @@
 
 #include "Platform/win32/Registry.h"
 
+#include "Platform/win32/CaseMap.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 
@@ -9,17 +10,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cwctype>
-#include <locale.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wctype.h>
 
 namespace win32::reg
 {
@@ -107,24 +104,6 @@ const char* const kAllStatements[] = {kFindKey,        kKeyExists,     kInsertKe
                                       kDeleteTreeValues, kDeleteTreeKeys, kBumpCounter,   kTouchKey,
                                       kTouchTree,      kStamp,         kSubKeyInfo,       kValueInfo,
                                       kWritten};
-
-locale_t CaseLocale()
-{
-    static locale_t loc = [] {
-        locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return l;
-    }();
-    return loc;
-}
-
-char32_t UpperCodePoint(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    if (locale_t loc = CaseLocale())
-        return static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), loc));
-    return c;
-}
 
 // Readable text for the "shown" column.
 std::string Shown(DWORD type, const BYTE* data, std::size_t size, bool* has)
@@ -249,35 +228,7 @@ Registry& Hives()
 }
 } // namespace
 
-std::string FoldName(std::u16string_view name)
-{
-    std::u32string upper;
-    upper.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i)
-    {
-        char32_t c = name[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-            ++i;
-        }
-        upper.push_back(UpperCodePoint(c));
-    }
-    std::u16string u16;
-    u16.reserve(upper.size());
-    for (char32_t c : upper)
-    {
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            u16.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            u16.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        }
-        else
-            u16.push_back(static_cast<char16_t>(c));
-    }
-    return Utf16ToUtf8(std::u16string_view(u16));
-}
+std::string FoldName(std::u16string_view name) { return Utf16ToUtf8(std::u16string_view(Utf16Upper(name))); }
 
 std::int64_t NowTicks()
 {
