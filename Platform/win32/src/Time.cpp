@@ -435,21 +435,6 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone)
 
 namespace win32
 {
-FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds)
-{
-    const std::int64_t minSeconds = -kUnixEpochAsFileTime / kTicksPerSecond;
-    if (seconds < minSeconds)
-        return FILETIME{0, 0};
-    return FromUnixTicks(seconds * kTicksPerSecond + nanoseconds / 100);
-}
-
-void UnixFromFileTime(const FILETIME& ft, std::int64_t& seconds, long& nanoseconds)
-{
-    const std::int64_t ticks = UnixTicks(ft);
-    seconds = FloorDiv(ticks, kTicksPerSecond);
-    nanoseconds = static_cast<long>((ticks - seconds * kTicksPerSecond) * 100);
-}
-
 std::int64_t UnixFromFileTime(const FILETIME& ft)
 {
     std::int64_t s;
