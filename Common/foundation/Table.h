@@ -18,8 +18,10 @@
 #pragma once
 
 #include "Platform/win32/Types.h"
+#include "Platform/win32/WideString.h"
 
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -277,10 +279,6 @@ template <class T, class P> struct STableCompare
 
 namespace lumio::table_detail
 {
-int CompareOrdinal(const WCHAR* a, const WCHAR* b);
-int CompareNoCase(const WCHAR* a, const WCHAR* b);
-int CompareOrdinal(const char* a, const char* b);
-
 // Stable merge sort with every index bounds-checked, so that even a faulty
 // comparison cannot make it read or write outside the array. compare(a, b)
 // answers negative when a sorts before b.
@@ -335,15 +333,15 @@ template <class P, class Key, class Compare> int SearchSlots(const P* items, int
 }
 } // namespace lumio::table_detail
 
-// Wide strings in a sorted table compare by code unit.
+// Strings in a sorted table compare by code unit (unsigned).
 template <> struct STableCompare<WCHAR, WCHAR*>
 {
-    static int Compare(const WCHAR* a, const WCHAR* b) { return lumio::table_detail::CompareOrdinal(a, b); }
+    static int Compare(const WCHAR* a, const WCHAR* b) { return wcscmp(a, b); }
 };
 
 template <> struct STableCompare<char, char*>
 {
-    static int Compare(const char* a, const char* b) { return lumio::table_detail::CompareOrdinal(a, b); }
+    static int Compare(const char* a, const char* b) { return std::strcmp(a, b); }
 };
 
 // The sorted table: elements in the order of the comparison of their type,

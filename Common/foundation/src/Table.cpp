@@ -1,56 +1,18 @@
-// The string comparisons of the tables and the string table's own routines.
+// The string table: wide strings sorted and found by value.
 #include "Common/foundation/Table.h"
 
-namespace lumio::table_detail
-{
 namespace
 {
-// Case folding of the runtime's case-insensitive comparison: A to Z lowered.
-WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c + (u'a' - u'A')) : c;
-}
-} // namespace
-
 int CompareOrdinal(const WCHAR* a, const WCHAR* b)
 {
-    for (;; ++a, ++b)
-    {
-        // char16_t is unsigned, so code units compare as unsigned 16-bit values.
-        if (*a != *b)
-            return *a < *b ? -1 : 1;
-        if (*a == 0)
-            return 0;
-    }
+    return wcscmp(a, b);
 }
 
 int CompareNoCase(const WCHAR* a, const WCHAR* b)
 {
-    for (;; ++a, ++b)
-    {
-        WCHAR ca = FoldAscii(*a), cb = FoldAscii(*b);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
+    return _wcsicmp(a, b);
 }
-
-int CompareOrdinal(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        auto ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
-}
-} // namespace lumio::table_detail
-
-using lumio::table_detail::CompareNoCase;
-using lumio::table_detail::CompareOrdinal;
+} // namespace
 
 StringTable::StringTable(int capacity) : Table<WCHAR, WCHAR*>(capacity, &StringTable::FreeString) {}
 
@@ -66,8 +28,7 @@ void StringTable::Sort(int ignoreCase)
     if (ignoreCase)
         lumio::table_detail::SortSlots(items, count, &CompareNoCase);
     else
-        lumio::table_detail::SortSlots(items, count,
-                                       static_cast<int (*)(const WCHAR*, const WCHAR*)>(&CompareOrdinal));
+        lumio::table_detail::SortSlots(items, count, &CompareOrdinal);
 }
 
 int StringTable::InsertSorted(WCHAR* string)
@@ -89,7 +50,6 @@ WCHAR** StringTable::Find(const WCHAR* string)
 {
     if (!string)
         return nullptr;
-    int index = lumio::table_detail::SearchSlots(
-        items, count, string, static_cast<int (*)(const WCHAR*, const WCHAR*)>(&CompareOrdinal));
+    int index = lumio::table_detail::SearchSlots(items, count, string, &CompareOrdinal);
     return index < 0 ? nullptr : &items[index];
 }
