@@ -148,9 +148,10 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
 // Signals hEvent once when the key (or, with bWatchSubtree, anything below it)
 // changes: keys added or deleted, values set or deleted, in this process or in
 // any other. The request ends with that signal, or with RegCloseKey of hKey,
-// which signals it too. Only asynchronous requests are supported
-// (fAsynchronous FALSE gives ERROR_INVALID_PARAMETER); the key needs
-// KEY_NOTIFY access. Every filter bit is answered by any change of the key.
+// which signals it too. With fAsynchronous FALSE the call itself waits for
+// the change (hEvent is then ignored). The key needs KEY_NOTIFY access. Every
+// filter bit is answered by any change of the key: a caller watching only
+// values may also be woken by a sub-key added, and reads what it needs.
 LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
                                 BOOL fAsynchronous);
 

@@ -1,6 +1,7 @@
 #include "Platform/win32/Registry.h"
 
 #include "Platform/win32/KernelObject.h"
+#include "Platform/win32/Sync.h"
 #include "Platform/win32/Utf.h"
 #include "RegistryHive.h"
 #include "RegistryKey.h"
@@ -233,6 +234,7 @@ LSTATUS RegCloseKey(HKEY hKey)
         return ERROR_SUCCESS;
     if (!win32::LookupHandleAs<RegistryKey>(reinterpret_cast<HANDLE>(hKey)))
         return ERROR_INVALID_HANDLE;
+    win32::reg::EndNotifications(hKey);
     return win32::UnregisterHandle(reinterpret_cast<HANDLE>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -488,6 +490,33 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
         lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(info.written) >> 32);
     }
     return ERROR_SUCCESS;
+}
+
+// ---- change notification -------------------------------------------------------------
+
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
+                                BOOL fAsynchronous)
+{
+    constexpr DWORD kFilters = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_LAST_SET |
+                               REG_NOTIFY_CHANGE_SECURITY;
+    if (!(dwNotifyFilter & kFilters) || (dwNotifyFilter & ~kFilters) || (fAsynchronous && !hEvent))
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+        return r;
+    if (!(ref.access & KEY_NOTIFY))
+        return ERROR_ACCESS_DENIED;
+    if (fAsynchronous)
+        return win32::reg::RequestNotification(ref.hive, ref.id, bWatchSubtree != FALSE, hEvent, hKey);
+    // A synchronous request waits for its own event.
+    HANDLE own = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!own)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    LONG r = win32::reg::RequestNotification(ref.hive, ref.id, bWatchSubtree != FALSE, own, hKey);
+    if (r == ERROR_SUCCESS)
+        WaitForSingleObject(own, INFINITE);
+    CloseHandle(own);
+    return r;
 }
 
 // ---- the hives ------------------------------------------------------------------------

@@ -17,4 +17,9 @@ public:
     KeyId id = 0;
     REGSAM access = 0;
 };
+
+// Change notification (RegistryNotify.cpp): a request signals `event` once
+// when the key changes; closing `owner` ends its requests with a signal.
+LONG RequestNotification(const std::shared_ptr<Hive>& hive, KeyId key, bool subtree, HANDLE event, HKEY owner);
+void EndNotifications(HKEY owner);
 } // namespace win32::reg

@@ -1,0 +1,166 @@
+#include "Platform/win32/Registry.h"
+
+#include "Platform/win32/Sync.h"
+#include "RegistryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using lumio_test::FreshRegistry;
+
+namespace
+{
+// Generous: only a lost notification should ever hit it.
+constexpr DWORD kPatience = 10000;
+
+struct Event
+{
+    HANDLE h = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ~Event() { CloseHandle(h); }
+    bool Signalled(DWORD ms = 0) const { return WaitForSingleObject(h, ms) == WAIT_OBJECT_0; }
+};
+
+struct Key
+{
+    HKEY h = nullptr;
+    ~Key()
+    {
+        if (h)
+            RegCloseKey(h);
+    }
+    HKEY* operator&() { return &h; }
+    operator HKEY() const { return h; }
+};
+
+LONG SetDword(HKEY key, const WCHAR* name, DWORD v)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+}
+
+constexpr DWORD kFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+
+class AKeyChangeRequest : public FreshRegistry
+{
+protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\XCH", &watched), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Elsewhere", &elsewhere), ERROR_SUCCESS);
+    }
+    // Proves that every change made so far has been looked at: a request on
+    // another key, changed after them, has fired. Requests that are still
+    // quiet then were passed over, not merely not reached yet.
+    void Settle()
+    {
+        Event sentinel;
+        ASSERT_EQ(RegNotifyChangeKeyValue(elsewhere, FALSE, kFilter, sentinel.h, TRUE), ERROR_SUCCESS);
+        ASSERT_EQ(SetDword(elsewhere, u"Tick", ++ticks), ERROR_SUCCESS);
+        ASSERT_TRUE(sentinel.Signalled(kPatience));
+    }
+
+    Key watched, elsewhere;
+    DWORD ticks = 0;
+};
+} // namespace
+
+TEST_F(AKeyChangeRequest, signalsOnceWhenAValueOfTheKeyIsSet)
+{
+    Event ev;
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
+    Settle();
+    EXPECT_FALSE(ev.Signalled()) << "nothing changed yet";
+    ASSERT_EQ(SetDword(watched, u"[cmd-line(/v)]", 1), ERROR_SUCCESS);
+    ASSERT_TRUE(ev.Signalled(kPatience));
+    ASSERT_EQ(SetDword(watched, u"again", 1), ERROR_SUCCESS);
+    Settle();
+    EXPECT_FALSE(ev.Signalled()) << "a request is answered once";
+}
+
+TEST_F(AKeyChangeRequest, forTheSubtreeSeesChangesBelowAndTheKeyAloneDoesNot)
+{
+    Key grandchild;
+    ASSERT_EQ(RegCreateKeyW(watched, u"Child\\Grandchild", &grandchild), ERROR_SUCCESS);
+    Event tree, own;
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, kFilter, tree.h, TRUE), ERROR_SUCCESS);
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, kFilter, own.h, TRUE), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(grandchild, u"Deep", 1), ERROR_SUCCESS);
+    ASSERT_TRUE(tree.Signalled(kPatience));
+    Settle();
+    EXPECT_FALSE(own.Signalled());
+    // A sub-key added directly is a change of the key's names.
+    Key added;
+    ASSERT_EQ(RegCreateKeyW(watched, u"Added", &added), ERROR_SUCCESS);
+    EXPECT_TRUE(own.Signalled(kPatience));
+}
+
+TEST_F(AKeyChangeRequest, signalsWhenTheKeyIsDeletedOrClosed)
+{
+    Key doomed, closed;
+    ASSERT_EQ(RegCreateKeyW(watched, u"Doomed", &doomed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyW(watched, u"Closed", &closed), ERROR_SUCCESS);
+    Event onDelete, onClose;
+    ASSERT_EQ(RegNotifyChangeKeyValue(doomed, FALSE, kFilter, onDelete.h, TRUE), ERROR_SUCCESS);
+    ASSERT_EQ(RegNotifyChangeKeyValue(closed, TRUE, kFilter, onClose.h, TRUE), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyW(watched, u"Doomed"), ERROR_SUCCESS);
+    EXPECT_TRUE(onDelete.Signalled(kPatience));
+    EXPECT_FALSE(onClose.Signalled());
+    ASSERT_EQ(RegCloseKey(closed.h), ERROR_SUCCESS);
+    closed.h = nullptr;
+    EXPECT_TRUE(onClose.Signalled()) << "closing answers the request at once";
+}
+
+TEST_F(AKeyChangeRequest, refusesBadArgumentsAndKeysWithoutNotifyAccess)
+{
+    Event ev;
+    Key queryOnly;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Elsewhere", 0, KEY_QUERY_VALUE, &queryOnly), ERROR_SUCCESS);
+    EXPECT_EQ(RegNotifyChangeKeyValue(queryOnly, FALSE, kFilter, ev.h, TRUE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegNotifyChangeKeyValue(watched, FALSE, kFilter, nullptr, TRUE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegNotifyChangeKeyValue(watched, FALSE, 0, ev.h, TRUE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegNotifyChangeKeyValue(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x7770)), FALSE, kFilter, ev.h,
+                                      TRUE),
+              ERROR_INVALID_HANDLE);
+}
+
+TEST_F(AKeyChangeRequest, madeSynchronouslyReturnsAfterTheChange)
+{
+    std::atomic<bool> returned{false};
+    std::atomic<LONG> result{-1};
+    std::thread waiter([&] {
+        result = RegNotifyChangeKeyValue(watched, FALSE, kFilter, nullptr, FALSE);
+        returned = true;
+    });
+    // The waiter's request may not be made yet: keep changing the key until
+    // it returns (bounded, for a lost notification).
+    for (int i = 0; i < 1000 && !returned; ++i)
+    {
+        ASSERT_EQ(SetDword(watched, u"Poke", static_cast<DWORD>(i)), ERROR_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!returned)
+        RegCloseKey(watched); // releases the waiter so that the test can end
+    waiter.join();
+    EXPECT_EQ(result.load(), ERROR_SUCCESS);
+}
+
+TEST_F(AKeyChangeRequest, isWokenByAWriteFromAnotherProcessWithinASecond)
+{
+    Key shared;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Shared", &shared), ERROR_SUCCESS);
+    Event ev;
+    ASSERT_EQ(RegNotifyChangeKeyValue(shared, TRUE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
+    pid_t child = lumio_test::StartChild("ARegistryWriter.*", {"LUMIO_TEST_SHARED_REGISTRY=" + dir,
+                                                                "LUMIO_TEST_WRITER=other", "LUMIO_TEST_WRITES=1"});
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(lumio_test::WaitChild(child), 0);
+    // The child has written and ended: the signal is due now.
+    EXPECT_TRUE(ev.Signalled(1000));
+    DWORD v = 99, size = 4;
+    EXPECT_EQ(RegQueryValueExW(shared, u"other-0", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 0u);
+}
