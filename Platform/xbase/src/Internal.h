@@ -1,0 +1,196 @@
+// Engine-private structures behind CODE4, DATA4 and FIELD4.
+#pragma once
+
+#include "Platform/xbase/Code4.h"
+#include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Field4.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase
+{
+
+// Little- and big-endian helpers over bytes.
+inline std::uint32_t GetLe32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+inline std::uint16_t GetLe16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+inline void PutLe32(unsigned char* p, std::uint32_t v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = (v >> 24) & 0xFF;
+}
+inline void PutLe16(unsigned char* p, std::uint16_t v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+}
+inline std::uint32_t GetBe32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+inline void PutBe32(unsigned char* p, std::uint32_t v)
+{
+    p[0] = (v >> 24) & 0xFF;
+    p[1] = (v >> 16) & 0xFF;
+    p[2] = (v >> 8) & 0xFF;
+    p[3] = v & 0xFF;
+}
+
+// Reads and writes at an offset; false on a short transfer.
+bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size);
+bool WriteAt(int fd, std::uint64_t offset, const void* buffer, std::size_t size);
+std::int64_t FileSize(int fd);
+
+// The memo file (".fpt"): a 512-byte header (next free block and block size,
+// big-endian) and memos that each start on a block boundary with an 8-byte
+// block header (type 1 text / 0 binary, length; big-endian).
+class MemoFile
+{
+public:
+    ~MemoFile();
+    bool IsOpen() const { return fd_ >= 0; }
+    // Creates an empty memo file; false with errno set on failure.
+    bool Create(const std::string& path, unsigned blockSize);
+    // Opens and checks the header: 0, or e4open / e4memo.
+    int Open(const std::string& path, bool readOnly);
+    void Close();
+    // Reads the memo at a block: 0, or e4memo when the block or its length
+    // lies outside the file. Block 0 is the empty memo.
+    int Read(std::uint32_t block, std::string& out);
+    // Stores a memo, reusing the old block when it is large enough; the new
+    // block number (0 for an empty memo) goes to block. 0 or e4write.
+    int Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block);
+    unsigned BlockSize() const { return blockSize_; }
+    int Flush();
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    unsigned blockSize_ = 512;
+    std::string path_;
+};
+
+} // namespace xbase
+
+// A column of an open table.
+struct FIELD4
+{
+    DATA4* data = nullptr;
+    std::string name;
+    char type = 'C';
+    int len = 0;
+    int dec = 0;
+    int offset = 0; // in the record, after the deleted mark
+    int nulls = 0;  // r4autoIncrement, r4autoTimestamp or 0
+    unsigned char flags = 0;
+    int index = 0; // 0-based column number
+
+    // Memo state of the current row (M and X).
+    bool memoLoaded = false;
+    bool memoChanged = false;
+    std::string memo;
+
+    std::string text; // result buffer of f4str
+};
+
+struct TagSpec
+{
+    std::string name, expression, filter;
+    int unique = 0;
+    int descending = 0;
+};
+
+// Index maintenance, called on every change of rows; the compound index
+// implements it. Each answers r4success, r4unique to refuse the change, or an
+// error.
+class Index4Hooks
+{
+public:
+    virtual ~Index4Hooks() = default;
+    // Before a new row is written (the buffer holds it); may refuse.
+    virtual int CheckAppend(DATA4* data) = 0;
+    virtual int Appended(DATA4* data, long recNo) = 0;
+    // Before row recNo changes from oldRecord to the buffer; may refuse.
+    virtual int CheckWrite(DATA4* data, long recNo, const std::vector<char>& oldRecord) = 0;
+    virtual int Written(DATA4* data, long recNo, const std::vector<char>& oldRecord) = 0;
+    // Rows were removed or renumbered (zap, pack): rebuild.
+    virtual int RowsRenumbered(DATA4* data) = 0;
+    virtual int Flush(DATA4* data) = 0;
+    virtual int Close(DATA4* data) = 0;
+};
+
+struct DATA4
+{
+    CODE4* code = nullptr;
+    std::string path;     // data file
+    std::string memoPath; // memo file (when memo columns exist)
+    std::string alias;
+    int fd = -1;
+    bool temporary = false;
+    bool readOnly = false;
+
+    // Header.
+    std::vector<unsigned char> header; // the whole header as read/written
+    unsigned char version = 0x30;
+    unsigned headerLen = 0;
+    unsigned recLen = 0;
+    long count = 0; // rows as last read or written
+
+    std::vector<std::unique_ptr<FIELD4>> fields;
+    std::vector<TagSpec> tags;
+    xbase::MemoFile memo;
+    FIELD4* autoIncField = nullptr;
+    FIELD4* autoStampField = nullptr;
+    bool autoIncOn = true;
+    bool autoStampOn = true;
+
+    // Record buffer.
+    std::vector<char> record;
+    long recNo = 0;
+    bool changed = false;
+    bool appending = false;
+    bool atEof = false;
+    bool atBof = false;
+
+    std::unique_ptr<Index4Hooks> index;
+};
+
+namespace xbase
+{
+// Raises an error on the table's context and answers the code.
+int Fail(DATA4* data, int code, const std::string& text);
+// Writes a changed buffer (memos, stamp, row); r4success when unchanged.
+int FlushRecord(DATA4* data);
+// Reads row recNo into the buffer (memos are read on demand).
+int ReadRecord(DATA4* data, long recNo);
+void BlankBuffer(DATA4* data);
+void ResetMemoState(DATA4* data);
+// Re-reads the row count from the file.
+long RefreshCount(DATA4* data);
+// Writes the header bytes (count, date) to the file.
+int WriteHeader(DATA4* data);
+std::uint64_t AutoIncCounter(DATA4* data);
+// Registers / forgets an open table in its context.
+void RegisterTable(DATA4* data);
+void UnregisterTable(DATA4* data);
+// Closes the files without writing (used after a failed open).
+void CloseFiles(DATA4* data);
+// A memo column's pointer in the buffer.
+std::uint32_t MemoBlock(const FIELD4* field);
+void SetMemoBlock(FIELD4* field, std::uint32_t block);
+bool IsMemoType(char type);
+int SetAutoIncCounter(DATA4* data, std::uint64_t next);
+// Header of a new table from a column list; e4struct with the reason in why.
+int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, std::string& why);
+// Opens a table's files into data (share lock, header checks, memo file).
+int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMode, std::string& why);
+// Writes the row buffer to row recNo with its changed memos.
+int WriteRow(DATA4* data, long recNo);
+} // namespace xbase

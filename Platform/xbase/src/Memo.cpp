@@ -1,0 +1,221 @@
+// The memo file: block allocation, reading with bounds checks, writing.
+#include "Internal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xbase
+{
+
+namespace
+{
+constexpr unsigned kMemoHeaderSize = 512;
+constexpr unsigned kBlockHeaderSize = 8;
+} // namespace
+
+bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0)
+    {
+        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, std::uint64_t offset, const void* buffer, std::size_t size)
+{
+    auto* p = static_cast<const char*>(buffer);
+    while (size > 0)
+    {
+        ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::int64_t FileSize(int fd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+MemoFile::~MemoFile() { Close(); }
+
+void MemoFile::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool MemoFile::Create(const std::string& path, unsigned blockSize)
+{
+    Close();
+    if (blockSize < 16 || blockSize > 65535)
+        blockSize = 512;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    unsigned char header[kMemoHeaderSize] = {};
+    // The first free block follows the header.
+    std::uint32_t firstFree = (kMemoHeaderSize + blockSize - 1) / blockSize;
+    PutBe32(header, firstFree);
+    header[6] = static_cast<unsigned char>(blockSize >> 8);
+    header[7] = static_cast<unsigned char>(blockSize & 0xFF);
+    if (!WriteAt(fd, 0, header, sizeof header))
+    {
+        ::close(fd);
+        return false;
+    }
+    // A memo file is as long as its allocated blocks.
+    if (::ftruncate(fd, static_cast<off_t>(std::uint64_t(firstFree) * blockSize)) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    blockSize_ = blockSize;
+    path_ = path;
+    return true;
+}
+
+int MemoFile::Open(const std::string& path, bool readOnly)
+{
+    Close();
+    int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return e4open;
+    unsigned char header[8];
+    std::int64_t size = FileSize(fd);
+    if (size < kMemoHeaderSize || !ReadAt(fd, 0, header, sizeof header))
+    {
+        ::close(fd);
+        return e4memo;
+    }
+    unsigned blockSize = unsigned(header[6]) << 8 | header[7];
+    if (blockSize == 0)
+    {
+        ::close(fd);
+        return e4memo;
+    }
+    fd_ = fd;
+    blockSize_ = blockSize;
+    path_ = path;
+    return r4success;
+}
+
+int MemoFile::Read(std::uint32_t block, std::string& out)
+{
+    out.clear();
+    if (block == 0)
+        return r4success;
+    if (fd_ < 0)
+        return e4memo;
+    std::uint64_t offset = std::uint64_t(block) * blockSize_;
+    std::int64_t size = FileSize(fd_);
+    // A memo never starts inside the header, and its block header and bytes
+    // must lie inside the file.
+    if (offset < kMemoHeaderSize || size < 0 || offset + kBlockHeaderSize > std::uint64_t(size))
+        return e4memo;
+    unsigned char head[kBlockHeaderSize];
+    if (!ReadAt(fd_, offset, head, sizeof head))
+        return e4read;
+    std::uint32_t length = GetBe32(head + 4);
+    if (std::uint64_t(length) > std::uint64_t(size) - offset - kBlockHeaderSize)
+        return e4memo;
+    out.resize(length);
+    if (length > 0 && !ReadAt(fd_, offset + kBlockHeaderSize, out.data(), length))
+    {
+        out.clear();
+        return e4read;
+    }
+    return r4success;
+}
+
+int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block)
+{
+    block = 0;
+    if (bytes.empty())
+        return r4success;
+    if (fd_ < 0)
+        return e4write;
+    if (bytes.size() > 0xFFFFFFF0u)
+        return e4len;
+    std::uint64_t need = (kBlockHeaderSize + bytes.size() + blockSize_ - 1) / blockSize_;
+    std::int64_t size = FileSize(fd_);
+    if (size < 0)
+        return e4read;
+
+    // Reuse the old place when the new memo fits the blocks the old one took.
+    if (oldBlock != 0)
+    {
+        std::uint64_t offset = std::uint64_t(oldBlock) * blockSize_;
+        unsigned char head[kBlockHeaderSize];
+        if (offset >= kMemoHeaderSize && offset + kBlockHeaderSize <= std::uint64_t(size) &&
+            ReadAt(fd_, offset, head, sizeof head))
+        {
+            std::uint64_t oldLength = GetBe32(head + 4);
+            std::uint64_t had = (kBlockHeaderSize + oldLength + blockSize_ - 1) / blockSize_;
+            if (oldLength <= std::uint64_t(size) - offset - kBlockHeaderSize && need <= had)
+                block = oldBlock;
+        }
+    }
+    unsigned char header[4];
+    std::uint32_t nextFree = 0;
+    if (block == 0)
+    {
+        if (!ReadAt(fd_, 0, header, sizeof header))
+            return e4read;
+        nextFree = GetBe32(header);
+        std::uint64_t minFree = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
+        std::uint64_t endBlock = (std::uint64_t(size) + blockSize_ - 1) / blockSize_;
+        // A damaged free pointer never makes a new memo overwrite others.
+        if (nextFree < minFree || nextFree < endBlock)
+            nextFree = static_cast<std::uint32_t>(std::max(minFree, endBlock));
+        if (std::uint64_t(nextFree) + need > 0xFFFFFFFFu)
+            return e4len;
+        block = nextFree;
+    }
+    std::vector<unsigned char> buffer(need * blockSize_, 0);
+    PutBe32(buffer.data(), text ? 1u : 0u);
+    PutBe32(buffer.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer.begin() + kBlockHeaderSize);
+    if (!WriteAt(fd_, std::uint64_t(block) * blockSize_, buffer.data(), buffer.size()))
+        return e4write;
+    if (block == nextFree)
+    {
+        PutBe32(header, static_cast<std::uint32_t>(nextFree + need));
+        if (!WriteAt(fd_, 0, header, sizeof header))
+            return e4write;
+    }
+    return r4success;
+}
+
+int MemoFile::Flush()
+{
+    if (fd_ >= 0 && ::fdatasync(fd_) != 0)
+        return e4write;
+    return r4success;
+}
+
+} // namespace xbase

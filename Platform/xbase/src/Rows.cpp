@@ -1,0 +1,514 @@
+// The record buffer: moving, reading, appending, writing, deleting, zap, pack.
+#include "Internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace
+{
+constexpr unsigned char kEofMarker = 0x1A;
+
+bool Writable(DATA4* data)
+{
+    if (data->readOnly)
+    {
+        Fail(data, e4write, "the table is open read-only");
+        return false;
+    }
+    return true;
+}
+
+void StampRow(DATA4* data)
+{
+    if (data->autoStampField && data->autoStampOn)
+    {
+        long day = 0, ms = 0;
+        date4timeNow(&day, &ms);
+        f4assignDateTime(data->autoStampField, day, ms);
+    }
+}
+
+int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
+{
+    std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
+    if (withMarker)
+    {
+        std::vector<char> bytes(data->record);
+        bytes.push_back(static_cast<char>(kEofMarker));
+        if (!WriteAt(data->fd, offset, bytes.data(), bytes.size()))
+            return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
+        return r4success;
+    }
+    if (!WriteAt(data->fd, offset, data->record.data(), data->record.size()))
+        return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
+    return r4success;
+}
+
+int WriteMemos(DATA4* data)
+{
+    for (auto& field : data->fields)
+    {
+        if (!IsMemoType(field->type) || !field->memoChanged)
+            continue;
+        std::uint32_t block = 0;
+        int rc = data->memo.Write(MemoBlock(field.get()), field->memo, field->type == 'M', block);
+        if (rc != r4success)
+            return Fail(data, rc, "cannot write a memo of column " + field->name);
+        SetMemoBlock(field.get(), block);
+        field->memoChanged = false;
+    }
+    return r4success;
+}
+
+// Truncates the file after count rows and writes the end marker and header.
+int CutAfter(DATA4* data, long count)
+{
+    data->count = count;
+    std::uint64_t end = data->headerLen + std::uint64_t(count) * data->recLen;
+    unsigned char marker = kEofMarker;
+    if (!WriteAt(data->fd, end, &marker, 1) || ::ftruncate(data->fd, off_t(end + 1)) != 0)
+        return Fail(data, e4write, "cannot cut the data file");
+    return WriteHeader(data);
+}
+
+void PositionNowhere(DATA4* data)
+{
+    data->recNo = 0;
+    data->changed = false;
+    data->appending = false;
+    data->atBof = false;
+    data->atEof = false;
+    BlankBuffer(data);
+}
+
+int Renumbered(DATA4* data)
+{
+    return data->index ? data->index->RowsRenumbered(data) : r4success;
+}
+} // namespace
+
+namespace xbase
+{
+
+std::uint32_t MemoBlock(const FIELD4* field)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(field->data->record.data() + field->offset);
+    if (field->len == 4)
+        return GetLe32(p);
+    // An old layout keeps the block number as decimal text.
+    std::uint32_t value = 0;
+    for (int i = 0; i < field->len; ++i)
+        if (p[i] >= '0' && p[i] <= '9')
+            value = value * 10 + (p[i] - '0');
+    return value;
+}
+
+void SetMemoBlock(FIELD4* field, std::uint32_t block)
+{
+    auto* p = reinterpret_cast<unsigned char*>(field->data->record.data() + field->offset);
+    if (field->len == 4)
+    {
+        PutLe32(p, block);
+        return;
+    }
+    std::string text = block ? std::to_string(block) : std::string();
+    std::memset(p, ' ', std::size_t(field->len));
+    if (text.size() <= std::size_t(field->len))
+        std::memcpy(p + field->len - text.size(), text.data(), text.size());
+}
+
+void ResetMemoState(DATA4* data)
+{
+    for (auto& field : data->fields)
+    {
+        field->memoLoaded = false;
+        field->memoChanged = false;
+        field->memo.clear();
+    }
+}
+
+void BlankBuffer(DATA4* data)
+{
+    bool changed = data->changed;
+    std::fill(data->record.begin(), data->record.end(), ' ');
+    for (auto& field : data->fields)
+        f4blank(field.get());
+    ResetMemoState(data);
+    for (auto& field : data->fields)
+        if (IsMemoType(field->type))
+            field->memoLoaded = true;
+    data->record[0] = ' ';
+    data->changed = changed;
+}
+
+int ReadRecord(DATA4* data, long recNo)
+{
+    std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
+    ResetMemoState(data);
+    if (!ReadAt(data->fd, offset, data->record.data(), data->recLen))
+    {
+        BlankBuffer(data);
+        return Fail(data, e4read, "cannot read row " + std::to_string(recNo));
+    }
+    data->recNo = recNo;
+    data->changed = false;
+    data->appending = false;
+    return r4success;
+}
+
+int WriteRow(DATA4* data, long recNo)
+{
+    if (!Writable(data))
+        return e4write;
+    std::vector<char> old;
+    if (data->index)
+    {
+        old.resize(data->recLen);
+        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, old.data(), old.size()))
+            return Fail(data, e4read, "cannot read row " + std::to_string(recNo));
+    }
+    StampRow(data);
+    if (data->index)
+        if (int rc = data->index->CheckWrite(data, recNo, old); rc != r4success)
+            return rc;
+    if (int rc = WriteMemos(data); rc != r4success)
+        return rc;
+    if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
+        return rc;
+    data->changed = false;
+    if (data->index)
+        return data->index->Written(data, recNo, old);
+    return r4success;
+}
+
+int FlushRecord(DATA4* data)
+{
+    if (!data->changed)
+        return r4success;
+    if (data->appending)
+    {
+        // An append that was started but not finished is dropped.
+        data->appending = false;
+        data->changed = false;
+        return r4success;
+    }
+    if (data->recNo < 1 || data->recNo > data->count)
+    {
+        data->changed = false;
+        return r4success;
+    }
+    return WriteRow(data, data->recNo);
+}
+
+} // namespace xbase
+
+long d4recCount(DATA4* data)
+{
+    if (!data)
+        return -1;
+    return RefreshCount(data);
+}
+
+long d4recNo(DATA4* data) { return data ? data->recNo : -1; }
+
+int d4eof(DATA4* data) { return data ? (data->atEof ? 1 : 0) : 1; }
+
+int d4bof(DATA4* data) { return data ? (data->atBof ? 1 : 0) : 1; }
+
+int d4changed(DATA4* data) { return data && data->changed ? 1 : 0; }
+
+int d4go(DATA4* data, long recNo)
+{
+    if (!data)
+        return e4parmNull;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    if (recNo > data->count)
+        RefreshCount(data);
+    if (recNo < 1 || recNo > data->count)
+        return r4entry;
+    data->atEof = false;
+    data->atBof = false;
+    return ReadRecord(data, recNo);
+}
+
+static int GoEof(DATA4* data)
+{
+    data->recNo = data->count + 1;
+    data->atEof = true;
+    data->changed = false;
+    data->appending = false;
+    BlankBuffer(data);
+    return r4eof;
+}
+
+int d4top(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    RefreshCount(data);
+    data->atBof = false;
+    if (data->count == 0)
+    {
+        data->atBof = true;
+        return GoEof(data);
+    }
+    data->atEof = false;
+    return ReadRecord(data, 1);
+}
+
+int d4bottom(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    RefreshCount(data);
+    data->atBof = false;
+    if (data->count == 0)
+    {
+        data->atBof = true;
+        return GoEof(data);
+    }
+    data->atEof = false;
+    return ReadRecord(data, data->count);
+}
+
+int d4skip(DATA4* data, long count)
+{
+    if (!data)
+        return e4parmNull;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    RefreshCount(data);
+    long from = data->recNo;
+    if (from < 1 && count > 0)
+        from = 0;
+    long target = from + count;
+    if (target > data->count)
+        return GoEof(data);
+    data->atEof = false;
+    if (target < 1)
+    {
+        data->atBof = true;
+        if (data->count == 0)
+            return GoEof(data);
+        int rc = ReadRecord(data, 1);
+        return rc < 0 ? rc : r4bof;
+    }
+    data->atBof = false;
+    return ReadRecord(data, target);
+}
+
+int d4deleted(DATA4* data) { return data && data->record[0] == '*' ? 1 : 0; }
+
+void d4delete(DATA4* data)
+{
+    if (!data || data->record[0] == '*')
+        return;
+    data->record[0] = '*';
+    data->changed = true;
+}
+
+void d4recall(DATA4* data)
+{
+    if (!data || data->record[0] != '*')
+        return;
+    data->record[0] = ' ';
+    data->changed = true;
+}
+
+int d4appendStart(DATA4* data, int useMemoEntries)
+{
+    (void)useMemoEntries; // a new row never shares memo blocks with another
+    if (!data)
+        return e4parmNull;
+    if (!Writable(data))
+        return e4write;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    // The memos of the current row are carried over as new memos.
+    for (auto& field : data->fields)
+    {
+        if (!IsMemoType(field->type))
+            continue;
+        if (!field->memoLoaded)
+            f4memoPtr(field.get());
+        SetMemoBlock(field.get(), 0);
+        field->memoChanged = !field->memo.empty();
+    }
+    data->appending = true;
+    data->changed = true;
+    data->atEof = false;
+    data->atBof = false;
+    return r4success;
+}
+
+void d4blank(DATA4* data)
+{
+    if (!data)
+        return;
+    bool appending = data->appending;
+    BlankBuffer(data);
+    data->appending = appending;
+    data->changed = true;
+}
+
+int d4append(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (!data->appending)
+        return Fail(data, e4info, "d4append without d4appendStart");
+    if (!Writable(data))
+        return e4write;
+    RefreshCount(data);
+    long recNo = data->count + 1;
+    std::uint64_t nextId = 0;
+    if (data->autoIncField && data->autoIncOn)
+    {
+        nextId = AutoIncCounter(data);
+        if (nextId == 0)
+            nextId = 1;
+        f4assignDouble(data->autoIncField, static_cast<double>(nextId));
+    }
+    StampRow(data);
+    if (data->index)
+        if (int rc = data->index->CheckAppend(data); rc != r4success)
+            return rc; // the row is not written
+    if (int rc = WriteMemos(data); rc != r4success)
+        return rc;
+    if (int rc = WriteRecordBytes(data, recNo, true); rc != r4success)
+        return rc;
+    data->count = recNo;
+    if (int rc = WriteHeader(data); rc != r4success)
+        return rc;
+    if (nextId != 0)
+        if (int rc = SetAutoIncCounter(data, nextId + 1); rc != r4success)
+            return rc;
+    data->recNo = recNo;
+    data->appending = false;
+    data->changed = false;
+    data->atEof = false;
+    if (data->index)
+        return data->index->Appended(data, recNo);
+    return r4success;
+}
+
+int d4write(DATA4* data, long recNo)
+{
+    if (!data)
+        return e4parmNull;
+    if (recNo < 0)
+        recNo = data->recNo;
+    if (recNo > data->count)
+        RefreshCount(data);
+    if (recNo < 1 || recNo > data->count)
+        return Fail(data, e4parm, "d4write of row " + std::to_string(recNo) + " outside the table");
+    int rc = WriteRow(data, recNo);
+    if (rc == r4success && recNo == data->recNo)
+        data->changed = false;
+    return rc;
+}
+
+int d4flush(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    if (data->readOnly)
+        return r4success;
+    if (::fdatasync(data->fd) != 0)
+        return Fail(data, e4write, "cannot flush the data file");
+    if (data->memo.IsOpen() && data->memo.Flush() != r4success)
+        return Fail(data, e4write, "cannot flush the memo file");
+    if (data->index)
+        return data->index->Flush(data);
+    return r4success;
+}
+
+int d4refreshRecord(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    data->changed = false;
+    data->appending = false;
+    if (data->recNo >= 1 && data->recNo <= RefreshCount(data))
+        return ReadRecord(data, data->recNo);
+    return r4success;
+}
+
+int d4zap(DATA4* data, long startRec, long endRec)
+{
+    if (!data)
+        return e4parmNull;
+    if (!Writable(data))
+        return e4write;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    long count = RefreshCount(data);
+    startRec = std::max(startRec, 1L);
+    endRec = std::min(endRec, count);
+    if (startRec > endRec)
+    {
+        PositionNowhere(data);
+        return r4success;
+    }
+    long removed = endRec - startRec + 1;
+    std::vector<char> row(data->recLen);
+    for (long from = endRec + 1; from <= count; ++from)
+    {
+        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(from - 1) * data->recLen, row.data(), row.size()) ||
+            !WriteAt(data->fd, data->headerLen + std::uint64_t(from - removed - 1) * data->recLen, row.data(),
+                     row.size()))
+            return Fail(data, e4write, "cannot move rows during zap");
+    }
+    if (int rc = CutAfter(data, count - removed); rc != r4success)
+        return rc;
+    PositionNowhere(data);
+    return Renumbered(data);
+}
+
+int d4pack(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (!Writable(data))
+        return e4write;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    long count = RefreshCount(data);
+    // Rows move down in chunks; a row is never written before it was read.
+    const long chunkRows = std::max(1L, long(1 << 20) / long(data->recLen));
+    std::vector<char> chunk;
+    long kept = 0;
+    for (long first = 1; first <= count; first += chunkRows)
+    {
+        long n = std::min(chunkRows, count - first + 1);
+        chunk.resize(std::size_t(n) * data->recLen);
+        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(first - 1) * data->recLen, chunk.data(), chunk.size()))
+            return Fail(data, e4read, "cannot read rows during pack");
+        std::vector<char> out;
+        out.reserve(chunk.size());
+        for (long i = 0; i < n; ++i)
+        {
+            const char* row = chunk.data() + std::size_t(i) * data->recLen;
+            if (row[0] != '*')
+                out.insert(out.end(), row, row + data->recLen);
+        }
+        if (!out.empty() && !WriteAt(data->fd, data->headerLen + std::uint64_t(kept) * data->recLen, out.data(),
+                                     out.size()))
+            return Fail(data, e4write, "cannot write rows during pack");
+        kept += long(out.size() / data->recLen);
+    }
+    if (int rc = CutAfter(data, kept); rc != r4success)
+        return rc;
+    PositionNowhere(data);
+    return Renumbered(data);
+}

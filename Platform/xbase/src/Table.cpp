@@ -1,0 +1,699 @@
+// Opening, creating and closing tables; the header and its checks.
+#include "Internal.h"
+
+#include "Platform/win32/UserFolders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace
+{
+
+constexpr unsigned kDescriptorSize = 32;
+constexpr unsigned kBacklinkSize = 263;
+constexpr unsigned char kEofMarker = 0x1A;
+// Descriptor byte that keeps the engine role of a column (195 / 200).
+constexpr unsigned kRoleByte = 31;
+
+bool HasExtension(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < path.size();
+}
+
+std::string StemPath(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot);
+    return path;
+}
+
+std::string AliasOf(const std::string& path)
+{
+    std::string stem = StemPath(path);
+    auto slash = stem.find_last_of('/');
+    return slash == std::string::npos ? stem : stem.substr(slash + 1);
+}
+
+// The memo file beside a data file: ".fpt" in the case the data file's
+// extension uses.
+std::string MemoPathOf(const std::string& path)
+{
+    std::string stem = StemPath(path);
+    std::string ext = path.substr(stem.size());
+    bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
+    std::string memo = stem + (upper ? ".FPT" : ".fpt");
+    struct stat st
+    {
+    };
+    if (::stat(memo.c_str(), &st) != 0)
+    {
+        std::string other = stem + (upper ? ".fpt" : ".FPT");
+        if (::stat(other.c_str(), &st) == 0)
+            return other;
+    }
+    return memo;
+}
+
+bool KnownType(char type)
+{
+    return std::strchr("CNFLDT7BIMXGYWQV0", type) != nullptr && type != 0;
+}
+
+// The width a binary type always has on disk, or 0 when the caller chooses.
+int FixedWidth(char type)
+{
+    switch (type)
+    {
+    case 'B':
+    case 'D':
+    case 'T':
+    case '7':
+    case 'Y': return 8;
+    case 'I':
+    case 'M':
+    case 'X':
+    case 'G':
+    case 'W': return 4;
+    case 'L': return 1;
+    default: return 0;
+    }
+}
+
+bool ValidName(const char* name)
+{
+    std::size_t n = std::strlen(name);
+    if (n == 0 || n > 10)
+        return false;
+    if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_')
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_')
+            return false;
+    return true;
+}
+
+int LockShareMode(int fd, int accessMode)
+{
+    int op = (accessMode == OPEN4DENY_RW ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    return ::flock(fd, op) == 0 ? 0 : -1;
+}
+
+void StampHeaderDate(std::vector<unsigned char>& header)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    header[1] = static_cast<unsigned char>(tm.tm_year % 256);
+    header[2] = static_cast<unsigned char>(tm.tm_mon + 1);
+    header[3] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+// Builds the column objects from the header; e4field on damage.
+int ParseFields(DATA4* data)
+{
+    const auto& h = data->header;
+    data->fields.clear();
+    data->autoIncField = nullptr;
+    data->autoStampField = nullptr;
+    bool sequential = true; // old layouts leave the column offsets zero
+    std::vector<std::unique_ptr<FIELD4>> fields;
+    unsigned pos = 32;
+    for (; pos + 1 <= data->headerLen && pos < h.size(); pos += kDescriptorSize)
+    {
+        if (h[pos] == 0x0D)
+            break;
+        if (pos + kDescriptorSize > data->headerLen || pos + kDescriptorSize > h.size())
+            return e4field;
+        const unsigned char* d = h.data() + pos;
+        auto field = std::make_unique<FIELD4>();
+        field->data = data;
+        char name[12] = {};
+        std::memcpy(name, d, 11);
+        field->name = name;
+        field->type = static_cast<char>(d[11]);
+        field->offset = static_cast<int>(GetLe32(d + 12));
+        if (field->offset != 0)
+            sequential = false;
+        field->len = d[16];
+        field->dec = d[17];
+        if (field->type == 'C' && field->dec > 0)
+        {
+            // Text wider than 255 keeps its high length byte in the decimals.
+            field->len += field->dec * 256;
+            field->dec = 0;
+        }
+        field->flags = d[18];
+        field->index = static_cast<int>(fields.size());
+        if (field->name.empty() || !KnownType(field->type) || field->len == 0)
+            return e4field;
+        int fixed = FixedWidth(field->type);
+        if (fixed != 0 && field->len != fixed && !(field->type == 'M' && field->len == 10))
+            return e4field;
+        int role = d[kRoleByte];
+        if (role == r4autoIncrement && field->type == 'B' && !data->autoIncField)
+            field->nulls = r4autoIncrement;
+        else if (role == r4autoTimestamp && (field->type == 'T' || field->type == '7') && !data->autoStampField)
+            field->nulls = r4autoTimestamp;
+        if (field->nulls == r4autoIncrement)
+            data->autoIncField = field.get();
+        if (field->nulls == r4autoTimestamp)
+            data->autoStampField = field.get();
+        fields.push_back(std::move(field));
+    }
+    if (fields.empty() || pos >= h.size() || pos >= data->headerLen || h[pos] != 0x0D)
+        return e4field;
+    int next = 1;
+    for (auto& field : fields)
+    {
+        if (sequential)
+            field->offset = next;
+        next = field->offset + field->len;
+        if (field->offset < 1 || std::uint64_t(field->offset) + std::uint64_t(field->len) > data->recLen)
+            return e4field;
+    }
+    data->fields = std::move(fields);
+    return r4success;
+}
+
+DATA4* OpenFail(CODE4* code, DATA4* data, int rc, const std::string& text, const std::string& path)
+{
+    if (data)
+    {
+        CloseFiles(data);
+        delete data;
+    }
+    if (rc == r4noOpen && !code->errOpen)
+    {
+        // Reported quietly: the caller decides whether to repair.
+        code->errorCode = r4noOpen;
+        code->errorText = text;
+        code->errorFile = path;
+    }
+    else
+        error4(code, rc == r4noOpen ? e4open : rc, text.c_str(), path.c_str());
+    return nullptr;
+}
+
+} // namespace
+
+namespace xbase
+{
+
+void CloseFiles(DATA4* data)
+{
+    data->memo.Close();
+    if (data->fd >= 0)
+        ::close(data->fd);
+    data->fd = -1;
+}
+
+bool IsMemoType(char type) { return type == 'M' || type == 'X' || type == 'G' || type == 'W'; }
+
+long RefreshCount(DATA4* data)
+{
+    unsigned char bytes[4];
+    if (data->fd >= 0 && ReadAt(data->fd, 4, bytes, 4))
+        data->count = static_cast<long>(GetLe32(bytes));
+    return data->count;
+}
+
+int WriteHeader(DATA4* data)
+{
+    if (data->readOnly)
+        return Fail(data, e4write, "the table is open read-only");
+    StampHeaderDate(data->header);
+    PutLe32(data->header.data() + 4, static_cast<std::uint32_t>(data->count));
+    if (!WriteAt(data->fd, 0, data->header.data(), 12))
+        return Fail(data, e4write, "cannot write the table header");
+    return r4success;
+}
+
+std::uint64_t AutoIncCounter(DATA4* data)
+{
+    FIELD4* field = data->autoIncField;
+    if (!field)
+        return 0;
+    unsigned char d[kDescriptorSize];
+    std::uint64_t pos = 32 + std::uint64_t(field->index) * kDescriptorSize;
+    if (!ReadAt(data->fd, pos, d, sizeof d))
+        return 0;
+    return std::uint64_t(GetLe32(d + 19)) | std::uint64_t(GetLe32(d + 24)) << 32;
+}
+
+int SetAutoIncCounter(DATA4* data, std::uint64_t next)
+{
+    FIELD4* field = data->autoIncField;
+    if (!field)
+        return Fail(data, e4info, "the table has no auto-increment column");
+    unsigned char* d = data->header.data() + 32 + std::size_t(field->index) * kDescriptorSize;
+    PutLe32(d + 19, static_cast<std::uint32_t>(next & 0xFFFFFFFFu));
+    PutLe32(d + 24, static_cast<std::uint32_t>(next >> 32));
+    if (data->readOnly || !WriteAt(data->fd, 32 + std::uint64_t(field->index) * kDescriptorSize + 19, d + 19, 9))
+        return Fail(data, e4write, "cannot write the auto-increment counter");
+    return r4success;
+}
+
+// Builds the header of a new table; e4struct for a column list that cannot
+// be created.
+int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, std::string& why)
+{
+    std::vector<FIELD4INFO> list;
+    for (const FIELD4INFO* f = fields; f && f->name; ++f)
+        list.push_back(*f);
+    if (list.empty())
+    {
+        why = "no columns";
+        return e4struct;
+    }
+    unsigned headerLen = 32 + kDescriptorSize * unsigned(list.size()) + 1 + kBacklinkSize;
+    header.assign(headerLen, 0);
+    bool hasMemo = false, hasAutoInc = false, hasStamp = false;
+    std::uint64_t recLen = 1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        const FIELD4INFO& f = list[i];
+        char type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+        if (!ValidName(f.name))
+        {
+            why = std::string("bad column name \"") + f.name + "\"";
+            return e4struct;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (strcasecmp(list[j].name, f.name) == 0)
+            {
+                why = std::string("column \"") + f.name + "\" given twice";
+                return e4struct;
+            }
+        if (!std::strchr("CNFLDT7BIMX", type))
+        {
+            why = std::string("column \"") + f.name + "\" has an unknown type";
+            return e4struct;
+        }
+        int len = FixedWidth(type);
+        // A double keeps the decimals other readers show it with.
+        int dec = type == 'B' ? std::clamp(f.dec, 0, 18) : 0;
+        if (len == 0)
+        {
+            len = f.len;
+            dec = f.dec;
+            int maxLen = type == 'C' ? 32767 : 20;
+            if (len < 1 || len > maxLen || dec < 0 || (type != 'C' && dec > 0 && dec >= len - 1) ||
+                (type == 'C' && dec != 0))
+            {
+                why = std::string("column \"") + f.name + "\" has a bad width";
+                return e4struct;
+            }
+        }
+        if (f.nulls == r4autoIncrement && (type != 'B' || hasAutoInc))
+        {
+            why = "the auto-increment column must be the one B column flagged";
+            return e4struct;
+        }
+        if (f.nulls == r4autoTimestamp && ((type != 'T' && type != '7') || hasStamp))
+        {
+            why = "the auto-time-stamp column must be the one T or 7 column flagged";
+            return e4struct;
+        }
+        unsigned char* d = header.data() + 32 + i * kDescriptorSize;
+        for (int k = 0; f.name[k] && k < 10; ++k)
+            d[k] = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(f.name[k])));
+        d[11] = static_cast<unsigned char>(type);
+        PutLe32(d + 12, static_cast<std::uint32_t>(recLen));
+        if (type == 'C')
+        {
+            d[16] = static_cast<unsigned char>(len & 0xFF);
+            d[17] = static_cast<unsigned char>(len >> 8);
+        }
+        else
+        {
+            d[16] = static_cast<unsigned char>(len);
+            d[17] = static_cast<unsigned char>(dec);
+        }
+        if (type == 'X')
+            d[18] = 0x04; // binary
+        if (f.nulls == r4autoIncrement)
+        {
+            hasAutoInc = true;
+            d[18] = 0x0C; // auto-increment, as other readers know it
+            PutLe32(d + 19, 1);
+            d[23] = 1;
+            d[kRoleByte] = r4autoIncrement;
+        }
+        if (f.nulls == r4autoTimestamp)
+        {
+            hasStamp = true;
+            d[kRoleByte] = r4autoTimestamp;
+        }
+        if (IsMemoType(type))
+            hasMemo = true;
+        recLen += static_cast<std::uint64_t>(len);
+    }
+    if (recLen > 65500)
+    {
+        why = "the record is too long";
+        return e4struct;
+    }
+    header[0] = 0x30; // readers that know 0x31 read 0x30 too; the column role byte marks the counter
+    StampHeaderDate(header);
+    PutLe16(header.data() + 8, static_cast<std::uint16_t>(headerLen));
+    PutLe16(header.data() + 10, static_cast<std::uint16_t>(recLen));
+    header[28] = hasMemo ? 0x02 : 0x00;
+    header[32 + kDescriptorSize * list.size()] = 0x0D;
+    return r4success;
+}
+
+// Opens the files of a table at a path into data; r4success or an error code
+// with its text in why.
+int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMode, std::string& why)
+{
+    data->path = path;
+    data->alias = AliasOf(path);
+    data->readOnly = readOnly;
+    int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0 && !readOnly && (errno == EACCES || errno == EROFS))
+    {
+        why = "the file is not writable";
+        return r4noOpen;
+    }
+    if (fd < 0)
+    {
+        why = std::string("cannot open: ") + std::strerror(errno);
+        return r4noOpen;
+    }
+    data->fd = fd;
+    if (LockShareMode(fd, accessMode) != 0)
+    {
+        why = "the file is in use by another connection";
+        return r4noOpen;
+    }
+    std::int64_t size = FileSize(fd);
+    unsigned char head[32];
+    if (size < 32 || !ReadAt(fd, 0, head, sizeof head))
+    {
+        why = "the file is shorter than a header";
+        return e4data;
+    }
+    data->version = head[0];
+    data->headerLen = GetLe16(head + 8);
+    data->recLen = GetLe16(head + 10);
+    data->count = static_cast<long>(GetLe32(head + 4));
+    if (data->headerLen < 32 + kDescriptorSize + 1 || data->recLen < 2)
+    {
+        why = "the header length or record length is impossible";
+        return e4field;
+    }
+    if (std::int64_t(data->headerLen) > size)
+    {
+        why = "the header is longer than the file";
+        return e4data;
+    }
+    data->header.resize(data->headerLen);
+    if (!ReadAt(fd, 0, data->header.data(), data->headerLen))
+    {
+        why = "cannot read the header";
+        return e4read;
+    }
+    if (int rc = ParseFields(data); rc != r4success)
+    {
+        why = "a field descriptor is damaged";
+        return rc;
+    }
+    // The rows the file holds must be the rows the header counts; a partial
+    // last row (or the end marker) is tolerated.
+    std::uint64_t rows = std::uint64_t(size - data->headerLen) / data->recLen;
+    if (rows != std::uint64_t(std::uint32_t(data->count)) || data->count < 0)
+    {
+        why = "the header counts " + std::to_string(std::uint32_t(data->count)) + " rows, the file holds " +
+              std::to_string(rows);
+        return e4data;
+    }
+    bool hasMemo = std::any_of(data->fields.begin(), data->fields.end(),
+                               [](const auto& f) { return IsMemoType(f->type); });
+    if (hasMemo)
+    {
+        data->memoPath = MemoPathOf(path);
+        int rc = data->memo.Open(data->memoPath, readOnly);
+        if (rc != r4success)
+        {
+            why = rc == e4open ? "cannot open the memo file " + data->memoPath : "the memo file header is damaged";
+            return rc;
+        }
+    }
+    data->record.assign(data->recLen, ' ');
+    BlankBuffer(data);
+    return r4success;
+}
+
+} // namespace xbase
+
+DATA4* d4open(CODE4* code, const char* name)
+{
+    if (!code || !name || !*name)
+    {
+        if (code)
+            error4(code, e4parmNull, "d4open needs a name");
+        return nullptr;
+    }
+    std::string path = name;
+    if (!HasExtension(path))
+        path += ".dbf";
+    auto* data = new DATA4;
+    data->code = code;
+    std::string why;
+    int rc = OpenFiles(data, path, code->readOnly != 0, code->accessMode, why);
+    if (rc != r4success)
+        return OpenFail(code, data, rc, why, path);
+    RegisterTable(data);
+    return data;
+}
+
+DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags)
+{
+    if (!code)
+        return nullptr;
+    if (!fields)
+    {
+        error4(code, e4parmNull, "d4create needs a column list");
+        return nullptr;
+    }
+    bool temporary = code->createTemp != 0 || !name;
+    std::string path;
+    std::vector<unsigned char> header;
+    std::string why;
+    if (int rc = BuildHeader(fields, header, why); rc != r4success)
+    {
+        error4(code, rc, why.c_str(), name ? name : "");
+        return nullptr;
+    }
+    int fd = -1;
+    if (name)
+    {
+        path = name;
+        if (!HasExtension(path))
+            path += ".dbf";
+        int flags = O_RDWR | O_CREAT | O_CLOEXEC | (code->safety ? O_EXCL : O_TRUNC);
+        fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0)
+        {
+            bool exists = errno == EEXIST;
+            error4(code, exists ? r4noCreate : e4create,
+                   exists ? "the file exists and safety is on" : std::strerror(errno), path.c_str());
+            return nullptr;
+        }
+    }
+    else
+    {
+        std::string pattern = win32::UserTempDir() + "/xbtmpXXXXXX.dbf";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        fd = ::mkstemps(buffer.data(), 4);
+        if (fd < 0)
+        {
+            error4(code, e4create, "cannot create a temporary table", pattern.c_str());
+            return nullptr;
+        }
+        path = buffer.data();
+    }
+    header.push_back(0x1A);
+    bool written = WriteAt(fd, 0, header.data(), header.size()) && ::ftruncate(fd, off_t(header.size())) == 0;
+    header.pop_back();
+    ::close(fd);
+    auto* data = new DATA4;
+    data->code = code;
+    data->temporary = temporary;
+    if (!written)
+    {
+        ::unlink(path.c_str());
+        delete data;
+        error4(code, e4write, "cannot write the new table", path.c_str());
+        return nullptr;
+    }
+    bool hasMemo = header[28] & 0x02;
+    if (hasMemo)
+    {
+        std::string memoPath = StemPath(path) + ".fpt";
+        if (code->safety && !temporary && ::access(memoPath.c_str(), F_OK) == 0)
+        {
+            ::unlink(path.c_str());
+            delete data;
+            error4(code, r4noCreate, "the memo file exists and safety is on", memoPath.c_str());
+            return nullptr;
+        }
+        unsigned blockSize = code->memSizeMemo > 0 ? unsigned(code->memSizeMemo) : 512;
+        xbase::MemoFile memo;
+        if (!memo.Create(memoPath, blockSize))
+        {
+            ::unlink(path.c_str());
+            delete data;
+            error4(code, e4create, "cannot create the memo file", memoPath.c_str());
+            return nullptr;
+        }
+    }
+    int rc = OpenFiles(data, path, false, code->accessMode, why);
+    if (rc != r4success)
+    {
+        CloseFiles(data);
+        ::unlink(path.c_str());
+        if (hasMemo)
+            ::unlink((StemPath(path) + ".fpt").c_str());
+        delete data;
+        error4(code, rc < 0 ? rc : e4create, why.c_str(), path.c_str());
+        return nullptr;
+    }
+    for (const TAG4INFO* t = tags; t && t->name; ++t)
+        data->tags.push_back(TagSpec{t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
+                                     t->unique, t->descending});
+    RegisterTable(data);
+    return data;
+}
+
+int d4close(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    int result = r4success;
+    if (data->fd >= 0)
+    {
+        int rc = FlushRecord(data);
+        if (rc < 0)
+            result = rc;
+        if (data->index)
+        {
+            rc = data->index->Close(data);
+            if (rc < 0 && result == r4success)
+                result = rc;
+        }
+    }
+    data->index.reset();
+    CloseFiles(data);
+    if (data->temporary)
+    {
+        ::unlink(data->path.c_str());
+        std::string stem = StemPath(data->path);
+        if (!data->memoPath.empty())
+            ::unlink(data->memoPath.c_str());
+        ::unlink((stem + ".cdx").c_str());
+    }
+    UnregisterTable(data);
+    delete data;
+    return result;
+}
+
+const char* d4alias(DATA4* data) { return data ? data->alias.c_str() : ""; }
+
+void d4aliasSet(DATA4* data, const char* alias)
+{
+    if (data && alias)
+        data->alias = alias;
+}
+
+const char* d4fileName(DATA4* data) { return data ? data->path.c_str() : ""; }
+
+CODE4* d4code(DATA4* data) { return data ? data->code : nullptr; }
+
+int d4numFields(DATA4* data) { return data ? static_cast<int>(data->fields.size()) : 0; }
+
+FIELD4* d4field(DATA4* data, const char* name)
+{
+    if (!data || !name)
+        return nullptr;
+    for (auto& field : data->fields)
+        if (strcasecmp(field->name.c_str(), name) == 0)
+            return field.get();
+    return nullptr;
+}
+
+FIELD4* d4fieldJ(DATA4* data, int j)
+{
+    if (!data || j < 1 || j > static_cast<int>(data->fields.size()))
+        return nullptr;
+    return data->fields[std::size_t(j - 1)].get();
+}
+
+int d4fieldNumber(DATA4* data, const char* name)
+{
+    FIELD4* field = d4field(data, name);
+    return field ? field->index + 1 : -1;
+}
+
+std::vector<FIELD4INFO> d4fieldInfo(DATA4* data)
+{
+    std::vector<FIELD4INFO> list;
+    if (data)
+        for (auto& f : data->fields)
+            list.push_back(FIELD4INFO{f->name.c_str(), f->type, f->len, f->dec, f->nulls});
+    list.push_back(FIELD4INFO{nullptr, 0, 0, 0, 0});
+    return list;
+}
+
+std::vector<TAG4INFO> d4tagInfo(DATA4* data)
+{
+    std::vector<TAG4INFO> list;
+    if (data)
+        for (auto& t : data->tags)
+            list.push_back(TAG4INFO{t.name.c_str(), t.expression.c_str(), t.filter.c_str(), t.unique, t.descending});
+    list.push_back(TAG4INFO{nullptr, nullptr, nullptr, 0, 0});
+    return list;
+}
+
+void d4autoIncrementOff(DATA4* data)
+{
+    if (data)
+        data->autoIncOn = false;
+}
+
+void d4autoTimestampOff(DATA4* data)
+{
+    if (data)
+        data->autoStampOn = false;
+}
+
+double d4autoIncrementNext(DATA4* data)
+{
+    if (!data || !data->autoIncField)
+        return 0;
+    return static_cast<double>(AutoIncCounter(data));
+}
+
+int d4autoIncrementSet(DATA4* data, double next)
+{
+    if (!data)
+        return e4parmNull;
+    if (next < 0 || next > 9007199254740992.0)
+        return Fail(data, e4parm, "auto-increment value out of range");
+    return SetAutoIncCounter(data, static_cast<std::uint64_t>(next));
+}

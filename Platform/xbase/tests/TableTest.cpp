@@ -1,0 +1,441 @@
+// Tables: every column type round-trips, rows move, append numbers and
+// stamps, delete marks, zap and pack, contexts and their settings.
+#include "TestSupport.h"
+
+#include "Platform/win32/UserFolders.h"
+
+#include <cmath>
+#include <filesystem>
+
+using namespace xbtest;
+
+namespace
+{
+
+const FIELD4INFO kAllTypes[] = {
+    {"NAME", 'C', 20, 0, 0},   {"WIDE", 'C', 1040, 0, 0}, {"PRICE", 'B', 8, 2, 0}, {"QTY", 'I', 10, 0, 0},
+    {"BORN", 'D', 8, 0, 0},    {"SEEN", '7', 8, 0, 0},    {"OLD", 'T', 8, 0, 0},   {"OK", 'L', 1, 0, 0},
+    {"AMT", 'N', 10, 2, 0},    {"NOTE", 'M', 4, 0, 0},    {"BLOB", 'X', 4, 0, 0},  {"ID", 'B', 8, 0, r4autoIncrement},
+    {"TS", '7', 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
+
+DATA4* CreateAllTypes(CODE4& code, const std::string& path)
+{
+    DATA4* data = d4create(&code, path.c_str(), kAllTypes, nullptr);
+    EXPECT_NE(data, nullptr) << error4text(&code);
+    return data;
+}
+
+} // namespace
+
+TEST(ATable, keepsEveryColumnTypeAcrossCloseAndOpen)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/all";
+    DATA4* data = CreateAllTypes(engine.code, path);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(f4len(d4field(data, "QTY")), 4) << "an integer column is 4 bytes whatever width is asked";
+    std::string wide(1040, 'w');
+    wide.replace(0, 4, "Zoë"); // four bytes of UTF-8
+    std::string blob("\0\1\2\xff binary", 11);
+    ASSERT_EQ(d4appendStart(data), r4success);
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), "Zoë Ünal");
+    f4assign(d4field(data, "WIDE"), wide.c_str());
+    f4assignDouble(d4field(data, "PRICE"), -1234.5);
+    f4assignInt(d4field(data, "QTY"), -7);
+    f4assign(d4field(data, "BORN"), "20010203");
+    f4assign(d4field(data, "SEEN"), "2009030510:11:12.345");
+    f4assign(d4field(data, "OLD"), "19991231 23:59:59");
+    f4assign(d4field(data, "OK"), "T");
+    f4assignDouble(d4field(data, "AMT"), 12.25);
+    f4memoAssign(d4field(data, "NOTE"), "memo text ü");
+    f4memoAssignN(d4field(data, "BLOB"), blob.data(), unsigned(blob.size()));
+    ASSERT_EQ(d4append(data), r4success);
+    ASSERT_EQ(d4close(data), r4success);
+
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    ASSERT_EQ(d4recCount(data), 1);
+    ASSERT_EQ(d4top(data), r4success);
+    EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "Zoë Ünal");
+    EXPECT_EQ(std::string(f4str(d4field(data, "WIDE"))), wide);
+    EXPECT_EQ(f4double(d4field(data, "PRICE")), -1234.5);
+    EXPECT_EQ(f4int(d4field(data, "QTY")), -7);
+    EXPECT_EQ(std::string(f4str(d4field(data, "BORN"))), "20010203");
+    EXPECT_EQ(std::string(f4str(d4field(data, "SEEN"))), "2009030510:11:12.345");
+    EXPECT_EQ(std::string(f4str(d4field(data, "OLD"))), "1999123123:59:59.000");
+    EXPECT_TRUE(f4true(d4field(data, "OK")));
+    EXPECT_EQ(f4double(d4field(data, "AMT")), 12.25);
+    EXPECT_EQ(std::string(f4memoStr(d4field(data, "NOTE"))), "memo text ü");
+    EXPECT_EQ(std::string(f4memoPtr(d4field(data, "BLOB")), f4memoLen(d4field(data, "BLOB"))), blob);
+    EXPECT_EQ(f4int64(d4field(data, "ID")), 1);
+    long day = 0, ms = 0;
+    f4dateTime(d4field(data, "SEEN"), &day, &ms);
+    EXPECT_EQ(day, date4julian(2009, 3, 5));
+    EXPECT_EQ(ms, ((10 * 60 + 11) * 60 + 12) * 1000 + 345);
+}
+
+TEST(ATable, cutsTextToTheColumnWidthAndTrimsOnRead)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 5, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/t").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        const char* given;
+        const char* stored;
+    } cases[] = {{"abcdefgh", "abcde"}, {"ab", "ab   "}, {"", "     "}, {"äöü", "äö\xc3"}};
+    for (const auto& c : cases)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), c.given);
+        ASSERT_EQ(d4append(data), r4success);
+        EXPECT_EQ(std::string(f4str(d4field(data, "NAME"))), c.stored) << c.given;
+    }
+    d4go(data, 3);
+    EXPECT_EQ(f4strTrim(d4field(data, "NAME")), "");
+}
+
+TEST(ATable, roundsIdsHalfAwayFromZero)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/t").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        double stored;
+        std::int64_t read;
+    } cases[] = {{2.5, 3}, {-2.5, -3}, {2.4999, 2}, {9007199254740991.0, 9007199254740991LL}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        d4appendStart(data);
+        f4assignDouble(d4field(data, "V"), c.stored);
+        ASSERT_EQ(d4append(data), r4success);
+        EXPECT_EQ(f4int64(d4field(data, "V")), c.read) << c.stored;
+    }
+}
+
+TEST(ATable, numbersAppendedRowsAndStampsThemInUtc)
+{
+    Engine engine;
+    DATA4* data = CreateAllTypes(engine.code, ScratchDir() + "/ids");
+    ASSERT_NE(data, nullptr);
+    long before = 0, beforeMs = 0;
+    date4timeNow(&before, &beforeMs);
+    for (int i = 0; i < 5; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    long after = 0, afterMs = 0;
+    date4timeNow(&after, &afterMs);
+    for (long rec = 1; rec <= 5; ++rec)
+    {
+        ASSERT_EQ(d4go(data, rec), r4success);
+        EXPECT_EQ(f4int64(d4field(data, "ID")), rec);
+        long day, ms;
+        f4dateTime(d4field(data, "TS"), &day, &ms);
+        double at = day * 86400000.0 + ms;
+        EXPECT_GE(at, before * 86400000.0 + beforeMs);
+        EXPECT_LE(at, after * 86400000.0 + afterMs);
+    }
+    EXPECT_EQ(d4autoIncrementNext(data), 6);
+}
+
+TEST(ATable, keepsTheCounterThroughZapAndPackAndTakesANewOne)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/ids";
+    DATA4* data = CreateAllTypes(engine.code, path);
+    ASSERT_NE(data, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    d4go(data, 2);
+    d4delete(data);
+    ASSERT_EQ(d4pack(data), r4success);
+    ASSERT_EQ(d4recCount(data), 3);
+    std::vector<std::int64_t> ids;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        ids.push_back(f4int64(d4field(data, "ID")));
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 3, 4}));
+
+    ASSERT_EQ(d4zap(data, 1, 1000000000), r4success);
+    EXPECT_EQ(d4recCount(data), 0);
+    d4appendStart(data);
+    d4blank(data);
+    ASSERT_EQ(d4append(data), r4success);
+    EXPECT_EQ(f4int64(d4field(data, "ID")), 5) << "zap keeps the counter";
+
+    ASSERT_EQ(d4zap(data, 1, 1000000000), r4success);
+    ASSERT_EQ(d4autoIncrementSet(data, 1), r4success);
+    d4close(data);
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    ASSERT_EQ(d4append(data), r4success);
+    EXPECT_EQ(f4int64(d4field(data, "ID")), 1) << "the counter set is kept with the file";
+}
+
+TEST(ATable, leavesTheKeyAloneWhenNumberingIsOff)
+{
+    Engine engine;
+    DATA4* data = CreateAllTypes(engine.code, ScratchDir() + "/ids");
+    ASSERT_NE(data, nullptr);
+    d4autoIncrementOff(data);
+    d4autoTimestampOff(data);
+    d4appendStart(data);
+    d4blank(data);
+    f4assignDouble(d4field(data, "ID"), 77);
+    f4assign(d4field(data, "TS"), "2001010203:04:05.006");
+    ASSERT_EQ(d4append(data), r4success);
+    EXPECT_EQ(f4int64(d4field(data, "ID")), 77);
+    EXPECT_EQ(std::string(f4str(d4field(data, "TS"))), "2001010203:04:05.006");
+    EXPECT_EQ(d4autoIncrementNext(data), 1);
+}
+
+TEST(ATable, zapsARangeAndClosesTheGap)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/z").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 6; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "N"), i);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    struct Case
+    {
+        long from, to;
+        std::vector<int> left;
+    } cases[] = {{2, 3, {1, 4, 5, 6}}, {4, 99, {1, 4, 5}}, {0, 1, {4, 5}}, {7, 9, {4, 5}}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(d4zap(data, c.from, c.to), r4success);
+        std::vector<int> left;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+            left.push_back(f4int(d4field(data, "N")));
+        EXPECT_EQ(left, c.left) << c.from << ".." << c.to;
+    }
+}
+
+TEST(ATable, marksDeletedRowsAndWritesTheMarkWhenItMoves)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/d";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 3; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "N"), i);
+        d4append(data);
+    }
+    d4go(data, 2);
+    d4delete(data);
+    EXPECT_TRUE(d4deleted(data));
+    d4top(data); // the move writes the mark
+    CODE4 other;
+    code4init(&other);
+    DATA4* second = d4open(&other, path.c_str());
+    ASSERT_NE(second, nullptr);
+    d4go(second, 2);
+    EXPECT_TRUE(d4deleted(second));
+    d4go(data, 2);
+    d4recall(data);
+    d4flush(data);
+    d4go(second, 2);
+    EXPECT_FALSE(d4deleted(second));
+    code4initUndo(&other);
+}
+
+TEST(ATable, walksRowsToTheEndAndReportsBothEnds)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/w").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4top(data), r4eof);
+    EXPECT_TRUE(d4eof(data));
+    for (int i = 1; i <= 3; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "N"), i);
+        d4append(data);
+    }
+    EXPECT_EQ(d4bottom(data), r4success);
+    EXPECT_EQ(f4int(d4field(data, "N")), 3);
+    EXPECT_EQ(d4skip(data, 1), r4eof);
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4top(data), r4success);
+    EXPECT_EQ(d4skip(data, -1), r4bof);
+    EXPECT_TRUE(d4bof(data));
+    EXPECT_EQ(d4go(data, 9), r4entry);
+}
+
+TEST(ATable, seesRowsThatAnotherConnectionAppended)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/shared";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    Engine other;
+    DATA4* second = d4open(&other.code, path.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(d4recCount(second), 0);
+    d4appendStart(data);
+    f4assignInt(d4field(data, "N"), 5);
+    d4append(data);
+    d4appendStart(second);
+    d4blank(second);
+    ASSERT_EQ(d4append(second), r4success);
+    EXPECT_EQ(d4recCount(data), 2);
+    EXPECT_EQ(d4go(data, 2), r4success);
+    EXPECT_EQ(f4int64(d4field(data, "ID")), 2) << "the counter is shared through the file";
+}
+
+TEST(AContext, refusesToCreateOverAFileWhileSafetyIsOn)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/s";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4append(data);
+    d4close(data);
+    EXPECT_EQ(d4create(&engine.code, path.c_str(), fields, nullptr), nullptr);
+    EXPECT_EQ(error4code(&engine.code), r4noCreate);
+    engine.code.safety = 0;
+    error4set(&engine.code, 0);
+    data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4recCount(data), 0);
+}
+
+TEST(AContext, reportsAMissingFileQuietlyOrAsAnError)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/missing";
+    int hookCalls = 0;
+    engine.code.errorHookUser = &hookCalls;
+    engine.code.errorHook = [](CODE4*, int, const char*, const char*, void* user) { ++*static_cast<int*>(user); };
+    EXPECT_EQ(d4open(&engine.code, path.c_str()), nullptr);
+    EXPECT_EQ(error4code(&engine.code), r4noOpen);
+    EXPECT_EQ(hookCalls, 0);
+    engine.code.errOpen = 1;
+    EXPECT_EQ(d4open(&engine.code, path.c_str()), nullptr);
+    EXPECT_EQ(error4code(&engine.code), e4open);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_NE(std::string(error4text(&engine.code)), "");
+}
+
+TEST(AContext, keepsAnExclusiveTableFromOtherConnections)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/x";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4close(d4create(&engine.code, path.c_str(), fields, nullptr)), r4success);
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    Engine other;
+    EXPECT_EQ(d4open(&other.code, path.c_str()), nullptr);
+    EXPECT_EQ(error4code(&other.code), r4noOpen);
+    d4close(data);
+    EXPECT_NE(d4open(&other.code, path.c_str()), nullptr);
+}
+
+TEST(AContext, refusesWritesToAReadOnlyTable)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/r";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4close(d4create(&engine.code, path.c_str(), fields, nullptr)), r4success);
+    engine.code.readOnly = 1;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4appendStart(data), e4write);
+    EXPECT_EQ(d4pack(data), e4write);
+    EXPECT_EQ(d4recCount(data), 0);
+}
+
+TEST(AContext, deletesATemporaryTableWhenItCloses)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {"M", 'M', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, nullptr, fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    std::string path = d4fileName(data);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(path.find(win32::UserTempDir()), 0u);
+    d4appendStart(data);
+    f4memoAssign(d4field(data, "M"), "x");
+    d4append(data);
+    EXPECT_EQ(d4close(data), r4success);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path.substr(0, path.size() - 4) + ".fpt"));
+}
+
+TEST(AContext, opensFilesWithOtherExtensionsAndNamesTheAliasByTheStem)
+{
+    Engine engine;
+    std::string dir = ScratchDir();
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4close(d4create(&engine.code, (dir + "/TIMELINE.DBT").c_str(), fields, nullptr)), r4success);
+    DATA4* data = d4open(&engine.code, (dir + "/TIMELINE.DBT").c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(d4alias(data), "TIMELINE");
+    EXPECT_EQ(code4data(&engine.code, "timeline"), data);
+}
+
+TEST(AContext, refusesColumnListsThatCannotBeCreated)
+{
+    Engine engine;
+    std::string dir = ScratchDir();
+    const FIELD4INFO twice[] = {{"A", 'C', 4, 0, 0}, {"a", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO badType[] = {{"A", 'Z', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO badName[] = {{"TOOLONGNAME1", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO badInc[] = {{"A", 'I', 4, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO badStamp[] = {{"A", 'D', 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO empty[] = {{nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO zeroWidth[] = {{"A", 'C', 0, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO* lists[] = {twice, badType, badName, badInc, badStamp, empty, zeroWidth};
+    int i = 0;
+    for (const FIELD4INFO* list : lists)
+    {
+        std::string path = dir + "/bad" + std::to_string(i++);
+        EXPECT_EQ(d4create(&engine.code, path.c_str(), list, nullptr), nullptr) << i;
+        EXPECT_EQ(error4code(&engine.code), e4struct) << i;
+        EXPECT_FALSE(std::filesystem::exists(path + ".dbf")) << i;
+    }
+}
+
+TEST(AContext, keepsTheTagListGivenAtCreate)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/t").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    auto list = d4tagInfo(data);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list[1].name, "ID_ND_TAG");
+    EXPECT_STREQ(list[1].filter, ".NOT. DELETED()");
+    EXPECT_EQ(list[1].unique, r4unique);
+    EXPECT_EQ(list[2].name, nullptr);
+}

@@ -1,0 +1,95 @@
+// Shared test helpers: a scratch folder per test, an engine context, running
+// peer tools.
+#pragma once
+
+#include "Platform/xbase/Code4.h"
+#include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Field4.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace xbtest
+{
+
+inline std::string ScratchDir()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    auto dir = std::filesystem::temp_directory_path() / ("xbase-tests-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+// A context that is ended when the test ends.
+class Engine
+{
+public:
+    Engine() { code4init(&code); }
+    ~Engine() { code4initUndo(&code); }
+    CODE4 code;
+};
+
+struct CommandResult
+{
+    int status = -1;
+    std::string out;
+};
+
+// Runs a shell command and collects its standard output.
+inline CommandResult RunCommand(const std::string& command)
+{
+    CommandResult run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string Trim(const char* text)
+{
+    std::string s = text;
+    auto end = s.find_last_not_of(' ');
+    s.erase(end == std::string::npos ? 0 : end + 1);
+    return s;
+}
+
+// Peer tests run only in their own CTest registration (label "peer").
+#define XBASE_PEER_TEST()                                                                                          \
+    do                                                                                                               \
+    {                                                                                                                \
+        if (!std::getenv("LUMIO_XBASE_PEERS"))                                                                       \
+            GTEST_SKIP() << "runs under the CTest label peer";                                                      \
+    } while (0)
+
+} // namespace xbtest
