@@ -88,13 +88,27 @@ using LPOVERLAPPED = OVERLAPPED*;
 #endif
 
 // ---- access, sharing, disposition, flags -----------------------------------
+#ifndef GENERIC_READ
 #define GENERIC_READ 0x80000000u
+#endif
+#ifndef GENERIC_WRITE
 #define GENERIC_WRITE 0x40000000u
+#endif
+#ifndef GENERIC_EXECUTE
 #define GENERIC_EXECUTE 0x20000000u
+#endif
+#ifndef GENERIC_ALL
 #define GENERIC_ALL 0x10000000u
+#endif
+#ifndef DELETE
 #define DELETE 0x00010000u
+#endif
+#ifndef READ_CONTROL
 #define READ_CONTROL 0x00020000u
+#endif
+#ifndef SYNCHRONIZE
 #define SYNCHRONIZE 0x00100000u
+#endif
 #define FILE_READ_DATA 0x0001u
 #define FILE_LIST_DIRECTORY 0x0001u
 #define FILE_WRITE_DATA 0x0002u
