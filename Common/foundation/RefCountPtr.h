@@ -24,10 +24,9 @@
 //      }
 #pragma once
 
+#include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
-#include <atomic>
-#include <mutex>
 #include <type_traits>
 
 // The record of a plain handle: owns its object.
@@ -39,12 +38,12 @@ public:
     CRefCountRep(const CRefCountRep&) = delete;
     CRefCountRep& operator=(const CRefCountRep&) = delete;
 
-    // Atomic; each returns the new count.
-    LONG AddRef() { return count.fetch_add(1) + 1; }
-    LONG Release() { return count.fetch_sub(1) - 1; }
+    // Interlocked; each returns the new count.
+    LONG AddRef() { return InterlockedIncrement(&count); }
+    LONG Release() { return InterlockedDecrement(&count); }
 
     T* object;
-    std::atomic<LONG> count;
+    LONG count; // changed only by the interlocked operations above
 };
 
 template <class T> class CLockedRefCountRep;
@@ -93,22 +92,22 @@ public:
 template <class T> class CLockedRefCountRep
 {
 public:
-    explicit CLockedRefCountRep(T* object) : object(object), count(0) {}
-    ~CLockedRefCountRep() = default; // frees the lock, leaves the object alone
+    explicit CLockedRefCountRep(T* object) : object(object), count(0) { InitializeCriticalSection(&lock); }
+    ~CLockedRefCountRep() { DeleteCriticalSection(&lock); } // the object is left alone
     CLockedRefCountRep(const CLockedRefCountRep&) = delete;
     CLockedRefCountRep& operator=(const CLockedRefCountRep&) = delete;
 
-    LONG AddRef() { return count.fetch_add(1) + 1; }
-    LONG Release() { return count.fetch_sub(1) - 1; }
+    LONG AddRef() { return InterlockedIncrement(&count); }
+    LONG Release() { return InterlockedDecrement(&count); }
 
     // For code that must hold the lock across several statements.
-    void Lock() { lock.lock(); }
-    void Unlock() { lock.unlock(); }
+    void Lock() { EnterCriticalSection(&lock); }
+    void Unlock() { LeaveCriticalSection(&lock); }
     CLockedRefCountGuard<T> MakeGuard() { return CLockedRefCountGuard<T>(this); }
 
     T* object;
-    std::atomic<LONG> count;
-    std::recursive_mutex lock; // re-entrant for its owning thread
+    LONG count;
+    CRITICAL_SECTION lock; // re-entrant for its owning thread
 };
 
 template <class T, class Rep = CRefCountRep<T>> class RefCountPtr

@@ -39,6 +39,16 @@ template <class P> bool IsNullElement(const P& element)
         return element.IsNull();
 }
 
+// The element an entry of a table stands for: *p for a pointer, the object
+// of a handle otherwise.
+template <class P> decltype(auto) Deref(const P& element)
+{
+    if constexpr (IsPointerTable<P>)
+        return *element;
+    else
+        return *element.Get();
+}
+
 // Slot arrays hold at most 2^30 - 1 slots; a larger request is a failed
 // allocation, reported the way the allocator reports one.
 constexpr std::int64_t MaxSlots = (std::int64_t{1} << 30) - 1;
@@ -269,9 +279,10 @@ template <class T, class P> struct STableCompare
     {
         // Both directions are asked so that equal elements compare 0: a
         // comparison that never answers 0 is no ordering and corrupts sorts.
-        if (*a < *b)
+        using lumio::table_detail::Deref;
+        if (Deref(a) < Deref(b))
             return -1;
-        if (*b < *a)
+        if (Deref(b) < Deref(a))
             return 1;
         return 0;
     }

@@ -45,9 +45,9 @@ template <class Rep> bool OtherThreadCanEnter(Rep* rep)
 {
     bool entered = false;
     std::thread other([&] {
-        entered = rep->lock.try_lock();
+        entered = TryEnterCriticalSection(&rep->lock) != FALSE;
         if (entered)
-            rep->lock.unlock();
+            LeaveCriticalSection(&rep->lock);
     });
     other.join();
     return entered;

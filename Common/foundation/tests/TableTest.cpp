@@ -575,6 +575,25 @@ TEST(ASortedTable, sortsManyEqualKeysInOrderKeepingTheirOrder)
     }
 }
 
+TEST(ASortedTable, ordersHandlesByTheirObjects)
+{
+    using RankedHandle = RefCountPtr<Ranked>;
+    STable<Ranked, RankedHandle> table;
+    const int ranks[] = {3, 1, 2, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        table.Add(RankedHandle(new Ranked{ranks[i], i}));
+    table.Sort();
+    EXPECT_EQ(table.InsertSorted(RankedHandle(new Ranked{1, 5})), 3);
+    std::vector<int> serials;
+    for (int i = 0; i < table.GetCount(); ++i)
+        serials.push_back(table.GetAt(i)->serial);
+    EXPECT_EQ(serials, (std::vector<int>{4, 1, 3, 5, 2, 0}));
+    RankedHandle probe(new Ranked{2, -1});
+    EXPECT_EQ(table.FindIndex(probe), 4);
+    EXPECT_EQ(table.FindIndex(RankedHandle()), -1);
+    EXPECT_EQ(table.Find(probe)->serial, 2);
+}
+
 TEST(ASortedTable, sortsWithoutComparingWhenThereIsNothingToOrder)
 {
     Keyed one{1, 0};
