@@ -523,6 +523,45 @@ template <> struct STableCompare<NamePair, NamePair*>
     }
 };
 
+namespace
+{
+// A faulty comparison that calls every pair "before", equal ones included.
+struct Unordered
+{
+    int serial;
+};
+} // namespace
+
+template <> struct STableCompare<Unordered, Unordered*>
+{
+    static int Compare(const Unordered*, const Unordered*) { return -1; }
+};
+
+TEST(ASortedTable, staysWithinItsSlotsEvenWithAComparisonThatNeverAnswersEqual)
+{
+    for (int size : {2, 3, 16, 17, 100, 1000})
+    {
+        std::vector<Unordered> elements(static_cast<size_t>(size));
+        STable<Unordered> table;
+        for (int i = 0; i < size; ++i)
+        {
+            elements[i].serial = i;
+            table.Add(&elements[i]);
+        }
+        table.Sort();
+        ASSERT_EQ(table.GetCount(), size);
+        std::vector<int> serials;
+        for (int i = 0; i < size; ++i)
+            serials.push_back(table.GetAt(i)->serial);
+        std::sort(serials.begin(), serials.end());
+        for (int i = 0; i < size; ++i)
+            ASSERT_EQ(serials[i], i) << "an element was lost or doubled at size " << size;
+        Unordered extra{size};
+        EXPECT_EQ(table.InsertSorted(&extra), 0);
+        EXPECT_EQ(table.GetCount(), size + 1);
+    }
+}
+
 TEST(ASortedTable, comparesEqualElementsOfALessThanTypeAsZero)
 {
     Ranked low{1, 0}, high{2, 0}, same{1, 1};
