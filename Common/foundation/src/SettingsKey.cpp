@@ -1,0 +1,537 @@
+#include "Common/foundation/SettingsKey.h"
+
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr REGSAM kReadWrite = KEY_READ | KEY_WRITE;
+
+WCHAR* CopyWide(LPCWSTR text, std::size_t length)
+{
+    auto* copy = new WCHAR[length + 1];
+    std::memcpy(copy, text, length * sizeof(WCHAR));
+    copy[length] = u'\0';
+    return copy;
+}
+
+WCHAR* CopyWide(LPCWSTR text) { return text ? CopyWide(text, wcslen(text)) : nullptr; }
+
+LONG OpenForReading(HKEY root, LPCWSTR path, HKEY* key)
+{
+    if (!root)
+        return ERROR_INVALID_HANDLE;
+    return RegOpenKeyExW(root, path, 0, KEY_READ, key);
+}
+
+LONG CreateForWriting(HKEY root, LPCWSTR path, HKEY* key)
+{
+    if (!root)
+        return ERROR_INVALID_HANDLE;
+    return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, kReadWrite, nullptr, key, nullptr);
+}
+
+// Stores a new handle in a field, closing the old one unless the partner
+// field still holds it.
+void Repoint(HKEY& field, HKEY partner, HKEY fresh)
+{
+    if (field && field != partner)
+        RegCloseKey(field);
+    field = fresh;
+}
+
+std::string Narrow(LPCWSTR name) { return name ? win32::Utf16ToUtf8(name) : std::string(); }
+
+// Bytes of a list block: the strings with their terminators and one more.
+template <class Table, class Char> std::vector<Char> ListBlock(const Table& table)
+{
+    std::vector<Char> block;
+    for (int i = 0; i < table.GetCount(); ++i)
+    {
+        const Char* s = table.GetAt(i);
+        if (s)
+            while (*s)
+                block.push_back(*s++);
+        block.push_back(Char(0));
+    }
+    block.push_back(Char(0));
+    return block;
+}
+} // namespace
+
+NarrowStringTable::NarrowStringTable(int capacity) : Table<char, char*>(capacity, &NarrowStringTable::FreeString) {}
+
+void NarrowStringTable::FreeString(char* string) { delete[] string; }
+
+// ---- construction -----------------------------------------------------------------
+
+CSettingsKey::CSettingsKey() = default;
+
+CSettingsKey::CSettingsKey(HKEY root, LPCWSTR subKeyPath) : m_subKeyPath(CopyWide(subKeyPath))
+{
+    if (CreateForWriting(root, subKeyPath, &m_writeKey) == ERROR_SUCCESS)
+        m_readKey = m_writeKey;
+    else
+    {
+        m_writeKey = nullptr;
+        if (OpenForReading(root, subKeyPath, &m_readKey) != ERROR_SUCCESS)
+            m_readKey = nullptr;
+    }
+}
+
+CSettingsKey::CSettingsKey(HKEY readRoot, HKEY writeRoot, HKEY fallbackRoot, HKEY secondWriteRoot,
+                           LPCWSTR subKeyPath)
+    : m_subKeyPath(CopyWide(subKeyPath))
+{
+    if (OpenForReading(readRoot, subKeyPath, &m_readKey) != ERROR_SUCCESS)
+        m_readKey = nullptr;
+    if (CreateForWriting(writeRoot, subKeyPath, &m_writeKey) != ERROR_SUCCESS)
+        m_writeKey = nullptr;
+    if (OpenForReading(fallbackRoot, subKeyPath, &m_fallbackReadKey) != ERROR_SUCCESS)
+        m_fallbackReadKey = nullptr;
+    if (CreateForWriting(secondWriteRoot, subKeyPath, &m_secondWriteKey) != ERROR_SUCCESS)
+        m_secondWriteKey = nullptr;
+}
+
+CSettingsKey::CSettingsKey(const CSettingsKey& parent, LPCWSTR subKeyPath) : m_subKeyPath(CopyWide(subKeyPath))
+{
+    if (parent.m_writeKey && CreateForWriting(parent.m_writeKey, subKeyPath, &m_writeKey) != ERROR_SUCCESS)
+        m_writeKey = nullptr;
+    if (parent.m_secondWriteKey &&
+        CreateForWriting(parent.m_secondWriteKey, subKeyPath, &m_secondWriteKey) != ERROR_SUCCESS)
+        m_secondWriteKey = nullptr;
+    if (m_writeKey && parent.m_readKey == parent.m_writeKey)
+        m_readKey = m_writeKey;
+    else if (parent.m_readKey && OpenForReading(parent.m_readKey, subKeyPath, &m_readKey) != ERROR_SUCCESS)
+        m_readKey = nullptr;
+    if (m_secondWriteKey && parent.m_fallbackReadKey == parent.m_secondWriteKey)
+        m_fallbackReadKey = m_secondWriteKey;
+    else if (parent.m_fallbackReadKey &&
+             OpenForReading(parent.m_fallbackReadKey, subKeyPath, &m_fallbackReadKey) != ERROR_SUCCESS)
+        m_fallbackReadKey = nullptr;
+}
+
+CSettingsKey::~CSettingsKey()
+{
+    if (m_readKey)
+        RegCloseKey(m_readKey);
+    if (m_fallbackReadKey)
+        RegCloseKey(m_fallbackReadKey);
+    if (m_writeKey && m_writeKey != m_readKey)
+        RegCloseKey(m_writeKey);
+    if (m_secondWriteKey && m_secondWriteKey != m_fallbackReadKey)
+        RegCloseKey(m_secondWriteKey);
+    delete[] m_subKeyPath;
+}
+
+// ---- re-pointing ----------------------------------------------------------------------
+
+LONG CSettingsKey::OpenReadKey(HKEY root, LPCWSTR subKeyPath)
+{
+    HKEY fresh = nullptr;
+    LONG r = OpenForReading(root, subKeyPath, &fresh);
+    if (r == ERROR_SUCCESS)
+        Repoint(m_readKey, m_writeKey, fresh);
+    return r;
+}
+
+LONG CSettingsKey::OpenFallbackReadKey(HKEY root, LPCWSTR subKeyPath)
+{
+    HKEY fresh = nullptr;
+    LONG r = OpenForReading(root, subKeyPath, &fresh);
+    if (r == ERROR_SUCCESS)
+        Repoint(m_fallbackReadKey, m_secondWriteKey, fresh);
+    return r;
+}
+
+LONG CSettingsKey::ReopenWriteKey(HKEY root, LPCWSTR subKeyPath)
+{
+    HKEY fresh = nullptr;
+    LONG r = CreateForWriting(root, subKeyPath, &fresh);
+    if (r == ERROR_SUCCESS)
+        Repoint(m_writeKey, m_readKey, fresh);
+    return r;
+}
+
+LONG CSettingsKey::ReopenSecondWriteKey(HKEY root, LPCWSTR subKeyPath)
+{
+    HKEY fresh = nullptr;
+    LONG r = CreateForWriting(root, subKeyPath, &fresh);
+    if (r == ERROR_SUCCESS)
+        Repoint(m_secondWriteKey, m_fallbackReadKey, fresh);
+    return r;
+}
+
+// ---- reading --------------------------------------------------------------------------
+
+DWORD CSettingsKey::GetDWORD(LPCWSTR valueName, DWORD defaultValue) const
+{
+    for (HKEY key : {m_readKey, m_fallbackReadKey})
+    {
+        if (!key)
+            continue;
+        DWORD value = 0, size = 4;
+        if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
+            ERROR_SUCCESS)
+            return value;
+    }
+    return defaultValue;
+}
+
+LONG CSettingsKey::QueryValueEx(LPCWSTR valueName, DWORD* type, void* buffer, DWORD* size) const
+{
+    DWORD given = size ? *size : 0;
+    LONG r = RegQueryValueExW(m_readKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
+    if (r != ERROR_SUCCESS && m_fallbackReadKey)
+    {
+        if (size)
+            *size = given;
+        r = RegQueryValueExW(m_fallbackReadKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
+    }
+    if (!buffer && r == ERROR_MORE_DATA)
+        r = ERROR_SUCCESS;
+    return r;
+}
+
+LONG CSettingsKey::QueryValue(LPCWSTR valueName, void* buffer, DWORD* size) const
+{
+    return QueryValueEx(valueName, nullptr, buffer, size);
+}
+
+LONG CSettingsKey::QueryValueNarrow(LPCWSTR valueName, DWORD* type, void* buffer, DWORD* size) const
+{
+    std::string name = Narrow(valueName);
+    DWORD given = size ? *size : 0;
+    LONG r = RegQueryValueExA(m_readKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
+    if (r != ERROR_SUCCESS && m_fallbackReadKey)
+    {
+        if (size)
+            *size = given;
+        r = RegQueryValueExA(m_fallbackReadKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
+    }
+    if (!buffer && r == ERROR_MORE_DATA)
+        r = ERROR_SUCCESS;
+    return r;
+}
+
+LONG CSettingsKey::QueryValueNarrow(LPCWSTR valueName, void* buffer, DWORD* size) const
+{
+    return QueryValueNarrow(valueName, nullptr, buffer, size);
+}
+
+BYTE* CSettingsKey::GetStringValue(LPCWSTR valueName, DWORD* size) const
+{
+    if (size)
+        *size = 0;
+    HKEY answered = nullptr;
+    DWORD stored = 0;
+    for (HKEY key : {m_readKey, m_fallbackReadKey})
+    {
+        stored = 0;
+        if (key && RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &stored) == ERROR_SUCCESS)
+        {
+            answered = key;
+            break;
+        }
+    }
+    if (!answered)
+        return nullptr;
+    auto* buffer = new BYTE[stored ? stored : 1];
+    DWORD got = stored;
+    if (RegQueryValueExW(answered, valueName, nullptr, nullptr, buffer, &got) != ERROR_SUCCESS)
+    {
+        delete[] buffer;
+        return nullptr;
+    }
+    if (size)
+        *size = got;
+    return buffer;
+}
+
+// The stored bytes of a list value followed by one zero character (two zero
+// bytes), and the stored size. 0, the query's status, or -1 for an odd size
+// (left to the wide reader to refuse).
+LONG CSettingsKey::ReadBlock(LPCWSTR valueName, std::vector<BYTE>* block, DWORD* stored) const
+{
+    *stored = 0;
+    LONG r = QueryValue(valueName, nullptr, stored);
+    if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
+        return r;
+    block->assign(static_cast<std::size_t>(*stored) + 2, 0);
+    DWORD size = *stored;
+    r = QueryValue(valueName, block->data(), &size);
+    if (r != ERROR_SUCCESS)
+        return r;
+    // The value may have changed between the two queries: never trust more
+    // than the buffer holds.
+    *stored = std::min(size, *stored);
+    return ERROR_SUCCESS;
+}
+
+LONG CSettingsKey::GetStringList(LPCWSTR valueName, StringTable& table) const
+{
+    table.RemoveAll();
+    table.SetOwnsItems(1);
+    DWORD stored = 0;
+    LONG r = QueryValue(valueName, nullptr, &stored);
+    if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
+        return r;
+    if (stored % 2 != 0)
+        return -1;
+    std::vector<BYTE> block;
+    if (LONG q = ReadBlock(valueName, &block, &stored); q != ERROR_SUCCESS)
+        return q;
+    std::size_t chars = stored / 2;
+    std::vector<WCHAR> text(chars + 1, u'\0');
+    std::memcpy(text.data(), block.data(), chars * 2);
+    std::size_t pos = 0;
+    while (pos < chars)
+    {
+        std::size_t len = wcslen(text.data() + pos);
+        if (len == 0 && pos == chars - 1)
+            break; // the list's closing terminator
+        table.Add(CopyWide(text.data() + pos, len));
+        pos += len + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG CSettingsKey::GetStringListNarrow(LPCWSTR valueName, NarrowStringTable& table) const
+{
+    table.RemoveAll();
+    table.SetOwnsItems(1);
+    std::vector<BYTE> block;
+    DWORD stored = 0;
+    if (LONG r = ReadBlock(valueName, &block, &stored); r != ERROR_SUCCESS)
+        return r;
+    const char* text = reinterpret_cast<const char*>(block.data());
+    std::size_t pos = 0;
+    while (pos < stored)
+    {
+        std::size_t len = std::strlen(text + pos);
+        if (len == 0)
+            break;
+        auto* copy = new char[len + 1];
+        std::memcpy(copy, text + pos, len + 1);
+        table.Add(copy);
+        pos += len + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---- enumerating ---------------------------------------------------------------------
+
+namespace
+{
+template <class Enum> int AppendNames(HKEY key, StringTable& table, DWORD capacity, Enum enumerate)
+{
+    if (!key)
+        return 0;
+    std::vector<WCHAR> name(capacity);
+    int added = 0;
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD len = capacity;
+        if (enumerate(key, i, name.data(), &len) != ERROR_SUCCESS)
+            break;
+        table.Add(CopyWide(name.data(), len));
+        ++added;
+    }
+    return added;
+}
+
+LONG EnumKeyName(HKEY key, DWORD i, WCHAR* name, DWORD* len)
+{
+    return RegEnumKeyExW(key, i, name, len, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG EnumValueName(HKEY key, DWORD i, WCHAR* name, DWORD* len)
+{
+    return RegEnumValueW(key, i, name, len, nullptr, nullptr, nullptr, nullptr);
+}
+} // namespace
+
+LONG CSettingsKey::EnumSubKeys(StringTable& table) const
+{
+    table.SetOwnsItems(1);
+    if (AppendNames(m_readKey, table, 256, EnumKeyName) == 0)
+        AppendNames(m_fallbackReadKey, table, 256, EnumKeyName);
+    return ERROR_SUCCESS;
+}
+
+LONG CSettingsKey::EnumValueNames(StringTable& table) const
+{
+    table.SetOwnsItems(1);
+    if (AppendNames(m_readKey, table, 1024, EnumValueName) == 0)
+        AppendNames(m_fallbackReadKey, table, 1024, EnumValueName);
+    return ERROR_SUCCESS;
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+template <class Write> LONG CSettingsKey::WriteRule(LPCWSTR valueName, Write write)
+{
+    LONG status = m_writeKey ? write(m_writeKey) : ERROR_CANTWRITE;
+    if (m_secondWriteKey)
+    {
+        if (status == ERROR_SUCCESS)
+            RegDeleteValueW(m_secondWriteKey, valueName);
+        else
+            status = write(m_secondWriteKey);
+    }
+    return status;
+}
+
+LONG CSettingsKey::SetString(LPCWSTR valueName, LPCWSTR text)
+{
+    if (!text)
+        text = u"";
+    DWORD size = static_cast<DWORD>((wcslen(text) + 1) * sizeof(WCHAR));
+    return WriteRule(valueName, [&](HKEY key) {
+        return RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);
+    });
+}
+
+LONG CSettingsKey::SetStringNarrow(LPCWSTR valueName, LPCSTR text)
+{
+    if (!text)
+        text = "";
+    std::string name = Narrow(valueName);
+    DWORD size = static_cast<DWORD>(std::strlen(text) + 1);
+    return WriteRule(valueName, [&](HKEY key) {
+        return RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);
+    });
+}
+
+LONG CSettingsKey::SetDWORD(LPCWSTR valueName, DWORD value)
+{
+    return WriteRule(valueName, [&](HKEY key) {
+        return RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    });
+}
+
+LONG CSettingsKey::SetBinary(LPCWSTR valueName, const void* data, DWORD size)
+{
+    return WriteRule(valueName, [&](HKEY key) {
+        return RegSetValueExW(key, valueName, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+    });
+}
+
+LONG CSettingsKey::SetMultiString(LPCWSTR valueName, LPCWSTR block)
+{
+    std::size_t chars = 1;
+    if (block)
+        for (const WCHAR* p = block; *p; p += wcslen(p) + 1)
+            chars += wcslen(p) + 1;
+    std::vector<WCHAR> copy(chars, u'\0');
+    if (block)
+        std::memcpy(copy.data(), block, (chars - 1) * sizeof(WCHAR));
+    return SetBinary(valueName, copy.data(), static_cast<DWORD>(chars * sizeof(WCHAR)));
+}
+
+LONG CSettingsKey::SetStringList(LPCWSTR valueName, const StringTable& table)
+{
+    auto block = ListBlock<StringTable, WCHAR>(table);
+    return SetBinary(valueName, block.data(), static_cast<DWORD>(block.size() * sizeof(WCHAR)));
+}
+
+LONG CSettingsKey::SetStringListNarrow(LPCWSTR valueName, const NarrowStringTable& table)
+{
+    auto block = ListBlock<NarrowStringTable, char>(table);
+    return SetBinary(valueName, block.data(), static_cast<DWORD>(block.size()));
+}
+
+// ---- deleting --------------------------------------------------------------------------
+
+LONG CSettingsKey::DeleteValue(LPCWSTR valueName)
+{
+    if (m_secondWriteKey)
+        RegDeleteValueW(m_secondWriteKey, valueName);
+    return m_writeKey ? RegDeleteValueW(m_writeKey, valueName) : ERROR_CANTWRITE;
+}
+
+void CSettingsKey::DeleteSubKey(LPCWSTR subKeyName)
+{
+    if (m_secondWriteKey)
+        RegDeleteKeyW(m_secondWriteKey, subKeyName);
+    if (m_writeKey)
+        RegDeleteKeyW(m_writeKey, subKeyName);
+}
+
+// ---- whole trees -------------------------------------------------------------------------
+
+LONG DeleteRegistryTree(HKEY root, LPCWSTR subKeyPath)
+{
+    HKEY key = nullptr;
+    if (LONG r = RegOpenKeyW(root, subKeyPath, &key); r != ERROR_SUCCESS)
+        return r;
+    // Names first, deletions after: the indices never shift under the loop.
+    StringTable names(32);
+    names.SetOwnsItems(1);
+    WCHAR name[256];
+    for (DWORD i = 0; RegEnumKeyW(key, i, name, 256) == ERROR_SUCCESS; ++i)
+        names.Add(CopyWide(name));
+    for (int i = 0; i < names.GetCount(); ++i)
+        DeleteRegistryTree(key, names.GetAt(i));
+    RegCloseKey(key);
+    return RegDeleteKeyW(root, subKeyPath);
+}
+
+LONG CopyRegistryTree(HKEY source, HKEY destinationParent, LPCWSTR destinationSubKey)
+{
+    HKEY destination = nullptr;
+    if (LONG r = RegCreateKeyExW(destinationParent, destinationSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &destination, nullptr);
+        r != ERROR_SUCCESS)
+        return r;
+    auto fail = [&](LONG status) {
+        RegCloseKey(destination);
+        return status;
+    };
+
+    std::vector<BYTE> data(1024);
+    WCHAR name[261];
+    for (DWORD i = 0;;)
+    {
+        DWORD nameLen = 261, type = 0, size = static_cast<DWORD>(data.size());
+        LONG r = RegEnumValueW(source, i, name, &nameLen, nullptr, &type, data.data(), &size);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r == ERROR_MORE_DATA && size > data.size())
+        {
+            data.resize(size); // read the same value again, whole
+            continue;
+        }
+        if (r != ERROR_SUCCESS)
+            return fail(r);
+        if (LONG w = RegSetValueExW(destination, name, 0, type, data.data(), size); w != ERROR_SUCCESS)
+            return fail(w);
+        ++i;
+    }
+
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD nameLen = 261;
+        LONG r = RegEnumKeyExW(source, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r != ERROR_SUCCESS)
+            return fail(r);
+        // A key copied into one of its own children leaves that child out.
+        if (source == destinationParent && destinationSubKey && _wcsnicmp(name, destinationSubKey, nameLen) == 0)
+            continue;
+        HKEY child = nullptr;
+        if (LONG o = RegOpenKeyExW(source, name, 0, KEY_ALL_ACCESS, &child); o != ERROR_SUCCESS)
+            return fail(o);
+        LONG c = CopyRegistryTree(child, destination, name);
+        RegCloseKey(child);
+        if (c != ERROR_SUCCESS)
+            return fail(c);
+    }
+    RegCloseKey(destination);
+    return ERROR_SUCCESS;
+}
