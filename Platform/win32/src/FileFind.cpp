@@ -251,6 +251,10 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err));
             return INVALID_HANDLE_VALUE;
         }
+        // A volume's root has no "." and ".." entries to report.
+        struct stat self, parent;
+        const bool volumeRoot = ::stat(folder.c_str(), &self) == 0 && ::stat((folder + "/..").c_str(), &parent) == 0 &&
+                                (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino);
         std::u16string pat = Folded(Utf8ToUtf16(pattern));
         if (pat == u"*.*")
             pat.resize(1); // "*.*" lists everything, as "*" does
@@ -259,6 +263,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         while (dirent* e = ::readdir(dir))
         {
             std::string name = e->d_name;
+            if (volumeRoot && (name == "." || name == ".."))
+                continue;
             std::u16string folded = Folded(Utf8ToUtf16(name));
             if (!WildcardMatch(pat, folded))
                 continue;

@@ -198,7 +198,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const unsigned access = ShareAccessOf(dwDesiredAccess);
+    // A delete-on-close handle deletes: it takes part in sharing as such.
+    const unsigned access =
+        ShareAccessOf(dwDesiredAccess) | ((dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? kAccessDelete : 0u);
     const bool wantRead = access & kAccessRead;
     const bool wantWrite = access & kAccessWrite;
     const DWORD disposition = dwCreationDisposition;
@@ -240,6 +242,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY;
+    if ((dwDesiredAccess & FILE_APPEND_DATA) && !(dwDesiredAccess & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
+        flags |= O_APPEND; // may only add to the end
     if (existed && S_ISDIR(st.st_mode))
         flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     const mode_t createMode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;

@@ -240,14 +240,32 @@ TEST_F(Files, deleteAndMoveRespectShareDelete)
 
 TEST_F(Files, deleteOnCloseRemovesTheFileWithItsHandle)
 {
-    HANDLE h = Open("scratch", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
+    HANDLE h = Open("scratch", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
     EXPECT_TRUE(Exists("scratch"));
+    // Meanwhile only opens that share delete get in.
+    EXPECT_EQ(Open("scratch", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    HANDLE other = Open("scratch", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    CloseHandle(other);
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_FALSE(Exists("scratch"));
+}
+
+TEST_F(Files, appendOnlyAccessWritesAtTheEnd)
+{
+    Put("log", "one\n");
+    HANDLE h = Open("log", FILE_APPEND_DATA, FILE_SHARE_READ);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "two\n", 4, &n, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(Get("log"), "one\ntwo\n");
 }
 
 TEST_F(Files, deleteOnCloseLeavesAFileThatTookTheNameMeanwhile)
@@ -619,6 +637,19 @@ TEST_F(Files, findMatchesWildcardsWithoutRegardToCase)
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(FindAll(WPath(c.pattern)), c.names);
     }
+}
+
+TEST_F(Files, findListsDotEntriesInFoldersButNotAtAVolumeRoot)
+{
+    auto inFolder = FindAll(WPath("*"));
+    ASSERT_EQ(inFolder.size(), 2u);
+    EXPECT_EQ(inFolder[0], ".");
+    EXPECT_EQ(inFolder[1], "..");
+    auto atRoot = FindAll(u"/*");
+    EXPECT_FALSE(atRoot.empty());
+    EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), "."), 0);
+    EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), ".."), 0);
+    EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), "tmp"), atRoot.end());
 }
 
 TEST_F(Files, findReportsWhatIsMissing)
