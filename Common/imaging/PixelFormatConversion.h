@@ -1,0 +1,61 @@
+// Conversion of pictures between the pixel formats of DIB.h.
+//
+// Three layers: a chooser that rates how well one format stands in for another;
+// a converter on raw bitmap data (a header block and a pixel buffer); and the
+// DIB-level converter with the direct conversions between the 16-bit-per-sample
+// formats and their 8-bit counterparts. All are stateless and may run on any
+// thread at once. Rows are reported to the progress callback as they are done;
+// a callback answer of 0 cancels, and the routine then fails.
+//
+//     CDIBPtr grey = IP_ConvertDIB(picture, PF_GREY8, nullptr, nullptr, nullptr, 0);
+//     if (grey.IsNull()) ... // refused, out of memory or cancelled
+//
+// Sources and targets (codes of DIB.h): 37, 40, 48, 65, 68, 72, 80, 129, 132,
+// 136; nothing converts into 296.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Progress.h"
+
+// 0 for the same format, 1..9 for a usable conversion (smaller is better), −1
+// when `to` cannot stand in for `from`; *lossy (may be null) is set to 1 when
+// the conversion loses information, else 0.
+int IP_FormatDistance(int from, int to, int* lossy);
+
+// The code of `list` that best stands in for `wanted` (among equals, the one
+// nearest the list's end), or −1.
+int IP_PickBestFormat(int wanted, const int* list, int count);
+
+// Converts raw bitmap data. On success (1) *outHeader (header and palette) and
+// *outBits are new blocks from AllocDIBMemory that the caller owns, except
+// when source and target are the same format and the source has more than 8
+// bits per pixel or no palette is given: then they are the source's own
+// pointers and must not be freed. 0 on failure or cancel, nothing left allocated.
+// palette/paletteCount: the palette to map 4- and 8-bit palette targets to.
+int IP_ConvertBits(int fromCode, const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits, int toCode,
+                   BITMAPINFOHEADER** outHeader, BYTE** outBits, IP_ProgressCallback progress, void* progressData,
+                   const RGBQUAD* palette, int paletteCount);
+
+// The picture in format `toCode`: the source handle itself when no conversion
+// is needed, an empty handle on failure or cancel.
+CDIBPtr IP_ConvertDIB(const CDIBPtr& source, int toCode, IP_ProgressCallback progress, void* progressData,
+                      const RGBQUAD* palette, int paletteCount);
+
+// Direct conversions; each gives a new picture, empty on failure, cancel or a
+// source of the wrong format.
+CDIBPtr IP_ConvertRGB16To24(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertRGB24ToRGB16(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertGrey8ToGrey16(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertRGB24ToGrey16(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertGrey16To24(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertGrey16ToGrey8(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertGrey16ToRGB16(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+CDIBPtr IP_ConvertRGB16ToGrey16(const CDIBPtr& source, IP_ProgressCallback progress, void* progressData);
+
+// Replaces a 16-bit-per-sample picture in `picture` by its 8-bit counterpart;
+// other pictures are left alone (1). 0 for an empty handle or a failed
+// conversion, the handle then unchanged.
+int IP_ReduceSampleDepth(CDIBPtr& picture, IP_ProgressCallback progress, void* progressData);
+
+// Copies blue, green and red of `count` 32-bit pixels, dropping the fourth byte.
+void IP_Row32To24(const BYTE* in, BYTE* out, int count);
