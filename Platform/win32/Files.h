@@ -25,23 +25,14 @@
 // not kept; access and write times are.
 #pragma once
 
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/Types.h"
 
 #include <string>
 
 // ---- structures shared with other kernel calls -----------------------------
-#ifndef LUMIO_SECURITY_ATTRIBUTES_DECLARED
-#define LUMIO_SECURITY_ATTRIBUTES_DECLARED
-struct SECURITY_ATTRIBUTES
-{
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-};
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-#endif
-
+// SECURITY_ATTRIBUTES comes with the synchronisation objects.
 #ifndef LUMIO_OVERLAPPED_DECLARED
 #define LUMIO_OVERLAPPED_DECLARED
 // Only Offset/OffsetHigh are used here: I/O on file handles is synchronous,
@@ -308,9 +299,7 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
 
 namespace win32
 {
-// FILETIME from and to time since the Unix epoch.
-FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
-void UnixFromFileTime(const FILETIME& ft, std::int64_t& seconds, long& nanoseconds);
+// FileTimeFromUnix and UnixFromFileTime (Time.h) are defined with the file calls.
 
 // True when the path names an existing file or folder.
 bool PathExists(LPCWSTR path);
