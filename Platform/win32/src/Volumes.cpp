@@ -135,9 +135,12 @@ bool IsDrive(const Mount& m)
 {
     if (m.point == "/" || IsRemoteType(m.fstype))
         return true;
+    // The boot and EFI partitions hold no user files.
+    if (m.point == "/boot" || StartsWith(m.point, "/boot/") || m.point == "/efi")
+        return false;
     if (IsRamType(m.fstype))
-        return m.point == "/tmp" || StartsWith(m.point, "/media/") || StartsWith(m.point, "/mnt/") ||
-               StartsWith(m.point, "/run/media/");
+        return m.root == "/" && (m.point == "/tmp" || StartsWith(m.point, "/media/") || StartsWith(m.point, "/mnt/") ||
+                                 StartsWith(m.point, "/run/media/"));
     // Real volumes sit on a device (or image) path; pseudo file systems name
     // themselves ("proc", "sysfs", "overlay" ...). Bind mounts of a folder and
     // read-only package images are not drives either.
@@ -341,7 +344,12 @@ VolumeFacts FactsOf(const Mount& m)
         uuid = UdevName("/dev/disk/by-uuid", m.source);
         v.label = UdevName("/dev/disk/by-label", m.source);
     }
-    v.serial = !uuid.empty() ? VolumeSerialFromUuid(type, uuid) : Fnv1a(m.fstype + ":" + m.source + ":" + m.point);
+    // Without a UUID: a hash of what names the volume the same way in every
+    // mount of it (a device path or network source; else its device number).
+    const bool namedSource = (!m.source.empty() && m.source[0] == '/') || IsRemoteType(m.fstype);
+    v.serial = !uuid.empty()   ? VolumeSerialFromUuid(type, uuid)
+               : namedSource ? Fnv1a(m.fstype + ":" + m.source)
+                             : Fnv1a(m.fstype + ":" + std::to_string(m.major) + ":" + std::to_string(m.minor));
 
     if (type == "vfat" || type == "msdos")
         v.fsName = probe.version == "FAT32" ? "FAT32" : "FAT";

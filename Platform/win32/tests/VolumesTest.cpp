@@ -79,6 +79,9 @@ protected:
                "36 21 11:0 / /media/dvd ro - iso9660 /dev/sr0 ro\n"
                "37 21 8:33 / /media/usb\\040disk rw - ext4 /dev/sda3 rw\n"
                "38 21 0:43 / /mnt/ssh rw - fuse.sshfs me@host.example:/home/me rw\n"
+               "40 21 8:2 / /boot/efi rw - vfat /dev/sda2 rw\n"
+               "41 21 0:42 /sub /mnt/ram2 rw - tmpfs tmpfs rw\n"
+               "42 21 0:44 / /mnt/ram3 rw - tmpfs tmpfs rw\n"
                "39 21 7:1 / /media/lumio/IMG ro,nosuid - vfat "
             << image << " ro\n";
         win32::SetMountTableFileForTests(Path("mountinfo"));
@@ -158,7 +161,7 @@ TEST_F(Volumes, driveStringsListRealVolumesOnly)
 {
     std::vector<std::string> expected = {"/",         "/media/lumio/CARD/", "/mnt/nas/",        "/mnt/share/",
                                          "/mnt/ram/", "/media/dvd/",        "/media/usb disk/", "/mnt/ssh/",
-                                         "/media/lumio/IMG/"};
+                                         "/mnt/ram3/",  "/media/lumio/IMG/"};
     EXPECT_EQ(DriveStrings(), expected);
     WCHAR small[4];
     EXPECT_GT(GetLogicalDriveStringsW(4, small), 4u);
@@ -268,6 +271,16 @@ TEST_F(Volumes, volumeInformationOfNetworkMountsIsStableAndDistinct)
     ASSERT_TRUE(GetVolumeInformationW(u"/mnt/share/", nullptr, 0, &share, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(nas1, nas2);
     EXPECT_NE(nas1, share);
+}
+
+TEST_F(Volumes, aVolumeMountedTwiceHasOneSerial)
+{
+    DWORD ram = 0, bound = 0, other = 0;
+    ASSERT_TRUE(GetVolumeInformationW(u"/mnt/ram/", nullptr, 0, &ram, nullptr, nullptr, nullptr, 0));
+    ASSERT_TRUE(GetVolumeInformationW(u"/mnt/ram2/", nullptr, 0, &bound, nullptr, nullptr, nullptr, 0));
+    ASSERT_TRUE(GetVolumeInformationW(u"/mnt/ram3/", nullptr, 0, &other, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(ram, bound);
+    EXPECT_NE(ram, other);
 }
 
 TEST_F(Volumes, volumeInformationRefusesWhatIsNoRoot)
