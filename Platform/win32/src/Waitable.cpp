@@ -1,5 +1,7 @@
 #include "Platform/win32/Waitable.h"
 
+#include "ThreadInternal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <unistd.h>
@@ -190,7 +192,11 @@ bool WaitablesFromHandles(const HANDLE* handles, DWORD count, std::vector<std::s
     out.reserve(count);
     for (DWORD i = 0; i < count; ++i)
     {
-        auto object = std::dynamic_pointer_cast<Waitable>(LookupHandle(handles[i]));
+        std::shared_ptr<Waitable> object;
+        if (handles[i] == CurrentThreadPseudoHandle())
+            object = CurrentThreadWaitable();
+        else
+            object = std::dynamic_pointer_cast<Waitable>(LookupHandle(handles[i]));
         if (!object)
         {
             SetLastError(ERROR_INVALID_HANDLE);
