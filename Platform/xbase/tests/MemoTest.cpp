@@ -1,0 +1,164 @@
+// Memo files: both block sizes, reuse of a memo's blocks, compression.
+#include "TestSupport.h"
+
+#include <filesystem>
+
+using namespace xbtest;
+
+namespace
+{
+
+const FIELD4INFO kMemoFields[] = {
+    {"NAME", 'C', 10, 0, 0}, {"NOTE", 'M', 4, 0, 0}, {"BLOB", 'X', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+
+unsigned Be32(const std::string& bytes, std::size_t at)
+{
+    return unsigned(static_cast<unsigned char>(bytes[at])) << 24 | unsigned(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           unsigned(static_cast<unsigned char>(bytes[at + 2])) << 8 | unsigned(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+std::string Memo(FIELD4* field) { return std::string(f4memoPtr(field), f4memoLen(field)); }
+
+} // namespace
+
+class AMemoFile : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(AMemoFile, laysOutBlocksOfTheChosenSize)
+{
+    int blockSize = GetParam();
+    Engine engine;
+    engine.code.memSizeMemo = blockSize;
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    std::string text(1000, 'a');
+    d4appendStart(data);
+    d4blank(data);
+    f4memoAssign(d4field(data, "NOTE"), text.c_str());
+    f4memoAssignN(d4field(data, "BLOB"), "\0\1", 2);
+    ASSERT_EQ(d4append(data), r4success);
+    d4close(data);
+
+    std::string fpt = ReadFile(path + ".fpt");
+    unsigned firstBlock = (512 + blockSize - 1) / blockSize;
+    unsigned noteBlocks = (8 + 1000 + blockSize - 1) / blockSize;
+    unsigned blobBlocks = 1;
+    EXPECT_EQ(fpt[6] * 256 + static_cast<unsigned char>(fpt[7]), blockSize);
+    EXPECT_EQ(Be32(fpt, 0), firstBlock + noteBlocks + blobBlocks) << "next free block";
+    EXPECT_EQ(fpt.size(), std::size_t(firstBlock + noteBlocks + blobBlocks) * blockSize);
+    std::size_t note = std::size_t(firstBlock) * blockSize;
+    EXPECT_EQ(Be32(fpt, note), 1u) << "a text memo";
+    EXPECT_EQ(Be32(fpt, note + 4), 1000u);
+    std::size_t blob = std::size_t(firstBlock + noteBlocks) * blockSize;
+    EXPECT_EQ(Be32(fpt, blob), 0u) << "a binary memo";
+    EXPECT_EQ(Be32(fpt, blob + 4), 2u);
+}
+
+TEST_P(AMemoFile, reusesAMemosBlocksWhenTheNewValueFits)
+{
+    Engine engine;
+    engine.code.memSizeMemo = GetParam();
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    f4memoAssign(d4field(data, "NOTE"), std::string(600, 'x').c_str());
+    ASSERT_EQ(d4append(data), r4success);
+    auto size = std::filesystem::file_size(path + ".fpt");
+    f4memoAssign(d4field(data, "NOTE"), "short");
+    ASSERT_EQ(d4write(data), r4success);
+    EXPECT_EQ(std::filesystem::file_size(path + ".fpt"), size);
+    f4memoAssign(d4field(data, "NOTE"), std::string(5000, 'y').c_str());
+    ASSERT_EQ(d4write(data), r4success);
+    EXPECT_GT(std::filesystem::file_size(path + ".fpt"), size);
+    d4go(data, 1);
+    EXPECT_EQ(Memo(d4field(data, "NOTE")), std::string(5000, 'y'));
+}
+
+TEST_P(AMemoFile, compressesToTheLiveMemosAndKeepsEveryValue)
+{
+    Engine engine;
+    engine.code.memSizeMemo = GetParam();
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    auto value = [](int row, int round) {
+        return "row " + std::to_string(row) + " round " + std::to_string(round) + std::string(std::size_t(row * 37 % 700), 'z');
+    };
+    for (int row = 1; row <= 40; ++row)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), value(row, 0).c_str());
+        if (row % 3 == 0)
+            f4memoAssignN(d4field(data, "BLOB"), "\xff\x00\x01", 3);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    // Growing every memo leaves the old blocks dead.
+    for (int round = 1; round <= 3; ++round)
+        for (int row = 1; row <= 40; ++row)
+        {
+            d4go(data, row);
+            f4memoAssign(d4field(data, "NOTE"), (value(row, round) + std::string(std::size_t(round * 600), 'g')).c_str());
+            if (row == 7)
+                d4delete(data);
+            ASSERT_EQ(d4write(data), r4success);
+        }
+    auto before = std::filesystem::file_size(path + ".fpt");
+    ASSERT_EQ(d4memoCompress(data), r4success);
+    auto after = std::filesystem::file_size(path + ".fpt");
+    EXPECT_LT(after, before);
+    std::uintmax_t live = (512 + GetParam() - 1) / GetParam() * GetParam();
+    for (int row = 1; row <= 40; ++row)
+    {
+        ASSERT_EQ(d4go(data, row), r4success);
+        std::string expected = value(row, 3) + std::string(1800, 'g');
+        EXPECT_EQ(Memo(d4field(data, "NOTE")), expected) << row;
+        EXPECT_EQ(Memo(d4field(data, "BLOB")), row % 3 == 0 ? std::string("\xff\x00\x01", 3) : std::string()) << row;
+        EXPECT_EQ(d4deleted(data) != 0, row == 7);
+        live += (8 + expected.size() + GetParam() - 1) / GetParam() * GetParam();
+        if (row % 3 == 0)
+            live += GetParam();
+    }
+    EXPECT_EQ(after, live) << "nothing but the live memos";
+    EXPECT_EQ(error4code(&engine.code), 0) << error4text(&engine.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, AMemoFile, ::testing::Values(64, 512));
+
+TEST(AMemo, givesAnEmptyMemoNoBlock)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    f4memoAssign(d4field(data, "NOTE"), "");
+    ASSERT_EQ(d4append(data), r4success);
+    EXPECT_EQ(std::filesystem::file_size(path + ".fpt"), 512u);
+    EXPECT_EQ(f4memoLen(d4field(data, "NOTE")), 0u);
+}
+
+TEST(AMemo, isCopiedNotSharedWhenARowIsAppendedFromAnother)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    f4memoAssign(d4field(data, "NOTE"), "first");
+    ASSERT_EQ(d4append(data), r4success);
+    ASSERT_EQ(d4appendStart(data), r4success); // keeps the current values
+    ASSERT_EQ(d4append(data), r4success);
+    f4memoAssign(d4field(data, "NOTE"), "changed second");
+    ASSERT_EQ(d4write(data), r4success);
+    d4go(data, 1);
+    EXPECT_EQ(Memo(d4field(data, "NOTE")), "first");
+    d4go(data, 2);
+    EXPECT_EQ(Memo(d4field(data, "NOTE")), "changed second");
+}
