@@ -89,6 +89,7 @@ struct CODE4
     int errorCode = 0;
     std::string errorText;
     std::string errorFile;
+    int exprErrorPos = -1; // byte offset of the last expression fault
     ERROR4HOOK errorHook = nullptr;
     void* errorHookUser = nullptr;
 

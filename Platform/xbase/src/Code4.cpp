@@ -1,13 +1,10 @@
 // The engine context: settings, open tables and the error state.
 #include "Internal.h"
 
+#include "Platform/xbase/Expr4.h"
+
 #include <algorithm>
 #include <strings.h>
-
-struct Code4Tables
-{
-    std::vector<DATA4*> open;
-};
 
 int code4init(CODE4* code)
 {
@@ -137,6 +134,10 @@ void UnregisterTable(DATA4* data)
         return;
     auto& open = data->code->tables->open;
     open.erase(std::remove(open.begin(), open.end(), data), open.end());
+    // Calculations over a closed table go with it.
+    auto& calcs = data->code->tables->calcs;
+    for (auto it = calcs.begin(); it != calcs.end();)
+        it = expr4data(it->second.get()) == data ? calcs.erase(it) : std::next(it);
 }
 
 int Fail(DATA4* data, int code, const std::string& text)

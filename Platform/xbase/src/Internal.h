@@ -6,9 +6,19 @@
 #include "Platform/xbase/Field4.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct EXPR4;
+
+// The open tables and registered calculations of a context.
+struct Code4Tables
+{
+    std::vector<DATA4*> open;
+    std::map<std::string, std::shared_ptr<EXPR4>> calcs; // by upper-case name
+};
 
 namespace xbase
 {
@@ -177,6 +187,8 @@ long RefreshCount(DATA4* data);
 // Writes the header bytes (count, date) to the file.
 int WriteHeader(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
+// The upper-case form of a calculation's name.
+std::string CalcKey(const char* name);
 // Registers / forgets an open table in its context.
 void RegisterTable(DATA4* data);
 void UnregisterTable(DATA4* data);

@@ -1,0 +1,922 @@
+// The expression language: a recursive-descent parser to a tree of nodes
+// that are evaluated on the current rows.
+#include "Platform/xbase/Expr4.h"
+
+#include "Internal.h"
+
+#include "Platform/win32/CaseMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+using namespace xbase;
+
+namespace
+{
+
+constexpr double kMsPerDay = 86400000.0;
+constexpr int kMaxDepth = 200;
+
+struct Value
+{
+    char type = 'L';
+    std::string text;
+    double number = 0;
+    bool truth = false;
+};
+
+struct Node
+{
+    virtual ~Node() = default;
+    virtual void Eval(Value& out) = 0;
+    char type = 'L';
+    int len = 8; // fixed text length, -1 when varying
+};
+using NodePtr = std::unique_ptr<Node>;
+
+// ---- leaves -----------------------------------------------------------------------
+
+struct TextLiteral : Node
+{
+    std::string value;
+    void Eval(Value& out) override
+    {
+        out.type = 'C';
+        out.text = value;
+    }
+};
+
+struct NumberLiteral : Node
+{
+    double value = 0;
+    void Eval(Value& out) override
+    {
+        out.type = 'N';
+        out.number = value;
+    }
+};
+
+struct LogicalLiteral : Node
+{
+    bool value = false;
+    void Eval(Value& out) override
+    {
+        out.type = 'L';
+        out.truth = value;
+    }
+};
+
+struct FieldRef : Node
+{
+    FIELD4* field = nullptr;
+    void Eval(Value& out) override
+    {
+        out.type = type;
+        switch (f4type(field))
+        {
+        case 'C': out.text.assign(f4ptr(field), std::size_t(f4len(field))); break;
+        case 'M':
+        case 'X': out.text.assign(f4memoPtr(field), f4memoLen(field)); break;
+        case 'D': {
+            std::string raw(f4ptr(field), 8);
+            long day = 0, ms = 0;
+            out.number = date4timeParse(raw.c_str(), &day, &ms) ? double(day) : 0;
+            break;
+        }
+        case 'T':
+        case '7': {
+            long day, ms;
+            f4dateTime(field, &day, &ms);
+            out.number = double(day) * kMsPerDay + double(ms);
+            break;
+        }
+        case 'L': out.truth = f4true(field) != 0; break;
+        default: out.number = f4double(field); break;
+        }
+    }
+};
+
+struct DeletedFn : Node
+{
+    DATA4* data = nullptr;
+    void Eval(Value& out) override
+    {
+        out.type = 'L';
+        out.truth = d4deleted(data) != 0;
+    }
+};
+
+struct CalcRef : Node
+{
+    std::shared_ptr<EXPR4> calc;
+    void Eval(Value& out) override;
+};
+
+// ---- inner nodes --------------------------------------------------------------------
+
+struct Call : Node
+{
+    std::string name;
+    std::vector<NodePtr> args;
+    Value a, b, c;
+    void Eval(Value& out) override
+    {
+        if (name == "UPPER")
+        {
+            args[0]->Eval(a);
+            out.type = 'C';
+            out.text = win32::Utf8Upper(a.text);
+        }
+        else if (name == "LEFT")
+        {
+            args[0]->Eval(a);
+            args[1]->Eval(b);
+            out.type = 'C';
+            double n = std::max(0.0, std::floor(b.number));
+            out.text = a.text.substr(0, n >= double(a.text.size()) ? a.text.size() : std::size_t(n));
+        }
+        else if (name == "PADR")
+        {
+            args[0]->Eval(a);
+            args[1]->Eval(b);
+            char fill = ' ';
+            if (args.size() > 2)
+            {
+                args[2]->Eval(c);
+                if (!c.text.empty())
+                    fill = c.text[0];
+            }
+            out.type = 'C';
+            double n = std::min(std::max(0.0, std::floor(b.number)), 65535.0);
+            out.text = a.text;
+            out.text.resize(std::size_t(n), fill);
+        }
+        else if (name == "LTRIM")
+        {
+            args[0]->Eval(a);
+            out.type = 'C';
+            auto start = a.text.find_first_not_of(' ');
+            out.text = start == std::string::npos ? std::string() : a.text.substr(start);
+        }
+        else if (name == "TRIM" || name == "RTRIM")
+        {
+            args[0]->Eval(a);
+            out.type = 'C';
+            auto end = a.text.find_last_not_of(' ');
+            out.text = end == std::string::npos ? std::string() : a.text.substr(0, end + 1);
+        }
+        else if (name == "STRZERO")
+        {
+            args[0]->Eval(a);
+            args[1]->Eval(b);
+            int dec = 0;
+            if (args.size() > 2)
+            {
+                args[2]->Eval(c);
+                dec = int(std::min(std::max(0.0, c.number), 15.0));
+            }
+            int width = int(std::min(std::max(1.0, std::floor(b.number)), 64.0));
+            out.type = 'C';
+            out.text = StrZero(a.number, width, dec);
+        }
+        else if (name == "DATETIME")
+        {
+            double parts[7] = {};
+            for (std::size_t i = 0; i < args.size() && i < 7; ++i)
+            {
+                args[i]->Eval(a);
+                parts[i] = a.number;
+            }
+            out.type = 'T';
+            int y = int(parts[0]), m = int(parts[1]), d = int(parts[2]);
+            if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31)
+                out.number = 0;
+            else
+                out.number = double(date4julian(y, m, d)) * kMsPerDay +
+                             ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000 + parts[6];
+        }
+    }
+
+    static std::string StrZero(double value, int width, int dec)
+    {
+        if (std::isnan(value) || std::isinf(value))
+            return std::string(std::size_t(width), '*');
+        double scale = std::pow(10.0, dec);
+        double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
+        std::string digits = buffer;
+        bool negative = value < 0 && rounded != 0;
+        std::size_t need = digits.size() + (negative ? 1 : 0);
+        if (need > std::size_t(width))
+            return std::string(std::size_t(width), '*');
+        return (negative ? "-" : "") + std::string(std::size_t(width) - need, '0') + digits;
+    }
+};
+
+struct Not : Node
+{
+    NodePtr operand;
+    void Eval(Value& out) override
+    {
+        operand->Eval(out);
+        out.type = 'L';
+        out.truth = !out.truth;
+    }
+};
+
+struct Negate : Node
+{
+    NodePtr operand;
+    void Eval(Value& out) override
+    {
+        operand->Eval(out);
+        out.number = -out.number;
+    }
+};
+
+struct Logic : Node
+{
+    bool isAnd = true;
+    NodePtr left, right;
+    void Eval(Value& out) override
+    {
+        left->Eval(out);
+        if (out.truth != isAnd)
+            return; // decided by the left side
+        right->Eval(out);
+    }
+};
+
+struct Plus : Node
+{
+    NodePtr left, right;
+    Value r;
+    void Eval(Value& out) override
+    {
+        left->Eval(out);
+        right->Eval(r);
+        if (type == 'C')
+            out.text += r.text;
+        else if (type == 'T' && r.type == 'N')
+            out.number += r.number * 1000; // seconds
+        else
+            out.number += r.number;
+        out.type = type;
+    }
+};
+
+enum class Op
+{
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Contains
+};
+
+// Text compare: the left side is taken up to the right side's length; a
+// shorter left side is padded with blanks.
+int CompareText(const std::string& left, const std::string& right, bool prefix)
+{
+    std::size_t n = prefix ? right.size() : std::max(left.size(), right.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        unsigned char a = i < left.size() ? static_cast<unsigned char>(left[i]) : ' ';
+        unsigned char b = i < right.size() ? static_cast<unsigned char>(right[i]) : ' ';
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return 0;
+}
+
+struct Compare : Node
+{
+    Op op = Op::Eq;
+    char operandType = 'N';
+    NodePtr left, right;
+    Value l, r;
+    void Eval(Value& out) override
+    {
+        left->Eval(l);
+        right->Eval(r);
+        out.type = 'L';
+        if (op == Op::Contains)
+        {
+            out.truth = !l.text.empty() && r.text.find(l.text) != std::string::npos;
+            return;
+        }
+        int cmp = 0;
+        if (operandType == 'C')
+            cmp = CompareText(l.text, r.text, op == Op::Eq || op == Op::Ne);
+        else if (operandType == 'L')
+            cmp = l.truth == r.truth ? 0 : (l.truth ? 1 : -1);
+        else
+            cmp = l.number < r.number ? -1 : l.number > r.number ? 1 : 0;
+        switch (op)
+        {
+        case Op::Eq: out.truth = cmp == 0; break;
+        case Op::Ne: out.truth = cmp != 0; break;
+        case Op::Lt: out.truth = cmp < 0; break;
+        case Op::Le: out.truth = cmp <= 0; break;
+        case Op::Gt: out.truth = cmp > 0; break;
+        case Op::Ge: out.truth = cmp >= 0; break;
+        default: break;
+        }
+    }
+};
+
+// ---- parser --------------------------------------------------------------------------------
+
+struct ParseError
+{
+    int code;
+    std::size_t pos;
+    std::string what;
+};
+
+class Parser
+{
+public:
+    Parser(DATA4* data, const char* text) : data_(data), text_(text) {}
+
+    NodePtr Parse()
+    {
+        NodePtr node = Or();
+        Skip();
+        if (pos_ < text_.size())
+            throw ParseError{e4expr, pos_, "unexpected text"};
+        return node;
+    }
+
+private:
+    DATA4* data_;
+    std::string text_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+
+    struct Depth
+    {
+        Parser& p;
+        explicit Depth(Parser& parser) : p(parser)
+        {
+            if (++p.depth_ > kMaxDepth)
+                throw ParseError{e4expr, p.pos_, "the expression nests too deeply"};
+        }
+        ~Depth() { --p.depth_; }
+    };
+
+    void Skip()
+    {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
+            ++pos_;
+    }
+
+    // Matches a word operator such as ".AND." without regard to case.
+    bool Word(const char* word)
+    {
+        Skip();
+        std::size_t n = std::strlen(word);
+        if (text_.size() - pos_ >= n && strncasecmp(text_.c_str() + pos_, word, n) == 0)
+        {
+            pos_ += n;
+            return true;
+        }
+        return false;
+    }
+
+    bool Symbol(const char* symbol)
+    {
+        Skip();
+        std::size_t n = std::strlen(symbol);
+        if (text_.compare(pos_, n, symbol) == 0)
+        {
+            pos_ += n;
+            return true;
+        }
+        return false;
+    }
+
+    static void Need(Node& node, char type, std::size_t pos, const char* what)
+    {
+        if (node.type != type)
+            throw ParseError{e4exprType, pos, what};
+    }
+
+    NodePtr Or()
+    {
+        Depth depth(*this);
+        NodePtr left = And();
+        while (true)
+        {
+            std::size_t at = pos_;
+            if (!Word(".OR."))
+                return left;
+            NodePtr right = And();
+            Need(*left, 'L', at, ".OR. needs logical operands");
+            Need(*right, 'L', at, ".OR. needs logical operands");
+            auto node = std::make_unique<Logic>();
+            node->isAnd = false;
+            node->left = std::move(left);
+            node->right = std::move(right);
+            left = std::move(node);
+        }
+    }
+
+    NodePtr And()
+    {
+        NodePtr left = NotExpr();
+        while (true)
+        {
+            std::size_t at = pos_;
+            if (!Word(".AND."))
+                return left;
+            NodePtr right = NotExpr();
+            Need(*left, 'L', at, ".AND. needs logical operands");
+            Need(*right, 'L', at, ".AND. needs logical operands");
+            auto node = std::make_unique<Logic>();
+            node->isAnd = true;
+            node->left = std::move(left);
+            node->right = std::move(right);
+            left = std::move(node);
+        }
+    }
+
+    NodePtr NotExpr()
+    {
+        Depth depth(*this);
+        std::size_t at = pos_;
+        if (Word(".NOT.") || Word("!"))
+        {
+            NodePtr operand = NotExpr();
+            Need(*operand, 'L', at, ".NOT. needs a logical operand");
+            auto node = std::make_unique<Not>();
+            node->operand = std::move(operand);
+            return node;
+        }
+        return Comparison();
+    }
+
+    NodePtr Comparison()
+    {
+        NodePtr left = Additive();
+        Skip();
+        std::size_t at = pos_;
+        Op op;
+        if (Symbol("<>") || Symbol("#") || Symbol("!="))
+            op = Op::Ne;
+        else if (Symbol("<="))
+            op = Op::Le;
+        else if (Symbol(">="))
+            op = Op::Ge;
+        else if (Symbol("<"))
+            op = Op::Lt;
+        else if (Symbol(">"))
+            op = Op::Gt;
+        else if (Symbol("="))
+            op = Op::Eq;
+        else if (Symbol("$"))
+            op = Op::Contains;
+        else
+            return left;
+        NodePtr right = Additive();
+        if (op == Op::Contains)
+        {
+            Need(*left, 'C', at, "$ needs text operands");
+            Need(*right, 'C', at, "$ needs text operands");
+        }
+        else if (left->type != right->type)
+            throw ParseError{e4exprType, at, "the two sides of a comparison differ in type"};
+        else if (left->type == 'L' && op != Op::Eq && op != Op::Ne)
+            throw ParseError{e4exprType, at, "logical values compare only with = and <>"};
+        auto node = std::make_unique<Compare>();
+        node->op = op;
+        node->operandType = left->type;
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    NodePtr Additive()
+    {
+        NodePtr left = Unary();
+        while (true)
+        {
+            Skip();
+            std::size_t at = pos_;
+            if (!Symbol("+"))
+                return left;
+            NodePtr right = Unary();
+            char type;
+            if (left->type == 'C' && right->type == 'C')
+                type = 'C';
+            else if (left->type == 'N' && right->type == 'N')
+                type = 'N';
+            else if ((left->type == 'D' || left->type == 'T') && right->type == 'N')
+                type = left->type;
+            else
+                throw ParseError{e4exprType, at, "+ joins text to text or adds numbers"};
+            auto node = std::make_unique<Plus>();
+            node->type = type;
+            node->len = type == 'C' ? (left->len < 0 || right->len < 0 ? -1 : left->len + right->len) : 8;
+            node->left = std::move(left);
+            node->right = std::move(right);
+            left = std::move(node);
+        }
+    }
+
+    NodePtr Unary()
+    {
+        Depth depth(*this);
+        Skip();
+        std::size_t at = pos_;
+        if (Symbol("-"))
+        {
+            NodePtr operand = Unary();
+            Need(*operand, 'N', at, "- needs a number");
+            auto node = std::make_unique<Negate>();
+            node->type = 'N';
+            node->operand = std::move(operand);
+            return node;
+        }
+        return Primary();
+    }
+
+    NodePtr Primary()
+    {
+        Skip();
+        if (pos_ >= text_.size())
+            throw ParseError{e4expr, pos_, "the expression ends too early"};
+        std::size_t at = pos_;
+        char c = text_[pos_];
+        if (c == '(')
+        {
+            ++pos_;
+            NodePtr inner = Or();
+            if (!Symbol(")"))
+                throw ParseError{e4expr, pos_, "a closing parenthesis is missing"};
+            return inner;
+        }
+        if (c == '"' || c == '\'')
+        {
+            std::size_t end = text_.find(c, pos_ + 1);
+            if (end == std::string::npos)
+                throw ParseError{e4expr, at, "a string literal is not closed"};
+            auto node = std::make_unique<TextLiteral>();
+            node->type = 'C';
+            node->value = text_.substr(pos_ + 1, end - pos_ - 1);
+            node->len = int(node->value.size());
+            pos_ = end + 1;
+            return node;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < text_.size() &&
+                                                            std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))))
+        {
+            std::size_t end = pos_;
+            while (end < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[end])) || text_[end] == '.'))
+                ++end;
+            std::string digits = text_.substr(pos_, end - pos_);
+            if (std::count(digits.begin(), digits.end(), '.') > 1)
+                throw ParseError{e4expr, at, "a malformed number"};
+            auto node = std::make_unique<NumberLiteral>();
+            node->type = 'N';
+            node->value = std::strtod(digits.c_str(), nullptr);
+            pos_ = end;
+            return node;
+        }
+        if (Word(".T.") || Word(".Y."))
+        {
+            auto node = std::make_unique<LogicalLiteral>();
+            node->value = true;
+            return node;
+        }
+        if (Word(".F.") || Word(".N."))
+            return std::make_unique<LogicalLiteral>();
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+            return Name();
+        throw ParseError{e4expr, at, "unexpected character"};
+    }
+
+    std::string Identifier()
+    {
+        std::size_t start = pos_;
+        while (pos_ < text_.size() &&
+               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    static std::string Upper(std::string s)
+    {
+        for (char& ch : s)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return s;
+    }
+
+    NodePtr FieldNode(DATA4* table, const std::string& name, std::size_t at)
+    {
+        FIELD4* field = d4field(table, name.c_str());
+        if (!field)
+            throw ParseError{e4fieldName, at, "no column " + name};
+        auto node = std::make_unique<FieldRef>();
+        node->field = field;
+        switch (f4type(field))
+        {
+        case 'C': node->type = 'C'; node->len = f4len(field); break;
+        case 'M':
+        case 'X': node->type = 'C'; node->len = -1; break;
+        case 'D': node->type = 'D'; break;
+        case 'T':
+        case '7': node->type = 'T'; break;
+        case 'L': node->type = 'L'; break;
+        case 'N':
+        case 'F':
+        case 'B':
+        case 'I':
+        case 'Y': node->type = 'N'; break;
+        default: throw ParseError{e4exprType, at, "column " + name + " cannot be used in an expression"};
+        }
+        return node;
+    }
+
+    NodePtr Name()
+    {
+        std::size_t at = pos_;
+        std::string name = Identifier();
+        Skip();
+        if (text_.compare(pos_, 2, "->") == 0)
+        {
+            pos_ += 2;
+            Skip();
+            std::size_t fieldAt = pos_;
+            std::string field = Identifier();
+            if (field.empty())
+                throw ParseError{e4expr, fieldAt, "a column name must follow ->"};
+            DATA4* other = code4data(d4code(data_), name.c_str());
+            if (!other)
+                throw ParseError{e4expr, at, "no open table with the alias " + name};
+            return FieldNode(other, field, fieldAt);
+        }
+        if (pos_ < text_.size() && text_[pos_] == '(')
+        {
+            ++pos_;
+            return Function(Upper(name), at);
+        }
+        return FieldNode(data_, name, at);
+    }
+
+    NodePtr Function(const std::string& name, std::size_t at)
+    {
+        std::vector<NodePtr> args;
+        if (!Symbol(")"))
+        {
+            while (true)
+            {
+                args.push_back(Or());
+                if (Symbol(")"))
+                    break;
+                if (!Symbol(","))
+                    throw ParseError{e4expr, pos_, "a comma or closing parenthesis is missing"};
+            }
+        }
+        auto count = [&](std::size_t low, std::size_t high) {
+            if (args.size() < low || args.size() > high)
+                throw ParseError{e4expr, at, name + "() takes a different number of arguments"};
+        };
+        auto need = [&](std::size_t i, char type) {
+            if (args[i]->type != type)
+                throw ParseError{e4exprType, at, name + "() argument " + std::to_string(i + 1) + " has the wrong type"};
+        };
+        if (name == "DELETED")
+        {
+            count(0, 0);
+            auto node = std::make_unique<DeletedFn>();
+            node->data = data_;
+            return node;
+        }
+        if (auto calc = Calc(name))
+        {
+            count(0, 0);
+            auto node = std::make_unique<CalcRef>();
+            node->type = static_cast<char>(expr4type(calc.get()));
+            node->len = expr4len(calc.get());
+            node->calc = std::move(calc);
+            return node;
+        }
+        auto node = std::make_unique<Call>();
+        node->name = name;
+        node->type = 'C';
+        node->len = -1;
+        if (name == "UPPER" || name == "LTRIM" || name == "TRIM" || name == "RTRIM")
+        {
+            count(1, 1);
+            need(0, 'C');
+            if (name == "UPPER")
+                node->len = args[0]->len;
+        }
+        else if (name == "LEFT" || name == "PADR")
+        {
+            count(2, name == "PADR" ? 3 : 2);
+            need(0, 'C');
+            need(1, 'N');
+            if (args.size() > 2)
+                need(2, 'C');
+            if (auto* n = dynamic_cast<NumberLiteral*>(args[1].get()))
+                node->len = int(std::min(std::max(0.0, n->value), 65535.0));
+            if (name == "LEFT" && node->len >= 0 && args[0]->len >= 0)
+                node->len = std::min(node->len, args[0]->len);
+            else if (name == "LEFT")
+                node->len = -1;
+        }
+        else if (name == "STRZERO")
+        {
+            count(2, 3);
+            need(0, 'N');
+            need(1, 'N');
+            if (args.size() > 2)
+                need(2, 'N');
+            if (auto* n = dynamic_cast<NumberLiteral*>(args[1].get()))
+                node->len = int(std::min(std::max(1.0, n->value), 64.0));
+        }
+        else if (name == "DATETIME")
+        {
+            count(3, 7);
+            for (std::size_t i = 0; i < args.size(); ++i)
+                need(i, 'N');
+            node->type = 'T';
+            node->len = 8;
+        }
+        else
+            throw ParseError{e4expr, at, "no function " + name + "()"};
+        node->args = std::move(args);
+        return node;
+    }
+
+    std::shared_ptr<EXPR4> Calc(const std::string& name)
+    {
+        CODE4* code = d4code(data_);
+        if (!code || !code->tables)
+            return nullptr;
+        auto it = code->tables->calcs.find(name);
+        return it == code->tables->calcs.end() ? nullptr : it->second;
+    }
+};
+
+} // namespace
+
+struct EXPR4
+{
+    DATA4* data = nullptr;
+    std::string source;
+    NodePtr root;
+    Value value;
+    int evaluating = 0;
+};
+
+void CalcRef::Eval(Value& out)
+{
+    // A calculation that ends up calling itself yields an empty value.
+    if (calc->evaluating > 0)
+    {
+        out = Value{};
+        out.type = type;
+        return;
+    }
+    ++calc->evaluating;
+    calc->root->Eval(out);
+    --calc->evaluating;
+}
+
+EXPR4* expr4parse(DATA4* data, const char* expression)
+{
+    if (!data || !expression)
+        return nullptr;
+    CODE4* code = d4code(data);
+    try
+    {
+        Parser parser(data, expression);
+        auto expr = std::make_unique<EXPR4>();
+        expr->data = data;
+        expr->source = expression;
+        expr->root = parser.Parse();
+        if (code)
+            code->exprErrorPos = -1;
+        return expr.release();
+    }
+    catch (const ParseError& e)
+    {
+        if (code)
+        {
+            error4(code, e.code == e4fieldName ? e4expr : e.code,
+                   (e.what + " at position " + std::to_string(e.pos) + " of \"" + expression + "\"").c_str(),
+                   d4fileName(data));
+            code->exprErrorPos = static_cast<int>(e.pos);
+        }
+        return nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (code)
+            error4(code, e4memory, "out of memory parsing an expression");
+        return nullptr;
+    }
+}
+
+void expr4free(EXPR4* expr) { delete expr; }
+
+int expr4type(const EXPR4* expr) { return expr && expr->root ? expr->root->type : 0; }
+
+int expr4len(const EXPR4* expr)
+{
+    if (!expr || !expr->root)
+        return 0;
+    return expr->root->type == 'C' ? expr->root->len : 8;
+}
+
+const char* expr4source(const EXPR4* expr) { return expr ? expr->source.c_str() : ""; }
+
+DATA4* expr4data(const EXPR4* expr) { return expr ? expr->data : nullptr; }
+
+int expr4vary(EXPR4* expr, std::string& text)
+{
+    if (!expr || !expr->root)
+        return e4parmNull;
+    expr->root->Eval(expr->value);
+    text = expr->value.text;
+    return r4success;
+}
+
+double expr4double(EXPR4* expr)
+{
+    if (!expr || !expr->root)
+        return 0;
+    expr->root->Eval(expr->value);
+    return expr->value.number;
+}
+
+int expr4true(EXPR4* expr)
+{
+    if (!expr || !expr->root)
+        return e4parmNull;
+    if (expr->root->type != 'L')
+        return error4(d4code(expr->data), e4exprType, "the expression is not logical", d4fileName(expr->data));
+    expr->root->Eval(expr->value);
+    return expr->value.truth ? 1 : 0;
+}
+
+namespace xbase
+{
+std::string CalcKey(const char* name)
+{
+    std::string key = name ? name : "";
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+} // namespace xbase
+
+int expr4calcCreate(CODE4* code, DATA4* data, const char* name, const char* expression)
+{
+    if (!code || !code->tables || !data || !name || !*name)
+        return e4parmNull;
+    std::string key = CalcKey(name);
+    // The new definition cannot see the one it replaces.
+    code->tables->calcs.erase(key);
+    EXPR4* expr = expr4parse(data, expression);
+    if (!expr)
+        return code->errorCode < 0 ? code->errorCode : e4expr;
+    code->tables->calcs[key] = std::shared_ptr<EXPR4>(expr, expr4free);
+    return r4success;
+}
+
+void expr4calcDelete(CODE4* code, const char* name)
+{
+    if (code && code->tables && name)
+        code->tables->calcs.erase(CalcKey(name));
+}
+
+void expr4calcReset(CODE4* code)
+{
+    if (code && code->tables)
+        code->tables->calcs.clear();
+}
+
+std::string expr4quote(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"')
+            out += "\" + '\"' + \"";
+        else
+            out.push_back(c);
+    }
+    out += "\"";
+    return out;
+}

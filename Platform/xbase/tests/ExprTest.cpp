@@ -1,0 +1,321 @@
+// The expression language: the filter, key and query templates the catalog
+// builds, evaluated on fixture rows; malformed expressions; quoting.
+#include "TestSupport.h"
+
+#include "Platform/xbase/Expr4.h"
+
+#include "Platform/win32/CaseMap.h"
+
+#include <cstdarg>
+
+using namespace xbtest;
+
+namespace
+{
+
+struct Fixture
+{
+    const char* name;
+    const char* rootType;
+    const char* key;
+    const char* value;
+    const char* dev;
+    const char* note;
+    int flag;
+    double fileType, listId, catId, assetId, leftWalk, rightWalk, rootId;
+    const char* when; // "CCYYMMDDhh:mm:ss.mmm" or ""
+    bool deleted;
+};
+
+const Fixture kRows[] = {
+    {"Zoë", "ShelfDisc", "say \"hi\"", "Apple pie", "dev-A", "Sunset at the beach", 1, 7, 2, 3, 12345678901234.0, 2, 9,
+     1, "2009030510:00:00.000", false},
+    {"ZOË", "ShelfDisc", "other", "apple", "dev-a", "sunset at the beach", -1, 7, 2, 3, 5, 1, 20, 1,
+     "2010050100:00:00.000", true},
+    {"  zoe", "Local", "say \"hi\"", "Banana", "x", "", 0, 1, 3, 4, 6, 3, 4, 1, "", false},
+    {"Ärger im Büro", "Local", "", "Apple", "", "Sunset", 1, 7, 2, 3, 7, 5, 6, 2, "2010050100:00:00.001", false},
+};
+
+std::string Format(const char* format, ...)
+{
+    char buffer[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Quote(const std::string& text) { return expr4quote(text); }
+
+class Expressions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string dir = ScratchDir();
+        const FIELD4INFO fields[] = {
+            {"NAME", 'C', 1040, 0, 0}, {"ROOT_TYPE", 'C', 255, 0, 0}, {"KEY", 'C', 255, 0, 0},
+            {"VALUE", 'C', 255, 0, 0}, {"DEV_IDENT", 'C', 80, 0, 0},  {"NOTE", 'M', 4, 0, 0},
+            {"TAGGED", 'I', 4, 0, 0},  {"FILE_TP_ID", 'B', 8, 0, 0},  {"LUL_ID", 'B', 8, 0, 0},
+            {"CAT_ID", 'B', 8, 0, 0},  {"ASSET_ID", 'B', 8, 0, 0},    {"LEFT_WALK", 'B', 8, 0, 0},
+            {"RIGHT_WALK", 'B', 8, 0, 0}, {"FOLD_RT_ID", 'B', 8, 0, 0}, {"DT", '7', 8, 0, 0},
+            {"ID", 'B', 8, 0, r4autoIncrement}, {"TS", '7', 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
+        data = d4create(&engine.code, (dir + "/Fix").c_str(), fields, nullptr);
+        ASSERT_NE(data, nullptr);
+        for (const Fixture& r : kRows)
+        {
+            d4appendStart(data);
+            d4blank(data);
+            f4assign(d4field(data, "NAME"), r.name);
+            f4assign(d4field(data, "ROOT_TYPE"), r.rootType);
+            f4assign(d4field(data, "KEY"), r.key);
+            f4assign(d4field(data, "VALUE"), r.value);
+            f4assign(d4field(data, "DEV_IDENT"), r.dev);
+            f4memoAssign(d4field(data, "NOTE"), r.note);
+            f4assignInt(d4field(data, "TAGGED"), r.flag);
+            f4assignDouble(d4field(data, "FILE_TP_ID"), r.fileType);
+            f4assignDouble(d4field(data, "LUL_ID"), r.listId);
+            f4assignDouble(d4field(data, "CAT_ID"), r.catId);
+            f4assignDouble(d4field(data, "ASSET_ID"), r.assetId);
+            f4assignDouble(d4field(data, "LEFT_WALK"), r.leftWalk);
+            f4assignDouble(d4field(data, "RIGHT_WALK"), r.rightWalk);
+            f4assignDouble(d4field(data, "FOLD_RT_ID"), r.rootId);
+            f4assign(d4field(data, "DT"), r.when);
+            if (r.deleted)
+                d4delete(data);
+            ASSERT_EQ(d4append(data), r4success);
+        }
+        const FIELD4INFO lliFields[] = {{"VALUE", 'C', 255, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        lli = d4create(&engine.code, (dir + "/Lli").c_str(), lliFields, nullptr);
+        ASSERT_NE(lli, nullptr);
+        d4appendStart(lli);
+        f4assign(d4field(lli, "VALUE"), "apple");
+        ASSERT_EQ(d4append(lli), r4success);
+    }
+
+    // The expression's truth on each fixture row, as "1"/"0" characters.
+    std::string Truth(const std::string& expression)
+    {
+        EXPR4* expr = expr4parse(data, expression.c_str());
+        if (!expr)
+            return std::string("parse error: ") + error4text(&engine.code);
+        std::string truth;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        {
+            int t = expr4true(expr);
+            truth += t == 1 ? '1' : t == 0 ? '0' : 'E';
+        }
+        expr4free(expr);
+        return truth;
+    }
+
+    std::string TextOnRow(const std::string& expression, long row, int* len = nullptr)
+    {
+        EXPR4* expr = expr4parse(data, expression.c_str());
+        if (!expr)
+            return std::string("parse error: ") + error4text(&engine.code);
+        d4go(data, row);
+        std::string text;
+        expr4vary(expr, text);
+        if (len)
+            *len = expr4len(expr);
+        expr4free(expr);
+        return text;
+    }
+
+    Engine engine;
+    DATA4* data = nullptr;
+    DATA4* lli = nullptr;
+};
+
+} // namespace
+
+TEST_F(Expressions, giveTheTruthTableOfEveryFilterTemplate)
+{
+    const std::string eot(1, '\x04');
+    struct Case
+    {
+        std::string expression;
+        const char* truth;
+    } cases[] = {
+        {".NOT. DELETED()", "1011"},
+        {"DELETED()", "0100"},
+        // a name looked up by its upper-cased form finds itself, non-ASCII too
+        {Format("(UPPER(%s) = PADR(%s,%d)) .AND. .NOT. DELETED()", "NAME", Quote(win32::Utf8Upper("zoë")).c_str(), 1040), "1000"},
+        {Format("(UPPER(%s) = PADR(%s,%d)) .AND. .NOT. DELETED()", "NAME", Quote(win32::Utf8Upper("Ärger im Büro")).c_str(), 1040), "0001"},
+        {Format("(UPPER(%s) = PADR(%s,%d)) .AND. (%s = PADR(%s,%d)) .AND. .NOT. DELETED()", "NAME",
+                Quote("ZOË").c_str(), 1040, "ROOT_TYPE", Quote("ShelfDisc").c_str(), 255), "1000"},
+        {Format("%s>0 .AND. .NOT. DELETED()", "TAGGED"), "1001"},
+        {Format("%s = %lld .AND. .NOT. DELETED()", "FILE_TP_ID", 7LL), "1001"},
+        {Format("%s = %lld  .AND. .NOT. DELETED()", "FILE_TP_ID", 1LL), "0010"},
+        {Format("(PADR(LTRIM(%s),1) <> ' ') .AND. .NOT. DELETED()", "NAME"), "1011"},
+        {Format("(PADR(LTRIM(%s),1) <> ' ') .AND. .NOT. DELETED()", "NOTE"), "1001"},
+        {Format("UPPER(TRIM(%s)) = UPPER('%s') .AND. .NOT. DELETED()", "NAME", "ärger im büro"), "0001"},
+        {Format("%s = PADR(%s, 255) .AND. %s = %lld .AND. .NOT. DELETED()", "KEY", Quote("say \"hi\"").c_str(), "LUL_ID", 2LL), "1000"},
+        {Format("UPPER(%s) = PADR(%s, 255)  .AND. %s = %lld .AND. .NOT. DELETED()", "VALUE", Quote("APPLE").c_str(), "LUL_ID", 2LL), "0001"},
+        {Format("UPPER(%s) = PADR(%s, 255) .AND. (%s = %lld) .AND. .NOT. DELETED()", "VALUE", Quote("APPLE").c_str(), "LUL_ID", 2LL), "0001"},
+        {Format("%s = %lld .AND. %s = %lld .AND. %s = %lld .AND. .NOT. DELETED()", "ASSET_ID", 12345678901234LL, "CAT_ID", 3LL, "LUL_ID", 2LL), "1000"},
+        {Format("(%s = %lld) .AND. (%s = %lld) .AND. .NOT. DELETED()", "CAT_ID", 3LL, "LUL_ID", 2LL), "1001"},
+        {Format("%s <> %d .AND. .NOT. DELETED()", "FILE_TP_ID", 1), "1001"},
+        {Format("FOLD_RT_ID = %lld .AND. LEFT_WALK < %lld .AND. RIGHT_WALK > %lld .AND. .NOT. DELETED()", 1LL, 3LL, 4LL), "1000"},
+        {Format("%s = \"%s\" .AND. %s = \"%s\" .AND. .NOT. DELETED()", "DEV_IDENT", "dev-A", "ROOT_TYPE", "ShelfDisc"), "1000"},
+        // date ranges
+        {Format("(%s >= DATETIME( %d, %d, %d, %d, %d, %d, %d) .AND. %s <= DATETIME( %d, %d, %d, %d, %d, %d, %d))", "DT",
+                2009, 3, 5, 10, 0, 0, 0, "DT", 2010, 5, 1, 0, 0, 0, 0), "1100"},
+        {Format("%s >= DATETIME( %d, %d, %d, %d, %d, %d, %d)", "DT", 2010, 5, 1, 0, 0, 0, 0), "0101"},
+        {Format("(%s > DATETIME( %d, %d, %d, %d, %d, %d, %d) .AND. %s <= DATETIME( %d, %d, %d, %d, %d, %d, %d))", "DT",
+                1000, 1, 1, 0, 0, 0, 0, "DT", 2010, 5, 1, 0, 0, 0, 0), "1100"},
+        // search phrases: booleans, strings, memos, with and without an alias prefix
+        {Format("(%s%s = %d)", "", "TAGGED", 1), "1001"},
+        {Format("(%s%s = %d)", "Fix->", "TAGGED", -1), "0100"},
+        {Format("(UPPER(%s%s) = PADR(%s,%d))", "", "VALUE", Quote("APPLE").c_str(), 510), "0101"},
+        {Format("((UPPER(%s%s) <> PADR(%s,%d)).AND.(UPPER(%s%s) <> PADR(%s,%d)))", "", "VALUE", Quote("APPLE").c_str(), 510,
+                "", "VALUE", Quote("BANANA").c_str(), 510), "1000"},
+        {Format("(UPPER(%s%s) < PADR(%s,%d))", "", "VALUE", Quote("B").c_str(), 510), "1101"},
+        {Format("(UPPER(%s%s) > PADR(%s,%d))", "", "VALUE", Quote("").c_str(), 510), "1111"},
+        {Format("(UPPER(%s%s) <= PADR(%s,%d))", "", "VALUE", Quote("APPLE").c_str(), 510), "0101"},
+        {Format("(UPPER(%s%s) >= PADR(%s,%d))", "", "VALUE", Quote("BANANA").c_str(), 510), "0010"},
+        {Format("((UPPER(%s%s) >= PADR(%s,%d)) .AND. (UPPER(%s%s) <= PADR(%s,%d)))", "", "VALUE", Quote("APPLE").c_str(), 510,
+                "", "VALUE", Quote("APPLE PIE").c_str(), 510), "1101"},
+        {Format("(%s $ UPPER(%s%s))", Quote("PIE").c_str(), "", "VALUE"), "1000"},
+        {Format("((%s $ UPPER(%s%s)).OR.(%s $ UPPER(%s%s)))", Quote("PPL").c_str(), "", "VALUE", Quote("NAN").c_str(), "", "VALUE"), "1111"},
+        // "=" compares up to the right side's length
+        {Format("(UPPER(%s%s) = %s)", "", "VALUE", Quote("APPLE").c_str()), "1101"},
+        // memos end in U+0004 so that "=" is exact
+        {Format("(UPPER(%s%s)+'%c' = UPPER(%s))", "", "NOTE", 4, Quote("SUNSET AT THE BEACH" + eot).c_str()), "1100"},
+        {Format("(UPPER(%s%s)+'%c' = UPPER(%s))", "", "NOTE", 4, Quote("SUNSET" + eot).c_str()), "0001"},
+        {Format("(UPPER(%s%s)+'%c' <> UPPER(%s))", "", "NOTE", 4, Quote("SUNSET" + eot).c_str()), "1110"},
+        {Format("(UPPER(%s) $ UPPER(%s%s))", Quote("beach").c_str(), "", "NOTE"), "1100"},
+        {Format("(UPPER(%s%s) = UPPER(%s))", "", "NOTE", Quote("sunset").c_str()), "1101"},
+        {Format("UPPER(%s) $ UPPER(%s) .OR. UPPER(%s) $ UPPER(%s) .AND. .NOT. DELETED()", Quote("beach").c_str(), "NOTE",
+                Quote("ban").c_str(), "VALUE"), "1110"},
+        // another table's column through its alias
+        {Format("(UPPER(%s->%s) = PADR(UPPER(%s),%d))", "Lli", "VALUE", "VALUE", 255), "0101"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Truth(c.expression), c.truth) << c.expression;
+}
+
+TEST_F(Expressions, callRegisteredCalculationsByName)
+{
+    std::string condition = Format("UPPER(%s) $ UPPER(%s->%s)", Quote("ppl").c_str(), "Lli", "VALUE");
+    ASSERT_EQ(expr4calcCreate(&engine.code, data, "LLIStringORExp", condition.c_str()), r4success);
+    EXPECT_EQ(Truth(Format("%s = %lld .AND. LLIStringORExp() .AND. .NOT. DELETED()", "LUL_ID", 2LL)), "1001");
+    ASSERT_EQ(expr4calcCreate(&engine.code, data, "CStringORExp",
+                              "UPPER(\"SUN\") $ UPPER(NOTE) .OR. UPPER(\"BANANA\") $ UPPER(VALUE)"),
+              r4success);
+    EXPECT_EQ(Truth("CStringORExp() .AND. .NOT. DELETED()"), "1011");
+    // The other table's row decides the calculation's value.
+    d4go(lli, 1);
+    f4assign(d4field(lli, "VALUE"), "cherry");
+    EXPECT_EQ(Truth("LLIStringORExp()"), "0000");
+    expr4calcDelete(&engine.code, "LLIStringORExp");
+    EXPECT_EQ(expr4parse(data, "LLIStringORExp()"), nullptr);
+    EXPECT_EQ(error4code(&engine.code), e4expr);
+}
+
+TEST_F(Expressions, buildTheKeysOfTheCatalogTags)
+{
+    struct Case
+    {
+        std::string expression;
+        long row;
+        std::string key;
+        int len;
+    } cases[] = {
+        {"STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", 3, Format("%010lld%010lld", 4LL, 6LL), 20},
+        {"STRZERO(CAT_ID,10)+STRZERO(ASSET_ID,10)", 3, Format("%010lld%010lld", 4LL, 6LL), 20},
+        {Format("STRZERO(%s,17)+STRZERO(%s,17)", "CAT_ID", "ASSET_ID"), 1, Format("%017lld%017lld", 3LL, 12345678901234LL), 34},
+        {Format("STRZERO(%s,17)+STRZERO(%s,17)+STRZERO(%s,17)", "ASSET_ID", "CAT_ID", "LUL_ID"), 4,
+         Format("%017lld%017lld%017lld", 7LL, 3LL, 2LL), 51},
+        {"STRZERO(TAGGED, 4)", 2, "-001", 4},
+        {"STRZERO(ASSET_ID, 10)", 1, "**********", 10},
+        {Format("LEFT(UPPER(%s), %d)", "NAME", 240), 1, "ZOË" + std::string(236, ' '), 240},
+        {Format("LEFT(%s, %d)", "VALUE", 40), 3, "Banana" + std::string(34, ' '), 40},
+        {"UPPER(VALUE)", 1, "APPLE PIE" + std::string(246, ' '), 255},
+        {"TRIM(NAME) + LTRIM(NAME)", 3, "  zoezoe" + std::string(1035, ' '), -1},
+        {"PADR(\"ab\", 4, \"*\")", 1, "ab**", 4},
+    };
+    for (const auto& c : cases)
+    {
+        int len = 0;
+        EXPECT_EQ(TextOnRow(c.expression, c.row, &len), c.key) << c.expression;
+        EXPECT_EQ(len, c.len) << c.expression;
+    }
+    EXPR4* expr = expr4parse(data, "DATETIME(2009, 3, 5, 10, 0, 0, 1)");
+    ASSERT_NE(expr, nullptr);
+    EXPECT_EQ(expr4type(expr), 'T');
+    EXPECT_EQ(expr4double(expr), double(date4julian(2009, 3, 5)) * 86400000.0 + 36000001.0);
+    expr4free(expr);
+}
+
+TEST_F(Expressions, reportMalformedTextWithItsPosition)
+{
+    struct Case
+    {
+        std::string expression;
+        int code;
+        int pos;
+    } cases[] = {
+        {"NAME = ", e4expr, 7},
+        {"UPPER(NAME", e4expr, 10},
+        {"\"open", e4expr, 0},
+        {"NAME = 'a' .AND.", e4expr, 16},
+        {"", e4expr, 0},
+        {"NOPE = 1", e4expr, 0},
+        {"NAME = 1", e4exprType, 5},
+        {"FOO()", e4expr, 0},
+        {"STRZERO(NAME, 10)", e4exprType, 0},
+        {".NOT. NAME", e4exprType, 0},
+        {"TAGGED .AND. .T.", e4exprType, 7},
+        {"1..2 = 1", e4expr, 0},
+        {"TS = @", e4expr, 5},
+        {"X->NAME = 'a'", e4expr, 0},
+        {"Lli-> = 'a'", e4expr, 6},
+        {"LEFT(NAME)", e4expr, 0},
+        {"DELETED(1)", e4expr, 0},
+        {"NAME $ TAGGED", e4exprType, 5},
+        {"DT = 'x'", e4exprType, 3},
+        {"NAME = 'a' extra", e4expr, 11},
+        {std::string(5000, '(') + "1" + std::string(5000, ')'), e4expr, -2},
+        {std::string(3000, '-') + "1 = 1", e4expr, -2},
+    };
+    for (const auto& c : cases)
+    {
+        error4set(&engine.code, 0);
+        EXPECT_EQ(expr4parse(data, c.expression.c_str()), nullptr) << c.expression.substr(0, 40);
+        EXPECT_EQ(error4code(&engine.code), c.code) << c.expression.substr(0, 40);
+        if (c.pos >= 0)
+            EXPECT_EQ(engine.code.exprErrorPos, c.pos) << c.expression;
+        else
+            EXPECT_GE(engine.code.exprErrorPos, 0) << "deep nesting is refused, not followed";
+    }
+    EXPECT_EQ(expr4true(nullptr), e4parmNull);
+    EXPR4* notLogical = expr4parse(data, "NAME");
+    ASSERT_NE(notLogical, nullptr);
+    EXPECT_EQ(expr4true(notLogical), e4exprType);
+    expr4free(notLogical);
+}
+
+TEST(AQuotedLiteral, readsBackAsTheTextItQuotes)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"N", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/q").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4append(data);
+    EXPECT_EQ(expr4quote("a\"b"), "\"a\" + '\"' + \"b\"");
+    const std::string texts[] = {"", "plain", "a\"b", "\"", "\"\"", "it's", "both ' and \"", "ÄÖÜ \"ß\"",
+                                 std::string("ctl\x04", 4), ".AND. DELETED()"};
+    for (const auto& text : texts)
+    {
+        EXPR4* expr = expr4parse(data, expr4quote(text).c_str());
+        ASSERT_NE(expr, nullptr) << text;
+        std::string value;
+        expr4vary(expr, value);
+        EXPECT_EQ(value, text);
+        expr4free(expr);
+    }
+}
