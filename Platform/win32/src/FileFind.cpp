@@ -253,7 +253,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         }
         // A volume's root has no "." and ".." entries to report.
         struct stat self, parent;
-        const bool volumeRoot = ::stat(folder.c_str(), &self) == 0 && ::stat((folder + "/..").c_str(), &parent) == 0 &&
+        const bool volumeRoot = ::stat(folder.c_str(), &self) == 0 &&
+                                ::stat((folder + "/..").c_str(), &parent) == 0 &&
                                 (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino);
         std::u16string pat = Folded(Utf8ToUtf16(pattern));
         if (pat == u"*.*")
@@ -277,13 +278,15 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         }
         ::closedir(dir);
         auto rank = [](const std::u16string& n) { return n == u"." ? 0 : n == u".." ? 1 : 2; };
-        std::sort(found.begin(), found.end(), [&](const Entry& a, const Entry& b) {
-            if (rank(a.name) != rank(b.name))
-                return rank(a.name) < rank(b.name);
-            if (a.folded != b.folded)
-                return a.folded < b.folded;
-            return a.name < b.name;
-        });
+        std::sort(found.begin(), found.end(),
+                  [&](const Entry& a, const Entry& b)
+                  {
+                      if (rank(a.name) != rank(b.name))
+                          return rank(a.name) < rank(b.name);
+                      if (a.folded != b.folded)
+                          return a.folded < b.folded;
+                      return a.name < b.name;
+                  });
         for (auto& e : found)
             find->entries.push_back(e.data);
         if (find->entries.empty())

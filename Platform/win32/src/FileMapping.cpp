@@ -65,9 +65,15 @@ MappingObject::~MappingObject()
     ::close(fd);
 }
 
-bool Writable(DWORD protect) { return protect == PAGE_READWRITE || protect == PAGE_EXECUTE_READWRITE; }
+bool Writable(DWORD protect)
+{
+    return protect == PAGE_READWRITE || protect == PAGE_EXECUTE_READWRITE;
+}
 
-DWORD BaseProtect(DWORD protect) { return protect & 0xFFu; }
+DWORD BaseProtect(DWORD protect)
+{
+    return protect & 0xFFu;
+}
 } // namespace
 } // namespace win32
 
@@ -88,8 +94,8 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(0x7FFFFFFEFFFFull);
     long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
     info->dwNumberOfProcessors = cpus > 0 ? static_cast<DWORD>(cpus) : 1;
-    info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0)
-                                                                   : ((DWORD_PTR(1) << info->dwNumberOfProcessors) - 1);
+    info->dwActiveProcessorMask =
+        info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0) : ((DWORD_PTR(1) << info->dwNumberOfProcessors) - 1);
     info->dwProcessorType = 8664;
     info->dwAllocationGranularity = static_cast<DWORD>(kGranularity);
     info->wProcessorLevel = 6;
@@ -100,7 +106,8 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, 
 {
     const DWORD protect = BaseProtect(flProtect);
     if (protect != PAGE_READONLY && protect != PAGE_READWRITE && protect != PAGE_WRITECOPY &&
-        protect != PAGE_EXECUTE_READ && protect != PAGE_EXECUTE_READWRITE && protect != PAGE_EXECUTE_WRITECOPY)
+        protect != PAGE_EXECUTE_READ && protect != PAGE_EXECUTE_READWRITE &&
+        protect != PAGE_EXECUTE_WRITECOPY)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -266,8 +273,8 @@ LPVOID MapViewOfFileEx(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD d
     return p;
 }
 
-LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
-                     SIZE_T dwNumberOfBytesToMap)
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap)
 {
     return MapViewOfFileEx(hFileMappingObject, dwDesiredAccess, dwFileOffsetHigh, dwFileOffsetLow,
                            dwNumberOfBytesToMap, nullptr);

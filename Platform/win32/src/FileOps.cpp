@@ -23,16 +23,18 @@ LARGE_INTEGER Li(std::int64_t v)
     return l;
 }
 
-
-bool IsReadOnly(const struct stat& st) { return !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR); }
+bool IsReadOnly(const struct stat& st)
+{
+    return !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
 } // namespace
 
-bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists, LPPROGRESS_ROUTINE progress,
-                      LPVOID data, LPBOOL cancel, bool keepCreationTime)
+bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists,
+                      LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, bool keepCreationTime)
 {
     const std::u16string wfrom = Utf8ToUtf16(from), wto = Utf8ToUtf16(to);
-    HANDLE src = CreateFileW(wfrom.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE src = CreateFileW(wfrom.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (src == INVALID_HANDLE_VALUE)
         return false;
     struct stat st;
@@ -51,8 +53,8 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
         CloseHandle(src);
         return false;
     }
-    HANDLE out = CreateFileW(wto.c_str(), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileW(wto.c_str(), GENERIC_WRITE, 0, nullptr,
+                             failIfExists ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
     {
         DWORD err = GetLastError();
@@ -65,7 +67,8 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
     bool quiet = !progress;
     DWORD failure = ERROR_SUCCESS;
     bool removeOutput = false;
-    auto report = [&](std::int64_t done, DWORD reason) {
+    auto report = [&](std::int64_t done, DWORD reason)
+    {
         if (quiet)
             return true;
         DWORD r = progress(Li(total), Li(done), Li(total), Li(done), 1, reason, src, out, data);
@@ -164,7 +167,8 @@ BOOL CopyFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, LPPROGRESS_R
         return FALSE;
     }
     return CopyFileContents(NativePath(lpExistingFileName), NativePath(lpNewFileName),
-                            dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS, lpProgressRoutine, lpData, pbCancel, false)
+                            dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS, lpProgressRoutine, lpData, pbCancel,
+                            false)
                ? TRUE
                : FALSE;
 }
@@ -252,7 +256,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         return TRUE;
     }
     if (err == ENOENT)
-        SetLastError(MissingPathError(to) == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+        SetLastError(MissingPathError(to) == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND
+                                                                  : ERROR_FILE_NOT_FOUND);
     else
         SetLastError(Win32ErrorFromErrno(err));
     return FALSE;
@@ -266,7 +271,8 @@ BOOL ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileName, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string replaced = NativePath(lpReplacedFileName), replacement = NativePath(lpReplacementFileName);
+    const std::string replaced = NativePath(lpReplacedFileName),
+                      replacement = NativePath(lpReplacementFileName);
     const std::string backup = lpBackupFileName ? NativePath(lpBackupFileName) : std::string();
     struct stat rst, nst;
     if (::stat(replaced.c_str(), &rst) != 0 || ::stat(replacement.c_str(), &nst) != 0)
@@ -372,8 +378,9 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
     if (path.empty() || ::mkdir(path.c_str(), 0777) != 0)
     {
         int err = path.empty() ? ENOENT : errno;
-        SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : err == ENOENT ? ERROR_PATH_NOT_FOUND
-                                                                          : Win32ErrorFromErrno(err));
+        SetLastError(err == EEXIST   ? ERROR_ALREADY_EXISTS
+                     : err == ENOENT ? ERROR_PATH_NOT_FOUND
+                                     : Win32ErrorFromErrno(err));
         return FALSE;
     }
     return TRUE;

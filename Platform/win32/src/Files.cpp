@@ -32,7 +32,8 @@ FILETIME FromU64(std::uint64_t v)
 bool CreatedFromAttr(int fd, const char* path, FILETIME& out)
 {
     unsigned char b[8];
-    ssize_t n = fd >= 0 ? ::fgetxattr(fd, kCreatedAttr, b, sizeof b) : ::getxattr(path, kCreatedAttr, b, sizeof b);
+    ssize_t n =
+        fd >= 0 ? ::fgetxattr(fd, kCreatedAttr, b, sizeof b) : ::getxattr(path, kCreatedAttr, b, sizeof b);
     if (n != 8)
         return false;
     std::uint64_t v = 0;
@@ -59,7 +60,10 @@ bool TimesFromStatx(int dirfd, const char* path, int flags, int fd, FileTimes& t
     return true;
 }
 
-std::shared_ptr<FileObject> FileOf(HANDLE h) { return LookupHandleAs<FileObject>(h); }
+std::shared_ptr<FileObject> FileOf(HANDLE h)
+{
+    return LookupHandleAs<FileObject>(h);
+}
 } // namespace
 
 // ---- helpers shared inside the layer ---------------------------------------
@@ -79,7 +83,10 @@ void UnixFromFileTime(const FILETIME& ft, std::int64_t& seconds, long& nanosecon
     nanoseconds = static_cast<long>((v % 10000000ULL) * 100);
 }
 
-std::string NativePath(LPCWSTR path) { return Utf16ToUtf8(path); }
+std::string NativePath(LPCWSTR path)
+{
+    return Utf16ToUtf8(path);
+}
 
 DWORD MissingPathError(const std::string& path)
 {
@@ -99,7 +106,10 @@ void SetLastErrorFromErrno(int err, const std::string& path)
         SetLastError(Win32ErrorFromErrno(err));
 }
 
-bool TimesOfFd(int fd, FileTimes& times) { return TimesFromStatx(fd, "", AT_EMPTY_PATH, fd, times); }
+bool TimesOfFd(int fd, FileTimes& times)
+{
+    return TimesFromStatx(fd, "", AT_EMPTY_PATH, fd, times);
+}
 
 bool TimesOfPath(const std::string& path, FileTimes& times)
 {
@@ -199,12 +209,13 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
     // A delete-on-close handle deletes: it takes part in sharing as such.
-    const unsigned access =
-        ShareAccessOf(dwDesiredAccess) | ((dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? kAccessDelete : 0u);
+    const unsigned access = ShareAccessOf(dwDesiredAccess) |
+                            ((dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? kAccessDelete : 0u);
     const bool wantRead = access & kAccessRead;
     const bool wantWrite = access & kAccessWrite;
     const DWORD disposition = dwCreationDisposition;
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || (disposition == TRUNCATE_EXISTING && !wantWrite))
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+        (disposition == TRUNCATE_EXISTING && !wantWrite))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -219,8 +230,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             SetLastError(ERROR_FILE_EXISTS);
             return INVALID_HANDLE_VALUE;
         }
-        if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || wantWrite || disposition == CREATE_ALWAYS ||
-            disposition == TRUNCATE_EXISTING)
+        if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || wantWrite ||
+            disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)
         {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
@@ -242,7 +253,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY;
-    if ((dwDesiredAccess & FILE_APPEND_DATA) && !(dwDesiredAccess & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
+    if ((dwDesiredAccess & FILE_APPEND_DATA) &&
+        !(dwDesiredAccess & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
         flags |= O_APPEND; // may only add to the end
     if (existed && S_ISDIR(st.st_mode))
         flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -303,7 +315,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
 
-    if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ::ftruncate(fd, 0) != 0)
+    if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
+        ::ftruncate(fd, 0) != 0)
     {
         int err = errno;
         if (lockFd >= 0)
@@ -317,8 +330,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (created && (dwFlagsAndAttributes & FILE_ATTRIBUTE_HIDDEN))
         SetFileAttributesW(lpFileName, FILE_ATTRIBUTE_HIDDEN);
     HANDLE h = RegisterHandle(std::move(object));
-    SetLastError(!created && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                          : ERROR_SUCCESS);
+    SetLastError(!created && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
     return h;
 }
 
@@ -446,15 +460,21 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGE
     off_t base;
     switch (dwMoveMethod)
     {
-    case FILE_BEGIN: base = 0; break;
-    case FILE_CURRENT: base = ::lseek(f->fd(), 0, SEEK_CUR); break;
+    case FILE_BEGIN:
+        base = 0;
+        break;
+    case FILE_CURRENT:
+        base = ::lseek(f->fd(), 0, SEEK_CUR);
+        break;
     case FILE_END:
     {
         struct stat st;
         base = ::fstat(f->fd(), &st) == 0 ? st.st_size : -1;
         break;
     }
-    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
     if (base < 0)
     {
@@ -483,8 +503,9 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveH
 {
     LARGE_INTEGER move;
     if (lpDistanceToMoveHigh)
-        move.QuadPart = static_cast<LONGLONG>((static_cast<std::uint64_t>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
-                                              static_cast<DWORD>(lDistanceToMove));
+        move.QuadPart = static_cast<LONGLONG>(
+            (static_cast<std::uint64_t>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
+            static_cast<DWORD>(lDistanceToMove));
     else
         move.QuadPart = lDistanceToMove;
     auto f = FileOf(hFile);
@@ -495,8 +516,9 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveH
         // Without a high part the new position must fit in 32 bits.
         off_t cur = ::lseek(f->fd(), 0, SEEK_CUR);
         struct stat st;
-        off_t base = dwMoveMethod == FILE_BEGIN ? 0 : dwMoveMethod == FILE_CURRENT ? cur
-                     : (::fstat(f->fd(), &st) == 0 ? st.st_size : 0);
+        off_t base = dwMoveMethod == FILE_BEGIN     ? 0
+                     : dwMoveMethod == FILE_CURRENT ? cur
+                                                    : (::fstat(f->fd(), &st) == 0 ? st.st_size : 0);
         if (base + move.QuadPart > 0xFFFFFFFELL && base + move.QuadPart >= 0)
         {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -634,7 +656,8 @@ BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION info)
 
 // ---- times -----------------------------------------------------------------------
 
-BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime)
+BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
+                 LPFILETIME lpLastWriteTime)
 {
     auto f = FileOf(hFile);
     if (!f)

@@ -172,7 +172,9 @@ BOOL SetCurrentDirectoryW(LPCWSTR lpPathName)
     if (path.empty() || ::chdir(path.c_str()) != 0)
     {
         int err = path.empty() ? ENOENT : errno;
-        SetLastError(err == ENOTDIR ? ERROR_DIRECTORY : err == ENOENT ? MissingPathError(path) : Win32ErrorFromErrno(err));
+        SetLastError(err == ENOTDIR  ? ERROR_DIRECTORY
+                     : err == ENOENT ? MissingPathError(path)
+                                     : Win32ErrorFromErrno(err));
         return FALSE;
     }
     return TRUE;

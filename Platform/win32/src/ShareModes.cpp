@@ -23,7 +23,7 @@ namespace win32
 namespace
 {
 constexpr off_t kBase = LLONG_MAX - 0x1000;
-constexpr off_t kOpenedFor = kBase;   // + 0 read, 1 write, 2 delete
+constexpr off_t kOpenedFor = kBase;  // + 0 read, 1 write, 2 delete
 constexpr off_t kDenies = kBase + 3; // + 0 read, 1 write, 2 delete
 
 // Index 0, 1, 2 for read, write, delete.
@@ -115,7 +115,8 @@ bool PathDeniesDelete(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false; // cannot look: nothing this layer published is visible
-    bool denied = ShareModeConflicts(fd, kAccessDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    bool denied =
+        ShareModeConflicts(fd, kAccessDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ::close(fd);
     return denied;
 }

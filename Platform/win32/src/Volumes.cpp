@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -119,17 +119,23 @@ std::vector<Mount> ReadMounts()
     return mounts;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
 
 bool IsRemoteType(const std::string& t)
 {
-    static const char* const kRemote[] = {"nfs",    "nfs4",     "cifs",      "smb3",         "smbfs",
-                                          "sshfs",  "fuse.sshfs", "afs",     "ceph",         "glusterfs",
-                                          "davfs",  "fuse.davfs2", "lustre", "fuse.rclone", "9p"};
+    static const char* const kRemote[] = {"nfs",   "nfs4",        "cifs",   "smb3",        "smbfs",
+                                          "sshfs", "fuse.sshfs",  "afs",    "ceph",        "glusterfs",
+                                          "davfs", "fuse.davfs2", "lustre", "fuse.rclone", "9p"};
     return std::any_of(std::begin(kRemote), std::end(kRemote), [&](const char* r) { return t == r; });
 }
 
-bool IsRamType(const std::string& t) { return t == "tmpfs" || t == "ramfs"; }
+bool IsRamType(const std::string& t)
+{
+    return t == "tmpfs" || t == "ramfs";
+}
 
 bool IsDrive(const Mount& m)
 {
@@ -139,8 +145,8 @@ bool IsDrive(const Mount& m)
     if (m.point == "/boot" || StartsWith(m.point, "/boot/") || m.point == "/efi")
         return false;
     if (IsRamType(m.fstype))
-        return m.root == "/" && (m.point == "/tmp" || StartsWith(m.point, "/media/") || StartsWith(m.point, "/mnt/") ||
-                                 StartsWith(m.point, "/run/media/"));
+        return m.root == "/" && (m.point == "/tmp" || StartsWith(m.point, "/media/") ||
+                                 StartsWith(m.point, "/mnt/") || StartsWith(m.point, "/run/media/"));
     // Real volumes sit on a device (or image) path; pseudo file systems name
     // themselves ("proc", "sysfs", "overlay" ...). Bind mounts of a folder and
     // read-only package images are not drives either.
@@ -281,7 +287,8 @@ std::uint32_t Fnv1a(const std::string& s)
 
 bool IsHex(const std::string& s)
 {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() && std::all_of(s.begin(), s.end(),
+                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // udev's /dev/disk/by-uuid or by-label entry that leads to the device.
@@ -310,7 +317,8 @@ std::string UdevName(const char* folder, const std::string& device)
                     std::string n = e->d_name;
                     for (std::size_t i = 0; (i = n.find("\\x", i)) != std::string::npos && i + 3 < n.size();)
                     {
-                        n.replace(i, 4, 1, static_cast<char>(std::strtol(n.substr(i + 2, 2).c_str(), nullptr, 16)));
+                        n.replace(i, 4, 1,
+                                  static_cast<char>(std::strtol(n.substr(i + 2, 2).c_str(), nullptr, 16)));
                         ++i;
                     }
                     found = n;
@@ -335,7 +343,8 @@ VolumeFacts FactsOf(const Mount& m)
 {
     VolumeFacts v;
     VolumeProbe probe;
-    bool probed = !m.source.empty() && m.source[0] == '/' && !IsRemoteType(m.fstype) && ProbeVolume(m.source, probe);
+    bool probed =
+        !m.source.empty() && m.source[0] == '/' && !IsRemoteType(m.fstype) && ProbeVolume(m.source, probe);
     std::string type = probed && !probe.type.empty() ? probe.type : m.fstype;
     std::string uuid = probed ? probe.uuid : std::string();
     v.label = probed ? probe.label : std::string();
@@ -347,9 +356,10 @@ VolumeFacts FactsOf(const Mount& m)
     // Without a UUID: a hash of what names the volume the same way in every
     // mount of it (a device path or network source; else its device number).
     const bool namedSource = (!m.source.empty() && m.source[0] == '/') || IsRemoteType(m.fstype);
-    v.serial = !uuid.empty()   ? VolumeSerialFromUuid(type, uuid)
-               : namedSource ? Fnv1a(m.fstype + ":" + m.source)
-                             : Fnv1a(m.fstype + ":" + std::to_string(m.major) + ":" + std::to_string(m.minor));
+    v.serial = !uuid.empty() ? VolumeSerialFromUuid(type, uuid)
+               : namedSource
+                   ? Fnv1a(m.fstype + ":" + m.source)
+                   : Fnv1a(m.fstype + ":" + std::to_string(m.major) + ":" + std::to_string(m.minor));
 
     if (type == "vfat" || type == "msdos")
         v.fsName = probe.version == "FAT32" ? "FAT32" : "FAT";
@@ -364,12 +374,12 @@ VolumeFacts FactsOf(const Mount& m)
     else
         v.fsName = m.fstype;
 
-    if (v.fsName == "FAT" || v.fsName == "FAT32" || v.fsName == "exFAT" || v.fsName == "CDFS" || v.fsName == "UDF" ||
-        m.fstype == "cifs" || m.fstype == "smb3" || m.fstype == "smbfs")
+    if (v.fsName == "FAT" || v.fsName == "FAT32" || v.fsName == "exFAT" || v.fsName == "CDFS" ||
+        v.fsName == "UDF" || m.fstype == "cifs" || m.fstype == "smb3" || m.fstype == "smbfs")
         v.flags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;
     else if (v.fsName == "NTFS")
-        v.flags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | FILE_PERSISTENT_ACLS | FILE_SUPPORTS_SPARSE_FILES |
-                  FILE_SUPPORTS_HARD_LINKS;
+        v.flags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | FILE_PERSISTENT_ACLS |
+                  FILE_SUPPORTS_SPARSE_FILES | FILE_SUPPORTS_HARD_LINKS;
     else
         v.flags = FILE_CASE_SENSITIVE_SEARCH | FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK |
                   FILE_PERSISTENT_ACLS | FILE_SUPPORTS_SPARSE_FILES | FILE_SUPPORTS_HARD_LINKS |
@@ -449,7 +459,8 @@ bool ProbeVolume(const std::string& devicePath, VolumeProbe& probe)
     bool ok = blkid_do_safeprobe(pr) == 0;
     if (ok)
     {
-        auto value = [&](const char* name) {
+        auto value = [&](const char* name)
+        {
             const char* data = nullptr;
             std::size_t len = 0;
             if (blkid_probe_lookup_value(pr, name, &data, &len) != 0 || !data)
@@ -480,7 +491,8 @@ DWORD VolumeSerialFromUuid(const std::string& type, const std::string& uuid)
     if ((type == "ntfs" || type == "ntfs3") && uuid.size() == 16 && IsHex(uuid))
         return static_cast<DWORD>(std::strtoull(uuid.c_str(), nullptr, 16) & 0xFFFFFFFFu);
     std::string lower = uuid;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return Fnv1a(lower);
 }
 
@@ -574,8 +586,9 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName)
 }
 
 BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
-                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength, LPDWORD lpFileSystemFlags,
-                           LPWSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPWSTR lpFileSystemNameBuffer,
+                           DWORD nFileSystemNameSize)
 {
     auto mounts = ReadMounts();
     DWORD error = 0;

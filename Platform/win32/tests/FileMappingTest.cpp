@@ -90,7 +90,7 @@ TEST_F(FileMapping, offsetsMustBeMultiplesOfTheGranularity)
         {2 * 65536, 65536, 0},
         {4096, 0, ERROR_MAPPED_ALIGNMENT},
         {65535, 1, ERROR_MAPPED_ALIGNMENT},
-        {3 * 65536, 0, ERROR_ACCESS_DENIED},    // at the end
+        {3 * 65536, 0, ERROR_ACCESS_DENIED},     // at the end
         {2 * 65536, 65537, ERROR_ACCESS_DENIED}, // past the end
     };
     for (auto& c : cases)
@@ -184,10 +184,12 @@ TEST_F(FileMapping, mappingsBeyondFourGigabytesAreNotTruncated)
 
 TEST_F(FileMapping, namedMappingsAreFoundInTheProcess)
 {
-    HANDLE a = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"Lumio.Test.Shared");
+    HANDLE a =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"Lumio.Test.Shared");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
-    HANDLE b = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"Lumio.Test.Shared");
+    HANDLE b =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"Lumio.Test.Shared");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     HANDLE c = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, u"Lumio.Test.Shared");

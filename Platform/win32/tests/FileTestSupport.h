@@ -14,7 +14,10 @@
 
 namespace filetest
 {
-inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+inline std::u16string W(const std::string& s)
+{
+    return win32::Utf8ToUtf16(s);
+}
 
 class ScratchFolder : public ::testing::Test
 {

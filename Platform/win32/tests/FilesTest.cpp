@@ -17,11 +17,20 @@ class Files : public filetest::ScratchFolder
 {
 };
 
-std::string Narrow(const WCHAR* s) { return win32::Utf16ToUtf8(s); }
+std::string Narrow(const WCHAR* s)
+{
+    return win32::Utf16ToUtf8(s);
+}
 
-std::uint64_t Ticks(const FILETIME& ft) { return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+std::uint64_t Ticks(const FILETIME& ft)
+{
+    return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
-FILETIME Ft(std::uint64_t v) { return FILETIME{DWORD(v & 0xFFFFFFFFu), DWORD(v >> 32)}; }
+FILETIME Ft(std::uint64_t v)
+{
+    return FILETIME{DWORD(v & 0xFFFFFFFFu), DWORD(v >> 32)};
+}
 } // namespace
 
 // ---- opening --------------------------------------------------------------------
@@ -129,8 +138,8 @@ const ShareCase kShareCases[] = {
     {R, 0, R, SR, false},
     {R, SR, Wr, SR | SW, false},
     {R, SR | SW, Wr, SR | SW, true},
-    {R, SR | SW, Wr, SW, false},  // the second does not share read with the first reader
-    {Wr, SR, R, SR, false},       // the second does not share write with the first writer
+    {R, SR | SW, Wr, SW, false}, // the second does not share read with the first reader
+    {Wr, SR, R, SR, false},      // the second does not share write with the first writer
     {Wr, SR, R, SR | SW, true},
     {RW, SR | SW, RW, SR | SW, true},
     {RW, 0, R, SR | SW | SD, false},
@@ -240,8 +249,9 @@ TEST_F(Files, deleteAndMoveRespectShareDelete)
 
 TEST_F(Files, deleteOnCloseRemovesTheFileWithItsHandle)
 {
-    HANDLE h = Open("scratch", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
+    HANDLE h =
+        Open("scratch", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
@@ -295,7 +305,10 @@ TEST_F(Files, writesReadsAndSeeks)
         DWORD method;
         DWORD expected;
         char byte;
-    } cases[] = {{2, FILE_BEGIN, 2, '2'}, {3, FILE_CURRENT, 5, '5'}, {-1, FILE_END, 9, '9'}, {-8, FILE_CURRENT, 1, '1'}};
+    } cases[] = {{2, FILE_BEGIN, 2, '2'},
+                 {3, FILE_CURRENT, 5, '5'},
+                 {-1, FILE_END, 9, '9'},
+                 {-8, FILE_CURRENT, 1, '1'}};
     for (auto& c : cases)
     {
         EXPECT_EQ(SetFilePointer(h, c.move, nullptr, c.method), c.expected);
@@ -401,13 +414,15 @@ TEST_F(Files, invalidHandlesAreRefusedEverywhere)
         FILETIME ft;
         BY_HANDLE_FILE_INFORMATION info;
         WIN32_FIND_DATAW fd;
-        auto expectInvalid = [](bool failed, const char* what) {
+        auto expectInvalid = [](bool failed, const char* what)
+        {
             EXPECT_TRUE(failed) << what;
             EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE)) << what;
         };
         expectInvalid(!ReadFile(h, &b, 1, &n, nullptr), "ReadFile");
         expectInvalid(!WriteFile(h, "x", 1, &n, nullptr), "WriteFile");
-        expectInvalid(SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER, "SetFilePointer");
+        expectInvalid(SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER,
+                      "SetFilePointer");
         expectInvalid(!GetFileSizeEx(h, &li), "GetFileSizeEx");
         expectInvalid(!SetEndOfFile(h), "SetEndOfFile");
         expectInvalid(!GetFileTime(h, &ft, &ft, &ft), "GetFileTime");
@@ -457,12 +472,9 @@ TEST_F(Files, attributesReportFoldersHiddenAndReadOnlyFiles)
         std::string name;
         DWORD attrs;
     } cases[] = {
-        {"plain.jpg", FILE_ATTRIBUTE_NORMAL},
-        {".dotfile", FILE_ATTRIBUTE_HIDDEN},
-        {"listed.jpg", FILE_ATTRIBUTE_HIDDEN},
-        {"locked.jpg", FILE_ATTRIBUTE_READONLY},
-        {"folder", FILE_ATTRIBUTE_DIRECTORY},
-        {"folder/", FILE_ATTRIBUTE_DIRECTORY},
+        {"plain.jpg", FILE_ATTRIBUTE_NORMAL},  {".dotfile", FILE_ATTRIBUTE_HIDDEN},
+        {"listed.jpg", FILE_ATTRIBUTE_HIDDEN}, {"locked.jpg", FILE_ATTRIBUTE_READONLY},
+        {"folder", FILE_ATTRIBUTE_DIRECTORY},  {"folder/", FILE_ATTRIBUTE_DIRECTORY},
     };
     for (auto& c : cases)
     {
@@ -629,8 +641,12 @@ TEST_F(Files, findMatchesWildcardsWithoutRegardToCase)
         {"üNÏ*", {"Ünïcode.jpg"}},
         {"*e", {"README"}},
         {"s*", {"Sub"}},
-        {"*", {".", "..", "IMG_0001.Jpeg", "notes.txt", "Photo1.JPG", "photo2.jpg", "README", "Sub", "Ünïcode.jpg"}},
-        {"*.*", {".", "..", "IMG_0001.Jpeg", "notes.txt", "Photo1.JPG", "photo2.jpg", "README", "Sub", "Ünïcode.jpg"}},
+        {"*",
+         {".", "..", "IMG_0001.Jpeg", "notes.txt", "Photo1.JPG", "photo2.jpg", "README", "Sub",
+          "Ünïcode.jpg"}},
+        {"*.*",
+         {".", "..", "IMG_0001.Jpeg", "notes.txt", "Photo1.JPG", "photo2.jpg", "README", "Sub",
+          "Ünïcode.jpg"}},
     };
     for (auto& c : cases)
     {
@@ -792,8 +808,8 @@ struct Progress
     int cancelAfter = -1;
 };
 
-DWORD OnProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD reason, HANDLE,
-                 HANDLE, LPVOID data)
+DWORD OnProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD reason,
+                 HANDLE, HANDLE, LPVOID data)
 {
     auto* p = static_cast<Progress*>(data);
     EXPECT_GE(done.QuadPart, p->lastDone);
@@ -830,8 +846,8 @@ TEST_F(Files, replaceKeepsABackupOfTheReplacedFile)
     Put("album.db", "old");
     Put("album.new", "new");
     ASSERT_EQ(::chmod(Path("album.db").c_str(), 0600), 0);
-    ASSERT_TRUE(ReplaceFileW(WPath("album.db").c_str(), WPath("album.new").c_str(), WPath("album.bak").c_str(), 0,
-                             nullptr, nullptr));
+    ASSERT_TRUE(ReplaceFileW(WPath("album.db").c_str(), WPath("album.new").c_str(),
+                             WPath("album.bak").c_str(), 0, nullptr, nullptr));
     EXPECT_EQ(Get("album.db"), "new");
     EXPECT_EQ(Get("album.bak"), "old");
     EXPECT_FALSE(Exists("album.new"));
@@ -840,11 +856,13 @@ TEST_F(Files, replaceKeepsABackupOfTheReplacedFile)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Put("album.new", "newer");
-    ASSERT_TRUE(ReplaceFileW(WPath("album.db").c_str(), WPath("album.new").c_str(), nullptr, 0, nullptr, nullptr));
+    ASSERT_TRUE(
+        ReplaceFileW(WPath("album.db").c_str(), WPath("album.new").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(Get("album.db"), "newer");
     EXPECT_EQ(Get("album.bak"), "old");
 
-    EXPECT_FALSE(ReplaceFileW(WPath("absent").c_str(), WPath("album.db").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(
+        ReplaceFileW(WPath("absent").c_str(), WPath("album.db").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(Get("album.db"), "newer");
 }
@@ -923,10 +941,8 @@ TEST_F(Files, fullPathNamesResolveAgainstTheCurrentFolder)
     {
         std::string in, out, part;
     } cases[] = {
-        {"a.jpg", here + "/a.jpg", "a.jpg"},
-        {"./x/../b.jpg", here + "/b.jpg", "b.jpg"},
-        {"/usr//lib/./", "/usr/lib/", ""},
-        {"/../..", "/", ""},
+        {"a.jpg", here + "/a.jpg", "a.jpg"}, {"./x/../b.jpg", here + "/b.jpg", "b.jpg"},
+        {"/usr//lib/./", "/usr/lib/", ""},   {"/../..", "/", ""},
         {"/a/b/../../c", "/c", "c"},
     };
     for (auto& c : cases)
@@ -939,7 +955,8 @@ TEST_F(Files, fullPathNamesResolveAgainstTheCurrentFolder)
         EXPECT_EQ(Narrow(buf), c.out);
         EXPECT_EQ(part ? Narrow(part) : std::string(), c.part);
         // One unit short of the NUL: the size needed.
-        EXPECT_EQ(GetFullPathNameW(W(c.in).c_str(), DWORD(W(c.out).size()), buf, nullptr), W(c.out).size() + 1);
+        EXPECT_EQ(GetFullPathNameW(W(c.in).c_str(), DWORD(W(c.out).size()), buf, nullptr),
+                  W(c.out).size() + 1);
     }
     EXPECT_FALSE(SetCurrentDirectoryW(WPath("absent").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
@@ -965,7 +982,8 @@ TEST_F(Files, longAndShortNamesAreTheNameIfItExists)
 {
     Put("Long Name.jpeg", "x");
     WCHAR buf[MAX_PATH];
-    EXPECT_EQ(GetShortPathNameW(WPath("Long Name.jpeg").c_str(), buf, MAX_PATH), WPath("Long Name.jpeg").size());
+    EXPECT_EQ(GetShortPathNameW(WPath("Long Name.jpeg").c_str(), buf, MAX_PATH),
+              WPath("Long Name.jpeg").size());
     EXPECT_EQ(buf, WPath("Long Name.jpeg"));
     EXPECT_EQ(GetLongPathNameW(WPath("absent").c_str(), buf, MAX_PATH), 0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));

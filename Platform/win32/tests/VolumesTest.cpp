@@ -14,7 +14,10 @@ using filetest::W;
 
 namespace
 {
-std::string Narrow(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+std::string Narrow(const std::u16string& s)
+{
+    return win32::Utf16ToUtf8(s);
+}
 
 // Runs a peer tool from the system folders; true when it succeeded.
 bool RunTool(const std::string& command)
@@ -57,7 +60,8 @@ protected:
     {
         filetest::ScratchFolder::SetUp();
         image = Path("card.img");
-        ASSERT_TRUE(RunTool("mkfs.fat -C -i 1234ABCD -n LUMIOCARD '" + image + "' 1440")) << "mkfs.fat (dosfstools) needed";
+        ASSERT_TRUE(RunTool("mkfs.fat -C -i 1234ABCD -n LUMIOCARD '" + image + "' 1440"))
+            << "mkfs.fat (dosfstools) needed";
         const std::string sys = Path("sys");
         for (auto [disk, removable] : {std::pair{"sda", "0"}, {"sdzz", "1"}, {"sr0", "1"}})
         {
@@ -159,9 +163,9 @@ TEST(VolumeSerial, followsTheWindowsFormOfFatExfatAndNtfsSerials)
 
 TEST_F(Volumes, driveStringsListRealVolumesOnly)
 {
-    std::vector<std::string> expected = {"/",         "/media/lumio/CARD/", "/mnt/nas/",        "/mnt/share/",
-                                         "/mnt/ram/", "/media/dvd/",        "/media/usb disk/", "/mnt/ssh/",
-                                         "/mnt/ram3/",  "/media/lumio/IMG/"};
+    std::vector<std::string> expected = {
+        "/",           "/media/lumio/CARD/", "/mnt/nas/", "/mnt/share/", "/mnt/ram/",
+        "/media/dvd/", "/media/usb disk/",   "/mnt/ssh/", "/mnt/ram3/",  "/media/lumio/IMG/"};
     EXPECT_EQ(DriveStrings(), expected);
     WCHAR small[4];
     EXPECT_GT(GetLogicalDriveStringsW(4, small), 4u);
@@ -250,8 +254,8 @@ TEST_F(Volumes, volumeInformationOfACardImage)
 {
     WCHAR label[MAX_PATH], fs[MAX_PATH];
     DWORD serial = 0, maxComponent = 0, flags = 0;
-    ASSERT_TRUE(GetVolumeInformationW(u"/media/lumio/IMG/", label, MAX_PATH, &serial, &maxComponent, &flags, fs,
-                                      MAX_PATH));
+    ASSERT_TRUE(GetVolumeInformationW(u"/media/lumio/IMG/", label, MAX_PATH, &serial, &maxComponent, &flags,
+                                      fs, MAX_PATH));
     EXPECT_EQ(win32::Utf16ToUtf8(label), "LUMIOCARD");
     EXPECT_EQ(serial, 0x1234ABCDu);
     EXPECT_EQ(win32::Utf16ToUtf8(fs), "FAT"); // a 1.44 MB image is FAT12
@@ -288,7 +292,8 @@ TEST_F(Volumes, volumeInformationRefusesWhatIsNoRoot)
     DWORD serial;
     EXPECT_FALSE(GetVolumeInformationW(W(root).c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_ROOT));
-    EXPECT_FALSE(GetVolumeInformationW(u"/no/such/volume/", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(
+        GetVolumeInformationW(u"/no/such/volume/", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     WCHAR tiny[3];
     EXPECT_FALSE(GetVolumeInformationW(u"/media/lumio/IMG/", tiny, 3, &serial, nullptr, nullptr, nullptr, 0));
@@ -327,7 +332,9 @@ TEST(SystemVolumes, freeSpaceAgreesWithThePeer)
     EXPECT_GE(free.QuadPart, avail.QuadPart);
     // stat -f: fundamental block size and total blocks.
     unsigned long long blockSize = 0, blocks = 0;
-    ASSERT_EQ(std::sscanf(Capture("stat -f -c '%S %b' '" + dir + "'").c_str(), "%llu %llu", &blockSize, &blocks), 2);
+    ASSERT_EQ(
+        std::sscanf(Capture("stat -f -c '%S %b' '" + dir + "'").c_str(), "%llu %llu", &blockSize, &blocks),
+        2);
     EXPECT_EQ(total.QuadPart, blockSize * blocks);
     EXPECT_FALSE(GetDiskFreeSpaceExW(u"/no/such/folder", &avail, &total, &free));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
