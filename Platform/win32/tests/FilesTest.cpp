@@ -6,6 +6,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -530,6 +531,8 @@ TEST_F(Files, readOnlyRefusesWritingAndDeletingUntilCleared)
 TEST_F(Files, timesRoundTripThroughHandlesPathsAndFinds)
 {
     Put("t", "x");
+    if (::setxattr(Path("t").c_str(), "user.lumio.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user extended attributes, so no creation time can be set";
     const FILETIME created = Ft(130000000000000000ULL + 1234567); // 2012, with 100 ns detail
     const FILETIME accessed = Ft(131000000000000000ULL + 10);
     const FILETIME written = Ft(132000000000000000ULL + 9999999);
