@@ -68,3 +68,23 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args);
 // The length the text would have, without the NUL.
 int _scwprintf(const WCHAR* format, ...);
 int _vscwprintf(const WCHAR* format, va_list args);
+
+// ---- reading formatted text -------------------------------------------------------
+// scanf-style reading of UTF-16 text, as the wide scanf functions read it:
+//   %d %i %u %o %x %X  int*; with hh, h, l (32 bits, LONG*), ll / I64 / j
+//                  (64 bits), I / z / t (pointer size)
+//   %f %e %g %a    float*; l double*, L long double*
+//   %s %ls %ws     WCHAR* of non-blank text   %S %hs  char* (UTF-8)
+//   %c %lc         WCHAR* (width characters, default 1)  %C %hc  char*
+//   %[set] %[^set] WCHAR* of characters in (or not in) the set; a-z ranges
+//   %n             int*: the units read so far (not counted)
+//   %*...          read without storing
+// A blank in the format matches any run of white space. The result is the
+// number of fields stored, or EOF (-1) when the text ends before the first
+// conversion. The _s forms take the size (in characters, as an unsigned) after
+// every %s, %c and %[ pointer; text that does not fit leaves an empty string
+// and ends the reading. The forms without _s take no sizes.
+int swscanf_s(const WCHAR* text, const WCHAR* format, ...);
+int vswscanf_s(const WCHAR* text, const WCHAR* format, va_list args);
+int swscanf(const char16_t* text, const char16_t* format, ...);
+int vswscanf(const char16_t* text, const char16_t* format, va_list args);
