@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace
 {
 
@@ -46,12 +48,29 @@ int TableRoom(int bitsPerPixel, int colors)
 
 BYTE* AllocDIBMemory(SIZE_T bytes)
 {
-    return static_cast<BYTE*>(::operator new(bytes == 0 ? 1 : bytes));
+    // Large pixel buffers are aligned to huge pages and offered to the kernel
+    // as such: a fresh 64 MB picture then costs 32 page faults, not 16384.
+    constexpr SIZE_T kHugePage = SIZE_T(2) << 20;
+    void* block = nullptr;
+    if (bytes >= 4 * kHugePage)
+    {
+        const SIZE_T rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (rounded < bytes || posix_memalign(&block, kHugePage, rounded) != 0)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<BYTE*>(block);
+    }
+    block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<BYTE*>(block);
 }
 
 void FreeDIBMemory(void* block)
 {
-    ::operator delete(block);
+    std::free(block);
 }
 
 int DIBNumColors(const BITMAPINFOHEADER* header)

@@ -278,13 +278,13 @@ bool CBitsConverter::ToGrey8()
     const int w = static_cast<int>(m_width);
     const int h = static_cast<int>(m_height);
     const size_t used = static_cast<size_t>(w);
+    std::vector<BYTE> row24(m_from == PF_RGB555 ? static_cast<size_t>(w) * 3 : 0);
     auto rowKernel = [&](int y) {
         BYTE* o = OutRow(y);
         if (m_from == PF_RGB24)
             pixelrows::BGRToGrey(InRow(y), o, w);
         else if (m_from == PF_RGB555)
         {
-            std::vector<BYTE> row24(static_cast<size_t>(w) * 3);
             pixelrows::Row555To24(InRow(y), row24.data(), w);
             pixelrows::BGRToGrey(row24.data(), o, w);
         }
@@ -292,14 +292,6 @@ bool CBitsConverter::ToGrey8()
             pixelrows::IndicesToGrey(InRow(y), BitCountOf(m_from), greyOfIndex, o, w);
         ZeroTail(o, used);
     };
-    if (!m_progress)
-    {
-        // Rows are independent: the bytes are the same whatever the thread count.
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < h; ++y)
-            rowKernel(y);
-        return true;
-    }
     for (int y = 0; y < h; ++y)
     {
         rowKernel(y);
@@ -632,18 +624,10 @@ CDIBPtr ConvertRows(const CDIBPtr& source, bool (*accepts)(const CDIB*), Target 
         if (used < stride)
             std::memset(out + used, 0, stride - used);
     };
-    if (!progress)
-    {
-        // Rows are independent: the bytes are the same whatever the thread count.
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < h; ++y)
-            row(y);
-        return result;
-    }
     for (int y = 0; y < h; ++y)
     {
         row(y);
-        if (!progress(data, y, h))
+        if (progress && !progress(data, y, h))
             return {};
     }
     return result;

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMIO_PIXELROWS_X86 1
+#endif
+
 namespace pixelrows
 {
 
@@ -18,10 +23,68 @@ inline void Store16(BYTE* p, unsigned v)
 }
 } // namespace
 
-void BGRToGrey(const BYTE* __restrict in, BYTE* __restrict out, int width)
+namespace
+{
+void BGRToGreyPlain(const BYTE* __restrict in, BYTE* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
         out[x] = static_cast<BYTE>((601 * in[3 * x + 1] + 306 * in[3 * x + 2] + 117 * in[3 * x]) >> 10);
+}
+
+#ifdef LUMIO_PIXELROWS_X86
+// The compiler does not vectorise loads of every third byte, so this form
+// gathers the components with byte shuffles: 16 pixels a step, the same
+// integer arithmetic as the plain loop, hence the same bytes.
+// Grey of the four pixels in the low 12 bytes of v, as four 32-bit lanes.
+__attribute__((target("ssse3"))) inline __m128i GreyOfFour(__m128i v)
+{
+    const __m128i pickGreenRed = _mm_setr_epi8(1, -1, 2, -1, 4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1);
+    const __m128i pickBlue = _mm_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
+    const __m128i weightsGreenRed = _mm_setr_epi16(601, 306, 601, 306, 601, 306, 601, 306);
+    const __m128i weightBlue = _mm_setr_epi16(117, 0, 117, 0, 117, 0, 117, 0);
+    const __m128i gr = _mm_madd_epi16(_mm_shuffle_epi8(v, pickGreenRed), weightsGreenRed);
+    const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(v, pickBlue), weightBlue);
+    return _mm_srli_epi32(_mm_add_epi32(gr, b), 10);
+}
+
+__attribute__((target("ssse3"))) void BGRToGreySSSE3(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+    auto four = GreyOfFour;
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const BYTE* p = in + 3 * x;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i g0 = four(a0);
+        const __m128i g1 = four(_mm_alignr_epi8(a1, a0, 12));
+        const __m128i g2 = four(_mm_alignr_epi8(a2, a1, 8));
+        const __m128i g3 = four(_mm_srli_si128(a2, 4));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(g0, g1), _mm_packs_epi32(g2, g3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+    }
+    BGRToGreyPlain(in + 3 * x, out + x, width - x);
+}
+
+bool HasSSSE3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+} // namespace
+
+void BGRToGrey(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+#ifdef LUMIO_PIXELROWS_X86
+    if (HasSSSE3())
+    {
+        BGRToGreySSSE3(in, out, width);
+        return;
+    }
+#endif
+    BGRToGreyPlain(in, out, width);
 }
 
 void Row555To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
@@ -89,7 +152,9 @@ void PackIndices(const BYTE* __restrict in, int bits, BYTE* __restrict out, int 
     }
 }
 
-void Row24To48(const BYTE* __restrict in, BYTE* __restrict out, int width)
+namespace
+{
+void Row24To48Plain(const BYTE* __restrict in, BYTE* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
     {
@@ -103,6 +168,53 @@ void Row24To48(const BYTE* __restrict in, BYTE* __restrict out, int width)
     }
 }
 
+#ifdef LUMIO_PIXELROWS_X86
+// Four pixels (the low 12 bytes of v) to four 64-bit pixels in two stores.
+__attribute__((target("ssse3"))) inline void WidenFour(__m128i v, const __m128i& first, const __m128i& second,
+                                                       BYTE* out)
+{
+    // The fourth sample keeps what the buffer held: it carries nothing.
+    const __m128i keepFourth = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_or_si128(_mm_shuffle_epi8(v, first), _mm_and_si128(_mm_loadu_si128(o), keepFourth)));
+    _mm_storeu_si128(o + 1,
+                     _mm_or_si128(_mm_shuffle_epi8(v, second), _mm_and_si128(_mm_loadu_si128(o + 1), keepFourth)));
+}
+
+__attribute__((target("ssse3"))) void Row24To48SSSE3(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+    const __m128i first = _mm_setr_epi8(-1, 2, -1, 1, -1, 0, -1, -1, -1, 5, -1, 4, -1, 3, -1, -1);
+    const __m128i second = _mm_setr_epi8(-1, 8, -1, 7, -1, 6, -1, -1, -1, 11, -1, 10, -1, 9, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const BYTE* p = in + 3 * x;
+        BYTE* o = out + 8 * x;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        WidenFour(a0, first, second, o);
+        WidenFour(_mm_alignr_epi8(a1, a0, 12), first, second, o + 32);
+        WidenFour(_mm_alignr_epi8(a2, a1, 8), first, second, o + 64);
+        WidenFour(_mm_srli_si128(a2, 4), first, second, o + 96);
+    }
+    Row24To48Plain(in + 3 * x, out + 8 * x, width - x);
+}
+#endif
+} // namespace
+
+void Row24To48(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+#ifdef LUMIO_PIXELROWS_X86
+    if (HasSSSE3())
+    {
+        Row24To48SSSE3(in, out, width);
+        return;
+    }
+#endif
+    Row24To48Plain(in, out, width);
+}
+
 void Row48To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
@@ -114,7 +226,9 @@ void Row48To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
     }
 }
 
-void Row32To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
+namespace
+{
+void Row32To24Plain(const BYTE* __restrict in, BYTE* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
     {
@@ -122,6 +236,41 @@ void Row32To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
         out[3 * x + 1] = in[4 * x + 1];
         out[3 * x + 2] = in[4 * x + 2];
     }
+}
+
+#ifdef LUMIO_PIXELROWS_X86
+__attribute__((target("ssse3"))) void Row32To24SSSE3(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+    // Four pixels of 4 bytes to 12 bytes at the bottom of a register.
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const __m128i* p = reinterpret_cast<const __m128i*>(in + 4 * x);
+        const __m128i b0 = _mm_shuffle_epi8(_mm_loadu_si128(p), drop);
+        const __m128i b1 = _mm_shuffle_epi8(_mm_loadu_si128(p + 1), drop);
+        const __m128i b2 = _mm_shuffle_epi8(_mm_loadu_si128(p + 2), drop);
+        const __m128i b3 = _mm_shuffle_epi8(_mm_loadu_si128(p + 3), drop);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
+        _mm_storeu_si128(o, _mm_or_si128(b0, _mm_slli_si128(b1, 12)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(b1, 4), _mm_slli_si128(b2, 8)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(b2, 8), _mm_slli_si128(b3, 4)));
+    }
+    Row32To24Plain(in + 4 * x, out + 3 * x, width - x);
+}
+#endif
+} // namespace
+
+void Row32To24(const BYTE* __restrict in, BYTE* __restrict out, int width)
+{
+#ifdef LUMIO_PIXELROWS_X86
+    if (HasSSSE3())
+    {
+        Row32To24SSSE3(in, out, width);
+        return;
+    }
+#endif
+    Row32To24Plain(in, out, width);
 }
 
 void Grey8To16(const BYTE* __restrict in, BYTE* __restrict out, int width)

@@ -678,3 +678,62 @@ TEST(ARowCopy, dropsTheFourthByte)
     const BYTE expected[7] = {1, 2, 3, 5, 6, 7, 99};
     EXPECT_EQ(std::memcmp(out, expected, 7), 0);
 }
+
+TEST(AGreyConversion, isExactForEveryColour)
+{
+    // 4096 × 4096 pixels hold each of the 2^24 colours once.
+    CDIBFactoryLock factory;
+    CDIBPtr all = factory->GetDIB(4096, 4096, 24, 0, nullptr, nullptr, FALSE);
+    ASSERT_FALSE(all.IsNull());
+    for (int y = 0; y < 4096; ++y)
+    {
+        BYTE* row = all->GetScanLine(y);
+        for (int x = 0; x < 4096; ++x)
+        {
+            row[3 * x] = BYTE(x);
+            row[3 * x + 1] = BYTE(y);
+            row[3 * x + 2] = BYTE((x >> 8) | ((y >> 8) << 4));
+        }
+    }
+    CDIBPtr grey = IP_ConvertDIB(all, PF_GREY8, nullptr, nullptr, nullptr, 0);
+    ASSERT_FALSE(grey.IsNull());
+    long long bad = 0;
+    for (int y = 0; y < 4096; ++y)
+    {
+        const BYTE* in = all->GetScanLine(y);
+        const BYTE* out = grey->GetScanLine(y);
+        for (int x = 0; x < 4096; ++x)
+            bad += out[x] != ((601 * in[3 * x + 1] + 306 * in[3 * x + 2] + 117 * in[3 * x]) >> 10);
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(AWideningConversion, isExactForEveryWidthUpToSixtyFour)
+{
+    // Every width exercises both the 16-pixel steps and the tail of the rows.
+    CDIBFactoryLock factory;
+    for (int w = 1; w <= 64; ++w)
+    {
+        CDIBPtr rgb = factory->GetDIB(w, 3, 24, 0, nullptr, nullptr, FALSE);
+        CDIBPtr rgba = factory->GetDIB(w, 3, 32, 0, nullptr, nullptr, FALSE);
+        for (DWORD i = 0; i < rgb->GetImageSize(); ++i)
+            rgb->GetBits()[i] = BYTE(i * 37 + w);
+        for (DWORD i = 0; i < rgba->GetImageSize(); ++i)
+            rgba->GetBits()[i] = BYTE(i * 53 + w);
+        CDIBPtr wide = IP_ConvertRGB24ToRGB16(rgb, nullptr, nullptr);
+        CDIBPtr back = IP_ConvertRGB16To24(wide, nullptr, nullptr);
+        ASSERT_FALSE(back.IsNull());
+        std::vector<BYTE> narrow(static_cast<size_t>(w) * 3 + 1, 0xEE);
+        for (int y = 0; y < 3; ++y)
+        {
+            EXPECT_EQ(std::memcmp(back->GetScanLine(y), rgb->GetScanLine(y), static_cast<size_t>(w) * 3), 0) << w;
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(Word(wide->GetScanLine(y) + 8 * x + 4), unsigned(rgb->GetScanLine(y)[3 * x]) << 8);
+            IP_Row32To24(rgba->GetScanLine(y), narrow.data(), w);
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(narrow[3 * x + c], rgba->GetScanLine(y)[4 * x + c]) << w;
+            EXPECT_EQ(narrow[3 * w], 0xEE) << w; // nothing written past the row
+        }
+    }
+}
