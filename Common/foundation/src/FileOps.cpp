@@ -1,0 +1,425 @@
+#include "Common/foundation/FileOps.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/KernelObject.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/Volumes.h"
+#include "Platform/win32/WideString.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+bool Put(const std::u16string& text, LPWSTR out, int size)
+{
+    if (!out || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+    out[text.size()] = 0;
+    return true;
+}
+
+bool Exists(const std::u16string& path) { return win32::PathExists(path.c_str()); }
+
+// The pieces of a path between its separators, and how many leading pieces
+// are a network server and share that are never created.
+std::vector<std::u16string> Pieces(const std::u16string& path, std::size_t& fixedPieces, bool& absolute)
+{
+    std::vector<std::u16string> pieces;
+    std::size_t at = 0;
+    fixedPieces = 0;
+    absolute = !path.empty() && path[0] == u'/';
+    if (path.size() >= 2 && path[0] == u'/' && path[1] == u'/')
+    {
+        at = 2;
+        fixedPieces = 2;
+    }
+    while (at <= path.size())
+    {
+        std::size_t slash = path.find(u'/', at);
+        std::u16string piece = path.substr(at, slash == std::u16string::npos ? std::u16string::npos : slash - at);
+        if (!piece.empty())
+            pieces.push_back(piece);
+        if (slash == std::u16string::npos)
+            break;
+        at = slash + 1;
+    }
+    return pieces;
+}
+
+bool IsSymbolicLink(const std::u16string& path)
+{
+    struct stat st;
+    return ::lstat(win32::Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::u16string DriveRoot(int drive)
+{
+    if (drive < 0)
+        return {};
+    DWORD needed = GetLogicalDriveStringsW(0, nullptr);
+    std::vector<WCHAR> buf(needed + 1);
+    if (GetLogicalDriveStringsW(needed, buf.data()) == 0)
+        return {};
+    const WCHAR* p = buf.data();
+    for (int i = 0; *p; ++i)
+    {
+        if (i == drive)
+            return p;
+        p += wcslen(p) + 1;
+    }
+    return {};
+}
+} // namespace
+
+bool GetTempFilePath(LPWSTR out, LPCWSTR prefix)
+{
+    WCHAR folder[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, folder);
+    if (n == 0 || n >= MAX_PATH)
+        return false;
+    return GetTempFileNameW(folder, prefix, 0, out) != 0;
+}
+
+bool IsFolderWritable(LPCWSTR folder)
+{
+    WCHAR name[MAX_PATH];
+    if (!folder || GetTempFileNameW(folder, u"vor", 0, name) == 0)
+        return false;
+    DeleteFileW(name);
+    return true;
+}
+
+bool CreateDirectoryPath(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::u16string p(path);
+    if (p.size() > 1 && p.back() == u'/')
+        p.pop_back();
+    std::size_t fixed;
+    bool absolute;
+    auto pieces = Pieces(p, fixed, absolute);
+    std::u16string partial = fixed ? u"/" : u"";
+    BOOL last = FALSE;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (!partial.empty() || absolute)
+            partial += u'/';
+        partial += pieces[i];
+        if (i < fixed)
+            continue;
+        last = CreateDirectoryW(partial.c_str(), security);
+    }
+    return last != FALSE;
+}
+
+bool CreateFolderTree(LPCWSTR path)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::u16string p(path);
+    std::size_t fixed;
+    bool absolute;
+    auto pieces = Pieces(p, fixed, absolute);
+    std::u16string partial = fixed ? u"/" : u"";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (!partial.empty() || absolute)
+            partial += u'/';
+        partial += pieces[i];
+        if (i < fixed || Exists(partial))
+            continue;
+        if (!CreateDirectoryW(partial.c_str(), nullptr))
+            return false;
+    }
+    return win32::IsDirectoryPath(path);
+}
+
+bool CreateFolderTree(LPCSTR path)
+{
+    if (!path || std::strlen(path) >= MAX_PATH)
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    return CreateFolderTree(win32::Utf8ToUtf16(path).c_str());
+}
+
+bool DeleteFolderTree(LPCWSTR folder)
+{
+    if (!folder || !*folder)
+        return false;
+    std::u16string base(folder);
+    if (!Exists(base))
+        return true;
+    if (base.size() > 1 && base.back() == u'/')
+        base.pop_back();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((base + u"/*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            std::u16string name(data.cFileName);
+            if (name == u"." || name == u"..")
+                continue;
+            std::u16string child = base + u'/' + name;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsSymbolicLink(child))
+                DeleteFolderTree(child.c_str());
+            else
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return RemoveDirectoryW(base.c_str()) != FALSE;
+}
+
+LPWSTR MakeUniqueFileName(LPCWSTR path, LPWSTR out, int outSize, WCHAR separator, int prefixMode)
+{
+    if (!path || !out)
+        return nullptr;
+    if (separator == 0)
+        separator = u'_';
+    std::u16string candidate(path);
+    auto taken = [&](const std::u16string& c) {
+        if (!prefixMode)
+            return Exists(c);
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((c + u"*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        FindClose(find);
+        return true;
+    };
+    while (taken(candidate))
+    {
+        std::size_t nameStart = candidate.find_last_of(u'/');
+        nameStart = nameStart == std::u16string::npos ? 0 : nameStart + 1;
+        std::size_t ext = candidate.find_last_of(u'.');
+        if (ext == std::u16string::npos || ext < nameStart)
+            ext = candidate.size();
+        std::size_t digits = ext;
+        while (digits > nameStart && candidate[digits - 1] >= u'0' && candidate[digits - 1] <= u'9')
+            --digits;
+        long long next = 2;
+        std::size_t from = ext;
+        if (digits < ext && digits > nameStart && candidate[digits - 1] == separator && ext - digits <= 9)
+        {
+            long long value = 0;
+            for (std::size_t i = digits; i < ext; ++i)
+                value = value * 10 + (candidate[i] - u'0');
+            next = value + 1;
+            from = digits - 1;
+        }
+        const std::u16string extension = candidate.substr(ext);
+        candidate.resize(from);
+        candidate += separator;
+        candidate += win32::Utf8ToUtf16(std::to_string(next));
+        candidate += extension;
+        if (candidate.size() + 1 > static_cast<std::size_t>(outSize))
+        {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return nullptr;
+        }
+    }
+    return Put(candidate, out, outSize) ? out : nullptr;
+}
+
+bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile)
+{
+    if (!target || !newFile)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::u16string t(target);
+    if (!Exists(t))
+        return MoveFileExW(newFile, target, MOVEFILE_COPY_ALLOWED) && Exists(t);
+
+    std::u16string backup = t + u".bak";
+    for (int i = 1; Exists(backup); ++i)
+    {
+        if (i > 1000)
+        {
+            SetLastError(ERROR_FILE_EXISTS);
+            return false;
+        }
+        backup = t + u".bak" + win32::Utf8ToUtf16(std::to_string(i));
+    }
+    if (!MoveFileExW(target, backup.c_str(), 0) || !Exists(backup))
+        return false;
+    if (MoveFileExW(newFile, target, MOVEFILE_COPY_ALLOWED) && Exists(t))
+    {
+        SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return DeleteFileW(backup.c_str()) != FALSE;
+    }
+    const DWORD error = GetLastError();
+    MoveFileExW(backup.c_str(), target, 0);
+    SetLastError(error);
+    return false;
+}
+
+bool ExpandLongPath(LPCWSTR path, LPWSTR out, int outSize)
+{
+    if (!path)
+        return false;
+    std::u16string p(path);
+    if (p.find(u'~') == std::u16string::npos)
+        return Put(p, out, outSize);
+    std::size_t slash = p.find_last_of(u'/');
+    if (p.find_first_of(u"*?") != std::u16string::npos)
+    {
+        if (slash == std::u16string::npos)
+            return Put(p, out, outSize);
+        std::vector<WCHAR> folder(static_cast<std::size_t>(outSize > 0 ? outSize : 1));
+        std::u16string folderPart = slash == 0 ? u"/" : p.substr(0, slash);
+        if (!ExpandLongPath(folderPart.c_str(), folder.data(), outSize))
+            return false;
+        std::u16string result(folder.data());
+        if (result.back() != u'/')
+            result += u'/';
+        return Put(result + p.substr(slash + 1), out, outSize);
+    }
+    std::size_t fixed;
+    bool absolute;
+    auto pieces = Pieces(p, fixed, absolute);
+    std::u16string result = fixed ? u"/" : u"";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (!result.empty() || absolute)
+            result += u'/';
+        if (i < fixed)
+        {
+            result += pieces[i];
+            continue;
+        }
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((result + pieces[i]).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        FindClose(find);
+        result += data.cFileName;
+    }
+    return Put(result, out, outSize);
+}
+
+LPSTR GetShortPathNarrow(LPCWSTR path)
+{
+    if (!path)
+        return nullptr;
+    std::u16string use(path);
+    DWORD needed = GetShortPathNameW(path, nullptr, 0);
+    if (needed > 0)
+    {
+        std::vector<WCHAR> buf(needed + 1);
+        DWORD n = GetShortPathNameW(path, buf.data(), needed + 1);
+        if (n > 0 && n <= needed)
+            use.assign(buf.data(), n);
+    }
+    std::string narrow = win32::Utf16ToUtf8(use);
+    return DupStringA(narrow.c_str());
+}
+
+bool GetFileTimeAndSize(LPCWSTR path, FILETIME* lastWrite, ULONGLONG* size)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    if (lastWrite)
+        ok = GetFileTime(file, nullptr, nullptr, lastWrite) != FALSE;
+    if (ok && size)
+    {
+        LARGE_INTEGER s;
+        ok = GetFileSizeEx(file, &s) != FALSE;
+        if (ok)
+            *size = static_cast<ULONGLONG>(s.QuadPart);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool GetDiskFreeSpace(LPCWSTR path, ULONGLONG* availableToCaller, ULONGLONG* total)
+{
+    std::u16string root = path ? path : u"";
+    if (!root.empty())
+    {
+        std::vector<WCHAR> buf(root.size() + 4096);
+        wcscpy_s(buf.data(), buf.size(), root.c_str());
+        if (GetRootOfPath(buf.data(), static_cast<int>(buf.size())))
+            root = buf.data();
+    }
+    ULARGE_INTEGER avail{}, size{};
+    if (!GetDiskFreeSpaceExW(root.empty() ? nullptr : root.c_str(), &avail, &size, nullptr))
+        return false;
+    if (availableToCaller)
+        *availableToCaller = avail.QuadPart;
+    if (total)
+        *total = size.QuadPart;
+    return true;
+}
+
+bool IsDriveReady(int drive)
+{
+    std::u16string root = DriveRoot(drive);
+    if (root.empty())
+        return false;
+    DWORD serial = 0;
+    return GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) != FALSE;
+}
+
+bool IsCDROMDrive(int drive)
+{
+    std::u16string root = DriveRoot(drive);
+    return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_CDROM;
+}
+
+bool GetVolumeLabel(LPCWSTR root, LPWSTR out)
+{
+    if (!out)
+        return false;
+    WCHAR label[256];
+    if (!GetVolumeInformationW(root, label, 256, nullptr, nullptr, nullptr, nullptr, 0))
+        return false;
+    label[11] = 0;
+    return Put(label, out, 12);
+}
+
+bool GetCommonAppDataFolder(HMODULE module, LPCWSTR firstFolder, LPCWSTR secondFolder, LPWSTR out, int outSize,
+                            BOOL create)
+{
+    {
+        CSettingsKey key(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+        WCHAR common[MAX_PATH + 1] = {};
+        DWORD size = sizeof(common) - sizeof(WCHAR);
+        DWORD type = 0;
+        if (key.QueryValueEx(u"Common AppData", &type, common, &size) == ERROR_SUCCESS && common[0])
+        {
+            std::u16string folder = std::u16string(common) + u'/' + (firstFolder ? firstFolder : u"") + u'/' +
+                                    (secondFolder ? secondFolder : u"");
+            if (Put(folder, out, outSize) && (!create || CreateFolderTree(out)))
+                return true;
+        }
+    }
+    WCHAR self[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameW(module, self, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH)
+        return false;
+    return GetFolderOfPath(self, out, outSize);
+}

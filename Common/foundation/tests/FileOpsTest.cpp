@@ -1,0 +1,281 @@
+#include "Common/foundation/FileOps.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Time.h"
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/Volumes.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/win32/tests/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string N(const WCHAR* s) { return win32::Utf16ToUtf8(s); }
+
+class FileOps : public filetest::ScratchFolder
+{
+protected:
+    void Mkdir(const std::string& name) { ASSERT_TRUE(win32::MakeFolders(Path(name))); }
+};
+} // namespace
+
+TEST_F(FileOps, folderTreeCreatesOnlyTheMissingLevels)
+{
+    Mkdir("a");
+    Put("a/keep.txt", "x");
+    ASSERT_TRUE(CreateFolderTree(WPath("a/b/c").c_str()));
+    EXPECT_TRUE(win32::IsDirectoryPath(WPath("a/b/c").c_str()));
+    EXPECT_EQ(Get("a/keep.txt"), "x");
+    // Creating it again succeeds: every level exists.
+    EXPECT_TRUE(CreateFolderTree(WPath("a/b/c/").c_str()));
+    EXPECT_TRUE(CreateFolderTree(Path("n/é/ü").c_str()));
+    EXPECT_TRUE(win32::IsDirectoryPath(WPath("n/é/ü").c_str()));
+}
+
+TEST_F(FileOps, folderTreeFailsAtALevelThatIsAFile)
+{
+    Put("file", "x");
+    EXPECT_FALSE(CreateFolderTree(WPath("file/sub").c_str()));
+    EXPECT_FALSE(CreateFolderTree(std::string(MAX_PATH, 'a').c_str()));
+    EXPECT_FALSE(CreateFolderTree(static_cast<LPCWSTR>(nullptr)));
+}
+
+TEST_F(FileOps, directoryPathAnswersForTheLastLevelOnly)
+{
+    EXPECT_TRUE(CreateDirectoryPath(WPath("x/y/").c_str(), nullptr));
+    EXPECT_TRUE(win32::IsDirectoryPath(WPath("x/y").c_str()));
+    EXPECT_FALSE(CreateDirectoryPath(WPath("x/y").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(FileOps, deletingAFolderTreeRemovesEverythingBelowIt)
+{
+    Mkdir("t/a/b");
+    Put("t/1.txt", "1");
+    Put("t/a/.hidden", "2");
+    Put("t/a/b/3.txt", "3");
+    EXPECT_TRUE(DeleteFolderTree(WPath("t").c_str()));
+    EXPECT_FALSE(Exists("t"));
+    EXPECT_TRUE(DeleteFolderTree(WPath("never-was").c_str()));
+}
+
+TEST_F(FileOps, deletingAFolderTreeNeverFollowsALinkOutOfIt)
+{
+    Mkdir("outside");
+    Put("outside/precious.jpg", "keep");
+    Mkdir("t");
+    ASSERT_EQ(::symlink(Path("outside").c_str(), Path("t/link").c_str()), 0);
+    EXPECT_TRUE(DeleteFolderTree(WPath("t").c_str()));
+    EXPECT_FALSE(Exists("t"));
+    EXPECT_EQ(Get("outside/precious.jpg"), "keep");
+}
+
+TEST_F(FileOps, uniqueNamesCountOnFromTheSeparator)
+{
+    struct Case
+    {
+        std::vector<std::string> existing;
+        std::string path;
+        WCHAR separator;
+        int prefix;
+        std::string expected;
+    } cases[] = {
+        {{}, "photo.jpg", 0, 0, "photo.jpg"},
+        {{"photo.jpg"}, "photo.jpg", 0, 0, "photo_2.jpg"},
+        {{"photo.jpg", "photo_2.jpg"}, "photo.jpg", 0, 0, "photo_3.jpg"},
+        {{"photo2010.jpg"}, "photo2010.jpg", 0, 0, "photo2010_2.jpg"},
+        {{"photo_7.jpg"}, "photo_7.jpg", 0, 0, "photo_8.jpg"},
+        {{"photo.jpg"}, "photo.jpg", u'-', 0, "photo-2.jpg"},
+        {{"notes"}, "notes", 0, 0, "notes_2"},
+        {{"photo.jpg.xmp"}, "photo.jpg", 0, 1, "photo_2.jpg"},
+        {{"photo.jpg.xmp"}, "photo.jpg", 0, 0, "photo.jpg"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const std::string dir = "case" + std::to_string(n++);
+        Mkdir(dir);
+        for (const auto& e : c.existing)
+            Put(dir + "/" + e, "x");
+        WCHAR out[MAX_PATH];
+        ASSERT_NE(MakeUniqueFileName(WPath(dir + "/" + c.path).c_str(), out, MAX_PATH, c.separator, c.prefix), nullptr);
+        EXPECT_EQ(N(out), Path(dir + "/" + c.expected)) << c.path;
+    }
+}
+
+TEST_F(FileOps, aUniqueNameThatDoesNotFitIsRefused)
+{
+    Put("photo.jpg", "x");
+    const std::u16string path = WPath("photo.jpg");
+    std::vector<WCHAR> out(path.size() + 1);
+    EXPECT_EQ(MakeUniqueFileName(path.c_str(), out.data(), static_cast<int>(out.size()), 0, 0), nullptr);
+}
+
+TEST_F(FileOps, replacingAFileKeepsNoBackupAfterSuccess)
+{
+    Put("name.jpg", "old");
+    Put("name.jpg.bak", "someone else's");
+    Put("new.tmp", "new");
+    ASSERT_TRUE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("new.tmp").c_str()));
+    EXPECT_EQ(Get("name.jpg"), "new");
+    EXPECT_FALSE(Exists("new.tmp"));
+    EXPECT_FALSE(Exists("name.jpg.bak1"));
+    EXPECT_EQ(Get("name.jpg.bak"), "someone else's");
+}
+
+TEST_F(FileOps, replacingAMissingTargetMovesTheNewFile)
+{
+    Put("new.tmp", "new");
+    ASSERT_TRUE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("new.tmp").c_str()));
+    EXPECT_EQ(Get("name.jpg"), "new");
+}
+
+TEST_F(FileOps, aFailedReplacementLeavesTheTargetInPlace)
+{
+    Put("name.jpg", "old");
+    EXPECT_FALSE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("missing.tmp").c_str()));
+    EXPECT_EQ(Get("name.jpg"), "old");
+    EXPECT_FALSE(Exists("name.jpg.bak"));
+}
+
+TEST_F(FileOps, longPathsAreLookedUpComponentByComponent)
+{
+    Mkdir("PHOTO~1/sub");
+    Put("PHOTO~1/sub/a.jpg", "x");
+    WCHAR out[MAX_PATH];
+    ASSERT_TRUE(ExpandLongPath(WPath("plain/not/there").c_str(), out, MAX_PATH));
+    EXPECT_EQ(N(out), Path("plain/not/there"));
+    ASSERT_TRUE(ExpandLongPath(WPath("PHOTO~1/sub/a.jpg").c_str(), out, MAX_PATH));
+    EXPECT_EQ(N(out), Path("PHOTO~1/sub/a.jpg"));
+    ASSERT_TRUE(ExpandLongPath(WPath("PHOTO~1/sub/*.jpg").c_str(), out, MAX_PATH));
+    EXPECT_EQ(N(out), Path("PHOTO~1/sub/*.jpg"));
+    EXPECT_FALSE(ExpandLongPath(WPath("PHOTO~1/gone/a.jpg").c_str(), out, MAX_PATH));
+}
+
+TEST_F(FileOps, shortPathsComeBackInTheAnsiCodePage)
+{
+    Put("été.jpg", "x");
+    char* narrow = GetShortPathNarrow(WPath("été.jpg").c_str());
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(std::string(narrow), Path("été.jpg"));
+    delete[] narrow;
+    EXPECT_EQ(GetShortPathNarrow(nullptr), nullptr);
+}
+
+TEST_F(FileOps, timeAndSizeOfAFile)
+{
+    Put("f.bin", std::string(12345, 'z'));
+    FILETIME ft{};
+    ULONGLONG size = 0;
+    ASSERT_TRUE(GetFileTimeAndSize(WPath("f.bin").c_str(), &ft, &size));
+    EXPECT_EQ(size, 12345u);
+    struct stat st;
+    ASSERT_EQ(::stat(Path("f.bin").c_str(), &st), 0);
+    EXPECT_EQ(win32::UnixFromFileTime(ft), st.st_mtim.tv_sec);
+    EXPECT_TRUE(GetFileTimeAndSize(WPath("f.bin").c_str(), nullptr, nullptr));
+    EXPECT_FALSE(GetFileTimeAndSize(WPath("absent").c_str(), &ft, &size));
+}
+
+TEST_F(FileOps, temporaryFilesAndTheWritableTest)
+{
+    WCHAR out[MAX_PATH];
+    ASSERT_TRUE(GetTempFilePath(out, u"Vor"));
+    const std::string made = N(out);
+    EXPECT_TRUE(win32::PathExists(out));
+    EXPECT_NE(made.find("/Vor"), std::string::npos);
+    DeleteFileW(out);
+
+    EXPECT_TRUE(IsFolderWritable(WPath("").c_str()));
+    EXPECT_FALSE(IsFolderWritable(WPath("absent").c_str()));
+    // The probe file is gone again.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(WPath("vor*").c_str(), &data);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(FileOps, freeSpaceAgreesWithTheFileSystem)
+{
+    ULONGLONG avail = 0, total = 0;
+    ASSERT_TRUE(GetDiskFreeSpace(WPath("").c_str(), &avail, &total));
+    struct statvfs vfs;
+    ASSERT_EQ(::statvfs(root.c_str(), &vfs), 0);
+    EXPECT_EQ(total, static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize);
+    EXPECT_LE(avail, total);
+    EXPECT_TRUE(GetDiskFreeSpace(WPath("").c_str(), nullptr, nullptr));
+}
+
+TEST_F(FileOps, drivesByNumberAndTheirLabels)
+{
+    const std::string image = Path("card.img");
+    ASSERT_EQ(std::system(("mkfs.fat -C -i 1234ABCD -n HOLIDAY '" + image + "' 1440 >/dev/null 2>&1").c_str()), 0)
+        << "mkfs.fat (dosfstools) needed";
+    Mkdir("dvd");
+    Mkdir("img");
+    std::ofstream(Path("mountinfo")) << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                     << "36 21 11:0 / " << Path("dvd") << " ro - iso9660 /dev/sr0 ro\n"
+                                     << "39 21 7:1 / " << Path("img") << " ro - vfat " << image << " ro\n";
+    win32::SetMountTableFileForTests(Path("mountinfo"));
+    std::vector<std::string> roots;
+    DWORD needed = GetLogicalDriveStringsW(0, nullptr);
+    std::vector<WCHAR> buf(needed + 1);
+    GetLogicalDriveStringsW(needed, buf.data());
+    for (const WCHAR* p = buf.data(); *p; p += wcslen(p) + 1)
+        roots.push_back(N(p));
+    int dvd = -1, img = -1;
+    for (int i = 0; i < static_cast<int>(roots.size()); ++i)
+    {
+        if (roots[i] == Path("dvd") + "/")
+            dvd = i;
+        if (roots[i] == Path("img") + "/")
+            img = i;
+    }
+    ASSERT_GE(dvd, 0);
+    ASSERT_GE(img, 0);
+    EXPECT_TRUE(IsCDROMDrive(dvd));
+    EXPECT_FALSE(IsCDROMDrive(img));
+    EXPECT_TRUE(IsDriveReady(img));
+    EXPECT_FALSE(IsDriveReady(static_cast<int>(roots.size())));
+    EXPECT_FALSE(IsCDROMDrive(-1));
+    WCHAR label[12];
+    ASSERT_TRUE(GetVolumeLabel(win32::Utf8ToUtf16(roots[img]).c_str(), label));
+    EXPECT_EQ(N(label), "HOLIDAY");
+    EXPECT_FALSE(GetVolumeLabel(WPath("dvd/not-a-root/").c_str(), label));
+    win32::SetMountTableFileForTests("");
+}
+
+TEST_F(FileOps, commonAppDataComesFromTheMachineShellFoldersOrTheProgramFolder)
+{
+    ::setenv("LUMIO_REGISTRY_DIR", Path("reg").c_str(), 1);
+    Mkdir("reg");
+    WCHAR out[MAX_PATH];
+    ASSERT_TRUE(GetCommonAppDataFolder(nullptr, u"Vor Systems", u"Lumio", out, MAX_PATH, TRUE));
+    WCHAR self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    WCHAR selfFolder[MAX_PATH];
+    GetFolderOfPath(self, selfFolder, MAX_PATH);
+    EXPECT_EQ(N(out), N(selfFolder));
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                            &key),
+              ERROR_SUCCESS);
+    const std::u16string common = WPath("common");
+    ASSERT_EQ(RegSetValueExW(key, u"Common AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(common.c_str()),
+                             static_cast<DWORD>((common.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(GetCommonAppDataFolder(nullptr, u"Vor Systems", u"Lumio", out, MAX_PATH, TRUE));
+    EXPECT_EQ(N(out), Path("common/Vor Systems/Lumio"));
+    EXPECT_TRUE(win32::IsDirectoryPath(out));
+    ::unsetenv("LUMIO_REGISTRY_DIR");
+}
