@@ -91,7 +91,8 @@ protected:
 
 TEST_F(ARegKeyMonitor, callsBackOnceForAValueWrittenUnderASubKey)
 {
-    ASSERT_EQ(WriteValue(kWatched, u"Ready", 1), ERROR_SUCCESS);
+    // The sub-key exists beforehand: creating it would be a change of its own.
+    ASSERT_EQ(WriteValue(std::u16string(kWatched) + u"\\Request", u"Ready", 1), ERROR_SUCCESS);
     Calls calls;
     RegKeyMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
@@ -119,6 +120,9 @@ TEST_F(ARegKeyMonitor, watchingAMissingKeyNeverCallsBackEvenAfterItIsCreated)
     Calls calls;
     RegKeyMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
+    // The worker's first look for the key happens on its own thread and
+    // cannot be seen from here: give it ample time before the key appears.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(WriteValue(kWatched, u"Late", 1), ERROR_SUCCESS);
     ASSERT_EQ(WriteValue(kWatched, u"Later", 2), ERROR_SUCCESS);
     Settle();
