@@ -838,7 +838,8 @@ LONG Hive::DeleteTree(KeyId key, bool withKey)
     {
         Bound s(Statement(sql));
         sqlite3_bind_int64(*s, 1, key);
-        sqlite3_bind_int(*s, 2, withKey ? 1 : 0);
+        if (sql == kDeleteTreeKeys)
+            sqlite3_bind_int(*s, 2, withKey ? 1 : 0);
         if (int rc = sqlite3_step(*s); rc != SQLITE_DONE)
             return Fail(rc, true);
     }

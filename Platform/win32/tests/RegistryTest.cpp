@@ -1,6 +1,7 @@
 #include "Platform/win32/Registry.h"
 
 #include "Platform/win32/KernelObject.h"
+#include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "RegistryTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using lumio_test::FreshRegistry;
 
@@ -496,6 +498,7 @@ TEST_F(ARegistryHive, livesWhereTheEnvironmentSays)
     std::string saved = oldConfig ? oldConfig : "";
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_EQ(win32::RegistryHivePath(HKEY_CURRENT_USER), config + "/Vor Systems/registry.db");
+    EXPECT_EQ(win32::RegistryHivePath(HKEY_LOCAL_MACHINE), win32::ProgramDir() + "/../etc/machine.db");
     if (oldConfig)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
@@ -744,4 +747,18 @@ TEST_F(ARegistryHive, takesAThousandWritesFromEachOfTwoProcessesAndLosesNone)
                                nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 2000u);
+}
+
+TEST_F(ARegistryHive, takesWritesFromManyThreadsAtOnce)
+{
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([t] { WriteShare("thread" + std::to_string(t), 250); });
+    for (auto& w : writers)
+        w.join();
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    for (int t = 0; t < 4; ++t)
+        ExpectShare(key, "thread" + std::to_string(t), 250);
 }
