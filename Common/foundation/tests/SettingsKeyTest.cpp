@@ -125,6 +125,22 @@ TEST_F(ASettingsKey, inOnePlaceCreatesItsKeyAndReadsWhatItWrites)
     EXPECT_EQ(raw.data.size(), (14u + 1) * 2) << "the terminator is stored";
 }
 
+TEST_F(ASettingsKey, inOnePlaceOnAReadOnlyHiveReadsAndAnswersCantWrite)
+{
+    ASSERT_EQ(WriteRawDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vor Systems", u"ResourceLangID", 1031), ERROR_SUCCESS);
+    ::setenv("LUMIO_REGISTRY_READONLY", "HKLM", 1);
+    Reopen();
+    CSettingsKey key(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vor Systems");
+    EXPECT_EQ(key.GetWriteKey(), nullptr);
+    ASSERT_NE(key.GetReadKey(), nullptr);
+    EXPECT_EQ(key.GetDWORD(u"ResourceLangID", 1033), 1031u);
+    EXPECT_EQ(key.SetDWORD(u"ResourceLangID", 1036), ERROR_CANTWRITE);
+    EXPECT_EQ(key.GetDWORD(u"ResourceLangID", 1033), 1031u);
+    CSettingsKey missing(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Nobody");
+    EXPECT_EQ(missing.GetReadKey(), nullptr);
+    EXPECT_EQ(missing.GetDWORD(u"X", 4), 4u);
+}
+
 TEST_F(ASettingsKey, getDwordGivesTheDefaultForAMissingOrLongValue)
 {
     CSettingsKey key(HKEY_CURRENT_USER, kPath);

@@ -665,6 +665,17 @@ TEST_F(ADamagedRegistryFile, isSetAsideAndAFreshHiveWorks)
     }
 }
 
+TEST_F(ADamagedRegistryFile, thatIsAnotherProgramsDatabaseIsSetAsideToo)
+{
+    std::string file = dir + "/registry.db";
+    RunCommand("sqlite3 '" + file + "' \"CREATE TABLE keys(x); INSERT INTO keys VALUES('theirs');\"");
+    ASSERT_TRUE(Exists(file));
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Ours", 1), ERROR_SUCCESS);
+    std::string aside = win32::RegistrySetAsideFile(HKEY_CURRENT_USER);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(RunCommand("sqlite3 '" + aside + "' 'SELECT x FROM keys'"), "theirs\n");
+}
+
 TEST_F(ADamagedRegistryFile, ofTheOtherHiveLeavesThisOneAlone)
 {
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Kept", 1), ERROR_SUCCESS);
