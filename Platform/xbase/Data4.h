@@ -113,6 +113,16 @@ int d4pack(DATA4* data);
 // Rewrites the memo file with only the memos the rows still point to.
 int d4memoCompress(DATA4* data);
 
+// ---- buffering ------------------------------------------------------------
+// Read buffering (mode 1 on, 0 or -1 the default, off): rows are read from
+// the file in blocks and served from memory, so changes other connections
+// make to rows already read are not seen until buffering ends or this table
+// writes. Write buffering: appended rows are counted in the file's header at
+// the next flush, close or end of write buffering instead of at each append;
+// other connections see them then.
+int d4optimize(DATA4* data, int mode);
+int d4optimizeWrite(DATA4* data, int mode);
+
 // ---- columns --------------------------------------------------------------
 int d4numFields(DATA4* data);
 FIELD4* d4field(DATA4* data, const char* name); // case-insensitive; null if absent

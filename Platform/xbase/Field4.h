@@ -66,5 +66,8 @@ std::string date4timeText(long julianDay, long milliseconds);
 // Parses "CCYYMMDD" optionally followed by "hh:mm:ss.mmm" (or "hh:mm:ss");
 // false for malformed text or impossible values.
 bool date4timeParse(const char* text, long* julianDay, long* milliseconds);
+// A date as text after a picture: CCYY (or CC and YY) the year, MM the
+// month, DD the day, other characters as they are; blanks for day 0.
+std::string date4format(const char* picture, long julianDay);
 // The current UTC time as a Julian day and milliseconds of the day.
 void date4timeNow(long* julianDay, long* milliseconds);

@@ -204,6 +204,47 @@ bool date4timeParse(const char* text, long* julianDay, long* milliseconds)
     return true;
 }
 
+std::string date4format(const char* picture, long julianDay)
+{
+    std::string p = picture ? picture : "CCYYMMDD";
+    int y = 0, m = 0, d = 0;
+    if (julianDay == 0 || !date4parts(julianDay, &y, &m, &d))
+        return std::string(p.size(), ' ');
+    std::string out;
+    char buffer[16];
+    for (std::size_t i = 0; i < p.size();)
+    {
+        auto at = [&](const char* token) { return p.compare(i, std::strlen(token), token) == 0; };
+        if (at("CC"))
+        {
+            std::snprintf(buffer, sizeof buffer, "%02d", y / 100);
+            out += buffer;
+            i += 2;
+        }
+        else if (at("YY"))
+        {
+            std::snprintf(buffer, sizeof buffer, "%02d", y % 100);
+            out += buffer;
+            i += 2;
+        }
+        else if (at("MM"))
+        {
+            std::snprintf(buffer, sizeof buffer, "%02d", m);
+            out += buffer;
+            i += 2;
+        }
+        else if (at("DD"))
+        {
+            std::snprintf(buffer, sizeof buffer, "%02d", d);
+            out += buffer;
+            i += 2;
+        }
+        else
+            out.push_back(p[i++]);
+    }
+    return out;
+}
+
 void date4timeNow(long* julianDay, long* milliseconds)
 {
     timespec ts{};

@@ -169,6 +169,14 @@ struct DATA4
     bool atEof = false;
     bool atBof = false;
 
+    // Buffering (d4optimize, d4optimizeWrite).
+    bool readBuffering = false;
+    bool writeBuffering = false;
+    bool headerDirty = false; // appended rows not yet counted in the file
+    std::vector<char> readCache;
+    long cacheFirst = 0;
+    long cacheRows = 0;
+
     std::unique_ptr<Index4Hooks> index;
 };
 
@@ -186,6 +194,9 @@ void ResetMemoState(DATA4* data);
 long RefreshCount(DATA4* data);
 // Writes the header bytes (count, date) to the file.
 int WriteHeader(DATA4* data);
+// Writes a header whose count was held back by write buffering.
+int FlushHeader(DATA4* data);
+void DropReadCache(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.
 std::string CalcKey(const char* name);

@@ -73,7 +73,10 @@ bool MemoFile::Create(const std::string& path, unsigned blockSize)
     Close();
     if (blockSize < 16 || blockSize > 65535)
         blockSize = 512;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file rather than a truncated one: the file system flushes a
+    // truncated file on close.
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     unsigned char header[kMemoHeaderSize] = {};

@@ -33,6 +33,7 @@ void StampRow(DATA4* data)
 
 int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
 {
+    DropReadCache(data);
     std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
     if (withMarker)
     {
@@ -66,6 +67,8 @@ int WriteMemos(DATA4* data)
 // Truncates the file after count rows and writes the end marker and header.
 int CutAfter(DATA4* data, long count)
 {
+    DropReadCache(data);
+    data->headerDirty = false;
     data->count = count;
     std::uint64_t end = data->headerLen + std::uint64_t(count) * data->recLen;
     unsigned char marker = kEofMarker;
@@ -144,10 +147,39 @@ void BlankBuffer(DATA4* data)
     data->changed = changed;
 }
 
+// Fills the read cache with the rows from recNo on; false when the rows
+// cannot be read.
+bool FillReadCache(DATA4* data, long recNo)
+{
+    long rows = std::min(std::max(1L, long(1 << 16) / long(data->recLen)), data->count - recNo + 1);
+    if (rows < 1)
+        return false;
+    data->readCache.resize(std::size_t(rows) * data->recLen);
+    if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, data->readCache.data(),
+                data->readCache.size()))
+    {
+        DropReadCache(data);
+        return false;
+    }
+    data->cacheFirst = recNo;
+    data->cacheRows = rows;
+    return true;
+}
+
 int ReadRecord(DATA4* data, long recNo)
 {
     std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
     ResetMemoState(data);
+    bool cached = recNo >= data->cacheFirst && recNo < data->cacheFirst + data->cacheRows;
+    if (data->readBuffering && (cached || FillReadCache(data, recNo)))
+    {
+        std::memcpy(data->record.data(),
+                    data->readCache.data() + std::size_t(recNo - data->cacheFirst) * data->recLen, data->recLen);
+        data->recNo = recNo;
+        data->changed = false;
+        data->appending = false;
+        return r4success;
+    }
     if (!ReadAt(data->fd, offset, data->record.data(), data->recLen))
     {
         BlankBuffer(data);
@@ -386,7 +418,9 @@ int d4append(DATA4* data)
     if (int rc = WriteRecordBytes(data, recNo, true); rc != r4success)
         return rc;
     data->count = recNo;
-    if (int rc = WriteHeader(data); rc != r4success)
+    if (data->writeBuffering)
+        data->headerDirty = true; // counted in the file at the next flush
+    else if (int rc = WriteHeader(data); rc != r4success)
         return rc;
     if (nextId != 0)
         if (int rc = SetAutoIncCounter(data, nextId + 1); rc != r4success)
@@ -421,6 +455,8 @@ int d4flush(DATA4* data)
     if (!data)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    if (int rc = FlushHeader(data); rc < 0)
         return rc;
     if (data->readOnly)
         return r4success;
@@ -511,4 +547,27 @@ int d4pack(DATA4* data)
         return rc;
     PositionNowhere(data);
     return Renumbered(data);
+}
+
+int d4optimize(DATA4* data, int mode)
+{
+    if (!data)
+        return e4parmNull;
+    data->readBuffering = mode > 0;
+    DropReadCache(data);
+    return r4success;
+}
+
+int d4optimizeWrite(DATA4* data, int mode)
+{
+    if (!data)
+        return e4parmNull;
+    data->writeBuffering = mode > 0;
+    if (!data->writeBuffering)
+    {
+        if (int rc = FlushRecord(data); rc < 0)
+            return rc;
+        return FlushHeader(data);
+    }
+    return r4success;
 }

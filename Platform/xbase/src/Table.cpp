@@ -225,6 +225,9 @@ bool IsMemoType(char type) { return type == 'M' || type == 'X' || type == 'G' ||
 
 long RefreshCount(DATA4* data)
 {
+    // Held-back appends are counted here, not yet in the file.
+    if (data->headerDirty)
+        return data->count;
     unsigned char bytes[4];
     if (data->fd >= 0 && ReadAt(data->fd, 4, bytes, 4))
         data->count = static_cast<long>(GetLe32(bytes));
@@ -240,6 +243,21 @@ int WriteHeader(DATA4* data)
     if (!WriteAt(data->fd, 0, data->header.data(), 12))
         return Fail(data, e4write, "cannot write the table header");
     return r4success;
+}
+
+int FlushHeader(DATA4* data)
+{
+    if (!data->headerDirty)
+        return r4success;
+    data->headerDirty = false;
+    return WriteHeader(data);
+}
+
+void DropReadCache(DATA4* data)
+{
+    data->readCache.clear();
+    data->cacheFirst = 0;
+    data->cacheRows = 0;
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)
@@ -505,8 +523,14 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
         path = name;
         if (!HasExtension(path))
             path += ".dbf";
-        int flags = O_RDWR | O_CREAT | O_CLOEXEC | (code->safety ? O_EXCL : O_TRUNC);
-        fd = ::open(path.c_str(), flags, 0644);
+        // Without safety an existing file is replaced by a new one (not
+        // truncated, which makes the file system flush it on close).
+        if (!code->safety && ::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0)
+        {
+            error4(code, e4remove, std::strerror(errno), path.c_str());
+            return nullptr;
+        }
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
         {
             bool exists = errno == EEXIST;
@@ -590,6 +614,9 @@ int d4close(DATA4* data)
     {
         int rc = FlushRecord(data);
         if (rc < 0)
+            result = rc;
+        rc = FlushHeader(data);
+        if (rc < 0 && result == r4success)
             result = rc;
         if (data->index)
         {

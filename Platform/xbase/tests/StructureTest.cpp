@@ -47,11 +47,17 @@ void ExpectValues(DATA4* data)
         ASSERT_EQ(d4go(data, i), r4success);
         ASSERT_EQ(d4deleted(data) != 0, i % 97 == 0) << i;
         if (FIELD4* f = d4field(data, "NAME"))
+        {
             ASSERT_EQ(f4strTrim(f), NameOf(i)) << i;
+        }
         if (FIELD4* f = d4field(data, "NUM"))
+        {
             ASSERT_EQ(f4long(f), i * 3 - 5000) << i;
+        }
         if (FIELD4* f = d4field(data, "VAL"))
+        {
             ASSERT_EQ(f4double(f), double(i) / 8) << i;
+        }
         if (FIELD4* f = d4field(data, "WHEN"))
         {
             long day, ms;
@@ -60,7 +66,9 @@ void ExpectValues(DATA4* data)
             ASSERT_EQ(ms, i * 1000 + 7);
         }
         if (FIELD4* f = d4field(data, "NOTE"))
+        {
             ASSERT_EQ(std::string(f4memoPtr(f), f4memoLen(f)), NoteOf(i)) << i;
+        }
         ASSERT_EQ(f4int64(d4field(data, "ID")), i);
     }
 }

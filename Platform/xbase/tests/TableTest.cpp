@@ -439,3 +439,102 @@ TEST(AContext, keepsTheTagListGivenAtCreate)
     EXPECT_EQ(list[1].unique, r4unique);
     EXPECT_EQ(list[2].name, nullptr);
 }
+
+TEST(ABufferedTable, countsHeldBackAppendsInTheFileWhenBufferingEnds)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/b";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    Engine other;
+    DATA4* second = d4open(&other.code, path.c_str());
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    for (int i = 1; i <= 50; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "N"), i);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    EXPECT_EQ(d4recCount(data), 50) << "this table counts its own appends";
+    EXPECT_EQ(d4recCount(second), 0) << "the file's header has not counted them yet";
+    ASSERT_EQ(d4optimizeWrite(data, -1), r4success);
+    EXPECT_EQ(d4recCount(second), 50);
+    ASSERT_EQ(d4go(second, 50), r4success);
+    EXPECT_EQ(f4int(d4field(second, "N")), 50);
+    EXPECT_EQ(f4int64(d4field(second, "ID")), 50);
+
+    // A close also writes the held-back count.
+    d4optimizeWrite(data, 1);
+    d4appendStart(data);
+    ASSERT_EQ(d4append(data), r4success);
+    d4close(data);
+    EXPECT_EQ(d4recCount(second), 51);
+}
+
+TEST(ABufferedTable, servesReadsFromItsBufferUntilItWrites)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/b";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i <= 20; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "N"), i);
+        d4append(data);
+    }
+    Engine other;
+    DATA4* second = d4open(&other.code, path.c_str());
+    ASSERT_EQ(d4optimize(second, 1), r4success);
+    std::vector<int> seen;
+    for (int rc = d4top(second); rc == r4success; rc = d4skip(second, 1))
+        seen.push_back(f4int(d4field(second, "N")));
+    EXPECT_EQ(seen.size(), 20u);
+    d4go(data, 5);
+    f4assignInt(d4field(data, "N"), 500);
+    d4flush(data);
+    d4go(second, 5);
+    EXPECT_EQ(f4int(d4field(second, "N")), 5) << "the buffered row";
+    d4optimize(second, 0);
+    d4go(second, 5);
+    EXPECT_EQ(f4int(d4field(second, "N")), 500) << "read again once buffering ends";
+    // A write through the buffered table itself is never hidden from it.
+    d4optimize(second, 1);
+    d4go(second, 6);
+    f4assignInt(d4field(second, "N"), 600);
+    d4go(second, 7);
+    d4go(second, 6);
+    EXPECT_EQ(f4int(d4field(second, "N")), 600);
+}
+
+TEST(ADate, formatsAfterAPicture)
+{
+    long day = date4julian(2009, 3, 5);
+    struct Case
+    {
+        const char* picture;
+        const char* text;
+    } cases[] = {{"CCYYMMDD", "20090305"}, {"DD.MM.CCYY", "05.03.2009"}, {"MM/DD/YY", "03/05/09"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(date4format(c.picture, day), c.text);
+    EXPECT_EQ(date4format("CCYYMMDD", 0), "        ");
+    int y, m, d;
+    EXPECT_TRUE(date4parts(1721426, &y, &m, &d));
+    EXPECT_EQ(y * 10000 + m * 100 + d, 10101) << "Julian day 1721426 is 1 January of year 1";
+    EXPECT_EQ(date4julian(2000, 1, 1), 2451545);
+    for (long j = 2299000; j < 2299400; ++j) // across the Gregorian reform: no gap
+    {
+        ASSERT_TRUE(date4parts(j, &y, &m, &d));
+        ASSERT_EQ(date4julian(y, m, d), j);
+    }
+    EXPECT_FALSE(date4parts(0, &y, &m, &d));
+    long jd, ms;
+    const char* bad[] = {"2009", "20091305", "2009030525:00:00", "20090305 10:11", "2009030510:11:12.5", "x"};
+    for (const char* text : bad)
+        EXPECT_FALSE(date4timeParse(text, &jd, &ms)) << text;
+    EXPECT_TRUE(date4timeParse("0000000000:00:00.000", &jd, &ms));
+    EXPECT_EQ(jd, 0);
+}

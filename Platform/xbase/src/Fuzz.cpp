@@ -1,0 +1,143 @@
+// Fuzz entry points over the readers.
+#include "Fuzz.h"
+
+#include "Internal.h"
+
+#include "Platform/xbase/Expr4.h"
+#include "Platform/win32/UserFolders.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace xbase
+{
+
+namespace
+{
+
+std::string ScratchFolder()
+{
+    static const std::string folder = [] {
+        std::string dir = win32::UserTempDir() + "/xbase-fuzz-" + std::to_string(::getpid());
+        win32::MakeFolders(dir);
+        return dir;
+    }();
+    return folder;
+}
+
+bool Store(const std::string& path, const std::uint8_t* bytes, std::size_t size)
+{
+    // A fresh file each time: truncating a written file makes the file
+    // system flush it on close, which would slow every round down.
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = size == 0 || WriteAt(fd, 0, bytes, size);
+    ::close(fd);
+    return ok;
+}
+
+void ReadEverything(DATA4* data, FuzzOutcome& outcome)
+{
+    outcome.rows = d4recCount(data);
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+    {
+        ++outcome.rowsWalked;
+        d4deleted(data);
+        for (int j = 1; j <= d4numFields(data); ++j)
+        {
+            FIELD4* field = d4fieldJ(data, j);
+            f4str(field);
+            f4double(field);
+            f4int64(field);
+            if (IsMemoType(static_cast<char>(f4type(field))))
+            {
+                std::uint64_t n = f4memoLen(field);
+                outcome.memoBytes += n;
+                outcome.longestMemo = std::max(outcome.longestMemo, n);
+            }
+        }
+    }
+}
+
+} // namespace
+
+FuzzOutcome FuzzTableOnce(const std::uint8_t* bytes, std::size_t size)
+{
+    FuzzOutcome outcome;
+    std::size_t dbfSize = size;
+    if (size >= 4)
+    {
+        std::uint32_t share = GetLe32(bytes);
+        bytes += 4;
+        size -= 4;
+        dbfSize = share % (size + 1);
+    }
+    std::string stem = ScratchFolder() + "/t";
+    if (!Store(stem + ".dbf", bytes, dbfSize) || !Store(stem + ".fpt", bytes + dbfSize, size - dbfSize))
+        return outcome;
+    outcome.memoFileSize = size - dbfSize;
+    CODE4 code;
+    code4init(&code);
+    code.readOnly = 1;
+    DATA4* data = d4open(&code, stem.c_str());
+    if (!data)
+        outcome.openResult = error4code(&code);
+    else
+        ReadEverything(data, outcome);
+    code4initUndo(&code);
+    return outcome;
+}
+
+FuzzOutcome FuzzExpressionOnce(const std::uint8_t* bytes, std::size_t size)
+{
+    FuzzOutcome outcome;
+    static CODE4 code;
+    static DATA4* data = nullptr;
+    if (!data)
+    {
+        code4init(&code);
+        code.safety = 0;
+        const FIELD4INFO fields[] = {{"NAME", 'C', 20, 0, 0}, {"NUM", 'B', 8, 0, 0}, {"WHEN", '7', 8, 0, 0},
+                                     {"NOTE", 'M', 4, 0, 0},  {"OK", 'L', 1, 0, 0},  {nullptr, 0, 0, 0, 0}};
+        data = d4create(&code, (ScratchFolder() + "/expr").c_str(), fields, nullptr);
+        if (!data)
+            return outcome;
+        const char* names[] = {"Zoë", "", "   x"};
+        for (int i = 0; i < 3; ++i)
+        {
+            d4appendStart(data);
+            d4blank(data);
+            f4assign(d4field(data, "NAME"), names[i]);
+            f4assignDouble(d4field(data, "NUM"), i * 1.5 - 1);
+            f4assign(d4field(data, "WHEN"), "2009030510:11:12.345");
+            f4memoAssign(d4field(data, "NOTE"), names[i]);
+            f4assign(d4field(data, "OK"), i % 2 ? "T" : "F");
+            d4append(data);
+        }
+    }
+    std::string text(reinterpret_cast<const char*>(bytes), size);
+    EXPR4* expr = expr4parse(data, text.c_str());
+    if (!expr)
+    {
+        outcome.expressionResult = error4code(&code);
+        error4set(&code, 0);
+        return outcome;
+    }
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+    {
+        std::string value;
+        expr4vary(expr, value);
+        expr4double(expr);
+        if (expr4type(expr) == 'L')
+            expr4true(expr);
+        ++outcome.rowsWalked;
+    }
+    expr4free(expr);
+    return outcome;
+}
+
+} // namespace xbase

@@ -1,0 +1,156 @@
+// The fuzz entry points in a short smoke run: every fixture, then a few
+// thousand mutations of them, with the outcome of each checked.
+#include "TestSupport.h"
+
+#include "Fuzz.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace xbtest;
+
+namespace
+{
+
+std::vector<std::string> TableSeeds()
+{
+    std::vector<std::string> seeds;
+    for (const char* stem : {"vfp_python", "ours64", "ours512"})
+    {
+        std::string dbf = ReadFile(std::string(LUMIO_TEST_DATA) + "/" + stem + ".dbf");
+        std::string fpt = ReadFile(std::string(LUMIO_TEST_DATA) + "/" + stem + ".fpt");
+        EXPECT_FALSE(dbf.empty()) << stem;
+        std::string input(4, '\0');
+        std::uint32_t n = std::uint32_t(dbf.size());
+        for (int i = 0; i < 4; ++i)
+            input[std::size_t(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        seeds.push_back(input + dbf + fpt);
+    }
+    return seeds;
+}
+
+std::vector<std::string> ExpressionSeeds()
+{
+    std::vector<std::string> seeds;
+    std::string all = ReadFile(std::string(LUMIO_TEST_DATA) + "/expressions.txt");
+    std::size_t start = 0;
+    while (start < all.size())
+    {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > start)
+            seeds.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return seeds;
+}
+
+xbase::FuzzOutcome RunTable(const std::string& input)
+{
+    return xbase::FuzzTableOnce(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+}
+
+bool KnownOpenResult(int rc)
+{
+    return rc == 0 || rc == e4data || rc == e4field || rc == e4memo || rc == e4open || rc == e4read || rc == r4noOpen;
+}
+
+} // namespace
+
+TEST(TheFuzzEntry, readsEveryFixtureWhole)
+{
+    auto seeds = TableSeeds();
+    long expectedRows[] = {3, 3, 3};
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+    {
+        auto outcome = RunTable(seeds[i]);
+        EXPECT_EQ(outcome.openResult, 0) << i;
+        EXPECT_EQ(outcome.rows, expectedRows[i]);
+        EXPECT_EQ(outcome.rowsWalked, outcome.rows);
+        EXPECT_GT(outcome.memoBytes, 0u);
+    }
+    for (const auto& text : ExpressionSeeds())
+    {
+        auto outcome = xbase::FuzzExpressionOnce(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_EQ(outcome.expressionResult, 0) << text;
+        EXPECT_EQ(outcome.rowsWalked, 3) << text;
+    }
+}
+
+TEST(TheFuzzEntry, survivesMutatedTablesWithAnErrorOrAWholeWalk)
+{
+    auto seeds = TableSeeds();
+    std::mt19937 random(20261216);
+    const std::uint8_t interesting[] = {0x00, 0xFF, 0x7F, 0x80, 0x0D, 0x1A, ' ', '*', 'M', 'X', 'C', 'B'};
+    int opened = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string input = seeds[random() % seeds.size()];
+        int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && input.size() > 8; ++e)
+        {
+            // Half of the edits land in the headers, where the numbers are.
+            std::size_t limit = random() % 2 ? std::min<std::size_t>(input.size(), 420) : input.size();
+            std::size_t at = random() % limit;
+            switch (random() % 5)
+            {
+            case 0: input[at] = static_cast<char>(random() & 0xFF); break;
+            case 1: input[at] = static_cast<char>(interesting[random() % sizeof interesting]); break;
+            case 2: input.resize(at + 4); break;
+            case 3: input.insert(at, input.substr(at, random() % 64)); break;
+            default: input[at] = static_cast<char>(input[at] ^ (1 << (random() % 8))); break;
+            }
+        }
+        auto outcome = RunTable(input);
+        ASSERT_TRUE(KnownOpenResult(outcome.openResult)) << "round " << round << ": " << outcome.openResult;
+        if (outcome.openResult == 0)
+        {
+            ++opened;
+            ASSERT_EQ(outcome.rowsWalked, outcome.rows) << "round " << round;
+            ASSERT_LE(outcome.longestMemo, outcome.memoFileSize) << "round " << round;
+        }
+        else
+            ++refused;
+    }
+    // Both paths were taken: the run is not all refusals nor all passes.
+    EXPECT_GT(opened, 100);
+    EXPECT_GT(refused, 100);
+}
+
+TEST(TheFuzzEntry, survivesMutatedExpressionsWithAResultOrAnError)
+{
+    auto seeds = ExpressionSeeds();
+    ASSERT_FALSE(seeds.empty());
+    std::mt19937 random(4711);
+    const char pieces[] = "()\"'.,+-$<>=#!ANDORTUPLEFS0123456789 ->\x04";
+    int parsed = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text = seeds[random() % seeds.size()];
+        int edits = 1 + int(random() % 3);
+        for (int e = 0; e < edits && !text.empty(); ++e)
+        {
+            std::size_t at = random() % text.size();
+            switch (random() % 3)
+            {
+            case 0: text.erase(at, 1 + random() % 3); break;
+            case 1: text.insert(text.begin() + long(at), pieces[random() % (sizeof pieces - 1)]); break;
+            default: text.insert(at, text.substr(at, random() % 12)); break;
+            }
+        }
+        auto outcome = xbase::FuzzExpressionOnce(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        ASSERT_TRUE(outcome.expressionResult == 0 || outcome.expressionResult == e4expr ||
+                    outcome.expressionResult == e4exprType)
+            << text << ": " << outcome.expressionResult;
+        if (outcome.expressionResult == 0)
+        {
+            ++parsed;
+            ASSERT_EQ(outcome.rowsWalked, 3) << text;
+        }
+        else
+            ++refused;
+    }
+    EXPECT_GT(parsed, 100);
+    EXPECT_GT(refused, 100);
+}

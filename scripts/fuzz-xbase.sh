@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A longer libFuzzer run over the xBase engine's table, memo and expression
+# readers, by hand (CI runs the same entry points briefly in ctest -L xbase).
+#   scripts/fuzz-xbase.sh [seconds]      default 300
+# Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
+# corpus from Platform/xbase/tests/data, and leaves crashes in build-fuzz/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-fuzz"
+seconds="${1:-300}"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DLUMIO_BUILD_TESTS=OFF -DLUMIO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j4 --target xbase_fuzz
+
+corpus="$build/xbase-corpus"
+mkdir -p "$corpus"
+data="$root/Platform/xbase/tests/data"
+# Input form: one byte choosing the reader (0 tables, 1 expressions), then
+# for tables the data file's length (4 bytes, little-endian), the data file
+# and the memo file.
+for stem in "$data"/*.dbf; do
+  stem=${stem%.dbf}
+  name=$(basename "$stem")
+  size=$(stat -c %s "$stem.dbf")
+  {
+    printf '\x00'
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)))"
+    cat "$stem.dbf"
+    [ -f "$stem.fpt" ] && cat "$stem.fpt"
+  } >"$corpus/table-$name"
+done
+n=0
+while IFS= read -r line; do
+  n=$((n + 1))
+  { printf '\x01'; printf '%s' "$line"; } >"$corpus/expr-$n"
+done <"$data/expressions.txt"
+
+cd "$build"
+"$build/bin/xbase_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 "$corpus"
