@@ -16,6 +16,9 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+#include <string_view>
+
 #define CP_ACP 0u
 #define CP_OEMCP 1u
 #define CP_MACCP 2u
@@ -57,3 +60,24 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wideChar, int cchWide
 UINT GetACP();
 UINT GetOEMCP();
 BOOL IsValidCodePage(UINT codePage);
+
+// ---- ANSI (UTF-8) and OEM text ------------------------------------------------------
+// The OEM page is GetOEMCP(). A character with no place in it becomes '?'.
+namespace win32
+{
+std::string AnsiToOem(std::string_view ansi);
+std::string OemToAnsi(std::string_view oem);
+} // namespace win32
+
+// The user32 shapes. The OEM text is never longer than its source (one byte
+// per character), so CharToOem* may convert in place into the source's
+// buffer. OemToCharA writes UTF-8, which can be longer than the OEM bytes: it
+// writes at most strlen(src) + 1 bytes, cutting the text before a character
+// that does not fit. FALSE for a null argument.
+BOOL CharToOemA(LPCSTR src, LPSTR dst);
+BOOL CharToOemW(LPCWSTR src, LPSTR dst);
+BOOL CharToOemBuffA(LPCSTR src, LPSTR dst, DWORD length);
+BOOL CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD length);
+BOOL OemToCharA(LPCSTR src, LPSTR dst);
+BOOL OemToCharW(LPCSTR src, LPWSTR dst);
+BOOL OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD length);

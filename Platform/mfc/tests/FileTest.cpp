@@ -434,8 +434,7 @@ TEST(ACArchive, roundTripsObjectsWithSharedReferences)
         second.m_name = u"second";
         second.m_link = &square; // the same object again: written once
         CArchive ar(&file, CArchive::store);
-        ar << static_cast<const CObject*>(&circle) << static_cast<const CObject*>(&second)
-           << static_cast<const CObject*>(nullptr);
+        ar << &circle << &second << static_cast<const CObject*>(nullptr);
     }
     file.SeekToBegin();
     CArchive ar(&file, CArchive::load);

@@ -281,3 +281,116 @@ BOOL IsValidCodePage(UINT codePage)
         return TRUE;
     return OemTable(codePage) != nullptr ? TRUE : FALSE;
 }
+
+// ---- ANSI (UTF-8) and OEM text ------------------------------------------------------
+namespace
+{
+std::string WideToOem(std::u16string_view text)
+{
+    if (text.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::u16string OemToWide(std::string_view oem)
+{
+    if (oem.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_OEMCP, 0, oem.data(), static_cast<int>(oem.size()), nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_OEMCP, 0, oem.data(), static_cast<int>(oem.size()), out.data(), n);
+    return out;
+}
+
+std::size_t WideLength(LPCWSTR s)
+{
+    std::size_t n = 0;
+    while (s[n] != 0)
+        ++n;
+    return n;
+}
+} // namespace
+
+namespace win32
+{
+std::string AnsiToOem(std::string_view ansi) { return WideToOem(Utf8ToUtf16(ansi)); }
+std::string OemToAnsi(std::string_view oem) { return Utf16ToUtf8(OemToWide(oem)); }
+} // namespace win32
+
+BOOL CharToOemA(LPCSTR src, LPSTR dst)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::string oem = win32::AnsiToOem(src);
+    std::memcpy(dst, oem.c_str(), oem.size() + 1);
+    return TRUE;
+}
+
+BOOL CharToOemW(LPCWSTR src, LPSTR dst)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::string oem = WideToOem(std::u16string_view(src, WideLength(src)));
+    std::memcpy(dst, oem.c_str(), oem.size() + 1);
+    return TRUE;
+}
+
+BOOL CharToOemBuffA(LPCSTR src, LPSTR dst, DWORD length)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::string oem = win32::AnsiToOem(std::string_view(src, length));
+    std::memcpy(dst, oem.data(), oem.size());
+    return TRUE;
+}
+
+BOOL CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD length)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::string oem = WideToOem(std::u16string_view(src, length));
+    std::memcpy(dst, oem.data(), oem.size());
+    return TRUE;
+}
+
+BOOL OemToCharA(LPCSTR src, LPSTR dst)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::size_t room = std::strlen(src);
+    std::string ansi = win32::OemToAnsi(src);
+    if (ansi.size() > room)
+    {
+        // Cut before the sequence that would cross the source's length.
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(ansi[cut]) & 0xC0) == 0x80)
+            --cut;
+        ansi.resize(cut);
+    }
+    std::memmove(dst, ansi.c_str(), ansi.size() + 1);
+    return TRUE;
+}
+
+BOOL OemToCharW(LPCSTR src, LPWSTR dst)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::u16string wide = OemToWide(src);
+    std::memcpy(dst, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+    return TRUE;
+}
+
+BOOL OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD length)
+{
+    if (src == nullptr || dst == nullptr)
+        return FALSE;
+    const std::u16string wide = OemToWide(std::string_view(src, length));
+    std::memcpy(dst, wide.data(), wide.size() * sizeof(WCHAR));
+    return TRUE;
+}

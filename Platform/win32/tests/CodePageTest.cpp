@@ -245,3 +245,34 @@ TEST(CodePages, nameTheAnsiAndOemPages)
     EXPECT_TRUE(IsValidCodePage(CP_UTF8));
     EXPECT_FALSE(IsValidCodePage(1234));
 }
+
+TEST(CharToOem, convertsBetweenUtf8AndTheOemPageInPlace)
+{
+    char text[] = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"; // Grüße €
+    EXPECT_TRUE(CharToOemA(text, text));
+    EXPECT_STREQ(text, "Gr\x81\xE1" "e ?"); // ü 0x81, ß 0xE1 in 850; no euro sign there
+    EXPECT_EQ(win32::OemToAnsi("Gr\x81\xE1" "e"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(win32::OemToAnsi(win32::AnsiToOem("K\xC3\xB8" "benhavn")), "K\xC3\xB8" "benhavn");
+
+    WCHAR wide[8];
+    EXPECT_TRUE(OemToCharW("\x9B\x81", wide));
+    EXPECT_EQ(std::u16string(wide), u"øü");
+    char oem[8];
+    EXPECT_TRUE(CharToOemW(u"øü\U0001F600", oem));
+    EXPECT_STREQ(oem, "\x9B\x81?");
+    char buff[3] = {'#', '#', '#'};
+    EXPECT_TRUE(CharToOemBuffW(u"üüü", buff, 2));
+    EXPECT_EQ(buff[1], '\x81');
+    EXPECT_EQ(buff[2], '#'); // only the given length
+    EXPECT_FALSE(CharToOemA(nullptr, oem));
+    EXPECT_FALSE(OemToCharA("x", nullptr));
+}
+
+TEST(CharToOem, neverWritesMoreUtf8ThanTheOemTextTook)
+{
+    // Four OEM bytes become eight UTF-8 bytes: only what fits in five is kept,
+    // and never half a character.
+    char buffer[5] = "\x81\x81\x81\x81";
+    EXPECT_TRUE(OemToCharA(buffer, buffer));
+    EXPECT_STREQ(buffer, "\xC3\xBC\xC3\xBC");
+}
