@@ -1,0 +1,66 @@
+// Driving windows in tests: the GUI on the test thread (offscreen under
+// QT_QPA_PLATFORM=offscreen), input through the same router as real input,
+// pumping until idle, a message clock the test moves, and rendering a window
+// with its children to pixels or a PNG.
+#pragma once
+
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace win::test
+{
+// Creates the application object on the calling (main) thread.
+void InitGui();
+
+// Handles Qt events and dispatches (with TranslateMessage) every message of
+// the calling thread until a round finds nothing to do. Returns the number of
+// messages dispatched.
+int PumpUntilIdle();
+// Pumps until `done()` holds; gives up (false) after `limitMs` of real time,
+// which only guards against a hang.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
+
+// Pointer and keys, at screen positions, through the input router.
+enum class Button
+{
+    Left,
+    Right,
+    Middle
+};
+void MouseMove(POINT screen);
+void MouseDown(POINT screen, Button button = Button::Left);
+void MouseUp(POINT screen, Button button = Button::Left);
+void Click(POINT screen, Button button = Button::Left);
+void Wheel(POINT screen, int delta);
+void KeyDown(int vk);
+void KeyUp(int vk);
+// Presses and releases the keys that type `text` (letters, digits, space, Enter).
+void Type(const std::u16string& text);
+// The screen position of a client point of a window.
+POINT ScreenPoint(HWND hwnd, int x, int y);
+
+// The message clock (timers, hover, double clicks): while on, time moves
+// only by AdvanceClock.
+void UseTestClock(std::uint64_t start = 1000000);
+void AdvanceClock(std::uint64_t ms);
+void UseRealClock();
+
+// Pixels of a rendered window: 0x00RRGGBB values as COLORREF components.
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> argb; // 0xAARRGGBB, row by row from the top
+    COLORREF At(int x, int y) const;
+};
+// Paints what is due and renders the window with its visible children.
+Image RenderWindow(HWND hwnd);
+// The pixels of a bitmap (as GetPixel sees them).
+Image ReadBitmap(HBITMAP bitmap);
+bool SavePng(const Image& image, const std::string& path);
+Image LoadPng(const std::string& path);
+} // namespace win::test

@@ -1,0 +1,273 @@
+// The default window procedure.
+
+#include "GdiObjects.h"
+
+#include "Platform/windows/SystemMetrics.h"
+
+#include <algorithm>
+
+using namespace win;
+
+namespace
+{
+void PaintFrame(HWND hwnd, const WindowPtr& w)
+{
+    HDC hdc = GetWindowDC(hwnd);
+    RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    DWORD style = w->style, ex = w->exStyle;
+    if (style & WS_THICKFRAME)
+    {
+        DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        InflateRect(&r, -1, -1);
+        FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        InflateRect(&r, -1, -1);
+    }
+    else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
+    {
+        DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        InflateRect(&r, -1, -1);
+    }
+    else if (style & WS_BORDER)
+    {
+        FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    }
+    if ((style & WS_CAPTION) == WS_CAPTION)
+    {
+        int h = (ex & WS_EX_TOOLWINDOW) ? 16 : 22;
+        RECT cap{r.left, r.top, r.right, r.top + h};
+        bool activeCaption = GetActiveWindow() == GetAncestor(hwnd, GA_ROOT);
+        FillRect(hdc, &cap, GetSysColorBrush(activeCaption ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, GetSysColor(activeCaption ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+        RECT text = cap;
+        text.left += 4;
+        DrawTextW(hdc, w->text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        SelectObject(hdc, old);
+        r.top += h;
+    }
+    if (ex & WS_EX_CLIENTEDGE)
+        DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (ex & WS_EX_STATICEDGE)
+        DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    // Scroll bar areas: the standard scroll bars fill them; until then they show the track colour.
+    if (style & WS_VSCROLL)
+    {
+        RECT sb{r.right - 17, r.top, r.right, r.bottom - ((style & WS_HSCROLL) ? 17 : 0)};
+        FillRect(hdc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    if (style & WS_HSCROLL)
+    {
+        RECT sb{r.left, r.bottom - 17, r.right, r.bottom};
+        FillRect(hdc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    ReleaseDC(hwnd, hdc);
+}
+
+int HitTest(const WindowPtr& w, POINT screen)
+{
+    RECT wr = ScreenRect(*w);
+    if (!PtInRect(&wr, screen))
+        return HTNOWHERE;
+    POINT c{screen.x - wr.left, screen.y - wr.top};
+    if (PtInRect(&w->client, c))
+        return HTCLIENT;
+    RECT m = FrameMargins(w->style, w->exStyle, IsTopLevel(*w));
+    int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    if (w->style & WS_THICKFRAME)
+    {
+        bool left = c.x < 4, right = c.x >= width - 4, top = c.y < 4, bottom = c.y >= height - 4;
+        if (top && left)
+            return HTTOPLEFT;
+        if (top && right)
+            return HTTOPRIGHT;
+        if (bottom && left)
+            return HTBOTTOMLEFT;
+        if (bottom && right)
+            return HTBOTTOMRIGHT;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+        if (top)
+            return HTTOP;
+        if (bottom)
+            return HTBOTTOM;
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION && c.y < m.top)
+        return HTCAPTION;
+    if ((w->style & WS_VSCROLL) && c.x >= w->client.right)
+        return HTVSCROLL;
+    if ((w->style & WS_HSCROLL) && c.y >= w->client.bottom)
+        return HTHSCROLL;
+    return HTBORDER;
+}
+} // namespace
+
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w)
+        return 0;
+    switch (msg)
+    {
+    case WM_NCCREATE:
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+        {
+            w->text = cs->lpszName;
+            SyncWidgetTitle(*w);
+        }
+        return TRUE;
+    }
+    case WM_NCCALCSIZE:
+    {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (r)
+        {
+            RECT m = FrameMargins(w->style, w->exStyle, IsTopLevel(*w));
+            r->left += m.left;
+            r->top += m.top;
+            r->right -= m.right;
+            r->bottom -= m.bottom;
+        }
+        return 0;
+    }
+    case WM_NCHITTEST: return HitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT: PaintFrame(hwnd, w); return 0;
+    case WM_NCACTIVATE:
+        if (w->client.top > 0)
+            InvalidateWhole(w, false, true);
+        return TRUE;
+    case WM_ERASEBKGND:
+    {
+        HBRUSH brush = w->cls->background;
+        if (!brush)
+            return 0;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+        return 1;
+    }
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: return 0;
+    case WM_SETTEXT:
+        w->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+        SyncWidgetTitle(*w);
+        if (w->client.top > 0 && (w->style & WS_CAPTION) == WS_CAPTION)
+            InvalidateWhole(w, false, true);
+        return TRUE;
+    case WM_GETTEXT:
+    {
+        if (!wParam || !lParam)
+            return 0;
+        auto* out = reinterpret_cast<LPWSTR>(lParam);
+        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+        std::copy_n(w->text.data(), n, out);
+        out[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        default: return 0;
+        }
+    case WM_WINDOWPOSCHANGED:
+    {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (wp && !(wp->flags & SWP_NOSIZE))
+        {
+            RECT c;
+            GetClientRect(hwnd, &c);
+            WPARAM kind = IsIconic(hwnd) ? SIZE_MINIMIZED : IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+        }
+        if (wp && !(wp->flags & SWP_NOMOVE) && IsWindow(hwnd))
+            SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+        return 0;
+    }
+    case WM_SETCURSOR:
+    {
+        // The parent may decide first; then the class cursor in the client area.
+        if ((w->style & WS_CHILD) && !w->special)
+            if (auto p = FindWindowPtr(w->parent); p && !p->special)
+                if (SendMessageW(p->handle, WM_SETCURSOR, wParam, lParam))
+                    return TRUE;
+        if (LOWORD(lParam) == HTCLIENT && w->cls->cursor)
+        {
+            SetCursor(w->cls->cursor);
+            return TRUE;
+        }
+        if (LOWORD(lParam) != HTCLIENT)
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return FALSE;
+    }
+    case WM_MOUSEACTIVATE:
+        if ((w->style & WS_CHILD))
+            if (auto p = FindWindowPtr(w->parent); p && !p->special)
+                if (LRESULT r = SendMessageW(p->handle, WM_MOUSEACTIVATE, wParam, lParam))
+                    return r;
+        return MA_ACTIVATE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+        {
+            HWND focus = GetFocus();
+            if (focus != hwnd && !IsChild(hwnd, focus))
+                SetFocus(hwnd);
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_CONTEXTMENU:
+    case WM_APPCOMMAND:
+        if (w->style & WS_CHILD)
+            if (auto p = FindWindowPtr(w->parent); p && !p->special)
+                return SendMessageW(p->handle, msg, msg == WM_CONTEXTMENU ? reinterpret_cast<WPARAM>(hwnd) : wParam,
+                                    lParam);
+        return 0;
+    case WM_RBUTTONUP:
+    {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
+        return 0;
+    }
+    case WM_SETREDRAW:
+        w->redraw = wParam != 0;
+        return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    {
+        HDC hdc = reinterpret_cast<HDC>(wParam);
+        bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_3DFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE));
+    }
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_GETDLGCODE: return 0;
+    case WM_SHOWWINDOW: return 0;
+    default: return 0;
+    }
+}

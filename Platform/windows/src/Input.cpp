@@ -1,0 +1,667 @@
+// The input router: capture, focus, activation, key states, mouse tracking
+// and cursors. All input runs on the GUI thread.
+
+#include "WindowSystem.h"
+
+#include "Platform/windows/SystemMetrics.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+namespace win
+{
+
+namespace
+{
+HWND capture = nullptr;
+HWND focus = nullptr;
+HWND active = nullptr;
+POINT cursorPos{0, 0};
+std::array<std::atomic<unsigned char>, 256> asyncKeys{};
+std::array<std::atomic<unsigned char>, 256> syncKeys{};
+
+HWND trackLeave = nullptr;
+HWND trackHover = nullptr;
+DWORD hoverTime = 400;
+POINT hoverStart{0, 0};
+const UINT_PTR HoverTimerId = 0x484F5652; // a layer timer, not seen as WM_TIMER
+
+struct Click
+{
+    HWND hwnd = nullptr;
+    MouseButton button = MouseButton::None;
+    std::uint64_t time = 0;
+    POINT pt{0, 0};
+};
+Click lastClick;
+
+struct PendingChars
+{
+    HWND hwnd;
+    int vk;
+    DWORD time;
+    std::u16string text;
+};
+std::deque<PendingChars> pendingChars;
+
+HCURSOR currentCursor = nullptr;
+int cursorShowCount = 0;
+const std::uintptr_t StandardCursorBase = 0x7F000000;
+
+int ButtonVk(MouseButton b)
+{
+    switch (b)
+    {
+    case MouseButton::Left: return VK_LBUTTON;
+    case MouseButton::Right: return VK_RBUTTON;
+    case MouseButton::Middle: return VK_MBUTTON;
+    case MouseButton::X1: return VK_XBUTTON1;
+    case MouseButton::X2: return VK_XBUTTON2;
+    default: return 0;
+    }
+}
+
+UINT ButtonMessage(MouseButton b, int kind) // kind 0 down, 1 up, 2 double
+{
+    switch (b)
+    {
+    case MouseButton::Left: return WM_LBUTTONDOWN + kind;
+    case MouseButton::Right: return WM_RBUTTONDOWN + kind;
+    case MouseButton::Middle: return WM_MBUTTONDOWN + kind;
+    case MouseButton::X1:
+    case MouseButton::X2: return WM_XBUTTONDOWN + kind;
+    default: return 0;
+    }
+}
+
+bool AsyncDown(int vk) { return (asyncKeys[static_cast<std::size_t>(vk)] & 0x80) != 0; }
+
+void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w)
+        return;
+    QueuedMessage m;
+    m.msg = MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(Now()), pt};
+    m.keyVk = keyVk;
+    m.keyDown = keyDown;
+    PostInput(w, m);
+}
+
+POINT ToClient(HWND hwnd, POINT screen)
+{
+    ScreenToClient(hwnd, &screen);
+    return screen;
+}
+
+bool InClient(HWND hwnd, POINT screen)
+{
+    RECT r;
+    if (!GetClientRect(hwnd, &r))
+        return false;
+    return PtInRect(&r, ToClient(hwnd, screen));
+}
+
+void StopHover()
+{
+    trackHover = nullptr;
+    SetInternalTimer(nullptr, HoverTimerId, 0, nullptr);
+}
+
+void HoverCheck()
+{
+    if (!trackHover || !IsWindow(trackHover))
+    {
+        StopHover();
+        return;
+    }
+    HWND h = trackHover;
+    POINT c = ToClient(h, cursorPos);
+    StopHover();
+    Post(h, WM_MOUSEHOVER, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)), cursorPos, 0,
+         false);
+}
+
+void StartHover()
+{
+    hoverStart = cursorPos;
+    SetInternalTimer(nullptr, HoverTimerId, hoverTime, [] { HoverCheck(); });
+}
+
+void EndLeaveTracking()
+{
+    if (!trackLeave)
+        return;
+    HWND h = trackLeave;
+    trackLeave = nullptr;
+    StopHover();
+    Post(h, WM_MOUSELEAVE, 0, 0, cursorPos, 0, false);
+}
+
+std::u16string TextOfKey(int vk)
+{
+    bool shift = AsyncDown(VK_SHIFT);
+    bool ctrl = AsyncDown(VK_CONTROL);
+    bool caps = (asyncKeys[VK_CAPITAL] & 1) != 0;
+    if (vk >= 'A' && vk <= 'Z')
+    {
+        if (ctrl)
+            return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
+        return std::u16string(1, static_cast<char16_t>((shift != caps) ? vk : vk + 32));
+    }
+    if (ctrl)
+        return {};
+    if (vk >= '0' && vk <= '9')
+        return std::u16string(1, shift ? u")!@#$%^&*("[vk - '0'] : static_cast<char16_t>(vk));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return std::u16string(1, static_cast<char16_t>('0' + vk - VK_NUMPAD0));
+    switch (vk)
+    {
+    case VK_SPACE: return u" ";
+    case VK_RETURN: return u"\r";
+    case VK_BACK: return u"\b";
+    case VK_TAB: return u"\t";
+    case VK_ESCAPE: return u"\x1b";
+    case VK_OEM_PLUS: return shift ? u"+" : u"=";
+    case VK_OEM_MINUS: return shift ? u"_" : u"-";
+    case VK_OEM_COMMA: return shift ? u"<" : u",";
+    case VK_OEM_PERIOD: return shift ? u">" : u".";
+    case VK_OEM_1: return shift ? u":" : u";";
+    case VK_OEM_2: return shift ? u"?" : u"/";
+    case VK_OEM_3: return shift ? u"~" : u"`";
+    case VK_MULTIPLY: return u"*";
+    case VK_ADD: return u"+";
+    case VK_SUBTRACT: return u"-";
+    case VK_DECIMAL: return u".";
+    case VK_DIVIDE: return u"/";
+    default: return {};
+    }
+}
+
+int ScanCode(int vk)
+{
+    // Set-1 scan codes of the common keys; enough for code that reads bits 16-23.
+    static const std::pair<int, int> table[] = {
+        {VK_ESCAPE, 0x01}, {VK_BACK, 0x0E}, {VK_TAB, 0x0F},  {VK_RETURN, 0x1C}, {VK_CONTROL, 0x1D},
+        {VK_SHIFT, 0x2A},  {VK_MENU, 0x38}, {VK_SPACE, 0x39}, {VK_CAPITAL, 0x3A}, {VK_F1, 0x3B},
+        {VK_HOME, 0x47},   {VK_UP, 0x48},   {VK_PRIOR, 0x49}, {VK_LEFT, 0x4B},  {VK_RIGHT, 0x4D},
+        {VK_END, 0x4F},    {VK_DOWN, 0x50}, {VK_NEXT, 0x51},  {VK_INSERT, 0x52}, {VK_DELETE, 0x53}};
+    for (auto& [v, s] : table)
+        if (v == vk)
+            return s;
+    if (vk >= VK_F1 && vk <= VK_F10)
+        return 0x3B + (vk - VK_F1);
+    return 0;
+}
+
+bool IsExtendedKey(int vk)
+{
+    return vk == VK_INSERT || vk == VK_DELETE || vk == VK_HOME || vk == VK_END || vk == VK_PRIOR || vk == VK_NEXT ||
+           (vk >= VK_LEFT && vk <= VK_DOWN) || vk == VK_DIVIDE || vk == VK_RCONTROL || vk == VK_RMENU;
+}
+} // namespace
+
+WPARAM MouseKeyFlags()
+{
+    WPARAM f = 0;
+    if (AsyncDown(VK_LBUTTON))
+        f |= MK_LBUTTON;
+    if (AsyncDown(VK_RBUTTON))
+        f |= MK_RBUTTON;
+    if (AsyncDown(VK_MBUTTON))
+        f |= MK_MBUTTON;
+    if (AsyncDown(VK_XBUTTON1))
+        f |= MK_XBUTTON1;
+    if (AsyncDown(VK_XBUTTON2))
+        f |= MK_XBUTTON2;
+    if (AsyncDown(VK_SHIFT))
+        f |= MK_SHIFT;
+    if (AsyncDown(VK_CONTROL))
+        f |= MK_CONTROL;
+    return f;
+}
+
+void SetKeyStateAsync(int vk, bool down)
+{
+    auto& k = asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    unsigned char v = k;
+    if (down && !(v & 0x80))
+        v ^= 1;
+    v = down ? (v | 0x80) : (v & 0x7F);
+    k = v;
+}
+
+void SetKeyStateSync(int vk, bool down)
+{
+    auto& k = syncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    unsigned char v = k;
+    if (down && !(v & 0x80))
+        v ^= 1;
+    v = down ? (v | 0x80) : (v & 0x7F);
+    k = v;
+}
+
+void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta)
+{
+    bool moved = screen.x != cursorPos.x || screen.y != cursorPos.y;
+    cursorPos = screen;
+    int vk = ButtonVk(button);
+    if (vk && action == MouseAction::Press)
+        SetKeyStateAsync(vk, true);
+    if (vk && action == MouseAction::Release)
+        SetKeyStateAsync(vk, false);
+
+    HWND target = capture;
+    int hit = HTCLIENT;
+    if (!target)
+    {
+        target = WindowFromPoint(screen);
+        if (target)
+        {
+            auto tw = FindWindowPtr(target);
+            if (tw && tw->threadId == ThreadId())
+                hit = static_cast<int>(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x),
+                                                                                        static_cast<WORD>(screen.y))));
+        }
+    }
+    // Leave tracking ends when the pointer is no longer in the tracked client area.
+    if (trackLeave && (trackLeave != target || hit != HTCLIENT) && !(capture == trackLeave && InClient(trackLeave, screen)))
+        EndLeaveTracking();
+    if (trackHover && moved)
+    {
+        int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        if (std::abs(screen.x - hoverStart.x) > cx || std::abs(screen.y - hoverStart.y) > cy)
+            StartHover();
+    }
+    if (!target)
+        return;
+    if (IsWindow(target) && !capture)
+    {
+        SetCursorWindow(target);
+        if (action == MouseAction::Move)
+            SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, WM_MOUSEMOVE));
+    }
+    if (!IsWindow(target))
+        return;
+    HWND top = GetAncestor(target, GA_ROOT);
+    if (!IsWindowEnabled(top) || !IsWindowEnabled(target))
+        return; // a disabled window (under a modal box) gets no pointer input
+    if (action == MouseAction::Press && !capture && top != active)
+    {
+        UINT msg = ButtonMessage(button, 0);
+        LRESULT r = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));
+        if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
+            SetActiveWindow(top);
+        if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
+            return;
+    }
+    if (action == MouseAction::Wheel || action == MouseAction::HWheel)
+    {
+        HWND to = focus ? focus : active;
+        if (!to)
+            to = target;
+        Post(to, action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
+             MAKEWPARAM(MouseKeyFlags(), static_cast<WORD>(static_cast<short>(wheelDelta))),
+             MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, 0, false);
+        return;
+    }
+    bool client = hit == HTCLIENT || capture;
+    POINT c = ToClient(target, screen);
+    LPARAM clientPos = MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y));
+    LPARAM screenPos = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    UINT msg = 0;
+    WPARAM wParam = MouseKeyFlags();
+    if (action == MouseAction::Move)
+        msg = WM_MOUSEMOVE;
+    else
+    {
+        int kind = action == MouseAction::Press ? 0 : 1;
+        if (action == MouseAction::Press)
+        {
+            auto tw = FindWindowPtr(target);
+            std::uint64_t now = Now();
+            bool dbl = tw && (tw->cls->style & CS_DBLCLKS) && lastClick.hwnd == target && lastClick.button == button &&
+                       now - lastClick.time <= GetDoubleClickTime() &&
+                       std::abs(screen.x - lastClick.pt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                       std::abs(screen.y - lastClick.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+            if (dbl)
+            {
+                kind = 2;
+                lastClick = Click{};
+            }
+            else
+                lastClick = Click{target, button, now, screen};
+        }
+        msg = ButtonMessage(button, kind);
+        if (button == MouseButton::X1 || button == MouseButton::X2)
+            wParam = MAKEWPARAM(wParam, button == MouseButton::X1 ? 1 : 2);
+    }
+    if (!msg)
+        return;
+    if (client)
+        Post(target, msg, wParam, clientPos, screen, vk, action == MouseAction::Press);
+    else
+        Post(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screenPos, screen, vk,
+             action == MouseAction::Press);
+}
+
+void RouteMouseLeftAll()
+{
+    if (capture)
+        return;
+    EndLeaveTracking();
+}
+
+void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat)
+{
+    bool wasDown = AsyncDown(vk);
+    SetKeyStateAsync(vk, down);
+    HWND target = focus;
+    bool alt = AsyncDown(VK_MENU) && !AsyncDown(VK_CONTROL);
+    bool sys = alt || vk == VK_F10 || vk == VK_MENU || !focus;
+    if (!target)
+        target = active;
+    if (!target || !IsWindow(target))
+        return;
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lParam = 1 | (ScanCode(vk) << 16) | (IsExtendedKey(vk) ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
+                    ((down ? (wasDown || autoRepeat) : true) ? (1 << 30) : 0);
+    if (!down)
+        lParam |= static_cast<LPARAM>(1u << 31);
+    DWORD time = static_cast<DWORD>(Now());
+    if (down)
+    {
+        std::u16string chars = text.empty() ? TextOfKey(vk) : text;
+        if (!chars.empty())
+        {
+            if (pendingChars.size() > 64)
+                pendingChars.pop_front();
+            pendingChars.push_back(PendingChars{target, vk, time, chars});
+        }
+    }
+    Post(target, msg, static_cast<WPARAM>(vk), lParam, cursorPos, vk, down);
+}
+
+void ForgetWindowInput(HWND hwnd)
+{
+    if (capture == hwnd)
+        capture = nullptr;
+    if (focus == hwnd)
+        focus = nullptr;
+    if (active == hwnd)
+        active = nullptr;
+    if (trackLeave == hwnd)
+        trackLeave = nullptr;
+    if (trackHover == hwnd)
+        StopHover();
+    if (lastClick.hwnd == hwnd)
+        lastClick = Click{};
+}
+
+int StandardCursorId(HCURSOR cursor)
+{
+    auto v = reinterpret_cast<std::uintptr_t>(cursor);
+    if (v > StandardCursorBase && v < StandardCursorBase + 0x10000)
+        return static_cast<int>(v - StandardCursorBase);
+    return 0;
+}
+
+} // namespace win
+
+using namespace win;
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND old = capture;
+    if (!IsWindow(hwnd))
+        return old;
+    capture = hwnd;
+    if (old && old != hwnd && IsWindow(old))
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND old = capture;
+    capture = nullptr;
+    if (old && IsWindow(old))
+        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return capture; }
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
+{
+    if (!tme || tme->cbSize < sizeof(TRACKMOUSEEVENT))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (tme->dwFlags & TME_QUERY)
+    {
+        tme->dwFlags = 0;
+        tme->hwndTrack = trackLeave ? trackLeave : trackHover;
+        if (trackLeave)
+            tme->dwFlags |= TME_LEAVE;
+        if (trackHover)
+        {
+            tme->dwFlags |= TME_HOVER;
+            tme->dwHoverTime = hoverTime;
+        }
+        return TRUE;
+    }
+    if (!IsWindow(tme->hwndTrack))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (tme->dwFlags & TME_CANCEL)
+    {
+        if ((tme->dwFlags & TME_LEAVE) && trackLeave == tme->hwndTrack)
+            trackLeave = nullptr;
+        if ((tme->dwFlags & TME_HOVER) && trackHover == tme->hwndTrack)
+            StopHover();
+        return TRUE;
+    }
+    bool inside = WindowFromPoint(cursorPos) == tme->hwndTrack && InClient(tme->hwndTrack, cursorPos);
+    if (tme->dwFlags & TME_LEAVE)
+    {
+        if (!inside)
+        {
+            // Asked while the pointer is already elsewhere: the leave comes at once.
+            Post(tme->hwndTrack, WM_MOUSELEAVE, 0, 0, cursorPos, 0, false);
+            return TRUE;
+        }
+        trackLeave = tme->hwndTrack;
+    }
+    if ((tme->dwFlags & TME_HOVER) && inside)
+    {
+        trackHover = tme->hwndTrack;
+        hoverTime = tme->dwHoverTime == HOVER_DEFAULT ? 400 : tme->dwHoverTime;
+        StartHover();
+    }
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    *point = cursorPos;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (IsGuiThread())
+        RouteMouse(POINT{x, y}, MouseAction::Move, MouseButton::None, 0);
+    else
+        cursorPos = POINT{x, y};
+    return TRUE;
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+SHORT GetKeyState(int vk)
+{
+    unsigned char v = syncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 1));
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+    unsigned char v = asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    return static_cast<SHORT>((v & 0x80) ? 0x8000 : 0);
+}
+
+BOOL GetKeyboardState(PBYTE keyState)
+{
+    if (!keyState)
+        return FALSE;
+    for (std::size_t i = 0; i < 256; ++i)
+        keyState[i] = syncKeys[i];
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg)
+        return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+        return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+    for (auto it = pendingChars.begin(); it != pendingChars.end(); ++it)
+    {
+        if (it->vk != static_cast<int>(msg->wParam) || it->time != msg->time || it->hwnd != msg->hwnd)
+            continue;
+        std::u16string text = std::move(it->text);
+        pendingChars.erase(pendingChars.begin(), it + 1);
+        UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        auto w = FindWindowPtr(msg->hwnd);
+        if (!w)
+            return TRUE;
+        auto q = w->queue;
+        std::lock_guard lock(q->mutex);
+        // The characters come next, before anything posted later.
+        auto pos = q->posted.begin();
+        for (char16_t c : text)
+        {
+            QueuedMessage m;
+            m.msg = MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt};
+            pos = q->posted.insert(pos, m) + 1;
+        }
+        return TRUE;
+    }
+    return TRUE;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND old = focus;
+    if (hwnd && !IsWindow(hwnd))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (hwnd == old)
+        return old;
+    if (hwnd)
+    {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top != active)
+            SetActiveWindow(top);
+        if (!IsWindow(hwnd))
+            return old;
+        old = focus;
+        if (hwnd == old)
+            return old;
+    }
+    focus = hwnd;
+    if (old && IsWindow(old))
+        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && focus == hwnd && IsWindow(hwnd))
+        SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+HWND GetFocus() { return focus; }
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    if (hwnd)
+    {
+        if (!IsWindow(hwnd))
+            return nullptr;
+        hwnd = GetAncestor(hwnd, GA_ROOT);
+    }
+    HWND old = active;
+    if (old == hwnd)
+        return old;
+    active = hwnd;
+    if (old && IsWindow(old))
+    {
+        SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hwnd));
+        if (focus && (focus == old || IsChild(old, focus)))
+        {
+            HWND f = focus;
+            focus = nullptr;
+            if (IsWindow(f))
+                SendMessageW(f, WM_KILLFOCUS, 0, 0);
+        }
+    }
+    if (hwnd && active == hwnd && IsWindow(hwnd))
+    {
+        SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
+        SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hwnd) ? 1 : 0), reinterpret_cast<LPARAM>(old));
+    }
+    return old;
+}
+
+HWND GetActiveWindow() { return active; }
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    SetActiveWindow(hwnd);
+    return TRUE;
+}
+
+HWND GetForegroundWindow() { return active; }
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+{
+    if (instance || !IS_INTRESOURCE(name))
+    {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (id < 32512 || id > 32651)
+    {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HCURSOR>(StandardCursorBase + id);
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR old = currentCursor;
+    currentCursor = cursor;
+    if (cursor != old)
+        ApplyCursor(cursorShowCount >= 0 ? cursor : nullptr);
+    return old;
+}
+
+HCURSOR GetCursor() { return currentCursor; }
+
+int ShowCursor(BOOL show)
+{
+    cursorShowCount += show ? 1 : -1;
+    ApplyCursor(cursorShowCount >= 0 ? currentCursor : nullptr);
+    return cursorShowCount;
+}

@@ -1,0 +1,587 @@
+// Fonts, text metrics and text output (TextOut, ExtTextOut, DrawText).
+
+#include "GdiObjects.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+#include <cstring>
+
+namespace win
+{
+namespace
+{
+QString ToQString(const WCHAR* text, int count)
+{
+    return QString::fromUtf16(text, count);
+}
+
+bool FaceIs(const std::u16string& face, std::initializer_list<const char16_t*> names)
+{
+    for (auto* n : names)
+    {
+        std::u16string_view v(n);
+        if (face.size() == v.size() &&
+            std::equal(face.begin(), face.end(), v.begin(), [](char16_t a, char16_t b) {
+                return (a >= u'A' && a <= u'Z' ? a + 32 : a) == (b >= u'A' && b <= u'Z' ? b + 32 : b);
+            }))
+            return true;
+    }
+    return false;
+}
+
+QString FamilyOf(const LOGFONTW& lf)
+{
+    std::u16string face(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
+    if (FaceIs(face, {u"Courier New", u"Courier", u"Consolas", u"Lucida Console", u"Fixedsys", u"Terminal"}) ||
+        (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+        return QStringLiteral("DejaVu Sans Mono");
+    if (FaceIs(face, {u"Times New Roman", u"Times", u"Georgia", u"Cambria", u"Book Antiqua"}) ||
+        (lf.lfPitchAndFamily & 0xF0) == FF_ROMAN)
+        return QStringLiteral("DejaVu Serif");
+    if (FaceIs(face, {u"", u"MS Shell Dlg", u"MS Shell Dlg 2", u"Tahoma", u"Segoe UI", u"Arial", u"Microsoft Sans Serif",
+                      u"MS Sans Serif", u"Verdana", u"System", u"Helvetica", u"Calibri", u"Trebuchet MS"}))
+        return QStringLiteral("DejaVu Sans");
+    return QString::fromUtf16(face.data(), static_cast<qsizetype>(face.size()));
+}
+
+struct Metrics
+{
+    QFont font;
+    QFontMetrics fm;
+    explicit Metrics(const Dc& dc) : font(CurrentFont(dc)->qfont), fm(font) {}
+};
+
+int TabWidth(const QFontMetrics& fm, int chars) { return std::max(1, fm.averageCharWidth() * chars); }
+
+// Width of a line; tabs advance to the next multiple of tabWidth when expanded.
+int LineWidth(const QFontMetrics& fm, const QString& s, bool tabs, int tabWidth)
+{
+    if (!tabs || !s.contains(u'\t'))
+        return fm.horizontalAdvance(s);
+    int x = 0;
+    const auto parts = s.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        x += fm.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            x = (x / tabWidth + 1) * tabWidth;
+    }
+    return x;
+}
+
+void DrawLine(QPainter& p, const QFontMetrics& fm, const QString& s, int x, int baseline, bool tabs, int tabWidth)
+{
+    if (!tabs || !s.contains(u'\t'))
+    {
+        p.drawText(QPoint(x, baseline), s);
+        return;
+    }
+    int cx = 0;
+    const auto parts = s.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        p.drawText(QPoint(x + cx, baseline), parts[i]);
+        cx += fm.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            cx = (cx / tabWidth + 1) * tabWidth;
+    }
+}
+
+QString EndEllipsis(const QFontMetrics& fm, const QString& s, int width)
+{
+    if (fm.horizontalAdvance(s) <= width)
+        return s;
+    const QString dots = QStringLiteral("...");
+    for (int n = static_cast<int>(s.size()) - 1; n >= 0; --n)
+    {
+        QString t = s.left(n) + dots;
+        if (fm.horizontalAdvance(t) <= width)
+            return t;
+    }
+    return dots;
+}
+
+QString WordEllipsis(const QFontMetrics& fm, const QString& s, int width)
+{
+    if (fm.horizontalAdvance(s) <= width)
+        return s;
+    for (qsizetype n = s.lastIndexOf(u' '); n > 0; n = s.lastIndexOf(u' ', n - 1))
+    {
+        QString t = s.left(n) + QStringLiteral("...");
+        if (fm.horizontalAdvance(t) <= width)
+            return t;
+    }
+    return EndEllipsis(fm, s, width);
+}
+
+QString PathEllipsis(const QFontMetrics& fm, const QString& s, int width)
+{
+    if (fm.horizontalAdvance(s) <= width)
+        return s;
+    qsizetype cut = std::max(s.lastIndexOf(u'\\'), s.lastIndexOf(u'/'));
+    if (cut < 0)
+        return EndEllipsis(fm, s, width);
+    QString tail = s.mid(cut);
+    const QString dots = QStringLiteral("...");
+    for (qsizetype n = cut - 1; n >= 0; --n)
+    {
+        QString t = s.left(n) + dots + tail;
+        if (fm.horizontalAdvance(t) <= width)
+            return t;
+    }
+    return EndEllipsis(fm, dots + tail, width);
+}
+
+// Breaks a paragraph into lines no wider than `width` at spaces; a word wider
+// than the line stays whole unless `breakWords`.
+std::vector<QString> Wrap(const QFontMetrics& fm, const QString& text, int width, bool breakWords, bool tabs, int tabWidth)
+{
+    std::vector<QString> lines;
+    QString line;
+    qsizetype i = 0;
+    while (i < text.size())
+    {
+        qsizetype j = i;
+        while (j < text.size() && text[j] != u' ')
+            ++j;
+        qsizetype k = j;
+        while (k < text.size() && text[k] == u' ')
+            ++k;
+        QString word = text.mid(i, j - i);
+        QString spaces = text.mid(j, k - j);
+        QString candidate = line + word;
+        if (!line.isEmpty() && LineWidth(fm, candidate, tabs, tabWidth) > width)
+        {
+            while (line.endsWith(u' '))
+                line.chop(1);
+            lines.push_back(line);
+            line.clear();
+            candidate = word;
+        }
+        if (breakWords && LineWidth(fm, candidate, tabs, tabWidth) > width)
+        {
+            for (QChar c : word)
+            {
+                if (!line.isEmpty() && LineWidth(fm, line + c, tabs, tabWidth) > width)
+                {
+                    lines.push_back(line);
+                    line.clear();
+                }
+                line += c;
+            }
+        }
+        else
+            line = candidate;
+        line += spaces;
+        i = k;
+    }
+    while (line.endsWith(u' '))
+        line.chop(1);
+    lines.push_back(line);
+    return lines;
+}
+
+void FillBackground(QPainter& p, const Dc& dc, const QRect& r)
+{
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, ToQColor(DeviceColor(dc, dc.s.bk)));
+    p.restore();
+}
+} // namespace
+
+QFont MakeQFont(const LOGFONTW& lf)
+{
+    EnsureGui();
+    QFont f(FamilyOf(lf));
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        f.setStyleStrategy(QFont::NoAntialias);
+    if (lf.lfWeight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp<LONG>(lf.lfWeight, 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    LONG h = lf.lfHeight;
+    if (h < 0)
+        f.setPixelSize(static_cast<int>(-h));
+    else if (h > 0)
+    {
+        // A positive height is the cell height: choose the character size that gives it.
+        f.setPixelSize(static_cast<int>(h));
+        int cell = QFontMetrics(f).height();
+        if (cell > 0 && cell != h)
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(double(h) * h / cell))));
+    }
+    else
+        f.setPixelSize(13);
+    if (lf.lfWidth > 0)
+    {
+        int avg = QFontMetrics(f).averageCharWidth();
+        if (avg > 0)
+            f.setStretch(std::clamp(static_cast<int>(lf.lfWidth * 100 / avg), 1, 4000));
+    }
+    return f;
+}
+
+} // namespace win
+
+using namespace win;
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf)
+{
+    if (!lf)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto f = std::make_shared<Font>();
+    f->lf = *lf;
+    f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    f->qfont = MakeQFont(f->lf);
+    return static_cast<HFONT>(AddGdiObject(f));
+}
+
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic);
+    lf.lfUnderline = static_cast<BYTE>(underline);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+        for (int i = 0; i < LF_FACESIZE - 1 && faceName[i]; ++i)
+            lf.lfFaceName[i] = faceName[i];
+    return CreateFontIndirectW(&lf);
+}
+
+BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !tm)
+        return FALSE;
+    auto font = CurrentFont(*dc);
+    QFontMetrics fm(font->qfont);
+    *tm = TEXTMETRICW{};
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max(0, tm->tmHeight - font->qfont.pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = font->lf.lfWeight ? font->lf.lfWeight : FW_NORMAL;
+    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = font->lf.lfItalic;
+    tm->tmUnderlined = font->lf.lfUnderline;
+    tm->tmStruckOut = font->lf.lfStrikeOut;
+    bool fixed = QFontInfo(font->qfont).fixedPitch();
+    // As on Windows, the "fixed pitch" bit is set for variable-pitch fonts.
+    tm->tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : 0x01) | 0x02 | 0x04 | (fixed ? FF_MODERN : FF_SWISS));
+    tm->tmCharSet = DEFAULT_CHARSET;
+    return TRUE;
+}
+
+int GetTextFaceW(HDC hdc, int count, LPWSTR face)
+{
+    auto dc = FindDc(hdc);
+    if (!dc)
+        return 0;
+    QString family = QFontInfo(CurrentFont(*dc)->qfont).family();
+    if (!face)
+        return static_cast<int>(family.size()) + 1;
+    int n = std::min<int>(static_cast<int>(family.size()), count - 1);
+    std::memcpy(face, family.utf16(), static_cast<std::size_t>(n) * 2);
+    face[n] = 0;
+    return n;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !size || count < 0 || (!text && count > 0))
+        return FALSE;
+    Metrics m(*dc);
+    size->cx = m.fm.horizontalAdvance(ToQString(text, count)) + dc->s.charExtra * count;
+    size->cy = m.fm.ascent() + m.fm.descent();
+    return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || count < 0)
+        return FALSE;
+    Metrics m(*dc);
+    QString s = ToQString(text, count);
+    int fitted = 0;
+    for (int i = 1; i <= count; ++i)
+    {
+        int w = m.fm.horizontalAdvance(s.left(i)) + dc->s.charExtra * i;
+        if (dx)
+            dx[i - 1] = w;
+        if (maxExtent < 0 || w <= maxExtent)
+            fitted = i;
+    }
+    if (fit)
+        *fit = fitted;
+    if (size)
+        *size = SIZE{m.fm.horizontalAdvance(s) + dc->s.charExtra * count, m.fm.ascent() + m.fm.descent()};
+    return TRUE;
+}
+
+BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, LPINT widths)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !widths || last < first)
+        return FALSE;
+    Metrics m(*dc);
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = m.fm.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    return TRUE;
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || (!text && count > 0))
+        return FALSE;
+    if (dc->s.align & TA_UPDATECP)
+    {
+        x = dc->s.cur.x;
+        y = dc->s.cur.y;
+    }
+    Metrics m(*dc);
+    QString s = ToQString(text, static_cast<int>(count));
+    int width = 0;
+    if (dx)
+        for (UINT i = 0; i < count; ++i)
+            width += dx[i];
+    else
+        width = m.fm.horizontalAdvance(s) + dc->s.charExtra * static_cast<int>(count);
+    int height = m.fm.ascent() + m.fm.descent();
+    UINT h = dc->s.align & (TA_LEFT | TA_RIGHT | TA_CENTER);
+    UINT v = dc->s.align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
+    int left = h == TA_RIGHT ? x - width : h == TA_CENTER ? x - width / 2 : x;
+    int baseline = v == TA_BASELINE ? y : v == TA_BOTTOM ? y - m.fm.descent() : y + m.fm.ascent();
+    if ((dc->s.align & TA_UPDATECP) && h != TA_CENTER)
+        dc->s.cur.x = h == TA_RIGHT ? x - width : x + width;
+    DcPainter p(*dc);
+    if (!p.Ok())
+        return TRUE;
+    double angle = CurrentFont(*dc)->lf.lfEscapement / 10.0;
+    if (rect && (options & ETO_OPAQUE))
+        FillBackground(*p, *dc, QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    if (rect && (options & ETO_CLIPPED))
+        p->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
+    if (angle != 0)
+    {
+        p->translate(x, y);
+        p->rotate(-angle);
+        p->translate(-x, -y);
+    }
+    if (dc->s.bkMode == OPAQUE)
+        FillBackground(*p, *dc, QRect(left, baseline - m.fm.ascent(), width, height));
+    p->setFont(m.font);
+    p->setPen(ToQColor(DeviceColor(*dc, dc->s.text)));
+    if (dx || dc->s.charExtra)
+    {
+        int cx = left;
+        for (UINT i = 0; i < count; ++i)
+        {
+            QString c(QChar(text[i]));
+            p->drawText(QPoint(cx, baseline), c);
+            cx += dx ? dx[i] : m.fm.horizontalAdvance(c) + dc->s.charExtra;
+        }
+    }
+    else
+        p->drawText(QPoint(left, baseline), s);
+    return TRUE;
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count)
+{
+    return count >= 0 && ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !rect || !text)
+        return 0;
+    if (count < 0)
+        for (count = 0; text[count]; ++count)
+        {
+        }
+    int tabChars = 8;
+    if (format & DT_TABSTOP)
+    {
+        tabChars = static_cast<int>((format >> 8) & 0xFF);
+        format &= ~0xFF00u;
+    }
+    if (params && params->iTabLength > 0)
+        tabChars = params->iTabLength;
+    Metrics m(*dc);
+    bool tabs = (format & DT_EXPANDTABS) != 0;
+    int tabWidth = TabWidth(m.fm, tabChars);
+    int leftMargin = params ? params->iLeftMargin : 0, rightMargin = params ? params->iRightMargin : 0;
+
+    // Prefix characters: "&x" underlines x, "&&" is one '&'.
+    QString raw = QString::fromUtf16(text, count);
+    QString shown;
+    qsizetype underline = -1;
+    if (format & DT_NOPREFIX)
+        shown = raw;
+    else
+        for (qsizetype i = 0; i < raw.size(); ++i)
+        {
+            if (raw[i] == u'&' && i + 1 < raw.size())
+            {
+                ++i;
+                if (raw[i] != u'&')
+                    underline = shown.size();
+            }
+            else if (raw[i] == u'&')
+                continue;
+            shown += raw[i];
+        }
+    if (format & DT_HIDEPREFIX)
+        underline = -1;
+
+    int width = rect->right - rect->left - leftMargin - rightMargin;
+    struct Line
+    {
+        QString text;
+        qsizetype start; // offset in `shown`
+    };
+    std::vector<Line> lines;
+    if (format & DT_SINGLELINE)
+    {
+        QString one = shown;
+        one.remove(u'\r');
+        one.remove(u'\n');
+        if (one.size() != shown.size())
+            underline = -1;
+        lines.push_back(Line{one, 0});
+    }
+    else
+    {
+        qsizetype start = 0;
+        while (start <= shown.size())
+        {
+            qsizetype end = start;
+            while (end < shown.size() && shown[end] != u'\r' && shown[end] != u'\n')
+                ++end;
+            QString para = shown.mid(start, end - start);
+            if (format & DT_WORDBREAK)
+            {
+                qsizetype offset = start;
+                for (auto& l : Wrap(m.fm, para, width, (format & DT_EDITCONTROL) != 0, tabs, tabWidth))
+                {
+                    qsizetype at = shown.indexOf(l, offset);
+                    lines.push_back(Line{l, at < 0 ? offset : at});
+                    offset = (at < 0 ? offset : at) + l.size();
+                }
+            }
+            else
+                lines.push_back(Line{para, start});
+            if (end >= shown.size())
+                break;
+            start = end + ((shown[end] == u'\r' && end + 1 < shown.size() && shown[end + 1] == u'\n') ? 2 : 1);
+        }
+    }
+    int lineHeight = m.fm.ascent() + m.fm.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, m.fm.leading()) : 0);
+    int total = lineHeight * static_cast<int>(lines.size());
+
+    if (format & DT_CALCRECT)
+    {
+        int widest = 0;
+        for (auto& l : lines)
+            widest = std::max(widest, LineWidth(m.fm, l.text, tabs, tabWidth));
+        rect->right = rect->left + widest + leftMargin + rightMargin;
+        rect->bottom = rect->top + total;
+        if (params)
+            params->uiLengthDrawn = static_cast<UINT>(count);
+        return total;
+    }
+
+    int top = rect->top;
+    if (format & DT_SINGLELINE)
+    {
+        if (format & DT_VCENTER)
+            top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - lineHeight;
+    }
+    DcPainter p(*dc);
+    if (p.Ok())
+    {
+        if (!(format & DT_NOCLIP))
+            p->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                           Qt::IntersectClip);
+        p->setFont(m.font);
+        QColor color = ToQColor(DeviceColor(*dc, dc->s.text));
+        int y = top;
+        for (auto& l : lines)
+        {
+            QString s = l.text;
+            if (LineWidth(m.fm, s, tabs, tabWidth) > width)
+            {
+                if (format & DT_PATH_ELLIPSIS)
+                    s = PathEllipsis(m.fm, s, width);
+                else if (format & DT_END_ELLIPSIS)
+                    s = EndEllipsis(m.fm, s, width);
+                else if (format & DT_WORD_ELLIPSIS)
+                    s = WordEllipsis(m.fm, s, width);
+            }
+            int lw = LineWidth(m.fm, s, tabs, tabWidth);
+            int x = rect->left + leftMargin;
+            if (format & DT_CENTER)
+                x = rect->left + leftMargin + (width - lw) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - rightMargin - lw;
+            int baseline = y + m.fm.ascent();
+            if (dc->s.bkMode == OPAQUE && !(format & DT_PREFIXONLY))
+                FillBackground(*p, *dc, QRect(x, y, lw, lineHeight));
+            p->setPen(color);
+            if (!(format & DT_PREFIXONLY))
+                DrawLine(*p, m.fm, s, x, baseline, tabs, tabWidth);
+            qsizetype u = underline - l.start;
+            if (underline >= 0 && u >= 0 && u < s.size() && s == l.text)
+            {
+                int ux = x + LineWidth(m.fm, s.left(u), tabs, tabWidth);
+                int uw = m.fm.horizontalAdvance(s.mid(u, 1));
+                int uy = baseline + std::max(1, m.fm.underlinePos());
+                p->fillRect(QRect(ux, uy, uw, std::max(1, m.fm.lineWidth())), color);
+            }
+            y += lineHeight;
+        }
+    }
+    if (params)
+        params->uiLengthDrawn = static_cast<UINT>(count);
+    if (format & DT_SINGLELINE && (format & (DT_VCENTER | DT_BOTTOM)))
+        return top - rect->top + total;
+    return total;
+}
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
+{
+    return DrawTextExW(hdc, const_cast<LPWSTR>(text), count, rect, format & ~static_cast<UINT>(DT_MODIFYSTRING), nullptr);
+}

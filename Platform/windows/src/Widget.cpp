@@ -1,0 +1,436 @@
+// The Qt side: the application object, one generic widget per window that
+// shows the window's backing image and feeds Qt input to the router, and the
+// bridge that wakes Qt's loop for our queues and timers.
+
+#include "GdiObjects.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <atomic>
+#include <limits>
+
+#include <unistd.h>
+
+namespace win
+{
+
+namespace
+{
+int qtHandlerDepth = 0;
+std::vector<QWidget*> widgetsToDelete;
+std::atomic<bool> wakePending{false};
+const QEvent::Type WakeEventType = static_cast<QEvent::Type>(QEvent::User + 0x4C);
+
+struct HandlerScope
+{
+    HandlerScope() { ++qtHandlerDepth; }
+    ~HandlerScope() { --qtHandlerDepth; }
+};
+
+class Bridge : public QObject
+{
+public:
+    Bridge()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] { DeliverOutsideLoop(); });
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WakeEventType)
+            return QObject::event(e);
+        wakePending = false;
+        if (auto q = CurrentQueue())
+            ProcessSentMessages(*q);
+        DeliverOutsideLoop();
+        return true;
+    }
+    QTimer timer;
+};
+
+Bridge* bridge = nullptr;
+
+MouseButton ButtonOf(Qt::MouseButton b)
+{
+    switch (b)
+    {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    case Qt::XButton1: return MouseButton::X1;
+    case Qt::XButton2: return MouseButton::X2;
+    default: return MouseButton::None;
+    }
+}
+
+int VirtualKeyOf(const QKeyEvent* e)
+{
+    int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return (e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return VK_F1 + (k - Qt::Key_F1);
+    switch (k)
+    {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Semicolon: return VK_OEM_1;
+    case Qt::Key_QuoteLeft: return VK_OEM_3;
+    default: return 0;
+    }
+}
+
+Qt::CursorShape ShapeOf(int id)
+{
+    switch (id)
+    {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    case 32651: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+HWND cursorWindow = nullptr;
+} // namespace
+
+class WindowWidget : public QWidget
+{
+public:
+    WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd(hwnd)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    HWND hwnd;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        HandlerScope scope;
+        auto w = FindWindowPtr(hwnd);
+        if (!w)
+            return;
+        PaintNow(w);
+        if (!w->backing)
+            return;
+        QPainter p(this);
+        QImage& image = w->backing->Begin(w->backing->Bounds());
+        for (const QRect& r : e->region())
+            p.drawImage(r, image, r);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, MouseAction::Move); }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, MouseAction::Press); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, MouseAction::Release); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, MouseAction::Press); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        HandlerScope scope;
+        QPoint g = e->globalPosition().toPoint();
+        QPoint d = e->angleDelta();
+        if (d.y())
+            RouteMouse(POINT{g.x(), g.y()}, MouseAction::Wheel, MouseButton::None, d.y());
+        if (d.x())
+            RouteMouse(POINT{g.x(), g.y()}, MouseAction::HWheel, MouseButton::None, -d.x());
+    }
+    void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+    bool focusNextPrevChild(bool) override { return false; }
+    void leaveEvent(QEvent*) override
+    {
+        HandlerScope scope;
+        if (isWindow())
+            RouteMouseLeftAll();
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        HandlerScope scope;
+        e->ignore();
+        if (IsWindow(hwnd))
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    void moveEvent(QMoveEvent*) override { TakeGeometry(); }
+    void resizeEvent(QResizeEvent*) override { TakeGeometry(); }
+
+private:
+    void Mouse(QMouseEvent* e, MouseAction action)
+    {
+        HandlerScope scope;
+        QPoint g = e->globalPosition().toPoint();
+        RouteMouse(POINT{g.x(), g.y()}, action, ButtonOf(e->button()), 0);
+    }
+    void Key(QKeyEvent* e, bool down)
+    {
+        HandlerScope scope;
+        int vk = VirtualKeyOf(e);
+        if (vk)
+            RouteKey(vk, down, e->text().toStdU16String(), e->isAutoRepeat());
+    }
+    // A top-level window moved or sized by the window manager tells its procedure.
+    void TakeGeometry()
+    {
+        if (!isWindow() || syncing)
+            return;
+        HandlerScope scope;
+        auto w = FindWindowPtr(hwnd);
+        if (!w)
+            return;
+        QRect g = geometry();
+        if (g.x() == w->rect.left && g.y() == w->rect.top && g.width() == w->rect.right - w->rect.left &&
+            g.height() == w->rect.bottom - w->rect.top)
+            return;
+        SetWindowPos(hwnd, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+public:
+    bool syncing = false;
+};
+
+bool IsGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void EnsureGui()
+{
+    if (QCoreApplication::instance())
+    {
+        if (!bridge && IsGuiThread())
+            bridge = new Bridge;
+        return;
+    }
+    // Qt's application object belongs to the program's main thread.
+    if (static_cast<pid_t>(ThreadId()) != ::getpid())
+        return;
+    static int argc = 1;
+    static char name[] = "lumio";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    bridge = new Bridge;
+    if (auto* screen = QGuiApplication::primaryScreen())
+    {
+        QRect g = screen->geometry();
+        SetDesktopRect(RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+}
+
+void WakeGuiLoop()
+{
+    if (!bridge)
+        return;
+    if (wakePending.exchange(true))
+        return;
+    QCoreApplication::postEvent(bridge, new QEvent(WakeEventType));
+}
+
+void PumpQt(bool wait, std::uint64_t timeoutMs)
+{
+    EnsureGui();
+    if (!QCoreApplication::instance())
+        return;
+    if (!wait)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    if (timeoutMs && bridge)
+        bridge->timer.start(static_cast<int>(std::min<std::uint64_t>(timeoutMs, 1u << 30)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void CreateWidget(const WindowPtr& w)
+{
+    EnsureGui();
+    if (!IsGuiThread())
+        return;
+    QWidget* parent = nullptr;
+    Qt::WindowFlags flags;
+    if (IsTopLevel(*w))
+    {
+        flags = Qt::Window;
+        bool caption = !(w->style & WS_POPUP) || (w->style & WS_CAPTION) == WS_CAPTION;
+        if (!caption)
+            flags |= Qt::FramelessWindowHint;
+        if (w->exStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+        if (w->exStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+    }
+    else if (auto p = FindWindowPtr(w->parent))
+        parent = p->widget;
+    auto* widget = new WindowWidget(w->handle, parent, flags);
+    widget->hide();
+    w->widget = widget;
+    SyncWidgetTitle(*w);
+}
+
+void ReparentWidget(const WindowPtr& w)
+{
+    if (!w->widget)
+    {
+        CreateWidget(w);
+    }
+    else
+    {
+        QWidget* parent = nullptr;
+        Qt::WindowFlags flags;
+        if (IsTopLevel(*w))
+            flags = Qt::Window;
+        else if (auto p = FindWindowPtr(w->parent))
+            parent = p->widget;
+        w->widget->setParent(parent, flags);
+    }
+    SyncWidgetGeometry(*w);
+    SyncWidgetVisible(*w);
+}
+
+void DestroyWidget(Window& w)
+{
+    if (!w.widget)
+        return;
+    QWidget* widget = w.widget;
+    w.widget = nullptr;
+    static_cast<WindowWidget*>(widget)->hwnd = nullptr;
+    widget->hide();
+    widget->setParent(nullptr);
+    widgetsToDelete.push_back(widget);
+    if (cursorWindow == w.handle)
+        cursorWindow = nullptr;
+}
+
+void ReapWidgets()
+{
+    if (qtHandlerDepth > 0 || widgetsToDelete.empty())
+        return;
+    auto doomed = std::move(widgetsToDelete);
+    widgetsToDelete.clear();
+    for (QWidget* widget : doomed)
+        delete widget;
+}
+
+void SyncWidgetGeometry(Window& w)
+{
+    if (w.widget)
+    {
+        auto* widget = static_cast<WindowWidget*>(w.widget);
+        QRect g(w.rect.left, w.rect.top, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+        if (!IsTopLevel(w))
+            if (auto p = FindWindowPtr(w.parent))
+                g.translate(p->client.left, p->client.top);
+        widget->syncing = true;
+        if (widget->geometry() != g)
+            widget->setGeometry(g);
+        widget->syncing = false;
+    }
+    // Children sit in the client area, which may have moved inside the window.
+    for (HWND h : w.children)
+        if (auto c = FindWindowPtr(h); c && c->widget)
+        {
+            QRect g(c->rect.left + w.client.left, c->rect.top + w.client.top, c->rect.right - c->rect.left,
+                    c->rect.bottom - c->rect.top);
+            if (c->widget->geometry() != g)
+                c->widget->setGeometry(g);
+        }
+}
+
+void SyncWidgetVisible(Window& w)
+{
+    if (!w.widget)
+        return;
+    bool visible = (w.style & WS_VISIBLE) != 0;
+    if (w.widget->isVisibleTo(w.widget->parentWidget()) != visible || w.widget->isHidden() == visible)
+        w.widget->setVisible(visible);
+}
+
+void SyncWidgetZOrder(Window& parent)
+{
+    for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
+        if (auto c = FindWindowPtr(*it); c && c->widget)
+            c->widget->raise();
+}
+
+void SyncWidgetTitle(Window& w)
+{
+    if (w.widget && IsTopLevel(w))
+        w.widget->setWindowTitle(QString::fromUtf16(w.text.data(), static_cast<qsizetype>(w.text.size())));
+}
+
+void Present(Window& w, const QRect& area)
+{
+    if (w.widget)
+        w.widget->update(area);
+}
+
+void ApplyCursor(HCURSOR cursor)
+{
+    auto w = FindWindowPtr(cursorWindow);
+    if (!w || !w->widget)
+        return;
+    if (!cursor)
+        w->widget->setCursor(Qt::BlankCursor);
+    else
+        w->widget->setCursor(ShapeOf(StandardCursorId(cursor)));
+}
+
+void SetCursorWindow(HWND hwnd) { cursorWindow = hwnd; }
+
+} // namespace win

@@ -1,0 +1,229 @@
+// Inside the window system: the window and class tables, message queues, the
+// bridge to Qt's event loop and the input router. Shared by the sources of
+// this folder only.
+#pragma once
+
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace win
+{
+
+class WindowWidget;
+class MessageQueue;
+class Surface;
+
+struct WindowClass
+{
+    std::u16string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSm = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::u16string menuName;
+    ULONG_PTR menuId = 0;
+    std::vector<BYTE> extra;
+    int windows = 0; // live windows of the class
+};
+
+struct Property
+{
+    std::u16string name; // empty for an atom
+    ATOM atom = 0;
+    HANDLE data = nullptr;
+};
+
+struct Window
+{
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr; // the real parent: a window, the desktop or the message root
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, topmost first
+    RECT rect{};                // in the parent's client coordinates
+    RECT client{};              // the client area relative to the window's top-left
+    std::u16string text;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<BYTE> extra;
+    std::vector<Property> props;
+    std::shared_ptr<MessageQueue> queue;
+    DWORD threadId = 0;
+    WindowWidget* widget = nullptr;
+    std::shared_ptr<Surface> backing; // the whole window, drawn by WM_NCPAINT/WM_PAINT and GetDC
+    QRegion update; // client coordinates
+    bool erase = false;
+    bool ncUpdate = false;
+    bool destroying = false;
+    bool special = false; // the desktop and the message root
+    bool redraw = true;   // WM_SETREDRAW
+};
+using WindowPtr = std::shared_ptr<Window>;
+
+// ---- table ------------------------------------------------------------------------
+WindowPtr FindWindowPtr(HWND hwnd); // null for a bad or destroyed handle (sets no error)
+WindowPtr CheckWindow(HWND hwnd);   // as FindWindowPtr, setting ERROR_INVALID_WINDOW_HANDLE
+HWND DesktopHandle();
+HWND MessageRootHandle();
+bool IsTopLevel(const Window& w); // parent is the desktop
+bool IsDescendant(HWND ancestor, HWND hwnd);
+std::vector<WindowPtr> WindowsOfThread(DWORD threadId);
+// Window rectangle in screen coordinates.
+RECT ScreenRect(const Window& w);
+// Screen position of the client area's top-left.
+POINT ClientOrigin(const Window& w);
+// Sends WM_NCCALCSIZE and stores the client area.
+void RecalcClient(Window& w);
+// Non-client margins the layer draws itself for these styles.
+RECT FrameMargins(DWORD style, DWORD exStyle, bool topLevel);
+
+// ---- messages ---------------------------------------------------------------------------
+LRESULT CallProc(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam);
+DWORD ThreadId();
+bool IsGuiThread();
+void EnsureGui();
+std::shared_ptr<MessageQueue> CurrentQueue(); // creates the thread's queue
+std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId);
+
+struct QueuedMessage
+{
+    MSG msg{};
+    PayloadDeleter deleter = nullptr;
+    int keyVk = 0;      // input: key state change applied when retrieved
+    bool keyDown = false;
+};
+
+struct SentMessage
+{
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    bool replyWanted = true;
+    std::shared_ptr<MessageQueue> sender;
+};
+
+struct Timer
+{
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    std::uint64_t due = 0;
+    std::function<void()> internal; // layer timers (hover) run this instead of WM_TIMER
+};
+
+class MessageQueue
+{
+public:
+    explicit MessageQueue(DWORD thread, bool gui);
+    ~MessageQueue();
+    const DWORD threadId;
+    const bool gui;
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<QueuedMessage> posted;
+    std::deque<QueuedMessage> input;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    UINT_PTR nextTimerId = 1;
+    // Wakes the owner: its condition variable and, on the GUI thread, Qt's loop.
+    void Wake();
+};
+
+void PostInput(const WindowPtr& w, const QueuedMessage& m);
+// Drops queued messages of a window (releasing payloads), its timers and
+// sends waiting for it.
+void PurgeWindow(HWND hwnd);
+// Handles messages other threads sent to this one.
+bool ProcessSentMessages(MessageQueue& q);
+// Runs due layer timers and dispatches everything queued when no message loop
+// of ours is running (Qt's own modal loops).
+void DeliverOutsideLoop();
+
+// Milliseconds of the message clock (steady; the test harness may drive it).
+std::uint64_t Now();
+void SetTestClock(bool on, std::uint64_t now);
+std::uint64_t NextTimerDue(MessageQueue& q); // UINT64_MAX when none
+UINT_PTR SetInternalTimer(HWND hwnd, UINT_PTR id, UINT elapse, std::function<void()> fn);
+
+// ---- input --------------------------------------------------------------------------------
+enum class MouseAction { Move, Press, Release, Wheel, HWheel };
+enum class MouseButton { None, Left, Right, Middle, X1, X2 };
+// Routes pointer input at a screen position (capture, hit test, WM_SETCURSOR,
+// leave and hover tracking, double clicks).
+void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta);
+// The pointer left every window of the program.
+void RouteMouseLeftAll();
+// Routes a key to the focus window (or the active one); text is what the key types.
+void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat);
+void ForgetWindowInput(HWND hwnd); // focus, capture, tracking of a dying window
+void SetKeyStateSync(int vk, bool down);
+void SetKeyStateAsync(int vk, bool down);
+WPARAM MouseKeyFlags();
+
+// ---- painting ---------------------------------------------------------------------------------
+// Sends WM_NCPAINT and WM_PAINT as due; true when something was painted.
+bool PaintNow(const WindowPtr& w);
+// A window of this thread that waits for WM_PAINT (within the hwnd filter), or null.
+WindowPtr WindowNeedingPaint(HWND filter);
+void InvalidateWhole(const WindowPtr& w, bool erase, bool frame);
+// Makes the backing image match the window size (keeping its pixels).
+void SizeBacking(Window& w);
+// Shows the backing pixels of a window area on screen (window coordinates).
+void Present(Window& w, const QRect& area);
+HBRUSH BrushFromParam(HBRUSH brush); // (HBRUSH)(COLOR_x + 1) -> system brush
+
+// ---- Qt side -------------------------------------------------------------------------------------
+void CreateWidget(const WindowPtr& w);
+void DestroyWidget(Window& w);
+// Moves the widget under the new parent's (creating it when missing).
+void ReparentWidget(const WindowPtr& w);
+void SetDesktopRect(const RECT& r);
+void SyncWidgetGeometry(Window& w);
+void SyncWidgetVisible(Window& w);
+void SyncWidgetZOrder(Window& parent);
+void SyncWidgetTitle(Window& w);
+void ReapWidgets();
+void ApplyCursor(HCURSOR cursor);
+void SetCursorWindow(HWND hwnd);
+// Depth of our message loops on the GUI thread (GetMessageW/PeekMessageW).
+extern thread_local int loopDepth;
+// Processes Qt events once; waits for one when `wait` (up to `timeoutMs`).
+void PumpQt(bool wait, std::uint64_t timeoutMs);
+// Wakes Qt's loop on the GUI thread from any thread.
+void WakeGuiLoop();
+
+} // namespace win
