@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,7 +288,26 @@ Hive::Hive(HiveKind kind, std::string path, bool readOnly)
     folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
 }
 
-Hive::~Hive() { CloseDb(); }
+Hive::~Hive()
+{
+    CloseDb();
+    if (notifyFd_ >= 0)
+        ::close(notifyFd_);
+}
+
+// Touches "<file>-notify" after each committed write. Watchers of the folder
+// wake on it: unlike the journal's own writes, it comes after the change is
+// visible to readers, so a watcher that looks then never misses it.
+void Hive::Announce()
+{
+    if (notifyFd_ < 0)
+        notifyFd_ = ::open((path_ + "-notify").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (notifyFd_ >= 0)
+    {
+        ssize_t n = ::pwrite(notifyFd_, "1", 1, 0);
+        (void)n;
+    }
+}
 
 void Hive::CloseDb()
 {
@@ -516,7 +536,10 @@ public:
     {
         int rc = sqlite3_exec(hive_.db_, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
+        {
             open_ = false;
+            hive_.Announce();
+        }
         return rc;
     }
 

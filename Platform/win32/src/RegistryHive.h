@@ -98,6 +98,7 @@ private:
     void SetAside(const std::string& problem);
     void CloseDb();
     void Recover();
+    void Announce();
     sqlite3_stmt* Statement(const char* sql);
     LONG Fail(int rc, bool writing);
     LONG Touch(KeyId key, std::int64_t now);
@@ -112,6 +113,7 @@ private:
     std::string damage_; // what was found damaged while running
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    int notifyFd_ = -1;
     std::mutex mutex_;
 };
 

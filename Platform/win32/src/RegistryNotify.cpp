@@ -1,12 +1,12 @@
 // Change notification for registry keys.
 //
 // Every write call raises a change stamp on the key it changed and a tree
-// stamp on that key and each key above it, in the same transaction. A request
-// remembers the stamp its key had when it was made. One thread watches the
-// folders of the hives with inotify: any write to a hive's files (its
-// database or write-ahead log, by this process or another one) makes it compare
-// each waiting request's stamp with the stored one, and signal the event of
-// every request whose key changed or disappeared.
+// stamp on that key and each key above it, in the same transaction, and after
+// committing touches the hive's "-notify" file. A request remembers the stamp
+// its key had when it was made. One thread watches the folders of the hives
+// with inotify: any write to a hive's files (by this process or another one)
+// makes it compare each waiting request's stamp with the stored one, and
+// signal the event of every request whose key changed or disappeared.
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Sync.h"
 #include "RegistryHive.h"

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using lumio_test::FreshRegistry;
@@ -153,12 +154,19 @@ TEST_F(AKeyChangeRequest, isWokenByAWriteFromAnotherProcessWithinASecond)
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Shared", &shared), ERROR_SUCCESS);
     Event ev;
     ASSERT_EQ(RegNotifyChangeKeyValue(shared, TRUE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
-    pid_t child = lumio_test::StartChild("ARegistryWriter.*", {"LUMIO_TEST_SHARED_REGISTRY=" + dir,
-                                                                "LUMIO_TEST_WRITER=other", "LUMIO_TEST_WRITES=1"});
+    std::string hold = dir + "/hold";
+    pid_t child = lumio_test::StartChild("ARegistryWriter.*",
+                                         {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_WRITER=other",
+                                          "LUMIO_TEST_WRITES=1", "LUMIO_TEST_HOLD=" + hold});
     ASSERT_GT(child, 0);
+    // The child says when it has written, and lives on meanwhile.
+    struct stat st;
+    for (int i = 0; i < 3000 && ::stat(hold.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool woken = ev.Signalled(1000);
+    ::unlink(hold.c_str());
     ASSERT_EQ(lumio_test::WaitChild(child), 0);
-    // The child has written and ended: the signal is due now.
-    EXPECT_TRUE(ev.Signalled(1000));
+    EXPECT_TRUE(woken) << "the write of a running process wakes the request within a second";
     DWORD v = 99, size = 4;
     EXPECT_EQ(RegQueryValueExW(shared, u"other-0", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
               ERROR_SUCCESS);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 
 using lumio_test::FreshRegistry;
@@ -737,6 +738,14 @@ TEST_F(ARegistryWriter, landsEveryOneOfItsWrites)
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
               ERROR_SUCCESS);
     ExpectShare(key, name, n);
+    // Asked to stay: say so with a file and live on until it is taken away,
+    // so that nothing of the ending process is mistaken for the write.
+    if (const char* hold = std::getenv("LUMIO_TEST_HOLD"))
+    {
+        WriteFile(hold, "written");
+        for (int i = 0; i < 3000 && Exists(hold); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 TEST_F(ARegistryHive, takesAThousandWritesFromEachOfTwoProcessesAndLosesNone)
