@@ -4,7 +4,10 @@
 //   HKEY_CURRENT_USER   $XDG_CONFIG_HOME/Vor Systems/registry.db (per user)
 //   HKEY_LOCAL_MACHINE  <program folder>/../etc/machine.db (per installation)
 // LUMIO_REGISTRY_DIR, when set, holds both files instead ("registry.db" and
-// "machine.db"). HKEY_CLASSES_ROOT is HKEY_CURRENT_USER "Software\Classes".
+// "machine.db"). Beside each file SQLite keeps its "-wal" and "-shm" files,
+// and every committed write touches a "-notify" file that change
+// notification watches. HKEY_CLASSES_ROOT is HKEY_CURRENT_USER
+// "Software\Classes".
 //
 // A hive whose file cannot be written is opened read-only: reads work, every
 // write and every open or create asking for write access answers
