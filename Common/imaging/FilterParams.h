@@ -1,0 +1,654 @@
+// Parameter records of the image filters.
+//
+// Every filter runs with a record of its own class, derived from
+// CFilterParams and named after the filter with "Params" appended (CSwirl
+// takes CSwirlParams). The base part is what the filter framework and the
+// callers share; each class appends its filter's values, with their defaults.
+// A record is built with its defaults, adjusted, passed to the filter and
+// copied once per worker band with Clone.
+//
+// Adding a record class: derive from CFilterParams, give every field its
+// default in the class, and add LUMIO_FILTER_PARAMS_CLONE(<class>); a class
+// whose copy needs more than a member-wise copy (a pointer into itself) writes
+// its own copy constructor, as CConvolveParams does.
+//
+// Fields the filters' own documentation does not name carry neutral names
+// (value1, value2, ...) in the order of the record; fields without a default
+// start at zero and must be set by the caller before a run.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Progress.h"
+
+#include <string>
+
+// ---- the base record --------------------------------------------------------------
+
+class CFilterParams
+{
+public:
+    CFilterParams() = default;
+    // Copies every base field; the copy holds a reference of its own to `dest`.
+    CFilterParams(const CFilterParams& other) = default;
+    CFilterParams& operator=(const CFilterParams& other) = default;
+    // Virtual, so that band clones can be destroyed through the base safely.
+    virtual ~CFilterParams() = default;
+
+    // True when `other` is of the same class and every base field is equal
+    // (`dest` by the picture it refers to, the callback by address, the
+    // doubles bitwise). The class's own fields are not compared.
+    virtual bool IsEqual(const CFilterParams* other) const;
+    // A new record of the same class with every field of this one; the caller owns it.
+    virtual CFilterParams* Clone() const = 0;
+
+    int allowBands = 1;      // non-zero: the run may be split into bands on worker threads
+    int allowConvert = 1;    // non-zero: an input of an unlisted pixel format is converted
+    CDIBPtr dest;            // when set, the filter writes into this picture
+    int firstRow = 0;        // first output row of a row-range band
+    int lastRow = 0;         // output row after the last one of a row-range band
+    IP_ProgressCallback progress = nullptr;
+    void* progressData = nullptr;
+    double progressStart = 0.0; // the slice of the caller's progress scale this run covers
+    double progressEnd = 1.0;
+    int extra1 = 0;
+    int extra2 = 0;
+};
+
+#define LUMIO_FILTER_PARAMS_CLONE(T)                                                                       \
+    CFilterParams* Clone() const override                                                                  \
+    {                                                                                                      \
+        return new T(*this);                                                                               \
+    }
+
+// A named convolution kernel of up to 7 × 7 weights (the first size × size
+// used, row by row), as the kernel-carrying records hold it by value.
+struct ConvolutionKernel
+{
+    WCHAR name[260] = {};
+    int kernel[49] = {};
+    int size = 0;
+    int divisor = 0;
+    int offset = 0;
+    int preset = 0;
+};
+
+// Fills `kernel` with built-in preset 0 ("Blur 3X3"), 3 ("Edge Detect 3x3")
+// or 8 ("Sobel North 3x3"), the presets the records load; false for others.
+bool LoadBuiltInKernelPreset(int preset, ConvolutionKernel* kernel);
+
+// ---- records without values of their own ---------------------------------------------
+
+#define LUMIO_BASE_ONLY_PARAMS(T)                                                                          \
+    class T : public CFilterParams                                                                         \
+    {                                                                                                      \
+    public:                                                                                                \
+        LUMIO_FILTER_PARAMS_CLONE(T)                                                                       \
+    }
+
+LUMIO_BASE_ONLY_PARAMS(CSobelParams);
+LUMIO_BASE_ONLY_PARAMS(CCrayonDrawingParams);
+LUMIO_BASE_ONLY_PARAMS(CNegativeParams);
+LUMIO_BASE_ONLY_PARAMS(CPencilParams);
+LUMIO_BASE_ONLY_PARAMS(CCrosshatchParams);
+LUMIO_BASE_ONLY_PARAMS(CEdgeDetectParams);
+
+// ---- records with values ------------------------------------------------------------------
+
+class CRadialWavesParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 200, value4 = 400, value5 = 30, value6 = 1, value7 = 1, value8 = 1,
+        value9 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CRadialWavesParams)
+};
+
+class COldParams : public CFilterParams
+{
+public:
+    int value1 = 180;
+    LUMIO_FILTER_PARAMS_CLONE(COldParams)
+};
+
+class CRadialBlurParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 45, value4 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CRadialBlurParams)
+};
+
+class CZoomBlurParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 500, value4 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CZoomBlurParams)
+};
+
+class CVignetteParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 40, value4 = 200, value5 = 1, value6 = 0, value7 = 0, value8 = 0,
+        value9 = 0, value10 = 200;
+    LUMIO_FILTER_PARAMS_CLONE(CVignetteParams)
+};
+
+class CDauberParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 200, value3 = 1, value4 = 0, value5 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CDauberParams)
+};
+
+class CCloudParams : public CFilterParams
+{
+public:
+    int value1 = 4;
+    double value2 = 80.0, value3 = 33.0;
+    int value4 = 20;
+    double value5 = 99.0;
+    int value6 = 0, value7 = 0, value8 = 0;
+    int value9 = 0xFFFFFF;
+    LUMIO_FILTER_PARAMS_CLONE(CCloudParams)
+};
+
+class CWavesParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 10, value3 = 20, value4 = 0, value5 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CWavesParams)
+};
+
+class CLinearBlurParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 50;
+    LUMIO_FILTER_PARAMS_CLONE(CLinearBlurParams)
+};
+
+class CShearParams : public CFilterParams
+{
+public:
+    int value1 = 200, value2 = 0, value3 = 0, value4 = 1, value5 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CShearParams)
+};
+
+class CBulgeParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 300, value4 = 100, value5 = 1, value6 = 1, value7 = 0, value8 = 0,
+        value9 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CBulgeParams)
+};
+
+class CWaterDropsParams : public CFilterParams
+{
+public:
+    int value1 = 300, value2 = 150, value3 = 25, value4 = 1, value5 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CWaterDropsParams)
+};
+
+class CWeaveParams : public CFilterParams
+{
+public:
+    int value1 = 100, value2 = 100, value3 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CWeaveParams)
+};
+
+class CStainedGlassParams : public CFilterParams
+{
+public:
+    int value1 = 35, value2 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CStainedGlassParams)
+};
+
+class CThresholdParams : public CFilterParams
+{
+public:
+    int value1 = 128;
+    LUMIO_FILTER_PARAMS_CLONE(CThresholdParams)
+};
+
+class CUnsharpMaskParams : public CFilterParams
+{
+public:
+    int value1 = 200, value2 = 4, value3 = 10, value4 = 1, value5 = 0, value6 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CUnsharpMaskParams)
+};
+
+class CRainParams : public CFilterParams
+{
+public:
+    int value1 = 280, value2 = 500, value3 = 50, value4 = 500, value5 = 10, value6 = 25, value7 = 3;
+    int value8 = 0xC8C8C8;
+    LUMIO_FILTER_PARAMS_CLONE(CRainParams)
+};
+
+class CShiftParams : public CFilterParams
+{
+public:
+    int value1 = 45, value2 = 150, value3 = 80, value4 = 0, value5 = 0, value6 = 10;
+    LUMIO_FILTER_PARAMS_CLONE(CShiftParams)
+};
+
+class COutlineParams : public CFilterParams
+{
+public:
+    int value1 = 20, value2 = 50, value3 = 1, value4 = 0, value5 = 0, value6 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(COutlineParams)
+};
+
+class CPixelateParams : public CFilterParams
+{
+public:
+    int value1 = 80, value2 = 80, value3 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CPixelateParams)
+};
+
+class CGlowingEdgesParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CGlowingEdgesParams)
+};
+
+class CRippleParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 8, value4 = 20, value5 = 30, value6 = 1, value7 = 1, value8 = 1;
+    BYTE value9[8] = {}; // no default
+    LUMIO_FILTER_PARAMS_CLONE(CRippleParams)
+};
+
+class CInpaintParams : public CFilterParams
+{
+public:
+    BYTE value1[40] = {}; // no default
+    CDIBPtr picture;
+    LUMIO_FILTER_PARAMS_CLONE(CInpaintParams)
+};
+
+class CSkeletonizeParams : public CFilterParams
+{
+public:
+    BYTE value1[8] = {}; // no default
+    LUMIO_FILTER_PARAMS_CLONE(CSkeletonizeParams)
+};
+
+class CHybridMedianNoiseRemovalParams : public CFilterParams
+{
+public:
+    int value1 = 0;        // no default; the band overlap is value1 / 2 + 1
+    BYTE value2[28] = {};  // no default
+    LUMIO_FILTER_PARAMS_CLONE(CHybridMedianNoiseRemovalParams)
+};
+
+class CHybridMedianNoiseRemovalForRawProcessorParams : public CFilterParams
+{
+public:
+    BYTE value1[16] = {}; // no default
+    LUMIO_FILTER_PARAMS_CLONE(CHybridMedianNoiseRemovalForRawProcessorParams)
+};
+
+// One level of the pyramid noise removal: five reals and two integers.
+struct CPyramidNoiseLevel
+{
+    double d1, d2, d3, d4, d5;
+    int i1, i2;
+};
+
+// The tail of the pyramid record that the develop record copies: the fourth
+// leading real and the eight levels, with their defaults.
+struct CPyramidNoiseLevels
+{
+    double value4 = 0.5;
+    CPyramidNoiseLevel levels[8] = {
+        {0.8, 200.0, 1.0, 0.0, 1.0, 3, 3}, {0.8, 50.0, 1.0, 0.0, 1.0, 3, 3}, {0.8, 12.0, 1.0, 0.0, 1.0, 3, 3},
+        {0.8, 6.0, 1.0, 0.0, 1.0, 3, 3},   {1.0, 0.8, 0.8, 0.0, 0.8, 0, 0},  {0.0, 0.8, 0.8, 0.0, 0.8, 2, 5},
+        {0.0, 0.8, 0.8, 0.0, 0.4, 2, 5},   {0.0, 0.8, 0.8, 0.0, 0.2, 2, 5},
+    };
+};
+
+class CPyramidNoiseRemovalParams : public CFilterParams
+{
+public:
+    double value1 = 1.0, value2 = 1.0, value3 = 1.0;
+    CPyramidNoiseLevels pyramid;
+    LUMIO_FILTER_PARAMS_CLONE(CPyramidNoiseRemovalParams)
+};
+
+class CContoursParams : public CFilterParams
+{
+public:
+    int value1 = 10, value2 = 8, value3 = 0, value4 = 45, value5 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CContoursParams)
+};
+
+class CFurryEdgesParams : public CFilterParams
+{
+public:
+    CFurryEdgesParams();
+    int value1 = 200, value2 = 60, value3 = 350;
+    ConvolutionKernel kernel; // preset 8
+    int value4 = 0, value5 = 0, value6 = 1;
+    int value7 = 0xFFFFFF;
+    int value8 = 0, value9 = 25, value10 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CFurryEdgesParams)
+};
+
+class CGraniteParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 1, value3 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CGraniteParams)
+};
+
+class CHSLParams : public CFilterParams
+{
+public:
+    int hueShift = 0;        // percent
+    int saturationShift = 0; // percent
+    int lightnessShift = 0;  // percent
+    LUMIO_FILTER_PARAMS_CLONE(CHSLParams)
+};
+
+class CConvolveParams : public CFilterParams
+{
+public:
+    CConvolveParams() = default;
+    // A kernel pointing at this record's own values points at the copy's own.
+    CConvolveParams(const CConvolveParams& other);
+    CConvolveParams& operator=(const CConvolveParams& other);
+
+    const int* kernel = inlineKernel; // the weights, row by row
+    int kernelSize = 3;
+    int divisor = 1;
+    int value1 = 0, value2 = 0;
+    int inlineKernel[9] = {0, -1, 0, -1, 4, -1, 0, -1, 0};
+    LUMIO_FILTER_PARAMS_CLONE(CConvolveParams)
+};
+
+class CScatteredTilesParams : public CFilterParams
+{
+public:
+    int value1 = 600, value2 = 1, value3 = 1, value4 = 80, value5 = 0, value6 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CScatteredTilesParams)
+};
+
+class CBlindsParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 30, value3 = 68, value4 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CBlindsParams)
+};
+
+class COilPaintParams : public CFilterParams
+{
+public:
+    int radius = 2; // also the band overlap
+    int value1 = 20, value2 = 2;
+    LUMIO_FILTER_PARAMS_CLONE(COilPaintParams)
+};
+
+class CMirrorParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CMirrorParams)
+};
+
+class CSunspotParams : public CFilterParams
+{
+public:
+    int value1 = 200, value2 = 800, value3 = 45;
+    LUMIO_FILTER_PARAMS_CLONE(CSunspotParams)
+};
+
+class CSolarizeParams : public CFilterParams
+{
+public:
+    int threshold = 180;  // clamped to 0..255 by the filter
+    int invertAbove = 1;  // non-zero: pixels above the threshold are inverted
+    LUMIO_FILTER_PARAMS_CLONE(CSolarizeParams)
+};
+
+class CSwirlParams : public CFilterParams
+{
+public:
+    int centerX = 500; // thousandths of the width, 0..1000
+    int centerY = 500; // thousandths of the height, 0..1000
+    int radius = 600;  // thousandths of the diagonal, 0..1000
+    int twist = 100;   // −200..200
+    int power = 6;     // 1..100
+    int value1 = 1, value2 = 1, value3 = 1, value4 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CSwirlParams)
+};
+
+class CBathroomWindowParams : public CFilterParams
+{
+public:
+    int value1 = 9, value2 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CBathroomWindowParams)
+};
+
+class CPixelExplosionParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 45, value4 = 1, value5 = 1, value6 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CPixelExplosionParams)
+};
+
+class CPosterizeParams : public CFilterParams
+{
+public:
+    int value1 = 5;
+    LUMIO_FILTER_PARAMS_CLONE(CPosterizeParams)
+};
+
+class CColoredEdgesParams : public CFilterParams
+{
+public:
+    CColoredEdgesParams();
+    int value1 = 20, value2 = 0;
+    ConvolutionKernel edgeKernel; // preset 8
+    ConvolutionKernel blurKernel; // preset 0
+    int value3 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CColoredEdgesParams)
+};
+
+class CWindParams : public CFilterParams
+{
+public:
+    CWindParams();
+    int value1 = 160, value2 = 20, value3 = 60;
+    int value4 = 0xFFFFFF;
+    int value5 = 50, value6 = 0, value7 = 1, value8 = 0;
+    ConvolutionKernel kernel; // preset 3
+    int value9 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CWindParams)
+};
+
+class CWaterParams : public CFilterParams
+{
+public:
+    int value1 = 20, value2 = 5, value3 = 7, value4 = 5, value5 = 7, value6 = 5, value7 = 7, value8 = 7;
+    LUMIO_FILTER_PARAMS_CLONE(CWaterParams)
+};
+
+class CDropShadowParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CDropShadowParams)
+};
+
+class CColorSwapParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 50, value3 = 0, value4 = 0, value5 = 500;
+    LUMIO_FILTER_PARAMS_CLONE(CColorSwapParams)
+};
+
+class CColorizeParams : public CFilterParams
+{
+public:
+    int hue = 8;         // percent
+    int saturation = 24; // percent
+    LUMIO_FILTER_PARAMS_CLONE(CColorizeParams)
+};
+
+class CEmbossParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 15, value3 = 15, value4 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CEmbossParams)
+};
+
+class CSheetMetalParams : public CFilterParams
+{
+public:
+    int value1 = 4, value2 = 5, value3 = 45, value4 = 0, value5 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CSheetMetalParams)
+};
+
+class CResampleParams : public CFilterParams
+{
+public:
+    int newWidth = 0;
+    int newHeight = 0;
+    int kernelKind = 5;
+    float detailStrength = 0.0f; // no default
+    int detailParam = 0;         // no default
+    int allowVectorPath = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CResampleParams)
+};
+
+class CGaussianBlurParams : public CFilterParams
+{
+public:
+    DWORD value1 = 0; // no default
+    int value2 = 1;
+    LUMIO_FILTER_PARAMS_CLONE(CGaussianBlurParams)
+};
+
+class CDemosaikParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 0, value3 = 1, value4 = 1, value5 = 1, value6 = 3;
+    LUMIO_FILTER_PARAMS_CLONE(CDemosaikParams)
+};
+
+class CFreeAngleCropParams : public CFilterParams
+{
+public:
+    double value1[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    int value2 = 1, value3 = 0;
+    double value4 = 1.0;
+    int value5 = 0, value6 = 0, value7 = 1, value8 = 1, value9 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CFreeAngleCropParams)
+};
+
+class CDistortionCorrectionParams : public CFilterParams
+{
+public:
+    int value1 = 500, value2 = 500, value3 = 0, value4 = 0, value5 = 0, value6 = 0, value7 = 0, value8 = 2,
+        value9 = 100;
+    int value10[7] = {0, 0, 0, 0, 0, 0, 0};
+    LUMIO_FILTER_PARAMS_CLONE(CDistortionCorrectionParams)
+};
+
+class CSaturationParams : public CFilterParams
+{
+public:
+    int value1 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CSaturationParams)
+};
+
+class CSpreadParams : public CFilterParams
+{
+public:
+    int value1 = 300, value2 = 300;
+    BYTE value3[8] = {}; // no default
+    LUMIO_FILTER_PARAMS_CLONE(CSpreadParams)
+};
+
+class CAddNoiseParams : public CFilterParams
+{
+public:
+    int value1 = 100, value2 = 200, value3 = 0, value4 = 0, value5 = 1, value6 = 0, value7 = 0, value8 = 97;
+    LUMIO_FILTER_PARAMS_CLONE(CAddNoiseParams)
+};
+
+class CGammaParams : public CFilterParams
+{
+public:
+    BYTE value1[8] = {}; // no default
+    int value2 = 0, value3 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CGammaParams)
+};
+
+class CChannelMixerParams : public CFilterParams
+{
+public:
+    int value1 = 30, value2 = 59, value3 = 11, value4 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CChannelMixerParams)
+};
+
+class CDiffuseGlowParams : public CFilterParams
+{
+public:
+    int value1 = 15;
+    LUMIO_FILTER_PARAMS_CLONE(CDiffuseGlowParams)
+};
+
+class CVibranceParams : public CFilterParams
+{
+public:
+    BYTE value1[12] = {}; // no default
+    int value2 = 0, value3 = 0, value4 = 0;
+    DWORD value5 = 0;     // no default
+    int value6 = 50, value7 = 50, value8 = 85, value9 = 85;
+    LUMIO_FILTER_PARAMS_CLONE(CVibranceParams)
+};
+
+class CAutoColorParams : public CFilterParams
+{
+public:
+    double value1 = 0.1, value2 = 0.1;
+    int value3 = 0, value4 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CAutoColorParams)
+};
+
+class CRGBParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 0, value3 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CRGBParams)
+};
+
+class CCurvesParams : public CFilterParams
+{
+public:
+    int value1 = 0, value2 = 0, value3 = 0, value4 = 0, value5 = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CCurvesParams)
+};
+
+class CTopographyParams : public CFilterParams
+{
+public:
+    int value1 = 5, value2 = 7;
+    LUMIO_FILTER_PARAMS_CLONE(CTopographyParams)
+};
+
+class CBorderParams : public CFilterParams
+{
+public:
+    BYTE value1[8] = {};  // no default
+    std::u16string text1;
+    BYTE value2[4] = {};  // no default
+    std::u16string text2;
+    BYTE value3[52] = {}; // no default
+    int value4 = 1;
+    BYTE value5[12] = {}; // no default
+    CDIBPtr picture1;
+    CDIBPtr picture2;
+    LUMIO_FILTER_PARAMS_CLONE(CBorderParams)
+};
