@@ -187,3 +187,10 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b);
 // Copies at most maxLength - 1 characters and always terminates; returns
 // dest, or null for a null dest or source.
 LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR src, int maxLength);
+
+// ---- the shell's logical order ---------------------------------------------------
+// Natural order: runs of '0'..'9' compare by their value (leading zeros do
+// not count, and runs of any length compare without overflow), the text
+// between them by the user's locale without regard to case. -1, 0 or 1;
+// null counts as empty.
+int StrCmpLogicalW(LPCWSTR a, LPCWSTR b);

@@ -832,3 +832,49 @@ LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR src, int maxLength)
     dest[i] = 0;
     return dest;
 }
+
+int StrCmpLogicalW(LPCWSTR a, LPCWSTR b)
+{
+    a = OrEmpty(a);
+    b = OrEmpty(b);
+    const auto isDigit = [](WCHAR c) { return c >= u'0' && c <= u'9'; };
+    while (*a != 0 && *b != 0)
+    {
+        if (isDigit(*a) && isDigit(*b))
+        {
+            while (*a == u'0' && isDigit(a[1]))
+                ++a;
+            while (*b == u'0' && isDigit(b[1]))
+                ++b;
+            std::size_t la = 0, lb = 0;
+            while (isDigit(a[la]))
+                ++la;
+            while (isDigit(b[lb]))
+                ++lb;
+            if (la != lb)
+                return la < lb ? -1 : 1;
+            const int c = wcsncmp(a, b, la);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            a += la;
+            b += lb;
+            continue;
+        }
+        // The runs up to the next digit (or the end) on each side.
+        std::size_t la = 0, lb = 0;
+        while (a[la] != 0 && !isDigit(a[la]))
+            ++la;
+        while (b[lb] != 0 && !isDigit(b[lb]))
+            ++lb;
+        if (la == 0 || lb == 0)
+            return la == 0 ? -1 : 1; // digits before other characters
+        const int c = Collate(a, la, b, lb, true);
+        if (c != 0)
+            return c;
+        a += la;
+        b += lb;
+    }
+    if (*a == 0 && *b == 0)
+        return 0;
+    return *a == 0 ? -1 : 1;
+}

@@ -517,3 +517,32 @@ TEST(Lstr, measuresAndCopiesWithTheUser32Rules)
     EXPECT_EQ(lstrcpynW(nullptr, u"q", 4), nullptr);
     EXPECT_EQ(lstrcpynW(buf, nullptr, 4), nullptr);
 }
+
+TEST(StrCmpLogicalW, ordersDigitRunsByValueAndTextWithoutCase)
+{
+    struct Case
+    {
+        const char16_t* a;
+        const char16_t* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"img2.jpg", u"img10.jpg", -1},
+        {u"IMG_5", u"img_5", 0},
+        {u"a01", u"a1", 0},
+        {u"a1b", u"a1c", -1},
+        {u"file", u"file1", -1},
+        {u"1", u"a", -1},
+        {u"x99999999999999999999", u"x100000000000000000000", -1}, // beyond 64 bits
+        {u"Zebra", u"apple", 1},
+        {u"ÉTÉ 2", u"été 10", -1},
+        {u"ete 10", u"été 2", -1}, // accents count before numbers further on
+        {u"", u"", 0},
+        {nullptr, u"a", -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(StrCmpLogicalW(c.a, c.b), c.expected) << (c.a ? std::u16string(c.a).size() : 0);
+        EXPECT_EQ(StrCmpLogicalW(c.b, c.a), -c.expected);
+    }
+}
