@@ -21,10 +21,10 @@
 #pragma once
 
 #include "Common/imaging/DIB.h"
+#include "Platform/win32/Sync.h"
 
 #include <list>
 #include <map>
-#include <mutex>
 
 // One picture laid over a registered buffer, with its image size.
 struct CDIBPoolEntry
@@ -76,10 +76,11 @@ public:
     int GetPoolPictureCount(BYTE* address);
 
     // The factory's re-entrant lock: guards the pool and every handle count.
-    void Enter() { m_lock.lock(); }
-    void Leave() { m_lock.unlock(); }
+    void Enter() { EnterCriticalSection(&m_lock); }
+    void Leave() { LeaveCriticalSection(&m_lock); }
 
 private:
+    struct Section;
     using BufferList = std::list<CDIBPoolEntry*>;
 
     CDIBPoolEntry* FindSameShape(BufferList* list, const BITMAPINFOHEADER* shape);
@@ -87,7 +88,7 @@ private:
                  const RGBQUAD* table, BOOL grey16);
     void Fail() { m_failed = 1; }
 
-    std::recursive_mutex m_lock;
+    CRITICAL_SECTION m_lock;
     DWORD m_failed = 0;
     std::map<BYTE*, BufferList*> m_pool;
 };

@@ -116,7 +116,7 @@ namespace
 {
 LONG AtomicAdd(LONG& count, LONG delta)
 {
-    return std::atomic_ref<LONG>(count).fetch_add(delta) + delta;
+    return delta > 0 ? InterlockedIncrement(&count) : InterlockedDecrement(&count);
 }
 } // namespace
 
@@ -224,7 +224,7 @@ void CDIBPtr::ReleaseLocked()
 
 LONG CDIBPtr::GetRefCount() const
 {
-    return m_block ? std::atomic_ref<LONG>(m_block->count).load() : 0;
+    return m_block ? InterlockedCompareExchange(&m_block->count, 0, 0) : 0;
 }
 
 // ---- CDIB --------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 
 #include "HandleLock.h"
 
-#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -11,7 +12,17 @@
 struct CDIBFactoryLock::Ref
 {
     CDIBFactory* factory;
-    std::atomic<LONG> count;
+    LONG count;
+};
+
+// The factory's critical section for one scope.
+struct CDIBFactory::Section
+{
+    explicit Section(CDIBFactory* f) : factory(f) { factory->Enter(); }
+    ~Section() { factory->Leave(); }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+    CDIBFactory* factory;
 };
 
 namespace
@@ -46,12 +57,12 @@ struct CDIBFactoryHolderAccess
     {
         auto* ref = new CDIBFactoryLock::Ref;
         ref->factory = factory;
-        ref->count.store(1);
+        ref->count = 1;
         return ref;
     }
     static void Drop(CDIBFactoryLock::Ref* ref)
     {
-        if (ref && ref->count.fetch_sub(1) == 1)
+        if (ref && InterlockedDecrement(&ref->count) == 0)
         {
             delete ref->factory;
             delete ref;
@@ -64,7 +75,7 @@ CDIBFactoryLock::CDIBFactoryLock()
     std::lock_guard<std::mutex> guard(g_holderMutex);
     m_ref = g_holder;
     if (m_ref)
-        m_ref->count.fetch_add(1);
+        InterlockedIncrement(&m_ref->count);
 }
 
 CDIBFactoryLock::~CDIBFactoryLock()
@@ -130,7 +141,10 @@ BOOL DIBImageSizeChecked(LONG width, LONG height, int bitsPerPixel, DWORD* image
 
 // ---- CDIBFactory --------------------------------------------------------------------------
 
-CDIBFactory::CDIBFactory() = default;
+CDIBFactory::CDIBFactory()
+{
+    InitializeCriticalSection(&m_lock);
+}
 
 CDIBFactory::~CDIBFactory()
 {
@@ -138,7 +152,7 @@ CDIBFactory::~CDIBFactory()
     // fallback lock, and pictures that nobody else holds go with them.
     std::map<BYTE*, BufferList*> pool;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        Section guard(this);
         pool.swap(m_pool);
     }
     for (auto& [address, list] : pool)
@@ -149,6 +163,7 @@ CDIBFactory::~CDIBFactory()
             delete entry;
         delete list;
     }
+    DeleteCriticalSection(&m_lock);
 }
 
 CDIBPoolEntry* CDIBFactory::FindSameShape(BufferList* list, const BITMAPINFOHEADER* shape)
@@ -166,7 +181,7 @@ CDIBPoolEntry* CDIBFactory::FindSameShape(BufferList* list, const BITMAPINFOHEAD
 CDIBPtr CDIBFactory::GetDIB(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table,
                             BYTE* buffer, BOOL grey16)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     DWORD size = 0;
     auto known = buffer ? m_pool.find(buffer) : m_pool.end();
     if (colors < 0 || colors > 256 || !DIBImageSizeChecked(width, height, bitsPerPixel, &size))
@@ -249,7 +264,7 @@ CDIBPtr CDIBFactory::GetDIBFromHeader(BITMAPINFOHEADER* header, BYTE* buffer)
         FreeDIBMemory(header); // handed over: ours to free
         return {};
     }
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     auto known = m_pool.find(buffer);
     DWORD size = 0;
     if (!header || !DIBImageSizeChecked(header->biWidth, header->biHeight, header->biBitCount, &size))
@@ -343,13 +358,13 @@ CDIBPtr CDIBFactory::CreateBandView(LONG width, LONG height, int bitsPerPixel, i
         !DIBImageSizeChecked(width, height, bitsPerPixel, &size) || offset > whole->GetImageSize() ||
         size > whole->GetImageSize() - offset)
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        Section guard(this);
         Fail();
         return {};
     }
     CDIBPtr view;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        Section guard(this);
         try
         {
             view = new CDIB(width, height, bitsPerPixel, colors, table, grey16, parent, offset);
@@ -369,7 +384,7 @@ CDIBPtr CDIBFactory::Register(const CDIBPtr& handle)
     BYTE* bits = picture ? picture->GetBits() : nullptr;
     if (!bits)
         return {};
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     auto known = m_pool.find(bits);
     if (known != m_pool.end())
     {
@@ -394,7 +409,7 @@ CDIBPtr CDIBFactory::Register(const CDIBPtr& handle)
 
 void CDIBFactory::OnLastReference(BYTE* address, DWORD imageSize, const CDIB* picture)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     auto known = m_pool.find(address);
     if (known == m_pool.end())
         return;
@@ -422,25 +437,25 @@ void CDIBFactory::OnLastReference(BYTE* address, DWORD imageSize, const CDIB* pi
 
 void CDIBFactory::ClearFailure()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     m_failed = 0;
 }
 
 BOOL CDIBFactory::HasFailed()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     return m_failed;
 }
 
 int CDIBFactory::GetPoolBufferCount()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     return static_cast<int>(m_pool.size());
 }
 
 int CDIBFactory::GetPoolPictureCount(BYTE* address)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Section guard(this);
     auto known = m_pool.find(address);
     return known == m_pool.end() || !known->second ? 0 : static_cast<int>(known->second->size());
 }
