@@ -1,0 +1,278 @@
+#include "Support.h"
+
+using namespace support;
+using namespace win::test;
+
+namespace
+{
+class Input : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        UseTestClock();
+        top = Make(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+        left = Make(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, 1);
+        right = Make(WS_CHILD | WS_VISIBLE, 150, 0, 100, 100, top, 2);
+        MouseMove(POINT{0, 0});
+        PumpUntilIdle();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU})
+            if (GetAsyncKeyState(vk) < 0)
+                KeyUp(vk);
+        WindowTest::TearDown();
+    }
+    std::vector<Logged> Of(HWND h, UINT msg)
+    {
+        std::vector<Logged> out;
+        for (auto& l : Log())
+            if (l.hwnd == h && l.msg == msg)
+                out.push_back(l);
+        return out;
+    }
+    HWND top = nullptr, left = nullptr, right = nullptr;
+};
+} // namespace
+
+TEST_F(Input, mouseMessagesCarryClientPositionAndKeyStates)
+{
+    MouseMove(ScreenPoint(left, 10, 20));
+    KeyDown(VK_SHIFT);
+    MouseDown(ScreenPoint(left, 11, 21));
+    PumpUntilIdle();
+    auto moves = Of(left, WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(GET_X_LPARAM(moves.front().lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(moves.front().lParam), 20);
+    auto downs = Of(left, WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 11);
+    MouseUp(ScreenPoint(left, 11, 21));
+    KeyUp(VK_SHIFT);
+    PumpUntilIdle();
+    auto ups = Of(left, WM_LBUTTONUP);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(MK_SHIFT));
+}
+
+TEST_F(Input, captureTakesThePointerWhereverItGoes)
+{
+    MouseMove(ScreenPoint(left, 5, 5));
+    EXPECT_EQ(SetCapture(left), nullptr);
+    EXPECT_EQ(GetCapture(), left);
+    MouseMove(ScreenPoint(right, 10, 10));
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(right, WM_MOUSEMOVE).empty());
+    auto moves = Of(left, WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 160); // right's (10, 10) in left's client
+    EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 10);
+    MouseMove(POINT{5, 5}); // outside every window: still to the capture
+    PumpUntilIdle();
+    EXPECT_EQ(GET_X_LPARAM(Of(left, WM_MOUSEMOVE).back().lParam), -95);
+
+    // Capture moving to another window tells the first one.
+    EXPECT_EQ(SetCapture(right), left);
+    auto changed = Of(left, WM_CAPTURECHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(changed[0].lParam), right);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Of(right, WM_CAPTURECHANGED).size(), 1u);
+    Log().clear();
+    MouseMove(ScreenPoint(left, 1, 1));
+    PumpUntilIdle();
+    EXPECT_FALSE(Of(left, WM_MOUSEMOVE).empty());
+    EXPECT_TRUE(Of(right, WM_MOUSEMOVE).empty());
+}
+
+TEST_F(Input, leaveIsPostedOnceWhenThePointerLeavesTheTrackedWindow)
+{
+    MouseMove(ScreenPoint(left, 5, 5));
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, left, 0};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+    TrackMouseEvent(&query);
+    EXPECT_EQ(query.hwndTrack, left);
+    EXPECT_EQ(query.dwFlags, static_cast<DWORD>(TME_LEAVE));
+    MouseMove(ScreenPoint(left, 50, 50));
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(left, WM_MOUSELEAVE).empty());
+    MouseMove(ScreenPoint(right, 5, 5));
+    MouseMove(ScreenPoint(right, 6, 6));
+    PumpUntilIdle();
+    EXPECT_EQ(Of(left, WM_MOUSELEAVE).size(), 1u);
+    // Asked while the pointer is elsewhere, the leave comes at once.
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    PumpUntilIdle();
+    EXPECT_EQ(Of(left, WM_MOUSELEAVE).size(), 2u);
+}
+
+TEST_F(Input, hoverIsPostedAfterThePointerRests)
+{
+    MouseMove(ScreenPoint(left, 30, 30));
+    TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER, left, 100};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    AdvanceClock(60);
+    MouseMove(ScreenPoint(left, 50, 50)); // moved out of the hover rectangle: the wait starts again
+    AdvanceClock(60);
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(left, WM_MOUSEHOVER).empty());
+    AdvanceClock(40);
+    PumpUntilIdle();
+    auto hovers = Of(left, WM_MOUSEHOVER);
+    ASSERT_EQ(hovers.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(hovers[0].lParam), 50);
+    AdvanceClock(500);
+    PumpUntilIdle();
+    EXPECT_EQ(Of(left, WM_MOUSEHOVER).size(), 1u);
+}
+
+TEST_F(Input, secondClickSoonAndCloseIsADoubleClick)
+{
+    struct Case
+    {
+        std::uint64_t gap;
+        int dx;
+        bool doubleClick;
+    };
+    for (Case c : {Case{100, 0, true}, Case{600, 0, false}, Case{100, 5, false}})
+    {
+        AdvanceClock(1000);
+        Log().clear();
+        Click(ScreenPoint(left, 20, 20));
+        AdvanceClock(c.gap);
+        Click(ScreenPoint(left, 20 + c.dx, 20));
+        PumpUntilIdle();
+        EXPECT_EQ(Of(left, WM_LBUTTONDBLCLK).size(), c.doubleClick ? 1u : 0u) << c.gap << " " << c.dx;
+        EXPECT_EQ(Of(left, WM_LBUTTONDOWN).size(), c.doubleClick ? 1u : 2u) << c.gap << " " << c.dx;
+    }
+}
+
+TEST_F(Input, keysGoToTheFocusAndTranslateToCharacters)
+{
+    SetFocus(left);
+    SHORT stateInHandler = 0;
+    Reactions() = {[&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT&) {
+        if (m == WM_KEYDOWN && wp == 'A')
+            stateInHandler = GetKeyState('A');
+        return false;
+    }};
+    Log().clear();
+    KeyDown('A');
+    KeyUp('A');
+    KeyDown(VK_SHIFT);
+    KeyDown('B');
+    KeyUp('B');
+    KeyUp(VK_SHIFT);
+    PumpUntilIdle();
+    std::u16string typed;
+    for (auto& l : Of(left, WM_CHAR))
+        typed += static_cast<char16_t>(l.wParam);
+    EXPECT_EQ(typed, u"aB");
+    EXPECT_LT(stateInHandler, 0); // down while its WM_KEYDOWN is handled
+    EXPECT_GE(GetKeyState('A'), 0);
+    auto downs = Of(left, WM_KEYDOWN);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);         // repeat count
+    EXPECT_EQ((downs[0].lParam >> 31) & 1, 0);      // transition: pressed
+    EXPECT_EQ((Of(left, WM_KEYUP)[0].lParam >> 31) & 1, 1);
+    EXPECT_TRUE(Of(right, WM_KEYDOWN).empty());
+}
+
+TEST_F(Input, altMakesSystemKeys)
+{
+    SetFocus(left);
+    Log().clear();
+    KeyDown(VK_MENU);
+    KeyDown('F');
+    KeyUp('F');
+    KeyUp(VK_MENU);
+    PumpUntilIdle();
+    EXPECT_EQ(Of(left, WM_SYSKEYDOWN).size(), 2u);
+    EXPECT_EQ(Of(left, WM_SYSCHAR).size(), 1u);
+    EXPECT_TRUE(Of(left, WM_CHAR).empty());
+}
+
+TEST_F(Input, focusMovesWithKillAndSetFocus)
+{
+    SetFocus(left);
+    Log().clear();
+    EXPECT_EQ(SetFocus(right), left);
+    EXPECT_EQ(GetFocus(), right);
+    std::vector<std::pair<HWND, UINT>> order;
+    for (auto& l : Log())
+        if (l.msg == WM_KILLFOCUS || l.msg == WM_SETFOCUS)
+            order.emplace_back(l.hwnd, l.msg);
+    std::vector<std::pair<HWND, UINT>> expected{{left, WM_KILLFOCUS}, {right, WM_SETFOCUS}};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(reinterpret_cast<HWND>(Of(left, WM_KILLFOCUS)[0].wParam), right);
+    EXPECT_EQ(reinterpret_cast<HWND>(Of(right, WM_SETFOCUS)[0].wParam), left);
+    DestroyWindow(right); // a focused child going away leaves the focus with its parent
+    EXPECT_EQ(GetFocus(), top);
+}
+
+TEST_F(Input, activationMovesBetweenTopLevelWindows)
+{
+    HWND other = Make(WS_POPUP | WS_VISIBLE, 500, 100, 100, 100);
+    SetActiveWindow(top);
+    Log().clear();
+    EXPECT_EQ(SetActiveWindow(other), top);
+    auto off = Of(top, WM_ACTIVATE);
+    auto on = Of(other, WM_ACTIVATE);
+    ASSERT_EQ(off.size(), 1u);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(LOWORD(off[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(reinterpret_cast<HWND>(off[0].lParam), other);
+    EXPECT_EQ(LOWORD(on[0].wParam), WA_ACTIVE);
+    EXPECT_EQ(GetFocus(), other); // the default WM_ACTIVATE gives it the focus
+    // A click in an inactive window activates it.
+    Log().clear();
+    Click(ScreenPoint(left, 5, 5));
+    PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(Of(left, WM_MOUSEACTIVATE).size(), 1u);
+    EXPECT_EQ(Of(left, WM_LBUTTONDOWN).size(), 1u);
+}
+
+TEST_F(Input, disabledWindowGetsNoPointerInput)
+{
+    EnableWindow(top, FALSE);
+    Click(ScreenPoint(left, 5, 5));
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(left, WM_LBUTTONDOWN).empty());
+    EnableWindow(top, TRUE);
+}
+
+TEST_F(Input, wheelGoesToTheFocusWindow)
+{
+    SetFocus(right);
+    Log().clear();
+    Wheel(ScreenPoint(left, 5, 5), -WHEEL_DELTA);
+    PumpUntilIdle();
+    auto wheels = Of(right, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -WHEEL_DELTA);
+}
+
+TEST_F(Input, classCursorIsSetOverTheClientArea)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    wc.lpszClassName = u"TestHandCursor";
+    RegisterClassW(&wc);
+    HWND hand = CreateWindowExW(0, u"TestHandCursor", u"", WS_CHILD | WS_VISIBLE, 0, 120, 50, 50, top, nullptr, nullptr,
+                                nullptr);
+    made.push_back(hand);
+    MouseMove(ScreenPoint(hand, 5, 5));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(win::StandardCursorId(GetCursor()), 32649);
+    EXPECT_EQ(Of(hand, WM_SETCURSOR).size(), 1u);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+}
