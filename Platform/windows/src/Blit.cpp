@@ -171,8 +171,10 @@ QRect DeviceArea(const Dc& dc, int x, int y, int cx, int cy, bool& flipX, bool& 
     QPoint a = ToDevice(dc, x, y), b = ToDevice(dc, x + cx, y + cy);
     flipX = b.x() < a.x();
     flipY = b.y() < a.y();
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+    // A negative extent runs back from its start pixel, which it includes.
+    int left = flipX ? b.x() + 1 : a.x(), right = flipX ? a.x() : b.x() - 1;
+    int top = flipY ? b.y() + 1 : a.y(), bottom = flipY ? a.y() : b.y() - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 BOOL Transfer(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, int cxs, int cys, DWORD rop,

@@ -1,0 +1,454 @@
+#include "GdiSupport.h"
+
+#include "Platform/windows/SystemMetrics.h"
+
+#include <functional>
+
+using namespace support;
+
+namespace
+{
+class Blit : public GdiTest
+{
+};
+
+struct RopCase
+{
+    const char* name;
+    DWORD rop;
+    std::function<DWORD(DWORD p, DWORD s, DWORD d)> expected; // from the operation's definition
+};
+
+const std::vector<RopCase>& Rops()
+{
+    static const std::vector<RopCase> cases = {
+        {"SRCCOPY", SRCCOPY, [](DWORD, DWORD s, DWORD) { return s; }},
+        {"SRCPAINT", SRCPAINT, [](DWORD, DWORD s, DWORD d) { return s | d; }},
+        {"SRCAND", SRCAND, [](DWORD, DWORD s, DWORD d) { return s & d; }},
+        {"SRCINVERT", SRCINVERT, [](DWORD, DWORD s, DWORD d) { return s ^ d; }},
+        {"SRCERASE", SRCERASE, [](DWORD, DWORD s, DWORD d) { return s & ~d; }},
+        {"NOTSRCCOPY", NOTSRCCOPY, [](DWORD, DWORD s, DWORD) { return ~s; }},
+        {"NOTSRCERASE", NOTSRCERASE, [](DWORD, DWORD s, DWORD d) { return ~(s | d); }},
+        {"MERGECOPY", MERGECOPY, [](DWORD p, DWORD s, DWORD) { return p & s; }},
+        {"MERGEPAINT", MERGEPAINT, [](DWORD, DWORD s, DWORD d) { return ~s | d; }},
+        {"PATCOPY", PATCOPY, [](DWORD p, DWORD, DWORD) { return p; }},
+        {"PATPAINT", PATPAINT, [](DWORD p, DWORD s, DWORD d) { return p | ~s | d; }},
+        {"PATINVERT", PATINVERT, [](DWORD p, DWORD, DWORD d) { return p ^ d; }},
+        {"DSTINVERT", DSTINVERT, [](DWORD, DWORD, DWORD d) { return ~d; }},
+        {"BLACKNESS", BLACKNESS, [](DWORD, DWORD, DWORD) { return 0u; }},
+        {"WHITENESS", WHITENESS, [](DWORD, DWORD, DWORD) { return 0xFFFFFFu; }},
+    };
+    return cases;
+}
+
+COLORREF Rgb(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+} // namespace
+
+TEST_F(Blit, everyRasterOperationGivesItsTruthTable)
+{
+    // Pattern 0xF0, source 0xCC, destination 0xAA in every channel give the
+    // operation's own index byte; the other triples check ordinary colours.
+    struct Triple
+    {
+        DWORD p, s, d;
+    };
+    const Triple triples[] = {{0xF0F0F0, 0xCCCCCC, 0xAAAAAA}, {0x123456, 0xABCDEF, 0x0F1E2D}, {0xFF0000, 0x00FF00, 0x0000FF}};
+    for (const auto& c : Rops())
+    {
+        Canvas src(3, 1), dst(3, 1);
+        for (int i = 0; i < 3; ++i)
+        {
+            src.Set(i, 0, Rgb(triples[i].s));
+            dst.Set(i, 0, Rgb(triples[i].d));
+        }
+        // One solid brush per pixel: blit each column with its own pattern.
+        for (int i = 0; i < 3; ++i)
+        {
+            HBRUSH brush = CreateSolidBrush(Rgb(triples[i].p));
+            HGDIOBJ old = SelectObject(dst.dc, brush);
+            ASSERT_TRUE(BitBlt(dst.dc, i, 0, 1, 1, src.dc, i, 0, c.rop)) << c.name;
+            SelectObject(dst.dc, old);
+            DeleteObject(brush);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dst.Raw(i, 0) & 0xFFFFFF, c.expected(triples[i].p, triples[i].s, triples[i].d) & 0xFFFFFF)
+                << c.name << " pixel " << i;
+        EXPECT_EQ(dst.Raw(0, 0) & 0xFF, (c.rop >> 16) & 0xFF) << c.name;
+    }
+}
+
+TEST_F(Blit, ropsWorkTheSameOnDeviceBitmapsAndPatBlt)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 2, 1); // a colour device bitmap (the screen's format)
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    for (DWORD rop : {PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS})
+    {
+        SetPixel(mem, 0, 0, RGB(0xAA, 0xAA, 0xAA));
+        HBRUSH brush = CreateSolidBrush(RGB(0xF0, 0xF0, 0xF0));
+        HGDIOBJ old = SelectObject(mem, brush);
+        EXPECT_TRUE(PatBlt(mem, 0, 0, 1, 1, rop));
+        SelectObject(mem, old);
+        DeleteObject(brush);
+        BYTE expected = static_cast<BYTE>(rop >> 16);
+        EXPECT_EQ(GetPixel(mem, 0, 0), RGB(expected, expected, expected)) << std::hex << rop;
+    }
+    EXPECT_FALSE(PatBlt(mem, 0, 0, 1, 1, SRCCOPY)); // needs a source
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Blit, freshMemoryDcMakesMonochromeCompatibleBitmaps)
+{
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateCompatibleBitmap(mem, 8, 8);
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(mono, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    EXPECT_EQ(bm.bmWidth, 8);
+    DeleteObject(mono);
+    DeleteDC(mem);
+}
+
+TEST_F(Blit, transparentCopyThroughAMonochromeMask)
+{
+    const COLORREF key = RGB(255, 0, 255), paint = RGB(10, 20, 30), under = RGB(200, 200, 200);
+    Canvas image(4, 1), dst(4, 1, under);
+    image.Set(0, 0, key);
+    image.Set(1, 0, paint);
+    image.Set(2, 0, key);
+    image.Set(3, 0, paint);
+    // The mask: white where the source has the key colour (the source DC's background colour).
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+    HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    SetBkColor(image.dc, key);
+    BitBlt(maskDc, 0, 0, 4, 1, image.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(maskDc, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(maskDc, 1, 0), RGB(0, 0, 0));
+    // Mono to colour: 1 bits take the destination's background, 0 bits its text colour.
+    SetBkColor(dst.dc, RGB(255, 255, 255));
+    SetTextColor(dst.dc, RGB(0, 0, 0));
+    BitBlt(dst.dc, 0, 0, 4, 1, maskDc, 0, 0, SRCAND);
+    // Black out the key in the image, then paint it over the hole.
+    SetBkColor(image.dc, RGB(0, 0, 0));
+    SetTextColor(image.dc, RGB(255, 255, 255));
+    BitBlt(image.dc, 0, 0, 4, 1, maskDc, 0, 0, SRCAND);
+    SetBkColor(image.dc, RGB(255, 255, 255));
+    SetTextColor(image.dc, RGB(0, 0, 0));
+    BitBlt(image.dc, 0, 0, 4, 1, maskDc, 0, 0, 0x00220326u); // DSna: keep the image where the mask is black
+    BitBlt(dst.dc, 0, 0, 4, 1, image.dc, 0, 0, SRCPAINT);
+    EXPECT_EQ(dst.At(0, 0), under);
+    EXPECT_EQ(dst.At(1, 0), paint);
+    EXPECT_EQ(dst.At(2, 0), under);
+    EXPECT_EQ(dst.At(3, 0), paint);
+
+    // The same with one call each.
+    Canvas again(4, 1, under), image2(4, 1);
+    image2.Set(0, 0, key);
+    image2.Set(1, 0, paint);
+    image2.Set(2, 0, key);
+    image2.Set(3, 0, paint);
+    EXPECT_TRUE(TransparentBlt(again.dc, 0, 0, 4, 1, image2.dc, 0, 0, 4, 1, key));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(again.At(x, 0), dst.At(x, 0)) << x;
+    Canvas masked(4, 1, under);
+    // MaskBlt: foreground (mask 1) keeps the destination, background (mask 0) copies the source.
+    EXPECT_TRUE(MaskBlt(masked.dc, 0, 0, 4, 1, image2.dc, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029u, SRCCOPY)));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(masked.At(x, 0), dst.At(x, 0)) << x;
+
+    SelectObject(maskDc, oldMask);
+    DeleteObject(mask);
+    DeleteDC(maskDc);
+}
+
+TEST_F(Blit, stretchUsesNearestPixelsAndMirrorsNegativeSizes)
+{
+    Canvas src(2, 1), dst(4, 2);
+    src.Set(0, 0, RGB(255, 0, 0));
+    src.Set(1, 0, RGB(0, 0, 255));
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 2, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dst.At(2, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dst.At(3, 1), RGB(0, 0, 255));
+    EXPECT_TRUE(StretchBlt(dst.dc, 3, 0, -4, 2, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dst.At(3, 0), RGB(255, 0, 0));
+}
+
+TEST_F(Blit, bottomUp24BitDibDrawnOneToOneIsByteExact)
+{
+    const int w = 7, h = 5; // odd width: rows carry padding
+    const DWORD stride = DibRowBytes(w, 24);
+    std::vector<BYTE> bits(stride * h, 0);
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w * 3; ++x)
+            bits[row * stride + x] = static_cast<BYTE>(row * 40 + x * 7 + 1);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* target = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &target, nullptr, 0);
+    ASSERT_NE(target, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    struct Case
+    {
+        const char* name;
+        std::function<int()> draw;
+    };
+    const Case cases[] = {
+        {"StretchDIBits", [&] { return StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY); }},
+        {"SetDIBitsToDevice", [&] { return SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, bits.data(), &bi, DIB_RGB_COLORS); }},
+    };
+    for (const auto& c : cases)
+    {
+        std::memset(target, 0, stride * h);
+        EXPECT_EQ(c.draw(), h) << c.name;
+        for (int row = 0; row < h; ++row)
+            EXPECT_EQ(std::memcmp(static_cast<BYTE*>(target) + row * stride, bits.data() + row * stride, w * 3), 0)
+                << c.name << " row " << row;
+    }
+    // Read back through GetDIBits in the same layout.
+    std::vector<BYTE> back(stride * h, 0xEE);
+    BITMAPINFO query = bi;
+    EXPECT_EQ(GetDIBits(dc, section, 0, h, back.data(), &query, DIB_RGB_COLORS), h);
+    for (int row = 0; row < h; ++row)
+        EXPECT_EQ(std::memcmp(back.data() + row * stride, bits.data() + row * stride, w * 3), 0) << row;
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+}
+
+TEST_F(Blit, dibSectionBitsAreTheMemoryDrawnInto)
+{
+    struct Case
+    {
+        WORD bits;
+        bool topDown;
+    };
+    const Case cases[] = {{1, false}, {1, true}, {4, false}, {4, true}, {8, false}, {8, true},
+                          {24, false}, {24, true}, {32, false}, {32, true}};
+    for (const auto& c : cases)
+    {
+        const int w = 9, h = 4;
+        std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+        auto* bi = reinterpret_cast<BITMAPINFO*>(block.data());
+        bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, c.topDown ? -h : h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
+        // Palette: black, white, red, then greys.
+        RGBQUAD* pal = bi->bmiColors;
+        pal[0] = RGBQUAD{0, 0, 0, 0};
+        pal[1] = RGBQUAD{255, 255, 255, 0};
+        pal[2] = RGBQUAD{0, 0, 255, 0};
+        for (int i = 3; i < 256; ++i)
+            pal[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(section, nullptr) << c.bits;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, section);
+        COLORREF ink = c.bits == 1 ? RGB(255, 255, 255) : RGB(255, 0, 0);
+        HBRUSH brush = CreateSolidBrush(ink);
+        RECT r{2, 1, 5, 2}; // row y = 1, pixels 2..4
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        const DWORD stride = DibRowBytes(w, c.bits);
+        const BYTE* row = static_cast<BYTE*>(bits) + (c.topDown ? 1 : h - 2) * stride;
+        auto pixel = [&](int x) -> DWORD {
+            switch (c.bits)
+            {
+            case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+            case 4: return (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0xF;
+            case 8: return row[x];
+            case 24: return row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
+            default: return (row[x * 4] | (row[x * 4 + 1] << 8) | (row[x * 4 + 2] << 16));
+            }
+        };
+        DWORD expectedInk = c.bits == 1 ? 1u : c.bits <= 8 ? 2u : 0xFF0000u;
+        EXPECT_EQ(pixel(1), 0u) << c.bits << (c.topDown ? " top-down" : " bottom-up");
+        EXPECT_EQ(pixel(2), expectedInk) << c.bits << (c.topDown ? " top-down" : " bottom-up");
+        EXPECT_EQ(pixel(4), expectedInk) << c.bits << (c.topDown ? " top-down" : " bottom-up");
+        EXPECT_EQ(pixel(5), 0u) << c.bits << (c.topDown ? " top-down" : " bottom-up");
+        // And the other way: memory written directly is what GetPixel sees at (0, 0).
+        BYTE* first = static_cast<BYTE*>(bits) + (c.topDown ? 0 : (h - 1) * stride);
+        if (c.bits == 1)
+            first[0] = 0x80;
+        else if (c.bits == 4)
+            first[0] = 0x20;
+        else if (c.bits == 8)
+            first[0] = 2;
+        else
+        {
+            first[0] = 0;
+            first[1] = 0;
+            first[2] = 255;
+        }
+        EXPECT_EQ(GetPixel(dc, 0, 0), ink) << c.bits;
+        SelectObject(dc, old);
+        DeleteObject(section);
+        DeleteDC(dc);
+    }
+}
+
+TEST_F(Blit, dibSectionRefusesImpossibleHeaders)
+{
+    struct Case
+    {
+        LONG w, h;
+        WORD bits;
+        DWORD compression;
+    };
+    for (Case c : {Case{0, 4, 32, BI_RGB}, Case{4, 0, 32, BI_RGB}, Case{4, 4, 16, BI_RGB}, Case{4, 4, 24, BI_JPEG},
+                   Case{100000, 100000, 32, BI_RGB}})
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, c.bits, c.compression, 0, 0, 0, 0, 0};
+        void* bits = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(bits, nullptr);
+    }
+}
+
+TEST_F(Blit, alphaBlendWithConstantAlpha)
+{
+    struct Case
+    {
+        BYTE alpha;
+        BYTE src, dst, expected;
+    };
+    // dst = src * a/255 + dst * (1 - a/255)
+    for (Case c : {Case{255, 200, 10, 200}, Case{0, 200, 10, 10}, Case{51, 255, 0, 51}, Case{51, 0, 255, 204},
+                   Case{128, 255, 1, 128}})
+    {
+        Canvas src(1, 1, RGB(c.src, c.src, c.src)), dst(1, 1, RGB(c.dst, c.dst, c.dst));
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, c.alpha, 0};
+        ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, bf));
+        EXPECT_EQ(dst.At(0, 0), RGB(c.expected, c.expected, c.expected)) << int(c.alpha) << " " << int(c.src);
+    }
+}
+
+TEST_F(Blit, alphaBlendWithPremultipliedPerPixelAlpha)
+{
+    struct Case
+    {
+        DWORD src; // premultiplied BGRA as 0xAARRGGBB
+        BYTE constant;
+        COLORREF dst, expected;
+    };
+    // dst = s + dst * (1 - s.alpha / 255), s = src * constant / 255
+    const Case cases[] = {
+        {0x80800000u, 255, RGB(255, 255, 255), RGB(255, 127, 127)}, // half-covered pure red over white
+        {0x00000000u, 255, RGB(9, 99, 199), RGB(9, 99, 199)},       // transparent: untouched
+        {0xFF0000FFu, 255, RGB(200, 200, 200), RGB(0, 0, 255)},     // opaque blue
+        {0xFFFF0000u, 51, RGB(100, 100, 100), RGB(131, 80, 80)},    // opaque red at constant 0.2
+    };
+    for (const auto& c : cases)
+    {
+        Canvas src(2, 1), dst(2, 1, c.dst);
+        src.SetRaw(0, 0, c.src);
+        src.SetRaw(1, 0, c.src);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, c.constant, AC_SRC_ALPHA};
+        ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, bf));
+        EXPECT_EQ(dst.At(0, 0), c.expected) << std::hex << c.src;
+        EXPECT_EQ(dst.At(1, 0), c.expected) << std::hex << c.src;
+    }
+}
+
+TEST_F(Blit, alphaBlendRefusesASourceOutsideItsBitmap)
+{
+    Canvas src(4, 4), dst(4, 4);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, 0};
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 4, 4, src.dc, 2, 2, 4, 4, bf));
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, -1, 4, src.dc, 0, 0, 4, 4, bf));
+    EXPECT_EQ(dst.At(0, 0), RGB(255, 255, 255));
+}
+
+TEST_F(Blit, gradientRunsFromOneColourToTheOther)
+{
+    Canvas c(256, 2);
+    TRIVERTEX v[2] = {{0, 0, 0xFF00, 0, 0, 0}, {256, 2, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT r{0, 1};
+    ASSERT_TRUE(GradientFill(c.dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(c.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
+    for (int x = 1; x < 256; ++x)
+    {
+        EXPECT_LE(GetRValue(c.At(x, 0)), GetRValue(c.At(x - 1, 0)));
+        EXPECT_GE(GetBValue(c.At(x, 0)), GetBValue(c.At(x - 1, 0)));
+        int sum = GetRValue(c.At(x, 0)) + GetBValue(c.At(x, 0)); // each channel truncated
+        EXPECT_TRUE(sum == 254 || sum == 255) << x;
+    }
+    EXPECT_GE(GetBValue(c.At(255, 0)), 254);
+    GRADIENT_RECT bad{0, 5};
+    EXPECT_FALSE(GradientFill(c.dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+}
+
+TEST_F(Blit, iconDrawsThroughItsMaskAndColour)
+{
+    // Mask: left half transparent (1), right half opaque (0); colour: green.
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+    HBITMAP color = nullptr;
+    {
+        HDC m = CreateCompatibleDC(nullptr);
+        HGDIOBJ o = SelectObject(m, mask);
+        PatBlt(m, 0, 0, 2, 1, WHITENESS);
+        PatBlt(m, 2, 0, 2, 1, BLACKNESS);
+        SelectObject(m, o);
+        DeleteDC(m);
+        Canvas green(4, 1, RGB(0, 255, 0));
+        // Transparent pixels of the colour image are black, as icons store them.
+        green.Set(0, 0, RGB(0, 0, 0));
+        green.Set(1, 0, RGB(0, 0, 0));
+        HDC screen = GetDC(nullptr);
+        color = CreateCompatibleBitmap(screen, 4, 1);
+        ReleaseDC(nullptr, screen);
+        HDC c = CreateCompatibleDC(nullptr);
+        HGDIOBJ oc = SelectObject(c, color);
+        BitBlt(c, 0, 0, 4, 1, green.dc, 0, 0, SRCCOPY);
+        SelectObject(c, oc);
+        DeleteDC(c);
+    }
+    ICONINFO ii{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(icon, nullptr);
+    DeleteObject(mask);
+    DeleteObject(color);
+    Canvas dst(4, 1, RGB(50, 60, 70));
+    EXPECT_TRUE(DrawIconEx(dst.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(dst.At(0, 0), RGB(50, 60, 70));
+    EXPECT_EQ(dst.At(1, 0), RGB(50, 60, 70));
+    EXPECT_EQ(dst.At(2, 0), RGB(0, 255, 0));
+    EXPECT_EQ(dst.At(3, 0), RGB(0, 255, 0));
+    ICONINFO back{};
+    ASSERT_TRUE(GetIconInfo(icon, &back));
+    BITMAP bm{};
+    GetObjectW(back.hbmMask, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    DeleteObject(back.hbmMask);
+    DeleteObject(back.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+TEST_F(Blit, deviceAnswersTheDesignResolution)
+{
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_TRUE(GetDeviceCaps(screen, RASTERCAPS) & RC_STRETCHBLT);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(240, 240, 240));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+    LOGBRUSH lb{};
+    GetObjectW(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof lb, &lb);
+    EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_TRUE(DeleteObject(GetSysColorBrush(COLOR_HIGHLIGHT))); // stock: never really deleted
+    GetObjectW(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof lb, &lb);
+    EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_HIGHLIGHT));
+}
