@@ -147,20 +147,31 @@ BOOL LineTo(HDC hdc, int x, int y)
         return TRUE;
     p.UsePen();
     p.UseRop2();
-    if (PenWidth(*dc) <= 1)
+    auto pen = FindGdi<Pen>(dc->s.pen, GdiKind::Pen);
+    if (PenWidth(*dc) <= 1 && pen && (pen->style & PS_STYLE_MASK) == PS_SOLID)
     {
-        // The end point is not drawn: step back one pixel along the major axis.
+        // Thin solid lines step pixel by pixel (Bresenham) and leave out the end point.
         QPoint a = ToDevice(*dc, from.x, from.y), b = ToDevice(*dc, x, y);
-        int dx = b.x() - a.x(), dy = b.y() - a.y();
-        if (dx == 0 && dy == 0)
-            return TRUE;
+        int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1, err = dx + dy;
+        QVector<QPoint> points;
+        for (int px = a.x(), py = a.y(); px != b.x() || py != b.y();)
+        {
+            points.push_back(QPoint(px, py));
+            int e2 = 2 * err;
+            if (e2 >= dy)
+            {
+                err += dy;
+                px += sx;
+            }
+            if (e2 <= dx)
+            {
+                err += dx;
+                py += sy;
+            }
+        }
         p->setTransform(QTransform::fromTranslate(dc->origin.x(), dc->origin.y()));
-        int steps = std::max(std::abs(dx), std::abs(dy));
-        QPointF end(a.x() + dx * double(steps - 1) / steps, a.y() + dy * double(steps - 1) / steps);
-        if (steps == 1)
-            p->drawPoint(a);
-        else
-            p->drawLine(QPointF(a), QPointF(std::round(end.x()), std::round(end.y())));
+        p->drawPoints(points.data(), static_cast<int>(points.size()));
         return TRUE;
     }
     p->drawLine(QPoint(from.x, from.y), QPoint(x, y));

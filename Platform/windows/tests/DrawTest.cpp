@@ -1,0 +1,471 @@
+#include "GdiSupport.h"
+
+#include "Platform/windows/SystemMetrics.h"
+
+using namespace support;
+
+namespace
+{
+class Draw : public GdiTest
+{
+};
+
+const COLORREF White = RGB(255, 255, 255), Black = RGB(0, 0, 0), Red = RGB(255, 0, 0), Blue = RGB(0, 0, 255);
+
+HFONT TestFont(int height = -14, int weight = FW_NORMAL)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    std::u16string face = u"Tahoma";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    return CreateFontIndirectW(&lf);
+}
+} // namespace
+
+TEST_F(Draw, lineLeavesOutItsEndPoint)
+{
+    struct Case
+    {
+        int x0, y0, x1, y1;
+        int pixels;
+    };
+    for (Case c : {Case{1, 1, 6, 1, 5}, Case{1, 1, 1, 6, 5}, Case{1, 1, 6, 6, 5}, Case{6, 6, 1, 1, 5}})
+    {
+        Canvas cv(8, 8);
+        MoveToEx(cv.dc, c.x0, c.y0, nullptr);
+        LineTo(cv.dc, c.x1, c.y1);
+        EXPECT_EQ(cv.CountOf(Black), c.pixels) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(cv.At(c.x0, c.y0), Black);
+        EXPECT_EQ(cv.At(c.x1, c.y1), White);
+        POINT cur;
+        GetCurrentPositionEx(cv.dc, &cur);
+        EXPECT_EQ(cur.x, c.x1);
+    }
+}
+
+TEST_F(Draw, rectangleExcludesItsRightAndBottomEdges)
+{
+    Canvas cv(10, 10);
+    HBRUSH red = CreateSolidBrush(Red);
+    HGDIOBJ oldBrush = SelectObject(cv.dc, red);
+    Rectangle(cv.dc, 2, 2, 7, 6);
+    EXPECT_EQ(cv.Ink(White).left, 2);
+    EXPECT_EQ(cv.Ink(White).right, 7);
+    EXPECT_EQ(cv.Ink(White).bottom, 6);
+    EXPECT_EQ(cv.At(2, 2), Black); // the pen outline
+    EXPECT_EQ(cv.At(6, 5), Black);
+    EXPECT_EQ(cv.At(3, 3), Red); // the brush inside
+    EXPECT_EQ(cv.At(5, 4), Red);
+    // Without a pen the filled area is one pixel smaller.
+    cv.Fill(White);
+    HGDIOBJ oldPen = SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    Rectangle(cv.dc, 2, 2, 7, 6);
+    RECT ink = cv.Ink(White);
+    EXPECT_EQ(ink.right, 6);
+    EXPECT_EQ(ink.bottom, 5);
+    EXPECT_EQ(cv.At(2, 2), Red);
+    SelectObject(cv.dc, oldPen);
+    SelectObject(cv.dc, oldBrush);
+    DeleteObject(red);
+}
+
+TEST_F(Draw, filledShapesStayInsideTheirRectangle)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"Ellipse", [](HDC dc) { Ellipse(dc, 3, 4, 23, 18); }},
+        {"RoundRect", [](HDC dc) { RoundRect(dc, 3, 4, 23, 18, 6, 6); }},
+        {"Polygon",
+         [](HDC dc) {
+             POINT pts[] = {{3, 4}, {22, 4}, {12, 17}};
+             Polygon(dc, pts, 3);
+         }},
+        {"Pie", [](HDC dc) { Pie(dc, 3, 4, 23, 18, 23, 11, 13, 4); }},
+    };
+    for (const auto& c : cases)
+    {
+        Canvas cv(30, 24);
+        HBRUSH red = CreateSolidBrush(Red);
+        HGDIOBJ old = SelectObject(cv.dc, red);
+        c.draw(cv.dc);
+        SelectObject(cv.dc, old);
+        DeleteObject(red);
+        RECT ink = cv.Ink(White);
+        EXPECT_GE(ink.left, 3) << c.name;
+        EXPECT_GE(ink.top, 4) << c.name;
+        EXPECT_LE(ink.right, 23) << c.name;
+        EXPECT_LE(ink.bottom, 18) << c.name;
+        EXPECT_GT(cv.CountOf(Red), 10) << c.name;
+        EXPECT_GT(cv.CountOf(Black), 10) << c.name;
+    }
+}
+
+TEST_F(Draw, fillRectAcceptsSystemColourNumbers)
+{
+    Canvas cv(4, 4);
+    RECT r{0, 0, 4, 4};
+    FillRect(cv.dc, &r, reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_HIGHLIGHT + 1)));
+    EXPECT_EQ(cv.At(3, 3), GetSysColor(COLOR_HIGHLIGHT));
+    RECT frame{0, 0, 4, 4};
+    HBRUSH blue = CreateSolidBrush(Blue);
+    FrameRect(cv.dc, &frame, blue);
+    DeleteObject(blue);
+    EXPECT_EQ(cv.At(0, 0), Blue);
+    EXPECT_EQ(cv.At(3, 3), Blue);
+    EXPECT_EQ(cv.At(1, 1), GetSysColor(COLOR_HIGHLIGHT));
+    InvertRect(cv.dc, &frame);
+    EXPECT_EQ(cv.At(0, 0), RGB(255, 255, 0));
+}
+
+TEST_F(Draw, hatchGapsFollowTheBackgroundMode)
+{
+    struct Case
+    {
+        int mode;
+        COLORREF gap;
+    };
+    for (Case c : {Case{OPAQUE, Blue}, Case{TRANSPARENT, White}})
+    {
+        Canvas cv(16, 16);
+        HBRUSH hatch = CreateHatchBrush(HS_CROSS, Red);
+        SetBkColor(cv.dc, Blue);
+        SetBkMode(cv.dc, c.mode);
+        HGDIOBJ oldBrush = SelectObject(cv.dc, hatch);
+        HGDIOBJ oldPen = SelectObject(cv.dc, GetStockObject(NULL_PEN));
+        Rectangle(cv.dc, 0, 0, 17, 17);
+        SelectObject(cv.dc, oldPen);
+        SelectObject(cv.dc, oldBrush);
+        DeleteObject(hatch);
+        int red = cv.CountOf(Red), gaps = cv.CountOf(c.gap);
+        EXPECT_EQ(red, 4 * 15) << c.mode; // one line each way per 8 pixels
+        EXPECT_EQ(red + gaps, 256) << c.mode;
+    }
+}
+
+TEST_F(Draw, monochromePatternBrushTakesTextAndBackgroundColours)
+{
+    // A 2x2 checker: 1 bits at (0,0) and (1,1).
+    const WORD rows[2] = {0x80, 0x40};
+    HBITMAP pattern = CreateBitmap(2, 2, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    DeleteObject(pattern);
+    Canvas cv(4, 2);
+    SetTextColor(cv.dc, Red);
+    SetBkColor(cv.dc, Blue);
+    RECT r{0, 0, 4, 2};
+    FillRect(cv.dc, &r, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(cv.At(0, 0), Blue); // 1 bit: background colour
+    EXPECT_EQ(cv.At(1, 0), Red);  // 0 bit: text colour
+    EXPECT_EQ(cv.At(1, 1), Blue);
+    EXPECT_EQ(cv.At(2, 0), Blue);
+}
+
+TEST_F(Draw, clipRegionAndViewportOriginApply)
+{
+    Canvas cv(20, 20);
+    HRGN clip = CreateRectRgn(5, 5, 10, 10);
+    EXPECT_EQ(SelectClipRgn(cv.dc, clip), SIMPLEREGION);
+    DeleteObject(clip); // the DC keeps its own copy
+    RECT all{0, 0, 20, 20};
+    HBRUSH red = CreateSolidBrush(Red);
+    FillRect(cv.dc, &all, red);
+    RECT ink = cv.Ink(White);
+    EXPECT_EQ(ink.left, 5);
+    EXPECT_EQ(ink.right, 10);
+    EXPECT_EQ(cv.CountOf(Red), 25);
+    RECT box;
+    EXPECT_EQ(GetClipBox(cv.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 5);
+    SelectClipRgn(cv.dc, nullptr);
+
+    cv.Fill(White);
+    int saved = SaveDC(cv.dc);
+    SetViewportOrgEx(cv.dc, 10, 10, nullptr);
+    RECT r{0, 0, 2, 2};
+    FillRect(cv.dc, &r, red);
+    EXPECT_EQ(cv.At(10, 10), Red);
+    EXPECT_EQ(cv.At(0, 0), White);
+    POINT p{0, 0};
+    LPtoDP(cv.dc, &p, 1);
+    EXPECT_EQ(p.x, 10);
+    ExcludeClipRect(cv.dc, 0, 0, 20, 20);
+    EXPECT_EQ(GetPixel(cv.dc, 0, 0), CLR_INVALID); // outside the clip
+    RestoreDC(cv.dc, saved);
+    POINT org;
+    GetViewportOrgEx(cv.dc, &org);
+    EXPECT_EQ(org.x, 0);
+    EXPECT_EQ(GetPixel(cv.dc, 10, 10), Red);
+    DeleteObject(red);
+}
+
+TEST_F(Draw, regionsCombineAsSets)
+{
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10), out = CreateRectRgn(0, 0, 0, 0);
+    struct Case
+    {
+        int mode;
+        int type;
+        RECT box;
+    };
+    for (Case c : {Case{RGN_AND, SIMPLEREGION, {5, 0, 10, 10}}, Case{RGN_OR, SIMPLEREGION, {0, 0, 15, 10}},
+                   Case{RGN_DIFF, SIMPLEREGION, {0, 0, 5, 10}}, Case{RGN_XOR, COMPLEXREGION, {0, 0, 15, 10}}})
+    {
+        EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.type) << c.mode;
+        RECT box;
+        GetRgnBox(out, &box);
+        EXPECT_TRUE(EqualRect(&box, &c.box)) << c.mode;
+    }
+    EXPECT_FALSE(PtInRegion(out, 7, 5)); // the XOR leaves out the overlap
+    EXPECT_TRUE(PtInRegion(out, 2, 5));
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(out);
+}
+
+TEST_F(Draw, selectedObjectIsNotDeletedUnderTheDc)
+{
+    Canvas cv(4, 4);
+    HBRUSH red = CreateSolidBrush(Red);
+    HGDIOBJ old = SelectObject(cv.dc, red);
+    EXPECT_FALSE(DeleteObject(red));
+    RECT r{0, 0, 4, 4};
+    PatBlt(cv.dc, 0, 0, 4, 4, PATCOPY);
+    EXPECT_EQ(cv.At(1, 1), Red);
+    SelectObject(cv.dc, old); // released now that nothing holds it
+    EXPECT_EQ(GetObjectType(red), 0u);
+    (void)r;
+}
+
+TEST_F(Draw, focusRectangleInvertsEveryOtherPixelAndComesOffAgain)
+{
+    Canvas cv(10, 6, RGB(10, 20, 30));
+    RECT r{1, 1, 9, 5};
+    DrawFocusRect(cv.dc, &r);
+    EXPECT_EQ(cv.CountOf(RGB(10, 20, 30)), 60 - 10); // half of the 20 frame pixels
+    EXPECT_NE(cv.At(1, 1), cv.At(2, 1)); // dotted
+    EXPECT_EQ(cv.At(4, 3), RGB(10, 20, 30)); // inside untouched
+    DrawFocusRect(cv.dc, &r);
+    EXPECT_EQ(cv.CountOf(RGB(10, 20, 30)), 60);
+}
+
+TEST_F(Draw, edgesUseTheThreeDimensionalColours)
+{
+    Canvas cv(10, 10);
+    RECT r{0, 0, 10, 10};
+    DrawEdge(cv.dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 8);
+    EXPECT_EQ(cv.At(0, 5), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(cv.At(9, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(cv.At(1, 5), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(cv.At(8, 5), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(cv.At(5, 5), White);
+}
+
+TEST_F(Draw, textExtentMatchesTheDrawnText)
+{
+    Canvas cv(200, 40);
+    HFONT font = TestFont();
+    HGDIOBJ old = SelectObject(cv.dc, font);
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32W(cv.dc, u"Lumio", 5, &size));
+    TEXTMETRICW tm;
+    GetTextMetricsW(cv.dc, &tm);
+    EXPECT_EQ(size.cy, tm.tmHeight);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    SetBkMode(cv.dc, TRANSPARENT);
+    TextOutW(cv.dc, 10, 5, u"Lumio", 5);
+    RECT ink = cv.Ink(White);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 10 + size.cx + 1);
+    EXPECT_GT(ink.right, 10 + size.cx / 2);
+    EXPECT_GE(ink.top, 5);
+    EXPECT_LE(ink.bottom, 5 + tm.tmHeight);
+    // Opaque mode paints the text cell in the background colour.
+    cv.Fill(White);
+    SetBkMode(cv.dc, OPAQUE);
+    SetBkColor(cv.dc, Blue);
+    TextOutW(cv.dc, 10, 5, u"Lumio", 5);
+    RECT cell = cv.Ink(White);
+    EXPECT_EQ(cell.left, 10);
+    EXPECT_EQ(cell.top, 5);
+    EXPECT_EQ(cell.right, 10 + size.cx);
+    EXPECT_EQ(cell.bottom, 5 + size.cy);
+    // Right-aligned on the baseline ends at x.
+    cv.Fill(White);
+    SetTextAlign(cv.dc, TA_RIGHT | TA_BASELINE);
+    TextOutW(cv.dc, 150, 30, u"Lumio", 5);
+    cell = cv.Ink(White);
+    EXPECT_EQ(cell.right, 150);
+    EXPECT_EQ(cell.top, 30 - tm.tmAscent);
+    SelectObject(cv.dc, old);
+    DeleteObject(font);
+}
+
+TEST_F(Draw, drawTextCalcRectAgreesWithWhatItDraws)
+{
+    struct Case
+    {
+        const char16_t* text;
+        UINT format;
+        int width;
+        int lines;
+    };
+    const Case cases[] = {
+        {u"Single line of text", DT_SINGLELINE, 300, 1},
+        {u"Words that wrap onto several lines in a narrow box", DT_WORDBREAK, 120, 0},
+        {u"First line\nSecond, longer line\nThird", 0, 300, 3},
+        {u"Centred\nlines", DT_CENTER, 200, 2},
+    };
+    HFONT font = TestFont();
+    for (const auto& c : cases)
+    {
+        Canvas cv(320, 200);
+        HGDIOBJ old = SelectObject(cv.dc, font);
+        TEXTMETRICW tm;
+        GetTextMetricsW(cv.dc, &tm);
+        RECT calc{10, 10, 10 + c.width, 10};
+        int height = DrawTextW(cv.dc, c.text, -1, &calc, c.format | DT_CALCRECT);
+        EXPECT_EQ(cv.Ink(White).right, 0) << "DT_CALCRECT draws nothing";
+        EXPECT_EQ(height, calc.bottom - calc.top);
+        EXPECT_EQ(height % tm.tmHeight, 0);
+        if (c.lines)
+            EXPECT_EQ(height / tm.tmHeight, c.lines);
+        else
+            EXPECT_GT(height / tm.tmHeight, 1);
+        EXPECT_LE(calc.right - calc.left, c.width);
+        RECT draw = calc;
+        if (c.format & DT_CENTER)
+            draw.right = 10 + c.width;
+        SetBkMode(cv.dc, TRANSPARENT);
+        EXPECT_EQ(DrawTextW(cv.dc, c.text, -1, &draw, c.format | DT_NOCLIP), height);
+        RECT ink = cv.Ink(White);
+        RECT bound = c.format & DT_CENTER ? draw : calc;
+        EXPECT_GE(ink.left, bound.left - 1); // a glyph may overhang its advance by a pixel
+        EXPECT_LE(ink.right, bound.right + 1);
+        EXPECT_GE(ink.top, calc.top);
+        EXPECT_LE(ink.bottom, calc.bottom);
+        EXPECT_GT(ink.bottom, calc.bottom - tm.tmHeight); // the last line is there
+        SelectObject(cv.dc, old);
+    }
+    DeleteObject(font);
+}
+
+TEST_F(Draw, drawTextPlacesSingleLinesInTheRectangle)
+{
+    HFONT font = TestFont();
+    struct Case
+    {
+        UINT format;
+        bool right, bottom, centreH, centreV;
+    };
+    for (Case c : {Case{DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, true, true, false, false},
+                   Case{DT_SINGLELINE | DT_CENTER | DT_VCENTER, false, false, true, true}})
+    {
+        Canvas cv(200, 100);
+        HGDIOBJ old = SelectObject(cv.dc, font);
+        SIZE size;
+        GetTextExtentPoint32W(cv.dc, u"Mid", 3, &size);
+        SetBkColor(cv.dc, Blue); // opaque: the cell shows where the text went
+        RECT r{0, 0, 200, 100};
+        DrawTextW(cv.dc, u"Mid", -1, &r, c.format);
+        RECT cell = cv.Ink(White);
+        if (c.right)
+            EXPECT_EQ(cell.right, 200);
+        if (c.bottom)
+            EXPECT_EQ(cell.bottom, 100);
+        if (c.centreH)
+            EXPECT_EQ(cell.left, (200 - size.cx) / 2);
+        if (c.centreV)
+            EXPECT_EQ(cell.top, (100 - size.cy) / 2);
+        SelectObject(cv.dc, old);
+    }
+    DeleteObject(font);
+}
+
+TEST_F(Draw, drawTextEllipsesAndPrefixes)
+{
+    HFONT font = TestFont();
+    Canvas cv(300, 60);
+    HGDIOBJ old = SelectObject(cv.dc, font);
+    SetBkMode(cv.dc, TRANSPARENT);
+    // Too long for 80 pixels: cut with "..." and kept inside even without clipping.
+    for (UINT ellipsis : {static_cast<UINT>(DT_END_ELLIPSIS), static_cast<UINT>(DT_PATH_ELLIPSIS),
+                          static_cast<UINT>(DT_WORD_ELLIPSIS)})
+    {
+        cv.Fill(White);
+        RECT r{0, 0, 80, 20};
+        DrawTextW(cv.dc, u"/home/user/Pictures/Holiday/IMG_0001.JPG", -1, &r, DT_SINGLELINE | DT_NOCLIP | ellipsis);
+        EXPECT_LE(cv.Ink(White).right, 80) << ellipsis;
+        EXPECT_GT(cv.Ink(White).right, 40) << ellipsis;
+    }
+    // "&File" underlines the F and draws no '&'; DT_NOPREFIX draws the '&'.
+    SIZE amp, f;
+    GetTextExtentPoint32W(cv.dc, u"&", 1, &amp);
+    GetTextExtentPoint32W(cv.dc, u"F", 1, &f);
+    TEXTMETRICW tm;
+    GetTextMetricsW(cv.dc, &tm);
+    cv.Fill(White);
+    RECT r{0, 0, 300, 60};
+    DrawTextW(cv.dc, u"&File", -1, &r, DT_SINGLELINE);
+    RECT prefixed = cv.Ink(White);
+    int underlineRow = tm.tmAscent + 1;
+    bool underlined = false;
+    for (int y = tm.tmAscent + 1; y < tm.tmHeight && !underlined; ++y)
+    {
+        int run = 0;
+        for (int x = 0; x < f.cx; ++x)
+            run += cv.At(x, y) != White;
+        if (run >= f.cx - 2)
+        {
+            underlined = true;
+            underlineRow = y;
+        }
+    }
+    EXPECT_TRUE(underlined);
+    for (int x = f.cx + 2; x < 300; ++x)
+        EXPECT_EQ(cv.At(x, underlineRow), White) << x; // only the F
+    cv.Fill(White);
+    DrawTextW(cv.dc, u"&File", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    RECT plain = cv.Ink(White);
+    EXPECT_GT(plain.right - prefixed.right, amp.cx / 2);
+    cv.Fill(White);
+    RECT calc{0, 0, 0, 0};
+    DrawTextW(cv.dc, u"A&&B", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+    SIZE ab;
+    GetTextExtentPoint32W(cv.dc, u"A&B", 3, &ab);
+    EXPECT_EQ(calc.right, ab.cx);
+    SelectObject(cv.dc, old);
+    DeleteObject(font);
+}
+
+TEST_F(Draw, fontHeightsFollowTheSignConvention)
+{
+    Canvas cv(10, 10);
+    HFONT em = TestFont(-20), cell = TestFont(20);
+    TEXTMETRICW a, b;
+    HGDIOBJ old = SelectObject(cv.dc, em);
+    GetTextMetricsW(cv.dc, &a);
+    SelectObject(cv.dc, cell);
+    GetTextMetricsW(cv.dc, &b);
+    SelectObject(cv.dc, old);
+    EXPECT_GT(a.tmHeight, 20); // character height 20: the cell is taller
+    EXPECT_EQ(a.tmInternalLeading, a.tmHeight - 20);
+    EXPECT_LE(std::abs(b.tmHeight - 20), 1); // cell height 20
+    LOGFONTW lf{};
+    EXPECT_EQ(GetObjectW(em, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -20);
+    WCHAR face[LF_FACESIZE];
+    SelectObject(cv.dc, em);
+    GetTextFaceW(cv.dc, LF_FACESIZE, face);
+    EXPECT_EQ(std::u16string(face), u"DejaVu Sans");
+    SelectObject(cv.dc, old);
+    DeleteObject(em);
+    DeleteObject(cell);
+}
