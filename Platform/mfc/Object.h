@@ -162,7 +162,17 @@ public:
     CInvalidArgException();
 };
 
+// A system resource (a handle, a named object) could not be had.
+class CResourceException : public CSimpleException
+{
+    DECLARE_DYNAMIC(CResourceException)
+
+public:
+    CResourceException();
+};
+
 [[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowResourceException();
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowInvalidArgException();
 

@@ -98,6 +98,7 @@ IMPLEMENT_DYNAMIC(CSimpleException, CException)
 IMPLEMENT_DYNAMIC(CMemoryException, CSimpleException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CSimpleException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CSimpleException)
+IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
 
 void CException::Delete()
 {
@@ -133,6 +134,9 @@ CMemoryException::CMemoryException() : CSimpleException(u"There is not enough me
 CNotSupportedException::CNotSupportedException() : CSimpleException(u"This operation is not supported.") {}
 CInvalidArgException::CInvalidArgException() : CSimpleException(u"An argument was invalid or out of range.") {}
 
+CResourceException::CResourceException() : CSimpleException(u"A system resource could not be obtained.") {}
+
 void AfxThrowMemoryException() { throw new CMemoryException(); }
+void AfxThrowResourceException() { throw new CResourceException(); }
 void AfxThrowNotSupportedException() { throw new CNotSupportedException(); }
 void AfxThrowInvalidArgException() { throw new CInvalidArgException(); }
