@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -199,7 +200,8 @@ void Vips_24To48(benchmark::State& state)
     }
 }
 
-// Keeps each benchmark's real time per iteration for the closing ratios.
+// Keeps each benchmark's real time per iteration (the median when repeated)
+// for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -207,10 +209,31 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                samples[name].push_back(run.GetAdjustedRealTime());
+        }
     }
-    std::map<std::string, double> times;
+    double Time(const std::string& name) const
+    {
+        if (auto m = medians.find(name); m != medians.end())
+            return m->second;
+        auto s = samples.find(name);
+        if (s == samples.end() || s->second.empty())
+            return -1;
+        std::vector<double> sorted = s->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, std::vector<double>> samples;
 };
 
 } // namespace
@@ -236,9 +259,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto ratio = [&](const char* ours, const char* peer) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(peer);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("ratio %-14s / %-24s = %.3f\n", ours, peer, a->second / b->second);
+        const double a = reporter.Time(ours), b = reporter.Time(peer);
+        if (a > 0 && b > 0)
+            std::printf("ratio %-14s / %-24s = %.3f\n", ours, peer, a / b);
     };
     std::printf("\n%d x %d pixels, %d libvips threads\n", kWidth, kHeight, vips_concurrency_get());
     ratio("Lumio_Grey8", "Vips_Grey8_Colourspace");

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <cstring>
 #include <new>
 
 // ---- the process-wide holder ---------------------------------------------------------
