@@ -23,7 +23,8 @@ template <class Ch> bool Put(View<Ch> text, Ch* out, int size)
 {
     if (!out || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
         return false;
-    std::memmove(out, text.data(), text.size() * sizeof(Ch));
+    if (!text.empty())
+        std::memmove(out, text.data(), text.size() * sizeof(Ch));
     out[text.size()] = 0;
     return true;
 }
@@ -574,7 +575,8 @@ LPWSTR DupStringW(LPCWSTR text)
 {
     View<WCHAR> s = ViewOf(text);
     auto* copy = new WCHAR[s.size() + 1];
-    std::memcpy(copy, s.data(), s.size() * sizeof(WCHAR));
+    if (!s.empty())
+        std::memcpy(copy, s.data(), s.size() * sizeof(WCHAR));
     copy[s.size()] = 0;
     return copy;
 }
@@ -583,7 +585,8 @@ LPSTR DupStringA(LPCSTR text)
 {
     View<char> s = ViewOf(text);
     auto* copy = new char[s.size() + 1];
-    std::memcpy(copy, s.data(), s.size());
+    if (!s.empty())
+        std::memcpy(copy, s.data(), s.size());
     copy[s.size()] = 0;
     return copy;
 }
