@@ -1,0 +1,539 @@
+#include "Common/imaging/FilteredRescale.h"
+
+#include "Common/imaging/DIB.h"
+#include "KernelSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+// 768 entries for the sums −256 … 511: 0 below, the value, 255 above.
+struct ClampTable
+{
+    BYTE values[768];
+    ClampTable()
+    {
+        for (int i = 0; i < 768; ++i)
+            values[i] = static_cast<BYTE>(std::clamp(i - 256, 0, 255));
+    }
+};
+
+inline BYTE ClampByte(int v)
+{
+    static const ClampTable table;
+    if (v < -256 || v > 511) // cannot happen with normalised weights; clamp fully all the same
+        return v < 0 ? 0 : 255;
+    return table.values[v + 256];
+}
+
+inline WORD ClampWord(long long v)
+{
+    return static_cast<WORD>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+}
+
+// ---- source preparation -------------------------------------------------------
+
+// The source as rows of C samples of T per pixel, in the form the passes read.
+struct Prepared
+{
+    int wide = 0;     // 0: bytes, 1: 16-bit samples
+    int channels = 0; // 1, 3 or 4
+    const BYTE* bits = nullptr;
+    ptrdiff_t stride = 0;
+    std::vector<BYTE> own; // expanded copy of palette and 5-5-5 sources
+};
+
+bool Prepare(const BITMAPINFOHEADER* h, const BYTE* bits, bool grey, Prepared& out)
+{
+    int width = h->biWidth, height = kernels::Height(h);
+    int bpp = h->biBitCount;
+    int stride = kernels::RowBytes(width, bpp);
+    const RGBQUAD* palette = DIBColorTable(h);
+    int entries = DIBNumColors(h);
+    auto entry = [&](int index) -> RGBQUAD {
+        if (index < entries)
+            return palette[index];
+        return RGBQUAD{0, 0, 0, 0};
+    };
+    if (h->biCompression == BI_GREY16 || (bpp == 16 && grey))
+    {
+        if (bpp != 16 || !grey)
+            return false;
+        out = Prepared{1, 1, bits, stride, {}};
+        return true;
+    }
+    if (bpp == 64)
+    {
+        if (grey)
+            return false;
+        out = Prepared{1, 4, bits, stride, {}};
+        return true;
+    }
+    if (bpp == 24)
+    {
+        if (grey)
+            return false;
+        out = Prepared{0, 3, bits, stride, {}};
+        return true;
+    }
+    if (bpp == 1 || bpp == 4 || bpp == 8)
+    {
+        int c = grey ? 1 : 3;
+        out.wide = 0;
+        out.channels = c;
+        out.stride = static_cast<ptrdiff_t>(width) * c;
+        out.own.resize(static_cast<size_t>(out.stride) * height);
+        for (int y = 0; y < height; ++y)
+        {
+            const BYTE* s = bits + static_cast<ptrdiff_t>(stride) * y;
+            BYTE* d = out.own.data() + out.stride * y;
+            for (int x = 0; x < width; ++x)
+            {
+                int index = bpp == 8 ? s[x] : kernels::GetPackedPixel(s, bpp, x);
+                RGBQUAD q = entry(index);
+                if (grey)
+                    d[x] = q.rgbGreen;
+                else
+                {
+                    d[3 * x] = q.rgbBlue;
+                    d[3 * x + 1] = q.rgbGreen;
+                    d[3 * x + 2] = q.rgbRed;
+                }
+            }
+        }
+        out.bits = out.own.data();
+        return true;
+    }
+    if (bpp == 16 && !grey)
+    {
+        out.wide = 0;
+        out.channels = 3;
+        out.stride = static_cast<ptrdiff_t>(width) * 3;
+        out.own.resize(static_cast<size_t>(out.stride) * height);
+        for (int y = 0; y < height; ++y)
+        {
+            const BYTE* s = bits + static_cast<ptrdiff_t>(stride) * y;
+            BYTE* d = out.own.data() + out.stride * y;
+            for (int x = 0; x < width; ++x)
+            {
+                int v = s[2 * x] | (s[2 * x + 1] << 8);
+                d[3 * x] = static_cast<BYTE>((v & 0x1F) << 3);
+                d[3 * x + 1] = static_cast<BYTE>(((v >> 5) & 0x1F) << 3);
+                d[3 * x + 2] = static_cast<BYTE>(((v >> 10) & 0x1F) << 3);
+            }
+        }
+        out.bits = out.own.data();
+        return true;
+    }
+    return false;
+}
+
+// ---- the passes ----------------------------------------------------------------
+
+constexpr int kBlock = 16; // destination columns per block
+
+template <typename T, int C>
+struct Passes
+{
+    using Acc = std::conditional_t<sizeof(T) == 1, int, long long>;
+
+    static T Clamp(Acc v)
+    {
+        if constexpr (sizeof(T) == 1)
+            return ClampByte(static_cast<int>(v >> 16));
+        else
+            return ClampWord(v >> 16);
+    }
+
+    // Horizontal pass of one source row for columns [x0, x1) into out[k * C + c].
+    static void Horizontal(const T* row, const std::vector<ContributionList>& lists, int x0, int x1, T* out)
+    {
+        for (int x = x0; x < x1; ++x, out += C)
+        {
+            const ContributionList& list = lists[x];
+            const int n = static_cast<int>(list.index.size());
+            const int* idx = list.index.data();
+            const int* w = list.weight.data();
+            const T* first = row + static_cast<ptrdiff_t>(idx[0]) * C;
+            Acc acc[C] = {};
+            bool equal = true;
+            for (int j = 0; j < n; ++j)
+            {
+                const T* p = row + static_cast<ptrdiff_t>(idx[j]) * C;
+                for (int c = 0; c < C; ++c)
+                {
+                    acc[c] += static_cast<Acc>(w[j]) * p[c];
+                    equal &= (c == 3) || p[c] == first[c];
+                }
+            }
+            for (int c = 0; c < C; ++c)
+                out[c] = equal ? first[c] : Clamp(acc[c]);
+        }
+    }
+
+    // Vertical pass of one destination row: buffer rows hold `span` samples.
+    static void Vertical(const T* buffer, int span, int rowOffset, const ContributionList& list, T* out, int pixels)
+    {
+        const int n = static_cast<int>(list.index.size());
+        Acc acc[kBlock * C];
+        bool differs[kBlock * C];
+        const T* first = buffer + static_cast<ptrdiff_t>(list.index[0] - rowOffset) * span;
+        for (int i = 0; i < span; ++i)
+        {
+            acc[i] = 0;
+            differs[i] = false;
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            const T* p = buffer + static_cast<ptrdiff_t>(list.index[j] - rowOffset) * span;
+            const Acc w = list.weight[j];
+            for (int i = 0; i < span; ++i)
+            {
+                acc[i] += w * p[i];
+                differs[i] |= p[i] != first[i];
+            }
+        }
+        for (int k = 0; k < pixels; ++k)
+        {
+            bool equal = true;
+            for (int c = 0; c < (C == 4 ? 3 : C); ++c)
+                equal &= !differs[k * C + c];
+            for (int c = 0; c < C; ++c)
+                out[k * C + c] = equal ? first[k * C + c] : Clamp(acc[k * C + c]);
+        }
+    }
+};
+
+// Writes one destination pixel row segment from intermediate samples.
+template <typename T, int C>
+void Store(const T* in, BYTE* out, int dstBits, int pixels)
+{
+    if constexpr (C == 1)
+    {
+        for (int k = 0; k < pixels; ++k)
+        {
+            unsigned v = in[k];
+            if (dstBits == 8)
+                out[k] = static_cast<BYTE>(sizeof(T) == 1 ? v : v >> 8);
+            else
+            {
+                WORD w = static_cast<WORD>(sizeof(T) == 1 ? v << 8 : v);
+                std::memcpy(out + 2 * k, &w, 2);
+            }
+        }
+    }
+    else
+        std::memcpy(out, in, sizeof(T) * C * static_cast<size_t>(pixels));
+}
+
+struct Shared
+{
+    std::atomic<int> finished{0};
+    std::atomic<int> stop{0};
+};
+
+template <typename T, int C>
+void RunPasses(const Prepared& src, int srcHeight, const RescaleJob& job, const std::vector<ContributionList>& hl,
+               const std::vector<ContributionList>& vl, int yFirst, int yLast, int rowLo, int rowHi,
+               Shared& shared, bool& allocFailed)
+{
+    const int dstWidth = job.dstHeader->biWidth;
+    const int dstBitsPerPixel = job.dstHeader->biBitCount;
+    const int dstStride = kernels::RowBytes(dstWidth, dstBitsPerPixel);
+    const int dstBpp = dstBitsPerPixel / 8;
+    const int blocks = (dstWidth + kBlock - 1) / kBlock;
+    const int rows = rowHi - rowLo;
+    (void)srcHeight;
+    int threads = job.threads;
+#ifdef _OPENMP
+    if (threads <= 0)
+        threads = omp_get_max_threads();
+#pragma omp parallel num_threads(threads)
+#endif
+    {
+        std::vector<T> buffer;
+        bool ok = true;
+        try
+        {
+            buffer.resize(static_cast<size_t>(rows) * kBlock * C);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ok = false;
+        }
+        if (!ok)
+        {
+#ifdef _OPENMP
+#pragma omp critical
+#endif
+            allocFailed = true;
+            shared.stop = 1;
+        }
+        bool reporter = true;
+#ifdef _OPENMP
+        reporter = omp_get_thread_num() == 0;
+#endif
+        T line[kBlock * C];
+#ifdef _OPENMP
+#pragma omp for schedule(static)
+#endif
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (shared.stop.load(std::memory_order_relaxed) || !ok)
+                continue;
+            int x0 = b * kBlock, x1 = std::min(dstWidth, x0 + kBlock);
+            int pixels = x1 - x0, span = pixels * C;
+            for (int r = rowLo; r < rowHi; ++r)
+            {
+                const T* row = reinterpret_cast<const T*>(src.bits + src.stride * r);
+                Passes<T, C>::Horizontal(row, hl, x0, x1, buffer.data() + static_cast<size_t>(r - rowLo) * span);
+            }
+            for (int y = yFirst; y < yLast; ++y)
+            {
+                Passes<T, C>::Vertical(buffer.data(), span, rowLo, vl[y], line, pixels);
+                Store<T, C>(line, job.dstBits + static_cast<ptrdiff_t>(dstStride) * y + dstBpp * x0,
+                            dstBitsPerPixel, pixels);
+            }
+            int done = shared.finished.fetch_add(pixels) + pixels;
+            if (reporter && job.progress)
+            {
+                int now = static_cast<int>(static_cast<long long>(done) * 100 / dstWidth);
+                int before = static_cast<int>(static_cast<long long>(done - pixels) * 100 / dstWidth);
+                if (now != before && !job.progress(job.data, now, 100))
+                    shared.stop = 1;
+            }
+        }
+    }
+}
+} // namespace
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    x *= kPi;
+    return std::sin(x) / x;
+}
+
+double RescaleFilterValue(int filter, double x)
+{
+    double t = std::fabs(x);
+    switch (filter)
+    {
+    case 0:
+        return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0;
+    case 1:
+        return t < 1.0 ? 1.0 - t : 0.0;
+    case 2:
+        return t < 1.0 ? (2.0 * t - 3.0) * t * t + 1.0 : 0.0;
+    case 3:
+        if (t < 0.5)
+            return 0.75 - t * t;
+        if (t < 1.5)
+            return 0.5 * (t - 1.5) * (t - 1.5);
+        return 0.0;
+    case 4:
+        if (t < 1.0)
+            return 0.5 * t * t * t - t * t + 0.6666666666666666;
+        if (t < 2.0)
+            return (2.0 - t) * (2.0 - t) * (2.0 - t) * 0.16666666666666666;
+        return 0.0;
+    case 5:
+        return t < 3.0 ? Sinc(t) * Sinc(t / 3.0) : 0.0;
+    case 6:
+        if (t < 1.0)
+            return (7.0 * t * t * t - 12.0 * t * t + 5.333333333333333) * 0.16666666666666666;
+        if (t < 2.0)
+            return (-2.3333333333333335 * t * t * t + 12.0 * t * t - 20.0 * t + 10.666666666666666) *
+                   0.16666666666666666;
+        return 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+double RescaleFilterSupport(int filter)
+{
+    static const double supports[7] = {0.5, 1.0, 1.0, 1.5, 2.0, 3.0, 2.0};
+    return (filter >= 0 && filter < 7) ? supports[filter] : 0.0;
+}
+
+int BuildContributions(ContributionList& list, double scale, double support, int sourceSize, int filter, int d)
+{
+    // Both directions map pixel centres onto pixel centres. Placing a reduced
+    // sample at d / scale instead would shift the whole picture by half a
+    // source pixel toward the top-left corner.
+    double width, centre, factor;
+    if (scale < 1.0)
+    {
+        width = support / scale;
+        centre = (d + 0.5) / scale - 0.5;
+        factor = scale;
+    }
+    else
+    {
+        width = support;
+        centre = (d + 0.5) / scale - 0.5;
+        factor = 1.0;
+    }
+    try
+    {
+        list.index.clear();
+        list.weight.clear();
+        size_t room = static_cast<size_t>(width * 2 + 1.5);
+        list.index.reserve(room);
+        list.weight.reserve(room);
+        int lo = static_cast<int>(std::ceil(centre - width)), hi = static_cast<int>(std::floor(centre + width));
+        double sum = 0.0;
+        for (int i = lo; i <= hi; ++i)
+        {
+            double w = RescaleFilterValue(filter, factor * (centre - i)) * factor;
+            int n = i;
+            if (n < 0)
+                n = -n;
+            if (n >= sourceSize)
+                n = 2 * sourceSize - n - 1;
+            n = std::clamp(n, 0, sourceSize - 1); // tiny sources mirror more than once
+            list.index.push_back(n);
+            list.weight.push_back(static_cast<int>(w * 65536 + 0.5));
+            sum += w;
+        }
+        if (list.index.empty() || sum == 0.0)
+        {
+            // No weight at all (cannot happen with these filters): the nearest sample.
+            list.index.assign(1, std::clamp(static_cast<int>(std::lround(centre)), 0, sourceSize - 1));
+            list.weight.assign(1, 65536);
+            return 0;
+        }
+        for (int& w : list.weight)
+            w = static_cast<int>(w / sum);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    return 0;
+}
+
+int RunFilteredRescale(const RescaleJob& job)
+{
+    const BITMAPINFOHEADER* sh = job.srcHeader;
+    BITMAPINFOHEADER* dh = job.dstHeader;
+    if (!sh || !dh || !job.srcBits || !job.dstBits)
+        return 0;
+    if (sh->biCompression != 0 && sh->biCompression != BI_GREY16 && sh->biCompression != BI_RGB16)
+        return 0;
+    if (job.filter < 0 || job.filter > 6)
+        return 0;
+    int srcW = sh->biWidth, srcH = kernels::Height(sh);
+    int dstW = dh->biWidth, dstH = kernels::Height(dh);
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
+        return 0;
+    int dstBits = dh->biBitCount;
+    if (dstBits != 8 && dstBits != 16 && dstBits != 24 && dstBits != 64)
+        return 0;
+    bool grey = dstBits == 8 || dstBits == 16;
+    Prepared src;
+    try
+    {
+        if (!Prepare(sh, job.srcBits, grey, src))
+            return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    if ((dstBits == 24 && !(src.wide == 0 && src.channels == 3)) || (dstBits == 64 && src.channels != 4))
+        return 0;
+    if (dstBits == 8)
+    {
+        RGBQUAD* table = DIBColorTable(dh);
+        for (int i = 0; i < 256; ++i)
+            table[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    }
+
+    int filter = job.filter;
+    double support = RescaleFilterSupport(filter);
+    if (dstW < support || dstH < support)
+    {
+        filter = 0;
+        support = 0.5;
+    }
+    double xScale = static_cast<double>(dstW) / srcW, yScale = static_cast<double>(dstH) / srcH;
+    int yFirst = std::clamp(job.firstRow, 0, dstH);
+    int yLast = job.lastRow < 0 ? dstH : std::clamp(job.lastRow, yFirst, dstH);
+    if (yFirst >= yLast)
+        return 1;
+
+    std::vector<ContributionList> vl, hl;
+    try
+    {
+        vl.resize(dstH);
+        hl.resize(dstW);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    std::atomic<int> listFailed{0};
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(job.threads > 0 ? job.threads : omp_get_max_threads())
+#endif
+    for (int y = yFirst; y < yLast; ++y)
+        if (BuildContributions(vl[y], yScale, support, srcH, filter, y) != 0)
+            listFailed = 1;
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(job.threads > 0 ? job.threads : omp_get_max_threads())
+#endif
+    for (int x = 0; x < dstW; ++x)
+        if (BuildContributions(hl[x], xScale, support, srcW, filter, x) != 0)
+            listFailed = 1;
+    if (listFailed)
+        return -1;
+    // Source rows the destination rows in range read.
+    int rowLo = srcH, rowHi = 0;
+    for (int y = yFirst; y < yLast; ++y)
+        for (int i : vl[y].index)
+        {
+            rowLo = std::min(rowLo, i);
+            rowHi = std::max(rowHi, i + 1);
+        }
+
+    Shared shared;
+    bool allocFailed = false;
+    if (src.wide == 0 && src.channels == 1)
+        RunPasses<BYTE, 1>(src, srcH, job, hl, vl, yFirst, yLast, rowLo, rowHi, shared, allocFailed);
+    else if (src.wide == 0)
+        RunPasses<BYTE, 3>(src, srcH, job, hl, vl, yFirst, yLast, rowLo, rowHi, shared, allocFailed);
+    else if (src.channels == 1)
+        RunPasses<WORD, 1>(src, srcH, job, hl, vl, yFirst, yLast, rowLo, rowHi, shared, allocFailed);
+    else
+        RunPasses<WORD, 4>(src, srcH, job, hl, vl, yFirst, yLast, rowLo, rowHi, shared, allocFailed);
+    if (allocFailed)
+        return 0;
+    return shared.stop ? 0 : 1;
+}
+
+int ScaleWithFilter(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, BITMAPINFOHEADER* dstHeader,
+                    BYTE* dstBits, int filter, IP_ProgressCallback progress, void* data)
+{
+    RescaleJob job;
+    job.srcHeader = srcHeader;
+    job.srcBits = srcBits;
+    job.dstHeader = dstHeader;
+    job.dstBits = dstBits;
+    job.filter = filter;
+    job.progress = progress;
+    job.data = data;
+    return RunFilteredRescale(job);
+}

@@ -1,0 +1,127 @@
+#include "Common/imaging/QuarterTurn.h"
+
+#include "KernelSupport.h"
+
+#include <cstring>
+
+namespace
+{
+int Reduce(int angle)
+{
+    return (angle + 360) % 360;
+}
+} // namespace
+
+void IP_QuarterTurnPoints(int width, int height, int angle, POINT* points, int count)
+{
+    int a = Reduce(angle);
+    for (int i = 0; i < count; ++i)
+    {
+        LONG x = points[i].x, y = points[i].y;
+        switch (a)
+        {
+        case 90:
+            points[i].x = height - 1 - y;
+            points[i].y = x;
+            break;
+        case 180:
+            points[i].x = width - 1 - x;
+            points[i].y = height - 1 - y;
+            break;
+        case 270:
+            points[i].x = y;
+            points[i].y = width - 1 - x;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+SIZE* IP_QuarterTurnSize(SIZE* out, int width, int height, int angle)
+{
+    int a = Reduce(angle);
+    if (a == 90 || a == 270)
+        *out = SIZE{height, width};
+    else
+        *out = SIZE{width, height};
+    return out;
+}
+
+int IP_QuarterTurnBits(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, const BITMAPINFOHEADER* dstHeader,
+                       BYTE* dstBits, int angle, IP_ProgressCallback progress, void* data, double start, double end)
+{
+    if (!srcHeader || !srcBits || !dstHeader || !dstBits)
+        return 0;
+    int bits = srcHeader->biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 64)
+        return 0;
+    if (dstHeader->biBitCount != bits)
+        return 0;
+    int W = srcHeader->biWidth, H = kernels::Height(srcHeader);
+    int dstW = dstHeader->biWidth, dstH = kernels::Height(dstHeader);
+    int srcStride = kernels::RowBytes(W, bits), dstStride = kernels::RowBytes(dstW, bits);
+    int a = Reduce(angle);
+    if (a != 0 && a != 90 && a != 180 && a != 270)
+        return 0;
+    // The destination must have the turned size: a wrong one would be written past.
+    bool swapped = a == 90 || a == 270;
+    if ((swapped ? (dstW != H || dstH != W) : (dstW != W || dstH != H)))
+        return 0;
+    if (bits < 8)
+        std::memset(dstBits, 0, static_cast<size_t>(dstStride) * dstH);
+    if (a == 0)
+    {
+        std::memcpy(dstBits, srcBits, static_cast<size_t>(dstStride) * dstH);
+        return 1;
+    }
+    const int bpp = bits / 8;
+    auto copyPixel = [&](const BYTE* srow, int x, BYTE* drow, int dx) {
+        if (bits < 8)
+            kernels::OrPackedPixel(drow, bits, dx, kernels::GetPackedPixel(srow, bits, x));
+        else
+            std::memcpy(drow + static_cast<ptrdiff_t>(bpp) * dx, srow + static_cast<ptrdiff_t>(bpp) * x, bpp);
+    };
+    if (a == 180)
+    {
+        for (int s = 0; s < H; ++s)
+        {
+            const BYTE* srow = kernels::Row(srcBits, srcStride, s);
+            BYTE* drow = kernels::Row(dstBits, dstStride, H - 1 - s);
+            if (bits >= 8)
+            {
+                const BYTE* sp = srow + static_cast<ptrdiff_t>(bpp) * (W - 1);
+                BYTE* dp = drow;
+                for (int x = 0; x < W; ++x, sp -= bpp, dp += bpp)
+                    std::memcpy(dp, sp, bpp);
+            }
+            else
+                for (int x = 0; x < W; ++x)
+                    copyPixel(srow, x, drow, W - 1 - x);
+            if (!kernels::ReportRowPercent(progress, data, start, end, s, H))
+                return 0;
+        }
+        return 1;
+    }
+    // Quarter turns walk source rows in blocks of columns so that the scattered
+    // writes stay within a few cache lines of each destination row.
+    for (int s = 0; s < H; ++s)
+    {
+        const BYTE* srow = kernels::Row(srcBits, srcStride, s);
+        if (a == 90)
+        {
+            // column x of stored row s → column s of stored row W − 1 − x
+            for (int x = 0; x < W; ++x)
+                copyPixel(srow, x, kernels::Row(dstBits, dstStride, W - 1 - x), s);
+        }
+        else
+        {
+            // column x of stored row s → column H − 1 − s of stored row x
+            for (int x = 0; x < W; ++x)
+                copyPixel(srow, x, kernels::Row(dstBits, dstStride, x), H - 1 - s);
+        }
+        if (!kernels::ReportRowPercent(progress, data, start, end, s, H))
+            return 0;
+    }
+    return 1;
+}

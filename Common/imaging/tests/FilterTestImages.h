@@ -1,0 +1,218 @@
+// Pictures for the filter and kernel tests: deterministic patterns in every
+// depth, conversion to top-down RGB, and round trips through ImageMagick and
+// libvips on files in a temporary folder.
+#pragma once
+
+#include "Common/imaging/DIBFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testimages
+{
+
+// A byte pattern that varies along both axes and between channels, with
+// hard edges and smooth ramps, so that any misplaced pixel shows.
+inline BYTE PatternByte(int x, int y, int c)
+{
+    return static_cast<BYTE>((x * 7 + y * 13 + c * 71 + ((x / 5 + y / 3) % 2) * 97 + x * y) & 0xFF);
+}
+
+// A picture of the given depth filled with the pattern (palette pictures get
+// a grey ramp, 64-bit pictures the pattern in the high and low bytes).
+inline CDIBPtr MakePicture(int width, int height, int bits, BOOL grey16 = FALSE)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(width, height, bits, 0, nullptr, nullptr, grey16);
+    if (picture.IsNull())
+        return picture;
+    DWORD stride = picture->GetStride();
+    for (int row = 0; row < height; ++row)
+    {
+        BYTE* p = picture->GetScanLine(row);
+        std::memset(p, 0, stride);
+        int y = height - 1 - row;
+        if (bits < 8)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                int v = PatternByte(x, y, 0) >> (8 - bits);
+                if (bits == 1)
+                    p[x >> 3] |= static_cast<BYTE>(v << (7 - (x & 7)));
+                else
+                    p[x >> 1] |= static_cast<BYTE>((x & 1) ? v : v << 4);
+            }
+            continue;
+        }
+        int bytes = bits / 8;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < bytes; ++c)
+                p[x * bytes + c] = PatternByte(x, y, c);
+    }
+    return picture;
+}
+
+// A picture of one colour.
+inline CDIBPtr MakeUniform(int width, int height, int bits, const std::vector<BYTE>& pixel)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(width, height, bits, 0, nullptr, nullptr, FALSE);
+    for (int row = 0; row < height; ++row)
+    {
+        BYTE* p = picture->GetScanLine(row);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(p + x * pixel.size(), pixel.data(), pixel.size());
+    }
+    return picture;
+}
+
+// Top-down RGB bytes of a picture (palette pictures through their table).
+inline std::vector<BYTE> TopDownRGB(const CDIBPtr& picture)
+{
+    std::vector<BYTE> out;
+    int w = picture->GetWidth(), h = picture->GetHeight();
+    out.reserve(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            BYTE bgr[3];
+            picture->GetPixelColor(x, y, bgr);
+            out.push_back(bgr[2]);
+            out.push_back(bgr[1]);
+            out.push_back(bgr[0]);
+        }
+    return out;
+}
+
+// True when two pictures have the same size, depth and pixel bytes (padding
+// ignored).
+inline bool SamePixels(const CDIBPtr& a, const CDIBPtr& b)
+{
+    if (a.IsNull() || b.IsNull() || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() ||
+        a->GetBitCount() != b->GetBitCount())
+        return false;
+    size_t used = (static_cast<size_t>(a->GetWidth()) * a->GetBitCount() + 7) / 8;
+    for (int row = 0; row < a->GetHeight(); ++row)
+        if (std::memcmp(a->GetScanLine(row), b->GetScanLine(row), used) != 0)
+            return false;
+    return true;
+}
+
+// A temporary folder removed with the object.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/lumio-filters-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        if (!path_.empty())
+            std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline bool WritePpm(const std::string& path, int width, int height, const std::vector<BYTE>& rgb)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Next number of a PPM header, skipping white space and "#" comment lines.
+inline bool PpmNumber(FILE* f, int& value)
+{
+    int ch = std::fgetc(f);
+    while (ch != EOF && (ch == '#' || std::isspace(ch)))
+    {
+        if (ch == '#')
+            while (ch != EOF && ch != '\n')
+                ch = std::fgetc(f);
+        ch = std::fgetc(f);
+    }
+    if (ch == EOF || !std::isdigit(ch))
+        return false;
+    value = 0;
+    while (ch != EOF && std::isdigit(ch))
+    {
+        value = value * 10 + (ch - '0');
+        ch = std::fgetc(f);
+    }
+    return ch != EOF && std::isspace(ch); // one white-space byte ends the number
+}
+
+inline bool ReadPpm(const std::string& path, int& width, int& height, std::vector<BYTE>& rgb)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    int maxValue = 0;
+    bool ok = std::fgetc(f) == 'P' && std::fgetc(f) == '6' && PpmNumber(f, width) && PpmNumber(f, height) &&
+              PpmNumber(f, maxValue) && maxValue == 255 && width > 0 && height > 0;
+    if (ok)
+    {
+        rgb.resize(static_cast<size_t>(width) * height * 3);
+        ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+inline int Run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// A 24-bit picture from top-down RGB bytes.
+inline CDIBPtr FromTopDownRGB(int width, int height, const std::vector<BYTE>& rgb)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* p = picture->GetScanLine(height - 1 - y);
+        const BYTE* s = rgb.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x)
+        {
+            p[3 * x] = s[3 * x + 2];
+            p[3 * x + 1] = s[3 * x + 1];
+            p[3 * x + 2] = s[3 * x];
+        }
+    }
+    return picture;
+}
+
+// The real photograph of the peer tests (Debian's rawtran-doc), read through
+// ImageMagick and cut to `width` × `height` from its top-left corner.
+inline CDIBPtr LoadPhotograph(const TempFolder& folder, int width, int height)
+{
+    std::string ppm = folder.File("photo.ppm");
+    std::string command = "/usr/bin/convert /usr/share/doc/rawtran/IMG_5952_orig.png -crop " +
+                          std::to_string(width) + "x" + std::to_string(height) + "+0+0 +repage -depth 8 " + ppm;
+    if (Run(command) != 0)
+        return CDIBPtr();
+    int w = 0, h = 0;
+    std::vector<BYTE> rgb;
+    if (!ReadPpm(ppm, w, h, rgb) || w != width || h != height)
+        return CDIBPtr();
+    return FromTopDownRGB(w, h, rgb);
+}
+
+} // namespace testimages
