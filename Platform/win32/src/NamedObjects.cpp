@@ -61,14 +61,15 @@ public:
     }
 
     // After fork() the files (and their locks) are shared with the parent:
-    // the child opens its own.
-    void ReopenAfterFork()
+    // the child opens its own. True when it did.
+    bool ReopenAfterFork()
     {
         if (pid_ == ::getpid())
-            return;
+            return false;
         Close();
         bool elsewhere = false;
         Open(elsewhere);
+        return true;
     }
 
     void Close()
@@ -114,6 +115,7 @@ public:
 
     bool IsSignalled(WaitContext& waiter) override
     {
+        ForgetParentsOwnership();
         if (owner_)
             return owner_ == &waiter;
         if (!fileLocked_)
@@ -152,6 +154,7 @@ public:
     {
         WaitContext& self = CurrentWaitContext();
         std::lock_guard guard(WaitMutex());
+        ForgetParentsOwnership();
         if (owner_ != &self)
         {
             SetLastError(ERROR_NOT_OWNER);
@@ -170,6 +173,7 @@ public:
 
     void OwnerEnded(WaitContext& owner) override
     {
+        ForgetParentsOwnership();
         if (owner_ != &owner)
             return;
         owner_ = nullptr;
@@ -181,6 +185,17 @@ public:
     bool NeedsPolling() const override { return true; }
 
 private:
+    // In a child made by fork() the ownership copied from the parent is the
+    // parent's: the child owns nothing until it takes the lock itself.
+    void ForgetParentsOwnership()
+    {
+        if (!files_.ReopenAfterFork())
+            return;
+        owner_ = nullptr;
+        recursion_ = 0;
+        fileLocked_ = false;
+    }
+
     void Unlock()
     {
         Flock(files_.Fd(), LOCK_UN);

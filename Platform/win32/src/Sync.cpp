@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <pthread.h>
 #include <sched.h>
 
 namespace win32
@@ -20,10 +21,30 @@ struct Names
     std::map<std::u16string, std::weak_ptr<Waitable>> objects;
 };
 
+// A child made by fork() starts with no names: the objects it inherited
+// belong to its parent (their files and locks are the parent's), so the
+// child opens its own on first use.
+void LockNamesForFork();
+void UnlockNamesAfterFork();
+void ForgetNamesInChild();
+
 Names& NameTable()
 {
-    static Names* names = new Names; // outlives static destructors
+    static Names* names = [] {
+        auto* n = new Names; // outlives static destructors
+        ::pthread_atfork(LockNamesForFork, UnlockNamesAfterFork, ForgetNamesInChild);
+        return n;
+    }();
     return *names;
+}
+
+void LockNamesForFork() { NameTable().lock.lock(); }
+void UnlockNamesAfterFork() { NameTable().lock.unlock(); }
+void ForgetNamesInChild()
+{
+    auto& names = NameTable();
+    names.objects.clear();
+    names.lock.unlock();
 }
 } // namespace
 
@@ -334,9 +355,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
     const auto result = FindOrMakeNamed(
         ObjectNameKey(name), IsA<Semaphore>,
         [&] { return MakeNamedSemaphore(ObjectNameKey(name), initialCount, maximumCount, true); }, object);
-    return HandleForNamed(result == NameLookup::Created && IsNamedObjectInUseElsewhere(*object) ? NameLookup::Existed
-                                                                                                 : result,
-                          std::move(object));
+    const bool elsewhere = result == NameLookup::Created && IsNamedObjectInUseElsewhere(*object);
+    return HandleForNamed(elsewhere ? NameLookup::Existed : result, std::move(object));
 }
 
 HANDLE OpenSemaphoreW(DWORD, BOOL, LPCWSTR name)
