@@ -72,12 +72,12 @@ protected:
         RegCloseKey(other);
     }
     // The worker makes (and renews) its request on its own thread, at a time
-    // the test cannot see: write once, give the call time to come (longer at
-    // each attempt), and write again only when it did not. True once a call
-    // came.
+    // the test cannot see: write once, give the call ample time to come even
+    // on a loaded machine (a second write before a slow call would count
+    // twice), and write again only when it did not. True once a call came.
     bool WriteUntilCalled(Calls& calls, const std::u16string& path)
     {
-        for (DWORD wait = 100; wait <= 6400; wait *= 2)
+        for (DWORD wait = 1500; wait <= 6000; wait *= 2)
         {
             EXPECT_EQ(WriteValue(path, u"[cmd-line(/v)]", ++ticks), ERROR_SUCCESS);
             if (WaitForSingleObject(calls.called, wait) == WAIT_OBJECT_0)
