@@ -12,6 +12,7 @@
 #include <vector>
 
 struct EXPR4;
+struct TAG4;
 
 // The open tables and registered calculations of a context.
 struct Code4Tables
@@ -177,7 +178,8 @@ struct DATA4
     long cacheFirst = 0;
     long cacheRows = 0;
 
-    std::unique_ptr<Index4Hooks> index;
+    std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)
+    TAG4* selected = nullptr;           // tag order, or record order when null
 };
 
 namespace xbase
@@ -216,4 +218,15 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
 int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMode, std::string& why);
 // Writes the row buffer to row recNo with its changed memos.
 int WriteRow(DATA4* data, long recNo);
+// Moves in the order of the selected tag (Index.cpp).
+int TagTop(DATA4* data);
+int TagBottom(DATA4* data);
+int TagSkip(DATA4* data, long count);
+// Opens the compound index of an opened table when its header says it has
+// one: r4success, or r4noOpen when it is missing or damaged (why says which).
+int OpenIndex(DATA4* data, std::string& why);
+// Positions the table at the end (no row) as a move past the last row does.
+int GoEof(DATA4* data);
+// Positions the table on a row without flushing first.
+int GoRow(DATA4* data, long recNo);
 } // namespace xbase

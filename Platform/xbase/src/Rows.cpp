@@ -267,7 +267,18 @@ int d4go(DATA4* data, long recNo)
     return ReadRecord(data, recNo);
 }
 
-static int GoEof(DATA4* data)
+int xbase::GoRow(DATA4* data, long recNo)
+{
+    if (recNo > data->count)
+        RefreshCount(data);
+    if (recNo < 1 || recNo > data->count)
+        return Fail(data, e4index, "the index names row " + std::to_string(recNo) + " outside the table");
+    data->atEof = false;
+    data->atBof = false;
+    return ReadRecord(data, recNo);
+}
+
+int xbase::GoEof(DATA4* data)
 {
     data->recNo = data->count + 1;
     data->atEof = true;
@@ -283,6 +294,8 @@ int d4top(DATA4* data)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    if (data->selected)
+        return TagTop(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -300,6 +313,8 @@ int d4bottom(DATA4* data)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    if (data->selected)
+        return TagBottom(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -317,6 +332,8 @@ int d4skip(DATA4* data, long count)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    if (data->selected)
+        return TagSkip(data, count);
     RefreshCount(data);
     long from = data->recNo;
     if (from < 1 && count > 0)

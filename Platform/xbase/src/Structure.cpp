@@ -3,6 +3,8 @@
 // moves it into place, so a failure leaves the old files untouched.
 #include "Internal.h"
 
+#include "Platform/xbase/Index4.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -95,7 +97,8 @@ int CopyRows(DATA4* source, DATA4* target)
 
 // Creates a table at path with the given columns (never temporary, safety
 // as given) and copies source's rows into it. Answers the new table open.
-DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<FIELD4INFO>& fields, int safety)
+DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<FIELD4INFO>& fields, int safety,
+                     bool withIndex)
 {
     CODE4* code = source->code;
     int savedTemp = code->createTemp, savedSafety = code->safety, savedBlock = code->memSizeMemo;
@@ -103,8 +106,7 @@ DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<F
     code->safety = safety;
     if (source->memo.IsOpen())
         code->memSizeMemo = int(source->memo.BlockSize());
-    std::vector<TAG4INFO> tags = d4tagInfo(source);
-    DATA4* target = d4create(code, path.c_str(), fields.data(), tags.data());
+    DATA4* target = d4create(code, path.c_str(), fields.data(), nullptr);
     code->createTemp = savedTemp;
     code->safety = savedSafety;
     code->memSizeMemo = savedBlock;
@@ -126,6 +128,26 @@ DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<F
         error4(code, rc, "copying rows failed", path.c_str());
         return nullptr;
     }
+    // The copy's index is built once from its rows.
+    std::vector<TAG4INFO> tags = d4tagInfo(source);
+    if (tags.size() > 1 && withIndex)
+    {
+        savedSafety = code->safety;
+        code->safety = 0;
+        rc = i4create(target, tags.data());
+        code->safety = savedSafety;
+        if (rc != r4success)
+        {
+            std::string memoPath = target->memoPath;
+            d4close(target);
+            ::unlink(path.c_str());
+            if (!memoPath.empty())
+                ::unlink(memoPath.c_str());
+            ::unlink((StemOf(path) + ".cdx").c_str());
+            error4(code, rc < 0 ? rc : e4index, "the copy's index cannot be built", path.c_str());
+            return nullptr;
+        }
+    }
     return target;
 }
 
@@ -144,7 +166,7 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
     // The rebuilt copy must not trip over this table's own share lock.
     int savedMode = data->code->accessMode;
     data->code->accessMode = OPEN4DENY_NONE;
-    DATA4* target = CreateAndCopy(data, newPath, fields, 0);
+    DATA4* target = CreateAndCopy(data, newPath, fields, 0, false);
     data->code->accessMode = savedMode;
     if (!target)
         return data->code->errorCode < 0 ? data->code->errorCode : e4create;
@@ -154,6 +176,13 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
 
     std::string oldMemo = data->memoPath;
     std::string memoPath = oldMemo.empty() ? stem + ".fpt" : oldMemo;
+    // The index refers to the old columns: it is rebuilt after the move.
+    std::vector<TagSpec> tagSpecs = data->tags;
+    std::string selected = d4tagSelected(data) ? t4alias(d4tagSelected(data)) : "";
+    if (data->index)
+        data->index->Close(data);
+    data->index.reset();
+    data->selected = nullptr;
     CloseFiles(data);
     bool moved = true;
     if (newHasMemo)
@@ -181,7 +210,20 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
         return Fail(data, e4rename, "cannot move the rebuilt table into place");
     if (rc != r4success)
         return Fail(data, rc, why);
-    return data->index ? data->index->RowsRenumbered(data) : r4success;
+    if (tagSpecs.empty())
+        return r4success;
+    // Rebuild the index over the new columns (tags on removed columns fail).
+    std::vector<TAG4INFO> list;
+    for (auto& t : tagSpecs)
+        list.push_back(TAG4INFO{t.name.c_str(), t.expression.c_str(), t.filter.c_str(), t.unique, 0});
+    list.push_back(TAG4INFO{nullptr, nullptr, nullptr, 0, 0});
+    int saved = data->code->safety;
+    data->code->safety = 0;
+    rc = i4create(data, list.data());
+    data->code->safety = saved;
+    if (rc == r4success && !selected.empty())
+        d4tagSelect(data, d4tag(data, selected.c_str()));
+    return rc;
 }
 
 } // namespace
@@ -197,7 +239,7 @@ DATA4* d4copy(DATA4* data, const char* name)
     auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         path += ".dbf";
-    return CreateAndCopy(data, path, d4fieldInfo(data), data->code->safety);
+    return CreateAndCopy(data, path, d4fieldInfo(data), data->code->safety, true);
 }
 
 int d4memoCompress(DATA4* data)

@@ -1,6 +1,7 @@
 // Opening, creating and closing tables; the header and its checks.
 #include "Internal.h"
 
+#include "Platform/xbase/Index4.h"
 #include "Platform/win32/UserFolders.h"
 
 #include <algorithm>
@@ -493,8 +494,12 @@ DATA4* d4open(CODE4* code, const char* name)
     data->code = code;
     std::string why;
     int rc = OpenFiles(data, path, code->readOnly != 0, code->accessMode, why);
+    if (rc == r4success && (data->header[28] & 0x01) && code->autoOpen)
+        rc = OpenIndex(data, why);
     if (rc != r4success)
         return OpenFail(code, data, rc, why, path);
+    for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
+        data->tags.push_back(TagSpec{t4alias(tag), t4expr(tag), t4filter(tag), t4unique(tag), 0});
     RegisterTable(data);
     return data;
 }
@@ -598,10 +603,26 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
         error4(code, rc < 0 ? rc : e4create, why.c_str(), path.c_str());
         return nullptr;
     }
-    for (const TAG4INFO* t = tags; t && t->name; ++t)
-        data->tags.push_back(TagSpec{t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
-                                     t->unique, t->descending});
     RegisterTable(data);
+    if (tags && tags->name)
+    {
+        int saved = code->safety;
+        code->safety = 0; // the index belongs to the new table
+        rc = i4create(data, tags);
+        code->safety = saved;
+        if (rc != r4success)
+        {
+            std::string memoPath = data->memoPath;
+            std::string indexPath = StemPath(path) + ".cdx";
+            d4close(data);
+            ::unlink(path.c_str());
+            if (!memoPath.empty())
+                ::unlink(memoPath.c_str());
+            ::unlink(indexPath.c_str());
+            error4(code, rc == r4unique ? e4unique : rc, "the tag list cannot be created", path.c_str());
+            return nullptr;
+        }
+    }
     return data;
 }
 

@@ -434,10 +434,17 @@ TEST(AContext, keepsTheTagListGivenAtCreate)
     ASSERT_NE(data, nullptr);
     auto list = d4tagInfo(data);
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_STREQ(list[1].name, "ID_ND_TAG");
-    EXPECT_STREQ(list[1].filter, ".NOT. DELETED()");
-    EXPECT_EQ(list[1].unique, r4unique);
     EXPECT_EQ(list[2].name, nullptr);
+    int seen = 0;
+    for (const auto& tag : list)
+        if (tag.name && std::string(tag.name) == "ID_ND_TAG")
+        {
+            ++seen;
+            EXPECT_STREQ(tag.filter, ".NOT. DELETED()");
+            EXPECT_EQ(tag.unique, r4unique);
+            EXPECT_STREQ(tag.expression, "ID");
+        }
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(ABufferedTable, countsHeldBackAppendsInTheFileWhenBufferingEnds)

@@ -1,0 +1,1565 @@
+// Compound indexes: the file layout (a tag directory and one B+tree per tag,
+// leaf keys compressed), maintenance on row changes, tag order and seeks.
+//
+// A file holds a 1024-byte header per tree (root, version, key length,
+// options, key and FOR expressions) and 512-byte nodes. Leaf nodes keep
+// their keys compressed: each key drops the bytes it shares with the key
+// before it and its trailing fill bytes (blanks for text, zero bytes
+// otherwise); the rest is packed from the end of the node backwards, and a
+// small bit-packed entry per key (row number, shared count, trailing count)
+// grows from the front. Interior nodes hold, per child, the child's greatest
+// key with its row number and the child's file offset. Entries order by key
+// bytes, then row number.
+#include "Platform/xbase/Index4.h"
+
+#include "Internal.h"
+
+#include "Platform/xbase/Expr4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <unordered_map>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace
+{
+
+constexpr std::uint32_t kPage = 512;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr int kMaxKey = 240;
+constexpr int kDirectoryKey = 10;
+constexpr unsigned char kOptUnique = 0x01;
+constexpr unsigned char kOptFor = 0x08;
+constexpr unsigned char kOptCompact = 0x20;
+constexpr unsigned char kOptCompound = 0x40;
+
+std::uint32_t GetBe32At(const unsigned char* p) { return GetBe32(p); }
+
+struct Entry
+{
+    std::string key;
+    std::uint32_t recno = 0;
+    std::uint32_t child = 0; // interior nodes only
+};
+
+bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::uint32_t br)
+{
+    int c = std::memcmp(ak.data(), bk.data(), std::min(ak.size(), bk.size()));
+    if (c != 0)
+        return c < 0;
+    if (ak.size() != bk.size())
+        return ak.size() < bk.size();
+    return ar < br;
+}
+
+struct Node
+{
+    std::uint32_t offset = 0;
+    std::uint16_t attr = 0; // 1 root, 2 leaf
+    std::uint32_t left = kNone, right = kNone;
+    std::vector<Entry> entries;
+    bool dirty = false;
+    TAG4* tree = nullptr;
+    // Leaves: the stored key bytes and greatest row number, kept up to date
+    // on single inserts so that a full layout is rarely computed.
+    bool sizeKnown = false;
+    std::size_t keyBytes = 0;
+    std::uint32_t maxRec = 0;
+    bool Leaf() const { return attr & 2; }
+};
+
+int BitsFor(std::uint64_t value)
+{
+    int bits = 0;
+    while (value)
+    {
+        ++bits;
+        value >>= 1;
+    }
+    return std::max(bits, 1);
+}
+
+// The size a leaf takes encoded, and its layout.
+struct LeafLayout
+{
+    int dupBits, trailBits, recBits, holding;
+    std::size_t size;
+};
+
+LeafLayout Layout(const Node& node, int keyLen, char fill)
+{
+    LeafLayout l{};
+    l.dupBits = l.trailBits = BitsFor(std::uint64_t(keyLen));
+    std::uint32_t maxRec = 0;
+    std::size_t keyBytes = 0;
+    const std::string* prev = nullptr;
+    for (const Entry& e : node.entries)
+    {
+        maxRec = std::max(maxRec, e.recno);
+        int dup = 0;
+        if (prev)
+            while (dup < keyLen && (*prev)[std::size_t(dup)] == e.key[std::size_t(dup)])
+                ++dup;
+        int trail = 0;
+        while (trail < keyLen - dup && e.key[std::size_t(keyLen - 1 - trail)] == fill)
+            ++trail;
+        keyBytes += std::size_t(keyLen - dup - trail);
+        prev = &e.key;
+    }
+    int recNeed = std::max(BitsFor(maxRec), 8);
+    l.holding = (recNeed + l.dupBits + l.trailBits + 7) / 8;
+    l.recBits = l.holding * 8 - l.dupBits - l.trailBits;
+    if (l.recBits > 32)
+        l.recBits = 32;
+    l.size = 24 + node.entries.size() * std::size_t(l.holding) + keyBytes;
+    return l;
+}
+
+} // namespace
+
+struct INDEX4;
+
+struct TAG4
+{
+    INDEX4* index = nullptr;
+    std::string name;
+    std::uint32_t header = 0; // file offset of the tag's header
+    std::uint32_t root = 0;
+    int keyLen = 0;
+    unsigned char options = 0;
+    std::string expression, filter;
+    EXPR4* keyExpr = nullptr;
+    EXPR4* forExpr = nullptr;
+    char keyType = 'C'; // C, N, I (4-byte integer), D, T, L
+    char fill = ' ';
+    int unique = 0;
+    ~TAG4()
+    {
+        expr4free(keyExpr);
+        expr4free(forExpr);
+    }
+};
+
+struct INDEX4 : Index4Hooks
+{
+    DATA4* data = nullptr;
+    std::string path;
+    int fd = -1;
+    TAG4 directory;
+    std::vector<std::unique_ptr<TAG4>> tags;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
+    std::uint32_t fileEnd = 0;
+    std::uint32_t version = 0;
+
+    ~INDEX4() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // ---- pages ------------------------------------------------------------------
+
+    int Corrupt(const std::string& what)
+    {
+        cache.clear();
+        return Fail(data, e4index, "index " + path + ": " + what);
+    }
+
+    // Loads a node of a tree; null (e4index raised) for a damaged page.
+    Node* Load(TAG4* tree, std::uint32_t offset)
+    {
+        auto it = cache.find(offset);
+        if (it != cache.end())
+            return it->second.get();
+        if (offset % kPage != 0 || offset < 1024 || std::uint64_t(offset) + kPage > fileEnd)
+        {
+            Corrupt("a node pointer lies outside the file");
+            return nullptr;
+        }
+        unsigned char page[kPage];
+        if (!ReadAt(fd, offset, page, kPage))
+        {
+            Corrupt("cannot read a node");
+            return nullptr;
+        }
+        auto node = std::make_unique<Node>();
+        node->offset = offset;
+        node->attr = GetLe16(page);
+        std::uint16_t n = GetLe16(page + 2);
+        node->left = GetLe32(page + 4);
+        node->right = GetLe32(page + 8);
+        int keyLen = tree->keyLen;
+        if (node->attr > 3)
+        {
+            Corrupt("a node has unknown attributes");
+            return nullptr;
+        }
+        if (node->Leaf())
+        {
+            std::uint32_t recMask = GetLe32(page + 14);
+            unsigned dupMask = page[18], trailMask = page[19];
+            int recBits = page[20], dupBits = page[21], trailBits = page[22], holding = page[23];
+            if (holding < 1 || holding > 8 || recBits + dupBits + trailBits > holding * 8 || recBits > 32 ||
+                dupBits > 8 || trailBits > 8 || 24 + std::size_t(n) * std::size_t(holding) > kPage)
+            {
+                Corrupt("a leaf's key layout is impossible");
+                return nullptr;
+            }
+            (void)recMask;
+            (void)dupMask;
+            (void)trailMask;
+            std::size_t pos = kPage;
+            std::size_t infoEnd = 24 + std::size_t(n) * std::size_t(holding);
+            std::string prev;
+            for (unsigned i = 0; i < n; ++i)
+            {
+                std::uint64_t info = 0;
+                for (int b = 0; b < holding; ++b)
+                    info |= std::uint64_t(page[24 + i * unsigned(holding) + unsigned(b)]) << (8 * b);
+                Entry e;
+                e.recno = std::uint32_t(info & ((std::uint64_t(1) << recBits) - 1));
+                int dup = int((info >> recBits) & ((1u << dupBits) - 1));
+                int trail = int((info >> (recBits + dupBits)) & ((1u << trailBits) - 1));
+                if (dup + trail > keyLen || std::size_t(dup) > prev.size() || (i == 0 && dup != 0))
+                {
+                    Corrupt("a leaf key's counts are impossible");
+                    return nullptr;
+                }
+                std::size_t get = std::size_t(keyLen - dup - trail);
+                if (pos < infoEnd + get)
+                {
+                    Corrupt("a leaf's keys overlap its entries");
+                    return nullptr;
+                }
+                pos -= get;
+                e.key = prev.substr(0, std::size_t(dup)) + std::string(reinterpret_cast<char*>(page) + pos, get) +
+                        std::string(std::size_t(trail), tree->fill);
+                if (i > 0 && !Less(prev, node->entries.back().recno, e.key, e.recno))
+                {
+                    Corrupt("a leaf's keys are out of order");
+                    return nullptr;
+                }
+                prev = e.key;
+                node->entries.push_back(std::move(e));
+            }
+        }
+        else
+        {
+            std::size_t step = std::size_t(keyLen) + 8;
+            if (n == 0 || 12 + n * step > kPage)
+            {
+                Corrupt("an interior node's key count is impossible");
+                return nullptr;
+            }
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const unsigned char* p = page + 12 + i * step;
+                Entry e;
+                e.key.assign(reinterpret_cast<const char*>(p), std::size_t(keyLen));
+                e.recno = GetBe32At(p + keyLen);
+                e.child = GetBe32At(p + keyLen + 4);
+                node->entries.push_back(std::move(e));
+            }
+        }
+        Node* raw = node.get();
+        raw->tree = tree;
+        cache[offset] = std::move(node);
+        return raw;
+    }
+
+    static int Shared(const std::string& a, const std::string& b, int keyLen)
+    {
+        int dup = 0;
+        while (dup < keyLen && a[std::size_t(dup)] == b[std::size_t(dup)])
+            ++dup;
+        return dup;
+    }
+
+    static int Stored(const std::string* prev, const std::string& key, int keyLen, char fill)
+    {
+        int dup = prev ? Shared(*prev, key, keyLen) : 0;
+        int trail = 0;
+        while (trail < keyLen - dup && key[std::size_t(keyLen - 1 - trail)] == fill)
+            ++trail;
+        return keyLen - dup - trail;
+    }
+
+    static void Measure(Node& node)
+    {
+        TAG4* tree = node.tree;
+        node.keyBytes = 0;
+        node.maxRec = 0;
+        const std::string* prev = nullptr;
+        for (const Entry& e : node.entries)
+        {
+            node.keyBytes += std::size_t(Stored(prev, e.key, tree->keyLen, tree->fill));
+            node.maxRec = std::max(node.maxRec, e.recno);
+            prev = &e.key;
+        }
+        node.sizeKnown = true;
+    }
+
+    // Keeps a leaf's size bookkeeping after one entry was inserted at pos.
+    static void Inserted(Node& node, std::size_t pos)
+    {
+        if (!node.sizeKnown)
+            return Measure(node);
+        TAG4* tree = node.tree;
+        const auto& e = node.entries;
+        const std::string* prev = pos > 0 ? &e[pos - 1].key : nullptr;
+        std::size_t added = std::size_t(Stored(prev, e[pos].key, tree->keyLen, tree->fill));
+        if (pos + 1 < e.size())
+        {
+            std::size_t before = std::size_t(Stored(prev, e[pos + 1].key, tree->keyLen, tree->fill));
+            std::size_t after = std::size_t(Stored(&e[pos].key, e[pos + 1].key, tree->keyLen, tree->fill));
+            node.keyBytes = node.keyBytes - before + after;
+        }
+        node.keyBytes += added;
+        node.maxRec = std::max(node.maxRec, e[pos].recno);
+    }
+
+    bool Fits(TAG4* tree, Node& node)
+    {
+        if (!node.Leaf())
+            return 12 + node.entries.size() * (std::size_t(tree->keyLen) + 8) <= kPage;
+        if (!node.sizeKnown)
+            Measure(node);
+        int dbits = BitsFor(std::uint64_t(tree->keyLen));
+        int holding = (std::max(BitsFor(node.maxRec), 8) + 2 * dbits + 7) / 8;
+        return 24 + node.entries.size() * std::size_t(holding) + node.keyBytes <= kPage;
+    }
+
+    void Encode(TAG4* tree, const Node& node, unsigned char* page)
+    {
+        std::memset(page, 0, kPage);
+        PutLe16(page, node.attr);
+        PutLe16(page + 2, std::uint16_t(node.entries.size()));
+        PutLe32(page + 4, node.left);
+        PutLe32(page + 8, node.right);
+        int keyLen = tree->keyLen;
+        if (!node.Leaf())
+        {
+            std::size_t step = std::size_t(keyLen) + 8;
+            for (std::size_t i = 0; i < node.entries.size(); ++i)
+            {
+                unsigned char* p = page + 12 + i * step;
+                std::memcpy(p, node.entries[i].key.data(), std::size_t(keyLen));
+                PutBe32(p + keyLen, node.entries[i].recno);
+                PutBe32(p + keyLen + 4, node.entries[i].child);
+            }
+            return;
+        }
+        LeafLayout l = Layout(node, keyLen, tree->fill);
+        PutLe16(page + 12, std::uint16_t(kPage - l.size));
+        PutLe32(page + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
+        page[18] = static_cast<unsigned char>((1u << l.dupBits) - 1);
+        page[19] = static_cast<unsigned char>((1u << l.trailBits) - 1);
+        page[20] = static_cast<unsigned char>(l.recBits);
+        page[21] = static_cast<unsigned char>(l.dupBits);
+        page[22] = static_cast<unsigned char>(l.trailBits);
+        page[23] = static_cast<unsigned char>(l.holding);
+        std::size_t pos = kPage;
+        const std::string* prev = nullptr;
+        for (std::size_t i = 0; i < node.entries.size(); ++i)
+        {
+            const Entry& e = node.entries[i];
+            int dup = 0;
+            if (prev)
+                while (dup < keyLen && (*prev)[std::size_t(dup)] == e.key[std::size_t(dup)])
+                    ++dup;
+            int trail = 0;
+            while (trail < keyLen - dup && e.key[std::size_t(keyLen - 1 - trail)] == tree->fill)
+                ++trail;
+            std::uint64_t info = std::uint64_t(e.recno) | std::uint64_t(dup) << l.recBits |
+                                 std::uint64_t(trail) << (l.recBits + l.dupBits);
+            for (int b = 0; b < l.holding; ++b)
+                page[24 + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+            std::size_t get = std::size_t(keyLen - dup - trail);
+            pos -= get;
+            std::memcpy(page + pos, e.key.data() + dup, get);
+            prev = &e.key;
+        }
+    }
+
+    Node* NewNode(TAG4* tree, std::uint16_t attr)
+    {
+        auto node = std::make_unique<Node>();
+        node->offset = fileEnd;
+        node->attr = attr;
+        node->dirty = true;
+        fileEnd += kPage;
+        Node* raw = node.get();
+        raw->tree = tree;
+        cache[raw->offset] = std::move(node);
+        return raw;
+    }
+
+    void WriteTagHeader(TAG4* tree)
+    {
+        unsigned char head[16];
+        PutLe32(head, tree->root);
+        if (WriteAt(fd, tree->header, head, 4))
+            return;
+        Fail(data, e4write, "cannot write an index header");
+    }
+
+    int WriteDirty()
+    {
+        unsigned char page[kPage];
+        bool any = false;
+        for (auto& [offset, node] : cache)
+        {
+            if (!node->dirty)
+                continue;
+            Encode(node->tree, *node, page);
+            if (!WriteAt(fd, offset, page, kPage))
+                return Fail(data, e4write, "cannot write an index node");
+            node->dirty = false;
+            any = true;
+        }
+        if (any)
+        {
+            ++version;
+            unsigned char v[4];
+            PutBe32(v, version);
+            if (!WriteAt(fd, 8, v, 4))
+                return Fail(data, e4write, "cannot write the index version");
+        }
+        return r4success;
+    }
+
+    // Drops cached nodes when another connection changed the file.
+    void Revalidate()
+    {
+        if (data->writeBuffering || data->code->accessMode == OPEN4DENY_RW)
+            return;
+        unsigned char v[4];
+        if (!ReadAt(fd, 8, v, 4))
+            return;
+        std::uint32_t onDisk = GetBe32(v);
+        std::int64_t size = FileSize(fd);
+        if (onDisk == version && size == fileEnd)
+            return;
+        version = onDisk;
+        fileEnd = std::uint32_t(size);
+        cache.clear();
+        for (auto& tag : tags)
+        {
+            unsigned char head[4];
+            if (ReadAt(fd, tag->header, head, 4))
+                tag->root = GetLe32(head);
+        }
+    }
+
+    int Commit() { return data->writeBuffering ? r4success : WriteDirty(); }
+
+    // ---- tree operations -----------------------------------------------------------
+
+    struct Step
+    {
+        Node* node;
+        std::size_t index;
+    };
+
+    // Descends to the leaf where (key, recno) belongs.
+    Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
+    {
+        Node* node = Load(tree, tree->root);
+        int guard = 0;
+        while (node && !node->Leaf())
+        {
+            if (++guard > 64)
+            {
+                Corrupt("the tree is deeper than any index can be");
+                return nullptr;
+            }
+            // The first child whose greatest entry is not below the target.
+            auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, Entry{key, recno, 0},
+                                       [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+            std::size_t i = std::size_t(it - node->entries.begin());
+            if (path)
+                path->push_back({node, i});
+            node = Load(tree, node->entries[i].child);
+        }
+        return node;
+    }
+
+    Node* Split(TAG4* tree, Node* node, bool atEnd)
+    {
+        Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
+        node->attr &= std::uint16_t(~1);
+        std::size_t keep = atEnd ? node->entries.size() - 1 : node->entries.size() / 2;
+        right->entries.assign(std::make_move_iterator(node->entries.begin() + long(keep)),
+                              std::make_move_iterator(node->entries.end()));
+        node->entries.resize(keep);
+        node->sizeKnown = right->sizeKnown = false;
+        right->right = node->right;
+        right->left = node->offset;
+        if (node->right != kNone)
+            if (Node* after = Load(tree, node->right))
+            {
+                after->left = right->offset;
+                after->dirty = true;
+            }
+        node->right = right->offset;
+        node->dirty = true;
+        // A leaf split unevenly may still overflow: keep halving.
+        return right;
+    }
+
+    int Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
+    {
+        std::vector<Step> path;
+        Node* leaf = Descend(tree, key, recno, &path);
+        if (!leaf)
+            return e4index;
+        auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Entry{key, recno, 0},
+                                    [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
+        std::size_t at = std::size_t(pos - leaf->entries.begin());
+        leaf->entries.insert(pos, Entry{key, recno, 0});
+        leaf->dirty = true;
+        Inserted(*leaf, at);
+        Node* child = leaf;
+        Node* extra = Fits(tree, *leaf) ? nullptr : Split(tree, leaf, atEnd);
+        for (std::size_t level = path.size(); level-- > 0;)
+        {
+            Node* parent = path[level].node;
+            std::size_t i = path[level].index;
+            if (!child->entries.empty())
+            {
+                parent->entries[i].key = child->entries.back().key;
+                parent->entries[i].recno = child->entries.back().recno;
+            }
+            bool parentAtEnd = i + 1 == parent->entries.size() && parent->right == kNone;
+            if (extra)
+                parent->entries.insert(parent->entries.begin() + long(i) + 1,
+                                       Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+            parent->dirty = true;
+            extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
+            child = parent;
+        }
+        if (extra)
+        {
+            Node* root = NewNode(tree, 1);
+            root->entries.push_back(Entry{child->entries.back().key, child->entries.back().recno, child->offset});
+            root->entries.push_back(Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+            tree->root = root->offset;
+            WriteTagHeader(tree);
+        }
+        return r4success;
+    }
+
+    // The leaf and index of the first entry at or after (key, recno); the
+    // leaf is null past the last entry.
+    Step Lower(TAG4* tree, const std::string& key, std::uint32_t recno)
+    {
+        Node* node = Descend(tree, key, recno, nullptr);
+        int guard = 0;
+        while (node)
+        {
+            auto pos = std::lower_bound(node->entries.begin(), node->entries.end(), Entry{key, recno, 0},
+                                        [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+            if (pos != node->entries.end())
+                return {node, std::size_t(pos - node->entries.begin())};
+            if (node->right == kNone || ++guard > 1000000)
+                return {nullptr, 0};
+            node = Load(tree, node->right);
+        }
+        return {nullptr, 0};
+    }
+
+    int Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
+    {
+        Step at = Lower(tree, key, recno);
+        if (!at.node || at.node->entries[at.index].key != key || at.node->entries[at.index].recno != recno)
+            return r4success; // not in the tag (filtered out before)
+        at.node->entries.erase(at.node->entries.begin() + long(at.index));
+        at.node->dirty = true;
+        at.node->sizeKnown = false;
+        return r4success;
+    }
+
+    bool Contains(TAG4* tree, const std::string& key, std::uint32_t except)
+    {
+        Step at = Lower(tree, key, 0);
+        while (at.node && at.node->entries[at.index].key == key)
+        {
+            if (at.node->entries[at.index].recno != except)
+                return true;
+            at = Next(tree, at);
+        }
+        return false;
+    }
+
+    Step Next(TAG4* tree, Step at)
+    {
+        if (at.index + 1 < at.node->entries.size())
+            return {at.node, at.index + 1};
+        Node* node = at.node;
+        while (node->right != kNone)
+        {
+            node = Load(tree, node->right);
+            if (!node)
+                return {nullptr, 0};
+            if (!node->entries.empty())
+                return {node, 0};
+        }
+        return {nullptr, 0};
+    }
+
+    Step Prev(TAG4* tree, Step at)
+    {
+        if (at.index > 0)
+            return {at.node, at.index - 1};
+        Node* node = at.node;
+        while (node->left != kNone)
+        {
+            node = Load(tree, node->left);
+            if (!node)
+                return {nullptr, 0};
+            if (!node->entries.empty())
+                return {node, node->entries.size() - 1};
+        }
+        return {nullptr, 0};
+    }
+
+    Step First(TAG4* tree)
+    {
+        Node* node = Load(tree, tree->root);
+        while (node && !node->Leaf())
+            node = Load(tree, node->entries.front().child);
+        if (!node)
+            return {nullptr, 0};
+        if (!node->entries.empty())
+            return {node, 0};
+        return Next(tree, {node, 0});
+    }
+
+    Step Last(TAG4* tree)
+    {
+        Node* node = Load(tree, tree->root);
+        while (node && !node->Leaf())
+            node = Load(tree, node->entries.back().child);
+        if (!node)
+            return {nullptr, 0};
+        if (!node->entries.empty())
+            return {node, node->entries.size() - 1};
+        return Prev(tree, {node, 0});
+    }
+
+    // ---- keys of rows -------------------------------------------------------------------
+
+    bool Accepts(TAG4* tag) { return !tag->forExpr || expr4true(tag->forExpr) == 1; }
+
+    std::string Key(TAG4* tag)
+    {
+        std::string out;
+        switch (tag->keyType)
+        {
+        case 'C': {
+            expr4vary(tag->keyExpr, out);
+            out.resize(std::size_t(tag->keyLen), ' ');
+            return out;
+        }
+        case 'L': {
+            int t = expr4true(tag->keyExpr);
+            return t == 1 ? "T" : "F";
+        }
+        default: return NumberKey(tag, expr4double(tag->keyExpr));
+        }
+    }
+
+    static std::string NumberKey(TAG4* tag, double value)
+    {
+        unsigned char bytes[8];
+        if (tag->keyType == 'I')
+        {
+            double r = std::nearbyint(value);
+            std::int32_t v = r >= 2147483647.0 ? 2147483647 : r <= -2147483648.0 ? std::int32_t(-2147483647 - 1)
+                                                                                 : std::int32_t(r);
+            PutBe32(bytes, std::uint32_t(v) ^ 0x80000000u);
+            return std::string(reinterpret_cast<char*>(bytes), 4);
+        }
+        if (tag->keyType == 'T')
+            value = value / 86400000.0; // days and their fraction
+        if (value == 0)
+            value = 0; // one zero
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+        return std::string(reinterpret_cast<char*>(bytes), 8);
+    }
+
+    // Evaluates the tags on a record image other than the buffer.
+    template <class F> void OnRecord(const std::vector<char>& record, F f)
+    {
+        std::swap(data->record, const_cast<std::vector<char>&>(record));
+        f();
+        std::swap(data->record, const_cast<std::vector<char>&>(record));
+    }
+
+    // ---- hooks ------------------------------------------------------------------------
+
+    int CheckAppend(DATA4*) override
+    {
+        Revalidate();
+        for (auto& tag : tags)
+            if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), kNone))
+                return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
+        return r4success;
+    }
+
+    int Appended(DATA4*, long recNo) override
+    {
+        for (auto& tag : tags)
+            if (Accepts(tag.get()))
+                if (int rc = Insert(tag.get(), Key(tag.get()), std::uint32_t(recNo)); rc != r4success)
+                    return rc;
+        return Commit();
+    }
+
+    int CheckWrite(DATA4*, long recNo, const std::vector<char>&) override
+    {
+        Revalidate();
+        for (auto& tag : tags)
+            if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), std::uint32_t(recNo)))
+                return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
+        return r4success;
+    }
+
+    int Written(DATA4*, long recNo, const std::vector<char>& oldRecord) override
+    {
+        for (auto& tag : tags)
+        {
+            std::string oldKey;
+            bool oldIn = false;
+            OnRecord(oldRecord, [&] {
+                oldIn = Accepts(tag.get());
+                if (oldIn)
+                    oldKey = Key(tag.get());
+            });
+            bool newIn = Accepts(tag.get());
+            std::string newKey = newIn ? Key(tag.get()) : std::string();
+            if (oldIn == newIn && oldKey == newKey)
+                continue;
+            if (oldIn)
+                Remove(tag.get(), oldKey, std::uint32_t(recNo));
+            if (newIn)
+                if (int rc = Insert(tag.get(), newKey, std::uint32_t(recNo)); rc != r4success)
+                    return rc;
+        }
+        return Commit();
+    }
+
+    int RowsRenumbered(DATA4*) override;
+    int Flush(DATA4*) override { return WriteDirty(); }
+    int Close(DATA4*) override { return WriteDirty(); }
+};
+
+namespace
+{
+
+// ---- building whole files ------------------------------------------------------------
+
+struct TreeImage
+{
+    std::vector<std::vector<unsigned char>> pages; // in file order from base
+};
+
+// Builds a tree's pages from sorted entries, placed from file offset base;
+// answers the root's offset.
+std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
+                        std::vector<unsigned char>& out)
+{
+    std::vector<Node> level;
+    std::uint32_t next = base;
+    auto place = [&](Node& node) {
+        node.offset = next;
+        next += kPage;
+    };
+    // Leaves, filled greedily.
+    Node current;
+    current.attr = 2;
+    for (const Entry& e : sorted)
+    {
+        current.entries.push_back(e);
+        if (Layout(current, tree->keyLen, tree->fill).size > kPage)
+        {
+            current.entries.pop_back();
+            level.push_back(std::move(current));
+            current = Node{};
+            current.attr = 2;
+            current.entries.push_back(e);
+        }
+    }
+    level.push_back(std::move(current));
+    std::vector<std::vector<Node>> levels;
+    while (true)
+    {
+        for (Node& n : level)
+            place(n);
+        for (std::size_t i = 0; i < level.size(); ++i)
+        {
+            level[i].left = i > 0 ? level[i - 1].offset : kNone;
+            level[i].right = i + 1 < level.size() ? level[i + 1].offset : kNone;
+        }
+        levels.push_back(level);
+        if (level.size() == 1)
+            break;
+        std::size_t capacity = (kPage - 12) / (std::size_t(tree->keyLen) + 8);
+        std::vector<Node> up;
+        for (std::size_t i = 0; i < level.size(); i += capacity)
+        {
+            Node parent;
+            parent.attr = 0;
+            for (std::size_t j = i; j < std::min(level.size(), i + capacity); ++j)
+            {
+                const Entry& last = level[j].entries.back();
+                parent.entries.push_back(Entry{last.key, last.recno, level[j].offset});
+            }
+            up.push_back(std::move(parent));
+        }
+        level = std::move(up);
+    }
+    levels.back().front().attr |= 1;
+    unsigned char page[kPage];
+    for (auto& lv : levels)
+        for (Node& n : lv)
+        {
+            index.Encode(tree, n, page);
+            std::size_t at = std::size_t(n.offset);
+            if (out.size() < at + kPage)
+                out.resize(at + kPage, 0);
+            std::memcpy(out.data() + at, page, kPage);
+        }
+    return levels.back().front().offset;
+}
+
+void PutTreeHeader(std::vector<unsigned char>& out, std::uint32_t at, std::uint32_t root, int keyLen,
+                   unsigned char options, const std::string& key, const std::string& filter)
+{
+    if (out.size() < std::size_t(at) + 1024)
+        out.resize(std::size_t(at) + 1024, 0);
+    unsigned char* h = out.data() + at;
+    std::memset(h, 0, 1024);
+    PutLe32(h, root);
+    PutLe32(h + 4, 0);
+    PutBe32(h + 8, 1);
+    PutLe16(h + 12, std::uint16_t(keyLen));
+    h[14] = options;
+    h[15] = 1;
+    PutLe16(h + 502, 0); // ascending
+    PutLe16(h + 504, std::uint16_t(key.size() + filter.size() + 2));
+    PutLe16(h + 506, std::uint16_t(filter.size() + 1));
+    PutLe16(h + 510, std::uint16_t(key.size() + 1));
+    std::memcpy(h + 512, key.data(), std::min<std::size_t>(key.size(), 510));
+    std::memcpy(h + 512 + std::min<std::size_t>(key.size(), 510) + 1, filter.data(),
+                std::min<std::size_t>(filter.size(), 510 - std::min<std::size_t>(key.size(), 510)));
+}
+
+// Compiles a tag's expressions and key type; e4index with the reason.
+int Compile(DATA4* data, TAG4* tag, std::string& why)
+{
+    expr4free(tag->keyExpr);
+    expr4free(tag->forExpr);
+    tag->keyExpr = tag->forExpr = nullptr;
+    tag->keyExpr = expr4parse(data, tag->expression.c_str());
+    if (!tag->keyExpr)
+    {
+        why = "the key expression of tag " + tag->name + " does not parse";
+        return e4expr;
+    }
+    if (!tag->filter.empty())
+    {
+        tag->forExpr = expr4parse(data, tag->filter.c_str());
+        if (!tag->forExpr || expr4type(tag->forExpr) != 'L')
+        {
+            why = "the filter of tag " + tag->name + " is not a logical expression";
+            return e4expr;
+        }
+    }
+    switch (expr4type(tag->keyExpr))
+    {
+    case 'C':
+        tag->keyType = 'C';
+        tag->fill = ' ';
+        tag->keyLen = expr4len(tag->keyExpr);
+        if (tag->keyLen < 1 || tag->keyLen > kMaxKey)
+        {
+            why = "the key of tag " + tag->name + " is not of a fixed length of 1 to 240 bytes";
+            return e4index;
+        }
+        break;
+    case 'L':
+        tag->keyType = 'L';
+        tag->fill = ' ';
+        tag->keyLen = 1;
+        break;
+    default: {
+        tag->keyType = static_cast<char>(expr4type(tag->keyExpr));
+        if (tag->keyType == 'N')
+        {
+            std::string source = tag->expression;
+            source.erase(0, source.find_first_not_of(' '));
+            source.erase(source.find_last_not_of(' ') + 1);
+            FIELD4* field = d4field(data, source.c_str());
+            if (field && f4type(field) == 'I')
+                tag->keyType = 'I';
+        }
+        tag->fill = '\0';
+        tag->keyLen = tag->keyType == 'I' ? 4 : 8;
+        break;
+    }
+    }
+    tag->options = static_cast<unsigned char>(kOptCompact | (tag->unique ? kOptUnique : 0) |
+                                              (tag->filter.empty() ? 0 : kOptFor));
+    return r4success;
+}
+
+struct TagPlan
+{
+    std::string name, expression, filter;
+    int unique;
+};
+
+// Writes a complete new index file for the table from tag plans, reading
+// every row once per tag; then opens it into data->index.
+int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::string& path)
+{
+    auto index = std::make_unique<INDEX4>();
+    index->data = data;
+    index->path = path;
+    index->directory.name = "";
+    index->directory.keyLen = kDirectoryKey;
+    index->directory.fill = ' ';
+    index->directory.keyType = 'C';
+    std::string why;
+    for (const TagPlan& plan : plans)
+    {
+        auto tag = std::make_unique<TAG4>();
+        tag->index = index.get();
+        tag->name = plan.name;
+        for (char& c : tag->name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (tag->name.empty() || tag->name.size() > 10)
+            return Fail(data, e4index, "tag name \"" + plan.name + "\" must have 1 to 10 characters");
+        for (auto& other : index->tags)
+            if (other->name == tag->name)
+                return Fail(data, e4index, "tag " + tag->name + " given twice");
+        tag->expression = plan.expression;
+        tag->filter = plan.filter;
+        tag->unique = plan.unique ? r4unique : 0;
+        if (int rc = Compile(data, tag.get(), why); rc != r4success)
+            return Fail(data, rc, why);
+        index->tags.push_back(std::move(tag));
+    }
+    std::sort(index->tags.begin(), index->tags.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+
+    // Keys of every row per tag.
+    long count = RefreshCount(data);
+    std::vector<std::vector<Entry>> keys(index->tags.size());
+    long saved = data->recNo;
+    for (long rec = 1; rec <= count; ++rec)
+    {
+        if (int rc = ReadRecord(data, rec); rc != r4success)
+            return rc;
+        for (std::size_t t = 0; t < index->tags.size(); ++t)
+        {
+            TAG4* tag = index->tags[t].get();
+            if (index->Accepts(tag))
+                keys[t].push_back(Entry{index->Key(tag), std::uint32_t(rec), 0});
+        }
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    else
+        BlankBuffer(data);
+    std::vector<unsigned char> out(1024, 0);
+    std::vector<Entry> directory;
+    for (std::size_t t = 0; t < index->tags.size(); ++t)
+    {
+        TAG4* tag = index->tags[t].get();
+        auto& list = keys[t];
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        if (tag->unique)
+            for (std::size_t i = 1; i < list.size(); ++i)
+                if (list[i].key == list[i - 1].key)
+                {
+                    Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
+                                             std::to_string(list[i - 1].recno) + " and " + std::to_string(list[i].recno));
+                    return r4unique;
+                }
+        tag->header = std::uint32_t(out.size());
+        out.resize(out.size() + 1024, 0);
+        tag->root = BuildTree(*index, tag, list, std::uint32_t(out.size()), out);
+        PutTreeHeader(out, tag->header, tag->root, tag->keyLen, tag->options, tag->expression, tag->filter);
+        std::string name = tag->name;
+        name.resize(kDirectoryKey, ' ');
+        directory.push_back(Entry{name, tag->header, 0});
+    }
+    std::uint32_t dirRoot = BuildTree(*index, &index->directory, directory, std::uint32_t(out.size()), out);
+    PutTreeHeader(out, 0, dirRoot, kDirectoryKey, kOptCompact | kOptCompound, "", "");
+    index->directory.root = dirRoot;
+
+    // A new file in place of the old one.
+    std::string temp = path + "~new";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || !WriteAt(fd, 0, out.data(), out.size()))
+    {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(data, e4write, "cannot write the index file " + temp);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(data, e4rename, "cannot move the index file into place");
+    }
+    index->fd = fd;
+    index->fileEnd = std::uint32_t(out.size());
+    index->version = 1;
+    TAG4* selected = nullptr;
+    if (data->selected)
+        for (auto& tag : index->tags)
+            if (tag->name == data->selected->name)
+                selected = tag.get();
+    data->index = std::move(index);
+    data->selected = selected;
+    // The header says that a compound index belongs to the table.
+    if (!(data->header[28] & 0x01))
+    {
+        data->header[28] |= 0x01;
+        if (!WriteAt(data->fd, 28, &data->header[28], 1))
+            return Fail(data, e4write, "cannot mark the table as indexed");
+    }
+    return r4success;
+}
+
+std::string IndexPathOf(DATA4* data)
+{
+    std::string path = data->path;
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    std::string ext = path.substr(stem.size());
+    bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
+    std::string lower = stem + ".cdx", upperName = stem + ".CDX";
+    if (::access((upper ? upperName : lower).c_str(), F_OK) != 0 && ::access((upper ? lower : upperName).c_str(), F_OK) == 0)
+        return upper ? lower : upperName;
+    return upper ? upperName : lower;
+}
+
+std::vector<TagPlan> PlansOf(INDEX4* index)
+{
+    std::vector<TagPlan> plans;
+    if (index)
+        for (auto& tag : index->tags)
+            plans.push_back({tag->name, tag->expression, tag->filter, tag->unique});
+    return plans;
+}
+
+int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
+{
+    if (data->readOnly)
+        return Fail(data, e4write, "the table is open read-only");
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    std::string selected = data->selected ? data->selected->name : "";
+    INDEX4* old = static_cast<INDEX4*>(data->index.get());
+    if (old)
+        old->WriteDirty();
+    std::string path = old ? old->path : IndexPathOf(data);
+    // The old index stays in force until the new file replaces it.
+    std::unique_ptr<Index4Hooks> keep = std::move(data->index);
+    data->selected = nullptr;
+    int rc = WriteIndexFile(data, plans, path);
+    if (rc != r4success)
+    {
+        data->index = std::move(keep);
+        if (data->index)
+            for (auto& tag : static_cast<INDEX4*>(data->index.get())->tags)
+                if (tag->name == selected)
+                    data->selected = tag.get();
+        return rc;
+    }
+    for (auto& tag : static_cast<INDEX4*>(data->index.get())->tags)
+        if (tag->name == selected)
+            data->selected = tag.get();
+    return r4success;
+}
+
+INDEX4* IndexOf(DATA4* data) { return data ? static_cast<INDEX4*>(data->index.get()) : nullptr; }
+
+} // namespace
+
+int INDEX4::RowsRenumbered(DATA4*) { return Rebuild(data, PlansOf(this)); }
+
+// ---- opening ---------------------------------------------------------------------------
+
+namespace xbase
+{
+
+int OpenIndex(DATA4* data, std::string& why)
+{
+    std::string path = IndexPathOf(data);
+    int fd = ::open(path.c_str(), (data->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = "the compound index " + path + " is missing";
+        return r4noOpen;
+    }
+    auto index = std::make_unique<INDEX4>();
+    index->data = data;
+    index->path = path;
+    index->fd = fd;
+    std::int64_t size = FileSize(fd);
+    index->fileEnd = std::uint32_t(size);
+    index->directory.keyLen = kDirectoryKey;
+    index->directory.fill = ' ';
+    unsigned char head[1024];
+    if (size < 2048 || size > 0xFFFFFE00LL || size % kPage != 0 || !ReadAt(fd, 0, head, sizeof head))
+    {
+        why = "the compound index " + path + " is too short or not whole pages";
+        return r4noOpen;
+    }
+    index->directory.root = GetLe32(head);
+    index->version = GetBe32(head + 8);
+    if (GetLe16(head + 12) != kDirectoryKey)
+    {
+        why = "the compound index " + path + " has no tag directory";
+        return r4noOpen;
+    }
+    // Errors met while reading the directory are reasons to repair, not
+    // errors of the caller.
+    int savedError = data->code->errorCode;
+    std::string savedText = data->code->errorText;
+    ERROR4HOOK hook = data->code->errorHook;
+    data->code->errorHook = nullptr;
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    auto at = index->First(&index->directory);
+    int guard = 0;
+    while (at.node && ++guard < 100000)
+    {
+        std::string name = at.node->entries[at.index].key;
+        name.erase(name.find_last_not_of(" \0", std::string::npos, 2) + 1);
+        found.emplace_back(name, at.node->entries[at.index].recno);
+        at = index->Next(&index->directory, at);
+    }
+    bool damaged = data->code->errorCode == e4index;
+    data->code->errorHook = hook;
+    data->code->errorCode = savedError;
+    data->code->errorText = savedText;
+    if (damaged)
+    {
+        why = "the tag directory of " + path + " is damaged";
+        return r4noOpen;
+    }
+    for (auto& [name, offset] : found)
+    {
+        unsigned char th[1024];
+        if (offset % kPage != 0 || std::int64_t(offset) + 1024 > size || !ReadAt(fd, offset, th, sizeof th))
+        {
+            why = "tag " + name + " of " + path + " lies outside the file";
+            return r4noOpen;
+        }
+        auto tag = std::make_unique<TAG4>();
+        tag->index = index.get();
+        tag->name = name;
+        tag->header = offset;
+        tag->root = GetLe32(th);
+        tag->options = th[14];
+        tag->unique = (th[14] & kOptUnique) ? r4unique : 0;
+        const char* pool = reinterpret_cast<const char*>(th + 512);
+        tag->expression.assign(pool, strnlen(pool, 511));
+        std::size_t after = tag->expression.size() + 1;
+        if (after < 512)
+            tag->filter.assign(pool + after, strnlen(pool + after, 512 - after));
+        std::string reason;
+        if (Compile(data, tag.get(), reason) != r4success || tag->keyLen != GetLe16(th + 12))
+        {
+            why = "tag " + name + " of " + path + " cannot be used: " + (reason.empty() ? "its key length differs" : reason);
+            error4set(data->code, savedError);
+            return r4noOpen;
+        }
+        index->tags.push_back(std::move(tag));
+    }
+    data->index = std::move(index);
+    return r4success;
+}
+
+// ---- tag order ---------------------------------------------------------------------------
+
+namespace
+{
+int GoEntry(DATA4* data, INDEX4* index, TAG4* tag, INDEX4::Step at)
+{
+    (void)index;
+    (void)tag;
+    if (!at.node)
+        return GoEof(data);
+    return GoRow(data, long(at.node->entries[at.index].recno));
+}
+
+// The tag position of the current row: the entry of its key and row, or
+// the next one when the row is not in the tag.
+INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
+{
+    if (data->recNo < 1 || data->recNo > data->count)
+        return {nullptr, 0};
+    return index->Lower(tag, index->Key(tag), std::uint32_t(data->recNo));
+}
+} // namespace
+
+int TagTop(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    index->Revalidate();
+    RefreshCount(data);
+    data->atBof = false;
+    auto at = index->First(data->selected);
+    if (!at.node)
+    {
+        data->atBof = true;
+        return GoEof(data);
+    }
+    return GoEntry(data, index, data->selected, at);
+}
+
+int TagBottom(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    index->Revalidate();
+    RefreshCount(data);
+    data->atBof = false;
+    auto at = index->Last(data->selected);
+    if (!at.node)
+    {
+        data->atBof = true;
+        return GoEof(data);
+    }
+    return GoEntry(data, index, data->selected, at);
+}
+
+int TagSkip(DATA4* data, long count)
+{
+    INDEX4* index = IndexOf(data);
+    TAG4* tag = data->selected;
+    index->Revalidate();
+    RefreshCount(data);
+    INDEX4::Step at{nullptr, 0};
+    long steps = count;
+    if (data->atEof || data->recNo < 1 || data->recNo > data->count)
+    {
+        if (count >= 0)
+            return GoEof(data);
+        at = index->Last(tag);
+        steps = count + 1;
+    }
+    else
+    {
+        at = CurrentPosition(index, tag, data);
+        bool inTag = at.node && at.node->entries[at.index].recno == std::uint32_t(data->recNo);
+        if (!inTag && count > 0)
+            steps = count - 1; // the next entry is already one step on
+        if (!at.node)
+        {
+            if (count >= 0)
+                return GoEof(data);
+            at = index->Last(tag);
+            steps = count + 1;
+        }
+    }
+    while (steps > 0 && at.node)
+    {
+        at = index->Next(tag, at);
+        --steps;
+    }
+    while (steps < 0 && at.node)
+    {
+        auto before = index->Prev(tag, at);
+        if (!before.node)
+        {
+            int rc = GoEntry(data, index, tag, at);
+            data->atBof = true;
+            return rc < 0 ? rc : r4bof;
+        }
+        at = before;
+        ++steps;
+    }
+    if (!at.node)
+        return GoEof(data);
+    data->atBof = false;
+    return GoEntry(data, index, tag, at);
+}
+
+} // namespace xbase
+
+// ---- seeks --------------------------------------------------------------------------------
+
+namespace
+{
+
+// The key bytes for a seek text on a tag, and how many of them must match.
+bool SeekKey(TAG4* tag, const char* text, int length, std::string& key, std::size_t& match)
+{
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+    {
+        std::size_t given = text ? (length >= 0 ? std::size_t(length) : std::strlen(text)) : 0;
+        std::size_t n = std::min(given, std::size_t(tag->keyLen));
+        key.assign(text ? text : "", n);
+        match = n;
+        key.resize(std::size_t(tag->keyLen), '\0'); // the lowest key with that beginning
+        return true;
+    }
+    std::string t(text ? text : "", text ? std::size_t(std::max(length, 0)) : 0);
+    double value = 0;
+    if (tag->keyType == 'D' || tag->keyType == 'T')
+    {
+        long day = 0, ms = 0;
+        std::string trimmed = t;
+        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+        if (!date4timeParse(trimmed.c_str(), &day, &ms))
+            return false;
+        value = tag->keyType == 'D' ? double(day) : double(day) * 86400000.0 + double(ms);
+    }
+    else
+    {
+        char* end = nullptr;
+        value = std::strtod(t.c_str(), &end);
+    }
+    key = INDEX4::NumberKey(tag, value);
+    match = key.size();
+    return true;
+}
+
+int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bool next)
+{
+    INDEX4* index = IndexOf(data);
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    index->Revalidate();
+    RefreshCount(data);
+    INDEX4::Step at{nullptr, 0};
+    auto matches = [&](const INDEX4::Step& s) {
+        return s.node && s.node->entries[s.index].key.compare(0, match, key, 0, match) == 0;
+    };
+    if (next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof)
+    {
+        std::string current = index->Key(tag);
+        if (current.compare(0, match, key, 0, match) == 0)
+        {
+            at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
+            if (!at.node)
+                return GoEof(data);
+            int rc = GoEntry(data, index, tag, at);
+            if (rc != r4success)
+                return rc;
+            return matches(at) ? r4success : r4after;
+        }
+    }
+    at = index->Lower(tag, key, 0);
+    if (data->code->errorCode == e4index)
+        return e4index;
+    if (!at.node)
+        return GoEof(data);
+    int rc = GoEntry(data, index, tag, at);
+    if (rc != r4success)
+        return rc;
+    return matches(at) ? r4success : r4after;
+}
+
+int SeekText(DATA4* data, TAG4* tag, const char* text, int length, bool next)
+{
+    if (!data)
+        return e4parmNull;
+    if (!tag)
+        return Fail(data, r4noTag, "no tag is selected");
+    std::string key;
+    std::size_t match = 0;
+    if (!SeekKey(tag, text, length, key, match))
+        return Fail(data, e4parm, std::string("\"") + (text ? text : "") + "\" is not a date for tag " + tag->name);
+    return SeekOn(data, tag, key, match, next);
+}
+
+int SeekNumber(DATA4* data, TAG4* tag, double value, bool next)
+{
+    if (!data)
+        return e4parmNull;
+    if (!tag)
+        return Fail(data, r4noTag, "no tag is selected");
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+        return Fail(data, e4parm, "tag " + tag->name + " has text keys");
+    std::string key = INDEX4::NumberKey(tag, value);
+    return SeekOn(data, tag, key, key.size(), next);
+}
+
+} // namespace
+
+int d4seek(DATA4* data, const char* key) { return SeekText(data, data ? data->selected : nullptr, key, key ? int(std::strlen(key)) : 0, false); }
+int d4seekN(DATA4* data, const char* key, int length) { return SeekText(data, data ? data->selected : nullptr, key, length, false); }
+int d4seekDouble(DATA4* data, double value) { return SeekNumber(data, data ? data->selected : nullptr, value, false); }
+int d4seekNext(DATA4* data, const char* key) { return SeekText(data, data ? data->selected : nullptr, key, key ? int(std::strlen(key)) : 0, true); }
+int d4seekNextN(DATA4* data, const char* key, int length) { return SeekText(data, data ? data->selected : nullptr, key, length, true); }
+int d4seekNextDouble(DATA4* data, double value) { return SeekNumber(data, data ? data->selected : nullptr, value, true); }
+int t4seekN(TAG4* tag, const char* key, int length) { return tag ? SeekText(tag->index->data, tag, key, length, false) : e4parmNull; }
+int t4seekDouble(TAG4* tag, double value) { return tag ? SeekNumber(tag->index->data, tag, value, false) : e4parmNull; }
+
+// ---- tags -------------------------------------------------------------------------------------
+
+TAG4* d4tag(DATA4* data, const char* name)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index || !name)
+        return nullptr;
+    for (auto& tag : index->tags)
+        if (strcasecmp(tag->name.c_str(), name) == 0)
+            return tag.get();
+    return nullptr;
+}
+
+TAG4* d4tagNext(DATA4* data, TAG4* tag)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index || index->tags.empty())
+        return nullptr;
+    if (!tag)
+        return index->tags.front().get();
+    for (std::size_t i = 0; i + 1 < index->tags.size(); ++i)
+        if (index->tags[i].get() == tag)
+            return index->tags[i + 1].get();
+    return nullptr;
+}
+
+void d4tagSelect(DATA4* data, TAG4* tag)
+{
+    if (data)
+        data->selected = tag;
+}
+
+TAG4* d4tagSelected(DATA4* data) { return data ? data->selected : nullptr; }
+INDEX4* d4index(DATA4* data) { return IndexOf(data); }
+const char* t4alias(const TAG4* tag) { return tag ? tag->name.c_str() : ""; }
+const char* t4expr(const TAG4* tag) { return tag ? tag->expression.c_str() : ""; }
+const char* t4filter(const TAG4* tag) { return tag ? tag->filter.c_str() : ""; }
+int t4unique(const TAG4* tag) { return tag ? tag->unique : 0; }
+int t4keyLen(const TAG4* tag) { return tag ? tag->keyLen : 0; }
+
+std::string t4keyOfRow(TAG4* tag) { return tag ? tag->index->Key(tag) : std::string(); }
+
+int t4uniqueSet(TAG4* tag, int unique)
+{
+    if (!tag)
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    auto plans = PlansOf(tag->index);
+    for (auto& plan : plans)
+        if (plan.name == tag->name)
+            plan.unique = unique ? r4unique : 0;
+    return Rebuild(data, plans);
+}
+
+int i4create(DATA4* data, const TAG4INFO* tags)
+{
+    if (!data || !tags)
+        return e4parmNull;
+    std::vector<TagPlan> plans;
+    for (const TAG4INFO* t = tags; t->name; ++t)
+        plans.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
+                         t->unique == r4unique || t->unique == e4unique || t->unique > 0 ? r4unique : 0});
+    if (data->code->safety && !data->index && ::access(IndexPathOf(data).c_str(), F_OK) == 0)
+        return Fail(data, r4noCreate, "the index file exists and safety is on");
+    if (plans.empty())
+        return Fail(data, e4index, "an index needs at least one tag");
+    int rc = Rebuild(data, plans);
+    if (rc == r4success)
+    {
+        data->tags.clear();
+        for (auto& plan : PlansOf(IndexOf(data)))
+            data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});
+    }
+    return rc;
+}
+
+int i4tagAdd(DATA4* data, const TAG4INFO* tags)
+{
+    if (!data || !tags)
+        return e4parmNull;
+    auto plans = PlansOf(IndexOf(data));
+    for (const TAG4INFO* t = tags; t->name; ++t)
+        plans.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
+                         t->unique ? r4unique : 0});
+    int rc = Rebuild(data, plans);
+    if (rc == r4success)
+    {
+        data->tags.clear();
+        for (auto& plan : PlansOf(IndexOf(data)))
+            data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});
+    }
+    return rc;
+}
+
+int d4reindex(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (!IndexOf(data))
+        return r4success;
+    return Rebuild(data, PlansOf(IndexOf(data)));
+}
+
+int d4check(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index)
+        return r4success;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    index->WriteDirty();
+    index->cache.clear();
+    long count = RefreshCount(data);
+    long saved = data->recNo;
+    // The keys every tag should hold, from one pass over the rows.
+    std::vector<std::vector<Entry>> want(index->tags.size());
+    for (long rec = 1; rec <= count; ++rec)
+    {
+        if (ReadRecord(data, rec) != r4success)
+            return e4read;
+        for (std::size_t t = 0; t < index->tags.size(); ++t)
+            if (index->Accepts(index->tags[t].get()))
+                want[t].push_back(Entry{index->Key(index->tags[t].get()), std::uint32_t(rec), 0});
+    }
+    for (std::size_t t = 0; t < index->tags.size(); ++t)
+    {
+        TAG4* tag = index->tags[t].get();
+        auto& list = want[t];
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        std::size_t i = 0;
+        int before = data->code->errorCode;
+        for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
+        {
+            const Entry& e = at.node->entries[at.index];
+            if (i >= list.size() || e.key != list[i].key || e.recno != list[i].recno)
+                return Fail(data, e4index, "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1));
+        }
+        if (data->code->errorCode == e4index && before != e4index)
+            return e4index;
+        if (i != list.size())
+            return Fail(data, e4index, "tag " + tag->name + " holds " + std::to_string(i) + " keys for " +
+                                           std::to_string(list.size()) + " rows");
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    return r4success;
+}

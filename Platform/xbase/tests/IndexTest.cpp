@@ -1,0 +1,447 @@
+// Compound indexes: tag order for every key type, filters, unique tags,
+// seeks, damage and repair, and many appends.
+#include "TestSupport.h"
+
+#include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+using namespace xbtest;
+
+namespace
+{
+
+const FIELD4INFO kFields[] = {{"NAME", 'C', 240, 0, 0}, {"PRICE", 'B', 8, 0, 0}, {"QTY", 'I', 4, 0, 0},
+                              {"BORN", 'D', 8, 0, 0},   {"SEEN", '7', 8, 0, 0},  {"ID", 'B', 8, 0, r4autoIncrement},
+                              {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
+                          {"PRICE_TAG", "PRICE", nullptr, 0, 0},
+                          {"QTY_TAG", "QTY", nullptr, 0, 0},
+                          {"BORN_TAG", "BORN", nullptr, 0, 0},
+                          {"SEEN_TAG", "SEEN", nullptr, 0, 0},
+                          {"ID_TAG", "ID", nullptr, r4unique, 0},
+                          {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+struct Row
+{
+    std::string name;
+    double price;
+    int qty;
+    long born; // Julian day, 0 blank
+    long seenDay, seenMs;
+};
+
+// Rows with negative and equal values, and names near the 240-byte limit.
+std::vector<Row> MakeRows(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Row> rows;
+    for (int i = 0; i < n; ++i)
+    {
+        Row r;
+        int kind = int(random() % 4);
+        r.name = kind == 0 ? std::string(239, 'z') + char('a' + random() % 3)
+                 : kind == 1 ? "same name"
+                             : "name " + std::to_string(random() % 1000);
+        r.price = kind == 1 ? -2.5 : (double(int(random() % 20001)) - 10000) / 8;
+        r.qty = kind == 1 ? -7 : int(random() % 200001) - 100000;
+        r.born = kind == 2 ? 0 : date4julian(1990 + int(random() % 40), 1 + int(random() % 12), 1 + int(random() % 28));
+        r.seenDay = kind == 2 ? 0 : r.born;
+        r.seenMs = kind == 2 ? 0 : long(random() % 86400000);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void Append(DATA4* data, const Row& r)
+{
+    d4appendStart(data);
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), r.name.c_str());
+    f4assignDouble(d4field(data, "PRICE"), r.price);
+    f4assignInt(d4field(data, "QTY"), r.qty);
+    if (r.born)
+        f4assignDouble(d4field(data, "BORN"), double(r.born));
+    f4assignDateTime(d4field(data, "SEEN"), r.seenDay, r.seenMs);
+    ASSERT_EQ(d4append(data), r4success);
+}
+
+// Row numbers in the selected tag's order.
+std::vector<long> TagWalk(DATA4* data, const char* tag)
+{
+    d4tagSelect(data, d4tag(data, tag));
+    std::vector<long> order;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        order.push_back(d4recNo(data));
+    d4tagSelect(data, nullptr);
+    return order;
+}
+
+// The expected order: a stable sort of the rows by a value.
+template <class Value> std::vector<long> SortedBy(const std::vector<Row>& rows, Value value)
+{
+    std::vector<long> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        order[i] = long(i + 1);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](long a, long b) { return value(rows[std::size_t(a - 1)]) < value(rows[std::size_t(b - 1)]); });
+    return order;
+}
+
+std::string Padded(const std::string& s, std::size_t n)
+{
+    std::string p = s;
+    p.resize(n, ' ');
+    return p;
+}
+
+} // namespace
+
+TEST(ATag, ordersRowsByEveryKeyType)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/t";
+    DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    auto rows = MakeRows(600, 7);
+    for (const Row& r : rows)
+        Append(data, r);
+    EXPECT_EQ(TagWalk(data, "NAME_TAG"), SortedBy(rows, [](const Row& r) { return Padded(r.name, 240); }));
+    EXPECT_EQ(TagWalk(data, "PRICE_TAG"), SortedBy(rows, [](const Row& r) { return r.price; }));
+    EXPECT_EQ(TagWalk(data, "QTY_TAG"), SortedBy(rows, [](const Row& r) { return r.qty; }));
+    EXPECT_EQ(TagWalk(data, "BORN_TAG"), SortedBy(rows, [](const Row& r) { return r.born; }));
+    EXPECT_EQ(TagWalk(data, "SEEN_TAG"),
+              SortedBy(rows, [](const Row& r) { return double(r.seenDay) * 86400000.0 + double(r.seenMs); }));
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    // The same order after closing and opening, and backwards.
+    d4close(data);
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    auto byPrice = SortedBy(rows, [](const Row& r) { return r.price; });
+    EXPECT_EQ(TagWalk(data, "PRICE_TAG"), byPrice);
+    d4tagSelect(data, d4tag(data, "PRICE_TAG"));
+    std::vector<long> backwards;
+    for (int rc = d4bottom(data); rc == r4success; rc = d4skip(data, -1))
+        backwards.push_back(d4recNo(data));
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, byPrice);
+}
+
+TEST(ATag, followsWritesDeletesAndRecallsThroughItsFilter)
+{
+    Engine engine;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/t").c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr);
+    auto rows = MakeRows(300, 11);
+    for (const Row& r : rows)
+        Append(data, r);
+    std::vector<long> live;
+    for (long rec = 1; rec <= 300; ++rec)
+    {
+        d4go(data, rec);
+        if (rec % 3 == 0)
+            d4delete(data);
+        else
+            live.push_back(rec);
+        if (rec % 5 == 0)
+        {
+            rows[std::size_t(rec - 1)].price = -rows[std::size_t(rec - 1)].price - 1;
+            f4assignDouble(d4field(data, "PRICE"), rows[std::size_t(rec - 1)].price);
+        }
+    }
+    d4flush(data);
+    EXPECT_EQ(TagWalk(data, "ID_ND_TAG"), live);
+    EXPECT_EQ(TagWalk(data, "ID_TAG").size(), 300u);
+    EXPECT_EQ(TagWalk(data, "PRICE_TAG"), SortedBy(rows, [](const Row& r) { return r.price; }));
+    for (long rec = 3; rec <= 300; rec += 3)
+    {
+        d4go(data, rec);
+        d4recall(data);
+    }
+    d4top(data);
+    EXPECT_EQ(TagWalk(data, "ID_ND_TAG").size(), 300u);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
+
+TEST(ATag, staysInStepThroughZapAndPack)
+{
+    Engine engine;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/t").c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr);
+    for (const Row& r : MakeRows(200, 3))
+        Append(data, r);
+    for (long rec = 2; rec <= 200; rec += 2)
+    {
+        d4go(data, rec);
+        d4delete(data);
+    }
+    ASSERT_EQ(d4pack(data), r4success);
+    EXPECT_EQ(d4recCount(data), 100);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    ASSERT_EQ(d4zap(data, 10, 19), r4success);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    EXPECT_EQ(TagWalk(data, "ID_TAG").size(), 90u);
+}
+
+TEST(AUniqueTag, refusesADuplicateKeyAndLeavesTheRowUnwritten)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"CODE", 'C', 8, 0, 0}, {"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"CODE_TAG", "CODE", ".NOT. DELETED()", r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    std::string path = ScratchDir() + "/u";
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    for (const char* code : {"a", "b"})
+    {
+        d4appendStart(data);
+        f4assign(d4field(data, "CODE"), code);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    d4appendStart(data);
+    f4assign(d4field(data, "CODE"), "a");
+    EXPECT_EQ(d4append(data), r4unique);
+    EXPECT_EQ(d4recCount(data), 2);
+    // A write that would duplicate a key is refused and the row keeps its value.
+    d4go(data, 2);
+    f4assign(d4field(data, "CODE"), "a");
+    EXPECT_EQ(d4write(data), r4unique);
+    d4refreshRecord(data);
+    EXPECT_EQ(f4strTrim(d4field(data, "CODE")), "b");
+    // A deleted row leaves the filtered tag, so its key may be used again.
+    d4go(data, 1);
+    d4delete(data);
+    d4flush(data);
+    d4appendStart(data);
+    d4blank(data);
+    f4assign(d4field(data, "CODE"), "a");
+    EXPECT_EQ(d4append(data), r4success);
+    // The unique mode can be switched off and on; on fails over duplicates.
+    TAG4* tag = d4tag(data, "CODE_TAG");
+    EXPECT_EQ(t4uniqueSet(tag, 0), r4success);
+    d4go(data, 2);
+    f4assign(d4field(data, "CODE"), "a");
+    EXPECT_EQ(d4write(data), r4success);
+    EXPECT_EQ(t4uniqueSet(d4tag(data, "CODE_TAG"), r4unique), r4unique);
+    EXPECT_EQ(t4unique(d4tag(data, "CODE_TAG")), 0);
+}
+
+TEST(ASeek, findsExactPartialAndNextKeysAndReportsAfterAndEnd)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"A", 'B', 8, 0, 0}, {"B", 'B', 8, 0, 0}, {"NAME", 'C', 20, 0, 0},
+                                 {"BORN", 'D', 8, 0, 0}, {"SEEN", '7', 8, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"PAIR_TAG", "STRZERO(A, 10) + STRZERO(B, 10)", ".NOT. DELETED()", 0, 0},
+                             {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                             {"BORN_TAG", "BORN", nullptr, 0, 0},
+                             {"SEEN_TAG", "SEEN", nullptr, 0, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/s").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    struct R
+    {
+        double a, b;
+        const char* name;
+        const char* born;
+        const char* seen;
+    } rows[] = {{1, 5, "Zoë", "20010203", "2009030510:00:00.000"},
+                {1, 7, "zoe", "20010203", "2009030510:00:00.001"},
+                {2, 0, "Bert", "19991231", "2010050100:00:00.000"},
+                {1, 7, "ZOEY", "20200101", "2009030510:00:00.000"}};
+    for (const R& r : rows)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assignDouble(d4field(data, "A"), r.a);
+        f4assignDouble(d4field(data, "B"), r.b);
+        f4assign(d4field(data, "NAME"), r.name);
+        f4assign(d4field(data, "BORN"), r.born);
+        f4assign(d4field(data, "SEEN"), r.seen);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    char key[64];
+    d4tagSelect(data, d4tag(data, "PAIR_TAG"));
+    std::snprintf(key, sizeof key, "%010lld%010lld", 1LL, 7LL);
+    EXPECT_EQ(d4seekN(data, key, 20), r4success);
+    EXPECT_EQ(d4recNo(data), 2);
+    EXPECT_EQ(d4seekNextN(data, key, 20), r4success) << "the second row with that key";
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4seekNextN(data, key, 20), r4after) << "no third: on the next key";
+    EXPECT_EQ(d4recNo(data), 3);
+    std::snprintf(key, sizeof key, "%010lld%010lld", 1LL, 6LL);
+    EXPECT_EQ(d4seekN(data, key, 20), r4after);
+    EXPECT_EQ(d4recNo(data), 2);
+    std::snprintf(key, sizeof key, "%010lld%010lld", 3LL, 0LL);
+    EXPECT_EQ(d4seekN(data, key, 20), r4eof);
+    EXPECT_TRUE(d4eof(data));
+    std::snprintf(key, sizeof key, "%010lld", 2LL);
+    EXPECT_EQ(d4seek(data, key), r4success) << "a shorter key matches partially";
+    EXPECT_EQ(d4recNo(data), 3);
+
+    d4tagSelect(data, d4tag(data, "NAME_TAG"));
+    EXPECT_EQ(d4seek(data, "ZOË"), r4success);
+    EXPECT_EQ(d4recNo(data), 1);
+    EXPECT_EQ(d4seek(data, "ZOE"), r4success);
+    EXPECT_EQ(d4recNo(data), 2);
+    EXPECT_EQ(d4seekNext(data, "ZOE"), r4success) << "ZOEY begins with ZOE";
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4seek(data, "C"), r4after);
+    EXPECT_EQ(d4recNo(data), 2) << "on ZOE, the next key";
+
+    d4tagSelect(data, d4tag(data, "BORN_TAG"));
+    EXPECT_EQ(d4seek(data, "20200101"), r4success);
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4seekDouble(data, double(date4julian(1999, 12, 31))), r4success);
+    EXPECT_EQ(d4recNo(data), 3);
+    d4tagSelect(data, d4tag(data, "SEEN_TAG"));
+    EXPECT_EQ(d4seek(data, "2009030510:00:00.001"), r4success);
+    EXPECT_EQ(d4recNo(data), 2);
+    EXPECT_EQ(d4seek(data, "2009030510:00:00.000"), r4success);
+    EXPECT_EQ(d4recNo(data), 1);
+    EXPECT_EQ(d4seekNext(data, "2009030510:00:00.000"), r4success);
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4seek(data, "not a date"), e4parm);
+
+    // Seeks on a tag that is not selected leave the selection alone.
+    d4tagSelect(data, nullptr);
+    EXPECT_EQ(t4seekDouble(d4tag(data, "ID_ND_TAG"), 3), r4success);
+    EXPECT_EQ(d4recNo(data), 3);
+    EXPECT_EQ(t4seekN(d4tag(data, "ID_ND_TAG"), "4", 1), r4success) << "text converted for a number tag";
+    EXPECT_EQ(d4recNo(data), 4);
+    EXPECT_EQ(d4tagSelected(data), nullptr);
+    EXPECT_EQ(d4seek(data, "x"), r4noTag);
+    // A deleted row leaves the filtered tag.
+    d4go(data, 3);
+    d4delete(data);
+    EXPECT_EQ(t4seekDouble(d4tag(data, "ID_ND_TAG"), 3), r4after);
+    EXPECT_EQ(d4recNo(data), 4);
+}
+
+TEST(ADamagedIndex, isReportedAndRebuiltByReindex)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/d";
+    DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr);
+    for (const Row& r : MakeRows(400, 5))
+        Append(data, r);
+    d4close(data);
+    // Spoil one byte in every node of the file (not the headers).
+    std::string cdx = ReadFile(path + ".cdx");
+    struct Case
+    {
+        const char* what;
+        std::size_t offset;
+        char value;
+    } cases[] = {{"key count of a node", 2, '\x7f'}, {"attributes of a node", 0, '\x09'}, {"key layout", 23, '\x0f'}};
+    for (const auto& c : cases)
+    {
+        std::string spoiled = cdx;
+        for (std::size_t page = 1024; page + 512 <= spoiled.size(); page += 512)
+        {
+            unsigned attr = static_cast<unsigned char>(spoiled[page]);
+            // leaves: attributes 2 or 3 (tag headers begin with a root offset,
+            // a multiple of 512, whose low byte is 0)
+            if ((attr == 2 || attr == 3) && spoiled[page + 1] == 0)
+                spoiled[page + c.offset] = c.value;
+        }
+        WriteFile(path + ".cdx", spoiled);
+        error4set(&engine.code, 0);
+        data = d4open(&engine.code, path.c_str());
+        if (!data)
+        {
+            EXPECT_EQ(error4code(&engine.code), r4noOpen) << c.what;
+            engine.code.autoOpen = 0;
+            data = d4open(&engine.code, path.c_str());
+            engine.code.autoOpen = 1;
+            ASSERT_NE(data, nullptr) << c.what;
+            engine.code.safety = 0; // the repair replaces the damaged file
+            ASSERT_EQ(i4create(data, kTags), r4success) << c.what;
+            engine.code.safety = 1;
+        }
+        else
+        {
+            EXPECT_EQ(d4check(data), e4index) << c.what;
+            ASSERT_EQ(d4reindex(data), r4success) << c.what;
+        }
+        EXPECT_EQ(d4check(data), r4success) << c.what << ": " << error4text(&engine.code);
+        EXPECT_EQ(TagWalk(data, "ID_TAG").size(), 400u) << c.what;
+        d4close(data);
+    }
+}
+
+TEST(AnIndexedTable, doesNotOpenWithoutItsIndexFile)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/m";
+    ASSERT_EQ(d4close(d4create(&engine.code, path.c_str(), kFields, kTags)), r4success);
+    std::filesystem::remove(path + ".cdx");
+    EXPECT_EQ(d4open(&engine.code, path.c_str()), nullptr);
+    EXPECT_EQ(error4code(&engine.code), r4noOpen);
+    engine.code.autoOpen = 0;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(i4create(data, kTags), r4success);
+    d4close(data);
+    engine.code.autoOpen = 1;
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    EXPECT_NE(d4tag(data, "ID_ND_TAG"), nullptr);
+}
+
+TEST(AnIndexedTable, takesNewTagsWhileOpen)
+{
+    Engine engine;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/n").c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr);
+    auto rows = MakeRows(100, 9);
+    for (const Row& r : rows)
+        Append(data, r);
+    const TAG4INFO more[] = {{"NEG_TAG", "QTY", "QTY < 0", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_EQ(i4tagAdd(data, more), r4success) << error4text(&engine.code);
+    std::vector<long> negatives;
+    for (long rec : SortedBy(rows, [](const Row& r) { return r.qty; }))
+        if (rows[std::size_t(rec - 1)].qty < 0)
+            negatives.push_back(rec);
+    EXPECT_EQ(TagWalk(data, "NEG_TAG"), negatives);
+    const TAG4INFO bad[] = {{"BAD_TAG", "NOPE", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    EXPECT_LT(i4tagAdd(data, bad), 0);
+    EXPECT_EQ(d4tag(data, "BAD_TAG"), nullptr);
+    EXPECT_NE(d4tag(data, "NEG_TAG"), nullptr) << "a failed addition keeps the index as it was";
+    const TAG4INFO tooLong[] = {{"LONG_TAG", "NAME + NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    EXPECT_EQ(i4tagAdd(data, tooLong), e4index) << "keys are at most 240 bytes";
+}
+
+TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 12, 0, 0}, {"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                             {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                             {"N_TAG", "N", nullptr, 0, 0},
+                             {"PAIR_TAG", "STRZERO(N,10)+STRZERO(ID,10)", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/big").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    d4optimizeWrite(data, 1);
+    std::mt19937 random(99);
+    const long rows = 1000000;
+    for (long i = 0; i < rows; ++i)
+    {
+        d4appendStart(data);
+        f4assign(d4field(data, "NAME"), ("n" + std::to_string(random() % 50000)).c_str());
+        f4assignInt(d4field(data, "N"), int(random() % 2000001) - 1000000);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    ASSERT_EQ(d4optimizeWrite(data, 0), r4success);
+    ASSERT_EQ(d4flush(data), r4success);
+    EXPECT_EQ(d4recCount(data), rows);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
