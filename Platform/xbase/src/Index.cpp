@@ -92,6 +92,20 @@ struct LeafLayout
     std::size_t size;
 };
 
+// The trailing fill bytes a leaf key drops, and the bytes it shares with the
+// key before it (counted after the trailing ones, so that equal keys keep
+// their trailing count and read back trimmed).
+void Counts(const std::string* prev, const std::string& key, int keyLen, char fill, int& dup, int& trail)
+{
+    trail = 0;
+    while (trail < keyLen && key[std::size_t(keyLen - 1 - trail)] == fill)
+        ++trail;
+    dup = 0;
+    if (prev)
+        while (dup < keyLen - trail && (*prev)[std::size_t(dup)] == key[std::size_t(dup)])
+            ++dup;
+}
+
 LeafLayout Layout(const Node& node, int keyLen, char fill)
 {
     LeafLayout l{};
@@ -102,13 +116,8 @@ LeafLayout Layout(const Node& node, int keyLen, char fill)
     for (const Entry& e : node.entries)
     {
         maxRec = std::max(maxRec, e.recno);
-        int dup = 0;
-        if (prev)
-            while (dup < keyLen && (*prev)[std::size_t(dup)] == e.key[std::size_t(dup)])
-                ++dup;
-        int trail = 0;
-        while (trail < keyLen - dup && e.key[std::size_t(keyLen - 1 - trail)] == fill)
-            ++trail;
+        int trail = 0, dup = 0;
+        Counts(prev, e.key, keyLen, fill, dup, trail);
         keyBytes += std::size_t(keyLen - dup - trail);
         prev = &e.key;
     }
@@ -283,10 +292,8 @@ struct INDEX4 : Index4Hooks
 
     static int Stored(const std::string* prev, const std::string& key, int keyLen, char fill)
     {
-        int dup = prev ? Shared(*prev, key, keyLen) : 0;
-        int trail = 0;
-        while (trail < keyLen - dup && key[std::size_t(keyLen - 1 - trail)] == fill)
-            ++trail;
+        int dup = 0, trail = 0;
+        Counts(prev, key, keyLen, fill, dup, trail);
         return keyLen - dup - trail;
     }
 
@@ -369,13 +376,8 @@ struct INDEX4 : Index4Hooks
         for (std::size_t i = 0; i < node.entries.size(); ++i)
         {
             const Entry& e = node.entries[i];
-            int dup = 0;
-            if (prev)
-                while (dup < keyLen && (*prev)[std::size_t(dup)] == e.key[std::size_t(dup)])
-                    ++dup;
-            int trail = 0;
-            while (trail < keyLen - dup && e.key[std::size_t(keyLen - 1 - trail)] == tree->fill)
-                ++trail;
+            int trail = 0, dup = 0;
+            Counts(prev, e.key, keyLen, tree->fill, dup, trail);
             std::uint64_t info = std::uint64_t(e.recno) | std::uint64_t(dup) << l.recBits |
                                  std::uint64_t(trail) << (l.recBits + l.dupBits);
             for (int b = 0; b < l.holding; ++b)
