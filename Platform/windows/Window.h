@@ -175,6 +175,7 @@ struct MINMAXINFO
 #define ERROR_WINDOW_OF_OTHER_THREAD 1408L
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#define ERROR_INVALID_HOOK_HANDLE 1404L
 ATOM RegisterClassW(const WNDCLASSW* wc);
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
@@ -342,6 +343,38 @@ HWND ChildWindowFromPoint(HWND parent, POINT point);
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
 // Resizes a rectangle from client to window size for these styles.
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+
+// ---- hooks ----------------------------------------------------------------------------------
+// WH_CBT hooks of the calling thread (threadId 0 or the caller's own), newest
+// first: HCBT_CREATEWND before WM_NCCREATE (the window is in the table, its
+// procedure may be replaced), HCBT_DESTROYWND, HCBT_ACTIVATE and
+// HCBT_SETFOCUS before the change; a nonzero answer prevents it.
+struct HHOOK__
+{
+    int unused;
+};
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CBT 5
+#define HCBT_MOVESIZE 0
+#define HCBT_MINMAX 1
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+#define HCBT_SETFOCUS 9
+struct CBT_CREATEWNDW
+{
+    CREATESTRUCTW* lpcs;
+    HWND hwndInsertAfter;
+};
+struct CBTACTIVATESTRUCT
+{
+    BOOL fMouse;
+    HWND hWndActive;
+};
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- rectangles -----------------------------------------------------------------------------
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);

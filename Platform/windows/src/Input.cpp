@@ -567,6 +567,8 @@ HWND SetFocus(HWND hwnd)
     }
     if (hwnd == old)
         return old;
+    if (CbtRefuses(HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(old)))
+        return nullptr;
     if (hwnd)
     {
         HWND top = GetAncestor(hwnd, GA_ROOT);
@@ -599,6 +601,9 @@ HWND SetActiveWindow(HWND hwnd)
     HWND old = active;
     if (old == hwnd)
         return old;
+    CBTACTIVATESTRUCT cas{FALSE, old};
+    if (hwnd && CbtRefuses(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cas)))
+        return nullptr;
     active = hwnd;
     if (old && IsWindow(old))
     {

@@ -582,6 +582,18 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                      className, exStyle};
+    CBT_CREATEWNDW cbt{&cs, HWND_TOP};
+    if (CbtRefuses(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)))
+    {
+        // Refused before any message: gone without WM_DESTROY.
+        if (auto p = FindWindowPtr(w->parent))
+            RemoveChild(*p, hwnd);
+        DestroyWidget(*w);
+        cls->windows--;
+        std::lock_guard lock(tableMutex);
+        Table().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+        return nullptr;
+    }
     if (!CallProc(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
     {
         if (IsWindow(hwnd))
@@ -623,6 +635,8 @@ BOOL DestroyWindow(HWND hwnd)
     }
     if (w->destroying)
         return TRUE;
+    if (CbtRefuses(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0))
+        return FALSE;
     // Owned windows go first.
     for (auto& other : WindowsOfThread(w->threadId))
         if (other->owner == hwnd && !other->destroying)

@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include "Platform/win32/Threads.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -131,7 +133,7 @@ TEST_F(AMessage, workerThreadRunsItsOwnLoopForThreadMessagesAndWindows)
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
         workerWindow = CreateWindowExW(0, RecordingClass(), u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        workerId = win::CurrentThreadId();
+        workerId = GetCurrentThreadId(); // the kernel layer's id is the one PostThreadMessageW takes
         while (GetMessageW(&msg, nullptr, 0, 0))
         {
             seen.push_back(msg.message);

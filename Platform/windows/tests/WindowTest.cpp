@@ -354,3 +354,53 @@ TEST_F(AWindow, messageOnlyWindowHasNoPlaceOnScreen)
     EXPECT_FALSE(IsWindowVisible(m));
     EXPECT_EQ(FindWindowExW(nullptr, nullptr, RecordingClass(), nullptr) == m, false);
 }
+
+namespace
+{
+HHOOK cbtHook = nullptr;
+std::vector<std::pair<int, HWND>> cbtSeen;
+bool refuseCreate = false;
+std::u16string cbtName;
+LRESULT CbtProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    cbtSeen.emplace_back(code, reinterpret_cast<HWND>(wParam));
+    if (code == HCBT_CREATEWND)
+    {
+        auto* cs = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        cbtName = cs->lpszName ? cs->lpszName : u"";
+        if (refuseCreate)
+            return 1;
+        // Subclass before the first message, as a framework attaching its object would.
+        previousProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(reinterpret_cast<HWND>(wParam), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+    }
+    return CallNextHookEx(cbtHook, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(AWindow, creationHookRunsBeforeTheFirstMessageAndMayRefuse)
+{
+    cbtSeen.clear();
+    refuseCreate = false;
+    cbtHook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, 0);
+    ASSERT_NE(cbtHook, nullptr);
+    HWND w = Make(WS_POPUP, 0, 0, 10, 10);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(cbtSeen.empty());
+    EXPECT_EQ(cbtSeen[0], std::make_pair(static_cast<int>(HCBT_CREATEWND), w));
+    EXPECT_EQ(cbtName, u"test");
+    EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(SubclassProc));
+    EXPECT_EQ(Count(w, WM_NCCREATE), 1); // passed on by the subclass to the class procedure
+
+    refuseCreate = true;
+    Log().clear();
+    EXPECT_EQ(Make(WS_POPUP, 0, 0, 10, 10), nullptr);
+    EXPECT_TRUE(Log().empty()); // not one message
+    EXPECT_FALSE(IsWindow(cbtSeen.back().second));
+    EXPECT_TRUE(UnhookWindowsHookEx(cbtHook));
+    EXPECT_FALSE(UnhookWindowsHookEx(cbtHook));
+    refuseCreate = false;
+    cbtSeen.clear();
+    DestroyWindow(w);
+    EXPECT_TRUE(cbtSeen.empty());
+}

@@ -1,0 +1,67 @@
+// Window hooks (WH_CBT) of each thread.
+
+#include "WindowSystem.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace win
+{
+namespace
+{
+struct Hook
+{
+    HHOOK handle;
+    int id;
+    HOOKPROC proc;
+};
+thread_local std::vector<Hook> hooks; // newest first
+std::atomic<std::uintptr_t> nextHook{0x300000};
+} // namespace
+
+bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam)
+{
+    for (auto& h : hooks)
+        if (h.id == WH_CBT)
+            return h.proc(code, wParam, lParam) != 0; // the hook calls the rest with CallNextHookEx
+    return false;
+}
+} // namespace win
+
+using namespace win;
+
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId)
+{
+    if (idHook != WH_CBT || !proc || (threadId != 0 && threadId != ThreadId()))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HHOOK h = reinterpret_cast<HHOOK>(nextHook += 4);
+    hooks.insert(hooks.begin(), Hook{h, idHook, proc});
+    return h;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook)
+{
+    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    if (it == hooks.end())
+    {
+        SetLastError(ERROR_INVALID_HOOK_HANDLE);
+        return FALSE;
+    }
+    hooks.erase(it);
+    return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
+{
+    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    if (it == hooks.end())
+        return 0;
+    int id = it->id;
+    for (++it; it != hooks.end(); ++it)
+        if (it->id == id)
+            return it->proc(code, wParam, lParam);
+    return 0;
+}
