@@ -387,10 +387,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     if (!p.Ok())
         return TRUE;
     double angle = CurrentFont(*dc)->lf.lfEscapement / 10.0;
+    QRect box;
+    if (rect)
+        box = QRect(QPoint(std::min(rect->left, rect->right), std::min(rect->top, rect->bottom)),
+                    QPoint(std::max(rect->left, rect->right) - 1, std::max(rect->top, rect->bottom) - 1));
     if (rect && (options & ETO_OPAQUE))
-        FillBackground(*p, *dc, QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+        FillBackground(*p, *dc, box);
     if (rect && (options & ETO_CLIPPED))
-        p->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
+        p->setClipRect(box, Qt::IntersectClip);
     if (angle != 0)
     {
         p->translate(x, y);

@@ -1,0 +1,245 @@
+// CWnd: a C++ object attached to a window, with its message map.
+//
+// A CWnd attaches itself to its window before the first message (through a
+// WH_CBT hook while Create runs) and replaces the window procedure with the
+// framework's, which sends every message through WindowProc -> OnWndMsg ->
+// the message map, and otherwise to the procedure it replaced. After
+// WM_NCDESTROY the object is detached and PostNcDestroy runs (where objects
+// that own themselves delete themselves).
+#pragma once
+
+#include "Platform/mfc/CmdTarget.h"
+#include "Platform/mfc/Dc.h"
+#include "Platform/mfc/String.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Window.h"
+
+class CDC;
+class CFont;
+
+class CWnd : public CCmdTarget
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    CWnd() = default;
+    explicit CWnd(HWND hwnd) : m_hWnd(hwnd) {}
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    operator HWND() const { return m_hWnd; }
+    // Null for a null object, as callers of the framework expect.
+    HWND GetSafeHwnd() const { return reinterpret_cast<std::uintptr_t>(this) ? m_hWnd : nullptr; }
+
+    // The attached object of a window, or a temporary one that lives until
+    // DeleteTempMap (never null for a window that exists).
+    static CWnd* FromHandle(HWND hwnd);
+    static CWnd* FromHandlePermanent(HWND hwnd);
+    static void DeleteTempMap();
+    BOOL Attach(HWND hwnd);
+    HWND Detach();
+    // Takes over an existing window's procedure (PreSubclassWindow first).
+    BOOL SubclassWindow(HWND hwnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    HWND UnsubclassWindow();
+
+    // lpszClassName NULL: the framework's default class.
+    virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, int x,
+                          int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                          LPVOID lpParam = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    virtual BOOL DestroyWindow();
+
+    // ---- message handling --------------------------------------------------------------------
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // A notification from a child passed back to the child's own object.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Offers a message to PreTranslateMessage of the target's object and its
+    // parents up to hWndStop; TRUE when one of them took it.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+    virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
+    virtual void PreSubclassWindow();
+    virtual void PostNcDestroy();
+    static const MSG* GetCurrentMessage();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    // ---- the window ------------------------------------------------------------------------------
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    void GetClientRect(LPRECT lpRect) const;
+    void GetWindowRect(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
+    void Invalidate(BOOL bErase = TRUE);
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void ValidateRect(LPCRECT lpRect);
+    void UpdateWindow();
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgn = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    void SetRedraw(BOOL bRedraw = TRUE);
+    void SetWindowText(LPCWSTR lpszString);
+    void GetWindowText(CString& rString) const;
+    int GetWindowTextLength() const;
+    CWnd* GetParent() const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* GetOwner() const;
+    CWnd* GetDlgItem(int nID) const;
+    int GetDlgCtrlID() const;
+    int SetDlgCtrlID(int nID);
+    BOOL IsChild(const CWnd* pWnd) const;
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    static CWnd* WindowFromPoint(POINT point);
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
+    BOOL SetWindowPlacementTopMost();
+
+    // ---- handlers (the message map calls them; the defaults pass the message on) -----------------
+    int OnCreate(LPCREATESTRUCTW lpCreateStruct);
+    void OnDestroy();
+    void OnNcDestroy();
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnMove(int x, int y);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnClose();
+    void OnShowWindow(BOOL bShow, UINT nStatus);
+    void OnEnable(BOOL bEnable);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnRButtonDblClk(UINT nFlags, CPoint point);
+    void OnMButtonDown(UINT nFlags, CPoint point);
+    void OnMButtonUp(UINT nFlags, CPoint point);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    void OnMouseHover(UINT nFlags, CPoint point);
+    void OnMouseLeave();
+    void OnCaptureChanged(CWnd* pWnd);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    UINT OnGetDlgCode();
+    void OnContextMenu(CWnd* pWnd, CPoint pos);
+    void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    LRESULT Default();
+
+protected:
+    WNDPROC m_pfnSuper = nullptr; // the procedure this object took over
+    friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT LumioCreateHook(int, WPARAM, LPARAM);
+};
+
+// The framework's window procedure.
+LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A class name for these settings, registered on first use.
+LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                            HICON hIcon = nullptr);
+
+// ---- handler entries: ON_WM_xxx() for a class that defines OnXxx --------------------------------------
+#define LUMIO_POINT(l) CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))
+#define ON_WM_CREATE()                                                                                      \
+    LUMIO_MSG_ENTRY(WM_CREATE, 0, 0, 0, *r = self->OnCreate(reinterpret_cast<LPCREATESTRUCTW>(l)))
+#define ON_WM_DESTROY() LUMIO_MSG_ENTRY(WM_DESTROY, 0, 0, 0, self->OnDestroy())
+#define ON_WM_NCDESTROY() LUMIO_MSG_ENTRY(WM_NCDESTROY, 0, 0, 0, self->OnNcDestroy())
+#define ON_WM_PAINT() LUMIO_MSG_ENTRY(WM_PAINT, 0, 0, 0, self->OnPaint())
+#define ON_WM_ERASEBKGND()                                                                                  \
+    LUMIO_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, *r = self->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(w))))
+#define ON_WM_SIZE()                                                                                        \
+    LUMIO_MSG_ENTRY(WM_SIZE, 0, 0, 0, self->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l)))
+#define ON_WM_MOVE() LUMIO_MSG_ENTRY(WM_MOVE, 0, 0, 0, self->OnMove(GET_X_LPARAM(l), GET_Y_LPARAM(l)))
+#define ON_WM_TIMER() LUMIO_MSG_ENTRY(WM_TIMER, 0, 0, 0, self->OnTimer(static_cast<UINT_PTR>(w)))
+#define ON_WM_CLOSE() LUMIO_MSG_ENTRY(WM_CLOSE, 0, 0, 0, self->OnClose())
+#define ON_WM_SHOWWINDOW()                                                                                  \
+    LUMIO_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, self->OnShowWindow(static_cast<BOOL>(w), static_cast<UINT>(l)))
+#define ON_WM_ENABLE() LUMIO_MSG_ENTRY(WM_ENABLE, 0, 0, 0, self->OnEnable(static_cast<BOOL>(w)))
+#define ON_WM_SETFOCUS()                                                                                    \
+    LUMIO_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))))
+#define ON_WM_KILLFOCUS()                                                                                   \
+    LUMIO_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))))
+#define ON_WM_ACTIVATE()                                                                                    \
+    LUMIO_MSG_ENTRY(WM_ACTIVATE, 0, 0, 0,                                                                   \
+                    self->OnActivate(LOWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l)), HIWORD(w) != 0))
+#define LUMIO_MOUSE_ENTRY(message, fn)                                                                       \
+    LUMIO_MSG_ENTRY(message, 0, 0, 0, self->fn(static_cast<UINT>(w), LUMIO_POINT(l)))
+#define ON_WM_MOUSEMOVE() LUMIO_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONDOWN() LUMIO_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() LUMIO_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() LUMIO_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() LUMIO_MOUSE_ENTRY(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() LUMIO_MOUSE_ENTRY(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_RBUTTONDBLCLK() LUMIO_MOUSE_ENTRY(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+#define ON_WM_MBUTTONDOWN() LUMIO_MOUSE_ENTRY(WM_MBUTTONDOWN, OnMButtonDown)
+#define ON_WM_MBUTTONUP() LUMIO_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
+#define ON_WM_MOUSEHOVER() LUMIO_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
+#define ON_WM_MOUSELEAVE() LUMIO_MSG_ENTRY(WM_MOUSELEAVE, 0, 0, 0, self->OnMouseLeave())
+#define ON_WM_MOUSEWHEEL()                                                                                  \
+    LUMIO_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0,                                                                 \
+                    *r = self->OnMouseWheel(LOWORD(w), static_cast<short>(HIWORD(w)), LUMIO_POINT(l)))
+#define ON_WM_CAPTURECHANGED()                                                                              \
+    LUMIO_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(l))))
+#define ON_WM_SETCURSOR()                                                                                   \
+    LUMIO_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0,                                                                  \
+                    *r = self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(w)), LOWORD(l), HIWORD(l)))
+#define LUMIO_KEY_ENTRY(message, fn)                                                                         \
+    LUMIO_MSG_ENTRY(message, 0, 0, 0,                                                                       \
+                    self->fn(static_cast<UINT>(w), LOWORD(l), static_cast<UINT>(HIWORD(l))))
+#define ON_WM_KEYDOWN() LUMIO_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
+#define ON_WM_KEYUP() LUMIO_KEY_ENTRY(WM_KEYUP, OnKeyUp)
+#define ON_WM_CHAR() LUMIO_KEY_ENTRY(WM_CHAR, OnChar)
+#define ON_WM_SYSKEYDOWN() LUMIO_KEY_ENTRY(WM_SYSKEYDOWN, OnSysKeyDown)
+#define ON_WM_GETDLGCODE() LUMIO_MSG_ENTRY(WM_GETDLGCODE, 0, 0, 0, *r = self->OnGetDlgCode())
+#define ON_WM_CONTEXTMENU()                                                                                 \
+    LUMIO_MSG_ENTRY(WM_CONTEXTMENU, 0, 0, 0,                                                                \
+                    self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(w)), LUMIO_POINT(l)))
+#define ON_WM_WINDOWPOSCHANGED()                                                                            \
+    LUMIO_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(l)))
+#define ON_WM_WINDOWPOSCHANGING()                                                                           \
+    LUMIO_MSG_ENTRY(WM_WINDOWPOSCHANGING, 0, 0, 0, self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(l)))
+#define ON_WM_GETMINMAXINFO()                                                                               \
+    LUMIO_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(l)))
