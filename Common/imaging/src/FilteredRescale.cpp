@@ -2,6 +2,7 @@
 
 #include "Common/imaging/DIB.h"
 #include "KernelSupport.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +10,6 @@
 #include <cstring>
 #include <new>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace
 {
@@ -253,67 +251,46 @@ void RunPasses(const Prepared& src, int srcHeight, const RescaleJob& job, const 
     const int dstBpp = dstBitsPerPixel / 8;
     const int blocks = (dstWidth + kBlock - 1) / kBlock;
     const int rows = rowHi - rowLo;
-    (void)srcHeight;
-    int threads = job.threads;
-#ifdef _OPENMP
-    if (threads <= 0)
-        threads = omp_get_max_threads();
-#pragma omp parallel num_threads(threads)
-#endif
+    const int threads = kernels::ThreadCountFor(job.threads, blocks);
+    std::vector<std::vector<T>> buffers(threads);
+    try
     {
-        std::vector<T> buffer;
-        bool ok = true;
-        try
-        {
-            buffer.resize(static_cast<size_t>(rows) * kBlock * C);
-        }
-        catch (const std::bad_alloc&)
-        {
-            ok = false;
-        }
-        if (!ok)
-        {
-#ifdef _OPENMP
-#pragma omp critical
-#endif
-            allocFailed = true;
-            shared.stop = 1;
-        }
-        bool reporter = true;
-#ifdef _OPENMP
-        reporter = omp_get_thread_num() == 0;
-#endif
-        T line[kBlock * C];
-#ifdef _OPENMP
-#pragma omp for schedule(static)
-#endif
-        for (int b = 0; b < blocks; ++b)
-        {
-            if (shared.stop.load(std::memory_order_relaxed) || !ok)
-                continue;
-            int x0 = b * kBlock, x1 = std::min(dstWidth, x0 + kBlock);
-            int pixels = x1 - x0, span = pixels * C;
-            for (int r = rowLo; r < rowHi; ++r)
-            {
-                const T* row = reinterpret_cast<const T*>(src.bits + src.stride * r);
-                Passes<T, C>::Horizontal(row, hl, x0, x1, buffer.data() + static_cast<size_t>(r - rowLo) * span);
-            }
-            for (int y = yFirst; y < yLast; ++y)
-            {
-                Passes<T, C>::Vertical(buffer.data(), span, rowLo, vl[y], line, pixels);
-                Store<T, C>(line, job.dstBits + static_cast<ptrdiff_t>(dstStride) * y + dstBpp * x0,
-                            dstBitsPerPixel, pixels);
-            }
-            int done = shared.finished.fetch_add(pixels) + pixels;
-            if (reporter && job.progress)
-            {
-                int now = static_cast<int>(static_cast<long long>(done) * 100 / dstWidth);
-                int before = static_cast<int>(static_cast<long long>(done - pixels) * 100 / dstWidth);
-                if (now != before && !job.progress(job.data, now, 100))
-                    shared.stop = 1;
-            }
-        }
+        for (auto& b : buffers)
+            b.resize(static_cast<size_t>(rows) * kBlock * C);
     }
+    catch (const std::bad_alloc&)
+    {
+        allocFailed = true;
+        return;
+    }
+    kernels::ParallelFor(0, blocks, threads, [&](int b, int thread) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            return;
+        T* buffer = buffers[thread].data();
+        T line[kBlock * C];
+        int x0 = b * kBlock, x1 = std::min(dstWidth, x0 + kBlock);
+        int pixels = x1 - x0, span = pixels * C;
+        for (int r = rowLo; r < rowHi; ++r)
+        {
+            const T* row = reinterpret_cast<const T*>(src.bits + src.stride * r);
+            Passes<T, C>::Horizontal(row, hl, x0, x1, buffer + static_cast<size_t>(r - rowLo) * span);
+        }
+        for (int y = yFirst; y < yLast; ++y)
+        {
+            Passes<T, C>::Vertical(buffer, span, rowLo, vl[y], line, pixels);
+            Store<T, C>(line, job.dstBits + static_cast<ptrdiff_t>(dstStride) * y + dstBpp * x0, dstBitsPerPixel,
+                        pixels);
+        }
+        int done = shared.finished.fetch_add(pixels) + pixels;
+        // Only the calling thread reports; a zero answer stops the blocks not yet begun.
+        if (thread == 0 && job.progress)
+        {
+            int now = static_cast<int>(static_cast<long long>(done) * 100 / dstWidth);
+            int before = static_cast<int>(static_cast<long long>(done - pixels) * 100 / dstWidth);
+            if (now != before && !job.progress(job.data, now, 100))
+                shared.stop = 1;
+        }
+    });
 }
 } // namespace
 
@@ -486,18 +463,14 @@ int RunFilteredRescale(const RescaleJob& job)
         return -1;
     }
     std::atomic<int> listFailed{0};
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(job.threads > 0 ? job.threads : omp_get_max_threads())
-#endif
-    for (int y = yFirst; y < yLast; ++y)
+    kernels::ParallelFor(yFirst, yLast, job.threads, [&](int y, int) {
         if (BuildContributions(vl[y], yScale, support, srcH, filter, y) != 0)
             listFailed = 1;
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(job.threads > 0 ? job.threads : omp_get_max_threads())
-#endif
-    for (int x = 0; x < dstW; ++x)
+    });
+    kernels::ParallelFor(0, dstW, job.threads, [&](int x, int) {
         if (BuildContributions(hl[x], xScale, support, srcW, filter, x) != 0)
             listFailed = 1;
+    });
     if (listFailed)
         return -1;
     // Source rows the destination rows in range read.

@@ -2,6 +2,7 @@
 
 #include "Common/imaging/HSLConversion.h"
 #include "KernelSupport.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -169,9 +170,9 @@ int IP_PasteBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPI
 
     bool plainCopy = !haveDM && !haveSM && mode == 0 && weight >= full && (bits == 8 || bits == 24 || bits == 64);
 
-#pragma omp parallel for schedule(static)
-    for (int R = r0; R < r1; ++R)
-    {
+    // Small pastes stay on the calling thread.
+    int threads = static_cast<long long>(r1 - r0) * (x1 - x0) < 65536 ? 1 : 0;
+    kernels::ParallelFor(r0, r1, threads, [&](int R, int) {
         BYTE* drow = kernels::Row(dstBits, dstStride, R);
         const BYTE* srow = kernels::Row(srcBits, srcStride, R - rowBase);
         if (plainCopy)
@@ -179,7 +180,7 @@ int IP_PasteBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPI
             int bpp = bits / 8;
             std::memcpy(drow + static_cast<ptrdiff_t>(bpp) * x0,
                         srow + static_cast<ptrdiff_t>(bpp) * (x0 - params.x), static_cast<size_t>(bpp) * (x1 - x0));
-            continue;
+            return;
         }
         const BYTE* dm = haveDM ? kernels::Row(dstMaskBits, dmStride, R) : nullptr;
         const BYTE* sm = haveSM ? kernels::Row(srcMaskBits, smStride, R - rowBase) : nullptr;
@@ -265,6 +266,6 @@ int IP_PasteBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPI
                     std::memcpy(drow + 4 * static_cast<ptrdiff_t>(X), srow + 4 * static_cast<ptrdiff_t>(sx), 4);
             }
         }
-    }
+    });
     return 1;
 }

@@ -175,7 +175,7 @@ inline bool ReadPpm(const std::string& path, int& width, int& height, std::vecto
     return ok;
 }
 
-inline int Run(const std::string& command)
+inline int RunPeer(const std::string& command)
 {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
@@ -206,7 +206,7 @@ inline CDIBPtr LoadPhotograph(const TempFolder& folder, int width, int height)
     std::string ppm = folder.File("photo.ppm");
     std::string command = "/usr/bin/convert /usr/share/doc/rawtran/IMG_5952_orig.png -crop " +
                           std::to_string(width) + "x" + std::to_string(height) + "+0+0 +repage -depth 8 " + ppm;
-    if (Run(command) != 0)
+    if (RunPeer(command) != 0)
         return CDIBPtr();
     int w = 0, h = 0;
     std::vector<BYTE> rgb;

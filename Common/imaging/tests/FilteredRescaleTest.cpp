@@ -174,7 +174,7 @@ TEST(AFilteredRescale, shrinksAPhotographLikeLibvipsLanczos3)
     CDIBPtr photo = LoadPhotograph(folder, 350, 234);
     ASSERT_FALSE(photo.IsNull());
     ASSERT_TRUE(WritePpm(folder.File("in.ppm"), 350, 234, TopDownRGB(photo)));
-    ASSERT_EQ(testimages::Run("vips resize " + folder.File("in.ppm") + " " + folder.File("out.ppm") + " 0.5 --kernel lanczos3"), 0);
+    ASSERT_EQ(RunPeer("vips resize " + folder.File("in.ppm") + " " + folder.File("out.ppm") + " 0.5 --kernel lanczos3"), 0);
     int w = 0, h = 0;
     std::vector<BYTE> theirs;
     ASSERT_TRUE(ReadPpm(folder.File("out.ppm"), w, h, theirs));

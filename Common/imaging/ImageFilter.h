@@ -1,0 +1,133 @@
+// The base of every image filter and its one entry point, CImageFilter::Run:
+// a picture and a parameter record in, a new picture out (empty on failure or
+// cancellation). The base converts inputs to a format the filter lists, runs
+// the filter on the calling thread or in horizontal bands on worker threads
+// (one per processor), joins the bands and keeps caches of derived pictures
+// that composite filters reuse between runs.
+//
+// A subclass supplies RunBasic and its answers (type code, split kind,
+// overlap rows, output size, name number). A filter that splits is re-created
+// on each worker from its type code:
+//
+//     class CMyFilter : public CImageFilter {
+//         CDIBPtr RunBasic(const CDIBPtr& input, CFilterParams& params) override;
+//         int GetTypeCode() override { return 1001; }
+//         int CanRunInBands() override { return 1; }
+//     };
+//     CImageFilter::RegisterTypeCode(1001, [] () -> CImageFilter* { return new CMyFilter; });
+//
+// A filter object serves one thread at a time; separate objects may run at
+// the same time, each split run with its own stop flag.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/FilterParams.h"
+#include "Common/imaging/Progress.h"
+
+#include <vector>
+
+class CImageFilter;
+
+// One worker's share of a split run.
+struct FilterBandTask
+{
+    CDIBPtr input;
+    CDIBPtr result;
+    CFilterParams* params = nullptr; // a clone owned by the calling thread
+    int typeCode = -1;
+    void* control = nullptr;         // the run's stop flag, for BandProgress
+};
+
+// The rows of one band of a band split: the view of the input, and the rows
+// of its result that go into the output.
+struct FilterBandLayout
+{
+    int viewStart;   // first input row (storage order) of the view
+    int viewHeight;  // rows of the view, overlap included
+    int skip;        // leading rows of the band's result that belong to the neighbour
+    int outputStart; // first output row the band fills
+    int outputRows;  // rows it fills
+};
+
+// The output rows [first, last) of one band of a row-range split.
+struct FilterRowRange
+{
+    int first;
+    int last;
+};
+
+class CImageFilter
+{
+public:
+    using Maker = CImageFilter* (*)();
+
+    CImageFilter();
+    virtual ~CImageFilter();
+    CImageFilter(const CImageFilter&) = delete;
+    CImageFilter& operator=(const CImageFilter&) = delete;
+
+    // Non-zero keeps the caches across runs; zero empties them.
+    virtual void EnableCaching(int enable);
+    // The filter's work on one picture or band; empty on failure or cancel.
+    virtual CDIBPtr RunBasic(const CDIBPtr& input, CFilterParams& params) = 0;
+    virtual int GetTypeCode() { return 0; }
+    virtual int CanRunInBands() { return 0; }
+    // Non-zero: bands are row ranges of one shared output; zero: overlapping input bands.
+    virtual int UsesRowRanges() { return 0; }
+    virtual SIZE GetOutputSize(const CDIBPtr& input, CFilterParams& params);
+    virtual int GetNameID() { return 8134; }
+    virtual void ReleaseSource() { source.Release(); }
+    virtual int GetOverlapRows(int height, CFilterParams& params);
+    // The processor count, or maxThreads when set (not −1) and not above it.
+    virtual int GetThreadCount();
+
+    // Runs the filter; the input is not changed.
+    CDIBPtr Run(const CDIBPtr& input, CFilterParams& params);
+
+    bool IsFormatSupported(int code) const;
+    CDIBPtr ConvertToSupportedFormat(const CDIBPtr& input) const;
+
+    // ---- derived-picture caches (computed from `source`) ----
+    void EmptyCaches();
+    // Hue, saturation and lightness of every pixel of `source` (24- or 64-bit),
+    // three floats per pixel in storage order, hue −1 for grey; null on failure or cancel.
+    const float* GetHSLBuffer(IP_ProgressCallback progress, void* data);
+    // `source` through CHSL with the three shifts.
+    CDIBPtr GetCachedHSL(int hueShift, int saturationShift, int lightnessShift, IP_ProgressCallback progress,
+                         void* data);
+    // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
+    const float* GetDistanceTable(IP_ProgressCallback progress, void* data, int* side = nullptr);
+
+    // ---- workers ----
+    // The filter of a type code (null for a code no filter answers to).
+    static CImageFilter* CreateFromTypeCode(int code);
+    // Adds a filter class that lives outside this library to the worker table.
+    static void RegisterTypeCode(int code, Maker make);
+    static void FilterBandThreadProc(FilterBandTask* task);
+    // The progress callback of workers: answers whether the run goes on.
+    static int BandProgress(void* data, int done, int total);
+
+    // How Run splits: whether it does, the bands of a band split (workers
+    // first, the calling thread's band last) and the ranges of a row-range split.
+    static bool ShouldSplit(int height, int threads, int overlap);
+    static std::vector<FilterBandLayout> PlanBands(int height, int threads, int overlap);
+    static std::vector<FilterRowRange> PlanRowRanges(int height, int threads);
+
+    int maxThreads = -1;
+
+protected:
+    CDIBPtr source;
+    int cachingEnabled = 0;
+    std::vector<int> supportedFormats;
+
+private:
+    CDIBPtr RunSingle(const CDIBPtr& work, CFilterParams& params);
+    CDIBPtr RunRowRanges(const CDIBPtr& work, CFilterParams& params, int threads);
+    CDIBPtr RunBands(const CDIBPtr& work, CFilterParams& params, int threads, int overlap);
+
+    std::vector<float> m_hslBuffer;
+    CDIBPtr m_hslCache;
+    int m_hslKey[3] = {0, 0, 0};
+    std::vector<float> m_distanceTable;
+    int m_distanceSide = 0;
+};

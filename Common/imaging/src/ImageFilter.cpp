@@ -1,0 +1,483 @@
+#include "Common/imaging/ImageFilter.h"
+
+#include "Common/imaging/Colorize.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/HSL.h"
+#include "Common/imaging/HSLConversion.h"
+#include "Common/imaging/PixelFormatConversion.h"
+#include "ParallelRows.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// The stop flag of one split run, handed to the workers' BandProgress.
+struct BandRunControl
+{
+    std::atomic<int> bandsContinue{1};
+};
+
+std::mutex& MakerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<int, CImageFilter::Maker>& Makers()
+{
+    static std::map<int, CImageFilter::Maker> makers;
+    return makers;
+}
+
+CDIBPtr ConvertBack(const CDIBPtr& result, int format)
+{
+    if (result.IsNull() || result->GetPixelFormat() == format)
+        return result;
+    return IP_ConvertDIB(result, format, nullptr, nullptr, nullptr, 0);
+}
+} // namespace
+
+CImageFilter::CImageFilter() : supportedFormats{PF_RGB24} {}
+
+CImageFilter::~CImageFilter() = default;
+
+void CImageFilter::EnableCaching(int enable)
+{
+    if (enable)
+        cachingEnabled = 1;
+    else
+    {
+        EmptyCaches();
+        cachingEnabled = 0;
+    }
+}
+
+SIZE CImageFilter::GetOutputSize(const CDIBPtr& input, CFilterParams&)
+{
+    return input.IsNull() ? SIZE{0, 0} : SIZE{input->GetWidth(), input->GetHeight()};
+}
+
+int CImageFilter::GetOverlapRows(int, CFilterParams&)
+{
+    return 0;
+}
+
+int CImageFilter::GetThreadCount()
+{
+    unsigned processors = std::thread::hardware_concurrency();
+    int count = processors ? static_cast<int>(processors) : 1;
+    if (maxThreads != -1 && maxThreads <= count)
+        return maxThreads;
+    return count;
+}
+
+bool CImageFilter::IsFormatSupported(int code) const
+{
+    for (int f : supportedFormats)
+        if (f == code)
+            return true;
+    return false;
+}
+
+CDIBPtr CImageFilter::ConvertToSupportedFormat(const CDIBPtr& input) const
+{
+    if (supportedFormats.empty() || input.IsNull())
+        return CDIBPtr();
+    int target = IP_PickBestFormat(input->GetPixelFormat(), supportedFormats.data(),
+                                   static_cast<int>(supportedFormats.size()));
+    if (target < 0)
+        return CDIBPtr();
+    return IP_ConvertDIB(input, target, nullptr, nullptr, nullptr, 0);
+}
+
+// ---- splitting ------------------------------------------------------------------------
+
+bool CImageFilter::ShouldSplit(int height, int threads, int overlap)
+{
+    if (threads < 2 || height < 20)
+        return false;
+    return !(0.2 * height > height - 2.0 * overlap);
+}
+
+std::vector<FilterBandLayout> CImageFilter::PlanBands(int height, int threads, int overlap)
+{
+    std::vector<FilterBandLayout> bands;
+    int rows = height / threads, n = threads - 1;
+    for (int i = 0; i <= n; ++i)
+    {
+        int outStart = i * rows;
+        int outRows = i < n ? rows : height - n * rows;
+        int start = i == 0 ? 0 : outStart - overlap;
+        int end = i < n ? outStart + rows + overlap : height;
+        // Views never reach outside the picture, whatever the overlap.
+        start = std::max(0, start);
+        end = std::min(height, end);
+        bands.push_back(FilterBandLayout{start, end - start, outStart - start, outStart, outRows});
+    }
+    return bands;
+}
+
+std::vector<FilterRowRange> CImageFilter::PlanRowRanges(int height, int threads)
+{
+    std::vector<FilterRowRange> ranges;
+    int rows = height / threads + 1, n = threads - 1;
+    for (int i = 0; i < n; ++i)
+    {
+        int first = std::min(height, i * rows);
+        int last = std::min(height, first + rows);
+        ranges.push_back(FilterRowRange{first, last});
+    }
+    // The calling thread takes the rows after the last worker's, so that no
+    // row is written by two threads.
+    ranges.push_back(FilterRowRange{std::min(height, n * rows), height});
+    return ranges;
+}
+
+// ---- workers -----------------------------------------------------------------------------
+
+CImageFilter* CImageFilter::CreateFromTypeCode(int code)
+{
+    switch (code)
+    {
+    case 1:
+        return new CHSL;
+    case 18:
+        return new CColorize;
+    default:
+        break;
+    }
+    std::lock_guard<std::mutex> guard(MakerLock());
+    auto it = Makers().find(code);
+    return it == Makers().end() ? nullptr : it->second();
+}
+
+void CImageFilter::RegisterTypeCode(int code, Maker make)
+{
+    std::lock_guard<std::mutex> guard(MakerLock());
+    Makers()[code] = make;
+}
+
+int CImageFilter::BandProgress(void* data, int, int)
+{
+    auto* control = static_cast<BandRunControl*>(data);
+    return control ? control->bandsContinue.load() : 1;
+}
+
+void CImageFilter::FilterBandThreadProc(FilterBandTask* task)
+{
+    if (task->input.IsNull() || !task->params)
+        return;
+    std::unique_ptr<CImageFilter> filter(CreateFromTypeCode(task->typeCode));
+    if (!filter)
+        return;
+    try
+    {
+        task->result = filter->RunBasic(task->input, *task->params);
+    }
+    catch (...)
+    {
+        // A band that throws fails the run at the join.
+        task->result.Release();
+    }
+}
+
+// ---- Run ------------------------------------------------------------------------------------
+
+CDIBPtr CImageFilter::Run(const CDIBPtr& input, CFilterParams& params)
+{
+    CDIBFactoryLock factory;
+    if (input.IsNull() || !factory.IsValid())
+        return CDIBPtr();
+    CDIBPtr work = input;
+    int inputFormat = input->GetPixelFormat();
+    bool converted = false;
+    if (params.allowConvert && !IsFormatSupported(inputFormat))
+    {
+        work = ConvertToSupportedFormat(input);
+        if (work.IsNull())
+            return CDIBPtr();
+        converted = true;
+    }
+    int threads = GetThreadCount();
+    int overlap = GetOverlapRows(work->GetHeight(), params);
+    int height = input->GetHeight();
+    bool split = params.allowBands && CanRunInBands() && ShouldSplit(height, threads, overlap);
+    CDIBPtr result;
+    if (!split)
+        result = RunSingle(work, params);
+    else if (UsesRowRanges())
+        result = RunRowRanges(work, params, threads);
+    else
+        result = RunBands(work, params, threads, overlap);
+    return converted ? ConvertBack(result, inputFormat) : result;
+}
+
+CDIBPtr CImageFilter::RunSingle(const CDIBPtr& work, CFilterParams& params)
+{
+    try
+    {
+        return RunBasic(work, params);
+    }
+    catch (...)
+    {
+        source.Release();
+        return CDIBPtr();
+    }
+}
+
+CDIBPtr CImageFilter::RunRowRanges(const CDIBPtr& work, CFilterParams& params, int threads)
+{
+    CDIBFactoryLock factory;
+    SIZE size = GetOutputSize(work, params);
+    CDIBPtr output = factory->GetDIB(size.cx, size.cy, work->GetBitCount(), work->GetNumColors(), work->GetPalette(),
+                                     nullptr, work->GetPixelFormat() == PF_GREY16);
+    if (output.IsNull())
+        return CDIBPtr();
+    std::vector<FilterRowRange> ranges = PlanRowRanges(size.cy, threads);
+    int n = threads - 1;
+    std::unique_ptr<CFilterParams> main(params.Clone());
+    main->dest = output;
+    BandRunControl control;
+    std::vector<FilterBandTask> tasks(n);
+    std::vector<std::unique_ptr<CFilterParams>> clones;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < n; ++i)
+    {
+        clones.emplace_back(main->Clone());
+        CFilterParams* clone = clones.back().get();
+        clone->firstRow = ranges[i].first;
+        clone->lastRow = ranges[i].last;
+        clone->progress = BandProgress;
+        clone->progressData = &control;
+        tasks[i].input = work;
+        tasks[i].params = clone;
+        tasks[i].typeCode = GetTypeCode();
+        tasks[i].control = &control;
+        try
+        {
+            workers.emplace_back(FilterBandThreadProc, &tasks[i]);
+        }
+        catch (...)
+        {
+            workers.emplace_back(); // not started: its empty result fails the run
+        }
+    }
+    main->firstRow = ranges[n].first;
+    main->lastRow = ranges[n].last;
+    CDIBPtr mine = RunSingle(work, *main);
+    if (mine.IsNull())
+        control.bandsContinue = 0;
+    bool failed = mine.IsNull();
+    for (int i = 0; i < n; ++i)
+    {
+        if (workers[i].joinable())
+            workers[i].join();
+        failed = failed || tasks[i].result.IsNull();
+        tasks[i].result.Release();
+        tasks[i].input.Release();
+    }
+    if (failed)
+        return CDIBPtr();
+    return mine;
+}
+
+CDIBPtr CImageFilter::RunBands(const CDIBPtr& work, CFilterParams& params, int threads, int overlap)
+{
+    CDIBFactoryLock factory;
+    int height = work->GetHeight();
+    std::vector<FilterBandLayout> bands = PlanBands(height, threads, overlap);
+    int n = threads - 1;
+    DWORD stride = work->GetStride();
+    BOOL grey16 = work->GetPixelFormat() == PF_GREY16;
+    std::vector<CDIBPtr> views;
+    for (const FilterBandLayout& b : bands)
+    {
+        CDIBPtr view = factory->CreateBandView(work->GetWidth(), b.viewHeight, work->GetBitCount(),
+                                               work->GetNumColors(), work->GetPalette(), grey16, work,
+                                               static_cast<SIZE_T>(b.viewStart) * stride);
+        if (view.IsNull())
+            return CDIBPtr();
+        views.push_back(view);
+    }
+    BandRunControl control;
+    std::vector<FilterBandTask> tasks(n);
+    std::vector<std::unique_ptr<CFilterParams>> clones;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < n; ++i)
+    {
+        clones.emplace_back(params.Clone());
+        clones.back()->progress = BandProgress;
+        clones.back()->progressData = &control;
+        tasks[i].input = views[i];
+        tasks[i].params = clones.back().get();
+        tasks[i].typeCode = GetTypeCode();
+        tasks[i].control = &control;
+        try
+        {
+            workers.emplace_back(FilterBandThreadProc, &tasks[i]);
+        }
+        catch (...)
+        {
+            workers.emplace_back();
+        }
+    }
+    CDIBPtr mine = RunSingle(views[n], params);
+    if (mine.IsNull())
+        control.bandsContinue = 0;
+    bool failed = mine.IsNull();
+    for (int i = 0; i < n; ++i)
+    {
+        if (workers[i].joinable())
+            workers[i].join();
+        failed = failed || tasks[i].result.IsNull();
+    }
+    // Every band result must have its view's height and one shape.
+    for (int i = 0; i <= n && !failed; ++i)
+    {
+        const CDIBPtr& r = i < n ? tasks[i].result : mine;
+        failed = r->GetHeight() != bands[i].viewHeight || r->GetWidth() != mine->GetWidth() ||
+                 r->GetBitCount() != mine->GetBitCount();
+    }
+    CDIBPtr output;
+    if (!failed)
+        output = factory->GetDIB(mine->GetWidth(), height, mine->GetBitCount(), mine->GetNumColors(),
+                                 mine->GetPalette(), nullptr, mine->GetPixelFormat() == PF_GREY16);
+    if (!output.IsNull())
+    {
+        DWORD outStride = output->GetStride();
+        for (int i = 0; i <= n; ++i)
+        {
+            const CDIBPtr& r = i < n ? tasks[i].result : mine;
+            const FilterBandLayout& b = bands[i];
+            std::memcpy(output->GetScanLine(0) + static_cast<size_t>(b.outputStart) * outStride,
+                        r->GetBits() + static_cast<size_t>(b.skip) * r->GetStride(),
+                        static_cast<size_t>(b.outputRows) * outStride);
+        }
+    }
+    for (FilterBandTask& t : tasks)
+    {
+        t.result.Release();
+        t.input.Release();
+    }
+    return output;
+}
+
+// ---- caches ------------------------------------------------------------------------------------
+
+void CImageFilter::EmptyCaches()
+{
+    std::vector<float>().swap(m_hslBuffer);
+    m_hslCache.Release();
+    std::vector<float>().swap(m_distanceTable);
+    m_distanceSide = 0;
+}
+
+const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
+{
+    if (!m_hslBuffer.empty())
+        return m_hslBuffer.data();
+    if (source.IsNull() || !source->GetBits())
+        return nullptr;
+    int bits = source->GetBitCount();
+    if (bits != 24 && bits != 64)
+        return nullptr;
+    int width = source->GetWidth(), height = source->GetHeight();
+    std::vector<float> buffer;
+    try
+    {
+        buffer.resize(static_cast<size_t>(width) * height * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    std::atomic<int> rowsDone{0}, stop{0};
+    const CDIB& pic = *source;
+    kernels::ParallelFor(0, height, height * width < 65536 ? 1 : 0, [&](int y, int thread) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        const BYTE* row = pic.GetScanLine(y);
+        float* out = buffer.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x, out += 3)
+        {
+            if (bits == 24)
+                RGBToHSL(row[3 * x + 2], row[3 * x + 1], row[3 * x], out, out + 1, out + 2);
+            else
+            {
+                WORD s[4];
+                std::memcpy(s, row + 8 * x, 8);
+                RGB16ToHSL(s[0], s[1], s[2], out, out + 1, out + 2);
+            }
+        }
+        int done = rowsDone.fetch_add(1) + 1;
+        if (thread == 0 && progress && !progress(data, done, height))
+            stop = 1;
+    });
+    if (stop)
+        return nullptr;
+    m_hslBuffer.swap(buffer);
+    return m_hslBuffer.data();
+}
+
+CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightnessShift,
+                                   IP_ProgressCallback progress, void* data)
+{
+    int key[3] = {hueShift, saturationShift, lightnessShift};
+    if (!m_hslCache.IsNull() && std::memcmp(key, m_hslKey, sizeof(key)) == 0)
+        return m_hslCache;
+    m_hslCache.Release();
+    if (source.IsNull())
+        return CDIBPtr();
+    CHSL filter;
+    CHSLParams p;
+    p.hueShift = hueShift;
+    p.saturationShift = saturationShift;
+    p.lightnessShift = lightnessShift;
+    p.progress = progress;
+    p.progressData = data;
+    CDIBPtr result = filter.Run(source, p);
+    if (!result.IsNull())
+    {
+        m_hslCache = result;
+        std::memcpy(m_hslKey, key, sizeof(key));
+    }
+    return result;
+}
+
+const float* CImageFilter::GetDistanceTable(IP_ProgressCallback progress, void* data, int* side)
+{
+    if (m_distanceTable.empty())
+    {
+        if (source.IsNull())
+            return nullptr;
+        double w = source->GetWidth(), h = source->GetHeight();
+        int n = static_cast<int>(std::floor(std::sqrt(w * w + h * h))) + 1;
+        std::vector<float> table;
+        try
+        {
+            table.resize(static_cast<size_t>(n) * n);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            for (int j = 0; j < n; ++j)
+                table[static_cast<size_t>(i) * n + j] = static_cast<float>(std::sqrt(double(i) * i + double(j) * j));
+            if (progress && !progress(data, i + 1, n))
+                return nullptr;
+        }
+        m_distanceTable.swap(table);
+        m_distanceSide = n;
+    }
+    if (side)
+        *side = m_distanceSide;
+    return m_distanceTable.data();
+}
