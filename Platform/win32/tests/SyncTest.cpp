@@ -597,3 +597,55 @@ TEST(InterlockedOperations, loseNoUpdateUnderContention)
     EXPECT_EQ(counter, 400000);
     EXPECT_EQ(big, 600000);
 }
+
+namespace
+{
+// A waitable of another layer's making: pending input of a queue, as a
+// message loop would wait for it beside handles.
+class QueueInput : public win32::Waitable
+{
+public:
+    const char* KindName() const override { return "QueueInput"; }
+    bool IsSignalled(win32::WaitContext&) override { return pending_ > 0; }
+    bool Acquire(win32::WaitContext&) override
+    {
+        --pending_;
+        return false;
+    }
+    void Post()
+    {
+        std::lock_guard guard(win32::WaitMutex());
+        ++pending_;
+        WakeWaiters();
+    }
+
+private:
+    int pending_ = 0;
+};
+} // namespace
+
+TEST(AWaitableOfAnotherLayer, wakesAWaitBesideHandles)
+{
+    Handle e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto queue = std::make_shared<QueueInput>();
+    std::vector<std::shared_ptr<win32::Waitable>> objects;
+    ASSERT_TRUE(win32::WaitablesFromHandles(&e.h, 1, objects));
+    objects.push_back(queue);
+    EXPECT_EQ(win32::WaitForWaitables(objects, false, 0), WAIT_TIMEOUT);
+
+    std::atomic<DWORD> result{WAIT_FAILED};
+    std::thread loop([&] { result = win32::WaitForWaitables(objects, false, INFINITE); });
+    queue->Post();
+    loop.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(win32::WaitForWaitables(objects, false, 0), WAIT_TIMEOUT); // the input was taken
+
+    // Waiting for all: the handle and the input together.
+    queue->Post();
+    EXPECT_EQ(win32::WaitForWaitables(objects, true, 0), WAIT_TIMEOUT);
+    SetEvent(e);
+    EXPECT_EQ(win32::WaitForWaitables(objects, true, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(win32::WaitForWaitables(objects, false, 0), WAIT_OBJECT_0); // the event is manual-reset
+    std::vector<std::shared_ptr<win32::Waitable>> queueOnly{queue};
+    EXPECT_EQ(win32::WaitForWaitables(queueOnly, false, 0), WAIT_TIMEOUT);
+}
