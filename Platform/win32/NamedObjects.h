@@ -35,8 +35,8 @@ std::string NamedObjectPath(std::string_view kind, std::u16string_view name);
 // object must exist in another process, else null with ERROR_FILE_NOT_FOUND.
 // Null with the file's error when the folder or files cannot be opened.
 std::shared_ptr<Mutex> MakeNamedMutex(const std::u16string& name, bool create);
-std::shared_ptr<Semaphore> MakeNamedSemaphore(const std::u16string& name, LONG initialCount, LONG maximumCount,
-                                              bool create);
+std::shared_ptr<Semaphore> MakeNamedSemaphore(const std::u16string& name, LONG initialCount,
+                                              LONG maximumCount, bool create);
 
 // True when another process had the named object open when this process's
 // object was made.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 struct SECURITY_ATTRIBUTES
 {
@@ -132,7 +133,8 @@ BOOL ReleaseMutex(HANDLE mutex);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
-DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, BOOL alertable);
+DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                               BOOL alertable);
 // Signals one object (sets an event, releases a semaphore by one or a mutex)
 // and then waits on another. The two steps are not one atomic step here: a
 // thread woken by the signal may run before this thread starts waiting.
@@ -143,9 +145,9 @@ DWORD SignalObjectAndWait(HANDLE toSignal, HANDLE toWaitOn, DWORD milliseconds, 
 // entered. Leaving a section the thread does not own is ignored.
 struct CRITICAL_SECTION
 {
-    void* LockImpl;         // the layer's lock, made by InitializeCriticalSection
-    DWORD OwningThread;     // system thread id of the owner, 0 when free
-    LONG RecursionCount;    // entries of the owner
+    void* LockImpl;      // the layer's lock, made by InitializeCriticalSection
+    DWORD OwningThread;  // system thread id of the owner, 0 when free
+    LONG RecursionCount; // entries of the owner
     DWORD SpinCount;
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
@@ -164,25 +166,64 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 // Sequentially consistent atomic operations on plain variables.
 namespace win32::detail
 {
-template <class T> inline std::atomic_ref<T> Ref(volatile T* target) { return std::atomic_ref<T>(*const_cast<T*>(target)); }
+template <class T> inline std::atomic_ref<T> Ref(volatile T* target)
+{
+    return std::atomic_ref<T>(*const_cast<T*>(target));
+}
+// old + delta with two's-complement wrap-around, as the processor adds.
+template <class T> inline T Wrap(T old, T delta)
+{
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(old) + static_cast<U>(delta));
+}
 } // namespace win32::detail
 
-inline LONG InterlockedIncrement(LONG volatile* target) { return win32::detail::Ref(target).fetch_add(1) + 1; }
-inline LONG InterlockedDecrement(LONG volatile* target) { return win32::detail::Ref(target).fetch_sub(1) - 1; }
-inline LONG InterlockedExchange(LONG volatile* target, LONG value) { return win32::detail::Ref(target).exchange(value); }
-inline LONG InterlockedExchangeAdd(LONG volatile* target, LONG value) { return win32::detail::Ref(target).fetch_add(value); }
-inline LONG InterlockedAdd(LONG volatile* target, LONG value) { return win32::detail::Ref(target).fetch_add(value) + value; }
+inline LONG InterlockedIncrement(LONG volatile* target)
+{
+    return win32::detail::Wrap(win32::detail::Ref(target).fetch_add(1), 1);
+}
+inline LONG InterlockedDecrement(LONG volatile* target)
+{
+    return win32::detail::Wrap(win32::detail::Ref(target).fetch_sub(1), -1);
+}
+inline LONG InterlockedExchange(LONG volatile* target, LONG value)
+{
+    return win32::detail::Ref(target).exchange(value);
+}
+inline LONG InterlockedExchangeAdd(LONG volatile* target, LONG value)
+{
+    return win32::detail::Ref(target).fetch_add(value);
+}
+inline LONG InterlockedAdd(LONG volatile* target, LONG value)
+{
+    return win32::detail::Wrap(win32::detail::Ref(target).fetch_add(value), value);
+}
 inline LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand)
 {
     win32::detail::Ref(target).compare_exchange_strong(comparand, exchange);
     return comparand;
 }
-inline LONG InterlockedOr(LONG volatile* target, LONG value) { return win32::detail::Ref(target).fetch_or(value); }
-inline LONG InterlockedAnd(LONG volatile* target, LONG value) { return win32::detail::Ref(target).fetch_and(value); }
-inline LONG InterlockedXor(LONG volatile* target, LONG value) { return win32::detail::Ref(target).fetch_xor(value); }
+inline LONG InterlockedOr(LONG volatile* target, LONG value)
+{
+    return win32::detail::Ref(target).fetch_or(value);
+}
+inline LONG InterlockedAnd(LONG volatile* target, LONG value)
+{
+    return win32::detail::Ref(target).fetch_and(value);
+}
+inline LONG InterlockedXor(LONG volatile* target, LONG value)
+{
+    return win32::detail::Ref(target).fetch_xor(value);
+}
 
-inline LONGLONG InterlockedIncrement64(LONGLONG volatile* target) { return win32::detail::Ref(target).fetch_add(1) + 1; }
-inline LONGLONG InterlockedDecrement64(LONGLONG volatile* target) { return win32::detail::Ref(target).fetch_sub(1) - 1; }
+inline LONGLONG InterlockedIncrement64(LONGLONG volatile* target)
+{
+    return win32::detail::Wrap(win32::detail::Ref(target).fetch_add(1), LONGLONG{1});
+}
+inline LONGLONG InterlockedDecrement64(LONGLONG volatile* target)
+{
+    return win32::detail::Wrap(win32::detail::Ref(target).fetch_sub(1), LONGLONG{-1});
+}
 inline LONGLONG InterlockedExchange64(LONGLONG volatile* target, LONGLONG value)
 {
     return win32::detail::Ref(target).exchange(value);

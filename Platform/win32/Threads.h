@@ -48,8 +48,8 @@ using PTHREAD_START_ROUTINE = LPTHREAD_START_ROUTINE;
 // until ResumeThread. The thread id goes to *threadId when given. A stack
 // size of 0 takes the default. NULL (ERROR_INVALID_PARAMETER) without a
 // routine.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 // The C runtime's form: the handle as an integer, 0 on failure.
 std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* argument,
                               unsigned initFlags, unsigned* threadId);

@@ -13,7 +13,10 @@ std::mutex& LazyInitLock()
     return *lock;
 }
 
-std::atomic_ref<DWORD> Owner(LPCRITICAL_SECTION section) { return std::atomic_ref<DWORD>(section->OwningThread); }
+std::atomic_ref<DWORD> Owner(LPCRITICAL_SECTION section)
+{
+    return std::atomic_ref<DWORD>(section->OwningThread);
+}
 
 std::mutex& Lock(LPCRITICAL_SECTION section)
 {

@@ -15,11 +15,11 @@ std::u16string ObjectNameKey(LPCWSTR name);
 
 enum class NameLookup
 {
-    Created, // made by `make`; last error cleared
-    Existed, // an object of the right kind existed; ERROR_ALREADY_EXISTS
+    Created,   // made by `make`; last error cleared
+    Existed,   // an object of the right kind existed; ERROR_ALREADY_EXISTS
     WrongKind, // the name belongs to another kind; ERROR_INVALID_HANDLE
-    Failed, // `make` answered null (its last error stays)
-    Missing, // open only, and there is no such object; ERROR_FILE_NOT_FOUND
+    Failed,    // `make` answered null (its last error stays)
+    Missing,   // open only, and there is no such object; ERROR_FILE_NOT_FOUND
 };
 
 // Looks the name up; when it is free and `make` is given, makes the object

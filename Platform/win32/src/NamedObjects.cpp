@@ -345,7 +345,8 @@ std::string NamedObjectPath(std::string_view kind, std::u16string_view name)
     std::string encoded;
     for (unsigned char c : utf8)
     {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '-')
             encoded += static_cast<char>(c);
         else
         {
@@ -376,8 +377,8 @@ std::shared_ptr<Mutex> MakeNamedMutex(const std::u16string& name, bool create)
     return mutex;
 }
 
-std::shared_ptr<Semaphore> MakeNamedSemaphore(const std::u16string& name, LONG initialCount, LONG maximumCount,
-                                              bool create)
+std::shared_ptr<Semaphore> MakeNamedSemaphore(const std::u16string& name, LONG initialCount,
+                                              LONG maximumCount, bool create)
 {
     auto semaphore = std::make_shared<NamedSemaphore>(NamedObjectPath("semaphore", name));
     if (!semaphore->Open(initialCount, maximumCount, create))

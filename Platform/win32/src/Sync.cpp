@@ -30,7 +30,8 @@ void ForgetNamesInChild();
 
 Names& NameTable()
 {
-    static Names* names = [] {
+    static Names* names = []
+    {
         auto* n = new Names; // outlives static destructors
         ::pthread_atfork(LockNamesForFork, UnlockNamesAfterFork, ForgetNamesInChild);
         return n;
@@ -38,8 +39,14 @@ Names& NameTable()
     return *names;
 }
 
-void LockNamesForFork() { NameTable().lock.lock(); }
-void UnlockNamesAfterFork() { NameTable().lock.unlock(); }
+void LockNamesForFork()
+{
+    NameTable().lock.lock();
+}
+void UnlockNamesAfterFork()
+{
+    NameTable().lock.unlock();
+}
 void ForgetNamesInChild()
 {
     auto& names = NameTable();
@@ -92,11 +99,17 @@ HANDLE HandleForNamed(NameLookup result, std::shared_ptr<Waitable> object)
 {
     switch (result)
     {
-    case NameLookup::WrongKind: SetLastError(ERROR_INVALID_HANDLE); return nullptr;
-    case NameLookup::Missing: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
-    case NameLookup::Failed: return nullptr;
+    case NameLookup::WrongKind:
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    case NameLookup::Missing:
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    case NameLookup::Failed:
+        return nullptr;
     case NameLookup::Created:
-    case NameLookup::Existed: break;
+    case NameLookup::Existed:
+        break;
     }
     HANDLE handle = RegisterHandle(std::move(object));
     if (handle)
@@ -187,7 +200,10 @@ bool Semaphore::Release(LONG count, LONG* previousCount)
     return true;
 }
 
-bool Semaphore::IsSignalled(WaitContext&) { return count_ > 0; }
+bool Semaphore::IsSignalled(WaitContext&)
+{
+    return count_ > 0;
+}
 
 bool Semaphore::Acquire(WaitContext&)
 {
@@ -199,7 +215,10 @@ bool Semaphore::Acquire(WaitContext&)
 
 Mutex::Mutex() = default;
 
-void Mutex::TakeOwnership(WaitContext& owner) { Acquire(owner); }
+void Mutex::TakeOwnership(WaitContext& owner)
+{
+    Acquire(owner);
+}
 
 bool Mutex::Release()
 {
@@ -219,7 +238,10 @@ bool Mutex::Release()
     return true;
 }
 
-bool Mutex::IsSignalled(WaitContext& waiter) { return owner_ == nullptr || owner_ == &waiter; }
+bool Mutex::IsSignalled(WaitContext& waiter)
+{
+    return owner_ == nullptr || owner_ == &waiter;
+}
 
 bool Mutex::Acquire(WaitContext& waiter)
 {
@@ -252,9 +274,15 @@ using namespace win32;
 
 namespace
 {
-template <class T> bool IsA(Waitable& object) { return dynamic_cast<T*>(&object) != nullptr; }
+template <class T> bool IsA(Waitable& object)
+{
+    return dynamic_cast<T*>(&object) != nullptr;
+}
 
-bool HasName(LPCWSTR name) { return name && name[0]; }
+bool HasName(LPCWSTR name)
+{
+    return name && name[0];
+}
 
 bool SignalObject(Waitable& object)
 {
@@ -276,7 +304,8 @@ bool SignalObject(Waitable& object)
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
-    auto make = [&]() -> std::shared_ptr<Waitable> { return std::make_shared<Event>(manualReset, initialState); };
+    auto make = [&]() -> std::shared_ptr<Waitable>
+    { return std::make_shared<Event>(manualReset, initialState); };
     if (!HasName(name))
     {
         HANDLE handle = RegisterHandle(make());
@@ -290,8 +319,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 
 HANDLE CreateEventExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags, DWORD)
 {
-    return CreateEventW(attributes, (flags & CREATE_EVENT_MANUAL_RESET) != 0, (flags & CREATE_EVENT_INITIAL_SET) != 0,
-                        name);
+    return CreateEventW(attributes, (flags & CREATE_EVENT_MANUAL_RESET) != 0,
+                        (flags & CREATE_EVENT_INITIAL_SET) != 0, name);
 }
 
 HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name)
@@ -368,12 +397,11 @@ HANDLE OpenSemaphoreW(DWORD, BOOL, LPCWSTR name)
     }
     std::shared_ptr<Waitable> object;
     const auto result = FindOrMakeNamed(
-        ObjectNameKey(name), IsA<Semaphore>, [&] { return MakeNamedSemaphore(ObjectNameKey(name), 0, 1, false); },
-        object);
-    HANDLE handle = HandleForNamed(result == NameLookup::Failed && GetLastError() == ERROR_FILE_NOT_FOUND
-                                       ? NameLookup::Missing
-                                       : result,
-                                   std::move(object));
+        ObjectNameKey(name), IsA<Semaphore>,
+        [&] { return MakeNamedSemaphore(ObjectNameKey(name), 0, 1, false); }, object);
+    HANDLE handle = HandleForNamed(
+        result == NameLookup::Failed && GetLastError() == ERROR_FILE_NOT_FOUND ? NameLookup::Missing : result,
+        std::move(object));
     if (handle)
         SetLastError(ERROR_SUCCESS);
     return handle;
@@ -403,8 +431,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
     else
     {
         std::shared_ptr<Waitable> object;
-        result = FindOrMakeNamed(ObjectNameKey(name), IsA<Mutex>,
-                                 [&] { return MakeNamedMutex(ObjectNameKey(name), true); }, object);
+        result = FindOrMakeNamed(
+            ObjectNameKey(name), IsA<Mutex>, [&] { return MakeNamedMutex(ObjectNameKey(name), true); },
+            object);
         if (result == NameLookup::Created && IsNamedObjectInUseElsewhere(*object))
             result = NameLookup::Existed;
         mutex = std::dynamic_pointer_cast<Mutex>(object);
@@ -438,8 +467,9 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name)
     if (result == NameLookup::Missing)
     {
         // Not open in this process: open it when another process has it.
-        result = FindOrMakeNamed(ObjectNameKey(name), IsA<Mutex>,
-                                 [&] { return MakeNamedMutex(ObjectNameKey(name), false); }, object);
+        result = FindOrMakeNamed(
+            ObjectNameKey(name), IsA<Mutex>, [&] { return MakeNamedMutex(ObjectNameKey(name), false); },
+            object);
         if (result == NameLookup::Created && !IsNamedObjectInUseElsewhere(*object))
         {
             SetLastError(ERROR_FILE_NOT_FOUND);
@@ -462,7 +492,10 @@ BOOL ReleaseMutex(HANDLE handle)
 
 // ---- waits ------------------------------------------------------------------------------
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return WaitForMultipleObjects(1, &handle, FALSE, milliseconds); }
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
 
 DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL)
 {

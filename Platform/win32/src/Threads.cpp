@@ -60,7 +60,8 @@ void OnSuspendSignal(int)
 
 void InstallSuspendHandler()
 {
-    static const bool installed = [] {
+    static const bool installed = []
+    {
         struct sigaction action = {};
         action.sa_handler = OnSuspendSignal;
         action.sa_flags = SA_RESTART;
@@ -74,13 +75,20 @@ int NiceFor(int priority)
 {
     switch (priority)
     {
-    case THREAD_PRIORITY_IDLE: return 19;
-    case THREAD_PRIORITY_LOWEST: return 10;
-    case THREAD_PRIORITY_BELOW_NORMAL: return 5;
-    case THREAD_PRIORITY_ABOVE_NORMAL: return -5;
-    case THREAD_PRIORITY_HIGHEST: return -10;
-    case THREAD_PRIORITY_TIME_CRITICAL: return -20;
-    default: return 0;
+    case THREAD_PRIORITY_IDLE:
+        return 19;
+    case THREAD_PRIORITY_LOWEST:
+        return 10;
+    case THREAD_PRIORITY_BELOW_NORMAL:
+        return 5;
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+        return -5;
+    case THREAD_PRIORITY_HIGHEST:
+        return -10;
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return -20;
+    default:
+        return 0;
     }
 }
 
@@ -94,14 +102,17 @@ bool ValidPriority(int priority)
     case THREAD_PRIORITY_NORMAL:
     case THREAD_PRIORITY_ABOVE_NORMAL:
     case THREAD_PRIORITY_HIGHEST:
-    case THREAD_PRIORITY_TIME_CRITICAL: return true;
-    default: return false;
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return true;
+    default:
+        return false;
     }
 }
 
 int ProcessNice()
 {
-    static const int base = [] {
+    static const int base = []
+    {
         errno = 0;
         const int n = ::getpriority(PRIO_PROCESS, 0);
         return errno ? 0 : n;
@@ -123,7 +134,7 @@ public:
     LPTHREAD_START_ROUTINE start = nullptr;
     LPVOID parameter = nullptr;
     std::condition_variable startedCv; // the creator waits for the id (W)
-    bool started = false; // (W)
+    bool started = false;              // (W)
 
     // Identity, set by the thread itself before `started`.
     std::shared_ptr<WaitContext> context; // (W)
@@ -131,11 +142,11 @@ public:
     pthread_t pthread{};
 
     // End.
-    bool ended_ = false; // (W)
-    bool terminated = false; // (W)
-    bool routineEntered = false; // (W)
+    bool ended_ = false;           // (W)
+    bool terminated = false;       // (W)
+    bool routineEntered = false;   // (W)
     DWORD exitCode = STILL_ACTIVE; // (W)
-    DWORD exitRequested = 0; // the calling thread's own ExitThread code
+    DWORD exitRequested = 0;       // the calling thread's own ExitThread code
     bool exitRequestedSet = false;
 
     // Suspension.
@@ -294,10 +305,16 @@ struct TlsValue
 };
 thread_local TlsValue t_tls[kTlsSlots];
 
-std::atomic_ref<std::uint64_t> Generation(DWORD index) { return std::atomic_ref<std::uint64_t>(Tls().generation[index]); }
+std::atomic_ref<std::uint64_t> Generation(DWORD index)
+{
+    return std::atomic_ref<std::uint64_t>(Tls().generation[index]);
+}
 } // namespace
 
-std::shared_ptr<Waitable> CurrentThreadWaitable() { return CurrentThread(); }
+std::shared_ptr<Waitable> CurrentThreadWaitable()
+{
+    return CurrentThread();
+}
 
 bool ThreadShouldEnd()
 {
@@ -306,7 +323,10 @@ bool ThreadShouldEnd()
     return context->EndRequested();
 }
 
-int SuspendSignal() { return SIGRTMIN + 7; }
+int SuspendSignal()
+{
+    return SIGRTMIN + 7;
+}
 
 } // namespace win32
 
@@ -367,7 +387,10 @@ std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*sta
     return reinterpret_cast<std::uintptr_t>(h);
 }
 
-void _endthreadex(unsigned exitCode) { ExitThread(exitCode); }
+void _endthreadex(unsigned exitCode)
+{
+    ExitThread(exitCode);
+}
 
 DWORD SuspendThread(HANDLE handle)
 {
@@ -478,9 +501,15 @@ void ExitThread(DWORD exitCode)
     ::pthread_exit(nullptr);
 }
 
-DWORD GetCurrentThreadId() { return CurrentWaitContext().ThreadId(); }
+DWORD GetCurrentThreadId()
+{
+    return CurrentWaitContext().ThreadId();
+}
 
-HANDLE GetCurrentThread() { return CurrentThreadPseudoHandle(); }
+HANDLE GetCurrentThread()
+{
+    return CurrentThreadPseudoHandle();
+}
 
 DWORD GetThreadId(HANDLE handle)
 {
@@ -537,7 +566,10 @@ HRESULT SetThreadDescription(HANDLE handle, PCWSTR description)
     return err == 0 ? S_OK : HRESULT_FROM_WIN32(Win32ErrorFromErrno(err));
 }
 
-void Sleep(DWORD milliseconds) { SleepEx(milliseconds, FALSE); }
+void Sleep(DWORD milliseconds)
+{
+    SleepEx(milliseconds, FALSE);
+}
 
 DWORD SleepEx(DWORD milliseconds, BOOL)
 {

@@ -41,7 +41,10 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
     y = yearOfEra + era * 400 + (m <= 2 ? 1 : 0);
 }
 
-bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(std::int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(std::int64_t y, unsigned m)
 {
@@ -73,15 +76,15 @@ void SplitTicks(std::int64_t ticks, SYSTEMTIME& st)
 bool ValidSystemTime(const SYSTEMTIME& st)
 {
     return st.wYear >= 1601 && st.wYear <= 30827 && st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
-           st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60 &&
-           st.wMilliseconds < 1000;
+           st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 &&
+           st.wSecond < 60 && st.wMilliseconds < 1000;
 }
 
 std::int64_t JoinTicks(const SYSTEMTIME& st)
 {
     const std::int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay);
-    return days * kTicksPerDay +
-           ((st.wHour * 3600LL + st.wMinute * 60LL + st.wSecond) * kTicksPerSecond) + st.wMilliseconds * 10000LL;
+    return days * kTicksPerDay + ((st.wHour * 3600LL + st.wMinute * 60LL + st.wSecond) * kTicksPerSecond) +
+           st.wMilliseconds * 10000LL;
 }
 
 std::int64_t UnixTicks(const FILETIME& ft)
@@ -199,7 +202,8 @@ SYSTEMTIME RuleFromTransition(std::int64_t utcSeconds, long offsetBefore)
     SYSTEMTIME rule{};
     rule.wMonth = st.wMonth;
     rule.wDayOfWeek = st.wDayOfWeek;
-    rule.wDay = static_cast<WORD>(st.wDay + 7u > DaysInMonth(st.wYear, st.wMonth) ? 5 : (st.wDay - 1) / 7 + 1);
+    rule.wDay =
+        static_cast<WORD>(st.wDay + 7u > DaysInMonth(st.wYear, st.wMonth) ? 5 : (st.wDay - 1) / 7 + 1);
     rule.wHour = st.wHour;
     rule.wMinute = st.wMinute;
     rule.wSecond = st.wSecond;
@@ -207,9 +211,15 @@ SYSTEMTIME RuleFromTransition(std::int64_t utcSeconds, long offsetBefore)
 }
 } // namespace
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(GetTickCount64());
+}
 
-ULONGLONG GetTickCount64() { return static_cast<ULONGLONG>(MonotonicNanoseconds() / 1000000); }
+ULONGLONG GetTickCount64()
+{
+    return static_cast<ULONGLONG>(MonotonicNanoseconds() / 1000000);
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
@@ -313,7 +323,8 @@ BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc)
     return TRUE;
 }
 
-BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc, LPSYSTEMTIME local)
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc,
+                                     LPSYSTEMTIME local)
 {
     if (!utc || !local || !ValidSystemTime(*utc))
     {
@@ -332,7 +343,8 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SY
     return TRUE;
 }
 
-BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* local, LPSYSTEMTIME utc)
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* local,
+                                     LPSYSTEMTIME utc)
 {
     if (!local || !utc || !ValidSystemTime(*local))
     {

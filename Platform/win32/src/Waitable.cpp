@@ -52,7 +52,10 @@ void WaitContext::EndOwnerships()
         object->OwnerEnded(*this);
 }
 
-void WaitContext::AddOwned(std::shared_ptr<Waitable> object) { owned_.push_back(std::move(object)); }
+void WaitContext::AddOwned(std::shared_ptr<Waitable> object)
+{
+    owned_.push_back(std::move(object));
+}
 
 void WaitContext::RemoveOwned(const Waitable* object)
 {
@@ -68,14 +71,23 @@ std::shared_ptr<WaitContext> CurrentWaitContextShared()
     return t_context.context;
 }
 
-WaitContext& CurrentWaitContext() { return *CurrentWaitContextShared(); }
+WaitContext& CurrentWaitContext()
+{
+    return *CurrentWaitContextShared();
+}
 
 Waitable::~Waitable() = default;
-bool Waitable::Acquire(WaitContext&) { return false; }
+bool Waitable::Acquire(WaitContext&)
+{
+    return false;
+}
 void Waitable::CancelProbe(WaitContext&) {}
 void Waitable::OwnerEnded(WaitContext&) {}
 void Waitable::WaiterLeft(WaitContext&) {}
-bool Waitable::NeedsPolling() const { return false; }
+bool Waitable::NeedsPolling() const
+{
+    return false;
+}
 
 void Waitable::WakeWaiters()
 {
@@ -116,7 +128,8 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
 
     std::unique_lock lock(WaitMutex());
     bool registered = false;
-    auto leave = [&](DWORD result) {
+    auto leave = [&](DWORD result)
+    {
         if (registered)
             for (const auto& object : objects)
             {
@@ -150,7 +163,8 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
                 for (std::size_t i = 0; i < n; ++i)
                     if (objects[i]->Acquire(self) && abandoned == n)
                         abandoned = i;
-                return leave(abandoned == n ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_ABANDONED_0 + abandoned));
+                return leave(abandoned == n ? WAIT_OBJECT_0
+                                            : static_cast<DWORD>(WAIT_ABANDONED_0 + abandoned));
             }
             for (std::size_t i = 0; i < ready; ++i)
                 objects[i]->CancelProbe(self);

@@ -96,8 +96,17 @@ TEST_F(NamedObjects, keepEveryNameInsideTheirFolder)
     const std::string folder = win32::NamedObjectFolder();
     const std::u16string longName(300, u'x');
     const std::u16string longName2 = longName + u"y";
-    const std::u16string names[] = {u"Lumio.SingleInstance", u"a/b", u"../../etc/passwd", u"..", u".", u"a\\b",
-                                    u"a b", u"\u00e9t\u00e9", u"a%2Fb", longName, longName2};
+    const std::u16string names[] = {u"Lumio.SingleInstance",
+                                    u"a/b",
+                                    u"../../etc/passwd",
+                                    u"..",
+                                    u".",
+                                    u"a\\b",
+                                    u"a b",
+                                    u"\u00e9t\u00e9",
+                                    u"a%2Fb",
+                                    longName,
+                                    longName2};
     std::set<std::string> paths;
     for (const auto& name : names)
     {
@@ -122,33 +131,39 @@ TEST_F(NamedObjects, aMutexNameReportsThatItExistsInThisAndAnotherProcess)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 
     // Another process sees the name taken as long as this one has it open.
-    const pid_t child = Child([] {
-        HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-instance");
-        return h && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1;
-    });
+    const pid_t child = Child(
+        []
+        {
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-instance");
+            return h && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1;
+        });
     EXPECT_EQ(ExitCode(child), 0);
     CloseHandle(first.h);
     first.h = nullptr;
     CloseHandle(second.h);
     second.h = nullptr;
-    const pid_t after = Child([] {
-        HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-instance");
-        return h && GetLastError() == ERROR_SUCCESS ? 0 : 1;
-    });
+    const pid_t after = Child(
+        []
+        {
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-instance");
+            return h && GetLastError() == ERROR_SUCCESS ? 0 : 1;
+        });
     EXPECT_EQ(ExitCode(after), 0);
 }
 
 TEST_F(NamedObjects, aMutexHeldByAKilledProcessIsAbandonedToTheNextOwner)
 {
     Signal locked;
-    const pid_t holder = Child([&] {
-        HANDLE h = CreateMutexW(nullptr, TRUE, u"Lumio-test-crash");
-        if (!h)
-            return 1;
-        locked.Raise();
-        for (;;)
-            ::pause();
-    });
+    const pid_t holder = Child(
+        [&]
+        {
+            HANDLE h = CreateMutexW(nullptr, TRUE, u"Lumio-test-crash");
+            if (!h)
+                return 1;
+            locked.Raise();
+            for (;;)
+                ::pause();
+        });
     ASSERT_TRUE(locked.Await());
     Handle mine = CreateMutexW(nullptr, FALSE, u"Lumio-test-crash");
     ASSERT_NE(mine.h, nullptr);
@@ -168,16 +183,18 @@ TEST_F(NamedObjects, aMutexPassesBetweenProcessesAsItsOwnerReleasesIt)
     Handle mine = CreateMutexW(nullptr, TRUE, u"Lumio-test-pass");
     ASSERT_NE(mine.h, nullptr);
     Signal waiting;
-    const pid_t waiter = Child([&] {
-        HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-pass");
-        if (!h || WaitForSingleObject(h, 0) != WAIT_TIMEOUT)
-            return 1;
-        waiting.Raise();
-        const DWORD r = WaitForSingleObject(h, 20000);
-        if (r != WAIT_OBJECT_0)
-            return 2;
-        return ReleaseMutex(h) ? 0 : 3;
-    });
+    const pid_t waiter = Child(
+        [&]
+        {
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-pass");
+            if (!h || WaitForSingleObject(h, 0) != WAIT_TIMEOUT)
+                return 1;
+            waiting.Raise();
+            const DWORD r = WaitForSingleObject(h, 20000);
+            if (r != WAIT_OBJECT_0)
+                return 2;
+            return ReleaseMutex(h) ? 0 : 3;
+        });
     ASSERT_TRUE(waiting.Await());
     ASSERT_TRUE(ReleaseMutex(mine));
     EXPECT_EQ(ExitCode(waiter), 0);
@@ -193,10 +210,12 @@ TEST_F(NamedObjects, aMutexWhoseOwningThreadEndedIsAbandoned)
     owner.join();
     EXPECT_EQ(WaitForSingleObject(m, 10000), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(m));
-    std::thread other([&] {
-        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
-        EXPECT_TRUE(ReleaseMutex(m));
-    });
+    std::thread other(
+        [&]
+        {
+            EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+            EXPECT_TRUE(ReleaseMutex(m));
+        });
     other.join();
 }
 
@@ -209,15 +228,17 @@ TEST_F(NamedObjects, openFailsForNamesNoProcessHasOpen)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
     Signal ready, done;
-    const pid_t owner = Child([&] {
-        HANDLE m = CreateMutexW(nullptr, FALSE, u"Lumio-test-opened");
-        HANDLE s = CreateSemaphoreW(nullptr, 1, 3, u"Lumio-test-opened-s");
-        if (!m || !s)
-            return 1;
-        ready.Raise();
-        done.Await();
-        return 0;
-    });
+    const pid_t owner = Child(
+        [&]
+        {
+            HANDLE m = CreateMutexW(nullptr, FALSE, u"Lumio-test-opened");
+            HANDLE s = CreateSemaphoreW(nullptr, 1, 3, u"Lumio-test-opened-s");
+            if (!m || !s)
+                return 1;
+            ready.Raise();
+            done.Await();
+            return 0;
+        });
     ASSERT_TRUE(ready.Await());
     Handle m = OpenMutexW(SYNCHRONIZE, FALSE, u"Lumio-test-opened");
     EXPECT_NE(m.h, nullptr);
@@ -237,14 +258,16 @@ TEST_F(NamedObjects, aSemaphoreCountIsSharedByTwoProcesses)
     Handle mine = CreateSemaphoreW(nullptr, 2, 2, u"Lumio-test-count");
     ASSERT_NE(mine.h, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    const pid_t taker = Child([] {
-        HANDLE h = CreateSemaphoreW(nullptr, 2, 2, u"Lumio-test-count");
-        if (!h || GetLastError() != ERROR_ALREADY_EXISTS)
-            return 1;
-        if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0 || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
-            return 2;
-        return WaitForSingleObject(h, 0) == WAIT_TIMEOUT ? 0 : 3;
-    });
+    const pid_t taker = Child(
+        []
+        {
+            HANDLE h = CreateSemaphoreW(nullptr, 2, 2, u"Lumio-test-count");
+            if (!h || GetLastError() != ERROR_ALREADY_EXISTS)
+                return 1;
+            if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0 || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+                return 2;
+            return WaitForSingleObject(h, 0) == WAIT_TIMEOUT ? 0 : 3;
+        });
     EXPECT_EQ(ExitCode(taker), 0);
     // The other process took both units.
     EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_TIMEOUT);
@@ -271,27 +294,29 @@ TEST_F(NamedObjects, aSemaphoreLetsNoMoreProcessesInThanItsCount)
     auto* shared = new (mem) Shared{};
     std::vector<pid_t> children;
     for (int i = 0; i < 4; ++i)
-        children.push_back(Child([&] {
-            HANDLE h = CreateSemaphoreW(nullptr, 2, 2, u"Lumio-test-gate");
-            if (!h)
-                return 1;
-            for (int k = 0; k < 15; ++k)
+        children.push_back(Child(
+            [&]
             {
-                if (WaitForSingleObject(h, 30000) != WAIT_OBJECT_0)
-                    return 2;
-                const int now = ++shared->inside;
-                int m = shared->most.load();
-                while (now > m && !shared->most.compare_exchange_weak(m, now))
+                HANDLE h = CreateSemaphoreW(nullptr, 2, 2, u"Lumio-test-gate");
+                if (!h)
+                    return 1;
+                for (int k = 0; k < 15; ++k)
                 {
+                    if (WaitForSingleObject(h, 30000) != WAIT_OBJECT_0)
+                        return 2;
+                    const int now = ++shared->inside;
+                    int m = shared->most.load();
+                    while (now > m && !shared->most.compare_exchange_weak(m, now))
+                    {
+                    }
+                    ++shared->entries;
+                    ::usleep(500);
+                    --shared->inside;
+                    if (!ReleaseSemaphore(h, 1, nullptr))
+                        return 3;
                 }
-                ++shared->entries;
-                ::usleep(500);
-                --shared->inside;
-                if (!ReleaseSemaphore(h, 1, nullptr))
-                    return 3;
-            }
-            return 0;
-        }));
+                return 0;
+            }));
     for (pid_t pid : children)
         EXPECT_EQ(ExitCode(pid), 0);
     EXPECT_EQ(shared->entries.load(), 60);
@@ -306,10 +331,12 @@ TEST_F(NamedObjects, aSemaphoreLetsNoMoreProcessesInThanItsCount)
 
 TEST_F(NamedObjects, aSemaphoreNobodyHasOpenStartsAfresh)
 {
-    const pid_t first = Child([] {
-        HANDLE h = CreateSemaphoreW(nullptr, 0, 5, u"Lumio-test-fresh");
-        return h && ReleaseSemaphore(h, 3, nullptr) ? 0 : 1;
-    });
+    const pid_t first = Child(
+        []
+        {
+            HANDLE h = CreateSemaphoreW(nullptr, 0, 5, u"Lumio-test-fresh");
+            return h && ReleaseSemaphore(h, 3, nullptr) ? 0 : 1;
+        });
     EXPECT_EQ(ExitCode(first), 0);
     Handle again = CreateSemaphoreW(nullptr, 1, 1, u"Lumio-test-fresh");
     ASSERT_NE(again.h, nullptr);
@@ -325,12 +352,14 @@ TEST_F(NamedObjects, waitingForAllTakesANamedMutexOnlyWithTheRest)
     HANDLE both[] = {m, e};
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
     // The mutex was not kept by the failed wait: another process can take it.
-    const pid_t child = Child([] {
-        HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-all");
-        if (!h || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
-            return 1;
-        return ReleaseMutex(h) ? 0 : 2;
-    });
+    const pid_t child = Child(
+        []
+        {
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-all");
+            if (!h || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+                return 1;
+            return ReleaseMutex(h) ? 0 : 2;
+        });
     EXPECT_EQ(ExitCode(child), 0);
     SetEvent(e);
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10000), WAIT_OBJECT_0);

@@ -36,7 +36,10 @@ struct Handle
     operator HANDLE() const { return h; }
 };
 
-DWORD Poll(HANDLE h) { return WaitForSingleObject(h, 0); }
+DWORD Poll(HANDLE h)
+{
+    return WaitForSingleObject(h, 0);
+}
 } // namespace
 
 TEST(AnEvent, startsAndResetsAsItsKindSays)
@@ -73,10 +76,12 @@ TEST(AnAutoResetEvent, releasesOneWaiterPerSet)
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
-        waiters.emplace_back([&] {
-            if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
-                ++released;
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
+                    ++released;
+            });
     for (int set = 1; set <= 3; ++set)
     {
         ASSERT_TRUE(SetEvent(e));
@@ -95,10 +100,12 @@ TEST(AManualResetEvent, releasesEveryWaiterAndStaysSet)
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] {
-            if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
-                ++released;
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0)
+                    ++released;
+            });
     EXPECT_EQ(released.load(), 0);
     ASSERT_TRUE(SetEvent(e));
     for (auto& t : waiters)
@@ -115,15 +122,19 @@ TEST(PulseEvent, releasesAWaitingThreadAndLeavesTheEventReset)
     EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
 
     std::atomic<bool> done{false};
-    std::thread waiter([&] {
-        EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
-        done = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
+            done = true;
+        });
     // The waiter is released by the first pulse after it started waiting.
-    EXPECT_TRUE(Eventually([&] {
-        PulseEvent(e);
-        return done.load();
-    }));
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            PulseEvent(e);
+            return done.load();
+        }));
     waiter.join();
     EXPECT_EQ(Poll(e), WAIT_TIMEOUT);
 }
@@ -170,21 +181,23 @@ TEST(ASemaphore, letsAsManyThreadsInAsItHasUnits)
     std::atomic<int> inside{0}, most{0}, finished{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 6; ++i)
-        threads.emplace_back([&] {
-            for (int k = 0; k < 50; ++k)
+        threads.emplace_back(
+            [&]
             {
-                ASSERT_EQ(WaitForSingleObject(s, INFINITE), WAIT_OBJECT_0);
-                const int now = ++inside;
-                int m = most.load();
-                while (now > m && !most.compare_exchange_weak(m, now))
+                for (int k = 0; k < 50; ++k)
                 {
+                    ASSERT_EQ(WaitForSingleObject(s, INFINITE), WAIT_OBJECT_0);
+                    const int now = ++inside;
+                    int m = most.load();
+                    while (now > m && !most.compare_exchange_weak(m, now))
+                    {
+                    }
+                    std::this_thread::yield();
+                    --inside;
+                    ASSERT_TRUE(ReleaseSemaphore(s, 1, nullptr));
                 }
-                std::this_thread::yield();
-                --inside;
-                ASSERT_TRUE(ReleaseSemaphore(s, 1, nullptr));
-            }
-            ++finished;
-        });
+                ++finished;
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(finished.load(), 6);
@@ -197,12 +210,14 @@ TEST(AMutex, isOwnedRecursivelyAndOnlyItsOwnerReleasesIt)
     Handle m = CreateMutexW(nullptr, TRUE, nullptr);
     ASSERT_NE(m.h, nullptr);
     EXPECT_EQ(Poll(m), WAIT_OBJECT_0); // second level
-    std::thread other([&] {
-        EXPECT_EQ(Poll(m), WAIT_TIMEOUT);
-        SetLastError(0);
-        EXPECT_FALSE(ReleaseMutex(m));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
-    });
+    std::thread other(
+        [&]
+        {
+            EXPECT_EQ(Poll(m), WAIT_TIMEOUT);
+            SetLastError(0);
+            EXPECT_FALSE(ReleaseMutex(m));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+        });
     other.join();
     ASSERT_TRUE(ReleaseMutex(m));
     std::thread stillOwned([&] { EXPECT_EQ(Poll(m), WAIT_TIMEOUT); });
@@ -210,10 +225,12 @@ TEST(AMutex, isOwnedRecursivelyAndOnlyItsOwnerReleasesIt)
     ASSERT_TRUE(ReleaseMutex(m));
     EXPECT_FALSE(ReleaseMutex(m)); // released as often as taken
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
-    std::thread nowFree([&] {
-        EXPECT_EQ(Poll(m), WAIT_OBJECT_0);
-        EXPECT_TRUE(ReleaseMutex(m));
-    });
+    std::thread nowFree(
+        [&]
+        {
+            EXPECT_EQ(Poll(m), WAIT_OBJECT_0);
+            EXPECT_TRUE(ReleaseMutex(m));
+        });
     nowFree.join();
 }
 
@@ -234,17 +251,21 @@ TEST(AMutex, passesFromAnEndedOwnerToAThreadAlreadyWaiting)
     Handle m = CreateMutexW(nullptr, FALSE, nullptr);
     Handle taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Handle end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread owner([&] {
-        ASSERT_EQ(Poll(m), WAIT_OBJECT_0);
-        SetEvent(taken);
-        WaitForSingleObject(end, INFINITE);
-    });
+    std::thread owner(
+        [&]
+        {
+            ASSERT_EQ(Poll(m), WAIT_OBJECT_0);
+            SetEvent(taken);
+            WaitForSingleObject(end, INFINITE);
+        });
     ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
     std::atomic<DWORD> result{0};
-    std::thread waiter([&] {
-        result = WaitForSingleObject(m, INFINITE);
-        ReleaseMutex(m);
-    });
+    std::thread waiter(
+        [&]
+        {
+            result = WaitForSingleObject(m, INFINITE);
+            ReleaseMutex(m);
+        });
     SetEvent(end);
     owner.join();
     waiter.join();
@@ -259,10 +280,12 @@ TEST(WaitForMultipleObjects, waitingForAllTakesAllOrNone)
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
     // The semaphore's unit was not taken by the failed waits.
-    std::thread check([&] {
-        EXPECT_EQ(Poll(sem), WAIT_OBJECT_0);
-        ReleaseSemaphore(sem, 1, nullptr);
-    });
+    std::thread check(
+        [&]
+        {
+            EXPECT_EQ(Poll(sem), WAIT_OBJECT_0);
+            ReleaseSemaphore(sem, 1, nullptr);
+        });
     check.join();
     ASSERT_TRUE(SetEvent(ev));
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
@@ -277,20 +300,24 @@ TEST(WaitForMultipleObjects, waitingForAllLeavesAMutexFreeWhileAnotherObjectIsOw
     Handle theirs = CreateMutexW(nullptr, FALSE, nullptr);
     Handle taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Handle end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread holder([&] {
-        ASSERT_EQ(Poll(theirs), WAIT_OBJECT_0);
-        SetEvent(taken);
-        WaitForSingleObject(end, INFINITE);
-        ReleaseMutex(theirs);
-    });
+    std::thread holder(
+        [&]
+        {
+            ASSERT_EQ(Poll(theirs), WAIT_OBJECT_0);
+            SetEvent(taken);
+            WaitForSingleObject(end, INFINITE);
+            ReleaseMutex(theirs);
+        });
     ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
     std::atomic<DWORD> result{0};
-    std::thread waiter([&] {
-        HANDLE pair[] = {mine, theirs};
-        result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
-        ReleaseMutex(mine);
-        ReleaseMutex(theirs);
-    });
+    std::thread waiter(
+        [&]
+        {
+            HANDLE pair[] = {mine, theirs};
+            result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
+            ReleaseMutex(mine);
+            ReleaseMutex(theirs);
+        });
     // While the waiter waits for both, the free one stays free.
     for (int i = 0; i < 20; ++i)
     {
@@ -311,10 +338,8 @@ TEST(WaitForMultipleObjects, waitingForAnyAnswersTheLowestSignalledIndex)
         bool set[3];
         DWORD expected;
     } cases[] = {
-        {{false, false, false}, WAIT_TIMEOUT},
-        {{true, false, false}, WAIT_OBJECT_0},
-        {{false, false, true}, WAIT_OBJECT_0 + 2},
-        {{false, true, true}, WAIT_OBJECT_0 + 1},
+        {{false, false, false}, WAIT_TIMEOUT},     {{true, false, false}, WAIT_OBJECT_0},
+        {{false, false, true}, WAIT_OBJECT_0 + 2}, {{false, true, true}, WAIT_OBJECT_0 + 1},
         {{true, true, true}, WAIT_OBJECT_0},
     };
     for (const auto& c : cases)
@@ -340,10 +365,12 @@ TEST(WaitForMultipleObjects, wakesWhenAnotherThreadCompletesTheSet)
     Handle a = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Handle b = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{WAIT_FAILED};
-    std::thread waiter([&] {
-        HANDLE pair[] = {a, b};
-        result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
-    });
+    std::thread waiter(
+        [&]
+        {
+            HANDLE pair[] = {a, b};
+            result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
+        });
     SetEvent(a);
     SetEvent(b);
     waiter.join();
@@ -462,10 +489,12 @@ TEST(SignalObjectAndWait, signalsOneObjectThenWaitsOnTheOther)
 {
     Handle ping = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     Handle pong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    std::thread partner([&] {
-        ASSERT_EQ(WaitForSingleObject(ping, INFINITE), WAIT_OBJECT_0);
-        SetEvent(pong);
-    });
+    std::thread partner(
+        [&]
+        {
+            ASSERT_EQ(WaitForSingleObject(ping, INFINITE), WAIT_OBJECT_0);
+            SetEvent(pong);
+        });
     EXPECT_EQ(SignalObjectAndWait(ping, pong, INFINITE, FALSE), WAIT_OBJECT_0);
     partner.join();
     Handle sem = CreateSemaphoreW(nullptr, 1, 1, nullptr);
@@ -481,13 +510,16 @@ TEST(ACriticalSection, isRecursiveAndExcludesOtherThreads)
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);
     EXPECT_TRUE(TryEnterCriticalSection(&cs));
-    auto otherCanEnter = [&] {
+    auto otherCanEnter = [&]
+    {
         bool entered = false;
-        std::thread t([&] {
-            entered = TryEnterCriticalSection(&cs) != FALSE;
-            if (entered)
-                LeaveCriticalSection(&cs);
-        });
+        std::thread t(
+            [&]
+            {
+                entered = TryEnterCriticalSection(&cs) != FALSE;
+                if (entered)
+                    LeaveCriticalSection(&cs);
+            });
         t.join();
         return entered;
     };
@@ -511,16 +543,18 @@ TEST(ACriticalSection, serialisesUpdatesFromManyThreads)
     long long total = 0; // plain: only the section protects it
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&] {
-            for (int k = 0; k < 20000; ++k)
+        threads.emplace_back(
+            [&]
             {
-                EnterCriticalSection(&cs);
-                EnterCriticalSection(&cs); // nested, as callers re-enter
-                ++total;
-                LeaveCriticalSection(&cs);
-                LeaveCriticalSection(&cs);
-            }
-        });
+                for (int k = 0; k < 20000; ++k)
+                {
+                    EnterCriticalSection(&cs);
+                    EnterCriticalSection(&cs); // nested, as callers re-enter
+                    ++total;
+                    LeaveCriticalSection(&cs);
+                    LeaveCriticalSection(&cs);
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(total, 80000);
@@ -534,10 +568,12 @@ TEST(ACriticalSection, thatWasOnlyZeroFilledStillWorks)
     EXPECT_TRUE(TryEnterCriticalSection(&cs));
     LeaveCriticalSection(&cs);
     LeaveCriticalSection(&cs);
-    std::thread t([&] {
-        EXPECT_TRUE(TryEnterCriticalSection(&cs));
-        LeaveCriticalSection(&cs);
-    });
+    std::thread t(
+        [&]
+        {
+            EXPECT_TRUE(TryEnterCriticalSection(&cs));
+            LeaveCriticalSection(&cs);
+        });
     t.join();
     DeleteCriticalSection(&cs);
 }
@@ -557,6 +593,12 @@ TEST(InterlockedOperations, answerAsDocumented)
     EXPECT_EQ(v, 1);
     LONG top = 0x7FFFFFFF;
     EXPECT_EQ(InterlockedIncrement(&top), static_cast<LONG>(0x80000000u)); // wraps as on the real machine
+    EXPECT_EQ(InterlockedDecrement(&top), 0x7FFFFFFF);
+    LONGLONG top64 = 0x7FFFFFFFFFFFFFFFLL;
+    EXPECT_EQ(InterlockedIncrement64(&top64), static_cast<LONGLONG>(0x8000000000000000ULL));
+    DWORD unsignedCount = 0;
+    EXPECT_EQ(InterlockedDecrement(&unsignedCount), -1);
+    EXPECT_EQ(unsignedCount, 0xFFFFFFFFu);
 
     LONGLONG w = 1LL << 40;
     EXPECT_EQ(InterlockedIncrement64(&w), (1LL << 40) + 1);
@@ -581,17 +623,19 @@ TEST(InterlockedOperations, loseNoUpdateUnderContention)
     LONGLONG big = 0;
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&] {
-            for (int k = 0; k < 50000; ++k)
+        threads.emplace_back(
+            [&]
             {
-                InterlockedIncrement(&counter);
-                InterlockedExchangeAdd64(&big, 3);
-                LONG seen;
-                do
-                    seen = InterlockedCompareExchange(&counter, 0, 0); // an atomic read
-                while (InterlockedCompareExchange(&counter, seen + 1, seen) != seen);
-            }
-        });
+                for (int k = 0; k < 50000; ++k)
+                {
+                    InterlockedIncrement(&counter);
+                    InterlockedExchangeAdd64(&big, 3);
+                    LONG seen;
+                    do
+                        seen = InterlockedCompareExchange(&counter, 0, 0); // an atomic read
+                    while (InterlockedCompareExchange(&counter, seen + 1, seen) != seen);
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, 400000);

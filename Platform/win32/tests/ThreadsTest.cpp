@@ -150,15 +150,17 @@ TEST(SuspendThread, ofTheCallingThreadReturnsWhenAnotherResumesIt)
         }
     } state;
     Handle h = Start(&state);
-    ASSERT_TRUE(Eventually([&] {
-        const bool wokeBefore = state.woke.load();
-        const DWORD previous = ResumeThread(h);
-        if (previous == 1u)
+    ASSERT_TRUE(Eventually(
+        [&]
         {
-            EXPECT_FALSE(wokeBefore); // it stayed stopped until resumed
-        }
-        return previous == 1u;
-    }));
+            const bool wokeBefore = state.woke.load();
+            const DWORD previous = ResumeThread(h);
+            if (previous == 1u)
+            {
+                EXPECT_FALSE(wokeBefore); // it stayed stopped until resumed
+            }
+            return previous == 1u;
+        }));
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(state.woke.load());
     EXPECT_EQ(ExitCodeOf(h), 0u);
@@ -290,7 +292,8 @@ TEST(ABeginThreadEx, returnsAWaitableHandleWithTheRoutinesResult)
     unsigned argument = 21;
     auto h = reinterpret_cast<HANDLE>(_beginthreadex(
         nullptr, 64 * 1024,
-        [](void* p) -> unsigned {
+        [](void* p) -> unsigned
+        {
             ++calls;
             return *static_cast<unsigned*>(p) * 2;
         },
@@ -335,8 +338,9 @@ TEST(ThreadPriorities, areKeptAndLowerTheThreadsNiceValue)
     Handle h = Start(&state);
     errno = 0;
     const int base = getpriority(PRIO_PROCESS, 0);
-    for (int p : {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
-                  THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL})
+    for (int p :
+         {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+          THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL})
     {
         EXPECT_TRUE(SetThreadPriority(h, p));
         EXPECT_EQ(GetThreadPriority(h), p);
@@ -390,11 +394,13 @@ TEST(TlsSlots, holdOneValuePerThreadAndStartEmpty)
     EXPECT_EQ(TlsGetValue(slot), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(TlsSetValue(slot, &mine));
-    std::thread other([&] {
-        EXPECT_EQ(TlsGetValue(slot), nullptr);
-        EXPECT_TRUE(TlsSetValue(slot, &theirs));
-        EXPECT_EQ(TlsGetValue(slot), &theirs);
-    });
+    std::thread other(
+        [&]
+        {
+            EXPECT_EQ(TlsGetValue(slot), nullptr);
+            EXPECT_TRUE(TlsSetValue(slot, &theirs));
+            EXPECT_EQ(TlsGetValue(slot), &theirs);
+        });
     other.join();
     EXPECT_EQ(TlsGetValue(slot), &mine);
     ASSERT_TRUE(TlsFree(slot));

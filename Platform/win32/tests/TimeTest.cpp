@@ -176,7 +176,7 @@ TEST(CompareFileTime, ordersByBothHalves)
         FILETIME a, b;
         LONG expected;
     } cases[] = {
-        {{1, 0}, {2, 0}, -1},        {{2, 0}, {1, 0}, 1},           {{5, 5}, {5, 5}, 0},
+        {{1, 0}, {2, 0}, -1},           {{2, 0}, {1, 0}, 1},           {{5, 5}, {5, 5}, 0},
         {{0xFFFFFFFFu, 0}, {0, 1}, -1}, {{0, 2}, {0xFFFFFFFFu, 1}, 1},
     };
     for (const auto& c : cases)
@@ -300,8 +300,8 @@ TEST(TzSpecificLocalTime, appliesAZonesRulesAsTheZoneDatabaseDoes)
             ASSERT_TRUE(FileTimeToSystemTime(&f, &utc));
             ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&tz, &utc, &byRules));
             ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utc, &byDatabase));
-            ASSERT_TRUE(SameTime(byRules, byDatabase)) << Show(utc) << ": " << Show(byRules) << " vs "
-                                                       << Show(byDatabase);
+            ASSERT_TRUE(SameTime(byRules, byDatabase))
+                << Show(utc) << ": " << Show(byRules) << " vs " << Show(byDatabase);
         }
     }
 }
