@@ -1,0 +1,58 @@
+// How the system shows numbers, byte sizes, dates and times to the user (in
+// the user's regional settings), the EXIF date form, and UTF-8 conversions
+// into allocated buffers.
+//
+// The regional settings come from the user's locale (LC_ALL, LC_NUMERIC,
+// LC_TIME, LANG) and are read once per process: the short-date and time
+// pictures are built from the locale's date and time formats ("%d.%m.%Y"
+// gives "dd.MM.yyyy"), the separators and digit grouping from its numeric
+// conventions. Pictures use the letters d, dd, ddd, dddd, M, MM, MMM, MMMM,
+// y, yy, yyyy, h, hh, H, HH, m, mm, s, ss, t, tt; text in single quotes is
+// copied.
+#pragma once
+
+#include "Platform/win32/Types.h"
+
+// ---- dates and times ----------------------------------------------------------
+// "YYYY:MM:DD hh:mm:ss" into out (at least 50 characters); 1.
+int FormatExifDateTime(const SYSTEMTIME& time, LPWSTR out);
+// -1, 0 or 1 as a is earlier, equal or later (as file times; a time that has
+// no file time compares field by field).
+int CompareSystemTimes(const SYSTEMTIME& a, const SYSTEMTIME& b);
+// Year 1701 to 2399, month at most 12, day at most 31.
+bool IsPlausibleDate(const SYSTEMTIME& date);
+// The user's short-date picture and/or time picture, one space between.
+void GetLocalDateTimeFormat(LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
+// The date and/or time in the user's pictures, one space between.
+void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
+// A UTC file time shown in local time.
+void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
+
+// ---- numbers --------------------------------------------------------------------
+// The decimal digits grouped by the user's settings, no decimals; the
+// characters written with the terminator, 0 when they do not fit.
+int FormatInt64Grouped(LONGLONG value, LPWSTR out, int outSize);
+int FormatNumberGrouped(LONG value, LPWSTR out, int outSize);
+// The count in bytes (string 3009), kilobytes (3010), megabytes (3011) or
+// gigabytes (3012) with one decimal in the user's decimal separator, then
+// a space and the unit when the unit string is not empty.
+void FormatByteSize(HMODULE module, LONGLONG count, LPWSTR out, int outSize);
+// The value with at most digits significant digits and the user's decimal
+// separator; null (out still written) when the text has no decimal point.
+LPWSTR FormatDoubleLocale(LPWSTR out, int outSize, int digits, double value);
+// Replaces the first occurrence of the first character of the user's
+// decimal separator by a point, in place, then reads the number.
+float ParseDoubleLocale(LPWSTR text);
+// The GDI character set of the user's ANSI code page; UTF-8 has none: 0.
+int GetUserDefaultCharset();
+bool IsNonZero64(LONGLONG value);
+// The largest integer whose square does not exceed the value.
+UINT IntegerSquareRoot(UINT value);
+
+// ---- text ---------------------------------------------------------------------------
+// UTF-8 to UTF-16: the characters written with the terminator, 0 on failure.
+// With size -1 a buffer of the needed size is allocated (new WCHAR[]) and
+// returned through buffer (null on failure); otherwise *buffer is used.
+int Utf8ToWideAlloc(const char* text, WCHAR** buffer, int size);
+// UTF-16 to UTF-8 likewise (new char[]).
+int WideToUtf8Alloc(LPCWSTR text, char** buffer, int size);

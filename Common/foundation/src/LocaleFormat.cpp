@@ -1,0 +1,247 @@
+#include "Common/foundation/LocaleFormat.h"
+
+#include "Common/foundation/TextConvert.h"
+#include "Platform/win32/CodePage.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Time.h"
+#include "Platform/win32/WideString.h"
+#include "RegionalSettings.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Copies what fits, always terminated.
+void PutCut(const std::u16string& text, LPWSTR out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(outSize - 1));
+    std::memcpy(out, text.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+}
+
+std::u16string Join(const std::u16string& date, const std::u16string& time, BOOL withDate, BOOL withTime)
+{
+    if (withDate && withTime)
+        return date + u' ' + time;
+    return withDate ? date : (withTime ? time : std::u16string());
+}
+
+int PutNumber(const std::u16string& text, LPWSTR out, int outSize)
+{
+    if (!out || outSize <= 0 || text.size() + 1 > static_cast<std::size_t>(outSize))
+    {
+        if (out && outSize > 0)
+            out[0] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    PutCut(text, out, outSize);
+    return static_cast<int>(text.size() + 1);
+}
+} // namespace
+
+int FormatExifDateTime(const SYSTEMTIME& t, LPWSTR out)
+{
+    swprintf_s(out, 50, u"%04hd:%02hd:%02hd %02hd:%02hd:%02hd", static_cast<int>(static_cast<short>(t.wYear)),
+               static_cast<int>(static_cast<short>(t.wMonth)), static_cast<int>(static_cast<short>(t.wDay)),
+               static_cast<int>(static_cast<short>(t.wHour)), static_cast<int>(static_cast<short>(t.wMinute)),
+               static_cast<int>(static_cast<short>(t.wSecond)));
+    return 1;
+}
+
+int CompareSystemTimes(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    FILETIME fa, fb;
+    if (SystemTimeToFileTime(&a, &fa) && SystemTimeToFileTime(&b, &fb))
+        return CompareFileTime(&fa, &fb);
+    const WORD x[] = {a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond, a.wMilliseconds};
+    const WORD y[] = {b.wYear, b.wMonth, b.wDay, b.wHour, b.wMinute, b.wSecond, b.wMilliseconds};
+    for (int i = 0; i < 7; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+bool IsPlausibleDate(const SYSTEMTIME& d)
+{
+    return d.wYear >= 1701 && d.wYear <= 2399 && d.wMonth <= 12 && d.wDay <= 31;
+}
+
+void GetLocalDateTimeFormat(LPWSTR out, int outSize, BOOL date, BOOL time)
+{
+    const RegionalSettings& s = UserRegionalSettings();
+    PutCut(Join(s.shortDate, s.time, date, time), out, outSize);
+}
+
+void FormatDateTimeLocal(const SYSTEMTIME& t, LPWSTR out, int outSize, BOOL date, BOOL time)
+{
+    const RegionalSettings& s = UserRegionalSettings();
+    SYSTEMTIME withDay = t;
+    // The day of the week as the calendar has it (names in pictures).
+    FILETIME ft;
+    SYSTEMTIME back;
+    if (SystemTimeToFileTime(&t, &ft) && FileTimeToSystemTime(&ft, &back))
+        withDay.wDayOfWeek = back.wDayOfWeek;
+    PutCut(Join(FormatPicture(s.shortDate, withDay, s), FormatPicture(s.time, withDay, s), date, time), out, outSize);
+}
+
+void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL date, BOOL withTime)
+{
+    FILETIME local;
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &st))
+    {
+        PutCut(u"", out, outSize);
+        return;
+    }
+    FormatDateTimeLocal(st, out, outSize, date, withTime);
+}
+
+int FormatInt64Grouped(LONGLONG value, LPWSTR out, int outSize)
+{
+    return PutNumber(GroupDigits(value, UserRegionalSettings()), out, outSize);
+}
+
+int FormatNumberGrouped(LONG value, LPWSTR out, int outSize)
+{
+    return PutNumber(GroupDigits(value, UserRegionalSettings()), out, outSize);
+}
+
+void FormatByteSize(HMODULE, LONGLONG count, LPWSTR out, int outSize)
+{
+    // The unit strings come from the language library's string loader.
+    UINT unit;
+    std::u16string number;
+    if (count > 4294967295LL || count >= 1048576000LL)
+    {
+        number = win32::Format(u"%.1f", static_cast<double>(count) / 1073741824.0);
+        unit = 3012;
+    }
+    else if (count < 1000)
+    {
+        number = win32::Format(u"%I64d", count);
+        unit = 3009;
+    }
+    else if (count < 1024000)
+    {
+        number = win32::Format(u"%.1f", static_cast<double>(count) / 1024.0);
+        unit = 3010;
+    }
+    else
+    {
+        number = win32::Format(u"%.1f", static_cast<double>(count) / 1048576.0);
+        unit = 3011;
+    }
+    const std::u16string& decimal = UserRegionalSettings().decimal;
+    if (!decimal.empty() && decimal[0] != u'.')
+        for (auto& c : number)
+            if (c == u'.')
+                c = decimal[0];
+    const CWideString name = LoadResourceString(unit);
+    if (name.GetLength() > 0)
+    {
+        number += u' ';
+        number += name.GetText();
+    }
+    PutCut(number, out, outSize);
+}
+
+LPWSTR FormatDoubleLocale(LPWSTR out, int outSize, int digits, double value)
+{
+    if (!out || outSize <= 0)
+        return nullptr;
+    std::u16string text = win32::Format(u"%.*g", digits, value);
+    const std::size_t point = text.find(u'.');
+    const std::u16string& decimal = UserRegionalSettings().decimal;
+    if (point != std::u16string::npos)
+        text.replace(point, 1, decimal);
+    PutCut(text, out, outSize);
+    return point == std::u16string::npos ? nullptr : out;
+}
+
+float ParseDoubleLocale(LPWSTR text)
+{
+    if (!text)
+        return 0.0f;
+    const std::u16string& decimal = UserRegionalSettings().decimal;
+    if (!decimal.empty())
+        if (WCHAR* at = wcschr(text, decimal[0]))
+            *at = u'.';
+    return static_cast<float>(wcstod(text, nullptr));
+}
+
+int GetUserDefaultCharset() { return 0; }
+
+bool IsNonZero64(LONGLONG value) { return value != 0; }
+
+UINT IntegerSquareRoot(UINT value)
+{
+    UINT rest = value, root = 0, bit = 1u << 30;
+    while (bit > rest)
+        bit >>= 2;
+    while (bit != 0)
+    {
+        if (rest >= root + bit)
+        {
+            rest -= root + bit;
+            root = (root >> 1) + bit;
+        }
+        else
+            root >>= 1;
+        bit >>= 2;
+    }
+    return root;
+}
+
+int Utf8ToWideAlloc(const char* text, WCHAR** buffer, int size)
+{
+    if (!text || !buffer)
+        return 0;
+    if (size == -1)
+    {
+        *buffer = nullptr;
+        const int needed = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+        if (needed <= 0)
+            return 0;
+        WCHAR* made = new WCHAR[static_cast<std::size_t>(needed)];
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, made, needed);
+        if (n <= 0)
+        {
+            delete[] made;
+            return 0;
+        }
+        *buffer = made;
+        return n;
+    }
+    if (!*buffer || size <= 0)
+        return 0;
+    return MultiByteToWideChar(CP_UTF8, 0, text, -1, *buffer, size);
+}
+
+int WideToUtf8Alloc(LPCWSTR text, char** buffer, int size)
+{
+    if (!text || !buffer)
+        return 0;
+    if (size == -1)
+    {
+        *buffer = nullptr;
+        const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        if (needed <= 0)
+            return 0;
+        char* made = new char[static_cast<std::size_t>(needed)];
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, made, needed, nullptr, nullptr);
+        if (n <= 0)
+        {
+            delete[] made;
+            return 0;
+        }
+        *buffer = made;
+        return n;
+    }
+    if (!*buffer || size <= 0)
+        return 0;
+    return WideCharToMultiByte(CP_UTF8, 0, text, -1, *buffer, size, nullptr, nullptr);
+}

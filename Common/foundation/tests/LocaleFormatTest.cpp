@@ -1,0 +1,292 @@
+#include "Common/foundation/LocaleFormat.h"
+
+#include "Common/foundation/TextConvert.h"
+#include "Platform/win32/Time.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
+#include "RegionalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::string N(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string("<null>"); }
+
+SYSTEMTIME Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return SYSTEMTIME{static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d),
+                      static_cast<WORD>(h), static_cast<WORD>(mi), static_cast<WORD>(s), 0};
+}
+
+// Regional settings a test chooses, restored afterwards.
+class WithSettings : public ::testing::Test
+{
+protected:
+    void Use(const RegionalSettings& s) { SetRegionalSettingsForTests(&s); }
+    void TearDown() override
+    {
+        SetRegionalSettingsForTests(nullptr);
+        SetStringResourceLoader(nullptr);
+    }
+    static RegionalSettings Comma()
+    {
+        RegionalSettings s;
+        s.thousands = u",";
+        s.grouping = 3;
+        s.decimal = u".";
+        return s;
+    }
+};
+
+int Units(UINT id, LPWSTR buffer, int size)
+{
+    const char16_t* names[] = {u"bytes", u"KB", u"MB", u"GB"};
+    if (id < 3009 || id > 3012)
+        return 0;
+    wcscpy_s(buffer, static_cast<std::size_t>(size), names[id - 3009]);
+    return static_cast<int>(wcslen(buffer));
+}
+} // namespace
+
+TEST(TheExifDate, isWrittenWithColons)
+{
+    WCHAR out[50];
+    EXPECT_EQ(FormatExifDateTime(Date(2010, 3, 5, 9, 4, 3), out), 1);
+    EXPECT_EQ(N(out), "2010:03:05 09:04:03");
+    FormatExifDateTime(Date(2009, 7, 14, 18, 5, 0), out);
+    EXPECT_EQ(N(out), "2009:07:14 18:05:00");
+}
+
+TEST(SystemTimes, compareAsFileTimes)
+{
+    EXPECT_EQ(CompareSystemTimes(Date(2009, 1, 1), Date(2009, 1, 1)), 0);
+    EXPECT_EQ(CompareSystemTimes(Date(2009, 1, 1), Date(2009, 1, 2)), -1);
+    EXPECT_EQ(CompareSystemTimes(Date(2010, 1, 1), Date(2009, 12, 31, 23, 59, 59)), 1);
+    SYSTEMTIME a = Date(2009, 1, 1), b = a;
+    b.wDayOfWeek = 5; // not part of the time
+    EXPECT_EQ(CompareSystemTimes(a, b), 0);
+    EXPECT_EQ(CompareSystemTimes(Date(2009, 13, 1), Date(2009, 12, 1)), 1); // no file time: field by field
+}
+
+TEST(APlausibleDate, liesBetween1701And2399)
+{
+    struct Case
+    {
+        SYSTEMTIME d;
+        bool ok;
+    } cases[] = {{Date(1700, 1, 1), false}, {Date(2400, 1, 1), false}, {Date(1701, 1, 1), true},
+                 {Date(2399, 12, 31), true}, {Date(2009, 0, 0), true},  {Date(2009, 13, 1), false},
+                 {Date(2009, 1, 32), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlausibleDate(c.d), c.ok) << c.d.wYear << "-" << c.d.wMonth << "-" << c.d.wDay;
+}
+
+TEST(StrftimeFormats, becomePictures)
+{
+    struct Case
+    {
+        const char* format;
+        const char* picture;
+    } cases[] = {
+        {"%d.%m.%Y", "dd.MM.yyyy"}, {"%m/%d/%y", "MM/dd/yy"}, {"%r", "hh:mm:ss tt"}, {"%T", "HH:mm:ss"},
+        {"%Y-%m-%d", "yyyy-MM-dd"}, {"%e %B %Y", "d MMMM yyyy"}, {"%H h %M", "HH' h 'mm"}, {"%I:%M %p", "hh:mm tt"},
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88" "dd\xE6\x97\xA5"},
+        {"%-d.%-m.%Y", "d.M.yyyy"}, {"it's %H", "'it''s 'HH"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::Utf16ToUtf8(PictureFromStrftime(c.format)), c.picture) << c.format;
+}
+
+TEST(Pictures, showDatesAndTimes)
+{
+    RegionalSettings s;
+    ReadRegionalSettings("C", s);
+    const SYSTEMTIME t{2009, 7, 6, 4, 15, 6, 7, 0}; // a Saturday afternoon
+    struct Case
+    {
+        const char16_t* picture;
+        const char* text;
+    } cases[] = {
+        {u"dd.MM.yyyy", "04.07.2009"}, {u"d/M/yy", "4/7/09"},    {u"ddd d MMM", "Sat 4 Jul"},
+        {u"dddd MMMM", "Saturday July"}, {u"h:mm:ss tt", "3:06:07 PM"}, {u"HH:mm t", "15:06 P"},
+        {u"'d' dd ''", "d 04 '"},      {u"y", "9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::Utf16ToUtf8(FormatPicture(c.picture, t, s)), c.text) << N(c.picture);
+    const SYSTEMTIME midnight{2009, 1, 4, 1, 0, 5, 0, 0};
+    EXPECT_EQ(win32::Utf16ToUtf8(FormatPicture(u"h:mm tt", midnight, s)), "12:05 AM");
+}
+
+TEST(RealLocales, giveTheirSeparatorsAndPictures)
+{
+    RegionalSettings de, us;
+    ASSERT_TRUE(ReadRegionalSettings("de_DE.UTF-8", de)) << "locales-all needed";
+    ASSERT_TRUE(ReadRegionalSettings("en_US.UTF-8", us));
+    EXPECT_EQ(win32::Utf16ToUtf8(de.decimal), ",");
+    EXPECT_EQ(win32::Utf16ToUtf8(de.thousands), ".");
+    EXPECT_EQ(de.grouping, 3);
+    EXPECT_EQ(win32::Utf16ToUtf8(de.shortDate), "dd.MM.yyyy");
+    EXPECT_EQ(win32::Utf16ToUtf8(de.time), "HH:mm:ss");
+    EXPECT_EQ(win32::Utf16ToUtf8(de.months[2]), "M\xC3\xA4rz");
+    EXPECT_EQ(win32::Utf16ToUtf8(us.shortDate), "MM/dd/yyyy");
+    EXPECT_EQ(win32::Utf16ToUtf8(us.time), "hh:mm:ss tt");
+    EXPECT_EQ(win32::Utf16ToUtf8(us.thousands), ",");
+    RegionalSettings none;
+    EXPECT_FALSE(ReadRegionalSettings("xx_NOWHERE.UTF-8", none));
+}
+
+TEST_F(WithSettings, theUsersLocaleIsReadFromTheEnvironment)
+{
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    SetRegionalSettingsForTests(nullptr);
+    WCHAR out[64];
+    EXPECT_EQ(FormatInt64Grouped(98765432101LL, out, 64), 15);
+    EXPECT_EQ(N(out), "98.765.432.101");
+    FormatDateTimeLocal(Date(2010, 3, 5, 9, 4, 3), out, 64, TRUE, TRUE);
+    EXPECT_EQ(N(out), "05.03.2010 09:04:03");
+    GetLocalDateTimeFormat(out, 64, TRUE, FALSE);
+    EXPECT_EQ(N(out), "dd.MM.yyyy");
+    ::unsetenv("LC_ALL");
+}
+
+TEST_F(WithSettings, numbersAreGroupedAndSigned)
+{
+    RegionalSettings s = Comma();
+    Use(s);
+    WCHAR out[64];
+    EXPECT_EQ(FormatInt64Grouped(98765432101LL, out, 64), 15);
+    EXPECT_EQ(N(out), "98,765,432,101");
+    EXPECT_EQ(FormatNumberGrouped(-1234, out, 64), 7);
+    EXPECT_EQ(N(out), "-1,234");
+    EXPECT_EQ(FormatNumberGrouped(0, out, 64), 2);
+    EXPECT_EQ(N(out), "0");
+    EXPECT_EQ(FormatInt64Grouped(INT64_MIN, out, 64), 27);
+    EXPECT_EQ(N(out), "-9,223,372,036,854,775,808");
+    EXPECT_EQ(FormatNumberGrouped(123456, out, 7), 0); // "123,456" needs 8
+    EXPECT_EQ(out[0], 0);
+    struct Case
+    {
+        int order;
+        const char* text;
+    } orders[] = {{0, "(1,234)"}, {1, "-1,234"}, {2, "- 1,234"}, {3, "1,234-"}, {4, "1,234 -"}};
+    for (const auto& c : orders)
+    {
+        s.negativeOrder = c.order;
+        Use(s);
+        FormatNumberGrouped(-1234, out, 64);
+        EXPECT_EQ(N(out), c.text);
+    }
+    s.grouping = 0;
+    Use(s);
+    FormatNumberGrouped(1234567, out, 64);
+    EXPECT_EQ(N(out), "1234567");
+}
+
+TEST_F(WithSettings, byteSizesChooseTheirUnit)
+{
+    Use(Comma());
+    SetStringResourceLoader(&Units);
+    struct Case
+    {
+        LONGLONG count;
+        const char* text;
+    } cases[] = {
+        {999, "999 bytes"},           {-5, "-5 bytes"},           {1000, "1.0 KB"},
+        {1023999, "1000.0 KB"},       {1024000, "1.0 MB"},        {1048575999, "1000.0 MB"},
+        {1048576000, "1.0 GB"},       {4294967296LL, "4.0 GB"},   {0, "0 bytes"},
+    };
+    WCHAR out[64];
+    for (const auto& c : cases)
+    {
+        FormatByteSize(nullptr, c.count, out, 64);
+        EXPECT_EQ(N(out), c.text) << c.count;
+    }
+    RegionalSettings de = Comma();
+    de.decimal = u",";
+    Use(de);
+    FormatByteSize(nullptr, 1536, out, 64);
+    EXPECT_EQ(N(out), "1,5 KB");
+    SetStringResourceLoader(nullptr);
+    FormatByteSize(nullptr, 1536, out, 64);
+    EXPECT_EQ(N(out), "1,5");
+}
+
+TEST_F(WithSettings, doublesUseTheUsersDecimalSeparator)
+{
+    RegionalSettings s = Comma();
+    s.decimal = u",";
+    Use(s);
+    WCHAR out[32];
+    EXPECT_EQ(FormatDoubleLocale(out, 32, 4, 3.14159), out);
+    EXPECT_EQ(N(out), "3,142");
+    EXPECT_EQ(FormatDoubleLocale(out, 32, 4, 42.0), nullptr);
+    EXPECT_EQ(N(out), "42");
+    WCHAR text[] = u"2,75";
+    EXPECT_FLOAT_EQ(ParseDoubleLocale(text), 2.75f);
+    EXPECT_EQ(N(text), "2.75");
+    EXPECT_EQ(ParseDoubleLocale(nullptr), 0.0f);
+}
+
+TEST(IntegerRoots, areTheLargestWholeRoots)
+{
+    EXPECT_EQ(IntegerSquareRoot(15), 3u);
+    EXPECT_EQ(IntegerSquareRoot(16), 4u);
+    EXPECT_EQ(IntegerSquareRoot(0), 0u);
+    EXPECT_EQ(IntegerSquareRoot(0xFFFFFFFFu), 65535u);
+    for (UINT v = 0; v < 70000; v += 7)
+    {
+        const UINT r = IntegerSquareRoot(v);
+        ASSERT_LE(static_cast<ULONGLONG>(r) * r, v);
+        ASSERT_GT(static_cast<ULONGLONG>(r + 1) * (r + 1), v);
+    }
+    EXPECT_TRUE(IsNonZero64(1LL << 40));
+    EXPECT_FALSE(IsNonZero64(0));
+    EXPECT_EQ(GetUserDefaultCharset(), 0);
+}
+
+TEST(AllocatedConversions, sizeTheirBufferOrUseTheCallers)
+{
+    WCHAR* wide = nullptr;
+    EXPECT_EQ(Utf8ToWideAlloc("\xE2\x82\xAC" "5", &wide, -1), 3);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(std::u16string(wide), u"\u20AC5");
+    delete[] wide;
+    WCHAR small[2];
+    WCHAR* mine = small;
+    EXPECT_EQ(Utf8ToWideAlloc("abc", &mine, 2), 0);
+    char* narrow = nullptr;
+    EXPECT_EQ(WideToUtf8Alloc(u"\u00E9t\u00E9", &narrow, -1), 6);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_STREQ(narrow, "\xC3\xA9t\xC3\xA9");
+    delete[] narrow;
+    char buf[8];
+    char* given = buf;
+    EXPECT_EQ(WideToUtf8Alloc(u"ab", &given, 8), 3);
+    EXPECT_STREQ(buf, "ab");
+    EXPECT_EQ(WideToUtf8Alloc(nullptr, &given, 8), 0);
+}
+
+TEST_F(WithSettings, fileTimesAreShownInLocalTime)
+{
+    ::setenv("TZ", "Europe/Berlin", 1);
+    RegionalSettings s;
+    ReadRegionalSettings("C", s);
+    s.shortDate = u"yyyy-MM-dd";
+    s.time = u"HH:mm";
+    Use(s);
+    SYSTEMTIME utc = Date(2009, 7, 4, 22, 30, 0);
+    FILETIME ft;
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &ft));
+    WCHAR out[64];
+    FormatFileTimeLocal(ft, out, 64, TRUE, TRUE);
+    EXPECT_EQ(N(out), "2009-07-05 00:30"); // summer time, two hours ahead
+    FormatFileTimeLocal(ft, out, 64, FALSE, TRUE);
+    EXPECT_EQ(N(out), "00:30");
+    FormatFileTimeLocal(ft, out, 8, TRUE, TRUE);
+    EXPECT_EQ(N(out), "2009-07"); // cut to the buffer
+    ::unsetenv("TZ");
+}
