@@ -17,7 +17,17 @@ namespace
 HWND capture = nullptr;
 HWND focus = nullptr;
 HWND active = nullptr;
-POINT cursorPos{0, 0};
+// The pointer position, read by any thread that retrieves a posted message.
+std::atomic<std::uint64_t> cursorBits{0};
+POINT CursorNow()
+{
+    std::uint64_t v = cursorBits;
+    return POINT{static_cast<LONG>(static_cast<std::uint32_t>(v >> 32)), static_cast<LONG>(static_cast<std::uint32_t>(v))};
+}
+void SetCursorNow(POINT p)
+{
+    cursorBits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
 std::array<std::atomic<unsigned char>, 256> asyncKeys{};
 std::array<std::atomic<unsigned char>, 256> syncKeys{};
 
@@ -117,15 +127,15 @@ void HoverCheck()
         return;
     }
     HWND h = trackHover;
-    POINT c = ToClient(h, cursorPos);
+    POINT c = ToClient(h, CursorNow());
     StopHover();
-    Post(h, WM_MOUSEHOVER, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)), cursorPos, 0,
+    Post(h, WM_MOUSEHOVER, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)), CursorNow(), 0,
          false);
 }
 
 void StartHover()
 {
-    hoverStart = cursorPos;
+    hoverStart = CursorNow();
     SetInternalTimer(nullptr, HoverTimerId, hoverTime, [] { HoverCheck(); });
 }
 
@@ -136,7 +146,7 @@ void EndLeaveTracking()
     HWND h = trackLeave;
     trackLeave = nullptr;
     StopHover();
-    Post(h, WM_MOUSELEAVE, 0, 0, cursorPos, 0, false);
+    Post(h, WM_MOUSELEAVE, 0, 0, CursorNow(), 0, false);
 }
 
 std::u16string TextOfKey(int vk)
@@ -244,8 +254,9 @@ void SetKeyStateSync(int vk, bool down)
 
 void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta)
 {
-    bool moved = screen.x != cursorPos.x || screen.y != cursorPos.y;
-    cursorPos = screen;
+    POINT before = CursorNow();
+    bool moved = screen.x != before.x || screen.y != before.y;
+    SetCursorNow(screen);
     int vk = ButtonVk(button);
     if (vk && action == MouseAction::Press)
         SetKeyStateAsync(vk, true);
@@ -380,7 +391,7 @@ void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat)
             pendingChars.push_back(PendingChars{target, vk, time, chars});
         }
     }
-    Post(target, msg, static_cast<WPARAM>(vk), lParam, cursorPos, vk, down);
+    Post(target, msg, static_cast<WPARAM>(vk), lParam, CursorNow(), vk, down);
 }
 
 void ForgetWindowInput(HWND hwnd)
@@ -466,13 +477,13 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
             StopHover();
         return TRUE;
     }
-    bool inside = WindowFromPoint(cursorPos) == tme->hwndTrack && InClient(tme->hwndTrack, cursorPos);
+    bool inside = WindowFromPoint(CursorNow()) == tme->hwndTrack && InClient(tme->hwndTrack, CursorNow());
     if (tme->dwFlags & TME_LEAVE)
     {
         if (!inside)
         {
             // Asked while the pointer is already elsewhere: the leave comes at once.
-            Post(tme->hwndTrack, WM_MOUSELEAVE, 0, 0, cursorPos, 0, false);
+            Post(tme->hwndTrack, WM_MOUSELEAVE, 0, 0, CursorNow(), 0, false);
             return TRUE;
         }
         trackLeave = tme->hwndTrack;
@@ -490,7 +501,7 @@ BOOL GetCursorPos(LPPOINT point)
 {
     if (!point)
         return FALSE;
-    *point = cursorPos;
+    *point = CursorNow();
     return TRUE;
 }
 
@@ -499,7 +510,7 @@ BOOL SetCursorPos(int x, int y)
     if (IsGuiThread())
         RouteMouse(POINT{x, y}, MouseAction::Move, MouseButton::None, 0);
     else
-        cursorPos = POINT{x, y};
+        SetCursorNow(POINT{x, y});
     return TRUE;
 }
 

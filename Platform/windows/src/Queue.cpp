@@ -132,6 +132,8 @@ bool FindMessage(MessageQueue& q, MSG* msg, HWND filter, UINT first, UINT last, 
             SetKeyStateSync(m.keyVk, m.keyDown);
         if (remove)
             m.deleter = nullptr; // the receiver owns the payload now
+        if (!isInput)
+            GetCursorPos(&m.msg.pt); // posted messages carry the pointer position of their retrieval
         *msg = m.msg;
         if (remove)
             lastMessage = m.msg;
@@ -518,7 +520,6 @@ BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, void* object, Pa
     }
     QueuedMessage m;
     m.msg = MSG{hwnd, msg, wParam, reinterpret_cast<LPARAM>(object), static_cast<DWORD>(Now()), {}};
-    GetCursorPos(&m.msg.pt);
     m.deleter = deleter;
     {
         std::lock_guard lock(q->mutex);
