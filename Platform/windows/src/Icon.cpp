@@ -192,16 +192,8 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, 
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
 {
-    if (instance || !IS_INTRESOURCE(name))
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
-    if (id < 32512 || id > 32518)
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return StandardIcon(id);
+    int id = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    if (!instance && id >= 32512 && id <= 32518)
+        return StandardIcon(id);
+    return LoadIconFromModule(instance, name, false);
 }

@@ -650,18 +650,10 @@ HWND GetForegroundWindow() { return active; }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
 {
-    if (instance || !IS_INTRESOURCE(name))
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    auto id = reinterpret_cast<std::uintptr_t>(name);
-    if (id < 32512 || id > 32651)
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return reinterpret_cast<HCURSOR>(StandardCursorBase + id);
+    auto id = IS_INTRESOURCE(name) ? reinterpret_cast<std::uintptr_t>(name) : 0;
+    if (!instance && id >= 32512 && id <= 32651)
+        return reinterpret_cast<HCURSOR>(StandardCursorBase + id);
+    return LoadIconFromModule(instance, name, true);
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -430,6 +431,8 @@ void ApplyCursor(HCURSOR cursor)
         return;
     if (!cursor)
         w->widget->setCursor(Qt::BlankCursor);
+    else if (auto icon = FindGdi<Icon>(cursor, GdiKind::Icon); icon && !icon->color.isNull())
+        w->widget->setCursor(QCursor(QPixmap::fromImage(icon->color), icon->hotspot.x, icon->hotspot.y));
     else
         w->widget->setCursor(ShapeOf(StandardCursorId(cursor)));
 }

@@ -104,6 +104,9 @@ void RecalcClient(Window& w);
 // Non-client margins the layer draws itself for these styles.
 RECT FrameMargins(DWORD style, DWORD exStyle, bool topLevel);
 
+// An icon or cursor of a resource module (NULL: the default module).
+HICON LoadIconFromModule(HINSTANCE module, LPCWSTR name, bool cursor);
+
 // Runs the WH_CBT hooks of the calling thread; true when one of them refuses.
 bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam);
 

@@ -1,0 +1,417 @@
+// Loading compiled resource files and the resources in them.
+
+#include "Platform/windows/Resource.h"
+
+#include "GdiObjects.h"
+#include "ResourceFormat.h"
+
+#include <QImage>
+
+#include <fstream>
+#include <iterator>
+
+namespace win
+{
+namespace
+{
+struct Entry
+{
+    unsigned type;
+    std::uint32_t id;
+    std::size_t offset;
+    std::uint32_t size;
+};
+
+struct Module
+{
+    std::vector<BYTE> data;
+    std::vector<Entry> entries;
+    const Entry* Find(unsigned type, std::uint32_t id) const
+    {
+        for (auto& e : entries)
+            if (e.type == type && e.id == id)
+                return &e;
+        return nullptr;
+    }
+};
+
+std::mutex modulesMutex;
+std::map<std::uintptr_t, std::shared_ptr<Module>>& Modules()
+{
+    static std::map<std::uintptr_t, std::shared_ptr<Module>> modules;
+    return modules;
+}
+std::uintptr_t nextModule = 0x400000;
+std::atomic<HINSTANCE> defaultModule{nullptr};
+
+std::shared_ptr<Module> ModuleOf(HINSTANCE h)
+{
+    if (!h)
+        h = defaultModule;
+    std::lock_guard lock(modulesMutex);
+    auto it = Modules().find(reinterpret_cast<std::uintptr_t>(h));
+    return it == Modules().end() ? nullptr : it->second;
+}
+
+// A resource's bytes, or null (ERROR_RESOURCE_NAME_NOT_FOUND).
+const Entry* Lookup(const std::shared_ptr<Module>& m, unsigned type, LPCWSTR name)
+{
+    if (!m || !IS_INTRESOURCE(name))
+    {
+        SetLastError(m ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    const Entry* e = m->Find(type, static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(name)));
+    if (!e)
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return e;
+}
+
+QImage ImageOf(const BYTE* data, std::size_t size)
+{
+    QImage img;
+    img.loadFromData(data, static_cast<int>(size));
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+HICON IconFromImage(const QImage& img, bool isIcon, POINT hotspot)
+{
+    if (img.isNull())
+        return nullptr;
+    auto icon = std::make_shared<Icon>();
+    icon->isIcon = isIcon;
+    icon->hotspot = hotspot;
+    icon->color = img;
+    icon->alpha = true;
+    icon->mask = QImage(img.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            icon->mask.setPixel(x, y, qAlpha(img.pixel(x, y)) ? 0xFF000000u : 0xFFFFFFFFu);
+    return static_cast<HICON>(AddGdiObject(icon));
+}
+
+void ReadMenu(ResourceReader& r, std::vector<MenuItemTemplate>& out, int depth)
+{
+    std::uint32_t count = r.U32();
+    if (depth > 16 || count > r.Left())
+    {
+        r.bad = true;
+        return;
+    }
+    for (std::uint32_t i = 0; i < count && !r.bad; ++i)
+    {
+        MenuItemTemplate item;
+        item.id = r.U32();
+        item.flags = r.U32();
+        item.text = r.Str();
+        if (item.flags & MF_POPUP)
+            ReadMenu(r, item.items, depth + 1);
+        out.push_back(std::move(item));
+    }
+}
+} // namespace
+
+HINSTANCE LoadResourceModule(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    auto m = std::make_shared<Module>();
+    m->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ResourceReader r(m->data.data(), m->data.size());
+    bool ok = m->data.size() >= 8 && std::memcmp(m->data.data(), "LRS1", 4) == 0;
+    if (ok)
+    {
+        r.U32();
+        std::uint32_t count = r.U32();
+        for (std::uint32_t i = 0; i < count && ok; ++i)
+        {
+            Entry e{};
+            e.type = r.U16();
+            r.U16();
+            e.id = r.U32();
+            e.size = r.U32();
+            e.offset = static_cast<std::size_t>(r.Here() - m->data.data());
+            if (r.bad || r.Left() < e.size)
+            {
+                ok = false;
+                break;
+            }
+            m->entries.push_back(e);
+            std::size_t skip = (e.size + 3u) & ~3u;
+            ResourceReader rest(r.Here() + std::min<std::size_t>(skip, r.Left()), r.Left() - std::min<std::size_t>(skip, r.Left()));
+            r = rest;
+        }
+        ok = ok && !r.bad;
+    }
+    if (!ok)
+    {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
+    std::lock_guard lock(modulesMutex);
+    nextModule += 0x10;
+    Modules()[nextModule] = m;
+    return reinterpret_cast<HINSTANCE>(nextModule);
+}
+
+BOOL FreeResourceModule(HINSTANCE module)
+{
+    std::lock_guard lock(modulesMutex);
+    if (defaultModule == module)
+        defaultModule = nullptr;
+    return Modules().erase(reinterpret_cast<std::uintptr_t>(module)) ? TRUE : FALSE;
+}
+
+void SetDefaultResourceModule(HINSTANCE module) { defaultModule = module; }
+HINSTANCE GetDefaultResourceModule() { return defaultModule; }
+
+BOOL LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuItemTemplate>& menu)
+{
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, ResourceMenu, name);
+    if (!e)
+        return FALSE;
+    ResourceReader r(m->data.data() + e->offset, e->size);
+    menu.clear();
+    ReadMenu(r, menu, 0);
+    return !r.bad;
+}
+
+BOOL LoadDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate& d)
+{
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, ResourceDialog, name);
+    if (!e)
+        return FALSE;
+    ResourceReader r(m->data.data() + e->offset, e->size);
+    d = DialogTemplate{};
+    d.style = r.U32();
+    d.exStyle = r.U32();
+    d.x = r.I16();
+    d.y = r.I16();
+    d.cx = r.I16();
+    d.cy = r.I16();
+    d.fontPoints = r.U16();
+    d.caption = r.Str();
+    d.fontFace = r.Str();
+    std::uint32_t count = r.U32();
+    if (count > r.Left())
+        return FALSE;
+    for (std::uint32_t i = 0; i < count && !r.bad; ++i)
+    {
+        DialogItemTemplate item;
+        item.className = r.Str();
+        item.id = r.U32();
+        item.text = r.Str();
+        item.style = r.U32();
+        item.exStyle = r.U32();
+        item.x = r.I16();
+        item.y = r.I16();
+        item.cx = r.I16();
+        item.cy = r.I16();
+        d.items.push_back(std::move(item));
+    }
+    return !r.bad;
+}
+
+HICON LoadIconFromModule(HINSTANCE module, LPCWSTR name, bool cursor)
+{
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, cursor ? ResourceCursor : ResourceIcon, name);
+    if (!e)
+        return nullptr;
+    const BYTE* data = m->data.data() + e->offset;
+    std::size_t size = e->size;
+    POINT hotspot{0, 0};
+    if (cursor)
+    {
+        ResourceReader r(data, size);
+        hotspot.x = static_cast<LONG>(r.U32());
+        hotspot.y = static_cast<LONG>(r.U32());
+        if (r.bad)
+            return nullptr;
+        data += 8;
+        size -= 8;
+    }
+    return IconFromImage(ImageOf(data, size), !cursor, hotspot);
+}
+
+} // namespace win
+
+using namespace win;
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count)
+{
+    auto m = ModuleOf(instance);
+    const Entry* e = Lookup(m, ResourceString, MAKEINTRESOURCEW(id));
+    if (!buffer)
+        return 0;
+    if (!e)
+    {
+        if (count > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+    auto* text = reinterpret_cast<const WCHAR*>(m->data.data() + e->offset);
+    int length = static_cast<int>(e->size / 2);
+    if (count == 0)
+    {
+        // The caller gets a pointer into the loaded module.
+        *reinterpret_cast<const WCHAR**>(buffer) = text;
+        return length;
+    }
+    int n = std::min(length, count - 1);
+    std::copy_n(text, n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    if (!IS_INTRESOURCE(type))
+        return nullptr;
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(type)), name);
+    return reinterpret_cast<HRSRC>(const_cast<Entry*>(e));
+}
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource)
+{
+    auto m = ModuleOf(module);
+    if (!m || !resource)
+        return nullptr;
+    auto* e = reinterpret_cast<const Entry*>(resource);
+    return m->data.data() + e->offset;
+}
+
+LPVOID LockResource(HGLOBAL data) { return data; }
+
+DWORD SizeofResource(HMODULE module, HRSRC resource)
+{
+    return ModuleOf(module) && resource ? reinterpret_cast<const Entry*>(resource)->size : 0;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    auto m = ModuleOf(instance);
+    const Entry* e = Lookup(m, ResourceBitmap, name);
+    if (!e)
+        return nullptr;
+    QImage img = ImageOf(m->data.data() + e->offset, e->size);
+    if (img.isNull())
+    {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), img.width(), img.height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp)
+        return nullptr;
+    const int stride = img.width() * 4;
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(static_cast<BYTE*>(bits) + static_cast<std::size_t>(img.height() - 1 - y) * stride, img.constScanLine(y),
+                    static_cast<std::size_t>(stride));
+    return bmp;
+}
+
+// ---- accelerators ------------------------------------------------------------------------------------------
+
+namespace
+{
+struct AccelTable : GdiObject
+{
+    AccelTable() : GdiObject(GdiKind::Palette) {}
+    std::vector<ACCEL> entries;
+};
+std::shared_ptr<AccelTable> FindAccel(HACCEL h)
+{
+    auto o = FindGdiObject(h);
+    return std::dynamic_pointer_cast<AccelTable>(o);
+}
+} // namespace
+
+HACCEL CreateAcceleratorTableW(LPACCEL accel, int count)
+{
+    if (!accel || count <= 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto t = std::make_shared<AccelTable>();
+    t->entries.assign(accel, accel + count);
+    return static_cast<HACCEL>(AddGdiObject(t));
+}
+
+int CopyAcceleratorTableW(HACCEL table, LPACCEL accel, int count)
+{
+    auto t = FindAccel(table);
+    if (!t)
+        return 0;
+    if (!accel)
+        return static_cast<int>(t->entries.size());
+    int n = std::min<int>(count, static_cast<int>(t->entries.size()));
+    std::copy_n(t->entries.begin(), n, accel);
+    return n;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table)
+{
+    if (!FindAccel(table))
+        return FALSE;
+    RemoveGdiObject(table);
+    return TRUE;
+}
+
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
+{
+    auto m = ModuleOf(instance);
+    const Entry* e = Lookup(m, ResourceAccelerator, name);
+    if (!e)
+        return nullptr;
+    ResourceReader r(m->data.data() + e->offset, e->size);
+    std::uint32_t count = r.U32();
+    if (count > r.Left() / 12)
+        return nullptr;
+    std::vector<ACCEL> list;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        ACCEL a{};
+        a.fVirt = static_cast<BYTE>(r.U32());
+        a.key = static_cast<WORD>(r.U32());
+        a.cmd = static_cast<WORD>(r.U32());
+        list.push_back(a);
+    }
+    if (r.bad || list.empty())
+        return nullptr;
+    return CreateAcceleratorTableW(list.data(), static_cast<int>(list.size()));
+}
+
+int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg)
+{
+    auto t = FindAccel(table);
+    if (!t || !msg || !IsWindow(hwnd))
+        return 0;
+    bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    bool charMsg = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    if (!keyDown && !charMsg)
+        return 0;
+    BYTE mods = static_cast<BYTE>((GetKeyState(VK_SHIFT) < 0 ? FSHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? FCONTROL : 0) |
+                                  (GetKeyState(VK_MENU) < 0 ? FALT : 0));
+    for (const ACCEL& a : t->entries)
+    {
+        bool virt = (a.fVirt & FVIRTKEY) != 0;
+        if (virt != keyDown || a.key != static_cast<WORD>(msg->wParam))
+            continue;
+        if (virt && (a.fVirt & (FSHIFT | FCONTROL | FALT)) != mods)
+            continue;
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return 1;
+    }
+    return 0;
+}

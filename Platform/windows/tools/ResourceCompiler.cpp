@@ -1,0 +1,33 @@
+// lumio_rc: compiles a language resource source into its data file.
+//   lumio_rc <source.lrc> <output>
+// Exit 0 on success; 1 with "file:line: message" on standard error otherwise.
+
+#include "Platform/windows/ResourceSource.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: lumio_rc <source.lrc> <output>\n");
+        return 2;
+    }
+    std::string error;
+    std::vector<BYTE> data = win::CompileResourceFile(argv[1], error);
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out)
+    {
+        std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
