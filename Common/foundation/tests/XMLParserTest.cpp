@@ -104,7 +104,10 @@ TEST(TheXmlReader, isForgivingAsItsWriterNeedsIt)
     {
         CXMLParser p;
         ASSERT_EQ(p.Parse(c.input), 1) << N(c.input);
-        EXPECT_EQ(Xml(p), c.shape) << N(c.input);
+        const std::string written = Xml(p);
+        EXPECT_EQ(written, c.shape) << N(c.input);
+        std::string messages;
+        EXPECT_EQ(Lint(written, &messages), 0) << written << "\n" << messages;
     }
 }
 
@@ -174,7 +177,10 @@ TEST(TheXmlWriter, writesTheDeclarationAndOneLine)
     EXPECT_EQ(Lint(xml, &messages), 0) << messages;
     CXMLParser q;
     q.CreateDeclaration(0);
-    EXPECT_EQ(Xml(q), "<?xml version=\"1.0\"?>");
+    q.GetRoot()->AddChild(new CXMLNode(u"Doc"));
+    const std::string plain = Xml(q);
+    EXPECT_EQ(plain, "<?xml version=\"1.0\"?><Doc />");
+    EXPECT_EQ(Lint(plain, &messages), 0) << messages;
 }
 
 TEST(TheXmlWriter, neverWritesMalformedXml)
@@ -253,6 +259,8 @@ TEST(AnXmlNode, clonesDeeplyAndEnumeratesInOrder)
     p.GetXML(original, a);
     p.GetXML(cloned, copy);
     EXPECT_EQ(N(original), N(cloned));
+    std::string messages;
+    EXPECT_EQ(Lint(N(cloned), &messages), 0) << N(cloned) << "\n" << messages;
     delete copy;
 
     auto& bs = a->FindChildren(u"b");
