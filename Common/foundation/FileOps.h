@@ -84,3 +84,19 @@ bool GetVolumeLabel(LPCWSTR root, LPWSTR out);
 // otherwise the folder of the module's own file.
 bool GetCommonAppDataFolder(HMODULE module, LPCWSTR firstFolder, LPCWSTR secondFolder, LPWSTR out, int outSize,
                             BOOL create);
+
+// The version a library reports through its exported "DllGetVersion":
+// E_INVALIDARG when an output is missing, E_FAIL when the library cannot be
+// loaded or the call fails, 4.0 with status 0 for a library without the
+// export, else the call's status with its major and minor version. The
+// library is unloaded again.
+struct DLLVERSIONINFO
+{
+    DWORD cbSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformID;
+};
+using DLLGETVERSIONPROC = HRESULT (*)(DLLVERSIONINFO*);
+HRESULT GetDllVersion(LPCWSTR library, DWORD* major, DWORD* minor);

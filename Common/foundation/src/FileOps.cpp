@@ -8,6 +8,7 @@
 #include "Platform/win32/WideString.h"
 
 #include <climits>
+#include <dlfcn.h>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -422,4 +423,37 @@ bool GetCommonAppDataFolder(HMODULE module, LPCWSTR firstFolder, LPCWSTR secondF
     if (n == 0 || n > MAX_PATH)
         return false;
     return GetFolderOfPath(self, out, outSize);
+}
+
+HRESULT GetDllVersion(LPCWSTR library, DWORD* major, DWORD* minor)
+{
+    if (!major || !minor)
+        return E_INVALIDARG;
+    if (!library || !*library)
+        return E_FAIL;
+    void* handle = ::dlopen(win32::Utf16ToUtf8(library).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return E_FAIL;
+    HRESULT status = S_OK;
+    auto entry = reinterpret_cast<DLLGETVERSIONPROC>(::dlsym(handle, "DllGetVersion"));
+    if (!entry)
+    {
+        *major = 4;
+        *minor = 0;
+    }
+    else
+    {
+        DLLVERSIONINFO info{};
+        info.cbSize = sizeof info;
+        status = entry(&info);
+        if (SUCCEEDED(status))
+        {
+            *major = info.dwMajorVersion;
+            *minor = info.dwMinorVersion;
+        }
+        else
+            status = E_FAIL;
+    }
+    ::dlclose(handle);
+    return status;
 }

@@ -279,3 +279,30 @@ TEST_F(FileOps, commonAppDataComesFromTheMachineShellFoldersOrTheProgramFolder)
     EXPECT_TRUE(win32::IsDirectoryPath(out));
     ::unsetenv("LUMIO_REGISTRY_DIR");
 }
+
+TEST_F(FileOps, libraryVersionsComeFromTheirExport)
+{
+    // A small library with the export, built with the toolchain at hand.
+    Put("v.cpp", "struct V { unsigned size, major, minor, build, platform; };\n"
+                 "extern \"C\" int DllGetVersion(V* v) { v->major = 6; v->minor = 10; return 0; }\n"
+                 "extern \"C\" int Other() { return 1; }\n");
+    Put("bad.cpp", "extern \"C\" int DllGetVersion(void*) { return 0x80004005; }\n");
+    Put("none.cpp", "extern \"C\" int Other() { return 1; }\n");
+    for (const char* name : {"v", "bad", "none"})
+        ASSERT_EQ(std::system(("c++ -shared -fPIC -o '" + Path(std::string("lib") + name + ".so") + "' '" +
+                               Path(std::string(name) + ".cpp") + "'")
+                                  .c_str()),
+                  0);
+    DWORD major = 0, minor = 0;
+    EXPECT_EQ(GetDllVersion(WPath("libv.so").c_str(), &major, &minor), S_OK);
+    EXPECT_EQ(major, 6u);
+    EXPECT_EQ(minor, 10u);
+    EXPECT_EQ(GetDllVersion(WPath("libnone.so").c_str(), &major, &minor), S_OK);
+    EXPECT_EQ(major, 4u);
+    EXPECT_EQ(minor, 0u);
+    EXPECT_EQ(GetDllVersion(WPath("libbad.so").c_str(), &major, &minor), E_FAIL);
+    EXPECT_EQ(GetDllVersion(WPath("absent.so").c_str(), &major, &minor), E_FAIL);
+    EXPECT_EQ(GetDllVersion(WPath("libv.so").c_str(), nullptr, &minor), E_INVALIDARG);
+    Put("junk.so", "not a library");
+    EXPECT_EQ(GetDllVersion(WPath("junk.so").c_str(), &major, &minor), E_FAIL);
+}
