@@ -47,13 +47,16 @@ WCHAR* CopyPath260(WCHAR* dest, LPCWSTR source);
 CWideString MakeWString(LPCWSTR textOrId);
 
 // String resources come from the language library, which the window layer
-// loads; it installs its loader here at start-up. The loader copies the
-// string into buffer (size characters with the terminator) and returns its
-// length, 0 when there is none. Without a loader every resource is empty.
-using StringResourceLoader = int (*)(UINT id, LPWSTR buffer, int size);
+// loads: the program installs the window layer's LoadStringW here at
+// start-up (SetStringResourceLoader(&LoadStringW)). The loader has the shape
+// of LoadStringW: it copies at most size - 1 units and the terminator into
+// buffer and returns the length, 0 when there is no such string. Without a
+// loader every resource is empty.
+using StringResourceLoader = int (*)(HINSTANCE module, UINT id, LPWSTR buffer, int size);
 void SetStringResourceLoader(StringResourceLoader loader);
-// The installed loader's string, or an empty string.
-CWideString LoadResourceString(UINT id);
+// The installed loader's string from the module (null: the default
+// language library), or an empty string.
+CWideString LoadResourceString(HINSTANCE module, UINT id);
 
 // The escape form (see above). Unescaping never fails: a cut-off escape ends
 // the text, and an "=" followed by anything but two hexadecimal digits that

@@ -110,7 +110,7 @@ int FormatNumberGrouped(LONG value, LPWSTR out, int outSize)
     return PutNumber(GroupDigits(value, UserRegionalSettings()), out, outSize);
 }
 
-void FormatByteSize(HMODULE, LONGLONG count, LPWSTR out, int outSize)
+void FormatByteSize(HMODULE module, LONGLONG count, LPWSTR out, int outSize)
 {
     // The unit strings come from the language library's string loader.
     UINT unit;
@@ -140,7 +140,7 @@ void FormatByteSize(HMODULE, LONGLONG count, LPWSTR out, int outSize)
         for (auto& c : number)
             if (c == u'.')
                 c = decimal[0];
-    const CWideString name = LoadResourceString(unit);
+    const CWideString name = LoadResourceString(module, unit);
     if (name.GetLength() > 0)
     {
         number += u' ';

@@ -121,14 +121,14 @@ WCHAR* CopyPath260(WCHAR* dest, LPCWSTR source)
 
 void SetStringResourceLoader(StringResourceLoader loader) { g_loader.store(loader); }
 
-CWideString LoadResourceString(UINT id)
+CWideString LoadResourceString(HINSTANCE module, UINT id)
 {
     StringResourceLoader loader = g_loader.load();
     if (!loader)
         return CWideString();
     // String resources hold at most 4095 characters.
     std::vector<WCHAR> buf(4096, 0);
-    const int n = loader(id, buf.data(), static_cast<int>(buf.size()));
+    const int n = loader(module, id, buf.data(), static_cast<int>(buf.size()));
     if (n <= 0 || n >= static_cast<int>(buf.size()))
         return CWideString();
     return CWideString(buf.data(), n);
@@ -140,7 +140,7 @@ CWideString MakeWString(LPCWSTR textOrId)
     if (value == 0)
         return CWideString();
     if (value <= 0xFFFF)
-        return LoadResourceString(static_cast<UINT>(value));
+        return LoadResourceString(nullptr, static_cast<UINT>(value));
     return CWideString(textOrId);
 }
 

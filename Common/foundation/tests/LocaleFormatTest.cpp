@@ -42,8 +42,11 @@ protected:
     }
 };
 
-int Units(UINT id, LPWSTR buffer, int size)
+int Units(HINSTANCE module, UINT id, LPWSTR buffer, int size)
 {
+    // Units only in the module the caller names.
+    if (module != reinterpret_cast<HINSTANCE>(0x1000))
+        return 0;
     const char16_t* names[] = {u"bytes", u"KB", u"MB", u"GB"};
     if (id < 3009 || id > 3012)
         return 0;
@@ -202,14 +205,16 @@ TEST_F(WithSettings, byteSizesChooseTheirUnit)
     WCHAR out[64];
     for (const auto& c : cases)
     {
-        FormatByteSize(nullptr, c.count, out, 64);
+        FormatByteSize(reinterpret_cast<HINSTANCE>(0x1000), c.count, out, 64);
         EXPECT_EQ(N(out), c.text) << c.count;
     }
     RegionalSettings de = Comma();
     de.decimal = u",";
     Use(de);
-    FormatByteSize(nullptr, 1536, out, 64);
+    FormatByteSize(reinterpret_cast<HINSTANCE>(0x1000), 1536, out, 64);
     EXPECT_EQ(N(out), "1,5 KB");
+    FormatByteSize(nullptr, 1536, out, 64); // a module without the unit strings
+    EXPECT_EQ(N(out), "1,5");
     SetStringResourceLoader(nullptr);
     FormatByteSize(nullptr, 1536, out, 64);
     EXPECT_EQ(N(out), "1,5");

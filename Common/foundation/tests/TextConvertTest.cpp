@@ -153,9 +153,9 @@ TEST(APathCopy, fitsIn261Characters)
 
 namespace
 {
-int TestLoader(UINT id, LPWSTR buffer, int size)
+int TestLoader(HINSTANCE module, UINT id, LPWSTR buffer, int size)
 {
-    if (id != 3009)
+    if (id != 3009 || module != nullptr)
         return 0;
     return wcscpy_s(buffer, static_cast<std::size_t>(size), u"bytes") == 0 ? 5 : 0;
 }
