@@ -306,3 +306,11 @@ TEST_F(FileOps, libraryVersionsComeFromTheirExport)
     Put("junk.so", "not a library");
     EXPECT_EQ(GetDllVersion(WPath("junk.so").c_str(), &major, &minor), E_FAIL);
 }
+
+TEST_F(FileOps, aNetworkPathNeverCreatesItsServerOrShare)
+{
+    const std::u16string path = u"//lumio-no-such-server-7f3a/share/a/b";
+    EXPECT_FALSE(CreateFolderTree(path.c_str()));
+    EXPECT_FALSE(CreateDirectoryPath(path.c_str(), nullptr));
+    EXPECT_FALSE(win32::PathExists(u"/lumio-no-such-server-7f3a"));
+}
