@@ -4,6 +4,8 @@
 // memory give the same bytes whatever the thread count.
 #pragma once
 
+#include "Common/imaging/KernelThreads.h"
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -11,10 +13,12 @@
 namespace kernels
 {
 
-// Worker count for `threads` (0 or less: one per processor), never more than
-// the number of indices.
+// Worker count for `threads` (0 or less: the kernel setting, else one per
+// processor), never more than the number of indices.
 inline int ThreadCountFor(int threads, int count)
 {
+    if (threads <= 0)
+        threads = IP_GetKernelThreads();
     if (threads <= 0)
     {
         unsigned processors = std::thread::hardware_concurrency();

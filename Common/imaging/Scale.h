@@ -1,0 +1,41 @@
+// Changing a picture's pixel size outside the filter framework.
+//
+// IP_ScaleDIB scales with an interpolation method (0 box, 1 triangle,
+// 2 Hermite, 3 bell, 4 cubic B-spline, 5 Lanczos 3, 6 Mitchell-Netravali) into
+// a target of the source's depth class and answers 0 success, 1 too large or
+// not allocated, 2 failed. IP_ResampleDIB resamples by a quality mode (0 area
+// averaging, 1 area averaging sharpened, 2 the resampling filter, 3 nearest
+// neighbour; any enlargement uses 2) and answers the picture or an empty handle.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Progress.h"
+
+// Depth 8 or less with every examined palette entry neutral (biClrUsed
+// entries, at most 256, or 2^depth).
+bool IP_IsGreyPalette(const BITMAPINFOHEADER* header);
+
+int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, int method,
+                IP_ProgressCallback progress, void* data);
+CDIBPtr IP_ScaleDIBCopy(const CDIBPtr& source, int width, int height, int method, IP_ProgressCallback progress,
+                        void* data);
+
+CDIBPtr IP_ResampleDIB(const CDIBPtr& source, int width, int height, int mode, IP_ProgressCallback progress,
+                       void* data, int kernelKind = 5, int allowVectorPath = 1);
+
+// Nearest-neighbour scaling in either direction, keeping depth and palette
+// (mode 3 without the rule that sends enlargements to the filter).
+CDIBPtr IP_NearestScaleDIB(const CDIBPtr& source, int width, int height, IP_ProgressCallback progress, void* data);
+
+// Nearest-neighbour row scalers: 1 done, 0 for another depth. The 4-bit
+// scaler ORs into a target row the caller cleared; the 1-bit scaler serves
+// reduction only and clears the row itself.
+int IP_ScaleRow1(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow4(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow8(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow16(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow24(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow32(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow64(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRow555To24(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
+int IP_ScaleRowByDepth(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth, int bitsPerPixel);
