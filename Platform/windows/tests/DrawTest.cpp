@@ -469,3 +469,50 @@ TEST_F(Draw, fontHeightsFollowTheSignConvention)
     DeleteObject(em);
     DeleteObject(cell);
 }
+
+TEST_F(Draw, disabledStateEmbossesWithHighlightAndShadow)
+{
+    Canvas cv(80, 30, RGB(200, 200, 200));
+    HFONT font = TestFont(-16, FW_BOLD);
+    HGDIOBJ old = SelectObject(cv.dc, font);
+    EXPECT_TRUE(DrawStateW(cv.dc, nullptr, nullptr, reinterpret_cast<LPARAM>(u"Off"), 0, 5, 5, 0, 0,
+                           DST_TEXT | DSS_DISABLED));
+    EXPECT_GT(cv.CountOf(GetSysColor(COLOR_3DHILIGHT)), 0);
+    EXPECT_GT(cv.CountOf(GetSysColor(COLOR_3DSHADOW)), 0);
+    EXPECT_EQ(cv.CountOf(Black), 0); // nothing in the normal text colour
+    cv.Fill(RGB(200, 200, 200));
+    DrawStateW(cv.dc, nullptr, nullptr, reinterpret_cast<LPARAM>(u"On"), 0, 5, 5, 0, 0, DST_TEXT | DSS_NORMAL);
+    EXPECT_GT(cv.Ink(RGB(200, 200, 200)).right, 5);
+    SelectObject(cv.dc, old);
+    DeleteObject(font);
+}
+
+TEST_F(Draw, frameControlsDrawTheirStates)
+{
+    struct Case
+    {
+        UINT type, state;
+        int x, y;
+        COLORREF expected;
+    };
+    // Raised and sunken push buttons; a check box's inside and its mark.
+    const Case cases[] = {
+        {DFC_BUTTON, DFCS_BUTTONPUSH, 0, 0, GetSysColor(COLOR_3DLIGHT)},
+        {DFC_BUTTON, DFCS_BUTTONPUSH, 19, 19, GetSysColor(COLOR_3DDKSHADOW)},
+        {DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED, 0, 0, GetSysColor(COLOR_BTNSHADOW)},
+        {DFC_BUTTON, DFCS_BUTTONPUSH, 10, 10, GetSysColor(COLOR_BTNFACE)},
+        {DFC_BUTTON, DFCS_BUTTONCHECK, 3, 3, GetSysColor(COLOR_WINDOW)},
+    };
+    for (const auto& c : cases)
+    {
+        Canvas cv(20, 20, RGB(1, 2, 3));
+        RECT r{0, 0, 20, 20};
+        EXPECT_TRUE(DrawFrameControl(cv.dc, &r, c.type, c.state));
+        EXPECT_EQ(cv.At(c.x, c.y), c.expected) << std::hex << c.state;
+    }
+    Canvas checked(20, 20);
+    RECT r{0, 0, 20, 20};
+    DrawFrameControl(checked.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+    EXPECT_GT(checked.CountOf(GetSysColor(COLOR_BTNTEXT)), 5);
+    EXPECT_FALSE(DrawFrameControl(checked.dc, &r, 99, 0));
+}
