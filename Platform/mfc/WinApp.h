@@ -1,0 +1,68 @@
+// CWinThread and CWinApp: the message loop with PreTranslateMessage and idle
+// time, and the program object.
+//
+// Run() pumps messages until WM_QUIT; each message is first offered to
+// PreTranslateMessage (which walks the target window's objects up to the main
+// window), and whenever the queue is empty OnIdle runs with a growing count
+// until it answers FALSE. The framework's temporary objects are released at
+// idle time.
+#pragma once
+
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/Wnd.h"
+#include "Platform/windows/MessageBox.h"
+
+class CWinThread : public CCmdTarget
+{
+public:
+    CWinThread();
+    ~CWinThread() override = default;
+    CWnd* m_pMainWnd = nullptr;
+    DWORD m_nThreadID = 0;
+    MSG m_msgCur{};
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL PumpMessage();
+    // lCount 0, 1, 2 ... while the queue stays empty; FALSE when there is no more idle work.
+    virtual BOOL OnIdle(LONG lCount);
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+    CWnd* GetMainWnd() const { return m_pMainWnd; }
+
+protected:
+    int m_exitCode = 0;
+    POINT m_lastMouse{-1, -1};
+};
+
+class CWinApp : public CWinThread
+{
+public:
+    // The one program object; AfxGetApp answers it while it exists.
+    explicit CWinApp(LPCWSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+    CString m_strAppName;
+    LPCWSTR m_pszAppName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    CString m_lpCmdLine;
+
+    HCURSOR LoadStandardCursor(LPCWSTR name) const { return ::LoadCursorW(nullptr, name); }
+    HICON LoadStandardIcon(LPCWSTR name) const { return ::LoadIconW(nullptr, name); }
+    HCURSOR LoadCursor(UINT id) const;
+    HICON LoadIcon(UINT id) const;
+};
+
+CWinApp* AfxGetApp();
+CWinThread* AfxGetThread();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+// The language module resources come from (a NULL module loads from it too).
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
+// A message box owned by the main window, captioned with the program's name.
+int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The same with the text of a string resource.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
+// Starts the program: InitInstance, then Run (or ExitInstance when it fails).
+int AfxWinMain();

@@ -1,0 +1,163 @@
+// The message loop and the program object.
+
+#include "Platform/mfc/WinApp.h"
+
+#include "Platform/mfc/Dc.h"
+#include "Platform/windows/Resource.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+CWinApp* theApp = nullptr;
+thread_local CWinThread* currentThread = nullptr;
+} // namespace
+
+CWinThread::CWinThread() : m_nThreadID(static_cast<DWORD>(::syscall(SYS_gettid))) {}
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+
+int CWinThread::ExitInstance() { return m_exitCode; }
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
+{
+    HWND stop = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    return CWnd::WalkPreTranslateTree(stop, pMsg);
+}
+
+BOOL CWinThread::PumpMessage()
+{
+    if (!::GetMessageW(&m_msgCur, nullptr, 0, 0))
+    {
+        m_exitCode = static_cast<int>(m_msgCur.wParam);
+        return FALSE;
+    }
+    if (!PreTranslateMessage(&m_msgCur))
+    {
+        ::TranslateMessage(&m_msgCur);
+        ::DispatchMessageW(&m_msgCur);
+    }
+    return TRUE;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount)
+{
+    if (lCount >= 1)
+    {
+        // Temporary wrappers made while handling messages go now.
+        CWnd::DeleteTempMap();
+        CDC::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
+    }
+    return lCount < 1;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg)
+{
+    // A mouse move that did not move, and the paint and blink timers, do not end idle time.
+    if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE)
+    {
+        bool same = pMsg->pt.x == m_lastMouse.x && pMsg->pt.y == m_lastMouse.y;
+        m_lastMouse = pMsg->pt;
+        return !same;
+    }
+    return pMsg->message != WM_PAINT && pMsg->message != 0x0118; // WM_SYSTIMER (caret blink)
+}
+
+int CWinThread::Run()
+{
+    CWinThread* saved = currentThread;
+    currentThread = this;
+    bool idle = true;
+    LONG idleCount = 0;
+    MSG peek;
+    for (;;)
+    {
+        while (idle && !::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE))
+            if (!OnIdle(idleCount++))
+                idle = false;
+        do
+        {
+            if (!PumpMessage())
+            {
+                currentThread = saved;
+                return ExitInstance();
+            }
+            if (IsIdleMessage(&m_msgCur))
+            {
+                idle = true;
+                idleCount = 0;
+            }
+        } while (::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+CWinApp::CWinApp(LPCWSTR lpszAppName)
+{
+    m_strAppName = lpszAppName ? CString(lpszAppName) : CString(u"Lumio");
+    m_pszAppName = m_strAppName.GetString();
+    if (!theApp)
+        theApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+
+CWinApp* AfxGetApp() { return theApp; }
+CWinThread* AfxGetThread() { return currentThread ? currentThread : theApp; }
+
+CWnd* AfxGetMainWnd()
+{
+    CWinThread* t = AfxGetThread();
+    return t ? t->m_pMainWnd : nullptr;
+}
+
+HINSTANCE AfxGetInstanceHandle() { return theApp ? theApp->m_hInstance : nullptr; }
+HINSTANCE AfxGetResourceHandle() { return win::GetDefaultResourceModule(); }
+void AfxSetResourceHandle(HINSTANCE module) { win::SetDefaultResourceModule(module); }
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT)
+{
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main && ::IsWindow(main->GetSafeHwnd()) ? main->GetSafeHwnd() : nullptr;
+    if (owner)
+        owner = ::GetAncestor(owner, GA_ROOT);
+    // Without an icon flag, the box shows the kind its buttons suggest.
+    if (!(nType & MB_ICONMASK))
+    {
+        UINT buttons = nType & MB_TYPEMASK;
+        if (buttons == MB_OK || buttons == MB_OKCANCEL)
+            nType |= MB_ICONEXCLAMATION;
+        else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)
+            nType |= MB_ICONQUESTION;
+        else
+            nType |= MB_ICONERROR;
+    }
+    LPCWSTR caption = theApp ? theApp->m_pszAppName : u"Lumio";
+    return ::MessageBoxW(owner, lpszText, caption, nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    const WCHAR* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), nIDPrompt, reinterpret_cast<LPWSTR>(&text), 0);
+    std::u16string prompt = length > 0 ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
+    return AfxMessageBox(prompt.c_str(), nType, nIDHelp ? nIDHelp : nIDPrompt);
+}
+
+int AfxWinMain()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}

@@ -1,0 +1,129 @@
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CKeyWindow : public CWnd
+{
+public:
+    std::vector<WPARAM> filtered;
+    int chars = 0;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+        {
+            filtered.push_back(msg->wParam);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+protected:
+    void OnChar(UINT, UINT, UINT)
+    {
+        ++chars;
+        PostMessage(WM_APP); // input comes after posted messages: end only once the key is through
+    }
+    void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        // Type a key the filter takes and one it lets through, then end the loop.
+        win::test::KeyDown(VK_ESCAPE);
+        win::test::KeyUp(VK_ESCAPE);
+        win::test::Type(u"a");
+    }
+    LRESULT OnApp(WPARAM, LPARAM)
+    {
+        PostQuitMessage(9);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyWindow, CWnd)
+ON_WM_CHAR()
+ON_WM_TIMER()
+ON_MESSAGE(WM_APP, OnApp)
+END_MESSAGE_MAP()
+
+class CTestApp : public CWinApp
+{
+public:
+    CTestApp() : CWinApp(u"Lumio Test") {}
+    CKeyWindow window;
+    int idleCalls = 0;
+    int exitCalls = 0;
+    bool initOk = true;
+    BOOL InitInstance() override
+    {
+        if (!initOk)
+            return FALSE;
+        window.CreateEx(0, nullptr, u"Main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+        m_pMainWnd = &window;
+        window.SetFocus();
+        window.SetTimer(1, 10, nullptr);
+        return TRUE;
+    }
+    BOOL OnIdle(LONG count) override
+    {
+        ++idleCalls;
+        return CWinApp::OnIdle(count);
+    }
+    int ExitInstance() override
+    {
+        ++exitCalls;
+        if (window.GetSafeHwnd())
+            window.DestroyWindow();
+        return CWinApp::ExitInstance();
+    }
+};
+} // namespace
+
+TEST(AWinApp, runsItsLoopWithFiltersAndIdleTimeUntilQuit)
+{
+    win::test::InitGui();
+    CTestApp app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(AfxWinMain(), 9);
+    EXPECT_EQ(app.window.filtered, std::vector<WPARAM>{VK_ESCAPE});
+    EXPECT_EQ(app.window.chars, 1);
+    EXPECT_GT(app.idleCalls, 0);
+    EXPECT_EQ(app.exitCalls, 1);
+}
+
+TEST(AWinApp, thatFailsToStartDoesNotRun)
+{
+    win::test::InitGui();
+    CTestApp app;
+    app.initOk = false;
+    EXPECT_EQ(AfxWinMain(), 0);
+    EXPECT_EQ(app.exitCalls, 1);
+    EXPECT_EQ(app.idleCalls, 0);
+}
+
+TEST(AWinApp, messageBoxIsOwnedByTheMainWindowAndCaptionedWithTheName)
+{
+    win::test::InitGui();
+    CTestApp app;
+    app.window.CreateEx(0, nullptr, u"Main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+    app.m_pMainWnd = &app.window;
+    win::MessageBoxRequest seen{};
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& r) {
+        seen = r;
+        return IDYES;
+    });
+    EXPECT_EQ(AfxMessageBox(u"Replace the file?", MB_YESNO), IDYES);
+    EXPECT_EQ(seen.owner, app.window.GetSafeHwnd());
+    EXPECT_EQ(seen.caption, u"Lumio Test");
+    EXPECT_EQ(seen.text, u"Replace the file?");
+    EXPECT_EQ(seen.type & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
+    EXPECT_EQ(AfxMessageBox(u"Stop", MB_OK | MB_ICONERROR), IDOK); // IDYES is not one of its buttons
+    EXPECT_EQ(seen.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    // A string resource that is missing gives an empty text, not a failure.
+    EXPECT_EQ(AfxMessageBox(12345u, MB_OK), IDOK);
+    EXPECT_EQ(seen.text, u"");
+    win::SetMessageBoxAnswerer(nullptr);
+    app.window.DestroyWindow();
+}
