@@ -1,0 +1,456 @@
+/* The plug-in interface of Lumio: the records and entry points that cross
+ * the boundary between the host and a decoder or encoder plug-in (".lpx",
+ * a shared library loaded with dlopen and bound by the entry names below).
+ *
+ * Plain C, usable from a plug-in written in C or C++. Rules of the boundary:
+ *  - Records keep their field order. Fields that hold pointers or handles are
+ *    pointer-sized, so a record that carries one grows on 64-bit; records of
+ *    plain data keep their byte layout. The static_asserts at the end state
+ *    every size and the offsets callers rely on.
+ *  - Every entry returns a signed 32-bit result; 0 is success.
+ *  - Text in records is UTF-8 ("ANSI") unless the entry's name ends in W,
+ *    whose records carry UTF-16 (char16_t) text.
+ *  - Memory handed across (the packed DIB of a decode result, the global
+ *    block of the image information) is allocated with malloc by the side
+ *    that makes it and released with free by the side that takes it over.
+ *  - A plug-in's own records (information, formats) stay owned by the
+ *    plug-in; the host copies them while it loads the plug-in.
+ *
+ * Adding an entry to a kind: declare its pointer type here, add its name to
+ * the kind's name table in Common/plugins/src, and a wrapper method to the
+ * kind's class.
+ */
+#ifndef LUMIO_PLUGIN_INTERFACE_H
+#define LUMIO_PLUGIN_INTERFACE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define LPX_EXPORT __attribute__((visibility("default")))
+#else
+#define LPX_EXPORT
+#endif
+
+/* UTF-16 code unit of the W entries. */
+#ifdef __cplusplus
+typedef char16_t LPX_WCHAR;
+#else
+typedef uint_least16_t LPX_WCHAR;
+#endif
+
+typedef void* LPX_HWND;    /* a window handle of the host */
+typedef void* LPX_HGLOBAL; /* a malloc'd block handed over */
+typedef void* LPX_HANDLE;  /* an opaque handle of the plug-in (open image, encode session) */
+
+/* ---- host information block ------------------------------------------- */
+
+typedef struct PlugInHostBlock
+{
+    int32_t hostFlag;             /* 0 in this program */
+    char makerName[40];           /* "Vor Systems", NUL-terminated */
+    char productName[28];         /* the program's display name */
+    uint8_t reserved[12];
+    uint8_t handleExceptions;     /* 1: calls into plug-ins are guarded */
+    uint8_t ignoreFileExtension;
+    uint8_t silent;               /* 1: no loading window, no fault dialogs */
+    uint8_t padding;
+    int32_t autoQuarantine;       /* nonzero: quarantine a crashing file without asking */
+    LPX_HWND loadingWindow;
+    LPX_HWND loadingWindowParent;
+} PlugInHostBlock;
+
+/* ---- fault flags returned by the ErrorHandler entries ---------------- */
+
+#define FAULT_NOTIFY 1
+#define FAULT_DISABLE_PERSIST 2
+#define FAULT_DISABLE 4
+
+/* ---- the information header every kind begins with ------------------ */
+
+typedef struct PlugInInfoHeader
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t itemCount;
+    void* items;
+} PlugInInfoHeader;
+
+/* ---- decoders --------------------------------------------------------- */
+
+/* One decoded format as the plug-in delivers it. */
+typedef struct IDP_FormatInfoS
+{
+    uint32_t formatFlags;  /* bit 1: the decoder offers a view window for the format */
+    uint32_t formatId;     /* up to four letters packed little-endian: 'J','P','G' = 0x47504A */
+    char description[40];
+    char shortName[8];
+    const char* extensions; /* "jpg\0jpeg\0\0": extensions, each NUL-terminated, ended by an empty one */
+    char secondName[8];
+    uint32_t color;
+    uint32_t value;
+    const char* label;      /* may be null */
+} IDP_FormatInfoS;
+
+#define IDP_FORMAT_HAS_VIEW 0x02u
+
+typedef struct IDP_PlugInInfo
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t formatCount;
+    const IDP_FormatInfoS* formats;
+} IDP_PlugInInfo;
+
+/* Reports whether `count` bytes of a memory source are present; stores the
+ * number present through `present` when it is not null. */
+typedef int32_t (*IDP_AvailableProc)(void* context, uint32_t count, uint32_t* present);
+
+/* Open record: the source of an image. */
+typedef struct IDP_OpenRecord
+{
+    uint32_t flags;             /* bit 0: not a plain file (memory, resource or archive data) */
+    const void* name;           /* const LPX_WCHAR* for IDP_OpenImageW, const char* for IDP_OpenImage; may be null */
+    const void* data;           /* the source's bytes, or null for a file */
+    uint32_t size;              /* byte count of data */
+    IDP_AvailableProc available;
+    void* context;              /* passed back to available */
+} IDP_OpenRecord;
+
+#define IDP_OPEN_NOT_A_FILE 0x01u
+
+/* Image information. */
+typedef struct IDP_ImageInfo
+{
+    uint32_t flags;             /* host sets 0x40 before the call; bit 0, bit 1 (several pages) afterwards */
+    uint32_t values[5];
+    int32_t pageCount;
+    uint32_t value28;
+    LPX_HGLOBAL memory;         /* taken over by the host, which frees it */
+} IDP_ImageInfo;
+
+#define IDP_IMAGEINFO_ASK 0x40u
+#define IDP_IMAGEINFO_MULTIPAGE 0x02u
+
+/* Page information (plain data). */
+typedef struct IDP_PageInfo
+{
+    uint32_t flags;             /* host sets 0x800 before the call; reads bits 4 and 1 afterwards */
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerSample;
+    int32_t samplesPerPixel;
+    uint32_t values[13];
+} IDP_PageInfo;
+
+#define IDP_PAGEINFO_ASK 0x800u
+#define IDP_PAGEINFO_GREY 0x02u
+#define IDP_PAGEINFO_SCALABLE 0x10u
+
+typedef int32_t (*IDP_ProgressProc)(void* context, int32_t done, int32_t total);
+
+/* What the host asks of a page decode (IDP_PageDecode, IDP_PageDecodeStart). */
+typedef struct DecodeRequest
+{
+    uint32_t flags;             /* 0x02 keep 16 bits per sample; 0x04, 0x08 decoder flags */
+    int32_t pageNumber;
+    uint32_t reserved[4];
+    int32_t width;
+    int32_t height;
+    int32_t mode;
+    IDP_ProgressProc progress;
+    void* progressContext;
+    const char* developSettings; /* may be null */
+} DecodeRequest;
+
+/* The whole-page answer of IDP_PageDecode. */
+typedef struct DecodeResult
+{
+    uint32_t flags;             /* 0x01 RAW information attached; 0x08 turned by 90 or 270 degrees */
+    LPX_HGLOBAL picture;        /* packed DIB (header, colour table, pixels), taken over by the host */
+    LPX_HANDLE metafile;
+    uint32_t reserved[4];
+    void* rawInfo;              /* valid with flag 0x01 */
+} DecodeResult;
+
+/* What a decoder says when a stepwise decode starts (plain data). */
+typedef struct DecodeStartInfo
+{
+    uint32_t flags;             /* 0x01 top line first, 0x02 bottom line first, 0x04/0x08 columns, 0x10 any order */
+    uint32_t reserved[4];
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+    int32_t paletteEntries;     /* 0 to 256 */
+    uint8_t palette[256][4];    /* blue, green, red, reserved */
+} DecodeStartInfo;
+
+/* One band of a stepwise decode. */
+typedef struct DecodeBand
+{
+    uint32_t word;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    const void* data;           /* the band's first line */
+    int32_t linesDone;
+    int32_t linesTotal;
+    int32_t passesDone;
+    int32_t passesTotal;
+} DecodeBand;
+
+/* Colour-profile request. */
+typedef struct IDP_ColorProfileRecord
+{
+    uint32_t value1;            /* 0 */
+    const void* path;           /* const LPX_WCHAR* for the W entry, const char* otherwise */
+    uint32_t value2;            /* 0 */
+} IDP_ColorProfileRecord;
+
+/* ---- encoders --------------------------------------------------------- */
+
+/* One written format (plain data). */
+typedef struct IEP_FormatInfoS
+{
+    uint32_t value;
+    uint32_t formatId;
+    char description[40];
+    char shortName[8];
+    char extension[12];
+} IEP_FormatInfoS;
+
+typedef struct IEP_PlugInInfo
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t formatCount;
+    const IEP_FormatInfoS* formats;
+} IEP_PlugInInfo;
+
+/* The file to write. */
+typedef struct IEP_FileRecord
+{
+    uint32_t value;
+    uint32_t formatId;
+    const void* path;           /* const LPX_WCHAR* for the W entries, const char* otherwise */
+} IEP_FileRecord;
+
+/* The picture to write. */
+typedef struct IEP_ImageRecord
+{
+    uint32_t flags;             /* bit 3: a metadata list goes with the picture */
+    const void* header;         /* the BITMAPINFOHEADER */
+    const void* bits;           /* the pixel data */
+    int32_t pixelFormat;
+    uint32_t values[5];
+    const void* text1;          /* const LPX_WCHAR* for the W entries, const char* otherwise */
+    uint32_t value2;
+    const void* text2;
+    uint32_t value3;
+} IEP_ImageRecord;
+
+#define IEP_IMAGE_HAS_METADATA 0x08u
+
+typedef int32_t (*IEP_ProgressProc)(void* context, int32_t done, int32_t total);
+
+typedef struct IEP_ProgressRecord
+{
+    IEP_ProgressProc progress;
+    void* context;
+} IEP_ProgressRecord;
+
+typedef struct IEP_TwoValues
+{
+    uint32_t first;
+    uint32_t second;
+} IEP_TwoValues;
+
+/* ---- metadata lists ----------------------------------------------------- */
+
+/* A kind identifier, in the usual GUID layout. */
+typedef struct MD_GUID
+{
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+} MD_GUID;
+
+typedef struct MD_MetadataItem MD_MetadataItem;
+typedef struct MD_MetadataList MD_MetadataList;
+
+/* An item is an object whose first field points to this table; every
+ * operation takes the object as its first argument. The two destructor slots
+ * are the complete and the deleting destructor of a C++ implementation;
+ * callers only ever use Release. */
+typedef struct MD_MetadataItemVtbl
+{
+    MD_GUID* (*GetKind)(MD_MetadataItem* self, MD_GUID* out);
+    void* (*GetData)(MD_MetadataItem* self);
+    int32_t (*Release)(MD_MetadataItem* self);
+    int32_t (*AddRef)(MD_MetadataItem* self);
+    void (*Destroy)(MD_MetadataItem* self);
+    void (*DestroyAndFree)(MD_MetadataItem* self);
+} MD_MetadataItemVtbl;
+
+struct MD_MetadataItem
+{
+    const MD_MetadataItemVtbl* vtbl;
+};
+
+typedef struct MD_MetadataListVtbl
+{
+    int32_t (*GetCount)(MD_MetadataList* self);
+    MD_MetadataItem* (*GetItem)(MD_MetadataList* self, int32_t index);
+    int32_t (*Add)(MD_MetadataList* self, MD_MetadataItem* item);
+    void (*RemoveKind)(MD_MetadataList* self, MD_GUID kind);
+    void (*RemoveAt)(MD_MetadataList* self, int32_t index);
+    int32_t (*Release)(MD_MetadataList* self);
+    int32_t (*AddRef)(MD_MetadataList* self);
+    void (*Destroy)(MD_MetadataList* self);
+    void (*DestroyAndFree)(MD_MetadataList* self);
+} MD_MetadataListVtbl;
+
+struct MD_MetadataList
+{
+    const MD_MetadataListVtbl* vtbl;
+};
+
+/* ---- entry points --------------------------------------------------------- */
+
+typedef int32_t (*PI_InitProc)(PlugInHostBlock* host);
+typedef int32_t (*PI_FreeProc)(void);
+typedef int32_t (*PI_ShowPlugInDialogProc)(LPX_HWND owner);
+typedef int32_t (*PI_HelpProc)(intptr_t a, intptr_t b, intptr_t c);
+typedef int32_t (*PI_ErrorHandlerProc)(int32_t* silent);
+typedef int32_t (*PI_GetErrorProc)(int32_t code, char* buffer, int32_t bufferSize);
+typedef int32_t (*PI_GetSupportedMetadataProc)(uint32_t formatId, int32_t* count, const MD_GUID** kinds);
+
+typedef int32_t (*IDP_GetPlugInInfoProc)(const IDP_PlugInInfo** info);
+typedef int32_t (*IDP_OpenImageProc)(const IDP_OpenRecord* source, LPX_HANDLE* image);
+typedef int32_t (*IDP_CloseImageProc)(LPX_HANDLE image);
+typedef int32_t (*IDP_GetImageInfoProc)(LPX_HANDLE image, IDP_ImageInfo* info);
+typedef int32_t (*IDP_GetPageInfoProc)(LPX_HANDLE image, int32_t page, IDP_PageInfo* info);
+typedef int32_t (*IDP_IsAutoRotatedProc)(LPX_HANDLE image);
+typedef int32_t (*IDP_GetRAWRotateInfoProc)(LPX_HANDLE image, int32_t* a, int32_t* b);
+typedef int32_t (*IDP_PageDecodeProc)(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result);
+typedef int32_t (*IDP_PageDecodeStartProc)(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start);
+typedef int32_t (*IDP_PageDecodeStepProc)(LPX_HANDLE image, DecodeBand* band);
+typedef int32_t (*IDP_PageDecodeStopProc)(LPX_HANDLE image);
+typedef int32_t (*IDP_GetColorProfileProc)(LPX_HANDLE image, const IDP_ColorProfileRecord* record);
+typedef int32_t (*IDP_GetMetadataListProc)(LPX_HANDLE image, int32_t page, int32_t zero1, int32_t zero2,
+                                          MD_MetadataList* list);
+typedef int32_t (*IDP_CreateViewProc)(const uint32_t* creation /* 4 values */);
+typedef int32_t (*IDP_PreTranslateMessageProc)(LPX_HWND view, void* message);
+
+typedef int32_t (*IEP_GetPlugInInfoProc)(const IEP_PlugInInfo** info);
+typedef int32_t (*IEP_GetDefaultEncodeParamsProc)(uint32_t formatId, uint32_t* size, void* buffer);
+typedef int32_t (*IEP_ShowEncodeParamsDialogProc)(uint32_t formatId, LPX_HWND owner, void* params);
+typedef int32_t (*IEP_GetValidPixelFormatsProc)(uint32_t formatId, const void* params, int32_t* count,
+                                               int32_t* formats);
+typedef int32_t (*IEP_ImageEncodeProc)(const IEP_FileRecord* file, const void* params, const IEP_TwoValues* values,
+                                      const IEP_ImageRecord* image, const IEP_ProgressRecord* progress);
+typedef int32_t (*IEP_ImageEncodeStartProc)(uint32_t value, const IEP_FileRecord* file, const IEP_TwoValues* values,
+                                           LPX_HANDLE* session);
+typedef int32_t (*IEP_ImageEncodePageProc)(LPX_HANDLE session, int32_t page, const void* params,
+                                          const IEP_ImageRecord* image, const IEP_ProgressRecord* progress);
+typedef int32_t (*IEP_ImageEncodeFinishProc)(LPX_HANDLE session, intptr_t value);
+typedef int32_t (*IEP_SetMetadataListProc)(const void* path, intptr_t value, MD_MetadataList* list,
+                                          const IEP_ProgressRecord* progress);
+typedef int32_t (*IEP_SetEncodingInfoProc)(void* info);
+
+/* Optional entries of this platform: a version record and icons as PNG. */
+typedef struct LPX_VersionInfo
+{
+    uint32_t size;              /* sizeof(LPX_VersionInfo) */
+    uint16_t major, minor, build, revision;
+} LPX_VersionInfo;
+typedef int32_t (*LPX_GetVersionProc)(LPX_VersionInfo* version);
+/* The PNG bytes of icon `index` (large when `large` is nonzero); the bytes stay the plug-in's. */
+typedef int32_t (*LPX_GetIconPngProc)(int32_t index, int32_t large, const uint8_t** png, uint32_t* size);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/* ---- sizes and offsets ------------------------------------------------------ */
+
+#ifdef __cplusplus
+#define LPX_STATIC_ASSERT static_assert
+#else
+#define LPX_STATIC_ASSERT _Static_assert
+#endif
+#define LPX_PTR_GROWTH (sizeof(void*) - 4)
+
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, makerName) == 4, "makerName");
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, productName) == 44, "productName");
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, handleExceptions) == 84, "handleExceptions");
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, ignoreFileExtension) == 85, "ignoreFileExtension");
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, silent) == 86, "silent");
+LPX_STATIC_ASSERT(offsetof(PlugInHostBlock, autoQuarantine) == 88, "autoQuarantine");
+LPX_STATIC_ASSERT(sizeof(void*) == 4 ? sizeof(PlugInHostBlock) == 100 : sizeof(PlugInHostBlock) == 112,
+                  "PlugInHostBlock");
+
+LPX_STATIC_ASSERT(offsetof(PlugInInfoHeader, name) == 8, "name");
+LPX_STATIC_ASSERT(offsetof(PlugInInfoHeader, iconIndex) == 48, "iconIndex");
+LPX_STATIC_ASSERT(offsetof(PlugInInfoHeader, itemCount) == 52, "itemCount");
+LPX_STATIC_ASSERT(offsetof(PlugInInfoHeader, items) == 56, "items");
+LPX_STATIC_ASSERT(sizeof(PlugInInfoHeader) == 56 + sizeof(void*), "PlugInInfoHeader");
+LPX_STATIC_ASSERT(sizeof(IDP_PlugInInfo) == sizeof(PlugInInfoHeader), "IDP_PlugInInfo");
+LPX_STATIC_ASSERT(offsetof(IDP_PlugInInfo, formats) == 56, "formats");
+LPX_STATIC_ASSERT(sizeof(IEP_PlugInInfo) == sizeof(PlugInInfoHeader), "IEP_PlugInInfo");
+
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, formatId) == 4, "formatId");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, description) == 8, "description");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, shortName) == 48, "shortName");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, extensions) == 56, "extensions");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, secondName) == 56 + sizeof(void*), "secondName");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, color) == 64 + sizeof(void*), "color");
+LPX_STATIC_ASSERT(offsetof(IDP_FormatInfoS, label) == 72 + sizeof(void*), "label");
+LPX_STATIC_ASSERT(sizeof(IDP_FormatInfoS) == 72 + 2 * sizeof(void*), "IDP_FormatInfoS: 80 on 32-bit, 88 on 64-bit");
+
+LPX_STATIC_ASSERT(offsetof(IDP_OpenRecord, name) == sizeof(void*), "OpenRecord.name");
+LPX_STATIC_ASSERT(sizeof(IDP_OpenRecord) == 6 * sizeof(void*), "IDP_OpenRecord: 24 on 32-bit, 48 on 64-bit");
+LPX_STATIC_ASSERT(offsetof(IDP_ImageInfo, pageCount) == 24, "pageCount");
+LPX_STATIC_ASSERT(offsetof(IDP_ImageInfo, memory) == 32, "memory");
+LPX_STATIC_ASSERT(sizeof(IDP_ImageInfo) == 32 + sizeof(void*), "IDP_ImageInfo: 36 on 32-bit, 40 on 64-bit");
+LPX_STATIC_ASSERT(offsetof(IDP_PageInfo, width) == 4, "width");
+LPX_STATIC_ASSERT(offsetof(IDP_PageInfo, samplesPerPixel) == 16, "samplesPerPixel");
+LPX_STATIC_ASSERT(sizeof(IDP_PageInfo) == 72, "IDP_PageInfo");
+
+LPX_STATIC_ASSERT(offsetof(DecodeRequest, width) == 24, "DecodeRequest.width");
+LPX_STATIC_ASSERT(offsetof(DecodeRequest, mode) == 32, "DecodeRequest.mode");
+LPX_STATIC_ASSERT(offsetof(DecodeRequest, progress) == (sizeof(void*) == 4 ? 36 : 40), "DecodeRequest.progress");
+LPX_STATIC_ASSERT(sizeof(DecodeRequest) == (sizeof(void*) == 4 ? 48 : 64), "DecodeRequest: 48 / 64");
+LPX_STATIC_ASSERT(offsetof(DecodeResult, picture) == sizeof(void*), "DecodeResult.picture");
+LPX_STATIC_ASSERT(sizeof(DecodeResult) == (sizeof(void*) == 4 ? 32 : 48), "DecodeResult: 32 / 48");
+LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, width) == 20, "DecodeStartInfo.width");
+LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, bitsPerPixel) == 28, "DecodeStartInfo.bitsPerPixel");
+LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, palette) == 36, "DecodeStartInfo.palette");
+LPX_STATIC_ASSERT(sizeof(DecodeStartInfo) == 1060, "DecodeStartInfo");
+LPX_STATIC_ASSERT(offsetof(DecodeBand, data) == (sizeof(void*) == 4 ? 20 : 24), "DecodeBand.data");
+LPX_STATIC_ASSERT(sizeof(DecodeBand) == (sizeof(void*) == 4 ? 40 : 48), "DecodeBand: 40 / 48");
+LPX_STATIC_ASSERT(sizeof(IDP_ColorProfileRecord) == 3 * sizeof(void*), "IDP_ColorProfileRecord: 12 / 24");
+
+LPX_STATIC_ASSERT(offsetof(IEP_FormatInfoS, extension) == 56, "IEP_FormatInfoS.extension");
+LPX_STATIC_ASSERT(sizeof(IEP_FormatInfoS) == 68, "IEP_FormatInfoS");
+LPX_STATIC_ASSERT(offsetof(IEP_FileRecord, path) == 8, "IEP_FileRecord.path");
+LPX_STATIC_ASSERT(sizeof(IEP_FileRecord) == 8 + sizeof(void*), "IEP_FileRecord: 12 / 16");
+LPX_STATIC_ASSERT(offsetof(IEP_ImageRecord, text1) == (sizeof(void*) == 4 ? 36 : 48), "IEP_ImageRecord.text1");
+LPX_STATIC_ASSERT(offsetof(IEP_ImageRecord, text2) == (sizeof(void*) == 4 ? 44 : 64), "IEP_ImageRecord.text2");
+LPX_STATIC_ASSERT(sizeof(IEP_ImageRecord) == (sizeof(void*) == 4 ? 52 : 80), "IEP_ImageRecord: 52 / 80");
+
+LPX_STATIC_ASSERT(sizeof(MD_GUID) == 16, "MD_GUID");
+
+#endif /* LUMIO_PLUGIN_INTERFACE_H */

@@ -1,0 +1,309 @@
+#include "Common/plugins/PlugIn.h"
+
+#include "Common/plugins/Quarantine.h"
+#include "Platform/win32/CaseMap.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/MessageBox.h"
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace
+{
+// Holds a critical section for a scope.
+struct Hold
+{
+    explicit Hold(CRITICAL_SECTION& s) : section(s) { EnterCriticalSection(&section); }
+    ~Hold() { LeaveCriticalSection(&section); }
+    CRITICAL_SECTION& section;
+};
+
+std::u16string LastComponent(const WCHAR* path)
+{
+    std::u16string p(path);
+    std::size_t slash = p.find_last_of(u'/');
+    return slash == std::u16string::npos ? p : p.substr(slash + 1);
+}
+} // namespace
+
+PlugIn::PlugIn(const PlugInKind& k, void** e) : kind(k), entries(e)
+{
+    InitializeCriticalSection(&lock);
+    for (int i = 0; i < kind.entryCount; ++i)
+        entries[i] = nullptr;
+}
+
+PlugIn::~PlugIn()
+{
+    // The kinds unload and free their information in their own destructors;
+    // a library still open here is closed without its Free call.
+    if (module)
+    {
+        plugin_hooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
+        ::dlclose(module);
+        module = nullptr;
+    }
+    DeleteCriticalSection(&lock);
+}
+
+std::u16string PlugIn::FileName() const
+{
+    return LastComponent(path);
+}
+
+void PlugIn::ClearEntries()
+{
+    for (int i = 0; i < kind.entryCount; ++i)
+        entries[i] = nullptr;
+}
+
+void PlugIn::CloseModule()
+{
+    ClearEntries();
+    if (module)
+    {
+        ::dlclose(module);
+        module = nullptr;
+    }
+}
+
+int PlugIn::Load()
+{
+    Hold hold(lock);
+    PlugInHostBlock& host = GetPlugInHostBlock();
+    pendingUnload = 0;
+    if (!module)
+    {
+        std::string name = win32::Utf16ToUtf8(FileName());
+        plugin_hooks::Trace("PIM: Loading " + name + "\n");
+        std::string file = win32::Utf16ToUtf8(path);
+        void* handle = nullptr;
+        if (host.handleExceptions)
+        {
+            int32_t ignored = 0;
+            GuardOutcome outcome = GuardedCall(
+                [&] {
+                    handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+                    return 0;
+                },
+                ignored);
+            if (outcome != GuardOutcome::Completed)
+            {
+                FaultReaction(FaultFile{});
+                return PLUGIN_LOAD_FAILED;
+            }
+        }
+        else
+            handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+        {
+            const char* why = ::dlerror();
+            plugin_hooks::Trace("PIM: LoadLibrary failed on " + name + " : " + (why ? why : "") + "\n");
+            return PLUGIN_LOAD_FAILED;
+        }
+        module = handle;
+    }
+    if (!HasRequiredEntries())
+    {
+        ::dlerror();
+        for (int i = 0; i < kind.entryCount; ++i)
+            entries[i] = ::dlsym(module, kind.names[i]);
+        if (!HasRequiredEntries())
+        {
+            CloseModule();
+            return PLUGIN_MISSING_ENTRY;
+        }
+        auto init = reinterpret_cast<PI_InitProc>(entries[kind.initIndex]);
+        int32_t result = 0;
+        bool completed = CallDuringLoad([&] { return init(&host); }, result);
+        if (!completed || result != 0)
+        {
+            CloseModule();
+            return PLUGIN_INIT_FAILED;
+        }
+        WORD add = PIF_INFO;
+        if (kind.dialogIndex >= 0 && entries[kind.dialogIndex])
+            add |= PIF_DIALOG;
+        if (kind.helpIndex >= 0 && entries[kind.helpIndex])
+            add |= PIF_HELP;
+        flags.fetch_or(add);
+        FreeInfo();
+    }
+    else if (HasInfo())
+    {
+        loaded = 1;
+        return PLUGIN_LOADED;
+    }
+    if (FetchInfo() != 0)
+    {
+        // A fault in the step may have unloaded the plug-in already.
+        CloseModule();
+        return PLUGIN_INFO_FAILED;
+    }
+    loaded = 1;
+    return PLUGIN_LOADED;
+}
+
+void PlugIn::CallFree()
+{
+    if (!IsUsable() || kind.freeIndex < 0)
+        return;
+    auto free = reinterpret_cast<PI_FreeProc>(entries[kind.freeIndex]);
+    if (!free)
+        return;
+    if (kind.guardedFree && GetPlugInHostBlock().handleExceptions)
+    {
+        int32_t ignored = 0;
+        if (GuardedCall([&] { return free(); }, ignored) != GuardOutcome::Completed)
+            FaultReaction(FaultFile{});
+    }
+    else
+        free();
+}
+
+void PlugIn::Unload()
+{
+    Hold hold(lock);
+    loaded = 0;
+    if (inFlight.load() > 0)
+    {
+        // Another thread is inside the plug-in: the last one to leave
+        // finishes the unload.
+        if (module)
+            pendingUnload = 2;
+        return;
+    }
+    if (module)
+    {
+        CallFree();
+        if (!module)
+            return; // the Free call faulted and its reaction unloaded already
+        plugin_hooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
+    }
+    CloseModule();
+}
+
+void PlugIn::FinishPendingUnload()
+{
+    Hold hold(lock);
+    if (inFlight.load() > 0 || loaded.load() || pendingUnload.load() == 0)
+        return;
+    pendingUnload = 0;
+    Unload();
+}
+
+bool PlugIn::Enter()
+{
+    for (;;)
+    {
+        ++inFlight;
+        if (loaded.load())
+            return true;
+        Leave();
+        if (!IsUsable() || Load() != PLUGIN_LOADED)
+            return false;
+    }
+}
+
+void PlugIn::Leave()
+{
+    if (--inFlight == 0 && pendingUnload.load() != 0)
+        FinishPendingUnload();
+}
+
+bool PlugIn::RefreshInfo()
+{
+    Hold hold(lock);
+    if (Load() != PLUGIN_LOADED)
+        return false;
+    FreeInfo();
+    return Load() == PLUGIN_LOADED;
+}
+
+int32_t PlugIn::ShowPlugInDialog(HWND parent)
+{
+    if (kind.dialogIndex < 0)
+        return kind.missingCode;
+    return Invoke<PI_ShowPlugInDialogProc>(kind.dialogIndex, FaultFile{},
+                                           [&](PI_ShowPlugInDialogProc e) { return e(parent); });
+}
+
+int32_t PlugIn::Help(intptr_t a, intptr_t b, intptr_t c)
+{
+    if (kind.helpIndex < 0)
+        return kind.missingCode;
+    return Invoke<PI_HelpProc>(kind.helpIndex, FaultFile{}, [&](PI_HelpProc e) { return e(a, b, c); });
+}
+
+void PlugIn::FaultReaction(const FaultFile& file)
+{
+    Hold hold(lock);
+    if (!IsUsable())
+        return;
+    PlugInHostBlock& host = GetPlugInHostBlock();
+
+    // Ask the plug-in what to do; a handler that faults asks to be reported.
+    int32_t faultFlags = FAULT_NOTIFY;
+    auto handler =
+        kind.errorHandlerIndex >= 0 ? reinterpret_cast<PI_ErrorHandlerProc>(entries[kind.errorHandlerIndex]) : nullptr;
+    if (handler)
+    {
+        int32_t silent = host.silent;
+        int32_t answer = 0;
+        if (GuardedCall([&] { return handler(&silent); }, answer) == GuardOutcome::Completed)
+            faultFlags = answer;
+        else
+            faultFlags = answer | FAULT_NOTIFY;
+    }
+
+    // A file the quarantine takes was at fault, not the plug-in.
+    if (CQuarantine* q = GetPlugInQuarantine())
+    {
+        bool quarantined = false;
+        if (file.handle)
+            quarantined = q->AskAboutHandle(this, file.handle, host.autoQuarantine != 0);
+        else if (file.path)
+            quarantined = q->AskAndAdd(this, file.path, host.autoQuarantine != 0);
+        if (quarantined)
+            faultFlags = 0;
+    }
+
+    if (faultFlags & FAULT_NOTIFY)
+    {
+        if (!host.silent && !host.autoQuarantine && _wcsicmp(FileName().c_str(), u"IDE_VorStd.lpx") != 0)
+        {
+            bool stayDisabled = false;
+            if (plugin_hooks::ShowFaultDialog(*this, stayDisabled) == IDOK)
+            {
+                flags.fetch_and(static_cast<WORD>(~PIF_USABLE));
+                Unload();
+                if (stayDisabled)
+                    plugin_hooks::SaveAllPlugInCaches();
+            }
+        }
+    }
+    if (faultFlags & FAULT_DISABLE)
+    {
+        flags.fetch_and(static_cast<WORD>(~PIF_USABLE));
+        Unload();
+    }
+    if (faultFlags & FAULT_DISABLE_PERSIST)
+    {
+        flags.fetch_and(static_cast<WORD>(~PIF_USABLE));
+        Unload();
+        plugin_hooks::SaveAllPlugInCaches();
+    }
+}
+
+bool PlugInOrderLess(const PlugIn& a, const PlugIn& b)
+{
+    if (a.orderValue != b.orderValue)
+        return a.orderValue < b.orderValue;
+    return _wcsicmp(a.FileName().c_str(), b.FileName().c_str()) < 0;
+}
+
+bool PlugInSame(const PlugIn& a, const PlugIn& b)
+{
+    return a.orderValue == b.orderValue && _wcsicmp(a.FileName().c_str(), b.FileName().c_str()) == 0;
+}

@@ -1,0 +1,108 @@
+#include "Common/plugins/PlugInGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+namespace
+{
+volatile int zero = 0;
+
+int Deep(int depth)
+{
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (depth == 1 << 30)
+        return 0;
+    return Deep(depth + 1) + pad[0];
+}
+
+struct Case
+{
+    const char* what;
+    int (*call)();
+    GuardOutcome outcome;
+    int signal;
+};
+
+const Case cases[] = {
+    {"a null write", [] { *static_cast<volatile int*>(nullptr) = 1; return 0; }, GuardOutcome::Signal, SIGSEGV},
+    {"a division by zero", [] { return 7 / zero; }, GuardOutcome::Signal, SIGFPE},
+    {"a stack overflow", [] { return Deep(0); }, GuardOutcome::Signal, SIGSEGV},
+    {"an exception", []() -> int { throw std::runtime_error("x"); }, GuardOutcome::Exception, 0},
+    {"an illegal instruction", [] { __builtin_trap(); return 0; }, GuardOutcome::Signal, SIGILL},
+    {"a normal return", [] { return 42; }, GuardOutcome::Completed, 0},
+};
+} // namespace
+
+TEST(AGuardedCall, returnsControlAfterEveryKindOfFault)
+{
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 2; ++round) // a second fault is caught as well as the first
+        {
+            std::int32_t result = -1;
+            int signal = 0;
+            GuardOutcome outcome = GuardedCall(c.call, result, &signal);
+            EXPECT_EQ(outcome, c.outcome) << c.what;
+            if (c.outcome == GuardOutcome::Signal)
+                EXPECT_EQ(signal, c.signal) << c.what;
+            if (c.outcome == GuardOutcome::Completed)
+                EXPECT_EQ(result, 42);
+            EXPECT_FALSE(plugin_guard::InsideGuard());
+        }
+    }
+}
+
+TEST(AGuardedCall, catchesFaultsOnAnyThread)
+{
+    for (const Case& c : cases)
+    {
+        GuardOutcome outcome = GuardOutcome::Completed;
+        std::thread t([&] {
+            std::int32_t result = 0;
+            outcome = GuardedCall(c.call, result);
+        });
+        t.join();
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+    }
+}
+
+TEST(AGuardedCall, nestsSoAFaultInsideAnInnerGuardLeavesTheOuterRunning)
+{
+    std::int32_t outer = 0;
+    GuardOutcome inner = GuardOutcome::Completed;
+    GuardOutcome outcome = GuardedCall(
+        [&] {
+            std::int32_t r = 0;
+            inner = GuardedCall([] { return 7 / zero; }, r);
+            EXPECT_TRUE(plugin_guard::InsideGuard());
+            return 5;
+        },
+        outer);
+    EXPECT_EQ(inner, GuardOutcome::Signal);
+    EXPECT_EQ(outcome, GuardOutcome::Completed);
+    EXPECT_EQ(outer, 5);
+}
+
+TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
+{
+    // Install the handlers first, then fault outside the guard.
+    std::int32_t r = 0;
+    GuardedCall([] { return 0; }, r);
+    EXPECT_EXIT(
+        {
+            *static_cast<volatile int*>(nullptr) = 1;
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(
+        {
+            volatile int x = 7 / zero;
+            (void)x;
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+}
