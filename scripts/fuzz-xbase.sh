@@ -20,17 +20,21 @@ corpus="$build/xbase-corpus"
 mkdir -p "$corpus"
 data="$root/Platform/xbase/tests/data"
 # Input form: one byte choosing the reader (0 tables, 1 expressions), then
-# for tables the data file's length (4 bytes, little-endian), the data file
-# and the memo file.
+# for tables the data and memo files' lengths (4 bytes each, little-endian),
+# the data file, the memo file and the compound index.
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
 for stem in "$data"/*.dbf; do
   stem=${stem%.dbf}
   name=$(basename "$stem")
-  size=$(stat -c %s "$stem.dbf")
+  fpt=0
+  [ -f "$stem.fpt" ] && fpt=$(stat -c %s "$stem.fpt")
   {
     printf '\x00'
-    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)))"
+    le32 "$(stat -c %s "$stem.dbf")"
+    le32 "$fpt"
     cat "$stem.dbf"
     [ -f "$stem.fpt" ] && cat "$stem.fpt"
+    [ -f "$stem.cdx" ] && cat "$stem.cdx"
   } >"$corpus/table-$name"
 done
 n=0

@@ -83,7 +83,7 @@ struct CODE4
     int memoCreate = 0;              // memo creation switch (kept for callers; see README)
     int errDefaultUnique = r4unique; // unique mode of tags created without one
     std::string dateFormat = "CCYYMMDD"; // picture of date texts (date4format)
-    long cacheSize = 0;              // bytes of write buffer per optimized table (0: default)
+    long cacheSize = 0;              // bytes a read-buffered table reads at once (0: 64 KiB)
 
     // Error state.
     int errorCode = 0;

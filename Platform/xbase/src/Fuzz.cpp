@@ -4,6 +4,7 @@
 #include "Internal.h"
 
 #include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
 #include "Platform/win32/UserFolders.h"
 
 #include <algorithm>
@@ -68,18 +69,21 @@ void ReadEverything(DATA4* data, FuzzOutcome& outcome)
 FuzzOutcome FuzzTableOnce(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzOutcome outcome;
-    std::size_t dbfSize = size;
-    if (size >= 4)
-    {
-        std::uint32_t share = GetLe32(bytes);
-        bytes += 4;
-        size -= 4;
-        dbfSize = share % (size + 1);
-    }
-    std::string stem = ScratchFolder() + "/t";
-    if (!Store(stem + ".dbf", bytes, dbfSize) || !Store(stem + ".fpt", bytes + dbfSize, size - dbfSize))
+    if (size < 8)
         return outcome;
-    outcome.memoFileSize = size - dbfSize;
+    std::uint32_t dbfShare = GetLe32(bytes), fptShare = GetLe32(bytes + 4);
+    bytes += 8;
+    size -= 8;
+    std::size_t dbfSize = dbfShare % (size + 1);
+    std::size_t fptSize = fptShare % (size - dbfSize + 1);
+    std::size_t cdxSize = size - dbfSize - fptSize;
+    std::string stem = ScratchFolder() + "/t";
+    ::unlink((stem + ".fpt").c_str());
+    ::unlink((stem + ".cdx").c_str());
+    if (!Store(stem + ".dbf", bytes, dbfSize) || (fptSize && !Store(stem + ".fpt", bytes + dbfSize, fptSize)) ||
+        (cdxSize && !Store(stem + ".cdx", bytes + dbfSize + fptSize, cdxSize)))
+        return outcome;
+    outcome.memoFileSize = fptSize;
     CODE4 code;
     code4init(&code);
     code.readOnly = 1;
@@ -87,7 +91,25 @@ FuzzOutcome FuzzTableOnce(const std::uint8_t* bytes, std::size_t size)
     if (!data)
         outcome.openResult = error4code(&code);
     else
+    {
         ReadEverything(data, outcome);
+        for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
+        {
+            ++outcome.tags;
+            d4tagSelect(data, tag);
+            long limit = 2 * outcome.rows + 4;
+            long steps = 0;
+            for (int rc = d4top(data); rc == r4success && steps < limit; rc = d4skip(data, 1))
+                ++steps;
+            outcome.tagEntries += steps;
+            for (int rc = d4bottom(data); rc == r4success && steps > -limit; rc = d4skip(data, -1))
+                --steps;
+            d4seek(data, "a");
+            d4seekDouble(data, 1);
+            d4seekNext(data, "");
+            d4check(data);
+        }
+    }
     code4initUndo(&code);
     return outcome;
 }

@@ -174,11 +174,9 @@ struct INDEX4 : Index4Hooks
 
     // ---- pages ------------------------------------------------------------------
 
-    int Corrupt(const std::string& what)
-    {
-        cache.clear();
-        return Fail(data, e4index, "index " + path + ": " + what);
-    }
+    // A damaged page is reported and never cached; the nodes already cached
+    // stay valid for the callers that hold them.
+    int Corrupt(const std::string& what) { return Fail(data, e4index, "index " + path + ": " + what); }
 
     // Loads a node of a tree; null (e4index raised) for a damaged page.
     Node* Load(TAG4* tree, std::uint32_t offset)
@@ -570,7 +568,7 @@ struct INDEX4 : Index4Hooks
                                         [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
             if (pos != node->entries.end())
                 return {node, std::size_t(pos - node->entries.begin())};
-            if (node->right == kNone || ++guard > 1000000)
+            if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
                 return {nullptr, 0};
             node = Load(tree, node->right);
         }
@@ -600,18 +598,34 @@ struct INDEX4 : Index4Hooks
         return false;
     }
 
+    // Sibling walks stop at damage: a chain longer than the file has pages,
+    // or a sibling whose keys do not follow in order (a loop), is reported.
     Step Next(TAG4* tree, Step at)
     {
         if (at.index + 1 < at.node->entries.size())
             return {at.node, at.index + 1};
         Node* node = at.node;
+        const Entry* last = at.node->entries.empty() ? nullptr : &at.node->entries.back();
+        std::uint32_t hops = 0;
         while (node->right != kNone)
         {
             node = Load(tree, node->right);
-            if (!node)
+            if (!node || ++hops > fileEnd / kPage)
+            {
+                if (node)
+                    Corrupt("the sibling chain of a tag loops");
                 return {nullptr, 0};
+            }
             if (!node->entries.empty())
+            {
+                const Entry& first = node->entries.front();
+                if (last && !Less(last->key, last->recno, first.key, first.recno))
+                {
+                    Corrupt("a node's right sibling does not follow it in order");
+                    return {nullptr, 0};
+                }
                 return {node, 0};
+            }
         }
         return {nullptr, 0};
     }
@@ -621,13 +635,27 @@ struct INDEX4 : Index4Hooks
         if (at.index > 0)
             return {at.node, at.index - 1};
         Node* node = at.node;
+        const Entry* first = at.node->entries.empty() ? nullptr : &at.node->entries.front();
+        std::uint32_t hops = 0;
         while (node->left != kNone)
         {
             node = Load(tree, node->left);
-            if (!node)
+            if (!node || ++hops > fileEnd / kPage)
+            {
+                if (node)
+                    Corrupt("the sibling chain of a tag loops");
                 return {nullptr, 0};
+            }
             if (!node->entries.empty())
+            {
+                const Entry& last = node->entries.back();
+                if (first && !Less(last.key, last.recno, first->key, first->recno))
+                {
+                    Corrupt("a node's left sibling does not precede it in order");
+                    return {nullptr, 0};
+                }
                 return {node, node->entries.size() - 1};
+            }
         }
         return {nullptr, 0};
     }
@@ -635,8 +663,8 @@ struct INDEX4 : Index4Hooks
     Step First(TAG4* tree)
     {
         Node* node = Load(tree, tree->root);
-        while (node && !node->Leaf())
-            node = Load(tree, node->entries.front().child);
+        for (int depth = 0; node && !node->Leaf(); ++depth)
+            node = depth > 64 ? nullptr : Load(tree, node->entries.front().child);
         if (!node)
             return {nullptr, 0};
         if (!node->entries.empty())
@@ -647,8 +675,8 @@ struct INDEX4 : Index4Hooks
     Step Last(TAG4* tree)
     {
         Node* node = Load(tree, tree->root);
-        while (node && !node->Leaf())
-            node = Load(tree, node->entries.back().child);
+        for (int depth = 0; node && !node->Leaf(); ++depth)
+            node = depth > 64 ? nullptr : Load(tree, node->entries.back().child);
         if (!node)
             return {nullptr, 0};
         if (!node->entries.empty())

@@ -151,7 +151,9 @@ void BlankBuffer(DATA4* data)
 // cannot be read.
 bool FillReadCache(DATA4* data, long recNo)
 {
-    long rows = std::min(std::max(1L, long(1 << 16) / long(data->recLen)), data->count - recNo + 1);
+    // The context's cache size sets the bytes read at once (64 KiB unless set).
+    long bytes = data->code->cacheSize > 0 ? std::min(data->code->cacheSize, long(1) << 28) : long(1) << 16;
+    long rows = std::min(std::max(1L, bytes / long(data->recLen)), data->count - recNo + 1);
     if (rows < 1)
         return false;
     data->readCache.resize(std::size_t(rows) * data->recLen);

@@ -12,19 +12,27 @@ using namespace xbtest;
 namespace
 {
 
+std::string Le32(std::size_t n)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[std::size_t(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Fuzz inputs from the fixtures: the data and memo files' lengths, the data
+// file, the memo file, the compound index.
 std::vector<std::string> TableSeeds()
 {
     std::vector<std::string> seeds;
-    for (const char* stem : {"vfp_python", "ours64", "ours512"})
+    for (const char* stem : {"vfp_python", "ours64", "ours512", "ours_indexed"})
     {
-        std::string dbf = ReadFile(std::string(LUMIO_TEST_DATA) + "/" + stem + ".dbf");
-        std::string fpt = ReadFile(std::string(LUMIO_TEST_DATA) + "/" + stem + ".fpt");
+        std::string base = std::string(LUMIO_TEST_DATA) + "/" + stem;
+        std::string dbf = ReadFile(base + ".dbf");
+        std::string fpt = ReadFile(base + ".fpt");
+        std::string cdx = ReadFile(base + ".cdx");
         EXPECT_FALSE(dbf.empty()) << stem;
-        std::string input(4, '\0');
-        std::uint32_t n = std::uint32_t(dbf.size());
-        for (int i = 0; i < 4; ++i)
-            input[std::size_t(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-        seeds.push_back(input + dbf + fpt);
+        seeds.push_back(Le32(dbf.size()) + Le32(fpt.size()) + dbf + fpt + cdx);
     }
     return seeds;
 }
@@ -53,7 +61,8 @@ xbase::FuzzOutcome RunTable(const std::string& input)
 
 bool KnownOpenResult(int rc)
 {
-    return rc == 0 || rc == e4data || rc == e4field || rc == e4memo || rc == e4open || rc == e4read || rc == r4noOpen;
+    return rc == 0 || rc == e4data || rc == e4field || rc == e4memo || rc == e4open || rc == e4read ||
+           rc == r4noOpen;
 }
 
 } // namespace
@@ -61,14 +70,20 @@ bool KnownOpenResult(int rc)
 TEST(TheFuzzEntry, readsEveryFixtureWhole)
 {
     auto seeds = TableSeeds();
-    long expectedRows[] = {3, 3, 3};
+    long expectedRows[] = {3, 3, 3, 40};
+    int expectedTags[] = {0, 0, 0, 3};
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         auto outcome = RunTable(seeds[i]);
         EXPECT_EQ(outcome.openResult, 0) << i;
         EXPECT_EQ(outcome.rows, expectedRows[i]);
         EXPECT_EQ(outcome.rowsWalked, outcome.rows);
-        EXPECT_GT(outcome.memoBytes, 0u);
+        EXPECT_EQ(outcome.tags, expectedTags[i]);
+        EXPECT_EQ(outcome.tagEntries, expectedTags[i] ? 3 * 40 - 10 : 0) << "two full tags and one of live rows";
+        if (i < 3)
+        {
+            EXPECT_GT(outcome.memoBytes, 0u);
+        }
     }
     for (const auto& text : ExpressionSeeds())
     {
@@ -92,12 +107,14 @@ TEST(TheFuzzEntry, survivesMutatedTablesWithAnErrorOrAWholeWalk)
         {
             // Half of the edits land in the headers, where the numbers are.
             std::size_t limit = random() % 2 ? std::min<std::size_t>(input.size(), 420) : input.size();
+            if (random() % 3 == 0) // the index part of an indexed seed
+                limit = input.size();
             std::size_t at = random() % limit;
             switch (random() % 5)
             {
             case 0: input[at] = static_cast<char>(random() & 0xFF); break;
             case 1: input[at] = static_cast<char>(interesting[random() % sizeof interesting]); break;
-            case 2: input.resize(at + 4); break;
+            case 2: input.resize(std::max<std::size_t>(at, 8)); break;
             case 3: input.insert(at, input.substr(at, random() % 64)); break;
             default: input[at] = static_cast<char>(input[at] ^ (1 << (random() % 8))); break;
             }
