@@ -207,7 +207,12 @@ int WriteRow(DATA4* data, long recNo)
     StampRow(data);
     if (data->index)
         if (int rc = data->index->CheckWrite(data, recNo, old); rc != r4success)
+        {
+            // The refused change is dropped, so that the table can still move.
+            if (rc == r4unique && recNo == data->recNo)
+                ReadRecord(data, recNo);
             return rc;
+        }
     if (int rc = WriteMemos(data); rc != r4success)
         return rc;
     if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)

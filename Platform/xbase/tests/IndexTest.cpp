@@ -209,7 +209,9 @@ TEST(AUniqueTag, refusesADuplicateKeyAndLeavesTheRowUnwritten)
     d4go(data, 2);
     f4assign(d4field(data, "CODE"), "a");
     EXPECT_EQ(d4write(data), r4unique);
-    d4refreshRecord(data);
+    EXPECT_EQ(f4strTrim(d4field(data, "CODE")), "b") << "the refused change is dropped";
+    EXPECT_EQ(d4skip(data, -1), r4success) << "and the table still moves";
+    d4go(data, 2);
     EXPECT_EQ(f4strTrim(d4field(data, "CODE")), "b");
     // A deleted row leaves the filtered tag, so its key may be used again.
     d4go(data, 1);
