@@ -1,0 +1,177 @@
+#include "Common/foundation/BlockingQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+BlobRow* RowOf(std::uint32_t value)
+{
+    auto* row = new BlobRow(1);
+    row->SetField(0, Blob(&value, sizeof value));
+    return row;
+}
+
+std::uint32_t ValueOf(const BlobRow* row)
+{
+    std::uint32_t value = 0;
+    const Blob* field = row->FieldAt(0);
+    if (field && field->GetLength() == sizeof value)
+        std::memcpy(&value, field->GetData(), sizeof value);
+    return value;
+}
+
+// Waits (generously) until the condition holds.
+template <class F> bool WaitFor(F condition)
+{
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+} // namespace
+
+TEST(ABlockingQueue, refusesRowsUntilItIsOpened)
+{
+    BlockingQueue queue;
+    auto row = std::make_unique<BlobRow>(1);
+    EXPECT_EQ(queue.Push(row.get()), 0);
+    EXPECT_EQ(queue.IsOpen(), 0);
+    EXPECT_EQ(queue.TryPop(), nullptr);
+    EXPECT_EQ(queue.Open(), 1);
+    EXPECT_EQ(queue.Open(), 0);
+    EXPECT_EQ(queue.Push(row.release()), 1);
+    EXPECT_EQ(queue.GetCount(), 1);
+    delete queue.TryPop();
+    EXPECT_EQ(queue.IsEmpty(), 1);
+}
+
+TEST(ABlockingQueue, handsRowsOutInPushOrder)
+{
+    BlockingQueue queue;
+    queue.Open();
+    for (std::uint32_t i = 1; i <= 3; ++i)
+        ASSERT_EQ(queue.Push(RowOf(i)), 1);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+    {
+        std::unique_ptr<BlobRow> row(queue.Pop());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ValueOf(row.get()), i);
+    }
+    EXPECT_EQ(queue.TryPop(), nullptr);
+}
+
+TEST(ABlockingQueue, wakesAWaitingConsumerWithTheNextRow)
+{
+    BlockingQueue queue;
+    queue.Open();
+    std::atomic<std::uint32_t> got{0};
+    std::atomic<bool> popping{false};
+    std::thread consumer([&] {
+        popping = true;
+        std::unique_ptr<BlobRow> row(queue.Pop());
+        got = row ? ValueOf(row.get()) : 999;
+    });
+    ASSERT_TRUE(WaitFor([&] { return popping.load(); }));
+    EXPECT_EQ(queue.Push(RowOf(42)), 1);
+    consumer.join();
+    EXPECT_EQ(got.load(), 42u);
+}
+
+TEST(ABlockingQueue, closeDestroysQueuedRowsAndReleasesEveryWaitingConsumer)
+{
+    BlockingQueue queue;
+    queue.Open();
+    constexpr int kConsumers = 4;
+    std::atomic<int> waiting{0};
+    std::atomic<int> gotNone{0};
+    std::vector<std::thread> consumers;
+    for (int i = 0; i < kConsumers; ++i)
+        consumers.emplace_back([&] {
+            ++waiting;
+            BlobRow* row = queue.Pop();
+            if (!row)
+                ++gotNone;
+            delete row;
+        });
+    ASSERT_TRUE(WaitFor([&] { return waiting.load() == kConsumers; }));
+    // Let them reach their wait; a consumer that has not yet waited sees the
+    // close all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(queue.Close(), 1);
+    for (auto& t : consumers)
+        t.join();
+    EXPECT_EQ(gotNone.load(), kConsumers);
+    EXPECT_EQ(queue.Close(), 0);
+}
+
+TEST(ABlockingQueue, closeWithRowsQueuedLeavesNoneBehind)
+{
+    BlockingQueue queue;
+    queue.Open();
+    queue.Push(RowOf(1));
+    queue.Push(RowOf(2));
+    EXPECT_EQ(queue.Close(), 1);
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(queue.Pop(), nullptr);
+    EXPECT_EQ(queue.Push(RowOf(3)) , 0) << "a closed queue takes nothing";
+}
+
+TEST(ABlockingQueue, passesAMillionRowsFromEightProducersToEightConsumersExactlyOnce)
+{
+    constexpr std::uint32_t kItems = 1000000;
+    constexpr int kProducers = 8;
+    constexpr int kConsumers = 8;
+    BlockingQueue queue;
+    queue.Open();
+    std::vector<std::atomic<std::uint8_t>> seen(kItems);
+    std::atomic<std::uint32_t> consumed{0};
+    std::atomic<int> duplicates{0};
+    std::atomic<int> refused{0};
+
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kConsumers; ++c)
+        threads.emplace_back([&] {
+            while (BlobRow* row = queue.Pop())
+            {
+                const std::uint32_t v = ValueOf(row);
+                delete row;
+                if (v >= kItems || seen[v].fetch_add(1) != 0)
+                    ++duplicates;
+                ++consumed;
+            }
+        });
+    for (int p = 0; p < kProducers; ++p)
+        threads.emplace_back([&, p] {
+            for (std::uint32_t v = p; v < kItems; v += kProducers)
+            {
+                BlobRow* row = RowOf(v);
+                if (!queue.Push(row))
+                {
+                    delete row;
+                    ++refused;
+                }
+            }
+        });
+    for (int i = 0; i < 120000 && consumed.load() < kItems; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(queue.Close(), 1);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(duplicates.load(), 0);
+    EXPECT_EQ(consumed.load(), kItems);
+    std::uint32_t missing = 0;
+    for (auto& s : seen)
+        missing += s.load() == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u);
+}
