@@ -97,6 +97,8 @@ protected:
     }
     void TearDown() override
     {
+        // Reactions may refer to the test's locals, which are gone by now.
+        Reactions().clear();
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             if (IsWindow(*it))
                 DestroyWindow(*it);
