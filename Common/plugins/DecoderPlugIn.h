@@ -77,6 +77,8 @@ public:
 
 protected:
     int32_t FetchInfo() override;
+    bool WriteInfoChunks(ChunkWriter& out) const override;
+    bool ReadInfoChunks(ChunkReader& in) override;
 
 private:
     void* entryTable[EntryCount];

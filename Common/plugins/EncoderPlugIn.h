@@ -62,6 +62,8 @@ public:
 
 protected:
     int32_t FetchInfo() override;
+    bool WriteInfoChunks(ChunkWriter& out) const override;
+    bool ReadInfoChunks(ChunkReader& in) override;
 
 private:
     template <class Proc, class Call> int32_t InvokeWide(int wideIndex, int narrowIndex, Call&& call);

@@ -25,6 +25,10 @@
 #include <cstdint>
 #include <string>
 
+class CSettingsKey;
+class ChunkWriter;
+class ChunkReader;
+
 #define PIF_INFO 0x0001
 #define PIF_USABLE 0x0002
 #define PIF_DIALOG 0x0004
@@ -75,6 +79,14 @@ public:
     virtual void FreeInfo() = 0;
     virtual bool HasInfo() const = 0;
 
+    // The information cache: one REG_BINARY value named by the full path in
+    // the kind's cache key. Save: true when the registry write succeeded.
+    // Load: true when the record was valid for this file (same size and
+    // last-write time, the kind's record version); the order value is taken
+    // from any readable record.
+    virtual bool SaveInfoToCache(CSettingsKey& key);
+    virtual bool LoadInfoFromCache(CSettingsKey& key);
+
     // Unload, then load again so the information is fetched afresh.
     bool RefreshInfo();
 
@@ -104,6 +116,9 @@ protected:
 
     // The kind's GetPlugInInfo step: copies the plug-in's record; 0 on success.
     virtual int32_t FetchInfo() = 0;
+    // The information chunk and one chunk per item.
+    virtual bool WriteInfoChunks(ChunkWriter& out) const = 0;
+    virtual bool ReadInfoChunks(ChunkReader& in) = 0;
 
     bool IsUsable() const { return (flags.load() & PIF_USABLE) != 0; }
 

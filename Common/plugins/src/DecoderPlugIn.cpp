@@ -1,5 +1,6 @@
 #include "Common/plugins/DecoderPlugIn.h"
 
+#include "CacheChunks.h"
 #include "Common/plugins/Quarantine.h"
 #include "Platform/win32/Utf.h"
 
@@ -309,4 +310,83 @@ int32_t ID_PlugIn::GetSupportedMetadata(uint32_t formatId, int32_t* count, const
 {
     return Invoke<PI_GetSupportedMetadataProc>(GetSupportedMetadataEntry, FaultFile{},
                                                [&](PI_GetSupportedMetadataProc e) { return e(formatId, count, kinds); });
+}
+
+// Each format: flags, id, description, short name, the extension list with
+// its ending, the second name, colour, value, the label with its NUL, the
+// metadata kind count and the kinds.
+bool ID_PlugIn::WriteInfoChunks(ChunkWriter& out) const
+{
+    if (!out.Chunk(&info->info, offsetof(IDP_PlugInInfo, formats)))
+        return false;
+    for (const IDP_FormatInfoHost& host : info->formatList)
+    {
+        const IDP_FormatInfoS& f = host.format;
+        ChunkBuilder b;
+        b.U32(f.formatFlags);
+        b.U32(f.formatId);
+        b.Raw(f.description, sizeof f.description);
+        b.Raw(f.shortName, sizeof f.shortName);
+        const char* ext = f.extensions ? f.extensions : "\0";
+        b.Raw(ext, ListBytes(ext));
+        b.Raw(f.secondName, sizeof f.secondName);
+        b.U32(f.color);
+        b.U32(f.value);
+        const char* label = f.label ? f.label : "";
+        b.Raw(label, std::strlen(label) + 1);
+        b.U32(static_cast<uint32_t>(host.metadataKindCount));
+        if (host.metadataKindCount > 0)
+            b.Raw(host.metadataKinds, sizeof(MD_GUID) * host.metadataKindCount);
+        if (!out.Chunk(b.bytes.data(), b.bytes.size()))
+            return false;
+    }
+    return true;
+}
+
+bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
+{
+    auto* fresh = new IDP_PlugInInfoHost();
+    std::memset(&fresh->info, 0, sizeof fresh->info);
+    info = fresh;
+    if (!in.Fixed(&fresh->info, offsetof(IDP_PlugInInfo, formats)))
+        return false;
+    fresh->info.formats = nullptr;
+    int count = fresh->info.formatCount > 0 ? fresh->info.formatCount : 0;
+    if (count > 0xFFFF)
+        return false;
+    fresh->formatList.resize(count);
+    for (IDP_FormatInfoHost& host : fresh->formatList)
+    {
+        std::memset(&host, 0, sizeof host);
+        const uint8_t* bytes = nullptr;
+        std::size_t size = 0;
+        if (!in.Next(bytes, size))
+            return false;
+        FieldReader r(bytes, size);
+        IDP_FormatInfoS& f = host.format;
+        std::vector<char> ext, label;
+        uint32_t kinds = 0;
+        if (!r.U32(f.formatFlags) || !r.U32(f.formatId) || !r.Raw(f.description, sizeof f.description) ||
+            !r.Raw(f.shortName, sizeof f.shortName) || !r.List(ext) || !r.Raw(f.secondName, sizeof f.secondName) ||
+            !r.U32(f.color) || !r.U32(f.value) || !r.String(label) || !r.U32(kinds))
+            return false;
+        fresh->strings.push_back(std::move(ext));
+        f.extensions = fresh->strings.back().data();
+        if (label.size() > 1)
+        {
+            fresh->strings.push_back(std::move(label));
+            f.label = fresh->strings.back().data();
+        }
+        int32_t n = static_cast<int32_t>(kinds);
+        if (n > 0)
+        {
+            std::vector<MD_GUID> list(static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) > size / sizeof(MD_GUID) || !r.Raw(list.data(), sizeof(MD_GUID) * n))
+                return false;
+            fresh->kinds.push_back(std::move(list));
+            host.metadataKinds = fresh->kinds.back().data();
+            host.metadataKindCount = n;
+        }
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "Common/plugins/EncoderPlugIn.h"
 
+#include "CacheChunks.h"
 #include "Platform/win32/Utf.h"
 
 #include <cstring>
@@ -238,4 +239,32 @@ int32_t IE_PlugIn::SetEncodingInfo(void* value)
 {
     return Invoke<IEP_SetEncodingInfoProc>(SetEncodingInfoEntry, FaultFile{},
                                            [&](IEP_SetEncodingInfoProc e) { return e(value); });
+}
+
+bool IE_PlugIn::WriteInfoChunks(ChunkWriter& out) const
+{
+    if (!out.Chunk(&info->info, offsetof(IEP_PlugInInfo, formats)))
+        return false;
+    for (const IEP_FormatInfoS& f : info->formatList)
+        if (!out.Chunk(&f, sizeof f))
+            return false;
+    return true;
+}
+
+bool IE_PlugIn::ReadInfoChunks(ChunkReader& in)
+{
+    auto* fresh = new IEP_PlugInInfoHost();
+    std::memset(&fresh->info, 0, sizeof fresh->info);
+    info = fresh;
+    if (!in.Fixed(&fresh->info, offsetof(IEP_PlugInInfo, formats)))
+        return false;
+    int count = fresh->info.formatCount > 0 ? fresh->info.formatCount : 0;
+    if (count > 0xFFFF)
+        return false;
+    fresh->formatList.assign(count, IEP_FormatInfoS{});
+    for (IEP_FormatInfoS& f : fresh->formatList)
+        if (!in.Fixed(&f, sizeof f))
+            return false;
+    fresh->info.formats = fresh->formatList.data();
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "Common/plugins/PlugIn.h"
 
+#include "CacheChunks.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/plugins/Quarantine.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/Utf.h"
@@ -294,6 +296,60 @@ void PlugIn::FaultReaction(const FaultFile& file)
         Unload();
         plugin_hooks::SaveAllPlugInCaches();
     }
+}
+
+bool PlugIn::SaveInfoToCache(CSettingsKey& key)
+{
+    Hold hold(lock);
+    ChunkWriter out;
+    ChunkBuilder header;
+    header.U16(orderValue);
+    header.U16(flags.load());
+    header.U32(fileSize);
+    header.U32(fileTime.dwLowDateTime);
+    header.U32(fileTime.dwHighDateTime);
+    header.U16(kind.cacheVersion);
+    out.Chunk(header.bytes.data(), header.bytes.size());
+    if ((flags.load() & PIF_INFO) && HasInfo() && !WriteInfoChunks(out))
+        return false;
+    const auto& bytes = out.Bytes();
+    return key.SetBinary(path, bytes.data(), static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+}
+
+bool PlugIn::LoadInfoFromCache(CSettingsKey& key)
+{
+    Hold hold(lock);
+    DWORD size = 0;
+    if (key.QueryValue(path, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    std::vector<std::uint8_t> bytes(size);
+    if (size && key.QueryValue(path, bytes.data(), &size) != ERROR_SUCCESS)
+        return false;
+    ChunkReader in(bytes.data(), size);
+    std::uint8_t header[18];
+    if (!in.Fixed(header, sizeof header))
+        return false;
+    auto u16 = [&](int at) { return static_cast<WORD>(header[at] | (header[at + 1] << 8)); };
+    auto u32 = [&](int at) {
+        DWORD v;
+        std::memcpy(&v, header + at, 4);
+        return v;
+    };
+    orderValue = u16(0);
+    if (u32(4) != fileSize || u32(8) != fileTime.dwLowDateTime || u32(12) != fileTime.dwHighDateTime)
+        return false;
+    if (u16(16) < kind.cacheVersion)
+        return false;
+    FreeInfo();
+    flags = u16(2);
+    if (!(flags.load() & PIF_INFO))
+        return true;
+    if (!ReadInfoChunks(in))
+    {
+        FreeInfo();
+        return false;
+    }
+    return true;
 }
 
 bool PlugInOrderLess(const PlugIn& a, const PlugIn& b)
