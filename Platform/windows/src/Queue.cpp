@@ -26,6 +26,23 @@ std::unordered_map<DWORD, std::weak_ptr<MessageQueue>>& Registry()
 // The queue is released with its thread; its undelivered payloads with it.
 thread_local std::shared_ptr<MessageQueue> threadQueue;
 
+// Windows of a thread that ends go with it, before its queue (so senders
+// waiting on them get their answer instead of waiting for ever).
+struct ThreadWindowsGuard
+{
+    ~ThreadWindowsGuard()
+    {
+        for (auto& w : WindowsOfThread(ThreadId()))
+            if (IsWindow(w->handle) && !w->destroying)
+            {
+                HWND root = GetAncestor(w->handle, GA_ROOT);
+                DestroyWindow(root && FindWindowPtr(root) && FindWindowPtr(root)->threadId == ThreadId() ? root
+                                                                                                      : w->handle);
+            }
+    }
+};
+thread_local std::unique_ptr<ThreadWindowsGuard> windowsGuard;
+
 // The message being handled, for GetMessagePos/GetMessageTime/InSendMessage.
 thread_local MSG lastMessage{};
 thread_local int inSendFromOtherThread = 0;
@@ -223,8 +240,13 @@ std::shared_ptr<MessageQueue> CurrentQueue()
     if (!threadQueue)
     {
         threadQueue = std::make_shared<MessageQueue>(ThreadId(), IsGuiThread());
-        std::lock_guard lock(registryMutex);
-        Registry()[threadQueue->threadId] = threadQueue;
+        {
+            std::lock_guard lock(registryMutex);
+            Registry()[threadQueue->threadId] = threadQueue;
+        }
+        // Constructed after the queue, so destroyed before it.
+        if (!IsGuiThread())
+            windowsGuard = std::make_unique<ThreadWindowsGuard>();
     }
     return threadQueue;
 }

@@ -335,3 +335,18 @@ TEST_F(AMessage, getMessageWaitsForAPostFromAnotherThread)
     EXPECT_EQ(msg.wParam, 4u);
     worker.join();
 }
+
+TEST_F(AMessage, windowsOfAThreadThatEndsGoWithIt)
+{
+    std::atomic<HWND> orphan{nullptr};
+    std::thread worker([&] {
+        orphan = CreateWindowExW(0, RecordingClass(), u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        // ends without destroying it
+    });
+    worker.join();
+    ASSERT_NE(orphan.load(), nullptr);
+    EXPECT_FALSE(IsWindow(orphan));
+    EXPECT_EQ(Count(orphan, WM_NCDESTROY), 1);
+    EXPECT_EQ(SendMessageW(orphan, WM_APP, 0, 0), 0); // answered at once, not waited for
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
