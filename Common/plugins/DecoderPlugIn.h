@@ -77,6 +77,8 @@ public:
 
 protected:
     int32_t FetchInfo() override;
+    std::string InfoName() const override;
+    bool FormatShortNames(std::vector<std::string>& names) const override;
     bool WriteInfoChunks(ChunkWriter& out) const override;
     bool ReadInfoChunks(ChunkReader& in) override;
 

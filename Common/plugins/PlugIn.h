@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSettingsKey;
 class ChunkWriter;
@@ -90,6 +91,17 @@ public:
     // Unload, then load again so the information is fetched afresh.
     bool RefreshInfo();
 
+    // One cell of the plug-in list pages: 0 the file name, 2 the plug-in's
+    // name, 3 (kinds with formats) the formats' short names in upper case,
+    // each appended while it fits, 4 (kinds with formats) the folder; other
+    // columns are left as they are.
+    void GetListText(int column, LPWSTR buffer, int capacity) const;
+
+    // The version record of the optional "LPX_GetVersion" entry, loading the
+    // plug-in when needed. False (and a zeroed record) when the plug-in has
+    // none or cannot be loaded.
+    bool GetVersion(LPX_VersionInfo& version);
+
     // The fault reaction for this plug-in (also used by the kinds' wrappers).
     void FaultReaction(const FaultFile& file);
 
@@ -116,6 +128,10 @@ protected:
 
     // The kind's GetPlugInInfo step: copies the plug-in's record; 0 on success.
     virtual int32_t FetchInfo() = 0;
+    // The plug-in's display name (from its information record) and, for
+    // kinds that list formats, their short names; false for other kinds.
+    virtual std::string InfoName() const = 0;
+    virtual bool FormatShortNames(std::vector<std::string>& names) const = 0;
     // The information chunk and one chunk per item.
     virtual bool WriteInfoChunks(ChunkWriter& out) const = 0;
     virtual bool ReadInfoChunks(ChunkReader& in) = 0;

@@ -390,3 +390,17 @@ bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
     }
     return true;
 }
+
+std::string ID_PlugIn::InfoName() const
+{
+    return info ? std::string(info->info.name, strnlen(info->info.name, sizeof info->info.name)) : std::string();
+}
+
+bool ID_PlugIn::FormatShortNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    if (info)
+        for (const auto& f : info->formatList)
+            names.emplace_back(f.format.shortName, strnlen(f.format.shortName, sizeof f.format.shortName));
+    return true;
+}

@@ -268,3 +268,17 @@ bool IE_PlugIn::ReadInfoChunks(ChunkReader& in)
     fresh->info.formats = fresh->formatList.data();
     return true;
 }
+
+std::string IE_PlugIn::InfoName() const
+{
+    return info ? std::string(info->info.name, strnlen(info->info.name, sizeof info->info.name)) : std::string();
+}
+
+bool IE_PlugIn::FormatShortNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    if (info)
+        for (const auto& f : info->formatList)
+            names.emplace_back(f.shortName, strnlen(f.shortName, sizeof f.shortName));
+    return true;
+}

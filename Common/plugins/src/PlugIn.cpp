@@ -8,6 +8,7 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -296,6 +297,73 @@ void PlugIn::FaultReaction(const FaultFile& file)
         Unload();
         plugin_hooks::SaveAllPlugInCaches();
     }
+}
+
+void PlugIn::GetListText(int column, LPWSTR buffer, int capacity) const
+{
+    if (!buffer || capacity <= 0)
+        return;
+    auto put = [&](const std::u16string& text) {
+        std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1));
+        std::copy(text.begin(), text.begin() + n, buffer);
+        buffer[n] = 0;
+    };
+    std::vector<std::string> shortNames;
+    switch (column)
+    {
+    case 0:
+        put(FileName());
+        break;
+    case 2:
+        put(win32::Utf8ToUtf16(InfoName()));
+        break;
+    case 3:
+    {
+        if (!FormatShortNames(shortNames))
+            return;
+        std::u16string text;
+        int remaining = capacity - 1;
+        for (const std::string& name : shortNames)
+        {
+            std::u16string piece = (text.empty() ? u"" : u" ") + win32::Utf8ToUtf16(name);
+            if (static_cast<int>(piece.size()) > remaining)
+                continue;
+            text += piece;
+            remaining -= static_cast<int>(piece.size());
+        }
+        put(win32::Utf16Upper(text));
+        break;
+    }
+    case 4:
+    {
+        if (!FormatShortNames(shortNames))
+            return;
+        std::u16string p(path);
+        std::size_t slash = p.find_last_of(u'/');
+        put(slash == std::u16string::npos ? std::u16string() : p.substr(0, slash == 0 ? 1 : slash));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PlugIn::GetVersion(LPX_VersionInfo& version)
+{
+    std::memset(&version, 0, sizeof version);
+    if (!IsUsable() || !Enter())
+        return false;
+    auto entry = module ? reinterpret_cast<LPX_GetVersionProc>(::dlsym(module, "LPX_GetVersion")) : nullptr;
+    if (!entry)
+    {
+        Leave();
+        return false;
+    }
+    version.size = sizeof version;
+    int32_t result = CallEntered([&] { return entry(&version); }, FaultFile{});
+    if (result != 0)
+        std::memset(&version, 0, sizeof version);
+    return result == 0;
 }
 
 bool PlugIn::SaveInfoToCache(CSettingsKey& key)

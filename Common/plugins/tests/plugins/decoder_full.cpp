@@ -228,6 +228,18 @@ LPX_EXPORT MD_MetadataList* TestMakeList()
     return &l->base;
 }
 
+// ---- optional entries ----
+LPX_EXPORT int32_t LPX_GetVersion(LPX_VersionInfo* version)
+{
+    if (version->size < sizeof *version)
+        return -1;
+    version->major = 12;
+    version->minor = 3;
+    version->build = 45;
+    version->revision = 6;
+    return 0;
+}
+
 // ---- the decoder ----
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock* h)
 {
