@@ -1,0 +1,106 @@
+// The file behind a directory entry: its path, file facts and catalog values.
+//
+// This is the part of the asset that the item model calls today: path and
+// names, the folder, existence and shortcut tests, the file-system facts
+// (size, times, attributes), stored values of the catalog record, the sort
+// and custom positions, the asset's lock and the first entry registered with
+// it. Values of the catalog record are kept in memory (SetRecordValue) until
+// the catalog is attached to the asset.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/foundation/RefCountPtr.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/MetadataValue.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+
+#include <map>
+#include <memory>
+
+class CDataManager;
+class CDirEntry;
+
+// The catalog record of one file, as far as the entries use it.
+struct CDBAssetRec
+{
+    INT64 assetId = 0;
+    INT64 folderId = 0;
+    INT64 fileTypeId = 0;
+    int sortOrder = -1;
+    DWORD flags = 0;
+    DWORD loadFlags = 0; // bit 0x10: filled by a batched read
+};
+
+class CAsset
+{
+public:
+    // An asset for the item at fullPath; a root asset when it has no parent.
+    CAsset(const WCHAR* fullPath, CDataManager* dataManager);
+    ~CAsset();
+    CAsset(const CAsset&) = delete;
+    CAsset& operator=(const CAsset&) = delete;
+
+    LONG GetUniqueID() const { return uniqueID; }
+    CDataManager* GetDataManager() const { return dataManager; }
+
+    CWideString GetPath() const;
+    void SetPath(const WCHAR* path);
+    // The last path component and the part before it.
+    CWideString GetName() const;
+    CWideString GetFolderPath() const;
+
+    // Folder test, cached: a directory, or the root item "vor root"; with
+    // includeArchives also files an archive plug-in lists (none yet).
+    bool IsFolder(bool includeArchives);
+    // Existence, cached unless recheck.
+    bool Exists(bool recheck);
+    // ".lnk", ".url" or ".desktop" files and symbolic links, cached.
+    bool IsShortcut();
+    // The file-system facts are read from the path itself.
+    bool IsInFileSystem() const { return true; }
+
+    // Reads field into value (load policy 0 to 3); true when present.
+    bool GetMetadataValue(int field, MetadataValue& value, int loadPolicy);
+    // Stores a value of the catalog record (held in memory).
+    void SetRecordValue(int field, const MetadataValue& value);
+    void ClearRecordValue(int field);
+
+    int GetSortPosition(int loadPolicy);
+    void SetSortPosition(int position);
+    int GetCustomPosition() const;
+    void SetCustomPosition(int position);
+
+    // Catalog record: null until the asset is catalogued.
+    CDBAssetRec* GetRecord() { return record.get(); }
+    void AttachRecord(std::unique_ptr<CDBAssetRec> rec);
+    INT64 GetAssetID() const { return record ? record->assetId : 0; }
+
+    void Lock() { EnterCriticalSection(&lock); }
+    void Unlock() { LeaveCriticalSection(&lock); }
+
+    // Keeps the first entry that registers unless replace is set.
+    void RegisterEntry(CDirEntry* entry, bool replace = false);
+    CDirEntry* GetRegisteredEntry() const { return registeredEntry; }
+    void SetParent(const DirEntryRefCountPtr& parent);
+    DirEntryRefCountPtr GetParent() const;
+
+private:
+    bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;
+
+    mutable CRITICAL_SECTION lock;
+    LONG uniqueID;
+    CDataManager* dataManager;
+    CWideString path;
+    signed char folderState = 0;
+    signed char existsState = 0;
+    signed char shortcutState = 0;
+    std::map<int, MetadataValue> recordValues;
+    int customPosition = -1;
+    std::unique_ptr<CDBAssetRec> record;
+    CDirEntry* registeredEntry = nullptr;
+    DirEntryRefCountPtr parent;
+};
+
+using CAssetPtr = RefCountPtr<CAsset>;

@@ -1,0 +1,99 @@
+// The data manager of one open catalog, as far as the item model needs it.
+//
+// Every entry, folder and asset belongs to one CDataManager. The catalog,
+// the folder factory and the metadata subsystem attach to it later; today it
+// carries what the entries call on:
+//  - the entry cache of handed-out entries with the last-reference hook
+//    (OnEntryUnreferenced drops the cached handle, deleting the entry);
+//  - GetDirEntry by path, which makes or finds the cached entry;
+//  - the option it was created with (GetCatalogFlag), the number-aware name
+//    ordering switch, the metadata handler;
+//  - the three per-extension icon caches under one lock;
+//  - the icon maker that turns an icon file into an icon handle (none until
+//    the window layer installs one).
+// Its operations are virtual so that the folder factory's data manager can
+// take them over.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CDirEntry;
+class CDirRefTable;
+class CMetadataHandler;
+struct CDBAssetRec;
+
+// Makes an icon handle from an icon file of the icon theme; the window layer
+// installs one. Returns null when it cannot.
+using IconMaker = HICON (*)(const WCHAR* iconFile, int size);
+// Destroys an icon made by the icon maker.
+using IconDestroyer = void (*)(HICON icon);
+
+class CDataManager
+{
+public:
+    CDataManager(const WCHAR* catalogPath, int option);
+    virtual ~CDataManager();
+    CDataManager(const CDataManager&) = delete;
+    CDataManager& operator=(const CDataManager&) = delete;
+
+    virtual BOOL Initialize();
+
+    int GetCatalogFlag() const { return catalogFlag; }
+    const CWideString& GetCatalogPath() const { return catalogPath; }
+
+    BOOL UseLogicalNameOrder() const { return logicalNames; }
+    void SetUseLogicalNameOrder(BOOL on) { logicalNames = on; }
+
+    // The metadata handler, created on first use.
+    CMetadataHandler* GetMetadataHandler();
+
+    // The entry for a full path, made on first request and cached until its
+    // last outside handle goes; an empty handle when the path is empty.
+    virtual DirEntryRefCountPtr GetDirEntry(const WCHAR* path, const DirEntryRefCountPtr& parent = {});
+    // The last-reference hook: drops the cache's handle of the entry (same
+    // path and unique id). Runs inside DirEntryLock.
+    virtual void OnEntryUnreferenced(CDirEntry* entry);
+    // Number of entries the cache holds.
+    int GetCachedEntryCount() const;
+
+    // Fills the catalog records in one request; FALSE without a catalog.
+    virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, DWORD flags);
+
+    // Whether the display of the path's extension is suppressed.
+    virtual bool IsExtensionHidden(const WCHAR* path);
+    void SetHideKnownExtensions(bool hide) { hideKnownExtensions = hide; }
+
+    // Per-extension icon caches (extension with its dot). The icons belong
+    // to the caches.
+    HICON LookupIcon(const WCHAR* extension, bool large);
+    // Stores the icon unless one is there already; returns the stored one
+    // (the given icon is destroyed when it lost).
+    HICON StoreIcon(const WCHAR* extension, bool large, HICON icon);
+    int LookupIconIndex(const WCHAR* extension);
+    void StoreIconIndex(const WCHAR* extension, int index);
+
+    static void SetIconMaker(IconMaker maker, IconDestroyer destroyer);
+    static HICON MakeIcon(const WCHAR* iconFile, int size);
+    static void DestroyIconHandle(HICON icon);
+
+private:
+    CWideString catalogPath;
+    int catalogFlag;
+    BOOL logicalNames = TRUE;
+    bool hideKnownExtensions = false;
+    std::unique_ptr<CMetadataHandler> metadataHandler;
+    CRITICAL_SECTION managerLock;
+    CRITICAL_SECTION iconCacheLock;
+    std::map<std::u16string, HICON> largeIcons;
+    std::map<std::u16string, HICON> smallIcons;
+    std::map<std::u16string, int> iconIndexes;
+    // Guarded by DirEntryLock.
+    std::map<std::u16string, DirEntryRefCountPtr> entryCache;
+};

@@ -1,0 +1,247 @@
+// The directory entry: one item of any kind behind a DirEntryRefCountPtr.
+//
+// A file, folder, drive or root item, device item, URL or disc item. The
+// entry is a thin cached front: file and catalog facts live in its asset
+// (CAsset), the children of a container in its folder object
+// (CVirtualFolder, bound on first use by EnsureFolder). The entry adds its
+// unique id, its kind, its parent, the cached display name and icons, and the
+// shortcut target, to which shortcuts forward when asked to follow.
+//
+// Kinds: 0 ordinary items; the fixed roots 1 Desktop, 2 Computer, 3 Network,
+// 4 the root of everything, 5 offline media, 6 data folder, 7 Documents,
+// 8 private folders, 9 profile, 10 Pictures, 11 public desktop, 12 public
+// documents, 13 online storage, 14 Libraries.
+//
+// Entries are made with new and wrapped at once in a DirEntryRefCountPtr,
+// whose last release deletes them; never delete one directly.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/MetadataValue.h"
+#include "Common/items/VirtualFolder.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+
+class CDataManager;
+
+// The shell item-ID list of an item: bytes, size and an owned flag.
+struct ItemIDListHolder
+{
+    BYTE* data = nullptr;
+    UINT size = 0;
+    BOOL owned = FALSE;
+    bool IsEmpty() const { return data == nullptr || size == 0; }
+    void Clear()
+    {
+        if (owned)
+            delete[] data;
+        data = nullptr;
+        size = 0;
+        owned = FALSE;
+    }
+};
+
+// The interface components and plug-ins see.
+class IDirEntry
+{
+public:
+    virtual LONG GetUniqueID() const = 0;
+    virtual BOOL IsFolder(BOOL includeArchives, BOOL followShortcut, BOOL resolve) = 0;
+    virtual CWideString GetPath(BOOL followShortcut) = 0;
+    virtual CWideString GetAssetName() = 0;
+    virtual void SetPath(const WCHAR* path) = 0;
+    virtual LONG GetRootTag() const = 0;
+    virtual CWideString GetDisplayName() = 0;
+    virtual int GetSortPosition(int loadPolicy) = 0;
+    virtual int GetCustomPosition() = 0;
+    virtual BOOL GetModifiedTime(FILETIME* out, int loadPolicy) = 0;
+    virtual BOOL GetCreatedTime(FILETIME* out, int loadPolicy) = 0;
+    virtual BOOL GetAccessedTime(FILETIME* out, int loadPolicy) = 0;
+    virtual BOOL GetFileSize(double* out, int loadPolicy) = 0;
+    virtual BOOL GetImageWidth(int* out, int loadPolicy) = 0;
+    virtual BOOL GetImageHeight(int* out, int loadPolicy) = 0;
+    virtual BOOL GetBitsPerPixel(int* out, int loadPolicy) = 0;
+    virtual BOOL GetPageCount(int* out, int loadPolicy) = 0;
+    virtual BOOL GetImageType(DWORD* out, int loadPolicy) = 0;
+    virtual BOOL GetRating(int* out, int loadPolicy) = 0;
+    virtual BOOL HasRating(int loadPolicy) = 0;
+    virtual BOOL UsesCatalogData() = 0;
+    virtual CWideString GetFileName() = 0;
+    virtual CWideString GetFolderPath() = 0;
+    virtual CWideString GetDimensionsText(int loadPolicy) = 0;
+    virtual CWideString GetTypeName() = 0;
+    virtual BOOL GetLocalPath(CWideString& out, DWORD flags) = 0;
+    virtual HICON GetIcon(BOOL large, BOOL skipShortcut) = 0;
+    virtual int GetIconIndex(BOOL openState, BOOL skipShortcut) = 0;
+    virtual BOOL GetPathBuffer(WCHAR* buffer) = 0;
+    virtual BOOL IsRootPath() = 0;
+    virtual BOOL IsFile() = 0;
+    virtual BOOL IsShortcut() = 0;
+    virtual BOOL IsHidden(int loadPolicy) = 0;
+    virtual BOOL IsReadOnly(int loadPolicy) = 0;
+    virtual BOOL IsContainerKind() const = 0;
+    virtual BOOL IsUnderDesktop() = 0;
+    virtual BOOL IsUnderDocuments() = 0;
+    virtual BOOL IsUnderComputer() = 0;
+    virtual BOOL IsUnderNetwork() = 0;
+    virtual CWideString GetDisplayPath() = 0;
+    virtual ~IDirEntry() = default;
+};
+
+class CDirEntry : public IDirEntry
+{
+public:
+    // Kind and root tag given.
+    CDirEntry(const CAssetPtr& asset, ItemIDListHolder* itemIDList, const DirEntryRefCountPtr& parent,
+              CDataManager* dataManager, LONG rootTag, int kind, CRITICAL_SECTION* sharedLock);
+    // Kind 0, root tag from the parent.
+    CDirEntry(const CAssetPtr& asset, ItemIDListHolder* itemIDList, const DirEntryRefCountPtr& parent,
+              CDataManager* dataManager, CRITICAL_SECTION* sharedLock);
+    ~CDirEntry() override;
+    CDirEntry(const CDirEntry&) = delete;
+    CDirEntry& operator=(const CDirEntry&) = delete;
+
+    // ---- IDirEntry ---------------------------------------------------------
+    LONG GetUniqueID() const override { return uniqueID; }
+    BOOL IsFolder(BOOL includeArchives, BOOL followShortcut, BOOL resolve) override;
+    CWideString GetPath(BOOL followShortcut) override;
+    CWideString GetAssetName() override;
+    void SetPath(const WCHAR* path) override;
+    LONG GetRootTag() const override { return rootTag; }
+    CWideString GetDisplayName() override;
+    int GetSortPosition(int loadPolicy) override;
+    int GetCustomPosition() override;
+    BOOL GetModifiedTime(FILETIME* out, int loadPolicy) override;
+    BOOL GetCreatedTime(FILETIME* out, int loadPolicy) override;
+    BOOL GetAccessedTime(FILETIME* out, int loadPolicy) override;
+    BOOL GetFileSize(double* out, int loadPolicy) override;
+    BOOL GetImageWidth(int* out, int loadPolicy) override;
+    BOOL GetImageHeight(int* out, int loadPolicy) override;
+    BOOL GetBitsPerPixel(int* out, int loadPolicy) override;
+    BOOL GetPageCount(int* out, int loadPolicy) override;
+    BOOL GetImageType(DWORD* out, int loadPolicy) override;
+    BOOL GetRating(int* out, int loadPolicy) override;
+    BOOL HasRating(int loadPolicy) override;
+    BOOL UsesCatalogData() override;
+    CWideString GetFileName() override;
+    CWideString GetFolderPath() override;
+    CWideString GetDimensionsText(int loadPolicy) override;
+    CWideString GetTypeName() override;
+    BOOL GetLocalPath(CWideString& out, DWORD flags) override;
+    HICON GetIcon(BOOL large, BOOL skipShortcut) override;
+    int GetIconIndex(BOOL openState, BOOL skipShortcut) override;
+    BOOL GetPathBuffer(WCHAR* buffer) override;
+    BOOL IsRootPath() override;
+    BOOL IsFile() override;
+    BOOL IsShortcut() override;
+    BOOL IsHidden(int loadPolicy) override;
+    BOOL IsReadOnly(int loadPolicy) override;
+    BOOL IsContainerKind() const override;
+    BOOL IsUnderDesktop() override;
+    BOOL IsUnderDocuments() override;
+    BOOL IsUnderComputer() override;
+    BOOL IsUnderNetwork() override;
+    CWideString GetDisplayPath() override;
+
+    // ---- kind tests ----------------------------------------------------------
+    int GetKind() const { return kind; }
+    BOOL IsDesktopEntry() const { return kind == 1; }
+    BOOL IsComputerEntry() const { return kind == 2; }
+    BOOL IsNetworkEntry() const { return kind == 3; }
+    BOOL IsRootOfAllEntry() const { return kind == 4; }
+    BOOL IsOfflineMediaEntry() const { return kind == 5; }
+    BOOL IsDataFolderEntry() const { return kind == 6; }
+    BOOL IsDocumentsEntry() const { return kind == 7; }
+    BOOL IsPrivateFoldersEntry() const { return kind == 8; }
+    BOOL IsProfileEntry() const { return kind == 9; }
+    BOOL IsPicturesEntry() const { return kind == 10; }
+    BOOL IsOnlineRootEntry() const { return kind == 13; }
+    BOOL IsLibrariesEntry() const { return kind == 14; }
+    virtual BOOL IsLibrary();
+    virtual BOOL IsOrdinaryLocation();
+
+    // ---- identity and catalog -------------------------------------------------
+    virtual LONG GetAssetUniqueID();
+    virtual INT64 GetAssetID(int mode);
+    virtual BOOL IsSameEntry(const DirEntryRefCountPtr& other);
+    virtual BOOL HasSameAsset(const DirEntryRefCountPtr& other);
+    virtual CDataManager* GetDataManager();
+    CDataManager* GetAssetDataManager() { return GetDataManager(); }
+    virtual CDBAssetRec* LockAssetRecord();
+    virtual void UnlockAssetRecord();
+    CAsset* GetAsset() const { return asset.Get(); }
+
+    // ---- tree ------------------------------------------------------------------
+    virtual void GetParent(DirEntryRefCountPtr& out, BOOL followShortcut);
+    virtual void SetParent(const DirEntryRefCountPtr& parent);
+    virtual void GetRealParent(DirEntryRefCountPtr& realEntry, DirEntryRefCountPtr& realParent);
+    virtual CWideString GetAssetFolderPath();
+
+    // ---- names and positions -----------------------------------------------------
+    virtual void SetDisplayName(const WCHAR* name);
+    virtual void SetSortPosition(int position);
+    virtual void SetCustomPosition(int position);
+    virtual void ClearCustomPosition();
+    virtual void Rename(const WCHAR* newName, const WCHAR* newPath, ItemIDListHolder* newItemIDList);
+
+    // ---- values ---------------------------------------------------------------------
+    // Field 4 is the display name; a shortcut answers fields below 7 and
+    // above 14 with its target's value.
+    virtual BOOL GetMetadataValue(int field, MetadataValue& value, int loadPolicy, int followMode);
+    virtual BOOL NewMetadataValue(int field, MetadataValue** out, int loadPolicy, int followMode);
+    static void FreeMetadataValue(MetadataValue* value) { delete value; }
+
+    // ---- shortcuts ---------------------------------------------------------------------
+    virtual void GetShortcutTarget(DirEntryRefCountPtr& out, BOOL reResolve, BOOL cachedOnly);
+    virtual BOOL Exists(BOOL recheck, BOOL followShortcut);
+    // Name of the item's icon in the icon theme (a shortcut: its target's).
+    virtual CWideString GetIconName();
+
+    // ---- folder binding ----------------------------------------------------------------------
+    virtual BOOL EnsureFolder();
+    virtual BOOL HasNoFolder();
+    virtual int GetFolderKind();
+    virtual BOOL IsArchiveFolder(BOOL followShortcut);
+    virtual BOOL IsArchiveFile();
+    virtual BOOL HasSubfolders();
+
+    // Discarded debug line; the text it would have written.
+    CWideString FormatDebugText();
+
+protected:
+    // For entries without an asset (URL entries).
+    CDirEntry();
+
+    void Initialise();
+    BOOL ShortcutTargetFor(DirEntryRefCountPtr& target);
+    BOOL ReadValue(int field, MetadataValue& value, int loadPolicy);
+
+    CDataManager* dataManager = nullptr;
+    LONG uniqueID = 0;
+    LONG rootTag = 0;
+    int kind = 0;
+    CAssetPtr asset;
+    DirEntryRefCountPtr parent;
+    CVirtualFolderPtr folder;
+    ItemIDListHolder itemIDList;
+    signed char itemIDListState = 0;
+    signed char linkTargetState = 0;
+    signed char isLinkState = 0;
+    DirEntryRefCountPtr cachedChild;
+    CWideString displayName;
+    int iconIndex = -1;
+    HICON smallIcon = nullptr;
+    HICON largeIcon = nullptr;
+    DWORD iconFlags = 0;
+    signed char isFileState = 0;
+    BOOL ownsIcons = 0;
+    DirEntryRefCountPtr shortcutTarget;
+    signed char shortcutState = 0;
+    CRITICAL_SECTION nameLock;
+    CRITICAL_SECTION iconIndexLock;
+    CRITICAL_SECTION iconLock;
+    CRITICAL_SECTION* sharedLock = nullptr;
+};
+

@@ -1,0 +1,159 @@
+#include "Platform/win32/WideString.h"
+#include "Common/items/DataManager.h"
+
+#include "Common/items/DirEntry.h"
+#include "Common/items/FileTypes.h"
+#include "Common/items/MetadataHandler.h"
+
+namespace
+{
+IconMaker g_iconMaker = nullptr;
+IconDestroyer g_iconDestroyer = nullptr;
+
+std::u16string Key(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+} // namespace
+
+CDataManager::CDataManager(const WCHAR* catalogPath, int option) : catalogPath(catalogPath), catalogFlag(option)
+{
+    InitializeCriticalSection(&managerLock);
+    InitializeCriticalSection(&iconCacheLock);
+}
+
+CDataManager::~CDataManager()
+{
+    {
+        // Entries still cached lose their cache reference here; handles held
+        // elsewhere keep their entries alive (and no longer reach this
+        // manager's hook, which finds nothing).
+        std::map<std::u16string, DirEntryRefCountPtr> dropped;
+        {
+            DirEntryLock lock;
+            dropped.swap(entryCache);
+        }
+    }
+    for (auto* cache : {&largeIcons, &smallIcons})
+        for (auto& [ext, icon] : *cache)
+            DestroyIconHandle(icon);
+    DeleteCriticalSection(&iconCacheLock);
+    DeleteCriticalSection(&managerLock);
+}
+
+BOOL CDataManager::Initialize() { return TRUE; }
+
+CMetadataHandler* CDataManager::GetMetadataHandler()
+{
+    EnterCriticalSection(&managerLock);
+    if (!metadataHandler)
+        metadataHandler = std::make_unique<CMetadataHandler>();
+    CMetadataHandler* handler = metadataHandler.get();
+    LeaveCriticalSection(&managerLock);
+    return handler;
+}
+
+DirEntryRefCountPtr CDataManager::GetDirEntry(const WCHAR* path, const DirEntryRefCountPtr& parent)
+{
+    if (!path || !*path)
+        return {};
+    DirEntryLock lock;
+    auto it = entryCache.find(Key(path));
+    if (it != entryCache.end())
+        return it->second;
+    CAssetPtr asset(new CAsset(path, this));
+    if (!parent.IsNull())
+        asset->SetParent(parent);
+    DirEntryRefCountPtr entry(new CDirEntry(asset, nullptr, parent, this, GetDirEntryLock()));
+    entryCache.emplace(Key(path), entry);
+    return entry;
+}
+
+void CDataManager::OnEntryUnreferenced(CDirEntry* entry)
+{
+    DirEntryLock lock;
+    CWideString path = entry->GetPath(FALSE);
+    auto it = entryCache.find(Key(path.GetText()));
+    if (it == entryCache.end() || it->second.GetSafe() != entry ||
+        it->second->GetUniqueID() != entry->GetUniqueID())
+        return;
+    // Take the handle out of the map before releasing it: the release
+    // deletes the entry, whose own handles may reach this hook again.
+    DirEntryRefCountPtr cached = std::move(it->second);
+    entryCache.erase(it);
+    cached.Release();
+}
+
+int CDataManager::GetCachedEntryCount() const
+{
+    DirEntryLock lock;
+    return static_cast<int>(entryCache.size());
+}
+
+BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
+{
+    (void)records;
+    (void)count;
+    (void)flags;
+    return FALSE; // no catalog is attached
+}
+
+bool CDataManager::IsExtensionHidden(const WCHAR* path)
+{
+    if (!hideKnownExtensions || !path)
+        return false;
+    const WCHAR* dot = wcsrchr(path, u'.');
+    if (!dot || _wcsicmp(dot, u".exe") == 0 || _wcsicmp(dot, u".dll") == 0)
+        return false;
+    // A known type is one the type database names.
+    return GetMimeTypeForName(path).GetLength() > 0;
+}
+
+HICON CDataManager::LookupIcon(const WCHAR* extension, bool large)
+{
+    EnterCriticalSection(&iconCacheLock);
+    auto& cache = large ? largeIcons : smallIcons;
+    auto it = cache.find(Key(extension));
+    HICON icon = it == cache.end() ? nullptr : it->second;
+    LeaveCriticalSection(&iconCacheLock);
+    return icon;
+}
+
+HICON CDataManager::StoreIcon(const WCHAR* extension, bool large, HICON icon)
+{
+    EnterCriticalSection(&iconCacheLock);
+    auto& cache = large ? largeIcons : smallIcons;
+    auto [it, added] = cache.emplace(Key(extension), icon);
+    HICON stored = it->second;
+    LeaveCriticalSection(&iconCacheLock);
+    if (stored != icon)
+        DestroyIconHandle(icon); // another entry stored one first
+    return stored;
+}
+
+int CDataManager::LookupIconIndex(const WCHAR* extension)
+{
+    EnterCriticalSection(&iconCacheLock);
+    auto it = iconIndexes.find(Key(extension));
+    int index = it == iconIndexes.end() ? -1 : it->second;
+    LeaveCriticalSection(&iconCacheLock);
+    return index;
+}
+
+void CDataManager::StoreIconIndex(const WCHAR* extension, int index)
+{
+    EnterCriticalSection(&iconCacheLock);
+    iconIndexes[Key(extension)] = index;
+    LeaveCriticalSection(&iconCacheLock);
+}
+
+void CDataManager::SetIconMaker(IconMaker maker, IconDestroyer destroyer)
+{
+    g_iconMaker = maker;
+    g_iconDestroyer = destroyer;
+}
+
+HICON CDataManager::MakeIcon(const WCHAR* iconFile, int size) { return g_iconMaker ? g_iconMaker(iconFile, size) : nullptr; }
+
+void CDataManager::DestroyIconHandle(HICON icon)
+{
+    if (icon && g_iconDestroyer)
+        g_iconDestroyer(icon);
+}

@@ -1,0 +1,524 @@
+#include "Platform/win32/WideString.h"
+#include "Common/items/DirEntry.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntryURL.h"
+#include "Common/items/FileTypes.h"
+#include "Common/items/ShortcutFile.h"
+#include "Platform/win32/Format.h"
+
+namespace
+{
+LONG g_nextUniqueID = 0;
+
+class SectionLock
+{
+public:
+    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
+    ~SectionLock() { LeaveCriticalSection(s); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+private:
+    CRITICAL_SECTION* s;
+};
+
+// The extension of a path's last component with its dot, or empty.
+CWideString ExtensionOf(const CWideString& path)
+{
+    const WCHAR* text = path.GetText();
+    if (!text)
+        return {};
+    const WCHAR* slash = wcsrchr(text, u'/');
+    const WCHAR* dot = wcsrchr(slash ? slash : text, u'.');
+    return dot ? CWideString(dot) : CWideString();
+}
+
+CWideString LastComponent(const CWideString& path)
+{
+    const WCHAR* text = path.GetText();
+    if (!text)
+        return {};
+    const WCHAR* slash = wcsrchr(text, u'/');
+    return CWideString(slash ? slash + 1 : text);
+}
+} // namespace
+
+// ---- construction ------------------------------------------------------------------
+
+CDirEntry::CDirEntry() { Initialise(); }
+
+CDirEntry::CDirEntry(const CAssetPtr& asset, ItemIDListHolder* list, const DirEntryRefCountPtr& parent,
+                     CDataManager* dataManager, LONG rootTag, int kind, CRITICAL_SECTION* sharedLock)
+{
+    Initialise();
+    this->asset = asset;
+    this->dataManager = dataManager;
+    this->rootTag = rootTag;
+    this->kind = kind;
+    this->sharedLock = sharedLock;
+    if (list && !list->IsEmpty())
+    {
+        itemIDList = *list;
+        *list = ItemIDListHolder{};
+        itemIDListState = -1;
+    }
+    this->parent = parent;
+    if (!this->asset.IsNull())
+        this->asset->RegisterEntry(this);
+}
+
+CDirEntry::CDirEntry(const CAssetPtr& asset, ItemIDListHolder* list, const DirEntryRefCountPtr& parent,
+                     CDataManager* dataManager, CRITICAL_SECTION* sharedLock)
+    : CDirEntry(asset, list, parent, dataManager, parent.IsNull() ? 0 : parent->GetRootTag(), 0, sharedLock)
+{
+}
+
+void CDirEntry::Initialise()
+{
+    uniqueID = InterlockedIncrement(&g_nextUniqueID);
+    itemIDListState = 1;
+    isLinkState = 0;
+    linkTargetState = 1;
+    iconIndex = -1;
+    smallIcon = largeIcon = nullptr;
+    iconFlags = 0;
+    isFileState = 0;
+    ownsIcons = 0;
+    shortcutState = 1;
+    InitializeCriticalSection(&nameLock);
+    InitializeCriticalSection(&iconIndexLock);
+    InitializeCriticalSection(&iconLock);
+}
+
+CDirEntry::~CDirEntry()
+{
+    if (ownsIcons)
+    {
+        CDataManager::DestroyIconHandle(smallIcon);
+        CDataManager::DestroyIconHandle(largeIcon);
+    }
+    DeleteCriticalSection(&nameLock);
+    DeleteCriticalSection(&iconIndexLock);
+    DeleteCriticalSection(&iconLock);
+    shortcutTarget.Release();
+    displayName = CWideString();
+    cachedChild.Release();
+    itemIDList.Clear();
+    folder.Release();
+    parent.Release();
+    asset.Release();
+}
+
+// ---- identity ------------------------------------------------------------------------
+
+CDataManager* CDirEntry::GetDataManager() { return asset.IsNull() ? nullptr : asset->GetDataManager(); }
+
+LONG CDirEntry::GetAssetUniqueID() { return asset.IsNull() ? 0 : asset->GetUniqueID(); }
+
+INT64 CDirEntry::GetAssetID(int mode)
+{
+    if (IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->GetAssetID(mode);
+    }
+    // Looking up and adding need the catalog; without one only the id the
+    // asset holds is known.
+    return asset.IsNull() ? 0 : asset->GetAssetID();
+}
+
+BOOL CDirEntry::IsSameEntry(const DirEntryRefCountPtr& other)
+{
+    return !other.IsNull() && other->GetUniqueID() == uniqueID;
+}
+
+BOOL CDirEntry::HasSameAsset(const DirEntryRefCountPtr& other)
+{
+    return !other.IsNull() && other->GetAssetUniqueID() == GetAssetUniqueID();
+}
+
+CDBAssetRec* CDirEntry::LockAssetRecord()
+{
+    if (asset.IsNull())
+        return nullptr;
+    asset->Lock();
+    CDBAssetRec* record = asset->GetRecord();
+    if (!record)
+        asset->Unlock();
+    return record;
+}
+
+void CDirEntry::UnlockAssetRecord()
+{
+    if (!asset.IsNull() && asset->GetRecord())
+        asset->Unlock();
+}
+
+CWideString CDirEntry::FormatDebugText()
+{
+    WCHAR line[600];
+    CWideString path = GetPath(FALSE);
+    swprintf_s(line, 600, u"%s  UniqueID = %d  AssetUniqueID = %d  AssetID = %d\r\n",
+               path.GetText() ? path.GetText() : u"", static_cast<int>(uniqueID),
+               static_cast<int>(GetAssetUniqueID()), static_cast<int>(GetAssetID(0)));
+    return CWideString(line);
+}
+
+// ---- tree -------------------------------------------------------------------------------
+
+void CDirEntry::GetParent(DirEntryRefCountPtr& out, BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+        {
+            target->GetParent(out, FALSE);
+            return;
+        }
+    }
+    DirEntryLock lock;
+    out = parent;
+}
+
+void CDirEntry::SetParent(const DirEntryRefCountPtr& newParent)
+{
+    {
+        DirEntryLock lock;
+        parent = newParent;
+    }
+    if (!asset.IsNull())
+        asset->SetParent(newParent);
+}
+
+void CDirEntry::GetRealParent(DirEntryRefCountPtr& realEntry, DirEntryRefCountPtr& realParent)
+{
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    realEntry.Release();
+    if (!p.IsNull() && p->IsLibrary() && dataManager)
+    {
+        realEntry = dataManager->GetDirEntry(GetPath(FALSE).GetText());
+        if (!realEntry.IsNull())
+            realEntry->GetParent(realParent, FALSE);
+        else
+            realParent.Release();
+        return;
+    }
+    realParent = p;
+}
+
+CWideString CDirEntry::GetAssetFolderPath()
+{
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    if (!p.IsNull())
+        return p->GetAssetFolderPath();
+    return asset.IsNull() ? CWideString() : asset->GetPath();
+}
+
+CWideString CDirEntry::GetAssetName()
+{
+    // A root asset is made from its full path: nothing below the root.
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    if (p.IsNull() || asset.IsNull())
+        return {};
+    CWideString root = GetAssetFolderPath();
+    CWideString path = asset->GetPath();
+    int n = root.GetLength();
+    if (n > 0 && path.GetLength() > n && wcsncmp(path.GetText(), root.GetText(), static_cast<size_t>(n)) == 0)
+        return CWideString(path.GetText() + n + (path.GetText()[n] == u'/' ? 1 : 0));
+    return path;
+}
+
+// ---- kinds ---------------------------------------------------------------------------------
+
+BOOL CDirEntry::IsContainerKind() const
+{
+    return kind == 1 || kind == 2 || kind == 3 || kind == 7 || kind == 9 || kind == 11 || kind == 14;
+}
+
+BOOL CDirEntry::IsUnderDesktop()
+{
+    if (kind == 1)
+        return TRUE;
+    if (kind == 2 || kind == 3 || kind == 14)
+        return FALSE;
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    return !p.IsNull() && p->IsUnderDesktop();
+}
+
+#define LUMIO_UNDER_KIND(Name, k)                                                                                      \
+    BOOL CDirEntry::Name()                                                                                             \
+    {                                                                                                                  \
+        if (kind == k)                                                                                                 \
+            return TRUE;                                                                                               \
+        DirEntryRefCountPtr p;                                                                                         \
+        GetParent(p, FALSE);                                                                                           \
+        return !p.IsNull() && p->Name();                                                                               \
+    }
+LUMIO_UNDER_KIND(IsUnderDocuments, 7)
+LUMIO_UNDER_KIND(IsUnderComputer, 2)
+LUMIO_UNDER_KIND(IsUnderNetwork, 3)
+#undef LUMIO_UNDER_KIND
+
+BOOL CDirEntry::IsLibrary()
+{
+    CWideString path = GetPath(FALSE);
+    return path.GetLength() > 11 && _wcsicmp(path.GetText() + path.GetLength() - 11, u".library-ms") == 0;
+}
+
+BOOL CDirEntry::IsOrdinaryLocation()
+{
+    if (kind == 1 || kind == 2 || kind == 3 || kind == 14)
+        return FALSE;
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    return p.IsNull() || p->GetKind() != 14;
+}
+
+// ---- file facts -----------------------------------------------------------------------------
+
+BOOL CDirEntry::IsFolder(BOOL includeArchives, BOOL followShortcut, BOOL resolve)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (resolve)
+            GetShortcutTarget(target, FALSE, FALSE);
+        else
+            GetShortcutTarget(target, FALSE, TRUE);
+        if (!target.IsNull())
+            return target->IsFolder(includeArchives, FALSE, resolve);
+    }
+    return !asset.IsNull() && asset->IsFolder(includeArchives);
+}
+
+CWideString CDirEntry::GetPath(BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->GetPath(FALSE);
+    }
+    return asset.IsNull() ? CWideString() : asset->GetPath();
+}
+
+BOOL CDirEntry::GetPathBuffer(WCHAR* buffer)
+{
+    CWideString path = GetPath(FALSE);
+    if (!buffer || path.GetLength() >= MAX_PATH)
+        return FALSE;
+    wcscpy_s(buffer, MAX_PATH, path.GetText() ? path.GetText() : u"");
+    return TRUE;
+}
+
+CWideString CDirEntry::GetFileName() { return asset.IsNull() ? CWideString() : asset->GetName(); }
+CWideString CDirEntry::GetFolderPath() { return asset.IsNull() ? CWideString() : asset->GetFolderPath(); }
+
+BOOL CDirEntry::IsRootPath()
+{
+    CWideString path = GetPath(FALSE);
+    return path.GetLength() > 0 && ::IsRootPath(path.GetText());
+}
+
+BOOL CDirEntry::IsFile() { return !asset.IsNull() && !asset->IsFolder(false); }
+
+BOOL CDirEntry::IsShortcut() { return !asset.IsNull() && asset->IsShortcut(); }
+
+BOOL CDirEntry::Exists(BOOL recheck, BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->Exists(recheck, FALSE);
+    }
+    return !asset.IsNull() && asset->Exists(recheck);
+}
+
+BOOL CDirEntry::ReadValue(int field, MetadataValue& value, int loadPolicy)
+{
+    return GetMetadataValue(field, value, loadPolicy, 1);
+}
+
+BOOL CDirEntry::GetMetadataValue(int field, MetadataValue& value, int loadPolicy, int followMode)
+{
+    if (field == 4)
+    {
+        value.SetText(GetDisplayName().GetText());
+        return TRUE;
+    }
+    if ((field < 7 || field > 14) && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (followMode == 0)
+            GetShortcutTarget(target, FALSE, TRUE);
+        else
+            ShortcutTargetFor(target);
+        if (!target.IsNull())
+            return target->GetMetadataValue(field, value, loadPolicy, 0);
+    }
+    return !asset.IsNull() && asset->GetMetadataValue(field, value, loadPolicy);
+}
+
+BOOL CDirEntry::NewMetadataValue(int field, MetadataValue** out, int loadPolicy, int followMode)
+{
+    auto* value = new MetadataValue;
+    if (!GetMetadataValue(field, *value, loadPolicy, followMode))
+    {
+        delete value;
+        return FALSE;
+    }
+    *out = value;
+    return TRUE;
+}
+
+namespace
+{
+template <class T> BOOL ReadNumber(CDirEntry* e, int field, T* out, int loadPolicy)
+{
+    MetadataValue v;
+    if (!e->GetMetadataValue(field, v, loadPolicy, 1))
+        return FALSE;
+    if (out)
+        *out = static_cast<T>(v.GetKind() == MetadataValue::Real ? v.GetReal() : static_cast<double>(v.GetInteger()));
+    return TRUE;
+}
+
+BOOL ReadTime(CDirEntry* e, int field, FILETIME* out, int loadPolicy)
+{
+    MetadataValue v;
+    if (!e->GetMetadataValue(field, v, loadPolicy, 1) || v.GetKind() != MetadataValue::DateTime)
+        return FALSE;
+    if (out)
+        *out = v.GetDateTime();
+    return TRUE;
+}
+} // namespace
+
+int CDirEntry::GetSortPosition(int loadPolicy) { return asset.IsNull() ? -1 : asset->GetSortPosition(loadPolicy); }
+int CDirEntry::GetCustomPosition() { return asset.IsNull() ? -1 : asset->GetCustomPosition(); }
+void CDirEntry::SetSortPosition(int position)
+{
+    if (!asset.IsNull())
+        asset->SetSortPosition(position);
+}
+void CDirEntry::SetCustomPosition(int position)
+{
+    if (!asset.IsNull())
+        asset->SetCustomPosition(position);
+}
+void CDirEntry::ClearCustomPosition() { SetCustomPosition(-1); }
+
+BOOL CDirEntry::GetModifiedTime(FILETIME* out, int p) { return ReadTime(this, 10, out, p); }
+BOOL CDirEntry::GetCreatedTime(FILETIME* out, int p) { return ReadTime(this, 11, out, p); }
+BOOL CDirEntry::GetAccessedTime(FILETIME* out, int p) { return ReadTime(this, 12, out, p); }
+BOOL CDirEntry::GetFileSize(double* out, int p) { return ReadNumber(this, 8, out, p); }
+BOOL CDirEntry::GetImageWidth(int* out, int p) { return ReadNumber(this, 44, out, p); }
+BOOL CDirEntry::GetImageHeight(int* out, int p) { return ReadNumber(this, 41, out, p); }
+BOOL CDirEntry::GetBitsPerPixel(int* out, int p) { return ReadNumber(this, 39, out, p); }
+BOOL CDirEntry::GetPageCount(int* out, int p) { return ReadNumber(this, 42, out, p); }
+BOOL CDirEntry::GetImageType(DWORD* out, int p) { return ReadNumber(this, 43, out, p); }
+BOOL CDirEntry::GetRating(int* out, int p) { return ReadNumber(this, 21, out, p); }
+BOOL CDirEntry::HasRating(int p)
+{
+    int rating = 0;
+    return GetRating(&rating, p) && rating > 0;
+}
+
+BOOL CDirEntry::IsHidden(int p)
+{
+    MetadataValue v;
+    return GetMetadataValue(14, v, p, 1) && v.GetYesNo();
+}
+
+BOOL CDirEntry::IsReadOnly(int p)
+{
+    MetadataValue v;
+    return GetMetadataValue(13, v, p, 1) && v.GetYesNo();
+}
+
+BOOL CDirEntry::UsesCatalogData()
+{
+    // Excluded folders and offline media are the folder layer's answers;
+    // without them the option the data manager was made with decides.
+    CDataManager* dm = GetDataManager();
+    return dm && dm->GetCatalogFlag() != 0;
+}
+
+CWideString CDirEntry::GetDimensionsText(int loadPolicy)
+{
+    int w = 0, h = 0;
+    if (!GetImageWidth(&w, loadPolicy) || !GetImageHeight(&h, loadPolicy))
+        return {};
+    WCHAR text[40];
+    swprintf_s(text, 40, u"%d x %d", w, h);
+    return CWideString(text);
+}
+
+CWideString CDirEntry::GetTypeName()
+{
+    MetadataValue v;
+    if (!asset.IsNull() && asset->GetMetadataValue(7, v, 3))
+        return v.GetText();
+    return {};
+}
+
+BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
+{
+    if ((flags & 2) && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->GetLocalPath(out, flags & ~2u);
+    }
+    // Items below archive folders are extracted by their folder; every other
+    // item is on disk at its own path.
+    out = GetPath(FALSE);
+    return out.GetLength() > 0;
+}
+
+// ---- folder binding ------------------------------------------------------------------------
+
+BOOL CDirEntry::EnsureFolder()
+{
+    if (!folder.IsNull())
+        return TRUE;
+    if (asset.IsNull() || !asset->IsFolder(true))
+        return FALSE;
+    // Folder objects are made by the folder factory; until it is attached
+    // a container has none and lists nothing.
+    return FALSE;
+}
+
+BOOL CDirEntry::HasNoFolder() { return folder.IsNull(); }
+
+int CDirEntry::GetFolderKind() { return EnsureFolder() ? folder->GetKind() : 0; }
+
+BOOL CDirEntry::IsArchiveFolder(BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->IsArchiveFolder(FALSE);
+    }
+    int k = GetFolderKind();
+    return k == 1 || k == 8;
+}
+
+BOOL CDirEntry::IsArchiveFile() { return FALSE; } // no archive plug-in lists an extension yet
+
+BOOL CDirEntry::HasSubfolders()
+{
+    if (kind >= 1 && kind <= 3)
+        return TRUE;
+    return FALSE;
+}
