@@ -68,7 +68,7 @@ CWideString CDirEntry::GetDisplayName()
         switch (folder->GetKind())
         {
         case 3:
-            name = LoadResourceString(17106);
+            name = LoadResourceString(nullptr, 17106);
             break;
         case 5:
             break;
@@ -78,7 +78,7 @@ CWideString CDirEntry::GetDisplayName()
             break;
         }
         case 7:
-            name = LoadResourceString(17222);
+            name = LoadResourceString(nullptr, 17222);
             break;
         default:
             name = NamePart(path);

@@ -104,7 +104,7 @@ void CMetadataHandler::DefineTag(METADATA_TAG tag, METADATA_GROUP group, Metadat
 void CMetadataHandler::DefineGroup(METADATA_GROUP group, METADATA_GROUP parent, UINT nameTextId, INT64 groupId)
 {
     TagGroup& g = groups[group];
-    g.name = LoadResourceString(nameTextId);
+    g.name = LoadResourceString(nullptr, nameTextId);
     g.groupId = groupId;
     g.parent = parent;
     if (parent >= 0)
