@@ -57,6 +57,8 @@ BOOL UpdateWindow(HWND hwnd);
 #define RDW_NOFRAME 0x0800
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 // A DC on the client area (GetWindowDC: the whole window) outside WM_PAINT.
+// GetDC(NULL) is the screen as the program's windows show it (a snapshot
+// taken when the DC is made; what is drawn on it is not shown).
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 #define DCX_WINDOW 0x00000001L

@@ -81,6 +81,56 @@ bool PaintNow(const WindowPtr& w)
     return did;
 }
 
+void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
+{
+    if (!w->backing)
+        return;
+    QImage own = w->backing->Read(w->backing->Bounds());
+    QRect r = QRect(at, own.size()).intersected(clip);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            reinterpret_cast<DWORD*>(target.scanLine(y))[x] =
+                0xFF000000u | reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()))[x - at.x()];
+    QRect client = QRect(at + QPoint(w->client.left, w->client.top),
+                         QSize(w->client.right - w->client.left, w->client.bottom - w->client.top))
+                       .intersected(clip);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (auto c = FindWindowPtr(*it); c && (c->style & WS_VISIBLE))
+            ComposeWindow(target, c, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top), client);
+}
+
+namespace
+{
+// The screen as the program's own windows show it: the desktop colour under
+// the visible top-level windows, painted up to date, in their z-order.
+HDC ScreenDc()
+{
+    auto desktop = FindWindowPtr(DesktopHandle());
+    QRect screen(desktop->rect.left, desktop->rect.top, desktop->rect.right - desktop->rect.left,
+                 desktop->rect.bottom - desktop->rect.top);
+    QImage image(screen.size(), QImage::Format_ARGB32);
+    image.fill(ToArgb(GetSysColor(COLOR_DESKTOP)));
+    auto tops = desktop->children;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (auto w = FindWindowPtr(*it); w && (w->style & WS_VISIBLE))
+        {
+            if (w->threadId == ThreadId())
+                PaintNow(w);
+            ComposeWindow(image, w, QPoint(w->rect.left, w->rect.top) - screen.topLeft(), image.rect());
+        }
+    auto snapshot = std::make_shared<Surface>(screen.width(), screen.height());
+    snapshot->Write(QPoint(0, 0), image, QRegion(snapshot->Bounds()));
+    HDC hdc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    if (auto dc = FindDc(hdc))
+    {
+        dc->type = Dc::Type::Window;
+        dc->hwnd = DesktopHandle();
+        dc->surface = snapshot;
+    }
+    return hdc;
+}
+} // namespace
+
 WindowPtr WindowNeedingPaint(HWND filter)
 {
     for (auto& w : WindowsOfThread(ThreadId()))
@@ -268,10 +318,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
 HDC GetDC(HWND hwnd)
 {
     if (!hwnd)
-        return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+        return ScreenDc();
     auto w = CheckWindow(hwnd);
     if (!w || w->special)
-        return w ? CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr) : nullptr;
+        return w ? ScreenDc() : nullptr;
     return MakeWindowDc(w, false, std::nullopt);
 }
 

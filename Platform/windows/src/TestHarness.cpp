@@ -156,23 +156,6 @@ void PaintTree(const WindowPtr& w)
             PaintTree(cw);
 }
 
-void Compose(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
-{
-    if (!w->backing)
-        return;
-    QImage own = w->backing->Read(w->backing->Bounds());
-    QRect r = QRect(at, own.size()).intersected(clip);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            reinterpret_cast<DWORD*>(target.scanLine(y))[x] =
-                0xFF000000u | reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()))[x - at.x()];
-    QRect client = QRect(at + QPoint(w->client.left, w->client.top),
-                         QSize(w->client.right - w->client.left, w->client.bottom - w->client.top))
-                       .intersected(clip);
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-        if (auto c = FindWindowPtr(*it); c && (c->style & WS_VISIBLE))
-            Compose(target, c, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top), client);
-}
 } // namespace
 
 Image RenderWindow(HWND hwnd)
@@ -183,7 +166,7 @@ Image RenderWindow(HWND hwnd)
     PaintTree(w);
     QImage target(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, QImage::Format_ARGB32);
     target.fill(0xFF000000u);
-    Compose(target, w, QPoint(0, 0), target.rect());
+    ComposeWindow(target, w, QPoint(0, 0), target.rect());
     return FromQImage(target);
 }
 

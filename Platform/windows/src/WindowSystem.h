@@ -211,6 +211,9 @@ void SizeBacking(Window& w);
 // Shows the backing pixels of a window area on screen (window coordinates).
 void Present(Window& w, const QRect& area);
 HBRUSH BrushFromParam(HBRUSH brush); // (HBRUSH)(COLOR_x + 1) -> system brush
+// Copies a window and its visible children (their backing pixels) into
+// `target` with the window's top-left at `at`, inside `clip`.
+void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip);
 
 // ---- Qt side -------------------------------------------------------------------------------------
 void CreateWidget(const WindowPtr& w);

@@ -205,3 +205,24 @@ TEST_F(Paint, drawingOnAWindowDcIsClippedToItsClientArea)
     EXPECT_EQ(image.At(48, 48), RGB(255, 0, 0));
     EXPECT_EQ(image.At(49, 49), GetSysColor(COLOR_WINDOWFRAME));
 }
+
+TEST_F(Paint, screenDcShowsTheVisibleWindows)
+{
+    HWND w = MakePicture(WS_POPUP | WS_VISIBLE, 100, 120, 60, 40);
+    (void)w;
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 150, 125), Sky);
+    EXPECT_EQ(GetPixel(screen, 150, 155), Ground);
+    EXPECT_EQ(GetPixel(screen, 90, 125), GetSysColor(COLOR_DESKTOP));
+    // A capture of the screen into a bitmap of its own format.
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateCompatibleBitmap(screen, 60, 40);
+    HGDIOBJ old = SelectObject(mem, shot);
+    EXPECT_TRUE(BitBlt(mem, 0, 0, 60, 40, screen, 100, 120, SRCCOPY));
+    EXPECT_EQ(GetPixel(mem, 50, 5), Sky);
+    EXPECT_EQ(GetPixel(mem, 50, 35), Ground);
+    SelectObject(mem, old);
+    DeleteObject(shot);
+    DeleteDC(mem);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
