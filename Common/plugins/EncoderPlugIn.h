@@ -63,6 +63,7 @@ public:
 protected:
     int32_t FetchInfo() override;
     std::string InfoName() const override;
+    int InfoIconIndex() const override { return info ? info->info.iconIndex : 0; }
     bool FormatShortNames(std::vector<std::string>& names) const override;
     bool WriteInfoChunks(ChunkWriter& out) const override;
     bool ReadInfoChunks(ChunkReader& in) override;

@@ -102,6 +102,12 @@ public:
     // none or cannot be loaded.
     bool GetVersion(LPX_VersionInfo& version);
 
+    // The large (32x32) or small (16x16) icon at the information record's
+    // icon index, from the PNG the optional "LPX_GetIconPng" entry gives;
+    // null without an information record, without the entry, or when the PNG
+    // cannot be read. The caller destroys the icon (DestroyIcon).
+    HICON GetIcon(BOOL large);
+
     // The fault reaction for this plug-in (also used by the kinds' wrappers).
     void FaultReaction(const FaultFile& file);
 
@@ -131,6 +137,7 @@ protected:
     // The plug-in's display name (from its information record) and, for
     // kinds that list formats, their short names; false for other kinds.
     virtual std::string InfoName() const = 0;
+    virtual int InfoIconIndex() const = 0;
     virtual bool FormatShortNames(std::vector<std::string>& names) const = 0;
     // The information chunk and one chunk per item.
     virtual bool WriteInfoChunks(ChunkWriter& out) const = 0;

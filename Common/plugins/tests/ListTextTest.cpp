@@ -1,4 +1,7 @@
 #include "PlugInTestSupport.h"
+#include "Platform/windows/Gdi.h"
+
+#include <memory>
 
 using namespace plugin_test;
 
@@ -98,5 +101,47 @@ TEST_F(PlugInTest, faultsWhileFetchingInformationOrFreeingAreCaught)
         EXPECT_EQ(p.module, nullptr);
         EXPECT_EQ(c.Counter(TEST_COUNT_FREE), 1);
         EXPECT_EQ(p.flags.load() & PIF_USABLE, 0);
+    }
+}
+
+TEST_F(PlugInTest, anIconComesFromThePlugInsPngAtItsIconIndex)
+{
+    struct Case
+    {
+        const char* file;
+        BOOL large;
+        bool present;
+        LONG side;
+    };
+    const Case cases[] = {
+        {"decoder_full", TRUE, true, 32},
+        {"decoder_full", FALSE, true, 16},
+        {"encoder_narrow", TRUE, false, 0}, // no icon entry
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<PlugIn> p;
+        if (std::string(c.file).rfind("decoder", 0) == 0)
+            p = std::make_unique<ID_PlugIn>();
+        else
+            p = std::make_unique<IE_PlugIn>();
+        Point(*p, PlugInFile(c.file));
+        // Without an information record there is no icon, and nothing loads.
+        EXPECT_EQ(p->GetIcon(c.large), nullptr);
+        EXPECT_EQ(p->module, nullptr);
+        ASSERT_EQ(p->Load(), PLUGIN_LOADED);
+        HICON icon = p->GetIcon(c.large);
+        EXPECT_EQ(icon != nullptr, c.present) << c.file;
+        if (!icon)
+            continue;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        ASSERT_NE(GetObjectW(info.hbmColor, sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, c.side);
+        EXPECT_EQ(bm.bmHeight, c.side);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
     }
 }
