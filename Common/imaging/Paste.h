@@ -1,0 +1,35 @@
+// Combining two pictures: pasting with opacity, blend mode, masks and clip
+// (the modes and arithmetic are those of PasteBlend.h), copying one picture
+// into another, and placing a resampled picture on a filled backdrop.
+// Positions count rows from the top.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/PasteBlend.h"
+#include "Common/imaging/Progress.h"
+
+using IP_PasteParams = PasteParams;
+
+// In place; 1 done, 0 when the destination or source is missing or a mask's
+// size differs from its picture's. Empty masks mean "no mask".
+int IP_PasteDIB(const CDIBPtr& destination, const CDIBPtr& destinationMask, const CDIBPtr& source,
+                const CDIBPtr& sourceMask, const IP_PasteParams& paste);
+
+// The same on a copy of the destination; masks of 8-bit samples are widened
+// for 16-bit-per-sample pictures. Empty on failure.
+CDIBPtr IP_PasteDIBCopy(const CDIBPtr& destination, const CDIBPtr& destinationMask, const CDIBPtr& source,
+                        const CDIBPtr& sourceMask, const IP_PasteParams& paste, IP_ProgressCallback progress,
+                        void* data);
+
+// Writes the source (same depth) with its top-left corner at (x, y), clipped;
+// 0 when (x, y) lies outside the destination or the depths differ.
+int IP_CopyDIBInto(const CDIBPtr& destination, const CDIBPtr& source, int x, int y);
+int IP_CopyIntoKernel(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                      const BYTE* srcBits, int x, int y);
+
+// A backdrop of the size filled with `fill` (0x00BBGGRR) and the source
+// resampled into the rectangle (left, top, right, bottom inclusive) with the
+// kernel kind and vector-path switch of the resampling filter.
+CDIBPtr IP_PlaceOnBackdrop(const CDIBPtr& source, int backdropWidth, int backdropHeight, int left, int top, int right,
+                           int bottom, COLORREF fill, int kernelKind, int allowVectorPath,
+                           IP_ProgressCallback progress, void* data);
