@@ -16,9 +16,9 @@
 CWideString GetMimeTypeForName(const WCHAR* fileName);
 // The type's name for people ("JPEG image"), empty when unknown.
 CWideString GetMimeTypeName(const WCHAR* mimeType);
-// The icon name of the type in the icon theme ("image-jpeg", else its
-// generic icon "image-x-generic"); "inode-directory" for folders is the
-// caller's; "application-x-generic" when nothing is known.
+// The icon name of the type in the icon theme ("image-jpeg" when the theme
+// has it, else the database's generic icon of the type, else the media's
+// "image-x-generic"); "application-x-generic" for no type.
 CWideString GetMimeTypeIconName(const WCHAR* mimeType);
 // The file of an icon of that name and pixel size in the themes (Adwaita,
 // then hicolor), empty when there is none.

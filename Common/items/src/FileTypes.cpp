@@ -189,7 +189,9 @@ CWideString GetMimeTypeIconName(const WCHAR* mimeType)
     auto it = Database().genericIcons.find(type);
     if (it != Database().genericIcons.end())
         return CWideString(win32::Utf8ToUtf16(it->second).c_str());
-    return CWideString(u"application-x-generic");
+    // Types the database lists no generic icon for take their media's one.
+    std::string media = type.substr(0, type.find('/')) + "-x-generic";
+    return CWideString(win32::Utf8ToUtf16(media).c_str());
 }
 
 namespace

@@ -1,0 +1,239 @@
+#include "Common/items/DataManager.h"
+#include "Common/items/DataManagerHolder.h"
+#include "Common/items/DeleteOperationTable.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FileTypes.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+DirEntryRefCountPtr MakeKind(CDataManager& dm, const char16_t* path, int kind, const DirEntryRefCountPtr& parent = {})
+{
+    return DirEntryRefCountPtr(new CDirEntry(CAssetPtr(new CAsset(path, &dm)), nullptr, parent, &dm, 7, kind, nullptr));
+}
+
+// The untranslated <comment> of a type as xmllint reads it from the
+// database, or empty when xmllint is missing.
+std::string PeerTypeName(const std::string& type)
+{
+    std::string command = "xmllint --xpath \"string(//*[local-name()='comment'][not(@*)])\" /usr/share/mime/" + type +
+                          ".xml 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+} // namespace
+
+TEST(AnEntryKind, decidesItsTestsAndWhatItInherits)
+{
+    CDataManager dm(u"", 0);
+    DirEntryRefCountPtr desktop = MakeKind(dm, u"/desk", 1);
+    DirEntryRefCountPtr computer = MakeKind(dm, u"/comp", 2, desktop);
+    DirEntryRefCountPtr docs = MakeKind(dm, u"/docs", 7, desktop);
+    DirEntryRefCountPtr inDocs = MakeKind(dm, u"/docs/a", 0, docs);
+    DirEntryRefCountPtr onDrive = MakeKind(dm, u"/mnt/a", 0, computer);
+    DirEntryRefCountPtr online = MakeKind(dm, u"/online", 13);
+
+    EXPECT_TRUE(inDocs->IsUnderDesktop());
+    EXPECT_TRUE(inDocs->IsUnderDocuments());
+    EXPECT_FALSE(onDrive->IsUnderDesktop()); // Computer stops the inheritance
+    EXPECT_TRUE(onDrive->IsUnderComputer());
+    EXPECT_FALSE(onDrive->IsUnderNetwork());
+    EXPECT_EQ(inDocs->GetRootTag(), 7);
+    for (int kind = 0; kind <= 14; ++kind)
+    {
+        DirEntryRefCountPtr e = MakeKind(dm, u"/k", kind);
+        bool container = kind == 1 || kind == 2 || kind == 3 || kind == 7 || kind == 9 || kind == 11 || kind == 14;
+        EXPECT_EQ(e->IsContainerKind() != 0, container) << kind;
+        EXPECT_EQ(e->IsOnlineRootEntry() != 0, kind == 13) << kind;
+        EXPECT_EQ(e->HasSubfolders() != 0, kind >= 1 && kind <= 3) << kind;
+        EXPECT_EQ(e->IsOrdinaryLocation() != 0, !(kind == 1 || kind == 2 || kind == 3 || kind == 14)) << kind;
+    }
+    EXPECT_TRUE(online->IsOnlineRootEntry());
+}
+
+TEST(AnEntryName, hidesAKnownExtensionOnlyWhenTheSettingSaysSo)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    dm.SetHideKnownExtensions(true);
+    struct Case
+    {
+        const char* file;
+        const char* shown;
+    } cases[] = {{"Photo.JPG", "Photo"}, {"Setup.exe", "Setup.exe"}, {"notes.zzqx", "notes.zzqx"}, {"README", "README"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(N(dm.GetDirEntry(W(scratch.File(c.file)).c_str())->GetDisplayName()), c.shown) << c.file;
+
+    CDataManager showing(u"", 0);
+    EXPECT_EQ(N(showing.GetDirEntry(W(scratch.Path("Photo.JPG")).c_str())->GetDisplayName()), "Photo.JPG");
+}
+
+TEST(AnEntryName, isForgottenWhenThePathChanges)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File("a.jpg")).c_str());
+    EXPECT_EQ(N(e->GetDisplayName()), "a.jpg");
+    e->SetDisplayName(u"custom");
+    EXPECT_EQ(N(e->GetDisplayName()), "custom");
+    e->Rename(u"b.png", W(scratch.Path("b.png")).c_str(), nullptr);
+    EXPECT_EQ(N(e->GetDisplayName()), "b.png");
+    MetadataValue v;
+    ASSERT_TRUE(e->GetMetadataValue(4, v, 0, 1));
+    EXPECT_EQ(N(v.GetText()), "b.png");
+}
+
+TEST(AnEntryType, isNamedFromTheTypeDatabase)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    struct Case
+    {
+        const char* file;
+        const char* type;
+    } cases[] = {{"a.jpg", "image/jpeg"}, {"b.PNG", "image/png"}, {"c.tiff", "image/tiff"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(N(GetMimeTypeForName(W(c.file).c_str())), c.type) << c.file;
+        std::string peer = PeerTypeName(c.type);
+        DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File(c.file)).c_str());
+        EXPECT_FALSE(N(e->GetTypeName()).empty()) << c.file;
+        if (!peer.empty())
+            EXPECT_EQ(N(e->GetTypeName()), peer) << c.file;
+    }
+    EXPECT_EQ(N(GetMimeTypeForName(u"x.zzqx")), "");
+    EXPECT_EQ(N(GetMimeTypeName(u"../../etc/passwd")), "");
+}
+
+TEST(AnEntryIcon, isSharedPerExtensionAndOwnedForProgramsAndFolders)
+{
+    static int made = 0, destroyed = 0;
+    made = destroyed = 0;
+    CDataManager::SetIconMaker([](const WCHAR*, int) { return reinterpret_cast<HICON>(static_cast<intptr_t>(++made)); },
+                               [](HICON) { ++destroyed; });
+    ScratchFolder scratch;
+    {
+        CDataManager dm(u"", 0);
+        DirEntryRefCountPtr a = dm.GetDirEntry(W(scratch.File("a.jpg")).c_str());
+        DirEntryRefCountPtr b = dm.GetDirEntry(W(scratch.File("b.jpg")).c_str());
+        DirEntryRefCountPtr folder = dm.GetDirEntry(W(scratch.Folder("sub")).c_str());
+        HICON ia = a->GetIcon(TRUE, FALSE);
+        ASSERT_NE(ia, nullptr);
+        EXPECT_EQ(b->GetIcon(TRUE, FALSE), ia);
+        EXPECT_EQ(made, 1);
+        EXPECT_NE(folder->GetIcon(TRUE, FALSE), nullptr);
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(N(a->GetIconName()), N(GetMimeTypeIconName(u"image/jpeg")));
+        EXPECT_EQ(N(folder->GetIconName()), "folder");
+        EXPECT_EQ(a->GetIconIndex(FALSE, FALSE), b->GetIconIndex(FALSE, FALSE));
+        EXPECT_NE(a->GetIconIndex(FALSE, FALSE), folder->GetIconIndex(FALSE, FALSE));
+        EXPECT_EQ(N(GetIconNameAt(a->GetIconIndex(FALSE, FALSE))), N(a->GetIconName()));
+
+        // Same extension after a rename: the icon stays; another: asked again.
+        a->SetPath(W(scratch.Path("c.jpg")).c_str());
+        EXPECT_EQ(a->GetIcon(TRUE, FALSE), ia);
+        EXPECT_EQ(made, 2);
+        a->SetPath(W(scratch.Path("c.png")).c_str());
+        HICON png = a->GetIcon(TRUE, FALSE);
+        EXPECT_EQ(made, 3);
+        EXPECT_NE(png, ia);
+        folder.Release();
+        EXPECT_EQ(destroyed, 1); // the folder entry went with its last outside handle, its own icon with it
+    }
+    EXPECT_EQ(destroyed, 3); // the folder's own icon and the two shared ones
+    CDataManager::SetIconMaker(nullptr, nullptr);
+}
+
+TEST(AnEntryValue, ofAShortcutComesFromItsTargetExceptTheFileFacts)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    std::string target = scratch.File("t.jpg", std::string(3000, 'x'));
+    ASSERT_EQ(symlink(target.c_str(), scratch.Path("s.jpg").c_str()), 0);
+    scratch.File("s.desktop", "[Desktop Entry]\nType=Link\nURL=file://" + target + "\n");
+    DirEntryRefCountPtr t = dm.GetDirEntry(W(target).c_str());
+    MetadataValue width;
+    width.SetInteger(640);
+    t->GetAsset()->SetRecordValue(44, width);
+    DirEntryRefCountPtr s = dm.GetDirEntry(W(scratch.Path("s.desktop")).c_str());
+    MetadataValue v;
+    ASSERT_TRUE(s->GetMetadataValue(44, v, 0, 1));
+    EXPECT_EQ(v.GetInteger(), 640);
+    ASSERT_TRUE(s->GetMetadataValue(8, v, 0, 1));
+    EXPECT_LT(v.GetReal(), 3000); // the shortcut file's own size
+    ASSERT_TRUE(s->GetMetadataValue(4, v, 0, 1));
+    EXPECT_EQ(N(v.GetText()), "s");
+    EXPECT_EQ(s->GetAssetID(0), 0);
+}
+
+TEST(ADeleteTable, tellsItsKindAndIgnoresAppendsFromItself)
+{
+    CDataManager dm(u"", 0);
+    DirEntryRefCountPtr a = MakeKind(dm, u"/a", 0), b = MakeKind(dm, u"/b", 0);
+    CDirEntryDeleteOperationTable entries;
+    CFileOpFileDeleteOperationTable files;
+    EXPECT_EQ(entries.GetKind(), 1);
+    EXPECT_EQ(files.GetKind(), 0);
+
+    entries.Add(a);
+    entries.Add(DirEntryRefCountPtr());
+    EXPECT_EQ(entries.GetCount(), 1);
+    EXPECT_EQ(a.GetRefCount(), 2);
+    EXPECT_TRUE(entries.AppendFrom(&entries, 0));
+    EXPECT_EQ(entries.GetCount(), 1);
+    EXPECT_TRUE(entries.GetAt(5).IsNull());
+
+    files.Add(&b);
+    files.Add(nullptr);
+    EXPECT_EQ(files.GetCount(), 1);
+    EXPECT_EQ(b.GetRefCount(), 1); // refers, never owns
+    EXPECT_TRUE(files.AppendFrom(&files, 0));
+    EXPECT_EQ(files.GetCount(), 1);
+    EXPECT_TRUE(files.AppendFrom(&entries, 0));
+    EXPECT_EQ(files.GetCount(), 2);
+    EXPECT_TRUE(entries.AppendFrom(&files, 0));
+    EXPECT_EQ(entries.GetCount(), 2);
+    EXPECT_TRUE(entries.GetAt(1) == b);
+    EXPECT_EQ(b.GetRefCount(), 2);
+
+    CDirRefTable source;
+    source.Add(a);
+    source.Add(b);
+    EXPECT_EQ(entries.AddAll(nullptr), 0);
+    EXPECT_EQ(entries.AddAll(&source), 1);
+    EXPECT_EQ(entries.GetCount(), 4);
+}
+
+TEST(ADataManagerHolder, makesOneManagerAndReleasesOnlyItsOwn)
+{
+    static CDataManager* forgotten = nullptr;
+    SetPasswordCacheRemover([](CDataManager* dm) { forgotten = dm; });
+    CDataManagerHolder holder;
+    CDataManager* dm = holder.GetDataManager(u"/cat", 3);
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->GetCatalogFlag(), 3);
+    EXPECT_EQ(holder.GetDataManager(u"/other", 9), dm);
+    CDataManager other(u"/x", 0);
+    holder.ReleaseDataManager(&other);
+    EXPECT_EQ(forgotten, nullptr);
+    EXPECT_EQ(holder.GetDataManager(nullptr, 0), dm);
+    holder.ReleaseDataManager(dm);
+    EXPECT_EQ(forgotten, dm);
+    CDataManager* fresh = holder.GetDataManager(u"/cat", 0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetCatalogFlag(), 0);
+    SetPasswordCacheRemover(nullptr);
+}
