@@ -61,6 +61,14 @@ using GuiCaller = std::function<int(const std::function<int()>& call)>;
 GuiCaller SetGuiCaller(GuiCaller caller);
 int CallOnGuiThread(const std::function<int()>& call);
 
+// The usual caller: made on the GUI thread at start-up, it keeps a
+// message-only window there and sends each call to it (SendMessageW blocks the
+// worker until the GUI thread's message loop has run the call); calls made on
+// the GUI thread itself run at once. Returns the window, or null when it
+// cannot be made. RemoveWindowGuiCaller destroys it and removes the caller.
+HWND InstallWindowGuiCaller();
+void RemoveWindowGuiCaller();
+
 // The fault dialog for a plug-in: IDOK or IDCANCEL, and whether the plug-in
 // is to stay disabled after a restart. The default asks with a message box:
 // Yes (disable, also after a restart), No (disable until the program ends),

@@ -5,12 +5,15 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Window.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "Platform/win32/Threads.h"
 
 namespace
 {
@@ -123,6 +126,47 @@ int CallOnGuiThread(const std::function<int()>& call)
 {
     GuiCaller caller = Copy(guiCaller);
     return caller ? caller(call) : call();
+}
+
+namespace
+{
+constexpr UINT WM_PLUGIN_CALL = WM_APP + 0x2E0;
+HWND callerWindow = nullptr;
+
+LRESULT CallerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PLUGIN_CALL && lParam)
+        return (*reinterpret_cast<const std::function<int()>*>(lParam))();
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+} // namespace
+
+HWND InstallWindowGuiCaller()
+{
+    static const WCHAR className[] = u"LumioPlugInCall";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CallerProc;
+    wc.lpszClassName = className;
+    RegisterClassW(&wc); // already registered by an earlier install: fine
+    HWND window = CreateWindowExW(0, className, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!window)
+        return nullptr;
+    DWORD guiThread = GetWindowThreadProcessId(window, nullptr);
+    callerWindow = window;
+    SetGuiCaller([window, guiThread](const std::function<int()>& call) -> int {
+        if (GetCurrentThreadId() == guiThread)
+            return call();
+        return static_cast<int>(SendMessageW(window, WM_PLUGIN_CALL, 0, reinterpret_cast<LPARAM>(&call)));
+    });
+    return window;
+}
+
+void RemoveWindowGuiCaller()
+{
+    SetGuiCaller(nullptr);
+    if (callerWindow)
+        DestroyWindow(callerWindow);
+    callerWindow = nullptr;
 }
 
 FaultDialog SetFaultDialog(FaultDialog dialog) { return Exchange(faultDialog, std::move(dialog)); }

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Platform/win32/Threads.h"
+#include "Platform/windows/Window.h"
+
 using namespace plugin_test;
 
 namespace
@@ -152,4 +155,47 @@ TEST_F(PlugInTest, withoutTheGuardAFaultReachesTheCaller)
     GetPlugInHostBlock().handleExceptions = 1;
     EXPECT_EQ(p.CallsInFlight(), 0);
     EXPECT_EQ(shown.faultDialogs, 0);
+}
+
+TEST_F(PlugInTest, theWindowCallerRunsTheFaultDialogInTheGuiThreadsMessageLoop)
+{
+    Controls c(PlugInFile("decoder_full"));
+    c.Reset();
+    c.SetFault(TEST_AT_DECODE, TEST_FAULT_NULL);
+    std::atomic<DWORD> guiThreadId{0};
+    std::atomic<HWND> window{nullptr};
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        window = plugin_hooks::InstallWindowGuiCaller();
+        guiThreadId = GetCurrentThreadId();
+        MSG m;
+        while (!done.load() && GetMessageW(&m, nullptr, 0, 0) > 0)
+            DispatchMessageW(&m);
+        plugin_hooks::RemoveWindowGuiCaller();
+    });
+    while (!guiThreadId.load())
+    {
+    }
+    ASSERT_NE(window.load(), nullptr);
+    DWORD shownOn = 0;
+    plugin_hooks::SetFaultDialog([&](PlugIn&, bool&) {
+        shownOn = GetCurrentThreadId();
+        return IDCANCEL;
+    });
+    ID_PlugIn p;
+    Point(p, PlugInFile("decoder_full"));
+    DWORD workerId = 0;
+    int32_t result = 0;
+    std::thread worker([&] {
+        workerId = GetCurrentThreadId();
+        DecodeResult out{};
+        result = p.PageDecode(nullptr, nullptr, &out);
+    });
+    worker.join();
+    done = true;
+    PostMessageW(window.load(), WM_NULL, 0, 0);
+    gui.join();
+    EXPECT_EQ(result, IDP_UNUSABLE);
+    EXPECT_EQ(shownOn, guiThreadId.load());
+    EXPECT_NE(shownOn, workerId);
 }

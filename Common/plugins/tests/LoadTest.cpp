@@ -297,3 +297,16 @@ TEST_F(PlugInTest, aLibraryThatIsNotAnEncoderIsRefusedAsOne)
     IEP_TwoValues values{0, 1};
     EXPECT_EQ(e.ImageEncode(nullptr, nullptr, &values, nullptr, nullptr), IEP_UNUSABLE);
 }
+
+TEST_F(PlugInTest, anEncoderWithoutAnInformationRecordDoesNotLoad)
+{
+    // Unlike a decoder, an encoder must describe its formats.
+    IE_PlugIn e;
+    Point(e, PlugInFile("encoder_noinfo"));
+    EXPECT_EQ(e.Load(), PLUGIN_INFO_FAILED);
+    EXPECT_EQ(e.module, nullptr);
+    EXPECT_TRUE(e.flags.load() & PIF_USABLE);
+    ID_PlugIn d;
+    Point(d, PlugInFile("decoder_narrow"));
+    EXPECT_EQ(d.Load(), PLUGIN_LOADED);
+}
