@@ -49,11 +49,11 @@ void OnSuspendSignal(int)
     std::atomic<int>* parked = t_parked;
     if (count && parked)
     {
-        parked->store(1);
+        // Each stop counts once, so a suspender can tell this stop from an
+        // earlier one that is still on its way out.
+        parked->fetch_add(1);
         FutexWakeAll(*parked);
         WaitWhileSuspended(*count);
-        parked->store(0);
-        FutexWakeAll(*parked);
     }
     errno = savedErrno;
 }
@@ -153,7 +153,7 @@ public:
     std::mutex suspendLock;
     bool alive = false; // (S) pthread may be signalled
     std::atomic<int> suspendCount{0};
-    std::atomic<int> parked{0};
+    std::atomic<int> parked{0}; // stops so far
 
     int priority = THREAD_PRIORITY_NORMAL; // (S)
 
@@ -399,6 +399,7 @@ DWORD SuspendThread(HANDLE handle)
         return static_cast<DWORD>(-1);
     const bool self = thread.get() == t_thread.thread.get();
     int previous;
+    int stopsBefore = 0;
     {
         std::lock_guard guard(thread->suspendLock);
         {
@@ -424,7 +425,10 @@ DWORD SuspendThread(HANDLE handle)
         if (previous > 0 || !running || !thread->alive)
             return static_cast<DWORD>(previous);
         if (!self)
+        {
+            stopsBefore = thread->parked.load();
             ::pthread_kill(thread->pthread, SuspendSignal());
+        }
     }
     if (self)
     {
@@ -434,14 +438,17 @@ DWORD SuspendThread(HANDLE handle)
     // Return once the thread has stopped (or was resumed meanwhile), as the
     // caller expects it not to run any more.
     const struct timespec slice = {0, 10 * 1000 * 1000};
-    for (int i = 0; i < 500 && thread->parked.load() == 0 && thread->suspendCount.load() > 0; ++i)
+    for (int i = 0; i < 500 && thread->suspendCount.load() > 0; ++i)
     {
+        const int stops = thread->parked.load();
+        if (stops != stopsBefore)
+            break;
         {
             std::lock_guard guard(thread->suspendLock);
             if (!thread->alive)
                 break;
         }
-        FutexWait(thread->parked, 0, &slice);
+        FutexWait(thread->parked, stops, &slice);
     }
     return static_cast<DWORD>(previous);
 }
