@@ -1,0 +1,75 @@
+// Tone adjustment by lookup tables: black and white points, contrast,
+// brightness, exposure, gamma and fill light; per-channel levels; automatic
+// levels from histogram clip percentages; automatic exposure; and the
+// four-channel histogram they use. The maximum level M is 255 for 8- and
+// 24-bit pictures and 65535 for 64-bit pictures.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Progress.h"
+
+#include <vector>
+
+struct IP_LevelsRecord
+{
+    int black = 0;
+    int white = 255;       // 65535 for 64-bit pictures
+    int contrast = 0;      // weight contrast × 0.02 toward an S-curve
+    int brightness = 0;    // percent of M added
+    double exposure = 0.0; // stops
+    double gamma = 1.0;
+    double fill = 0.0;     // fill light (> 0) or darkening (< 0), with a saturation change
+};
+
+// Red, green, blue and luminance counts (256 bins, 65536 for 64-bit
+// pictures) and the size they were counted for.
+class IP_Histogram
+{
+public:
+    bool IsValidFor(int width, int height, bool ignoreSize) const;
+    // 1, or 0 for an empty picture, another depth or a cancel.
+    int Calculate(const CDIBPtr& picture, IP_ProgressCallback progress, void* data);
+    void Free();
+
+    std::vector<DWORD> red, green, blue, luminance;
+    int width = 0;
+    int height = 0;
+    int bins = 0;
+};
+
+// The exposure curve: M × (ln(1 + factor × (500^(x³) − 1)) / ln 500)^(1/3) for x in 0..1, times M.
+double IP_ExposureCurve(double x, double factor);
+
+// The table of M + 1 entries of a record (for 8-bit pictures through the
+// palette's green bytes when `palette` is given); empty when white ≤ black.
+std::vector<int> IP_LevelsTable(const IP_LevelsRecord& record, int maxLevel, const RGBQUAD* palette = nullptr);
+
+// 8-, 24- and 64-bit pictures; with `clipDisplay` pixels pushed to M show
+// red and pixels pushed to 0 show green. Empty on failure or cancel.
+CDIBPtr IP_ApplyLevels(const CDIBPtr& source, const IP_LevelsRecord& record, IP_ProgressCallback progress,
+                       void* data, int clipDisplay = 0);
+// Black, white and gamma of each channel; 24- and 64-bit pictures.
+CDIBPtr IP_ApplyChannelLevels(const CDIBPtr& source, const IP_LevelsRecord& red, const IP_LevelsRecord& green,
+                              const IP_LevelsRecord& blue, IP_ProgressCallback progress, void* data,
+                              int clipDisplay = 0);
+
+int IP_FindLevelClipPoints(const BITMAPINFOHEADER* header, const BYTE* bits, int* black, int* white,
+                           const IP_Histogram* histogram, double darkClip, double brightClip,
+                           IP_ProgressCallback progress, void* data);
+int IP_FindChannelClipPoints(const BITMAPINFOHEADER* header, const BYTE* bits, int* blackRed, int* whiteRed,
+                             int* blackGreen, int* whiteGreen, int* blackBlue, int* whiteBlue,
+                             const IP_Histogram* histogram, double darkClip, double brightClip,
+                             IP_ProgressCallback progress, void* data);
+
+CDIBPtr IP_AutoLevels(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
+                      void* data);
+CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,
+                                   const IP_Histogram& histogram, IP_ProgressCallback progress, void* data,
+                                   int clipDisplay = 0);
+CDIBPtr IP_AutoLevelsGrey(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
+                          void* data);
+
+// Exposure in stops that brings the level reached by all but `clipPercent`
+// of the pixels to white; 0 when no picture can be made or it is black.
+int IP_AutoExposure(const BITMAPINFOHEADER* header, const BYTE* bits, double* exposure, double* second,
+                    const IP_Histogram* histogram, double clipPercent, IP_ProgressCallback progress, void* data);
