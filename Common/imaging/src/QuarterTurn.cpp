@@ -1,7 +1,9 @@
 #include "Common/imaging/QuarterTurn.h"
 
 #include "KernelSupport.h"
+#include "ParallelRows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -103,25 +105,46 @@ int IP_QuarterTurnBits(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, c
         }
         return 1;
     }
-    // Quarter turns walk source rows in blocks of columns so that the scattered
-    // writes stay within a few cache lines of each destination row.
-    for (int s = 0; s < H; ++s)
+    // Quarter turns of whole-byte pixels walk the source in tiles, so that the
+    // scattered writes stay within a few cache lines of each destination row;
+    // packed pixels go row by row.
+    const int tile = bits >= 8 ? 64 : 1;
+    auto band = [&](int s0) {
+        int s1 = std::min(H, s0 + tile);
+        for (int x0 = 0; x0 < W; x0 += (bits >= 8 ? tile : W))
+        {
+            int x1 = bits >= 8 ? std::min(W, x0 + tile) : W;
+            for (int s = s0; s < s1; ++s)
+            {
+                const BYTE* srow = kernels::Row(srcBits, srcStride, s);
+                if (a == 90)
+                {
+                    // column x of stored row s → column s of stored row W − 1 − x
+                    for (int x = x0; x < x1; ++x)
+                        copyPixel(srow, x, kernels::Row(dstBits, dstStride, W - 1 - x), s);
+                }
+                else
+                {
+                    // column x of stored row s → column H − 1 − s of stored row x
+                    for (int x = x0; x < x1; ++x)
+                        copyPixel(srow, x, kernels::Row(dstBits, dstStride, x), H - 1 - s);
+                }
+            }
+        }
+    };
+    if (!progress && bits >= 8)
     {
-        const BYTE* srow = kernels::Row(srcBits, srcStride, s);
-        if (a == 90)
-        {
-            // column x of stored row s → column s of stored row W − 1 − x
-            for (int x = 0; x < W; ++x)
-                copyPixel(srow, x, kernels::Row(dstBits, dstStride, W - 1 - x), s);
-        }
-        else
-        {
-            // column x of stored row s → column H − 1 − s of stored row x
-            for (int x = 0; x < W; ++x)
-                copyPixel(srow, x, kernels::Row(dstBits, dstStride, x), H - 1 - s);
-        }
-        if (!kernels::ReportRowPercent(progress, data, start, end, s, H))
-            return 0;
+        // Without progress to report, bands of tiles go to the kernel threads:
+        // each writes its own destination bytes, so the result is the same.
+        kernels::ParallelFor(0, (H + tile - 1) / tile, 0, [&](int b, int) { band(b * tile); });
+        return 1;
+    }
+    for (int s0 = 0; s0 < H; s0 += tile)
+    {
+        band(s0);
+        for (int s = s0; s < std::min(H, s0 + tile); ++s)
+            if (!kernels::ReportRowPercent(progress, data, start, end, s, H))
+                return 0;
     }
     return 1;
 }

@@ -1,3 +1,4 @@
+#include "Common/imaging/KernelThreads.h"
 #include "Common/imaging/QuarterTurn.h"
 
 #include "FilterTestImages.h"
@@ -164,4 +165,32 @@ TEST(AQuarterTurn, reportsOnlyGrowingPercentagesAndStopsWhenAsked)
                                  Record, &stopping, 0.0, 1.0),
               0);
     EXPECT_EQ(stopping.percents.size(), 3u);
+}
+
+namespace
+{
+int KeepGoing(void*, int, int)
+{
+    return 1;
+}
+} // namespace
+
+TEST(AQuarterTurn, givesTheSameBytesOnOneThreadOnManyAndWithProgress)
+{
+    CDIBPtr source = MakePicture(301, 203, 24);
+    for (int angle : {90, 270})
+    {
+        IP_SetKernelThreads(1);
+        CDIBPtr one = Turned(source, angle);
+        IP_SetKernelThreads(8);
+        CDIBPtr many = Turned(source, angle);
+        IP_SetKernelThreads(0);
+        CDIBFactoryLock factory;
+        CDIBPtr reported = factory->GetDIB(203, 301, 24, 0, nullptr, nullptr, FALSE);
+        ASSERT_EQ(IP_QuarterTurnBits(source->GetInfoHeader(), source->GetBits(), reported->GetInfoHeader(),
+                                     reported->GetBits(), angle, KeepGoing, nullptr, 0, 1),
+                  1);
+        EXPECT_TRUE(SamePixels(one, many)) << angle;
+        EXPECT_TRUE(SamePixels(one, reported)) << angle;
+    }
 }

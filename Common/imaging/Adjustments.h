@@ -1,0 +1,62 @@
+// Picture-level faces of small adjustment kernels, and the colour-space
+// tables several filters share: YCbCr (ITU-R BT.601, as JFIF uses it) to and
+// from RGB in 14-bit fixed point, and scanned CMYK rows to RGB.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Progress.h"
+
+#include <string>
+#include <vector>
+
+// Adds (map value − 98) to blue, green and red of every pixel of a 24-bit
+// picture in place, clamped to 0..255. The map is an 8-bit picture of the
+// same size; 1 done, 0 for pictures that do not fit together.
+int IP_ApplyOffsetMap(const CDIBPtr& picture, const CDIBPtr& offsetMap);
+
+// The tone curve between two pictures of one size (24-bit): for each grey
+// level of the first, the mean grey of the second. Writes the 255 values as
+// text to `curvePath` when it is not empty; never into the current folder.
+int IP_CompareToneCurve(const CDIBPtr& first, const CDIBPtr& second, IP_ProgressCallback progress, void* data,
+                        const std::string& curvePath, std::vector<int>* curve = nullptr);
+
+// Percent differences of the summed saturation and lightness of two 24-bit
+// pictures of the header's size: (first − second) / second × 100.
+void IP_CompareSaturationLightness(const BITMAPINFOHEADER* header, const BYTE* first, const BYTE* second,
+                                   float* saturationDifference, float* lightnessDifference);
+
+// YCbCr planes to interleaved pixels (blue, green, red: the picture byte order).
+class IP_YCbCrTables
+{
+public:
+    IP_YCbCrTables();
+    void Row(const BYTE* y, const BYTE* cb, const BYTE* cr, BYTE* bgr, int count) const;
+
+private:
+    int crToRed[256], cbToBlue[256], crToGreen[256], cbToGreen[256];
+    BYTE clamp[1024]; // index value + 384
+};
+
+// Interleaved pixels (blue, green, red) to YCbCr planes.
+class IP_RGBToYCbCrTables
+{
+public:
+    IP_RGBToYCbCrTables();
+    void Row(const BYTE* bgr, BYTE* y, BYTE* cb, BYTE* cr, int count) const;
+
+private:
+    int tables[9][256]; // Y, Cb, Cr from red, green, blue, with the offsets folded in
+};
+
+// Scanned CMYK rows to 24-bit rows (blue, green, red).
+class IP_CmykRows
+{
+public:
+    IP_CmykRows();
+    // Interleaved (c, m, y, k per pixel) or planar (four planes of `count`);
+    // `inverted` reads every byte v as 255 − v.
+    void Row(const BYTE* source, BYTE* target, int count, bool inverted, bool planar) const;
+
+private:
+    BYTE clamp[512];
+};

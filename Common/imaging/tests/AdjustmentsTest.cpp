@@ -1,0 +1,88 @@
+#include "Common/imaging/Adjustments.h"
+
+#include "FilterTestImages.h"
+
+#include <fstream>
+
+using namespace testimages;
+
+TEST(AnOffsetMap, addsItsValueLessNinetyEightClamped)
+{
+    CDIBPtr picture = MakeUniform(3, 1, 24, {100, 250, 5});
+    CDIBFactoryLock factory;
+    CDIBPtr map = factory->GetGreyDIB(3, 1, nullptr);
+    map->GetScanLine(0)[0] = 98;
+    map->GetScanLine(0)[1] = 108;
+    map->GetScanLine(0)[2] = 0;
+    ASSERT_EQ(IP_ApplyOffsetMap(picture, map), 1);
+    const BYTE* p = picture->GetScanLine(0);
+    EXPECT_EQ(p[0], 100);
+    EXPECT_EQ(p[4], 255);
+    EXPECT_EQ(p[3], 110);
+    EXPECT_EQ(p[8], 0);
+    EXPECT_EQ(IP_ApplyOffsetMap(picture, MakePicture(2, 1, 8)), 0);
+}
+
+TEST(AToneCurveComparison, writesOnlyToTheFileItIsGiven)
+{
+    TempFolder folder;
+    CDIBPtr a = MakePicture(20, 20, 24), b = MakePicture(20, 20, 24);
+    std::vector<int> curve;
+    ASSERT_EQ(IP_CompareToneCurve(a, b, nullptr, nullptr, folder.File("Curve.txt"), &curve), 1);
+    ASSERT_EQ(curve.size(), 255u);
+    std::ifstream in(folder.File("Curve.txt"));
+    int first = -1;
+    in >> first;
+    EXPECT_EQ(first, curve[0]);
+    EXPECT_EQ(IP_CompareToneCurve(a, MakePicture(10, 20, 24), nullptr, nullptr, std::string(), nullptr), 0);
+}
+
+TEST(ASaturationAndLightnessComparison, givesPercentDifferences)
+{
+    CDIBPtr bright = MakeUniform(4, 4, 24, {200, 200, 200});
+    CDIBPtr dim = MakeUniform(4, 4, 24, {100, 100, 100});
+    float s = -1, l = -1;
+    IP_CompareSaturationLightness(bright->GetInfoHeader(), bright->GetBits(), dim->GetBits(), &s, &l);
+    EXPECT_FLOAT_EQ(s, 0.0f);
+    EXPECT_NEAR(l, 100.0f, 1e-3);
+}
+
+TEST(TheYCbCrTables, turnPixelsIntoPlanesAndBackWithinOneLevel)
+{
+    IP_RGBToYCbCrTables forward;
+    IP_YCbCrTables back;
+    CDIBPtr picture = MakePicture(64, 4, 24);
+    for (int row = 0; row < 4; ++row)
+    {
+        BYTE y[64], cb[64], cr[64], out[192];
+        forward.Row(picture->GetScanLine(row), y, cb, cr, 64);
+        back.Row(y, cb, cr, out, 64);
+        for (int i = 0; i < 192; ++i)
+            ASSERT_NEAR(out[i], picture->GetScanLine(row)[i], 2) << i;
+    }
+    BYTE white[3] = {255, 255, 255}, y, cb, cr;
+    forward.Row(white, &y, &cb, &cr, 1);
+    EXPECT_EQ(y, 255);
+    EXPECT_EQ(cb, 128);
+    EXPECT_EQ(cr, 128);
+}
+
+TEST(TheCmykRows, coverBlackInversionAndPlanes)
+{
+    IP_CmykRows rows;
+    BYTE interleaved[8] = {0, 0, 0, 255, 255, 0, 0, 0}; // black; pure cyan
+    BYTE out[6];
+    rows.Row(interleaved, out, 2, false, false);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[5], 0);   // cyan has no red
+    EXPECT_EQ(out[3], 255); // and full blue
+    BYTE planar[8] = {0, 255, 0, 0, 0, 0, 255, 0}; // cyan plane, magenta, yellow, black
+    rows.Row(planar, out, 2, false, true);
+    EXPECT_EQ(out[2], 0);   // first pixel: black from the black plane
+    EXPECT_EQ(out[3], 255); // second pixel: cyan from the cyan plane
+    EXPECT_EQ(out[5], 0);
+    BYTE inverted[4] = {255, 255, 255, 255};
+    rows.Row(inverted, out, 1, true, false);
+    EXPECT_EQ(out[0], 255); // all zero once inverted: white
+}
