@@ -17,6 +17,7 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
@@ -62,6 +63,12 @@ public:
     virtual void OnEntryUnreferenced(CDirEntry* entry);
     // Number of entries the cache holds.
     int GetCachedEntryCount() const;
+
+    // The folder object of a container entry (the folder factory's); an
+    // empty handle when there is none, as without a folder factory.
+    virtual CVirtualFolderPtr GetFolderForEntry(const WCHAR* rootPath, const WCHAR* relativePath,
+                                                const DirEntryRefCountPtr& parent, BOOL isArchive, int kind,
+                                                const DirEntryRefCountPtr& owner);
 
     // Fills the catalog records in one request; FALSE without a catalog.
     virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, DWORD flags);

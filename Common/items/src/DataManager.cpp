@@ -87,6 +87,12 @@ int CDataManager::GetCachedEntryCount() const
     return static_cast<int>(entryCache.size());
 }
 
+CVirtualFolderPtr CDataManager::GetFolderForEntry(const WCHAR*, const WCHAR*, const DirEntryRefCountPtr&, BOOL, int,
+                                                 const DirEntryRefCountPtr&)
+{
+    return {};
+}
+
 BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
 {
     (void)records;

@@ -489,18 +489,44 @@ BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
 
 BOOL CDirEntry::EnsureFolder()
 {
-    if (!folder.IsNull())
-        return TRUE;
+    {
+        SectionLock lock(&nameLock);
+        if (!folder.IsNull())
+            return TRUE;
+    }
     if (asset.IsNull() || !asset->IsFolder(true))
         return FALSE;
-    // Folder objects are made by the folder factory; until it is attached
-    // a container has none and lists nothing.
-    return FALSE;
+    CDataManager* dm = GetDataManager();
+    if (!dm)
+        return FALSE;
+    DirEntryRefCountPtr p, owner;
+    GetParent(p, FALSE);
+    if (!p.IsNull() && p->GetFolderKind() == 8)
+        owner = dm->GetDirEntry(p->GetPath(FALSE).GetText());
+    CWideString root = GetAssetFolderPath(), relative = GetAssetName();
+    CVirtualFolderPtr made =
+        dm->GetFolderForEntry(root.GetText(), relative.GetText(), p, IsArchiveFile(), kind, owner);
+    if (made.IsNull())
+        return FALSE; // tried again at the next call
+    SectionLock lock(&nameLock);
+    if (folder.IsNull())
+        folder = made;
+    return TRUE;
 }
 
-BOOL CDirEntry::HasNoFolder() { return folder.IsNull(); }
+BOOL CDirEntry::HasNoFolder()
+{
+    SectionLock lock(&nameLock);
+    return folder.IsNull();
+}
 
-int CDirEntry::GetFolderKind() { return EnsureFolder() ? folder->GetKind() : 0; }
+int CDirEntry::GetFolderKind()
+{
+    if (!EnsureFolder())
+        return 0;
+    SectionLock lock(&nameLock);
+    return folder->GetKind();
+}
 
 BOOL CDirEntry::IsArchiveFolder(BOOL followShortcut)
 {

@@ -237,3 +237,112 @@ TEST(ADataManagerHolder, makesOneManagerAndReleasesOnlyItsOwn)
     EXPECT_EQ(fresh->GetCatalogFlag(), 0);
     SetPasswordCacheRemover(nullptr);
 }
+
+namespace
+{
+class FixedKindFolder : public CVirtualFolder
+{
+public:
+    explicit FixedKindFolder(int kind) : kind(kind) {}
+    int GetKind() const override { return kind; }
+    int kind;
+};
+
+// A data manager whose folder factory gives every container a folder of one
+// kind and counts the requests.
+class FolderGivingManager : public CDataManager
+{
+public:
+    explicit FolderGivingManager(int kind) : CDataManager(u"", 0), kind(kind) {}
+    CVirtualFolderPtr GetFolderForEntry(const WCHAR* root, const WCHAR*, const DirEntryRefCountPtr&, BOOL, int,
+                                        const DirEntryRefCountPtr&) override
+    {
+        ++requests;
+        lastRoot = root ? win32::Utf16ToUtf8(root) : "";
+        return kind ? CVirtualFolderPtr(new FixedKindFolder(kind)) : CVirtualFolderPtr();
+    }
+    int kind;
+    int requests = 0;
+    std::string lastRoot;
+};
+} // namespace
+
+TEST(AnEntryFolder, isAskedForOnlyForContainersAndKeptOnceMade)
+{
+    ScratchFolder scratch;
+    FolderGivingManager dm(2);
+    DirEntryRefCountPtr picture = dm.GetDirEntry(W(scratch.File("p.jpg")).c_str());
+    EXPECT_FALSE(picture->EnsureFolder());
+    EXPECT_EQ(dm.requests, 0);
+    EXPECT_EQ(picture->GetFolderKind(), 0);
+
+    DirEntryRefCountPtr folder = dm.GetDirEntry(W(scratch.Folder("sub")).c_str());
+    EXPECT_TRUE(folder->HasNoFolder());
+    EXPECT_TRUE(folder->EnsureFolder());
+    EXPECT_TRUE(folder->EnsureFolder());
+    EXPECT_EQ(dm.requests, 1);
+    EXPECT_EQ(dm.lastRoot, scratch.Path("sub"));
+    EXPECT_EQ(folder->GetFolderKind(), 2);
+    EXPECT_FALSE(folder->IsArchiveFolder(FALSE));
+}
+
+TEST(AnEntryFolder, thatTheFactoryRefusesIsAskedForAgain)
+{
+    ScratchFolder scratch;
+    FolderGivingManager dm(0);
+    DirEntryRefCountPtr folder = dm.GetDirEntry(W(scratch.Folder("sub")).c_str());
+    EXPECT_FALSE(folder->EnsureFolder());
+    EXPECT_FALSE(folder->EnsureFolder());
+    EXPECT_EQ(dm.requests, 2);
+    EXPECT_TRUE(folder->HasNoFolder());
+}
+
+TEST(AnEntryFolder, namesTheEntryByItsKind)
+{
+    ScratchFolder scratch;
+    std::string sub = scratch.Folder("Holiday");
+    struct Case
+    {
+        int folderKind;
+        std::string shown;
+    } cases[] = {{2, "Holiday"}, {6, "Holiday"}, {5, sub}, {1, "Holiday"}};
+    for (const Case& c : cases)
+    {
+        FolderGivingManager dm(c.folderKind);
+        EXPECT_EQ(N(dm.GetDirEntry(W(sub).c_str())->GetDisplayName()), c.shown) << c.folderKind;
+    }
+}
+
+TEST(AnEntryFolder, ofTheNullKindWithoutASeparatorIsShownAsAQuestionMark)
+{
+    FolderGivingManager dm(6);
+    DirEntryRefCountPtr root = dm.GetDirEntry(u"vor root");
+    EXPECT_TRUE(root->IsFolder(FALSE, FALSE, FALSE));
+    EXPECT_EQ(N(root->GetDisplayName()), "?");
+}
+
+TEST(AnEntryPath, fitsACallerBufferOnlyWhenShorterThanTheLimit)
+{
+    CDataManager dm(u"", 0);
+    WCHAR buffer[MAX_PATH];
+    std::u16string shortPath = u"/pictures/a.jpg";
+    std::u16string longPath = u"/" + std::u16string(MAX_PATH, u'x');
+    EXPECT_TRUE(MakeKind(dm, shortPath.c_str(), 0)->GetPathBuffer(buffer));
+    EXPECT_EQ(std::u16string(buffer), shortPath);
+    EXPECT_FALSE(MakeKind(dm, longPath.c_str(), 0)->GetPathBuffer(buffer));
+    EXPECT_FALSE(MakeKind(dm, shortPath.c_str(), 0)->GetPathBuffer(nullptr));
+}
+
+TEST(AnEntryLocalPath, followsAShortcutOnlyWhenAsked)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    std::string target = scratch.File("t.jpg");
+    ASSERT_EQ(symlink(target.c_str(), scratch.Path("s.jpg").c_str()), 0);
+    DirEntryRefCountPtr s = dm.GetDirEntry(W(scratch.Path("s.jpg")).c_str());
+    CWideString out;
+    ASSERT_TRUE(s->GetLocalPath(out, 2));
+    EXPECT_EQ(N(out), target);
+    ASSERT_TRUE(s->GetLocalPath(out, 0));
+    EXPECT_EQ(N(out), scratch.Path("s.jpg"));
+}
