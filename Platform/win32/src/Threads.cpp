@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace win32
 {
@@ -303,7 +304,8 @@ struct TlsValue
     std::uint64_t generation = 0;
     LPVOID value = nullptr;
 };
-thread_local TlsValue t_tls[kTlsSlots];
+// Grown on first use, so threads that use no slot carry no table.
+thread_local std::vector<TlsValue> t_tls;
 
 std::atomic_ref<std::uint64_t> Generation(DWORD index)
 {
@@ -624,6 +626,8 @@ LPVOID TlsGetValue(DWORD index)
         return nullptr;
     }
     SetLastError(ERROR_SUCCESS); // callers tell a stored null from a failure so
+    if (index >= t_tls.size())
+        return nullptr;
     const TlsValue& v = t_tls[index];
     return v.generation == Generation(index).load() ? v.value : nullptr;
 }
@@ -641,6 +645,8 @@ BOOL TlsSetValue(DWORD index, LPVOID value)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (index >= t_tls.size())
+        t_tls.resize(index + 1);
     t_tls[index] = TlsValue{g, value};
     return TRUE;
 }
