@@ -400,3 +400,31 @@ TEST_F(AService, failsToStartWhenItsStartHandlerRefuses)
     EXPECT_TRUE(WaitFor([&] { return Gone(desk); })) << "the front desk has ended";
     EXPECT_EQ(Service::SendRequest(&service, 2, kRequest, ServiceWord{1}), 0);
 }
+
+TEST_F(AService, releasesTheClientsOfQueuedRequestsWithFailureWhenItStops)
+{
+    RecordingService service(2, 1);
+    ASSERT_EQ(service.Start(7), 1);
+    service.Hold(1);
+    Client busy, queued[2];
+    busy.Start(&service, 1);
+    ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == 1; }));
+    queued[0].Start(&service, 2);
+    queued[1].Start(&service, 3);
+    EXPECT_FALSE(queued[0].done.load());
+    EXPECT_FALSE(queued[1].done.load());
+
+    EXPECT_EQ(service.Stop(), 1);
+    for (auto& c : queued)
+    {
+        ASSERT_TRUE(c.Finished());
+        EXPECT_EQ(c.result.load(), 0);
+    }
+    ASSERT_TRUE(busy.Finished());
+    EXPECT_EQ(busy.result.load(), 1001) << "answered before the stop";
+    EXPECT_EQ(service.Tags(), (std::vector<ServiceWord>{1})) << "the queued requests were dropped, not handled";
+    EXPECT_EQ(service.Start(7), 1) << "and a new start begins with an empty queue";
+    EXPECT_EQ(Service::SendRequest(&service, 2, kRequest, ServiceWord{4}), 1004);
+    EXPECT_EQ(service.Tags(), (std::vector<ServiceWord>{1, 4}));
+    EXPECT_EQ(service.Stop(), 1);
+}
