@@ -19,9 +19,11 @@
 // destructor; owners call Stop before destroying a service.
 //
 // On this platform Stop cannot end a busy worker at once: the worker's
-// record is removed and its client released, and the worker ends at its next
-// wait on a CSemaphore or when its handler returns; a worker suspended by
-// Quiesce never runs again.
+// record is removed and its client released, and the worker runs on until
+// its handler returns (its next request for work then fails and it ends
+// after OnWorkerEnd) or it next waits on a CSemaphore (where it ends). A
+// worker suspended by Quiesce never runs again. Owners keep the service
+// alive while a handler may still run.
 #pragma once
 
 #include "Common/foundation/BlobRow.h"

@@ -20,8 +20,10 @@
 //
 // On this platform a terminated thread cannot be stopped at once:
 // TerminateThread removes its record and releases every thread waiting for
-// it, and the thread ends at its next wait on a CSemaphore (or when its
-// routine returns); its own ThreadLib calls fail meanwhile.
+// it; the thread itself runs on until its routine returns or it next waits
+// on a CSemaphore (where it ends). Its own ThreadLib calls fail meanwhile,
+// message waits included, so that its routine can return. A thread that was
+// suspended when it was terminated never runs again.
 //
 // The registry starts locked: every operation waits until ThreadLib::Init.
 // Message operations need a record for the calling thread (Init gives one

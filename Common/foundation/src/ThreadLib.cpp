@@ -213,6 +213,14 @@ bool HandleUsable(const ThreadRecord* record)
     return record->handle && (record->handle != PseudoHandle() || record->id == ::GetCurrentThreadId());
 }
 
+// Waits for the record's wake-up. A thread that TerminateThread asked to end
+// cannot wait any more: the wait fails at once and the message operation
+// fails, so that the thread goes on to its end.
+bool WaitWake(ThreadRecord* record, DWORD milliseconds)
+{
+    return ::WaitForSingleObject(record->wake->GetHandle(), milliseconds) == WAIT_OBJECT_0;
+}
+
 // Takes back a wake-up that arrived after a timed wait gave up.
 void DrainWake(ThreadRecord* record) { ::WaitForSingleObject(record->wake->GetHandle(), 0); }
 
@@ -646,11 +654,13 @@ DWORD SendWithin(DWORD targetId, ThreadMessage* message, DWORD milliseconds)
 
     WaitHold hold{sender, guard};
     guard.Unlock();
-    const bool woken = sender->wake->Lock(milliseconds);
+    const bool woken = WaitWake(sender, milliseconds);
     guard.Lock();
     hold.relocked = true;
     DWORD result;
-    if (woken)
+    if (sender->state == StateEnded)
+        result = 0; // terminated meanwhile
+    else if (woken)
         result = message->word0;
     else if (sender->partner)
         result = 0; // still waiting: give up (the hold takes it out of the queue)
@@ -693,11 +703,13 @@ DWORD ReceiveWithin(ThreadMessage* message, DWORD milliseconds)
 
     WaitHold hold{receiver, guard};
     guard.Unlock();
-    const bool woken = receiver->wake->Lock(milliseconds);
+    const bool woken = WaitWake(receiver, milliseconds);
     guard.Lock();
     hold.relocked = true;
     DWORD result = 0;
-    if (woken)
+    if (receiver->state == StateEnded)
+        result = 0; // terminated meanwhile
+    else if (woken)
         result = message->word0;
     else if (receiver->state == StateRunning)
     {
