@@ -16,6 +16,7 @@
 #include <new>
 #include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -63,7 +64,7 @@ struct Registry
     std::condition_variable initialised;
     bool ready = false;
     // Serialises the clean-up of ending threads with Shutdown.
-    std::timed_mutex exitLock;
+    std::mutex exitLock;
 
     LinkedList<ThreadRecord*>* table = nullptr;
     DWORD bucketCount = 1999;
@@ -376,7 +377,13 @@ DWORD Init(LANGID languageId) { return Init(1999, languageId); }
 int Shutdown()
 {
     Registry& r = State();
-    const bool gotExitLock = r.exitLock.try_lock_for(std::chrono::milliseconds(2000));
+    // At most 2000 ms for a thread that is ending now; then on regardless.
+    bool gotExitLock = r.exitLock.try_lock();
+    for (int waited = 0; !gotExitLock && waited < 2000; ++waited)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gotExitLock = r.exitLock.try_lock();
+    }
     {
         RegistryGuard guard;
         r.shuttingDown = 1;

@@ -330,8 +330,19 @@ TEST_F(AThreadRegistry, releasesEverySenderWithItsOwnIdWhenTheTargetEnds)
 
 TEST_F(AThreadRegistry, releasesEverySenderWhenTheTargetIsTerminated)
 {
-    Gate gate;
-    const DWORD rid = ThreadLib::CreateThread(WaitAtGate, &gate);
+    struct Target
+    {
+        Gate gate;
+        std::atomic<bool> left{false};
+    } target;
+    const DWORD rid = ThreadLib::CreateThread(
+        [](void* raw) -> unsigned {
+            auto* t = static_cast<Target*>(raw);
+            t->gate.Wait();
+            t->left = true;
+            return 0;
+        },
+        &target);
     ThreadLib::ResumeThread(rid);
     Sender senders[2];
     for (auto& s : senders)
@@ -347,7 +358,8 @@ TEST_F(AThreadRegistry, releasesEverySenderWhenTheTargetIsTerminated)
     }
     EXPECT_FALSE(ThreadLib::IsThread(rid));
     EXPECT_FALSE(ThreadLib::TerminateThread(rid));
-    gate.open = true; // it ends at its next poll
+    target.gate.open = true; // it runs on to its next poll
+    EXPECT_TRUE(WaitFor([&] { return target.left.load(); }));
 }
 
 TEST_F(AThreadRegistry, releasesSendersWhenAnAdoptedTargetUnregisters)
