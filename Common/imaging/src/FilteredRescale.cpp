@@ -153,6 +153,21 @@ struct Passes
             return ClampWord(v >> 16);
     }
 
+    // Whether every pixel a list names equals its first one in the colour
+    // channels; most lists of a photograph differ at their second pixel.
+    static bool AllEqual(const T* base, const int* idx, int n, ptrdiff_t step, const T* first)
+    {
+        constexpr int colours = C == 4 ? 3 : C;
+        for (int j = 1; j < n; ++j)
+        {
+            const T* p = base + static_cast<ptrdiff_t>(idx[j]) * step;
+            for (int c = 0; c < colours; ++c)
+                if (p[c] != first[c])
+                    return false;
+        }
+        return true;
+    }
+
     // Horizontal pass of one source row for columns [x0, x1) into out[k * C + c].
     static void Horizontal(const T* row, const std::vector<ContributionList>& lists, int x0, int x1, T* out)
     {
@@ -163,19 +178,21 @@ struct Passes
             const int* idx = list.index.data();
             const int* w = list.weight.data();
             const T* first = row + static_cast<ptrdiff_t>(idx[0]) * C;
+            if (AllEqual(row, idx, n, C, first))
+            {
+                for (int c = 0; c < C; ++c)
+                    out[c] = first[c];
+                continue;
+            }
             Acc acc[C] = {};
-            bool equal = true;
             for (int j = 0; j < n; ++j)
             {
                 const T* p = row + static_cast<ptrdiff_t>(idx[j]) * C;
                 for (int c = 0; c < C; ++c)
-                {
                     acc[c] += static_cast<Acc>(w[j]) * p[c];
-                    equal &= (c == 3) || p[c] == first[c];
-                }
             }
             for (int c = 0; c < C; ++c)
-                out[c] = equal ? first[c] : Clamp(acc[c]);
+                out[c] = Clamp(acc[c]);
         }
     }
 
@@ -184,30 +201,26 @@ struct Passes
     {
         const int n = static_cast<int>(list.index.size());
         Acc acc[kBlock * C];
-        bool differs[kBlock * C];
         const T* first = buffer + static_cast<ptrdiff_t>(list.index[0] - rowOffset) * span;
         for (int i = 0; i < span; ++i)
-        {
             acc[i] = 0;
-            differs[i] = false;
-        }
         for (int j = 0; j < n; ++j)
         {
             const T* p = buffer + static_cast<ptrdiff_t>(list.index[j] - rowOffset) * span;
             const Acc w = list.weight[j];
             for (int i = 0; i < span; ++i)
-            {
                 acc[i] += w * p[i];
-                differs[i] |= p[i] != first[i];
-            }
         }
+        const T* base = buffer - static_cast<ptrdiff_t>(rowOffset) * span;
         for (int k = 0; k < pixels; ++k)
         {
-            bool equal = true;
-            for (int c = 0; c < (C == 4 ? 3 : C); ++c)
-                equal &= !differs[k * C + c];
-            for (int c = 0; c < C; ++c)
-                out[k * C + c] = equal ? first[k * C + c] : Clamp(acc[k * C + c]);
+            const T* f = first + k * C;
+            if (AllEqual(base + k * C, list.index.data(), n, span, f))
+                for (int c = 0; c < C; ++c)
+                    out[k * C + c] = f[c];
+            else
+                for (int c = 0; c < C; ++c)
+                    out[k * C + c] = Clamp(acc[k * C + c]);
         }
     }
 };

@@ -90,7 +90,7 @@ TEST(ARowSharpener, passesSmallPicturesThroughAndKeepsUniformRows)
 {
     RowSharpener s;
     s.Start(2, 5, 8);
-    BYTE in[4] = {7, 9}, out[4] = {0};
+    BYTE in[8] = {7, 9}, out[8] = {0};
     EXPECT_EQ(s.Push(in, out), 1);
     EXPECT_EQ(out[1], 9);
     s.Start(5, 3, 8);
