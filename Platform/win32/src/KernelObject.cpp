@@ -1,5 +1,7 @@
 #include "Platform/win32/KernelObject.h"
 
+#include "ThreadInternal.h"
+
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
@@ -81,4 +83,10 @@ std::size_t OpenHandleCount()
 
 } // namespace win32
 
-BOOL CloseHandle(HANDLE handle) { return win32::UnregisterHandle(handle) ? TRUE : FALSE; }
+BOOL CloseHandle(HANDLE handle)
+{
+    // The current-thread pseudo handle is not in the table; closing it does nothing.
+    if (handle == win32::CurrentThreadPseudoHandle())
+        return TRUE;
+    return win32::UnregisterHandle(handle) ? TRUE : FALSE;
+}

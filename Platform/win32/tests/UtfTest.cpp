@@ -1,4 +1,5 @@
 #include "Platform/win32/KernelObject.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/win32/Utf.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,11 @@ TEST(AHandle, isNeverReusedAndClosesOnce)
     EXPECT_TRUE(CloseHandle(h2));
     EXPECT_FALSE(CloseHandle(nullptr));
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST(AHandle, ofTheCurrentThreadClosesAsANoOp)
+{
+    HANDLE self = GetCurrentThread();
+    EXPECT_TRUE(CloseHandle(self));
+    EXPECT_EQ(GetThreadPriority(self), GetThreadPriority(GetCurrentThread()));
 }
