@@ -38,7 +38,8 @@ bool InsideGuard();
 
 template <class F> GuardOutcome GuardedCall(F&& call, std::int32_t& result, int* signal = nullptr)
 {
-    using Fn = std::remove_reference_t<F>;
-    return plugin_guard::Run([](void* c) -> std::int32_t { return static_cast<std::int32_t>((*static_cast<Fn*>(c))()); },
-                             const_cast<void*>(static_cast<const void*>(&call)), result, signal);
+    auto invoke = [&call]() -> std::int32_t { return static_cast<std::int32_t>(call()); };
+    using Invoke = decltype(invoke);
+    return plugin_guard::Run([](void* c) -> std::int32_t { return (*static_cast<Invoke*>(c))(); }, &invoke, result,
+                             signal);
 }

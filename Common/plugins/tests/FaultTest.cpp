@@ -1,5 +1,6 @@
 #include "PlugInTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -87,6 +88,9 @@ TEST_F(PlugInTest, aFaultingDecoderReturnsTheUnusableCodeAndItsFaultFlagsAct)
             EXPECT_EQ(c.Counter(TEST_COUNT_FREE), 0) << k.what;
         if (h && k.loadedAfter)
             p.CloseImage(h);
+        else
+            std::free(h); // the decoder's block, which it can no longer close
+
     }
 }
 

@@ -10,7 +10,21 @@ namespace
 {
 volatile int zero = 0;
 
-int Deep(int depth)
+// These fault on purpose: no sanitizer may stop them first.
+#define FAULTS_ON_PURPOSE __attribute__((no_sanitize("undefined", "address")))
+
+FAULTS_ON_PURPOSE int WriteNull()
+{
+    *static_cast<volatile int*>(nullptr) = 1;
+    return 0;
+}
+
+FAULTS_ON_PURPOSE int Divide()
+{
+    return 7 / zero;
+}
+
+FAULTS_ON_PURPOSE int Deep(int depth)
 {
     volatile char pad[512];
     pad[0] = static_cast<char>(depth);
@@ -28,8 +42,8 @@ struct Case
 };
 
 const Case cases[] = {
-    {"a null write", [] { *static_cast<volatile int*>(nullptr) = 1; return 0; }, GuardOutcome::Signal, SIGSEGV},
-    {"a division by zero", [] { return 7 / zero; }, GuardOutcome::Signal, SIGFPE},
+    {"a null write", WriteNull, GuardOutcome::Signal, SIGSEGV},
+    {"a division by zero", Divide, GuardOutcome::Signal, SIGFPE},
     {"a stack overflow", [] { return Deep(0); }, GuardOutcome::Signal, SIGSEGV},
     {"an exception", []() -> int { throw std::runtime_error("x"); }, GuardOutcome::Exception, 0},
     {"an illegal instruction", [] { __builtin_trap(); return 0; }, GuardOutcome::Signal, SIGILL},
@@ -77,7 +91,7 @@ TEST(AGuardedCall, nestsSoAFaultInsideAnInnerGuardLeavesTheOuterRunning)
     GuardOutcome outcome = GuardedCall(
         [&] {
             std::int32_t r = 0;
-            inner = GuardedCall([] { return 7 / zero; }, r);
+            inner = GuardedCall(Divide, r);
             EXPECT_TRUE(plugin_guard::InsideGuard());
             return 5;
         },
@@ -89,20 +103,36 @@ TEST(AGuardedCall, nestsSoAFaultInsideAnInnerGuardLeavesTheOuterRunning)
 
 TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
 {
-    // Install the handlers first, then fault outside the guard.
+    // Install the handlers first, then fault outside the guard. The normal
+    // effect is the handler that was there before: none (the process dies of
+    // the signal), or the address sanitizer's report in a sanitized build.
     std::int32_t r = 0;
     GuardedCall([] { return 0; }, r);
+#if defined(__SANITIZE_ADDRESS__)
     EXPECT_EXIT(
         {
-            *static_cast<volatile int*>(nullptr) = 1;
+            WriteNull();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "AddressSanitizer: SEGV");
+    EXPECT_EXIT(
+        {
+            Divide();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "AddressSanitizer: FPE");
+#else
+    EXPECT_EXIT(
+        {
+            WriteNull();
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(
         {
-            volatile int x = 7 / zero;
-            (void)x;
+            Divide();
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGFPE), "");
+#endif
 }

@@ -1,5 +1,6 @@
 #include "PlugInTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace plugin_test;
@@ -124,6 +125,8 @@ TEST_F(PlugInTest, theQuarantineQuestionDecidesWhetherTheFileOrTheDecoderIsAtFau
         EXPECT_FALSE(shown.offGuiThread);
         if (h && p.module)
             p.CloseImage(h);
+        else
+            std::free(h); // the decoder's block, which it can no longer close
         SetPlugInQuarantine(nullptr);
     }
 }
