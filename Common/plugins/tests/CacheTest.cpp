@@ -67,14 +67,20 @@ TEST_F(PlugInTest, aDecoderCacheRecordGivesBackItsFormatsWithoutLoading)
         EXPECT_EQ(std::memcmp(x.extensions, y.extensions, listBytes + 1), 0);
         // An empty label comes back as none.
         if (*x.label)
+        {
             EXPECT_STREQ(x.label, y.label);
+        }
         else
+        {
             EXPECT_EQ(y.label, nullptr);
+        }
         ASSERT_EQ(a->formatList[i].metadataKindCount, b->formatList[i].metadataKindCount);
         if (a->formatList[i].metadataKindCount)
+        {
             EXPECT_EQ(std::memcmp(a->formatList[i].metadataKinds, b->formatList[i].metadataKinds,
                                   16 * a->formatList[i].metadataKindCount),
                       0);
+        }
     }
 }
 

@@ -85,7 +85,9 @@ TEST_F(PlugInTest, aFaultingDecoderReturnsTheUnusableCodeAndItsFaultFlagsAct)
         EXPECT_FALSE(shown.offGuiThread) << k.what;
         // Free is not called on a plug-in that faulted into being disabled.
         if (!k.usableAfter)
+        {
             EXPECT_EQ(c.Counter(TEST_COUNT_FREE), 0) << k.what;
+        }
         if (h && k.loadedAfter)
             p.CloseImage(h);
         else

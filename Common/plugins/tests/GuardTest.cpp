@@ -62,9 +62,13 @@ TEST(AGuardedCall, returnsControlAfterEveryKindOfFault)
             GuardOutcome outcome = GuardedCall(c.call, result, &signal);
             EXPECT_EQ(outcome, c.outcome) << c.what;
             if (c.outcome == GuardOutcome::Signal)
+            {
                 EXPECT_EQ(signal, c.signal) << c.what;
+            }
             if (c.outcome == GuardOutcome::Completed)
+            {
                 EXPECT_EQ(result, 42);
+            }
             EXPECT_FALSE(plugin_guard::InsideGuard());
         }
     }
@@ -117,7 +121,8 @@ TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
         ::testing::ExitedWithCode(1), "AddressSanitizer: SEGV");
     EXPECT_EXIT(
         {
-            Divide();
+            volatile int kept = Divide();
+            (void)kept;
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "AddressSanitizer: FPE");
@@ -130,7 +135,8 @@ TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
         ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(
         {
-            Divide();
+            volatile int kept = Divide();
+            (void)kept;
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGFPE), "");

@@ -110,7 +110,9 @@ TEST(AMetadataList, helpersFindBlobsByKindAndSkipEmptyOnes)
         const BYTE* bytes = GetMetadataBlob(list, *c.kind, &length);
         EXPECT_EQ(bytes != nullptr, c.found) << c.what;
         if (c.found)
+        {
             EXPECT_EQ(length, c.length) << c.what;
+        }
         EXPECT_TRUE(HasMetadataKind(list, *c.kind)) << c.what;
         EXPECT_EQ(GetMetadataBlob(list, MDKIND_EXIF, &length), nullptr);
         list->Release();
