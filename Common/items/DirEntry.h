@@ -162,6 +162,16 @@ public:
     virtual BOOL IsLibrary();
     virtual BOOL IsOrdinaryLocation();
 
+    // Text 17092 when wider than high, else 17093; empty without dimensions.
+    virtual CWideString GetOrientationText(int loadPolicy);
+    // The size in kilobytes, rounded up, placed into text 17232 at its "%s"
+    // (the bare number when the text has none).
+    virtual CWideString GetFileSizeText(int loadPolicy);
+    // The system file copy; an existing target is replaced.
+    virtual BOOL CopyFileTo(const WCHAR* newPath);
+    virtual BOOL SetReadOnly(BOOL readOnly);
+    virtual BOOL SetHidden(BOOL hidden);
+
     // ---- identity and catalog -------------------------------------------------
     virtual LONG GetAssetUniqueID();
     virtual INT64 GetAssetID(int mode);
@@ -217,6 +227,7 @@ protected:
     void Initialise();
     BOOL ShortcutTargetFor(DirEntryRefCountPtr& target);
     BOOL ReadValue(int field, MetadataValue& value, int loadPolicy);
+    BOOL ChangeAttribute(DWORD bit, BOOL on);
 
     CDataManager* dataManager = nullptr;
     LONG uniqueID = 0;

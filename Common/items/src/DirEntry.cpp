@@ -2,6 +2,7 @@
 #include "Common/items/DirEntry.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
@@ -24,25 +25,6 @@ private:
     CRITICAL_SECTION* s;
 };
 
-// The extension of a path's last component with its dot, or empty.
-CWideString ExtensionOf(const CWideString& path)
-{
-    const WCHAR* text = path.GetText();
-    if (!text)
-        return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    const WCHAR* dot = wcsrchr(slash ? slash : text, u'.');
-    return dot ? CWideString(dot) : CWideString();
-}
-
-CWideString LastComponent(const CWideString& path)
-{
-    const WCHAR* text = path.GetText();
-    if (!text)
-        return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    return CWideString(slash ? slash + 1 : text);
-}
 } // namespace
 
 // ---- construction ------------------------------------------------------------------
@@ -461,6 +443,56 @@ CWideString CDirEntry::GetDimensionsText(int loadPolicy)
     WCHAR text[40];
     swprintf_s(text, 40, u"%d x %d", w, h);
     return CWideString(text);
+}
+
+CWideString CDirEntry::GetOrientationText(int loadPolicy)
+{
+    int w = 0, h = 0;
+    if (!GetImageWidth(&w, loadPolicy) || !GetImageHeight(&h, loadPolicy))
+        return {};
+    return LoadResourceString(nullptr, w > h ? 17092 : 17093);
+}
+
+CWideString CDirEntry::GetFileSizeText(int loadPolicy)
+{
+    double size = 0;
+    if (!GetFileSize(&size, loadPolicy))
+        return {};
+    // Kilobytes rounded up; the language text carries the number's place.
+    INT64 kilobytes = static_cast<INT64>(size / 1024.0);
+    if (static_cast<double>(kilobytes) * 1024.0 < size)
+        ++kilobytes;
+    CWideString pattern = LoadResourceString(nullptr, 17232);
+    WCHAR number[32];
+    swprintf_s(number, 32, u"%I64d", kilobytes);
+    const WCHAR* at = pattern.GetText() ? wcsstr(pattern.GetText(), u"%s") : nullptr;
+    if (!at)
+        return CWideString(number);
+    std::u16string text(pattern.GetText(), static_cast<size_t>(at - pattern.GetText()));
+    text += number;
+    text += at + 2;
+    return CWideString(text.c_str());
+}
+
+BOOL CDirEntry::CopyFileTo(const WCHAR* newPath)
+{
+    CWideString path = GetPath(FALSE);
+    return path.GetLength() > 0 && newPath && CopyFileW(path.GetText(), newPath, FALSE);
+}
+
+BOOL CDirEntry::SetReadOnly(BOOL readOnly) { return ChangeAttribute(FILE_ATTRIBUTE_READONLY, readOnly); }
+BOOL CDirEntry::SetHidden(BOOL hidden) { return ChangeAttribute(FILE_ATTRIBUTE_HIDDEN, hidden); }
+
+BOOL CDirEntry::ChangeAttribute(DWORD bit, BOOL on)
+{
+    CWideString path = GetPath(FALSE);
+    DWORD attributes = GetFileAttributesW(path.GetText() ? path.GetText() : u"");
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    DWORD wanted = on ? (attributes | bit) : (attributes & ~bit);
+    if (wanted == attributes)
+        return TRUE;
+    return SetFileAttributesW(path.GetText(), wanted & ~FILE_ATTRIBUTE_DIRECTORY);
 }
 
 CWideString CDirEntry::GetTypeName()

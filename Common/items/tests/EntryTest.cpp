@@ -2,6 +2,7 @@
 #include "Common/items/DataManagerHolder.h"
 #include "Common/items/DeleteOperationTable.h"
 #include "Common/items/DirEntry.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/items/FileTypes.h"
 #include "TestSupport.h"
 
@@ -112,7 +113,9 @@ TEST(AnEntryType, isNamedFromTheTypeDatabase)
         DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File(c.file)).c_str());
         EXPECT_FALSE(N(e->GetTypeName()).empty()) << c.file;
         if (!peer.empty())
+        {
             EXPECT_EQ(N(e->GetTypeName()), peer) << c.file;
+        }
     }
     EXPECT_EQ(N(GetMimeTypeForName(u"x.zzqx")), "");
     EXPECT_EQ(N(GetMimeTypeName(u"../../etc/passwd")), "");
@@ -345,4 +348,73 @@ TEST(AnEntryLocalPath, followsAShortcutOnlyWhenAsked)
     EXPECT_EQ(N(out), target);
     ASSERT_TRUE(s->GetLocalPath(out, 0));
     EXPECT_EQ(N(out), scratch.Path("s.jpg"));
+}
+
+namespace
+{
+int TestTexts(HINSTANCE, UINT id, LPWSTR buffer, int size)
+{
+    const char16_t* text = id == 17092 ? u"Landscape" : id == 17093 ? u"Portrait" : id == 17232 ? u"%s KB" : nullptr;
+    if (!text || size <= 0)
+        return 0;
+    wcsncpy_s(buffer, static_cast<size_t>(size), text, static_cast<size_t>(size) - 1);
+    return static_cast<int>(wcslen(buffer));
+}
+} // namespace
+
+TEST(AnEntryText, formatsOrientationAndKilobytesThroughTheLanguageTexts)
+{
+    SetStringResourceLoader(&TestTexts);
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    struct Case
+    {
+        const char* name;
+        size_t bytes;
+        int width, height;
+        const char* orientation;
+        const char* size;
+    } cases[] = {{"a.jpg", 0, 4, 3, "Landscape", "0 KB"},
+                 {"b.jpg", 1, 3, 4, "Portrait", "1 KB"},
+                 {"c.jpg", 1024, 5, 5, "Portrait", "1 KB"},
+                 {"d.jpg", 1025, 6, 5, "Landscape", "2 KB"}};
+    for (const Case& c : cases)
+    {
+        DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File(c.name, std::string(c.bytes, 'x'))).c_str());
+        EXPECT_EQ(N(e->GetOrientationText(0)), "") << c.name; // no dimensions yet
+        MetadataValue w, h;
+        w.SetInteger(c.width);
+        h.SetInteger(c.height);
+        e->GetAsset()->SetRecordValue(44, w);
+        e->GetAsset()->SetRecordValue(41, h);
+        EXPECT_EQ(N(e->GetOrientationText(0)), c.orientation) << c.name;
+        EXPECT_EQ(N(e->GetFileSizeText(0)), c.size) << c.name;
+        EXPECT_EQ(N(e->GetDimensionsText(0)), std::to_string(c.width) + " x " + std::to_string(c.height));
+    }
+    SetStringResourceLoader(nullptr);
+}
+
+TEST(AnEntryAttribute, isWrittenToTheFileAndReadBack)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File("f.jpg")).c_str());
+    EXPECT_FALSE(e->IsReadOnly(0));
+    EXPECT_TRUE(e->SetReadOnly(TRUE));
+    EXPECT_TRUE(e->IsReadOnly(0));
+    EXPECT_TRUE(e->SetReadOnly(FALSE));
+    EXPECT_FALSE(e->IsReadOnly(0));
+    EXPECT_FALSE(e->IsHidden(0));
+    EXPECT_TRUE(e->SetHidden(TRUE));
+    EXPECT_TRUE(e->IsHidden(0));
+
+    EXPECT_TRUE(e->CopyFileTo(W(scratch.Path("copy.jpg")).c_str()));
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("copy.jpg")));
+
+    DirEntryRefCountPtr gone = dm.GetDirEntry(W(scratch.Path("missing.jpg")).c_str());
+    EXPECT_FALSE(gone->SetReadOnly(TRUE));
+    EXPECT_FALSE(gone->Exists(TRUE, FALSE));
+    EXPECT_FALSE(gone->CopyFileTo(W(scratch.Path("x.jpg")).c_str()));
+    double size = 0;
+    EXPECT_FALSE(gone->GetFileSize(&size, 0));
 }
