@@ -123,7 +123,8 @@ TEST(ABlockingQueue, closeWithRowsQueuedLeavesNoneBehind)
     EXPECT_EQ(queue.Close(), 1);
     EXPECT_EQ(queue.GetCount(), 0);
     EXPECT_EQ(queue.Pop(), nullptr);
-    EXPECT_EQ(queue.Push(RowOf(3)) , 0) << "a closed queue takes nothing";
+    std::unique_ptr<BlobRow> refused(RowOf(3));
+    EXPECT_EQ(queue.Push(refused.get()), 0) << "a closed queue takes nothing: the row stays ours";
 }
 
 TEST(ABlockingQueue, passesAMillionRowsFromEightProducersToEightConsumersExactlyOnce)

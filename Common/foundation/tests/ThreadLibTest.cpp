@@ -461,17 +461,29 @@ namespace
 {
 unsigned ThrowsRuntimeError(void*) { throw std::runtime_error("broken"); }
 unsigned ThrowsAnInteger(void*) { throw 42; }
+// Real faults; the sanitizer build checks the undefined behaviour itself
+// before the fault happens, so there the same signals are raised instead.
 unsigned WritesThroughNull(void*)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    ::raise(SIGSEGV);
+    return 1;
+#else
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
     return 1;
+#endif
 }
 unsigned DividesByZero(void*)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    ::raise(SIGFPE);
+    return 1;
+#else
     volatile int zero = 0;
     volatile int one = 1;
     return static_cast<unsigned>(one / zero);
+#endif
 }
 
 // Starts the routine under the registry, named, and waits for its end.
