@@ -163,16 +163,14 @@ bool CQuarantine::AskAboutHandle(PlugIn* plugIn, LPX_HANDLE handle, bool noPromp
 {
     if (!handle || !Begin())
         return false;
-    bool added = false;
+    std::u16string file;
     {
         std::lock_guard<std::recursive_mutex> g(lock);
         auto it = handles.find(handle);
         if (enabled && it != handles.end())
-        {
-            std::u16string file = it->second;
-            added = AskAndAdd(plugIn, file.c_str(), noPrompt);
-        }
+            file = it->second;
     }
+    bool added = !file.empty() && AskAndAdd(plugIn, file.c_str(), noPrompt);
     End();
     return added;
 }
@@ -181,26 +179,31 @@ bool CQuarantine::AskAndAdd(PlugIn*, LPCWSTR path, bool noPrompt)
 {
     if (!path || !*path || !Begin())
         return false;
-    bool added = false;
+    bool on;
     {
         std::lock_guard<std::recursive_mutex> g(lock);
-        if (enabled)
+        on = enabled != 0;
+    }
+    bool added = false;
+    if (on)
+    {
+        // The question is asked without the lock: the GUI thread may consult
+        // the quarantine while the box is up.
+        std::u16string name = LastComponent(path).substr(0, 1024);
+        std::u16string question = u"The file " + name +
+                                  u" is corrupt and causing plug-in errors. Should this file be added to the "
+                                  u"quarantine?";
+        bool yes = noPrompt || plugin_hooks::CallOnGuiThread([&] {
+                       return ::MessageBoxW(nullptr, question.c_str(), u"Unrecoverable Plug-in Error",
+                                            MB_ICONERROR | MB_YESNO);
+                   }) == IDYES;
+        if (yes)
         {
-            std::u16string name = LastComponent(path).substr(0, 1024);
-            std::u16string question = u"The file " + name +
-                                      u" is corrupt and causing plug-in errors. Should this file be added to the "
-                                      u"quarantine?";
-            bool yes = noPrompt || plugin_hooks::CallOnGuiThread([&] {
-                           return ::MessageBoxW(nullptr, question.c_str(), u"Unrecoverable Plug-in Error",
-                                                MB_ICONERROR | MB_YESNO);
-                       }) == IDYES;
-            if (yes)
-            {
-                ReloadFiles();
-                files.push_back(win32::Utf16ToUtf8(path));
-                WriteFiles();
-                added = true;
-            }
+            std::lock_guard<std::recursive_mutex> g(lock);
+            ReloadFiles();
+            files.push_back(win32::Utf16ToUtf8(path));
+            WriteFiles();
+            added = true;
         }
     }
     End();

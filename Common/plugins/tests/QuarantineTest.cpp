@@ -197,3 +197,26 @@ TEST_F(PlugInTest, closingTheQuarantineWaitsForAQuestionStillOpen)
     CQuarantine reread;
     EXPECT_TRUE(reread.IsQuarantined(path.c_str()));
 }
+
+TEST_F(PlugInTest, theGuiThreadCanConsultTheQuarantineWhileTheQuestionIsUp)
+{
+    CQuarantine q;
+    std::u16string listed = win32::Utf8ToUtf16(dir) + u"/listed.tst";
+    ASSERT_TRUE(q.AskAndAdd(nullptr, listed.c_str(), true));
+    int answered = 0;
+    bool sawListed = false;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) {
+        // Runs on the stand-in GUI thread while the worker waits for it.
+        sawListed = q.IsQuarantined(listed.c_str());
+        ++answered;
+        return IDYES;
+    });
+    std::u16string asked = win32::Utf8ToUtf16(dir) + u"/asked.tst";
+    bool added = false;
+    std::thread worker([&] { added = q.AskAndAdd(nullptr, asked.c_str(), false); });
+    worker.join();
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(sawListed);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(q.Files().size(), 2u);
+}
