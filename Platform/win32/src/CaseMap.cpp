@@ -1,5 +1,7 @@
 #include "Platform/win32/CaseMap.h"
 
+#include "Platform/win32/Utf.h"
+
 #include <unicode/uchar.h>
 
 namespace win32
@@ -36,79 +38,6 @@ void MapInPlace(WCHAR* text, std::size_t length)
         const char32_t m = Map(c);
         if (m < 0x10000)
             text[i] = static_cast<char16_t>(m);
-    }
-}
-
-// Decodes one well-formed UTF-8 sequence at p[0..n); returns its length, or 0
-// when the bytes there are not well-formed.
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80)
-    {
-        cp = b;
-        return 1;
-    }
-    std::size_t extra;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF)
-    {
-        extra = 1;
-        cp = b & 0x1F;
-        min = 0x80;
-    }
-    else if (b >= 0xE0 && b <= 0xEF)
-    {
-        extra = 2;
-        cp = b & 0x0F;
-        min = 0x800;
-    }
-    else if (b >= 0xF0 && b <= 0xF4)
-    {
-        extra = 3;
-        cp = b & 0x07;
-        min = 0x10000;
-    }
-    else
-    {
-        return 0;
-    }
-    if (extra >= n)
-        return 0;
-    for (std::size_t k = 1; k <= extra; ++k)
-    {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (cp < min || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return extra + 1;
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80)
-    {
-        out.push_back(static_cast<char>(cp));
-    }
-    else if (cp < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else if (cp < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
 

@@ -103,31 +103,6 @@ int Fail(DWORD error)
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80)
-    {
-        out.push_back(static_cast<char>(cp));
-    }
-    else if (cp < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else if (cp < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 } // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int cbMultiByte, LPWSTR wideChar,
@@ -236,7 +211,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wideChar, int cchWide
             const char16_t c = wideChar[i];
             if (IsHigh(c) && i + 1 < n && IsLow(wideChar[i + 1]))
             {
-                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wideChar[i + 1] - 0xDC00));
+                win32::AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wideChar[i + 1] - 0xDC00));
                 ++i;
                 continue;
             }
@@ -247,11 +222,11 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wideChar, int cchWide
                 if (defaultChar != nullptr)
                     out.append(defaultChar);
                 else
-                    AppendUtf8(out, 0xFFFD);
+                    win32::AppendUtf8(out, 0xFFFD);
                 usedDefault = true;
                 continue;
             }
-            AppendUtf8(out, c);
+            win32::AppendUtf8(out, c);
         }
     }
     if (out.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))

@@ -5,6 +5,7 @@ namespace win32
 namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
+} // namespace
 
 void AppendUtf16(std::u16string& out, char32_t cp)
 {
@@ -45,7 +46,53 @@ void AppendUtf8(std::string& out, char32_t cp)
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-} // namespace
+
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
+{
+    if (n == 0)
+        return 0;
+    const unsigned char b = p[0];
+    if (b < 0x80)
+    {
+        cp = b;
+        return 1;
+    }
+    std::size_t extra;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF)
+    {
+        extra = 1;
+        cp = b & 0x1F;
+        min = 0x80;
+    }
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+        extra = 2;
+        cp = b & 0x0F;
+        min = 0x800;
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+        extra = 3;
+        cp = b & 0x07;
+        min = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+    if (extra >= n)
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k)
+    {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
 
 std::u16string Utf8ToUtf16(std::string_view in)
 {
@@ -56,50 +103,20 @@ std::u16string Utf8ToUtf16(std::string_view in)
     std::size_t i = 0;
     while (i < n)
     {
-        unsigned char b = p[i];
-        if (b < 0x80)
+        char32_t cp = 0;
+        if (std::size_t len = DecodeUtf8(p + i, n - i, cp))
         {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp, min;
-        if (b >= 0xC2 && b <= 0xDF)
-        {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        }
-        else if (b >= 0xE0 && b <= 0xEF)
-        {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        }
-        else if (b >= 0xF0 && b <= 0xF4)
-        {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        }
-        else
-        {
-            out.push_back(static_cast<char16_t>(kReplacement));
-            ++i;
-            continue;
-        }
-        // A truncated or broken sequence yields one replacement and resumes at
-        // the first byte that is not a continuation byte.
-        std::size_t j = i + 1;
-        int k = 0;
-        for (; k < extra && j < n && (p[j] & 0xC0) == 0x80; ++k, ++j)
-            cp = (cp << 6) | (p[j] & 0x3F);
-        if (k < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            out.push_back(static_cast<char16_t>(kReplacement));
-        else
             AppendUtf16(out, cp);
-        i = j;
+            i += len;
+            continue;
+        }
+        // A broken sequence yields one replacement: skip its lead byte and the
+        // continuation bytes that follow it, at most three.
+        out.push_back(static_cast<char16_t>(kReplacement));
+        const unsigned char b = p[i++];
+        const int extra = (b >= 0xF0 && b <= 0xF4) ? 3 : (b >= 0xE0 && b <= 0xEF) ? 2 : (b >= 0xC2 && b <= 0xDF) ? 1 : 0;
+        for (int k = 0; k < extra && i < n && (p[i] & 0xC0) == 0x80; ++k)
+            ++i;
     }
     return out;
 }
