@@ -58,7 +58,8 @@ int t4seekDouble(TAG4* tag, double value);
 
 // Creates a new compound index for the table from a tag list (replacing any
 // it had; safety applies to an existing file) and fills it. r4success,
-// r4unique when a unique tag meets a duplicate key, or an error.
+// r4unique when a unique tag meets a duplicate key, or an error (e4index for
+// a descending tag: tags are ascending only).
 int i4create(DATA4* data, const TAG4INFO* tags);
 // Adds tags to the table's index (creating it when missing) and fills them.
 int i4tagAdd(DATA4* data, const TAG4INFO* tags);

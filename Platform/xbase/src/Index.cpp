@@ -1506,8 +1506,12 @@ int i4create(DATA4* data, const TAG4INFO* tags)
         return e4parmNull;
     std::vector<TagPlan> plans;
     for (const TAG4INFO* t = tags; t->name; ++t)
+    {
+        if (t->descending)
+            return Fail(data, e4index, std::string("tag ") + t->name + ": descending tags are not supported");
         plans.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
                          t->unique == r4unique || t->unique == e4unique || t->unique > 0 ? r4unique : 0});
+    }
     if (data->code->safety && !data->index && ::access(IndexPathOf(data).c_str(), F_OK) == 0)
         return Fail(data, r4noCreate, "the index file exists and safety is on");
     if (plans.empty())
@@ -1528,8 +1532,12 @@ int i4tagAdd(DATA4* data, const TAG4INFO* tags)
         return e4parmNull;
     auto plans = PlansOf(IndexOf(data));
     for (const TAG4INFO* t = tags; t->name; ++t)
+    {
+        if (t->descending)
+            return Fail(data, e4index, std::string("tag ") + t->name + ": descending tags are not supported");
         plans.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "",
                          t->unique ? r4unique : 0});
+    }
     int rc = Rebuild(data, plans);
     if (rc == r4success)
     {

@@ -417,6 +417,9 @@ TEST(AnIndexedTable, takesNewTagsWhileOpen)
     EXPECT_NE(d4tag(data, "NEG_TAG"), nullptr) << "a failed addition keeps the index as it was";
     const TAG4INFO tooLong[] = {{"LONG_TAG", "NAME + NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
     EXPECT_EQ(i4tagAdd(data, tooLong), e4index) << "keys are at most 240 bytes";
+    const TAG4INFO descending[] = {{"DESC_TAG", "QTY", nullptr, 0, 1}, {nullptr, nullptr, nullptr, 0, 0}};
+    EXPECT_EQ(i4tagAdd(data, descending), e4index) << "refused rather than built ascending";
+    EXPECT_EQ(d4tag(data, "DESC_TAG"), nullptr);
 }
 
 TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
