@@ -418,3 +418,22 @@ TEST(AnEntryAttribute, isWrittenToTheFileAndReadBack)
     double size = 0;
     EXPECT_FALSE(gone->GetFileSize(&size, 0));
 }
+
+TEST(AnEntryIdentity, comparesUniqueIdsAndAssets)
+{
+    CDataManager dm(u"", 0);
+    CAssetPtr shared(new CAsset(u"/same.jpg", &dm));
+    DirEntryRefCountPtr a(new CDirEntry(shared, nullptr, {}, &dm, nullptr));
+    DirEntryRefCountPtr b(new CDirEntry(shared, nullptr, {}, &dm, nullptr));
+    DirEntryRefCountPtr c = MakeKind(dm, u"/other.jpg", 0);
+    DirEntryRefCountPtr copy = a;
+    EXPECT_TRUE(a->IsSameEntry(copy));
+    EXPECT_FALSE(a->IsSameEntry(b));
+    EXPECT_FALSE(a->IsSameEntry(DirEntryRefCountPtr()));
+    EXPECT_TRUE(a->HasSameAsset(b));
+    EXPECT_FALSE(a->HasSameAsset(c));
+    EXPECT_EQ(shared->GetRegisteredEntry(), a.Get()); // the first entry registered stays
+    std::string line = N(a->FormatDebugText());
+    EXPECT_EQ(line, "/same.jpg  UniqueID = " + std::to_string(a->GetUniqueID()) +
+                        "  AssetUniqueID = " + std::to_string(shared->GetUniqueID()) + "  AssetID = 0\r\n");
+}
