@@ -325,11 +325,11 @@ void PlugIn::GetListText(int column, LPWSTR buffer, int capacity) const
         int remaining = capacity - 1;
         for (const std::string& name : shortNames)
         {
-            std::u16string piece = (text.empty() ? u"" : u" ") + win32::Utf8ToUtf16(name);
-            if (static_cast<int>(piece.size()) > remaining)
+            std::u16string word = (text.empty() ? u"" : u" ") + win32::Utf8ToUtf16(name);
+            if (static_cast<int>(word.size()) > remaining)
                 continue;
-            text += piece;
-            remaining -= static_cast<int>(piece.size());
+            text += word;
+            remaining -= static_cast<int>(word.size());
         }
         put(win32::Utf16Upper(text));
         break;
