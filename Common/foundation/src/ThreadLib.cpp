@@ -283,6 +283,28 @@ void CallRoutine(void* raw)
     call->code = call->record->routine(call->record->userData);
 }
 
+// Runs the routine under the crash guard and catches every exception; false
+// when the routine raised. The thread's own end (ExitThread, or the end of a
+// terminated thread at its wait) unwinds through here and passes on. The
+// forced unwind is caught by reference to an object that does not exist, so
+// the undefined-behaviour checker is kept out of this one function.
+__attribute__((no_sanitize_undefined)) bool RunCatchingEverything(GuardedCall* call)
+{
+    try
+    {
+        int signal = 0;
+        return foundation_detail::RunGuarded(CallRoutine, call, &signal);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 int LevelToPriority(int level)
 {
     switch (level)
@@ -465,20 +487,7 @@ unsigned Thread(void* raw)
     if (!record->catchExceptions)
         return record->routine(record->userData);
     GuardedCall call{record, 0};
-    bool failed = false;
-    try
-    {
-        int signal = 0;
-        failed = !foundation_detail::RunGuarded(CallRoutine, &call, &signal);
-    }
-    catch (abi::__forced_unwind&)
-    {
-        throw; // the thread is being ended: let it unwind
-    }
-    catch (...)
-    {
-        failed = true;
-    }
+    const bool failed = !RunCatchingEverything(&call);
     if (failed)
     {
         ReportException(record);

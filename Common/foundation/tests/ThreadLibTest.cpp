@@ -1,3 +1,4 @@
+#include "Common/foundation/Semaphore.h"
 #include "Common/foundation/ThreadLib.h"
 
 #include "ThreadTestSupport.h"
@@ -599,4 +600,36 @@ TEST_F(AThreadRegistry, stopsCleaningUpAfterShutdown)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShutDownWhileAThreadRuns(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AThreadRegistry, endsATerminatedThreadAtItsWaitOnASemaphore)
+{
+    struct Data
+    {
+        CSemaphore never{0, 1};
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> unwound{false};
+        std::atomic<bool> passedTheWait{false};
+        ~Data() { never.Close(); }
+    } data;
+    const DWORD id = ThreadLib::CreateThread(
+        [](void* raw) -> unsigned {
+            auto* d = static_cast<Data*>(raw);
+            struct Unwind
+            {
+                std::atomic<bool>* flag;
+                ~Unwind() { flag->store(true); }
+            } unwind{&d->unwound};
+            d->waiting = true;
+            d->never.Lock();
+            d->passedTheWait = true;
+            return 0;
+        },
+        &data);
+    ThreadLib::ResumeThread(id);
+    ASSERT_TRUE(WaitFor([&] { return data.waiting.load(); }));
+    EXPECT_TRUE(ThreadLib::TerminateThread(id));
+    EXPECT_TRUE(WaitFor([&] { return data.unwound.load(); })) << "its stack unwinds from the wait";
+    EXPECT_FALSE(data.passedTheWait.load());
+    EXPECT_FALSE(ThreadLib::IsThread(id));
 }
