@@ -1,0 +1,452 @@
+// The "Button" class: push buttons, default push buttons, check boxes
+// (two- and three-state, automatic or not), radio buttons, group boxes and
+// owner-drawn buttons.
+
+#include "ControlSupport.h"
+
+#include <algorithm>
+
+namespace win::controls
+{
+namespace
+{
+struct ButtonState
+{
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    bool focused = false;
+    bool tracking = false; // mouse captured after a press inside
+    bool spaceDown = false;
+    HFONT font = nullptr;
+    HANDLE image = nullptr;
+    UINT imageType = IMAGE_BITMAP;
+};
+
+StateTable<ButtonState>& States()
+{
+    static StateTable<ButtonState> table;
+    return table;
+}
+
+UINT TypeOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
+
+// The highest check state each kind of button takes.
+UINT MaxCheck(UINT type)
+{
+    switch (type)
+    {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return BST_CHECKED;
+    case BS_3STATE:
+    case BS_AUTO3STATE: return BST_INDETERMINATE;
+    default: return BST_UNCHECKED;
+    }
+}
+
+bool IsRadio(UINT type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+
+void DrawText(HWND hwnd, HDC hdc, RECT r, UINT format)
+{
+    std::u16string text = TextOf(hwnd);
+    if (text.empty())
+        return;
+    SetBkMode(hdc, TRANSPARENT);
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+UINT HorizontalFormat(DWORD style, UINT fallback)
+{
+    switch (style & BS_CENTER)
+    {
+    case BS_LEFT: return DT_LEFT;
+    case BS_RIGHT: return DT_RIGHT;
+    case BS_CENTER: return DT_CENTER;
+    default: return fallback;
+    }
+}
+
+void Paint(HWND hwnd, HDC hdc, UINT action)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    DWORD style = StyleOf(hwnd);
+    UINT type = style & BS_TYPEMASK;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    bool enabled = IsWindowEnabled(hwnd) != FALSE;
+
+    if (type == BS_OWNERDRAW)
+    {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(ControlId(hwnd));
+        dis.itemID = 0;
+        dis.itemAction = action;
+        dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focused ? ODS_FOCUS : 0) |
+                        (enabled ? 0 : ODS_DISABLED);
+        dis.hwndItem = hwnd;
+        dis.hDC = hdc;
+        dis.rcItem = client;
+        HWND parent = GetParent(hwnd);
+        if (parent)
+            SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+
+    bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX ||
+                type == BS_USERBUTTON || (style & BS_PUSHLIKE);
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
+    HBRUSH brush = ParentBrush(hwnd, hdc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+    if (!brush)
+        brush = GetSysColorBrush(COLOR_BTNFACE);
+
+    if (push)
+    {
+        FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        RECT r = client;
+        if (type == BS_DEFPUSHBUTTON)
+        {
+            FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&r, -1, -1);
+        }
+        bool down = s->pushed || ((style & BS_PUSHLIKE) && s->check == BST_CHECKED);
+        DrawFrameControl(hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+        RECT text = r;
+        if (down)
+            OffsetRect(&text, 1, 1);
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        DrawText(hwnd, hdc, text, HorizontalFormat(style, DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
+        if (s->focused)
+        {
+            RECT f = r;
+            InflateRect(&f, -3, -3);
+            DrawFocusRect(hdc, &f);
+        }
+    }
+    else if (type == BS_GROUPBOX)
+    {
+        FillRect(hdc, &client, brush);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(hdc, &tm);
+        RECT frame = client;
+        frame.top += tm.tmHeight / 2;
+        DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+        std::u16string text = TextOf(hwnd);
+        if (!text.empty())
+        {
+            SIZE size{};
+            GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+            RECT label{8, 0, 8 + size.cx + 4, tm.tmHeight};
+            FillRect(hdc, &label, brush);
+            OffsetRect(&label, 2, 0);
+            DrawText(hwnd, hdc, label, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        }
+    }
+    else
+    {
+        FillRect(hdc, &client, brush);
+        const int box = 13;
+        bool leftText = (style & BS_LEFTTEXT) != 0;
+        int top = (client.bottom - client.top - box) / 2;
+        RECT mark{leftText ? client.right - box : 0, top, leftText ? client.right : box, top + box};
+        UINT state = IsRadio(type) ? DFCS_BUTTONRADIO
+                     : (type == BS_3STATE || type == BS_AUTO3STATE) && s->check == BST_INDETERMINATE
+                         ? DFCS_BUTTON3STATE
+                         : DFCS_BUTTONCHECK;
+        if (s->check != BST_UNCHECKED)
+            state |= DFCS_CHECKED;
+        if (s->pushed)
+            state |= DFCS_PUSHED;
+        if (!enabled)
+            state |= DFCS_INACTIVE;
+        DrawFrameControl(hdc, &mark, DFC_BUTTON, state);
+        RECT text = client;
+        if (leftText)
+            text.right -= box + 4;
+        else
+            text.left += box + 4;
+        DrawText(hwnd, hdc, text, HorizontalFormat(style, DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
+        if (s->focused)
+        {
+            std::u16string t = TextOf(hwnd);
+            SIZE size{};
+            GetTextExtentPoint32W(hdc, t.c_str(), static_cast<int>(t.size()), &size);
+            TEXTMETRICW tm{};
+            GetTextMetricsW(hdc, &tm);
+            int ft = (client.bottom - tm.tmHeight) / 2;
+            RECT f{text.left - 1, ft - 1, text.left + size.cx + 1, ft + tm.tmHeight + 1};
+            DrawFocusRect(hdc, &f);
+        }
+    }
+    SelectObject(hdc, oldFont);
+}
+
+// Redraws at once for a change of state, as the owner expects a WM_DRAWITEM
+// for a press or a focus change while it happens.
+void Redraw(HWND hwnd, UINT action)
+{
+    if (!IsWindowVisible(hwnd))
+        return;
+    HDC hdc = GetDC(hwnd);
+    if (!hdc)
+        return;
+    Paint(hwnd, hdc, action);
+    ReleaseDC(hwnd, hdc);
+}
+
+void SetPushed(HWND hwnd, ButtonState* s, bool pushed)
+{
+    if (s->pushed == pushed)
+        return;
+    s->pushed = pushed;
+    if (TypeOf(hwnd) == BS_GROUPBOX)
+        return;
+    Redraw(hwnd, ODA_SELECT);
+    if (StyleOf(hwnd) & BS_NOTIFY)
+        NotifyParent(hwnd, pushed ? BN_HILITE : BN_UNHILITE);
+}
+
+void SetCheck(HWND hwnd, ButtonState* s, UINT check)
+{
+    UINT type = TypeOf(hwnd);
+    check = std::min(check, MaxCheck(type));
+    if (MaxCheck(type) == BST_UNCHECKED)
+        return;
+    // A checked radio button is the one the Tab key stops at in its group.
+    if (IsRadio(type))
+    {
+        LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+        LONG want = check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+        if (want != style)
+            SetWindowLongW(hwnd, GWL_STYLE, want);
+    }
+    if (s->check == check)
+        return;
+    s->check = check;
+    Redraw(hwnd, ODA_DRAWENTIRE);
+}
+
+// Unchecks the other automatic radio buttons of the group the button is in.
+void UncheckGroup(HWND hwnd)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+        return;
+    // The group starts at the nearest window at or before this one with WS_GROUP.
+    HWND first = hwnd;
+    while (!(StyleOf(first) & WS_GROUP))
+    {
+        HWND prev = GetWindow(first, GW_HWNDPREV);
+        if (!prev)
+            break;
+        first = prev;
+    }
+    for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT))
+    {
+        if (w != first && (StyleOf(w) & WS_GROUP))
+            break;
+        if (w == hwnd)
+            continue;
+        WCHAR cls[16];
+        GetClassNameW(w, cls, 16);
+        if (std::u16string(cls) == u"Button" && TypeOf(w) == BS_AUTORADIOBUTTON)
+            SendMessageW(w, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
+void Click(HWND hwnd, ButtonState* s)
+{
+    switch (TypeOf(hwnd))
+    {
+    case BS_AUTOCHECKBOX: SetCheck(hwnd, s, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
+    case BS_AUTO3STATE: SetCheck(hwnd, s, (s->check + 1) % 3); break;
+    case BS_AUTORADIOBUTTON:
+        SetCheck(hwnd, s, BST_CHECKED);
+        UncheckGroup(hwnd);
+        break;
+    default: break;
+    }
+    NotifyParent(hwnd, BN_CLICKED);
+}
+
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        States().Make(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    UINT type = TypeOf(hwnd);
+    switch (msg)
+    {
+    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_NCHITTEST:
+        if (type == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wParam);
+        Paint(hwnd, hdc, ODA_DRAWENTIRE);
+        if (msg == WM_PAINT)
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        switch (type)
+        {
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+        case BS_PUSHBOX:
+        case BS_USERBUTTON:
+        case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+        default: return DLGC_BUTTON;
+        }
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETTEXT:
+    {
+        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        Redraw(hwnd, ODA_FOCUS);
+        if (StyleOf(hwnd) & BS_NOTIFY)
+            NotifyParent(hwnd, BN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        if (s->tracking && GetCapture() == hwnd)
+            ReleaseCapture();
+        s->spaceDown = false;
+        SetPushed(hwnd, s, false);
+        Redraw(hwnd, ODA_FOCUS);
+        if (StyleOf(hwnd) & BS_NOTIFY)
+            NotifyParent(hwnd, BN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (StyleOf(hwnd) & BS_NOTIFY || type == BS_OWNERDRAW)
+        {
+            NotifyParent(hwnd, BN_DOUBLECLICKED);
+            return 0;
+        }
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+        if (type == BS_GROUPBOX)
+            return 0;
+        SetCapture(hwnd);
+        s->tracking = true;
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        SetPushed(hwnd, s, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->tracking)
+        {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            SetPushed(hwnd, s, PtInRect(&r, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking)
+        {
+            s->tracking = false;
+            bool inside = s->pushed;
+            ReleaseCapture();
+            SetPushed(hwnd, s, false);
+            if (inside)
+                Click(hwnd, s);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (s->tracking)
+        {
+            s->tracking = false;
+            SetPushed(hwnd, s, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && type != BS_GROUPBOX)
+        {
+            s->spaceDown = true;
+            SetPushed(hwnd, s, true);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && s->spaceDown)
+        {
+            s->spaceDown = false;
+            SetPushed(hwnd, s, false);
+            Click(hwnd, s);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CHAR: return 0;
+    case BM_GETCHECK: return MaxCheck(type) ? s->check : BST_UNCHECKED;
+    case BM_SETCHECK: SetCheck(hwnd, s, static_cast<UINT>(wParam)); return 0;
+    case BM_GETSTATE:
+        return (MaxCheck(type) ? s->check : 0) | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE: SetPushed(hwnd, s, wParam != 0); return 0;
+    case BM_SETSTYLE:
+    {
+        LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+        style = static_cast<LONG>((style & ~0xFFFFL) | (wParam & 0xFFFF));
+        SetWindowLongW(hwnd, GWL_STYLE, style);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case BM_CLICK:
+        if (!IsWindowEnabled(hwnd))
+            return 0;
+        SetPushed(hwnd, s, true);
+        SetPushed(hwnd, s, false);
+        Click(hwnd, s);
+        return 0;
+    case BM_GETIMAGE: return wParam == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
+    case BM_SETIMAGE:
+    {
+        HANDLE old = s->image;
+        s->image = reinterpret_cast<HANDLE>(lParam);
+        s->imageType = static_cast<UINT>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+} // namespace
+
+void RegisterButton()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
+    wc.lpfnWndProc = ButtonProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = u"Button";
+    RegisterClassW(&wc);
+}
+} // namespace win::controls

@@ -1,0 +1,30 @@
+// Registration of the standard control classes.
+
+#include "ControlSupport.h"
+
+#include <mutex>
+
+namespace win
+{
+void RegisterStandardControls()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        controls::RegisterButton();
+        controls::RegisterStatic();
+        controls::RegisterEdit();
+        controls::RegisterListBox();
+        controls::RegisterComboBox();
+    });
+}
+} // namespace win
+
+void InitCommonControls() { win::RegisterStandardControls(); }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX))
+        return FALSE;
+    win::RegisterStandardControls();
+    return TRUE;
+}

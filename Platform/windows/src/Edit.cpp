@@ -1,0 +1,520 @@
+// The "Edit" class: single- and multi-line text boxes with a selection, a
+// length limit, read-only and password modes, one level of undo and the
+// EN_UPDATE / EN_CHANGE notifications. Lines of a multi-line box end in
+// "\r\n", as the callers expect.
+
+#include "ControlSupport.h"
+
+#include "Platform/windows/MessageBox.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win::controls
+{
+namespace
+{
+constexpr std::size_t DefaultLimit = 32767;
+constexpr std::size_t LargestLimit = 0x7FFFFFFE;
+
+struct EditState
+{
+    std::u16string text;
+    std::size_t anchor = 0; // selection = [min(anchor, caret), max(anchor, caret))
+    std::size_t caret = 0;
+    std::size_t limit = DefaultLimit;
+    bool modified = false;
+    bool focused = false;
+    bool tracking = false;
+    WCHAR password = 0;
+    HFONT font = nullptr;
+    bool canUndo = false;
+    std::u16string undoText;
+    std::size_t undoAnchor = 0, undoCaret = 0;
+};
+
+StateTable<EditState>& States()
+{
+    static StateTable<EditState> table;
+    return table;
+}
+
+bool Multiline(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
+
+std::size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
+std::size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+
+// Start offsets of the lines of the text.
+std::vector<std::size_t> LineStarts(const std::u16string& text)
+{
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i + 1 < text.size() + 1; ++i)
+        if (text[i] == u'\n')
+            starts.push_back(i + 1);
+    return starts;
+}
+
+std::size_t LineLength(const std::u16string& text, std::size_t start)
+{
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos)
+        end = text.size();
+    if (end > start && text[end - 1] == u'\r')
+        --end;
+    return end - start;
+}
+
+// Keeps the window's stored text equal to the box's, so GetWindowTextW and
+// WM_GETTEXT answer from either.
+void StoreText(HWND hwnd, const EditState& s)
+{
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str()));
+}
+
+std::u16string Filter(HWND hwnd, std::u16string text)
+{
+    DWORD style = StyleOf(hwnd);
+    for (auto& c : text)
+    {
+        if ((style & ES_UPPERCASE) && c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        if ((style & ES_LOWERCASE) && c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    if (!Multiline(hwnd))
+    {
+        // A single-line box keeps the text up to its first line break.
+        std::size_t cut = text.find_first_of(u"\r\n");
+        if (cut != std::u16string::npos)
+            text.resize(cut);
+    }
+    return text;
+}
+
+// Replaces the selection with `insert` as typing or EM_REPLACESEL does:
+// the limit cuts what does not fit (EN_MAXTEXT), then EN_UPDATE and EN_CHANGE.
+void ReplaceSelection(HWND hwnd, EditState& s, std::u16string insert, bool undoable)
+{
+    insert = Filter(hwnd, std::move(insert));
+    std::size_t start = SelStart(s), end = SelEnd(s);
+    std::size_t room = s.limit - std::min(s.limit, s.text.size() - (end - start));
+    bool cut = insert.size() > room;
+    if (cut)
+        insert.resize(room);
+    if (insert.empty() && start == end)
+    {
+        if (cut)
+            NotifyParent(hwnd, EN_MAXTEXT);
+        return;
+    }
+    if (undoable)
+    {
+        s.undoText = s.text;
+        s.undoAnchor = s.anchor;
+        s.undoCaret = s.caret;
+        s.canUndo = true;
+    }
+    s.text.replace(start, end - start, insert);
+    s.anchor = s.caret = start + insert.size();
+    s.modified = true;
+    StoreText(hwnd, s);
+    if (cut)
+        NotifyParent(hwnd, EN_MAXTEXT);
+    NotifyParent(hwnd, EN_UPDATE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, EN_CHANGE);
+}
+
+void SetSelection(HWND hwnd, EditState& s, LONG_PTR start, LONG_PTR end)
+{
+    std::size_t n = s.text.size();
+    if (start == -1)
+    {
+        s.anchor = s.caret; // no selection; the caret stays
+    }
+    else
+    {
+        std::size_t a = start < 0 ? n : std::min<std::size_t>(static_cast<std::size_t>(start), n);
+        std::size_t b = end < 0 ? n : std::min<std::size_t>(static_cast<std::size_t>(end), n);
+        s.anchor = std::min(a, b);
+        s.caret = std::max(a, b);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+std::u16string Shown(const EditState& s)
+{
+    if (s.password)
+        return std::u16string(s.text.size(), s.password);
+    return s.text;
+}
+
+constexpr int Margin = 2;
+
+// The character offset nearest to x on a line of the shown text.
+std::size_t HitOffset(HDC hdc, const std::u16string& line, int x)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i <= line.size(); ++i)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(hdc, line.c_str(), static_cast<int>(i), &size);
+        SIZE prev{};
+        GetTextExtentPoint32W(hdc, line.c_str(), static_cast<int>(i - 1), &prev);
+        if (x >= (prev.cx + size.cx) / 2)
+            best = i;
+    }
+    return best;
+}
+
+std::size_t OffsetFromPoint(HWND hwnd, EditState& s, POINT p)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    std::u16string shown = Shown(s);
+    auto starts = LineStarts(shown);
+    int line = Multiline(hwnd) ? std::clamp((p.y - Margin) / std::max<int>(1, tm.tmHeight), 0,
+                                            static_cast<int>(starts.size()) - 1)
+                               : 0;
+    std::size_t start = starts[static_cast<std::size_t>(line)];
+    std::u16string text = shown.substr(start, LineLength(shown, start));
+    std::size_t at = start + HitOffset(hdc, text, p.x - Margin);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return at;
+}
+
+void Paint(HWND hwnd, HDC hdc)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    DWORD style = StyleOf(hwnd);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    HBRUSH brush = ParentBrush(hwnd, hdc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    FillRect(hdc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
+    if (!enabled)
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(hdc, TRANSPARENT);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    std::u16string shown = Shown(*s);
+    auto starts = LineStarts(shown);
+    bool showSel = s->focused || (style & ES_NOHIDESEL);
+    std::size_t selA = SelStart(*s), selB = SelEnd(*s);
+    int y = Multiline(hwnd) ? Margin : std::max(0, (client.bottom - tm.tmHeight) / 2);
+    COLORREF textColour = GetTextColor(hdc);
+    for (std::size_t start : starts)
+    {
+        std::size_t len = LineLength(shown, start);
+        const WCHAR* line = shown.c_str() + start;
+        SIZE whole{};
+        GetTextExtentPoint32W(hdc, line, static_cast<int>(len), &whole);
+        int x = Margin;
+        if ((style & 3) == ES_CENTER)
+            x = (client.right - whole.cx) / 2;
+        else if ((style & 3) == ES_RIGHT)
+            x = client.right - Margin - whole.cx;
+        TextOutW(hdc, x, y, line, static_cast<int>(len));
+        auto xAt = [&](std::size_t offset) {
+            SIZE size{};
+            GetTextExtentPoint32W(hdc, line, static_cast<int>(offset), &size);
+            return x + size.cx;
+        };
+        if (showSel && selA < selB)
+        {
+            std::size_t a = std::clamp(selA, start, start + len) - start;
+            std::size_t b = std::clamp(selB, start, start + len) - start;
+            if (a < b)
+            {
+                RECT sel{xAt(a), y, xAt(b), y + tm.tmHeight};
+                FillRect(hdc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                TextOutW(hdc, sel.left, y, line + a, static_cast<int>(b - a));
+                SetTextColor(hdc, textColour);
+            }
+        }
+        if (s->focused && s->caret >= start && s->caret <= start + len)
+        {
+            RECT caret{xAt(s->caret - start), y, xAt(s->caret - start) + 1, y + tm.tmHeight};
+            FillRect(hdc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
+        y += tm.tmHeight;
+    }
+    SelectObject(hdc, oldFont);
+}
+
+// Moves the caret for an arrow or Home/End key; with Shift the selection grows.
+void MoveCaret(HWND hwnd, EditState& s, std::size_t to)
+{
+    s.caret = std::min(to, s.text.size());
+    if (GetKeyState(VK_SHIFT) >= 0)
+        s.anchor = s.caret;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        auto* s = States().Make(hwnd);
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        if (cs && (cs->style & ES_PASSWORD))
+            s->password = u'*';
+        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+        s->text = Filter(hwnd, TextOf(hwnd));
+        StoreText(hwnd, *s);
+        return r;
+    }
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    DWORD style = StyleOf(hwnd);
+    switch (msg)
+    {
+    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        Paint(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_GETDLGCODE:
+    {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        auto* m = reinterpret_cast<const MSG*>(lParam);
+        if (Multiline(hwnd) && (style & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
+            m->wParam == VK_RETURN)
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETTEXT:
+        // Programmatic text: no undo, not modified; a multi-line box sends no EN_CHANGE for it.
+        s->text = Filter(hwnd, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
+        if (s->text.size() > s->limit)
+            s->text.resize(s->limit);
+        s->anchor = s->caret = 0;
+        s->modified = false;
+        s->canUndo = false;
+        StoreText(hwnd, *s);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if (!Multiline(hwnd))
+        {
+            NotifyParent(hwnd, EN_UPDATE);
+            NotifyParent(hwnd, EN_CHANGE);
+        }
+        return TRUE;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifyParent(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifyParent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    {
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        std::size_t at = OffsetFromPoint(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        s->caret = at;
+        if (!(wParam & MK_SHIFT))
+            s->anchor = at;
+        s->tracking = true;
+        SetCapture(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->tracking)
+        {
+            s->caret = OffsetFromPoint(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking)
+        {
+            s->tracking = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED: s->tracking = false; return 0;
+    case WM_KEYDOWN:
+    {
+        auto starts = LineStarts(s->text);
+        std::size_t line = static_cast<std::size_t>(
+            std::upper_bound(starts.begin(), starts.end(), s->caret) - starts.begin() - 1);
+        switch (wParam)
+        {
+        case VK_LEFT:
+            MoveCaret(hwnd, *s, s->caret == 0 ? 0 : s->caret - ((s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r') ? 2 : 1));
+            return 0;
+        case VK_RIGHT:
+            MoveCaret(hwnd, *s, s->caret + ((s->caret + 1 < s->text.size() && s->text[s->caret] == u'\r' && s->text[s->caret + 1] == u'\n') ? 2 : 1));
+            return 0;
+        case VK_HOME: MoveCaret(hwnd, *s, starts[line]); return 0;
+        case VK_END: MoveCaret(hwnd, *s, starts[line] + LineLength(s->text, starts[line])); return 0;
+        case VK_DELETE:
+            if (style & ES_READONLY)
+                return 0;
+            if (s->anchor == s->caret && s->caret < s->text.size())
+                s->caret += (s->text[s->caret] == u'\r' && s->caret + 1 < s->text.size()) ? 2 : 1;
+            ReplaceSelection(hwnd, *s, u"", true);
+            return 0;
+        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+    }
+    case WM_CHAR:
+    {
+        WCHAR c = static_cast<WCHAR>(wParam);
+        if (style & ES_READONLY)
+            return 0;
+        if (c == 8)
+        {
+            if (s->anchor == s->caret && s->caret > 0)
+                s->anchor = s->caret - ((s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r') ? 2 : 1);
+            ReplaceSelection(hwnd, *s, u"", true);
+            return 0;
+        }
+        if (c == u'\r' || c == u'\n')
+        {
+            if (Multiline(hwnd))
+                ReplaceSelection(hwnd, *s, u"\r\n", true);
+            return 0;
+        }
+        if (c < 0x20 && c != u'\t')
+            return 0;
+        if (c == u'\t' && !Multiline(hwnd))
+            return 0;
+        if ((style & ES_NUMBER) && (c < u'0' || c > u'9'))
+        {
+            MessageBeep(0);
+            return 0;
+        }
+        ReplaceSelection(hwnd, *s, std::u16string(1, c), true);
+        return 0;
+    }
+    case EM_GETSEL:
+    {
+        DWORD a = static_cast<DWORD>(SelStart(*s)), b = static_cast<DWORD>(SelEnd(*s));
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = a;
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = b;
+        return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+    }
+    case EM_SETSEL: SetSelection(hwnd, *s, static_cast<LONG_PTR>(static_cast<int>(wParam)), static_cast<LONG_PTR>(static_cast<int>(lParam))); return 0;
+    case EM_REPLACESEL:
+        ReplaceSelection(hwnd, *s, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(),
+                         wParam != 0);
+        return 0;
+    case EM_GETRECT:
+        if (lParam)
+        {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            GetClientRect(hwnd, r);
+            InflateRect(r, -Margin, 0);
+        }
+        return 0;
+    case EM_SCROLLCARET: return TRUE;
+    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY: s->modified = wParam != 0; return 0;
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(LineStarts(s->text).size());
+    case EM_LINEINDEX:
+    {
+        auto starts = LineStarts(s->text);
+        if (static_cast<int>(wParam) == -1)
+            return static_cast<LRESULT>(*(std::upper_bound(starts.begin(), starts.end(), s->caret) - 1));
+        return wParam < starts.size() ? static_cast<LRESULT>(starts[wParam]) : -1;
+    }
+    case EM_LINEFROMCHAR:
+    {
+        auto starts = LineStarts(s->text);
+        std::size_t at = static_cast<int>(wParam) == -1 ? s->caret : std::min<std::size_t>(wParam, s->text.size());
+        return static_cast<LRESULT>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+    }
+    case EM_LINELENGTH:
+    {
+        auto starts = LineStarts(s->text);
+        std::size_t at = static_cast<int>(wParam) == -1 ? s->caret : std::min<std::size_t>(wParam, s->text.size());
+        std::size_t line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        return static_cast<LRESULT>(LineLength(s->text, starts[line]));
+    }
+    case EM_GETLINE:
+    {
+        // The first WORD of the buffer holds its size; the line is not terminated.
+        auto starts = LineStarts(s->text);
+        if (!lParam || wParam >= starts.size())
+            return 0;
+        auto* out = reinterpret_cast<LPWSTR>(lParam);
+        std::size_t room = *reinterpret_cast<WORD*>(out);
+        std::size_t len = std::min(room, LineLength(s->text, starts[wParam]));
+        std::copy_n(s->text.data() + starts[wParam], len, out);
+        return static_cast<LRESULT>(len);
+    }
+    case EM_LIMITTEXT:
+        s->limit = wParam ? static_cast<std::size_t>(wParam) : LargestLimit;
+        return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
+    case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO:
+        if (!s->canUndo)
+            return FALSE;
+        std::swap(s->text, s->undoText);
+        std::swap(s->anchor, s->undoAnchor);
+        std::swap(s->caret, s->undoCaret);
+        StoreText(hwnd, *s);
+        NotifyParent(hwnd, EN_UPDATE);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifyParent(hwnd, EN_CHANGE);
+        return TRUE;
+    case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
+    case EM_SETREADONLY:
+        SetWindowLongW(hwnd, GWL_STYLE, wParam ? static_cast<LONG>(style | ES_READONLY) : static_cast<LONG>(style & ~ES_READONLY));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case EM_SETPASSWORDCHAR:
+        s->password = static_cast<WCHAR>(wParam);
+        SetWindowLongW(hwnd, GWL_STYLE, wParam ? static_cast<LONG>(style | ES_PASSWORD) : static_cast<LONG>(style & ~ES_PASSWORD));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case EM_GETPASSWORDCHAR: return s->password;
+    case WM_CLEAR:
+        if (!(style & ES_READONLY))
+            ReplaceSelection(hwnd, *s, u"", true);
+        return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+} // namespace
+
+void RegisterEdit()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
+    wc.lpfnWndProc = EditProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    wc.lpszClassName = u"Edit";
+    RegisterClassW(&wc);
+}
+} // namespace win::controls

@@ -1,0 +1,41 @@
+// The item list behind "ListBox" and "ComboBox": texts with their data,
+// sorted insertion and the prefix and exact searches, which start after a
+// given item and wrap around, case-insensitively.
+#pragma once
+
+#include "ControlSupport.h"
+
+#include <vector>
+
+namespace win::controls
+{
+struct ListItem
+{
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+};
+
+class ItemList
+{
+public:
+    int Count() const { return static_cast<int>(items.size()); }
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    ListItem& At(int index) { return items[static_cast<std::size_t>(index)]; }
+
+    // Appends, or with `sorted` inserts before the first greater text. Returns the index.
+    int Add(const std::u16string& text, bool sorted);
+    // index -1 appends. LB_ERR when the index is past the end.
+    int Insert(int index, const std::u16string& text);
+    // Returns the count left, or -1 for a bad index.
+    int Remove(int index);
+    void Clear() { items.clear(); }
+
+    // The first item after `start` (-1: from the top) whose text begins with
+    // `prefix` (exact: equals it), wrapping to the top; -1 when none.
+    int Find(int start, const std::u16string& text, bool exact) const;
+
+private:
+    std::vector<ListItem> items;
+};
+} // namespace win::controls
