@@ -1,6 +1,7 @@
 // The standard control classes: "Button", "Static", "Edit", "ListBox" and
 // "ComboBox", with their styles, messages, notifications and the owner-draw
-// structures.
+// structures. The trackbar, up-down control and progress bar are in
+// CommonControls.h and are registered with these.
 //
 // The controls draw themselves with the layer's GDI and keep their state in
 // the layer, so they answer their messages at any time and render offscreen

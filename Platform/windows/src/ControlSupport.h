@@ -84,4 +84,7 @@ void RegisterStatic();
 void RegisterEdit();
 void RegisterListBox();
 void RegisterComboBox();
+void RegisterTrackbar();
+void RegisterUpDown();
+void RegisterProgress();
 } // namespace win::controls

@@ -15,6 +15,9 @@ void RegisterStandardControls()
         controls::RegisterEdit();
         controls::RegisterListBox();
         controls::RegisterComboBox();
+        controls::RegisterTrackbar();
+        controls::RegisterUpDown();
+        controls::RegisterProgress();
     });
 }
 } // namespace win
