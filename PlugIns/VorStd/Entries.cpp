@@ -1,0 +1,210 @@
+// The entry points of the standard decoder plug-in.
+#include "VorStd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+using namespace vorstd;
+
+namespace
+{
+const IDP_FormatInfoS kFormats[] = {
+    {0, 0x47504Au, "JPEG picture", "JPG", "jpg\0jpeg\0jpe\0jfif\0", "JPEG", 0, 0, nullptr},
+    {0, 0x474E50u, "Portable Network Graphics", "PNG", "png\0", "PNG", 0, 0, nullptr},
+};
+
+const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems standard decoders", 0, 2, kFormats};
+
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(const LPX_WCHAR* text)
+{
+    std::string out;
+    for (size_t i = 0; text[i]; ++i)
+    {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+            out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        else
+            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+int32_t ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return kCannotRead;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? kCannotRead : 0;
+}
+
+int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* image)
+{
+    if (!source || !image)
+        return kBadRequest;
+    *image = nullptr;
+    OpenImage* open = new (std::nothrow) OpenImage;
+    if (!open)
+        return kNoMemory;
+    int32_t r = 0;
+    try
+    {
+        if (source->data)
+        {
+            // A memory source: only the bytes the host says are present.
+            uint32_t present = source->size;
+            if (source->available)
+                source->available(source->context, source->size, &present);
+            const uint8_t* p = static_cast<const uint8_t*>(source->data);
+            open->bytes.assign(p, p + (present < source->size ? present : source->size));
+        }
+        else
+            r = path.empty() ? kBadRequest : ReadFile(path, open->bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        r = kNoMemory;
+    }
+    const std::vector<uint8_t>& b = open->bytes;
+    if (r == 0)
+    {
+        static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        {
+            open->kind = Kind::Jpeg;
+            r = ReadJpegFacts(b, open->facts);
+        }
+        else if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0)
+        {
+            open->kind = Kind::Png;
+            r = ReadPngFacts(b, open->facts);
+        }
+        else
+            r = kNotAPicture;
+    }
+    if (r != 0)
+    {
+        delete open;
+        return r;
+    }
+    *image = open;
+    return 0;
+}
+} // namespace
+
+extern "C" {
+
+LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_Free(void)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** info)
+{
+    if (!info)
+        return kBadRequest;
+    *info = &kInfo;
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetError(int32_t code, char* buffer, int32_t bufferSize)
+{
+    const char* text = nullptr;
+    switch (code)
+    {
+    case kNotAPicture: text = "The file is not a JPEG or PNG picture."; break;
+    case kDamaged: text = "The picture data is damaged or incomplete."; break;
+    case kCannotRead: text = "The file cannot be opened or read."; break;
+    case kNoMemory: text = "There is not enough memory for the picture."; break;
+    case kBadRequest: text = "The request names no source or a page that does not exist."; break;
+    case kUnsupported: text = "This kind of picture is not supported."; break;
+    default: return kBadRequest;
+    }
+    if (!buffer || bufferSize <= 0)
+        return kBadRequest;
+    std::snprintf(buffer, size_t(bufferSize), "%s", text);
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_OpenImage(const IDP_OpenRecord* source, LPX_HANDLE* image)
+{
+    const char* name = source ? static_cast<const char*>(source->name) : nullptr;
+    return Open(source, name ? std::string(name) : std::string(), image);
+}
+
+LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
+{
+    const LPX_WCHAR* name = source ? static_cast<const LPX_WCHAR*>(source->name) : nullptr;
+    return Open(source, name ? Utf16ToUtf8(name) : std::string(), image);
+}
+
+LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
+{
+    delete static_cast<OpenImage*>(image);
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* info)
+{
+    if (!image || !info)
+        return kBadRequest;
+    info->flags &= ~IDP_IMAGEINFO_MULTIPAGE;
+    info->pageCount = 1;
+    info->memory = nullptr;
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* info)
+{
+    if (!image || !info || page != 0)
+        return kBadRequest;
+    const PageFacts& f = static_cast<OpenImage*>(image)->facts;
+    info->width = f.width;
+    info->height = f.height;
+    info->bitsPerSample = 8;
+    info->samplesPerPixel = f.samplesPerPixel;
+    if (f.samplesPerPixel == 1)
+        info->flags |= IDP_PAGEINFO_GREY;
+    if (f.scalable)
+        info->flags |= IDP_PAGEINFO_SCALABLE;
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
+{
+    if (!image || !request || !result || request->pageNumber != 0)
+        return kBadRequest;
+    OpenImage* open = static_cast<OpenImage*>(image);
+    PackedDib dib;
+    int32_t r = open->kind == Kind::Jpeg ? DecodeJpeg(open->bytes, request->width, request->height, dib)
+                                         : DecodePng(open->bytes, dib);
+    if (r != 0)
+        return r;
+    result->picture = dib.Release();
+    return 0;
+}
+
+} // extern "C"
