@@ -193,6 +193,13 @@ LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo*
     return 0;
 }
 
+// The decoders deliver the stored pixels; the host turns the picture by its
+// orientation tag.
+LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
+{
+    return 0;
+}
+
 LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
 {
     if (!image || !request || !result || request->pageNumber != 0)

@@ -362,3 +362,67 @@ TEST_F(AStandardDecoder, readsAMemorySourceLikeItsFile)
     EXPECT_EQ(decoder.CloseImage(h), 0);
     ExpectSame(fromMemory, Decode(jpg).pixels, "memory");
 }
+
+namespace
+{
+// A memory source of which only the first `present` bytes have arrived.
+int32_t Arrived(void* context, uint32_t count, uint32_t* present)
+{
+    const uint32_t have = *static_cast<const uint32_t*>(context);
+    if (present)
+        *present = have;
+    return count <= have ? 1 : 0;
+}
+} // namespace
+
+TEST_F(AStandardDecoder, readsOnlyTheBytesAMemorySourceSaysHaveArrived)
+{
+    const std::string jpg = pics + "/arriving.jpg";
+    ASSERT_EQ(Shell("cjpeg -outfile '" + jpg + "' '" + Source(40, 40) + "'"), 0);
+    const std::vector<uint8_t> bytes = ReadAll(jpg);
+    struct Case
+    {
+        uint32_t arrived;
+        bool decodes;
+    };
+    const Case cases[] = {{uint32_t(bytes.size()), true}, {uint32_t(bytes.size() / 2), false}, {10, false}};
+    for (const Case& c : cases)
+    {
+        uint32_t arrived = c.arrived;
+        IDP_OpenRecord source{};
+        source.flags = IDP_OPEN_NOT_A_FILE;
+        source.data = bytes.data();
+        source.size = uint32_t(bytes.size());
+        source.available = Arrived;
+        source.context = &arrived;
+        LPX_HANDLE h = nullptr;
+        int32_t result = decoder.OpenImage(&source, &h);
+        if (result == 0)
+        {
+            DecodeRequest request{};
+            DecodeResult out{};
+            result = decoder.PageDecode(h, &request, &out);
+            EXPECT_EQ(result == 0, out.picture != nullptr) << c.arrived;
+            std::free(out.picture);
+            EXPECT_EQ(decoder.CloseImage(h), 0);
+        }
+        EXPECT_EQ(result == 0, c.decodes) << c.arrived;
+        if (!c.decodes)
+        {
+            EXPECT_LE(result, -1000) << c.arrived;
+        }
+    }
+}
+
+TEST_F(AStandardDecoder, leavesTheOrientationToTheHost)
+{
+    const std::string jpg = pics + "/turned.jpg";
+    ASSERT_EQ(Shell("cjpeg -outfile '" + jpg + "' '" + Source(8, 8) + "'"), 0);
+    std::u16string name = win32::Utf8ToUtf16(jpg);
+    IDP_OpenRecord source{};
+    source.name = name.c_str();
+    LPX_HANDLE h = nullptr;
+    ASSERT_EQ(decoder.OpenImage(&source, &h), 0);
+    EXPECT_EQ(decoder.IsAutoRotated(h), 0);
+    EXPECT_EQ(decoder.CloseImage(h), 0);
+}
