@@ -2,6 +2,7 @@
 
 #include "Common/foundation/TextConvert.h"
 #include "Platform/win32/Format.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Resource.h"
 
 #include <cstdarg>
@@ -10,12 +11,6 @@
 
 namespace
 {
-#ifndef CB_ADDSTRING
-constexpr UINT kComboAddString = 0x0143;
-#else
-constexpr UINT kComboAddString = CB_ADDSTRING;
-#endif
-
 constexpr int kStringChars = 256;
 constexpr int kShortCaptionChars = 80;
 const char16_t kUnknownError[] = u"An unknown error occurred";
@@ -158,7 +153,7 @@ int FillComboFromStringIds(HWND combo, ...)
         if (id == -1)
             break;
         const std::u16string text = LoadText(module, static_cast<UINT>(id), kStringChars);
-        SendMessageW(combo, kComboAddString, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     va_end(args);
     return -1;
@@ -169,7 +164,7 @@ int AddStringResourceToCombo(HWND combo, UINT stringId, HINSTANCE module)
     const std::u16string text = LoadText(module, stringId, kStringChars);
     if (text.empty())
         return 0;
-    return static_cast<int>(SendMessageW(combo, kComboAddString, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    return static_cast<int>(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 void UseLanguageLibraryStrings() { SetStringResourceLoader(&LoadStringW); }

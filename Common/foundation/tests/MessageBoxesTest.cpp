@@ -3,6 +3,7 @@
 #include "Common/foundation/TextConvert.h"
 #include "LanguageModule.h"
 #include "Platform/win32/Format.h"
+#include "Platform/windows/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,27 @@ TEST(AComboBoxFromResources, getsTheListedStringsOfItsOwnModuleInOrder)
     EXPECT_EQ(g_items.size(), 3u);
     DestroyWindow(list);
     UnregisterClassW(u"RecordingList", lang.module);
+}
+
+TEST(AComboBoxFromResources, fillsARealComboBoxList)
+{
+    win::test::InitGui();
+    InitCommonControls();
+    LanguageModule lang{Texts};
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", CBS_DROPDOWNLIST, 0, 0, 120, 100, nullptr, nullptr,
+                                 lang.module, nullptr);
+    ASSERT_NE(combo, nullptr);
+    FillComboFromStringIds(combo, 103, 101, -1);
+    EXPECT_EQ(AddStringResourceToCombo(combo, 102, lang.module), 2);
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    const std::u16string expected[] = {u"Large", u"Small", u"Medium"};
+    for (int i = 0; i < 3; ++i)
+    {
+        WCHAR text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::u16string(text), expected[i]) << i;
+    }
+    DestroyWindow(combo);
 }
 
 TEST(TheLanguageLibraryStrings, reachTheFoundationStringLoader)
