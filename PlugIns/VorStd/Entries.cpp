@@ -214,4 +214,31 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     return 0;
 }
 
+// Stepwise decode is offered for JPEG; for PNG the host decodes the whole
+// page and hands it out itself.
+LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start)
+{
+    if (!image || !request || !start || request->pageNumber != 0)
+        return kBadRequest;
+    OpenImage* open = static_cast<OpenImage*>(image);
+    if (open->kind != Kind::Jpeg)
+        return kUnsupported;
+    return StartJpegSteps(*open, request->width, request->height, *start);
+}
+
+LPX_EXPORT int32_t IDP_PageDecodeStep(LPX_HANDLE image, DecodeBand* band)
+{
+    if (!image || !band)
+        return kBadRequest;
+    return StepJpeg(*static_cast<OpenImage*>(image), *band);
+}
+
+LPX_EXPORT int32_t IDP_PageDecodeStop(LPX_HANDLE image)
+{
+    if (!image)
+        return kBadRequest;
+    StopJpeg(*static_cast<OpenImage*>(image));
+    return 0;
+}
+
 } // extern "C"

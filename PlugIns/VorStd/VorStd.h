@@ -32,11 +32,15 @@ struct PageFacts
     bool scalable = false;
 };
 
+struct JpegSteps;
+
 struct OpenImage
 {
     Kind kind = Kind::Jpeg;
     std::vector<uint8_t> bytes;
     PageFacts facts;
+    JpegSteps* steps = nullptr; // a stepwise decode under way
+    ~OpenImage();
 };
 
 // A packed DIB: 40-byte header, colour table (256 greys for 8 bits), then the
@@ -62,6 +66,10 @@ private:
 
 int32_t ReadJpegFacts(const std::vector<uint8_t>& bytes, PageFacts& facts);
 int32_t DecodeJpeg(const std::vector<uint8_t>& bytes, int32_t wantWidth, int32_t wantHeight, PackedDib& dib);
+// Stepwise decode: top line first, a few lines a band.
+int32_t StartJpegSteps(OpenImage& image, int32_t wantWidth, int32_t wantHeight, DecodeStartInfo& start);
+int32_t StepJpeg(OpenImage& image, DecodeBand& band);
+void StopJpeg(OpenImage& image);
 int32_t ReadPngFacts(const std::vector<uint8_t>& bytes, PageFacts& facts);
 int32_t DecodePng(const std::vector<uint8_t>& bytes, PackedDib& dib);
 } // namespace vorstd

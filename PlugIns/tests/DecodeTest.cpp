@@ -426,3 +426,117 @@ TEST_F(AStandardDecoder, leavesTheOrientationToTheHost)
     EXPECT_EQ(decoder.IsAutoRotated(h), 0);
     EXPECT_EQ(decoder.CloseImage(h), 0);
 }
+
+namespace
+{
+// A stepwise decode gathered band by band into top-down lines; the result of
+// the first call that failed, or 0.
+int32_t DecodeInSteps(ID_PlugIn& decoder, LPX_HANDLE h, int32_t width, int32_t height, Pixels& out)
+{
+    DecodeRequest request{};
+    request.width = width;
+    request.height = height;
+    DecodeStartInfo start{};
+    int32_t r = decoder.PageDecodeStart(h, &request, &start);
+    if (r != 0)
+        return r;
+    EXPECT_EQ(start.flags & 0x01u, 0x01u);
+    out.width = start.width;
+    out.height = start.height;
+    out.channels = start.bitsPerPixel / 8;
+    out.bytes.assign(size_t(out.width) * size_t(out.height) * size_t(out.channels), 0);
+    const size_t stride = ((size_t(out.width) * size_t(out.channels) + 3) / 4) * 4;
+    int32_t expectedTop = 0;
+    while (expectedTop < out.height)
+    {
+        DecodeBand band{};
+        r = decoder.PageDecodeStep(h, &band);
+        if (r != 0)
+            break;
+        EXPECT_EQ(band.top, expectedTop);
+        EXPECT_GT(band.bottom, band.top);
+        EXPECT_EQ(band.linesDone, band.bottom);
+        EXPECT_EQ(band.linesTotal, out.height);
+        if (band.bottom <= band.top)
+            break;
+        const uint8_t* lines = static_cast<const uint8_t*>(band.data);
+        for (int32_t y = band.top; y < band.bottom; ++y)
+        {
+            const uint8_t* line = lines + size_t(y - band.top) * stride;
+            uint8_t* to = out.bytes.data() + size_t(y) * size_t(out.width) * size_t(out.channels);
+            for (int32_t x = 0; x < out.width; ++x)
+            {
+                if (out.channels == 1)
+                    to[x] = start.palette[line[x]][0];
+                else
+                {
+                    to[3 * x] = line[3 * x + 2];
+                    to[3 * x + 1] = line[3 * x + 1];
+                    to[3 * x + 2] = line[3 * x];
+                }
+            }
+        }
+        expectedTop = band.bottom;
+    }
+    EXPECT_EQ(decoder.PageDecodeStop(h), 0);
+    return r;
+}
+} // namespace
+
+TEST_F(AStandardDecoder, deliversAJpegInBandsThatMakeUpTheReferencePicture)
+{
+    struct Case
+    {
+        const char* name;
+        const char* options;
+        int askWidth, askHeight;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"baseline", "-quality 85", 0, 0, "1/1"},
+        {"progressive", "-progressive", 0, 0, "1/1"},
+        {"grey", "-grayscale", 0, 0, "1/1"},
+        {"quarter", "-progressive", 20, 11, "1/4"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string jpg = pics + "/" + c.name + ".jpg";
+        const std::string ref = pics + "/" + c.name + ".pnm";
+        ASSERT_EQ(Shell(std::string("cjpeg ") + c.options + " -outfile '" + jpg + "' '" + Source(77, 45) + "'"), 0);
+        ASSERT_EQ(Shell(std::string("djpeg -pnm -scale ") + c.scale + " -outfile '" + ref + "' '" + jpg + "'"), 0);
+        std::u16string name = win32::Utf8ToUtf16(jpg);
+        IDP_OpenRecord source{};
+        source.name = name.c_str();
+        LPX_HANDLE h = nullptr;
+        ASSERT_EQ(decoder.OpenImage(&source, &h), 0) << c.name;
+        Pixels got;
+        EXPECT_EQ(DecodeInSteps(decoder, h, c.askWidth, c.askHeight, got), 0) << c.name;
+        EXPECT_EQ(decoder.CloseImage(h), 0);
+        ExpectSame(got, ReadPnm(ref), c.name);
+    }
+}
+
+TEST_F(AStandardDecoder, endsAStepwiseDecodeOfADamagedFileWithAnError)
+{
+    const std::string jpg = pics + "/good.jpg";
+    const std::string png = pics + "/good.png";
+    ASSERT_EQ(Shell("cjpeg -outfile '" + jpg + "' '" + Source(64, 64) + "'"), 0);
+    ASSERT_EQ(Shell("/usr/bin/convert '" + Source(16, 16) + "' -strip PNG24:'" + png + "'"), 0);
+    std::vector<uint8_t> bytes = ReadAll(jpg);
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = pics + "/cut.jpg";
+    WriteAll(cut, bytes);
+    for (const std::string& file : {cut, png})
+    {
+        std::u16string name = win32::Utf8ToUtf16(file);
+        IDP_OpenRecord source{};
+        source.name = name.c_str();
+        LPX_HANDLE h = nullptr;
+        ASSERT_EQ(decoder.OpenImage(&source, &h), 0) << file;
+        Pixels got;
+        EXPECT_LE(DecodeInSteps(decoder, h, 0, 0, got), -1000) << file;
+        DecodeBand band{};
+        EXPECT_LE(decoder.PageDecodeStep(h, &band), -1000) << file; // nothing under way any more
+        EXPECT_EQ(decoder.CloseImage(h), 0);
+    }
+}
