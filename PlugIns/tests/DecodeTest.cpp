@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -539,4 +540,41 @@ TEST_F(AStandardDecoder, endsAStepwiseDecodeOfADamagedFileWithAnError)
         EXPECT_LE(decoder.PageDecodeStep(h, &band), -1000) << file; // nothing under way any more
         EXPECT_EQ(decoder.CloseImage(h), 0);
     }
+}
+
+// Camera files with EXIF blocks, some without picture data and some with
+// damaged EXIF: where the reference decoder gives a picture without a
+// complaint ours gives the same picture; where it fails or warns, ours refuses.
+TEST_F(AStandardDecoder, agreesWithTheReferenceDecoderOnRealCameraFiles)
+{
+    const std::string root = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif";
+    std::vector<std::string> files;
+    for (const char* folder : {"/samples", "/corrupt"})
+        for (const auto& entry : std::filesystem::directory_iterator(root + folder))
+            if (entry.path().extension() == ".jpg")
+                files.push_back(entry.path().string());
+    int pictures = 0;
+    int refused = 0;
+    for (const std::string& file : files)
+    {
+        const std::string ref = pics + "/camera.pnm";
+        std::remove(ref.c_str());
+        const bool referenceDecodes = Shell("djpeg -pnm -outfile '" + ref + "' '" + file + "'") == 0;
+        Decoded d = Decode(file);
+        const int32_t result = d.openResult != 0 ? d.openResult : d.decodeResult;
+        if (referenceDecodes)
+        {
+            ++pictures;
+            EXPECT_EQ(result, 0) << file;
+            ExpectSame(d.pixels, ReadPnm(ref), file);
+        }
+        else
+        {
+            ++refused;
+            EXPECT_LE(result, -1000) << file;
+        }
+    }
+    // The folder holds both kinds; a run that saw only one proves little.
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(refused, 0);
 }
