@@ -210,7 +210,13 @@ TEST_F(AService, queuesRequestsForAtMostItsWorkersInModeTwo)
         service.Hold(tag);
     Client clients[5];
     for (int i = 0; i < 5; ++i)
+    {
         clients[i].Start(&service, static_cast<ServiceWord>(i + 1));
+        // The first two run side by side: let each reach its worker before
+        // the next comes, so the order they are recorded in is known.
+        if (i < 2)
+            ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == static_cast<std::size_t>(i + 1); }));
+    }
     // Two workers are busy with the first two; three requests wait.
     ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == 2; }));
     EXPECT_EQ(service.GetBusyWorkerCount(), 2);
@@ -256,6 +262,7 @@ TEST_F(AService, handsAWaitingRequestToTheFirstPoolWorkerThatAsksInModeThree)
     service.Hold(3);
     Client first, second, third;
     first.Start(&service, 1);
+    ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == 1; }));
     second.Start(&service, 2);
     ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == 2; }));
     third.Start(&service, 3);

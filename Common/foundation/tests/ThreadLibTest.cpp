@@ -334,17 +334,21 @@ TEST_F(AThreadRegistry, releasesEverySenderWhenTheTargetIsTerminated)
     struct Target
     {
         Gate gate;
+        std::atomic<bool> entered{false};
         std::atomic<bool> left{false};
     } target;
     const DWORD rid = ThreadLib::CreateThread(
         [](void* raw) -> unsigned {
             auto* t = static_cast<Target*>(raw);
+            t->entered = true;
             t->gate.Wait();
             t->left = true;
             return 0;
         },
         &target);
     ThreadLib::ResumeThread(rid);
+    // A thread terminated before its routine starts never runs it: let it start.
+    ASSERT_TRUE(WaitFor([&] { return target.entered.load(); }));
     Sender senders[2];
     for (auto& s : senders)
     {
