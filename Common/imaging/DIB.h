@@ -152,6 +152,16 @@ public:
     CDIB(BITMAPINFOHEADER* header, BYTE* buffer);
     // Takes over a header block; the pixels are the parent's.
     CDIB(BITMAPINFOHEADER* header, const CDIBPtr& parent);
+    // Over a GDI DIB section: a copy of its header and colour table, the
+    // section's own pixel memory; the picture owns the section. Throws
+    // std::invalid_argument (the section untouched) for a handle that is not
+    // a DIB section, std::bad_alloc when the header block cannot be had.
+    explicit CDIB(HBITMAP section);
+    // Over a packed DIB in a global block (header, colour table, pixels),
+    // locked for the picture's lifetime; the picture owns the block. Throws
+    // std::invalid_argument (the block untouched and unlocked) for a bad
+    // handle, or a header or size the block cannot hold as a picture.
+    explicit CDIB(HGLOBAL packed);
     ~CDIB();
 
     CDIB(const CDIB&) = delete;

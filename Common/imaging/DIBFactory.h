@@ -56,6 +56,15 @@ public:
     CDIBPtr GetDIBFromHeader(BITMAPINFOHEADER* header, BYTE* buffer);
     // A deep copy with a buffer of its own.
     CDIBPtr DuplicateDIB(const CDIBPtr& source);
+    // A picture over a GDI DIB section, owning it from then on. A handle that
+    // is not a DIB section is refused (empty handle, failure set) and stays
+    // the caller's.
+    CDIBPtr CreateFromBitmap(HBITMAP section);
+    // A picture over a packed DIB in a global block, which it keeps locked and
+    // owns from then on. A bad handle, or a header or size the block cannot
+    // hold as a picture, is refused (empty handle, failure set); the block
+    // then stays the caller's, unlocked.
+    CDIBPtr CreateFromGlobal(HGLOBAL packed);
     // A view of `parent`'s pixels starting `offset` bytes in; the view must lie
     // inside the parent's image.
     CDIBPtr CreateBandView(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table,

@@ -1,11 +1,16 @@
 #include "Common/imaging/DIB.h"
 
 #include "HandleLock.h"
+#include "Platform/win32/GlobalMemory.h"
+#include "Platform/windows/Gdi.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include <sys/mman.h>
 
@@ -302,11 +307,132 @@ CDIB::CDIB(BITMAPINFOHEADER* header, const CDIBPtr& parent) : m_pHeader(header),
     m_pBits = parent.IsNull() ? nullptr : parent->GetBits();
 }
 
+namespace
+{
+// Colour-table bytes of a header for the depths a DIB section has: 2^depth
+// entries up to 8 bits, none above.
+DWORD SectionTableBytes(WORD bitCount)
+{
+    return bitCount <= 8 ? (DWORD{1} << bitCount) * sizeof(RGBQUAD) : 0;
+}
+
+// Bytes between the end of a packed DIB's header and its pixels: 4 bytes
+// per colour-table entry (biClrUsed capped at 256, else 2^depth up to 8
+// bits), 8 for the 48- and 64-bit layouts.
+DWORD PackedTableBytes(const BITMAPINFOHEADER& header)
+{
+    DWORD entries = header.biClrUsed ? std::min<DWORD>(header.biClrUsed, 256)
+                    : header.biBitCount <= 8 ? (DWORD{1} << header.biBitCount)
+                                             : 0;
+    DWORD entrySize = (header.biBitCount == 48 || header.biBitCount == 64) ? 8 : sizeof(RGBQUAD);
+    return entries * entrySize;
+}
+
+bool IsKnownDepth(WORD bitCount)
+{
+    switch (bitCount)
+    {
+    case 1: case 4: case 8: case 16: case 24: case 32: case 48: case 64: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+CDIB::CDIB(HBITMAP section)
+{
+    DIBSECTION ds{};
+    if (!section || GetObjectW(section, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits)
+        throw std::invalid_argument("not a DIB section");
+    const DWORD tableBytes = SectionTableBytes(ds.dsBmih.biBitCount);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(AllocDIBMemory(44 + tableBytes));
+    std::memset(header, 0, 44 + tableBytes);
+    *header = ds.dsBmih;
+    if (tableBytes)
+    {
+        // The section's table, read the way any caller reads it: through a DC.
+        struct
+        {
+            BITMAPINFOHEADER bmiHeader;
+            RGBQUAD bmiColors[256];
+        } info{};
+        info.bmiHeader = ds.dsBmih;
+        HDC dc = CreateCompatibleDC(nullptr);
+        const int read = dc ? GetDIBits(dc, section, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                                        DIB_RGB_COLORS)
+                            : 0;
+        if (dc)
+            DeleteDC(dc);
+        if (!read)
+        {
+            FreeDIBMemory(header);
+            throw std::invalid_argument("DIB section without a readable colour table");
+        }
+        std::memcpy(DIBColorTable(header), info.bmiColors, tableBytes);
+    }
+    m_pHeader = header;
+    m_hBitmap = section;
+    m_pBits = static_cast<BYTE*>(ds.dsBm.bmBits);
+}
+
+CDIB::CDIB(HGLOBAL packed)
+{
+    const SIZE_T blockSize = GlobalSize(packed);
+    if (!packed || blockSize < sizeof(BITMAPINFOHEADER))
+        throw std::invalid_argument("not a packed DIB");
+    auto* start = static_cast<BYTE*>(GlobalLock(packed));
+    if (!start)
+        throw std::invalid_argument("not a packed DIB");
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(start);
+    // Refused: headers whose pixels would be read from the wrong place or
+    // past the block. Every accessor takes the colour table 40 bytes after
+    // the header, so a longer header is only taken without a table; bit-field
+    // masks (or any other compression) would shift the pixels.
+    const DWORD tableBytes = PackedTableBytes(*header);
+    DWORD imageSize = 0;
+    const bool compressionKnown = header->biCompression == BI_RGB || header->biCompression == BI_GREY16 ||
+                                  header->biCompression == BI_RGB16;
+    const bool sound = header->biSize >= DIB_HEADER_SIZE && header->biSize <= blockSize &&
+                       (header->biSize == DIB_HEADER_SIZE || tableBytes == 0) && header->biPlanes == 1 &&
+                       IsKnownDepth(header->biBitCount) && compressionKnown && header->biWidth != 0 &&
+                       header->biHeight != 0 && header->biWidth != std::numeric_limits<LONG>::min() && header->biHeight != std::numeric_limits<LONG>::min();
+    if (sound)
+    {
+        const unsigned long long stride =
+            (static_cast<unsigned long long>(AbsLong(header->biWidth)) * header->biBitCount + 31) / 32 * 4;
+        const unsigned long long bytes = stride * static_cast<unsigned long long>(AbsLong(header->biHeight));
+        const unsigned long long needed = static_cast<unsigned long long>(header->biSize) + tableBytes + bytes;
+        if (bytes <= 0x7FFFFFFFull && needed <= blockSize)
+            imageSize = static_cast<DWORD>(bytes);
+    }
+    if (!imageSize)
+    {
+        GlobalUnlock(packed);
+        throw std::invalid_argument("packed DIB with a bad header");
+    }
+    m_hGlobal = packed;
+    m_pHeader = header;
+    m_pBits = start + header->biSize + tableBytes;
+}
+
 CDIB::~CDIB()
 {
+    if (m_hGlobal)
+    {
+        // Header and pixels live in the block: nothing of it is heap memory.
+        GlobalUnlock(m_hGlobal);
+        if (m_ownsMemory)
+            GlobalFree(m_hGlobal);
+        m_hGlobal = nullptr;
+        m_pHeader = nullptr;
+        m_pBits = nullptr;
+        m_parent.Release();
+        return;
+    }
     if (m_parent.IsNull())
     {
-        if (m_pBits && m_ownsMemory)
+        if (m_hBitmap && m_ownsMemory)
+            DeleteObject(m_hBitmap);
+        else if (m_pBits && m_ownsMemory)
             FreeDIBMemory(m_pBits);
     }
     FreeDIBMemory(m_pHeader);

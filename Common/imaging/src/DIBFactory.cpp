@@ -348,6 +348,42 @@ CDIBPtr CDIBFactory::DuplicateDIB(const CDIBPtr& source)
                   from->IsGreyscale() && from->IsHighBitDepth());
 }
 
+CDIBPtr CDIBFactory::CreateFromBitmap(HBITMAP section)
+{
+    CDIBPtr picture;
+    {
+        Section guard(this);
+        try
+        {
+            picture = new CDIB(section);
+        }
+        catch (...)
+        {
+            Fail();
+            return {};
+        }
+    }
+    return Register(picture);
+}
+
+CDIBPtr CDIBFactory::CreateFromGlobal(HGLOBAL packed)
+{
+    CDIBPtr picture;
+    {
+        Section guard(this);
+        try
+        {
+            picture = new CDIB(packed);
+        }
+        catch (...)
+        {
+            Fail();
+            return {};
+        }
+    }
+    return Register(picture);
+}
+
 CDIBPtr CDIBFactory::CreateBandView(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table,
                                     BOOL grey16, const CDIBPtr& parent, SIZE_T offset)
 {
