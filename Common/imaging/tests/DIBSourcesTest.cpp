@@ -323,3 +323,48 @@ TEST_F(APackedDIB, behindABadHandleIsRefused)
     EXPECT_TRUE(factory->CreateFromGlobal(nullptr).IsNull());
     EXPECT_TRUE(factory->HasFailed());
 }
+
+TEST_F(APackedDIB, handedOverTwiceGivesTheOnePicture)
+{
+    HGLOBAL block = MakePackedDib(4, 2, 3);
+    CDIBPtr first = factory->CreateFromGlobal(block);
+    CDIBPtr second = factory->CreateFromGlobal(block);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 1u); // the refused twin let go of its lock
+    first.Release();
+    EXPECT_GT(GlobalSize(block), 0u);
+    second.Release();
+    EXPECT_EQ(GlobalFlags(block), GMEM_INVALID_HANDLE);
+}
+
+TEST_F(APackedDIB, withALongerHeaderAndNoTableFindsItsPixelsAfterTheHeader)
+{
+    const DWORD headerSize = 124;
+    HGLOBAL block = GlobalAlloc(GHND, headerSize + 2 * 2 * 4);
+    auto* start = static_cast<BYTE*>(GlobalLock(block));
+    *reinterpret_cast<BITMAPINFOHEADER*>(start) = BITMAPINFOHEADER{headerSize, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    start[headerSize + 2] = 0x7F; // red of the first stored pixel
+    GlobalUnlock(block);
+    CDIBPtr picture = factory->CreateFromGlobal(block);
+    ASSERT_FALSE(picture.IsNull());
+    EXPECT_EQ(picture->GetBits(), start + headerSize);
+    EXPECT_EQ(picture->GetScanLine(0)[2], 0x7F);
+}
+
+TEST_F(ADIBSection, handedOverTwiceGivesTheOnePicture)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 3, 3, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* memory = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    CDIBPtr first = factory->CreateFromBitmap(section);
+    CDIBPtr second = factory->CreateFromBitmap(section);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_EQ(first, second);
+    first.Release();
+    EXPECT_EQ(GetObjectType(section), static_cast<DWORD>(OBJ_BITMAP));
+    second.Release();
+    EXPECT_EQ(GetObjectType(section), 0u);
+}
