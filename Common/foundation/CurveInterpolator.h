@@ -102,6 +102,10 @@ public:
     int IndexOfX(int x) const;
     // The first index whose enlarged handle holds the point, else -1.
     int HitTest(POINT p) const;
+    // Every handle as a square outline drawn with a solid pen one pixel
+    // wide: blue for a selected point, else yellow for an end point, else
+    // white. The device context's pen and position are kept.
+    void Draw(HDC dc) const;
 
 private:
     std::vector<CCurvePoint> points;
