@@ -174,6 +174,18 @@ TEST_F(FileOpsUI, openWithShellHandsAFileToTheOpenerAsOneArgument)
     EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", file.string()}));
 }
 
+TEST_F(FileOpsUI, openWithShellMakesARelativeNameAbsoluteSoItCannotPassForAnOption)
+{
+    std::ofstream(dir / "--help") << "x";
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const bool ok = OpenWithShell(nullptr, u"--help");
+    fs::current_path(before);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", (dir / "--help").string()}));
+}
+
 TEST_F(FileOpsUI, openWithShellPassesOnlyWebAndMailAddresses)
 {
     struct Case
