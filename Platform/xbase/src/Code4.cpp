@@ -125,7 +125,21 @@ namespace xbase
 void RegisterTable(DATA4* data)
 {
     if (data->code && data->code->tables)
+    {
+        data->serial = data->code->tables->nextSerial++;
         data->code->tables->open.push_back(data);
+    }
+}
+
+bool IsTableOpen(CODE4* code, const DATA4* data, std::uint64_t serial)
+{
+    if (!code || !code->tables)
+        return false;
+    // Compare the pointer only: a closed table may have been freed.
+    for (DATA4* open : code->tables->open)
+        if (open == data && open->serial == serial)
+            return true;
+    return false;
 }
 
 void UnregisterTable(DATA4* data)

@@ -73,9 +73,21 @@ struct LogicalLiteral : Node
 struct FieldRef : Node
 {
     FIELD4* field = nullptr;
+    // For ALIAS->FIELD: the other table, checked before each read, since it
+    // may be closed while this expression lives on. It then reads as blank.
+    CODE4* code = nullptr;
+    const DATA4* other = nullptr;
+    std::uint64_t otherSerial = 0;
     void Eval(Value& out) override
     {
         out.type = type;
+        if (other && !xbase::IsTableOpen(code, other, otherSerial))
+        {
+            out.text.assign(len > 0 ? std::size_t(len) : 0, ' ');
+            out.number = 0;
+            out.truth = false;
+            return;
+        }
         switch (f4type(field))
         {
         case 'C': out.text.assign(f4ptr(field), std::size_t(f4len(field))); break;
@@ -661,7 +673,15 @@ private:
             DATA4* other = code4data(d4code(data_), name.c_str());
             if (!other)
                 throw ParseError{e4expr, at, "no open table with the alias " + name};
-            return FieldNode(other, field, fieldAt);
+            NodePtr node = FieldNode(other, field, fieldAt);
+            if (other != data_)
+            {
+                auto* ref = static_cast<FieldRef*>(node.get());
+                ref->code = d4code(data_);
+                ref->other = other;
+                ref->otherSerial = other->serial;
+            }
+            return node;
         }
         if (pos_ < text_.size() && text_[pos_] == '(')
         {

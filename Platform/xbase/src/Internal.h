@@ -19,6 +19,7 @@ struct Code4Tables
 {
     std::vector<DATA4*> open;
     std::map<std::string, std::shared_ptr<EXPR4>> calcs; // by upper-case name
+    std::uint64_t nextSerial = 1; // numbers each opening, never reused
 };
 
 namespace xbase
@@ -140,6 +141,7 @@ public:
 struct DATA4
 {
     CODE4* code = nullptr;
+    std::uint64_t serial = 0; // this opening's number in its context
     std::string path;     // data file
     std::string memoPath; // memo file (when memo columns exist)
     std::string alias;
@@ -186,6 +188,8 @@ namespace xbase
 {
 // Raises an error on the table's context and answers the code.
 int Fail(DATA4* data, int code, const std::string& text);
+// True while the table opened as `serial` is still open in its context.
+bool IsTableOpen(CODE4* code, const DATA4* data, std::uint64_t serial);
 // Writes a changed buffer (memos, stamp, row); r4success when unchanged.
 int FlushRecord(DATA4* data);
 // Reads row recNo into the buffer (memos are read on demand).

@@ -215,6 +215,35 @@ TEST_F(Expressions, callRegisteredCalculationsByName)
     EXPECT_EQ(error4code(&engine.code), e4expr);
 }
 
+TEST_F(Expressions, readAnotherTableClosedMeanwhileAsBlankAndNeverItsFreedMemory)
+{
+    EXPR4* expr = expr4parse(data, "UPPER(Lli->VALUE) = 'APPLE'");
+    ASSERT_NE(expr, nullptr);
+    d4go(data, 1);
+    d4go(lli, 1);
+    EXPECT_EQ(expr4true(expr), 1);
+    std::string text;
+    EXPR4* value = expr4parse(data, "Lli->VALUE");
+    ASSERT_NE(value, nullptr);
+    ASSERT_EQ(d4close(lli), r4success);
+    lli = nullptr;
+    // A table opened afterwards, possibly at the same address, is not the one
+    // the expression named.
+    const FIELD4INFO fields[] = {{"VALUE", 'C', 255, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* later = d4create(&engine.code, (ScratchDir() + "/Later").c_str(), fields, nullptr);
+    ASSERT_NE(later, nullptr);
+    d4appendStart(later);
+    f4assign(d4field(later, "VALUE"), "apple");
+    ASSERT_EQ(d4append(later), r4success);
+    d4go(later, 1);
+    EXPECT_EQ(expr4true(expr), 0);
+    expr4vary(value, text);
+    EXPECT_EQ(text, std::string(255, ' '));
+    expr4free(expr);
+    expr4free(value);
+    d4close(later);
+}
+
 TEST_F(Expressions, buildTheKeysOfTheCatalogTags)
 {
     struct Case
