@@ -15,6 +15,8 @@
 #include "Common/imaging/Resample.h"
 #include "Common/imaging/Rotate.h"
 
+#include "VipsBench.h"
+
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -40,11 +42,7 @@ CDIBPtr g_dib;
 CDIBPtr g_mirrored;
 int g_width = 0, g_height = 0;
 
-void Fail(const char* what)
-{
-    std::fprintf(stderr, "bench_filters: %s: %s\n", what, vips_error_buffer());
-    std::exit(1);
-}
+using vipsbench::Fail;
 
 // The raw photograph developed into a temporary folder, or null.
 VipsImage* DevelopRaw()
@@ -138,16 +136,7 @@ void Prepare()
     g_object_unref(flipped);
 }
 
-void Materialise(VipsImage* out)
-{
-    size_t size = 0;
-    void* memory = vips_image_write_to_memory(out, &size);
-    if (!memory)
-        Fail("write to memory");
-    benchmark::DoNotOptimize(memory);
-    g_free(memory);
-    g_object_unref(out);
-}
+using vipsbench::Materialise;
 
 // ---- ours ----
 
@@ -268,40 +257,7 @@ void RegisterAll()
     }
 }
 
-// Keeps each benchmark's real time per iteration (the median when repeated).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                samples[name].push_back(run.GetAdjustedRealTime());
-        }
-    }
-    double Time(const std::string& name) const
-    {
-        if (auto m = medians.find(name); m != medians.end())
-            return m->second;
-        auto s = samples.find(name);
-        if (s == samples.end() || s->second.empty())
-            return -1;
-        std::vector<double> sorted = s->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
-};
+using vipsbench::RatioReporter;
 
 } // namespace
 

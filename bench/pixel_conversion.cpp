@@ -8,6 +8,8 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/PixelFormatConversion.h"
 
+#include "VipsBench.h"
+
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -30,11 +32,7 @@ VipsImage* g_rgba = nullptr; // the same with an opaque alpha band
 CDIBPtr g_dib24;
 CDIBPtr g_dib32;
 
-void Fail(const char* what)
-{
-    std::fprintf(stderr, "pixel_conversion: %s: %s\n", what, vips_error_buffer());
-    std::exit(1);
-}
+using vipsbench::Fail;
 
 // The photograph enlarged to 8 megapixels by libvips; a synthetic picture
 // when the photograph is not installed.
@@ -104,17 +102,7 @@ void Prepare()
     }
 }
 
-// Writes a libvips pipeline's result to memory, as our conversions do.
-void Materialise(VipsImage* out)
-{
-    size_t size = 0;
-    void* memory = vips_image_write_to_memory(out, &size);
-    if (!memory)
-        Fail("write to memory");
-    benchmark::DoNotOptimize(memory);
-    g_free(memory);
-    g_object_unref(out);
-}
+using vipsbench::Materialise;
 
 void Lumio_Grey8(benchmark::State& state)
 {
@@ -200,41 +188,7 @@ void Vips_24To48(benchmark::State& state)
     }
 }
 
-// Keeps each benchmark's real time per iteration (the median when repeated)
-// for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                samples[name].push_back(run.GetAdjustedRealTime());
-        }
-    }
-    double Time(const std::string& name) const
-    {
-        if (auto m = medians.find(name); m != medians.end())
-            return m->second;
-        auto s = samples.find(name);
-        if (s == samples.end() || s->second.empty())
-            return -1;
-        std::vector<double> sorted = s->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
-};
+using vipsbench::RatioReporter;
 
 } // namespace
 
