@@ -336,49 +336,13 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ShowCurrent(hwnd, *s);
         return s->current >= 0 ? s->current : CB_ERR;
     }
-    case CB_GETLBTEXT:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index) || !lParam)
-            return CB_ERR;
-        if (!HasStrings(style))
-        {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = s->items.At(index).data;
-            return sizeof(ULONG_PTR);
-        }
-        const auto& t = s->items.At(index).text;
-        std::copy(t.begin(), t.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[t.size()] = 0;
-        return static_cast<LRESULT>(t.size());
-    }
-    case CB_GETLBTEXTLEN:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index))
-            return CB_ERR;
-        return HasStrings(style) ? static_cast<LRESULT>(s->items.At(index).text.size()) : sizeof(ULONG_PTR);
-    }
-    case CB_GETITEMDATA:
-        return s->items.Valid(static_cast<int>(wParam)) ? static_cast<LRESULT>(s->items.At(static_cast<int>(wParam)).data)
-                                                         : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!s->items.Valid(static_cast<int>(wParam)))
-            return CB_ERR;
-        s->items.At(static_cast<int>(wParam)).data = static_cast<ULONG_PTR>(lParam);
-        return CB_OKAY;
+    case CB_GETLBTEXT: return s->items.CopyText(static_cast<int>(wParam), HasStrings(style), lParam);
+    case CB_GETLBTEXTLEN: return s->items.TextLength(static_cast<int>(wParam), HasStrings(style));
+    case CB_GETITEMDATA: return s->items.Data(static_cast<int>(wParam));
+    case CB_SETITEMDATA: return s->items.SetData(static_cast<int>(wParam), lParam);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-    {
-        if (!HasStrings(style))
-        {
-            for (int i = 0; i < s->items.Count(); ++i)
-                if (s->items.At(i).data == static_cast<ULONG_PTR>(lParam))
-                    return i;
-            return CB_ERR;
-        }
-        std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        return s->items.Find(static_cast<int>(wParam), text, msg == CB_FINDSTRINGEXACT);
-    }
+        return s->items.FindFromMessage(static_cast<int>(wParam), lParam, HasStrings(style), msg == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING:
     {
         std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";

@@ -77,4 +77,48 @@ int ItemList::Find(int start, const std::u16string& text, bool exact) const
     }
     return -1;
 }
+LRESULT ItemList::CopyText(int index, bool hasStrings, LPARAM out)
+{
+    if (!Valid(index) || !out)
+        return -1;
+    if (!hasStrings)
+    {
+        *reinterpret_cast<ULONG_PTR*>(out) = At(index).data;
+        return sizeof(ULONG_PTR);
+    }
+    const auto& t = At(index).text;
+    std::copy(t.begin(), t.end(), reinterpret_cast<LPWSTR>(out));
+    reinterpret_cast<LPWSTR>(out)[t.size()] = 0;
+    return static_cast<LRESULT>(t.size());
+}
+
+LRESULT ItemList::TextLength(int index, bool hasStrings)
+{
+    if (!Valid(index))
+        return -1;
+    return hasStrings ? static_cast<LRESULT>(At(index).text.size()) : sizeof(ULONG_PTR);
+}
+
+LRESULT ItemList::Data(int index) { return Valid(index) ? static_cast<LRESULT>(At(index).data) : -1; }
+
+LRESULT ItemList::SetData(int index, LPARAM data)
+{
+    if (!Valid(index))
+        return -1;
+    At(index).data = static_cast<ULONG_PTR>(data);
+    return 0;
+}
+
+LRESULT ItemList::FindFromMessage(int start, LPARAM lParam, bool hasStrings, bool exact) const
+{
+    if (!hasStrings)
+    {
+        for (int i = 0; i < Count(); ++i)
+            if (items[static_cast<std::size_t>(i)].data == static_cast<ULONG_PTR>(lParam))
+                return i;
+        return -1;
+    }
+    std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+    return Find(start, text, exact);
+}
 } // namespace win::controls

@@ -35,6 +35,17 @@ public:
     // `prefix` (exact: equals it), wrapping to the top; -1 when none.
     int Find(int start, const std::u16string& text, bool exact) const;
 
+    // The answers both controls give to their text, data and search
+    // messages; -1 (LB_ERR, CB_ERR) for a bad index. Without strings an
+    // item's "text" is its data.
+    LRESULT CopyText(int index, bool hasStrings, LPARAM out);
+    LRESULT TextLength(int index, bool hasStrings);
+    LRESULT Data(int index);
+    // 0 (LB_OKAY, CB_OKAY), or -1 for a bad index.
+    LRESULT SetData(int index, LPARAM data);
+    // lParam is the text to find, or the data to match without strings.
+    LRESULT FindFromMessage(int start, LPARAM lParam, bool hasStrings, bool exact) const;
+
 private:
     std::vector<ListItem> items;
 };

@@ -278,49 +278,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case LB_GETCOUNT: return s->items.Count();
-    case LB_GETTEXT:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index) || !lParam)
-            return LB_ERR;
-        if (!HasStrings(style))
-        {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = s->items.At(index).data;
-            return sizeof(ULONG_PTR);
-        }
-        const auto& t = s->items.At(index).text;
-        std::copy(t.begin(), t.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[t.size()] = 0;
-        return static_cast<LRESULT>(t.size());
-    }
-    case LB_GETTEXTLEN:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index))
-            return LB_ERR;
-        return HasStrings(style) ? static_cast<LRESULT>(s->items.At(index).text.size()) : sizeof(ULONG_PTR);
-    }
-    case LB_GETITEMDATA:
-        return s->items.Valid(static_cast<int>(wParam)) ? static_cast<LRESULT>(s->items.At(static_cast<int>(wParam)).data)
-                                                         : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!s->items.Valid(static_cast<int>(wParam)))
-            return LB_ERR;
-        s->items.At(static_cast<int>(wParam)).data = static_cast<ULONG_PTR>(lParam);
-        return LB_OKAY;
+    case LB_GETTEXT: return s->items.CopyText(static_cast<int>(wParam), HasStrings(style), lParam);
+    case LB_GETTEXTLEN: return s->items.TextLength(static_cast<int>(wParam), HasStrings(style));
+    case LB_GETITEMDATA: return s->items.Data(static_cast<int>(wParam));
+    case LB_SETITEMDATA: return s->items.SetData(static_cast<int>(wParam), lParam);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-    {
-        if (!HasStrings(style))
-        {
-            for (int i = 0; i < s->items.Count(); ++i)
-                if (s->items.At(i).data == static_cast<ULONG_PTR>(lParam))
-                    return i;
-            return LB_ERR;
-        }
-        std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        return s->items.Find(static_cast<int>(wParam), text, msg == LB_FINDSTRINGEXACT);
-    }
+        return s->items.FindFromMessage(static_cast<int>(wParam), lParam, HasStrings(style), msg == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING:
     {
         if (Multiple(style))
