@@ -305,6 +305,240 @@ void RunPasses(const Prepared& src, int srcHeight, const RescaleJob& job, const 
         }
     });
 }
+
+// ---- the 8-bit engine --------------------------------------------------------------
+//
+// Pictures of bytes go vertical pass first, one destination row at a time:
+// the source rows a destination row needs are summed into a line of the
+// source's width (a loop the compiler turns into vector code), then that line
+// is filtered along the row. Every destination row is computed alone, so the
+// rows can be shared among threads in any way with the same bytes. Weights
+// are 2.14 fixed point whose sum is exactly 16384, so a flat area comes out
+// exact; the line between the passes keeps 6 fractional bits in 16-bit
+// planes, one per channel, so the row filter is a run of short dot products.
+
+constexpr int kWeightBits = 14;
+constexpr int kLineBits = 6; // the line fits 16 bits: at most 255 × 1.2 × 64
+constexpr int kTapBlock = 16; // taps are padded to a multiple of this for the dot products
+
+// One axis: every position's taps are N consecutive samples of a line padded
+// with `pad` mirrored samples on each side.
+struct AxisTaps
+{
+    int taps = 0;
+    int pad = 0;
+    std::vector<int> start;  // first tap of each position, in padded samples
+    std::vector<int> weight; // taps per position
+};
+
+int MirrorIndex(int n, int size)
+{
+    // Mirrored as the contribution lists mirror, repeated for tiny sizes.
+    for (int guard = 0; guard < 64 && (n < 0 || n >= size); ++guard)
+    {
+        if (n < 0)
+            n = -n;
+        if (n >= size)
+            n = 2 * size - n - 1;
+    }
+    return std::clamp(n, 0, size - 1);
+}
+
+// Quantises real weights to 2.14 so that they sum to exactly 16384; the
+// remainder goes to the largest weight.
+void Quantise(const std::vector<double>& real, int* out)
+{
+    double sum = 0.0;
+    for (double w : real)
+        sum += w;
+    int total = 0, largest = 0;
+    for (size_t i = 0; i < real.size(); ++i)
+    {
+        out[i] = static_cast<int>(std::lround(real[i] / sum * (1 << kWeightBits)));
+        total += out[i];
+        if (real[i] > real[largest])
+            largest = static_cast<int>(i);
+    }
+    out[largest] += (1 << kWeightBits) - total;
+}
+
+bool BuildAxis(AxisTaps& axis, int dstSize, int srcSize, int filter, double support)
+{
+    double scale = static_cast<double>(dstSize) / srcSize;
+    double width = scale < 1.0 ? support / scale : support;
+    double factor = scale < 1.0 ? scale : 1.0;
+    std::vector<int> lo(dstSize);
+    int most = 1;
+    for (int d = 0; d < dstSize; ++d)
+    {
+        double centre = (d + 0.5) / scale - 0.5;
+        int a = static_cast<int>(std::ceil(centre - width)), b = static_cast<int>(std::floor(centre + width));
+        lo[d] = a;
+        most = std::max(most, b - a + 1);
+    }
+    const int real_taps = most;
+    most = (most + kTapBlock - 1) / kTapBlock * kTapBlock;
+    axis.taps = most;
+    axis.start.assign(dstSize, 0);
+    axis.weight.assign(static_cast<size_t>(dstSize) * most, 0);
+    int pad = 0;
+    std::vector<double> real(most);
+    for (int d = 0; d < dstSize; ++d)
+    {
+        double centre = (d + 0.5) / scale - 0.5;
+        double sum = 0.0;
+        for (int t = 0; t < most; ++t)
+        {
+            real[t] = t < real_taps ? RescaleFilterValue(filter, factor * (centre - (lo[d] + t))) * factor : 0.0;
+            sum += real[t];
+        }
+        if (sum == 0.0)
+        {
+            // No weight at all (cannot happen with these filters): the nearest sample.
+            std::fill(real.begin(), real.end(), 0.0);
+            int nearest = static_cast<int>(std::lround(centre)) - lo[d];
+            real[std::clamp(nearest, 0, real_taps - 1)] = 1.0;
+        }
+        Quantise(real, axis.weight.data() + static_cast<size_t>(d) * most);
+        pad = std::max({pad, -lo[d], lo[d] + real_taps - srcSize});
+    }
+    axis.pad = pad;
+    for (int d = 0; d < dstSize; ++d)
+        axis.start[d] = lo[d] + pad;
+    return true;
+}
+
+// Σ weight[j] × rows[j][i] for the `pixels` × C samples of a row, rounded to
+// kLineBits fractional bits and split into C planes of 16-bit samples.
+__attribute__((target_clones("avx2", "default"))) void VerticalLine(const BYTE* const* rows, const int* weight,
+                                                                       int taps, int pixels, int C, int* line,
+                                                                       short* planes, size_t planeSize)
+{
+    const int count = pixels * C;
+    for (int i = 0; i < count; ++i)
+        line[i] = 0;
+    for (int j = 0; j < taps; ++j)
+    {
+        const BYTE* p = rows[j];
+        const int w = weight[j];
+        if (w == 0)
+            continue;
+        for (int i = 0; i < count; ++i)
+            line[i] += w * static_cast<int>(p[i]);
+    }
+    constexpr int shift = kWeightBits - kLineBits;
+    constexpr int half = 1 << (shift - 1);
+    auto narrow = [](int v) { return static_cast<short>(std::clamp((v + half) >> shift, -32768, 32767)); };
+    if (C == 3)
+    {
+        short* b = planes;
+        short* g = planes + planeSize;
+        short* r = planes + 2 * planeSize;
+        for (int i = 0; i < pixels; ++i)
+        {
+            b[i] = narrow(line[3 * i]);
+            g[i] = narrow(line[3 * i + 1]);
+            r[i] = narrow(line[3 * i + 2]);
+        }
+    }
+    else
+        for (int i = 0; i < pixels; ++i)
+            planes[i] = narrow(line[i]);
+}
+
+// Σ weight[t] × plane[t] over `taps` (a multiple of kTapBlock) 16-bit samples.
+__attribute__((target_clones("avx2", "default"))) void HorizontalPlane(const short* plane, const AxisTaps& axis,
+                                                                          const short* weights, int dstWidth,
+                                                                          BYTE* out, int step)
+{
+    constexpr int shift = kWeightBits + kLineBits;
+    const int taps = axis.taps;
+    for (int x = 0; x < dstWidth; ++x, out += step)
+    {
+        const short* p = plane + axis.start[x];
+        const short* w = weights + static_cast<size_t>(x) * taps;
+        int acc = 1 << (shift - 1);
+        for (int t = 0; t < taps; t += kTapBlock)
+            for (int k = 0; k < kTapBlock; ++k)
+                acc += static_cast<int>(w[t + k]) * static_cast<int>(p[t + k]);
+        int v = acc >> shift;
+        *out = static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+}
+
+template <int C>
+int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job, int filter, double support,
+                  int yFirst, int yLast)
+{
+    const int dstW = job.dstHeader->biWidth, dstH = kernels::Height(job.dstHeader);
+    const int dstStride = kernels::RowBytes(dstW, job.dstHeader->biBitCount);
+    AxisTaps across, down;
+    try
+    {
+        BuildAxis(across, dstW, srcW, filter, support);
+        BuildAxis(down, dstH, srcH, filter, support);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    const int rows = yLast - yFirst;
+    const int threads = kernels::ThreadCountFor(job.threads, rows);
+    // Each plane: the padding, the line, the padding, and room for the
+    // zero-weighted taps that round the last positions up to a block.
+    const size_t planeSize = static_cast<size_t>(srcW) + 2 * across.pad + across.taps;
+    std::vector<std::vector<int>> lines(threads);
+    std::vector<std::vector<short>> planes(threads);
+    std::vector<std::vector<const BYTE*>> taps(threads);
+    std::vector<short> acrossWeights;
+    try
+    {
+        acrossWeights.assign(across.weight.begin(), across.weight.end());
+        for (int t = 0; t < threads; ++t)
+        {
+            lines[t].resize(static_cast<size_t>(srcW) * C);
+            planes[t].assign(planeSize * C, 0);
+            taps[t].resize(down.taps);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;
+    }
+    Shared shared;
+    kernels::ParallelFor(yFirst, yLast, threads, [&](int y, int thread) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            return;
+        int* line = lines[thread].data();
+        short* plane = planes[thread].data();
+        const BYTE** rowTaps = taps[thread].data();
+        const int* w = down.weight.data() + static_cast<size_t>(y) * down.taps;
+        for (int j = 0; j < down.taps; ++j)
+            rowTaps[j] = src.bits + src.stride * MirrorIndex(down.start[y] - down.pad + j, srcH);
+        VerticalLine(rowTaps, w, down.taps, srcW, C, line, plane + across.pad, planeSize);
+        BYTE* out = job.dstBits + static_cast<ptrdiff_t>(dstStride) * y;
+        for (int c = 0; c < C; ++c)
+        {
+            short* p = plane + planeSize * c;
+            for (int k = 0; k < across.pad; ++k)
+            {
+                p[k] = p[across.pad + MirrorIndex(k - across.pad, srcW)];
+                p[across.pad + srcW + k] = p[across.pad + MirrorIndex(srcW + k, srcW)];
+            }
+            HorizontalPlane(p, across, acrossWeights.data(), dstW, out + c, C);
+        }
+        int done = shared.finished.fetch_add(1) + 1;
+        // Only the calling thread reports; a zero answer stops the rows not yet begun.
+        if (thread == 0 && job.progress)
+        {
+            int now = static_cast<int>(static_cast<long long>(done) * 100 / rows);
+            int before = static_cast<int>(static_cast<long long>(done - 1) * 100 / rows);
+            if (now != before && !job.progress(job.data, now, 100))
+                shared.stop = 1;
+        }
+    });
+    return shared.stop ? 0 : 1;
+}
 } // namespace
 
 double Sinc(double x)
@@ -464,6 +698,10 @@ int RunFilteredRescale(const RescaleJob& job)
     int yLast = job.lastRow < 0 ? dstH : std::clamp(job.lastRow, yFirst, dstH);
     if (yFirst >= yLast)
         return 1;
+
+    if (src.wide == 0 && (dstBits == 8 || dstBits == 24))
+        return src.channels == 1 ? RunBytePasses<1>(src, srcW, srcH, job, filter, support, yFirst, yLast)
+                                 : RunBytePasses<3>(src, srcW, srcH, job, filter, support, yFirst, yLast);
 
     std::vector<ContributionList> vl, hl;
     try

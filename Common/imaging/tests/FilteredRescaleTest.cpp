@@ -164,8 +164,10 @@ TEST(AFilteredRescale, stopsWhenTheCallbackCancels)
     int result = 1;
     CDIBPtr out = Scaled(source, 300, 20, 24, 5, &result, 1, CancelAtOnce, nullptr);
     EXPECT_EQ(result, 0);
-    // Columns finished before the cancel stay written; the last ones were never reached.
-    EXPECT_EQ(out->GetScanLine(0)[3 * 299], 0x5A);
+    // Rows finished before the cancel stay written; the last ones were never reached.
+    EXPECT_NE(out->GetScanLine(0)[0], 0x5A);
+    for (int x = 0; x < 300; ++x)
+        ASSERT_EQ(out->GetScanLine(19)[3 * x], 0x5A) << x;
 }
 
 TEST(AFilteredRescale, shrinksAPhotographLikeLibvipsLanczos3)
