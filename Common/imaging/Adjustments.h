@@ -48,6 +48,28 @@ private:
     int tables[9][256]; // Y, Cb, Cr from red, green, blue, with the offsets folded in
 };
 
+// The same on 16-bit samples (chroma centred on 32768); pixels are red,
+// green, blue, fourth words (the 64-bit picture order), the fourth written 0.
+class IP_YCbCrTables16
+{
+public:
+    IP_YCbCrTables16();
+    void Row(const WORD* y, const WORD* cb, const WORD* cr, WORD* rgbx, int count) const;
+
+private:
+    std::vector<int> crToRed, cbToBlue, crToGreen, cbToGreen;
+};
+
+class IP_RGBToYCbCrTables16
+{
+public:
+    IP_RGBToYCbCrTables16();
+    void Row(const WORD* rgbx, WORD* y, WORD* cb, WORD* cr, int count) const;
+
+private:
+    std::vector<int> tables[9];
+};
+
 // Scanned CMYK rows to 24-bit rows (blue, green, red).
 class IP_CmykRows
 {

@@ -97,8 +97,11 @@ LUMIO_BASE_ONLY_PARAMS(CEdgeDetectParams);
 class CRadialWavesParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 200, value4 = 400, value5 = 30, value6 = 1, value7 = 1, value8 = 1,
-        value9 = 0;
+    int centerX = 500, centerY = 500; // thousandths of the width and height (from the bottom)
+    int amplitude = 200;              // ten-thousandths of the diagonal
+    int frequency = 400, shading = 30;
+    int horizontal = 1, vertical = 1, keepOutside = 1;
+    BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
     LUMIO_FILTER_PARAMS_CLONE(CRadialWavesParams)
 };
 
@@ -167,15 +170,19 @@ public:
 class CShearParams : public CFilterParams
 {
 public:
-    int value1 = 200, value2 = 0, value3 = 0, value4 = 1, value5 = 0;
+    int amount = 200, pivot = 0, verticalShear = 0, interpolation = 1;
+    BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
     LUMIO_FILTER_PARAMS_CLONE(CShearParams)
 };
 
 class CBulgeParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 300, value4 = 100, value5 = 1, value6 = 1, value7 = 0, value8 = 0,
-        value9 = 1;
+    int centerX = 500, centerY = 500; // thousandths of the width and height (from the bottom)
+    int radius = 300;                 // thousandths of the diagonal
+    int strength = 100, horizontal = 1, vertical = 1, keepOutside = 0;
+    BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
+    int interpolation = 1;
     LUMIO_FILTER_PARAMS_CLONE(CBulgeParams)
 };
 
@@ -203,7 +210,7 @@ public:
 class CThresholdParams : public CFilterParams
 {
 public:
-    int value1 = 128;
+    int threshold = 128;
     LUMIO_FILTER_PARAMS_CLONE(CThresholdParams)
 };
 
@@ -276,8 +283,9 @@ public:
 class CHybridMedianNoiseRemovalParams : public CFilterParams
 {
 public:
-    int value1 = 0;        // no default; the band overlap is value1 / 2 + 1
-    BYTE value2[28] = {};  // no default
+    int windowSize = 0;              // no default; the band overlap is windowSize / 2 + 1
+    double luminanceThreshold = 0.0; // no default; hundredths of a level
+    double chromaThreshold = 0.0;    // no default
     LUMIO_FILTER_PARAMS_CLONE(CHybridMedianNoiseRemovalParams)
 };
 
@@ -361,7 +369,8 @@ public:
     const int* kernel = inlineKernel; // the weights, row by row
     int kernelSize = 3;
     int divisor = 1;
-    int value1 = 0, value2 = 0;
+    int offset = 0;    // added after the division
+    int copyEdges = 0; // non-zero: the border of size / 2 pixels is copied from the input
     int inlineKernel[9] = {0, -1, 0, -1, 4, -1, 0, -1, 0};
     LUMIO_FILTER_PARAMS_CLONE(CConvolveParams)
 };
@@ -384,7 +393,7 @@ class COilPaintParams : public CFilterParams
 {
 public:
     int radius = 2; // also the band overlap
-    int value1 = 20, value2 = 2;
+    int levels = 20, boost = 2;
     LUMIO_FILTER_PARAMS_CLONE(COilPaintParams)
 };
 
@@ -439,7 +448,7 @@ public:
 class CPosterizeParams : public CFilterParams
 {
 public:
-    int value1 = 5;
+    int levels = 5;
     LUMIO_FILTER_PARAMS_CLONE(CPosterizeParams)
 };
 
@@ -549,9 +558,12 @@ public:
 class CDistortionCorrectionParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 0, value4 = 0, value5 = 0, value6 = 0, value7 = 0, value8 = 2,
-        value9 = 100;
-    int value10[7] = {0, 0, 0, 0, 0, 0, 0};
+    int centerX = 500, centerY = 500; // thousandths of the full picture (from the bottom)
+    int amount = 0, model = 0, keepOutside = 0, smoothEdges = 0;
+    BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
+    int interpolation = 2, zoom = 100;
+    int useFullFrame = 0, fullWidth = 0, fullHeight = 0;
+    RECT partRect = {0, 0, 0, 0}; // the input's place in the full picture, top-down
     LUMIO_FILTER_PARAMS_CLONE(CDistortionCorrectionParams)
 };
 
@@ -573,7 +585,10 @@ public:
 class CAddNoiseParams : public CFilterParams
 {
 public:
-    int value1 = 100, value2 = 200, value3 = 0, value4 = 0, value5 = 1, value6 = 0, value7 = 0, value8 = 97;
+    int density = 100, amplitude = 200, tint = 0, nearColor = 0, monochrome = 1;
+    BYTE tintRed = 0, tintGreen = 0, tintBlue = 0, tintSpare = 0;
+    BYTE refRed = 0, refGreen = 0, refBlue = 0, refSpare = 0;
+    int seed = 97;
     LUMIO_FILTER_PARAMS_CLONE(CAddNoiseParams)
 };
 
@@ -620,7 +635,7 @@ public:
 class CRGBParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 0, value3 = 0;
+    int red = 0, green = 0, blue = 0; // percent change
     LUMIO_FILTER_PARAMS_CLONE(CRGBParams)
 };
 
@@ -651,4 +666,27 @@ public:
     CDIBPtr picture1;
     CDIBPtr picture2;
     LUMIO_FILTER_PARAMS_CLONE(CBorderParams)
+};
+
+class CAntialiasAroundCircleParams : public CFilterParams
+{
+public:
+    int color = 0; // no default: red in bits 0-7, green 8-15, blue 16-23
+    LUMIO_FILTER_PARAMS_CLONE(CAntialiasAroundCircleParams)
+};
+
+class CPerspectiveCorrectionParams : public CFilterParams
+{
+public:
+    const int* corners = nullptr; // x0, y0 … x3, y3 in pixels of referenceRect, top-down; not owned
+    int keepOutside = 0, smoothEdges = 0;
+    BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
+    int interpolation = 2;
+    RECT referenceRect = {0, 0, 0, 0};
+    int outputWidth = 0, outputHeight = 0;
+    int useFullFrame = 0;
+    RECT inputRect = {0, 0, 0, 0};
+    RECT outputRect = {0, 0, 0, 0};
+    int skipConvexCheck = 0;
+    LUMIO_FILTER_PARAMS_CLONE(CPerspectiveCorrectionParams)
 };

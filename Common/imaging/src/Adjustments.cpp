@@ -121,6 +121,65 @@ void IP_RGBToYCbCrTables::Row(const BYTE* bgr, BYTE* y, BYTE* cb, BYTE* cr, int 
     }
 }
 
+IP_YCbCrTables16::IP_YCbCrTables16()
+    : crToRed(65536), cbToBlue(65536), crToGreen(65536), cbToGreen(65536)
+{
+    for (int i = 0; i < 65536; ++i)
+    {
+        int c = i - 32768;
+        crToRed[i] = static_cast<int>(std::lround(1.402 * 16384 * c));
+        cbToBlue[i] = static_cast<int>(std::lround(1.772 * 16384 * c));
+        crToGreen[i] = -static_cast<int>(std::lround(0.71414 * 16384 * c));
+        cbToGreen[i] = -static_cast<int>(std::lround(0.34414 * 16384 * c));
+    }
+}
+
+void IP_YCbCrTables16::Row(const WORD* y, const WORD* cb, const WORD* cr, WORD* rgbx, int count) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        long long luma = y[i];
+        long long r = luma + ((static_cast<long long>(crToRed[cr[i]]) + 8192) >> 14);
+        long long g = luma + ((static_cast<long long>(crToGreen[cr[i]]) + cbToGreen[cb[i]] + 8192) >> 14);
+        long long b = luma + ((static_cast<long long>(cbToBlue[cb[i]]) + 8192) >> 14);
+        rgbx[4 * i] = static_cast<WORD>(std::clamp(r, 0LL, 65535LL));
+        rgbx[4 * i + 1] = static_cast<WORD>(std::clamp(g, 0LL, 65535LL));
+        rgbx[4 * i + 2] = static_cast<WORD>(std::clamp(b, 0LL, 65535LL));
+        rgbx[4 * i + 3] = 0;
+    }
+}
+
+IP_RGBToYCbCrTables16::IP_RGBToYCbCrTables16()
+{
+    const double factors[9] = {0.299, 0.587, 0.114, -0.168736, -0.331264, 0.5, 0.5, -0.418688, -0.081312};
+    for (int t = 0; t < 9; ++t)
+    {
+        tables[t].resize(65536);
+        for (int i = 0; i < 65536; ++i)
+            tables[t][i] = static_cast<int>(std::lround(factors[t] * 16384 * i));
+    }
+    for (int i = 0; i < 65536; ++i)
+    {
+        tables[2][i] += 8192;
+        tables[5][i] += 32768 * 16384 + 8192;
+        tables[8][i] += 32768 * 16384 + 8192;
+    }
+}
+
+void IP_RGBToYCbCrTables16::Row(const WORD* rgbx, WORD* y, WORD* cb, WORD* cr, int count) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        int r = rgbx[4 * i], g = rgbx[4 * i + 1], b = rgbx[4 * i + 2];
+        long long vy = (static_cast<long long>(tables[0][r]) + tables[1][g] + tables[2][b]) >> 14;
+        long long vb = (static_cast<long long>(tables[3][r]) + tables[4][g] + tables[5][b]) >> 14;
+        long long vr = (static_cast<long long>(tables[6][r]) + tables[7][g] + tables[8][b]) >> 14;
+        y[i] = static_cast<WORD>(std::clamp(vy, 0LL, 65535LL));
+        cb[i] = static_cast<WORD>(std::clamp(vb, 0LL, 65535LL));
+        cr[i] = static_cast<WORD>(std::clamp(vr, 0LL, 65535LL));
+    }
+}
+
 IP_CmykRows::IP_CmykRows()
 {
     for (int i = 0; i < 512; ++i)

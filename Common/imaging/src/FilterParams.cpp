@@ -83,8 +83,8 @@ CConvolveParams& CConvolveParams::operator=(const CConvolveParams& other)
     CFilterParams::operator=(other);
     kernelSize = other.kernelSize;
     divisor = other.divisor;
-    value1 = other.value1;
-    value2 = other.value2;
+    offset = other.offset;
+    copyEdges = other.copyEdges;
     std::memcpy(inlineKernel, other.inlineKernel, sizeof(inlineKernel));
     kernel = other.kernel == other.inlineKernel ? inlineKernel : other.kernel;
     return *this;

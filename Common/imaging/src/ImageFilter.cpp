@@ -1,10 +1,17 @@
 #include "Common/imaging/ImageFilter.h"
 
+#include "Common/imaging/AddNoise.h"
+#include "Common/imaging/AntialiasAroundCircle.h"
 #include "Common/imaging/Colorize.h"
+#include "Common/imaging/Convolve.h"
+#include "Common/imaging/DistortionEffects.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
+#include "Common/imaging/HybridNoiseRemoval.h"
+#include "Common/imaging/OilPaint.h"
 #include "Common/imaging/PixelFormatConversion.h"
+#include "Common/imaging/PointToneFilters.h"
 #include "ParallelRows.h"
 
 #include <atomic>
@@ -147,8 +154,32 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
     {
     case 1:
         return new CHSL;
+    case 4:
+        return new CConvolve;
+    case 9:
+        return new CHybridNoiseRemoval;
+    case 11:
+        return new CSolarize;
+    case 14:
+        return new CThreshold;
+    case 17:
+        return new COilPaint;
     case 18:
         return new CColorize;
+    case 20:
+        return new CBulge;
+    case 23:
+        return new CRadialWaves;
+    case 24:
+        return new CShear;
+    case 30:
+        return new CAddNoise;
+    case 32:
+        return new CAntialiasAroundCircle;
+    case 33:
+        return new CPosterize;
+    case 39:
+        return new CRGB;
     default:
         break;
     }

@@ -203,7 +203,7 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
     EXPECT_EQ(CColorizeParams().saturation, 24);
     EXPECT_EQ(COilPaintParams().radius, 2);
     EXPECT_EQ(CFreeAngleCropParams().value4, 1.0);
-    EXPECT_EQ(CDistortionCorrectionParams().value9, 100);
+    EXPECT_EQ(CDistortionCorrectionParams().zoom, 100);
 
     CPyramidNoiseRemovalParams pyramid;
     EXPECT_EQ(pyramid.pyramid.value4, 0.5);

@@ -1,0 +1,79 @@
+// Small pieces the filter classes share: the current-input scope, outputs
+// shaped like the input, the shared output of row-range bands, and progress.
+#pragma once
+
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/FilterParams.h"
+
+#include <algorithm>
+
+namespace filtersupport
+{
+// Holds the input as the filter's current source for the length of a run.
+struct SourceScope
+{
+    CDIBPtr& source;
+    SourceScope(CDIBPtr& s, const CDIBPtr& input) : source(s) { source = input; }
+    ~SourceScope() { source.Release(); }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+};
+
+// A picture of the input's size, depth and palette; empty when it cannot be had.
+inline CDIBPtr AllocateLike(const CDIBPtr& like)
+{
+    CDIBFactoryLock factory;
+    if (like.IsNull() || !factory.IsValid())
+        return CDIBPtr();
+    return factory->GetDIB(like->GetWidth(), like->GetHeight(), like->GetBitCount(), like->GetNumColors(),
+                           like->GetPalette(), nullptr, like->GetPixelFormat() == PF_GREY16);
+}
+
+// The output rows [first, last) a run writes and the picture it writes them
+// to: the record's `dest` (a row-range band) when set, else a new picture of
+// the input's shape and all its rows.
+struct SharedOutput
+{
+    CDIBPtr picture;
+    int first = 0;
+    int last = 0;
+};
+
+inline SharedOutput ChooseOutput(const CDIBPtr& input, const CFilterParams& params)
+{
+    SharedOutput out;
+    if (!params.dest.IsNull())
+    {
+        const CDIBPtr& d = params.dest;
+        // A destination of another shape cannot take these rows.
+        if (d->GetWidth() != input->GetWidth() || d->GetHeight() != input->GetHeight() ||
+            d->GetBitCount() != input->GetBitCount() || !d->GetBits())
+            return out;
+        out.picture = d;
+        int height = d->GetHeight();
+        out.first = std::clamp(params.firstRow, 0, height);
+        out.last = params.lastRow <= 0 ? height : std::clamp(params.lastRow, out.first, height);
+        return out;
+    }
+    out.picture = AllocateLike(input);
+    out.first = 0;
+    out.last = input->GetHeight();
+    return out;
+}
+
+// The record's progress callback; true when the run goes on.
+inline bool Report(const CFilterParams& params, int done, int total)
+{
+    return !params.progress || params.progress(params.progressData, done, total) != 0;
+}
+
+inline bool IsPlain24(const CDIBPtr& p)
+{
+    return !p.IsNull() && p->GetBits() && p->GetBitCount() == 24 && p->GetInfoHeader()->biCompression == BI_RGB;
+}
+
+inline BYTE ClampByte(int v)
+{
+    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+} // namespace filtersupport
