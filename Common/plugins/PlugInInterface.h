@@ -380,6 +380,155 @@ typedef int32_t (*LPX_GetVersionProc)(LPX_VersionInfo* version);
 /* The PNG bytes of icon `index` (large when `large` is nonzero); the bytes stay the plug-in's. */
 typedef int32_t (*LPX_GetIconPngProc)(int32_t index, int32_t large, const uint8_t** png, uint32_t* size);
 
+/* ---- archives ---------------------------------------------------------- */
+
+/* One archive format: the decoder format's fields ('Z','I','P' = 0x50495A). */
+typedef struct AMP_FormatInfo
+{
+    uint32_t formatFlags;
+    uint32_t formatId;
+    char description[40];
+    char shortName[8];
+    const char* extensions;     /* "zip\0\0" as for decoders */
+    char secondName[8];
+    uint32_t color;
+    uint32_t value;
+    const char* label;          /* may be null */
+} AMP_FormatInfo;
+
+typedef struct AMP_PlugInInfo
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t formatCount;
+    const AMP_FormatInfo* formats;
+} AMP_PlugInInfo;
+
+/* The records the archive entries exchange belong to the archive folder and
+ * the plug-ins; the host passes them through. */
+typedef int32_t (*AMP_GetPlugInInfoProc)(const AMP_PlugInInfo** info);
+typedef int32_t (*AMP_OpenArchiveProc)(const IDP_OpenRecord* source, LPX_HANDLE* archive);
+typedef int32_t (*AMP_CloseArchiveProc)(LPX_HANDLE archive, void* record);
+typedef int32_t (*AMP_GetArchiveInfoProc)(void* archive, void** info);
+typedef int32_t (*AMP_FileDecodeProc)(LPX_HANDLE archive, void* entry, void* output);
+typedef int32_t (*AMP_FileDecodeStartProc)(LPX_HANDLE archive, void* state, void* entry, void* progress);
+typedef int32_t (*AMP_FileDecodeStepProc)(LPX_HANDLE archive, void* state);
+typedef int32_t (*AMP_FileDecodeStopProc)(LPX_HANDLE archive);
+typedef int32_t (*AMP_CreateArchiveProc)(void* creation, void** result);
+typedef int32_t (*AMP_DeleteFilesProc)(void* archive, void* entries);
+typedef int32_t (*AMP_AddFilesProc)(void* archive, void* files, void* result1, void* result2);
+typedef int32_t (*AMP_RenameFilesProc)(void* archive, void* renames);
+typedef int32_t (*AMP_GetDefaultAddParamsProc)(uint32_t formatId, uint32_t* size, void* buffer);
+
+/* ---- camera devices ------------------------------------------------------ */
+
+typedef struct DCP_DeviceInfo
+{
+    uint32_t value1;
+    char name[40];
+    uint32_t value2;
+    uint32_t value3;
+} DCP_DeviceInfo;
+
+typedef struct DCP_PlugInInfo
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t deviceCount;
+    const DCP_DeviceInfo* devices;
+} DCP_PlugInInfo;
+
+/* The directory, file and transfer records belong to the acquire feature and
+ * the device plug-ins; the host passes them through. */
+typedef int32_t (*DCP_GetPlugInInfoProc)(const DCP_PlugInInfo** info);
+typedef int32_t (*DCP_ShowPlugInDialogProc)(LPX_HWND owner, int32_t value);
+typedef int32_t (*DCP_ConnectProc)(const int32_t* parameters, LPX_HANDLE* connection);
+typedef int32_t (*DCP_DisconnectProc)(LPX_HANDLE connection);
+typedef int32_t (*DCP_GetDirInfoProc)(LPX_HANDLE connection, const int32_t* request, void** dirInfo);
+typedef int32_t (*DCP_FreeDirInfoProc)(void* dirInfo);
+typedef int32_t (*DCP_FreeFileInfoProc)(void* fileInfo);
+typedef int32_t (*DCP_GetFileInfoProc)(LPX_HANDLE connection, int32_t file, int32_t value, void** fileInfo);
+typedef int32_t (*DCP_GetFileProc)(LPX_HANDLE connection, int32_t file, void* transfer);
+typedef int32_t (*DCP_DeleteFileProc)(LPX_HANDLE connection, int32_t file);
+
+/* ---- commands ------------------------------------------------------------- */
+
+/* One command. Bit 0 of flags set: the plug-in's record has all 276 bytes;
+ * clear: only the first 236 (an older record). The other fields belong to
+ * the command host. */
+typedef struct CXP_CommandInfo
+{
+    uint32_t flags;
+    uint8_t data[272];
+} CXP_CommandInfo;
+
+#define CXP_COMMAND_FULL 0x01u
+#define CXP_COMMAND_SHORT_SIZE 236
+
+typedef struct CXP_PlugInInfo
+{
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t commandCount;
+    const CXP_CommandInfo* commands;
+} CXP_PlugInInfo;
+
+typedef int32_t (*CXP_GetPlugInInfoProc)(const CXP_PlugInInfo** info);
+typedef int32_t (*CXP_InvokeCommandProc)(void* invocation, int32_t* result);
+
+/* ---- panes ---------------------------------------------------------------- */
+
+/* A pane's record: its first field is its own size in bytes; the rest
+ * belongs to the pane host. */
+typedef struct PXP_PaneInfo
+{
+    uint32_t size;
+} PXP_PaneInfo;
+
+typedef struct PXP_PlugInInfo
+{
+    uint32_t size;              /* 64 */
+    uint32_t value1;
+    uint32_t value2;
+    char name[40];
+    int32_t iconIndex;
+    int32_t paneCount;
+    const PXP_PaneInfo* const* panes;
+} PXP_PlugInInfo;
+
+typedef int32_t (*PXP_GetPlugInInfoProc)(const PXP_PlugInInfo** info);
+typedef int32_t (*PXP_StartPaneProc)(void* start);
+typedef int32_t (*PXP_PreTranslateMessageProc)(intptr_t a, intptr_t b);
+
+/* ---- the file version --------------------------------------------------- */
+
+/* A plug-in file's version, readable without loading the library: an ELF
+ * note of owner "Lumio" and type 1 whose descriptor is four 16-bit numbers
+ * (major, minor, build, revision). A plug-in states it once in its sources:
+ *     LPX_FILE_VERSION(1, 2, 0, 45)
+ */
+typedef struct LPX_VersionNote
+{
+    uint32_t nameSize;          /* 6 */
+    uint32_t descSize;          /* 8 */
+    uint32_t type;              /* 1 */
+    char name[8];               /* "Lumio", padded to 4 bytes */
+    uint16_t version[4];
+} LPX_VersionNote;
+
+#define LPX_VERSION_NOTE_TYPE 1u
+#if defined(__GNUC__)
+#define LPX_FILE_VERSION(major, minor, build, revision)                                                            \
+    __attribute__((section(".note.lumio.version"), used, aligned(4))) static const LPX_VersionNote                \
+        lpx_file_version = {6, 8, LPX_VERSION_NOTE_TYPE, "Lumio", {major, minor, build, revision}};
+#endif
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -452,5 +601,18 @@ LPX_STATIC_ASSERT(offsetof(IEP_ImageRecord, text2) == (sizeof(void*) == 4 ? 44 :
 LPX_STATIC_ASSERT(sizeof(IEP_ImageRecord) == (sizeof(void*) == 4 ? 52 : 80), "IEP_ImageRecord: 52 / 80");
 
 LPX_STATIC_ASSERT(sizeof(MD_GUID) == 16, "MD_GUID");
+
+LPX_STATIC_ASSERT(sizeof(AMP_FormatInfo) == sizeof(IDP_FormatInfoS), "AMP_FormatInfo");
+LPX_STATIC_ASSERT(sizeof(AMP_PlugInInfo) == sizeof(PlugInInfoHeader), "AMP_PlugInInfo");
+LPX_STATIC_ASSERT(sizeof(DCP_DeviceInfo) == 52, "DCP_DeviceInfo");
+LPX_STATIC_ASSERT(offsetof(DCP_DeviceInfo, name) == 4, "DCP_DeviceInfo.name");
+LPX_STATIC_ASSERT(sizeof(DCP_PlugInInfo) == sizeof(PlugInInfoHeader), "DCP_PlugInInfo");
+LPX_STATIC_ASSERT(sizeof(CXP_CommandInfo) == 276, "CXP_CommandInfo");
+LPX_STATIC_ASSERT(sizeof(CXP_PlugInInfo) == sizeof(PlugInInfoHeader), "CXP_PlugInInfo");
+LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, name) == 12, "PXP_PlugInInfo.name");
+LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, iconIndex) == 52, "PXP_PlugInInfo.iconIndex");
+LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, paneCount) == 56, "PXP_PlugInInfo.paneCount");
+LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, panes) == 60 + LPX_PTR_GROWTH, "PXP_PlugInInfo.panes");
+LPX_STATIC_ASSERT(sizeof(LPX_VersionNote) == 28, "LPX_VersionNote");
 
 #endif /* LUMIO_PLUGIN_INTERFACE_H */

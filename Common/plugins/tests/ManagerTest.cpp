@@ -1,0 +1,454 @@
+#include "ManagerTestSupport.h"
+
+#include <cstring>
+
+using namespace plugin_test;
+
+TEST_F(ManagerTest, aDuplicateFileNameResolvesToTheHigherVersion)
+{
+    const std::string b = root + "/b";
+    const std::string installed = program + "/PlugIns";
+    struct Case
+    {
+        const char* what;
+        const char* inA;        // variant in the setting's folder "a"
+        const char* inB;        // variant in the older setting's folder "b"
+        const char* inProgram;  // variant in the installation's folder, or null
+        std::string expected;   // folder of the copy that is examined
+    };
+    const Case cases[] = {
+        {"higher version in the later folder", "bmp", "bmp_v12", nullptr, b},
+        {"higher version in the earlier folder", "bmp_v12", "bmp", nullptr, folder},
+        {"a version beats none", "bmp_plain", "bmp", nullptr, b},
+        {"equal versions: the folder that sorts first", "bmp", "bmp", nullptr, folder},
+        {"equal versions: the installation's copy first", "bmp", "bmp", "bmp", installed},
+        {"a newer copy in a settings folder still wins", "bmp_v12", "bmp", "bmp", folder},
+    };
+    SetLegacyFolderSetting(b);
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(installed);
+        Install(folder, Variant(c.inA), "ID_Dup.lpx");
+        Install(b, Variant(c.inB), "id_dup.LPX");
+        if (c.inProgram)
+            Install(installed, Variant(c.inProgram), "ID_DUP.lpx");
+        CPlugInManager pm;
+        Start(pm);
+        ASSERT_EQ(pm.decoderTable.GetCount(), 1) << c.what;
+        std::string path = N(pm.decoderTable.GetAt(0)->path);
+        EXPECT_EQ(path.substr(0, path.find_last_of('/')), c.expected) << c.what;
+        EXPECT_EQ(pm.allPlugIns.GetCount(), 1) << c.what;
+    }
+}
+
+TEST_F(ManagerTest, aSecondStartWithUnchangedFilesLoadsNoLibraryAndATouchedFileAloneReloads)
+{
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    const std::string tiff = Install(folder, Variant("tiff"), "ID_Tiff.lpx");
+    Install(folder, Variant("kinds"), "XX_Kinds.lpx");
+    Install(folder, Variant("pcx"), "IDE_Pcx.lpx");
+    Touch(tiff, 1700000000);
+
+    std::set<std::string> firstLoads;
+    int firstCount = 0;
+    {
+        CPlugInManager pm;
+        Start(pm);
+        auto loads = Loaded();
+        firstLoads.insert(loads.begin(), loads.end());
+        firstCount = pm.allPlugIns.GetCount();
+        EXPECT_EQ(pm.newDecoders.GetCount(), 3);
+    }
+    EXPECT_EQ(firstLoads, (std::set<std::string>{"ID_Bmp.lpx", "ID_Tiff.lpx", "XX_Kinds.lpx", "IDE_Pcx.lpx"}));
+    EXPECT_EQ(firstCount, 8); // 3 decoders, 1 encoder, archive, device, command, pane
+
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_TRUE(Loaded().empty());
+        EXPECT_EQ(pm.allPlugIns.GetCount(), firstCount);
+        EXPECT_EQ(pm.newDecoders.GetCount(), 0);
+        // The tables answer from the cached records alone.
+        int index = -1;
+        ID_PlugIn* d = pm.FindDecoderForExtension(u"tiff", &index);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->FileName(), u"ID_Tiff.lpx");
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(d->module, nullptr);
+        EXPECT_NE(pm.FindArchivePlugIn(u"ZIPX", nullptr), nullptr);
+        EXPECT_TRUE(Loaded().empty());
+    }
+
+    Touch(tiff, 1700000100);
+    {
+        CPlugInManager pm;
+        Start(pm);
+        auto loads = Loaded();
+        EXPECT_EQ(std::set<std::string>(loads.begin(), loads.end()), std::set<std::string>{"ID_Tiff.lpx"});
+        EXPECT_EQ(pm.allPlugIns.GetCount(), firstCount);
+        ASSERT_EQ(pm.newDecoders.GetCount(), 1);
+        EXPECT_EQ(pm.newDecoders.GetAt(0)->FileName(), u"ID_Tiff.lpx");
+    }
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_TRUE(Loaded().empty());
+    }
+}
+
+TEST_F(ManagerTest, orderValuesAfterAScanArePositionsForFormatKindsAndFixedForTheOthers)
+{
+    Install(folder, Variant("bmp"), "ID_C.lpx");
+    Install(folder, Variant("tiff"), "ID_A.lpx");
+    Install(folder, Variant("bmx"), "ID_B.lpx");
+    Install(folder, Variant("pcx"), "ID_D.lpx");
+    Install(folder, Variant("dng"), "IE_Dng.lpx");
+    Install(folder, Variant("kinds"), "XX_Kinds.lpx");
+    Install(folder, Variant("crate_new"), "AM_Second.lpx");
+    CPlugInManager pm;
+    Start(pm);
+
+    auto positions = [](auto& table, const char* what) {
+        for (int i = 0; i < table.GetCount(); ++i)
+            EXPECT_EQ(table.GetAt(i)->orderValue, i) << what << " " << i;
+    };
+    auto fixed = [](auto& table, const char* what) {
+        ASSERT_GT(table.GetCount(), 0) << what;
+        for (int i = 0; i < table.GetCount(); ++i)
+            EXPECT_EQ(table.GetAt(i)->orderValue, 0x8000) << what;
+    };
+    ASSERT_EQ(pm.decoderTable.GetCount(), 4);
+    ASSERT_EQ(pm.encoderTable.GetCount(), 2);
+    ASSERT_EQ(pm.archiveTable.GetCount(), 2);
+    positions(pm.decoderTable, "decoders");
+    positions(pm.encoderTable, "encoders");
+    positions(pm.archiveTable, "archives");
+    fixed(pm.deviceTable, "devices");
+    fixed(pm.commandTable, "commands");
+    fixed(pm.paneTable, "panes");
+    // First seen, every decoder had the same order value: file names decide.
+    const char16_t* expected[] = {u"ID_A.lpx", u"ID_B.lpx", u"ID_C.lpx", u"ID_D.lpx"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pm.decoderTable.GetAt(i)->FileName(), expected[i]);
+}
+
+TEST_F(ManagerTest, aKnownDecoderKeepsItsPositionAndANewOneComesLast)
+{
+    Install(folder, Variant("bmp"), "ID_B.lpx");
+    Install(folder, Variant("tiff"), "ID_C.lpx");
+    {
+        CPlugInManager pm;
+        Start(pm, PLUGIN_DECODERS);
+        // The user moves ID_C first.
+        pm.decoderTable.GetAt(0)->orderValue = 1;
+        pm.decoderTable.GetAt(1)->orderValue = 0;
+        pm.SaveAllPlugInInfo(PLUGIN_DECODERS);
+    }
+    Install(folder, Variant("raw"), "ID_A.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    ASSERT_EQ(pm.decoderTable.GetCount(), 3);
+    const char16_t* expected[] = {u"ID_C.lpx", u"ID_B.lpx", u"ID_A.lpx"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(pm.decoderTable.GetAt(i)->FileName(), expected[i]);
+        EXPECT_EQ(pm.decoderTable.GetAt(i)->orderValue, i);
+    }
+}
+
+TEST_F(ManagerTest, prioritiesFollowOrderValuesAlsoAfterARestart)
+{
+    Install(folder, Variant("bmp"), "ID_A.lpx");
+    Install(folder, Variant("bmx"), "ID_B.lpx");
+    {
+        CPlugInManager pm;
+        Start(pm);
+        int index = -1;
+        ID_PlugIn* first = pm.FindDecoderForExtension(u"BMP", &index);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->FileName(), u"ID_A.lpx");
+        EXPECT_EQ(pm.IsDecodableExtension(u"bmp"), 0x504D42u);
+
+        // What the settings sheet does when ID_B is moved up.
+        ID_PlugIn* b = pm.decoderTable.GetAt(1);
+        std::swap(pm.decoderTable.GetAt(0)->orderValue, b->orderValue);
+        pm.decoderTable.Sort();
+        EXPECT_EQ(pm.FindDecoderForExtension(u"bmp", &index), b);
+        EXPECT_EQ(pm.IsDecodableExtension(u"bmp"), 0x584D42u);
+        pm.SaveAllPlugInInfo(PLUGIN_DECODERS);
+    }
+    CPlugInManager pm;
+    Start(pm);
+    ID_PlugIn* first = pm.FindDecoderForExtension(u"bmp", nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FileName(), u"ID_B.lpx");
+}
+
+TEST_F(ManagerTest, scanningTheSameMaskTwiceAddsNothing)
+{
+    Install(folder, Variant("pcx"), "IDE_Pcx.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS | PLUGIN_ENCODERS);
+    // One file that is both a decoder and an encoder: two objects.
+    EXPECT_EQ(pm.decoderTable.GetCount(), 1);
+    EXPECT_EQ(pm.encoderTable.GetCount(), 1);
+    EXPECT_EQ(pm.allPlugIns.GetCount(), 2);
+    EXPECT_EQ(pm.ScanPlugIns(PLUGIN_DECODERS | PLUGIN_ENCODERS), 0);
+    EXPECT_EQ(pm.allPlugIns.GetCount(), 2);
+    // The other kinds, later, after a second Initialize.
+    Install(folder, Variant("kinds"), "XX_Kinds.lpx");
+    PlugInHostInfo info;
+    info.silent = 1;
+    pm.Initialize(info);
+    EXPECT_EQ(pm.ScanPlugIns(0x33), 4);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 1);
+}
+
+TEST_F(ManagerTest, aFileThatIsNoPlugInOfAKindIsRememberedAsSuch)
+{
+    Install(folder, Variant("dng"), "IE_Dng.lpx");
+    {
+        CPlugInManager pm;
+        Start(pm, PLUGIN_DECODERS);
+        EXPECT_EQ(pm.allPlugIns.GetCount(), 0);
+        EXPECT_EQ(Loaded().count("IE_Dng.lpx"), 1u);
+    }
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(ManagerTest, aFileThatFailsToLoadIsTriedAgainAtEveryStart)
+{
+    Install(folder, PlugInFile("init_fails"), "ID_Refuses.lpx");
+    for (int start = 0; start < 2; ++start)
+    {
+        CPlugInManager pm;
+        Start(pm, PLUGIN_DECODERS);
+        EXPECT_EQ(pm.decoderTable.GetCount(), 0);
+        EXPECT_EQ(Loaded().count("ID_Refuses.lpx"), 1u) << start;
+    }
+    CSettingsKey cache(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY u"\\InfoCache\\IDP");
+    DWORD size = 0;
+    EXPECT_NE(cache.QueryValue(U(folder + "/ID_Refuses.lpx").c_str(), nullptr, &size), ERROR_SUCCESS);
+}
+
+TEST_F(ManagerTest, cacheRecordsAreNamedByTheFullPathAndTheVersionIsWrittenOnce)
+{
+    const std::string bmp = Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    CSettingsKey cache(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                       PLUGIN_SETTINGS_KEY u"\\InfoCache\\IDP");
+    DWORD size = 0;
+    EXPECT_EQ(cache.QueryValue(U(bmp).c_str(), nullptr, &size), ERROR_SUCCESS);
+    EXPECT_GT(size, 20u);
+    // Every kind examined has its record, even those the file is not.
+    CSettingsKey panes(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                       PLUGIN_SETTINGS_KEY u"\\InfoCache\\PXP");
+    EXPECT_EQ(panes.QueryValue(U(bmp).c_str(), nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 20u);
+
+    CSettingsKey version(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY u"\\ID_Bmp");
+    char text[32] = {};
+    DWORD bytes = sizeof text;
+    ASSERT_EQ(version.QueryValueNarrow(u"version", text, &bytes), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "1.0.0.0045");
+}
+
+TEST_F(ManagerTest, recordsGoPerUserWhenTheMachineHiveRefusesWrites)
+{
+    const std::string bmp = Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    ::setenv("LUMIO_REGISTRY_READONLY", "HKLM", 1);
+    Reopen();
+    {
+        CPlugInManager pm;
+        Start(pm);
+        ASSERT_EQ(pm.decoderTable.GetCount(), 1);
+    }
+    CSettingsKey user(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY u"\\InfoCache\\IDP");
+    DWORD size = 0;
+    EXPECT_EQ(user.QueryValue(U(bmp).c_str(), nullptr, &size), ERROR_SUCCESS);
+    CPlugInManager pm;
+    Start(pm);
+    EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(ManagerTest, settingsFoldersThatOthersCanChangeAreNotSearched)
+{
+    struct Case
+    {
+        mode_t mode;
+        bool searched;
+    };
+    const Case cases[] = {{0755, true}, {0700, true}, {0775, false}, {0777, false}, {0757, false}};
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    for (const Case& c : cases)
+    {
+        ::chmod(folder.c_str(), c.mode);
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_EQ(pm.decoderTable.GetCount(), c.searched ? 1 : 0) << std::oct << c.mode;
+    }
+    ::chmod(folder.c_str(), 0755);
+    if (::geteuid() == 0)
+    {
+        // Owned by another user.
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_EQ(pm.decoderTable.GetCount(), 0);
+    }
+}
+
+TEST_F(ManagerTest, theInstallationsFolderIsSearchedWithoutAnySetting)
+{
+    CSettingsKey(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY).DeleteValue(u"PIFolderV2");
+    Install(program + "/PlugIns", Variant("bmp"), "ID_Bmp.lpx");
+    Install(program, Variant("tiff"), "ID_Tiff.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 2);
+    WCHAR buffer[MAX_PATH];
+    pm.GetPlugInFolder(buffer);
+    EXPECT_EQ(std::u16string(buffer), U(program + "/"));
+}
+
+TEST_F(ManagerTest, processPlugInFileFindsABareNameInThePlugInFolders)
+{
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_ENCODERS);
+    EXPECT_TRUE(pm.ProcessPlugInFile(PLUGIN_DECODERS, u"id_bmp.LPX"));
+    ASSERT_EQ(pm.decoderTable.GetCount(), 1);
+    EXPECT_EQ(N(pm.decoderTable.GetAt(0)->path), folder + "/ID_Bmp.lpx");
+    // Known already: nothing added, and the application loads it instead.
+    EXPECT_FALSE(pm.ProcessPlugInFile(PLUGIN_DECODERS, u"ID_Bmp.lpx"));
+    EXPECT_EQ(pm.LoadPlugInByFileName(u"ID_BMP.lpx"), 0);
+    EXPECT_EQ(pm.decoderTable.GetAt(0)->loaded.load(), 1);
+    // Names in no folder, and paths of nothing.
+    EXPECT_FALSE(pm.ProcessPlugInFile(PLUGIN_DECODERS, u"ID_None.lpx"));
+    EXPECT_FALSE(pm.ProcessPlugInFile(PLUGIN_DECODERS, U(root + "/nowhere/ID_None.lpx").c_str()));
+    EXPECT_FALSE(pm.ProcessPlugInFile(PLUGIN_DECODERS, u"*.lpx"));
+    EXPECT_EQ(pm.LoadPlugInByFileName(u"ID_None.lpx"), -1);
+}
+
+TEST_F(ManagerTest, aRetiredFileIsInvisibleAndItsRecordsAreGone)
+{
+    const std::string pcx = Install(folder, Variant("pcx"), "IDE_Pcx.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    ASSERT_NE(pm.FindDecoderForExtension(u"pcx", nullptr), nullptr);
+    EXPECT_TRUE(pm.RetirePlugInFile(PLUGIN_DECODERS | PLUGIN_ENCODERS, u"idE_pcx.lpx"));
+    EXPECT_EQ(pm.FindDecoderForExtension(u"pcx", nullptr), nullptr);
+    EXPECT_EQ(pm.FindEncodersForExtension(u"pcx", nullptr), nullptr);
+    DecoderTable snapshot;
+    pm.CopyDecoderPlugIns(snapshot);
+    EXPECT_EQ(snapshot.GetCount(), 0);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 1);
+    CSettingsKey decoders(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                          PLUGIN_SETTINGS_KEY u"\\InfoCache\\IDP");
+    DWORD size = 0;
+    EXPECT_NE(decoders.QueryValue(U(pcx).c_str(), nullptr, &size), ERROR_SUCCESS);
+    EXPECT_FALSE(pm.RetirePlugInFile(PLUGIN_ALL_KINDS, u"ID_Other.lpx"));
+}
+
+TEST_F(ManagerTest, disablingByFileNameSurvivesARestartAndSupersededFilesAreSwitchedOff)
+{
+    Install(folder, Variant("bmp"), "ID_Old.lpx");
+    Install(folder, Variant("bmx"), "ID_Raw2.lpx");
+    Install(folder, Variant("tiff"), "ID_Tiff.lpx");
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_TRUE(pm.DisablePlugInsByFileName(u"id_tiff.lpx"));
+        EXPECT_FALSE(pm.CanDecodeExtension(u"tif"));
+        const SupersededPlugIn pairs[] = {{u"ID_Old.lpx", u"ID_Missing.lpx"}, {u"", nullptr}};
+        pm.DisableSupersededPlugIns(pairs);
+        EXPECT_EQ(pm.FindDecoderForExtension(u"bmp", nullptr)->FileName(), u"ID_Old.lpx");
+        const SupersededPlugIn present[] = {{u"ID_Old.lpx", u"id_raw2.lpx"}, {u"", nullptr}};
+        pm.DisableSupersededPlugIns(present);
+        EXPECT_EQ(pm.FindDecoderForExtension(u"bmp", nullptr)->FileName(), u"ID_Raw2.lpx");
+    }
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_FALSE(pm.CanDecodeExtension(u"tif"));
+        EXPECT_EQ(pm.FindDecoderForExtension(u"bmp", nullptr)->FileName(), u"ID_Raw2.lpx");
+        EXPECT_TRUE(pm.EnablePlugInsByFileName(u"ID_TIFF.lpx"));
+    }
+    CPlugInManager pm;
+    Start(pm);
+    EXPECT_TRUE(pm.CanDecodeExtension(u"tif"));
+    EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(ManagerTest, theOldCabinetArchiveIsSkipped)
+{
+    struct Case
+    {
+        const char* variant;
+        bool scanned;
+    };
+    const Case cases[] = {{"crate_old", false}, {"crate_new", true}, {"crate_newer", true}};
+    for (const Case& c : cases)
+    {
+        Install(folder, Variant(c.variant), "am_crate.lpx");
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_EQ(pm.archiveTable.GetCount(), c.scanned ? 1 : 0) << c.variant;
+        EXPECT_EQ(Loaded().empty(), !c.scanned) << c.variant;
+    }
+}
+
+TEST_F(ManagerTest, platformStatesRefreshTheMediaAndPostScriptDecoders)
+{
+    Install(folder, Variant("bmp"), "ID_Clip.LPX");
+    Install(folder, Variant("tiff"), "ID_Glyph.LPX");
+    CSettingsKey settings(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                          PLUGIN_SETTINGS_KEY);
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_EQ(Loaded().count("ID_Clip.LPX"), 6u);
+        EXPECT_EQ(settings.GetDWORD(u"LAST-QT-STATE", 77), 0u);
+        EXPECT_EQ(settings.GetDWORD(u"LAST-DX-STATE", 77), 0u);
+        EXPECT_EQ(settings.GetDWORD(u"LAST-GS-STATE", 77), 77u);
+    }
+    {
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_TRUE(Loaded().empty());
+    }
+    // Ghostscript 8.54 appears: the PostScript decoder alone is examined again.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\AFPL Ghostscript\\8.54", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    {
+        CPlugInManager pm;
+        Start(pm);
+        auto loads = Loaded();
+        EXPECT_EQ(std::set<std::string>(loads.begin(), loads.end()), std::set<std::string>{"ID_Glyph.LPX"});
+        EXPECT_EQ(settings.GetDWORD(u"LAST-GS-STATE", 77), 1u);
+    }
+    CPlugInManager pm;
+    Start(pm);
+    EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(ManagerTest, closeDeletesEveryObjectAndUnloadsItsLibrary)
+{
+    Install(folder, Variant("bmp"), "IDE_VorStd.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    ASSERT_EQ(pm.LoadPlugInByFileName(STANDARD_DECODER_FILE), 0);
+    trace.clear();
+    pm.Close();
+    EXPECT_EQ(pm.decoderTable.GetCount(), 0);
+    EXPECT_EQ(pm.allPlugIns.GetCount(), 0);
+    std::lock_guard<std::mutex> g(shown.m);
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0], "PIM: Unloading IDE_VorStd.lpx\n");
+}
