@@ -257,7 +257,7 @@ typedef struct IEP_ImageRecord
     const void* text1;          /* const LPX_WCHAR* for the W entries, const char* otherwise */
     uint32_t value2;
     const void* text2;
-    uint32_t value3;
+    struct MD_MetadataList* metadata; /* with IEP_IMAGE_HAS_METADATA: the items to write with the picture */
 } IEP_ImageRecord;
 
 #define IEP_IMAGE_HAS_METADATA 0x08u
@@ -326,6 +326,35 @@ struct MD_MetadataList
 {
     const MD_MetadataListVtbl* vtbl;
 };
+
+/* Payload records of the entry-list kinds. An EXIF entry (also the media
+ * kind): tag (GPS tags as 0xB000 + their number), TIFF type 1-12, count of
+ * values; the values inline when count x type size is at most 4 bytes, else
+ * `value.block` points to them. The payload of such an item is the address
+ * of the first entry (null for an empty list). */
+typedef struct MD_ExifEntry
+{
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    union
+    {
+        uint8_t bytes[4];
+        void* block;
+    } value;
+    struct MD_ExifEntry* next;
+} MD_ExifEntry;
+
+/* An IPTC entry (also the own kind): key (IPTC: data-set number in the high
+ * 16 bits, record number in the low 16), count of values, and for count 1 a
+ * NUL-terminated narrow text, otherwise an array of `count` text pointers. */
+typedef struct MD_TextEntry
+{
+    uint32_t key;
+    int32_t count;
+    void* value;
+    struct MD_TextEntry* next;
+} MD_TextEntry;
 
 /* ---- entry points --------------------------------------------------------- */
 
@@ -601,6 +630,11 @@ LPX_STATIC_ASSERT(offsetof(IEP_ImageRecord, text2) == (sizeof(void*) == 4 ? 44 :
 LPX_STATIC_ASSERT(sizeof(IEP_ImageRecord) == (sizeof(void*) == 4 ? 52 : 80), "IEP_ImageRecord: 52 / 80");
 
 LPX_STATIC_ASSERT(sizeof(MD_GUID) == 16, "MD_GUID");
+LPX_STATIC_ASSERT(offsetof(IEP_ImageRecord, metadata) == (sizeof(void*) == 4 ? 48 : 72), "IEP_ImageRecord.metadata");
+LPX_STATIC_ASSERT(offsetof(MD_ExifEntry, value) == 8, "MD_ExifEntry.value");
+LPX_STATIC_ASSERT(sizeof(MD_ExifEntry) == 8 + 2 * sizeof(void*), "MD_ExifEntry: 16 / 24");
+LPX_STATIC_ASSERT(offsetof(MD_TextEntry, value) == 8, "MD_TextEntry.value");
+LPX_STATIC_ASSERT(sizeof(MD_TextEntry) == 8 + 2 * sizeof(void*), "MD_TextEntry: 16 / 24");
 
 LPX_STATIC_ASSERT(sizeof(AMP_FormatInfo) == sizeof(IDP_FormatInfoS), "AMP_FormatInfo");
 LPX_STATIC_ASSERT(sizeof(AMP_PlugInInfo) == sizeof(PlugInInfoHeader), "AMP_PlugInInfo");

@@ -1,6 +1,8 @@
 // The entry points of the standard decoder plug-in.
 #include "VorStd.h"
 
+#include "PlugIns/VorStdEnc/StdMetadata.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,8 +143,10 @@ LPX_EXPORT int32_t IDP_GetError(int32_t code, char* buffer, int32_t bufferSize)
     case kNoMemory: text = "There is not enough memory for the picture."; break;
     case kBadRequest: text = "The request names no source or a page that does not exist."; break;
     case kUnsupported: text = "This kind of picture is not supported."; break;
-    default: return kBadRequest;
+    default: text = EncoderErrorText(code); break; // metadata and encoder codes
     }
+    if (!text)
+        return kBadRequest;
     if (!buffer || bufferSize <= 0)
         return kBadRequest;
     std::snprintf(buffer, size_t(bufferSize), "%s", text);

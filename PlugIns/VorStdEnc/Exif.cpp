@@ -1,0 +1,243 @@
+// EXIF entries: reading the directories of a TIFF block, writing them back.
+#include "StdMetadata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace vorstd
+{
+namespace
+{
+constexpr uint16_t kExifPointer = 0x8769;
+constexpr uint16_t kGpsPointer = 0x8825;
+constexpr uint16_t kInteropPointer = 0xA005;
+constexpr uint16_t kMakerNote = 0x927C;
+constexpr uint16_t kGpsBase = 0xB000;
+constexpr uint32_t kMaxEntries = 4096;
+
+// Tags that describe the layout of a TIFF file's pixels, and blocks carried
+// as their own kinds: meaningless, or duplicated, in an entry list.
+bool LeftOut(uint16_t tag)
+{
+    switch (tag)
+    {
+    case 273: case 279: case 288: case 289: case 324: case 325: // strips, free space, tiles
+    case 330:                                                     // sub-directories
+    case 513: case 514:                                           // JPEG interchange
+    case 700:                                                     // XMP
+    case 33723:                                                   // IPTC
+    case 34377:                                                   // image resources
+    case 34675:                                                   // colour profile
+    case kExifPointer: case kGpsPointer: case kInteropPointer:
+    case 0xEA1C: case 0xEA1D:                                     // padding
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Reader
+{
+    const uint8_t* p;
+    size_t n;
+    bool big;
+    uint16_t U16(size_t at) const { return big ? uint16_t(p[at] << 8 | p[at + 1]) : uint16_t(p[at] | p[at + 1] << 8); }
+    uint32_t U32(size_t at) const
+    {
+        return big ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
+                   : uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+    }
+};
+
+// The values in little-endian order: each unit of the type swapped when the
+// block is big-endian (a rational is two 32-bit units).
+void ToLittleEndian(std::vector<uint8_t>& bytes, uint16_t type, bool big)
+{
+    if (!big)
+        return;
+    size_t unit = 1;
+    switch (type)
+    {
+    case 3: case 8: unit = 2; break;
+    case 4: case 9: case 11: case 5: case 10: unit = 4; break;
+    case 12: unit = 8; break;
+    default: return;
+    }
+    for (size_t i = 0; i + unit <= bytes.size(); i += unit)
+        std::reverse(bytes.begin() + long(i), bytes.begin() + long(i + unit));
+}
+
+void ReadDirectory(const Reader& r, uint32_t ifd, uint16_t tagBase, int depth, std::set<uint32_t>& seen,
+                   std::vector<ExifValue>& out, uint32_t* makerNote)
+{
+    if (depth > 2 || ifd < 8 || size_t(ifd) + 2 > r.n || !seen.insert(ifd).second)
+        return;
+    const uint32_t count = r.U16(ifd);
+    if (count > kMaxEntries)
+        return;
+    std::vector<uint32_t> pointers[2];
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
+        if (at + 12 > r.n)
+            break;
+        const uint16_t tag = r.U16(at);
+        const uint16_t type = r.U16(at + 2);
+        const uint32_t n = r.U32(at + 4);
+        const uint32_t size = ExifTypeSize(type);
+        if (tagBase == 0 && (tag == kExifPointer || tag == kGpsPointer) && (type == 4 || type == 13) && n == 1)
+        {
+            pointers[tag == kGpsPointer].push_back(r.U32(at + 8));
+            continue;
+        }
+        if (size == 0 || (tagBase == 0 && LeftOut(tag)) || (tagBase && tag > 0xFFF))
+            continue;
+        const uint64_t bytes = uint64_t(n) * size;
+        size_t from = at + 8;
+        if (bytes > 4)
+        {
+            from = r.U32(at + 8);
+            if (bytes > r.n || from > r.n - bytes)
+                continue; // a value outside the block
+        }
+        ExifValue v;
+        v.tag = uint16_t(tag + tagBase);
+        v.type = type;
+        v.count = n;
+        v.bytes.assign(r.p + from, r.p + from + bytes);
+        ToLittleEndian(v.bytes, type, r.big);
+        if (tag == kMakerNote && tagBase == 0 && makerNote && bytes > 4)
+            *makerNote = uint32_t(from);
+        out.push_back(std::move(v));
+    }
+    for (uint32_t p : pointers[0])
+        ReadDirectory(r, p, 0, depth + 1, seen, out, makerNote);
+    for (uint32_t p : pointers[1])
+        ReadDirectory(r, p, kGpsBase, depth + 1, seen, out, makerNote);
+}
+
+// Where an entry goes when a block is written.
+enum Directory
+{
+    Ifd0,
+    ExifIfd,
+    GpsIfd
+};
+
+Directory DirectoryOf(uint16_t tag)
+{
+    if (tag >= kGpsBase && tag <= kGpsBase + 0xFFF)
+        return GpsIfd;
+    if ((tag >= 0x829A && tag <= 0x829D) || (tag >= 0x8822 && tag <= 0x8835) || (tag >= 0x9000 && tag <= 0x92FF) ||
+        (tag >= 0x9400 && tag <= 0x9405) || (tag >= 0xA000 && tag <= 0xA5FF))
+        return ExifIfd;
+    return Ifd0;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// Appends a directory of `entries` (sorted) plus `extra` pointer entries at
+// the end of `b`; returns the directory's offset. Values longer than four
+// bytes follow the directory, each at an even offset.
+uint32_t AppendDirectory(std::vector<uint8_t>& b, std::vector<const ExifValue*> entries,
+                         std::vector<std::pair<uint16_t, size_t>>& pointerSlots, const std::vector<uint16_t>& pointers)
+{
+    if (b.size() & 1)
+        b.push_back(0);
+    const uint32_t at = uint32_t(b.size());
+    std::vector<std::pair<uint16_t, const ExifValue*>> all;
+    for (const ExifValue* e : entries)
+        all.push_back({uint16_t(DirectoryOf(e->tag) == GpsIfd ? e->tag - kGpsBase : e->tag), e});
+    for (uint16_t p : pointers)
+        all.push_back({p, nullptr});
+    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& c) { return a.first < c.first; });
+    b.resize(size_t(at) + 2 + all.size() * 12 + 4, 0);
+    Put16(b, at, uint32_t(all.size()));
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const size_t e = size_t(at) + 2 + i * 12;
+        Put16(b, e, all[i].first);
+        if (!all[i].second)
+        {
+            Put16(b, e + 2, 4);
+            Put32(b, e + 4, 1);
+            pointerSlots.push_back({all[i].first, e + 8});
+            continue;
+        }
+        const ExifValue& v = *all[i].second;
+        Put16(b, e + 2, v.type);
+        Put32(b, e + 4, v.count);
+        if (v.bytes.size() <= 4)
+            std::copy(v.bytes.begin(), v.bytes.end(), b.begin() + long(e + 8));
+        else
+        {
+            if (b.size() & 1)
+                b.push_back(0);
+            Put32(b, e + 8, uint32_t(b.size()));
+            b.insert(b.end(), v.bytes.begin(), v.bytes.end());
+        }
+    }
+    return at;
+}
+} // namespace
+
+uint32_t ExifTypeSize(uint16_t type)
+{
+    static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < 13 ? sizes[type] : 0;
+}
+
+std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd, uint32_t* makerNote)
+{
+    std::vector<ExifValue> out;
+    if (makerNote)
+        *makerNote = 0;
+    if (!tiff || size < 8 || size > 0xFFFFFFFFu)
+        return out;
+    Reader r{tiff, size, tiff[0] == 'M'};
+    if (!((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M')) || r.U16(2) != 42)
+        return out;
+    std::set<uint32_t> seen;
+    ReadDirectory(r, ifd, 0, 0, seen, out, makerNote);
+    return out;
+}
+
+std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
+{
+    std::vector<const ExifValue*> dirs[3];
+    for (const ExifValue& e : entries)
+    {
+        const uint32_t size = ExifTypeSize(e.type);
+        if (size == 0 || uint64_t(e.count) * size != e.bytes.size() || e.tag == kExifPointer || e.tag == kGpsPointer ||
+            e.tag == kInteropPointer)
+            continue;
+        dirs[DirectoryOf(e.tag)].push_back(&e);
+    }
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    std::vector<uint16_t> pointers;
+    if (!dirs[ExifIfd].empty())
+        pointers.push_back(kExifPointer);
+    if (!dirs[GpsIfd].empty())
+        pointers.push_back(kGpsPointer);
+    std::vector<std::pair<uint16_t, size_t>> slots;
+    AppendDirectory(b, dirs[Ifd0], slots, pointers);
+    std::vector<std::pair<uint16_t, size_t>> none;
+    for (auto& [tag, slot] : slots)
+    {
+        const uint32_t at = AppendDirectory(b, dirs[tag == kGpsPointer ? GpsIfd : ExifIfd], none, {});
+        Put32(b, slot, at);
+    }
+    return b;
+}
+} // namespace vorstd

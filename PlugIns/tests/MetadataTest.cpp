@@ -1,0 +1,452 @@
+// The metadata lists and colour profiles of the standard plug-in against the
+// peers: exiftool's raw blocks (-b) and exiv2's typed EXIF and IPTC listings.
+#include "CodecPeers.h"
+
+#include <map>
+#include <sstream>
+
+using namespace codec_test;
+
+namespace
+{
+const char* const kGoexif = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples";
+const char* const kPixbuf = "/usr/libexec/installed-tests/gdk-pixbuf";
+const char* const kIcc = "/usr/share/color/icc";
+
+std::vector<uint8_t> Blob(MD_MetadataList* list, const MD_GUID& kind, bool* present = nullptr)
+{
+    uint32_t n = 0;
+    const BYTE* p = GetMetadataBlob(list, kind, &n);
+    if (present)
+        *present = p != nullptr;
+    return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// One EXIF entry as exiv2 prints it: "0x010f Image Ascii 6 Canon".
+std::string TypeName(uint16_t type)
+{
+    static const char* const names[] = {"",          "Byte",   "Ascii", "Short",     "Long",  "Rational", "SByte",
+                                        "Undefined", "SShort", "SLong", "SRational", "Float", "Double"};
+    return type < 13 ? names[type] : "?";
+}
+
+std::string Values(const MD_ExifEntry& e)
+{
+    const uint32_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    const uint8_t* v = uint64_t(e.count) * sizes[e.type] <= 4 ? e.value.bytes
+                                                              : static_cast<const uint8_t*>(e.value.block);
+    std::ostringstream out;
+    if (e.type == 2)
+        return std::string(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), e.count));
+    for (uint32_t i = 0; i < e.count; ++i)
+    {
+        if (i)
+            out << ' ';
+        const uint8_t* p = v + size_t(i) * sizes[e.type];
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, p, sizes[e.type] >= 4 ? 4 : sizes[e.type]);
+        if (sizes[e.type] == 8)
+            std::memcpy(&b, p + 4, 4);
+        switch (e.type)
+        {
+        case 1: case 7: out << unsigned(p[0]); break;
+        case 6: out << int(int8_t(p[0])); break;
+        case 3: out << uint16_t(a); break;
+        case 8: out << int16_t(a); break;
+        case 4: out << a; break;
+        case 9: out << int32_t(a); break;
+        case 5: out << a << '/' << b; break;
+        case 10: out << int32_t(a) << '/' << int32_t(b); break;
+        default: return "";
+        }
+    }
+    return out.str();
+}
+
+std::string Trim(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
+        s.pop_back();
+    size_t from = 0;
+    while (from < s.size() && s[from] == ' ')
+        ++from;
+    return s.substr(from);
+}
+
+// exiv2's entries of the main, EXIF and GPS directories, keyed as the list
+// keys them (GPS tags as 0xB000 + their number). Pointer tags are left out.
+std::map<uint32_t, std::string> Exiv2Entries(const std::string& file)
+{
+    std::map<uint32_t, std::string> entries;
+    std::istringstream lines(Output("exiv2 -PExgycv " + Quote(file)));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream in(line);
+        std::string tag, group, type, count;
+        if (!(in >> tag >> group >> type >> count))
+            continue;
+        std::string value;
+        std::getline(in, value);
+        uint32_t t = uint32_t(std::stoul(tag, nullptr, 16));
+        if (group == "GPSInfo")
+            t += 0xB000;
+        else if (group != "Image" && group != "Photo")
+            continue;
+        if (t == 0x8769 || t == 0x8825 || t == 0xA005 || t == 0xEA1C || t == 0xEA1D)
+            continue;
+        entries[t] = type + " " + count + " " + (type == "Float" || type == "Double" ? "" : Trim(value));
+    }
+    return entries;
+}
+
+std::map<uint32_t, std::string> OurEntries(MD_MetadataList* list)
+{
+    std::map<uint32_t, std::string> entries;
+    for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
+        entries[e->tag] = TypeName(e->type) + " " + std::to_string(e->count) + " " +
+                          (e->type == 11 || e->type == 12 ? "" : Trim(Values(*e)));
+    return entries;
+}
+
+// exiv2's IPTC data sets: key (data set << 16 | record) to values in order.
+std::map<uint32_t, std::vector<std::string>> Exiv2Iptc(const std::string& file)
+{
+    std::map<uint32_t, std::vector<std::string>> sets;
+    std::istringstream lines(Output("exiv2 -PIxkv " + Quote(file)));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream in(line);
+        std::string dataSet, key;
+        if (!(in >> dataSet >> key))
+            continue;
+        std::string value;
+        std::getline(in, value);
+        const uint32_t record = key.rfind("Iptc.Envelope.", 0) == 0 ? 1 : 2;
+        const uint32_t ds = uint32_t(std::stoul(dataSet, nullptr, 16));
+        if (ds == 0 || (record == 1 && ds == 90))
+            continue; // binary numbers, not texts
+        sets[ds << 16 | record].push_back(Trim(value));
+    }
+    return sets;
+}
+
+std::map<uint32_t, std::vector<std::string>> OurIptc(MD_MetadataList* list)
+{
+    std::map<uint32_t, std::vector<std::string>> sets;
+    for (auto* e = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_IPTC)); e; e = e->next)
+    {
+        if ((e->key >> 16) == 0 || e->key == (90u << 16 | 1))
+            continue;
+        std::vector<std::string>& values = sets[e->key];
+        if (e->count == 1)
+            values.push_back(Trim(static_cast<const char*>(e->value)));
+        else
+            for (int32_t i = 0; i < e->count; ++i)
+                values.push_back(Trim(static_cast<char* const*>(e->value)[i]));
+    }
+    return sets;
+}
+
+// Entry by entry, so that a difference shows without the long maker notes.
+void ExpectSameEntries(const std::map<uint32_t, std::string>& got, const std::map<uint32_t, std::string>& want,
+                       const std::string& file)
+{
+    std::map<uint32_t, std::pair<std::string, std::string>> all;
+    for (auto& [tag, text] : got)
+        all[tag].first = text;
+    for (auto& [tag, text] : want)
+        all[tag].second = text;
+    for (auto& [tag, pair] : all)
+    {
+        std::string ours = pair.first, theirs = pair.second;
+        // exiv2 leaves out an undefined value that is all zero bytes.
+        if (theirs.empty() && ours.rfind("Undefined ", 0) == 0 &&
+            ours.find_first_not_of("0 ", ours.find(' ', 10)) == std::string::npos)
+            continue;
+        if (tag == 37510) // exiv2 prints the comment's character set instead of its bytes
+            ours = ours.substr(0, ours.find(' ', ours.find(' ') + 1)), theirs = theirs.substr(0, theirs.find(' ', theirs.find(' ') + 1));
+        EXPECT_EQ(ours.substr(0, 120), theirs.substr(0, 120)) << file << " tag " << tag;
+        EXPECT_TRUE(ours == theirs) << file << " tag " << tag;
+    }
+}
+
+class AStandardDecodersMetadata : public AStandardPlugIn
+{
+protected:
+    // A small picture in `extension`'s format, with what exiftool writes.
+    std::string Tagged(const std::string& name, const std::string& exiftoolArguments)
+    {
+        const std::string file = File(name);
+        EXPECT_EQ(Shell("/usr/bin/convert -seed 3 -size 64x48 plasma:fractal " + Quote(file)), 0) << name;
+        if (!exiftoolArguments.empty())
+            EXPECT_EQ(Shell("exiftool -q -overwrite_original " + exiftoolArguments + " " + Quote(file)), 0) << name;
+        return file;
+    }
+
+    // Whether the plug-in lists the file's extension among its decoded
+    // formats: the metadata of a format is read once its decoder opens it.
+    bool Decodes(const std::string& file)
+    {
+        std::string extension = file.substr(file.rfind('.') + 1);
+        for (const IDP_FormatInfoHost& f : decoder.Info()->formatList)
+            for (const char* e = f.format.extensions; e && *e; e += std::strlen(e) + 1)
+                if (strcasecmp(e, extension.c_str()) == 0)
+                    return true;
+        return false;
+    }
+
+    int32_t Profile(const std::string& file, const std::string& to)
+    {
+        int32_t r = 0;
+        LPX_HANDLE h = Open(file, &r);
+        if (!h)
+            return r;
+        std::u16string path = win32::Utf8ToUtf16(to);
+        IDP_ColorProfileRecord record{0, path.c_str(), 0};
+        r = decoder.GetColorProfile(h, &record);
+        decoder.CloseImage(h);
+        return r;
+    }
+};
+} // namespace
+
+TEST_F(AStandardDecodersMetadata, writesTheEmbeddedProfileAsExiftoolExtractsIt)
+{
+    const std::string big = std::string(kIcc) + "/ITULab.icc"; // 431 kB: many JPEG segments
+    const std::string srgb = std::string(kIcc) + "/sRGB.icc";
+    const std::vector<std::string> files = {
+        std::string(kPixbuf) + "/icc-profile.jpeg",
+        std::string(kPixbuf) + "/icc-profile.png",
+        Tagged("big.jpg", "'-icc_profile<=" + big + "'"),
+        Tagged("big.png", "'-icc_profile<=" + big + "'"),
+        Tagged("srgb.webp", "'-icc_profile<=" + srgb + "'"),
+        Tagged("srgb.tif", "'-icc_profile<=" + srgb + "'"),
+    };
+    for (const std::string& file : files)
+    {
+        if (!Decodes(file))
+            continue;
+        const std::vector<uint8_t> want = Bytes(Output("exiftool -icc_profile -b " + Quote(file)));
+        ASSERT_GT(want.size(), 128u) << file;
+        const std::string out = File("profile.icc");
+        std::remove(out.c_str());
+        EXPECT_EQ(Profile(file, out), 0) << file;
+        EXPECT_TRUE(ReadAll(out) == want) << file;
+        CMetadataList* list = ListOf(file);
+        ASSERT_NE(list, nullptr) << file;
+        EXPECT_TRUE(Blob(list, MDKIND_ICC) == want) << file;
+        list->Release();
+    }
+}
+
+TEST_F(AStandardDecodersMetadata, answersThatAPictureHasNoProfileAndWritesNoFile)
+{
+    const std::string file = Tagged("plain.jpg", "");
+    const std::string out = File("none.icc");
+    EXPECT_EQ(Profile(file, out), -1100);
+    EXPECT_FALSE(Exists(out));
+    char text[120] = {};
+    EXPECT_EQ(decoder.GetError(-1100, text, sizeof text), 0);
+    EXPECT_STRNE(text, "");
+}
+
+TEST_F(AStandardDecodersMetadata, refusesAProfileWithAMissingSegmentAndAProfileItCannotWrite)
+{
+    const std::string file = Tagged("cut.jpg", "'-icc_profile<=" + std::string(kIcc) + "/ITULab.icc'");
+    std::vector<uint8_t> b = ReadAll(file);
+    // Drop the second ICC segment: what is left is no profile.
+    int seen = 0;
+    for (size_t at = 2; at + 4 < b.size() && b[at] == 0xFF;)
+    {
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        if (b[at + 1] == 0xE2 && std::memcmp(&b[at + 4], "ICC_PROFILE", 11) == 0 && ++seen == 2)
+        {
+            b.erase(b.begin() + long(at), b.begin() + long(at + 2 + length));
+            break;
+        }
+        at += 2 + length;
+    }
+    ASSERT_EQ(seen, 2);
+    const std::string damaged = File("damaged.jpg");
+    WriteAll(damaged, b);
+    EXPECT_EQ(Profile(damaged, File("x.icc")), -1100);
+    EXPECT_FALSE(Exists(File("x.icc")));
+    // The whole file still has it; a folder that does not exist takes nothing.
+    EXPECT_EQ(Profile(file, work + "/missing/folder/p.icc"), -1101);
+}
+
+TEST_F(AStandardDecodersMetadata, listsTheExifEntriesAsExiv2ReadsThem)
+{
+    std::vector<std::string> files;
+    for (const char* name : {"has-lens-info.jpg", "f1-exif.jpg", "f3-exif.jpg", "f6-exif.jpg", "f8-exif.jpg"})
+        files.push_back(std::string(kGoexif) + "/" + name);
+    files.push_back(std::string(kPixbuf) + "/bug725582-testrotate.jpg");
+    // A camera's full EXIF block with its maker note, from the Canon raw file.
+    files.push_back(Tagged("camera.jpg", "-tagsfromfile /usr/share/doc/rawtran/IMG_5952.CR2 -exif:all"));
+    files.push_back(Tagged("tags.png", "-EXIF:Artist=Someone -EXIF:ISO=200 -EXIF:ExposureTime=1/250 "
+                                       "-GPSLatitude=48.5 -GPSLatitudeRef=N"));
+    files.push_back(Tagged("tags.tif", "-EXIF:Artist=Someone -EXIF:ISO=200 -EXIF:FNumber=2.8"));
+    files.push_back(Tagged("tags.webp", "-EXIF:Make=Vor -EXIF:ExposureCompensation=-1"));
+    int compared = 0;
+    for (const std::string& file : files)
+    {
+        if (!Decodes(file))
+            continue;
+        const std::map<uint32_t, std::string> want = Exiv2Entries(file);
+        if (want.empty())
+            continue; // exiv2 does not read every cut-short camera file
+        ++compared;
+        CMetadataList* list = ListOf(file);
+        ASSERT_NE(list, nullptr) << file;
+        std::map<uint32_t, std::string> got = OurEntries(list);
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".tif") == 0)
+            for (uint32_t layout : {0x100u, 0x101u, 0x102u, 0x103u, 0x106u, 0x115u, 0x116u, 0x11Cu, 0x152u, 0x153u})
+                want.count(layout) ? void() : void(got.erase(layout)); // exiv2 keeps these; so do we
+        ExpectSameEntries(got, want, file);
+        list->Release();
+    }
+    EXPECT_GE(compared, 8);
+}
+
+TEST_F(AStandardDecodersMetadata, handsOverXmpIptcAndCommentsAsThePeersExtractThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool iptc, xmp, comment;
+    };
+    const Case cases[] = {
+        {"all.jpg", true, true, true}, {"all.tif", true, true, false}, {"all.png", false, true, true},
+        {"all.webp", false, true, false}, {"all.gif", false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string arguments;
+        if (c.iptc)
+            arguments += "-IPTC:Keywords=one -IPTC:Keywords='two words' -IPTC:City=Berlin -IPTC:ObjectName=Title ";
+        if (c.xmp)
+            arguments += "-XMP:Title='A title' -XMP:Subject=alpha -XMP:Subject=beta ";
+        if (c.comment)
+            arguments += "-Comment='A comment on the picture' ";
+        const std::string file = Tagged(c.name, arguments);
+        if (!Decodes(file))
+            continue;
+        CMetadataList* list = ListOf(file);
+        ASSERT_NE(list, nullptr) << c.name;
+        bool present = false;
+        const std::vector<uint8_t> xmp = Blob(list, MDKIND_XMP, &present);
+        EXPECT_EQ(present, c.xmp) << c.name;
+        if (c.xmp)
+            EXPECT_TRUE(xmp == Bytes(Output("exiftool -xmp -b " + Quote(file)))) << c.name;
+        const std::vector<uint8_t> comment = Blob(list, MDKIND_COMMENT, &present);
+        EXPECT_EQ(present, c.comment) << c.name;
+        if (c.comment)
+        {
+            std::vector<uint8_t> want = Bytes(Output("exiftool -comment -b " + Quote(file)));
+            want.push_back(0);
+            EXPECT_TRUE(comment == want) << c.name;
+        }
+        EXPECT_EQ(HasMetadataKind(list, MDKIND_IPTC), c.iptc) << c.name;
+        if (c.iptc)
+        {
+            const auto want = Exiv2Iptc(file);
+            EXPECT_EQ(want.at(25u << 16 | 2), (std::vector<std::string>{"one", "two words"})) << c.name;
+            EXPECT_EQ(OurIptc(list), want) << c.name;
+        }
+        list->Release();
+    }
+}
+
+TEST_F(AStandardDecodersMetadata, givesTheMakerNotePositionFromTheTiffHeader)
+{
+    const std::string file = std::string(kGoexif) + "/has-lens-info.jpg";
+    CMetadataList* list = ListOf(file);
+    ASSERT_NE(list, nullptr);
+    uint32_t n = 0;
+    const BYTE* offset = GetMetadataBlob(list, MDKIND_MAKERNOTE_OFFSET, &n);
+    ASSERT_NE(offset, nullptr);
+    ASSERT_EQ(n, 4u);
+    const MD_ExifEntry* note = nullptr;
+    for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
+        if (e->tag == 0x927C)
+            note = e;
+    ASSERT_NE(note, nullptr);
+    // The TIFF header follows "Exif\0\0" in the first APP1 segment.
+    const std::vector<uint8_t> b = ReadAll(file);
+    const std::string text(b.begin(), b.end());
+    const size_t header = text.find(std::string("Exif\0\0", 6)) + 6;
+    uint32_t at = 0;
+    std::memcpy(&at, offset, 4);
+    ASSERT_LE(header + at + note->count, b.size());
+    EXPECT_EQ(std::memcmp(&b[header + at], note->value.block, note->count), 0);
+    list->Release();
+}
+
+TEST_F(AStandardDecodersMetadata, reportsTheKindsItsFormatsCarry)
+{
+    const IDP_PlugInInfoHost* info = decoder.Info();
+    ASSERT_NE(info, nullptr);
+    for (const IDP_FormatInfoHost& f : info->formatList)
+    {
+        std::vector<MD_GUID> kinds(f.metadataKinds, f.metadataKinds + f.metadataKindCount);
+        auto has = [&](const MD_GUID& k) {
+            return std::any_of(kinds.begin(), kinds.end(), [&](const MD_GUID& g) { return SameKind(g, k); });
+        };
+        if (f.format.formatId == kJpegId)
+            EXPECT_TRUE(has(MDKIND_EXIF) && has(MDKIND_IPTC) && has(MDKIND_XMP) && has(MDKIND_ICC) &&
+                        has(MDKIND_COMMENT));
+        if (f.format.formatId == kPngId)
+            EXPECT_TRUE(has(MDKIND_EXIF) && has(MDKIND_XMP) && has(MDKIND_ICC) && !has(MDKIND_IPTC));
+    }
+}
+
+TEST_F(AStandardDecodersMetadata, readsDamagedMetadataBlocksWithoutReadingPastThem)
+{
+    // A small JPEG whose EXIF block is then spoilt in several ways.
+    const std::string base = Tagged("base.jpg", "-EXIF:Artist=Someone -EXIF:ISO=200 -Comment=note");
+    const std::vector<uint8_t> good = ReadAll(base);
+    const std::string text(good.begin(), good.end());
+    const size_t tiff = text.find(std::string("Exif\0\0", 6)) + 6;
+    ASSERT_LT(tiff, good.size());
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the first directory past the block", tiff + 4, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"a directory that points to itself", tiff + 4, {8, 0, 0, 0}},
+        {"a directory of 65535 entries", tiff + 8, {0xFF, 0xFF}},
+        {"a byte order that does not exist", tiff, {'X', 'X'}},
+        {"a segment longer than the file", tiff - 8, {0xFF, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> b = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + long(c.at));
+        const std::string file = File("spoilt.jpg");
+        WriteAll(file, b);
+        int32_t r = -1;
+        CMetadataList* list = ListOf(file, 0, &r);
+        if (!list)
+            continue; // the decoder refused the file itself
+        EXPECT_EQ(r, 0) << c.what;
+        for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
+            EXPECT_LE(e->count, good.size()) << c.what;
+        list->Release();
+    }
+    // A page that does not exist.
+    int32_t r = 0;
+    CMetadataList* list = ListOf(base, 3, &r);
+    EXPECT_NE(r, 0);
+    if (list)
+        list->Release();
+}
