@@ -156,7 +156,8 @@ public:
     bool GetIgnoreFileExtension() const;
     void GetPlugInFolder(LPWSTR buffer /* MAX_PATH */) const;
     // Releases everything; the objects are deleted (and their libraries
-    // unloaded). Also run by the destructor.
+    // unloaded). The process's manager also closes the quarantine. Also run
+    // by the destructor.
     void Close();
 
     // ---- the information cache ----
@@ -253,5 +254,6 @@ private:
     bool saveHookInstalled = false;
 };
 
-// The process's manager (constructed before first use, closed at exit).
+// The process's manager: made on first use and never destroyed; the program
+// calls Close at exit.
 CPlugInManager& GetPlugInManager();

@@ -1,5 +1,6 @@
 #include "Common/plugins/PlugInManager.h"
 
+#include "Common/plugins/Quarantine.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
@@ -147,8 +148,10 @@ INT_PTR LoadingDialogProc(HWND, UINT, WPARAM, LPARAM)
 
 CPlugInManager& GetPlugInManager()
 {
-    static CPlugInManager manager;
-    return manager;
+    // Never destroyed: the program closes it at exit, while the registry and
+    // the window system it uses still exist.
+    static CPlugInManager* manager = new CPlugInManager();
+    return *manager;
 }
 
 CPlugInManager::CPlugInManager()
@@ -747,6 +750,9 @@ void CPlugInManager::Close()
     empty(kEncoders, encoderTable);
     empty(kPanes, paneTable);
     folders.clear();
+    if (this == &GetPlugInManager())
+        if (CQuarantine* quarantine = GetPlugInQuarantine())
+            quarantine->Close();
 }
 
 // ---- the information cache ----

@@ -452,3 +452,41 @@ TEST_F(ManagerTest, closeDeletesEveryObjectAndUnloadsItsLibrary)
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_EQ(trace[0], "PIM: Unloading IDE_VorStd.lpx\n");
 }
+
+TEST_F(ManagerTest, lookupsOnOtherThreadsWorkOnSnapshotsWhileFilesAreAdded)
+{
+    const char* variants[] = {"bmp", "tiff", "pcx", "raw", "bmx", "kinds", "dng", "qoi_encoder"};
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i)
+        files.push_back(Install(folder, Variant(variants[i]), "ID_" + std::to_string(i) + ".lpx"));
+    CPlugInManager pm;
+    Start(pm, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!done.load())
+            {
+                ID_PlugIn* d = pm.FindDecoderForExtension(u"tif", nullptr);
+                if (d && d->FileName() != u"ID_1.lpx")
+                    ++wrong;
+                DecoderTable snapshot;
+                pm.CopyDecoderPlugIns(snapshot);
+                for (int i = 1; i < snapshot.GetCount(); ++i)
+                    if (PlugInOrderLess(*snapshot.GetAt(i), *snapshot.GetAt(i - 1)))
+                        ++wrong;
+                PlugInTable all;
+                pm.CopyAllPlugIns(all);
+            }
+        });
+    for (const std::string& f : files)
+        pm.ProcessPlugInFile(PLUGIN_ALL_KINDS, U(f).c_str());
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 5);
+    EXPECT_EQ(pm.encoderTable.GetCount(), 4);
+    EXPECT_EQ(pm.allPlugIns.GetCount(), 13);
+}
