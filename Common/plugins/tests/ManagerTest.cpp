@@ -490,3 +490,88 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsWorkOnSnapshotsWhileFilesAreAdded)
     EXPECT_EQ(pm.encoderTable.GetCount(), 4);
     EXPECT_EQ(pm.allPlugIns.GetCount(), 13);
 }
+
+TEST_F(ManagerTest, theStandardPlugInBesideTheProgramIsFoundCachedAndLoaded)
+{
+    // The program's folder is the one that holds "PlugIns".
+    const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+    program = installed.substr(0, installed.find_last_of('/'));
+    CSettingsKey(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY).DeleteValue(u"PIFolderV2");
+    {
+        CPlugInManager pm;
+        Start(pm);
+        ID_PlugIn* jpeg = pm.FindDecoderForExtension(u"JPG", nullptr);
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_EQ(jpeg->FileName(), STANDARD_DECODER_FILE);
+        EXPECT_NE(pm.FindDecoderForExtension(u"png", nullptr), nullptr);
+    }
+    CPlugInManager pm;
+    Start(pm);
+    EXPECT_TRUE(Loaded().empty());
+    ASSERT_EQ(pm.LoadPlugInByFileName(STANDARD_DECODER_FILE), 0);
+    ID_PlugIn* jpeg = pm.FindDecoderForExtension(u"jpeg", nullptr);
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->loaded.load(), 1);
+    // A picture in memory reaches the loaded standard decoder; bytes that are
+    // no picture reach nobody.
+    IDP_OpenRecord memory{};
+    memory.flags = IDP_OPEN_NOT_A_FILE;
+    memory.data = "not a picture at all";
+    memory.size = 20;
+    EXPECT_EQ(pm.FindDecoderForFile(&memory, nullptr, nullptr, false), nullptr);
+}
+
+TEST_F(ManagerTest, initializeReadsTheFlagsPerUserThenPerMachine)
+{
+    struct Case
+    {
+        const char* what;
+        HKEY hive;           // where the values are, or null for nowhere
+        BYTE handle, ignore; // their bytes
+        int expectHandle, expectIgnore;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 0, 0, 1, 0},
+        {"per user", HKEY_CURRENT_USER, 0, 1, 0, 1},
+        {"per machine", HKEY_LOCAL_MACHINE, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteRegistryTree(HKEY_CURRENT_USER, PLUGIN_SETTINGS_KEY);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, PLUGIN_SETTINGS_KEY);
+        if (c.hive)
+        {
+            CSettingsKey key(c.hive, PLUGIN_SETTINGS_KEY);
+            key.SetBinary(u"HandleExceptions", &c.handle, 1);
+            key.SetBinary(u"IgnoreFileExtension", &c.ignore, 1);
+        }
+        CPlugInManager pm;
+        Start(pm);
+        EXPECT_EQ(GetPlugInHostBlock().handleExceptions, c.expectHandle) << c.what;
+        EXPECT_EQ(GetPlugInHostBlock().ignoreFileExtension, c.expectIgnore) << c.what;
+        EXPECT_EQ(pm.GetIgnoreFileExtension(), c.expectIgnore != 0) << c.what;
+    }
+    GetPlugInHostBlock().handleExceptions = 1;
+    GetPlugInHostBlock().ignoreFileExtension = 0;
+}
+
+TEST_F(ManagerTest, onlyExistingFoldersOfShortPathsAreAddedAndEachOnce)
+{
+    const std::string other = root + "/other";
+    Install(other, Variant("tiff"), "ID_Tiff.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    const std::size_t before = pm.folders.size();
+    pm.AddPlugInFolder(U(root + "/missing").c_str());
+    pm.AddPlugInFolder(U(folder).c_str());
+    pm.AddPlugInFolder(U(folder + "/").c_str());
+    std::string deep = root + "/" + std::string(250, 'd');
+    std::filesystem::create_directories(deep);
+    pm.AddPlugInFolder(U(deep).c_str());
+    EXPECT_EQ(pm.folders.size(), before);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 0);
+    pm.AddFolderAndScan(PLUGIN_DECODERS, U(other).c_str());
+    EXPECT_EQ(pm.folders.size(), before + 1);
+    ASSERT_EQ(pm.decoderTable.GetCount(), 1);
+    EXPECT_EQ(N(pm.decoderTable.GetAt(0)->path), other + "/ID_Tiff.lpx");
+}
