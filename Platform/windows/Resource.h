@@ -85,6 +85,11 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count);
 // Raw resources (RCDATA and the others as stored).
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// Calls proc for each resource of a type in number order until it returns
+// FALSE. FALSE when there is none (ERROR_RESOURCE_TYPE_NOT_FOUND).
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+using ENUMRESNAMEPROCW = BOOL (*)(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param);
+BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LONG_PTR param);
 LPVOID LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 

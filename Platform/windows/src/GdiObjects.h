@@ -201,6 +201,9 @@ template <class T> std::shared_ptr<T> FindGdi(const void* handle, GdiKind kind)
 }
 std::shared_ptr<Dc> FindDc(HDC hdc);
 void RemoveGdiObject(const void* handle);
+// An icon (or cursor) of raw 32-bit pixels with straight alpha; the mask
+// marks the pixels with no alpha as transparent.
+HICON IconFromImage(const QImage& img, bool isIcon, POINT hotspot);
 HDC MakeWindowDc(const WindowPtr& w, bool wholeWindow, const std::optional<QRegion>& visible);
 void ReleaseWindowDc(HDC hdc);
 

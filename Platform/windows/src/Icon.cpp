@@ -59,6 +59,25 @@ HICON StandardIcon(int id)
 }
 } // namespace
 
+namespace win
+{
+HICON IconFromImage(const QImage& img, bool isIcon, POINT hotspot)
+{
+    if (img.isNull())
+        return nullptr;
+    auto icon = std::make_shared<Icon>();
+    icon->isIcon = isIcon;
+    icon->hotspot = hotspot;
+    icon->color = img;
+    icon->alpha = true;
+    icon->mask = QImage(img.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            icon->mask.setPixel(x, y, qAlpha(img.pixel(x, y)) ? 0xFF000000u : 0xFFFFFFFFu);
+    return static_cast<HICON>(AddGdiObject(icon));
+}
+} // namespace win
+
 HICON CreateIconIndirect(PICONINFO info)
 {
     if (!info || !info->hbmMask)

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -72,22 +73,6 @@ QImage ImageOf(const BYTE* data, std::size_t size)
     QImage img;
     img.loadFromData(data, static_cast<int>(size));
     return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
-}
-
-HICON IconFromImage(const QImage& img, bool isIcon, POINT hotspot)
-{
-    if (img.isNull())
-        return nullptr;
-    auto icon = std::make_shared<Icon>();
-    icon->isIcon = isIcon;
-    icon->hotspot = hotspot;
-    icon->color = img;
-    icon->alpha = true;
-    icon->mask = QImage(img.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            icon->mask.setPixel(x, y, qAlpha(img.pixel(x, y)) ? 0xFF000000u : 0xFFFFFFFFu);
-    return static_cast<HICON>(AddGdiObject(icon));
 }
 
 void ReadMenu(ResourceReader& r, std::vector<MenuItemTemplate>& out, int depth)
@@ -277,6 +262,31 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
     auto m = ModuleOf(module);
     const Entry* e = Lookup(m, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(type)), name);
     return reinterpret_cast<HRSRC>(const_cast<Entry*>(e));
+}
+
+BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LONG_PTR param)
+{
+    auto m = ModuleOf(module);
+    if (!m || !proc || !IS_INTRESOURCE(type))
+    {
+        SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_RESOURCE_DATA_NOT_FOUND);
+        return FALSE;
+    }
+    const auto wanted = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(type));
+    std::vector<std::uint32_t> ids;
+    for (const Entry& e : m->entries)
+        if (e.type == wanted)
+            ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    if (ids.empty())
+    {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return FALSE;
+    }
+    for (std::uint32_t id : ids)
+        if (!proc(module, type, MAKEINTRESOURCEW(id), param))
+            return FALSE;
+    return TRUE;
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
