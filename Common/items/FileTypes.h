@@ -8,6 +8,7 @@
 // database's generic icon of the type. Both are read once per process.
 #pragma once
 
+#include "Common/foundation/Bitmaps.h"
 #include "Common/foundation/CWideString.h"
 #include "Platform/win32/Types.h"
 
@@ -24,10 +25,8 @@ CWideString GetMimeTypeIconName(const WCHAR* mimeType);
 // then hicolor), empty when there is none.
 CWideString FindThemeIconFile(const WCHAR* iconName, int size);
 
-// The process's list of icons by index, standing in for the system image
-// list: the index of an icon name (added on first request, never reused),
-// and the name at an index (empty when out of range).
+// The index of an icon name in the process's list of file-type icons (added
+// on first request, never reused), and the name at an index (empty when out
+// of range). GetGenericFileIconIndex gives the plain file's.
 int GetIconNameIndex(const WCHAR* iconName);
 CWideString GetIconNameAt(int index);
-// The generic file icon's index.
-int GetGenericFileIconIndex();

@@ -1,6 +1,9 @@
 #include "Common/foundation/Bitmaps.h"
 
+#include "Platform/win32/GlobalMemory.h"
+
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -124,6 +127,48 @@ HBITMAP CopyBitmapRect(HBITMAP bitmap, int x, int y, int width, int height)
     return copy;
 }
 
+HGLOBAL BitmapToDIB(HBITMAP bitmap, HPALETTE)
+{
+    BITMAP bm{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm))
+        return nullptr;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = bm.bmWidth;
+    header.biHeight = bm.bmHeight;
+    header.biPlanes = 1;
+    header.biBitCount = bm.bmBitsPixel == 15 || bm.bmBitsPixel == 16 ? 24 : bm.bmBitsPixel;
+    header.biCompression = BI_RGB;
+    const DWORD table = GetDibColorTableSize(&header);
+    HDC screen = GetDC(nullptr);
+    // Let the system describe the picture first, as the caller's block will hold it.
+    std::vector<BYTE> probe(sizeof header + table);
+    std::memcpy(probe.data(), &header, sizeof header);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), nullptr, reinterpret_cast<BITMAPINFO*>(probe.data()),
+              DIB_RGB_COLORS);
+    std::memcpy(&header, probe.data(), sizeof header);
+    if (header.biSizeImage == 0)
+        header.biSizeImage = static_cast<DWORD>(((static_cast<std::uint64_t>(header.biWidth) * header.biBitCount + 31) / 32) *
+                                                4 * static_cast<std::uint64_t>(bm.bmHeight));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof header + table + header.biSizeImage);
+    BYTE* memory = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+    bool ok = memory != nullptr;
+    if (ok)
+    {
+        std::memcpy(memory, &header, sizeof header);
+        ok = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), memory + sizeof header + table,
+                       reinterpret_cast<BITMAPINFO*>(memory), DIB_RGB_COLORS) != 0;
+        GlobalUnlock(block);
+    }
+    ReleaseDC(nullptr, screen);
+    if (!ok && block)
+    {
+        GlobalFree(block);
+        block = nullptr;
+    }
+    return block;
+}
+
 DWORD GetDibColorCount(const void* header)
 {
     if (!header)
@@ -160,4 +205,20 @@ int GetScreenBitDepth()
     else if (bits > 24)
         bits = 24;
     return bits;
+}
+
+HICON ExtractIconFromFile(const WCHAR* file, int index, BOOL large)
+{
+    HICON icon = nullptr;
+    if (ExtractIconExW(file, index, large ? &icon : nullptr, large ? nullptr : &icon, 1) != 1)
+        return nullptr;
+    return icon;
+}
+
+HIMAGELIST GetSystemImageList(BOOL small) { return win::SystemImageList(small != FALSE); }
+
+int GetGenericFileIconIndex()
+{
+    static const int index = win::SystemIconIndex(u"application-x-generic");
+    return index;
 }

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/win32/GlobalMemory.h"
+#include "Platform/win32/Utf.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -203,5 +208,88 @@ TEST(TheScreenBitDepth, reportsAThirtyTwoBitScreenAsTwentyFour)
     ASSERT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(GetScreenBitDepth(), 24);
+}
+TEST(ABitmapAsAPackedDib, holdsHeaderColourTableAndBottomUpRowsInOneMovableBlock)
+{
+    win::test::InitGui();
+    BYTE* pixels = nullptr;
+    HBITMAP source = MakeSection(3, 2, 24, &pixels); // rows of 9 bytes padded to 12
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = static_cast<BYTE>(10 + i);
+    HGLOBAL block = BitmapToDIB(source, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), 40u + 24u);
+    auto* memory = static_cast<const BYTE*>(GlobalLock(block));
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, memory, sizeof header);
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 3);
+    EXPECT_EQ(header.biHeight, 2); // bottom-up
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biSizeImage, 24u);
+    // The block's first row is the section's bottom row.
+    for (int x = 0; x < 9; ++x)
+    {
+        EXPECT_EQ(memory[40 + x], pixels[12 + x]) << x;
+        EXPECT_EQ(memory[40 + 12 + x], pixels[x]) << x;
+    }
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    // A monochrome bitmap brings its two-colour table.
+    const BYTE mono[] = {0x80, 0, 0x00, 0};
+    HBITMAP bw = CreateBitmap(2, 2, 1, 1, mono);
+    HGLOBAL packed = BitmapToDIB(bw, nullptr);
+    ASSERT_NE(packed, nullptr);
+    auto* m = static_cast<const BYTE*>(GlobalLock(packed));
+    EXPECT_EQ(GetDibColorCount(m), 2u);
+    EXPECT_EQ(GlobalSize(packed), 40u + 8u + 8u);
+    const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(m + 40);
+    EXPECT_EQ(table[1].rgbRed, 255);
+    EXPECT_EQ(m[48 + 4] & 0x80, 0x80); // the top row (stored last) starts with a set bit
+    GlobalUnlock(packed);
+    GlobalFree(packed);
+
+    EXPECT_EQ(BitmapToDIB(nullptr, nullptr), nullptr);
+    DeleteObject(bw);
+    DeleteObject(source);
+}
+
+TEST(IconsOfFiles, comeLargeOrSmallAndThePlainFileIconIsAskedOnce)
+{
+    win::test::InitGui();
+    namespace fs = std::filesystem;
+    fs::path ico = fs::temp_directory_path() / ("lumio-foundation-" + std::to_string(::getpid()) + ".ico");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 32x32 xc:'#2040c0' -define icon:auto-resize=32,16 " + ico.string())
+                              .c_str()),
+              0);
+    std::u16string file = win32::Utf8ToUtf16(ico.string());
+    for (BOOL large : {TRUE, FALSE})
+    {
+        HICON icon = ExtractIconFromFile(file.c_str(), 0, large);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObjectW(info.hbmMask, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, large ? 32 : 16);
+        DeleteObject(info.hbmMask);
+        DeleteObject(info.hbmColor);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(ExtractIconFromFile(file.c_str(), 1, TRUE), nullptr);
+    EXPECT_EQ(ExtractIconFromFile(u"/no/such.ico", 0, TRUE), nullptr);
+    fs::remove(ico);
+
+    int generic = GetGenericFileIconIndex();
+    EXPECT_EQ(GetGenericFileIconIndex(), generic);
+    EXPECT_EQ(win::SystemIconName(generic), u"application-x-generic");
+    HIMAGELIST small = GetSystemImageList(TRUE);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(small, &cx, &cy));
+    EXPECT_EQ(cx, 16);
+    EXPECT_GT(ImageList_GetImageCount(small), generic);
+    EXPECT_NE(GetSystemImageList(FALSE), small);
 }
 } // namespace

@@ -37,12 +37,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 const MimeDatabase& Database()
 {
     static MimeDatabase db;
@@ -158,21 +152,9 @@ CWideString GetMimeTypeName(const WCHAR* mimeType)
 
 CWideString FindThemeIconFile(const WCHAR* iconName, int size)
 {
-    if (!iconName || !*iconName)
+    if (!iconName)
         return {};
-    std::string name = win32::Utf16ToUtf8(iconName);
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-        return {};
-    std::string sizeDir = std::to_string(size) + "x" + std::to_string(size);
-    for (const char* theme : {"Adwaita", "hicolor"})
-        for (const std::string& dir : Database().dataDirs)
-            for (const char* context : {"mimetypes", "places", "legacy", "devices"})
-            {
-                std::string file = dir + "/icons/" + theme + "/" + sizeDir + "/" + context + "/" + name + ".png";
-                if (FileExists(file))
-                    return CWideString(win32::Utf8ToUtf16(file).c_str());
-            }
-    return {};
+    return CWideString(win::FindThemeIconFile(iconName, size).c_str());
 }
 
 CWideString GetMimeTypeIconName(const WCHAR* mimeType)
@@ -194,29 +176,6 @@ CWideString GetMimeTypeIconName(const WCHAR* mimeType)
     return CWideString(win32::Utf8ToUtf16(media).c_str());
 }
 
-namespace
-{
-std::mutex g_iconListLock;
-std::vector<std::u16string> g_iconList;
-} // namespace
+int GetIconNameIndex(const WCHAR* iconName) { return win::SystemIconIndex(iconName ? iconName : u""); }
 
-int GetIconNameIndex(const WCHAR* iconName)
-{
-    std::u16string name = iconName ? iconName : u"";
-    std::lock_guard<std::mutex> guard(g_iconListLock);
-    for (size_t i = 0; i < g_iconList.size(); ++i)
-        if (g_iconList[i] == name)
-            return static_cast<int>(i);
-    g_iconList.push_back(name);
-    return static_cast<int>(g_iconList.size() - 1);
-}
-
-CWideString GetIconNameAt(int index)
-{
-    std::lock_guard<std::mutex> guard(g_iconListLock);
-    if (index < 0 || static_cast<size_t>(index) >= g_iconList.size())
-        return {};
-    return CWideString(g_iconList[static_cast<size_t>(index)].c_str());
-}
-
-int GetGenericFileIconIndex() { return GetIconNameIndex(u"application-x-generic"); }
+CWideString GetIconNameAt(int index) { return CWideString(win::SystemIconName(index).c_str()); }
