@@ -368,6 +368,9 @@ Kind* CPlugInManager::NewKindObject(int kindIndex, LPCWSTR path, DWORD size, con
     p->fileTime = time;
     if (!forced && p->LoadInfoFromCache(*cacheKeys[kindIndex]))
         return p;
+    // A damaged record may have set the flags before it failed: only a load
+    // that succeeds now says the object has information.
+    p->flags.fetch_and(static_cast<WORD>(~PIF_INFO));
     ShowLoadingWindow(p);
     int result = p->Load();
     if (result == PLUGIN_LOADED || result == PLUGIN_MISSING_ENTRY)

@@ -1,4 +1,5 @@
 #include "ManagerTestSupport.h"
+#include "Platform/win32/Files.h"
 
 #include <cstring>
 
@@ -574,4 +575,35 @@ TEST_F(ManagerTest, onlyExistingFoldersOfShortPathsAreAddedAndEachOnce)
     EXPECT_EQ(pm.folders.size(), before + 1);
     ASSERT_EQ(pm.decoderTable.GetCount(), 1);
     EXPECT_EQ(N(pm.decoderTable.GetAt(0)->path), other + "/ID_Tiff.lpx");
+}
+
+TEST_F(ManagerTest, aDamagedRecordOfAFileThatNoLongerLoadsAddsNothing)
+{
+    // The record claims information, its format chunk is cut, and the file
+    // itself now refuses to initialise.
+    const std::string path = Install(folder, Variant("bmp"), "ID_Flaky.lpx");
+    {
+        CPlugInManager pm;
+        Start(pm, PLUGIN_DECODERS);
+        ASSERT_EQ(pm.decoderTable.GetCount(), 1);
+    }
+    CSettingsKey cache(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                       PLUGIN_SETTINGS_KEY u"\\InfoCache\\IDP");
+    DWORD size = 0;
+    cache.QueryValue(U(path).c_str(), nullptr, &size);
+    std::vector<BYTE> bytes(size);
+    cache.QueryValue(U(path).c_str(), bytes.data(), &size);
+    Install(folder, PlugInFile("init_fails"), "ID_Flaky.lpx");
+    // The record now names the new file's size and time; its last chunk is cut.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(U(path).c_str(), GetFileExInfoStandard, &data));
+    std::memcpy(bytes.data() + 6, &data.nFileSizeLow, 4);
+    std::memcpy(bytes.data() + 10, &data.ftLastWriteTime.dwLowDateTime, 4);
+    std::memcpy(bytes.data() + 14, &data.ftLastWriteTime.dwHighDateTime, 4);
+    bytes.resize(bytes.size() - 4);
+    cache.SetBinary(U(path).c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    EXPECT_EQ(pm.decoderTable.GetCount(), 0);
+    EXPECT_EQ(pm.allPlugIns.GetCount(), 0);
 }
