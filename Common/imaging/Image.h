@@ -1,0 +1,168 @@
+// One decodable picture with its table of pages.
+//
+// An Image reads its bytes through an ImageSource, finds a decoder plug-in
+// for them (ImageDecoders.h), reads image and page information from the
+// decoder, and keeps per page the decoded pixels. The decoder is open only
+// inside one operation: every operation that opens it to read information
+// closes it again before it returns, whatever the outcome; only a decode
+// session and OpenDecoder called by itself keep it open between calls. The
+// plug-in found at the first open is offered first at every later open.
+//
+// Results (GetLastResult, and the int operations): 0, or -2 no source, the
+// decoder already open, no decoder known or no decode session; -6 no decoder
+// accepts the bytes; -9 a page's information cannot be read; -200 the source
+// cannot be opened; while a page decodes also the page decoder's results
+// (PageDecoder.h); other negative values are the decoder's.
+//
+// Threads: one thread at a time uses an Image, except that while a decode
+// session runs, other threads may call GetProgress and IsComplete (which take
+// the image's lock) and end the session.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/ImagePage.h"
+#include "Common/imaging/ImageSource.h"
+#include "Common/plugins/PlugInInterface.h"
+#include "Platform/win32/Sync.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ID_PlugIn;
+class PageDecoder;
+
+// Image-information flags.
+#define IIF_FURTHER 0x01u
+#define IIF_MULTIPAGE 0x02u
+
+class Image
+{
+public:
+    // A file source over the whole file; the caller name is kept as given.
+    Image(const WCHAR* path, const WCHAR* callerName);
+    // A file source over `size` bytes from `offset` (0: to the end).
+    Image(const WCHAR* path, ULONGLONG offset, DWORD size);
+    // An RCDATA resource of a module.
+    Image(const WCHAR* name, HMODULE module, const WCHAR* resource);
+    // A caller's memory block, which must outlive the image.
+    Image(const WCHAR* name, const void* data, DWORD size);
+    // A caller's source, deleted with the image when `ownsSource`.
+    Image(ImageSource* source, bool ownsSource);
+    // No source; used with AttachDIB.
+    Image();
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // ---- information ----
+    bool ReadInfo();
+    int OpenDecoder();
+    void CloseDecoder();
+    int ReadAllPageInfo();
+    int SetCurrentPage(int page);
+    int GetCurrentPage() const { return currentPage; }
+    int GetPageCount();
+    bool IsMultiPage();
+    bool HasImageInfoFlag();
+    unsigned GetImageFlags();
+    int GetImageType();
+    IImage::Page* GetPage(int page);
+    int GetPageRecordCount() const { return int(pages.size()); }
+    unsigned GetPageInfoFlags(int page);
+    bool GetPageInfoFlag(int page);
+    int GetWidth(int page);
+    int GetHeight(int page);
+    int GetOriginalWidth(int page);
+    int GetOriginalHeight(int page);
+    int GetDecodedBitCount(int page);
+    int GetBitDepth(int page);
+    bool IsHighBitDepth(int page);
+    bool CanDecodeProgressively() const;
+    bool IsLittleEndian() const { return byteOrder != 0; }
+    int GetLoadTime() const;
+    int GetLastResult() const { return lastResult; }
+    const IDP_OpenRecord* GetOpenRequest() const { return &openRequest; }
+    bool IsSameSource(Image& other);
+    bool IsDecoderOpen() const { return decoderHandle != nullptr; }
+    ID_PlugIn* GetDecoderPlugIn() const { return decoder; }
+    bool IsRawImage();
+
+    // ---- pixels of a page ----
+    CDIBPtr GetPageDIB(int page);
+    CDIBPtr GetPageDeepDIB(int page);
+    CDIBPtr GetBestPageDIB(int page);
+    HPALETTE GetPagePalette(int page);
+    PageMetafile GetPageMetafile(int page);
+    HPALETTE DetachPagePalette(int page);
+    PageMetafile DetachPageMetafile(int page);
+    bool MakePageDisplayDIB(int page);
+    void FreePagePixels(int page);
+    bool IsPageDecoded(int page);
+    bool IsFullSizeDecoded(int page);
+    bool NeedsRotation(int page);
+    bool GetPageDecodeFlag(int page);  // page flag 0x040
+    bool GetPageDecodeFlag2(int page); // page flag 0x080
+    bool GetPageDecodeFlag3(int page); // page flag 0x100
+    bool AttachDIB(const CDIBPtr& dib, const SIZE* fullSize = nullptr);
+    void Unload(bool reset);
+
+    // ---- loading (synchronous and progressive) ----
+    bool Load(const ImageLoadOptions& options);
+    bool StartDecode(const ImageLoadOptions& options);
+    bool DecodeStep(int bands, int* updatedCount, RECT* rects);
+    int EndDecode(bool markIncomplete);
+    int GetProgress();
+    bool IsComplete();
+    RECT GetUpdateRect();
+    bool IsDecoding() const { return session != nullptr; }
+
+    // ---- names and values ----
+    const WCHAR* GetDisplayName() const { return decoderName.empty() ? nullptr : decoderName.c_str(); }
+    bool IsDisplayNameSet() const { return decoderNameSet; }
+    bool GetCameraValues(float values[4]) const;
+    const ImageLoadParams* GetDecoderInfo() const { return rawRecord.get(); }
+    int GetDecodeMode() const { return decodeMode; }
+    const WCHAR* GetCallerName() const { return callerName; }
+    int GetUserValue() const { return userValue; }
+    void SetUserValue(int value) { userValue = value; }
+    ImageSource* GetSource() const { return source; }
+
+private:
+    void InitDefaults(int capacity);
+    int ReadPageInfoUpTo(int page);
+    // Reads the image information when it was never read (format code 1)
+    // and the decoder is closed.
+    void Lazy();
+    IImage::Page* PageOrCurrent(int page);
+    void BuildParams(const ImageLoadOptions& options, int page, bool progressive, PageDecodeParams& params);
+    bool BeginPage();
+    void TakeUndeveloped(const PageDecodeParams& params);
+    void DeleteSession();
+
+    int byteOrder = 1;
+    ImageSource* source = nullptr;
+    bool ownsSource = false;
+    CRITICAL_SECTION lock;
+    ID_PlugIn* decoder = nullptr;
+    LPX_HANDLE decoderHandle = nullptr;
+    IDP_ImageInfo imageInfo = {};
+    IDP_OpenRecord openRequest = {};
+    PageDecoder* session = nullptr;
+    bool allPageInfoRead = false;
+    std::unique_ptr<ImageLoadOptions> sessionOptions;
+    int loadTime = 0;
+    DWORD startTick = 0;
+    int lastResult = 0;
+    int currentPage = 0;
+    std::vector<std::unique_ptr<IImage::Page>> pages;
+    const WCHAR* callerName = nullptr;
+    int userValue = 0;
+    std::u16string decoderName;
+    bool decoderNameSet = false;
+    float cameraValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool cameraValuesSet = false;
+    std::unique_ptr<ImageLoadParams> rawRecord;
+    int decodeMode = -1;
+};

@@ -1,0 +1,102 @@
+// The decode of one page of an open image through its decoder plug-in.
+//
+// A whole-page decode (Decode) asks the plug-in for the finished page, then
+// fits, reduces and gamma-corrects it. A progressive decode (StartPage, then
+// Step until GetProgress reaches 10000) receives the page band by band and
+// writes each incoming line straight into the display DIB at its final size,
+// depth and orientation, so the picture can be shown while it arrives.
+//
+// Results: 0 or negative: -1 no picture or an unsupported target depth; -2 a
+// band outside the delivered picture, an unknown delivery order or no band
+// left; -3 a dither mode the target depth does not support; -10 a DIB
+// section without a bitmap handle; -11 the decoder's own refusal; other
+// negative values are the decoder's, passed on.
+//
+// Owned by one Image and driven by the thread that decodes it.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/ImagePage.h"
+#include "Common/plugins/PlugInInterface.h"
+
+#include <memory>
+#include <vector>
+
+class ID_PlugIn;
+
+namespace pagedecode
+{
+class LineStages; // scaling, gamma, palette conversion of single lines
+}
+
+class PageDecoder
+{
+public:
+    PageDecoder(ID_PlugIn* decoder, LPX_HANDLE handle);
+    ~PageDecoder();
+    PageDecoder(const PageDecoder&) = delete;
+    PageDecoder& operator=(const PageDecoder&) = delete;
+
+    int Decode(const PageDecodeParams& params, int boxWidth, int boxHeight);
+    int StartPage(const PageDecodeParams& params, int boxWidth, int boxHeight);
+    // Processes up to `bands` bands; with `updatedCount` and `rects` (room for
+    // one rectangle per band, at least one) reports what this call changed.
+    int Step(int bands, int* updatedCount, RECT* rects);
+    int GetProgress(bool pages) const;
+    RECT GetUpdateRect() const { return updated; }
+    CDIBPtr GetDIB() const { return display; }
+    CDIBPtr GetDeepDIB() const { return deepDIB; }
+    bool HasDeepResult() const { return deepResult; }
+    unsigned GetResultFlags() const { return resultFlags; }
+    unsigned GetStartFlags() const { return start.flags; }
+    HPALETTE DetachPalette(bool takeOver);
+    PageMetafile DetachMetafile(bool takeOver);
+    bool NeedsRotation();
+    void Reset();
+    const PageDecodeParams& GetParams() const { return params; }
+
+private:
+    DecodeRequest BuildRequest(bool wholePage, std::vector<char>& developCopy) const;
+    void TakeRawInfo(const void* rawInfo);
+    int FallbackWholePage();
+    int NextBand(DecodeBand& band);
+    int WriteRows(const DecodeBand& band);
+    int WriteColumns(const DecodeBand& band);
+    int WriteAnyOrder(const DecodeBand& band, int* updatedCount, RECT* rects, int room);
+    // Puts one finished destination line (after scaling) into the display
+    // DIB at memory row `row` (rows) or column `column` (columns, row < 0).
+    void PlaceLine(const BYTE* line, int row, int column);
+    BYTE* MemoryRow(const CDIBPtr& picture, int row) const;
+    int SecondPassLine(int* updatedCount, RECT* rects);
+    bool TopDown() const { return (params.flags & PDP_TOP_DOWN) != 0; }
+
+    ID_PlugIn* decoder;
+    LPX_HANDLE handle;
+    DecodeStartInfo start = {};
+    unsigned resultFlags = 0;
+    PageDecodeParams params;
+    CDIBPtr display;
+    CDIBPtr deepBuffer;
+    CDIBPtr fullBuffer;
+    std::unique_ptr<pagedecode::LineStages> stages;
+    bool ownsMetafile = false;
+    bool decoderSteps = false;
+    int internalLine = 0;
+    RECT updated = {};
+    std::vector<BYTE> line1, line2;
+    int lineCount = 0;
+    int phase = 1, passes = 1;
+    int lineProgress = 0, passProgress = 0;
+    int pageNumber = 0, pageCount = 1;
+    bool deepResult = false;
+    CDIBPtr deepDIB;
+    PageMetafile metafile = nullptr;
+    int targetWidth = 0, targetHeight = 0;
+    int lineLength = 0;   // pixels of one delivered line
+    int linesTotal = 0;   // delivered lines (rows or columns)
+    int targetLines = 0;  // destination lines (rows or columns)
+    int targetLength = 0; // pixels of one destination line
+    bool columns = false;
+    int finalBits = 24;
+};

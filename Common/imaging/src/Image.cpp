@@ -1,0 +1,561 @@
+#include "Common/imaging/Image.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/ImageDecoders.h"
+#include "Common/imaging/PageDecoder.h"
+#include "Common/imaging/PixelFormatConversion.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "ImagingSupport.h"
+#include "Platform/win32/WideString.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+// The availability callback of the open request.
+int32_t Available(void* context, uint32_t wanted, uint32_t* present)
+{
+    ImageSource* source = static_cast<ImageSource*>(context);
+    const bool ok = source->EnsureAvailable(wanted);
+    if (present)
+        *present = source->available;
+    return ok ? 1 : 0;
+}
+
+constexpr int kFormat = 0, kWidth = 1, kHeight = 2, kBitsPerSample = 3, kSamplesPerPixel = 4;
+} // namespace
+
+void IImage::Page::FreePixels()
+{
+    dib.Release();
+    deepDIB.Release();
+    palette = nullptr; // palettes live in the pictures' colour tables
+    metafile = nullptr;
+    flags &= ~(IPF_COMPLETE | IPF_OWNS_METAFILE | IPF_OWNS_PALETTE | IPF_DECODE_FLAG2 | IPF_DECODE_FLAG4 | IPF_TURNED);
+}
+
+// ---- construction -------------------------------------------------------------------
+
+void Image::InitDefaults(int capacity)
+{
+    InitializeCriticalSection(&lock);
+    imageInfo = IDP_ImageInfo{};
+    openRequest = IDP_OpenRecord{};
+    imageInfo.values[kFormat] = 1;
+    pages.reserve(size_t(capacity));
+    rawRecord = std::make_unique<ImageLoadParams>();
+}
+
+Image::Image(const WCHAR* path, const WCHAR* callerName_)
+{
+    InitDefaults(1);
+    source = new FileImageSource(path);
+    ownsSource = true;
+    callerName = callerName_;
+}
+
+Image::Image(const WCHAR* path, ULONGLONG offset, DWORD size)
+{
+    InitDefaults(1);
+    source = new FileImageSource(path, offset, size);
+    ownsSource = true;
+}
+
+Image::Image(const WCHAR* name, HMODULE module, const WCHAR* resource)
+{
+    InitDefaults(1);
+    source = new ResourceImageSource(name, module, resource);
+    ownsSource = true;
+}
+
+Image::Image(const WCHAR* name, const void* data, DWORD size)
+{
+    InitDefaults(1);
+    source = new MemoryImageSource(name, data, size);
+    ownsSource = true;
+}
+
+Image::Image(ImageSource* source_, bool owns)
+{
+    InitDefaults(32);
+    source = source_;
+    ownsSource = owns;
+}
+
+Image::Image()
+{
+    InitDefaults(1);
+}
+
+Image::~Image()
+{
+    if ((imageInfo.flags & IDP_IMAGEINFO_ASK) && imageInfo.memory)
+        std::free(imageInfo.memory);
+    imageInfo.memory = nullptr;
+    CloseDecoder();
+    for (auto& p : pages)
+        p->FreePixels();
+    if (ownsSource)
+        delete source;
+    pages.clear();
+    DeleteCriticalSection(&lock);
+}
+
+// ---- the decoder ----------------------------------------------------------------
+
+int Image::OpenDecoder()
+{
+    if (decoderHandle || !source)
+        return -2;
+    imageInfo.values[kFormat] = 0;
+    if (!source->Open())
+        return -200;
+    byteOrder = source->IsLittleEndian() ? 1 : 0;
+    int notAFile = 0;
+    const WCHAR* name = source->GetName(&notAFile);
+    openRequest = IDP_OpenRecord{};
+    openRequest.flags = notAFile ? IDP_OPEN_NOT_A_FILE : 0u;
+    openRequest.name = name;
+    openRequest.data = source->data;
+    openRequest.size = source->size;
+    openRequest.available = Available;
+    openRequest.context = source;
+    ImageDecoderLookup* lookup = GetImageDecoderLookup();
+    LPX_HANDLE handle = nullptr;
+    ID_PlugIn* found = lookup ? lookup->OpenWithDecoder(openRequest, decoder, &handle, name && *name) : nullptr;
+    if (!found)
+        return -6;
+    decoder = found;
+    decoderHandle = handle;
+    if ((imageInfo.flags & IDP_IMAGEINFO_ASK) && imageInfo.memory)
+    {
+        std::free(imageInfo.memory);
+        imageInfo.memory = nullptr;
+    }
+    const int32_t oldCount = imageInfo.pageCount;
+    imageInfo.flags |= IDP_IMAGEINFO_ASK;
+    const int r = decoder->GetImageInfo(decoderHandle, &imageInfo);
+    imageInfo.pageCount = std::max(oldCount, imageInfo.pageCount);
+    if (r < 0)
+        return r;
+    ReadPageInfoUpTo(0);
+    return 0;
+}
+
+void Image::DeleteSession()
+{
+    EnterCriticalSection(&lock);
+    if (session)
+    {
+        delete session;
+        session = nullptr;
+        loadTime = 0;
+    }
+    sessionOptions.reset();
+    LeaveCriticalSection(&lock);
+}
+
+void Image::CloseDecoder()
+{
+    DeleteSession();
+    if (decoderHandle && decoder)
+        decoder->CloseImage(decoderHandle);
+    decoderHandle = nullptr;
+    if (source)
+        source->Close();
+}
+
+int Image::ReadPageInfoUpTo(int page)
+{
+    if (!decoder || !decoderHandle)
+        return -2;
+    while (int(pages.size()) <= page)
+    {
+        IDP_PageInfo info{};
+        info.flags = IDP_PAGEINFO_ASK;
+        const int r = decoder->GetPageInfo(decoderHandle, int(pages.size()), &info);
+        if (r < 0)
+            return r;
+        auto record = std::make_unique<IImage::Page>();
+        record->info = info;
+        if (info.flags & IDP_PAGEINFO_SCALABLE)
+            record->flags |= IPF_SCALABLE;
+        if (info.flags & IDP_PAGEINFO_GREY)
+            record->flags |= IPF_GREY;
+        pages.push_back(std::move(record));
+        imageInfo.pageCount = std::max(imageInfo.pageCount, int32_t(pages.size()));
+    }
+    return 0;
+}
+
+bool Image::ReadInfo()
+{
+    if (decoderHandle)
+        return true;
+    const int r = OpenDecoder();
+    lastResult = r;
+    CloseDecoder();
+    return r == 0;
+}
+
+void Image::Lazy()
+{
+    if (imageInfo.values[kFormat] == 1 && !decoderHandle)
+        ReadInfo();
+}
+
+int Image::ReadAllPageInfo()
+{
+    const int r = OpenDecoder();
+    if (r < 0)
+    {
+        CloseDecoder();
+        return r;
+    }
+    for (int n = int(pages.size());; ++n)
+        if (ReadPageInfoUpTo(n) < 0)
+            break;
+    CloseDecoder();
+    allPageInfoRead = true;
+    return 0;
+}
+
+int Image::SetCurrentPage(int page)
+{
+    CloseDecoder();
+    if (page < 0)
+        page = currentPage;
+    if (page >= int(pages.size()))
+    {
+        int r = OpenDecoder();
+        if (r == 0)
+            r = ReadPageInfoUpTo(page);
+        CloseDecoder();
+        if (r < 0 || page >= int(pages.size()))
+        {
+            lastResult = -9;
+            return -9;
+        }
+    }
+    currentPage = page;
+    return 0;
+}
+
+// ---- information ----------------------------------------------------------------
+
+IImage::Page* Image::PageOrCurrent(int page)
+{
+    if (page < 0)
+        page = currentPage;
+    return page < int(pages.size()) ? pages[size_t(page)].get() : nullptr;
+}
+
+IImage::Page* Image::GetPage(int page)
+{
+    return PageOrCurrent(page);
+}
+
+int Image::GetPageCount()
+{
+    Lazy();
+    return imageInfo.pageCount;
+}
+
+bool Image::IsMultiPage()
+{
+    Lazy();
+    return (imageInfo.flags & IIF_MULTIPAGE) != 0;
+}
+
+bool Image::HasImageInfoFlag()
+{
+    Lazy();
+    return (imageInfo.flags & IIF_FURTHER) != 0;
+}
+
+unsigned Image::GetImageFlags()
+{
+    Lazy();
+    return imageInfo.flags;
+}
+
+int Image::GetImageType()
+{
+    Lazy();
+    return int(imageInfo.values[kFormat]);
+}
+
+unsigned Image::GetPageInfoFlags(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->info.flags : 0u;
+}
+
+bool Image::GetPageInfoFlag(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && (p->flags & IPF_GREY);
+}
+
+int Image::GetWidth(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? (p->decodedWidth ? p->decodedWidth : p->info.width) : 0;
+}
+
+int Image::GetHeight(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? (p->decodedHeight ? p->decodedHeight : p->info.height) : 0;
+}
+
+int Image::GetOriginalWidth(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->info.width : 0;
+}
+
+int Image::GetOriginalHeight(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->info.height : 0;
+}
+
+int Image::GetDecodedBitCount(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->decodedBitCount : 0;
+}
+
+int Image::GetBitDepth(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->info.bitsPerSample * p->info.samplesPerPixel : 0;
+}
+
+bool Image::IsHighBitDepth(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && p->info.bitsPerSample > 8;
+}
+
+bool Image::CanDecodeProgressively() const
+{
+    return decoder && decoder->BoundEntry(ID_PlugIn::PageDecodeStartEntry) != nullptr;
+}
+
+int Image::GetLoadTime() const
+{
+    return session ? 0 : loadTime;
+}
+
+bool Image::IsSameSource(Image& other)
+{
+    if (!source || !other.source)
+        return false;
+    int a = 0, b = 0;
+    const WCHAR* mine = source->GetName(&a);
+    const WCHAR* theirs = other.source->GetName(&b);
+    return mine && theirs && *mine && *theirs && _wcsicmp(mine, theirs) == 0;
+}
+
+bool Image::IsRawImage()
+{
+    if (!decoder && !decoderHandle)
+        ReadInfo();
+    ImageDecoderLookup* lookup = GetImageDecoderLookup();
+    return decoder && lookup && lookup->IsRawDecoder(decoder);
+}
+
+bool Image::GetCameraValues(float values[4]) const
+{
+    if (!cameraValuesSet)
+        return false;
+    std::copy(cameraValues, cameraValues + 4, values);
+    return true;
+}
+
+// ---- pixels ---------------------------------------------------------------------
+
+CDIBPtr Image::GetPageDIB(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->dib : CDIBPtr();
+}
+
+CDIBPtr Image::GetPageDeepDIB(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->deepDIB : CDIBPtr();
+}
+
+CDIBPtr Image::GetBestPageDIB(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    if (!p)
+        return CDIBPtr();
+    return p->deepDIB.IsNull() ? p->dib : p->deepDIB;
+}
+
+HPALETTE Image::GetPagePalette(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->palette : nullptr;
+}
+
+PageMetafile Image::GetPageMetafile(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p ? p->metafile : nullptr;
+}
+
+HPALETTE Image::DetachPagePalette(int page)
+{
+    IImage::Page* p = PageOrCurrent(page);
+    if (!p || !(p->flags & IPF_OWNS_PALETTE))
+        return nullptr;
+    p->flags &= ~IPF_OWNS_PALETTE;
+    return p->palette;
+}
+
+PageMetafile Image::DetachPageMetafile(int page)
+{
+    IImage::Page* p = PageOrCurrent(page);
+    if (!p || !(p->flags & IPF_OWNS_METAFILE))
+        return nullptr;
+    p->flags &= ~IPF_OWNS_METAFILE;
+    return p->metafile;
+}
+
+bool Image::MakePageDisplayDIB(int page)
+{
+    IImage::Page* p = PageOrCurrent(page);
+    if (!p || !p->dib.IsNull() || p->deepDIB.IsNull())
+        return false;
+    CDIBPtr converted = p->deepDIB->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(p->deepDIB, nullptr, nullptr)
+                                                                  : IP_ConvertRGB16To24(p->deepDIB, nullptr, nullptr);
+    if (!converted.IsNull())
+        p->dib = imaging_support::MakeSectionCopy(converted, false);
+    return !p->dib.IsNull();
+}
+
+void Image::FreePagePixels(int page)
+{
+    if (page < -1)
+        return;
+    if (IImage::Page* p = PageOrCurrent(page))
+        p->FreePixels();
+}
+
+bool Image::IsPageDecoded(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && ((p->flags & IPF_COMPLETE) || n != currentPage);
+}
+
+bool Image::IsFullSizeDecoded(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    const IImage::Page* p = PageOrCurrent(page);
+    if (!p)
+        return false;
+    const int w = p->decodedWidth ? p->decodedWidth : p->info.width;
+    const int h = p->decodedHeight ? p->decodedHeight : p->info.height;
+    return w == p->info.width && h == p->info.height && ((p->flags & IPF_COMPLETE) || n != currentPage);
+}
+
+bool Image::NeedsRotation(int page)
+{
+    Lazy();
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && p->needsRotation;
+}
+
+bool Image::GetPageDecodeFlag(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && (p->flags & IPF_DECODE_FLAG2);
+}
+
+bool Image::GetPageDecodeFlag2(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && (p->flags & IPF_DECODE_FLAG4);
+}
+
+bool Image::GetPageDecodeFlag3(int page)
+{
+    const IImage::Page* p = PageOrCurrent(page);
+    return p && (p->flags & IPF_TURNED);
+}
+
+bool Image::AttachDIB(const CDIBPtr& dib, const SIZE* fullSize)
+{
+    if (dib.IsNull())
+        return false;
+    if (pages.empty())
+    {
+        pages.push_back(std::make_unique<IImage::Page>());
+        currentPage = 0;
+    }
+    IImage::Page& p = *pages[size_t(currentPage)];
+    p.FreePixels();
+    const int bits = dib->GetBitCount();
+    p.info = IDP_PageInfo{};
+    p.info.width = fullSize ? fullSize->cx : dib->GetWidth();
+    p.info.height = fullSize ? fullSize->cy : dib->GetHeight();
+    p.info.bitsPerSample = std::min(bits, 8);
+    p.info.samplesPerPixel = bits <= 8 ? 1 : 3;
+    p.decodedWidth = dib->GetWidth();
+    p.decodedHeight = dib->GetHeight();
+    p.decodedBitCount = bits;
+    p.flags = 0;
+    imageInfo.flags = 0;
+    imageInfo.values[kWidth] = uint32_t(p.info.width);
+    imageInfo.values[kHeight] = uint32_t(p.info.height);
+    imageInfo.values[kBitsPerSample] = uint32_t(p.info.bitsPerSample);
+    imageInfo.values[kSamplesPerPixel] = uint32_t(p.info.samplesPerPixel);
+    imageInfo.values[kFormat] = 2;
+    imageInfo.pageCount = 1;
+    currentPage = 0;
+    allPageInfoRead = true;
+    if (dib->IsHighBitDepth())
+    {
+        p.deepDIB = dib;
+        CDIBPtr converted = dib->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(dib, nullptr, nullptr)
+                                                               : IP_ConvertRGB16To24(dib, nullptr, nullptr);
+        p.dib = imaging_support::MakeSectionCopy(converted, false);
+    }
+    else
+        p.dib = imaging_support::MakeSectionCopy(dib, false);
+    p.flags |= IPF_COMPLETE;
+    return true;
+}
+
+void Image::Unload(bool reset)
+{
+    CloseDecoder();
+    for (auto& p : pages)
+        p->FreePixels();
+    if (!reset)
+        return;
+    pages.clear();
+    pages.reserve(32);
+    imageInfo.values[kFormat] = 1;
+    for (int i = kWidth; i <= kSamplesPerPixel; ++i)
+        imageInfo.values[i] = 0;
+    imageInfo.pageCount = 0;
+    decoder = nullptr;
+    currentPage = 0;
+}

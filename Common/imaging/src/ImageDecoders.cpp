@@ -1,0 +1,100 @@
+#include "Common/imaging/ImageDecoders.h"
+
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Platform/win32/WideString.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace
+{
+std::atomic<ImageDecoderLookup*> current{nullptr};
+
+// The name's extension in lower case, narrow; empty without one.
+std::string Extension(const LPX_WCHAR* name)
+{
+    if (!name)
+        return {};
+    const LPX_WCHAR* dot = nullptr;
+    for (const LPX_WCHAR* p = name; *p; ++p)
+    {
+        if (*p == u'.')
+            dot = p;
+        else if (*p == u'/')
+            dot = nullptr;
+    }
+    std::string ext;
+    if (dot)
+        for (const LPX_WCHAR* p = dot + 1; *p; ++p)
+            ext.push_back(*p < 0x80 ? char(std::tolower(int(*p))) : '?');
+    return ext;
+}
+
+bool ListsExtension(ID_PlugIn* decoder, const std::string& ext)
+{
+    const IDP_PlugInInfo* info = nullptr;
+    if (ext.empty() || decoder->GetPlugInInfo(&info, false) != 0 || !decoder->Info())
+        return false;
+    for (const IDP_FormatInfoHost& f : decoder->Info()->formatList)
+        for (const char* e = f.format.extensions; e && *e; e += std::char_traits<char>::length(e) + 1)
+        {
+            std::string candidate(e);
+            std::transform(candidate.begin(), candidate.end(), candidate.begin(),
+                           [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+            if (candidate == ext)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+bool ImageDecoderLookup::IsRawDecoder(ID_PlugIn* decoder)
+{
+    const IDP_PlugInInfo* info = nullptr;
+    if (!decoder || decoder->GetPlugInInfo(&info, false) != 0 || !decoder->Info())
+        return false;
+    std::string name(decoder->Info()->info.name, strnlen(decoder->Info()->info.name, 40));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    return name.find("raw plug-in") != std::string::npos;
+}
+
+ID_PlugIn* DecoderListLookup::OpenWithDecoder(const IDP_OpenRecord& request, ID_PlugIn* remembered,
+                                              LPX_HANDLE* handle, bool hasName)
+{
+    std::vector<ID_PlugIn*> tried;
+    auto attempt = [&](ID_PlugIn* d) -> bool {
+        if (!d || std::find(tried.begin(), tried.end(), d) != tried.end())
+            return false;
+        tried.push_back(d);
+        LPX_HANDLE h = nullptr;
+        if (d->OpenImage(&request, &h) != 0)
+            return false;
+        *handle = h;
+        return true;
+    };
+    if (attempt(remembered))
+        return remembered;
+    const std::string ext = hasName ? Extension(static_cast<const LPX_WCHAR*>(request.name)) : std::string();
+    for (ID_PlugIn* d : decoders)
+        if (ListsExtension(d, ext) && attempt(d))
+            return d;
+    if (!hasName)
+        for (ID_PlugIn* d : decoders)
+            if (attempt(d))
+                return d;
+    return nullptr;
+}
+
+void SetImageDecoderLookup(ImageDecoderLookup* lookup)
+{
+    current = lookup;
+}
+
+ImageDecoderLookup* GetImageDecoderLookup()
+{
+    return current.load();
+}

@@ -1,0 +1,142 @@
+#include "ImagingSupport.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "Platform/windows/Gdi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace imaging_support
+{
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t p = int64_t(a) * int64_t(b);
+    int64_t q = p / c;
+    const int64_t r = p % c;
+    if (2 * (r < 0 ? -r : r) >= (c < 0 ? -int64_t(c) : int64_t(c)))
+        q += ((p < 0) != (c < 0)) ? -1 : 1;
+    if (q > INT32_MAX || q < INT32_MIN)
+        return -1;
+    return int(q);
+}
+
+CDIBPtr PictureFromPacked(const void* packed)
+{
+    if (!packed)
+        return CDIBPtr();
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, packed, sizeof h);
+    const int bits = h.biBitCount;
+    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
+    if (h.biSize < DIB_HEADER_SIZE || h.biSize > 1024 || h.biWidth <= 0 || h.biHeight == 0 || !knownDepth)
+        return CDIBPtr();
+    DWORD imageSize = 0;
+    if (!DIBImageSizeChecked(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, bits, &imageSize))
+        return CDIBPtr();
+    const int colours = DIBNumColors(&h);
+    CDIBFactoryLock factory;
+    if (!factory.IsValid())
+        return CDIBPtr();
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* buffer = nullptr;
+    try
+    {
+        header = reinterpret_cast<BITMAPINFOHEADER*>(AllocDIBMemory(DIB_HEADER_SIZE + 4 * SIZE_T(colours)));
+        buffer = AllocDIBMemory(imageSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        FreeDIBMemory(header);
+        return CDIBPtr();
+    }
+    const BYTE* from = static_cast<const BYTE*>(packed);
+    std::memcpy(header, &h, sizeof h);
+    header->biSize = DIB_HEADER_SIZE;
+    header->biSizeImage = imageSize;
+    std::memcpy(DIBColorTable(header), from + h.biSize, 4 * SIZE_T(colours));
+    // Kept bottom-up, as every routine here expects.
+    const BYTE* pixels = from + h.biSize + 4 * SIZE_T(colours);
+    if (h.biHeight < 0)
+    {
+        const LONG rows = -h.biHeight;
+        const SIZE_T stride = imageSize / DWORD(rows);
+        for (LONG r = 0; r < rows; ++r)
+            std::memcpy(buffer + SIZE_T(rows - 1 - r) * stride, pixels + SIZE_T(r) * stride, stride);
+        header->biHeight = rows;
+    }
+    else
+        std::memcpy(buffer, pixels, imageSize);
+    return factory->GetDIBFromHeader(header, buffer);
+}
+
+CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown)
+{
+    CDIBFactoryLock factory;
+    if (!factory.IsValid() || width <= 0 || height <= 0)
+        return CDIBPtr();
+    const bool sectionDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 24 ||
+                              bitsPerPixel == 32;
+    if (!sectionDepth || topDown)
+    {
+        // Plain memory; a top-down request is kept in the header's sign.
+        CDIBPtr picture = factory->GetDIB(width, height, bitsPerPixel, colours, table, nullptr, FALSE);
+        if (!picture.IsNull() && topDown)
+            picture->GetInfoHeader()->biHeight = -height;
+        if (!picture.IsNull())
+            std::memset(picture->GetBits(), 0, picture->GetImageSize());
+        return picture;
+    }
+    std::vector<BYTE> info(DIB_HEADER_SIZE + 4 * 256, 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    h->biSize = DIB_HEADER_SIZE;
+    h->biWidth = width;
+    h->biHeight = topDown ? -height : height;
+    h->biPlanes = 1;
+    h->biBitCount = WORD(bitsPerPixel);
+    h->biCompression = BI_RGB;
+    h->biClrUsed = bitsPerPixel <= 8 ? DWORD(colours) : 0;
+    if (table && colours > 0 && bitsPerPixel <= 8)
+        std::memcpy(info.data() + DIB_HEADER_SIZE, table, 4 * SIZE_T(colours > 256 ? 256 : colours));
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
+                                       nullptr, 0);
+    if (!section)
+        return CDIBPtr();
+    CDIBPtr picture = factory->CreateFromBitmap(section);
+    if (picture.IsNull())
+    {
+        DeleteObject(section);
+        return CDIBPtr();
+    }
+    std::memset(picture->GetBits(), 0, picture->GetImageSize());
+    return picture;
+}
+
+CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown)
+{
+    if (source.IsNull())
+        return CDIBPtr();
+    const CDIB& s = *source;
+    CDIBPtr copy = MakeSection(s.GetWidth(), s.GetHeight(), s.GetBitCount(), s.GetNumColors(), s.GetPalette(),
+                               topDown);
+    if (copy.IsNull())
+        return copy;
+    const bool sourceTopDown = s.GetInfoHeader()->biHeight < 0;
+    const DWORD stride = s.GetStride();
+    const int h = s.GetHeight();
+    for (int row = 0; row < h; ++row)
+    {
+        // Row `row` counted from the top in each picture's own memory order.
+        const BYTE* from = s.GetBits() + SIZE_T(sourceTopDown ? row : h - 1 - row) * stride;
+        BYTE* to = copy->GetBits() + SIZE_T(topDown ? row : h - 1 - row) * copy->GetStride();
+        std::memcpy(to, from, stride < copy->GetStride() ? stride : copy->GetStride());
+    }
+    if (s.GetInfoHeader()->biCompression == BI_GREY16 || s.GetInfoHeader()->biCompression == BI_RGB16)
+        copy->GetInfoHeader()->biCompression = s.GetInfoHeader()->biCompression;
+    return copy;
+}
+} // namespace imaging_support

@@ -1,0 +1,1115 @@
+#include "Common/imaging/PageDecoder.h"
+
+#include "Common/imaging/DecoderRawInfo.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/PixelFormatConversion.h"
+#include "Common/imaging/Scale.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "ImagingSupport.h"
+#include "Platform/win32/WideString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+using imaging_support::MulDiv;
+
+namespace pagedecode
+{
+// The per-line stages of a decode: scaling to the target size, gamma, and
+// the conversion to 16 or 8 bits per pixel (with the two-pass palette).
+class LineStages
+{
+public:
+    // ---- scaling ----
+    int inBytes = 3;        // bytes per pixel of delivered lines (1, 3 or 4)
+    int outBytes = 3;       // after scaling
+    bool scaling = false;
+    bool picking = false;   // fast scaling: pick lines and pixels
+    bool expandPalette = false; // 8-bit colour lines become 24-bit before filtering
+    RGBQUAD linePalette[256] = {};
+    int srcLength = 0, srcLines = 0, dstLength = 0, dstLines = 0;
+    std::vector<uint32_t> sums;
+    int summed = 0;         // source lines in `sums`
+    int nextDst = 0;        // destination line being collected
+    std::vector<BYTE> out;
+
+    void SetupScale(int sl, int sn, int dl, int dn, int bits, bool grey, const RGBQUAD* palette, bool fast)
+    {
+        srcLength = sl;
+        srcLines = sn;
+        dstLength = dl;
+        dstLines = dn;
+        inBytes = bits / 8;
+        scaling = sl != dl || sn != dn;
+        picking = fast;
+        expandPalette = !picking && bits == 8 && !grey;
+        outBytes = expandPalette ? 3 : inBytes;
+        if (palette)
+            std::memcpy(linePalette, palette, sizeof linePalette);
+        sums.assign(size_t(dstLength) * size_t(outBytes), 0);
+        out.assign(size_t(dstLength) * size_t(outBytes), 0);
+        summed = 0;
+        nextDst = 0;
+    }
+
+    // First source line of destination line d.
+    int SourceStart(int d) const { return int(int64_t(d) * srcLines / dstLines); }
+
+    // Horizontal thinning or averaging of one source line into `to`.
+    void Horizontal(const BYTE* line, BYTE* to, bool average)
+    {
+        for (int x = 0; x < dstLength; ++x)
+        {
+            const int a = int(int64_t(x) * srcLength / dstLength);
+            int b = int(int64_t(x + 1) * srcLength / dstLength);
+            if (!average || b <= a)
+                b = a + 1;
+            for (int c = 0; c < outBytes; ++c)
+            {
+                uint32_t sum = 0;
+                for (int s = a; s < b; ++s)
+                    sum += Sample(line, s, c);
+                to[x * outBytes + c] = BYTE((sum + uint32_t(b - a) / 2) / uint32_t(b - a));
+            }
+        }
+    }
+
+    BYTE Sample(const BYTE* line, int x, int c) const
+    {
+        if (expandPalette)
+        {
+            const RGBQUAD& q = linePalette[line[x]];
+            return c == 0 ? q.rgbBlue : c == 1 ? q.rgbGreen : q.rgbRed;
+        }
+        return line[x * inBytes + c];
+    }
+
+    // Filters one source line (the k-th of the delivery); calls emit(line)
+    // for every destination line it completes.
+    template <class Emit> void Push(const BYTE* line, int k, Emit&& emit)
+    {
+        if (nextDst >= dstLines)
+            return;
+        const int endOfDst = nextDst + 1 >= dstLines ? srcLines : SourceStart(nextDst + 1);
+        std::vector<BYTE> h(size_t(dstLength) * size_t(outBytes));
+        Horizontal(line, h.data(), true);
+        for (size_t i = 0; i < h.size(); ++i)
+            sums[i] += h[i];
+        ++summed;
+        if (k + 1 >= endOfDst)
+            EmitCollected(emit);
+    }
+
+    template <class Emit> void EmitCollected(Emit&& emit)
+    {
+        if (summed == 0)
+            return;
+        for (size_t i = 0; i < sums.size(); ++i)
+            out[i] = BYTE((sums[i] + uint32_t(summed) / 2) / uint32_t(summed));
+        std::fill(sums.begin(), sums.end(), 0u);
+        summed = 0;
+        ++nextDst;
+        emit(out.data());
+    }
+
+    // ---- gamma ----
+    bool hasGamma = false;
+    BYTE gamma8[256];
+
+    void SetGamma(double g)
+    {
+        hasGamma = g != 1.0 && g > 0.0;
+        for (int i = 0; i < 256; ++i)
+            gamma8[i] = hasGamma ? BYTE(255.0 * std::pow(i / 255.0, 1.0 / g)) : BYTE(i);
+    }
+
+    // ---- conversion ----
+    int convertTo = 0;      // 0 none, 16 (RGB555) or 8 (palette)
+    int convertFromBytes = 3;
+    RGBQUAD convertPalette[256] = {};
+    int convertColours = 0;
+
+    void SetupConvert240()
+    {
+        convertTo = 8;
+        convertColours = 240;
+        int i = 0;
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 8; ++g)
+                for (int b = 0; b < 5; ++b)
+                    convertPalette[i++] = RGBQUAD{BYTE(b * 255 / 4), BYTE(g * 255 / 7), BYTE(r * 255 / 5), 0};
+    }
+
+    void Rgb(const BYTE* line, int x, BYTE& b, BYTE& g, BYTE& r) const
+    {
+        if (convertFromBytes == 1)
+        {
+            const RGBQUAD& q = linePalette[line[x]];
+            b = q.rgbBlue;
+            g = q.rgbGreen;
+            r = q.rgbRed;
+            return;
+        }
+        b = line[x * convertFromBytes];
+        g = line[x * convertFromBytes + 1];
+        r = line[x * convertFromBytes + 2];
+    }
+
+    void Convert(const BYTE* line, BYTE* to, int width) const
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            BYTE b, g, r;
+            Rgb(line, x, b, g, r);
+            if (convertTo == 16)
+            {
+                const uint16_t v = uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                to[2 * x] = BYTE(v);
+                to[2 * x + 1] = BYTE(v >> 8);
+            }
+            else
+                to[x] = BYTE(((r * 5 + 127) / 255) * 40 + ((g * 7 + 127) / 255) * 5 + (b * 4 + 127) / 255);
+        }
+    }
+
+    // ---- the two-pass palette ----
+    bool quantize = false;
+    std::vector<uint16_t> histogram; // 5 bits blue, 6 green, 5 red
+    RGBQUAD quantPalette[256] = {};
+    int quantColours = 0;
+    std::vector<int16_t> nearest;
+
+    static int Bin(BYTE b, BYTE g, BYTE r) { return (b >> 3) | ((g >> 2) << 5) | ((r >> 3) << 11); }
+
+    void Count(const BYTE* line, int width)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            BYTE b, g, r;
+            Rgb(line, x, b, g, r);
+            uint16_t& c = histogram[size_t(Bin(b, g, r))];
+            if (c != 0xFFFF)
+                ++c;
+        }
+    }
+
+    // The most populated bins, up to `colours` of them, at their centres.
+    void BuildPalette(int colours)
+    {
+        std::vector<int> bins;
+        for (int i = 0; i < 65536; ++i)
+            if (histogram[size_t(i)])
+                bins.push_back(i);
+        std::stable_sort(bins.begin(), bins.end(),
+                         [&](int a, int b) { return histogram[size_t(a)] > histogram[size_t(b)]; });
+        quantColours = std::min<int>(colours, int(bins.size()));
+        for (int i = 0; i < quantColours; ++i)
+        {
+            const int v = bins[size_t(i)];
+            quantPalette[i] = RGBQUAD{BYTE(((v & 31) << 3) | 4), BYTE((((v >> 5) & 63) << 2) | 2),
+                                      BYTE((((v >> 11) & 31) << 3) | 4), 0};
+        }
+        nearest.assign(65536, -1);
+    }
+
+    BYTE MapQuantized(BYTE b, BYTE g, BYTE r)
+    {
+        int16_t& n = nearest[size_t(Bin(b, g, r))];
+        if (n < 0)
+        {
+            int best = 0, bestDistance = 1 << 30;
+            for (int i = 0; i < quantColours; ++i)
+            {
+                const int db = quantPalette[i].rgbBlue - b, dg = quantPalette[i].rgbGreen - g,
+                          dr = quantPalette[i].rgbRed - r;
+                const int d = db * db + dg * dg + dr * dr;
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            n = int16_t(best);
+        }
+        return BYTE(n);
+    }
+
+    void MapLine(const BYTE* line, BYTE* to, int width)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            BYTE b, g, r;
+            Rgb(line, x, b, g, r);
+            to[x] = MapQuantized(b, g, r);
+        }
+    }
+};
+} // namespace pagedecode
+
+using pagedecode::LineStages;
+
+namespace
+{
+// The reset RAW decode record.
+void CopyText(WCHAR (&to)[255], const LPX_WCHAR* from)
+{
+    size_t i = 0;
+    for (; i < 254 && from[i]; ++i)
+        to[i] = from[i];
+    to[i] = 0;
+}
+
+// Runs the picture through one conversion stage line by line.
+CDIBPtr ReduceWhole(const CDIBPtr& source, int targetBits, int ditherMode, bool topDown, int& result)
+{
+    const CDIB& s = *source;
+    LineStages stages;
+    const int bits = s.GetBitCount();
+    if (bits != 8 && bits != 24 && bits != 32)
+    {
+        result = -1;
+        return CDIBPtr();
+    }
+    stages.convertFromBytes = bits / 8;
+    if (bits == 8 && s.GetPalette())
+        std::memcpy(stages.linePalette, s.GetPalette(), 4 * size_t(std::min(256, s.GetNumColors())));
+    const int w = s.GetWidth(), h = s.GetHeight();
+    CDIBPtr out;
+    if (targetBits == 16)
+    {
+        stages.convertTo = 16;
+        out = imaging_support::MakeSection(w, h, 16, 0, nullptr, false);
+    }
+    else
+    {
+        if (ditherMode == 3)
+        {
+            stages.quantize = true;
+            stages.histogram.assign(65536, 0);
+            for (int y = 0; y < h; ++y)
+                stages.Count(s.GetScanLine(y), w);
+            stages.BuildPalette(236);
+            out = imaging_support::MakeSection(w, h, 8, stages.quantColours, stages.quantPalette, false);
+        }
+        else
+        {
+            stages.SetupConvert240();
+            out = imaging_support::MakeSection(w, h, 8, 240, stages.convertPalette, false);
+        }
+    }
+    if (out.IsNull())
+    {
+        result = -1;
+        return out;
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        if (stages.quantize)
+            stages.MapLine(s.GetScanLine(y), out->GetScanLine(y), w);
+        else
+            stages.Convert(s.GetScanLine(y), out->GetScanLine(y), w);
+    }
+    (void)topDown;
+    return out;
+}
+
+void GammaPicture(CDIB& picture, const LineStages& g)
+{
+    if (picture.GetBitCount() <= 8)
+    {
+        RGBQUAD* table = picture.GetPalette();
+        for (int i = 0; table && i < picture.GetNumColors(); ++i)
+        {
+            table[i].rgbBlue = g.gamma8[table[i].rgbBlue];
+            table[i].rgbGreen = g.gamma8[table[i].rgbGreen];
+            table[i].rgbRed = g.gamma8[table[i].rgbRed];
+        }
+        return;
+    }
+    if (picture.GetBitCount() != 24 && picture.GetBitCount() != 32)
+        return;
+    const int bytes = picture.GetBitCount() / 8;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+    {
+        BYTE* row = picture.GetScanLine(y);
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            for (int c = 0; c < 3; ++c)
+                row[x * bytes + c] = g.gamma8[row[x * bytes + c]];
+    }
+}
+} // namespace
+
+void ImageLoadParams::Reset()
+{
+    std::memset(matrix, 0, sizeof matrix);
+    std::memset(arrays, 0, sizeof arrays);
+    const int32_t g0[7] = {1, 0, 3, 4095, 0, 1, 1};
+    std::memcpy(g, g0, sizeof g);
+    scaleExponent = -1;
+    std::memset(h, 0, sizeof h);
+    std::memset(texts, 0, sizeof texts);
+    wordK = 0;
+    orientation = 0;
+    std::memset(m, 0, sizeof m);
+}
+
+PageDecodeParams& PageDecodeParams::operator=(const PageDecodeParams& other)
+{
+    if (this == &other)
+        return *this;
+    WCHAR* name = nullptr;
+    if (other.decoderName)
+    {
+        const size_t n = wcslen(other.decoderName);
+        name = new WCHAR[n + 1];
+        std::memcpy(name, other.decoderName, (n + 1) * sizeof(WCHAR));
+    }
+    delete[] decoderName;
+    pageNumber = other.pageNumber;
+    targetWidth = other.targetWidth;
+    targetHeight = other.targetHeight;
+    inputWidth = other.inputWidth;
+    inputHeight = other.inputHeight;
+    fullWidth = other.fullWidth;
+    fullHeight = other.fullHeight;
+    bitsPerPixel = other.bitsPerPixel;
+    ditherMode = other.ditherMode;
+    gamma = other.gamma;
+    flags = other.flags;
+    mode = other.mode;
+    noHostFit = other.noHostFit;
+    progress = other.progress;
+    progressContext = other.progressContext;
+    keepDeep = other.keepDeep;
+    developText = other.developText;
+    developLength = other.developLength;
+    undevelopedDecode = other.undevelopedDecode;
+    decoderName = name;
+    std::memcpy(cameraValues, other.cameraValues, sizeof cameraValues);
+    rawRecord = other.rawRecord;
+    isRaw = other.isRaw;
+    decoderFlag8 = other.decoderFlag8;
+    acceptDecoderSize = other.acceptDecoderSize;
+    return *this;
+}
+
+PageDecodeParams::~PageDecodeParams()
+{
+    delete[] decoderName;
+}
+
+// ---- PageDecoder --------------------------------------------------------------
+
+PageDecoder::PageDecoder(ID_PlugIn* decoder_, LPX_HANDLE handle_) : decoder(decoder_), handle(handle_) {}
+
+PageDecoder::~PageDecoder()
+{
+    Reset();
+    deepDIB.Release();
+    fullBuffer.Release();
+    deepBuffer.Release();
+    display.Release();
+}
+
+DecodeRequest PageDecoder::BuildRequest(bool wholePage, std::vector<char>& developCopy) const
+{
+    DecodeRequest r{};
+    if (params.keepDeep)
+        r.flags |= 0x02;
+    if (params.flags & PDP_DECODER_FLAG4)
+        r.flags |= 0x04;
+    if (wholePage && params.decoderFlag8)
+        r.flags |= 0x08;
+    r.pageNumber = params.pageNumber;
+    const bool input = params.inputWidth >= 1 && params.inputHeight >= 1;
+    r.width = input ? params.inputWidth : params.targetWidth;
+    r.height = input ? params.inputHeight : params.targetHeight;
+    r.mode = params.mode;
+    r.progress = params.progress;
+    r.progressContext = params.progressContext;
+    if (params.developText && params.developLength > 0)
+    {
+        // The decoder reads develop settings as narrow text.
+        developCopy.clear();
+        for (int i = 0; i < params.developLength && params.developText[i]; ++i)
+            developCopy.push_back(params.developText[i] < 0x80 ? char(params.developText[i]) : '?');
+        developCopy.push_back(0);
+        r.developSettings = developCopy.data();
+    }
+    return r;
+}
+
+void PageDecoder::TakeRawInfo(const void* raw)
+{
+    if (!raw)
+        return;
+    const DecoderRawInfo& info = *static_cast<const DecoderRawInfo*>(raw);
+    ImageLoadParams& rec = params.rawRecord;
+    if ((info.flags & RAWINFO_NAME) && info.decoderName && info.decoderName[0])
+    {
+        size_t n = 0;
+        while (n < 1024 && info.decoderName[n])
+            ++n;
+        delete[] params.decoderName;
+        params.decoderName = new WCHAR[n + 1];
+        std::memcpy(params.decoderName, info.decoderName, n * sizeof(WCHAR));
+        params.decoderName[n] = 0;
+    }
+    if (info.flags & RAWINFO_CAMERA)
+        std::copy(info.cameraValues, info.cameraValues + 4, params.cameraValues);
+    if (info.flags & RAWINFO_MATRIX)
+    {
+        const int rows = std::clamp(info.words[2], 0, 4);
+        for (int i = 0; i < rows; ++i)
+        {
+            std::copy(info.matrix[i], info.matrix[i] + 3, rec.matrix[i]);
+            for (int a = 0; a < 3; ++a)
+                rec.arrays[a][i] = info.arrays[a][i];
+        }
+        std::copy(info.words, info.words + 7, rec.g);
+        rec.scaleExponent = info.words[7];
+    }
+    if (info.flags & RAWINFO_TEXTS)
+    {
+        for (int t = 0; t < 3; ++t)
+            CopyText(rec.texts[t], info.texts[t]);
+        std::copy(info.hWords, info.hWords + 5, rec.h + 2);
+        rec.wordK = info.wordK;
+    }
+    if (info.flags & RAWINFO_ORIENTATION)
+    {
+        rec.orientation = info.orientation;
+        rec.m[0] = info.m1;
+    }
+    if (info.flags & RAWINFO_MORE)
+        std::copy(info.mWords, info.mWords + 5, rec.m + 1);
+}
+
+int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
+{
+    params = p;
+    deepResult = false;
+    deepDIB.Release();
+    display.Release();
+    std::vector<char> developCopy;
+    DecodeRequest request = BuildRequest(true, developCopy);
+    DecodeResult result{};
+    const int answer = decoder->PageDecode(handle, &request, &result);
+    resultFlags = result.flags;
+    if (result.metafile)
+    {
+        metafile = result.metafile;
+        ownsMetafile = true;
+    }
+    // A metafile to be drawn into pixels: the window layer has no player for
+    // the decoders' vector pages, so the page stays without pixels (-1).
+    if (result.metafile && (params.flags & PDP_RENDER_METAFILE) && !result.picture)
+        return -1;
+    if (!result.metafile && !result.picture)
+        return answer == -11 ? -11 : (answer < 0 ? answer : -1);
+    if ((result.flags & 0x01) && result.rawInfo)
+    {
+        TakeRawInfo(result.rawInfo);
+        if (params.rawRecord.orientation == 90 || params.rawRecord.orientation == 270)
+            resultFlags |= 0x08;
+    }
+    if (!result.picture)
+        return answer;
+    CDIBPtr dib = imaging_support::PictureFromPacked(result.picture);
+    std::free(result.picture);
+    if (dib.IsNull())
+        return -1;
+    if (dib->GetBitCount() == 64 && !params.keepDeep)
+        dib = IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    if (dib.IsNull())
+        return -1;
+    IDP_PageInfo info{};
+    if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
+        return r;
+    const bool acceptSize = params.acceptDecoderSize && params.rawRecord.scaleExponent == 0;
+    if (!params.keepDeep && !params.undevelopedDecode && !acceptSize)
+    {
+        int tw = params.targetWidth, th = params.targetHeight;
+        if (dib->GetWidth() > tw || dib->GetHeight() > th)
+        {
+            if (!params.noHostFit && (params.mode == 0 || params.mode == 3) && boxWidth > 0 && boxHeight > 0)
+            {
+                const float s = std::min(float(boxWidth) / float(dib->GetWidth()),
+                                         float(boxHeight) / float(dib->GetHeight()));
+                if (s <= 1.0f)
+                {
+                    tw = std::max(1, int(float(dib->GetWidth()) * s + 0.5f));
+                    th = std::max(1, int(float(dib->GetHeight()) * s + 0.5f));
+                }
+            }
+            int quality = (dib->GetWidth() / std::max(1, tw) > 3 || dib->GetHeight() / std::max(1, th) > 3) ? 1 : 0;
+            if ((params.flags & PDP_FAST_SCALING) &&
+                (dib->GetBitCount() > 8 || dib->GetPixelFormat() == PF_GREY8))
+                quality = 3;
+            if (tw > 0 && th > 0)
+            {
+                dib = IP_ResampleDIB(dib, tw, th, quality, nullptr, nullptr);
+                if (dib.IsNull())
+                    return -1;
+            }
+        }
+        int dither = params.ditherMode;
+        const bool forcePalette = (params.flags & PDP_FORCE_PALETTE) != 0;
+        if (forcePalette && dither == 3)
+            dither = 2;
+        if (params.bitsPerPixel < dib->GetBitCount() || forcePalette)
+        {
+            if (params.bitsPerPixel != 8 && params.bitsPerPixel != 16)
+                return -1;
+            if (params.bitsPerPixel == 8 && dither > 3)
+                return -3;
+            if (params.bitsPerPixel == 16 && dither > 1)
+                return -3;
+            int reduced = 0;
+            dib = ReduceWhole(dib, params.bitsPerPixel, dither, TopDown(), reduced);
+            if (dib.IsNull())
+                return reduced ? reduced : -1;
+        }
+        if (params.gamma != 1.0 && params.gamma > 0.0)
+        {
+            LineStages g;
+            g.SetGamma(params.gamma);
+            GammaPicture(*dib, g);
+        }
+    }
+    const int format = dib->GetPixelFormat();
+    if (format == PF_RGB48 || format == PF_GREY16)
+    {
+        CDIBFactoryLock factory;
+        deepDIB = factory.IsValid() ? factory->DuplicateDIB(dib) : CDIBPtr();
+        deepResult = !deepDIB.IsNull();
+    }
+    else
+        display = imaging_support::MakeSectionCopy(dib, TopDown());
+    if (display.IsNull() && deepDIB.IsNull())
+        return -1;
+    return answer;
+}
+
+int PageDecoder::FallbackWholePage()
+{
+    std::vector<char> developCopy;
+    DecodeRequest request = BuildRequest(false, developCopy);
+    DecodeResult result{};
+    const int answer = decoder->PageDecode(handle, &request, &result);
+    if (answer < 0)
+    {
+        std::free(result.picture);
+        return answer;
+    }
+    if (!result.picture)
+        return -1;
+    fullBuffer = imaging_support::PictureFromPacked(result.picture);
+    std::free(result.picture);
+    if (fullBuffer.IsNull())
+        return -1;
+    resultFlags = result.flags;
+    if ((result.flags & 0x01) && result.rawInfo)
+    {
+        TakeRawInfo(result.rawInfo);
+        if (params.rawRecord.orientation == 90 || params.rawRecord.orientation == 270)
+            resultFlags |= 0x08;
+    }
+    if (fullBuffer->GetBitCount() == 64 && !params.keepDeep)
+        fullBuffer = IP_ConvertDIB(fullBuffer, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    if (fullBuffer.IsNull())
+        return -1;
+    start = DecodeStartInfo{};
+    start.flags = 0x02;
+    if (resultFlags & 0x02)
+        start.flags |= 0x200;
+    if (resultFlags & 0x04)
+        start.flags |= 0x400;
+    if (resultFlags & 0x08)
+        start.flags |= 0x800;
+    start.width = fullBuffer->GetWidth();
+    start.height = fullBuffer->GetHeight();
+    start.bitsPerPixel = fullBuffer->GetBitCount();
+    start.paletteEntries = std::min(256, fullBuffer->GetNumColors());
+    if (start.paletteEntries > 0 && fullBuffer->GetPalette())
+        std::memcpy(start.palette, fullBuffer->GetPalette(), 4 * size_t(start.paletteEntries));
+    internalLine = 0;
+    return 0;
+}
+
+int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeight)
+{
+    Reset();
+    params = p;
+    IDP_ImageInfo imageInfo{};
+    if (int r = decoder->GetImageInfo(handle, &imageInfo); r < 0)
+        return r;
+    pageCount = std::max(1, imageInfo.pageCount);
+    pageNumber = params.pageNumber;
+    IDP_PageInfo pageInfo{};
+    if (int r = decoder->GetPageInfo(handle, params.pageNumber, &pageInfo); r < 0)
+        return r;
+    if (pageInfo.flags & IDP_PAGEINFO_SCALABLE)
+    {
+        // Decoded whole; the page is then finished at once.
+        const int r = Decode(p, boxWidth, boxHeight);
+        if (r >= 0)
+        {
+            lineProgress = passProgress = 10000;
+            if (!display.IsNull())
+                updated = display->GetRect();
+        }
+        return r;
+    }
+    const bool developing = params.developText && params.developLength > 0 && !params.undevelopedDecode;
+    int startAnswer = -1;
+    if (!developing)
+    {
+        std::vector<char> developCopy;
+        DecodeRequest request = BuildRequest(false, developCopy);
+        start = DecodeStartInfo{};
+        startAnswer = decoder->PageDecodeStart(handle, &request, &start);
+    }
+    decoderSteps = startAnswer == 0;
+    if (!decoderSteps)
+    {
+        if (int r = FallbackWholePage(); r != 0)
+            return r;
+    }
+    targetWidth = params.targetWidth;
+    targetHeight = params.targetHeight;
+    if (params.acceptDecoderSize && params.rawRecord.scaleExponent == 0 && !fullBuffer.IsNull())
+    {
+        targetWidth = fullBuffer->GetWidth();
+        targetHeight = fullBuffer->GetHeight();
+    }
+    const int bits = start.bitsPerPixel;
+    if (start.width <= 0 || start.height <= 0 || (bits != 8 && bits != 24 && bits != 32))
+        return -1;
+    if (targetWidth <= 0 || targetHeight <= 0)
+    {
+        targetWidth = start.width;
+        targetHeight = start.height;
+    }
+    stages = std::make_unique<LineStages>();
+    LineStages& st = *stages;
+    RGBQUAD palette[256] = {};
+    const int paletteEntries = std::clamp(start.paletteEntries, 0, 256);
+    std::memcpy(palette, start.palette, 4 * size_t(paletteEntries));
+    const bool grey = bits <= 8 && (pageInfo.flags & IDP_PAGEINFO_GREY);
+    columns = (start.flags & 0x0C) != 0 && !(start.flags & 0x03);
+    lineLength = columns ? start.height : start.width;
+    linesTotal = columns ? start.width : start.height;
+    targetLength = columns ? targetHeight : targetWidth;
+    targetLines = columns ? targetWidth : targetHeight;
+    if (targetLength > lineLength || targetLines > linesTotal)
+    {
+        // Never enlarged line by line: the delivered size is kept.
+        targetLength = lineLength;
+        targetLines = linesTotal;
+        targetWidth = start.width;
+        targetHeight = start.height;
+    }
+    const bool fast = (params.flags & PDP_FAST_SCALING) && bits > 8;
+    st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast);
+    int lineBits = st.outBytes * 8;
+    const bool forcePalette = (params.flags & PDP_FORCE_PALETTE) != 0;
+    int dither = params.ditherMode;
+    if (forcePalette && dither == 3)
+        dither = 2;
+    if ((start.flags & 0x10) && dither == 2)
+        dither = 1;
+    finalBits = lineBits;
+    st.convertFromBytes = st.outBytes;
+    if (st.outBytes == 1)
+        std::memcpy(st.linePalette, palette, sizeof palette);
+    if (params.bitsPerPixel < lineBits || forcePalette)
+    {
+        if (params.bitsPerPixel == 16)
+        {
+            if (dither != 0 && dither != 1)
+                return -3;
+            st.convertTo = 16;
+            finalBits = 16;
+        }
+        else if (params.bitsPerPixel == 8)
+        {
+            if (dither > 3)
+                return -3;
+            st.SetupConvert240();
+            finalBits = 8;
+            if (dither == 3 && st.outBytes >= 3)
+            {
+                st.quantize = true;
+                st.histogram.assign(65536, 0);
+                deepBuffer = imaging_support::MakeSection(targetWidth, targetHeight, lineBits, 0, nullptr, false);
+                if (deepBuffer.IsNull())
+                    return -1;
+            }
+        }
+        else
+            return -1;
+    }
+    passes = st.quantize ? 2 : 1;
+    phase = 1;
+    st.SetGamma(params.gamma);
+    const RGBQUAD* table = nullptr;
+    int colours = 0;
+    if (finalBits == 8)
+    {
+        table = st.convertTo == 8 ? st.convertPalette : palette;
+        colours = st.convertTo == 8 ? st.convertColours : (paletteEntries ? paletteEntries : 256);
+    }
+    RGBQUAD corrected[256] = {};
+    if (table)
+    {
+        for (int i = 0; i < colours; ++i)
+            corrected[i] = RGBQUAD{st.gamma8[table[i].rgbBlue], st.gamma8[table[i].rgbGreen],
+                                   st.gamma8[table[i].rgbRed], 0};
+        table = corrected;
+    }
+    display = imaging_support::MakeSection(targetWidth, targetHeight, finalBits, colours, table, TopDown());
+    if (display.IsNull())
+        return -1;
+    line1.assign(size_t(lineLength) * 4, 0);
+    line2.assign(size_t(std::max(lineLength, targetLength)) * 4, 0);
+    lineCount = 0;
+    lineProgress = 0;
+    return 0;
+}
+
+int PageDecoder::NextBand(DecodeBand& band)
+{
+    band = DecodeBand{};
+    if (decoderSteps)
+        return decoder->PageDecodeStep(handle, &band);
+    if (fullBuffer.IsNull() || internalLine >= fullBuffer->GetHeight())
+        return -2;
+    const int h = fullBuffer->GetHeight(), w = fullBuffer->GetWidth();
+    const int k = internalLine++;
+    band.left = 0;
+    band.top = h - k - 1;
+    band.right = w;
+    band.bottom = h - k;
+    band.data = fullBuffer->GetScanLine(k);
+    band.linesDone = k + 1;
+    band.linesTotal = h;
+    band.passesDone = (k + 1) * 1000 / h + pageNumber * 1000;
+    band.passesTotal = pageCount * 1000;
+    return 0;
+}
+
+BYTE* PageDecoder::MemoryRow(const CDIBPtr& picture, int row) const
+{
+    return picture->GetBits() + SIZE_T(row) * picture->GetStride();
+}
+
+void PageDecoder::PlaceLine(const BYTE* line, int row, int column)
+{
+    LineStages& st = *stages;
+    const BYTE* src = line;
+    std::vector<BYTE> corrected;
+    if (finalBits > 8 && st.hasGamma && st.outBytes >= 3)
+    {
+        corrected.assign(line, line + size_t(targetLength) * size_t(st.outBytes));
+        for (int x = 0; x < targetLength; ++x)
+            for (int c = 0; c < 3; ++c)
+                corrected[size_t(x * st.outBytes + c)] = st.gamma8[corrected[size_t(x * st.outBytes + c)]];
+        src = corrected.data();
+    }
+    if (st.quantize)
+    {
+        st.Count(src, targetLength);
+        if (row >= 0)
+            std::memcpy(MemoryRow(deepBuffer, row), src, size_t(targetLength) * size_t(st.outBytes));
+        else
+            for (int y = 0; y < targetLength; ++y)
+                std::memcpy(MemoryRow(deepBuffer, TopDown() ? y : targetHeight - 1 - y) + column * st.outBytes,
+                            src + y * st.outBytes, size_t(st.outBytes));
+    }
+    int outBytes = st.outBytes;
+    if (st.convertTo)
+    {
+        st.Convert(src, line2.data(), targetLength);
+        src = line2.data();
+        outBytes = st.convertTo / 8;
+    }
+    if (row >= 0)
+        std::memcpy(MemoryRow(display, row), src, size_t(targetLength) * size_t(outBytes));
+    else
+        for (int y = 0; y < targetLength; ++y)
+            std::memcpy(MemoryRow(display, TopDown() ? y : targetHeight - 1 - y) + column * outBytes,
+                        src + y * outBytes, size_t(outBytes));
+}
+
+int PageDecoder::WriteRows(const DecodeBand& band)
+{
+    if (lineCount >= targetLines)
+        return -2;
+    LineStages& st = *stages;
+    const bool bottomFirst = (start.flags & 0x02) != 0;
+    const int n = band.bottom - band.top;
+    const size_t stride = size_t((lineLength * start.bitsPerPixel / 8 + 3) / 4 * 4);
+    const int firstK = band.linesDone - n; // delivery index of the band's first line
+    auto destinationRow = [&] {
+        return (bottomFirst != TopDown()) ? lineCount : targetHeight - 1 - lineCount;
+    };
+    auto write = [&](const BYTE* line) {
+        if (lineCount < targetLines)
+        {
+            PlaceLine(line, destinationRow(), -1);
+            ++lineCount;
+        }
+    };
+    for (int i = 0; i < n && lineCount < targetLines; ++i)
+    {
+        const BYTE* line = static_cast<const BYTE*>(band.data) + size_t(i) * stride;
+        const int k = firstK + i;
+        if (!st.scaling)
+            write(line);
+        else if (st.picking)
+        {
+            const int needed = std::min(linesTotal - 1, MulDiv(lineCount, linesTotal, targetLines));
+            if (k != needed)
+                continue;
+            st.Horizontal(line, line2.data(), false);
+            std::vector<BYTE> thin(line2.begin(), line2.begin() + targetLength * st.outBytes);
+            write(thin.data());
+        }
+        else
+            st.Push(line, k, write);
+    }
+    if (st.scaling && !st.picking && band.linesDone >= band.linesTotal)
+        st.EmitCollected(write);
+    return 0;
+}
+
+int PageDecoder::WriteColumns(const DecodeBand& band)
+{
+    if (lineCount >= targetLines)
+        return -2;
+    LineStages& st = *stages;
+    const bool rightFirst = (start.flags & 0x08) != 0;
+    const int n = band.right - band.left;
+    const size_t stride = size_t((lineLength * start.bitsPerPixel / 8 + 3) / 4 * 4);
+    const int firstK = band.linesDone - n;
+    auto write = [&](const BYTE* line) {
+        if (lineCount < targetLines)
+        {
+            PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount);
+            ++lineCount;
+        }
+    };
+    for (int i = 0; i < n && lineCount < targetLines; ++i)
+    {
+        const BYTE* line = static_cast<const BYTE*>(band.data) + size_t(i) * stride;
+        const int k = firstK + i;
+        if (!st.scaling)
+            write(line);
+        else if (st.picking)
+        {
+            const int needed = std::min(linesTotal - 1, MulDiv(lineCount, linesTotal, targetLines));
+            if (k != needed)
+                continue;
+            st.Horizontal(line, line2.data(), false);
+            std::vector<BYTE> thin(line2.begin(), line2.begin() + targetLength * st.outBytes);
+            write(thin.data());
+        }
+        else
+            st.Push(line, k, write);
+    }
+    if (st.scaling && !st.picking && band.linesDone >= band.linesTotal)
+        st.EmitCollected(write);
+    return 0;
+}
+
+int PageDecoder::WriteAnyOrder(const DecodeBand& band, int* updatedCount, RECT* rects, int room)
+{
+    LineStages& st = *stages;
+    const int line = int(int64_t(band.top) * targetHeight / start.height);
+    const BYTE* src = static_cast<const BYTE*>(band.data);
+    std::vector<BYTE> scaled;
+    if (st.scaling)
+    {
+        scaled.assign(size_t(targetLength) * size_t(st.outBytes), 0);
+        st.Horizontal(src, scaled.data(), !st.picking);
+        src = scaled.data();
+    }
+    PlaceLine(src, TopDown() ? line : targetHeight - 1 - line, -1);
+    ++lineCount;
+    if (updatedCount && rects && *updatedCount < room)
+        rects[(*updatedCount)++] = RECT{0, line, targetWidth, line + 1};
+    return 0;
+}
+
+int PageDecoder::SecondPassLine(int* updatedCount, RECT* rects)
+{
+    LineStages& st = *stages;
+    if (lineCount >= targetHeight)
+        return 0;
+    const int row = targetHeight - 1 - lineCount;
+    st.MapLine(MemoryRow(deepBuffer, row), MemoryRow(display, row), targetWidth);
+    ++lineCount;
+    updated = RECT{0, 0, targetWidth, lineCount};
+    if (lineCount >= targetHeight)
+    {
+        updated = display->GetRect();
+        if (updatedCount && rects)
+        {
+            *updatedCount = 1;
+            rects[0] = display->GetRect();
+        }
+    }
+    return 0;
+}
+
+int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
+{
+    if (metafile)
+    {
+        if (updatedCount)
+            *updatedCount = 0;
+        return 0;
+    }
+    if (display.IsNull() || !stages)
+        return -2;
+    LineStages& st = *stages;
+    if (passes == 2)
+    {
+        if (phase == 1 && GetProgress(false) == 5000)
+        {
+            // Second pass: the optimal palette from the statistics of the first.
+            phase = 2;
+            updated = RECT{};
+            st.BuildPalette(236);
+            RGBQUAD table[256] = {};
+            for (int i = 0; i < st.quantColours; ++i)
+                table[i] = RGBQUAD{st.gamma8[st.quantPalette[i].rgbBlue], st.gamma8[st.quantPalette[i].rgbGreen],
+                                   st.gamma8[st.quantPalette[i].rgbRed], 0};
+            std::memcpy(display->GetPalette(), table, sizeof(RGBQUAD) * size_t(st.quantColours));
+            display->GetInfoHeader()->biClrUsed = DWORD(st.quantColours);
+            display->GetInfoHeader()->biClrImportant = DWORD(st.quantColours);
+            st.convertFromBytes = st.outBytes;
+            lineCount = 0;
+        }
+        if (phase == 2)
+            return SecondPassLine(updatedCount, rects);
+    }
+    const int y0 = lineCount;
+    int added = 0;
+    const bool anyOrder = (start.flags & 0x1F) == 0x10;
+    for (int b = 0; b < bands && lineProgress < 10000; ++b)
+    {
+        DecodeBand band;
+        if (int r = NextBand(band); r != 0)
+            return r;
+        lineProgress = MulDiv(band.linesDone, 10000, band.linesTotal);
+        passProgress = MulDiv(band.passesDone, 10000, band.passesTotal);
+        const bool empty = band.right <= band.left || band.bottom <= band.top;
+        if (!empty)
+        {
+            if (!band.data || band.top < 0 || band.bottom > start.height || band.left < 0 ||
+                band.right > start.width || band.left > band.right || band.top > band.bottom)
+                return -2;
+        }
+        int written = 0;
+        if (empty)
+            continue;
+        if (start.flags & 0x03)
+            written = WriteRows(band);
+        else if (start.flags & 0x0C)
+            written = WriteColumns(band);
+        else if (start.flags & 0x10)
+            written = WriteAnyOrder(band, &added, rects, rects ? bands : 0);
+        else
+            return -2;
+        if (written != 0)
+            break;
+    }
+    const int w = targetWidth, h = targetHeight, count = lineCount;
+    if (updatedCount && rects)
+    {
+        if (anyOrder)
+            *updatedCount = added;
+        else
+        {
+            *updatedCount = 1;
+            if (start.flags & 0x01)
+                rects[0] = RECT{0, y0, w, count};
+            else if (start.flags & 0x02)
+                rects[0] = RECT{0, h - count, w, h - y0};
+            else if (start.flags & 0x04)
+                rects[0] = RECT{y0, 0, count, h};
+            else
+                rects[0] = RECT{w - count, 0, w - y0, h};
+        }
+    }
+    const RECT whole = display->GetRect();
+    if (!(updated.left == whole.left && updated.top == whole.top && updated.right == whole.right &&
+          updated.bottom == whole.bottom))
+    {
+        if (anyOrder)
+            updated = whole;
+        else if (start.flags & 0x01)
+            updated = RECT{0, 0, w, count};
+        else if (start.flags & 0x02)
+            updated = RECT{0, std::max(0, h - count - 1), w, h};
+        else if (start.flags & 0x04)
+            updated = RECT{0, 0, std::min(w, count + 1), h};
+        else
+            updated = RECT{w - count, 0, w, h};
+    }
+    return 0;
+}
+
+int PageDecoder::GetProgress(bool pages) const
+{
+    if (metafile)
+        return 10000;
+    if (passes <= 1)
+        return pages ? passProgress : lineProgress;
+    if (phase == 2)
+        return 5000 + MulDiv(lineCount, 5000, std::max(1, targetHeight));
+    return lineProgress / 2;
+}
+
+HPALETTE PageDecoder::DetachPalette(bool)
+{
+    // Palettes travel in the DIB's colour table; the window layer keeps no
+    // separate GDI palette objects.
+    return nullptr;
+}
+
+PageMetafile PageDecoder::DetachMetafile(bool takeOver)
+{
+    if (takeOver)
+        ownsMetafile = false;
+    return metafile;
+}
+
+bool PageDecoder::NeedsRotation()
+{
+    return decoder->IsAutoRotated(handle) == 0;
+}
+
+void PageDecoder::Reset()
+{
+    if (decoderSteps)
+        decoder->PageDecodeStop(handle);
+    decoderSteps = false;
+    stages.reset();
+    line1.clear();
+    line2.clear();
+    metafile = nullptr;
+    ownsMetafile = false;
+    lineProgress = passProgress = 0;
+    lineCount = 0;
+    phase = 1;
+    passes = 1;
+    display.Release();
+    deepBuffer.Release();
+    fullBuffer.Release();
+    updated = RECT{};
+}

@@ -1,0 +1,378 @@
+// Progressive decodes through the page-test decoder: every band delivery
+// order against the whole-page decode, bands outside the picture, the
+// updated rectangles, scaling, reduced depths and the two-pass palette.
+#include "Common/imaging/Image.h"
+#include "ImageTestSupport.h"
+
+#include <set>
+
+using namespace image_test;
+
+namespace
+{
+class AProgressiveDecode : public PagesTest
+{
+protected:
+    // Steps until the session ends or the page completes; false on a failed step.
+    static bool Run(Image& image, int bands, int maxSteps = 100000)
+    {
+        RECT rects[64];
+        for (int i = 0; i < maxSteps && image.IsDecoding() && !image.IsComplete(); ++i)
+        {
+            int count = 0;
+            if (!image.DecodeStep(bands, &count, rects))
+                return false;
+        }
+        return true;
+    }
+
+    CDIBPtr WholePage(const std::u16string& file, const ImageLoadOptions& options)
+    {
+        Image image(file.c_str(), nullptr);
+        EXPECT_TRUE(image.Load(options));
+        return image.GetPageDIB(0);
+    }
+};
+
+const char* OrderName(int order)
+{
+    switch (order)
+    {
+    case 0x01: return "rows, top first";
+    case 0x02: return "rows, bottom first";
+    case 0x04: return "columns, left first";
+    case 0x08: return "columns, right first";
+    case 0x10: return "lines in any order";
+    default: return "whole page, then internal bands";
+    }
+}
+} // namespace
+
+TEST_F(AProgressiveDecode, givesTheWholePagePictureForEveryDeliveryOrder)
+{
+    for (int bits : {24, 8})
+        for (bool topDown : {false, true})
+        {
+            const std::u16string file = PagesFile(13, 9, 1, bits);
+            ImageLoadOptions options;
+            options.topDown = topDown;
+            CDIBPtr reference = WholePage(file, options);
+            ASSERT_FALSE(reference.IsNull());
+            ASSERT_EQ(FirstWrongTestPixel(*reference, 0, bits), "");
+            for (int order : {0x01, 0x02, 0x04, 0x08, 0x10, 0})
+                for (int lines : {1, 4, 20})
+                {
+                    controls.Set(PAGES_ORDER, order);
+                    controls.Set(PAGES_BAND_LINES, lines);
+                    Image image(file.c_str(), nullptr);
+                    const std::string what = std::string(OrderName(order)) + ", " + std::to_string(lines) +
+                                             " lines a band, " + std::to_string(bits) + " bits" +
+                                             (topDown ? ", top-down" : "");
+                    ASSERT_TRUE(image.StartDecode(options)) << what;
+                    ASSERT_TRUE(Run(image, 2)) << what;
+                    EXPECT_TRUE(image.IsComplete()) << what;
+                    EXPECT_EQ(image.GetProgress(), 10000) << what;
+                    EXPECT_EQ(image.EndDecode(true), 1) << what;
+                    CDIBPtr dib = image.GetPageDIB(0);
+                    ASSERT_FALSE(dib.IsNull()) << what;
+                    EXPECT_EQ(dib->GetInfoHeader()->biHeight < 0, topDown) << what;
+                    EXPECT_EQ(FirstDifference(*dib, *reference), "") << what;
+                    EXPECT_TRUE(image.IsPageDecoded(0)) << what;
+                    EXPECT_TRUE(DecoderClosed()) << what;
+                }
+        }
+}
+
+TEST_F(AProgressiveDecode, refusesABandReachingPastTheRightEdgeAndWritesNothingOfIt)
+{
+    controls.Set(PAGES_BAD_BAND, 1);
+    controls.Set(PAGES_BAND_LINES, 3);
+    Image image(PagesFile(10, 9, 1).c_str(), nullptr);
+    ImageLoadOptions options;
+    ASSERT_TRUE(image.StartDecode(options));
+    RECT rects[4];
+    int count = 0;
+    ASSERT_TRUE(image.DecodeStep(1, &count, rects)); // rows 0 to 2
+    EXPECT_FALSE(image.DecodeStep(1, &count, rects));
+    EXPECT_EQ(image.GetLastResult(), -2);
+    EXPECT_EQ(image.EndDecode(true), 1);
+    EXPECT_FALSE(image.IsComplete());
+    CDIBPtr dib = image.GetPageDIB(0);
+    ASSERT_FALSE(dib.IsNull());
+    for (int y = 0; y < 9; ++y)
+    {
+        uint8_t got[3], want[3] = {0, 0, 0};
+        PixelAt(*dib, 4, y, got);
+        if (y < 3)
+            TestPixel(0, 24, 4, y, want);
+        EXPECT_EQ(std::memcmp(got, want, 3), 0) << "row " << y;
+    }
+    // A later synchronous load decodes the page again, completely.
+    controls.Set(PAGES_BAD_BAND, 0);
+    ASSERT_TRUE(image.Load(options));
+    EXPECT_EQ(FirstWrongTestPixel(*image.GetPageDIB(0), 0, 24), "");
+    EXPECT_TRUE(image.IsComplete());
+}
+
+TEST_F(AProgressiveDecode, reportsTheRectanglesEachStepWrote)
+{
+    struct Case
+    {
+        int order;
+        RECT first, second, whole;
+    } cases[] = {
+        {0x01, {0, 0, 9, 3}, {0, 3, 9, 6}, {0, 0, 9, 6}},
+        {0x02, {0, 6, 9, 9}, {0, 3, 9, 6}, {0, 2, 9, 9}},
+        {0x04, {0, 0, 3, 9}, {3, 0, 6, 9}, {0, 0, 7, 9}},
+        {0x08, {6, 0, 9, 9}, {3, 0, 6, 9}, {3, 0, 9, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        controls.Set(PAGES_ORDER, c.order);
+        controls.Set(PAGES_BAND_LINES, 3);
+        Image image(PagesFile(9, 9, 1).c_str(), nullptr);
+        ASSERT_TRUE(image.StartDecode(ImageLoadOptions{}));
+        RECT rects[2];
+        int count = 0;
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects));
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(rects[0], c.first) << OrderName(c.order);
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects));
+        EXPECT_EQ(rects[0], c.second) << OrderName(c.order);
+        EXPECT_EQ(image.GetUpdateRect(), c.whole) << OrderName(c.order);
+        EXPECT_EQ(image.GetProgress(), 6667) << OrderName(c.order);
+        EXPECT_FALSE(image.IsComplete());
+        image.EndDecode(true);
+        EXPECT_FALSE(image.IsComplete());
+    }
+
+    controls.Set(PAGES_ORDER, 0x10);
+    Image image(PagesFile(10, 6, 1).c_str(), nullptr);
+    ASSERT_TRUE(image.StartDecode(ImageLoadOptions{}));
+    RECT rects[4];
+    int count = 0;
+    ASSERT_TRUE(image.DecodeStep(4, &count, rects));
+    ASSERT_EQ(count, 4); // even lines first: 0, 2, 4, then 1
+    const int lines[] = {0, 2, 4, 1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rects[i], (RECT{0, lines[i], 10, lines[i] + 1}));
+    image.EndDecode(false);
+}
+
+TEST_F(AProgressiveDecode, picksLinesAndPixelsWithFastScaling)
+{
+    controls.Set(PAGES_BAND_LINES, 5);
+    Image image(PagesFile(40, 30, 1).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.maxWidth = 10;
+    options.maxHeight = 10;
+    options.fastScaling = true;
+    ASSERT_TRUE(image.StartDecode(options));
+    ASSERT_TRUE(Run(image, 1));
+    EXPECT_TRUE(image.IsComplete());
+    image.EndDecode(true);
+    CDIBPtr dib = image.GetPageDIB(0);
+    ASSERT_FALSE(dib.IsNull());
+    ASSERT_EQ(dib->GetWidth(), 10);
+    ASSERT_EQ(dib->GetHeight(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+        {
+            // Line y comes from source line round(y × 30 / 8), pixel x from x × 40 / 10.
+            const int sy = std::min(29, int((int64_t(y) * 30 * 2 + 8) / 16));
+            uint8_t got[3], want[3];
+            PixelAt(*dib, x, y, got);
+            TestPixel(0, 24, x * 4, sy, want);
+            ASSERT_EQ(std::memcmp(got, want, 3), 0) << x << "," << y;
+        }
+}
+
+TEST_F(AProgressiveDecode, averagesLinesWhenScalingDownWithoutFastScaling)
+{
+    for (int order : {0x01, 0x02, 0x04, 0x08})
+    {
+        controls.Set(PAGES_ORDER, order);
+        controls.Set(PAGES_BAND_LINES, 3);
+        Image image(PagesFile(8, 8, 1, 8).c_str(), nullptr);
+        ImageLoadOptions options;
+        options.maxWidth = 4;
+        options.maxHeight = 4;
+        ASSERT_TRUE(image.StartDecode(options)) << OrderName(order);
+        ASSERT_TRUE(Run(image, 1)) << OrderName(order);
+        image.EndDecode(true);
+        CDIBPtr dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull());
+        ASSERT_EQ(dib->GetWidth(), 4);
+        ASSERT_EQ(dib->GetHeight(), 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                // Grey value x*9 + y*5 averaged over each 2x2 block.
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        uint8_t v[3];
+                        TestPixel(0, 8, 2 * x + dx, 2 * y + dy, v);
+                        sum += v[0];
+                    }
+                uint8_t got[3];
+                PixelAt(*dib, x, y, got);
+                EXPECT_NEAR(got[0], sum / 4.0, 1.0) << OrderName(order) << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(AProgressiveDecode, reducesTo16BitsAndRefusesDitherModesTheDepthLacks)
+{
+    Image image(PagesFile(6, 5, 1).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.bitsPerPixel = 16;
+    options.ditherMode = 0;
+    ASSERT_TRUE(image.StartDecode(options));
+    ASSERT_TRUE(Run(image, 4));
+    image.EndDecode(true);
+    CDIBPtr dib = image.GetPageDIB(0);
+    ASSERT_FALSE(dib.IsNull());
+    EXPECT_EQ(dib->GetBitCount(), 16);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+        {
+            uint8_t got[3], want[3];
+            PixelAt(*dib, x, y, got);
+            TestPixel(0, 24, x, y, want);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(got[c], want[c] & 0xF8);
+        }
+
+    struct Case
+    {
+        int bits, dither, result;
+    } refused[] = {{8, 5, -3}, {16, 2, -3}, {4, 0, -1}};
+    for (const Case& c : refused)
+    {
+        Image other(PagesFile(6, 5, 1, 24, "o.tpg").c_str(), nullptr);
+        ImageLoadOptions o;
+        o.bitsPerPixel = c.bits;
+        o.ditherMode = c.dither;
+        EXPECT_FALSE(other.StartDecode(o)) << c.bits << " bits, dither " << c.dither;
+        EXPECT_EQ(other.GetLastResult(), c.result) << c.bits << " bits, dither " << c.dither;
+        EXPECT_FALSE(other.IsDecoding());
+        EXPECT_TRUE(DecoderClosed());
+    }
+}
+
+TEST_F(AProgressiveDecode, buildsAnOptimalPaletteInASecondPassOneRowAStep)
+{
+    const int h = 6;
+    controls.Set(PAGES_BAND_LINES, 2);
+    Image image(PagesFile(16, h, 1).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.bitsPerPixel = 8;
+    options.ditherMode = 3;
+    ASSERT_TRUE(image.StartDecode(options));
+    RECT rects[2];
+    int count = 0;
+    std::vector<int> progress;
+    while (image.GetProgress() < 5000)
+    {
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects));
+        progress.push_back(image.GetProgress());
+    }
+    EXPECT_EQ(progress.back(), 5000); // end of the first pass
+    for (int row = 1; row <= h; ++row)
+    {
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects));
+        EXPECT_EQ(image.GetProgress(), 5000 + (5000 * row + h / 2) / h) << row;
+    }
+    EXPECT_TRUE(image.IsComplete());
+    image.EndDecode(true);
+    CDIBPtr dib = image.GetPageDIB(0);
+    ASSERT_FALSE(dib.IsNull());
+    EXPECT_EQ(dib->GetBitCount(), 8);
+    EXPECT_LE(dib->GetNumColors(), 236);
+    // 96 pixels, fewer colours than the palette holds: each is kept to
+    // within its histogram cell.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t got[3], want[3];
+            PixelAt(*dib, x, y, got);
+            TestPixel(0, 24, x, y, want);
+            EXPECT_NEAR(got[0], want[0], 4);
+            EXPECT_NEAR(got[1], want[1], 2);
+            EXPECT_NEAR(got[2], want[2], 4);
+        }
+}
+
+TEST_F(AProgressiveDecode, refusesAPageTheDecoderCannotStartAndClosesTheDecoder)
+{
+    controls.Set(PAGES_FAIL_PAGE, 0);
+    controls.Set(PAGES_FAIL_RESULT, -11);
+    Image image(PagesFile(8, 8, 1).c_str(), nullptr);
+    EXPECT_FALSE(image.StartDecode(ImageLoadOptions{}));
+    EXPECT_EQ(image.GetLastResult(), -11);
+    EXPECT_FALSE(image.IsDecoding());
+    EXPECT_FALSE(image.IsDecoderOpen());
+    EXPECT_TRUE(DecoderClosed());
+}
+
+TEST_F(AProgressiveDecode, keepsAHalfDecodedPageIncompleteWhenEndedEarly)
+{
+    controls.Set(PAGES_BAND_LINES, 2);
+    Image image(PagesFile(8, 8, 1).c_str(), nullptr);
+    ASSERT_TRUE(image.StartDecode(ImageLoadOptions{}));
+    RECT rects[2];
+    int count = 0;
+    ASSERT_TRUE(image.DecodeStep(2, &count, rects));
+    EXPECT_EQ(image.GetProgress(), 5000);
+    EXPECT_EQ(image.EndDecode(true), 1);
+    EXPECT_FALSE(image.IsComplete());
+    EXPECT_FALSE(image.IsPageDecoded(0));
+    CDIBPtr dib = image.GetPageDIB(0);
+    ASSERT_FALSE(dib.IsNull());
+    uint8_t top[3], want[3];
+    PixelAt(*dib, 3, 0, top);
+    TestPixel(0, 24, 3, 0, want);
+    EXPECT_EQ(std::memcmp(top, want, 3), 0);
+    EXPECT_EQ(controls.Counter(PAGES_COUNT_STOP), 1);
+    ASSERT_TRUE(image.Load(ImageLoadOptions{}));
+    EXPECT_TRUE(image.IsComplete());
+}
+
+TEST_F(AProgressiveDecode, walksThroughEveryPageAndEndsAfterTheLast)
+{
+    Image image(PagesFile(7, 5, 3).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.allPages = true;
+    ASSERT_TRUE(image.StartDecode(options));
+    ASSERT_TRUE(Run(image, 8));
+    EXPECT_FALSE(image.IsDecoding()); // ended by itself after the third page
+    EXPECT_EQ(image.GetLastResult(), 0);
+    EXPECT_EQ(image.GetCurrentPage(), 2);
+    EXPECT_EQ(image.GetPageCount(), 3);
+    EXPECT_EQ(image.GetPageRecordCount(), 3);
+    for (int page = 0; page < 3; ++page)
+    {
+        ASSERT_FALSE(image.GetPageDIB(page).IsNull()) << page;
+        EXPECT_EQ(FirstWrongTestPixel(*image.GetPageDIB(page), page, 24), "");
+    }
+    EXPECT_TRUE(DecoderClosed());
+}
+
+TEST_F(AProgressiveDecode, finishesAVectorPageAtOnceAndKeepsItsMetafile)
+{
+    controls.Set(PAGES_METAFILE, 1);
+    Image image(PagesFile(20, 20, 1).c_str(), nullptr);
+    ASSERT_TRUE(image.StartDecode(ImageLoadOptions{}));
+    EXPECT_EQ(image.GetProgress(), 10000);
+    EXPECT_TRUE(image.IsComplete());
+    RECT rects[1];
+    int count = -1;
+    EXPECT_TRUE(image.DecodeStep(1, &count, rects));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(image.IsDecoding());
+    EXPECT_EQ(image.EndDecode(true), 1);
+    EXPECT_NE(image.GetPageMetafile(0), nullptr);
+    EXPECT_EQ(image.GetPage(0)->flags & (IPF_OWNS_METAFILE | IPF_SCALABLE), IPF_OWNS_METAFILE | IPF_SCALABLE);
+}
