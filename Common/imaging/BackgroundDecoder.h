@@ -9,9 +9,10 @@
 // Image and the cookie; a result whose window is gone is released by the
 // window layer through the same rules as a queued request that is dropped.
 //
-// Destroying the decoder waits for the request being decoded, then stops the
-// worker; requests still queued are neither decoded nor posted: their Image
-// is deleted and their cookie released (DecodeRequest::releaseCookie).
+// Destroying the decoder tells the worker to stop before the next request and
+// waits for it, so it returns after the request being decoded; requests still
+// queued are neither decoded nor posted: their Image is deleted and their
+// cookie released (DecodeRequest::releaseCookie).
 #pragma once
 
 #include "Common/imaging/DIB.h"
@@ -59,6 +60,9 @@ public:
     // The target size of a picture scaled into a box (the picture's own size
     // when it fits).
     static SIZE TargetSize(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight);
+
+    // Called by the destructor once the worker has been told to stop (tests).
+    static void SetStopHookForTests(void (*hook)());
 
     struct Queue
     {

@@ -9,8 +9,12 @@
 #include "Platform/win32/Waitable.h"
 #include "Platform/windows/Message.h"
 
+#include <atomic>
+
 namespace
 {
+std::atomic<void (*)()> stopHook{nullptr};
+
 // What the worker needs; freed by the worker when it ends.
 struct WorkerArgs
 {
@@ -184,10 +188,20 @@ CMyImageDecoder::CMyImageDecoder()
     }
 }
 
+void CMyImageDecoder::SetStopHookForTests(void (*hook)())
+{
+    stopHook = hook;
+}
+
 CMyImageDecoder::~CMyImageDecoder()
 {
-    WaitForSingleObject(idleEvent, INFINITE);
+    // The stop request comes first: the worker tests it before every request,
+    // so it ends after the request in hand. (Waiting for the idle event that
+    // the worker pulses after each request could miss the pulse and let the
+    // next queued request run.)
     SetEvent(quitEvent);
+    if (void (*hook)() = stopHook.load())
+        hook();
     WaitForSingleObject(endedEvent, INFINITE);
     CloseHandle(endedEvent);
     // Requests never decoded: neither decoded nor posted, but released.

@@ -1,0 +1,189 @@
+// Real JPEG and PNG files through the standard decoder plug-in: the
+// synchronous load agrees with djpeg byte for byte, a boxed load has the
+// fitted size, and the progressive decode gives the same picture.
+#include "Common/imaging/Image.h"
+#include "ImageTestSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace image_test;
+
+namespace
+{
+const char* const kCameraJpegs = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kPngSuite = "/usr/share/libjxl-testdata/external/pngsuite/";
+
+struct Pnm
+{
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Pnm ReadPnm(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Pnm p;
+    size_t at = 2;
+    int values[3] = {};
+    for (int& v : values)
+    {
+        while (at < b.size() && std::isspace(b[at]))
+            ++at;
+        while (at < b.size() && b[at] >= '0' && b[at] <= '9')
+            v = v * 10 + (b[at++] - '0');
+    }
+    ++at;
+    if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6') || values[2] != 255 || at > b.size())
+        return p;
+    p.width = values[0];
+    p.height = values[1];
+    p.channels = b[1] == '6' ? 3 : 1;
+    p.bytes.assign(b.begin() + long(at), b.end());
+    return p;
+}
+
+// The first pixel of a picture that differs from a PNM file's.
+std::string DifferenceFromPnm(const CDIB& dib, const Pnm& pnm)
+{
+    if (dib.GetWidth() != pnm.width || dib.GetHeight() != pnm.height)
+        return "size " + std::to_string(dib.GetWidth()) + "x" + std::to_string(dib.GetHeight()) + " against " +
+               std::to_string(pnm.width) + "x" + std::to_string(pnm.height);
+    if (pnm.bytes.size() < size_t(pnm.width) * size_t(pnm.height) * size_t(pnm.channels))
+        return "short reference";
+    for (int y = 0; y < pnm.height; ++y)
+        for (int x = 0; x < pnm.width; ++x)
+        {
+            uint8_t bgr[3];
+            PixelAt(dib, x, y, bgr);
+            const uint8_t* rgb = pnm.bytes.data() + (size_t(y) * size_t(pnm.width) + size_t(x)) * size_t(pnm.channels);
+            const uint8_t want[3] = {rgb[pnm.channels == 3 ? 2 : 0], rgb[pnm.channels == 3 ? 1 : 0], rgb[0]};
+            if (std::memcmp(bgr, want, 3) != 0)
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return {};
+}
+
+std::vector<std::string> Files(const std::string& folder, const std::string& suffix, size_t most)
+{
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == suffix)
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    if (files.size() > most)
+        files.resize(most);
+    return files;
+}
+
+class TheStandardDecoder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetPlugInHostBlock().handleExceptions = 0;
+        PointAt(vorstd, LUMIO_VORSTD_FILE);
+        lookup = std::make_unique<DecoderListLookup>(std::vector<ID_PlugIn*>{&vorstd});
+        SetImageDecoderLookup(lookup.get());
+        ASSERT_TRUE(std::filesystem::is_directory(kCameraJpegs)) << "golang-github-rwcarlsen-goexif-dev";
+        ASSERT_TRUE(std::filesystem::is_directory(kPngSuite)) << "libjxl-testdata";
+    }
+    void TearDown() override { SetImageDecoderLookup(nullptr); }
+
+    CDIBPtr Progressive(const std::string& file, const ImageLoadOptions& options)
+    {
+        Image image(Wide(file).c_str(), nullptr);
+        if (!image.StartDecode(options))
+            return CDIBPtr();
+        RECT rects[16];
+        int count = 0;
+        for (int i = 0; i < 100000 && image.IsDecoding() && !image.IsComplete(); ++i)
+            if (!image.DecodeStep(16, &count, rects))
+                break;
+        if (!image.IsComplete())
+            return CDIBPtr();
+        image.EndDecode(true);
+        return image.GetPageDIB(0);
+    }
+
+    ID_PlugIn vorstd;
+    std::unique_ptr<DecoderListLookup> lookup;
+    TempFolder folder;
+};
+} // namespace
+
+TEST_F(TheStandardDecoder, loadsCameraJpegsAsDjpegDecodesThem)
+{
+    // The first samples hold EXIF but no picture: both decoders refuse them.
+    std::vector<std::string> files = Files(kCameraJpegs, ".jpg", 3);
+    for (const char* name : {"f1-exif.jpg", "f6-exif.jpg", "geodegrees_as_string.jpg", "has-lens-info.jpg"})
+        files.push_back(std::string(kCameraJpegs) + name);
+    int decoded = 0;
+    for (const std::string& file : files)
+    {
+        const std::string ref = folder.File("ref.pnm");
+        const bool reference = std::system(("djpeg -pnm -outfile '" + ref + "' '" + file + "' 2>/dev/null").c_str()) == 0;
+        Image image(Wide(file).c_str(), nullptr);
+        const bool loaded = image.Load(ImageLoadOptions{});
+        EXPECT_EQ(loaded, reference) << file << " result " << image.GetLastResult();
+        EXPECT_FALSE(image.IsDecoderOpen());
+        if (!loaded || !reference)
+            continue;
+        ++decoded;
+        CDIBPtr dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull()) << file;
+        EXPECT_EQ(DifferenceFromPnm(*dib, ReadPnm(ref)), "") << file;
+        EXPECT_EQ(image.GetWidth(0), dib->GetWidth());
+        EXPECT_TRUE(image.NeedsRotation(0)); // the standard decoder leaves the orientation to the host
+    }
+    EXPECT_EQ(decoded, 4);
+}
+
+TEST_F(TheStandardDecoder, fitsABoxedLoadAndDecodesTheSamePictureProgressively)
+{
+    std::vector<std::string> files;
+    for (const char* name : {"f1-exif.jpg", "f5-exif.jpg", "has-lens-info.jpg"})
+        files.push_back(std::string(kCameraJpegs) + name);
+    for (const std::string& png : Files(kPngSuite, ".png", 8))
+        files.push_back(png);
+    for (const std::string& file : files)
+    {
+        for (int box : {0, 64})
+        {
+            ImageLoadOptions options;
+            options.maxWidth = options.maxHeight = box;
+            Image image(Wide(file).c_str(), nullptr);
+            ASSERT_TRUE(image.Load(options)) << file << " result " << image.GetLastResult();
+            CDIBPtr whole = image.GetPageDIB(0);
+            ASSERT_FALSE(whole.IsNull()) << file;
+            int w = image.GetOriginalWidth(0), h = image.GetOriginalHeight(0);
+            FitSizeInto(box, box, w, h);
+            EXPECT_EQ(whole->GetWidth(), w) << file << " box " << box;
+            EXPECT_EQ(whole->GetHeight(), h) << file << " box " << box;
+            CDIBPtr stepped = Progressive(file, options);
+            ASSERT_FALSE(stepped.IsNull()) << file << " box " << box;
+            EXPECT_EQ(FirstDifference(*stepped, *whole), "") << file << " box " << box;
+        }
+    }
+}
+
+TEST_F(TheStandardDecoder, opensAPictureInMemoryByTheExtensionOfItsName)
+{
+    const std::string file = Files(kPngSuite, ".png", 1).front();
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image image(u"clip.png", bytes.data(), DWORD(bytes.size()));
+    ASSERT_TRUE(image.Load(ImageLoadOptions{}));
+    Image fromFile(Wide(file).c_str(), nullptr);
+    ASSERT_TRUE(fromFile.Load(ImageLoadOptions{}));
+    EXPECT_EQ(FirstDifference(*image.GetPageDIB(0), *fromFile.GetPageDIB(0)), "");
+    EXPECT_EQ(image.GetOpenRequest()->flags & IDP_OPEN_NOT_A_FILE, IDP_OPEN_NOT_A_FILE);
+
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+    Image damaged(u"cut.png", cut.data(), DWORD(cut.size()));
+    EXPECT_FALSE(damaged.Load(ImageLoadOptions{}));
+    EXPECT_LT(damaged.GetLastResult(), -999); // the decoder's own code
+    EXPECT_FALSE(damaged.IsDecoderOpen());
+}
