@@ -4,12 +4,14 @@
 #include "Common/imaging/AntialiasAroundCircle.h"
 #include "Common/imaging/Colorize.h"
 #include "Common/imaging/Convolve.h"
+#include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/DistortionEffects.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
 #include "Common/imaging/HybridNoiseRemoval.h"
 #include "Common/imaging/OilPaint.h"
+#include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/PointToneFilters.h"
 #include "ParallelRows.h"
@@ -168,6 +170,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CColorize;
     case 20:
         return new CBulge;
+    case 22:
+        return new CDistortionCorrection;
     case 23:
         return new CRadialWaves;
     case 24:
@@ -178,6 +182,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CAntialiasAroundCircle;
     case 33:
         return new CPosterize;
+    case 36: // the perspective correction answers 0 itself; workers know it by 36
+        return new CPerspectiveCorrection;
     case 39:
         return new CRGB;
     default:
