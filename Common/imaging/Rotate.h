@@ -25,6 +25,14 @@ CDIBPtr IP_TransformDIB(const CDIBPtr& source, int mirror, int flip, IP_Progress
 CDIBPtr IP_CropDIB(const CDIBPtr& source, const RECT& rect, IP_ProgressCallback progress, void* data,
                    double progressStart = 0.0, double progressEnd = 1.0);
 
+// A new DIB section (created against the screen) holding `section` turned by
+// 90 (clockwise), 180 or −90 degrees (270 is taken as −90); the colour table
+// goes along. Sections of 1, 8, 16 and 24 bits turn by 180, of 8, 16 and 24
+// bits by ±90. Null for 0 or any other angle, a handle that is not a DIB
+// section, another depth, or a section that cannot be created. The palette,
+// when given, only says the caller realised one; the table is copied as it is.
+HBITMAP IP_RotateBitmap(HBITMAP section, HPALETTE palette, int angle);
+
 // The record of a free rotation.
 class CFreeAngleRotateParams : public CFilterParams
 {
