@@ -1,6 +1,7 @@
 // Scaling to a new width and height with a reconstruction kernel (CResampleParams:
 // newWidth, newHeight, kernelKind 0-6: box, triangle, Hermite, bell, cubic
-// B-spline, Lanczos 3, Mitchell-Netravali). Never split into bands; the
+// B-spline, Lanczos 3, Mitchell-Netravali; 7 the detail-preserving scaler
+// with detailStrength and detailParam, 24- and 64-bit pictures). Never split into bands; the
 // kernel's own loops use the kernel threads (KernelThreads.h).
 //
 // With `dest` set the result is written into that picture, only its rows

@@ -1,7 +1,8 @@
 // Changing a picture's pixel size outside the filter framework.
 //
 // IP_ScaleDIB scales with an interpolation method (0 box, 1 triangle,
-// 2 Hermite, 3 bell, 4 cubic B-spline, 5 Lanczos 3, 6 Mitchell-Netravali) into
+// 2 Hermite, 3 bell, 4 cubic B-spline, 5 Lanczos 3, 6 Mitchell-Netravali, 7 the
+// detail-preserving scaler, 24-bit sources only) into
 // a target of the source's depth class and answers 0 success, 1 too large or
 // not allocated, 2 failed. IP_ResampleDIB resamples by a quality mode (0 area
 // averaging, 1 area averaging sharpened, 2 the resampling filter, 3 nearest
@@ -19,6 +20,12 @@ int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, i
                 IP_ProgressCallback progress, void* data);
 CDIBPtr IP_ScaleDIBCopy(const CDIBPtr& source, int width, int height, int method, IP_ProgressCallback progress,
                         void* data);
+
+// The detail-preserving scaler (method 7) into a new 24-bit target: 0 done,
+// 1 too large or not allocated, 2 a source that is not 24-bit, a target of
+// the source's size or a refusal.
+int IP_ScaleDetail(const CDIBPtr& source, CDIBPtr& target, int width, int height, IP_ProgressCallback progress,
+                   void* data);
 
 CDIBPtr IP_ResampleDIB(const CDIBPtr& source, int width, int height, int mode, IP_ProgressCallback progress,
                        void* data, int kernelKind = 5, int allowVectorPath = 1);

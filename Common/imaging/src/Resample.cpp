@@ -1,6 +1,7 @@
 #include "Common/imaging/Resample.h"
 
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/DetailScaler.h"
 #include "Common/imaging/FilteredRescale.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
@@ -46,8 +47,8 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
                                                                                 : 3;
     if (static_cast<long long>(bytes) * width * height >= (1LL << 31))
         return CDIBPtr();
-    if (record->kernelKind < 0 || record->kernelKind > 6)
-        return CDIBPtr(); // kind 7, the detail-preserving scaler, is not part of this library
+    if (record->kernelKind < 0 || record->kernelKind > 7)
+        return CDIBPtr();
     int bits = input->GetBitCount();
     if (bits != 8 && bits != 16 && bits != 24 && bits != 64)
         return CDIBPtr(); // 1- and 4-bit outputs cannot be written by the passes
@@ -58,6 +59,17 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (output.IsNull() || output->GetWidth() != width || output->GetHeight() != height ||
         output->GetBitCount() != bits)
         return CDIBPtr();
+    if (record->kernelKind == 7)
+    {
+        // The detail-preserving scaler writes the whole picture.
+        DetailScaleProgress watch{params.progress, params.progressData};
+        if (!IP_DetailPreservingScale(input->GetInfoHeader(), input->GetBits(), output->GetInfoHeader(),
+                                      output->GetBits(), record->detailStrength, record->detailParam,
+                                      DetailScaleProgress::Forward, &watch) ||
+            watch.cancelled)
+            return CDIBPtr();
+        return output;
+    }
     RescaleJob job;
     job.srcHeader = input->GetInfoHeader();
     job.srcBits = input->GetBits();

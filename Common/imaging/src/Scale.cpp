@@ -1,5 +1,7 @@
 #include "Common/imaging/Scale.h"
 
+#include "Common/imaging/DetailScaler.h"
+
 #include "Common/imaging/AreaReducer.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FilteredRescale.h"
@@ -44,9 +46,8 @@ int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, i
         bits = 8;
     else
         bits = 24;
-    // The detail-preserving scaler (method 7) is not part of this library.
     if (method == 7)
-        return 2;
+        return source->GetBitCount() == 24 ? IP_ScaleDetail(source, target, width, height, progress, data) : 2;
     if (static_cast<long long>(width) * height * (bits / 8) >= (1LL << 31))
         return 1;
     CDIBFactoryLock factory;
@@ -293,4 +294,24 @@ CDIBPtr IP_ResampleDIB(const CDIBPtr& source, int width, int height, int mode, I
     default:
         return CDIBPtr();
     }
+}
+
+int IP_ScaleDetail(const CDIBPtr& source, CDIBPtr& target, int width, int height, IP_ProgressCallback progress,
+                   void* data)
+{
+    if (source.IsNull() || !source->GetBits() || source->GetBitCount() != 24)
+        return 2;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height * 3 >= (1LL << 31))
+        return 1;
+    CDIBFactoryLock factory;
+    if (!factory.IsValid())
+        return 1;
+    target = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
+    if (target.IsNull())
+        return 1;
+    DetailScaleProgress watch{progress, data};
+    int done = IP_DetailScaler(source->GetInfoHeader(), source->GetBits(), target->GetInfoHeader(), target->GetBits(),
+                               0.5, 1, DetailScaleProgress::Forward, &watch);
+    // A cancelled run is a failure, not a finished picture.
+    return done && !watch.cancelled ? 0 : 2;
 }

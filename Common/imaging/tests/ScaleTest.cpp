@@ -95,7 +95,7 @@ TEST(TheResamplingFilter, refusesUnknownKindsAndSourcesItCannotWrite)
 {
     CDIBPtr input = MakePicture(40, 30, 24);
     EXPECT_TRUE(Resampled(input, 20, 15, 9).IsNull());
-    EXPECT_TRUE(Resampled(input, 20, 15, 7).IsNull());
+    EXPECT_TRUE(Resampled(MakePicture(40, 30, 8), 20, 15, 7).IsNull()); // kind 7 takes 24 and 64 bits only
     EXPECT_TRUE(Resampled(input, 0, 15, 5).IsNull());
     EXPECT_TRUE(Resampled(CDIBPtr(), 20, 15, 5).IsNull());
 }
@@ -165,7 +165,7 @@ TEST(AScaling, answersTooLargeWithoutAllocating)
     EXPECT_TRUE(target.IsNull());
 }
 
-TEST(AScaling, refusesMethodSevenAndUnknownMethods)
+TEST(AScaling, refusesMethodSevenOnEightBitPicturesAndUnknownMethods)
 {
     CDIBPtr input = MakePicture(10, 10, 8);
     CDIBPtr target;
