@@ -25,6 +25,30 @@ int IP_CompareToneCurve(const CDIBPtr& first, const CDIBPtr& second, IP_Progress
 void IP_CompareSaturationLightness(const BITMAPINFOHEADER* header, const BYTE* first, const BYTE* second,
                                    float* saturationDifference, float* lightnessDifference);
 
+// Divides every channel by k = 1 + percent / 100 × (reference channel / g − 1),
+// g the reference's grey (601 G + 306 R + 117 B) >> 10 (1 when 0), clamped and
+// truncated; 24-bit pictures, or 64-bit ones whose fourth sample is copied.
+// The reference is blue, green, red. 1 done (also for height 0), 0 refused
+// (another depth, a target of another shape) or cancelled.
+int IP_NeutraliseCastKernel(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits,
+                            const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, int percent, const BYTE reference[3],
+                            IP_ProgressCallback progress, void* data);
+CDIBPtr IP_NeutraliseCastDIB(const CDIBPtr& source, int percent, const BYTE reference[3],
+                             IP_ProgressCallback progress, void* data);
+
+// Where and how two 24-bit pictures of one size differ, as a 24-bit picture:
+// modes 0, 1 and 2 compare hue, saturation and lightness (green where B's is
+// larger, red where A's is), mode 3 each byte's difference times `factor`
+// (255 from 256 on); another mode leaves the destination as it is.
+// 1 done, 0 refused or cancelled.
+int IP_DifferenceMap24(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* aHeader,
+                       const BYTE* aBits, const BITMAPINFOHEADER* bHeader, const BYTE* bBits, int factor, int mode,
+                       IP_ProgressCallback progress, void* data);
+// A new picture of the first's size; empty when the second is not a 24-bit
+// picture of that size, the first not 24-bit, or on cancel.
+CDIBPtr IP_DifferenceDIB(const CDIBPtr& first, const CDIBPtr& second, int amount, int mode,
+                         IP_ProgressCallback progress, void* data);
+
 // YCbCr planes to interleaved pixels (blue, green, red: the picture byte order).
 class IP_YCbCrTables
 {

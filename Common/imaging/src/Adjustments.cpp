@@ -1,9 +1,12 @@
 #include "Common/imaging/Adjustments.h"
 
+#include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FlipCrop.h"
+#include "Common/imaging/HSLConversion.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 int IP_ApplyOffsetMap(const CDIBPtr& picture, const CDIBPtr& offsetMap)
 {
@@ -204,4 +207,147 @@ void IP_CmykRows::Row(const BYTE* source, BYTE* target, int count, bool inverted
         target[3 * i + 1] = clamp[green + 256];
         target[3 * i + 2] = clamp[red + 256];
     }
+}
+
+// ---- cast neutralising and difference maps ---------------------------------------------
+
+int IP_NeutraliseCastKernel(const BITMAPINFOHEADER* sh, const BYTE* sb, const BITMAPINFOHEADER* dh, BYTE* db,
+                            int percent, const BYTE reference[3], IP_ProgressCallback progress, void* data)
+{
+    if (!sh || !sb || !dh || !db || !reference)
+        return 0;
+    const int bits = sh->biBitCount;
+    if (bits != 24 && bits != 64)
+        return 0;
+    const int width = sh->biWidth, height = std::abs(sh->biHeight);
+    if (height == 0)
+        return 1;
+    if (dh->biBitCount != bits || dh->biWidth != width || std::abs(dh->biHeight) != height || width <= 0)
+        return 0;
+    int grey = (601 * reference[1] + 306 * reference[2] + 117 * reference[0]) >> 10;
+    if (grey == 0)
+        grey = 1;
+    // Factors for blue, green, red.
+    double k[3];
+    for (int c = 0; c < 3; ++c)
+        k[c] = 1 + percent / 100.0 * (static_cast<double>(reference[c]) / grey - 1);
+    const int stride = ((width * bits + 31) / 32) * 4;
+    for (int y = 0; y < height; ++y)
+    {
+        const BYTE* in = sb + static_cast<size_t>(stride) * y;
+        BYTE* out = db + static_cast<size_t>(stride) * y;
+        for (int x = 0; x < width; ++x)
+        {
+            if (bits == 24)
+                for (int c = 0; c < 3; ++c)
+                {
+                    double v = k[c] != 0 ? in[3 * x + c] / k[c] : 255.0;
+                    out[3 * x + c] = static_cast<BYTE>(std::clamp(v, 0.0, 255.0));
+                }
+            else
+            {
+                WORD s[4];
+                std::memcpy(s, in + 8 * x, 8);
+                // Words red, green, blue: the factors in the other order.
+                for (int c = 0; c < 3; ++c)
+                {
+                    double f = k[2 - c];
+                    double v = f != 0 ? s[c] / f : 65535.0;
+                    s[c] = static_cast<WORD>(std::clamp(v, 0.0, 65535.0));
+                }
+                std::memcpy(out + 8 * x, s, 8);
+            }
+        }
+        if (progress && !progress(data, y, height))
+            return 0;
+    }
+    return 1;
+}
+
+CDIBPtr IP_NeutraliseCastDIB(const CDIBPtr& source, int percent, const BYTE reference[3],
+                             IP_ProgressCallback progress, void* data)
+{
+    if (source.IsNull() || !source->GetBits())
+        return CDIBPtr();
+    CDIBPtr target;
+    {
+        CDIBFactoryLock factory;
+        if (!factory.IsValid())
+            return CDIBPtr();
+        target = factory->GetDIB(source->GetWidth(), source->GetHeight(), source->GetBitCount(),
+                                 source->GetNumColors(), source->GetPalette(), nullptr, FALSE);
+    }
+    if (target.IsNull())
+        return target;
+    if (!IP_NeutraliseCastKernel(source->GetInfoHeader(), source->GetBits(), target->GetInfoHeader(),
+                                 target->GetBits(), percent, reference, progress, data))
+        return CDIBPtr();
+    return target;
+}
+
+int IP_DifferenceMap24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* ah, const BYTE* ab,
+                       const BITMAPINFOHEADER* bh, const BYTE* bb, int factor, int mode, IP_ProgressCallback progress,
+                       void* data)
+{
+    if (!dh || !db || !ah || !ab || !bh || !bb || ah->biBitCount != 24)
+        return 0;
+    const int width = ah->biWidth, height = std::abs(ah->biHeight);
+    // B and the destination are read and written at A's positions: they must be 24-bit twins of A.
+    auto twin = [&](const BITMAPINFOHEADER* h) {
+        return h->biBitCount == 24 && h->biWidth == width && std::abs(h->biHeight) == height;
+    };
+    if (!twin(bh) || !twin(dh) || width <= 0)
+        return 0;
+    const int stride = ((width * 24 + 31) / 32) * 4;
+    for (int y = 0; y < height; ++y)
+    {
+        const BYTE* a = ab + static_cast<size_t>(stride) * y;
+        const BYTE* b = bb + static_cast<size_t>(stride) * y;
+        BYTE* d = db + static_cast<size_t>(stride) * y;
+        for (int x = 0; x < width; ++x, a += 3, b += 3, d += 3)
+        {
+            if (mode >= 0 && mode <= 2)
+            {
+                float ha, sa, la, hb, sbv, lb;
+                RGBToHSL(a[2], a[1], a[0], &ha, &sa, &la);
+                RGBToHSL(b[2], b[1], b[0], &hb, &sbv, &lb);
+                const float va = mode == 0 ? ha : (mode == 1 ? sa : la);
+                const float vb = mode == 0 ? hb : (mode == 1 ? sbv : lb);
+                const BYTE v = static_cast<BYTE>(std::min(255.0f, std::abs(va - vb) * 255));
+                d[0] = 0;
+                d[1] = va <= vb ? v : 0;
+                d[2] = va <= vb ? 0 : v;
+            }
+            else if (mode == 3)
+                for (int c = 0; c < 3; ++c)
+                {
+                    long long v = static_cast<long long>(std::abs(a[c] - b[c])) * factor;
+                    d[c] = static_cast<BYTE>(v >= 256 ? 255 : (v < 0 ? 0 : v));
+                }
+        }
+        if (progress && !progress(data, y, height))
+            return 0;
+    }
+    return 1;
+}
+
+CDIBPtr IP_DifferenceDIB(const CDIBPtr& first, const CDIBPtr& second, int amount, int mode,
+                         IP_ProgressCallback progress, void* data)
+{
+    if (first.IsNull() || second.IsNull() || !first->GetBits() || !second->GetBits())
+        return CDIBPtr();
+    CDIBPtr target;
+    {
+        CDIBFactoryLock factory;
+        if (!factory.IsValid())
+            return CDIBPtr();
+        target = factory->GetDIB(first->GetWidth(), first->GetHeight(), first->GetBitCount(), first->GetNumColors(),
+                                 first->GetPalette(), nullptr, FALSE);
+    }
+    if (target.IsNull())
+        return target;
+    if (!IP_DifferenceMap24(target->GetInfoHeader(), target->GetBits(), first->GetInfoHeader(), first->GetBits(),
+                            second->GetInfoHeader(), second->GetBits(), amount, mode, progress, data))
+        return CDIBPtr();
+    return target;
 }
