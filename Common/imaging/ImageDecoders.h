@@ -1,13 +1,15 @@
 // How an Image finds the decoder plug-in for its bytes.
 //
-// The lookup is a seam: the program installs the plug-in manager's lookup;
-// DecoderListLookup serves a fixed list of decoder plug-ins (tests, tools).
+// By default the process's plug-in manager is asked (PlugInManagerLookup
+// over GetPlugInManager()); DecoderListLookup serves a fixed list of decoder
+// plug-ins (tools, tests).
 #pragma once
 
 #include "Common/plugins/PlugInInterface.h"
 
 #include <vector>
 
+class CPlugInManager;
 class ID_PlugIn;
 
 class ImageDecoderLookup
@@ -36,7 +38,21 @@ private:
     std::vector<ID_PlugIn*> decoders;
 };
 
-// The lookup every Image uses (null: no decoder is found, result -6). The
-// lookup must outlive the images that use it.
+// A plug-in manager's decoders, in the manager's order (the plug-in that
+// opened the image before first; a name with "tif" in its extension asks
+// the RAW decoder first).
+class PlugInManagerLookup : public ImageDecoderLookup
+{
+public:
+    explicit PlugInManagerLookup(CPlugInManager& manager) : manager(manager) {}
+    ID_PlugIn* OpenWithDecoder(const IDP_OpenRecord& request, ID_PlugIn* remembered, LPX_HANDLE* handle,
+                               bool hasName) override;
+
+private:
+    CPlugInManager& manager;
+};
+
+// The lookup every Image uses; null restores the default, the process's
+// plug-in manager. The lookup must outlive the images that use it.
 void SetImageDecoderLookup(ImageDecoderLookup* lookup);
 ImageDecoderLookup* GetImageDecoderLookup();

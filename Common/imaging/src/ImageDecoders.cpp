@@ -1,6 +1,7 @@
 #include "Common/imaging/ImageDecoders.h"
 
 #include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/WideString.h"
 
 #include <algorithm>
@@ -89,6 +90,12 @@ ID_PlugIn* DecoderListLookup::OpenWithDecoder(const IDP_OpenRecord& request, ID_
     return nullptr;
 }
 
+ID_PlugIn* PlugInManagerLookup::OpenWithDecoder(const IDP_OpenRecord& request, ID_PlugIn* remembered,
+                                                LPX_HANDLE* handle, bool hasName)
+{
+    return manager.FindDecoderForFile(&request, remembered, handle, hasName);
+}
+
 void SetImageDecoderLookup(ImageDecoderLookup* lookup)
 {
     current = lookup;
@@ -96,5 +103,8 @@ void SetImageDecoderLookup(ImageDecoderLookup* lookup)
 
 ImageDecoderLookup* GetImageDecoderLookup()
 {
-    return current.load();
+    if (ImageDecoderLookup* lookup = current.load())
+        return lookup;
+    static PlugInManagerLookup processManager(GetPlugInManager());
+    return &processManager;
 }

@@ -327,3 +327,28 @@ TEST(ScaleImageToFit, scalesDownIntoTheBoxAndCopiesWhatAlreadyFits)
     EXPECT_FALSE(ScaleImageToFit(CDIBPtr(), 10, 10, 0, false, untouched));
     EXPECT_TRUE(untouched.IsNull());
 }
+
+TEST_F(AnImage, findsItsDecoderThroughAPlugInManager)
+{
+    CPlugInManager manager;
+    auto* pages = new ID_PlugIn; // the manager's from now on
+    PointAt(*pages, PagesPlugInFile());
+    const IDP_PlugInInfo* info = nullptr;
+    ASSERT_EQ(pages->GetPlugInInfo(&info, false), 0);
+    manager.AddDecoderPlugIn(pages);
+    PlugInManagerLookup managed(manager);
+    SetImageDecoderLookup(&managed);
+
+    Image image(PagesFile(6, 5, 2).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.allPages = true;
+    ASSERT_TRUE(image.Load(options)) << image.GetLastResult();
+    EXPECT_EQ(image.GetDecoderPlugIn(), pages);
+    EXPECT_EQ(FirstWrongTestPixel(*image.GetPageDIB(1), 1, 24), "");
+
+    const std::vector<uint8_t> junk(32, 'x');
+    Image refused(u"junk.tpg", junk.data(), DWORD(junk.size()));
+    EXPECT_FALSE(refused.ReadInfo());
+    EXPECT_EQ(refused.GetLastResult(), -6);
+    SetImageDecoderLookup(nullptr);
+}

@@ -9,6 +9,7 @@
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Common/plugins/PlugInHost.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 #include "plugins/TestPagesControl.h"
 
