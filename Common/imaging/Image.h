@@ -98,6 +98,10 @@ public:
     HPALETTE DetachPagePalette(int page);
     PageMetafile DetachPageMetafile(int page);
     bool MakePageDisplayDIB(int page);
+    // Turns the current page's picture by 90, 180 or 270 degrees; the page's
+    // rotation adds up the turns.
+    bool RotatePage(int degrees);
+    int GetPageRotation();
     void FreePagePixels(int page);
     bool IsPageDecoded(int page);
     bool IsFullSizeDecoded(int page);

@@ -4,6 +4,7 @@
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/imaging/PageDecoder.h"
 #include "Common/imaging/PixelFormatConversion.h"
+#include "Common/imaging/Rotate.h"
 #include "Common/plugins/DecoderPlugIn.h"
 #include "ImagingSupport.h"
 #include "Platform/win32/WideString.h"
@@ -447,6 +448,29 @@ bool Image::MakePageDisplayDIB(int page)
     if (!converted.IsNull())
         p->dib = imaging_support::MakeSectionCopy(converted, false);
     return !p->dib.IsNull();
+}
+
+bool Image::RotatePage(int degrees)
+{
+    IImage::Page* p = PageOrCurrent(-1);
+    if (!p || p->dib.IsNull() || (degrees != 90 && degrees != 180 && degrees != 270))
+        return false;
+    CDIBPtr turned = IP_RotateDIB(p->dib, degrees == 270 ? -90 : degrees, nullptr, nullptr);
+    if (turned.IsNull())
+        return false;
+    p->dib = imaging_support::MakeSectionCopy(turned, p->dib->GetInfoHeader()->biHeight < 0);
+    if (p->dib.IsNull())
+        return false;
+    if (degrees != 180)
+        std::swap(p->decodedWidth, p->decodedHeight);
+    p->rotation = (p->rotation + degrees + 360) % 360;
+    return true;
+}
+
+int Image::GetPageRotation()
+{
+    const IImage::Page* p = PageOrCurrent(-1);
+    return p && !p->dib.IsNull() ? p->rotation : 0;
 }
 
 void Image::FreePagePixels(int page)

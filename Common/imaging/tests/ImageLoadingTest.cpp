@@ -352,3 +352,27 @@ TEST_F(AnImage, findsItsDecoderThroughAPlugInManager)
     EXPECT_EQ(refused.GetLastResult(), -6);
     SetImageDecoderLookup(nullptr);
 }
+
+TEST_F(AnImage, turnsItsPageAndAddsUpTheTurns)
+{
+    Image image(PagesFile(7, 3, 1).c_str(), nullptr);
+    ASSERT_TRUE(image.Load(ImageLoadOptions{}));
+    CDIBPtr original = image.GetPageDIB(0);
+    ASSERT_TRUE(image.RotatePage(180));
+    EXPECT_EQ(image.GetWidth(0), 7);
+    EXPECT_EQ(image.GetPageRotation(), 180);
+    ASSERT_TRUE(image.RotatePage(90));
+    EXPECT_EQ(image.GetWidth(0), 3);
+    EXPECT_EQ(image.GetHeight(0), 7);
+    ASSERT_TRUE(image.RotatePage(90));
+    EXPECT_EQ(image.GetPageRotation(), 0);
+    EXPECT_EQ(image.GetWidth(0), 7);
+    EXPECT_EQ(FirstDifference(*image.GetPageDIB(0), *original), ""); // four quarter turns
+    ASSERT_TRUE(image.RotatePage(270));
+    ASSERT_TRUE(image.RotatePage(90));
+    EXPECT_EQ(FirstDifference(*image.GetPageDIB(0), *original), "");
+    EXPECT_FALSE(image.RotatePage(45));
+    image.FreePagePixels(-1);
+    EXPECT_FALSE(image.RotatePage(90));
+    EXPECT_EQ(image.GetPageRotation(), 0);
+}
