@@ -15,6 +15,12 @@
 // the larger of |a| and |b| is at most 0.00001.
 bool NearlyEqual(double a, double b);
 
+// The size of a tone-table block the develop pipeline compares with BlocksDiffer.
+constexpr int kToneTableBlockBytes = 16416;
+// Non-zero at the first 32-bit word in which two blocks of
+// kToneTableBlockBytes differ; 0 when they are the same (or either is null).
+int BlocksDiffer(const void* first, const void* second);
+
 // One channel of the tone or camera curves ("<group>.<channel><part>").
 struct CDevelopCurveChannel
 {

@@ -266,3 +266,20 @@ bool CDevelopParams::IsSameDevelop(const CDevelopParams& o) const
         return false;
     return developFlag1 == o.developFlag1 && developFlag2 == o.developFlag2;
 }
+
+int BlocksDiffer(const void* first, const void* second)
+{
+    if (!first || !second)
+        return 0;
+    const BYTE* a = static_cast<const BYTE*>(first);
+    const BYTE* b = static_cast<const BYTE*>(second);
+    for (int i = 0; i < kToneTableBlockBytes; i += 4)
+    {
+        DWORD x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        if (x != y)
+            return 1;
+    }
+    return 0;
+}

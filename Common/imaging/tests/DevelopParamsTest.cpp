@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 TEST(ANearlyEqualReal, allowsOnlyTinyDifferences)
@@ -169,4 +170,19 @@ TEST(ADevelopRecord, clonesDeeplyAndComparesItsBaseOnlyThroughIsEqual)
     EXPECT_FALSE(e->IsSameDevelop(f));
     CThresholdParams other;
     EXPECT_FALSE(f.IsEqual(&other));
+}
+
+TEST(AToneTableComparison, findsADifferenceInAnyWordOfTheBlockAndNoneBeyondIt)
+{
+    std::vector<BYTE> a(kToneTableBlockBytes + 8, 7), b(kToneTableBlockBytes + 8, 7);
+    EXPECT_EQ(BlocksDiffer(a.data(), b.data()), 0);
+    for (int at : {0, 3, 8200, kToneTableBlockBytes - 1})
+    {
+        std::vector<BYTE> c = b;
+        c[at] ^= 0x40;
+        EXPECT_NE(BlocksDiffer(a.data(), c.data()), 0) << at;
+    }
+    b[kToneTableBlockBytes] = 99; // past the block: not compared
+    EXPECT_EQ(BlocksDiffer(a.data(), b.data()), 0);
+    EXPECT_EQ(BlocksDiffer(nullptr, b.data()), 0);
 }
