@@ -95,6 +95,11 @@ public:
     // `source` through CHSL with the three shifts.
     CDIBPtr GetCachedHSL(int hueShift, int saturationShift, int lightnessShift, IP_ProgressCallback progress,
                          void* data);
+    // `source` through CConvolve with the record's kernel; recomputed when a
+    // value of the kernel record (weights, size, divisor, offset, edge copy) differs.
+    CDIBPtr GetCachedConvolution(const CConvolveParams& kernel);
+    // `source` through CRadialWaves; recomputed when a value of the record differs.
+    CDIBPtr GetCachedRadialWaves(const CRadialWavesParams& waves);
     // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
     const float* GetDistanceTable(IP_ProgressCallback progress, void* data, int* side = nullptr);
 
@@ -128,6 +133,10 @@ private:
     std::vector<float> m_hslBuffer;
     CDIBPtr m_hslCache;
     int m_hslKey[3] = {0, 0, 0};
+    CDIBPtr m_convolutionCache;
+    std::vector<int> m_convolutionKey; // size, divisor, offset, edge copy, then the weights
+    CDIBPtr m_radialWavesCache;
+    std::vector<int> m_radialWavesKey;
     std::vector<float> m_distanceTable;
     int m_distanceSide = 0;
 };

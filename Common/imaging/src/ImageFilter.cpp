@@ -413,6 +413,10 @@ void CImageFilter::EmptyCaches()
     m_hslCache.Release();
     std::vector<float>().swap(m_distanceTable);
     m_distanceSide = 0;
+    m_convolutionCache.Release();
+    m_convolutionKey.clear();
+    m_radialWavesCache.Release();
+    m_radialWavesKey.clear();
 }
 
 const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
@@ -483,6 +487,52 @@ CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightn
     {
         m_hslCache = result;
         std::memcpy(m_hslKey, key, sizeof(key));
+    }
+    return result;
+}
+
+CDIBPtr CImageFilter::GetCachedConvolution(const CConvolveParams& kernel)
+{
+    std::vector<int> key = {kernel.kernelSize, kernel.divisor, kernel.offset, kernel.copyEdges};
+    if (kernel.kernel && kernel.kernelSize > 0 && kernel.kernelSize <= 7)
+        key.insert(key.end(), kernel.kernel, kernel.kernel + kernel.kernelSize * kernel.kernelSize);
+    if (!m_convolutionCache.IsNull() && key == m_convolutionKey)
+        return m_convolutionCache;
+    m_convolutionCache.Release();
+    m_convolutionKey.clear();
+    if (source.IsNull())
+        return CDIBPtr();
+    CConvolve filter;
+    CConvolveParams p(kernel);
+    p.dest.Release();
+    CDIBPtr result = filter.Run(source, p);
+    if (!result.IsNull())
+    {
+        m_convolutionCache = result;
+        m_convolutionKey = std::move(key);
+    }
+    return result;
+}
+
+CDIBPtr CImageFilter::GetCachedRadialWaves(const CRadialWavesParams& waves)
+{
+    std::vector<int> key = {waves.centerX,    waves.centerY,  waves.amplitude,   waves.frequency,
+                            waves.shading,    waves.horizontal, waves.vertical,  waves.keepOutside,
+                            waves.bgRed | (waves.bgGreen << 8) | (waves.bgBlue << 16) | (waves.bgSpare << 24)};
+    if (!m_radialWavesCache.IsNull() && key == m_radialWavesKey)
+        return m_radialWavesCache;
+    m_radialWavesCache.Release();
+    m_radialWavesKey.clear();
+    if (source.IsNull())
+        return CDIBPtr();
+    CRadialWaves filter;
+    CRadialWavesParams p(waves);
+    p.dest.Release();
+    CDIBPtr result = filter.Run(source, p);
+    if (!result.IsNull())
+    {
+        m_radialWavesCache = result;
+        m_radialWavesKey = std::move(key);
     }
     return result;
 }

@@ -709,3 +709,44 @@ TEST(TheHybridNoiseRemoval, cleansSixteenBitPicturesAndMatchesItselfInBands)
     params.chromaThreshold = 5;
     ExpectBandsMatchOneRun<CHybridNoiseRemoval>(MakePicture(50, 120, 24), params, "hybrid");
 }
+
+// ---- the caches these filters fill ----------------------------------------------------------------
+
+TEST(TheCaches, keepAConvolutionAndRadialWavesUntilTheirRecordChanges)
+{
+    class CProbe : public CImageFilter
+    {
+    public:
+        CDIBPtr RunBasic(const CDIBPtr&, CFilterParams&) override { return CDIBPtr(); }
+        void SetSource(const CDIBPtr& p) { source = p; }
+    } probe;
+    probe.EnableCaching(1);
+    // Without a source nothing is computed and nothing kept.
+    CConvolveParams laplace;
+    EXPECT_TRUE(probe.GetCachedConvolution(laplace).IsNull());
+    CDIBPtr picture = MakePicture(30, 25, 24);
+    probe.SetSource(picture);
+    CDIBPtr a = probe.GetCachedConvolution(laplace);
+    ASSERT_FALSE(a.IsNull());
+    CConvolve direct;
+    CConvolveParams again;
+    EXPECT_TRUE(SamePixels(a, direct.Run(picture, again)));
+    EXPECT_TRUE(probe.GetCachedConvolution(again) == a); // equal values: the same picture
+    int weights[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    again.kernel = weights;
+    CDIBPtr b = probe.GetCachedConvolution(again);
+    EXPECT_FALSE(b == a);
+    EXPECT_FALSE(SamePixels(a, b));
+    weights[4] = 6; // the values behind the pointer are part of the key
+    EXPECT_FALSE(probe.GetCachedConvolution(again) == b);
+
+    CRadialWavesParams waves;
+    CDIBPtr w = probe.GetCachedRadialWaves(waves);
+    ASSERT_FALSE(w.IsNull());
+    EXPECT_TRUE(probe.GetCachedRadialWaves(waves) == w);
+    waves.shading = 31;
+    EXPECT_FALSE(probe.GetCachedRadialWaves(waves) == w);
+    CDIBPtr kept = probe.GetCachedRadialWaves(waves);
+    probe.EnableCaching(0);
+    EXPECT_FALSE(probe.GetCachedRadialWaves(waves) == kept);
+}
