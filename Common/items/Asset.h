@@ -56,6 +56,9 @@ public:
     bool IsFolder(bool includeArchives);
     // Existence, cached unless recheck.
     bool Exists(bool recheck);
+    // Takes what a folder listing found: the folder and existence tests
+    // answer from it until the path changes.
+    void SetFindData(const WIN32_FIND_DATAW& data);
     // ".lnk", ".url" or ".desktop" files and symbolic links, cached.
     bool IsShortcut();
     // The file-system facts are read from the path itself.

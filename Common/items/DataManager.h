@@ -27,6 +27,10 @@
 
 class CDirEntry;
 class CDirRefTable;
+class CFolderFactory;
+struct CDBFolderRec;
+struct CDBFolderRootRec;
+struct ItemIDListHolder;
 class CMetadataHandler;
 struct CDBAssetRec;
 
@@ -44,7 +48,11 @@ public:
     CDataManager(const CDataManager&) = delete;
     CDataManager& operator=(const CDataManager&) = delete;
 
+    // Starts the folder factory with its fixed roots; from then on every
+    // entry request goes through it.
     virtual BOOL Initialize();
+    // The folder factory; null before Initialize.
+    CFolderFactory* GetFolderFactory() const { return folderFactory.get(); }
 
     int GetCatalogFlag() const { return catalogFlag; }
     const CWideString& GetCatalogPath() const { return catalogPath; }
@@ -69,6 +77,32 @@ public:
     virtual CVirtualFolderPtr GetFolderForEntry(const WCHAR* rootPath, const WCHAR* relativePath,
                                                 const DirEntryRefCountPtr& parent, BOOL isArchive, int kind,
                                                 const DirEntryRefCountPtr& owner);
+
+    // ---- catalog access of the folder objects (FALSE without a catalog) ----
+    // The folder record of (root id, parent folder id, name), added when
+    // create is set (with the given exclusion state).
+    virtual BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
+                                  CDBFolderRec& out);
+    virtual BOOL ReadCatalogFolder(INT64 folderId, CDBFolderRec& out);
+    virtual BOOL WriteCatalogFolder(const CDBFolderRec& record);
+    virtual BOOL SetCatalogFolderExclusion(INT64 folderId, BYTE state);
+    // Volume records: looked up by root type and disc id; added (the id is
+    // set); updated; read by id.
+    virtual BOOL FindCatalogRoot(CDBFolderRootRec& record);
+    virtual BOOL AddCatalogRoot(CDBFolderRootRec& record);
+    virtual BOOL EditCatalogRoot(const CDBFolderRootRec& record);
+    virtual BOOL GetCatalogRootByID(INT64 rootId, CDBFolderRootRec& out);
+    // The host's exclusion switches for removable and CD-ROM drives (both
+    // preset to TRUE).
+    virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);
+
+    // ---- forwarded to the folder factory ------------------------------------
+    virtual INT64 GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                                     int folderKind, BOOL create, int* onNtfs);
+    virtual void OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude);
+    // The synchronous one-folder browse of the browse-and-scan manager; 0
+    // until one is attached.
+    virtual int BrowseFolder(DirEntryRefCountPtr entry, CDirRefTable* table, void* filter, DWORD flags);
 
     // Fills the catalog records in one request; FALSE without a catalog.
     virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, DWORD flags);
@@ -103,4 +137,5 @@ private:
     std::map<std::u16string, int> iconIndexes;
     // Guarded by DirEntryLock.
     std::map<std::u16string, DirEntryRefCountPtr> entryCache;
+    std::unique_ptr<CFolderFactory> folderFactory;
 };

@@ -19,6 +19,7 @@
 #include "Common/foundation/CWideString.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/ItemIDList.h"
 #include "Common/items/MetadataValue.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Sync.h"
@@ -26,22 +27,6 @@
 
 class CDataManager;
 
-// The shell item-ID list of an item: bytes, size and an owned flag.
-struct ItemIDListHolder
-{
-    BYTE* data = nullptr;
-    UINT size = 0;
-    BOOL owned = FALSE;
-    bool IsEmpty() const { return data == nullptr || size == 0; }
-    void Clear()
-    {
-        if (owned)
-            delete[] data;
-        data = nullptr;
-        size = 0;
-        owned = FALSE;
-    }
-};
 
 // The interface components and plug-ins see.
 class IDirEntry
@@ -216,6 +201,13 @@ public:
     virtual BOOL IsArchiveFolder(BOOL followShortcut);
     virtual BOOL IsArchiveFile();
     virtual BOOL HasSubfolders();
+    // The folder's exclusion from the catalog (its folder object decides).
+    virtual BOOL IsExcluded(BOOL known, BOOL useParent);
+    // The catalog folder id of a container entry (0 when it has no catalog
+    // record); FALSE when the binding failed.
+    virtual BOOL GetCatalogFolderID(INT64* folderId, BOOL create);
+    // The folder object; an empty handle for an entry that is no container.
+    CVirtualFolderPtr GetFolder();
 
     // Discarded debug line; the text it would have written.
     CWideString FormatDebugText();

@@ -1,21 +1,169 @@
-// The folder object of a container entry, as far as the entries use it.
+// The folder object of a container entry: the base of every folder kind.
 //
-// The folder layer's folder classes derive from CVirtualFolder; an entry
-// holds its folder through CVirtualFolderPtr once EnsureFolder has bound it.
+// A container entry (a folder, a drive, an archive opened as a folder, one of
+// the fixed roots) holds a handle to its folder object and forwards to it
+// every question whose answer depends on the kind of container: listing,
+// icons, capability tests, file operations, and the folder's catalog record.
+// The folder factory keeps one folder object per container and hands copies
+// of its handle to every entry of that container; a folder object never
+// points back to its entries.
+//
 // Folder kinds: 1 archive, 2 file system, 3 offline media, 4 shelf disc,
 // 5 root, 6 null, 7 private-folder root, 8 private archive, 9 online.
+//
+// Result conventions callers test for: -5 "not supported by this kind of
+// folder" (file and archive operations), -1 "no icon", otherwise 0/FALSE or
+// an empty text or handle. No operation of the base shows a message.
+//
+// Entry arguments are handles taken by value and released before return.
 #pragma once
 
+#include "Common/foundation/CWideString.h"
 #include "Common/foundation/RefCountPtr.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/FolderRecords.h"
+#include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
+
+class CAsset;
+class CDataManager;
+class CDirRefTable;
+class CFileOperation;
+class Image;
+class AM_PlugIn;
+struct ItemIDListHolder;
+struct IShellFolder;
+
+// Asked between the items of a listing whether it should stop; the
+// browse-and-scan manager's job answers it.
+class IListingCancel
+{
+public:
+    virtual ~IListingCancel() = default;
+    virtual BOOL IsCancelled() = 0;
+};
 
 class CVirtualFolder
 {
 public:
-    virtual ~CVirtualFolder() = default;
-    virtual int GetKind() const = 0;
-    // Takes a new path after the container was renamed.
-    virtual void SetPath(const WCHAR* path) { (void)path; }
+    CVirtualFolder(CDataManager* dataManager, int kind);
+    virtual ~CVirtualFolder();
+    CVirtualFolder(const CVirtualFolder&) = delete;
+    CVirtualFolder& operator=(const CVirtualFolder&) = delete;
+
+    virtual int GetKind() const { return kind; }
+    CDataManager* GetDataManager() const { return dataManager; }
+
+    // ---- the operations, in slot order -----------------------------------------------
+    virtual void SetPath(const WCHAR* path);
+    virtual BOOL RenameInCatalog(const WCHAR* newName);
+    virtual void Close();
+    // Appends the container's items to table; FALSE when cancelled or when the
+    // listing cannot run. The base lists nothing and answers FALSE.
+    virtual BOOL GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table, int unused, BOOL fullListing,
+                            DWORD flags, IListingCancel* cancel, BOOL firstFourPictures);
+    virtual BOOL IsShellFolderItem(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path);
+    virtual BOOL IsOfflineMedia();
+    virtual BOOL IsOnline();
+    virtual int GetIconIndex(BOOL open, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                             DirEntryRefCountPtr entry);
+    virtual HICON GetIcon(BOOL large, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                          DirEntryRefCountPtr entry);
+    virtual BOOL FileExists(const WCHAR* path);
+    virtual int PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath,
+                                     const ItemIDListHolder* list, DirEntryRefCountPtr entry, IShellFolder* parent);
+    virtual BOOL CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists);
+    virtual int RenameItem(DirEntryRefCountPtr entry, const WCHAR* newName, const WCHAR* newPath, DWORD flags);
+    virtual int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window, void* arg,
+                            void* progress);
+    virtual int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* arg);
+    virtual void CommitItemChange(DirEntryRefCountPtr entry);
+    virtual void ReplaceItem(DirEntryRefCountPtr archiveEntry, DirEntryRefCountPtr changedEntry);
+    virtual BOOL CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int messageLength);
+    virtual BOOL CanExtractInto(WCHAR* message, int messageLength);
+    virtual BOOL CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int messageLength);
+    virtual BOOL CanRename(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path);
+    virtual BOOL CanDelete(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path);
+    virtual BOOL SupportsFileOperations();
+    virtual BOOL CanCopy(IShellFolder* parent, const ItemIDListHolder* list);
+    virtual BOOL CanMove(IShellFolder* parent, const ItemIDListHolder* list);
+    virtual BOOL IsFixedMedia(const WCHAR* path);
+    virtual BOOL IsFileSystemItem(IShellFolder* parent, const ItemIDListHolder* list);
+    virtual BOOL IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asset, const ItemIDListHolder* list,
+                                  BOOL known);
+    virtual void GetItemCapabilities(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path,
+                                     BOOL* canDelete, BOOL* canRename, BOOL* canMove, BOOL* canCopy,
+                                     BOOL* isFileSystem);
+    virtual DWORD GetDropEffects();
+    virtual BOOL IsLink(const ItemIDListHolder* list, DirEntryRefCountPtr entry);
+    virtual DirEntryRefCountPtr ResolveFolderLink(IShellFolder* parent, const ItemIDListHolder* list,
+                                                  DirEntryRefCountPtr entry);
+    virtual Image* OpenEntryImage(IShellFolder* parent, DirEntryRefCountPtr entry, DWORD flags);
+    virtual Image* OpenPathImage(const WCHAR* path, DWORD flags);
+    virtual BOOL GetFolderID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list,
+                             DirEntryRefCountPtr entry, INT64* folderId, BOOL create);
+    virtual INT64 GetRootID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list, BOOL create);
+    virtual int Browse(DirEntryRefCountPtr entry, CDirRefTable* table, void* filter, DWORD flags, void* arg);
+    virtual BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
+                               BOOL useCatalogCache);
+    virtual BOOL IsRealFolder();
+    virtual UINT GetDriveType(const WCHAR* path);
+    virtual BOOL GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD flags, int progressValue,
+                              void* progress);
+    virtual BOOL SetExcluded(const WCHAR* path, BOOL exclude);
+    virtual int SetExcludedState(BOOL exclude);
+    virtual BOOL SetFolderFlag(BOOL on);
+    virtual BOOL GetFolderFlag();
+    virtual BOOL GetSortOrder(int* sortKey, int* reverse);
+    virtual BOOL SetSortOrder(int sortKey, int reverse);
+    virtual int IsRootLevel();
+    virtual CWideString GetArchiveItemPath();
+    virtual CWideString GetArchiveSourcePath();
+    virtual CWideString GetExtractionFolder();
+    virtual CWideString GetOuterExtractionFolder();
+    virtual CWideString GetArchiveKey();
+    virtual AM_PlugIn* GetArchivePlugIn();
+    virtual int ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD flags, void* window,
+                             void* progress);
+    virtual BOOL IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath);
+    virtual DirEntryRefCountPtr GetStorageEntry();
+    virtual CWideString GetPassword();
+    virtual CWideString GetItemPassword(DirEntryRefCountPtr entry);
+    virtual void SetPassword(const WCHAR* password);
+    virtual void PromptNewPassword(HWND window);
+    virtual void ClearPassword();
+    virtual void PromptPassword(HWND window);
+    virtual BOOL HasPassword();
+    virtual void Relock();
+
+    // The record as last read or written (for the owner's tests and the
+    // sub-folder cache of the file-system folder).
+    const CDBFolderRec& GetRecord() const { return record; }
+
+protected:
+    CDataManager* dataManager;
+    CDBFolderRec record;
+    BOOL rootLookupPending = TRUE;
+    BOOL catalogBindPending = TRUE;
+    CRITICAL_SECTION bindLock;
+    int kind;
+    int rootLevel = 0;
+    int onNtfs = 0;
 };
 
 using CVirtualFolderPtr = RefCountPtr<CVirtualFolder>;
+
+// The placeholder container of entries that have no container class of
+// their own (kind 6), and the root above everything (kind 5): neither is a
+// real folder.
+class CNullFolder : public CVirtualFolder
+{
+public:
+    explicit CNullFolder(CDataManager* dataManager, int kind = 6) : CVirtualFolder(dataManager, kind) {}
+    BOOL GetEntries(DirEntryRefCountPtr, CDirRefTable*, int, BOOL, DWORD, IListingCancel*, BOOL) override
+    {
+        return TRUE;
+    }
+    BOOL IsRealFolder() override { return FALSE; }
+    BOOL IsExcludedFolder(DirEntryRefCountPtr, CAsset*, const ItemIDListHolder*, BOOL) override { return FALSE; }
+};

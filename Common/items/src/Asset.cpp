@@ -68,6 +68,14 @@ CWideString CAsset::GetFolderPath() const
     return CWideString(text, static_cast<int>(slash - text));
 }
 
+void CAsset::SetFindData(const WIN32_FIND_DATAW& data)
+{
+    Lock();
+    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : -1;
+    existsState = 1;
+    Unlock();
+}
+
 bool CAsset::ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const
 {
     CWideString p = GetPath();

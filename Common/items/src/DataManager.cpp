@@ -3,6 +3,8 @@
 
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/items/FolderRecords.h"
 #include "Common/items/MetadataHandler.h"
 
 namespace
@@ -22,6 +24,12 @@ CDataManager::CDataManager(const WCHAR* catalogPath, int option) : catalogPath(c
 CDataManager::~CDataManager()
 {
     {
+        // The factory goes first; the hooks its releases trigger find no
+        // factory any more and fall through to the plain cache below.
+        std::unique_ptr<CFolderFactory> factory = std::move(folderFactory);
+        factory.reset();
+    }
+    {
         // Entries still cached lose their cache reference here; handles held
         // elsewhere keep their entries alive (and no longer reach this
         // manager's hook, which finds nothing).
@@ -38,7 +46,17 @@ CDataManager::~CDataManager()
     DeleteCriticalSection(&managerLock);
 }
 
-BOOL CDataManager::Initialize() { return TRUE; }
+BOOL CDataManager::Initialize()
+{
+    if (!folderFactory)
+    {
+        auto factory = std::make_unique<CFolderFactory>(this);
+        CFolderFactory* made = factory.get();
+        folderFactory = std::move(factory);
+        made->CreateFixedRoots();
+    }
+    return TRUE;
+}
 
 CMetadataHandler* CDataManager::GetMetadataHandler()
 {
@@ -54,6 +72,8 @@ DirEntryRefCountPtr CDataManager::GetDirEntry(const WCHAR* path, const DirEntryR
 {
     if (!path || !*path)
         return {};
+    if (folderFactory)
+        return folderFactory->GetEntry(path, parent, nullptr, nullptr, 0);
     DirEntryLock lock;
     auto it = entryCache.find(Key(path));
     if (it != entryCache.end())
@@ -69,6 +89,11 @@ DirEntryRefCountPtr CDataManager::GetDirEntry(const WCHAR* path, const DirEntryR
 void CDataManager::OnEntryUnreferenced(CDirEntry* entry)
 {
     DirEntryLock lock;
+    if (folderFactory)
+    {
+        folderFactory->OnEntryUnreferenced(entry);
+        return;
+    }
     CWideString path = entry->GetPath(FALSE);
     auto it = entryCache.find(Key(path.GetText()));
     if (it == entryCache.end() || it->second.GetSafe() != entry ||
@@ -87,11 +112,43 @@ int CDataManager::GetCachedEntryCount() const
     return static_cast<int>(entryCache.size());
 }
 
-CVirtualFolderPtr CDataManager::GetFolderForEntry(const WCHAR*, const WCHAR*, const DirEntryRefCountPtr&, BOOL, int,
+CVirtualFolderPtr CDataManager::GetFolderForEntry(const WCHAR* rootPath, const WCHAR* relativePath,
+                                                 const DirEntryRefCountPtr& parent, BOOL isArchive, int kind,
                                                  const DirEntryRefCountPtr&)
 {
-    return {};
+    if (!folderFactory)
+        return {};
+    return folderFactory->GetFolder(rootPath, relativePath, nullptr, kind, parent, isArchive);
 }
+
+BOOL CDataManager::GetCatalogFolder(INT64, INT64, const WCHAR*, BOOL, BYTE, CDBFolderRec&) { return FALSE; }
+BOOL CDataManager::ReadCatalogFolder(INT64, CDBFolderRec&) { return FALSE; }
+BOOL CDataManager::WriteCatalogFolder(const CDBFolderRec&) { return FALSE; }
+BOOL CDataManager::SetCatalogFolderExclusion(INT64, BYTE) { return FALSE; }
+BOOL CDataManager::FindCatalogRoot(CDBFolderRootRec&) { return FALSE; }
+BOOL CDataManager::AddCatalogRoot(CDBFolderRootRec&) { return FALSE; }
+BOOL CDataManager::EditCatalogRoot(const CDBFolderRootRec&) { return FALSE; }
+BOOL CDataManager::GetCatalogRootByID(INT64, CDBFolderRootRec&) { return FALSE; }
+
+void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
+{
+    removable = TRUE;
+    cdrom = TRUE;
+}
+
+INT64 CDataManager::GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                                       int folderKind, BOOL create, int* onNtfs)
+{
+    return folderFactory ? folderFactory->GetRootID(rootPath, relativePath, list, folderKind, create, onNtfs) : 0;
+}
+
+void CDataManager::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude)
+{
+    if (folderFactory)
+        folderFactory->OnExclusionChanged(rootPath, relativePath, exclude);
+}
+
+int CDataManager::BrowseFolder(DirEntryRefCountPtr, CDirRefTable*, void*, DWORD) { return 0; }
 
 BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
 {

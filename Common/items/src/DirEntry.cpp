@@ -6,6 +6,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/ShortcutFile.h"
 #include "Platform/win32/Format.h"
 
@@ -195,6 +196,14 @@ void CDirEntry::GetRealParent(DirEntryRefCountPtr& realEntry, DirEntryRefCountPt
 
 CWideString CDirEntry::GetAssetFolderPath()
 {
+    // With a folder factory the root is the record the entry lives in.
+    CDataManager* dm = GetDataManager();
+    if (dm && dm->GetFolderFactory() && !asset.IsNull())
+    {
+        CWideString path = asset->GetPath();
+        std::u16string root = dm->GetFolderFactory()->RootPathOf(path.GetText() ? path.GetText() : u"");
+        return CWideString(root.c_str());
+    }
     DirEntryRefCountPtr p;
     GetParent(p, FALSE);
     if (!p.IsNull())
@@ -204,6 +213,19 @@ CWideString CDirEntry::GetAssetFolderPath()
 
 CWideString CDirEntry::GetAssetName()
 {
+    CDataManager* dm = GetDataManager();
+    if (dm && dm->GetFolderFactory() && !asset.IsNull())
+    {
+        CWideString path = asset->GetPath();
+        std::u16string full = path.GetText() ? path.GetText() : u"";
+        std::u16string root = dm->GetFolderFactory()->RootPathOf(full);
+        if (full.size() > root.size() && full.compare(0, root.size(), root) == 0)
+        {
+            size_t skip = root.size() + (full[root.size()] == u'/' ? 1 : 0);
+            return CWideString(full.c_str() + skip);
+        }
+        return {};
+    }
     // A root asset is made from its full path: nothing below the root.
     DirEntryRefCountPtr p;
     GetParent(p, FALSE);
@@ -578,5 +600,38 @@ BOOL CDirEntry::HasSubfolders()
 {
     if (kind >= 1 && kind <= 3)
         return TRUE;
-    return FALSE;
+    if (!EnsureFolder())
+        return FALSE;
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? FALSE : f->HasSubfolders(GetDataManager() ? GetDataManager()->GetDirEntry(GetPath(FALSE).GetText())
+                                                                   : DirEntryRefCountPtr(),
+                                                 FALSE, FALSE, FALSE);
+}
+
+CVirtualFolderPtr CDirEntry::GetFolder()
+{
+    if (!EnsureFolder())
+        return {};
+    SectionLock lock(&nameLock);
+    return folder;
+}
+
+BOOL CDirEntry::IsExcluded(BOOL known, BOOL useParent)
+{
+    (void)useParent;
+    CVirtualFolderPtr f = GetFolder();
+    if (f.IsNull())
+        return FALSE;
+    return f->IsExcludedFolder({}, asset.Get(), &itemIDList, known);
+}
+
+BOOL CDirEntry::GetCatalogFolderID(INT64* folderId, BOOL create)
+{
+    if (folderId)
+        *folderId = 0;
+    CVirtualFolderPtr f = GetFolder();
+    if (f.IsNull())
+        return FALSE;
+    CWideString base = GetAssetFolderPath(), name = GetAssetName();
+    return f->GetFolderID(base.GetText(), name.GetText(), &itemIDList, {}, folderId, create);
 }

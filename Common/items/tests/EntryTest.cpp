@@ -246,9 +246,7 @@ namespace
 class FixedKindFolder : public CVirtualFolder
 {
 public:
-    explicit FixedKindFolder(int kind) : kind(kind) {}
-    int GetKind() const override { return kind; }
-    int kind;
+    explicit FixedKindFolder(int kind) : CVirtualFolder(nullptr, kind) {}
 };
 
 // A data manager whose folder factory gives every container a folder of one

@@ -1,0 +1,62 @@
+// The folder object of an ordinary file-system folder (kind 2).
+//
+// It lists a folder's items as entries (hidden and system files included,
+// "." and ".." left out), tells whether the folder has sub-folders (removable,
+// network and optical drives are never enumerated for that), answers the
+// capability questions (may files or folders be created here, may an item be
+// renamed, deleted, copied, moved) and keeps the drive type of its volume.
+// The two creation probes touch the disk once per folder object and keep
+// their answer and message.
+#pragma once
+
+#include "Common/items/VirtualFolder.h"
+
+#include <string>
+
+class CFileFolder : public CVirtualFolder
+{
+public:
+    // rootLevel: 1 for the top-level folders of the root folder.
+    CFileFolder(int rootLevel, CDataManager* dataManager);
+    ~CFileFolder() override;
+
+    BOOL GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table, int unused, BOOL fullListing, DWORD flags,
+                    IListingCancel* cancel, BOOL firstFourPictures) override;
+    BOOL IsShellFolderItem(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path) override;
+    BOOL CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int messageLength) override;
+    BOOL CanExtractInto(WCHAR* message, int messageLength) override;
+    BOOL CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int messageLength) override;
+    BOOL CanRename(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path) override;
+    BOOL CanDelete(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path) override;
+    BOOL SupportsFileOperations() override;
+    BOOL CanCopy(IShellFolder* parent, const ItemIDListHolder* list) override;
+    BOOL CanMove(IShellFolder* parent, const ItemIDListHolder* list) override;
+    BOOL IsFixedMedia(const WCHAR* path) override;
+    BOOL IsFileSystemItem(IShellFolder* parent, const ItemIDListHolder* list) override;
+    BOOL IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asset, const ItemIDListHolder* list,
+                          BOOL known) override;
+    void GetItemCapabilities(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path, BOOL* canDelete,
+                             BOOL* canRename, BOOL* canMove, BOOL* canCopy, BOOL* isFileSystem) override;
+    DWORD GetDropEffects() override;
+    BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
+                       BOOL useCatalogCache) override;
+    UINT GetDriveType(const WCHAR* path) override;
+
+private:
+    // The shell attributes of the item a list names, as far as a file
+    // system has them: copy, move, rename, delete, file system.
+    DWORD ItemAttributes(const ItemIDListHolder* list);
+    BOOL ListLibrary(DirEntryRefCountPtr folderEntry, CDirRefTable* table, IListingCancel* cancel);
+
+    UINT driveType = 0;
+    BOOL canCreateFiles = TRUE;
+    BOOL fileProbePending = TRUE;
+    BOOL canCreateFolders = TRUE;
+    BOOL folderProbePending = TRUE;
+    std::u16string folderProbeError;
+    std::u16string fileProbeError;
+    CRITICAL_SECTION enumLock;
+};
+
+// The system's message for an error code ("Access is denied." ...).
+std::u16string SystemErrorText(DWORD error);

@@ -1,0 +1,216 @@
+// The folder factory: the one place where directory entries are made and
+// looked up.
+//
+// It turns paths, item-ID lists and find results into entry handles, gives
+// every container entry its folder object, and keeps one record (CRootInfo)
+// per root it has met: a volume (its mount point), a network server
+// ("//server"), a fixed root. Every entry handed out below a root is cached in
+// that record by its path relative to the root, so asking twice for one item
+// gives the same entry. Volumes are bound to their catalog root records; a
+// catalogued volume that goes away keeps its record and entry under the key
+// "<Unmounted [id]>" until it comes back.
+//
+// Paths are native ('/' separates). The root part of a local path is the
+// mount point of the drive holding it (the longest drive root that prefixes
+// the path; "/" for the system volume), the relative part the rest without a
+// leading '/'. Keys are case-sensitive, as file names are here; the names of
+// the fixed roots are kept in lower case.
+//
+// Locks: every lookup, creation and cache change runs under DirEntryLock.
+// Renames take renameLock first, DirEntryLock second. Catalog calls (root
+// records) are never made while DirEntryLock is held: the volume record is
+// filled and registered outside the lock and stored under it afterwards.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FolderRecords.h"
+#include "Common/items/VirtualFolder.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Sync.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CAsset;
+class CDataManager;
+class CDirEntry;
+struct ItemIDListHolder;
+
+// Shell change-notification codes of drives and media.
+#define SHCNE_MEDIAINSERTED 0x00000020L
+#define SHCNE_MEDIAREMOVED 0x00000040L
+#define SHCNE_DRIVEREMOVED 0x00000080L
+#define SHCNE_DRIVEADD 0x00000100L
+
+// The record of one root.
+class CRootInfo
+{
+public:
+    CRootInfo();
+    ~CRootInfo();
+    CRootInfo(const CRootInfo&) = delete;
+    CRootInfo& operator=(const CRootInfo&) = delete;
+
+    // The root's own entries; the first is the root entry.
+    CDirRefTable entries;
+    RefCountPtr<CAsset> rootAsset;
+    // Relative path -> the entries made for it and their shared asset.
+    struct NameCacheItem
+    {
+        RefCountPtr<CAsset> asset;
+        std::vector<DirEntryRefCountPtr> entries;
+    };
+    std::unordered_map<std::u16string, NameCacheItem> nameCache;
+    CVirtualFolderPtr folder;
+    // Relative path of a container below the root -> its folder object
+    // (normal and private variant), under childLock.
+    std::map<std::u16string, CVirtualFolderPtr> childFolders;
+    CRITICAL_SECTION childLock;
+    CDBFolderRootRec rootRecord;
+    int rootPending = 1;
+    // The root's path as its entry has it ("/", "/media/card", "//server").
+    std::u16string rootPath;
+
+    DirEntryRefCountPtr GetRootEntry() const { return entries.GetAt(0); }
+    // Moves every cached entry into table (the caller drops them) and empties
+    // the cache.
+    void EmptyNameCache(CDirRefTable* table);
+};
+
+// Where the drives come from: the mount table by default, a test's list
+// otherwise. Each root with its final '/'.
+class IDriveSource
+{
+public:
+    virtual ~IDriveSource() = default;
+    virtual std::vector<std::u16string> GetDriveRoots() = 0;
+};
+
+class CFolderFactory
+{
+public:
+    enum FixedRoot
+    {
+        RootOfAll = 0,
+        OnlineRoot = 1,
+        DataFolder = 2,
+        OfflineMedia = 3,
+        PrivateFolders = 4,
+        Desktop = 5,
+        Computer = 6,
+        Network = 7,
+        Documents = 8,
+        Profile = 9,
+        Pictures = 10,
+        PublicDesktop = 11,
+        PublicDocuments = 12,
+        Libraries = 13,
+        FixedRootCount = 14
+    };
+
+    explicit CFolderFactory(CDataManager* dataManager);
+    ~CFolderFactory();
+    CFolderFactory(const CFolderFactory&) = delete;
+    CFolderFactory& operator=(const CFolderFactory&) = delete;
+
+    // The program's data folder (fixed root 2), made when missing; set
+    // before CreateFixedRoots. Without one the root stays empty.
+    void SetDataFolderPath(const WCHAR* path) { dataFolderPath = path ? path : u""; }
+    void CreateFixedRoots();
+    DirEntryRefCountPtr GetFixedRoot(int index) const;
+
+    // Flag of GetEntry: replace special folder names in paths.
+    static constexpr DWORD SpecialNames = 0x1;
+
+    // The entry for a path (empty handle for an empty or over-long path, or
+    // when the parent cannot be found).
+    DirEntryRefCountPtr GetEntry(const WCHAR* path, const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
+                                 const WIN32_FIND_DATAW* findData, DWORD flags);
+    DirEntryRefCountPtr GetEntryForName(const WCHAR* path);
+    DirEntryRefCountPtr GetEntryForItemIDList(const ItemIDListHolder* list, const DirEntryRefCountPtr& parent);
+    DirEntryRefCountPtr GetEntryFromFindData(const WIN32_FIND_DATAW& findData, const DirEntryRefCountPtr& parent);
+    // The listing step for one found file: parent's relative path joined
+    // with the file name, looked up in (or added to) the record's cache.
+    DirEntryRefCountPtr MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                              const DirEntryRefCountPtr& parent);
+    DirEntryRefCountPtr GetOnlineEntry(const WCHAR* path);
+    DirEntryRefCountPtr GetEntryForCatalogRoot(INT64 rootId, const WCHAR* relativePath,
+                                               const DirEntryRefCountPtr& parent);
+
+    CVirtualFolderPtr GetFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                                int entryKind, const DirEntryRefCountPtr& parent, BOOL isArchive);
+    // The record of a root (the entry for the path is made first when there
+    // is none). Valid while DirEntryLock is held or the record's root stays.
+    CRootInfo* GetRootInfo(const WCHAR* rootPath);
+    INT64 GetRootID(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list, int folderKind,
+                    BOOL create, int* onNtfs);
+
+    void OnEntryUnreferenced(CDirEntry* entry);
+    void OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath, DWORD flags);
+    void OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL dropFolders);
+    void OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude);
+    void CloseChildArchive(const WCHAR* rootPath, const WCHAR* relativePath);
+    void CloseAllArchives();
+
+    DirEntryRefCountPtr OnDriveChange(LONG event, const WCHAR* driveRoot);
+    DirEntryRefCountPtr OnMediaChange(LONG event, const WCHAR* driveRoot, CDirRefTable* table);
+
+    CRITICAL_SECTION* GetInterfaceEntryLock();
+
+    // The drive roots as last read; re-read at each drive or media event.
+    void SetDriveSource(std::unique_ptr<IDriveSource> source);
+    void RefreshDrives();
+    // The key of a root record ("/", "/media/card", "//server", "vor root").
+    std::u16string RootKeyOf(const std::u16string& path) const;
+    // The path of the root a path lies under ("/media/card" for
+    // "/media/card/a.jpg").
+    std::u16string RootPathOf(const std::u16string& path) const;
+    // "<Unmounted [id]>".
+    static std::u16string UnmountedName(INT64 rootId);
+
+    // The volume's record filled from the file system (no catalog call);
+    // FALSE for a drive without a medium.
+    BOOL FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& record);
+    // "type\serial" or "type\remote name".
+    static std::u16string VolumeKey(const WCHAR* driveRoot);
+
+private:
+    struct Split
+    {
+        std::u16string root;     // record key
+        std::u16string relative; // below it, no leading '/'
+    };
+    Split SplitPath(const std::u16string& path) const;
+    CRootInfo* FindRecord(const std::u16string& key) const;
+    DirEntryRefCountPtr MakeRoot(const std::u16string& key, const std::u16string& rootPath,
+                                 const DirEntryRefCountPtr& parent, int kind, const ItemIDListHolder* list);
+    DirEntryRefCountPtr FixedRootEntry(const WCHAR* name, int kind, const DirEntryRefCountPtr& parent,
+                                       const std::u16string& key, const ItemIDListHolder* list);
+    DirEntryRefCountPtr Lookup(const std::u16string& path, const DirEntryRefCountPtr& parent,
+                               const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData, DWORD flags, int kind);
+    DirEntryRefCountPtr LookupRelative(CRootInfo* record, const std::u16string& relative,
+                                       const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
+                                       const WIN32_FIND_DATAW* findData, int kind, bool* found);
+    DirEntryRefCountPtr ParentByRule(const std::u16string& path);
+    void DropRecord(CRootInfo* record, CDirRefTable* table);
+    BOOL RegisterRootInCatalog(CDBFolderRootRec& record, BOOL create);
+    DirEntryRefCountPtr MountUnmountedRecord(const std::u16string& driveKey, const std::u16string& driveRoot);
+    DirEntryRefCountPtr UnmountRecord(const std::u16string& driveKey);
+
+    CDataManager* dataManager;
+    DirEntryRefCountPtr fixedRoots[FixedRootCount];
+    INT64 nextTempRootId = -1;
+    std::unordered_map<std::u16string, CRootInfo*> pathMap;
+    std::map<INT64, CRootInfo*> idMap;
+    CRITICAL_SECTION renameLock;
+    std::u16string librariesPath;
+    std::u16string dataFolderPath;
+    BOOL hasLibrariesPath = FALSE;
+    std::unique_ptr<IDriveSource> driveSource;
+    std::vector<std::u16string> driveRoots; // without final '/', "/" kept; longest first
+};

@@ -1,0 +1,391 @@
+#include "Platform/win32/WideString.h"
+#include "Common/items/FileFolder.h"
+
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FileTypes.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/items/ItemIDList.h"
+#include "Common/items/KestrelShim.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/Volumes.h"
+
+#include <unistd.h>
+
+#define SFGAO_CANCOPY 0x1u
+#define SFGAO_CANMOVE 0x2u
+#define SFGAO_CANRENAME 0x10u
+#define SFGAO_CANDELETE 0x20u
+#define SFGAO_FILESYSTEM 0x40000000u
+
+namespace
+{
+// The folder probe's message when every probe name is taken (text 17111).
+constexpr const char16_t* kNoFreeProbeName = u"No free name is left for a test folder here.";
+
+void CopyMessage(WCHAR* buffer, int length, const std::u16string& text)
+{
+    if (!buffer || length <= 0)
+        return;
+    int n = static_cast<int>(text.size()) < length - 1 ? static_cast<int>(text.size()) : length - 1;
+    for (int i = 0; i < n; ++i)
+        buffer[i] = text[static_cast<size_t>(i)];
+    buffer[n] = 0;
+}
+
+bool IsPictureName(const WCHAR* name)
+{
+    CWideString type = GetMimeTypeForName(name);
+    return type.GetLength() > 6 && wcsncmp(type.GetText(), u"image/", 6) == 0;
+}
+} // namespace
+
+std::u16string SystemErrorText(DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_ACCESS_DENIED:
+        return u"Access is denied.";
+    case ERROR_WRITE_PROTECT:
+        return u"The media is write protected.";
+    case ERROR_FILE_NOT_FOUND:
+        return u"The system cannot find the file specified.";
+    case ERROR_PATH_NOT_FOUND:
+        return u"The system cannot find the path specified.";
+    case ERROR_DISK_FULL:
+        return u"There is not enough space on the disk.";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return u"The file exists.";
+    default:
+    {
+        WCHAR text[64];
+        swprintf_s(text, 64, u"System error %u.", static_cast<unsigned>(error));
+        return text;
+    }
+    }
+}
+
+CFileFolder::CFileFolder(int rootLevel, CDataManager* dataManager) : CVirtualFolder(dataManager, 2)
+{
+    this->rootLevel = rootLevel;
+    InitializeCriticalSection(&enumLock);
+}
+
+CFileFolder::~CFileFolder() { DeleteCriticalSection(&enumLock); }
+
+BOOL CFileFolder::ListLibrary(DirEntryRefCountPtr folderEntry, CDirRefTable* table, IListingCancel* cancel)
+{
+    KestrelShimPtr shim;
+    KestrelShim::Acquire(shim);
+    if (shim.IsNull())
+        return FALSE;
+    std::vector<std::u16string> folders;
+    HRESULT hr = shim->GetLibraryFolders(folderEntry->GetPath(FALSE).GetText(), folders);
+    KestrelShim::Release(shim);
+    if (hr < 0)
+        return FALSE;
+    for (const auto& path : folders)
+    {
+        if (cancel && cancel->IsCancelled())
+            return FALSE;
+        DirEntryRefCountPtr entry = dataManager->GetDirEntry(path.c_str());
+        if (!entry.IsNull() && table)
+            table->Add(entry);
+    }
+    return TRUE;
+}
+
+BOOL CFileFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table, int, BOOL, DWORD,
+                             IListingCancel* cancel, BOOL firstFourPictures)
+{
+    if (folderEntry.IsNull() || !table || !dataManager)
+        return FALSE;
+    if (folderEntry->IsLibrary())
+        return ListLibrary(folderEntry, table, cancel);
+    // Every folder here is a file-system folder: the walk is the listing.
+    CWideString folderPath = folderEntry->GetPath(FALSE);
+    std::u16string pattern = folderPath.GetText() ? folderPath.GetText() : u"";
+    if (pattern.empty())
+        return TRUE;
+    if (pattern.back() != u'/')
+        pattern += u'/';
+    pattern += u'*';
+    CFolderFactory* factory = dataManager->GetFolderFactory();
+    CRootInfo* record = nullptr;
+    if (factory)
+    {
+        CWideString root = folderEntry->GetAssetFolderPath();
+        record = factory->GetRootInfo(root.GetText());
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return TRUE; // a folder that cannot be searched lists nothing
+    BOOL cancelled = FALSE;
+    do
+    {
+        const WCHAR* name = data.cFileName;
+        bool dots = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    (wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0);
+        if (!dots)
+        {
+            DirEntryRefCountPtr entry;
+            if (record && factory)
+            {
+                entry = factory->MakeEntryFromFindData(record, data, folderEntry);
+            }
+            else
+            {
+                std::u16string full = folderPath.GetText();
+                if (full.back() != u'/')
+                    full += u'/';
+                full += name;
+                entry = dataManager->GetDirEntry(full.c_str(), folderEntry);
+            }
+            if (!entry.IsNull())
+            {
+                if (firstFourPictures)
+                {
+                    if (!entry->IsArchiveFolder(FALSE) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        IsPictureName(name))
+                        table->Add(entry);
+                    if (table->GetCount() >= 4)
+                        break;
+                }
+                else
+                {
+                    table->Add(entry);
+                }
+            }
+        }
+        if (cancel && cancel->IsCancelled())
+        {
+            cancelled = TRUE;
+            break;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return cancelled ? FALSE : TRUE;
+}
+
+BOOL CFileFolder::IsShellFolderItem(IShellFolder*, const ItemIDListHolder* list, const WCHAR* path)
+{
+    if (!list || list->IsEmpty())
+        return FALSE;
+    CWideString listPath = ItemIDListToPath(list);
+    const WCHAR* p = listPath.GetLength() ? listPath.GetText() : path;
+    // Archives are folders only through their folder kind, never here.
+    return p && win32::IsDirectoryPath(p) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int messageLength)
+{
+    if (fileProbePending)
+    {
+        WCHAR made[MAX_PATH + 16] = {};
+        if (folderPath && GetTempFileNameW(folderPath, u"vor", 0, made) != 0)
+        {
+            canCreateFiles = TRUE;
+            DeleteFileW(made);
+        }
+        else
+        {
+            canCreateFiles = FALSE;
+            fileProbeError = SystemErrorText(GetLastError());
+        }
+        fileProbePending = FALSE;
+    }
+    if (!canCreateFiles)
+        CopyMessage(message, messageLength, fileProbeError);
+    return canCreateFiles;
+}
+
+BOOL CFileFolder::CanExtractInto(WCHAR*, int) { return TRUE; }
+
+BOOL CFileFolder::CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int messageLength)
+{
+    if (folderProbePending)
+    {
+        std::u16string base = folderPath ? folderPath : u"";
+        if (base.empty() || base.back() != u'/')
+            base += u'/';
+        std::u16string candidate;
+        bool free = false;
+        for (unsigned n = 0; n <= 0xFFFF && !free; ++n)
+        {
+            WCHAR name[16];
+            swprintf_s(name, 16, u"vor%x", n);
+            candidate = base + name;
+            free = !FileExists(candidate.c_str());
+        }
+        if (!free)
+        {
+            canCreateFolders = FALSE;
+            folderProbeError = kNoFreeProbeName;
+        }
+        else if (CreateDirectoryW(candidate.c_str(), nullptr))
+        {
+            canCreateFolders = TRUE;
+            RemoveDirectoryW(candidate.c_str());
+        }
+        else
+        {
+            canCreateFolders = FALSE;
+            folderProbeError = SystemErrorText(GetLastError());
+        }
+        folderProbePending = FALSE;
+    }
+    if (!canCreateFolders)
+        CopyMessage(message, messageLength, folderProbeError);
+    return canCreateFolders;
+}
+
+DWORD CFileFolder::ItemAttributes(const ItemIDListHolder* list)
+{
+    CWideString path = ItemIDListToPath(list);
+    if (path.GetLength() == 0 || GetFileAttributesW(path.GetText()) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    DWORD attributes = SFGAO_CANCOPY | SFGAO_FILESYSTEM;
+    // Renaming, deleting and moving change the item's folder.
+    WCHAR parent[MAX_PATH] = {};
+    std::u16string p = path.GetText();
+    auto slash = p.find_last_of(u'/');
+    std::u16string folder = slash == 0 ? u"/" : p.substr(0, slash);
+    wcscpy_s(parent, MAX_PATH, folder.c_str());
+    if (::access(win32::Utf16ToUtf8(parent).c_str(), W_OK) == 0)
+        attributes |= SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
+    return attributes;
+}
+
+BOOL CFileFolder::CanRename(IShellFolder*, const ItemIDListHolder* list, const WCHAR*)
+{
+    return (ItemAttributes(list) & SFGAO_CANRENAME) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::CanDelete(IShellFolder*, const ItemIDListHolder* list, const WCHAR*)
+{
+    return (ItemAttributes(list) & SFGAO_CANDELETE) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::SupportsFileOperations() { return TRUE; }
+
+BOOL CFileFolder::CanCopy(IShellFolder*, const ItemIDListHolder* list)
+{
+    return (ItemAttributes(list) & SFGAO_CANCOPY) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::CanMove(IShellFolder*, const ItemIDListHolder* list)
+{
+    return (ItemAttributes(list) & SFGAO_CANMOVE) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::IsFixedMedia(const WCHAR* path)
+{
+    UINT type = GetDriveType(path);
+    return type == DRIVE_REMOVABLE || type == DRIVE_CDROM ? FALSE : TRUE;
+}
+
+BOOL CFileFolder::IsFileSystemItem(IShellFolder*, const ItemIDListHolder* list)
+{
+    return (ItemAttributes(list) & SFGAO_FILESYSTEM) ? TRUE : FALSE;
+}
+
+BOOL CFileFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asset, const ItemIDListHolder* list,
+                                   BOOL known)
+{
+    if (asset)
+    {
+        CWideString path = asset->GetPath();
+        UINT type = GetDriveType(path.GetText());
+        BOOL removable = TRUE, cdrom = TRUE;
+        if (dataManager)
+            dataManager->GetMediaExclusion(removable, cdrom);
+        if ((type == DRIVE_REMOVABLE && removable) || (type == DRIVE_CDROM && cdrom))
+            return TRUE;
+    }
+    return CVirtualFolder::IsExcludedFolder(folderEntry, asset, list, known);
+}
+
+void CFileFolder::GetItemCapabilities(IShellFolder*, const ItemIDListHolder* list, const WCHAR*, BOOL* canDelete,
+                                      BOOL* canRename, BOOL* canMove, BOOL* canCopy, BOOL* isFileSystem)
+{
+    DWORD a = (list && !list->IsEmpty()) ? ItemAttributes(list) : 0;
+    if (canDelete)
+        *canDelete = (a & SFGAO_CANDELETE) ? TRUE : FALSE;
+    if (canRename)
+        *canRename = (a & SFGAO_CANRENAME) ? TRUE : FALSE;
+    if (canMove)
+        *canMove = (a & SFGAO_CANMOVE) ? TRUE : FALSE;
+    if (canCopy)
+        *canCopy = (a & SFGAO_CANCOPY) ? TRUE : FALSE;
+    if (isFileSystem)
+        *isFileSystem = (a & SFGAO_FILESYSTEM) ? TRUE : FALSE;
+}
+
+DWORD CFileFolder::GetDropEffects() { return SupportsFileOperations() ? 7u : 0u; }
+
+BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden, BOOL)
+{
+    (void)countArchives; // no archive plug-in lists an extension yet
+    if (entry.IsNull())
+        return FALSE;
+    if (entry->IsLibrary())
+    {
+        CDirRefTable locations;
+        if (!ListLibrary(entry, &locations, nullptr))
+            return TRUE;
+        if (locations.GetCount() == 0)
+            return FALSE;
+        for (int i = 0; i < locations.GetCount(); ++i)
+            if (locations.GetAt(i)->IsFolder(countArchives, FALSE, FALSE))
+                return TRUE;
+    }
+    CWideString path = entry->GetPath(FALSE);
+    UINT type = GetDriveType(path.GetText());
+    if (type == DRIVE_REMOVABLE || type == DRIVE_REMOTE || type == DRIVE_CDROM)
+        return TRUE; // slow media are never enumerated for an expand button
+    std::u16string pattern = path.GetText() ? path.GetText() : u"";
+    if (pattern.empty())
+        return FALSE;
+    if (pattern.back() != u'/')
+        pattern += u'/';
+    pattern += u'*';
+    EnterCriticalSection(&enumLock);
+    WIN32_FIND_DATAW data;
+    BOOL answer = FALSE;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                continue;
+            if (wcscmp(data.cFileName, u".") == 0 || wcscmp(data.cFileName, u"..") == 0)
+                continue;
+            if (!includeHidden && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
+                continue;
+            answer = TRUE;
+        } while (!answer && FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    LeaveCriticalSection(&enumLock);
+    return answer;
+}
+
+UINT CFileFolder::GetDriveType(const WCHAR* path)
+{
+    if (driveType == 0 && path && *path)
+    {
+        WCHAR root[MAX_PATH + 1] = {};
+        if (GetVolumePathNameW(path, root, MAX_PATH))
+            driveType = GetDriveTypeW(root);
+        else if (path[0] == u'/' && path[1] == u'/')
+            driveType = DRIVE_REMOTE;
+    }
+    return driveType;
+}

@@ -1,0 +1,1176 @@
+#include "Platform/win32/WideString.h"
+#include "Common/items/FolderFactory.h"
+
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FileFolder.h"
+#include "Common/items/SpecialFolders.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Volumes.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char16_t* kRootOfAll = u"vor root";
+constexpr const char16_t* kOnlineRoot = u"//lumio-online-root";
+constexpr const char16_t* kOfflineMedia = u"Offline Media";
+constexpr const char16_t* kPrivateFolders = u"Private Folders"; // text 17222
+constexpr size_t kMaxOnlinePath = 2047;
+
+CRITICAL_SECTION* InterfaceEntryLock()
+{
+    struct Lock
+    {
+        Lock() { InitializeCriticalSection(&section); }
+        CRITICAL_SECTION section;
+    };
+    static Lock lock;
+    return &lock.section;
+}
+
+std::u16string Lower(std::u16string s)
+{
+    for (auto& c : s)
+        c = static_cast<char16_t>(towlower(c));
+    return s;
+}
+
+std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+
+std::u16string Trimmed(std::u16string s)
+{
+    while (s.size() > 1 && s.back() == u'/')
+        s.pop_back();
+    return s;
+}
+
+bool IsOnlinePath(const std::u16string& p)
+{
+    return p.compare(0, std::char_traits<char16_t>::length(kOnlineRoot), kOnlineRoot) == 0;
+}
+
+bool IsNetworkPath(const std::u16string& p) { return p.size() > 2 && p[0] == u'/' && p[1] == u'/'; }
+
+// Drops the handles outside DirEntryLock's callers' view: the table's
+// destructor releases them.
+void Drop(CDirRefTable& table) { table.RemoveAll(); }
+} // namespace
+
+// ---- CRootInfo ------------------------------------------------------------------------------
+
+CRootInfo::CRootInfo() { InitializeCriticalSection(&childLock); }
+
+CRootInfo::~CRootInfo() { DeleteCriticalSection(&childLock); }
+
+void CRootInfo::EmptyNameCache(CDirRefTable* table)
+{
+    for (auto& [path, item] : nameCache)
+        for (auto& e : item.entries)
+            if (table)
+                table->Add(e);
+    nameCache.clear();
+}
+
+// ---- drives ------------------------------------------------------------------------------------
+
+namespace
+{
+class MountTableDrives : public IDriveSource
+{
+public:
+    std::vector<std::u16string> GetDriveRoots() override
+    {
+        std::vector<std::u16string> roots;
+        DWORD needed = GetLogicalDriveStringsW(0, nullptr);
+        if (needed == 0)
+            return roots;
+        std::vector<WCHAR> buffer(needed + 1);
+        DWORD n = GetLogicalDriveStringsW(needed + 1, buffer.data());
+        if (n == 0 || n > needed + 1)
+            return roots;
+        for (const WCHAR* p = buffer.data(); *p; p += wcslen(p) + 1)
+            roots.emplace_back(p);
+        return roots;
+    }
+};
+} // namespace
+
+void CFolderFactory::SetDriveSource(std::unique_ptr<IDriveSource> source)
+{
+    driveSource = std::move(source);
+    RefreshDrives();
+}
+
+void CFolderFactory::RefreshDrives()
+{
+    std::vector<std::u16string> roots = driveSource ? driveSource->GetDriveRoots() : std::vector<std::u16string>{};
+    std::vector<std::u16string> trimmed;
+    for (auto& r : roots)
+        trimmed.push_back(Trimmed(r));
+    if (std::find(trimmed.begin(), trimmed.end(), u"/") == trimmed.end())
+        trimmed.emplace_back(u"/");
+    std::sort(trimmed.begin(), trimmed.end(),
+              [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+    DirEntryLock lock;
+    driveRoots = std::move(trimmed);
+}
+
+std::u16string CFolderFactory::RootKeyOf(const std::u16string& path) const { return SplitPath(path).root; }
+
+std::u16string CFolderFactory::RootPathOf(const std::u16string& path) const
+{
+    std::u16string key = SplitPath(path).root;
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(key);
+    return record ? record->rootPath : key;
+}
+
+CFolderFactory::Split CFolderFactory::SplitPath(const std::u16string& path) const
+{
+    Split s;
+    if (path.empty())
+        return s;
+    if (path[0] != u'/' || IsNetworkPath(path))
+    {
+        // A fixed root's name or an unmounted volume: the whole text when it
+        // is a registered key; a network path: "//server" and the rest.
+        size_t start = IsNetworkPath(path) ? 2 : 0;
+        if (!IsNetworkPath(path))
+        {
+            DirEntryLock lock;
+            if (pathMap.count(Lower(Trimmed(path))))
+            {
+                s.root = Lower(Trimmed(path));
+                return s;
+            }
+        }
+        auto slash = path.find(u'/', start);
+        if (slash == std::u16string::npos)
+        {
+            s.root = IsNetworkPath(path) ? path : Lower(path);
+            return s;
+        }
+        s.root = IsNetworkPath(path) ? path.substr(0, slash) : Lower(path.substr(0, slash));
+        s.relative = Trimmed(path.substr(slash + 1));
+        if (s.relative == u"/")
+            s.relative.clear();
+        return s;
+    }
+    if (hasLibrariesPath && path.size() > librariesPath.size() && path.compare(0, librariesPath.size(), librariesPath) == 0 &&
+        path[librariesPath.size()] == u'/')
+    {
+        s.root = Lower(librariesPath);
+        s.relative = Trimmed(path.substr(librariesPath.size() + 1));
+        return s;
+    }
+    DirEntryLock lock;
+    for (const auto& root : driveRoots)
+    {
+        if (root == u"/")
+        {
+            s.root = u"/";
+            s.relative = path.size() > 1 ? Trimmed(path.substr(1)) : std::u16string();
+            return s;
+        }
+        if (path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == u'/'))
+        {
+            s.root = root;
+            s.relative = path.size() > root.size() + 1 ? Trimmed(path.substr(root.size() + 1)) : std::u16string();
+            if (s.relative == u"/")
+                s.relative.clear();
+            return s;
+        }
+    }
+    s.root = u"/";
+    s.relative = Trimmed(path.substr(1));
+    return s;
+}
+
+std::u16string CFolderFactory::UnmountedName(INT64 rootId)
+{
+    WCHAR text[64];
+    swprintf_s(text, 64, u"<Unmounted [%I64d]>", rootId);
+    return text;
+}
+
+// ---- construction --------------------------------------------------------------------------
+
+CFolderFactory::CFolderFactory(CDataManager* dataManager) : dataManager(dataManager)
+{
+    GetDirEntryLock();
+    InterfaceEntryLock();
+    InitializeCriticalSection(&renameLock);
+    CWideString display, parsing;
+    GetLibrariesFolderInfo(display, parsing);
+    if (parsing.GetLength() > 0)
+    {
+        librariesPath = parsing.GetText();
+        hasLibrariesPath = TRUE;
+    }
+    driveSource = std::make_unique<MountTableDrives>();
+    RefreshDrives();
+}
+
+CFolderFactory::~CFolderFactory()
+{
+    std::vector<CRootInfo*> records;
+    {
+        DirEntryLock lock;
+        if (!fixedRoots[Computer].IsNull())
+            fixedRoots[Computer]->SetParent({});
+        if (!fixedRoots[Network].IsNull())
+            fixedRoots[Network]->SetParent({});
+        for (auto& r : fixedRoots)
+            r.Release();
+        for (auto& [key, record] : pathMap)
+            records.push_back(record);
+        pathMap.clear();
+        idMap.clear();
+    }
+    for (CRootInfo* record : records)
+    {
+        CDirRefTable dropped;
+        {
+            DirEntryLock lock;
+            record->EmptyNameCache(&dropped);
+        }
+        Drop(dropped);
+        DirEntryLock lock;
+        delete record;
+    }
+    DeleteCriticalSection(&renameLock);
+}
+
+CRITICAL_SECTION* CFolderFactory::GetInterfaceEntryLock() { return InterfaceEntryLock(); }
+
+DirEntryRefCountPtr CFolderFactory::GetFixedRoot(int index) const
+{
+    if (index < 0 || index >= FixedRootCount)
+        return {};
+    DirEntryLock lock;
+    return fixedRoots[index];
+}
+
+CRootInfo* CFolderFactory::FindRecord(const std::u16string& key) const
+{
+    auto it = pathMap.find(key);
+    return it == pathMap.end() ? nullptr : it->second;
+}
+
+DirEntryRefCountPtr CFolderFactory::MakeRoot(const std::u16string& key, const std::u16string& rootPath,
+                                             const DirEntryRefCountPtr& parent, int kind,
+                                             const ItemIDListHolder* list)
+{
+    auto* record = new CRootInfo;
+    record->rootPath = rootPath;
+    CAssetPtr asset(new CAsset(rootPath.c_str(), dataManager));
+    if (!parent.IsNull())
+        asset->SetParent(parent);
+    ItemIDListHolder copy;
+    if (list && !list->IsEmpty())
+    {
+        copy.data = new BYTE[list->size];
+        std::copy(list->data, list->data + list->size, copy.data);
+        copy.size = list->size;
+        copy.owned = TRUE;
+    }
+    LONG tag = parent.IsNull() ? 0 : parent->GetRootTag();
+    DirEntryRefCountPtr entry(new CDirEntry(asset, &copy, parent, dataManager, tag, kind, GetDirEntryLock()));
+    record->entries.Add(entry);
+    record->rootAsset = asset;
+    pathMap[key] = record;
+    return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::FixedRootEntry(const WCHAR* name, int kind, const DirEntryRefCountPtr& parent,
+                                                   const std::u16string& key, const ItemIDListHolder* list)
+{
+    if (CRootInfo* existing = FindRecord(key))
+        return existing->GetRootEntry();
+    return MakeRoot(key, Text(name), parent, kind, list);
+}
+
+void CFolderFactory::CreateFixedRoots()
+{
+    InitSpecialFolders();
+    CWideString display, desktopPath, computerPath, networkPath, documentsPath, picturesPath, profilePath,
+        librariesParsing;
+    GetDesktopFolderInfo(display, desktopPath);
+    GetComputerFolderInfo(display, computerPath);
+    GetNetworkFolderInfo(display, networkPath);
+    GetDefaultFolderInfo(display, documentsPath);
+    GetPicturesFolderInfo(display, picturesPath);
+    GetProfileFolderInfo(display, profilePath);
+    GetLibrariesFolderInfo(display, librariesParsing);
+
+    DirEntryLock lock;
+    fixedRoots[RootOfAll] = FixedRootEntry(kRootOfAll, 4, {}, kRootOfAll, nullptr);
+    fixedRoots[OnlineRoot] = FixedRootEntry(kOnlineRoot, 13, {}, kOnlineRoot, nullptr);
+    if (computerPath.GetLength())
+        fixedRoots[Computer] =
+            FixedRootEntry(computerPath.GetText(), 2, {}, Lower(computerPath.GetText()), nullptr);
+    if (networkPath.GetLength())
+        fixedRoots[Network] = FixedRootEntry(networkPath.GetText(), 3, {}, Lower(networkPath.GetText()), nullptr);
+    if (librariesParsing.GetLength())
+        fixedRoots[Libraries] =
+            FixedRootEntry(librariesParsing.GetText(), 14, {}, Lower(librariesParsing.GetText()), nullptr);
+    if (desktopPath.GetLength())
+        fixedRoots[Desktop] = Lookup(desktopPath.GetText(), fixedRoots[RootOfAll], nullptr, nullptr, 0, 1);
+    for (int child : {Computer, Network, Libraries})
+        if (!fixedRoots[child].IsNull() && !fixedRoots[Desktop].IsNull())
+            fixedRoots[child]->SetParent(fixedRoots[Desktop]);
+    if (!dataFolderPath.empty() && win32::MakeFolders(win32::Utf16ToUtf8(dataFolderPath)))
+        fixedRoots[DataFolder] = Lookup(dataFolderPath, fixedRoots[RootOfAll], nullptr, nullptr, 0, 6);
+    fixedRoots[OfflineMedia] =
+        FixedRootEntry(kOfflineMedia, 5, fixedRoots[RootOfAll], Lower(kOfflineMedia), nullptr);
+    fixedRoots[PrivateFolders] =
+        FixedRootEntry(kPrivateFolders, 8, fixedRoots[RootOfAll], Lower(kPrivateFolders), nullptr);
+    DirEntryRefCountPtr desktopParent = fixedRoots[Desktop];
+    if (profilePath.GetLength())
+        fixedRoots[Profile] = Lookup(profilePath.GetText(), desktopParent, nullptr, nullptr, 0, 9);
+    DirEntryRefCountPtr under = fixedRoots[Profile].IsNull() ? desktopParent : fixedRoots[Profile];
+    if (documentsPath.GetLength())
+        fixedRoots[Documents] = Lookup(documentsPath.GetText(), under, nullptr, nullptr, 0, 7);
+    if (picturesPath.GetLength())
+        fixedRoots[Pictures] = Lookup(picturesPath.GetText(), under, nullptr, nullptr, 0, 10);
+}
+
+// ---- entry lookup ------------------------------------------------------------------------------
+
+DirEntryRefCountPtr CFolderFactory::GetEntry(const WCHAR* path, const DirEntryRefCountPtr& parent,
+                                             const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData,
+                                             DWORD flags)
+{
+    return Lookup(Text(path), parent, list, findData, flags, 0);
+}
+
+DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, const DirEntryRefCountPtr& parent,
+                                           const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData,
+                                           DWORD flags, int kind)
+{
+    if (givenPath.empty())
+        return {};
+    std::u16string path = givenPath;
+    if (IsOnlinePath(path))
+    {
+        if (path.size() > kMaxOnlinePath)
+            return {};
+    }
+    else if (path.size() >= MAX_PATH)
+    {
+        return {};
+    }
+    if (path.size() > 1 && path[0] == u'/' && path.back() == u'/')
+        path = Trimmed(path);
+    Split split = SplitPath(path);
+    if (flags & SpecialNames)
+    {
+        if (Lower(split.root) == Lower(kPrivateFolders))
+            return GetFixedRoot(PrivateFolders);
+        CWideString special = FindSpecialFolder(split.relative.c_str());
+        if (special.GetLength() > 0)
+            return Lookup(special.GetText(), parent, list, findData, 0, kind);
+    }
+
+    DirEntryRefCountPtr answer;
+    bool found = false;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(split.root);
+        if (!record)
+        {
+            std::u16string rootPath = split.root;
+            if (rootPath.empty())
+                return {};
+            DirEntryRefCountPtr rootParent;
+            if (!parent.IsNull() && split.relative.empty())
+                rootParent = parent;
+            else
+                rootParent = ParentByRule(rootPath);
+            if (rootParent.IsNull())
+                return {};
+            DirEntryRefCountPtr rootEntry =
+                MakeRoot(split.root, rootPath, rootParent, split.relative.empty() ? kind : 0,
+                         split.relative.empty() ? list : nullptr);
+            if (findData && split.relative.empty())
+                rootEntry->GetAsset()->SetFindData(*findData);
+            if (split.relative.empty())
+                return rootEntry;
+            record = FindRecord(split.root);
+        }
+        if (split.relative.empty())
+        {
+            answer = record->GetRootEntry();
+            found = true;
+        }
+        else
+        {
+            answer = LookupRelative(record, split.relative, parent, list, findData, kind, &found);
+        }
+    }
+    if (found && findData && !answer.IsNull() && answer->GetAsset())
+        answer->GetAsset()->SetFindData(*findData);
+    return answer;
+}
+
+DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std::u16string& relative,
+                                                   const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
+                                                   const WIN32_FIND_DATAW* findData, int kind, bool* found)
+{
+    auto it = record->nameCache.find(relative);
+    if (it != record->nameCache.end())
+    {
+        for (auto& e : it->second.entries)
+        {
+            if (parent.IsNull())
+            {
+                *found = true;
+                return e;
+            }
+            DirEntryRefCountPtr p;
+            e->GetParent(p, FALSE);
+            if (p == parent)
+            {
+                *found = true;
+                return e;
+            }
+        }
+    }
+    *found = false;
+    DirEntryRefCountPtr owner = parent;
+    if (owner.IsNull())
+    {
+        auto slash = relative.find_last_of(u'/');
+        if (slash == std::u16string::npos)
+        {
+            owner = record->GetRootEntry();
+        }
+        else
+        {
+            bool ignored = false;
+            owner = LookupRelative(record, relative.substr(0, slash), {}, nullptr, nullptr, 0, &ignored);
+        }
+        if (owner.IsNull())
+            return {};
+    }
+    CAssetPtr asset;
+    if (it != record->nameCache.end())
+        asset = it->second.asset;
+    if (asset.IsNull())
+    {
+        std::u16string full = record->rootPath;
+        if (full.empty() || full.back() != u'/')
+            full += u'/';
+        full += relative;
+        asset.Reset(new CAsset(full.c_str(), dataManager));
+        asset->SetParent(owner);
+        if (findData)
+            asset->SetFindData(*findData);
+    }
+    ItemIDListHolder copy;
+    if (list && !list->IsEmpty())
+    {
+        copy.data = new BYTE[list->size];
+        std::copy(list->data, list->data + list->size, copy.data);
+        copy.size = list->size;
+        copy.owned = TRUE;
+    }
+    DirEntryRefCountPtr entry(
+        new CDirEntry(asset, &copy, owner, dataManager, owner->GetRootTag(), kind, GetDirEntryLock()));
+    auto& item = record->nameCache[relative];
+    if (item.asset.IsNull())
+        item.asset = asset;
+    item.entries.push_back(entry);
+    return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::ParentByRule(const std::u16string& path)
+{
+    if (IsOnlinePath(path))
+        return {};
+    if (IsNetworkPath(path))
+    {
+        auto slash = path.find(u'/', 2);
+        if (slash == std::u16string::npos)
+            return fixedRoots[Network];
+        return Lookup(path.substr(0, slash), {}, nullptr, nullptr, 0, 0);
+    }
+    if (!path.empty() && path[0] == u'/')
+    {
+        bool isDrive = false;
+        for (const auto& root : driveRoots)
+            if (root == path)
+                isDrive = true;
+        if (isDrive)
+            return fixedRoots[Computer];
+        auto slash = path.find_last_of(u'/');
+        return Lookup(slash == 0 ? std::u16string(u"/") : path.substr(0, slash), {}, nullptr, nullptr, 0, 0);
+    }
+    // An unmounted volume hangs below Computer too.
+    if (path.rfind(u"<unmounted [", 0) == 0 || path.rfind(u"<Unmounted [", 0) == 0)
+        return fixedRoots[Computer];
+    return {};
+}
+
+DirEntryRefCountPtr CFolderFactory::GetEntryForName(const WCHAR* path) { return GetEntry(path, {}, nullptr, nullptr, 0); }
+
+DirEntryRefCountPtr CFolderFactory::GetEntryForItemIDList(const ItemIDListHolder* list,
+                                                          const DirEntryRefCountPtr& parent)
+{
+    CWideString path = ItemIDListToPath(list);
+    if (path.GetLength() == 0)
+        return {};
+    return GetEntry(path.GetText(), parent, list, nullptr, 0);
+}
+
+DirEntryRefCountPtr CFolderFactory::GetEntryFromFindData(const WIN32_FIND_DATAW& findData,
+                                                         const DirEntryRefCountPtr& parent)
+{
+    if (parent.IsNull())
+        return {};
+    std::u16string path = Text(parent->GetPath(FALSE).GetText());
+    if (path.empty() || path.back() != u'/')
+        path += u'/';
+    path += findData.cFileName;
+    return GetEntry(path.c_str(), parent, nullptr, &findData, 0);
+}
+
+DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                          const DirEntryRefCountPtr& parent)
+{
+    if (!record || parent.IsNull())
+        return {};
+    // The parent's path relative to the record's root, then the file name.
+    std::u16string parentPath = Text(parent->GetPath(FALSE).GetText());
+    std::u16string relative;
+    const std::u16string& root = record->rootPath;
+    if (parentPath.size() > root.size() && parentPath.compare(0, root.size(), root) == 0)
+    {
+        relative = parentPath.substr(root.size());
+        if (!relative.empty() && relative[0] == u'/')
+            relative.erase(0, 1);
+    }
+    if (!relative.empty())
+        relative += u'/';
+    relative += findData.cFileName;
+    if (root.size() + 1 + relative.size() >= MAX_PATH)
+        return {};
+    bool found = false;
+    DirEntryRefCountPtr entry;
+    {
+        DirEntryLock lock;
+        entry = LookupRelative(record, relative, parent, nullptr, &findData, 0, &found);
+    }
+    if (found && !entry.IsNull() && entry->GetAsset())
+        entry->GetAsset()->SetFindData(findData);
+    return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::GetOnlineEntry(const WCHAR* path)
+{
+    std::u16string p = Text(path);
+    if (!IsOnlinePath(p) || p.size() > kMaxOnlinePath)
+        return {};
+    return GetEntry(path, {}, nullptr, nullptr, 0);
+}
+
+DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const WCHAR* relativePath,
+                                                           const DirEntryRefCountPtr& parent)
+{
+    std::u16string relative = Text(relativePath);
+    if (relative.size() > MAX_PATH)
+        return {};
+    std::u16string rootPath;
+    if (!parent.IsNull())
+    {
+        rootPath = Text(parent->GetPath(FALSE).GetText());
+    }
+    else
+    {
+        if (rootId == 0)
+            return {};
+        {
+            DirEntryLock lock;
+            auto it = idMap.find(rootId);
+            if (it != idMap.end())
+                rootPath = Text(it->second->GetRootEntry()->GetPath(FALSE).GetText());
+        }
+        if (rootPath.empty())
+        {
+            CDBFolderRootRec stored;
+            if (!dataManager || !dataManager->GetCatalogRootByID(rootId, stored))
+                return {};
+            std::u16string type = Text(stored.rootType.GetText());
+            std::u16string mountedAt;
+            if (type == u"Remote" || type == u"ShelfDisc")
+            {
+                rootPath = Text(stored.systemPath.GetText());
+            }
+            else
+            {
+                RefreshDrives();
+                std::vector<std::u16string> roots;
+                {
+                    DirEntryLock lock;
+                    roots = driveRoots;
+                }
+                for (const auto& root : roots)
+                {
+                    DWORD serial = 0;
+                    if (!GetVolumeInformationW((root == u"/" ? root : root + u"/").c_str(), nullptr, 0, &serial,
+                                               nullptr, nullptr, nullptr, 0) ||
+                        serial == 0)
+                        continue;
+                    WCHAR id[16];
+                    swprintf_s(id, 16, u"%08X", serial);
+                    if (stored.discId == id)
+                    {
+                        mountedAt = root;
+                        break;
+                    }
+                }
+                rootPath = mountedAt.empty() ? UnmountedName(rootId) : mountedAt;
+            }
+            DirEntryLock lock;
+            std::u16string key = mountedAt.empty() && type != u"Remote" && type != u"ShelfDisc"
+                                     ? Lower(rootPath)
+                                     : RootKeyOf(rootPath);
+            CRootInfo* record = FindRecord(key);
+            if (!record)
+            {
+                MakeRoot(key, rootPath, fixedRoots[Computer], 0, nullptr);
+                record = FindRecord(key);
+            }
+            record->rootRecord = stored;
+            record->rootPending = 0;
+            idMap[rootId] = record;
+        }
+    }
+    rootPath = Trimmed(rootPath);
+    if (relative.empty())
+        return GetEntry(rootPath.c_str(), {}, nullptr, nullptr, 0);
+    std::u16string full = rootPath;
+    if (full.back() != u'/')
+        full += u'/';
+    full += relative;
+    return GetEntry(full.c_str(), {}, nullptr, nullptr, 0);
+}
+
+// ---- folder objects ----------------------------------------------------------------------------
+
+CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* relativePath,
+                                            const ItemIDListHolder* list, int entryKind,
+                                            const DirEntryRefCountPtr& parent, BOOL isArchive)
+{
+    (void)list;
+    (void)isArchive; // no archive folder kind is built yet: archives list as plain files
+    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string relative = Text(relativePath);
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(key);
+    if (!record)
+        return {};
+    if (!relative.empty())
+    {
+        EnterCriticalSection(&record->childLock);
+        CVirtualFolderPtr& slot = record->childFolders[relative];
+        if (slot.IsNull())
+        {
+            int parentKind = parent.IsNull() ? 2 : parent->GetFolderKind();
+            if (entryKind == 4)
+                slot.Reset(new CNullFolder(dataManager, 5));
+            else if (parent.IsNull())
+                slot.Reset(new CFileFolder(0, dataManager));
+            else if (parentKind == 6)
+                slot.Reset(new CNullFolder(dataManager, 6));
+            else
+                slot.Reset(new CFileFolder(0, dataManager));
+        }
+        CVirtualFolderPtr answer = slot;
+        LeaveCriticalSection(&record->childLock);
+        return answer;
+    }
+    if (record->folder.IsNull())
+    {
+        switch (entryKind)
+        {
+        case 4:
+            record->folder.Reset(new CNullFolder(dataManager, 5));
+            break;
+        case 2:
+        case 3:
+        case 5:
+        case 8:
+        case 13:
+        case 14:
+            // Virtual containers whose listing belongs to their own kinds
+            // (the root folder's children, the online storage, the private
+            // folders): a placeholder until those kinds are built.
+            record->folder.Reset(new CNullFolder(dataManager, 6));
+            break;
+        default:
+            record->folder.Reset(new CFileFolder(1, dataManager));
+            break;
+        }
+    }
+    return record->folder;
+}
+
+CRootInfo* CFolderFactory::GetRootInfo(const WCHAR* rootPath)
+{
+    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    {
+        DirEntryLock lock;
+        if (CRootInfo* record = FindRecord(key))
+            return record;
+    }
+    GetEntry(rootPath, {}, nullptr, nullptr, 0);
+    DirEntryLock lock;
+    return FindRecord(key);
+}
+
+// ---- volumes and the catalog ------------------------------------------------------------------
+
+BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& out)
+{
+    std::u16string root = Text(rootPath);
+    if (root.empty() || root.size() > MAX_PATH)
+        return FALSE;
+    const bool online = IsOnlinePath(root);
+    UINT type;
+    if (online || IsNetworkPath(root))
+        type = DRIVE_REMOTE;
+    else
+        type = GetDriveTypeW(root.c_str());
+    const WCHAR* rootType = u"Local";
+    if (type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR)
+        rootType = u"Remote";
+    else if (type == DRIVE_REMOVABLE)
+        rootType = u"Removable";
+    else if (type == DRIVE_CDROM)
+        rootType = u"CD/DVD";
+    WCHAR volumeName[32] = {}, fileSystem[32] = {};
+    DWORD serial = 0;
+    std::u16string withSlash = root.back() == u'/' ? root : root + u'/';
+    BOOL known = online ? FALSE
+                        : GetVolumeInformationW(withSlash.c_str(), volumeName, 32, &serial, nullptr, nullptr,
+                                                fileSystem, 32);
+    if (!known && (type == DRIVE_CDROM || type == DRIVE_REMOVABLE))
+        return FALSE; // no medium
+    WCHAR discId[16] = {};
+    if (online)
+        wcscpy_s(discId, 16, u"10231971");
+    else if (known && (serial != 0 || type == DRIVE_REMOTE))
+        swprintf_s(discId, 16, u"%08X", serial);
+    out = CDBFolderRootRec{};
+    out.rootId = 0;
+    out.name = Trimmed(root).c_str();
+    out.systemPath = out.name;
+    out.discId = discId;
+    out.rootType = rootType;
+    out.volumeName = volumeName;
+    out.fileSystem = fileSystem;
+    return TRUE;
+}
+
+std::u16string CFolderFactory::VolumeKey(const WCHAR* driveRoot)
+{
+    std::u16string root = Text(driveRoot);
+    if (root.empty())
+        return {};
+    if (root.back() != u'/')
+        root += u'/';
+    UINT type = GetDriveTypeW(root.c_str());
+    const char16_t* rootType = type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR ? u"Remote"
+                               : type == DRIVE_REMOVABLE                        ? u"Removable"
+                               : type == DRIVE_CDROM                            ? u"CD/DVD"
+                                                                                : u"Local";
+    std::u16string key = rootType;
+    key += u'\\';
+    if (type == DRIVE_REMOTE)
+    {
+        key += win32::RemoteNameOf(root.c_str());
+        return key;
+    }
+    DWORD serial = 0;
+    GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    WCHAR text[16];
+    swprintf_s(text, 16, u"%08X", serial);
+    return key + text;
+}
+
+BOOL CFolderFactory::RegisterRootInCatalog(CDBFolderRootRec& rec, BOOL create)
+{
+    if (rec.discId.GetLength() == 0 || !dataManager)
+        return FALSE;
+    CDBFolderRootRec stored = rec;
+    if (dataManager->FindCatalogRoot(stored))
+    {
+        rec.rootId = stored.rootId;
+        dataManager->EditCatalogRoot(rec);
+        return TRUE;
+    }
+    if (!create)
+        return FALSE;
+    return dataManager->AddCatalogRoot(rec);
+}
+
+INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                                int folderKind, BOOL create, int* onNtfs)
+{
+    (void)relativePath;
+    (void)list;
+    std::u16string root = Trimmed(Text(rootPath));
+    if (root.size() > MAX_PATH)
+        return 0;
+    std::u16string key = RootKeyOf(root);
+    std::u16string volumeRoot;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(key);
+        if (!record)
+            return 0;
+        if (!record->rootPending)
+        {
+            if (onNtfs && _wcsicmp(record->rootRecord.fileSystem.GetText() ? record->rootRecord.fileSystem.GetText()
+                                                                           : u"",
+                                   u"NTFS") == 0)
+                *onNtfs = 1;
+            return record->rootRecord.rootId;
+        }
+        volumeRoot = record->rootPath;
+    }
+    if (folderKind == 4)
+        return 0; // shelf discs are looked up by the disc code
+    // The volume is read and the catalog asked without DirEntryLock: the
+    // catalog may take its own locks and call back into the entries.
+    CDBFolderRootRec filled;
+    BOOL have = FillRootRecord(volumeRoot.c_str(), filled);
+    if (have)
+        RegisterRootInCatalog(filled, create);
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(key);
+    if (!record)
+        return 0;
+    if (record->rootPending && have)
+    {
+        if (create && filled.rootId == 0)
+            filled.rootId = nextTempRootId--;
+        record->rootRecord = filled;
+        if (filled.rootId > 0)
+            idMap[filled.rootId] = record;
+        if (create || filled.rootId != 0)
+            record->rootPending = 0;
+    }
+    if (onNtfs && _wcsicmp(record->rootRecord.fileSystem.GetText() ? record->rootRecord.fileSystem.GetText() : u"",
+                           u"NTFS") == 0)
+        *onNtfs = 1;
+    return record->rootRecord.rootId;
+}
+
+// ---- caches ---------------------------------------------------------------------------------
+
+void CFolderFactory::OnEntryUnreferenced(CDirEntry* entry)
+{
+    if (!entry || !entry->GetAsset())
+        return;
+    std::u16string path = Text(entry->GetPath(FALSE).GetText());
+    Split split = SplitPath(path);
+    if (split.relative.empty())
+        return;
+    DirEntryRefCountPtr dropped;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(split.root);
+        if (!record)
+            return;
+        auto it = record->nameCache.find(split.relative);
+        if (it == record->nameCache.end())
+            return;
+        auto& entries = it->second.entries;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (entries[i].GetSafe() == entry && entries[i]->GetUniqueID() == entry->GetUniqueID())
+            {
+                dropped = std::move(entries[i]);
+                entries.erase(entries.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+        if (entries.empty())
+            record->nameCache.erase(it);
+        // The cache's handle was the last one: releasing it deletes the entry.
+        dropped.Release();
+    }
+}
+
+void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath,
+                                   DWORD)
+{
+    Split from = SplitPath(Trimmed(Text(oldPath)));
+    Split to = SplitPath(Trimmed(Text(newPath)));
+    EnterCriticalSection(&renameLock);
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(from.root);
+        if (record)
+        {
+            if (!from.relative.empty())
+            {
+                EnterCriticalSection(&record->childLock);
+                auto it = record->nameCache.find(from.relative);
+                if (it != record->nameCache.end())
+                {
+                    auto moved = std::move(it->second);
+                    record->nameCache.erase(it);
+                    auto& target = record->nameCache[to.relative];
+                    if (target.asset.IsNull())
+                        target.asset = moved.asset;
+                    for (auto& e : moved.entries)
+                        target.entries.push_back(e);
+                }
+                auto folderIt = record->childFolders.find(from.relative);
+                if (folderIt != record->childFolders.end())
+                {
+                    CVirtualFolderPtr folder = folderIt->second;
+                    record->childFolders.erase(folderIt);
+                    record->childFolders[to.relative] = folder;
+                }
+                LeaveCriticalSection(&record->childLock);
+            }
+            else
+            {
+                if (!entry.IsNull())
+                    entry->SetPath(Text(newPath).c_str());
+                pathMap.erase(from.root);
+                record->rootPath = Trimmed(Text(newPath));
+                pathMap[RootKeyOf(record->rootPath).empty() ? Lower(record->rootPath) : to.root] = record;
+            }
+        }
+    }
+    LeaveCriticalSection(&renameLock);
+}
+
+void CFolderFactory::OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL dropFolders)
+{
+    Split split = SplitPath(Trimmed(Text(path)));
+    CRootInfo* gone = nullptr;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(split.root);
+        if (!record)
+            return;
+        if (!split.relative.empty())
+        {
+            const std::u16string prefix = split.relative + u'/';
+            for (auto it = record->nameCache.begin(); it != record->nameCache.end();)
+            {
+                if (it->first == split.relative || it->first.rfind(prefix, 0) == 0)
+                {
+                    for (auto& e : it->second.entries)
+                        if (table)
+                            table->Add(e);
+                    it = record->nameCache.erase(it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+            if (dropFolders)
+            {
+                EnterCriticalSection(&record->childLock);
+                for (auto it = record->childFolders.begin(); it != record->childFolders.end();)
+                {
+                    if (it->first.find(split.relative) != std::u16string::npos)
+                        it = record->childFolders.erase(it);
+                    else
+                        ++it;
+                }
+                LeaveCriticalSection(&record->childLock);
+            }
+            return;
+        }
+        pathMap.erase(split.root);
+        for (auto it = idMap.begin(); it != idMap.end();)
+            it = it->second == record ? idMap.erase(it) : std::next(it);
+        record->EmptyNameCache(table);
+        for (int i = 0; i < record->entries.GetCount(); ++i)
+            if (table)
+                table->Add(record->entries.GetAt(i));
+        gone = record;
+    }
+    DirEntryLock lock;
+    delete gone;
+}
+
+void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude)
+{
+    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string relative = Text(relativePath);
+    if (!relative.empty() && relative.back() != u'/')
+        relative += u'/';
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(key);
+    if (!record)
+        return;
+    EnterCriticalSection(&record->childLock);
+    for (auto& [path, folder] : record->childFolders)
+        if (relative.empty() || (path + u'/').find(relative) != std::u16string::npos)
+            folder->SetExcludedState(exclude);
+    LeaveCriticalSection(&record->childLock);
+}
+
+void CFolderFactory::CloseChildArchive(const WCHAR* rootPath, const WCHAR* relativePath)
+{
+    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(key);
+    if (!record)
+        return;
+    EnterCriticalSection(&record->childLock);
+    auto it = record->childFolders.find(Text(relativePath));
+    if (it != record->childFolders.end())
+        it->second->Close();
+    LeaveCriticalSection(&record->childLock);
+}
+
+void CFolderFactory::CloseAllArchives()
+{
+    DirEntryLock lock;
+    for (auto& [key, record] : pathMap)
+    {
+        EnterCriticalSection(&record->childLock);
+        for (auto& [path, folder] : record->childFolders)
+            folder->Close();
+        LeaveCriticalSection(&record->childLock);
+    }
+}
+
+// ---- drives and media ----------------------------------------------------------------------
+
+void CFolderFactory::DropRecord(CRootInfo* record, CDirRefTable* table)
+{
+    for (auto it = pathMap.begin(); it != pathMap.end();)
+        it = it->second == record ? pathMap.erase(it) : std::next(it);
+    for (auto it = idMap.begin(); it != idMap.end();)
+        it = it->second == record ? idMap.erase(it) : std::next(it);
+    record->EmptyNameCache(table);
+    if (table)
+        for (int i = 0; i < record->entries.GetCount(); ++i)
+            table->Add(record->entries.GetAt(i));
+    delete record;
+}
+
+DirEntryRefCountPtr CFolderFactory::UnmountRecord(const std::u16string& driveKey)
+{
+    CDirRefTable dropped;
+    DirEntryRefCountPtr answer;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(driveKey);
+        if (!record)
+            return {};
+        pathMap.erase(driveKey);
+        INT64 id = record->rootRecord.rootId;
+        if (id > 0)
+        {
+            std::u16string name = UnmountedName(id);
+            answer = record->GetRootEntry();
+            answer->SetPath(name.c_str());
+            answer->SetDisplayName(nullptr);
+            record->rootPath = name;
+            record->rootRecord.name = name.c_str();
+            record->rootRecord.systemPath = name.c_str();
+            pathMap[Lower(name)] = record;
+            return answer;
+        }
+        DropRecord(record, &dropped);
+    }
+    return {};
+}
+
+DirEntryRefCountPtr CFolderFactory::MountUnmountedRecord(const std::u16string& driveKey,
+                                                         const std::u16string& driveRoot)
+{
+    CDBFolderRootRec filled;
+    if (!FillRootRecord(driveRoot.c_str(), filled) || !dataManager)
+        return {};
+    CDBFolderRootRec stored = filled;
+    if (filled.discId.GetLength() == 0 || !dataManager->FindCatalogRoot(stored) || stored.rootId == 0)
+        return {};
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(Lower(UnmountedName(stored.rootId)));
+    if (!record)
+        return {};
+    pathMap.erase(Lower(UnmountedName(stored.rootId)));
+    DirEntryRefCountPtr entry = record->GetRootEntry();
+    entry->SetPath(driveRoot.c_str());
+    entry->SetDisplayName(nullptr);
+    record->rootPath = driveRoot;
+    record->rootRecord.name = driveRoot.c_str();
+    record->rootRecord.systemPath = driveRoot.c_str();
+    if (CRootInfo* old = FindRecord(driveKey); old && old != record)
+    {
+        CDirRefTable ignored;
+        DropRecord(old, &ignored);
+    }
+    pathMap[driveKey] = record;
+    return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::OnDriveChange(LONG event, const WCHAR* driveRootText)
+{
+    std::u16string driveRoot = Trimmed(Text(driveRootText));
+    if (driveRoot.empty())
+        return {};
+    RefreshDrives();
+    if (event == SHCNE_DRIVEADD)
+    {
+        DirEntryRefCountPtr mounted = MountUnmountedRecord(driveRoot, driveRoot);
+        if (!mounted.IsNull())
+            return mounted;
+        {
+            CDirRefTable dropped;
+            DirEntryLock lock;
+            if (CRootInfo* old = FindRecord(driveRoot))
+                DropRecord(old, &dropped);
+        }
+        return GetEntry(driveRoot.c_str(), fixedRoots[Computer], nullptr, nullptr, 0);
+    }
+    if (event == SHCNE_DRIVEREMOVED)
+    {
+        DirEntryRefCountPtr unmounted = UnmountRecord(driveRoot);
+        if (!unmounted.IsNull())
+            return unmounted;
+        return GetEntry(driveRoot.c_str(), {}, nullptr, nullptr, 0);
+    }
+    return {};
+}
+
+DirEntryRefCountPtr CFolderFactory::OnMediaChange(LONG event, const WCHAR* driveRootText, CDirRefTable* table)
+{
+    if (event != SHCNE_MEDIAINSERTED && event != SHCNE_MEDIAREMOVED)
+        return {};
+    std::u16string driveRoot = Trimmed(Text(driveRootText));
+    if (driveRoot.empty())
+        return {};
+    RefreshDrives();
+    {
+        DirEntryLock lock;
+        if (CRootInfo* record = FindRecord(driveRoot); record && table)
+            table->Add(record->GetRootEntry());
+    }
+    UnmountRecord(driveRoot);
+    if (event == SHCNE_MEDIAINSERTED)
+    {
+        DirEntryRefCountPtr mounted = MountUnmountedRecord(driveRoot, driveRoot);
+        if (!mounted.IsNull())
+            return mounted;
+    }
+    return GetEntry(driveRoot.c_str(), {}, nullptr, nullptr, 0);
+}

@@ -1,0 +1,390 @@
+#include "Platform/win32/WideString.h"
+#include "Common/items/VirtualFolder.h"
+
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Volumes.h"
+
+#include <string>
+
+namespace
+{
+class SectionLock
+{
+public:
+    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
+    ~SectionLock() { Leave(); }
+    void Leave()
+    {
+        if (s)
+            LeaveCriticalSection(s);
+        s = nullptr;
+    }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+private:
+    CRITICAL_SECTION* s;
+};
+
+std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+
+// The root of a full path: "//server/" for a network path (the path itself
+// when it has no third separator), else the mount point holding it, with its
+// final '/'.
+std::u16string RootOf(const std::u16string& path)
+{
+    if (path.size() > 2 && path[0] == u'/' && path[1] == u'/')
+    {
+        auto third = path.find(u'/', 2);
+        return third == std::u16string::npos ? path : path.substr(0, third + 1);
+    }
+    WCHAR root[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH))
+        return u"/";
+    return root;
+}
+} // namespace
+
+CVirtualFolder::CVirtualFolder(CDataManager* dataManager, int kind) : dataManager(dataManager), kind(kind)
+{
+    InitializeCriticalSection(&bindLock);
+}
+
+CVirtualFolder::~CVirtualFolder() { DeleteCriticalSection(&bindLock); }
+
+void CVirtualFolder::SetPath(const WCHAR*) {}
+
+BOOL CVirtualFolder::RenameInCatalog(const WCHAR* newName)
+{
+    if (int level = IsRootLevel())
+        return level;
+    if (!dataManager)
+        return FALSE;
+    CDBFolderRec stored;
+    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+        return FALSE;
+    stored.name = newName;
+    return dataManager->WriteCatalogFolder(stored) ? TRUE : FALSE;
+}
+
+void CVirtualFolder::Close() {}
+
+BOOL CVirtualFolder::GetEntries(DirEntryRefCountPtr, CDirRefTable*, int, BOOL, DWORD, IListingCancel*, BOOL)
+{
+    return FALSE;
+}
+
+BOOL CVirtualFolder::IsShellFolderItem(IShellFolder*, const ItemIDListHolder*, const WCHAR*) { return FALSE; }
+BOOL CVirtualFolder::IsOfflineMedia() { return FALSE; }
+BOOL CVirtualFolder::IsOnline() { return FALSE; }
+
+int CVirtualFolder::GetIconIndex(BOOL, BOOL, const ItemIDListHolder*, const WCHAR*, DirEntryRefCountPtr)
+{
+    return -1;
+}
+
+HICON CVirtualFolder::GetIcon(BOOL, BOOL, const ItemIDListHolder*, const WCHAR*, DirEntryRefCountPtr)
+{
+    return nullptr;
+}
+
+BOOL CVirtualFolder::FileExists(const WCHAR* path)
+{
+    return path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+int CVirtualFolder::PerformFileOperation(CFileOperation*, const WCHAR*, const ItemIDListHolder*, DirEntryRefCountPtr,
+                                         IShellFolder*)
+{
+    return -5;
+}
+
+BOOL CVirtualFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = 0;
+    if (CreateDirectoryW(path, security))
+        return TRUE;
+    if (alreadyExists && GetLastError() == ERROR_ALREADY_EXISTS)
+        *alreadyExists = 1;
+    return FALSE;
+}
+
+int CVirtualFolder::RenameItem(DirEntryRefCountPtr, const WCHAR*, const WCHAR*, DWORD) { return -5; }
+int CVirtualFolder::DeleteItems(DirEntryRefCountPtr, const WCHAR*, DWORD, void*, void*, void*) { return -5; }
+int CVirtualFolder::AddItem(DirEntryRefCountPtr, const WCHAR*, DWORD, void*) { return -5; }
+void CVirtualFolder::CommitItemChange(DirEntryRefCountPtr) {}
+void CVirtualFolder::ReplaceItem(DirEntryRefCountPtr, DirEntryRefCountPtr) {}
+BOOL CVirtualFolder::CanCreateFiles(const WCHAR*, WCHAR*, int) { return FALSE; }
+BOOL CVirtualFolder::CanExtractInto(WCHAR*, int) { return FALSE; }
+BOOL CVirtualFolder::CanCreateFolders(const WCHAR*, WCHAR*, int) { return FALSE; }
+BOOL CVirtualFolder::CanRename(IShellFolder*, const ItemIDListHolder*, const WCHAR*) { return FALSE; }
+BOOL CVirtualFolder::CanDelete(IShellFolder*, const ItemIDListHolder*, const WCHAR*) { return FALSE; }
+BOOL CVirtualFolder::SupportsFileOperations() { return FALSE; }
+BOOL CVirtualFolder::CanCopy(IShellFolder*, const ItemIDListHolder*) { return FALSE; }
+BOOL CVirtualFolder::CanMove(IShellFolder*, const ItemIDListHolder*) { return FALSE; }
+BOOL CVirtualFolder::IsFixedMedia(const WCHAR*) { return FALSE; }
+BOOL CVirtualFolder::IsFileSystemItem(IShellFolder*, const ItemIDListHolder*) { return FALSE; }
+
+BOOL CVirtualFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asset, const ItemIDListHolder* list,
+                                      BOOL known)
+{
+    if (!known && record.exclusion == 0)
+    {
+        INT64 id = 0;
+        if (asset)
+        {
+            CWideString base, name;
+            if (!folderEntry.IsNull())
+            {
+                base = folderEntry->GetAssetFolderPath();
+                name = folderEntry->GetAssetName();
+            }
+            else
+            {
+                base = asset->GetPath();
+            }
+            GetFolderID(base.GetText(), name.GetText(), list, folderEntry, &id, FALSE);
+        }
+        if (record.exclusion == 0)
+        {
+            DirEntryRefCountPtr parentEntry;
+            if (asset)
+                parentEntry = asset->GetParent();
+            BOOL parentExcluded = FALSE;
+            if (!parentEntry.IsNull() && parentEntry->EnsureFolder())
+                parentExcluded = parentEntry->IsExcluded(FALSE, TRUE);
+            record.exclusion = parentExcluded ? 1 : 255;
+        }
+    }
+    return record.exclusion == 1;
+}
+
+void CVirtualFolder::GetItemCapabilities(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path,
+                                         BOOL* canDelete, BOOL* canRename, BOOL* canMove, BOOL* canCopy,
+                                         BOOL* isFileSystem)
+{
+    if (canDelete)
+        *canDelete = CanDelete(parent, list, path);
+    if (canRename)
+        *canRename = CanRename(parent, list, path);
+    if (canMove)
+        *canMove = CanMove(parent, list);
+    if (canCopy)
+        *canCopy = CanCopy(parent, list);
+    if (isFileSystem)
+        *isFileSystem = IsFileSystemItem(parent, list);
+}
+
+DWORD CVirtualFolder::GetDropEffects() { return 0; }
+BOOL CVirtualFolder::IsLink(const ItemIDListHolder*, DirEntryRefCountPtr) { return FALSE; }
+
+DirEntryRefCountPtr CVirtualFolder::ResolveFolderLink(IShellFolder*, const ItemIDListHolder*, DirEntryRefCountPtr)
+{
+    return {};
+}
+
+Image* CVirtualFolder::OpenEntryImage(IShellFolder*, DirEntryRefCountPtr, DWORD) { return nullptr; }
+
+// Pictures are opened by the imaging layer from the path; a folder kind that
+// has its own sources overrides this.
+Image* CVirtualFolder::OpenPathImage(const WCHAR*, DWORD) { return nullptr; }
+
+BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list,
+                                 DirEntryRefCountPtr entry, INT64* folderId, BOOL create)
+{
+    SectionLock lock(&bindLock);
+    if (catalogBindPending)
+    {
+        INT64 rootId = GetRootID(basePath, name, list, create);
+        if (rootId != 0)
+        {
+            // The full path: base path, a separator, the name.
+            std::u16string full = Text(basePath);
+            if (name && *name)
+            {
+                if (full.empty() || full.back() != u'/')
+                    full += u'/';
+                full += name;
+            }
+            // Network drives are mounted under their own mount points here;
+            // a path is catalogued as it is named.
+            std::u16string root = RootOf(full);
+            std::u16string trimmed = full;
+            if (trimmed.size() > 1 && trimmed.back() == u'/')
+                trimmed.pop_back();
+            std::u16string rootTrimmed = root;
+            if (rootTrimmed.size() > 1 && rootTrimmed.back() == u'/')
+                rootTrimmed.pop_back();
+            std::u16string parentPath, ownName;
+            if (trimmed != rootTrimmed)
+            {
+                auto slash = trimmed.find_last_of(u'/');
+                parentPath = slash == 0 ? std::u16string(u"/") : trimmed.substr(0, slash);
+                ownName = trimmed.substr(slash + 1);
+            }
+            else
+            {
+                ownName = u"\\";
+            }
+            BYTE exclusion = 255;
+            if (create)
+            {
+                if (record.exclusion == 1 || record.exclusion == 255)
+                    exclusion = record.exclusion;
+                else if (!entry.IsNull() && entry->IsExcluded(FALSE, TRUE))
+                    exclusion = 1;
+            }
+            INT64 parentId = 0;
+            if (!parentPath.empty())
+            {
+                DirEntryRefCountPtr parentEntry =
+                    dataManager ? dataManager->GetDirEntry(parentPath.c_str()) : DirEntryRefCountPtr();
+                if (parentEntry.IsNull() || !parentEntry->GetCatalogFolderID(&parentId, create) || parentId == 0)
+                    return FALSE;
+            }
+            CDBFolderRec found;
+            if (!dataManager ||
+                !dataManager->GetCatalogFolder(rootId, parentId, ownName.c_str(), create, exclusion, found))
+                return FALSE;
+            record = found;
+            catalogBindPending = FALSE;
+        }
+        else if (create)
+        {
+            catalogBindPending = FALSE;
+        }
+    }
+    INT64 id = record.folderId;
+    lock.Leave();
+    if (folderId)
+        *folderId = id;
+    return TRUE;
+}
+
+INT64 CVirtualFolder::GetRootID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list, BOOL create)
+{
+    if (rootLookupPending && dataManager)
+    {
+        INT64 id = dataManager->GetRootIDForFolder(basePath, name, list, kind, create, &onNtfs);
+        record.rootId = id;
+        if (id != 0 || create)
+            rootLookupPending = FALSE;
+    }
+    return record.rootId;
+}
+
+int CVirtualFolder::Browse(DirEntryRefCountPtr entry, CDirRefTable* table, void* filter, DWORD flags, void*)
+{
+    return dataManager ? dataManager->BrowseFolder(entry, table, filter, flags) : 0;
+}
+
+BOOL CVirtualFolder::HasSubfolders(DirEntryRefCountPtr, BOOL, BOOL, BOOL) { return FALSE; }
+BOOL CVirtualFolder::IsRealFolder() { return TRUE; }
+UINT CVirtualFolder::GetDriveType(const WCHAR*) { return 0; }
+
+BOOL CVirtualFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD, int, void*)
+{
+    if (path && *path)
+        localPath = path;
+    return TRUE;
+}
+
+BOOL CVirtualFolder::SetExcluded(const WCHAR* path, BOOL exclude)
+{
+    if (!dataManager || !dataManager->SetCatalogFolderExclusion(record.folderId, exclude ? 1 : 255))
+        return FALSE;
+    record.exclusion = exclude ? 1 : 255;
+    std::u16string full = Text(path);
+    std::u16string root = RootOf(full);
+    std::u16string relative = full.size() > root.size() ? full.substr(root.size()) : std::u16string();
+    if (root.size() > 1 && root.back() == u'/')
+        root.pop_back();
+    if (root.size() > MAX_PATH || relative.size() > MAX_PATH)
+        return TRUE;
+    dataManager->OnExclusionChanged(root.c_str(), relative.c_str(), exclude);
+    return TRUE;
+}
+
+int CVirtualFolder::SetExcludedState(BOOL exclude)
+{
+    record.exclusion = exclude ? 1 : 255;
+    return record.exclusion;
+}
+
+BOOL CVirtualFolder::SetFolderFlag(BOOL on)
+{
+    if (record.folderId == 0 || !dataManager)
+        return FALSE;
+    CDBFolderRec stored;
+    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+        return FALSE;
+    stored.flags = on ? (stored.flags | 1u) : (stored.flags & ~1u);
+    if (!dataManager->WriteCatalogFolder(stored))
+        return FALSE;
+    record = stored;
+    return TRUE;
+}
+
+BOOL CVirtualFolder::GetFolderFlag() { return (record.flags & 1u) ? TRUE : FALSE; }
+
+BOOL CVirtualFolder::GetSortOrder(int* sortKey, int* reverse)
+{
+    BOOL result = FALSE;
+    int key = sortKey ? *sortKey : -1;
+    int rev = reverse ? *reverse : 0;
+    if (record.folderId != 0)
+    {
+        key = static_cast<int>(record.sortKey);
+        rev = record.sortReverse;
+        result = TRUE;
+    }
+    if (key < 2)
+    {
+        key = -1;
+        rev = 0;
+        result = FALSE;
+    }
+    if (sortKey)
+        *sortKey = key;
+    if (reverse)
+        *reverse = rev;
+    return result;
+}
+
+BOOL CVirtualFolder::SetSortOrder(int sortKey, int reverse)
+{
+    if (record.folderId == 0 || !dataManager)
+        return FALSE;
+    CDBFolderRec stored;
+    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+        return FALSE;
+    stored.sortKey = static_cast<DWORD>(sortKey == -1 ? 0 : sortKey);
+    stored.sortReverse = static_cast<signed char>(reverse & 0xFF);
+    if (!dataManager->WriteCatalogFolder(stored))
+        return FALSE;
+    record = stored;
+    return TRUE;
+}
+
+int CVirtualFolder::IsRootLevel() { return rootLevel; }
+CWideString CVirtualFolder::GetArchiveItemPath() { return {}; }
+CWideString CVirtualFolder::GetArchiveSourcePath() { return {}; }
+CWideString CVirtualFolder::GetExtractionFolder() { return {}; }
+CWideString CVirtualFolder::GetOuterExtractionFolder() { return {}; }
+CWideString CVirtualFolder::GetArchiveKey() { return {}; }
+AM_PlugIn* CVirtualFolder::GetArchivePlugIn() { return nullptr; }
+int CVirtualFolder::ExtractItems(DirEntryRefCountPtr, const WCHAR*, DWORD, void*, void*) { return 0; }
+BOOL CVirtualFolder::IsInArchiveOf(const WCHAR*, const WCHAR*) { return FALSE; }
+DirEntryRefCountPtr CVirtualFolder::GetStorageEntry() { return {}; }
+CWideString CVirtualFolder::GetPassword() { return {}; }
+CWideString CVirtualFolder::GetItemPassword(DirEntryRefCountPtr) { return {}; }
+void CVirtualFolder::SetPassword(const WCHAR*) {}
+void CVirtualFolder::PromptNewPassword(HWND) {}
+void CVirtualFolder::ClearPassword() {}
+void CVirtualFolder::PromptPassword(HWND) {}
+BOOL CVirtualFolder::HasPassword() { return FALSE; }
+void CVirtualFolder::Relock() {}
