@@ -91,6 +91,9 @@ public:
     virtual std::vector<std::u16string> GetDriveRoots() = 0;
 };
 
+// The drives of the mount table (GetLogicalDriveStringsW).
+std::unique_ptr<IDriveSource> MakeMountTableDriveSource();
+
 class CFolderFactory
 {
 public:
@@ -213,4 +216,21 @@ private:
     BOOL hasLibrariesPath = FALSE;
     std::unique_ptr<IDriveSource> driveSource;
     std::vector<std::u16string> driveRoots; // without final '/', "/" kept; longest first
+};
+
+// Follows the drives of a source and tells the factory of each drive that
+// came or went, as the system's drive notifications do. The first Poll
+// takes the list as it is; each later one reports the differences.
+class CDriveWatcher
+{
+public:
+    CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSource> source);
+    // Number of changes reported; the factory's answers go to answers.
+    int Poll(CDirRefTable* answers);
+
+private:
+    CFolderFactory* factory;
+    std::unique_ptr<IDriveSource> source;
+    std::vector<std::u16string> known;
+    bool primed = false;
 };

@@ -3,6 +3,7 @@
 
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
+#include "Common/items/KestrelShim.h"
 #include "Platform/win32/Utf.h"
 
 #include <sys/stat.h>
@@ -71,7 +72,7 @@ CWideString CAsset::GetFolderPath() const
 void CAsset::SetFindData(const WIN32_FIND_DATAW& data)
 {
     Lock();
-    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : -1;
+    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLibraryFile(path.GetText()) ? 1 : -1;
     existsState = 1;
     Unlock();
 }
@@ -88,7 +89,8 @@ bool CAsset::IsFolder(bool includeArchives)
     Lock();
     if (folderState == 0)
     {
-        bool folder = path == u"vor root";
+        // A library (".library-ms") is a container of folders.
+        bool folder = path == u"vor root" || IsLibraryFile(path.GetText());
         if (!folder)
         {
             DWORD attributes = GetFileAttributesW(path.GetText() ? path.GetText() : u"");

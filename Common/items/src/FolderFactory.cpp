@@ -12,6 +12,7 @@
 #include "Platform/win32/Volumes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -98,6 +99,42 @@ public:
     }
 };
 } // namespace
+
+std::unique_ptr<IDriveSource> MakeMountTableDriveSource() { return std::make_unique<MountTableDrives>(); }
+
+CDriveWatcher::CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSource> source)
+    : factory(factory), source(source ? std::move(source) : MakeMountTableDriveSource())
+{
+}
+
+int CDriveWatcher::Poll(CDirRefTable* answers)
+{
+    std::vector<std::u16string> now = source->GetDriveRoots();
+    std::sort(now.begin(), now.end());
+    if (!primed)
+    {
+        known = now;
+        primed = true;
+        return 0;
+    }
+    std::vector<std::u16string> added, removed;
+    std::set_difference(now.begin(), now.end(), known.begin(), known.end(), std::back_inserter(added));
+    std::set_difference(known.begin(), known.end(), now.begin(), now.end(), std::back_inserter(removed));
+    known = now;
+    for (const auto& root : removed)
+    {
+        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEREMOVED, root.c_str());
+        if (answers && !e.IsNull())
+            answers->Add(e);
+    }
+    for (const auto& root : added)
+    {
+        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEADD, root.c_str());
+        if (answers && !e.IsNull())
+            answers->Add(e);
+    }
+    return static_cast<int>(added.size() + removed.size());
+}
 
 void CFolderFactory::SetDriveSource(std::unique_ptr<IDriveSource> source)
 {

@@ -1,0 +1,133 @@
+// Browse and scan parameter records: defaults, the stored rotation switch,
+// and who owns what in the copies.
+#include "Platform/win32/WideString.h"
+#include "Common/items/BrowseParams.h"
+#include "Platform/win32/Registry.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+// Every test runs on a registry of its own.
+class FreshRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("LUMIO_REGISTRY_DIR");
+        saved = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("LUMIO_REGISTRY_DIR", scratch.path.c_str(), 1);
+        win32::CloseRegistryHives();
+    }
+    void TearDown() override
+    {
+        win32::CloseRegistryHives();
+        saved ? ::setenv("LUMIO_REGISTRY_DIR", saved->c_str(), 1) : ::unsetenv("LUMIO_REGISTRY_DIR");
+    }
+    void StoreExifRotate(DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\PlugIns\\IDE_VorStd", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, u"ExifRotate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                 sizeof value),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    ScratchFolder scratch;
+    std::optional<std::string> saved;
+};
+} // namespace
+
+TEST_F(FreshRegistry, scanParametersTakeTheStoredRotationSwitch)
+{
+    EXPECT_EQ(CScanParam().exifRotate, 1) << "no value stored";
+    struct Case
+    {
+        DWORD stored;
+        int expected;
+    } cases[] = {{0, 0}, {1, 1}, {7, 1}};
+    for (const auto& c : cases)
+    {
+        StoreExifRotate(c.stored);
+        CScanParam p;
+        EXPECT_EQ(p.exifRotate, c.expected) << c.stored;
+        CScanThreadParam copy(p, nullptr);
+        EXPECT_EQ(copy.exifRotate, c.expected);
+    }
+}
+
+TEST(ABrowseRequest, startsWithItsDefaults)
+{
+    CBrowseParam p;
+    EXPECT_EQ(p.view.sortTag, -1);
+    EXPECT_EQ(p.view.groupTag, -1);
+    EXPECT_EQ(p.keepShortcutImages, 1);
+    EXPECT_EQ(p.recurse, 0);
+    EXPECT_EQ(p.source, 0);
+    FILETIME t{};
+    CCalendarDateRange range;
+    range.GetStart(t);
+    EXPECT_EQ(t.dwLowDateTime | t.dwHighDateTime, 0u);
+}
+
+TEST(ABrowseRequest, leavesTheCallersElementsAliveAndTheThreadCopyOwnsItsOwn)
+{
+    CCategory category{42, u"Holiday"};
+    CDBQueryPhraseRec phrase{3, 1, u"sea"};
+    CWideString keyword(u"boat");
+    CBrowserThreadParam* copy = nullptr;
+    {
+        CBrowseParam request;
+        request.categories.Add(&category);
+        request.phrases.Add(&phrase);
+        request.keywords.Add(&keyword);
+        auto* search = new CSingleSearchParam; // the request owns its searches
+        search->text = u"find me";
+        search->keywords.Add(new CWideString(u"k"));
+        request.searches.Add(search);
+        request.view.columns.Add(new ColumnInfo{8, 100});
+        request.view.filterTags.push_back(22);
+        request.text = u"query";
+        request.recurse = 1;
+        request.keepShortcutImages = 0;
+        CScanParam scan;
+        scan.thumbWidth = 160;
+        copy = new CBrowserThreadParam(nullptr, request, &scan);
+    }
+    // The caller's elements were not freed with its record.
+    EXPECT_EQ(category.id, 42);
+    EXPECT_EQ(N(phrase.value), "sea");
+    EXPECT_EQ(N(keyword), "boat");
+    ASSERT_EQ(copy->categories.GetCount(), 1);
+    EXPECT_NE(copy->categories.GetAt(0), &category) << "the copy holds its own element";
+    EXPECT_EQ(N(copy->categories.GetAt(0)->name), "Holiday");
+    ASSERT_EQ(copy->searches.GetCount(), 1);
+    EXPECT_EQ(N(copy->searches.GetAt(0)->text), "find me");
+    EXPECT_EQ(copy->searches.GetAt(0)->keywords.GetCount(), 1);
+    EXPECT_EQ(copy->view.columns.GetCount(), 1);
+    EXPECT_EQ(copy->view.columns.GetAt(0)->tag, 8);
+    EXPECT_EQ(copy->view.filterTags.at(0), 22);
+    EXPECT_EQ(N(copy->text), "query");
+    EXPECT_EQ(copy->recurse, 1);
+    EXPECT_EQ(copy->keepShortcutImages, 0);
+    ASSERT_NE(copy->scanCopy, nullptr);
+    EXPECT_EQ(copy->scanCopy->thumbWidth, 160);
+    delete copy; // frees its copies (the address sanitiser build checks it)
+}
+
+TEST(ABrowseRequest, copiedWithAnEmptyViewKeepsBothTagsUnset)
+{
+    CBrowseParam request;
+    CBrowserThreadParam copy(nullptr, request, nullptr);
+    EXPECT_EQ(copy.view.sortTag, -1);
+    EXPECT_EQ(copy.view.groupTag, -1);
+    EXPECT_EQ(copy.scanCopy, nullptr);
+    CBrowserThreadParam empty(nullptr, 2);
+    EXPECT_EQ(empty.source, 2);
+}
