@@ -92,6 +92,11 @@ public:
     virtual BOOL AddCatalogRoot(CDBFolderRootRec& record);
     virtual BOOL EditCatalogRoot(const CDBFolderRootRec& record);
     virtual BOOL GetCatalogRootByID(INT64 rootId, CDBFolderRootRec& out);
+    // File types: the id of the type whose extension list holds the
+    // extension (0 when none); a new type with the two default field sets
+    // (its id, 0 when it cannot be added).
+    virtual INT64 FindFileTypeID(const WCHAR* extension);
+    virtual INT64 AddFileType(const WCHAR* name, const WCHAR* extension);
     // The host's exclusion switches for removable and CD-ROM drives (both
     // preset to TRUE).
     virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);

@@ -139,8 +139,13 @@ public:
     DirEntryRefCountPtr GetEntryFromFindData(const WIN32_FIND_DATAW& findData, const DirEntryRefCountPtr& parent);
     // The listing step for one found file: parent's relative path joined
     // with the file name, looked up in (or added to) the record's cache.
+    // parentRelative, when given, is the parent's path relative to the
+    // record (RelativePathIn), worked out once for a whole listing.
     DirEntryRefCountPtr MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
-                                              const DirEntryRefCountPtr& parent);
+                                              const DirEntryRefCountPtr& parent,
+                                              const std::u16string* parentRelative = nullptr);
+    // A full path relative to a record's root ("" for the root itself).
+    static std::u16string RelativePathIn(const CRootInfo* record, const WCHAR* path);
     DirEntryRefCountPtr GetOnlineEntry(const WCHAR* path);
     DirEntryRefCountPtr GetEntryForCatalogRoot(INT64 rootId, const WCHAR* relativePath,
                                                const DirEntryRefCountPtr& parent);

@@ -129,6 +129,8 @@ BOOL CDataManager::FindCatalogRoot(CDBFolderRootRec&) { return FALSE; }
 BOOL CDataManager::AddCatalogRoot(CDBFolderRootRec&) { return FALSE; }
 BOOL CDataManager::EditCatalogRoot(const CDBFolderRootRec&) { return FALSE; }
 BOOL CDataManager::GetCatalogRootByID(INT64, CDBFolderRootRec&) { return FALSE; }
+INT64 CDataManager::FindFileTypeID(const WCHAR*) { return 0; }
+INT64 CDataManager::AddFileType(const WCHAR*, const WCHAR*) { return 0; }
 
 void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
 {

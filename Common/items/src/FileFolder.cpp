@@ -11,10 +11,19 @@
 #include "Common/items/KestrelShim.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/Volumes.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #define SFGAO_CANCOPY 0x1u
 #define SFGAO_CANMOVE 0x2u
@@ -35,6 +44,86 @@ void CopyMessage(WCHAR* buffer, int length, const std::u16string& text)
     for (int i = 0; i < n; ++i)
         buffer[i] = text[static_cast<size_t>(i)];
     buffer[n] = 0;
+}
+
+// Reads a folder as FindFirstFileW would, with one stat per item: the
+// attributes (directory, read-only, hidden for dot names and the names of
+// the folder's ".hidden" list), size and times. "." and ".." are not
+// reported. Calls visit for each item until it answers false; false when the
+// folder cannot be read.
+template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
+{
+    int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0)
+        return false;
+    DIR* dir = ::fdopendir(dirfd);
+    if (!dir)
+    {
+        ::close(dirfd);
+        return false;
+    }
+    std::vector<std::string> hiddenList;
+    {
+        std::ifstream in(folder + "/.hidden");
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                hiddenList.push_back(line);
+        }
+    }
+    WIN32_FIND_DATAW data;
+    while (dirent* e = ::readdir(dir))
+    {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(dirfd, name, &st, 0) != 0 && ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // vanished meanwhile
+        std::memset(&data, 0, offsetof(WIN32_FIND_DATAW, cFileName));
+        size_t written = 0;
+        for (const char* p = name; *p && written < MAX_PATH - 1;)
+        {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 0x80)
+            {
+                data.cFileName[written++] = c;
+                ++p;
+                continue;
+            }
+            // Anything beyond ASCII goes through the layer's converter.
+            std::u16string wide = win32::Utf8ToUtf16(name);
+            written = 0;
+            for (char16_t w : wide)
+                if (written < MAX_PATH - 1)
+                    data.cFileName[written++] = w;
+            break;
+        }
+        // Names here hold at most 255 bytes, so they always fit.
+        data.cFileName[written] = 0;
+        DWORD attributes = 0;
+        if (S_ISDIR(st.st_mode))
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        if (!(st.st_mode & S_IWUSR))
+            attributes |= FILE_ATTRIBUTE_READONLY;
+        if (name[0] == '.' || (!hiddenList.empty() && std::find(hiddenList.begin(), hiddenList.end(), name) !=
+                                                           hiddenList.end()))
+            attributes |= FILE_ATTRIBUTE_HIDDEN;
+        data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+        const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
+        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data.nFileSizeLow = static_cast<DWORD>(size);
+        data.ftLastWriteTime = win32::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        data.ftLastAccessTime = win32::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        data.ftCreationTime = data.ftLastWriteTime;
+        if (!visit(data))
+            break;
+    }
+    ::closedir(dir);
+    return true;
 }
 
 bool IsPictureName(const WCHAR* name)
@@ -109,12 +198,8 @@ BOOL CFileFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* tabl
         return ListLibrary(folderEntry, table, cancel);
     // Every folder here is a file-system folder: the walk is the listing.
     CWideString folderPath = folderEntry->GetPath(FALSE);
-    std::u16string pattern = folderPath.GetText() ? folderPath.GetText() : u"";
-    if (pattern.empty())
+    if (folderPath.GetLength() == 0)
         return TRUE;
-    if (pattern.back() != u'/')
-        pattern += u'/';
-    pattern += u'*';
     CFolderFactory* factory = dataManager->GetFolderFactory();
     CRootInfo* record = nullptr;
     if (factory)
@@ -122,54 +207,47 @@ BOOL CFileFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* tabl
         CWideString root = folderEntry->GetAssetFolderPath();
         record = factory->GetRootInfo(root.GetText());
     }
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return TRUE; // a folder that cannot be searched lists nothing
+    std::u16string parentRelative;
+    if (record)
+        parentRelative = factory->RelativePathIn(record, folderPath.GetText());
     BOOL cancelled = FALSE;
-    do
-    {
+    WalkFolder(win32::Utf16ToUtf8(folderPath.GetText()), [&](const WIN32_FIND_DATAW& data) {
         const WCHAR* name = data.cFileName;
-        bool dots = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                    (wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0);
-        if (!dots)
+        DirEntryRefCountPtr entry;
+        if (record && factory)
         {
-            DirEntryRefCountPtr entry;
-            if (record && factory)
+            entry = factory->MakeEntryFromFindData(record, data, folderEntry, &parentRelative);
+        }
+        else
+        {
+            std::u16string full = folderPath.GetText();
+            if (full.back() != u'/')
+                full += u'/';
+            full += name;
+            entry = dataManager->GetDirEntry(full.c_str(), folderEntry);
+        }
+        if (!entry.IsNull())
+        {
+            if (firstFourPictures)
             {
-                entry = factory->MakeEntryFromFindData(record, data, folderEntry);
+                if (!entry->IsArchiveFolder(FALSE) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    IsPictureName(name))
+                    table->Add(entry);
+                if (table->GetCount() >= 4)
+                    return false;
             }
             else
             {
-                std::u16string full = folderPath.GetText();
-                if (full.back() != u'/')
-                    full += u'/';
-                full += name;
-                entry = dataManager->GetDirEntry(full.c_str(), folderEntry);
-            }
-            if (!entry.IsNull())
-            {
-                if (firstFourPictures)
-                {
-                    if (!entry->IsArchiveFolder(FALSE) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                        IsPictureName(name))
-                        table->Add(entry);
-                    if (table->GetCount() >= 4)
-                        break;
-                }
-                else
-                {
-                    table->Add(entry);
-                }
+                table->Add(entry);
             }
         }
         if (cancel && cancel->IsCancelled())
         {
             cancelled = TRUE;
-            break;
+            return false;
         }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+        return true;
+    });
     return cancelled ? FALSE : TRUE;
 }
 

@@ -576,25 +576,32 @@ DirEntryRefCountPtr CFolderFactory::GetEntryFromFindData(const WIN32_FIND_DATAW&
     return GetEntry(path.c_str(), parent, nullptr, &findData, 0);
 }
 
-DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
-                                                          const DirEntryRefCountPtr& parent)
+std::u16string CFolderFactory::RelativePathIn(const CRootInfo* record, const WCHAR* path)
 {
-    if (!record || parent.IsNull())
-        return {};
-    // The parent's path relative to the record's root, then the file name.
-    std::u16string parentPath = Text(parent->GetPath(FALSE).GetText());
+    std::u16string full = Text(path);
     std::u16string relative;
     const std::u16string& root = record->rootPath;
-    if (parentPath.size() > root.size() && parentPath.compare(0, root.size(), root) == 0)
+    if (full.size() > root.size() && full.compare(0, root.size(), root) == 0)
     {
-        relative = parentPath.substr(root.size());
+        relative = full.substr(root.size());
         if (!relative.empty() && relative[0] == u'/')
             relative.erase(0, 1);
     }
+    return relative;
+}
+
+DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                          const DirEntryRefCountPtr& parent,
+                                                          const std::u16string* parentRelative)
+{
+    if (!record || parent.IsNull())
+        return {};
+    std::u16string relative =
+        parentRelative ? *parentRelative : RelativePathIn(record, parent->GetPath(FALSE).GetText());
     if (!relative.empty())
         relative += u'/';
     relative += findData.cFileName;
-    if (root.size() + 1 + relative.size() >= MAX_PATH)
+    if (record->rootPath.size() + 1 + relative.size() >= MAX_PATH)
         return {};
     bool found = false;
     DirEntryRefCountPtr entry;

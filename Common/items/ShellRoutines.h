@@ -1,0 +1,51 @@
+// Shell and file routines between the windows and the desktop.
+//
+// Opening a file with its associated program follows the freedesktop rules:
+// the file's media type (shared-mime-info), its default application from
+// the mimeapps.list files (then defaults.list and mimeinfo.cache), and that
+// application's Exec line, split into an argument vector by the desktop
+// entry rules. The file is handed over as one argument: it never passes
+// through a shell or a command-line string. A file with no associated
+// program goes to the chooser of programs, again as one argument.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/items/ItemIDList.h"
+#include "Platform/win32/Types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// True when the path's attributes can be read.
+bool FileExists(const WCHAR* path);
+bool FileExists(const char* path);
+
+// Opens the file with its default program (verb and owner are not used
+// here); without one, starts the chooser. True when a program started.
+bool OpenFileWithDefault(HWND owner, const WCHAR* file, const WCHAR* folder, const WCHAR* verb);
+
+// Starts a program: the argument vector (argv[0] found on the PATH) and the
+// working folder (empty: the current one). True when it started.
+using ProgramStarter = std::function<bool(const std::vector<std::string>& argv, const std::string& folder)>;
+// Replaces the starter (tests); returns the previous one. Null restores the
+// default, which spawns without a shell.
+ProgramStarter SetProgramStarter(ProgramStarter starter);
+// The chooser's argument vector before the file (empty: no chooser).
+void SetOpenWithChooser(const std::vector<std::string>& argv);
+
+// The desktop entry of the default application of a media type ("" when
+// none), and the argument vector its Exec line gives for a file.
+std::string FindDefaultApplication(const std::string& mimeType);
+bool BuildLaunchArguments(const std::string& desktopFile, const std::string& file, std::vector<std::string>& argv);
+
+// Desktops here show file extensions.
+bool ShellShowsFileExtensions();
+
+// The first token of a command line: a quoted run or up to the first blank.
+// Returns the characters it takes (quotes and one following blank
+// included), or -1 when there is none or the buffer has no room.
+int GetFirstToken(const WCHAR* text, WCHAR* buffer, int bufferChars);
+
+// The item-ID list of the Pictures folder, else of Documents.
+bool GetMyPicturesPIDL(LPITEMIDLIST* list);
