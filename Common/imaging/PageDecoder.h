@@ -20,6 +20,7 @@
 #include "Common/imaging/ImagePage.h"
 #include "Common/plugins/PlugInInterface.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -85,14 +86,16 @@ private:
     int internalLine = 0;
     RECT updated = {};
     std::vector<BYTE> line1, line2;
-    int lineCount = 0;
-    int phase = 1, passes = 1;
-    int lineProgress = 0, passProgress = 0;
+    // Read by GetProgress, which other threads may call while a page decodes.
+    std::atomic<int> lineCount{0};
+    std::atomic<int> phase{1}, passes{1};
+    std::atomic<int> lineProgress{0}, passProgress{0};
+    std::atomic<bool> hasMetafile{false};
     int pageNumber = 0, pageCount = 1;
     bool deepResult = false;
     CDIBPtr deepDIB;
     PageMetafile metafile = nullptr;
-    int targetWidth = 0, targetHeight = 0;
+    std::atomic<int> targetWidth{0}, targetHeight{0};
     int lineLength = 0;   // pixels of one delivered line
     int linesTotal = 0;   // delivered lines (rows or columns)
     int targetLines = 0;  // destination lines (rows or columns)

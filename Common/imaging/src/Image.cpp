@@ -184,7 +184,10 @@ int Image::ReadPageInfoUpTo(int page)
             record->flags |= IPF_SCALABLE;
         if (info.flags & IDP_PAGEINFO_GREY)
             record->flags |= IPF_GREY;
+        // The page table is read by IsComplete on other threads.
+        EnterCriticalSection(&lock);
         pages.push_back(std::move(record));
+        LeaveCriticalSection(&lock);
         imageInfo.pageCount = std::max(imageInfo.pageCount, int32_t(pages.size()));
     }
     return 0;

@@ -335,13 +335,17 @@ bool Image::DecodeStep(int bands, int* updatedCount, RECT* rects)
     }
     if (!sessionOptions || !sessionOptions->allPages)
         return true;
+    EnterCriticalSection(&lock);
     ++currentPage;
+    LeaveCriticalSection(&lock);
     if (BeginPage())
         return true;
     // No further page: the page count shrinks to the pages that exist.
+    EnterCriticalSection(&lock);
     --currentPage;
     if (int(pages.size()) > currentPage + 1)
         pages.resize(size_t(currentPage + 1));
+    LeaveCriticalSection(&lock);
     imageInfo.pageCount = int32_t(pages.size());
     EndDecode(false);
     lastResult = 0;

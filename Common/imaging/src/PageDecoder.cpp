@@ -501,6 +501,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     if (result.metafile)
     {
         metafile = result.metafile;
+        hasMetafile = true;
         ownsMetafile = true;
     }
     // A metafile to be drawn into pixels: the window layer has no player for
@@ -657,7 +658,8 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
         const int r = Decode(p, boxWidth, boxHeight);
         if (r >= 0)
         {
-            lineProgress = passProgress = 10000;
+            lineProgress = 10000;
+            passProgress = 10000;
             if (!display.IsNull())
                 updated = display->GetRect();
         }
@@ -854,7 +856,7 @@ int PageDecoder::WriteRows(const DecodeBand& band)
     const size_t stride = size_t((lineLength * start.bitsPerPixel / 8 + 3) / 4 * 4);
     const int firstK = band.linesDone - n; // delivery index of the band's first line
     auto destinationRow = [&] {
-        return (bottomFirst != TopDown()) ? lineCount : targetHeight - 1 - lineCount;
+        return (bottomFirst != TopDown()) ? lineCount.load() : targetHeight - 1 - lineCount;
     };
     auto write = [&](const BYTE* line) {
         if (lineCount < targetLines)
@@ -898,7 +900,7 @@ int PageDecoder::WriteColumns(const DecodeBand& band)
     auto write = [&](const BYTE* line) {
         if (lineCount < targetLines)
         {
-            PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount);
+            PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount.load());
             ++lineCount;
         }
     };
@@ -1066,12 +1068,12 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
 
 int PageDecoder::GetProgress(bool pages) const
 {
-    if (metafile)
+    if (hasMetafile)
         return 10000;
     if (passes <= 1)
         return pages ? passProgress : lineProgress;
     if (phase == 2)
-        return 5000 + MulDiv(lineCount, 5000, std::max(1, targetHeight));
+        return 5000 + MulDiv(lineCount, 5000, std::max(1, targetHeight.load()));
     return lineProgress / 2;
 }
 
@@ -1103,8 +1105,10 @@ void PageDecoder::Reset()
     line1.clear();
     line2.clear();
     metafile = nullptr;
+    hasMetafile = false;
     ownsMetafile = false;
-    lineProgress = passProgress = 0;
+    lineProgress = 0;
+    passProgress = 0;
     lineCount = 0;
     phase = 1;
     passes = 1;

@@ -4,7 +4,8 @@
 #include "Common/imaging/Image.h"
 #include "ImageTestSupport.h"
 
-#include <set>
+#include <atomic>
+#include <thread>
 
 using namespace image_test;
 
@@ -375,4 +376,39 @@ TEST_F(AProgressiveDecode, finishesAVectorPageAtOnceAndKeepsItsMetafile)
     EXPECT_EQ(image.EndDecode(true), 1);
     EXPECT_NE(image.GetPageMetafile(0), nullptr);
     EXPECT_EQ(image.GetPage(0)->flags & (IPF_OWNS_METAFILE | IPF_SCALABLE), IPF_OWNS_METAFILE | IPF_SCALABLE);
+}
+
+TEST_F(AProgressiveDecode, answersProgressAndCompletionToOtherThreadsWhileDecoding)
+{
+    for (bool allPages : {false, true})
+    {
+        controls.Set(PAGES_BAND_LINES, 1);
+        Image image(PagesFile(16, 40, 3).c_str(), nullptr);
+        ImageLoadOptions options;
+        options.allPages = allPages;
+        ASSERT_TRUE(image.StartDecode(options));
+        std::atomic<bool> done{false};
+        std::thread decoding([&] {
+            RECT rects[1];
+            int count = 0;
+            while (image.IsDecoding() && !image.IsComplete())
+                if (!image.DecodeStep(1, &count, rects))
+                    break;
+            if (image.IsDecoding())
+                image.EndDecode(true);
+            done = true;
+        });
+        while (!done)
+        {
+            const int progress = image.GetProgress();
+            ASSERT_GE(progress, 0);
+            ASSERT_LE(progress, 10000);
+            image.IsComplete();
+        }
+        decoding.join();
+        EXPECT_TRUE(image.IsComplete()) << allPages;
+        EXPECT_EQ(image.GetProgress(), 10000);
+        EXPECT_EQ(image.GetCurrentPage(), allPages ? 2 : 0);
+        EXPECT_TRUE(DecoderClosed());
+    }
 }
