@@ -17,6 +17,7 @@
 
 class CDC;
 class CFont;
+class CDataExchange;
 
 class CWnd : public CCmdTarget
 {
@@ -30,8 +31,9 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
-    // Null for a null object, as callers of the framework expect.
-    HWND GetSafeHwnd() const { return reinterpret_cast<std::uintptr_t>(this) ? m_hWnd : nullptr; }
+    // Null for a null object, as callers of the framework expect (defined
+    // out of line so the compiler cannot drop the test of `this`).
+    HWND GetSafeHwnd() const;
 
     // The attached object of a window, or a temporary one that lives until
     // DeleteTempMap (never null for a window that exists).
@@ -128,6 +130,24 @@ public:
     CFont* GetFont() const;
     BOOL SetWindowPlacementTopMost();
 
+    // ---- controls by id ----------------------------------------------------------------------------
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The id of the checked button of those from first to last, 0 when none is.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemText(int nID, LPCWSTR lpszString);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
+
+    // ---- dialog data exchange (DataExchange.h) -------------------------------------------------------
+    // FALSE: members to controls; TRUE: controls to members, validated.
+    // FALSE when a validation failed (the user has been told).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
+
     // ---- handlers (the message map calls them; the defaults pass the message on) -----------------
     int OnCreate(LPCREATESTRUCTW lpCreateStruct);
     void OnDestroy();
@@ -177,6 +197,13 @@ protected:
 
 // The framework's window procedure.
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Attaches `wnd` to the next window this thread creates, before its first
+// message, for callers that do not create the window through CWnd::CreateEx
+// (the dialog functions make the dialog window themselves). Every hook is
+// ended by AfxUnhookWindowCreate, which answers TRUE when the object was
+// attached.
+void AfxHookWindowCreate(CWnd* wnd);
+BOOL AfxUnhookWindowCreate();
 // A class name for these settings, registered on first use.
 LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);

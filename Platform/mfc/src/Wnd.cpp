@@ -3,11 +3,14 @@
 #include "Platform/mfc/Wnd.h"
 
 #include "Platform/mfc/Dc.h"
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 // ---- CCmdTarget -------------------------------------------------------------------------------------
 
@@ -93,6 +96,46 @@ LRESULT LumioCreateHook(int code, WPARAM wParam, LPARAM lParam)
         wnd->m_pfnSuper = old == &AfxWndProc ? nullptr : old;
     }
     return CallNextHookEx(createHook, code, wParam, lParam);
+}
+
+namespace
+{
+struct SavedHook
+{
+    CWnd* wnd;
+    CWnd* creating;
+    HHOOK hook;
+};
+thread_local std::vector<SavedHook> savedHooks;
+} // namespace
+
+void AfxHookWindowCreate(CWnd* wnd)
+{
+    savedHooks.push_back(SavedHook{wnd, creating, createHook});
+    creating = wnd;
+    createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+}
+
+BOOL AfxUnhookWindowCreate()
+{
+    if (savedHooks.empty())
+        return FALSE;
+    SavedHook saved = savedHooks.back();
+    savedHooks.pop_back();
+    bool attached = creating != saved.wnd;
+    UnhookWindowsHookEx(createHook);
+    createHook = saved.hook;
+    creating = saved.creating;
+    return attached;
+}
+
+HWND CWnd::GetSafeHwnd() const
+{
+    // Callers use p->GetSafeHwnd() on a null p; the empty asm hides from the
+    // optimiser that a member function's `this` is assumed non-null.
+    const CWnd* self = this;
+    asm("" : "+r"(self));
+    return self ? self->m_hWnd : nullptr;
 }
 
 CWnd::~CWnd()
@@ -568,3 +611,48 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+
+// ---- controls by id ---------------------------------------------------------------------------------------------
+
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+void CWnd::CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
+int CWnd::GetCheckedRadioButton(int first, int last) const
+{
+    for (int id = first; id <= last; ++id)
+        if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED)
+            return id;
+    return 0;
+}
+int CWnd::GetDlgItemText(int nID, CString& rString) const
+{
+    rString.Empty();
+    HWND item = ::GetDlgItem(m_hWnd, nID);
+    if (!item)
+        return 0;
+    FromHandle(item)->GetWindowText(rString);
+    return rString.GetLength();
+}
+void CWnd::SetDlgItemText(int nID, LPCWSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
+{
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+}
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner)
+{
+    RECT mine{};
+    ::GetWindowRect(m_hWnd, &mine);
+    RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    HWND around = pAlternateOwner ? pAlternateOwner->GetSafeHwnd()
+                  : (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd)
+                                            : ::GetWindow(m_hWnd, GW_OWNER);
+    if (around && ::IsWindow(around))
+        ::GetWindowRect(around, &area);
+    int w = mine.right - mine.left, h = mine.bottom - mine.top;
+    POINT p{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
+    if (GetStyle() & WS_CHILD)
+        ::ScreenToClient(::GetParent(m_hWnd), &p);
+    ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

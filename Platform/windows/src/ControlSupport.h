@@ -87,4 +87,8 @@ void RegisterComboBox();
 void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();
+void RegisterScrollBar();
+void RegisterToolTip();
+void RegisterTab();
+void RegisterHeader();
 } // namespace win::controls

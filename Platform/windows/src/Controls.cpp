@@ -18,6 +18,10 @@ void RegisterStandardControls()
         controls::RegisterTrackbar();
         controls::RegisterUpDown();
         controls::RegisterProgress();
+        controls::RegisterScrollBar();
+        controls::RegisterToolTip();
+        controls::RegisterTab();
+        controls::RegisterHeader();
     });
 }
 } // namespace win

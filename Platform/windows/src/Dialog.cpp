@@ -4,6 +4,8 @@
 
 #include "ControlSupport.h"
 
+#include "Platform/win32/CaseMap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -309,6 +311,89 @@ HWND OwnerOf(HWND parent)
     // A modal dialog's owner is the top-level window of the given parent.
     return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 }
+// The character after a single '&' of a control's text ("&&" is a literal
+// ampersand), upper-cased; 0 when the text has none.
+WCHAR MnemonicOf(const std::u16string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'&')
+        {
+            if (text[i + 1] != u'&')
+                return win32::ToUpper16(text[i + 1]);
+            ++i;
+        }
+    return 0;
+}
+
+bool HasMnemonicText(HWND control)
+{
+    LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC)
+    {
+        DWORD style = controls::StyleOf(control);
+        WCHAR cls[16];
+        GetClassNameW(control, cls, 16);
+        // Labels with SS_NOPREFIX show their ampersands; pictures and frames have no text.
+        if (std::u16string(cls) == u"Static" &&
+            ((style & SS_NOPREFIX) || ((style & SS_TYPEMASK) > SS_RIGHT && (style & SS_TYPEMASK) != SS_SIMPLE &&
+                                       (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)))
+            return false;
+        return true;
+    }
+    return (code & DLGC_BUTTON) != 0;
+}
+
+// Alt+letter (or a letter where the focus takes no characters): the control
+// whose text marks the letter, searched from the one after the focus. A
+// label or group box passes the focus to the next control it stands for; a
+// push button is clicked; a check box or radio button gets the focus and is
+// clicked. FALSE when no control has the letter.
+bool Mnemonic(HWND dialog, WCHAR ch)
+{
+    WCHAR key = win32::ToUpper16(ch);
+    if (!key)
+        return false;
+    std::vector<HWND> order;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        order.push_back(c);
+    HWND focus = GetFocus();
+    while (focus && GetParent(focus) != dialog && GetParent(focus))
+        focus = GetParent(focus);
+    std::size_t n = order.size(), start = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (order[i] == focus)
+            start = i + 1;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        HWND c = order[(start + k) % n];
+        if (!Usable(c) || !HasMnemonicText(c) || MnemonicOf(controls::TextOf(c)) != key)
+            continue;
+        LRESULT code = SendMessageW(c, WM_GETDLGCODE, 0, 0);
+        if (code & DLGC_STATIC)
+        {
+            // The next control that can take the focus, without wrapping past the end.
+            for (std::size_t j = (start + k) % n + 1; j < n; ++j)
+            {
+                HWND next = order[j];
+                if (Usable(next) && !(SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
+                {
+                    FocusControl(dialog, next);
+                    return true;
+                }
+            }
+            return true;
+        }
+        if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+        {
+            SendMessageW(c, BM_CLICK, 0, 0);
+            return true;
+        }
+        FocusControl(dialog, c);
+        SendMessageW(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 void SetDialogDpi(UINT dpi) { dialogDpi = dpi ? dpi : 96; }
@@ -578,6 +663,15 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
             default: break;
             }
         }
+    }
+    if (msg->message == WM_SYSCHAR && Mnemonic(dialog, static_cast<WCHAR>(msg->wParam)))
+        return TRUE;
+    if (msg->message == WM_CHAR && msg->wParam > u' ')
+    {
+        // A letter typed where the focus takes no characters works as with Alt.
+        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) && Mnemonic(dialog, static_cast<WCHAR>(msg->wParam)))
+            return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessageW(msg);

@@ -305,9 +305,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
         // Programmatic text: no undo, not modified; a multi-line box sends no EN_CHANGE for it.
+        // The limit is for what the user enters: text set by the program is kept whole.
         s->text = Filter(hwnd, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
-        if (s->text.size() > s->limit)
-            s->text.resize(s->limit);
         s->anchor = s->caret = 0;
         s->modified = false;
         s->canUndo = false;

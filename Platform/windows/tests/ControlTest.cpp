@@ -292,6 +292,13 @@ TEST_F(Controls, anEditStopsAtItsLimitAndSaysSo)
     SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"XYZ"));
     EXPECT_EQ(Text(e), u"aXYd");
     EXPECT_EQ(CountCommand(51, EN_MAXTEXT), 3);
+    // Text the program sets is not cut, and the user still cannot add to it.
+    SetWindowTextW(e, u"abcdefgh");
+    EXPECT_EQ(Text(e), u"abcdefgh");
+    SendMessageW(e, EM_SETSEL, 8, 8);
+    Type(u"x");
+    PumpUntilIdle();
+    EXPECT_EQ(Text(e), u"abcdefgh");
 }
 
 TEST_F(Controls, aNumberEditRefusesOtherCharacters)

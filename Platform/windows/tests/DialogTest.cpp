@@ -439,4 +439,84 @@ TEST_F(Dialogs, renderAsADialogWithFaceColouredBackgroundAndFramedDefaultButton)
     // The edit box is window-coloured apart from its text.
     EXPECT_EQ(image.At(name.right - 4, name.bottom - 4), GetSysColor(COLOR_WINDOW));
 }
+// Alt+letter, or a letter where the focus takes no characters, goes to the
+// control whose text marks it.
+TEST_F(Dialogs, moveTheFocusAndPressButtonsByTheirMnemonics)
+{
+    HWND d = Open(Sample());
+    ASSERT_NE(d, nullptr);
+    auto altKey = [&](int vk) {
+        KeyDown(VK_MENU);
+        KeyDown(vk);
+        KeyUp(vk);
+        KeyUp(VK_MENU);
+        Pump(d);
+    };
+    struct Case
+    {
+        int vk;
+        int focus;   // control that has the focus afterwards
+        int checked; // radio button checked afterwards (0: not looked at)
+    };
+    const Case cases[] = {
+        {'M', IdMedium, IdMedium}, // a radio button gets the focus and is chosen
+        {'N', IdName, IdMedium},   // the label hands the focus to the edit box after it
+        {'L', IdLarge, IdLarge},
+        {'Z', IdLarge, IdLarge}, // no control has Z: nothing moves
+    };
+    for (const auto& c : cases)
+    {
+        altKey(c.vk);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, c.focus)) << static_cast<char>(c.vk);
+        EXPECT_EQ(IsDlgButtonChecked(d, c.checked), static_cast<UINT>(BST_CHECKED)) << static_cast<char>(c.vk);
+    }
+    // A check box is toggled and reports its click.
+    Dlg().commands.clear();
+    altKey('K');
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdKeep));
+    EXPECT_EQ(IsDlgButtonChecked(d, IdKeep), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Dlg().commands, (std::vector<int>{IdKeep}));
+    // Without Alt the letter works on a button, which takes no characters ...
+    KeyDown('S');
+    KeyUp('S');
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdSmall));
+    EXPECT_EQ(IsDlgButtonChecked(d, IdSmall), static_cast<UINT>(BST_CHECKED));
+    // ... but in the edit box it is typed.
+    altKey('N');
+    SendDlgItemMessageW(d, IdName, EM_SETSEL, 0, -1);
+    KeyDown('M');
+    KeyUp('M');
+    Pump(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdName));
+    WCHAR text[32] = {};
+    GetDlgItemTextW(d, IdName, text, 32);
+    EXPECT_EQ(std::u16string(text).size(), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(d, IdSmall), static_cast<UINT>(BST_CHECKED));
+}
+
+// A label without a mnemonic of its own, "&&" and a disabled control are passed over.
+TEST_F(Dialogs, passOverLiteralAmpersandsAndDisabledControlsWhenMatchingMnemonics)
+{
+    win::DialogTemplate t = Sample();
+    t.items[0].text = u"Name && &place:";
+    HWND d = Open(t);
+    ASSERT_NE(d, nullptr);
+    auto altKey = [&](int vk) {
+        KeyDown(VK_MENU);
+        KeyDown(vk);
+        KeyUp(vk);
+        KeyUp(VK_MENU);
+        Pump(d);
+    };
+    SetFocus(GetDlgItem(d, IDOK));
+    altKey('N'); // "&&" is no mnemonic
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDOK));
+    altKey('P');
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdName));
+    EnableWindow(GetDlgItem(d, IdLarge), FALSE);
+    altKey('L');
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdName));
+    EXPECT_NE(IsDlgButtonChecked(d, IdLarge), static_cast<UINT>(BST_CHECKED));
+}
 } // namespace

@@ -1,0 +1,505 @@
+// The header control ("SysHeader32"): column headings with widths, texts,
+// formats, item data and a display order; dividers dragged with the mouse;
+// every change offered to the parent first (HDN_ITEMCHANGING) and reported
+// after (HDN_ITEMCHANGED).
+
+#include "Platform/windows/CommonControls.h"
+
+#include "ControlSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win::controls
+{
+namespace
+{
+struct HeaderItem
+{
+    int width = 50;
+    std::u16string text;
+    int fmt = HDF_LEFT | HDF_STRING;
+    LPARAM param = 0;
+    int image = -1;
+    HBITMAP bitmap = nullptr;
+};
+
+struct HeaderState
+{
+    std::vector<HeaderItem> items;
+    std::vector<int> order; // display position -> item index
+    HFONT font = nullptr;
+    HIMAGELIST images = nullptr;
+    int tracking = -1;      // item whose divider is dragged
+    int trackOffset = 0;    // pointer minus the divider while dragging
+    int trackWidth = 0;
+    int pressed = -1;       // item pressed as a button
+};
+
+StateTable<HeaderState>& States()
+{
+    static StateTable<HeaderState> table;
+    return table;
+}
+
+constexpr int DividerSlop = 4;
+
+// Item rectangles by item index, laid out in display order.
+std::vector<RECT> ItemRects(HWND hwnd, const HeaderState& s)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    std::vector<RECT> rects(s.items.size());
+    int x = 0;
+    for (int index : s.order)
+    {
+        int w = std::max(0, s.items[static_cast<std::size_t>(index)].width);
+        rects[static_cast<std::size_t>(index)] = RECT{x, 0, x + w, c.bottom};
+        x += w;
+    }
+    return rects;
+}
+
+// Item under a point and what part of it.
+int HitTest(HWND hwnd, const HeaderState& s, POINT p, UINT& flags)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    flags = 0;
+    if (p.y < 0)
+        flags |= HHT_ABOVE;
+    if (p.y >= c.bottom)
+        flags |= HHT_BELOW;
+    if (p.x < 0)
+        flags |= HHT_TOLEFT;
+    if (p.x >= c.right)
+        flags |= HHT_TORIGHT;
+    if (flags)
+        return -1;
+    auto rects = ItemRects(hwnd, s);
+    // Dividers first, from the right, so a zero-width column can still be widened.
+    for (auto it = s.order.rbegin(); it != s.order.rend(); ++it)
+    {
+        const RECT& r = rects[static_cast<std::size_t>(*it)];
+        if (p.x >= r.right - DividerSlop && p.x < r.right + DividerSlop)
+        {
+            flags = HHT_ONDIVIDER;
+            return *it;
+        }
+    }
+    for (int index : s.order)
+        if (PtInRect(&rects[static_cast<std::size_t>(index)], p))
+        {
+            flags = HHT_ONHEADER;
+            return index;
+        }
+    flags = HHT_NOWHERE;
+    return -1;
+}
+
+LRESULT Notify(HWND hwnd, UINT code, int item, HDITEMW* pitem, int button = 0)
+{
+    NMHEADERW nm{{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code}, item, button, pitem};
+    HWND parent = GetParent(hwnd);
+    return parent ? SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
+}
+
+void Fill(const HeaderItem& item, HDITEMW& out, int order)
+{
+    if (out.mask & HDI_WIDTH)
+        out.cxy = item.width;
+    if (out.mask & HDI_TEXT)
+    {
+        if (out.pszText && out.cchTextMax > 0)
+        {
+            std::size_t n = std::min<std::size_t>(item.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
+            std::copy_n(item.text.begin(), n, out.pszText);
+            out.pszText[n] = 0;
+        }
+    }
+    if (out.mask & HDI_FORMAT)
+        out.fmt = item.fmt;
+    if (out.mask & HDI_LPARAM)
+        out.lParam = item.param;
+    if (out.mask & HDI_IMAGE)
+        out.iImage = item.image;
+    if (out.mask & HDI_BITMAP)
+        out.hbm = item.bitmap;
+    if (out.mask & HDI_ORDER)
+        out.iOrder = order;
+}
+
+void Apply(const HDITEMW& in, HeaderItem& item)
+{
+    if (in.mask & HDI_WIDTH)
+        item.width = std::max(0, in.cxy);
+    if ((in.mask & HDI_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW)
+        item.text = in.pszText;
+    if (in.mask & HDI_FORMAT)
+        item.fmt = in.fmt;
+    if (in.mask & HDI_LPARAM)
+        item.param = in.lParam;
+    if (in.mask & HDI_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & HDI_BITMAP)
+        item.bitmap = in.hbm;
+}
+
+int OrderOf(const HeaderState& s, int index)
+{
+    auto it = std::find(s.order.begin(), s.order.end(), index);
+    return it == s.order.end() ? -1 : static_cast<int>(it - s.order.begin());
+}
+
+void MoveToOrder(HeaderState& s, int index, int position)
+{
+    auto it = std::find(s.order.begin(), s.order.end(), index);
+    if (it == s.order.end())
+        return;
+    s.order.erase(it);
+    position = std::clamp(position, 0, static_cast<int>(s.order.size()));
+    s.order.insert(s.order.begin() + position, index);
+}
+
+// A change asked for by a message or by the mouse: the parent may refuse it.
+bool Change(HWND hwnd, HeaderState& s, int index, const HDITEMW& change)
+{
+    HDITEMW offered = change;
+    if (Notify(hwnd, HDN_ITEMCHANGINGW, index, &offered))
+        return false;
+    auto* again = States().Find(hwnd);
+    if (!again || index >= static_cast<int>(again->items.size()))
+        return false;
+    Apply(change, again->items[static_cast<std::size_t>(index)]);
+    if (change.mask & HDI_ORDER)
+        MoveToOrder(*again, index, change.iOrder);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    HDITEMW done = change;
+    Notify(hwnd, HDN_ITEMCHANGEDW, index, &done);
+    return true;
+}
+
+void Paint(HWND hwnd, HDC hdc)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    FillRect(hdc, &c, GetSysColorBrush(COLOR_3DFACE));
+    auto rects = ItemRects(hwnd, *s);
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    for (int index : s->order)
+    {
+        const HeaderItem& item = s->items[static_cast<std::size_t>(index)];
+        RECT r = rects[static_cast<std::size_t>(index)];
+        if (r.right <= r.left)
+            continue;
+        RECT e = r;
+        DrawEdge(hdc, &e, index == s->pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        RECT t = r;
+        InflateRect(&t, -6, 0);
+        UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                     : (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                                  : DT_LEFT;
+        if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN))
+        {
+            // A small arrow at the right end shows the sort direction.
+            int cx = t.right - 4, cy = (r.top + r.bottom) / 2;
+            POINT tri[3];
+            int d = (item.fmt & HDF_SORTUP) ? 2 : -2;
+            tri[0] = {cx, cy - d};
+            tri[1] = {cx - 4, cy + d};
+            tri[2] = {cx + 4, cy + d};
+            HGDIOBJ oldBrush = SelectObject(hdc, GetSysColorBrush(COLOR_BTNSHADOW));
+            HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+            Polygon(hdc, tri, 3);
+            SelectObject(hdc, oldPen);
+            SelectObject(hdc, oldBrush);
+            t.right -= 12;
+        }
+        if (item.fmt & HDF_OWNERDRAW)
+        {
+            DRAWITEMSTRUCT dis{ODT_HEADER, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(index),
+                               ODA_DRAWENTIRE, index == s->pressed ? static_cast<UINT>(ODS_SELECTED) : 0u, hwnd,
+                               hdc, r, static_cast<ULONG_PTR>(item.param)};
+            if (HWND parent = GetParent(hwnd))
+                SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(ControlId(hwnd)), reinterpret_cast<LPARAM>(&dis));
+            continue;
+        }
+        DrawTextW(hdc, item.text.c_str(), -1, &t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    SelectObject(hdc, oldFont);
+}
+
+LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        States().Make(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    int count = static_cast<int>(s->items.size());
+    switch (msg)
+    {
+    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        Paint(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETCURSOR:
+    {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        UINT flags = 0;
+        if (HitTest(hwnd, *s, p, flags) >= 0 && (flags & HHT_ONDIVIDER))
+        {
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    case WM_LBUTTONDOWN:
+    {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        UINT flags = 0;
+        int index = HitTest(hwnd, *s, p, flags);
+        if (index < 0)
+            return 0;
+        if (flags & HHT_ONDIVIDER)
+        {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            item.cxy = s->items[static_cast<std::size_t>(index)].width;
+            if (Notify(hwnd, HDN_BEGINTRACKW, index, &item))
+                return 0;
+            if (!(s = States().Find(hwnd)))
+                return 0;
+            s->tracking = index;
+            s->trackWidth = item.cxy;
+            s->trackOffset = p.x - ItemRects(hwnd, *s)[static_cast<std::size_t>(index)].right;
+            SetCapture(hwnd);
+        }
+        else if (StyleOf(hwnd) & HDS_BUTTONS)
+        {
+            s->pressed = index;
+            SetCapture(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->tracking >= 0 && s->tracking < count)
+        {
+            RECT r = ItemRects(hwnd, *s)[static_cast<std::size_t>(s->tracking)];
+            int width = std::max(0, GET_X_LPARAM(lParam) - s->trackOffset - r.left);
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            item.cxy = width;
+            if (Notify(hwnd, HDN_TRACKW, s->tracking, &item))
+                return 0;
+            if (!(s = States().Find(hwnd)))
+                return 0;
+            s->trackWidth = width;
+            if (StyleOf(hwnd) & HDS_FULLDRAG)
+                Change(hwnd, *s, s->tracking, item);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    {
+        // Taken before the capture goes, which clears them.
+        int tracking = s->tracking, pressed = s->pressed;
+        s->tracking = s->pressed = -1;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (!(s = States().Find(hwnd)))
+            return 0;
+        if (tracking >= 0 && tracking < count)
+        {
+            int index = tracking;
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            item.cxy = s->trackWidth;
+            Notify(hwnd, HDN_ENDTRACKW, index, &item);
+            if ((s = States().Find(hwnd)) && s->items[static_cast<std::size_t>(index)].width != item.cxy)
+                Change(hwnd, *s, index, item);
+            return 0;
+        }
+        if (pressed >= 0)
+        {
+            int index = pressed;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            UINT flags = 0;
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (HitTest(hwnd, *s, p, flags) == index)
+                Notify(hwnd, HDN_ITEMCLICKW, index, nullptr);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+    {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        UINT flags = 0;
+        int index = HitTest(hwnd, *s, p, flags);
+        if (index >= 0)
+            Notify(hwnd, (flags & HHT_ONDIVIDER) ? HDN_DIVIDERDBLCLICKW : HDN_ITEMDBLCLICKW, index, nullptr);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd)
+        {
+            s->tracking = -1;
+            if (s->pressed >= 0)
+                InvalidateRect(hwnd, nullptr, TRUE);
+            s->pressed = -1;
+        }
+        return 0;
+    case HDM_GETITEMCOUNT: return count;
+    case HDM_INSERTITEMW:
+    {
+        if (!lParam)
+            return -1;
+        const auto& in = *reinterpret_cast<const HDITEMW*>(lParam);
+        int at = std::clamp(static_cast<int>(wParam), 0, count);
+        HeaderItem item;
+        Apply(in, item);
+        s->items.insert(s->items.begin() + at, item);
+        for (int& o : s->order)
+            if (o >= at)
+                ++o;
+        int position = (in.mask & HDI_ORDER) ? std::clamp(in.iOrder, 0, count) : at;
+        s->order.insert(s->order.begin() + std::min(position, static_cast<int>(s->order.size())), at);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return at;
+    }
+    case HDM_DELETEITEM:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count)
+            return FALSE;
+        s->items.erase(s->items.begin() + at);
+        s->order.erase(std::find(s->order.begin(), s->order.end(), at));
+        for (int& o : s->order)
+            if (o > at)
+                --o;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case HDM_GETITEMW:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count || !lParam)
+            return FALSE;
+        Fill(s->items[static_cast<std::size_t>(at)], *reinterpret_cast<HDITEMW*>(lParam), OrderOf(*s, at));
+        return TRUE;
+    }
+    case HDM_SETITEMW:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count || !lParam)
+            return FALSE;
+        return Change(hwnd, *s, at, *reinterpret_cast<const HDITEMW*>(lParam));
+    }
+    case HDM_GETITEMRECT:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count || !lParam)
+            return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = ItemRects(hwnd, *s)[static_cast<std::size_t>(at)];
+        return TRUE;
+    }
+    case HDM_HITTEST:
+    {
+        auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
+        if (!info)
+            return -1;
+        info->iItem = HitTest(hwnd, *s, info->pt, info->flags);
+        return info->iItem;
+    }
+    case HDM_LAYOUT:
+    {
+        auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+        if (!layout || !layout->prc || !layout->pwpos)
+            return FALSE;
+        RECT& r = *layout->prc;
+        int h = 0;
+        if (!(StyleOf(hwnd) & HDS_HIDDEN))
+        {
+            HDC hdc = GetDC(hwnd);
+            HGDIOBJ old = SelectObject(hdc, FontOr(s->font));
+            TEXTMETRICW tm{};
+            GetTextMetricsW(hdc, &tm);
+            SelectObject(hdc, old);
+            ReleaseDC(hwnd, hdc);
+            h = tm.tmHeight + 8;
+        }
+        *layout->pwpos = WINDOWPOS{hwnd, nullptr, r.left, r.top, r.right - r.left, h, SWP_NOZORDER};
+        r.top += h;
+        return TRUE;
+    }
+    case HDM_ORDERTOINDEX:
+    {
+        int at = static_cast<int>(wParam);
+        return at >= 0 && at < static_cast<int>(s->order.size()) ? s->order[static_cast<std::size_t>(at)] : at;
+    }
+    case HDM_GETORDERARRAY:
+    {
+        if (static_cast<int>(wParam) != count || !lParam)
+            return FALSE;
+        std::copy(s->order.begin(), s->order.end(), reinterpret_cast<int*>(lParam));
+        return TRUE;
+    }
+    case HDM_SETORDERARRAY:
+    {
+        if (static_cast<int>(wParam) != count || !lParam)
+            return FALSE;
+        std::vector<int> order(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + count);
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < count; ++i)
+            if (sorted[static_cast<std::size_t>(i)] != i)
+                return FALSE; // not a permutation of the items
+        s->order = order;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+    case HDM_SETIMAGELIST:
+    {
+        HIMAGELIST old = s->images;
+        s->images = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+} // namespace
+
+void RegisterHeader()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = HeaderProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_HEADERW;
+    RegisterClassW(&wc);
+}
+} // namespace win::controls

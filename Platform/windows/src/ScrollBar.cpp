@@ -1,0 +1,487 @@
+// The scroll bar control ("ScrollBar") and the scroll-information calls.
+//
+// The bar keeps range, page, position and the thumb's tracking position;
+// arrows, the track and the thumb send WM_HSCROLL / WM_VSCROLL to the parent
+// (which moves the position), and so do the keys when the bar has the focus.
+
+#include "ControlSupport.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace win::controls
+{
+namespace
+{
+enum class Part
+{
+    None,
+    ArrowUp,
+    PageUp,
+    Thumb,
+    PageDown,
+    ArrowDown
+};
+
+struct ScrollState
+{
+    int min = 0, max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT disabledArrows = 0; // ESB_DISABLE_*
+    Part pressed = Part::None;
+    int dragOffset = 0; // pointer minus thumb start while dragging
+    bool focused = false;
+};
+
+StateTable<ScrollState>& States()
+{
+    static StateTable<ScrollState> table;
+    return table;
+}
+
+int MaxPos(const ScrollState& s)
+{
+    int top = s.max - std::max(static_cast<int>(s.page) - 1, 0);
+    return std::max(s.min, top);
+}
+
+int Clamp(const ScrollState& s, int pos) { return std::clamp(pos, s.min, MaxPos(s)); }
+
+bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
+
+// Geometry along the bar: arrow length, track from..to, thumb start and length.
+struct Layout
+{
+    int length = 0, thickness = 0;
+    int arrow = 0;
+    int trackFrom = 0, trackTo = 0;
+    int thumbFrom = 0, thumbLength = 0;
+};
+
+Layout LayoutOf(HWND hwnd, const ScrollState& s, int pos)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Layout l;
+    bool v = Vertical(hwnd);
+    l.length = v ? c.bottom : c.right;
+    l.thickness = v ? c.right : c.bottom;
+    l.arrow = std::min(l.thickness, l.length / 2);
+    l.trackFrom = l.arrow;
+    l.trackTo = l.length - l.arrow;
+    int track = std::max(0, l.trackTo - l.trackFrom);
+    int range = s.max - s.min + 1;
+    if (range <= 0 || track <= 0)
+        return l;
+    l.thumbLength = s.page ? static_cast<int>(static_cast<long long>(track) * s.page / range) : l.thickness;
+    l.thumbLength = std::clamp(l.thumbLength, std::min(8, track), track);
+    int span = MaxPos(s) - s.min;
+    int room = track - l.thumbLength;
+    l.thumbFrom = l.trackFrom + (span > 0 ? static_cast<int>(static_cast<long long>(room) * (pos - s.min) / span) : 0);
+    return l;
+}
+
+Part HitTest(HWND hwnd, const ScrollState& s, POINT p)
+{
+    Layout l = LayoutOf(hwnd, s, s.pos);
+    int at = Vertical(hwnd) ? p.y : p.x;
+    if (at < l.arrow)
+        return Part::ArrowUp;
+    if (at >= l.length - l.arrow)
+        return Part::ArrowDown;
+    if (l.thumbLength == 0)
+        return Part::None;
+    if (at < l.thumbFrom)
+        return Part::PageUp;
+    if (at < l.thumbFrom + l.thumbLength)
+        return Part::Thumb;
+    return Part::PageDown;
+}
+
+int PosFromThumbStart(HWND hwnd, const ScrollState& s, int thumbFrom)
+{
+    Layout l = LayoutOf(hwnd, s, s.pos);
+    int room = (l.trackTo - l.trackFrom) - l.thumbLength;
+    if (room <= 0)
+        return s.min;
+    int span = MaxPos(s) - s.min;
+    long long v = s.min + static_cast<long long>(thumbFrom - l.trackFrom) * span / room;
+    return Clamp(s, static_cast<int>(std::clamp<long long>(v, s.min, MaxPos(s))));
+}
+
+void Notify(HWND hwnd, int code, int pos = 0)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+        return;
+    SendMessageW(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
+                 reinterpret_cast<LPARAM>(hwnd));
+}
+
+void DrawArrow(HDC hdc, const RECT& r, int direction, bool enabled) // 0 up 1 down 2 left 3 right
+{
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
+    RECT e = r;
+    DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    int n = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
+    POINT tri[3];
+    switch (direction)
+    {
+    case 0: tri[0] = {cx, cy - n / 2}; tri[1] = {cx - n, cy + n / 2}; tri[2] = {cx + n, cy + n / 2}; break;
+    case 1: tri[0] = {cx, cy + n / 2}; tri[1] = {cx - n, cy - n / 2}; tri[2] = {cx + n, cy - n / 2}; break;
+    case 2: tri[0] = {cx - n / 2, cy}; tri[1] = {cx + n / 2, cy - n}; tri[2] = {cx + n / 2, cy + n}; break;
+    default: tri[0] = {cx + n / 2, cy}; tri[1] = {cx - n / 2, cy - n}; tri[2] = {cx - n / 2, cy + n}; break;
+    }
+    int colour = enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+    HGDIOBJ oldBrush = SelectObject(hdc, GetSysColorBrush(colour));
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    Polygon(hdc, tri, 3);
+    SelectObject(hdc, oldPen);
+    SelectObject(hdc, oldBrush);
+    DeleteObject(pen);
+}
+
+void Paint(HWND hwnd, HDC hdc)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    bool v = Vertical(hwnd);
+    bool enabled = IsWindowEnabled(hwnd);
+    int shown = s->pressed == Part::Thumb ? s->trackPos : s->pos;
+    Layout l = LayoutOf(hwnd, *s, shown);
+    HBRUSH track = CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
+    FillRect(hdc, &c, track);
+    DeleteObject(track);
+    auto along = [&](int from, int to) {
+        return v ? RECT{0, from, c.right, to} : RECT{from, 0, to, c.bottom};
+    };
+    DrawArrow(hdc, along(0, l.arrow), v ? 0 : 2, enabled && !(s->disabledArrows & ESB_DISABLE_UP));
+    DrawArrow(hdc, along(l.length - l.arrow, l.length), v ? 1 : 3, enabled && !(s->disabledArrows & ESB_DISABLE_DOWN));
+    if (l.thumbLength > 0 && enabled && s->max > s->min)
+    {
+        RECT t = along(l.thumbFrom, l.thumbFrom + l.thumbLength);
+        FillRect(hdc, &t, GetSysColorBrush(COLOR_3DFACE));
+        DrawEdge(hdc, &t, EDGE_RAISED, BF_RECT);
+    }
+    if (s->focused)
+    {
+        RECT f = c;
+        InflateRect(&f, -1, -1);
+        DrawFocusRect(hdc, &f);
+    }
+}
+
+int SetInfo(HWND hwnd, ScrollState& s, const SCROLLINFO& info, BOOL redraw)
+{
+    if (info.fMask & SIF_RANGE)
+    {
+        s.min = info.nMin;
+        s.max = std::max(info.nMin, info.nMax);
+    }
+    if (info.fMask & SIF_PAGE)
+        s.page = std::min<UINT>(info.nPage, static_cast<UINT>(s.max - s.min + 1));
+    if (info.fMask & SIF_POS)
+        s.pos = info.nPos;
+    s.pos = Clamp(s, s.pos);
+    if (redraw && hwnd)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return s.pos;
+}
+
+void GetInfo(const ScrollState& s, SCROLLINFO& info)
+{
+    if (info.fMask & SIF_RANGE)
+    {
+        info.nMin = s.min;
+        info.nMax = s.max;
+    }
+    if (info.fMask & SIF_PAGE)
+        info.nPage = s.page;
+    if (info.fMask & SIF_POS)
+        info.nPos = s.pos;
+    if (info.fMask & SIF_TRACKPOS)
+        info.nTrackPos = s.pressed == Part::Thumb ? s.trackPos : s.pos;
+}
+
+LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        States().Make(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    switch (msg)
+    {
+    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        Paint(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s->focused = msg == WM_SETFOCUS;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+    {
+        bool v = Vertical(hwnd);
+        int code = -1;
+        switch (wParam)
+        {
+        case VK_UP: code = v ? SB_LINEUP : -1; break;
+        case VK_LEFT: code = v ? -1 : SB_LINELEFT; break;
+        case VK_DOWN: code = v ? SB_LINEDOWN : -1; break;
+        case VK_RIGHT: code = v ? -1 : SB_LINERIGHT; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: break;
+        }
+        if (code >= 0)
+            Notify(hwnd, code);
+        return 0;
+    }
+    case WM_KEYUP:
+        if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_PRIOR ||
+            wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
+            Notify(hwnd, SB_ENDSCROLL);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        if (!IsWindowEnabled(hwnd))
+            return 0;
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        Part part = HitTest(hwnd, *s, p);
+        if (part == Part::None || s->max <= s->min)
+            return 0;
+        if ((part == Part::ArrowUp && (s->disabledArrows & ESB_DISABLE_UP)) ||
+            (part == Part::ArrowDown && (s->disabledArrows & ESB_DISABLE_DOWN)))
+            return 0;
+        if (StyleOf(hwnd) & WS_TABSTOP)
+            SetFocus(hwnd);
+        s->pressed = part;
+        SetCapture(hwnd);
+        switch (part)
+        {
+        case Part::ArrowUp: Notify(hwnd, SB_LINEUP); break;
+        case Part::ArrowDown: Notify(hwnd, SB_LINEDOWN); break;
+        case Part::PageUp: Notify(hwnd, SB_PAGEUP); break;
+        case Part::PageDown: Notify(hwnd, SB_PAGEDOWN); break;
+        case Part::Thumb:
+        {
+            Layout l = LayoutOf(hwnd, *s, s->pos);
+            s->dragOffset = (Vertical(hwnd) ? p.y : p.x) - l.thumbFrom;
+            s->trackPos = s->pos;
+            break;
+        }
+        default: break;
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->pressed == Part::Thumb && GetCapture() == hwnd)
+        {
+            int at = Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+            int pos = PosFromThumbStart(hwnd, *s, at - s->dragOffset);
+            if (pos != s->trackPos)
+            {
+                s->trackPos = pos;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                Notify(hwnd, SB_THUMBTRACK, pos);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    {
+        if (s->pressed == Part::None)
+            return 0;
+        Part was = s->pressed;
+        int track = s->trackPos;
+        s->pressed = Part::None;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (was == Part::Thumb)
+            Notify(hwnd, SB_THUMBPOSITION, track);
+        Notify(hwnd, SB_ENDSCROLL);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (s->pressed != Part::None && reinterpret_cast<HWND>(lParam) != hwnd)
+        {
+            s->pressed = Part::None;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case SBM_SETPOS:
+    {
+        int old = s->pos;
+        s->pos = Clamp(*s, static_cast<int>(wParam));
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return old;
+    }
+    case SBM_GETPOS: return s->pos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW:
+    {
+        int old = s->pos;
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
+        SetInfo(hwnd, *s, info, msg == SBM_SETRANGEREDRAW);
+        return old;
+    }
+    case SBM_GETRANGE:
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = s->min;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = s->max;
+        return 0;
+    case SBM_SETSCROLLINFO:
+        if (!lParam)
+            return s->pos;
+        return SetInfo(hwnd, *s, *reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
+    case SBM_GETSCROLLINFO:
+        if (!lParam)
+            return FALSE;
+        GetInfo(*s, *reinterpret_cast<SCROLLINFO*>(lParam));
+        return TRUE;
+    case SBM_ENABLE_ARROWS:
+        s->disabledArrows = static_cast<UINT>(wParam) & ESB_DISABLE_BOTH;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+// The values of windows' own scroll bars (SB_HORZ / SB_VERT).
+std::mutex windowBarsMutex;
+std::map<std::pair<HWND, int>, ScrollState>& WindowBars()
+{
+    static std::map<std::pair<HWND, int>, ScrollState> bars;
+    return bars;
+}
+
+bool IsScrollBarControl(HWND hwnd)
+{
+    WCHAR cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return std::u16string(cls) == u"ScrollBar" && States().Find(hwnd);
+}
+} // namespace
+
+void RegisterScrollBar()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = ScrollBarProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = u"ScrollBar";
+    RegisterClassW(&wc);
+}
+
+// One path for both kinds: the control by its messages, a window's own bars in the table.
+namespace
+{
+template <class F> auto WithWindowBar(HWND hwnd, int bar, F f)
+{
+    std::lock_guard lock(windowBarsMutex);
+    return f(WindowBars()[{hwnd, bar}]);
+}
+} // namespace
+} // namespace win::controls
+
+using namespace win::controls;
+
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
+{
+    if (!info || !IsWindow(hwnd))
+        return 0;
+    if (bar == SB_CTL)
+        return IsScrollBarControl(hwnd) ? static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw,
+                                                                         reinterpret_cast<LPARAM>(info)))
+                                        : 0;
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return 0;
+    return WithWindowBar(hwnd, bar, [&](ScrollState& s) { return SetInfo(nullptr, s, *info, FALSE); });
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
+{
+    if (!info || !IsWindow(hwnd))
+        return FALSE;
+    if (bar == SB_CTL)
+        return IsScrollBarControl(hwnd) &&
+               SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info));
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return FALSE;
+    WithWindowBar(hwnd, bar, [&](ScrollState& s) {
+        GetInfo(s, *info);
+        return 0;
+    });
+    return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
+    SCROLLINFO old{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(hwnd, bar, &old))
+        return 0;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(hwnd, bar, &info, redraw);
+    return old.nPos;
+}
+
+int GetScrollPos(HWND hwnd, int bar)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    return GetScrollInfo(hwnd, bar, &info) ? info.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, minPos, maxPos, 0, 0, 0};
+    if (!IsWindow(hwnd) || (bar == SB_CTL && !IsScrollBarControl(hwnd)))
+        return FALSE;
+    SetScrollInfo(hwnd, bar, &info, redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(hwnd, bar, &info))
+        return FALSE;
+    if (minPos)
+        *minPos = info.nMin;
+    if (maxPos)
+        *maxPos = info.nMax;
+    return TRUE;
+}
+
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
+{
+    if (bar != SB_CTL || !IsScrollBarControl(hwnd))
+        return FALSE;
+    return static_cast<BOOL>(SendMessageW(hwnd, SBM_ENABLE_ARROWS, arrows, 0));
+}
