@@ -26,7 +26,6 @@
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 
-using HIMAGELIST = struct HIMAGELIST__*;
 
 // The scroll codes of WM_HSCROLL / WM_VSCROLL are in Controls.h.
 
