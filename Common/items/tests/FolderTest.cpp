@@ -320,3 +320,31 @@ TEST(AVirtualFolder, reportsAnExistingFolderThroughItsOutFlag)
     EXPECT_FALSE(folder.CreateFolder(W(scratch.Path("no/such")).c_str(), nullptr, &exists));
     EXPECT_EQ(exists, 0);
 }
+
+TEST(AFolderFactory, movesARenamedItemToItsNewPathInTheCache)
+{
+    ScratchFolder scratch;
+    std::string before = scratch.File("before.jpg"), after = scratch.Path("after.jpg");
+    FactoryManager m;
+    DirEntryRefCountPtr e = m.Entry(before);
+    std::filesystem::rename(before, after);
+    m.Factory().OnItemRenamed(e, W(before).c_str(), W(after).c_str(), 0);
+    e->Rename(u"after.jpg", W(after).c_str(), nullptr);
+    EXPECT_TRUE(m.Entry(after) == e);
+    EXPECT_FALSE(m.Entry(before) == e) << "the old path is free for a new entry";
+}
+
+TEST(AFolderFactory, handsTheEntriesOfADeletedFolderToTheCaller)
+{
+    ScratchFolder scratch;
+    std::string dir = scratch.Folder("gone");
+    std::string file = scratch.File("gone/a.jpg");
+    scratch.File("kept.jpg");
+    FactoryManager m;
+    DirEntryRefCountPtr folder = m.Entry(dir), inside = m.Entry(file), kept = m.Entry(scratch.Path("kept.jpg"));
+    CDirRefTable dropped;
+    m.Factory().OnItemDeleted(W(dir).c_str(), &dropped, TRUE);
+    EXPECT_EQ(dropped.GetCount(), 2) << "the folder and the file below it";
+    EXPECT_FALSE(m.Entry(file) == inside) << "a later request makes a new entry";
+    EXPECT_TRUE(m.Entry(scratch.Path("kept.jpg")) == kept);
+}
