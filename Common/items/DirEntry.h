@@ -208,6 +208,38 @@ public:
     virtual BOOL GetCatalogFolderID(INT64* folderId, BOOL create);
     // The folder object; an empty handle for an entry that is no container.
     CVirtualFolderPtr GetFolder();
+    BOOL IsExcludedFolder(BOOL known) { return IsExcluded(known, TRUE); }
+    virtual BOOL IsShelfDiscFolder(BOOL followShortcut);
+    // The parent's catalog folder id.
+    virtual BOOL GetParentFolderID(INT64* folderId, BOOL create, BOOL followShortcut);
+    // Has the folder factory close the cached folder object of this item.
+    virtual void CloseArchive();
+
+    // ---- capabilities (the parent's folder decides for its items) ----------------------
+    virtual BOOL IsOnOfflineMedia();
+    virtual BOOL CanRename();
+    virtual BOOL CanDelete();
+    virtual BOOL CanCopy();
+    virtual BOOL CanMove();
+    virtual BOOL SupportsFileOperations();
+    // The entry's own folder's existence test for a path.
+    virtual BOOL FileExists(const WCHAR* path);
+
+    // ---- passwords (the folder's) ---------------------------------------------------------
+    virtual CWideString GetPassword();
+    virtual CWideString GetItemPassword(const DirEntryRefCountPtr& item);
+    virtual void PromptNewPassword(HWND window);
+    virtual void ClearPassword();
+    virtual void PromptPassword(HWND window);
+    virtual BOOL HasPassword();
+    virtual void Relock();
+
+    // ---- item-ID list -----------------------------------------------------------------------
+    // The entry's list, made from its path on first use (a shortcut asked to
+    // follow gives its target's).
+    virtual const ItemIDListHolder* GetItemIDList(BOOL followShortcut);
+    // The caller's own copy; FALSE when the entry has none.
+    virtual BOOL CopyItemIDList(ItemIDListHolder& out);
 
     // Discarded debug line; the text it would have written.
     CWideString FormatDebugText();

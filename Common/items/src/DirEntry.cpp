@@ -10,6 +10,8 @@
 #include "Common/items/ShortcutFile.h"
 #include "Platform/win32/Format.h"
 
+#include <algorithm>
+
 namespace
 {
 LONG g_nextUniqueID = 0;
@@ -634,4 +636,165 @@ BOOL CDirEntry::GetCatalogFolderID(INT64* folderId, BOOL create)
         return FALSE;
     CWideString base = GetAssetFolderPath(), name = GetAssetName();
     return f->GetFolderID(base.GetText(), name.GetText(), &itemIDList, {}, folderId, create);
+}
+
+// ---- hand-overs to the folders ------------------------------------------------------------
+
+BOOL CDirEntry::IsShelfDiscFolder(BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->IsArchiveFolder(FALSE);
+    }
+    return GetFolderKind() == 4;
+}
+
+BOOL CDirEntry::GetParentFolderID(INT64* folderId, BOOL create, BOOL followShortcut)
+{
+    if (folderId)
+        *folderId = 0;
+    DirEntryRefCountPtr p;
+    GetParent(p, followShortcut);
+    return p.IsNull() ? FALSE : p->GetCatalogFolderID(folderId, create);
+}
+
+void CDirEntry::CloseArchive()
+{
+    CDataManager* dm = GetDataManager();
+    if (!dm || !dm->GetFolderFactory())
+        return;
+    CWideString root = GetAssetFolderPath(), relative = GetAssetName();
+    dm->GetFolderFactory()->CloseChildArchive(root.GetText(), relative.GetText());
+}
+
+BOOL CDirEntry::IsOnOfflineMedia()
+{
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    if (p.IsNull())
+        return FALSE;
+    CVirtualFolderPtr f = p->GetFolder();
+    return f.IsNull() ? FALSE : f->IsOfflineMedia();
+}
+
+namespace
+{
+// Items of the desktop, of the Libraries folder, libraries and their
+// locations are managed by the shell, not renamed or moved here.
+bool ManagedByShell(CDirEntry* entry, const DirEntryRefCountPtr& parent)
+{
+    int k = entry->GetKind();
+    return k == 1 || k == 14 || entry->IsLibrary() || (!parent.IsNull() && parent->IsLibrary());
+}
+} // namespace
+
+#define LUMIO_PARENT_CAPABILITY(Name, Call)                                                                            \
+    BOOL CDirEntry::Name()                                                                                             \
+    {                                                                                                                  \
+        DirEntryRefCountPtr p;                                                                                         \
+        GetParent(p, FALSE);                                                                                           \
+        if (p.IsNull() || ManagedByShell(this, p))                                                                     \
+            return FALSE;                                                                                              \
+        CVirtualFolderPtr f = p->GetFolder();                                                                          \
+        if (f.IsNull())                                                                                                \
+            return FALSE;                                                                                              \
+        const ItemIDListHolder* list = GetItemIDList(FALSE);                                                           \
+        CWideString path = GetPath(FALSE);                                                                             \
+        (void)path;                                                                                                    \
+        return f->Call;                                                                                                \
+    }
+LUMIO_PARENT_CAPABILITY(CanRename, CanRename(nullptr, list, path.GetText()))
+LUMIO_PARENT_CAPABILITY(CanDelete, CanDelete(nullptr, list, path.GetText()))
+LUMIO_PARENT_CAPABILITY(CanCopy, CanCopy(nullptr, list))
+LUMIO_PARENT_CAPABILITY(CanMove, CanMove(nullptr, list))
+#undef LUMIO_PARENT_CAPABILITY
+
+BOOL CDirEntry::SupportsFileOperations()
+{
+    if (kind == 2 || kind == 3 || kind == 4 || kind == 14 || IsLibrary())
+        return FALSE;
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? FALSE : f->SupportsFileOperations();
+}
+
+BOOL CDirEntry::FileExists(const WCHAR* path)
+{
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? FALSE : f->FileExists(path);
+}
+
+CWideString CDirEntry::GetPassword()
+{
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? CWideString() : f->GetPassword();
+}
+
+CWideString CDirEntry::GetItemPassword(const DirEntryRefCountPtr& item)
+{
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? CWideString() : f->GetItemPassword(item);
+}
+
+void CDirEntry::PromptNewPassword(HWND window)
+{
+    if (CVirtualFolderPtr f = GetFolder(); !f.IsNull())
+        f->PromptNewPassword(window);
+}
+
+void CDirEntry::ClearPassword()
+{
+    if (CVirtualFolderPtr f = GetFolder(); !f.IsNull())
+        f->ClearPassword();
+}
+
+void CDirEntry::PromptPassword(HWND window)
+{
+    if (CVirtualFolderPtr f = GetFolder(); !f.IsNull())
+        f->PromptPassword(window);
+}
+
+BOOL CDirEntry::HasPassword()
+{
+    CVirtualFolderPtr f = GetFolder();
+    return f.IsNull() ? FALSE : f->HasPassword();
+}
+
+void CDirEntry::Relock()
+{
+    if (CVirtualFolderPtr f = GetFolder(); !f.IsNull())
+        f->Relock();
+}
+
+const ItemIDListHolder* CDirEntry::GetItemIDList(BOOL followShortcut)
+{
+    if (followShortcut && IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->GetItemIDList(FALSE);
+    }
+    SectionLock lock(&nameLock);
+    if (itemIDList.IsEmpty() && itemIDListState == 1 && !asset.IsNull())
+    {
+        CWideString path = asset->GetPath();
+        MakeItemIDList(path.GetText(), itemIDList);
+        itemIDListState = itemIDList.IsEmpty() ? 0 : -1;
+    }
+    return &itemIDList;
+}
+
+BOOL CDirEntry::CopyItemIDList(ItemIDListHolder& out)
+{
+    out.Clear();
+    const ItemIDListHolder* mine = GetItemIDList(FALSE);
+    SectionLock lock(&nameLock);
+    if (!mine || mine->IsEmpty())
+        return FALSE;
+    out.data = new BYTE[mine->size];
+    std::copy(mine->data, mine->data + mine->size, out.data);
+    out.size = mine->size;
+    out.owned = TRUE;
+    return TRUE;
 }
