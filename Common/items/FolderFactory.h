@@ -30,7 +30,11 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Sync.h"
 
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -229,13 +233,37 @@ private:
 class CDriveWatcher
 {
 public:
+    // Told of each change on the watching thread: the event and the entry
+    // the factory answered.
+    using Listener = std::function<void(LONG event, const DirEntryRefCountPtr& entry)>;
+
     CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSource> source);
+    ~CDriveWatcher();
+    CDriveWatcher(const CDriveWatcher&) = delete;
+    CDriveWatcher& operator=(const CDriveWatcher&) = delete;
+
     // Number of changes reported; the factory's answers go to answers.
     int Poll(CDirRefTable* answers);
 
+    // Watches on a thread of its own: it wakes when the system's mount
+    // table changes (or after interval milliseconds at the latest) and
+    // polls. Stop ends the thread; the destructor stops it too.
+    void Start(Listener listener, DWORD interval);
+    void Stop();
+
 private:
+    void Run();
+    int PollChanges(std::vector<std::pair<LONG, DirEntryRefCountPtr>>& changes);
+
     CFolderFactory* factory;
     std::unique_ptr<IDriveSource> source;
     std::vector<std::u16string> known;
     bool primed = false;
+    std::mutex pollLock; // the source and the known list
+    Listener listener;
+    DWORD interval = 1000;
+    std::thread thread;
+    std::mutex stateLock;
+    std::condition_variable wake;
+    bool stopping = false;
 };

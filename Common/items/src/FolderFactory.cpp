@@ -12,6 +12,10 @@
 #include "Platform/win32/Volumes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <iterator>
 
 namespace
@@ -107,10 +111,89 @@ CDriveWatcher::CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSour
 {
 }
 
+CDriveWatcher::~CDriveWatcher() { Stop(); }
+
+void CDriveWatcher::Start(Listener l, DWORD ms)
+{
+    Stop();
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        listener = std::move(l);
+        interval = ms ? ms : 1;
+        stopping = false;
+    }
+    Poll(nullptr); // the list as it is now
+    thread = std::thread([this] { Run(); });
+}
+
+void CDriveWatcher::Stop()
+{
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void CDriveWatcher::Run()
+{
+    // The kernel marks the mount table with POLLPRI when a mount comes or
+    // goes; the interval covers sources that give no such signal.
+    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    for (;;)
+    {
+        DWORD waitMs;
+        {
+            std::lock_guard<std::mutex> guard(stateLock);
+            if (stopping)
+                break;
+            waitMs = interval;
+        }
+        if (fd >= 0)
+        {
+            // Short slices so that Stop is seen promptly.
+            pollfd p{fd, POLLPRI, 0};
+            DWORD slice = waitMs < 50 ? waitMs : 50;
+            ::poll(&p, 1, static_cast<int>(slice));
+        }
+        else
+        {
+            std::unique_lock<std::mutex> lock(stateLock);
+            wake.wait_for(lock, std::chrono::milliseconds(waitMs < 50 ? waitMs : 50), [this] { return stopping; });
+        }
+        std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
+        if (PollChanges(changes) == 0)
+            continue;
+        Listener call;
+        {
+            std::lock_guard<std::mutex> guard(stateLock);
+            call = listener;
+        }
+        if (call)
+            for (auto& [event, entry] : changes)
+                call(event, entry);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
 int CDriveWatcher::Poll(CDirRefTable* answers)
+{
+    std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
+    int n = PollChanges(changes);
+    if (answers)
+        for (auto& change : changes)
+            answers->Add(change.second);
+    return n;
+}
+
+int CDriveWatcher::PollChanges(std::vector<std::pair<LONG, DirEntryRefCountPtr>>& changes)
 {
     std::vector<std::u16string> now = source->GetDriveRoots();
     std::sort(now.begin(), now.end());
+    std::lock_guard<std::mutex> guard(pollLock);
     if (!primed)
     {
         known = now;
@@ -124,14 +207,14 @@ int CDriveWatcher::Poll(CDirRefTable* answers)
     for (const auto& root : removed)
     {
         DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEREMOVED, root.c_str());
-        if (answers && !e.IsNull())
-            answers->Add(e);
+        if (!e.IsNull())
+            changes.emplace_back(SHCNE_DRIVEREMOVED, e);
     }
     for (const auto& root : added)
     {
         DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEADD, root.c_str());
-        if (answers && !e.IsNull())
-            answers->Add(e);
+        if (!e.IsNull())
+            changes.emplace_back(SHCNE_DRIVEADD, e);
     }
     return static_cast<int>(added.size() + removed.size());
 }

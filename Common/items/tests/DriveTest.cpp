@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -50,7 +54,8 @@ public:
     void Note()
     {
         ++calls;
-        if (GetDirEntryLock()->OwningThread == GetCurrentThreadId())
+        DWORD owner = std::atomic_ref<DWORD>(GetDirEntryLock()->OwningThread).load();
+        if (owner == GetCurrentThreadId())
             ++callsUnderLock;
     }
     std::vector<CDBFolderRootRec> roots;
@@ -166,4 +171,66 @@ TEST_F(Drives, ignoresOtherEventsAndEmptyRoots)
     EXPECT_TRUE(factory.OnDriveChange(0x1, W(card).c_str()).IsNull());
     EXPECT_TRUE(factory.OnDriveChange(SHCNE_DRIVEADD, u"").IsNull());
     EXPECT_TRUE(factory.OnMediaChange(SHCNE_DRIVEADD, W(card).c_str(), nullptr).IsNull());
+}
+
+namespace
+{
+// Drives a test can change while a watcher thread reads them.
+class ListedDrives : public IDriveSource
+{
+public:
+    explicit ListedDrives(std::vector<std::u16string> roots) : roots(std::move(roots)) {}
+    std::vector<std::u16string> GetDriveRoots() override
+    {
+        std::lock_guard<std::mutex> g(m);
+        return roots;
+    }
+    void Set(std::vector<std::u16string> r)
+    {
+        std::lock_guard<std::mutex> g(m);
+        roots = std::move(r);
+    }
+    std::mutex m;
+    std::vector<std::u16string> roots;
+};
+} // namespace
+
+TEST_F(Drives, aWatcherThreadReportsAVolumeThatGoesAndComesBack)
+{
+    CatalogManager dm;
+    dm.Initialize();
+    CFolderFactory& factory = *dm.GetFolderFactory();
+    factory.RefreshDrives();
+    DirEntryRefCountPtr root = dm.GetDirEntry(W(card).c_str());
+    int ntfs = 0;
+    ASSERT_EQ(factory.GetRootID(W(card).c_str(), u"", nullptr, 2, TRUE, &ntfs), 1);
+
+    auto* drives = new ListedDrives({u"/", W(card + "/")});
+    CDriveWatcher watcher(&factory, std::unique_ptr<IDriveSource>(drives));
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<std::pair<LONG, std::string>> seen;
+    watcher.Start(
+        [&](LONG event, const DirEntryRefCountPtr& e) {
+            std::lock_guard<std::mutex> g(m);
+            seen.emplace_back(event, N(e->GetPath(FALSE)));
+            changed.notify_all();
+        },
+        5);
+    auto waitFor = [&](size_t n) {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= n; });
+    };
+    Mount(false);
+    drives->Set({u"/"});
+    ASSERT_TRUE(waitFor(1));
+    Mount(true);
+    drives->Set({u"/", W(card + "/")});
+    ASSERT_TRUE(waitFor(2));
+    watcher.Stop();
+    std::lock_guard<std::mutex> g(m);
+    EXPECT_EQ(seen[0], (std::pair<LONG, std::string>{SHCNE_DRIVEREMOVED, "<Unmounted [1]>"}));
+    EXPECT_EQ(seen[1], (std::pair<LONG, std::string>{SHCNE_DRIVEADD, card}));
+    EXPECT_EQ(N(root->GetPath(FALSE)), card);
+    EXPECT_EQ(dm.callsUnderLock, 0);
 }
