@@ -506,7 +506,7 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
         return 0;
     }
     Shared shared;
-    kernels::ParallelFor(yFirst, yLast, threads, [&](int y, int thread) {
+    kernels::ParallelForDynamic(yFirst, yLast, threads, 4, [&](int y, int thread) {
         if (shared.stop.load(std::memory_order_relaxed))
             return;
         int* line = lines[thread].data();

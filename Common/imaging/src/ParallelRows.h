@@ -7,6 +7,7 @@
 #include "Common/imaging/KernelThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,44 @@ void ParallelFor(int begin, int end, int threads, Body&& body)
     for (int t = 1; t < n; ++t)
         workers.emplace_back(block, t);
     block(0);
+    for (std::thread& w : workers)
+        w.join();
+}
+
+// Calls body(index, thread) for every index in [begin, end), handing out
+// runs of `chunk` indices to whichever thread is free: a thread held up by a
+// busy machine delays only its current run. Each index is still handled by
+// exactly one thread; the calling thread is thread 0.
+template <typename Body>
+void ParallelForDynamic(int begin, int end, int threads, int chunk, Body&& body)
+{
+    int count = end - begin;
+    if (count <= 0)
+        return;
+    chunk = std::max(1, chunk);
+    int n = ThreadCountFor(threads, (count + chunk - 1) / chunk);
+    std::atomic<int> next{begin};
+    auto work = [&](int t) {
+        for (;;)
+        {
+            int lo = next.fetch_add(chunk);
+            if (lo >= end)
+                return;
+            int hi = std::min(end, lo + chunk);
+            for (int i = lo; i < hi; ++i)
+                body(i, t);
+        }
+    };
+    if (n == 1)
+    {
+        work(0);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(n - 1);
+    for (int t = 1; t < n; ++t)
+        workers.emplace_back(work, t);
+    work(0);
     for (std::thread& w : workers)
         w.join();
 }
