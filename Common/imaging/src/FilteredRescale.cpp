@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include <immintrin.h>
+
 
 namespace
 {
@@ -408,24 +410,9 @@ bool BuildAxis(AxisTaps& axis, int dstSize, int srcSize, int filter, double supp
     return true;
 }
 
-// Σ weight[j] × rows[j][i] for the `pixels` × C samples of a row, rounded to
-// kLineBits fractional bits and split into C planes of 16-bit samples.
-__attribute__((target_clones("avx2", "default"))) void VerticalLine(const BYTE* const* rows, const int* weight,
-                                                                       int taps, int pixels, int C, int* line,
-                                                                       short* planes, size_t planeSize)
+// The rounding and the split into C planes of 16-bit samples.
+inline void SplitLine(const int* line, int pixels, int C, short* planes, size_t planeSize)
 {
-    const int count = pixels * C;
-    for (int i = 0; i < count; ++i)
-        line[i] = 0;
-    for (int j = 0; j < taps; ++j)
-    {
-        const BYTE* p = rows[j];
-        const int w = weight[j];
-        if (w == 0)
-            continue;
-        for (int i = 0; i < count; ++i)
-            line[i] += w * static_cast<int>(p[i]);
-    }
     constexpr int shift = kWeightBits - kLineBits;
     constexpr int half = 1 << (shift - 1);
     auto narrow = [](int v) { return static_cast<short>(std::clamp((v + half) >> shift, -32768, 32767)); };
@@ -444,6 +431,86 @@ __attribute__((target_clones("avx2", "default"))) void VerticalLine(const BYTE* 
     else
         for (int i = 0; i < pixels; ++i)
             planes[i] = narrow(line[i]);
+}
+
+// Σ weight[j] × rows[j][i] for the `pixels` × C samples of a row, rounded to
+// kLineBits fractional bits and split into C planes of 16-bit samples.
+void VerticalLineScalar(const BYTE* const* rows, const int* weight, int taps, int pixels, int C, int* line,
+                        short* planes, size_t planeSize)
+{
+    const int count = pixels * C;
+    for (int i = 0; i < count; ++i)
+        line[i] = 0;
+    for (int j = 0; j < taps; ++j)
+    {
+        const BYTE* p = rows[j];
+        const int w = weight[j];
+        if (w == 0)
+            continue;
+        for (int i = 0; i < count; ++i)
+            line[i] += w * static_cast<int>(p[i]);
+    }
+    SplitLine(line, pixels, C, planes, planeSize);
+}
+
+// The same sums with AVX2: two rows at a time through 16-bit multiply-adds
+// (weights of 14 bits and bytes both fit 16 bits), 16 samples held in
+// registers across all taps. The same integers as the scalar loop.
+__attribute__((target("avx2"))) void VerticalLineAvx2(const BYTE* const* rows, const int* weight, int taps,
+                                                      int pixels, int C, int* line, short* planes,
+                                                      size_t planeSize)
+{
+    const int count = pixels * C;
+    // Pairs of rows with a non-zero weight between them; an odd one out pairs with itself at weight 0.
+    const BYTE* pairRows[2 * 64];
+    int pairWeights[64];
+    int pairs = 0;
+    for (int j = 0; j < taps; j += 2) // at most 128 taps: at most 64 pairs
+    {
+        const int w0 = weight[j], w1 = j + 1 < taps ? weight[j + 1] : 0;
+        if (w0 == 0 && w1 == 0)
+            continue;
+        pairRows[2 * pairs] = rows[j];
+        pairRows[2 * pairs + 1] = j + 1 < taps ? rows[j + 1] : rows[j];
+        pairWeights[pairs] = (w0 & 0xFFFF) | (w1 << 16);
+        ++pairs;
+    }
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int k = 0; k < pairs; ++k)
+        {
+            const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * k] + i)));
+            const __m256i b =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * k + 1] + i)));
+            const __m256i w = _mm256_set1_epi32(pairWeights[k]);
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+        }
+        // Unpacking works per 128-bit lane: lo holds samples 0-3 and 8-11, hi 4-7 and 12-15.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; i < count; ++i)
+    {
+        int sum = 0;
+        for (int j = 0; j < taps; ++j)
+            sum += weight[j] * static_cast<int>(rows[j][i]);
+        line[i] = sum;
+    }
+    SplitLine(line, pixels, C, planes, planeSize);
+}
+
+void VerticalLine(const BYTE* const* rows, const int* weight, int taps, int pixels, int C, int* line, short* planes,
+                  size_t planeSize)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // More than 128 taps (reductions below 1/40) take the plain loop.
+    if (avx2 && taps <= 128)
+        VerticalLineAvx2(rows, weight, taps, pixels, C, line, planes, planeSize);
+    else
+        VerticalLineScalar(rows, weight, taps, pixels, C, line, planes, planeSize);
 }
 
 // Σ weight[t] × plane[t] over `taps` (a multiple of kTapBlock) 16-bit samples.
