@@ -112,6 +112,11 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
 }
 } // namespace
 
+const std::vector<uint8_t>* vorstd::ImageBytes(LPX_HANDLE image)
+{
+    return image ? &static_cast<OpenImage*>(image)->bytes : nullptr;
+}
+
 extern "C" {
 
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*)

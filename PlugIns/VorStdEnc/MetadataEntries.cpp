@@ -19,11 +19,11 @@ const MD_GUID kGifKinds[] = {kKindComment};
 
 int32_t ProfileTo(LPX_HANDLE image, const std::string& path)
 {
-    if (!image || path.empty())
+    const std::vector<uint8_t>* bytes = ImageBytes(image);
+    if (!bytes || path.empty())
         return kBadRequest;
-    const OpenImage* open = static_cast<OpenImage*>(image);
     FoundMetadata found;
-    const int32_t r = ReadFileMetadata(open->bytes.data(), open->bytes.size(), 0, found);
+    const int32_t r = ReadFileMetadata(bytes->data(), bytes->size(), 0, found);
     if (r != 0)
         return r;
     if (found.icc.empty())
@@ -62,11 +62,11 @@ extern "C" {
 
 LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, int32_t, MD_MetadataList* list)
 {
-    if (!image || !list)
+    const std::vector<uint8_t>* bytes = ImageBytes(image);
+    if (!bytes || !list)
         return kBadRequest;
-    const OpenImage* open = static_cast<OpenImage*>(image);
     FoundMetadata found;
-    const int32_t r = ReadFileMetadata(open->bytes.data(), open->bytes.size(), page, found);
+    const int32_t r = ReadFileMetadata(bytes->data(), bytes->size(), page, found);
     if (r != 0)
         return r;
     AddFoundItems(found, list);

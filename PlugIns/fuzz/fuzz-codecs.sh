@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A longer libFuzzer run over the standard plug-in's decoders and metadata
+# readers, by hand (CI runs the same sequence briefly in ctest -L codecs).
+#   PlugIns/fuzz/fuzz-codecs.sh [format] [seconds]     format: jpeg png tiff gif webp bmp (default jpeg),
+#                                                       seconds default 300
+# Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
+# corpus from the picture fixtures on this machine, and leaves crashes in
+# build-fuzz/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="$root/build-fuzz"
+format="${1:-jpeg}"
+seconds="${2:-300}"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DLUMIO_BUILD_TESTS=OFF -DLUMIO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j3 --target "vorstd_fuzz_$format"
+
+corpus="$build/vorstd-corpus-$format"
+mkdir -p "$corpus"
+case "$format" in
+  jpeg) pattern='*.jp*g' ;;
+  png) pattern='*.png' ;;
+  tiff) pattern='*.tif*' ;;
+  gif) pattern='*.gif' ;;
+  webp) pattern='*.webp' ;;
+  bmp) pattern='*.bmp' ;;
+  *) echo "unknown format $format" >&2; exit 2 ;;
+esac
+# Small fixtures only: the fuzzer mutates better from short inputs.
+for d in /usr/share/gocode/src/github.com/rwcarlsen/goexif/exif /usr/libexec/installed-tests/gdk-pixbuf \
+         /usr/share/libjxl-testdata /usr/share/checkit_tiff "$root/PlugIns/tests/data"; do
+  [ -d "$d" ] && find "$d" -iname "$pattern" -size -200k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
+done
+
+cd "$build"
+"$build/bin/vorstd_fuzz_$format" -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 "$corpus"
