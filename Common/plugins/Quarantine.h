@@ -59,6 +59,9 @@ public:
     void Save();
     // Number of handles remembered.
     int HandleCount();
+    // Reloads the list and runs the quarantine dialog (resource 6700, in
+    // PlugInDialogs.cpp) modally: IDOK, IDCANCEL, or -1 when it cannot be made.
+    int ShowQuarantineDialog(HWND owner);
 
 private:
     // Counts an operation; false after Close.

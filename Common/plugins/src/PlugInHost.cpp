@@ -2,6 +2,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/plugins/PlugIn.h"
+#include "Common/plugins/PlugInDialogs.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
@@ -66,6 +67,10 @@ template <class T> T Copy(const T& slot)
 
 int DefaultFaultDialog(PlugIn& plugIn, bool& stayDisabled)
 {
+    // The dialog of the language resources; a message box without them.
+    int shown = RunPlugInFaultDialog(plugIn, stayDisabled);
+    if (shown == IDOK || shown == IDCANCEL)
+        return shown;
     std::u16string text = u"A plug-in has failed and may be unstable:\n\n";
     text += plugIn.path;
     text += u"\n\n";

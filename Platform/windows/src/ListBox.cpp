@@ -122,7 +122,9 @@ void SetCurrent(HWND hwnd, ListBoxState& s, int index)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void UserSelect(HWND hwnd, ListBoxState& s, int index, bool toggle)
+// keys: MK_SHIFT extends an extended selection from its anchor, MK_CONTROL
+// toggles one item in it.
+void UserSelect(HWND hwnd, ListBoxState& s, int index, bool toggle, WPARAM keys = 0)
 {
     DWORD style = StyleOf(hwnd);
     if (!s.items.Valid(index) || (style & LBS_NOSEL))
@@ -134,9 +136,23 @@ void UserSelect(HWND hwnd, ListBoxState& s, int index, bool toggle)
     }
     else if (style & LBS_EXTENDEDSEL)
     {
-        for (int i = 0; i < s.items.Count(); ++i)
-            s.items.At(i).selected = i == index;
-        s.anchor = index;
+        if ((keys & MK_SHIFT) && s.items.Valid(s.anchor))
+        {
+            int from = std::min(s.anchor, index), to = std::max(s.anchor, index);
+            for (int i = 0; i < s.items.Count(); ++i)
+                s.items.At(i).selected = i >= from && i <= to;
+        }
+        else if (keys & MK_CONTROL)
+        {
+            s.items.At(index).selected = !s.items.At(index).selected;
+            s.anchor = index;
+        }
+        else
+        {
+            for (int i = 0; i < s.items.Count(); ++i)
+                s.items.At(i).selected = i == index;
+            s.anchor = index;
+        }
     }
     SetCurrent(hwnd, s, index);
     if (style & LBS_NOTIFY)
@@ -221,7 +237,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
         int index = s->top + GET_Y_LPARAM(lParam) / ItemHeight(hwnd, *s);
-        UserSelect(hwnd, *s, index, true);
+        UserSelect(hwnd, *s, index, true, wParam);
         return 0;
     }
     case WM_LBUTTONDBLCLK:

@@ -219,7 +219,10 @@ const std::map<std::string, DWORD>& StyleNames()
         {"CBS_DROPDOWNLIST", 0x3},     {"CBS_AUTOHSCROLL", 0x40},    {"CBS_SORT", 0x100},
         {"CBS_HASSTRINGS", 0x200},     {"LBS_NOTIFY", 0x1},          {"LBS_SORT", 0x2},
         {"LBS_OWNERDRAWFIXED", 0x10},  {"LBS_HASSTRINGS", 0x40},     {"LBS_EXTENDEDSEL", 0x800},
-        {"LBS_NOINTEGRALHEIGHT", 0x100},
+        {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTIPLESEL", 0x8},  {"SBS_HORZ", 0x0},
+        {"SBS_VERT", 0x1},             {"HDS_HORZ", 0x0},            {"HDS_BUTTONS", 0x2},
+        {"HDS_FULLDRAG", 0x80},        {"TCS_BOTTOM", 0x2},          {"TCS_BUTTONS", 0x100},
+        {"TCS_FIXEDWIDTH", 0x400},
     };
     return names;
 }

@@ -596,3 +596,47 @@ TEST_F(Controls, showingTheDropDownNotifiesOpeningAndClosing)
     EXPECT_EQ(Commands(), expected);
 }
 } // namespace
+
+namespace
+{
+// Extended selection: a click selects one item, Shift+click the run from the
+// anchor, Ctrl+click toggles one item.
+TEST_F(Controls, anExtendedSelectionListBoxExtendsWithShiftAndTogglesWithCtrl)
+{
+    HWND lb = Child(u"ListBox", u"", LBS_EXTENDEDSEL | LBS_NOTIFY, 60, 10, 10, 150, 120);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d", u"e"})
+        SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    auto clickRow = [&](int row, int key) {
+        RECT r{};
+        SendMessageW(lb, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        if (key)
+            KeyDown(key);
+        Click(ScreenPoint(lb, 5, (r.top + r.bottom) / 2));
+        PumpUntilIdle();
+        if (key)
+            KeyUp(key);
+        PumpUntilIdle();
+        UseTestClock(GetMessageTime() + 5000u); // no double clicks between the rows
+    };
+    auto selected = [&] {
+        std::vector<int> rows(5);
+        int n = static_cast<int>(SendMessageW(lb, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(rows.data())));
+        rows.resize(static_cast<std::size_t>(std::max(n, 0)));
+        return rows;
+    };
+    struct Case
+    {
+        int row;
+        int key;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {1, 0, {1}}, {3, VK_SHIFT, {1, 2, 3}}, {2, VK_CONTROL, {1, 3}}, {4, VK_SHIFT, {2, 3, 4}}, {0, 0, {0}},
+    };
+    for (const auto& c : cases)
+    {
+        clickRow(c.row, c.key);
+        EXPECT_EQ(selected(), c.expected) << c.row;
+    }
+}
+} // namespace
