@@ -573,6 +573,7 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
         return 0;
     }
     Shared shared;
+    int reported = -1; // the last percentage the calling thread reported
     kernels::ParallelForDynamic(yFirst, yLast, threads, 4, [&](int y, int thread) {
         if (shared.stop.load(std::memory_order_relaxed))
             return;
@@ -595,15 +596,23 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
             HorizontalPlane(p, across, acrossWeights.data(), dstW, out + c, C);
         }
         int done = shared.finished.fetch_add(1) + 1;
-        // Only the calling thread reports; a zero answer stops the rows not yet begun.
+        // Only the calling thread reports, with every thread's rows counted;
+        // a zero answer stops the rows not yet begun.
         if (thread == 0 && job.progress)
         {
             int now = static_cast<int>(static_cast<long long>(done) * 100 / rows);
-            int before = static_cast<int>(static_cast<long long>(done - 1) * 100 / rows);
-            if (now != before && !job.progress(job.data, now, 100))
-                shared.stop = 1;
+            if (now > reported)
+            {
+                reported = now;
+                if (!job.progress(job.data, now, 100))
+                    shared.stop = 1;
+            }
         }
     });
+    // The workers may have taken every row before the calling thread got
+    // one: the caller still hears of the end and may refuse it.
+    if (job.progress && !shared.stop && reported < 100 && !job.progress(job.data, 100, 100))
+        shared.stop = 1;
     return shared.stop ? 0 : 1;
 }
 } // namespace
