@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/win32/Threads.h"
+
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,6 +49,8 @@ public:
                           CDBFolderRec& out) override
     {
         std::lock_guard<std::mutex> g(m);
+        if (std::atomic_ref<DWORD>(GetDirEntryLock()->OwningThread).load() == GetCurrentThreadId())
+            ++callsUnderLock;
         auto key = std::make_tuple(rootId, parentId, N(CWideString(name)));
         auto it = byKey.find(key);
         if (it == byKey.end())
@@ -80,6 +85,7 @@ public:
         return TRUE;
     }
     std::mutex m;
+    int callsUnderLock = 0;
     std::vector<CDBFolderRootRec> roots;
     std::map<INT64, CDBFolderRec> folders;
     std::map<std::tuple<INT64, INT64, std::string>, INT64> byKey;
@@ -130,6 +136,7 @@ TEST(AFolderCatalogBinding, catalogsAFolderBelowItsVolumesRootRecord)
     EXPECT_TRUE(folder->SetFolderFlag(TRUE));
     EXPECT_TRUE(folder->GetFolderFlag());
     EXPECT_EQ(dm.folders[id].flags & 1u, 1u);
+    EXPECT_EQ(dm.callsUnderLock, 0) << "no catalog call inside DirEntryLock";
 }
 
 TEST(AFolderCatalogBinding, answersTrueWithIdZeroWithoutACatalog)
