@@ -234,3 +234,77 @@ TEST_F(Drives, aWatcherThreadReportsAVolumeThatGoesAndComesBack)
     EXPECT_EQ(N(root->GetPath(FALSE)), card);
     EXPECT_EQ(dm.callsUnderLock, 0);
 }
+
+TEST_F(Drives, anEjectedMediumKeepsItsEntryUntilItIsInsertedAgain)
+{
+    CatalogManager dm;
+    dm.Initialize();
+    CFolderFactory& factory = *dm.GetFolderFactory();
+    factory.RefreshDrives();
+    DirEntryRefCountPtr root = dm.GetDirEntry(W(card).c_str());
+    int ntfs = 0;
+    ASSERT_EQ(factory.GetRootID(W(card).c_str(), u"", nullptr, 2, TRUE, &ntfs), 1);
+    Mount(false);
+    CDirRefTable touched;
+    factory.OnMediaChange(SHCNE_MEDIAREMOVED, W(card).c_str(), &touched);
+    ASSERT_EQ(touched.GetCount(), 1);
+    EXPECT_TRUE(touched.GetAt(0) == root);
+    EXPECT_EQ(N(root->GetPath(FALSE)), "<Unmounted [1]>");
+    Mount(true);
+    DirEntryRefCountPtr back = factory.OnMediaChange(SHCNE_MEDIAINSERTED, W(card).c_str(), nullptr);
+    EXPECT_TRUE(back == root);
+    EXPECT_EQ(N(root->GetPath(FALSE)), card);
+}
+
+namespace
+{
+// A catalog that already knows the card's volume under id 7.
+class KnownVolumeCatalog : public CatalogManager
+{
+public:
+    BOOL GetCatalogRootByID(INT64 id, CDBFolderRootRec& out) override
+    {
+        Note();
+        if (id != 7)
+            return FALSE;
+        out = known;
+        return TRUE;
+    }
+    CDBFolderRootRec known;
+};
+} // namespace
+
+TEST_F(Drives, findsACataloguedVolumeByItsSerialOrMakesItsUnmountedRoot)
+{
+    KnownVolumeCatalog dm;
+    dm.Initialize();
+    CFolderFactory& factory = *dm.GetFolderFactory();
+    factory.RefreshDrives();
+    CDBFolderRootRec filled;
+    ASSERT_TRUE(factory.FillRootRecord(W(card).c_str(), filled));
+    dm.known = filled;
+    dm.known.rootId = 7;
+    DirEntryRefCountPtr photo = factory.GetEntryForCatalogRoot(7, u"a.jpg", {});
+    ASSERT_FALSE(photo.IsNull());
+    EXPECT_EQ(N(photo->GetPath(FALSE)), card + "/a.jpg");
+    EXPECT_TRUE(photo == dm.GetDirEntry(W(card + "/a.jpg").c_str()));
+    EXPECT_TRUE(factory.GetEntryForCatalogRoot(8, u"a.jpg", {}).IsNull()) << "an id the catalog does not know";
+    EXPECT_TRUE(factory.GetEntryForCatalogRoot(0, u"a.jpg", {}).IsNull());
+}
+
+TEST_F(Drives, aCataloguedVolumeThatIsNotMountedGetsItsUnmountedRoot)
+{
+    KnownVolumeCatalog dm;
+    dm.Initialize();
+    CFolderFactory& factory = *dm.GetFolderFactory();
+    factory.RefreshDrives();
+    CDBFolderRootRec filled;
+    ASSERT_TRUE(factory.FillRootRecord(W(card).c_str(), filled));
+    dm.known = filled;
+    dm.known.rootId = 7;
+    Mount(false);
+    DirEntryRefCountPtr root = factory.GetEntryForCatalogRoot(7, u"", {});
+    ASSERT_FALSE(root.IsNull());
+    EXPECT_EQ(N(root->GetPath(FALSE)), "<Unmounted [7]>");
+    EXPECT_EQ(dm.callsUnderLock, 0);
+}
