@@ -348,3 +348,25 @@ TEST(AFolderFactory, handsTheEntriesOfADeletedFolderToTheCaller)
     EXPECT_FALSE(m.Entry(file) == inside) << "a later request makes a new entry";
     EXPECT_TRUE(m.Entry(scratch.Path("kept.jpg")) == kept);
 }
+
+TEST(AFolderFactory, hangsServersBelowNetworkAndGivesTheOnlineRootItsFixedDiscId)
+{
+    FactoryManager m;
+    DirEntryRefCountPtr file = m.Entry("//server/share/a.jpg");
+    ASSERT_FALSE(file.IsNull());
+    DirEntryRefCountPtr share, server, network;
+    file->GetParent(share, FALSE);
+    share->GetParent(server, FALSE);
+    server->GetParent(network, FALSE);
+    EXPECT_EQ(N(share->GetPath(FALSE)), "//server/share");
+    EXPECT_EQ(N(server->GetPath(FALSE)), "//server");
+    EXPECT_TRUE(network == m.Factory().GetFixedRoot(CFolderFactory::Network));
+    EXPECT_EQ(N(file->GetAssetFolderPath()), "//server");
+    EXPECT_EQ(N(file->GetAssetName()), "share/a.jpg");
+
+    CDBFolderRootRec online;
+    ASSERT_TRUE(m.Factory().FillRootRecord(u"//lumio-online-root", online));
+    EXPECT_EQ(N(online.discId), "10231971");
+    EXPECT_EQ(N(online.rootType), "Remote");
+    EXPECT_EQ(m.Factory().GetFixedRoot(CFolderFactory::OnlineRoot)->GetKind(), 13);
+}

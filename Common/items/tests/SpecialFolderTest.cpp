@@ -102,6 +102,29 @@ TEST_F(TemporaryHome, specialFoldersEqualWhatXdgUserDirSays)
     CWideString shown, parsing;
     GetProfileFolderInfo(shown, parsing);
     EXPECT_EQ(N(parsing), home);
+
+    // The fixed roots: Documents and Pictures hang below the profile, the
+    // profile below the desktop.
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    CFolderFactory& f = *dm.GetFolderFactory();
+    struct Root
+    {
+        int index, parent, kind;
+    } roots[] = {{CFolderFactory::Documents, CFolderFactory::Profile, 7},
+                 {CFolderFactory::Pictures, CFolderFactory::Profile, 10},
+                 {CFolderFactory::Profile, CFolderFactory::Desktop, 9},
+                 {CFolderFactory::Desktop, CFolderFactory::RootOfAll, 1}};
+    for (const auto& r : roots)
+    {
+        DirEntryRefCountPtr e = f.GetFixedRoot(r.index), p;
+        ASSERT_FALSE(e.IsNull()) << r.index;
+        e->GetParent(p, FALSE);
+        EXPECT_TRUE(p == f.GetFixedRoot(r.parent)) << r.index;
+        EXPECT_EQ(e->GetKind(), r.kind);
+    }
+    EXPECT_EQ(N(f.GetFixedRoot(CFolderFactory::Pictures)->GetPath(FALSE)), XdgUserDir("PICTURES"));
+    EXPECT_TRUE(f.GetFixedRoot(CFolderFactory::PublicDesktop).IsNull());
 }
 
 TEST_F(TemporaryHome, findsSpecialFoldersByNameIgnoringCaseDocumentsFirst)
