@@ -86,6 +86,13 @@ void Press(int vk, bool alt = false)
         win::test::KeyUp(VK_MENU);
 }
 
+// Where the pictures of the dialogs go for a look: LUMIO_DIALOG_PNG_DIR, else the test's folder.
+std::string PngPath(const std::string& dir, const char* name)
+{
+    const char* chosen = std::getenv("LUMIO_DIALOG_PNG_DIR");
+    return (chosen ? std::string(chosen) : dir) + "/" + name;
+}
+
 std::vector<std::string> StoredFiles()
 {
     CSettingsKey key(HKEY_CURRENT_USER, QUARANTINE_KEY);
@@ -202,7 +209,7 @@ TEST_F(PlugInDialogs, theQuarantineDialogRemovesTwoAdjacentRowsAndCancelWritesNo
                 rowsAfter.push_back(Row(list, i));
             removeAfter = IsWindowEnabled(GetDlgItem(d, IDC_QUARANTINE_REMOVE));
             bAfterRemove = q.IsQuarantined(u"/pictures/b.jpg");
-            win::test::SavePng(win::test::RenderWindow(d), dir + "/quarantine.png");
+            win::test::SavePng(win::test::RenderWindow(d), PngPath(dir, "quarantine.png"));
             Press(VK_ESCAPE);
         },
     });
@@ -306,7 +313,7 @@ TEST_F(PlugInDialogs, theFaultDialogShowsThePlugInAndDisablesItOnOk)
                     DestroyIcon(icon);
                 if (k.checkStay)
                     Press('K', true);
-                win::test::SavePng(win::test::RenderWindow(d), dir + "/fault.png");
+                win::test::SavePng(win::test::RenderWindow(d), PngPath(dir, "fault.png"));
             },
             [&](HWND) { Press(k.key); },
         });
