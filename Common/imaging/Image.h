@@ -79,6 +79,12 @@ public:
     int GetDecodedBitCount(int page);
     int GetBitDepth(int page);
     bool IsHighBitDepth(int page);
+    // Ratios of the decoded to the full size (1.0 without information),
+    // taking the page's quarter turns into account; GetDecodedScale is the
+    // mean of the two.
+    double GetDecodedScaleX(int page);
+    double GetDecodedScaleY(int page);
+    double GetDecodedScale(int page);
     bool CanDecodeProgressively() const;
     bool IsLittleEndian() const { return byteOrder != 0; }
     int GetLoadTime() const;

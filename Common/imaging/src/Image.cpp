@@ -33,6 +33,7 @@ void IImage::Page::FreePixels()
     deepDIB.Release();
     palette = nullptr; // palettes live in the pictures' colour tables
     metafile = nullptr;
+    rotation = 0; // the turned pixels are gone; a new decode starts unturned
     flags &= ~(IPF_COMPLETE | IPF_OWNS_METAFILE | IPF_OWNS_PALETTE | IPF_DECODE_FLAG2 | IPF_DECODE_FLAG4 | IPF_TURNED);
 }
 
@@ -351,6 +352,45 @@ bool Image::IsHighBitDepth(int page)
     Lazy();
     const IImage::Page* p = PageOrCurrent(page);
     return p && p->info.bitsPerSample > 8;
+}
+
+namespace
+{
+void DecodedScales(const IImage::Page* p, bool currentKnown, double& x, double& y)
+{
+    x = y = 1.0;
+    if (!p || !currentKnown || p->info.width == 0 || p->info.height == 0)
+        return;
+    const double dw = p->decodedWidth ? p->decodedWidth : p->info.width;
+    const double dh = p->decodedHeight ? p->decodedHeight : p->info.height;
+    const bool turned = p->rotation == 90 || p->rotation == 270;
+    x = (turned ? dh : dw) / p->info.width;
+    y = (turned ? dw : dh) / p->info.height;
+}
+} // namespace
+
+double Image::GetDecodedScaleX(int page)
+{
+    Lazy();
+    double x, y;
+    DecodedScales(PageOrCurrent(page), PageOrCurrent(-1) != nullptr, x, y);
+    return x;
+}
+
+double Image::GetDecodedScaleY(int page)
+{
+    Lazy();
+    double x, y;
+    DecodedScales(PageOrCurrent(page), PageOrCurrent(-1) != nullptr, x, y);
+    return y;
+}
+
+double Image::GetDecodedScale(int page)
+{
+    Lazy();
+    double x, y;
+    DecodedScales(PageOrCurrent(page), PageOrCurrent(-1) != nullptr, x, y);
+    return 0.5 * (x + y);
 }
 
 bool Image::CanDecodeProgressively() const

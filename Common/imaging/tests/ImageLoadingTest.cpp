@@ -376,3 +376,54 @@ TEST_F(AnImage, turnsItsPageAndAddsUpTheTurns)
     EXPECT_FALSE(image.RotatePage(90));
     EXPECT_EQ(image.GetPageRotation(), 0);
 }
+
+TEST_F(AnImage, tellsHowFarItsPageWasDecodedBelowFullSize)
+{
+    Image image(PagesFile(80, 40, 1).c_str(), nullptr);
+    EXPECT_DOUBLE_EQ(image.GetDecodedScale(0), 1.0); // nothing decoded yet
+    ImageLoadOptions options;
+    options.maxWidth = 20;
+    options.maxHeight = 20;
+    ASSERT_TRUE(image.Load(options));
+    EXPECT_EQ(image.GetWidth(0), 20);
+    EXPECT_EQ(image.GetHeight(0), 10);
+    EXPECT_DOUBLE_EQ(image.GetDecodedScaleX(0), 0.25);
+    EXPECT_DOUBLE_EQ(image.GetDecodedScaleY(0), 0.25);
+    EXPECT_FALSE(image.IsFullSizeDecoded(0));
+    ASSERT_TRUE(image.RotatePage(90)); // 10x20 now, measured against 80x40 turned
+    EXPECT_DOUBLE_EQ(image.GetDecodedScale(0), 0.25);
+    ASSERT_TRUE(image.Load(ImageLoadOptions{}));
+    EXPECT_TRUE(image.IsFullSizeDecoded(0));
+    EXPECT_DOUBLE_EQ(image.GetDecodedScale(0), 1.0);
+    EXPECT_DOUBLE_EQ(image.GetDecodedScale(5), 1.0); // a page without record
+}
+
+TEST(AnImageInMemory, takesAnAttachedPictureAsItsOnlyPage)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr grey16 = factory->GetDIB(6, 4, 16, 0, nullptr, nullptr, TRUE);
+    ASSERT_FALSE(grey16.IsNull());
+    ASSERT_EQ(grey16->GetPixelFormat(), PF_GREY16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+        {
+            const uint16_t v = uint16_t((x * 40 + y) << 8 | 0x7F);
+            std::memcpy(grey16->GetScanLine(y) + 2 * x, &v, 2);
+        }
+    Image image;
+    EXPECT_FALSE(image.AttachDIB(CDIBPtr()));
+    ASSERT_TRUE(image.AttachDIB(grey16));
+    EXPECT_EQ(image.GetImageType(), 2);
+    EXPECT_EQ(image.GetPageCount(), 1);
+    EXPECT_EQ(image.GetPageDeepDIB(0), grey16);
+    CDIBPtr shown = image.GetPageDIB(0);
+    ASSERT_FALSE(shown.IsNull());
+    EXPECT_EQ(shown->GetBitCount(), 24);
+    EXPECT_EQ(image.GetPage(0)->info.bitsPerSample, 8);
+    EXPECT_EQ(image.GetPage(0)->info.samplesPerPixel, 3);
+    EXPECT_TRUE(image.IsComplete());
+    uint8_t bgr[3];
+    PixelAt(*shown, 3, 0, bgr); // bottom-up storage: row 0 from the top is stored row 3
+    EXPECT_EQ(bgr[0], uint8_t(3 * 40 + 3));
+    EXPECT_EQ(image.GetBestPageDIB(0), grey16);
+}
