@@ -303,6 +303,7 @@ TEST_F(AStandardEncoder, keepsLossyFilesWithin40DecibelsAtQuality95)
         const std::string file = File(format == kJpegId ? "q95.jpg" : "q95.webp");
         ASSERT_EQ(Encode(format, file, p, params.data()), 0) << file;
         const double psnr = Psnr(source, file);
+        std::printf("%s at quality 95: PSNR %.2f dB\n", file.substr(file.rfind('/') + 1).c_str(), psnr);
         EXPECT_GE(psnr, 40.0) << file;
         EXPECT_LT(psnr, 99.0) << file; // a lossy file, not a copy
     }
