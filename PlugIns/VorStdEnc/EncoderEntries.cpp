@@ -26,7 +26,7 @@ const IEP_PlugInInfo kInfo = {0, 0, "Vor Systems standard encoders", 0, int32_t(
 
 const MD_GUID kJpegKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindComment};
 const MD_GUID kPngKinds[] = {kKindExif, kKindXmp, kKindIcc, kKindComment};
-const MD_GUID kTiffKinds[] = {kKindIptc, kKindXmp, kKindIcc, kKindComment};
+const MD_GUID kTiffKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindComment};
 const MD_GUID kGifKinds[] = {kKindComment};
 const MD_GUID kWebpKinds[] = {kKindExif, kKindXmp, kKindIcc};
 
@@ -48,6 +48,23 @@ MetadataToWrite MetadataOf(const IEP_ImageRecord* image)
     if (image && (image->flags & IEP_IMAGE_HAS_METADATA) && image->metadata)
         return TakeMetadata(image->metadata);
     return MetadataToWrite();
+}
+
+// A finished TIFF file under its temporary name: the EXIF entries go into
+// its first directory, then it takes the target's name.
+int32_t CommitTiff(const std::string& temp, const std::string& path, const MetadataToWrite& m)
+{
+    if (m.hasExif && !m.exif.empty())
+    {
+        std::vector<uint8_t> file;
+        if (!ReadWholeFile(temp, file))
+            return kCannotWrite;
+        if (!AddExifToTiff(file, m.exif))
+            return kEncoderFailed;
+        if (!ReplaceFile(temp, file.data(), file.size()))
+            return kCannotWrite;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0 ? 0 : kCannotWrite;
 }
 
 int32_t EncodeWhole(uint32_t formatId, const std::string& path, const void* params, const IEP_ImageRecord* image,
@@ -88,8 +105,8 @@ int32_t EncodeWhole(uint32_t formatId, const std::string& path, const void* para
             r = WriteTiffPage(w, raster, p, m, progress);
             if (!CloseTiff(w) && r == 0)
                 r = kCannotWrite;
-            if (r == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-                r = kCannotWrite;
+            if (r == 0)
+                r = CommitTiff(temp, path, m);
             if (r != 0)
                 ::unlink(temp.c_str());
             return r;
@@ -191,8 +208,10 @@ int32_t Finish(LPX_HANDLE handle)
         const bool closed = CloseTiff(s->tiff);
         if (s->failed || s->pages == 0)
             r = s->pages == 0 ? kBadRequest : kEncoderFailed;
-        else if (!closed || std::rename(s->temp.c_str(), s->path.c_str()) != 0)
+        else if (!closed)
             r = kCannotWrite;
+        else
+            r = CommitTiff(s->temp, s->path, s->metadata);
         if (r != 0)
             ::unlink(s->temp.c_str());
     }

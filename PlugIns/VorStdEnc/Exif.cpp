@@ -2,6 +2,7 @@
 #include "StdMetadata.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -190,6 +191,15 @@ uint32_t AppendDirectory(std::vector<uint8_t>& b, std::vector<const ExifValue*> 
     }
     return at;
 }
+uint32_t Le16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at] | b[at + 1] << 8);
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
 } // namespace
 
 uint32_t ExifTypeSize(uint16_t type)
@@ -239,5 +249,89 @@ std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
         Put32(b, slot, at);
     }
     return b;
+}
+
+bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& entries)
+{
+    if (file.size() < 16 || file[0] != 'I' || file[1] != 'I' || Le16(file, 2) != 42)
+        return false;
+    const uint32_t first = Le32(file, 4);
+    if (first < 8 || size_t(first) + 2 > file.size())
+        return false;
+    const uint32_t count = Le16(file, first);
+    const size_t end = size_t(first) + 2 + size_t(count) * 12;
+    if (end + 4 > file.size())
+        return false;
+    // The directory's own entries stay as they are (their values do not move).
+    std::vector<std::pair<uint16_t, std::array<uint8_t, 12>>> records;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::array<uint8_t, 12> r;
+        std::copy(file.begin() + long(first + 2 + 12 * i), file.begin() + long(first + 2 + 12 * i + 12), r.begin());
+        records.push_back({uint16_t(r[0] | r[1] << 8), r});
+    }
+    const uint32_t next = Le32(file, end);
+    auto has = [&](uint16_t tag) {
+        return std::any_of(records.begin(), records.end(), [&](auto& r) { return r.first == tag; });
+    };
+    std::vector<const ExifValue*> dirs[3];
+    for (const ExifValue& e : entries)
+    {
+        const uint32_t size = ExifTypeSize(e.type);
+        if (size == 0 || uint64_t(e.count) * size != e.bytes.size() || LeftOut(e.tag))
+            continue;
+        const Directory d = DirectoryOf(e.tag);
+        if (d != Ifd0 || !has(e.tag))
+            dirs[d].push_back(&e);
+    }
+    std::vector<std::pair<uint16_t, size_t>> none;
+    std::vector<std::pair<uint16_t, uint32_t>> pointers;
+    if (!dirs[ExifIfd].empty() && !has(kExifPointer))
+        pointers.push_back({kExifPointer, AppendDirectory(file, dirs[ExifIfd], none, {})});
+    if (!dirs[GpsIfd].empty() && !has(kGpsPointer))
+        pointers.push_back({kGpsPointer, AppendDirectory(file, dirs[GpsIfd], none, {})});
+    // The new main directory: old records, new entries and the pointers, by tag.
+    for (auto& [tag, at] : pointers)
+    {
+        std::array<uint8_t, 12> r{};
+        r[0] = uint8_t(tag), r[1] = uint8_t(tag >> 8), r[2] = 4, r[4] = 1;
+        for (int i = 0; i < 4; ++i)
+            r[8 + size_t(i)] = uint8_t(at >> (8 * i));
+        records.push_back({tag, r});
+    }
+    std::vector<std::pair<uint16_t, std::array<uint8_t, 12>>> added;
+    for (const ExifValue* e : dirs[Ifd0])
+    {
+        std::array<uint8_t, 12> r{};
+        r[0] = uint8_t(e->tag), r[1] = uint8_t(e->tag >> 8), r[2] = uint8_t(e->type);
+        for (int i = 0; i < 4; ++i)
+            r[4 + size_t(i)] = uint8_t(e->count >> (8 * i));
+        if (e->bytes.size() <= 4)
+            std::copy(e->bytes.begin(), e->bytes.end(), r.begin() + 8);
+        else
+        {
+            if (file.size() & 1)
+                file.push_back(0);
+            const uint32_t at = uint32_t(file.size());
+            file.insert(file.end(), e->bytes.begin(), e->bytes.end());
+            for (int i = 0; i < 4; ++i)
+                r[8 + size_t(i)] = uint8_t(at >> (8 * i));
+        }
+        records.push_back({e->tag, r});
+    }
+    std::stable_sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    if (file.size() & 1)
+        file.push_back(0);
+    if (file.size() + 6 + records.size() * 12 > 0xFFFFFFFFu)
+        return false;
+    const uint32_t at = uint32_t(file.size());
+    file.push_back(uint8_t(records.size()));
+    file.push_back(uint8_t(records.size() >> 8));
+    for (auto& r : records)
+        file.insert(file.end(), r.second.begin(), r.second.end());
+    for (int i = 0; i < 4; ++i)
+        file.push_back(uint8_t(next >> (8 * i)));
+    Put32(file, 4, at);
+    return true;
 }
 } // namespace vorstd

@@ -89,6 +89,28 @@ bool IsAscii(const std::string& s)
             return false;
     return true;
 }
+// The XMP packet and the comment as text chunks; the count.
+int MakeTexts(const MetadataToWrite& m, std::string& xmp, png_text* texts)
+{
+    int textCount = 0;
+    if (m.hasXmp && !xmp.empty())
+    {
+        texts[textCount].compression = PNG_ITXT_COMPRESSION_NONE;
+        texts[textCount].key = const_cast<char*>("XML:com.adobe.xmp");
+        texts[textCount].text = xmp.data();
+        texts[textCount++].itxt_length = xmp.size();
+    }
+    if (m.hasComment && !m.comment.empty())
+    {
+        const bool ascii = IsAscii(m.comment);
+        texts[textCount].compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        texts[textCount].key = const_cast<char*>("Comment");
+        texts[textCount].text = const_cast<char*>(m.comment.c_str());
+        (ascii ? texts[textCount].text_length : texts[textCount].itxt_length) = m.comment.size();
+        ++textCount;
+    }
+    return textCount;
+}
 } // namespace
 
 int32_t EncodePng(const Raster& r, const StdEncodeParams& p, const MetadataToWrite& m, const Progress& progress,
@@ -104,7 +126,8 @@ int32_t EncodePng(const Raster& r, const StdEncodeParams& p, const MetadataToWri
     std::string xmp(m.xmp.begin(), m.xmp.end());
     png_text texts[2];
     std::memset(texts, 0, sizeof texts);
-    volatile int textCount = 0;
+    // Kept in memory across the library's jump back.
+    const volatile int textsToWrite = MakeTexts(m, xmp, texts);
     std::vector<uint8_t> line;
     volatile int32_t result = kEncoderFailed;
     if (info && setjmp(png_jmpbuf(png)) == 0)
@@ -136,24 +159,8 @@ int32_t EncodePng(const Raster& r, const StdEncodeParams& p, const MetadataToWri
             png_set_iCCP(png, info, "ICC profile", 0, m.icc.data(), png_uint_32(m.icc.size()));
         if (!exif.empty())
             png_set_eXIf_1(png, info, png_uint_32(exif.size()), exif.data());
-        if (m.hasXmp && !xmp.empty())
-        {
-            texts[textCount].compression = PNG_ITXT_COMPRESSION_NONE;
-            texts[textCount].key = const_cast<char*>("XML:com.adobe.xmp");
-            texts[textCount].text = xmp.data();
-            texts[textCount++].itxt_length = xmp.size();
-        }
-        if (m.hasComment && !m.comment.empty())
-        {
-            const bool ascii = IsAscii(m.comment);
-            texts[textCount].compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
-            texts[textCount].key = const_cast<char*>("Comment");
-            texts[textCount].text = const_cast<char*>(m.comment.c_str());
-            (ascii ? texts[textCount].text_length : texts[textCount].itxt_length) = m.comment.size();
-            ++textCount;
-        }
-        if (textCount)
-            png_set_text(png, info, texts, textCount);
+        if (textsToWrite)
+            png_set_text(png, info, texts, textsToWrite);
         png_write_info(png, info);
         line.resize(size_t(r.width) * bytes);
         const int passes = png_set_interlace_handling(png);

@@ -67,6 +67,10 @@ uint32_t ExifTypeSize(uint16_t type);
 std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd, uint32_t* makerNote);
 // A little-endian TIFF block of the entries: IFD0, EXIF and GPS directories.
 std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries);
+// Adds the entries to the first directory of a little-endian TIFF file: the
+// main-directory tags it lacks, and EXIF and GPS directories it points to.
+// The directory is written anew at the end; nothing already there moves.
+bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& entries);
 
 // IPTC-IIM data sets, the repeats of one data set gathered in file order.
 struct IptcValue

@@ -334,7 +334,7 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
     const Case cases[] = {{kJpegId, "jpg", true, true, true},
                           {kPngId, "png", true, false, true},
                           {kWebpId, "webp", true, false, false},
-                          {kTiffId, "tif", false, true, true}};
+                          {kTiffId, "tif", true, true, true}};
     for (const Case& c : cases)
     {
         CMetadataList* list = ListOf(camera);
@@ -348,10 +348,14 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
         EXPECT_TRUE(ReadAll(profile) == std::vector<uint8_t>(written.begin(), written.end())) << c.extension;
         EXPECT_EQ(Output("exiftool -xmp:title -b " + Quote(file)), "A title") << c.extension;
         if (c.comment)
+        {
             EXPECT_EQ(Output("exiftool -comment -imagedescription -b " + Quote(file)), "A comment") << c.extension;
+        }
         if (c.iptc)
+        {
             EXPECT_EQ(Output("exiftool -sep , -iptc:keywords -iptc:city -b " + Quote(file)), "one,two wordsBerlin")
                 << c.extension;
+        }
         if (c.exif)
         {
             // Every entry of the source's main, EXIF and GPS directories, with
@@ -360,7 +364,17 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
                                        "awk '{print $1, $2, $3, $4, $5, $6, $7, $8}' | sort";
             const std::string want = Output("exiv2 -PExgycv " + Quote(camera) + fields);
             ASSERT_GT(want.size(), 500u);
-            EXPECT_EQ(Output("exiv2 -PExgycv " + Quote(file) + fields), want) << c.extension;
+            const std::string got = Output("exiv2 -PExgycv " + Quote(file) + fields);
+            if (c.format != kTiffId)
+                EXPECT_EQ(got, want) << c.extension;
+            else
+            {
+                // A TIFF file's main directory also describes its own pixels.
+                std::istringstream lines(want);
+                std::string line;
+                while (std::getline(lines, line))
+                    EXPECT_NE(got.find(line + "\n"), std::string::npos) << c.extension << ": " << line;
+            }
         }
         list->Release();
     }
