@@ -427,30 +427,17 @@ BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, B
     UINT type = GetDriveType(path.GetText());
     if (type == DRIVE_REMOVABLE || type == DRIVE_REMOTE || type == DRIVE_CDROM)
         return TRUE; // slow media are never enumerated for an expand button
-    std::u16string pattern = path.GetText() ? path.GetText() : u"";
-    if (pattern.empty())
+    if (path.GetLength() == 0)
         return FALSE;
-    if (pattern.back() != u'/')
-        pattern += u'/';
-    pattern += u'*';
+    // The walk stops at the first sub-folder it meets.
     EnterCriticalSection(&enumLock);
-    WIN32_FIND_DATAW data;
     BOOL answer = FALSE;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                continue;
-            if (wcscmp(data.cFileName, u".") == 0 || wcscmp(data.cFileName, u"..") == 0)
-                continue;
-            if (!includeHidden && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
-                continue;
+    WalkFolder(win32::Utf16ToUtf8(path.GetText()), [&](const WIN32_FIND_DATAW& data) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (includeHidden || !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)))
             answer = TRUE;
-        } while (!answer && FindNextFileW(find, &data));
-        FindClose(find);
-    }
+        return !answer;
+    });
     LeaveCriticalSection(&enumLock);
     return answer;
 }
