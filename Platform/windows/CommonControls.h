@@ -229,6 +229,10 @@ using PPBRANGE = PBRANGE*;
 #define TTN_NEEDTEXTW TTN_GETDISPINFOW
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_GETDISPINFO TTN_GETDISPINFOW
+#define TTN_NEEDTEXT TTN_NEEDTEXTW
 
 struct TTTOOLINFOW
 {
@@ -360,7 +364,10 @@ struct NMTCKEYDOWN
 // nonzero answer refuses), HDN_TRACK while moving (with HDS_FULLDRAG the
 // width follows at once) and HDN_ENDTRACK; every change of an item sends
 // HDN_ITEMCHANGING (a nonzero answer refuses it) and HDN_ITEMCHANGED. With
-// HDS_BUTTONS a click on an item sends HDN_ITEMCLICK.
+// HDS_BUTTONS a click on an item sends HDN_ITEMCLICK. With HDS_DRAGDROP an
+// item dragged sideways sends HDN_BEGINDRAG (nonzero refuses) and, where it
+// is dropped, HDN_ENDDRAG with the new display position in pitem->iOrder
+// (zero lets the header move the column there, nonzero keeps the order).
 #define HDS_HORZ 0x0000
 #define HDS_BUTTONS 0x0002
 #define HDS_HOTTRACK 0x0004
@@ -414,6 +421,24 @@ struct NMTCKEYDOWN
 #define HDN_BEGINTRACKW (HDN_FIRST - 26)
 #define HDN_ENDTRACKW (HDN_FIRST - 27)
 #define HDN_TRACKW (HDN_FIRST - 28)
+#define HDN_BEGINDRAG (HDN_FIRST - 10)
+#define HDN_ENDDRAG (HDN_FIRST - 11)
+// The narrow forms: code written for both handles them; this header sends the wide ones.
+#define HDN_ITEMCHANGINGA (HDN_FIRST - 0)
+#define HDN_ITEMCHANGEDA (HDN_FIRST - 1)
+#define HDN_ITEMCLICKA (HDN_FIRST - 2)
+#define HDN_ITEMDBLCLICKA (HDN_FIRST - 3)
+#define HDN_DIVIDERDBLCLICKA (HDN_FIRST - 5)
+#define HDN_BEGINTRACKA (HDN_FIRST - 6)
+#define HDN_ENDTRACKA (HDN_FIRST - 7)
+#define HDN_TRACKA (HDN_FIRST - 8)
+#define HDN_ITEMCHANGING HDN_ITEMCHANGINGW
+#define HDN_ITEMCHANGED HDN_ITEMCHANGEDW
+#define HDN_ITEMCLICK HDN_ITEMCLICKW
+#define HDN_DIVIDERDBLCLICK HDN_DIVIDERDBLCLICKW
+#define HDN_BEGINTRACK HDN_BEGINTRACKW
+#define HDN_ENDTRACK HDN_ENDTRACKW
+#define HDN_TRACK HDN_TRACKW
 
 struct HDITEMW
 {

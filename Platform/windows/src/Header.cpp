@@ -8,6 +8,7 @@
 #include "ControlSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace win::controls
@@ -33,7 +34,9 @@ struct HeaderState
     int tracking = -1;      // item whose divider is dragged
     int trackOffset = 0;    // pointer minus the divider while dragging
     int trackWidth = 0;
-    int pressed = -1;       // item pressed as a button
+    int pressed = -1;       // item pressed as a button, or held for a column drag
+    POINT pressedAt{0, 0};
+    bool dragging = false;  // the held item is being dragged to another place
 };
 
 StateTable<HeaderState>& States()
@@ -298,15 +301,35 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             s->trackOffset = p.x - ItemRects(hwnd, *s)[static_cast<std::size_t>(index)].right;
             SetCapture(hwnd);
         }
-        else if (StyleOf(hwnd) & HDS_BUTTONS)
+        else if (StyleOf(hwnd) & (HDS_BUTTONS | HDS_DRAGDROP))
         {
             s->pressed = index;
+            s->pressedAt = p;
+            s->dragging = false;
             SetCapture(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
         }
         return 0;
     }
     case WM_MOUSEMOVE:
+        // Held on an item and moved far enough: a column drag, which the parent may refuse.
+        if (s->pressed >= 0 && !s->dragging && (StyleOf(hwnd) & HDS_DRAGDROP) &&
+            std::abs(GET_X_LPARAM(lParam) - s->pressedAt.x) > GetSystemMetrics(SM_CXDRAG))
+        {
+            int index = s->pressed;
+            if (Notify(hwnd, HDN_BEGINDRAG, index, nullptr))
+            {
+                if ((s = States().Find(hwnd)))
+                    s->pressed = -1;
+                if (GetCapture() == hwnd)
+                    ReleaseCapture();
+                InvalidateRect(hwnd, nullptr, TRUE);
+                return 0;
+            }
+            if (!(s = States().Find(hwnd)))
+                return 0;
+            s->dragging = true;
+        }
         if (s->tracking >= 0 && s->tracking < count)
         {
             RECT r = ItemRects(hwnd, *s)[static_cast<std::size_t>(s->tracking)];
@@ -327,7 +350,9 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         // Taken before the capture goes, which clears them.
         int tracking = s->tracking, pressed = s->pressed;
+        bool dragged = s->dragging;
         s->tracking = s->pressed = -1;
+        s->dragging = false;
         if (GetCapture() == hwnd)
             ReleaseCapture();
         if (!(s = States().Find(hwnd)))
@@ -343,7 +368,32 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 Change(hwnd, *s, index, item);
             return 0;
         }
-        if (pressed >= 0)
+        if (pressed >= 0 && dragged)
+        {
+            // The new place: the display position of the item under the
+            // pointer (the last one past the end, the first before the start).
+            InvalidateRect(hwnd, nullptr, TRUE);
+            int x = GET_X_LPARAM(lParam);
+            auto rects = ItemRects(hwnd, *s);
+            int position = static_cast<int>(s->order.size()) - 1;
+            for (std::size_t i = 0; i < s->order.size(); ++i)
+                if (x < rects[static_cast<std::size_t>(s->order[i])].right)
+                {
+                    position = static_cast<int>(i);
+                    break;
+                }
+            HDITEMW item{};
+            item.mask = HDI_ORDER;
+            item.iOrder = position;
+            // HDN_ENDDRAG: zero lets the header move the column, nonzero keeps it.
+            if (!Notify(hwnd, HDN_ENDDRAG, pressed, &item) && (s = States().Find(hwnd)))
+            {
+                MoveToOrder(*s, pressed, item.iOrder);
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return 0;
+        }
+        if (pressed >= 0 && (StyleOf(hwnd) & HDS_BUTTONS))
         {
             int index = pressed;
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -352,6 +402,8 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (HitTest(hwnd, *s, p, flags) == index)
                 Notify(hwnd, HDN_ITEMCLICKW, index, nullptr);
         }
+        else if (pressed >= 0)
+            InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     case WM_LBUTTONDBLCLK:

@@ -37,12 +37,15 @@ protected:
                 return false;
             auto* hdr = reinterpret_cast<NMHDR*>(l);
             Told t{hdr->code, -1, -1};
-            if (hdr->code >= HDN_TRACKW && hdr->code <= HDN_ITEMCHANGINGW)
+            if ((hdr->code >= HDN_TRACKW && hdr->code <= HDN_ITEMCHANGINGW) || hdr->code == HDN_BEGINDRAG ||
+                hdr->code == HDN_ENDDRAG)
             {
                 auto* nm = reinterpret_cast<NMHEADERW*>(l);
                 t.item = nm->iItem;
                 if (nm->pitem && (nm->pitem->mask & HDI_WIDTH))
                     t.width = nm->pitem->cxy;
+                if (nm->pitem && (nm->pitem->mask & HDI_ORDER))
+                    t.width = nm->pitem->iOrder; // the drop position, for HDN_ENDDRAG
             }
             told.push_back(t);
             result = refuse.count(hdr->code) ? TRUE : FALSE;
@@ -366,5 +369,59 @@ TEST_F(TabsAndHeaders, theCurrentTabAndTheHeaderTextsAreDrawn)
     EXPECT_GT(dark(second), 10);
     EXPECT_EQ(img.At(first.left + 10, first.top - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
     EXPECT_NE(img.At(second.left + 10, second.top - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+TEST_F(TabsAndHeaders, aDraggedColumnMovesWhereItIsDroppedUnlessTheParentRefuses)
+{
+    HWND header = Child(WC_HEADERW, HDS_BUTTONS | HDS_DRAGDROP, 9, 0, 0, 400, 24);
+    AddColumn(header, 0, u"Name", 100);
+    AddColumn(header, 1, u"Date", 100);
+    AddColumn(header, 2, u"Size", 100);
+    auto order = [&] {
+        int o[3] = {};
+        SendMessageW(header, HDM_GETORDERARRAY, 3, reinterpret_cast<LPARAM>(o));
+        return std::vector<int>(o, o + 3);
+    };
+    std::uint64_t clock = 7000000;
+    auto drag = [&](int from, int to) {
+        told.clear();
+        UseTestClock(clock += 10000); // never a double click
+        MouseDown(ScreenPoint(header, from, 10));
+        PumpUntilIdle();
+        MouseMove(ScreenPoint(header, (from + to) / 2, 10));
+        PumpUntilIdle();
+        MouseMove(ScreenPoint(header, to, 10));
+        PumpUntilIdle();
+        MouseUp(ScreenPoint(header, to, 10));
+        PumpUntilIdle();
+    };
+    struct Case
+    {
+        UINT refused;
+        int from, to;
+        std::vector<UINT> codes;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {0, 50, 250, {HDN_BEGINDRAG, HDN_ENDDRAG}, {1, 2, 0}},         // Name to the end
+        {HDN_ENDDRAG, 50, 250, {HDN_BEGINDRAG, HDN_ENDDRAG}, {1, 2, 0}}, // refused at the drop
+        {HDN_BEGINDRAG, 50, 250, {HDN_BEGINDRAG}, {1, 2, 0}},          // refused at the start
+        {0, 150, 150, {HDN_ITEMCLICKW}, {1, 2, 0}},                    // no move: a click on Size
+        {0, 250, 20, {HDN_BEGINDRAG, HDN_ENDDRAG}, {0, 1, 2}},         // Name back to the front
+    };
+    for (const auto& c : cases)
+    {
+        refuse.clear();
+        if (c.refused)
+            refuse.insert(c.refused);
+        drag(c.from, c.to);
+        EXPECT_EQ(Codes(), c.codes) << c.from << " to " << c.to;
+        EXPECT_EQ(order(), c.order) << c.from << " to " << c.to;
+    }
+    // The drop position handed over is the display position under the pointer.
+    refuse.clear();
+    drag(50, 150);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].item, 0);
+    EXPECT_EQ(told[1].width, 1);
 }
 } // namespace
