@@ -89,6 +89,9 @@ public:
     bool IsLittleEndian() const { return byteOrder != 0; }
     int GetLoadTime() const;
     int GetLastResult() const { return lastResult; }
+    // The text of the last result: the decoder's own text for its codes
+    // below -999, else a string of `module`; 0, or -1 when there is none.
+    int GetErrorText(HINSTANCE module, LPWSTR buffer, int maxLength);
     const IDP_OpenRecord* GetOpenRequest() const { return &openRequest; }
     bool IsSameSource(Image& other);
     bool IsDecoderOpen() const { return decoderHandle != nullptr; }

@@ -12,6 +12,14 @@
 // section without a bitmap handle; -11 the decoder's own refusal; other
 // negative values are the decoder's, passed on.
 //
+// What the host reads of a decoder's bands: the start information's width
+// and height are the picture's; a band's rectangle is in picture
+// coordinates counted from the top-left; `data` holds the band's lines one
+// after the other in delivery order, each padded to a multiple of 4 bytes.
+// A line is a row (start flags 0x01, 0x02, 0x10) or a column (0x04, 0x08),
+// a column's pixels running from the top down. Lines of 8, 24 (blue, green,
+// red) or 32 bits per pixel are taken.
+//
 // Owned by one Image and driven by the thread that decodes it.
 #pragma once
 

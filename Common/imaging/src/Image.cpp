@@ -6,6 +6,7 @@
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
 #include "ImagingSupport.h"
 #include "Platform/win32/WideString.h"
 
@@ -396,6 +397,11 @@ double Image::GetDecodedScale(int page)
 bool Image::CanDecodeProgressively() const
 {
     return decoder && decoder->BoundEntry(ID_PlugIn::PageDecodeStartEntry) != nullptr;
+}
+
+int Image::GetErrorText(HINSTANCE module, LPWSTR buffer, int maxLength)
+{
+    return GetPlugInManager().GetDecoderResultText(module, decoder, lastResult, buffer, maxLength);
 }
 
 int Image::GetLoadTime() const

@@ -186,4 +186,10 @@ TEST_F(TheStandardDecoder, opensAPictureInMemoryByTheExtensionOfItsName)
     EXPECT_FALSE(damaged.Load(ImageLoadOptions{}));
     EXPECT_LT(damaged.GetLastResult(), -999); // the decoder's own code
     EXPECT_FALSE(damaged.IsDecoderOpen());
+    WCHAR text[200] = {};
+    ASSERT_EQ(damaged.GetErrorText(nullptr, text, 200), 0);
+    char own[200] = {};
+    ASSERT_EQ(vorstd.GetError(damaged.GetLastResult(), own, 200), 0);
+    EXPECT_EQ(std::u16string(text), Wide(own)); // the decoder's text, not the host's
+    EXPECT_NE(std::u16string(text), u"");
 }
