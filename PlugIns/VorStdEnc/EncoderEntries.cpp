@@ -251,6 +251,9 @@ int32_t SetMetadata(const std::string& path, MD_MetadataList* list)
         else if (file.size() >= 12 && std::equal(file.begin(), file.begin() + 4, "RIFF") &&
                  std::equal(file.begin() + 8, file.begin() + 12, "WEBP"))
             r = SetWebpMetadata(file, m);
+        else if (file.size() >= 8 && ((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
+                                      (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42)))
+            r = SetTiffMetadata(file, m);
         else
             r = kNotWritable;
     }

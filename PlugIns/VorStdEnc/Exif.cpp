@@ -1,6 +1,8 @@
 // EXIF entries: reading the directories of a TIFF block, writing them back.
 #include "StdMetadata.h"
 
+#include "PlugIns/VorStd/VorStd.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -251,7 +253,12 @@ std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
     return b;
 }
 
-bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& entries)
+// Writes the first directory of a little-endian TIFF file anew at its end:
+// its records without the tags in `drop`, plus `add` (main-directory tags
+// the file lacks; EXIF and GPS entries into directories of their own).
+// Nothing already in the file moves.
+bool RewriteFirstDirectory(std::vector<uint8_t>& file, const std::vector<ExifValue>& add,
+                           const std::vector<uint16_t>& drop)
 {
     if (file.size() < 16 || file[0] != 'I' || file[1] != 'I' || Le16(file, 2) != 42)
         return false;
@@ -262,23 +269,25 @@ bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& ent
     const size_t end = size_t(first) + 2 + size_t(count) * 12;
     if (end + 4 > file.size())
         return false;
-    // The directory's own entries stay as they are (their values do not move).
     std::vector<std::pair<uint16_t, std::array<uint8_t, 12>>> records;
     for (uint32_t i = 0; i < count; ++i)
     {
         std::array<uint8_t, 12> r;
         std::copy(file.begin() + long(first + 2 + 12 * i), file.begin() + long(first + 2 + 12 * i + 12), r.begin());
-        records.push_back({uint16_t(r[0] | r[1] << 8), r});
+        const uint16_t tag = uint16_t(r[0] | r[1] << 8);
+        if (std::find(drop.begin(), drop.end(), tag) == drop.end())
+            records.push_back({tag, r});
     }
     const uint32_t next = Le32(file, end);
     auto has = [&](uint16_t tag) {
         return std::any_of(records.begin(), records.end(), [&](auto& r) { return r.first == tag; });
     };
     std::vector<const ExifValue*> dirs[3];
-    for (const ExifValue& e : entries)
+    for (const ExifValue& e : add)
     {
         const uint32_t size = ExifTypeSize(e.type);
-        if (size == 0 || uint64_t(e.count) * size != e.bytes.size() || LeftOut(e.tag))
+        if (size == 0 || uint64_t(e.count) * size != e.bytes.size() || (LeftOut(e.tag) && e.tag != 700 &&
+                                                                       e.tag != 33723 && e.tag != 34675))
             continue;
         const Directory d = DirectoryOf(e.tag);
         if (d != Ifd0 || !has(e.tag))
@@ -290,7 +299,6 @@ bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& ent
         pointers.push_back({kExifPointer, AppendDirectory(file, dirs[ExifIfd], none, {})});
     if (!dirs[GpsIfd].empty() && !has(kGpsPointer))
         pointers.push_back({kGpsPointer, AppendDirectory(file, dirs[GpsIfd], none, {})});
-    // The new main directory: old records, new entries and the pointers, by tag.
     for (auto& [tag, at] : pointers)
     {
         std::array<uint8_t, 12> r{};
@@ -299,7 +307,6 @@ bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& ent
             r[8 + size_t(i)] = uint8_t(at >> (8 * i));
         records.push_back({tag, r});
     }
-    std::vector<std::pair<uint16_t, std::array<uint8_t, 12>>> added;
     for (const ExifValue* e : dirs[Ifd0])
     {
         std::array<uint8_t, 12> r{};
@@ -322,7 +329,7 @@ bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& ent
     std::stable_sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.first < b.first; });
     if (file.size() & 1)
         file.push_back(0);
-    if (file.size() + 6 + records.size() * 12 > 0xFFFFFFFFu)
+    if (file.size() + 6 + records.size() * 12 > 0xFFFFFFFFu || records.size() > 0xFFFF)
         return false;
     const uint32_t at = uint32_t(file.size());
     file.push_back(uint8_t(records.size()));
@@ -333,5 +340,49 @@ bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& ent
         file.push_back(uint8_t(next >> (8 * i)));
     Put32(file, 4, at);
     return true;
+}
+
+bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& entries)
+{
+    return RewriteFirstDirectory(file, entries, {});
+}
+
+int32_t SetTiffMetadata(std::vector<uint8_t>& file, const MetadataToWrite& m)
+{
+    if (file.size() >= 4 && file[0] == 'M' && file[1] == 'M')
+        return kNotWritable; // big-endian files are not rewritten here
+    std::vector<ExifValue> add;
+    std::vector<uint16_t> drop;
+    auto block = [&](bool has, uint16_t tag, uint16_t type, const std::vector<uint8_t>& bytes) {
+        if (!has)
+            return;
+        drop.push_back(tag);
+        if (!bytes.empty())
+            add.push_back(ExifValue{tag, type, uint32_t(bytes.size()), bytes});
+    };
+    block(m.hasIcc, 34675, 7, m.icc);
+    block(m.hasXmp, 700, 1, m.xmp);
+    std::vector<uint8_t> iptc = m.hasIptc ? BuildIptc(m.iptc) : std::vector<uint8_t>();
+    iptc.resize((iptc.size() + 3) & ~size_t(3));
+    block(m.hasIptc, 33723, 7, iptc);
+    std::vector<uint8_t> comment(m.comment.begin(), m.comment.end());
+    if (!comment.empty())
+        comment.push_back(0);
+    block(m.hasComment, 270, 2, comment);
+    if (m.hasExif)
+    {
+        // The old EXIF and GPS directories are left behind unreferenced.
+        drop.push_back(kExifPointer);
+        drop.push_back(kGpsPointer);
+        for (const ExifValue& e : m.exif)
+            if (DirectoryOf(e.tag) == Ifd0 && !LeftOut(e.tag) && e.tag != 274)
+            {
+                drop.push_back(e.tag);
+                add.push_back(e);
+            }
+            else if (DirectoryOf(e.tag) != Ifd0)
+                add.push_back(e);
+    }
+    return RewriteFirstDirectory(file, add, drop) ? 0 : kBadFile;
 }
 } // namespace vorstd

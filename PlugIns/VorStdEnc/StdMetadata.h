@@ -71,6 +71,10 @@ std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries);
 // main-directory tags it lacks, and EXIF and GPS directories it points to.
 // The directory is written anew at the end; nothing already there moves.
 bool AddExifToTiff(std::vector<uint8_t>& file, const std::vector<ExifValue>& entries);
+struct MetadataToWrite;
+// The blocks of `m` into an existing little-endian TIFF file's first
+// directory, replacing those of the same kinds.
+int32_t SetTiffMetadata(std::vector<uint8_t>& file, const MetadataToWrite& m);
 
 // IPTC-IIM data sets, the repeats of one data set gathered in file order.
 struct IptcValue

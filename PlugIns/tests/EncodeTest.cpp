@@ -382,7 +382,7 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
 
 TEST_F(AStandardEncoder, replacesTheMetadataOfAnExistingFileAndKeepsItsPixels)
 {
-    for (const char* extension : {"jpg", "png", "webp"})
+    for (const char* extension : {"jpg", "png", "webp", "tif"})
     {
         const std::string file = File(std::string("existing.") + extension);
         ASSERT_EQ(Shell("/usr/bin/convert -seed 2 -size 48x32 plasma:fractal " + Quote(file)), 0);
