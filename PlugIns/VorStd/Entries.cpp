@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -13,12 +14,23 @@ using namespace vorstd;
 
 namespace
 {
+// An open image: its bytes and the decoder of its format.
+struct OpenImage
+{
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<FormatDecoder> decoder;
+};
+
 const IDP_FormatInfoS kFormats[] = {
     {0, 0x47504Au, "JPEG picture", "JPG", "jpg\0jpeg\0jpe\0jfif\0", "JPEG", 0, 0, nullptr},
     {0, 0x474E50u, "Portable Network Graphics", "PNG", "png\0", "PNG", 0, 0, nullptr},
+    {0, 0x46464954u, "Tagged Image File Format", "TIFF", "tif\0tiff\0", "TIF", 0, 0, nullptr},
+    {0, 0x464947u, "Graphics Interchange Format", "GIF", "gif\0", "GIF", 0, 0, nullptr},
+    {0, 0x50424557u, "WebP picture", "WEBP", "webp\0", "WEBP", 0, 0, nullptr},
+    {0, 0x504D42u, "Windows bitmap", "BMP", "bmp\0dib\0", "BMP", 0, 0, nullptr},
 };
 
-const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems standard decoders", 0, 2, kFormats};
+const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems standard decoders", 0, 6, kFormats};
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const LPX_WCHAR* text)
@@ -88,19 +100,28 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
     const std::vector<uint8_t>& b = open->bytes;
     if (r == 0)
     {
+        auto starts = [&b](const char* magic, size_t at = 0) {
+            const size_t n = std::strlen(magic);
+            return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
+        };
         static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-        {
-            open->kind = Kind::Jpeg;
-            r = ReadJpegFacts(b, open->facts);
-        }
+            open->decoder = MakeJpegDecoder(b);
         else if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0)
-        {
-            open->kind = Kind::Png;
-            r = ReadPngFacts(b, open->facts);
-        }
+            open->decoder = MakePngDecoder(b);
+        else if (b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                                   (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+            open->decoder = MakeTiffDecoder(b);
+        else if (starts("GIF87a") || starts("GIF89a"))
+            open->decoder = MakeGifDecoder(b);
+        else if (starts("RIFF") && starts("WEBP", 8))
+            open->decoder = MakeWebpDecoder(b);
+        else if (starts("BM"))
+            open->decoder = MakeBmpDecoder(b);
         else
             r = kNotAPicture;
+        if (r == 0)
+            r = open->decoder ? open->decoder->Open() : kNoMemory;
     }
     if (r != 0)
     {
@@ -142,7 +163,7 @@ LPX_EXPORT int32_t IDP_GetError(int32_t code, char* buffer, int32_t bufferSize)
     const char* text = nullptr;
     switch (code)
     {
-    case kNotAPicture: text = "The file is not a JPEG or PNG picture."; break;
+    case kNotAPicture: text = "The file is not a picture of a format this plug-in reads."; break;
     case kDamaged: text = "The picture data is damaged or incomplete."; break;
     case kCannotRead: text = "The file cannot be opened or read."; break;
     case kNoMemory: text = "There is not enough memory for the picture."; break;
@@ -180,22 +201,32 @@ LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* info)
 {
     if (!image || !info)
         return kBadRequest;
-    info->flags &= ~IDP_IMAGEINFO_MULTIPAGE;
-    info->pageCount = 1;
+    const int32_t pages = static_cast<OpenImage*>(image)->decoder->PageCount();
+    if (pages > 1)
+        info->flags |= IDP_IMAGEINFO_MULTIPAGE;
+    else
+        info->flags &= ~IDP_IMAGEINFO_MULTIPAGE;
+    info->pageCount = pages;
     info->memory = nullptr;
     return 0;
 }
 
 LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* info)
 {
-    if (!image || !info || page != 0)
+    if (!image || !info)
         return kBadRequest;
-    const PageFacts& f = static_cast<OpenImage*>(image)->facts;
+    FormatDecoder& decoder = *static_cast<OpenImage*>(image)->decoder;
+    if (page < 0 || page >= decoder.PageCount())
+        return kBadRequest;
+    PageFacts f;
+    const int32_t r = decoder.Facts(page, f);
+    if (r != 0)
+        return r;
     info->width = f.width;
     info->height = f.height;
-    info->bitsPerSample = 8;
+    info->bitsPerSample = f.bitsPerSample;
     info->samplesPerPixel = f.samplesPerPixel;
-    if (f.samplesPerPixel == 1)
+    if (f.grey)
         info->flags |= IDP_PAGEINFO_GREY;
     if (f.scalable)
         info->flags |= IDP_PAGEINFO_SCALABLE;
@@ -209,44 +240,61 @@ LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
     return 0;
 }
 
+namespace
+{
+bool Ask(OpenImage* open, const DecodeRequest* request, DecodeAsk& ask)
+{
+    if (request->pageNumber < 0 || request->pageNumber >= open->decoder->PageCount())
+        return false;
+    ask.width = request->width;
+    ask.height = request->height;
+    ask.keepDeep = (request->flags & kKeepDeep) != 0;
+    return true;
+}
+} // namespace
+
+// A damaged page comes with the part of the picture that could be decoded
+// and the damaged result.
 LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
 {
-    if (!image || !request || !result || request->pageNumber != 0)
+    if (!image || !request || !result)
         return kBadRequest;
     OpenImage* open = static_cast<OpenImage*>(image);
+    DecodeAsk ask;
+    if (!Ask(open, request, ask))
+        return kBadRequest;
     PackedDib dib;
-    int32_t r = open->kind == Kind::Jpeg ? DecodeJpeg(open->bytes, request->width, request->height, dib)
-                                         : DecodePng(open->bytes, dib);
-    if (r != 0)
-        return r;
-    result->picture = dib.Release();
-    return 0;
+    const int32_t r = open->decoder->Decode(request->pageNumber, ask, dib);
+    if (!dib.Empty())
+        result->picture = dib.Release();
+    else if (r == 0)
+        return kDamaged;
+    return r;
 }
 
-// Stepwise decode is offered for JPEG; for PNG the host decodes the whole
-// page and hands it out itself.
 LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start)
 {
-    if (!image || !request || !start || request->pageNumber != 0)
+    if (!image || !request || !start)
         return kBadRequest;
     OpenImage* open = static_cast<OpenImage*>(image);
-    if (open->kind != Kind::Jpeg)
-        return kUnsupported;
-    return StartJpegSteps(*open, request->width, request->height, *start);
+    DecodeAsk ask;
+    if (!Ask(open, request, ask))
+        return kBadRequest;
+    return open->decoder->Start(request->pageNumber, ask, *start);
 }
 
 LPX_EXPORT int32_t IDP_PageDecodeStep(LPX_HANDLE image, DecodeBand* band)
 {
     if (!image || !band)
         return kBadRequest;
-    return StepJpeg(*static_cast<OpenImage*>(image), *band);
+    return static_cast<OpenImage*>(image)->decoder->Step(*band);
 }
 
 LPX_EXPORT int32_t IDP_PageDecodeStop(LPX_HANDLE image)
 {
     if (!image)
         return kBadRequest;
-    StopJpeg(*static_cast<OpenImage*>(image));
+    static_cast<OpenImage*>(image)->decoder->Stop();
     return 0;
 }
 

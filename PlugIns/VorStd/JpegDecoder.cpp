@@ -1,5 +1,7 @@
 // JPEG over libjpeg-turbo. The library's error exit would end the process;
 // here it jumps back to the decoder, which gives a result code instead.
+// Warnings (a cut-short file, a bad marker) mean damaged data: the page comes
+// with as much picture as the library could make of it and the damaged result.
 #include "VorStd.h"
 
 #include <csetjmp>
@@ -24,8 +26,6 @@ void ErrorExit(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->back, 1);
 }
 
-// Warnings (level -1) are damaged data: a cut-short file, a bad marker. The
-// page is refused rather than shown half grey.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0)
@@ -40,6 +40,7 @@ struct Reader
 {
     jpeg_decompress_struct cinfo{};
     ErrorTrap trap;
+    bool created = false;
     Reader()
     {
         cinfo.err = jpeg_std_error(&trap.base);
@@ -47,21 +48,54 @@ struct Reader
         trap.base.emit_message = EmitMessage;
         trap.base.output_message = OutputMessage;
     }
-    ~Reader() { jpeg_destroy_decompress(&cinfo); }
+    ~Reader()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
 };
 
 // Greys stay 8 bits; every colour space libjpeg turns into RGB becomes 24
-// bits. CMYK and YCCK pictures are not read.
+// bits, and so do CMYK and YCCK pictures (four components).
 bool Samples(const jpeg_decompress_struct& cinfo, int32_t& samples)
 {
     if (cinfo.num_components == 1)
         samples = 1;
-    else if (cinfo.num_components == 3)
+    else if (cinfo.num_components == 3 || cinfo.num_components == 4)
         samples = 3;
     else
         return false;
     return true;
 }
+
+// CMYK as the library delivers it (inverted, as Adobe writes it) to BGR:
+// each colour times the black, the way the reference decoder does it.
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3)
+    {
+        const double k = cmyk[3];
+        bgr[0] = uint8_t(double(cmyk[2]) * k / 255.0 + 0.5);
+        bgr[1] = uint8_t(double(cmyk[1]) * k / 255.0 + 0.5);
+        bgr[2] = uint8_t(double(cmyk[0]) * k / 255.0 + 0.5);
+    }
+}
+
+// Reads the next line into `line` (DIB layout), through `cmyk` for four
+// components.
+JDIMENSION ReadLine(jpeg_decompress_struct& cinfo, uint8_t* line, std::vector<uint8_t>& cmyk)
+{
+    if (cinfo.out_color_space != JCS_CMYK)
+    {
+        JSAMPROW row = line;
+        return jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    JSAMPROW row = cmyk.data();
+    const JDIMENSION read = jpeg_read_scanlines(&cinfo, &row, 1);
+    CmykToBgr(cmyk.data(), line, cinfo.output_width);
+    return read;
+}
+
 // A smaller size asked for: the coarsest DCT scale whose picture still
 // covers it in both directions.
 void ChooseScale(jpeg_decompress_struct& cinfo, int32_t wantWidth, int32_t wantHeight)
@@ -82,49 +116,139 @@ void ChooseScale(jpeg_decompress_struct& cinfo, int32_t wantWidth, int32_t wantH
 }
 
 constexpr int32_t kBandLines = 16;
-} // namespace
 
-// The decompressor of a stepwise decode and the lines of its current band
-// (DIB lines: BGR or grey, each padded to a multiple of four bytes).
-struct JpegSteps
+class JpegDecoder : public FormatDecoder
 {
-    Reader reader;
+public:
+    using FormatDecoder::FormatDecoder;
+    ~JpegDecoder() override { Stop(); }
+
+    int32_t Open() override;
+    int32_t Facts(int32_t page, PageFacts& facts) override;
+    int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) override;
+    int32_t Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& start) override;
+    int32_t Step(DecodeBand& band) override;
+    void Stop() override;
+
+private:
+    // Sets up the decompressor for the output; the caller has armed the trap.
+    int32_t Begin(Reader& r, const DecodeAsk& ask, int32_t& samples);
+
+    PageFacts facts;
+    std::vector<uint8_t> cmyk; // one line of four components
+    // The stepwise decode under way: its decompressor and the lines of its
+    // current band (DIB lines: BGR or grey, each padded to four bytes).
+    Reader* steps = nullptr;
     std::vector<uint8_t> band;
     size_t stride = 0;
+    bool damaged = false; // the last band ended where damaged data began
 };
 
-OpenImage::~OpenImage()
+int32_t JpegDecoder::Open()
 {
-    delete steps;
+    Reader r;
+    if (setjmp(r.trap.back))
+        return kDamaged;
+    jpeg_create_decompress(&r.cinfo);
+    r.created = true;
+    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
+        return kDamaged;
+    if (!Samples(r.cinfo, facts.samplesPerPixel))
+        return kUnsupported;
+    facts.width = int32_t(r.cinfo.image_width);
+    facts.height = int32_t(r.cinfo.image_height);
+    facts.grey = facts.samplesPerPixel == 1;
+    facts.scalable = true;
+    return 0;
 }
 
-int32_t StartJpegSteps(OpenImage& image, int32_t wantWidth, int32_t wantHeight, DecodeStartInfo& start)
+int32_t JpegDecoder::Facts(int32_t page, PageFacts& out)
 {
-    StopJpeg(image);
-    JpegSteps* steps = new (std::nothrow) JpegSteps;
-    if (!steps)
-        return kNoMemory;
-    image.steps = steps;
-    Reader& r = steps->reader;
+    if (page != 0)
+        return kBadRequest;
+    out = facts;
+    return 0;
+}
+
+int32_t JpegDecoder::Begin(Reader& r, const DecodeAsk& ask, int32_t& samples)
+{
+    jpeg_create_decompress(&r.cinfo);
+    r.created = true;
+    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
+        return kDamaged;
+    if (!Samples(r.cinfo, samples))
+        return kUnsupported;
+    r.cinfo.out_color_space = samples == 1 ? JCS_GRAYSCALE : r.cinfo.num_components == 4 ? JCS_CMYK : JCS_EXT_BGR;
+    ChooseScale(r.cinfo, ask.width, ask.height);
+    jpeg_start_decompress(&r.cinfo);
+    if (r.cinfo.out_color_space == JCS_CMYK)
+        cmyk.assign(size_t(r.cinfo.output_width) * 4, 0);
+    return 0;
+}
+
+int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
+{
+    if (page != 0)
+        return kBadRequest;
+    Reader r;
     if (setjmp(r.trap.back))
     {
-        StopJpeg(image);
+        // An error stops the library: lines already made are kept, the
+        // rest of the page stays black.
+        if (r.cinfo.output_scanline == 0)
+            dib.Clear();
         return kDamaged;
     }
-    jpeg_create_decompress(&r.cinfo);
-    jpeg_mem_src(&r.cinfo, image.bytes.data(), static_cast<unsigned long>(image.bytes.size()));
-    jpeg_read_header(&r.cinfo, TRUE);
     int32_t samples = 0;
-    if (!Samples(r.cinfo, samples))
+    const int32_t begun = Begin(r, ask, samples);
+    if (begun != 0)
+        return begun;
+    if (!dib.Create(int32_t(r.cinfo.output_width), int32_t(r.cinfo.output_height), samples * 8))
+        return kNoMemory;
+    while (r.cinfo.output_scanline < r.cinfo.output_height)
+        ReadLine(r.cinfo, dib.Line(int32_t(r.cinfo.output_scanline)), cmyk);
+    jpeg_finish_decompress(&r.cinfo);
+    return r.trap.corrupt ? kDamaged : 0;
+}
+
+int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& start)
+{
+    Stop();
+    if (page != 0)
+        return kBadRequest;
+    steps = new (std::nothrow) Reader;
+    if (!steps)
+        return kNoMemory;
+    Reader& r = *steps;
+    if (setjmp(r.trap.back))
     {
-        StopJpeg(image);
-        return kUnsupported;
+        Stop();
+        return kDamaged;
     }
-    r.cinfo.out_color_space = samples == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    ChooseScale(r.cinfo, wantWidth, wantHeight);
-    jpeg_start_decompress(&r.cinfo);
-    steps->stride = ((size_t(r.cinfo.output_width) * size_t(samples) + 3) / 4) * 4;
-    steps->band.assign(steps->stride * kBandLines, 0);
+    int32_t samples = 0;
+    int32_t begun = Begin(r, ask, samples);
+    // A progressive file is read whole while the decode starts; damage found
+    // then leaves the page to the whole-page decode.
+    if (begun == 0 && r.trap.corrupt)
+        begun = kDamaged;
+    if (begun != 0)
+    {
+        Stop();
+        return begun;
+    }
+    stride = ((size_t(r.cinfo.output_width) * size_t(samples) + 3) / 4) * 4;
+    try
+    {
+        band.assign(stride * kBandLines, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Stop();
+        return kNoMemory;
+    }
+    damaged = false;
     start.flags = 0x01; // top line first
     start.width = int32_t(r.cinfo.output_width);
     start.height = int32_t(r.cinfo.output_height);
@@ -136,87 +260,63 @@ int32_t StartJpegSteps(OpenImage& image, int32_t wantWidth, int32_t wantHeight, 
     return 0;
 }
 
-int32_t StepJpeg(OpenImage& image, DecodeBand& band)
+// Each band holds the lines read before damaged data showed; the step after
+// such a band reports the damage and ends the decode.
+int32_t JpegDecoder::Step(DecodeBand& out)
 {
-    JpegSteps* steps = image.steps;
     if (!steps)
         return kBadRequest;
-    Reader& r = steps->reader;
+    if (damaged)
+    {
+        Stop();
+        return kDamaged;
+    }
+    Reader& r = *steps;
     if (setjmp(r.trap.back))
     {
-        StopJpeg(image);
+        Stop();
         return kDamaged;
     }
     const int32_t top = int32_t(r.cinfo.output_scanline);
     int32_t lines = 0;
     while (lines < kBandLines && r.cinfo.output_scanline < r.cinfo.output_height)
     {
-        JSAMPROW line = steps->band.data() + size_t(lines) * steps->stride;
-        lines += int32_t(jpeg_read_scanlines(&r.cinfo, &line, 1));
+        const int32_t read = int32_t(ReadLine(r.cinfo, band.data() + size_t(lines) * stride, cmyk));
+        if (r.trap.corrupt)
+        {
+            damaged = true;
+            break;
+        }
+        lines += read;
     }
-    if (r.trap.corrupt)
+    if (damaged && lines == 0)
     {
-        StopJpeg(image);
+        Stop();
         return kDamaged;
     }
-    band.left = 0;
-    band.top = top;
-    band.right = lines ? int32_t(r.cinfo.output_width) : 0;
-    band.bottom = top + lines;
-    band.data = steps->band.data();
-    band.linesDone = int32_t(r.cinfo.output_scanline);
-    band.linesTotal = int32_t(r.cinfo.output_height);
-    band.passesDone = 1;
-    band.passesTotal = 1;
+    out.left = 0;
+    out.top = top;
+    out.right = lines ? int32_t(r.cinfo.output_width) : 0;
+    out.bottom = top + lines;
+    out.data = band.data();
+    out.linesDone = top + lines;
+    out.linesTotal = int32_t(r.cinfo.output_height);
+    out.passesDone = 1;
+    out.passesTotal = 1;
     return 0;
 }
 
-void StopJpeg(OpenImage& image)
+void JpegDecoder::Stop()
 {
-    delete image.steps;
-    image.steps = nullptr;
+    delete steps;
+    steps = nullptr;
+    band.clear();
+    band.shrink_to_fit();
 }
+} // namespace
 
-int32_t ReadJpegFacts(const std::vector<uint8_t>& bytes, PageFacts& facts)
+std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes)
 {
-    Reader r;
-    if (setjmp(r.trap.back))
-        return kDamaged;
-    jpeg_create_decompress(&r.cinfo);
-    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
-        return kDamaged;
-    if (!Samples(r.cinfo, facts.samplesPerPixel))
-        return kUnsupported;
-    facts.width = int32_t(r.cinfo.image_width);
-    facts.height = int32_t(r.cinfo.image_height);
-    facts.scalable = true;
-    return 0;
-}
-
-int32_t DecodeJpeg(const std::vector<uint8_t>& bytes, int32_t wantWidth, int32_t wantHeight, PackedDib& dib)
-{
-    Reader r;
-    if (setjmp(r.trap.back))
-        return kDamaged;
-    jpeg_create_decompress(&r.cinfo);
-    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
-        return kDamaged;
-    int32_t samples = 0;
-    if (!Samples(r.cinfo, samples))
-        return kUnsupported;
-    r.cinfo.out_color_space = samples == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    ChooseScale(r.cinfo, wantWidth, wantHeight);
-    jpeg_start_decompress(&r.cinfo);
-    if (!dib.Create(int32_t(r.cinfo.output_width), int32_t(r.cinfo.output_height), samples * 8))
-        return kNoMemory;
-    while (r.cinfo.output_scanline < r.cinfo.output_height)
-    {
-        JSAMPROW line = dib.Line(int32_t(r.cinfo.output_scanline));
-        jpeg_read_scanlines(&r.cinfo, &line, 1);
-    }
-    jpeg_finish_decompress(&r.cinfo);
-    return r.trap.corrupt ? kDamaged : 0;
+    return std::unique_ptr<FormatDecoder>(new (std::nothrow) JpegDecoder(bytes));
 }
 } // namespace vorstd

@@ -1,7 +1,9 @@
 #include "VorStd.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace vorstd
 {
@@ -12,36 +14,58 @@ void Put32(uint8_t* p, uint32_t v)
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
+
+constexpr int32_t kBandLines = 16;
 } // namespace
 
-bool PackedDib::Create(int32_t width, int32_t height, int32_t bitsPerPixel)
+bool PackedDib::Create(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t colours)
 {
-    if (width <= 0 || height <= 0 || (bitsPerPixel != 8 && bitsPerPixel != 24))
+    Clear();
+    if (width <= 0 || height <= 0)
         return false;
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32 && bitsPerPixel != 64)
+        return false;
+    if (bitsPerPixel != 8)
+        colours = 0;
+    else if (colours <= 0 || colours > 256)
+        colours = 256;
     const uint64_t lineBytes = ((uint64_t(width) * uint64_t(bitsPerPixel) + 31) / 32) * 4;
     const uint64_t imageBytes = lineBytes * uint64_t(height);
-    const uint64_t tableBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
+    const uint64_t tableBytes = uint64_t(colours) * 4;
     if (imageBytes > 0xFFFFFFFFull - 40 - tableBytes)
         return false;
-    std::free(block);
     block = static_cast<uint8_t*>(std::calloc(1, size_t(40 + tableBytes + imageBytes)));
     if (!block)
         return false;
-    Put32(block + 0, 40);                       // header size
+    Put32(block + 0, 40); // header size
     Put32(block + 4, uint32_t(width));
-    Put32(block + 8, uint32_t(height));         // positive: bottom line first
-    block[12] = 1;                              // planes
+    Put32(block + 8, uint32_t(height)); // positive: bottom line first
+    block[12] = 1;                      // planes
     block[14] = uint8_t(bitsPerPixel);
-    Put32(block + 16, 0);                       // uncompressed
+    Put32(block + 16, bitsPerPixel == 16 ? 1000u : bitsPerPixel == 64 ? 1001u : 0u);
     Put32(block + 20, uint32_t(imageBytes));
-    Put32(block + 32, bitsPerPixel == 8 ? 256 : 0); // colours used
-    if (bitsPerPixel == 8)
-        for (int i = 0; i < 256; ++i)
-            std::memset(block + 40 + 4 * i, i, 3); // grey ramp, reserved byte 0
+    Put32(block + 32, uint32_t(colours)); // colours used
+    Put32(block + 36, uint32_t(colours)); // colours important
+    for (int32_t i = 0; i < colours; ++i)
+        std::memset(block + 40 + 4 * i, colours > 1 ? i * 255 / (colours - 1) : 0, 3); // grey ramp
     pixels = block + 40 + tableBytes;
+    this->width = width;
     this->height = height;
+    this->bits = bitsPerPixel;
+    this->colours = colours;
     stride = size_t(lineBytes);
     return true;
+}
+
+void PackedDib::SetColour(int32_t index, uint8_t red, uint8_t green, uint8_t blue)
+{
+    if (index < 0 || index >= colours)
+        return;
+    uint8_t* q = block + 40 + 4 * index;
+    q[0] = blue;
+    q[1] = green;
+    q[2] = red;
+    q[3] = 0;
 }
 
 uint8_t* PackedDib::Line(int32_t y) const
@@ -49,16 +73,93 @@ uint8_t* PackedDib::Line(int32_t y) const
     return pixels + size_t(height - 1 - y) * stride;
 }
 
+void PackedDib::Clear()
+{
+    std::free(block);
+    block = nullptr;
+    pixels = nullptr;
+    width = height = bits = colours = 0;
+    stride = 0;
+}
+
 void* PackedDib::Release()
 {
     void* b = block;
     block = nullptr;
-    pixels = nullptr;
+    Clear();
     return b;
 }
 
 PackedDib::~PackedDib()
 {
     std::free(block);
+}
+
+void DescribeStart(const PackedDib& dib, DecodeStartInfo& start)
+{
+    start.flags = 0x01; // top line first
+    start.width = dib.Width();
+    start.height = dib.Height();
+    start.bitsPerPixel = dib.Bits();
+    start.paletteEntries = dib.Colours();
+    for (int32_t i = 0; i < dib.Colours(); ++i)
+        std::memcpy(start.palette[i], dib.Colour(i), 4);
+}
+
+int32_t FormatDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& start)
+{
+    Stop();
+    whole.reset(new (std::nothrow) PackedDib);
+    if (!whole)
+        return kNoMemory;
+    // A damaged page is not handed out in bands: the host then asks for the
+    // whole page, which carries what could be read together with the error.
+    const int32_t r = Decode(page, ask, *whole);
+    if (r != 0 || whole->Empty())
+    {
+        Stop();
+        return r != 0 ? r : kDamaged;
+    }
+    try
+    {
+        band.assign(whole->Stride() * kBandLines, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Stop();
+        return kNoMemory;
+    }
+    DescribeStart(*whole, start);
+    next = 0;
+    return 0;
+}
+
+int32_t FormatDecoder::Step(DecodeBand& out)
+{
+    if (!whole)
+        return kBadRequest;
+    const int32_t top = next;
+    const int32_t lines = std::min(kBandLines, whole->Height() - top);
+    for (int32_t i = 0; i < lines; ++i)
+        std::memcpy(band.data() + size_t(i) * whole->Stride(), whole->Line(top + i), whole->Stride());
+    next += lines;
+    out.left = 0;
+    out.top = top;
+    out.right = lines > 0 ? whole->Width() : 0;
+    out.bottom = top + lines;
+    out.data = band.data();
+    out.linesDone = next;
+    out.linesTotal = whole->Height();
+    out.passesDone = 1;
+    out.passesTotal = 1;
+    return 0;
+}
+
+void FormatDecoder::Stop()
+{
+    whole.reset();
+    band.clear();
+    band.shrink_to_fit();
+    next = 0;
 }
 } // namespace vorstd

@@ -1,75 +1,131 @@
-// Shared parts of the standard decoder plug-in: the open image, the result
-// codes and the packed DIB the decoders fill.
+// Shared parts of the standard decoder plug-in: the result codes, the packed
+// DIB the decoders fill, and the interface every format's decoder offers to
+// the entry points.
 #pragma once
 
 #include "Common/plugins/PlugInInterface.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vorstd
 {
 // Decoder-specific results (texts through IDP_GetError).
-constexpr int32_t kNotAPicture = -1000;  // neither a JPEG nor a PNG file
+constexpr int32_t kNotAPicture = -1000;  // not a picture of a format this decoder reads
 constexpr int32_t kDamaged = -1001;      // the picture data is damaged or cut short
 constexpr int32_t kCannotRead = -1002;   // the file cannot be opened or read
 constexpr int32_t kNoMemory = -1003;     // no memory for the picture
 constexpr int32_t kBadRequest = -1004;   // a missing record or a page that does not exist
-constexpr int32_t kUnsupported = -1005;  // a kind of JPEG or PNG this decoder does not read
+constexpr int32_t kUnsupported = -1005;  // a kind of picture this decoder does not read
 
-enum class Kind
-{
-    Jpeg,
-    Png
-};
+// Decode-request flag: deliver 16 bits per sample where the page has them.
+constexpr uint32_t kKeepDeep = 0x02u;
 
 // What the header of a page says.
 struct PageFacts
 {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t samplesPerPixel = 0; // 1 grey, 3 colour
-    bool scalable = false;
+    int32_t bitsPerSample = 8;
+    int32_t samplesPerPixel = 0; // 1 grey or palette index, 2 grey and alpha, 3 colour, 4 colour and alpha
+    bool grey = false;
+    bool scalable = false;       // smaller sizes come cheaper than the whole page
 };
 
-struct JpegSteps;
-
-struct OpenImage
+// What the host asks of a page.
+struct DecodeAsk
 {
-    Kind kind = Kind::Jpeg;
-    std::vector<uint8_t> bytes;
-    PageFacts facts;
-    JpegSteps* steps = nullptr; // a stepwise decode under way
-    ~OpenImage();
+    int32_t width = 0;  // a box the picture should cover; 0 for the full size
+    int32_t height = 0;
+    bool keepDeep = false;
 };
 
-// A packed DIB: 40-byte header, colour table (256 greys for 8 bits), then the
-// lines bottom line first, each padded to a multiple of four bytes.
+// A packed DIB: 40-byte header, colour table, then the lines bottom line
+// first, each padded to a multiple of four bytes. The depths the host reads:
+//   8  indices into a table of `colours` entries (a grey ramp until set)
+//   16 one little-endian 16-bit grey value (compression 1000)
+//   24 blue, green, red
+//   32 blue, green, red, alpha (not premultiplied)
+//   64 little-endian 16-bit red, green, blue and an unused word (compression 1001)
 class PackedDib
 {
 public:
     // False when the size is out of range or memory runs out.
-    bool Create(int32_t width, int32_t height, int32_t bitsPerPixel);
+    bool Create(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t colours = 256);
+    void SetColour(int32_t index, uint8_t red, uint8_t green, uint8_t blue);
     // The start of line y counted from the top of the picture.
     uint8_t* Line(int32_t y) const;
     size_t Stride() const { return stride; }
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
+    int32_t Bits() const { return bits; }
+    int32_t Colours() const { return colours; }
+    // Colour-table entry i: blue, green, red, 0.
+    const uint8_t* Colour(int32_t i) const { return block + 40 + 4 * i; }
+    bool Empty() const { return block == nullptr; }
+    void Clear();
     // Hands the block over (malloc'd; the taker frees it).
     void* Release();
+    PackedDib() = default;
+    PackedDib(const PackedDib&) = delete;
+    PackedDib& operator=(const PackedDib&) = delete;
     ~PackedDib();
 
 private:
     uint8_t* block = nullptr;
     uint8_t* pixels = nullptr;
+    int32_t width = 0;
     int32_t height = 0;
+    int32_t bits = 0;
+    int32_t colours = 0;
     size_t stride = 0;
 };
 
-int32_t ReadJpegFacts(const std::vector<uint8_t>& bytes, PageFacts& facts);
-int32_t DecodeJpeg(const std::vector<uint8_t>& bytes, int32_t wantWidth, int32_t wantHeight, PackedDib& dib);
-// Stepwise decode: top line first, a few lines a band.
-int32_t StartJpegSteps(OpenImage& image, int32_t wantWidth, int32_t wantHeight, DecodeStartInfo& start);
-int32_t StepJpeg(OpenImage& image, DecodeBand& band);
-void StopJpeg(OpenImage& image);
-int32_t ReadPngFacts(const std::vector<uint8_t>& bytes, PageFacts& facts);
-int32_t DecodePng(const std::vector<uint8_t>& bytes, PackedDib& dib);
+// 16-bit sample to 8 bits, rounded to the nearest.
+inline uint8_t To8(uint32_t v16)
+{
+    return uint8_t((v16 * 255u + 32895u) >> 16);
+}
+
+// One format's decoder over the bytes of an open image. The bytes outlive it.
+class FormatDecoder
+{
+public:
+    explicit FormatDecoder(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
+    virtual ~FormatDecoder() = default;
+
+    // Reads the headers; 0 when the file can be decoded.
+    virtual int32_t Open() = 0;
+    virtual int32_t PageCount() const { return 1; }
+    virtual int32_t Facts(int32_t page, PageFacts& facts) = 0;
+    // The whole page. A failure may leave as much of the picture as could be
+    // decoded in `dib`; a failure that leaves nothing clears it.
+    virtual int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) = 0;
+
+    // Stepwise decode. The default decodes the page whole and hands it out
+    // in bands of lines, top line first.
+    virtual int32_t Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& start);
+    virtual int32_t Step(DecodeBand& band);
+    virtual void Stop();
+
+protected:
+    const std::vector<uint8_t>& bytes;
+
+private:
+    std::unique_ptr<PackedDib> whole;
+    std::vector<uint8_t> band;
+    int32_t next = 0;
+};
+
+// Fills the start record's size, depth and palette from a DIB's shape.
+void DescribeStart(const PackedDib& dib, DecodeStartInfo& start);
+
+std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakePngDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakeTiffDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakeGifDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakeWebpDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakeBmpDecoder(const std::vector<uint8_t>& bytes);
 } // namespace vorstd

@@ -1,0 +1,353 @@
+// GIF over giflib. Every frame of the file is a page; a page shows the
+// logical screen as it stands after its frame, the earlier frames' disposal
+// applied. Pages keep the file's palette when the screen is covered by
+// frames of the global colour table; otherwise they are 24-bit, or 32-bit
+// when some part stays transparent.
+#include "VorStd.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <gif_lib.h>
+
+namespace vorstd
+{
+namespace
+{
+struct Source
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int count)
+{
+    Source* s = static_cast<Source*>(gif->UserData);
+    const size_t n = std::min(size_t(count < 0 ? 0 : count), s->size - s->at);
+    std::memcpy(out, s->data + s->at, n);
+    s->at += n;
+    return int(n);
+}
+
+struct Frame
+{
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> colours; // red, green, blue per entry
+    bool globalColours = false;
+    std::vector<uint8_t> indices; // width × height, top line first
+    int transparent = -1;
+    int disposal = 0;
+    bool complete = false;
+};
+
+// The line of an interlaced frame that the n-th stored line fills.
+int32_t InterlacedLine(int32_t n, int32_t height)
+{
+    static const int32_t starts[4] = {0, 4, 2, 1};
+    static const int32_t steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        const int32_t inPass = height > starts[pass] ? (height - starts[pass] + steps[pass] - 1) / steps[pass] : 0;
+        if (n < inPass)
+            return starts[pass] + n * steps[pass];
+        n -= inPass;
+    }
+    return height - 1;
+}
+
+class GifDecoder : public FormatDecoder
+{
+public:
+    using FormatDecoder::FormatDecoder;
+    int32_t Open() override;
+    int32_t PageCount() const override { return int32_t(frames.size()); }
+    int32_t Facts(int32_t page, PageFacts& facts) override;
+    int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) override;
+
+private:
+    int32_t ReadFrames(GifFileType* gif);
+    void Draw(const Frame& f);
+    void Dispose(const Frame& f);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<Frame> frames;
+    std::vector<uint8_t> global; // the global colour table: red, green, blue per entry
+    bool damaged = false; // the file ends inside or before a frame's data
+
+    // The screen after page `shown`: colours with alpha (red, green, blue,
+    // alpha), the global-table index of each pixel or -1, and the screen kept
+    // for a frame that restores the previous picture.
+    int32_t shown = -1;
+    std::vector<uint8_t> screen;
+    std::vector<int16_t> index;
+    std::vector<uint8_t> keptScreen;
+    std::vector<int16_t> keptIndex;
+};
+
+int32_t GifDecoder::Open()
+{
+    Source source{bytes.data(), bytes.size(), 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadBytes, &error);
+    if (!gif)
+        return error == D_GIF_ERR_NOT_ENOUGH_MEM ? kNoMemory : kDamaged;
+    int32_t r = 0;
+    try
+    {
+        r = ReadFrames(gif);
+    }
+    catch (const std::bad_alloc&)
+    {
+        r = kNoMemory;
+    }
+    DGifCloseFile(gif, &error);
+    if (r != 0)
+        return r;
+    if (frames.empty())
+        return kDamaged;
+    return 0;
+}
+
+int32_t GifDecoder::ReadFrames(GifFileType* gif)
+{
+    width = gif->SWidth;
+    height = gif->SHeight;
+    if (gif->SColorMap && gif->SColorMap->Colors)
+        for (int i = 0; i < gif->SColorMap->ColorCount && i < 256; ++i)
+        {
+            const GifColorType& c = gif->SColorMap->Colors[i];
+            global.insert(global.end(), {c.Red, c.Green, c.Blue});
+        }
+    GraphicsControlBlock control{};
+    bool haveControl = false;
+    for (;;)
+    {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+        {
+            damaged = true;
+            break;
+        }
+        if (type == TERMINATE_RECORD_TYPE)
+            break;
+        if (type == EXTENSION_RECORD_TYPE)
+        {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            {
+                damaged = true;
+                break;
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                haveControl = DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK;
+            bool broken = false;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                {
+                    broken = true;
+                    break;
+                }
+            if (broken)
+            {
+                damaged = true;
+                break;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+        {
+            damaged = true;
+            break;
+        }
+        Frame f;
+        f.left = gif->Image.Left;
+        f.top = gif->Image.Top;
+        f.width = gif->Image.Width;
+        f.height = gif->Image.Height;
+        const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+        f.globalColours = !gif->Image.ColorMap && gif->SColorMap;
+        if (map && map->Colors && map->ColorCount > 0)
+            for (int i = 0; i < map->ColorCount && i < 256; ++i)
+                f.colours.insert(f.colours.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        else
+            for (int i = 0; i < 256; ++i) // no table at all: a grey ramp
+                f.colours.insert(f.colours.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+        if (haveControl)
+        {
+            f.transparent = control.TransparentColor;
+            f.disposal = control.DisposalMode;
+        }
+        haveControl = false;
+        if (f.width <= 0 || f.height <= 0)
+        {
+            damaged = true;
+            break;
+        }
+        f.indices.assign(size_t(f.width) * size_t(f.height), 0);
+        const bool interlaced = gif->Image.Interlace;
+        bool ok = true;
+        for (int32_t n = 0; n < f.height && ok; ++n)
+        {
+            const int32_t y = interlaced ? InterlacedLine(n, f.height) : n;
+            ok = DGifGetLine(gif, f.indices.data() + size_t(y) * size_t(f.width), f.width) == GIF_OK;
+        }
+        f.complete = ok;
+        frames.push_back(std::move(f));
+        if (!ok)
+        {
+            damaged = true;
+            break;
+        }
+    }
+    if (width <= 0 || height <= 0)
+        return kDamaged;
+    return 0;
+}
+
+int32_t GifDecoder::Facts(int32_t page, PageFacts& out)
+{
+    if (page < 0 || page >= PageCount())
+        return kBadRequest;
+    out.width = width;
+    out.height = height;
+    out.bitsPerSample = 8;
+    out.samplesPerPixel = 1;
+    return 0;
+}
+
+void GifDecoder::Draw(const Frame& f)
+{
+    for (int32_t y = 0; y < f.height; ++y)
+    {
+        const int32_t sy = f.top + y;
+        if (sy >= height)
+            break;
+        for (int32_t x = 0; x < f.width; ++x)
+        {
+            const int32_t sx = f.left + x;
+            if (sx >= width)
+                break;
+            const uint8_t i = f.indices[size_t(y) * size_t(f.width) + size_t(x)];
+            if (int(i) == f.transparent)
+                continue;
+            const size_t at = size_t(sy) * size_t(width) + size_t(sx);
+            uint8_t* p = screen.data() + 4 * at;
+            if (3u * i + 2 < f.colours.size())
+            {
+                p[0] = f.colours[3u * i];
+                p[1] = f.colours[3u * i + 1];
+                p[2] = f.colours[3u * i + 2];
+            }
+            else
+                p[0] = p[1] = p[2] = 0;
+            p[3] = 255;
+            index[at] = f.globalColours ? int16_t(i) : int16_t(-1);
+        }
+    }
+}
+
+void GifDecoder::Dispose(const Frame& f)
+{
+    if (f.disposal == DISPOSE_BACKGROUND)
+    {
+        for (int32_t y = std::max(f.top, 0); y < std::min(f.top + f.height, height); ++y)
+            for (int32_t x = std::max(f.left, 0); x < std::min(f.left + f.width, width); ++x)
+            {
+                const size_t at = size_t(y) * size_t(width) + size_t(x);
+                std::memset(screen.data() + 4 * at, 0, 4);
+                index[at] = -1;
+            }
+    }
+    else if (f.disposal == DISPOSE_PREVIOUS && !keptScreen.empty())
+    {
+        screen = keptScreen;
+        index = keptIndex;
+    }
+}
+
+int32_t GifDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
+{
+    if (page < 0 || page >= PageCount())
+        return kBadRequest;
+    try
+    {
+        if (page < shown || shown < 0)
+        {
+            screen.assign(size_t(width) * size_t(height) * 4, 0);
+            index.assign(size_t(width) * size_t(height), -1);
+            keptScreen.clear();
+            keptIndex.clear();
+            shown = -1;
+        }
+        for (int32_t p = shown + 1; p <= page; ++p)
+        {
+            if (p > 0)
+                Dispose(frames[size_t(p) - 1]);
+            if (frames[size_t(p)].disposal == DISPOSE_PREVIOUS)
+            {
+                keptScreen = screen;
+                keptIndex = index;
+            }
+            Draw(frames[size_t(p)]);
+            shown = p;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        shown = -1;
+        return kNoMemory;
+    }
+    const size_t pixels = size_t(width) * size_t(height);
+    bool opaque = true, indexed = true;
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        opaque = opaque && screen[4 * i + 3] == 255;
+        indexed = indexed && index[i] >= 0;
+    }
+    const int32_t bits = !opaque ? 32 : indexed ? 8 : 24;
+    if (!dib.Create(width, height, bits))
+        return kNoMemory;
+    if (bits == 8)
+    {
+        const std::vector<uint8_t>& colours = global;
+        for (int32_t i = 0; i < 256; ++i)
+            if (3u * i + 2 < colours.size())
+                dib.SetColour(i, colours[3u * i], colours[3u * i + 1], colours[3u * i + 2]);
+            else
+                dib.SetColour(i, 0, 0, 0);
+    }
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint8_t* out = dib.Line(y);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            const uint8_t* p = screen.data() + 4 * at;
+            if (bits == 8)
+                out[x] = uint8_t(index[at]);
+            else
+            {
+                uint8_t* q = out + size_t(x) * size_t(bits / 8);
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+                if (bits == 32)
+                    q[3] = p[3];
+            }
+        }
+    }
+    return frames[size_t(page)].complete ? 0 : kDamaged;
+}
+} // namespace
+
+std::unique_ptr<FormatDecoder> MakeGifDecoder(const std::vector<uint8_t>& bytes)
+{
+    return std::unique_ptr<FormatDecoder>(new (std::nothrow) GifDecoder(bytes));
+}
+} // namespace vorstd

@@ -1,0 +1,504 @@
+// TIFF over libtiff. Each full-resolution directory is a page; reduced-
+// resolution images (following directories or sub-directories marked as
+// such) serve smaller requests of their page. Grey, palette and RGB pictures
+// of 1 to 16 bits a sample are read sample by sample: palettes stay 8-bit
+// palette pages, 16-bit pages give 16 bits a sample when asked, alpha gives
+// 32-bit pages. Every other kind (YCbCr, CMYK, Lab ...) goes through
+// libtiff's RGBA reader. Library messages are silenced per handle; a failed
+// strip or tile leaves its part black and the page damaged.
+#include "VorStd.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include <tiffio.h>
+
+namespace vorstd
+{
+namespace
+{
+struct Source
+{
+    const uint8_t* data;
+    uint64_t size;
+    uint64_t at;
+};
+
+tmsize_t ReadBytes(thandle_t h, void* out, tmsize_t count)
+{
+    Source* s = static_cast<Source*>(h);
+    if (count <= 0 || s->at >= s->size)
+        return 0;
+    const uint64_t n = std::min(uint64_t(count), s->size - s->at);
+    std::memcpy(out, s->data + s->at, size_t(n));
+    s->at += n;
+    return tmsize_t(n);
+}
+
+tmsize_t WriteBytes(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+toff_t SeekTo(thandle_t h, toff_t offset, int whence)
+{
+    Source* s = static_cast<Source*>(h);
+    uint64_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->size : 0;
+    s->at = base + offset;
+    return s->at;
+}
+
+int CloseSource(thandle_t)
+{
+    return 0;
+}
+
+toff_t SizeOf(thandle_t h)
+{
+    return static_cast<Source*>(h)->size;
+}
+
+int MapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+int Silent(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// Where an image's directory is: in the main chain by number, or a
+// sub-directory by offset.
+struct Place
+{
+    tdir_t directory = 0;
+    uint64_t subOffset = 0; // non-zero for a sub-directory
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct Page
+{
+    Place full;
+    std::vector<Place> reduced;
+    PageFacts facts;
+};
+
+// 1 to 16 bits of a sample at bit position `bit` of a line, first bit highest.
+uint32_t BitsAt(const uint8_t* line, uint64_t bit, uint32_t bits)
+{
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < bits; ++i, ++bit)
+        v = (v << 1) | ((line[bit >> 3] >> (7 - (bit & 7))) & 1u);
+    return v;
+}
+
+class TiffDecoder : public FormatDecoder
+{
+public:
+    using FormatDecoder::FormatDecoder;
+    ~TiffDecoder() override
+    {
+        if (tif)
+            TIFFClose(tif);
+    }
+    int32_t Open() override;
+    int32_t PageCount() const override { return int32_t(pages.size()); }
+    int32_t Facts(int32_t page, PageFacts& facts) override;
+    int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) override;
+
+private:
+    bool Go(const Place& place);
+    bool Describe(Place& place, PageFacts* facts);
+    int32_t DecodeSamples(bool keepDeep, PackedDib& dib);
+    int32_t DecodeRgba(PackedDib& dib);
+    int32_t ReadPlanes(std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint16_t planeCount);
+
+    Source source{};
+    TIFF* tif = nullptr;
+    std::vector<Page> pages;
+};
+
+bool TiffDecoder::Go(const Place& place)
+{
+    if (place.subOffset)
+        return TIFFSetSubDirectory(tif, place.subOffset) == 1;
+    return TIFFSetDirectory(tif, place.directory) == 1;
+}
+
+// The size of the current directory, and what its page says when asked.
+bool TiffDecoder::Describe(Place& place, PageFacts* facts)
+{
+    uint32_t w = 0, h = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+        return false;
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+        return false;
+    place.width = int32_t(w);
+    place.height = int32_t(h);
+    if (facts)
+    {
+        uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        facts->width = place.width;
+        facts->height = place.height;
+        facts->bitsPerSample = bps > 8 ? 16 : 8;
+        facts->samplesPerPixel = spp;
+        facts->grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    }
+    return true;
+}
+
+int32_t TiffDecoder::Open()
+{
+    source = Source{bytes.data(), bytes.size(), 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return kNoMemory;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Silent, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Silent, nullptr);
+    // No single allocation of the library may exceed what a picture of 4 GB needs.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(0xFFFFFFFFu));
+    tif = TIFFClientOpenExt("picture", "rm", &source, ReadBytes, WriteBytes, SeekTo, CloseSource, SizeOf, MapNothing,
+                            UnmapNothing, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return kDamaged;
+    try
+    {
+        for (tdir_t d = 0;; ++d)
+        {
+            if (d > 0 && !TIFFReadDirectory(tif))
+                break;
+            Place place;
+            place.directory = d;
+            PageFacts facts;
+            if (!Describe(place, &facts))
+                continue;
+            uint32_t kind = 0;
+            TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &kind);
+            if ((kind & FILETYPE_REDUCEDIMAGE) && !pages.empty())
+                pages.back().reduced.push_back(place);
+            else
+                pages.push_back(Page{place, {}, facts});
+            // Reduced images in sub-directories of this one.
+            uint16_t count = 0;
+            uint64_t* offsets = nullptr;
+            if (!(kind & FILETYPE_REDUCEDIMAGE) && TIFFGetField(tif, TIFFTAG_SUBIFD, &count, &offsets) && count > 0)
+            {
+                const std::vector<uint64_t> subs(offsets, offsets + count);
+                for (uint64_t offset : subs)
+                {
+                    Place sub;
+                    sub.subOffset = offset;
+                    uint32_t subKind = 0;
+                    if (offset && TIFFSetSubDirectory(tif, offset) && Describe(sub, nullptr) &&
+                        TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subKind) && (subKind & FILETYPE_REDUCEDIMAGE))
+                        pages.back().reduced.push_back(sub);
+                }
+                if (!TIFFSetDirectory(tif, d))
+                    break;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kNoMemory;
+    }
+    for (Page& p : pages)
+        p.facts.scalable = !p.reduced.empty();
+    return pages.empty() ? kDamaged : 0;
+}
+
+int32_t TiffDecoder::Facts(int32_t page, PageFacts& out)
+{
+    if (page < 0 || page >= PageCount())
+        return kBadRequest;
+    out = pages[size_t(page)].facts;
+    return 0;
+}
+
+int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
+{
+    if (page < 0 || page >= PageCount())
+        return kBadRequest;
+    const Page& p = pages[size_t(page)];
+    // A box asked for: the smallest image of the page that still covers it.
+    const Place* chosen = &p.full;
+    if (ask.width > 0 && ask.height > 0)
+        for (const Place& r : p.reduced)
+            if (r.width >= ask.width && r.height >= ask.height &&
+                uint64_t(r.width) * uint64_t(r.height) < uint64_t(chosen->width) * uint64_t(chosen->height))
+                chosen = &r;
+    if (!Go(*chosen))
+        return kDamaged;
+    uint16_t bps = 1, spp = 1, photometric = 0xFFFF, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool samplewise =
+        format == SAMPLEFORMAT_UINT && bps >= 1 && bps <= 16 && compression != COMPRESSION_OJPEG &&
+        (planar == PLANARCONFIG_CONTIG || planar == PLANARCONFIG_SEPARATE) &&
+        (((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp >= 1) ||
+         (photometric == PHOTOMETRIC_RGB && spp >= 3) || (photometric == PHOTOMETRIC_PALETTE && spp == 1 && bps <= 8));
+    try
+    {
+        return samplewise ? DecodeSamples(ask.keepDeep, dib) : DecodeRgba(dib);
+    }
+    catch (const std::bad_alloc&)
+    {
+        dib.Clear();
+        return kNoMemory;
+    }
+}
+
+// The stored lines of every plane, strip by strip or tile by tile; 0, or
+// kDamaged when some could not be read.
+int32_t TiffDecoder::ReadPlanes(std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint16_t planeCount)
+{
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    const uint64_t planeBytes = rowBytes * height;
+    if (planeBytes * planeCount > 0xFFFFFFFFull)
+        throw std::bad_alloc();
+    planes.assign(planeCount, std::vector<uint8_t>(size_t(planeBytes), 0));
+    bool failed = false;
+    if (TIFFIsTiled(tif))
+    {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = TIFFTileSize(tif);
+        const tmsize_t tileRow = TIFFTileRowSize(tif);
+        if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRow <= 0)
+            return kDamaged;
+        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+        for (uint16_t plane = 0; plane < planeCount; ++plane)
+            for (uint32_t y = 0; y < height; y += tileHeight)
+                for (uint32_t x = 0; x < width; x += tileWidth)
+                {
+                    const uint32_t index = TIFFComputeTile(tif, x, y, 0, plane);
+                    if (TIFFReadEncodedTile(tif, index, tile.data(), tileBytes) < 0)
+                    {
+                        failed = true;
+                        continue;
+                    }
+                    const uint64_t startByte = uint64_t(tileRow) * (x / tileWidth);
+                    if (startByte >= rowBytes)
+                        continue;
+                    const size_t copy = size_t(std::min<uint64_t>(uint64_t(tileRow), rowBytes - startByte));
+                    for (uint32_t row = 0; row < tileHeight && y + row < height; ++row)
+                        std::memcpy(planes[plane].data() + (y + row) * rowBytes + startByte,
+                                    tile.data() + size_t(row) * size_t(tileRow), copy);
+                }
+    }
+    else
+    {
+        uint32_t rowsPerStrip = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        if (rowsPerStrip == 0 || rowsPerStrip > height)
+            rowsPerStrip = height;
+        const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+        if (uint64_t(stripsPerPlane) * planeCount > TIFFNumberOfStrips(tif))
+            return kDamaged;
+        for (uint16_t plane = 0; plane < planeCount; ++plane)
+            for (uint32_t s = 0; s < stripsPerPlane; ++s)
+            {
+                const uint32_t firstRow = s * rowsPerStrip;
+                const uint32_t rows = std::min(rowsPerStrip, height - firstRow);
+                if (TIFFReadEncodedStrip(tif, plane * stripsPerPlane + s, planes[plane].data() + firstRow * rowBytes,
+                                         tmsize_t(rows * rowBytes)) < 0)
+                    failed = true;
+            }
+    }
+    return failed ? kDamaged : 0;
+}
+
+int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
+{
+    uint32_t width = 0, height = 0;
+    uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool rgb = photometric == PHOTOMETRIC_RGB;
+    const bool palette = photometric == PHOTOMETRIC_PALETTE;
+    const uint16_t colourSamples = rgb ? 3 : 1;
+
+    // An alpha sample is the first extra sample, when it says it is alpha.
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool alpha = !palette && spp > colourSamples && extraCount > 0 && extra &&
+                       (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool premultiplied = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+
+    uint16_t* reds = nullptr;
+    uint16_t* greens = nullptr;
+    uint16_t* blues = nullptr;
+    if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &reds, &greens, &blues))
+        return kDamaged;
+
+    const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    const uint16_t planeCount = separate ? spp : 1;
+    const uint64_t rowBytes = (uint64_t(width) * bps * (separate ? 1 : spp) + 7) / 8;
+    std::vector<std::vector<uint8_t>> planes;
+    const int32_t read = ReadPlanes(planes, rowBytes, planeCount);
+    if (planes.empty())
+        return read;
+
+    const bool deep = keepDeep && bps > 8 && !alpha;
+    const int32_t bits = palette ? 8 : alpha ? 32 : rgb ? (deep ? 64 : 24) : (deep ? 16 : 8);
+    if (!dib.Create(int32_t(width), int32_t(height), bits))
+        return kNoMemory;
+    if (palette)
+    {
+        const uint32_t entries = 1u << bps;
+        for (uint32_t i = 0; i < 256; ++i)
+            if (i < entries)
+                dib.SetColour(int32_t(i), To8(reds[i]), To8(greens[i]), To8(blues[i]));
+            else
+                dib.SetColour(int32_t(i), 0, 0, 0);
+    }
+
+    const uint32_t top = (1u << bps) - 1;
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    // Sample c of pixel x on line y, as stored.
+    auto sample = [&](uint32_t x, uint32_t y, uint16_t c) -> uint32_t {
+        const uint8_t* line = planes[separate ? c : 0].data() + uint64_t(y) * rowBytes;
+        const uint64_t index = separate ? x : uint64_t(x) * spp + c;
+        if (bps == 8)
+            return line[index];
+        if (bps == 16)
+        {
+            uint16_t v;
+            std::memcpy(&v, line + 2 * index, 2);
+            return v;
+        }
+        return BitsAt(line, index * bps, bps);
+    };
+    // A stored value widened to 16 bits and narrowed to 8, both rounded.
+    auto to16 = [&](uint32_t v) -> uint32_t {
+        return bps == 16 ? v : bps == 8 ? v * 257u : (v * 65535u + top / 2) / top;
+    };
+    auto to8 = [&](uint32_t v) -> uint8_t {
+        return bps == 8 ? uint8_t(v) : bps < 8 ? uint8_t((v * 255u + top / 2) / top) : To8(to16(v));
+    };
+
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        uint8_t* out = dib.Line(int32_t(y));
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            if (palette)
+            {
+                out[x] = uint8_t(sample(x, y, 0));
+                continue;
+            }
+            uint32_t v[4];
+            for (uint16_t c = 0; c < colourSamples; ++c)
+                v[c] = invert ? top - sample(x, y, c) : sample(x, y, c);
+            if (!rgb)
+                v[1] = v[2] = v[0];
+            if (deep)
+            {
+                if (rgb)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const uint32_t w = to16(v[c]);
+                        out[8 * x + 2 * c] = uint8_t(w);
+                        out[8 * x + 2 * c + 1] = uint8_t(w >> 8);
+                    }
+                else
+                {
+                    const uint32_t w = to16(v[0]);
+                    out[2 * x] = uint8_t(w);
+                    out[2 * x + 1] = uint8_t(w >> 8);
+                }
+                continue;
+            }
+            if (!alpha && !rgb)
+            {
+                out[x] = to8(v[0]);
+                continue;
+            }
+            uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
+            q[0] = to8(v[2]);
+            q[1] = to8(v[1]);
+            q[2] = to8(v[0]);
+            if (alpha)
+            {
+                const uint8_t a = to8(sample(x, y, colourSamples));
+                q[3] = a;
+                if (premultiplied)
+                    for (int c = 0; c < 3; ++c)
+                        q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (q[c] * 255u + a / 2u) / a));
+            }
+        }
+    }
+    return read;
+}
+
+// Kinds the sample reader does not know, through libtiff's RGBA reader:
+// 8 bits a sample, alpha premultiplied, which is undone here.
+int32_t TiffDecoder::DecodeRgba(PackedDib& dib)
+{
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message))
+        return kUnsupported;
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, tif, 0, message))
+        return kDamaged;
+    // The stored line order, whatever the orientation tag says.
+    image.req_orientation = image.orientation;
+    const uint32_t width = image.width, height = image.height;
+    const bool alpha = image.alpha != 0;
+    if (uint64_t(width) * height > 0x3FFFFFFFull)
+    {
+        TIFFRGBAImageEnd(&image);
+        return kNoMemory;
+    }
+    std::vector<uint32_t> raster(size_t(width) * height, 0);
+    const int ok = TIFFRGBAImageGet(&image, raster.data(), width, height);
+    TIFFRGBAImageEnd(&image);
+    if (!dib.Create(int32_t(width), int32_t(height), alpha ? 32 : 24))
+        return kNoMemory;
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        uint8_t* out = dib.Line(int32_t(y));
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint32_t p = raster[size_t(y) * width + x];
+            uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
+            const uint32_t a = TIFFGetA(p);
+            const uint32_t c[3] = {TIFFGetB(p), TIFFGetG(p), TIFFGetR(p)};
+            for (int i = 0; i < 3; ++i)
+                q[i] = !alpha ? uint8_t(c[i]) : a == 0 ? 0 : uint8_t(std::min(255u, (c[i] * 255u + a / 2u) / a));
+            if (alpha)
+                q[3] = uint8_t(a);
+        }
+    }
+    return ok ? 0 : kDamaged;
+}
+} // namespace
+
+std::unique_ptr<FormatDecoder> MakeTiffDecoder(const std::vector<uint8_t>& bytes)
+{
+    return std::unique_ptr<FormatDecoder>(new (std::nothrow) TiffDecoder(bytes));
+}
+} // namespace vorstd
