@@ -5,6 +5,7 @@
 // gives 32-bit pages. No gamma is applied: the stored samples are delivered.
 #include "VorStd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -31,6 +32,7 @@ struct Reader
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t at = 0;
+    bool cut = false; // a read went past the end of the bytes
 
     bool Create(const std::vector<uint8_t>& bytes)
     {
@@ -48,13 +50,17 @@ struct Reader
     ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// A read past the end gets the bytes there are and zeros: the compressed
+// data before the cut still makes its lines, the zeros then fail the stream.
 void ReadBytes(png_structp png, png_bytep out, size_t count)
 {
     Reader* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (r->size - r->at < count)
-        png_error(png, "cut short");
-    std::memcpy(out, r->data + r->at, count);
-    r->at += count;
+    const size_t n = std::min(count, r->size - r->at);
+    std::memcpy(out, r->data + r->at, n);
+    std::memset(out + n, 0, count - n);
+    r->at += n;
+    if (n < count)
+        r->cut = true;
 }
 
 // The DIB a page becomes.
@@ -292,7 +298,7 @@ int32_t PngDecoder::ReadWhole(Reader& r, const Layout& l, PackedDib& dib)
         passesRead = pass + 1;
     }
     png_read_end(r.png, nullptr);
-    return 0;
+    return r.cut ? kDamaged : 0;
 }
 
 int32_t PngDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)

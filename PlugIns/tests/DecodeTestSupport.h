@@ -223,7 +223,13 @@ inline void ExpectSame(const Pixels& got, const Pixels& want, const std::string&
     EXPECT_EQ(got.height, want.height) << what;
     EXPECT_EQ(got.channels, want.channels) << what;
     EXPECT_EQ(got.depth, want.depth) << what;
-    EXPECT_TRUE(got.bytes == want.bytes) << what;
+    size_t first = 0;
+    while (first < got.bytes.size() && first < want.bytes.size() && got.bytes[first] == want.bytes[first])
+        ++first;
+    EXPECT_TRUE(got.bytes == want.bytes)
+        << what << ": first difference at byte " << first << " of " << want.bytes.size() << " ("
+        << (first < got.bytes.size() ? int(got.bytes[first]) : -1) << " against "
+        << (first < want.bytes.size() ? int(want.bytes[first]) : -1) << ")";
 }
 
 // RGBA pictures that agree wherever a pixel can be seen: pixels that are
@@ -244,6 +250,41 @@ inline void ExpectSameVisible(const Pixels& got, const Pixels& want, const std::
             ++differing;
     }
     EXPECT_EQ(differing, 0u) << what;
+}
+
+// A picture of 16 bits a sample narrowed to 8, each sample rounded: the
+// decoder's page at 8 bits from a file of 16 (ImageMagick's own narrowing
+// truncates, so its 16-bit decode is the reference).
+inline Pixels Narrow(const Pixels& p)
+{
+    if (p.depth != 2)
+        return p;
+    Pixels out = p;
+    out.depth = 1;
+    out.bytes.clear();
+    for (size_t i = 0; i + 1 < p.bytes.size(); i += 2)
+        out.bytes.push_back(uint8_t(((uint32_t(p.bytes[i]) << 8 | p.bytes[i + 1]) * 255u + 32895u) >> 16));
+    return out;
+}
+
+// Copies of a PNG without the chunks that make ImageMagick change samples
+// (gamma, chromaticities, colour space): the decoder delivers stored samples.
+inline std::vector<uint8_t> WithoutColourChunks(const std::vector<uint8_t>& png)
+{
+    if (png.size() < 8)
+        return png;
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        if (length > png.size() - at - 12)
+            break;
+        const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        if (type != "gAMA" && type != "cHRM" && type != "sRGB" && type != "iCCP")
+            out.insert(out.end(), png.begin() + long(at), png.begin() + long(at + 12 + length));
+        at += 12 + length;
+    }
+    return out;
 }
 
 // ImageMagick's decode of a file (or of "file[n]") as RGBA of 8 or 16 bits.
@@ -319,6 +360,7 @@ protected:
     {
         Decoded d;
         LPX_HANDLE h = OpenFile(file, &d.openResult);
+        EXPECT_EQ(d.openResult == 0, h != nullptr) << file;
         if (d.openResult != 0)
             return d;
         IDP_ImageInfo info{};
