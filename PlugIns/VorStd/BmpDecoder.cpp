@@ -178,7 +178,9 @@ int32_t BmpDecoder::Open()
     if (bits <= 8)
     {
         const uint32_t most = 1u << bits;
-        const uint32_t count = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
+        if (coloursUsed > most)
+            return kDamaged;
+        const uint32_t count = coloursUsed == 0 ? most : coloursUsed;
         size_t tableAt = 14 + headerSize;
         if (count * entryBytes > size - tableAt)
             return kDamaged;
@@ -191,6 +193,11 @@ int32_t BmpDecoder::Open()
                 facts.grey = false;
     }
     if (dataOffset >= size)
+        return kDamaged;
+    // Run-length data cannot sensibly stand for more than a thousand pixels
+    // a byte; a header that says so lies about the size.
+    if ((compression == kRle8 || compression == kRle4) &&
+        uint64_t(width) * uint64_t(height) > uint64_t(size - dataOffset) * 1000)
         return kDamaged;
     facts.width = width;
     facts.height = height;
@@ -214,6 +221,11 @@ int32_t BmpDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
     if (page != 0)
         return kBadRequest;
     const int32_t depth = bits <= 8 ? 8 : alpha.bits ? 32 : 24;
+    // Lines of a plain file that holds not even one of them are not made.
+    const uint64_t rowBytes = ((uint64_t(width) * bits + 31) / 32) * 4;
+    if ((compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) &&
+        bytes.size() - dataOffset < rowBytes)
+        return kDamaged;
     if (!dib.Create(width, height, depth))
         return kNoMemory;
     if (depth == 8)

@@ -14,12 +14,6 @@ using namespace vorstd;
 
 namespace
 {
-// An open image: its bytes and the decoder of its format.
-struct OpenImage
-{
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<FormatDecoder> decoder;
-};
 
 const IDP_FormatInfoS kFormats[] = {
     {0, 0x47504Au, "JPEG picture", "JPG", "jpg\0jpeg\0jpe\0jfif\0", "JPEG", 0, 0, nullptr},

@@ -122,6 +122,13 @@ private:
 // Fills the start record's size, depth and palette from a DIB's shape.
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start);
 
+// An open image: its bytes and the decoder of its format.
+struct OpenImage
+{
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<FormatDecoder> decoder;
+};
+
 std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes);
 std::unique_ptr<FormatDecoder> MakePngDecoder(const std::vector<uint8_t>& bytes);
 std::unique_ptr<FormatDecoder> MakeTiffDecoder(const std::vector<uint8_t>& bytes);
