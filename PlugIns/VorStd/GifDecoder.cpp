@@ -57,6 +57,8 @@ int32_t InterlacedLine(int32_t n, int32_t height)
     return height - 1;
 }
 
+constexpr uint64_t kMostPixels = uint64_t(1) << 25;
+
 class GifDecoder : public FormatDecoder
 {
 public:
@@ -115,6 +117,12 @@ int32_t GifDecoder::ReadFrames(GifFileType* gif)
 {
     width = gif->SWidth;
     height = gif->SHeight;
+    if (width <= 0 || height <= 0)
+        return kDamaged;
+    // The screen is kept whole for every page; screens beyond this many
+    // pixels (say 5800 x 5800) are not read.
+    if (uint64_t(width) * uint64_t(height) > kMostPixels)
+        return kUnsupported;
     if (gif->SColorMap && gif->SColorMap->Colors)
         for (int i = 0; i < gif->SColorMap->ColorCount && i < 256; ++i)
         {
@@ -189,14 +197,22 @@ int32_t GifDecoder::ReadFrames(GifFileType* gif)
             damaged = true;
             break;
         }
-        f.indices.assign(size_t(f.width) * size_t(f.height), 0);
+        // Only the part of a frame inside the screen is kept.
+        const int32_t keepWidth = std::max(0, std::min(f.width, width - f.left));
+        const int32_t keepHeight = std::max(0, std::min(f.height, height - f.top));
+        f.indices.assign(size_t(keepWidth) * size_t(keepHeight), 0);
+        std::vector<uint8_t> line(size_t(f.width));
         const bool interlaced = gif->Image.Interlace;
         bool ok = true;
         for (int32_t n = 0; n < f.height && ok; ++n)
         {
             const int32_t y = interlaced ? InterlacedLine(n, f.height) : n;
-            ok = DGifGetLine(gif, f.indices.data() + size_t(y) * size_t(f.width), f.width) == GIF_OK;
+            ok = DGifGetLine(gif, line.data(), f.width) == GIF_OK;
+            if (ok && y < keepHeight)
+                std::memcpy(f.indices.data() + size_t(y) * size_t(keepWidth), line.data(), size_t(keepWidth));
         }
+        f.width = keepWidth;
+        f.height = keepHeight;
         f.complete = ok;
         frames.push_back(std::move(f));
         if (!ok)

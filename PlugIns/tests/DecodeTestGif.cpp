@@ -1,0 +1,155 @@
+// GIF through the standard decoder plug-in: pages of animated files as
+// ImageMagick coalesces them, page counts as identify counts them,
+// transparency, interlacing, bands, and broken files.
+#include "DecodeTestSupport.h"
+
+#include <filesystem>
+
+using namespace decodetest;
+
+namespace
+{
+// ImageMagick's pages of a GIF, each the screen after its frame.
+std::vector<Pixels> Coalesced(const std::string& gif, const std::string& folder)
+{
+    std::vector<Pixels> pages;
+    const std::string pattern = folder + "/page-%d.pam";
+    if (Shell("rm -f '" + folder + "'/page-*.pam && /usr/bin/convert '" + gif + "' -coalesce -depth 8 " +
+              "-type TrueColorAlpha 'pam:" + pattern + "'") != 0)
+        return pages;
+    for (int i = 0;; ++i)
+    {
+        const std::string file = folder + "/page-" + std::to_string(i) + ".pam";
+        if (!std::filesystem::exists(file))
+            break;
+        pages.push_back(ReadPnm(file));
+    }
+    return pages;
+}
+
+int IdentifyCount(const std::string& file)
+{
+    const std::string lines = Output("/usr/bin/identify -format '%p\\n' '" + file + "'");
+    int n = 0;
+    for (char c : lines)
+        n += c == '\n';
+    return n;
+}
+} // namespace
+
+TEST_F(AStandardDecoder, decodesTheFramesOfAGifAsImageMagickCoalescesThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        int firstPageBits; // 8 for the file's palette, 24 opaque, 32 with transparency
+    };
+    const Case cases[] = {
+        {"still", "/usr/bin/convert %in -colors 64 %out", 8},
+        {"interlaced", "/usr/bin/convert %in -colors 64 -interlace GIF %out", 8},
+        {"transparent", "/usr/bin/convert %in -colors 32 -fuzz 20% -transparent '#808080' %out", 32},
+        {"animated, kept and restored",
+         "/usr/bin/convert -delay 10 -dispose None -size 20x16 xc:red -dispose Previous -page +3+2 -size 8x6 xc:blue "
+         "-dispose None -page +10+8 -size 6x6 xc:lime -page +1+1 -size 4x4 xc:yellow %out",
+         8},
+        {"animated, cleared to the background",
+         "/usr/bin/convert -delay 10 -dispose Background -size 20x16 xc:red -page +4+4 -size 8x6 xc:blue "
+         "-page +0+0 -size 5x5 xc:lime %out",
+         8},
+        {"animated with local colours", "/usr/bin/convert -delay 10 %in -colors 16 \\( %in -negate -colors 8 \\) %out", 8},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string gif = Make(std::string(c.name) + ".gif", c.command, Source(20, 16));
+        const std::vector<Pixels> want = Coalesced(gif, pics);
+        ASSERT_FALSE(want.empty()) << c.name;
+        const int pages = IdentifyCount(gif);
+        EXPECT_EQ(int(want.size()), pages) << c.name;
+        for (int page = 0; page < pages; ++page)
+        {
+            const std::string what = std::string(c.name) + " page " + std::to_string(page);
+            Decoded d = Decode(gif, 0, 0, page);
+            ASSERT_EQ(d.result(), 0) << what;
+            EXPECT_EQ(d.pageCount, pages) << what;
+            if (page == 0)
+                EXPECT_EQ(d.bits, c.firstPageBits) << what;
+            ExpectSameVisible(ToRgba(d.pixels), want[size_t(page)], what);
+        }
+    }
+}
+
+// Pages decoded out of order give the same pictures as in order.
+TEST_F(AStandardDecoder, givesTheSamePageOfAGifWhateverWasDecodedBefore)
+{
+    const std::string gif = Make("anim.gif",
+                                 "/usr/bin/convert -delay 10 -size 12x12 xc:red -dispose Previous -page +2+2 -size 4x4 "
+                                 "xc:blue -dispose Background -page +6+6 -size 4x4 xc:lime -page +0+0 -size 3x3 "
+                                 "xc:white %out",
+                                 "");
+    const std::vector<Pixels> want = Coalesced(gif, pics);
+    ASSERT_EQ(want.size(), 4u);
+    int32_t opened = 0;
+    LPX_HANDLE h = OpenFile(gif, &opened);
+    ASSERT_EQ(opened, 0);
+    for (int32_t page : {3, 1, 2, 0, 3, 2})
+    {
+        DecodeRequest request{};
+        request.pageNumber = page;
+        DecodeResult result{};
+        ASSERT_EQ(decoder.PageDecode(h, &request, &result), 0) << page;
+        ExpectSameVisible(ToRgba(FromDib(static_cast<const uint8_t*>(result.picture))), want[size_t(page)],
+                          "page " + std::to_string(page));
+        std::free(result.picture);
+    }
+    DecodeRequest beyond{};
+    beyond.pageNumber = 4;
+    DecodeResult result{};
+    EXPECT_LE(decoder.PageDecode(h, &beyond, &result), -1000);
+    EXPECT_EQ(result.picture, nullptr);
+    EXPECT_EQ(decoder.CloseImage(h), 0);
+}
+
+TEST_F(AStandardDecoder, deliversGifPagesInBandsThatMakeUpTheWholePage)
+{
+    const std::string gif = Make("bands.gif", "/usr/bin/convert -delay 5 %in -colors 30 \\( %in -flip -colors 20 \\) %out",
+                                 Source(31, 40));
+    for (int32_t page : {0, 1})
+    {
+        int32_t opened = 0;
+        LPX_HANDLE h = OpenFile(gif, &opened);
+        ASSERT_EQ(opened, 0);
+        DecodeRequest request{};
+        request.pageNumber = page;
+        Pixels stepped;
+        EXPECT_EQ(DecodeInSteps(decoder, h, request, stepped), 0) << page;
+        EXPECT_EQ(decoder.CloseImage(h), 0);
+        Decoded whole = Decode(gif, 0, 0, page);
+        ExpectSame(stepped, whole.pixels, "page " + std::to_string(page));
+    }
+}
+
+// Files another project keeps as broken or hostile GIFs, and a GIF cut short.
+TEST_F(AStandardDecoder, refusesBrokenGifs)
+{
+    const std::string fail = "/usr/libexec/installed-tests/gdk-pixbuf/test-images/fail/";
+    for (const char* name : {"bug778584.gif", "bug785973.gif", "hang_114.gif", "invalid.1.gif", "invalid.2.gif",
+                             "invalid.3.gif", "invalid.4.gif"})
+    {
+        const Decoded d = Decode(fail + name);
+        EXPECT_LE(d.result(), -1000) << name;
+        EXPECT_FALSE(ErrorText(d.result()).empty()) << name;
+    }
+    const std::string gif = Make("whole.gif", "/usr/bin/convert %in -colors 200 %out", Source(40, 40));
+    std::vector<uint8_t> bytes = ReadAll(gif);
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteAll(pics + "/cut.gif", bytes);
+    const Decoded d = Decode(pics + "/cut.gif");
+    EXPECT_EQ(d.openResult, 0);
+    EXPECT_LE(d.decodeResult, -1000);
+    // The lines before the cut are the whole file's.
+    const Decoded whole = Decode(gif);
+    ASSERT_EQ(d.pixels.bytes.size(), whole.pixels.bytes.size());
+    const size_t line = size_t(whole.pixels.width) * size_t(whole.pixels.channels);
+    EXPECT_EQ(std::memcmp(d.pixels.bytes.data(), whole.pixels.bytes.data(), 10 * line), 0);
+}
