@@ -120,9 +120,18 @@ int32_t FormatDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo
         Stop();
         return r != 0 ? r : kDamaged;
     }
+    // Palette pages go out in colour lines: bands carry colours, not indices.
+    const bool grey = [&] {
+        for (int32_t i = 0; i < whole->Colours(); ++i)
+            if (whole->Colour(i)[0] != whole->Colour(i)[1] || whole->Colour(i)[0] != whole->Colour(i)[2])
+                return false;
+        return true;
+    }();
+    colourLines = whole->Bits() == 8 && !grey;
+    bandStride = colourLines ? ((size_t(whole->Width()) * 24 + 31) / 32) * 4 : whole->Stride();
     try
     {
-        band.assign(whole->Stride() * kBandLines, 0);
+        band.assign(bandStride * kBandLines, 0);
     }
     catch (const std::bad_alloc&)
     {
@@ -130,6 +139,11 @@ int32_t FormatDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo
         return kNoMemory;
     }
     DescribeStart(*whole, start);
+    if (colourLines)
+    {
+        start.bitsPerPixel = 24;
+        start.paletteEntries = 0;
+    }
     next = 0;
     return 0;
 }
@@ -141,7 +155,15 @@ int32_t FormatDecoder::Step(DecodeBand& out)
     const int32_t top = next;
     const int32_t lines = std::min(kBandLines, whole->Height() - top);
     for (int32_t i = 0; i < lines; ++i)
-        std::memcpy(band.data() + size_t(i) * whole->Stride(), whole->Line(top + i), whole->Stride());
+    {
+        uint8_t* to = band.data() + size_t(i) * bandStride;
+        const uint8_t* from = whole->Line(top + i);
+        if (!colourLines)
+            std::memcpy(to, from, whole->Stride());
+        else
+            for (int32_t x = 0; x < whole->Width(); ++x)
+                std::memcpy(to + 3 * size_t(x), whole->Colour(from[x]), 3);
+    }
     next += lines;
     out.left = 0;
     out.top = top;

@@ -75,7 +75,7 @@ struct Layout
 
 // After png_read_info: the transformations that turn the stored rows into
 // DIB lines, and the layout they give.
-Layout Prepare(png_structp png, png_infop info, bool keepDeep)
+Layout Prepare(png_structp png, png_infop info, bool keepDeep, bool paletteAsColour = false)
 {
     Layout l;
     l.width = int32_t(png_get_image_width(png, info));
@@ -100,6 +100,12 @@ Layout Prepare(png_structp png, png_infop info, bool keepDeep)
             png_set_tRNS_to_alpha(png);
         if (depth == 16)
             png_set_scale_16(png);
+        png_set_bgr(png);
+    }
+    else if (type == PNG_COLOR_TYPE_PALETTE && paletteAsColour)
+    {
+        l.bits = 24;
+        png_set_palette_to_rgb(png);
         png_set_bgr(png);
     }
     else if (type == PNG_COLOR_TYPE_PALETTE)
@@ -343,7 +349,8 @@ int32_t PngDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& s
         return kDamaged;
     }
     png_read_info(r.png, r.info);
-    layout = Prepare(r.png, r.info, ask.keepDeep);
+    // Lines in bands carry colours, not palette indices.
+    layout = Prepare(r.png, r.info, ask.keepDeep, true);
     // A one-line DIB of the page's shape carries its palette to the start record.
     const int32_t height = layout.height;
     layout.height = 1;

@@ -116,6 +116,8 @@ protected:
 private:
     std::unique_ptr<PackedDib> whole;
     std::vector<uint8_t> band;
+    size_t bandStride = 0;
+    bool colourLines = false; // palette pages go out as 24-bit lines
     int32_t next = 0;
 };
 
