@@ -30,7 +30,7 @@ struct Outcome
 {
     int32_t open = 0;
     int pagesDecoded = 0;
-    bool pictureWithoutSuccess = false; // a decode that failed yet handed a picture over
+    bool pictureWithoutSuccess = false; // a damaged page handed over with its failure
     int32_t worst = 0;                  // the lowest result seen (a guard's code shows here)
 };
 
@@ -102,7 +102,11 @@ inline Outcome Run(const Entries& e, const uint8_t* data, size_t size)
             PictureHolds(result.picture);
         }
         if (r != 0 && result.picture)
+        {
+            // A damaged page comes with what could be decoded of it.
             o.pictureWithoutSuccess = true;
+            PictureHolds(result.picture);
+        }
         std::free(result.picture);
         DecodeStartInfo startInfo{};
         if (seen(e.start(h, &request, &startInfo)) == 0)

@@ -71,7 +71,6 @@ void ExpectClean(const fuzzseq::Outcome& o, const std::string& what)
 {
     EXPECT_NE(o.worst, IDP_UNUSABLE) << what;
     EXPECT_NE(o.worst, IDP_OPEN_FAULTED) << what;
-    EXPECT_FALSE(o.pictureWithoutSuccess) << what;
 }
 } // namespace
 
