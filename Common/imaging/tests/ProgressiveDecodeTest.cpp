@@ -84,35 +84,40 @@ TEST_F(AProgressiveDecode, givesTheWholePagePictureForEveryDeliveryOrder)
         }
 }
 
-TEST_F(AProgressiveDecode, refusesABandReachingPastTheRightEdgeAndWritesNothingOfIt)
+TEST_F(AProgressiveDecode, refusesABandOutsideThePictureAndWritesNothingOfIt)
 {
-    controls.Set(PAGES_BAD_BAND, 1);
-    controls.Set(PAGES_BAND_LINES, 3);
-    Image image(PagesFile(10, 9, 1).c_str(), nullptr);
-    ImageLoadOptions options;
-    ASSERT_TRUE(image.StartDecode(options));
-    RECT rects[4];
-    int count = 0;
-    ASSERT_TRUE(image.DecodeStep(1, &count, rects)); // rows 0 to 2
-    EXPECT_FALSE(image.DecodeStep(1, &count, rects));
-    EXPECT_EQ(image.GetLastResult(), -2);
-    EXPECT_EQ(image.EndDecode(true), 1);
-    EXPECT_FALSE(image.IsComplete());
-    CDIBPtr dib = image.GetPageDIB(0);
-    ASSERT_FALSE(dib.IsNull());
-    for (int y = 0; y < 9; ++y)
+    const char* const faults[] = {"", "past the right edge", "past the bottom", "above the top",
+                                  "left of the left edge", "without data"};
+    for (int fault = 1; fault <= 5; ++fault)
     {
-        uint8_t got[3], want[3] = {0, 0, 0};
-        PixelAt(*dib, 4, y, got);
-        if (y < 3)
-            TestPixel(0, 24, 4, y, want);
-        EXPECT_EQ(std::memcmp(got, want, 3), 0) << "row " << y;
+        controls.Set(PAGES_BAD_BAND, fault);
+        controls.Set(PAGES_BAND_LINES, 3);
+        Image image(PagesFile(10, 9, 1).c_str(), nullptr);
+        ImageLoadOptions options;
+        ASSERT_TRUE(image.StartDecode(options)) << faults[fault];
+        RECT rects[4];
+        int count = 0;
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects)) << faults[fault]; // rows 0 to 2
+        EXPECT_FALSE(image.DecodeStep(1, &count, rects)) << faults[fault];
+        EXPECT_EQ(image.GetLastResult(), -2) << faults[fault];
+        EXPECT_EQ(image.EndDecode(true), 1);
+        EXPECT_FALSE(image.IsComplete()) << faults[fault];
+        CDIBPtr dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull());
+        for (int y = 0; y < 9; ++y)
+        {
+            uint8_t got[3], want[3] = {0, 0, 0};
+            PixelAt(*dib, 4, y, got);
+            if (y < 3)
+                TestPixel(0, 24, 4, y, want);
+            EXPECT_EQ(std::memcmp(got, want, 3), 0) << faults[fault] << ", row " << y;
+        }
+        // A later synchronous load decodes the page again, completely.
+        controls.Set(PAGES_BAD_BAND, 0);
+        ASSERT_TRUE(image.Load(options));
+        EXPECT_EQ(FirstWrongTestPixel(*image.GetPageDIB(0), 0, 24), "");
+        EXPECT_TRUE(image.IsComplete());
     }
-    // A later synchronous load decodes the page again, completely.
-    controls.Set(PAGES_BAD_BAND, 0);
-    ASSERT_TRUE(image.Load(options));
-    EXPECT_EQ(FirstWrongTestPixel(*image.GetPageDIB(0), 0, 24), "");
-    EXPECT_TRUE(image.IsComplete());
 }
 
 TEST_F(AProgressiveDecode, reportsTheRectanglesEachStepWrote)

@@ -17,7 +17,8 @@ enum TestPagesKey
     PAGES_FAIL_RESULT = 3,       /* the answer of that failing decode */
     PAGES_ORDER = 4,             /* start flags of a stepwise decode: 1, 2, 4, 8, 16; 0 refuses to step */
     PAGES_BAND_LINES = 5,        /* lines per band */
-    PAGES_BAD_BAND = 6,          /* 1: the second band reaches one pixel past the right edge */
+    PAGES_BAD_BAND = 6,          /* the second band: 1 one pixel past the right edge, 2 past the bottom,
+                                    3 above the top, 4 left of the left edge, 5 without data */
     PAGES_RAW_ORIENTATION = 7,   /* >0: a RAW information record with this orientation is attached */
     PAGES_METAFILE = 8,          /* 1: pages are scalable and decode to a metafile, no picture */
     PAGES_KEY_COUNT = 9

@@ -319,9 +319,17 @@ LPX_EXPORT int32_t IDP_PageDecodeStep(LPX_HANDLE image, DecodeBand* band)
         band->right = band->left + n;
         band->bottom = o->height;
     }
-    if (keys[PAGES_BAD_BAND].load() && o->next > 0)
-        band->right = o->width + 1;
     band->data = o->band.data();
+    if (o->next > 0)
+        switch (keys[PAGES_BAD_BAND].load())
+        {
+        case 1: band->right = o->width + 1; break;
+        case 2: band->bottom = o->height + 1; break;
+        case 3: band->top = -1; break;
+        case 4: band->left = -1; break;
+        case 5: band->data = nullptr; break;
+        default: break;
+        }
     o->next = first + n;
     band->linesDone = o->next;
     band->passesDone = o->page * o->lineCount + o->next;
