@@ -232,6 +232,17 @@ MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets)
     return NewItem(kKindIptc, first, FreeTextList);
 }
 
+namespace
+{
+// Data sets whose value is a 16-bit binary number, not text: the record
+// versions, file format and version, ARM identifier and version. In the
+// text layout they travel as decimal numbers.
+bool IsBinaryNumber(uint8_t record, uint8_t dataSet)
+{
+    return dataSet == 0 || (record == 1 && (dataSet == 20 || dataSet == 22 || dataSet == 120 || dataSet == 122));
+}
+} // namespace
+
 std::vector<IptcValue> ParseIptc(const uint8_t* p, size_t n)
 {
     std::vector<IptcValue> sets;
@@ -265,8 +276,13 @@ std::vector<IptcValue> ParseIptc(const uint8_t* p, size_t n)
             sets.push_back(IptcValue{key, {}});
             set = &sets.back();
         }
-        set->values.emplace_back(reinterpret_cast<const char*>(p + at), length);
-        set->values.back() = set->values.back().c_str(); // a narrow text ends at its first zero
+        if (IsBinaryNumber(record, dataSet) && length == 2)
+            set->values.push_back(std::to_string(unsigned(p[at]) << 8 | p[at + 1]));
+        else
+        {
+            set->values.emplace_back(reinterpret_cast<const char*>(p + at), length);
+            set->values.back() = set->values.back().c_str(); // a narrow text ends at its first zero
+        }
         at += length;
     }
     return sets;
@@ -276,8 +292,14 @@ std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets)
 {
     std::vector<uint8_t> out;
     for (const IptcValue& s : sets)
-        for (const std::string& v : s.values)
+        for (const std::string& text : s.values)
         {
+            std::string v = text;
+            if (IsBinaryNumber(uint8_t(s.key & 0xFF), uint8_t(s.key >> 16)))
+            {
+                const unsigned number = unsigned(std::strtoul(text.c_str(), nullptr, 10));
+                v = std::string{char(number >> 8 & 0xFF), char(number & 0xFF)};
+            }
             const size_t length = v.size() > 0x7FFF ? 0x7FFF : v.size();
             out.insert(out.end(), {0x1C, uint8_t(s.key & 0xFF), uint8_t(s.key >> 16), uint8_t(length >> 8),
                                    uint8_t(length)});

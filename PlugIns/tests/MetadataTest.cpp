@@ -130,8 +130,8 @@ std::map<uint32_t, std::vector<std::string>> Exiv2Iptc(const std::string& file)
         std::getline(in, value);
         const uint32_t record = key.rfind("Iptc.Envelope.", 0) == 0 ? 1 : 2;
         const uint32_t ds = uint32_t(std::stoul(dataSet, nullptr, 16));
-        if (ds == 0 || (record == 1 && ds == 90))
-            continue; // binary numbers, not texts
+        if (record == 1 && ds == 90)
+            continue; // exiv2 names the character set instead of printing its bytes
         sets[ds << 16 | record].push_back(Trim(value));
     }
     return sets;
@@ -142,7 +142,7 @@ std::map<uint32_t, std::vector<std::string>> OurIptc(MD_MetadataList* list)
     std::map<uint32_t, std::vector<std::string>> sets;
     for (auto* e = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_IPTC)); e; e = e->next)
     {
-        if ((e->key >> 16) == 0 || e->key == (90u << 16 | 1))
+        if (e->key == (90u << 16 | 1))
             continue;
         std::vector<std::string>& values = sets[e->key];
         if (e->count == 1)
@@ -186,7 +186,9 @@ protected:
         const std::string file = File(name);
         EXPECT_EQ(Shell("/usr/bin/convert -seed 3 -size 64x48 plasma:fractal " + Quote(file)), 0) << name;
         if (!exiftoolArguments.empty())
+        {
             EXPECT_EQ(Shell("exiftool -q -overwrite_original " + exiftoolArguments + " " + Quote(file)), 0) << name;
+        }
         return file;
     }
 
@@ -347,7 +349,9 @@ TEST_F(AStandardDecodersMetadata, handsOverXmpIptcAndCommentsAsThePeersExtractTh
         const std::vector<uint8_t> xmp = Blob(list, MDKIND_XMP, &present);
         EXPECT_EQ(present, c.xmp) << c.name;
         if (c.xmp)
+        {
             EXPECT_TRUE(xmp == Bytes(Output("exiftool -xmp -b " + Quote(file)))) << c.name;
+        }
         const std::vector<uint8_t> comment = Blob(list, MDKIND_COMMENT, &present);
         EXPECT_EQ(present, c.comment) << c.name;
         if (c.comment)
@@ -403,10 +407,14 @@ TEST_F(AStandardDecodersMetadata, reportsTheKindsItsFormatsCarry)
             return std::any_of(kinds.begin(), kinds.end(), [&](const MD_GUID& g) { return SameKind(g, k); });
         };
         if (f.format.formatId == kJpegId)
+        {
             EXPECT_TRUE(has(MDKIND_EXIF) && has(MDKIND_IPTC) && has(MDKIND_XMP) && has(MDKIND_ICC) &&
                         has(MDKIND_COMMENT));
+        }
         if (f.format.formatId == kPngId)
+        {
             EXPECT_TRUE(has(MDKIND_EXIF) && has(MDKIND_XMP) && has(MDKIND_ICC) && !has(MDKIND_IPTC));
+        }
     }
 }
 
