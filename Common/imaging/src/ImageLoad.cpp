@@ -171,7 +171,11 @@ bool Image::Load(const ImageLoadOptions& o)
         r = ReadPageInfoUpTo(page);
         if (r < 0)
         {
-            lastResult = r;
+            // The first page to decode missing is a failure; a later one ends
+            // an all-pages load after the last page, whatever code the
+            // decoder gives for a page it does not have.
+            if (page == first)
+                lastResult = r;
             break;
         }
         PageDecodeParams params;

@@ -193,3 +193,58 @@ TEST_F(TheStandardDecoder, opensAPictureInMemoryByTheExtensionOfItsName)
     EXPECT_EQ(std::u16string(text), Wide(own)); // the decoder's text, not the host's
     EXPECT_NE(std::u16string(text), u"");
 }
+
+TEST_F(TheStandardDecoder, loadsEveryPageOfMultiPageTiffAndGifFiles)
+{
+    struct Case
+    {
+        const char* file;
+        int sizes[3][2];
+    } cases[] = {
+        {"three.tif", {{30, 20}, {25, 15}, {10, 40}}},
+        {"three.gif", {{30, 20}, {30, 20}, {30, 20}}},
+    };
+    const uint8_t colours[3][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}}; // blue, green, red bytes
+    for (const Case& c : cases)
+    {
+        const std::string file = folder.File(c.file);
+        std::string command = "/usr/bin/convert";
+        const char* names[3] = {"red", "lime", "blue"};
+        for (int p = 0; p < 3; ++p)
+            command += " -size " + std::to_string(c.sizes[p][0]) + "x" + std::to_string(c.sizes[p][1]) + " xc:" +
+                       names[p];
+        ASSERT_EQ(std::system((command + " -depth 8 '" + file + "'").c_str()), 0) << c.file;
+        Image image(Wide(file).c_str(), nullptr);
+        ImageLoadOptions options;
+        options.allPages = true;
+        ASSERT_TRUE(image.Load(options)) << c.file << " result " << image.GetLastResult();
+        EXPECT_EQ(image.GetPageCount(), 3) << c.file;
+        EXPECT_TRUE(image.IsMultiPage()) << c.file;
+        for (int p = 0; p < 3; ++p)
+        {
+            CDIBPtr dib = image.GetPageDIB(p);
+            ASSERT_FALSE(dib.IsNull()) << c.file << " page " << p;
+            EXPECT_EQ(dib->GetWidth(), c.sizes[p][0]) << c.file << " page " << p;
+            EXPECT_EQ(dib->GetHeight(), c.sizes[p][1]) << c.file << " page " << p;
+            uint8_t bgr[3];
+            PixelAt(*dib, dib->GetWidth() / 2, dib->GetHeight() / 2, bgr);
+            EXPECT_EQ(std::memcmp(bgr, colours[p], 3), 0) << c.file << " page " << p;
+        }
+        EXPECT_FALSE(image.IsDecoderOpen());
+
+        // Every page again, progressively, in one session that ends by itself.
+        Image stepped(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(stepped.StartDecode(options)) << c.file;
+        RECT rects[8];
+        int count = 0;
+        for (int i = 0; i < 10000 && stepped.IsDecoding(); ++i)
+            ASSERT_TRUE(stepped.DecodeStep(8, &count, rects)) << c.file << " result " << stepped.GetLastResult();
+        EXPECT_FALSE(stepped.IsDecoding()) << c.file;
+        EXPECT_EQ(stepped.GetPageCount(), 3) << c.file;
+        for (int p = 0; p < 3; ++p)
+        {
+            ASSERT_FALSE(stepped.GetPageDIB(p).IsNull()) << c.file << " page " << p;
+            EXPECT_EQ(FirstDifference(*stepped.GetPageDIB(p), *image.GetPageDIB(p)), "") << c.file << " page " << p;
+        }
+    }
+}
