@@ -58,6 +58,11 @@ enum : int
     e4struct = -940, // a column or tag list that cannot be created
 };
 
+enum : int
+{
+    WAIT4EVER = -1 // CODE4::lockAttempts: retry a refused lock until it is placed
+};
+
 // Share modes (CODE4::accessMode).
 enum : int
 {
@@ -84,6 +89,8 @@ struct CODE4
     int errDefaultUnique = r4unique; // unique mode of tags created without one
     std::string dateFormat = "CCYYMMDD"; // picture of date texts (date4format)
     long cacheSize = 0;              // bytes a read-buffered table reads at once (0: 64 KiB)
+    int lockAttempts = 1;            // tries before a lock is refused (r4locked); WAIT4EVER: until it is placed
+    int lockDelay = 10;              // hundredths of a second between tries
 
     // Error state.
     int errorCode = 0;
@@ -107,6 +114,16 @@ int code4initUndo(CODE4* code);
 int code4close(CODE4* code);
 // The open table with this alias (case-insensitive), or null.
 DATA4* code4data(CODE4* code, const char* alias);
+
+// ---- lock groups -----------------------------------------------------------
+// Places every lock requested with d4lockAdd / d4lockAddAll on the tables of
+// the context, all or none: r4success, or r4locked with none of them placed.
+// The requests are cleared either way.
+int code4lock(CODE4* code);
+// Forgets the requested locks without placing them.
+void code4lockClear(CODE4* code);
+// Unlocks every table of the context (writing their pending changes first).
+int code4unlock(CODE4* code);
 
 // Raises an error: records code, text and file in the context and calls the
 // hook. Answers the code.

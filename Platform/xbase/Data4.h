@@ -113,13 +113,36 @@ int d4pack(DATA4* data);
 // Rewrites the memo file with only the memos the rows still point to.
 int d4memoCompress(DATA4* data);
 
+// ---- locks ----------------------------------------------------------------
+// Locks are held per opening: another connection (another context, or
+// another process) is refused a lock that conflicts. A refused lock answers
+// r4locked after CODE4::lockAttempts tries. Appends and writes of rows wait
+// briefly for each other, and are refused (r4locked) while another
+// connection holds every row, or the row written.
+//
+// Locks one row. r4success, r4locked, r4entry for a row outside the table.
+int d4lock(DATA4* data, long recNo);
+// Locks every row and the appends: no other connection changes the table
+// until d4unlock.
+int d4lockAll(DATA4* data);
+// Writes pending changes (the changed buffer, held-back rows and index
+// pages), then releases every lock of the table.
+int d4unlock(DATA4* data);
+// 1 when this connection holds the row (or every row).
+int d4lockTest(DATA4* data, long recNo);
+// Requests a row lock / the lock of every row for the next code4lock.
+int d4lockAdd(DATA4* data, long recNo);
+int d4lockAddAll(DATA4* data);
+
 // ---- buffering ------------------------------------------------------------
 // Read buffering (mode 1 on, 0 or -1 the default, off): rows are read from
 // the file in blocks and served from memory, so changes other connections
 // make to rows already read are not seen until buffering ends or this table
 // writes. Write buffering: appended rows are counted in the file's header at
 // the next flush, close or end of write buffering instead of at each append;
-// other connections see them then.
+// other connections see them then. Index pages are held back as well while
+// nobody else can change the file (an exclusive opening, or d4lockAll held);
+// a table with an index shared without d4lockAll writes its count at once.
 int d4optimize(DATA4* data, int mode);
 int d4optimizeWrite(DATA4* data, int mode);
 

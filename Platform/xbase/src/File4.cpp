@@ -19,8 +19,7 @@ int file4open(FILE4* file, CODE4* code, const char* name)
     int fd = ::open(name, (code->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         return error4(code, e4open, std::strerror(errno), name);
-    int op = (code->accessMode == OPEN4DENY_RW ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd, op) != 0)
+    if (xbase::LockShare(fd, code->accessMode, !code->readOnly) != 0)
     {
         ::close(fd);
         code->errorCode = r4noOpen;

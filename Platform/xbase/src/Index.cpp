@@ -148,6 +148,7 @@ struct TAG4
     char keyType = 'C'; // C, N, I (4-byte integer), D, T, L
     char fill = ' ';
     int unique = 0;
+    bool headDirty = false; // the root moved; written with the next commit
     ~TAG4()
     {
         expr4free(keyExpr);
@@ -165,6 +166,11 @@ struct INDEX4 : Index4Hooks
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
     std::uint32_t fileEnd = 0;
     std::uint32_t version = 0;
+    // The rows the index covers, plus one (0: not recorded, as in files
+    // from elsewhere), kept in the directory header with a pending mark
+    // that is set while nodes are being written.
+    std::uint32_t covered = 0;
+    std::vector<Node*> dirtyNodes; // changed nodes in the cache, to be written
 
     ~INDEX4() override
     {
@@ -392,53 +398,110 @@ struct INDEX4 : Index4Hooks
         auto node = std::make_unique<Node>();
         node->offset = fileEnd;
         node->attr = attr;
-        node->dirty = true;
         fileEnd += kPage;
         Node* raw = node.get();
         raw->tree = tree;
         cache[raw->offset] = std::move(node);
+        MarkDirty(raw);
         return raw;
     }
 
-    void WriteTagHeader(TAG4* tree)
+    void MarkDirty(Node* node)
     {
-        unsigned char head[16];
-        PutLe32(head, tree->root);
-        if (WriteAt(fd, tree->header, head, 4))
-            return;
-        Fail(data, e4write, "cannot write an index header");
+        if (!node->dirty)
+            dirtyNodes.push_back(node);
+        node->dirty = true;
     }
 
+    void WriteTagHeader(TAG4* tree) { tree->headDirty = true; }
+
+    // Writes the changed nodes and tag roots. The pending mark goes first
+    // and is cleared with the new version and row count last, so that an
+    // index left half-written by a killed writer is known at the next open.
     int WriteDirty()
     {
-        unsigned char page[kPage];
-        bool any = false;
-        for (auto& [offset, node] : cache)
-        {
-            if (!node->dirty)
-                continue;
-            Encode(node->tree, *node, page);
-            if (!WriteAt(fd, offset, page, kPage))
-                return Fail(data, e4write, "cannot write an index node");
-            node->dirty = false;
-            any = true;
-        }
+        bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
+        if (!data->headerDirty && !Alone(data))
+            RefreshCount(data); // another connection may have appended
+        std::uint32_t rows = std::uint32_t(data->count) + 1;
+        if (!any && covered == rows)
+            return r4success;
         if (any)
         {
-            ++version;
-            unsigned char v[4];
-            PutBe32(v, version);
-            if (!WriteAt(fd, 8, v, 4))
-                return Fail(data, e4write, "cannot write the index version");
+            unsigned char pending = 1;
+            if (!WriteAt(fd, 20, &pending, 1))
+                return Fail(data, e4write, "cannot mark the index as changing");
         }
+        unsigned char page[kPage];
+        std::sort(dirtyNodes.begin(), dirtyNodes.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
+        for (Node* node : dirtyNodes)
+        {
+            Encode(node->tree, *node, page);
+            if (!WriteAt(fd, node->offset, page, kPage))
+                return Fail(data, e4write, "cannot write an index node");
+            node->dirty = false;
+        }
+        dirtyNodes.clear();
+        for (auto& tag : tags)
+        {
+            if (!tag->headDirty)
+                continue;
+            unsigned char head[4];
+            PutLe32(head, tag->root);
+            if (!WriteAt(fd, tag->header, head, 4))
+                return Fail(data, e4write, "cannot write an index header");
+            tag->headDirty = false;
+        }
+        // Version (8-11), then key length, options and signature as they
+        // are, then the row count (16-19) and the cleared mark (20).
+        unsigned char tail[13];
+        if (!ReadAt(fd, 8, tail, sizeof tail))
+            return Fail(data, e4read, "cannot read the index header");
+        if (any)
+            ++version;
+        PutBe32(tail, version);
+        PutLe32(tail + 8, rows);
+        tail[12] = 0;
+        if (!WriteAt(fd, 8, tail, sizeof tail))
+            return Fail(data, e4write, "cannot write the index version");
+        covered = rows;
         return r4success;
     }
 
-    // Drops cached nodes when another connection changed the file.
-    void Revalidate()
+    void Refresh(DATA4*) override { Revalidate(true); }
+
+    bool Covers(DATA4*, std::string& why) override
     {
-        if (data->writeBuffering || data->code->accessMode == OPEN4DENY_RW)
-            return;
+        Revalidate(true);
+        unsigned char head[21];
+        if (!ReadAt(fd, 0, head, sizeof head))
+        {
+            why = "cannot read the index header of " + path;
+            return false;
+        }
+        std::uint32_t rows = GetLe32(head + 16);
+        covered = rows;
+        if (rows == 0)
+            return true;
+        if (head[20] != 0)
+        {
+            why = "the index " + path + " was left in the middle of a change";
+            return false;
+        }
+        if (rows - 1 != std::uint32_t(data->count))
+        {
+            why = "the index " + path + " covers " + std::to_string(rows - 1) + " rows, the table holds " +
+                  std::to_string(data->count);
+            return false;
+        }
+        return true;
+    }
+
+    // Drops cached nodes when another connection changed the file.
+    void Revalidate(bool force = false)
+    {
+        if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty())
+            return; // nobody else changes the file, or changes of ours wait
         unsigned char v[4];
         if (!ReadAt(fd, 8, v, 4))
             return;
@@ -457,7 +520,7 @@ struct INDEX4 : Index4Hooks
         }
     }
 
-    int Commit() { return data->writeBuffering ? r4success : WriteDirty(); }
+    int Commit() { return Buffered(data) ? r4success : WriteDirty(); }
 
     // ---- tree operations -----------------------------------------------------------
 
@@ -505,10 +568,10 @@ struct INDEX4 : Index4Hooks
             if (Node* after = Load(tree, node->right))
             {
                 after->left = right->offset;
-                after->dirty = true;
+                MarkDirty(after);
             }
         node->right = right->offset;
-        node->dirty = true;
+        MarkDirty(node);
         // A leaf split unevenly may still overflow: keep halving.
         return right;
     }
@@ -524,7 +587,7 @@ struct INDEX4 : Index4Hooks
         bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
         std::size_t at = std::size_t(pos - leaf->entries.begin());
         leaf->entries.insert(pos, Entry{key, recno, 0});
-        leaf->dirty = true;
+        MarkDirty(leaf);
         Inserted(*leaf, at);
         Node* child = leaf;
         Node* extra = Fits(tree, *leaf) ? nullptr : Split(tree, leaf, atEnd);
@@ -541,7 +604,7 @@ struct INDEX4 : Index4Hooks
             if (extra)
                 parent->entries.insert(parent->entries.begin() + long(i) + 1,
                                        Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
-            parent->dirty = true;
+            MarkDirty(parent);
             extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
             child = parent;
         }
@@ -581,7 +644,7 @@ struct INDEX4 : Index4Hooks
         if (!at.node || at.node->entries[at.index].key != key || at.node->entries[at.index].recno != recno)
             return r4success; // not in the tag (filtered out before)
         at.node->entries.erase(at.node->entries.begin() + long(at.index));
-        at.node->dirty = true;
+        MarkDirty(at.node);
         at.node->sizeKnown = false;
         return r4success;
     }
@@ -1038,6 +1101,7 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     }
     std::uint32_t dirRoot = BuildTree(*index, &index->directory, directory, std::uint32_t(out.size()), out);
     PutTreeHeader(out, 0, dirRoot, kDirectoryKey, kOptCompact | kOptCompound, "", "");
+    PutLe32(out.data() + 16, std::uint32_t(count) + 1); // the rows covered
     index->directory.root = dirRoot;
 
     // A new file in place of the old one.
@@ -1060,6 +1124,7 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     index->fd = fd;
     index->fileEnd = std::uint32_t(out.size());
     index->version = 1;
+    index->covered = std::uint32_t(count) + 1;
     TAG4* selected = nullptr;
     if (data->selected)
         for (auto& tag : index->tags)
@@ -1106,6 +1171,9 @@ int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
         return Fail(data, e4write, "the table is open read-only");
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, true, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     std::string selected = data->selected ? data->selected->name : "";
     INDEX4* old = static_cast<INDEX4*>(data->index.get());
     if (old)
@@ -1255,6 +1323,7 @@ INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
 int TagTop(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
+    SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
     data->atBof = false;
@@ -1270,6 +1339,7 @@ int TagTop(DATA4* data)
 int TagBottom(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
+    SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
     data->atBof = false;
@@ -1286,6 +1356,7 @@ int TagSkip(DATA4* data, long count)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
     INDEX4::Step at{nullptr, 0};
@@ -1379,6 +1450,7 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
     INDEX4* index = IndexOf(data);
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
     INDEX4::Step at{nullptr, 0};
@@ -1564,8 +1636,11 @@ int d4check(DATA4* data)
         return r4success;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
-    index->WriteDirty();
+    SerialLock serial(data, true, true);
+    if (int rc = index->WriteDirty(); rc != r4success)
+        return rc;
     index->cache.clear();
+    index->Revalidate(true);
     long count = RefreshCount(data);
     long saved = data->recNo;
     // The keys every tag should hold, from one pass over the rows.

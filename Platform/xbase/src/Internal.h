@@ -136,6 +136,11 @@ public:
     virtual int RowsRenumbered(DATA4* data) = 0;
     virtual int Flush(DATA4* data) = 0;
     virtual int Close(DATA4* data) = 0;
+    // Another connection may have changed the file: drop what is cached.
+    virtual void Refresh(DATA4* data) = 0;
+    // False, with the reason, when the index was left in the middle of a
+    // change or covers another number of rows than the table holds.
+    virtual bool Covers(DATA4* data, std::string& why) = 0;
 };
 
 struct DATA4
@@ -182,6 +187,15 @@ struct DATA4
 
     std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)
     TAG4* selected = nullptr;           // tag order, or record order when null
+
+    // Sharing and locks (Lock.cpp).
+    int accessMode = OPEN4DENY_NONE; // the share mode the files were opened with
+    bool lockedAll = false;          // d4lockAll held
+    std::vector<long> lockedRows;    // d4lock held, ascending
+    bool wantAll = false;            // lock group requests (d4lockAddAll, d4lockAdd)
+    std::vector<long> wantRows;
+    int serialDepth = 0;             // nesting of the serialising lock
+    short serialType = 0;            // its kind while held (F_RDLCK / F_WRLCK)
 };
 
 namespace xbase
@@ -233,4 +247,49 @@ int OpenIndex(DATA4* data, std::string& why);
 int GoEof(DATA4* data);
 // Positions the table on a row without flushing first.
 int GoRow(DATA4* data, long recNo);
+
+// ---- sharing and locks (Lock.cpp) ------------------------------------------
+// Every lock is an open-file-description lock on a byte far beyond the data,
+// so that each opening (each DATA4, FILE4) holds its own locks, also against
+// other openings in the same process, and a killed process holds none.
+//
+// Takes the share-mode locks of an opening: 0, or -1 when another opening's
+// mode forbids this one.
+int LockShare(int fd, int accessMode, bool writable);
+// True when no other connection can have the file open (exclusive opening).
+inline bool Alone(const DATA4* data) { return data->accessMode == OPEN4DENY_RW; }
+// True when changes may stay in memory until flushed: nobody else can
+// write the file meanwhile.
+inline bool Buffered(const DATA4* data)
+{
+    return data->writeBuffering && (Alone(data) || data->lockedAll);
+}
+// True when this connection holds row recNo (or every row).
+bool HoldsRow(const DATA4* data, long recNo);
+// Releases every lock of a table (at close).
+void ReleaseLocks(DATA4* data);
+
+// The serialising lock: a change of the files (rows, header, index, memo)
+// holds it for writing, a walk of the index for reading, so that no
+// connection reads half a change. A change is refused (r4locked) while
+// another connection holds every row. Nested uses share the outer lock.
+class SerialLock
+{
+public:
+    // flushing: the write of changes held back while Buffered(data), which
+    // takes the lock even though the changes themselves did not.
+    SerialLock(DATA4* data, bool write, bool flushing = false);
+    ~SerialLock();
+    SerialLock(const SerialLock&) = delete;
+    SerialLock& operator=(const SerialLock&) = delete;
+    // r4success, or r4locked when another connection holds every row.
+    int Result() const { return result_; }
+
+private:
+    DATA4* data_;
+    bool taken_ = false;
+    int result_ = r4success;
+};
+// r4success, or r4locked when another connection holds row recNo.
+int CheckRowFree(DATA4* data, long recNo);
 } // namespace xbase

@@ -197,6 +197,11 @@ int WriteRow(DATA4* data, long recNo)
 {
     if (!Writable(data))
         return e4write;
+    SerialLock serial(data, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
+    if (int rc = CheckRowFree(data, recNo); rc != r4success)
+        return rc;
     std::vector<char> old;
     if (data->index)
     {
@@ -423,7 +428,18 @@ int d4append(DATA4* data)
         return Fail(data, e4info, "d4append without d4appendStart");
     if (!Writable(data))
         return e4write;
+    SerialLock serial(data, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     RefreshCount(data);
+    // Rows held back from the header by another connection's buffering are
+    // in the file already: a new row goes after every row the file holds.
+    if (!Alone(data) && !data->lockedAll)
+    {
+        std::int64_t size = FileSize(data->fd);
+        if (size > std::int64_t(data->headerLen))
+            data->count = std::max(data->count, long((size - data->headerLen) / data->recLen));
+    }
     long recNo = data->count + 1;
     std::uint64_t nextId = 0;
     if (data->autoIncField && data->autoIncOn)
@@ -437,18 +453,22 @@ int d4append(DATA4* data)
     if (data->index)
         if (int rc = data->index->CheckAppend(data); rc != r4success)
             return rc; // the row is not written
+    // The counter moves on before the row is written, so that a writer
+    // killed in between leaves a gap in the numbers, never a number twice.
+    if (nextId != 0)
+        if (int rc = SetAutoIncCounter(data, nextId + 1); rc != r4success)
+            return rc;
     if (int rc = WriteMemos(data); rc != r4success)
         return rc;
     if (int rc = WriteRecordBytes(data, recNo, true); rc != r4success)
         return rc;
     data->count = recNo;
-    if (data->writeBuffering)
+    // With a shared index the count is written at once: other connections
+    // must never meet keys of rows that the header does not count.
+    if (data->writeBuffering && (!data->index || Buffered(data)))
         data->headerDirty = true; // counted in the file at the next flush
     else if (int rc = WriteHeader(data); rc != r4success)
         return rc;
-    if (nextId != 0)
-        if (int rc = SetAutoIncCounter(data, nextId + 1); rc != r4success)
-            return rc;
     data->recNo = recNo;
     data->appending = false;
     data->changed = false;
@@ -480,6 +500,7 @@ int d4flush(DATA4* data)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, true, true);
     if (int rc = FlushHeader(data); rc < 0)
         return rc;
     if (data->readOnly)
@@ -512,6 +533,9 @@ int d4zap(DATA4* data, long startRec, long endRec)
         return e4write;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, true, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     long count = RefreshCount(data);
     startRec = std::max(startRec, 1L);
     endRec = std::min(endRec, count);
@@ -543,6 +567,9 @@ int d4pack(DATA4* data)
         return e4write;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, true, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     long count = RefreshCount(data);
     // Rows move down in chunks; a row is never written before it was read.
     const long chunkRows = std::max(1L, long(1 << 20) / long(data->recLen));
@@ -591,7 +618,11 @@ int d4optimizeWrite(DATA4* data, int mode)
     {
         if (int rc = FlushRecord(data); rc < 0)
             return rc;
-        return FlushHeader(data);
+        SerialLock serial(data, true, true);
+        if (int rc = FlushHeader(data); rc < 0)
+            return rc;
+        if (data->index)
+            return data->index->Flush(data);
     }
     return r4success;
 }

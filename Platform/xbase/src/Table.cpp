@@ -107,12 +107,6 @@ bool ValidName(const char* name)
     return true;
 }
 
-int LockShareMode(int fd, int accessMode)
-{
-    int op = (accessMode == OPEN4DENY_RW ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    return ::flock(fd, op) == 0 ? 0 : -1;
-}
-
 void StampHeaderDate(std::vector<unsigned char>& header)
 {
     std::time_t now = std::time(nullptr);
@@ -251,6 +245,13 @@ int FlushHeader(DATA4* data)
     if (!data->headerDirty)
         return r4success;
     data->headerDirty = false;
+    // Another connection may have appended after the rows held back.
+    if (!Alone(data))
+    {
+        std::int64_t size = FileSize(data->fd);
+        if (size > std::int64_t(data->headerLen))
+            data->count = std::max(data->count, long((size - data->headerLen) / data->recLen));
+    }
     return WriteHeader(data);
 }
 
@@ -414,7 +415,8 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         return r4noOpen;
     }
     data->fd = fd;
-    if (LockShareMode(fd, accessMode) != 0)
+    data->accessMode = accessMode;
+    if (LockShare(fd, accessMode, !readOnly) != 0)
     {
         why = "the file is in use by another connection";
         return r4noOpen;
@@ -496,6 +498,15 @@ DATA4* d4open(CODE4* code, const char* name)
     int rc = OpenFiles(data, path, code->readOnly != 0, code->accessMode, why);
     if (rc == r4success && (data->header[28] & 0x01) && code->autoOpen)
         rc = OpenIndex(data, why);
+    if (rc == r4success && data->index)
+    {
+        // An index left in the middle of a change by a killed writer is
+        // reported as one that cannot be opened, so that it is rebuilt.
+        SerialLock serial(data, false);
+        RefreshCount(data);
+        if (!data->index->Covers(data, why))
+            rc = r4noOpen;
+    }
     if (rc != r4success)
         return OpenFail(code, data, rc, why, path);
     for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
@@ -636,6 +647,7 @@ int d4close(DATA4* data)
         int rc = FlushRecord(data);
         if (rc < 0)
             result = rc;
+        SerialLock serial(data, true, true);
         rc = FlushHeader(data);
         if (rc < 0 && result == r4success)
             result = rc;
@@ -647,6 +659,7 @@ int d4close(DATA4* data)
         }
     }
     data->index.reset();
+    ReleaseLocks(data);
     CloseFiles(data);
     if (data->temporary)
     {
@@ -743,5 +756,8 @@ int d4autoIncrementSet(DATA4* data, double next)
         return e4parmNull;
     if (next < 0 || next > 9007199254740992.0)
         return Fail(data, e4parm, "auto-increment value out of range");
+    SerialLock serial(data, true, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     return SetAutoIncCounter(data, static_cast<std::uint64_t>(next));
 }

@@ -435,6 +435,7 @@ TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
                              {nullptr, nullptr, nullptr, 0, 0}};
     DATA4* data = d4create(&engine.code, (ScratchDir() + "/big").c_str(), fields, tags);
     ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4lockAll(data), r4success) << "index pages are held back only while nobody else can write";
     d4optimizeWrite(data, 1);
     std::mt19937 random(99);
     const long rows = 1000000;

@@ -1,0 +1,524 @@
+// Sharing: share modes between openings, row locks, lock groups, pending
+// changes written on unlock, several processes appending at once, and
+// writers killed in the middle of a change.
+#include "TestSupport.h"
+
+#include "Platform/xbase/File4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+
+using namespace xbtest;
+
+namespace
+{
+
+const FIELD4INFO kFields[] = {{"NAME", 'C', 20, 0, 0}, {"WHO", 'I', 4, 0, 0},       {"N", 'I', 4, 0, 0},
+                              {"V", 'I', 4, 0, 0},     {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                          {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                          {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                          {"PAIR_TAG", "STRZERO(WHO,3)+STRZERO(N,10)", nullptr, 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+std::string NewTable(const std::string& dir, int rows = 0)
+{
+    Engine engine;
+    std::string path = dir + "/t";
+    DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
+    EXPECT_NE(data, nullptr) << error4text(&engine.code);
+    for (int i = 1; i <= rows; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+        f4assignInt(d4field(data, "N"), i);
+        EXPECT_EQ(d4append(data), r4success);
+    }
+    d4close(data);
+    return path;
+}
+
+int Append(DATA4* data, int who, int n)
+{
+    d4appendStart(data);
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), ("row " + std::to_string(n)).c_str());
+    f4assignInt(d4field(data, "WHO"), who);
+    f4assignInt(d4field(data, "N"), n);
+    return d4append(data);
+}
+
+// Opens a table and repairs it the way the catalog does when the open
+// fails: a header whose count disagrees with the file gets the count of
+// the whole rows (the file is cut to them); an index that cannot be used
+// is created again from the tag list.
+DATA4* OpenRepairing(CODE4* code, const std::string& path, std::string& repairs)
+{
+    bool headerFixed = false, indexFixed = false;
+    for (;;)
+    {
+        error4set(code, 0);
+        if (DATA4* data = d4open(code, path.c_str()))
+            return data;
+        int rc = error4code(code);
+        if (rc == e4data && !headerFixed)
+        {
+            headerFixed = true;
+            repairs += "header ";
+            FILE4 file;
+            error4set(code, 0);
+            if (file4open(&file, code, (path + ".dbf").c_str()) != r4success)
+                return nullptr;
+            unsigned char head[32];
+            if (file4read(&file, 0, head, 32) != 32)
+                return nullptr;
+            std::uint32_t headerLen = head[8] | head[9] << 8, recLen = head[10] | head[11] << 8;
+            std::int64_t length = file4len(&file);
+            std::uint32_t count = std::uint32_t((length - headerLen) / recLen);
+            head[4] = count & 0xFF;
+            head[5] = (count >> 8) & 0xFF;
+            head[6] = (count >> 16) & 0xFF;
+            head[7] = (count >> 24) & 0xFF;
+            file4write(&file, 0, head, 32);
+            file4lenSet(&file, std::int64_t(recLen) * count + headerLen);
+            file4close(&file);
+            continue;
+        }
+        if (rc == r4noOpen && !indexFixed)
+        {
+            indexFixed = true;
+            repairs += "index ";
+            int autoOpen = code->autoOpen;
+            code->autoOpen = 0;
+            error4set(code, 0);
+            DATA4* bare = d4open(code, path.c_str());
+            code->autoOpen = autoOpen;
+            if (!bare)
+                return nullptr;
+            code->safety = 0;
+            int built = i4create(bare, kTags);
+            code->safety = 1;
+            d4close(bare);
+            if (built != r4success)
+                return nullptr;
+            continue;
+        }
+        return nullptr;
+    }
+}
+
+// Every tag walks exactly the rows of the table; answers the rows walked
+// on ID_TAG.
+long WalkTags(DATA4* data)
+{
+    long rows = d4recCount(data);
+    long walked = -1;
+    for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
+    {
+        d4tagSelect(data, tag);
+        long n = 0;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+            ++n;
+        EXPECT_EQ(n, rows) << "tag " << t4alias(tag);
+        if (std::string(t4alias(tag)) == "ID_TAG")
+            walked = n;
+    }
+    d4tagSelect(data, nullptr);
+    return walked;
+}
+
+} // namespace
+
+TEST(AShareMode, refusesOpeningsThatConflictWithResult70)
+{
+    struct Case
+    {
+        int firstMode;
+        int firstReadOnly;
+        int secondMode;
+        int secondReadOnly;
+        bool opens;
+    };
+    const Case cases[] = {
+        {OPEN4DENY_NONE, 0, OPEN4DENY_NONE, 0, true},  {OPEN4DENY_NONE, 0, OPEN4DENY_NONE, 1, true},
+        {OPEN4DENY_NONE, 0, OPEN4DENY_RW, 0, false},   {OPEN4DENY_RW, 0, OPEN4DENY_NONE, 0, false},
+        {OPEN4DENY_RW, 0, OPEN4DENY_NONE, 1, false},   {OPEN4DENY_RW, 0, OPEN4DENY_RW, 0, false},
+        {OPEN4DENY_WRITE, 0, OPEN4DENY_NONE, 1, true}, {OPEN4DENY_WRITE, 0, OPEN4DENY_NONE, 0, false},
+        {OPEN4DENY_NONE, 0, OPEN4DENY_WRITE, 0, false}, {OPEN4DENY_NONE, 1, OPEN4DENY_WRITE, 0, true},
+    };
+    std::string path = NewTable(ScratchDir(), 3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.firstMode) + "/" + std::to_string(c.firstReadOnly) + " then " +
+                     std::to_string(c.secondMode) + "/" + std::to_string(c.secondReadOnly));
+        Engine first, second;
+        first.code.accessMode = c.firstMode;
+        first.code.readOnly = c.firstReadOnly;
+        second.code.accessMode = c.secondMode;
+        second.code.readOnly = c.secondReadOnly;
+        DATA4* a = d4open(&first.code, path.c_str());
+        ASSERT_NE(a, nullptr);
+        DATA4* b = d4open(&second.code, path.c_str());
+        EXPECT_EQ(b != nullptr, c.opens);
+        if (!c.opens)
+        {
+            EXPECT_EQ(error4code(&second.code), r4noOpen);
+            FILE4 raw;
+            EXPECT_EQ(file4open(&raw, &second.code, (path + ".dbf").c_str()), r4noOpen) << "raw access too";
+            d4close(a);
+            error4set(&second.code, 0);
+            EXPECT_NE(d4open(&second.code, path.c_str()), nullptr) << "free again once the holder closes";
+        }
+    }
+}
+
+TEST(ARowLock, isRefusedWith50WhileAnotherConnectionHoldsIt)
+{
+    std::string path = NewTable(ScratchDir(), 5);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(d4lock(a, 3), r4success);
+    EXPECT_EQ(d4lockTest(a, 3), 1);
+    EXPECT_EQ(d4lock(b, 3), r4locked);
+    EXPECT_EQ(d4lockTest(b, 3), 0);
+    EXPECT_EQ(d4lock(b, 4), r4success) << "other rows stay free";
+    EXPECT_EQ(d4lockAll(b), r4locked) << "one row held elsewhere keeps every row from being locked";
+    EXPECT_EQ(d4lock(b, 99), r4entry);
+
+    // A write of a row held elsewhere is refused and the row keeps its value.
+    d4go(b, 3);
+    f4assignInt(d4field(b, "V"), 33);
+    EXPECT_EQ(d4write(b, 3), r4locked);
+    d4go(a, 3);
+    EXPECT_EQ(f4int(d4field(a, "V")), 0);
+
+    ASSERT_EQ(d4unlock(a), r4success);
+    ASSERT_EQ(d4unlock(b), r4success);
+    ASSERT_EQ(d4lockAll(b), r4success);
+    EXPECT_EQ(d4lock(a, 1), r4locked);
+    EXPECT_EQ(Append(a, 1, 6), r4locked) << "no appends while another connection holds every row";
+    d4go(a, 2);
+    f4assignInt(d4field(a, "V"), 22);
+    EXPECT_EQ(d4write(a, 2), r4locked);
+    EXPECT_EQ(d4recCount(a), 5);
+    ASSERT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(Append(a, 1, 6), r4success);
+    EXPECT_EQ(d4recCount(b), 6);
+}
+
+TEST(ARowLock, isReleasedWhenItsHolderCloses)
+{
+    std::string path = NewTable(ScratchDir(), 2);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_EQ(d4lockAll(a), r4success);
+    EXPECT_EQ(d4lock(b, 1), r4locked);
+    d4close(a);
+    EXPECT_EQ(d4lock(b, 1), r4success);
+}
+
+TEST(ALockGroup, isPlacedAllOrNone)
+{
+    std::string dir = ScratchDir();
+    std::string path = NewTable(dir, 4);
+    Engine holder, group, probe;
+    DATA4* held = d4open(&holder.code, path.c_str());
+    ASSERT_EQ(d4lock(held, 2), r4success);
+
+    DATA4* first = d4open(&group.code, path.c_str());
+    ASSERT_NE(first, nullptr);
+    Engine other;
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    std::string path2 = dir + "/u";
+    DATA4* made = d4create(&other.code, path2.c_str(), fields, nullptr);
+    d4appendStart(made);
+    d4append(made);
+    d4close(made);
+    DATA4* second = d4open(&group.code, path2.c_str());
+    ASSERT_NE(second, nullptr);
+
+    d4lockAddAll(second);
+    d4lockAdd(first, 1);
+    d4lockAdd(first, 2); // held elsewhere
+    EXPECT_EQ(code4lock(&group.code), r4locked);
+    EXPECT_EQ(d4lockTest(first, 1), 0);
+    EXPECT_EQ(d4lockTest(second, 1), 0);
+    // None of them was left placed: a third connection gets every one.
+    DATA4* probeFirst = d4open(&probe.code, path.c_str());
+    DATA4* probeSecond = d4open(&probe.code, path2.c_str());
+    EXPECT_EQ(d4lock(probeFirst, 1), r4success);
+    EXPECT_EQ(d4lockAll(probeSecond), r4success);
+    code4unlock(&probe.code);
+
+    EXPECT_EQ(code4lock(&group.code), r4success) << "the requests were cleared: nothing to place";
+    EXPECT_EQ(d4lockTest(first, 1), 0);
+
+    d4unlock(held);
+    d4lockAddAll(second);
+    d4lockAdd(first, 1);
+    d4lockAdd(first, 2);
+    ASSERT_EQ(code4lock(&group.code), r4success);
+    EXPECT_EQ(d4lockTest(first, 2), 1);
+    EXPECT_EQ(d4lockTest(second, 1), 1);
+    EXPECT_EQ(d4lock(held, 1), r4locked);
+    ASSERT_EQ(code4unlock(&group.code), r4success);
+    EXPECT_EQ(d4lock(held, 1), r4success);
+
+    d4lockAdd(first, 3);
+    code4lockClear(&group.code);
+    EXPECT_EQ(code4lock(&group.code), r4success);
+    EXPECT_EQ(d4lockTest(first, 3), 0) << "cleared requests are not placed";
+}
+
+TEST(AnOptimisationBracket, holdsChangesUntilUnlockWritesThem)
+{
+    std::string path = NewTable(ScratchDir(), 3);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_EQ(d4optimize(a, 1), r4success);
+    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+    ASSERT_EQ(d4lockAll(a), r4success);
+    for (int i = 4; i <= 10; ++i)
+        ASSERT_EQ(Append(a, 2, i), r4success);
+    d4go(a, 1);
+    f4assign(d4field(a, "NAME"), "changed");
+    EXPECT_EQ(d4recCount(b), 3) << "held back while the bracket lasts";
+    ASSERT_EQ(d4unlock(a), r4success);
+    EXPECT_EQ(d4recCount(b), 10);
+    d4tagSelect(b, d4tag(b, "NAME_TAG"));
+    EXPECT_EQ(d4seek(b, "CHANGED"), r4success) << "the changed buffer and the index pages were written";
+    EXPECT_EQ(d4recNo(b), 1);
+    EXPECT_EQ(d4seek(b, "ROW 9"), r4success);
+    EXPECT_EQ(f4int(d4field(b, "N")), 9);
+    EXPECT_EQ(d4check(b), r4success) << error4text(&second.code);
+    d4optimizeWrite(a, -1);
+    d4optimize(a, -1);
+}
+
+TEST(AnIndex, followsAnotherConnectionsAppendsAndChanges)
+{
+    std::string path = NewTable(ScratchDir(), 3);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    d4tagSelect(b, d4tag(b, "NAME_TAG"));
+    EXPECT_EQ(d4seek(b, "ROW 7"), r4eof);
+    for (int i = 4; i <= 8; ++i)
+        ASSERT_EQ(Append(a, 1, i), r4success);
+    EXPECT_EQ(d4seek(b, "ROW 7"), r4success);
+    EXPECT_EQ(d4recCount(b), 8);
+    d4go(a, 2);
+    f4assign(d4field(a, "NAME"), "renamed");
+    d4skip(a, 1); // moving away writes the changed buffer
+    EXPECT_EQ(d4seek(b, "RENAMED"), r4success);
+    EXPECT_EQ(d4recNo(b), 2);
+    EXPECT_EQ(d4seek(b, "ROW 2"), r4after);
+    ASSERT_EQ(Append(b, 2, 9), r4success);
+    d4tagSelect(a, d4tag(a, "ID_TAG"));
+    EXPECT_EQ(d4seekDouble(a, 9), r4success);
+    EXPECT_EQ(f4int(d4field(a, "WHO")), 2);
+}
+
+TEST(TwoProcesses, appendingAtOnceGetUniqueIdsAndBothSeeEveryRow)
+{
+    const int perProcess = 10000;
+    std::string path = NewTable(ScratchDir());
+    pid_t children[2];
+    for (int who = 1; who <= 2; ++who)
+    {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            CODE4 code;
+            code4init(&code);
+            DATA4* data = d4open(&code, path.c_str());
+            if (!data)
+                ::_exit(10);
+            for (int n = 1; n <= perProcess; ++n)
+                if (Append(data, who, n) != r4success)
+                    ::_exit(11);
+            // Waits for the other process's rows (bounded, in case it died).
+            long rows = 0;
+            for (int tries = 0; tries < 600000 && (rows = d4recCount(data)) < 2 * perProcess; ++tries)
+                ::usleep(100);
+            if (rows != 2 * perProcess)
+                ::_exit(12);
+            d4tagSelect(data, d4tag(data, "ID_TAG"));
+            long walked = 0;
+            for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+                ++walked;
+            if (walked != 2 * perProcess)
+                ::_exit(13);
+            code4initUndo(&code);
+            ::_exit(0);
+        }
+        children[who - 1] = pid;
+    }
+    for (pid_t pid : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10 open, 11 append, 12 count, 13 tag walk";
+    }
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    ASSERT_EQ(d4recCount(data), 2 * perProcess);
+    std::set<std::int64_t> ids;
+    std::map<int, std::set<int>> byWho;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+    {
+        ids.insert(f4int64(d4field(data, "ID")));
+        byWho[f4int(d4field(data, "WHO"))].insert(f4int(d4field(data, "N")));
+    }
+    EXPECT_EQ(ids.size(), std::size_t(2 * perProcess));
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(*ids.rbegin(), 2 * perProcess);
+    EXPECT_EQ(byWho[1].size(), std::size_t(perProcess));
+    EXPECT_EQ(byWho[2].size(), std::size_t(perProcess));
+    EXPECT_EQ(WalkTags(data), 2 * perProcess);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
+
+// A writer appends rows and rewrites earlier ones, and reports each change
+// after the engine call returned (in a bracket: after the unlock); it is
+// killed at a random point. The table must open (repaired if needed) with
+// every reported change.
+TEST(AKilledWriter, leavesTablesThatOpenWithEveryCommittedRow)
+{
+    std::mt19937 random(20261217);
+    std::string dir = ScratchDir();
+    int repairedHeaders = 0, repairedIndexes = 0;
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::filesystem::create_directories(dir + "/" + std::to_string(trial));
+        std::string path = NewTable(dir + "/" + std::to_string(trial));
+        bool bracket = trial % 2 == 1;
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            ::close(fds[0]);
+            CODE4 code;
+            code4init(&code);
+            DATA4* data = d4open(&code, path.c_str());
+            if (!data)
+                ::_exit(10);
+            std::mt19937 childRandom{static_cast<unsigned>(trial)};
+            int pending[2 * 64];
+            int held = 0;
+            if (bracket)
+            {
+                d4optimize(data, 1);
+                d4optimizeWrite(data, 1);
+            }
+            for (int n = 1;; ++n)
+            {
+                if (bracket && held == 0)
+                    d4lockAll(data);
+                if (Append(data, 1, n) != r4success)
+                    ::_exit(11);
+                int report[2] = {n, 0};
+                int more[2] = {0, 0};
+                if (n > 3 && n % 3 == 0)
+                {
+                    int row = int(childRandom() % unsigned(n - 1)) + 1;
+                    d4go(data, row);
+                    f4assignInt(d4field(data, "V"), n);
+                    if (d4write(data, row) != r4success)
+                        ::_exit(12);
+                    more[0] = -row;
+                    more[1] = n;
+                }
+                if (!bracket)
+                {
+                    if (::write(fds[1], report, sizeof report) != sizeof report ||
+                        (more[0] && ::write(fds[1], more, sizeof more) != sizeof more))
+                        ::_exit(13);
+                    continue;
+                }
+                pending[held++] = report[0];
+                pending[held++] = report[1];
+                if (more[0])
+                {
+                    pending[held++] = more[0];
+                    pending[held++] = more[1];
+                }
+                if (held >= 2 * 60)
+                {
+                    if (d4unlock(data) != r4success)
+                        ::_exit(14);
+                    if (::write(fds[1], pending, sizeof(int) * std::size_t(held)) != ssize_t(sizeof(int) * held))
+                        ::_exit(13);
+                    held = 0;
+                }
+            }
+        }
+        ::close(fds[1]);
+        // Lets the writer run for a random number of reported changes.
+        int wanted = int(random() % 400) + 1;
+        long appended = 0;
+        std::map<int, int> values; // row -> last reported V
+        auto readReports = [&](bool all) {
+            int pair[2];
+            while (::read(fds[0], pair, sizeof pair) == sizeof pair)
+            {
+                if (pair[0] > 0)
+                    appended = std::max<long>(appended, pair[0]);
+                else
+                    values[-pair[0]] = pair[1];
+                if (!all && --wanted <= 0)
+                    return;
+            }
+        };
+        readReports(false);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
+        readReports(true);
+        ::close(fds[0]);
+
+        Engine engine;
+        std::string repairs;
+        DATA4* data = OpenRepairing(&engine.code, path, repairs);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        repairedHeaders += repairs.find("header") != std::string::npos;
+        repairedIndexes += repairs.find("index") != std::string::npos;
+        ASSERT_GE(d4recCount(data), appended);
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        d4tagSelect(data, d4tag(data, "ID_TAG"));
+        for (long n = 1; n <= appended; ++n)
+        {
+            ASSERT_EQ(d4go(data, n), r4success);
+            ASSERT_EQ(f4int(d4field(data, "N")), n);
+            ASSERT_EQ(f4int64(d4field(data, "ID")), n);
+            ASSERT_EQ(d4seekDouble(data, double(n)), r4success) << "row " << n;
+            ASSERT_EQ(d4recNo(data), n);
+        }
+        for (auto [row, value] : values)
+        {
+            d4go(data, row);
+            EXPECT_GE(f4int(d4field(data, "V")), value) << "row " << row << ": a reported change was lost";
+        }
+    }
+    RecordProperty("repairedHeaders", repairedHeaders);
+    RecordProperty("repairedIndexes", repairedIndexes);
+}
