@@ -1407,6 +1407,68 @@ int TagSkip(DATA4* data, long count)
 
 } // namespace xbase
 
+namespace xbase
+{
+
+DATA4* TagData(TAG4* tag) { return tag ? tag->index->data : nullptr; }
+
+int TagRecords(TAG4* tag, std::vector<long>& out)
+{
+    INDEX4* index = tag->index;
+    DATA4* data = index->data;
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    int before = data->code->errorCode;
+    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
+        out.push_back(long(at.node->entries[at.index].recno));
+    return data->code->errorCode == e4index && before != e4index ? e4index : r4success;
+}
+
+int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
+{
+    INDEX4* index = tag->index;
+    DATA4* data = index->data;
+    std::string key;
+    std::size_t match = 0;
+    switch (tag->keyType)
+    {
+    case 'C': {
+        if (int rc = expr4vary(expr, key); rc < 0)
+            return rc;
+        match = std::min(key.size(), std::size_t(tag->keyLen));
+        key.resize(std::size_t(tag->keyLen), '\0');
+        break;
+    }
+    case 'L': key = expr4true(expr) == 1 ? "T" : "F", match = 1; break;
+    default:
+        key = INDEX4::NumberKey(tag, expr4double(expr));
+        match = key.size();
+        break;
+    }
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    auto at = index->Lower(tag, key, 0);
+    if (!at.node)
+        return r4success;
+    if (mode == Match::approx)
+    {
+        out.push_back(long(at.node->entries[at.index].recno));
+        return r4success;
+    }
+    while (at.node && at.node->entries[at.index].key.compare(0, match, key, 0, match) == 0)
+    {
+        out.push_back(long(at.node->entries[at.index].recno));
+        if (mode == Match::exact)
+            break;
+        at = index->Next(tag, at);
+    }
+    return r4success;
+}
+
+} // namespace xbase
+
 // ---- seeks --------------------------------------------------------------------------------
 
 namespace

@@ -240,6 +240,13 @@ int WriteRow(DATA4* data, long recNo);
 int TagTop(DATA4* data);
 int TagBottom(DATA4* data);
 int TagSkip(DATA4* data, long count);
+// The rows of a tag in its order (Index.cpp): r4success or e4index.
+int TagRecords(TAG4* tag, std::vector<long>& out);
+// The rows whose key on a tag matches the value expr has now: the first
+// (exact), every one (scan), or the first at or after it (approximate).
+enum class Match { exact, scan, approx };
+int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out);
+DATA4* TagData(TAG4* tag);
 // Opens the compound index of an opened table when its header says it has
 // one: r4success, or r4noOpen when it is missing or damaged (why says which).
 int OpenIndex(DATA4* data, std::string& why);

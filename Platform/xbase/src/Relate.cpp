@@ -1,0 +1,455 @@
+// Relations: the joined rows are computed once per relate4top /
+// relate4bottom (or count) into a list of record numbers per table, sorted
+// when a sort is set; moves then position every table from that list.
+#include "Platform/xbase/Relate4.h"
+
+#include "Internal.h"
+
+#include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+using namespace xbase;
+
+struct Relation;
+
+struct RELATE4
+{
+    Relation* relation = nullptr;
+    RELATE4* master = nullptr;
+    DATA4* data = nullptr;
+    EXPR4* masterExpr = nullptr; // over master->data
+    TAG4* slaveTag = nullptr;
+    int type = relate4exact;
+    int errorAction = relate4blank;
+    std::vector<std::unique_ptr<RELATE4>> slaves;
+    ~RELATE4() { expr4free(masterExpr); }
+};
+
+struct Relation
+{
+    RELATE4 top;
+    EXPR4* query = nullptr;
+    EXPR4* sort = nullptr;
+    // The result: per row, one record number per table in the order of
+    // `tables` (0: blank).
+    std::vector<RELATE4*> tables;
+    std::vector<long> rows;
+    bool built = false;
+    long position = 0; // 0-based row of the result
+    bool eof = false, bof = false;
+    ~Relation()
+    {
+        expr4free(query);
+        expr4free(sort);
+    }
+    long Count() const { return tables.empty() ? 0 : long(rows.size() / tables.size()); }
+};
+
+namespace
+{
+
+CODE4* CodeOf(RELATE4* r) { return r->relation->top.data->code; }
+
+int Fault(RELATE4* r, int rc, const std::string& text)
+{
+    return error4(CodeOf(r), rc, text.c_str(), d4fileName(r->relation->top.data));
+}
+
+void Preorder(RELATE4* node, std::vector<RELATE4*>& out)
+{
+    out.push_back(node);
+    for (auto& slave : node->slaves)
+        Preorder(slave.get(), out);
+}
+
+// Puts a table on a row, or at its end with a blank buffer; a changed
+// buffer is written first.
+int Place(DATA4* data, long recNo)
+{
+    if (recNo > 0)
+        return d4go(data, recNo);
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    GoEof(data);
+    return r4success;
+}
+
+// Sortable bytes of an expression's value: text as it is, numbers, dates
+// and date-times as big-endian doubles with the sign folded, logicals T/F.
+std::string SortKey(EXPR4* expr)
+{
+    std::string key;
+    switch (expr4type(expr))
+    {
+    case 'C': expr4vary(expr, key); return key;
+    case 'L': return expr4true(expr) == 1 ? "T" : "F";
+    default: {
+        double value = expr4double(expr);
+        if (value == 0)
+            value = 0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+        key.resize(8);
+        for (int i = 0; i < 8; ++i)
+            key[std::size_t(i)] = char(bits >> (56 - 8 * i));
+        return key;
+    }
+    }
+}
+
+class Builder
+{
+public:
+    explicit Builder(Relation& relation) : r_(relation), current_(relation.tables.size(), 0) {}
+
+    int Run()
+    {
+        RELATE4* top = &r_.top;
+        std::vector<long> masters;
+        if (TAG4* tag = d4tagSelected(top->data))
+        {
+            if (int rc = TagRecords(tag, masters); rc < 0)
+                return rc;
+        }
+        else
+        {
+            masters.resize(std::size_t(std::max(0L, d4recCount(top->data))));
+            std::iota(masters.begin(), masters.end(), 1L);
+        }
+        for (long recNo : masters)
+        {
+            if (int rc = Place(top->data, recNo); rc < 0)
+                return rc;
+            current_[0] = recNo;
+            if (int rc = Expand(1); rc < 0)
+                return rc;
+        }
+        if (r_.sort)
+        {
+            std::vector<std::size_t> order(keys_.size());
+            std::iota(order.begin(), order.end(), std::size_t(0));
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+            std::size_t width = r_.tables.size();
+            std::vector<long> sorted;
+            sorted.reserve(r_.rows.size());
+            for (std::size_t i : order)
+                sorted.insert(sorted.end(), r_.rows.begin() + long(i * width), r_.rows.begin() + long((i + 1) * width));
+            r_.rows.swap(sorted);
+        }
+        return r4success;
+    }
+
+private:
+    // Positions tables[k] (its master is placed) and those after it.
+    int Expand(std::size_t k)
+    {
+        if (k == r_.tables.size())
+            return Emit();
+        RELATE4* node = r_.tables[k];
+        std::size_t masterAt = std::size_t(std::find(r_.tables.begin(), r_.tables.end(), node->master) - r_.tables.begin());
+        matches_.clear();
+        if (current_[masterAt] != 0)
+        {
+            Match mode = node->type == relate4scan ? Match::scan : node->type == relate4approx ? Match::approx : Match::exact;
+            if (int rc = TagMatches(node->slaveTag, node->masterExpr, mode, matches_); rc < 0)
+                return rc;
+        }
+        if (matches_.empty())
+        {
+            if (node->errorAction == relate4skipRec)
+                return r4success;
+            if (node->errorAction == relate4terminate)
+                return Fault(node, e4relate, "a master row has no match in " + std::string(d4alias(node->data)));
+            current_[k] = 0;
+            if (int rc = Place(node->data, 0); rc < 0)
+                return rc;
+            return Expand(k + 1);
+        }
+        std::vector<long> mine;
+        mine.swap(matches_);
+        for (long recNo : mine)
+        {
+            if (int rc = Place(node->data, recNo); rc < 0)
+                return rc;
+            current_[k] = recNo;
+            if (int rc = Expand(k + 1); rc < 0)
+                return rc;
+            // A later slave moved tables after this one; this one is still
+            // placed, and the masters of the next match are unchanged.
+        }
+        return r4success;
+    }
+
+    int Emit()
+    {
+        if (r_.query)
+        {
+            int accepted = expr4true(r_.query);
+            if (accepted < 0)
+                return accepted;
+            if (accepted == 0)
+                return r4success;
+        }
+        r_.rows.insert(r_.rows.end(), current_.begin(), current_.end());
+        if (r_.sort)
+            keys_.push_back(SortKey(r_.sort));
+        return r4success;
+    }
+
+    Relation& r_;
+    std::vector<long> current_;
+    std::vector<long> matches_;
+    std::vector<std::string> keys_;
+};
+
+int Build(Relation& r)
+{
+    r.tables.clear();
+    Preorder(&r.top, r.tables);
+    r.rows.clear();
+    r.built = false;
+    Builder builder(r);
+    int rc = builder.Run();
+    if (rc < 0)
+    {
+        r.rows.clear();
+        return rc;
+    }
+    r.built = true;
+    return r4success;
+}
+
+// Moves every table to result row `at`.
+int PlaceRow(Relation& r, long at)
+{
+    std::size_t width = r.tables.size();
+    for (std::size_t k = 0; k < width; ++k)
+        if (int rc = Place(r.tables[k]->data, r.rows[std::size_t(at) * width + k]); rc < 0)
+            return rc;
+    return r4success;
+}
+
+// Puts every table at its end, as after a walk past the last row.
+void PlaceEnd(Relation& r)
+{
+    for (RELATE4* node : r.tables)
+        Place(node->data, 0);
+}
+
+int ParseInto(RELATE4* relation, const char* expression, EXPR4*& slot)
+{
+    Relation& r = *relation->relation;
+    EXPR4* parsed = nullptr;
+    if (expression && *expression)
+    {
+        parsed = expr4parse(r.top.data, expression);
+        if (!parsed)
+            return error4code(CodeOf(relation)) < 0 ? error4code(CodeOf(relation)) : e4expr;
+    }
+    expr4free(slot);
+    slot = parsed;
+    r.built = false;
+    return r4success;
+}
+
+} // namespace
+
+RELATE4* relate4init(DATA4* master)
+{
+    if (!master)
+        return nullptr;
+    auto* relation = new Relation;
+    relation->top.relation = relation;
+    relation->top.data = master;
+    return &relation->top;
+}
+
+RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag)
+{
+    if (!master)
+        return nullptr;
+    if (!slave || !masterExpr || !slaveTag)
+    {
+        Fault(master, e4parmNull, "relate4createSlave needs a slave, an expression and a tag");
+        return nullptr;
+    }
+    if (TagData(slaveTag) != slave)
+    {
+        Fault(master, e4parm, "the tag does not belong to the slave table");
+        return nullptr;
+    }
+    EXPR4* expr = expr4parse(master->data, masterExpr);
+    if (!expr)
+        return nullptr;
+    auto node = std::make_unique<RELATE4>();
+    node->relation = master->relation;
+    node->master = master;
+    node->data = slave;
+    node->masterExpr = expr;
+    node->slaveTag = slaveTag;
+    RELATE4* raw = node.get();
+    master->slaves.push_back(std::move(node));
+    master->relation->built = false;
+    return raw;
+}
+
+int relate4type(RELATE4* relation, int type)
+{
+    if (!relation)
+        return e4parmNull;
+    if (type == relate4blank || type == relate4skipRec || type == relate4terminate)
+        return relate4errorAction(relation, type);
+    if (type != relate4exact && type != relate4scan && type != relate4approx)
+        return Fault(relation, e4parm, "unknown relation type " + std::to_string(type));
+    relation->type = type;
+    relation->relation->built = false;
+    return r4success;
+}
+
+int relate4errorAction(RELATE4* relation, int action)
+{
+    if (!relation)
+        return e4parmNull;
+    if (action != relate4blank && action != relate4skipRec && action != relate4terminate)
+        return Fault(relation, e4parm, "unknown relation error action " + std::to_string(action));
+    relation->errorAction = action;
+    relation->relation->built = false;
+    return r4success;
+}
+
+int relate4querySet(RELATE4* relation, const char* expression)
+{
+    if (!relation)
+        return e4parmNull;
+    return ParseInto(relation, expression, relation->relation->query);
+}
+
+int relate4sortSet(RELATE4* relation, const char* expression)
+{
+    if (!relation)
+        return e4parmNull;
+    return ParseInto(relation, expression, relation->relation->sort);
+}
+
+int relate4skipEnable(RELATE4* relation, int) { return relation ? r4success : e4parmNull; }
+
+int relate4top(RELATE4* relation)
+{
+    if (!relation)
+        return e4parmNull;
+    Relation& r = *relation->relation;
+    if (int rc = Build(r); rc < 0)
+        return rc;
+    r.bof = false;
+    r.position = 0;
+    if (r.Count() == 0)
+    {
+        r.eof = r.bof = true;
+        PlaceEnd(r);
+        return r4eof;
+    }
+    r.eof = false;
+    return PlaceRow(r, 0);
+}
+
+int relate4bottom(RELATE4* relation)
+{
+    if (!relation)
+        return e4parmNull;
+    Relation& r = *relation->relation;
+    if (int rc = Build(r); rc < 0)
+        return rc;
+    r.bof = false;
+    r.position = r.Count() - 1;
+    if (r.Count() == 0)
+    {
+        r.position = 0;
+        r.eof = r.bof = true;
+        PlaceEnd(r);
+        return r4eof;
+    }
+    r.eof = false;
+    return PlaceRow(r, r.position);
+}
+
+int relate4skip(RELATE4* relation, long count)
+{
+    if (!relation)
+        return e4parmNull;
+    Relation& r = *relation->relation;
+    if (!r.built)
+        return Fault(relation, e4info, "relate4skip before relate4top or relate4bottom");
+    long n = r.Count();
+    long from = r.eof ? n : r.position;
+    long target = from + count;
+    if (target >= n)
+    {
+        r.position = n;
+        r.eof = true;
+        r.bof = false;
+        PlaceEnd(r);
+        return r4eof;
+    }
+    r.eof = false;
+    if (target < 0)
+    {
+        r.position = 0;
+        r.bof = true;
+        int rc = n > 0 ? PlaceRow(r, 0) : r4success;
+        return rc < 0 ? rc : r4bof;
+    }
+    r.bof = false;
+    r.position = target;
+    return PlaceRow(r, target);
+}
+
+int relate4eof(RELATE4* relation) { return relation && relation->relation->eof ? 1 : 0; }
+int relate4bof(RELATE4* relation) { return relation && relation->relation->bof ? 1 : 0; }
+
+long relate4count(RELATE4* relation)
+{
+    if (!relation)
+        return -1;
+    Relation& r = *relation->relation;
+    if (!r.built)
+    {
+        if (Build(r) < 0)
+            return -1;
+        // Counting leaves the tables where a walk would start.
+        r.position = 0;
+        r.eof = r.Count() == 0;
+        if (r.Count() > 0)
+            PlaceRow(r, 0);
+        else
+            PlaceEnd(r);
+    }
+    return r.Count();
+}
+
+DATA4* relate4data(RELATE4* relation) { return relation ? relation->data : nullptr; }
+RELATE4* relate4master(RELATE4* relation) { return relation ? relation->master : nullptr; }
+
+int relate4free(RELATE4* relation, int closeFiles)
+{
+    if (!relation)
+        return e4parmNull;
+    Relation* r = relation->relation;
+    std::vector<RELATE4*> nodes;
+    Preorder(&r->top, nodes);
+    std::vector<DATA4*> tables;
+    for (RELATE4* node : nodes)
+        tables.push_back(node->data);
+    delete r; // its expressions go before the tables they read
+    int result = r4success;
+    if (closeFiles)
+        for (DATA4* data : tables)
+            if (int rc = d4close(data); rc < 0 && result == r4success)
+                result = rc;
+    return result;
+}

@@ -1,0 +1,371 @@
+// Relations against SQLite: the same rows go into our tables and into an
+// in-memory SQLite database, and each relation shape must walk exactly the
+// rows of the matching SQL query, forwards and backwards.
+#include "TestSupport.h"
+
+#include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
+#include "Platform/xbase/Relate4.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+using namespace xbtest;
+
+namespace
+{
+
+// The catalog's shapes, cut down to the columns the joins use.
+const FIELD4INFO kAssetFields[] = {{"NAME", 'C', 30, 0, 0},      {"FOLDER_ID", 'B', 8, 0, 0},
+                                   {"FILE_TP_ID", 'B', 8, 0, 0}, {"TAKEN", '7', 8, 0, 0},
+                                   {"ASSET_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kAssetTags[] = {{"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
+                               {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                               {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kFolderFields[] = {{"NAME", 'C', 30, 0, 0}, {"FOLD_RT_ID", 'B', 8, 0, 0},
+                                    {"FOLDER_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kFolderTags[] = {{"ID_TAG", "FOLDER_ID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kTypeFields[] = {{"EXT", 'C', 8, 0, 0}, {"FILE_TP_ID", 'B', 8, 0, r4autoIncrement},
+                                  {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTypeTags[] = {{"ID_TAG", "FILE_TP_ID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kJoinFields[] = {{"CAT_ID", 'B', 8, 0, 0}, {"ASSET_ID", 'B', 8, 0, 0}, {"SORT_ORDER", 'I', 4, 0, 0},
+                                  {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kJoinTags[] = {{"ASS_ID_TAG", "ASSET_ID", ".NOT. DELETED()", 0, 0},
+                              {"CAT_ID_TAG", "CAT_ID", ".NOT. DELETED()", 0, 0},
+                              {"ID_TAG", "ID", nullptr, r4unique, 0},
+                              {nullptr, nullptr, nullptr, 0, 0}};
+const FIELD4INFO kTempFields[] = {{"TEMPID", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTempTags[] = {{"TEMPID_TAG", "TEMPID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+class Sql
+{
+public:
+    Sql() { sqlite3_open(":memory:", &db_); }
+    ~Sql() { sqlite3_close(db_); }
+    void Exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    }
+    // The first column of every row, as text.
+    std::vector<std::string> Rows(const std::string& sql)
+    {
+        std::vector<std::string> out;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string Id(DATA4* data, const char* column) { return std::to_string(f4int64(d4field(data, column))); }
+
+// The same catalog in our tables and in SQLite (each table with its row
+// number and deleted mark).
+class Catalog
+{
+public:
+    explicit Catalog(CODE4* code) : code_(code)
+    {
+        std::string dir = ScratchDir();
+        asset = d4create(code, (dir + "/Asset").c_str(), kAssetFields, kAssetTags);
+        folder = d4create(code, (dir + "/Folder").c_str(), kFolderFields, kFolderTags);
+        type = d4create(code, (dir + "/FileType").c_str(), kTypeFields, kTypeTags);
+        join = d4create(code, (dir + "/JoinCategoryAsset").c_str(), kJoinFields, kJoinTags);
+        sql.Exec("CREATE TABLE asset(rec INTEGER, del INTEGER, NAME TEXT, FOLDER_ID INTEGER, FILE_TP_ID INTEGER,"
+                 " TAKEN INTEGER, ASSET_ID INTEGER);"
+                 "CREATE TABLE folder(rec INTEGER, NAME TEXT, FOLD_RT_ID INTEGER, FOLDER_ID INTEGER);"
+                 "CREATE TABLE filetype(rec INTEGER, EXT TEXT, FILE_TP_ID INTEGER);"
+                 "CREATE TABLE jca(rec INTEGER, del INTEGER, CAT_ID INTEGER, ASSET_ID INTEGER, ID INTEGER);"
+                 "CREATE TABLE temp(rec INTEGER, TEMPID INTEGER);");
+        std::mt19937 random(7);
+        const char* words[] = {"Holiday", "old", "Harbour", "BOLD", "garden", "Gold", "city"};
+        for (int i = 1; i <= 40; ++i)
+        {
+            std::string name = std::string(words[random() % 7]) + " " + std::to_string(i);
+            int root = int(random() % 10) + 1;
+            d4appendStart(folder);
+            d4blank(folder);
+            f4assign(d4field(folder, "NAME"), name.c_str());
+            f4assignDouble(d4field(folder, "FOLD_RT_ID"), root);
+            d4append(folder);
+            sql.Exec("INSERT INTO folder VALUES(" + std::to_string(i) + ",'" + name + "'," + std::to_string(root) +
+                     "," + std::to_string(i) + ")");
+        }
+        for (int i = 1; i <= 5; ++i)
+        {
+            std::string ext = std::string(".") + char('a' + i);
+            d4appendStart(type);
+            d4blank(type);
+            f4assign(d4field(type, "EXT"), ext.c_str());
+            d4append(type);
+            sql.Exec("INSERT INTO filetype VALUES(" + std::to_string(i) + ",'" + ext + "'," + std::to_string(i) + ")");
+        }
+        for (int i = 1; i <= 300; ++i)
+        {
+            std::string name = std::string(words[random() % 7]) + " pic " + std::to_string(random() % 100);
+            int folderId = int(random() % 45) + 1; // 41..45 have no folder
+            int typeId = int(random() % 8);        // 0, 6, 7 have no file type
+            long day = date4julian(2009, 1, 1) + long(random() % 700);
+            bool deleted = random() % 9 == 0;
+            d4appendStart(asset);
+            d4blank(asset);
+            f4assign(d4field(asset, "NAME"), name.c_str());
+            f4assignDouble(d4field(asset, "FOLDER_ID"), folderId);
+            f4assignDouble(d4field(asset, "FILE_TP_ID"), typeId);
+            f4assignDateTime(d4field(asset, "TAKEN"), day, 0);
+            d4append(asset);
+            if (deleted)
+            {
+                d4delete(asset);
+                d4write(asset, i);
+            }
+            sql.Exec("INSERT INTO asset VALUES(" + std::to_string(i) + "," + std::to_string(deleted) + ",'" + name +
+                     "'," + std::to_string(folderId) + "," + std::to_string(typeId) + "," + std::to_string(day) +
+                     "," + std::to_string(i) + ")");
+        }
+        for (int i = 1; i <= 500; ++i)
+        {
+            int cat = int(random() % 20) + 1, assetId = int(random() % 330) + 1;
+            bool deleted = random() % 10 == 0;
+            d4appendStart(join);
+            d4blank(join);
+            f4assignDouble(d4field(join, "CAT_ID"), cat);
+            f4assignDouble(d4field(join, "ASSET_ID"), assetId);
+            if (deleted)
+                d4delete(join);
+            d4append(join);
+            sql.Exec("INSERT INTO jca VALUES(" + std::to_string(i) + "," + std::to_string(deleted) + "," +
+                     std::to_string(cat) + "," + std::to_string(assetId) + "," + std::to_string(i) + ")");
+        }
+        // The temporary ID table of a query, deleted when it closes.
+        temp = d4create(code, nullptr, kTempFields, kTempTags);
+        d4aliasSet(temp, "TempID");
+    }
+
+    void FillTemp(const std::vector<int>& ids)
+    {
+        d4zap(temp, 1, 1000000000);
+        sql.Exec("DELETE FROM temp");
+        int rec = 0;
+        for (int id : ids)
+        {
+            d4appendStart(temp);
+            f4assignDouble(d4field(temp, "TEMPID"), id);
+            d4append(temp);
+            sql.Exec("INSERT INTO temp VALUES(" + std::to_string(++rec) + "," + std::to_string(id) + ")");
+        }
+    }
+
+    DATA4 *asset, *folder, *type, *join, *temp;
+    Sql sql;
+
+private:
+    CODE4* code_;
+};
+
+// Walks a relation forwards and backwards and answers the rows' texts;
+// the backward walk must be the forward one reversed.
+std::vector<std::string> Walk(RELATE4* relation, const std::function<std::string()>& row)
+{
+    std::vector<std::string> forward, backward;
+    for (int rc = relate4top(relation); rc == r4success; rc = relate4skip(relation, 1))
+        forward.push_back(row());
+    EXPECT_TRUE(relate4eof(relation));
+    for (int rc = relate4bottom(relation); rc == r4success; rc = relate4skip(relation, -1))
+        backward.push_back(row());
+    EXPECT_TRUE(relate4bof(relation));
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, backward) << "the backward walk meets the same rows";
+    EXPECT_EQ(relate4count(relation), long(forward.size()));
+    return forward;
+}
+
+} // namespace
+
+TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    ASSERT_NE(c.temp, nullptr);
+    struct Case
+    {
+        const char* shape;
+        std::function<RELATE4*()> build;
+        std::function<std::string()> row;
+        std::string sql;
+    };
+    auto assetRow = [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))); };
+    const Case cases[] = {
+        {"exact, unmatched master rows skipped",
+         [&] {
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4type(f, relate4exact);
+             relate4errorAction(f, relate4skipRec);
+             relate4querySet(top, ".NOT. DELETED()");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " WHERE a.del = 0 ORDER BY a.rec"},
+        {"unmatched master rows kept with a blank slave",
+         [&] {
+             RELATE4* top = relate4init(c.asset);
+             relate4createSlave(top, c.type, "FILE_TP_ID", d4tag(c.type, "ID_TAG"));
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.type, "EXT"))) + "|" + Id(c.type, "FILE_TP_ID"); },
+         "SELECT a.ASSET_ID || '|' || COALESCE(t.EXT, '') || '|' || COALESCE(t.FILE_TP_ID, 0) FROM asset a"
+         " LEFT JOIN filetype t ON t.FILE_TP_ID = a.FILE_TP_ID ORDER BY a.rec"},
+        {"one-to-many scan from a temporary ID table",
+         [&] {
+             c.FillTemp({250, 12, 77, 3, 318, 140, 9});
+             d4tagSelect(c.temp, d4tag(c.temp, "TEMPID_TAG"));
+             RELATE4* top = relate4init(c.temp);
+             RELATE4* j = relate4createSlave(top, c.join, "TEMPID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             relate4errorAction(j, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID") + "|" + Id(c.join, "CAT_ID"); },
+         "SELECT t.TEMPID || '|' || j.ID || '|' || j.CAT_ID FROM temp t JOIN jca j ON j.ASSET_ID = t.TEMPID"
+         " WHERE j.del = 0 ORDER BY t.TEMPID, j.rec"},
+        {"a scan sorted by ALIAS->FIELD of the slave",
+         [&] {
+             c.FillTemp({250, 12, 77, 3, 318, 140, 9, 41, 42, 43});
+             d4tagSelect(c.temp, d4tag(c.temp, "TEMPID_TAG"));
+             RELATE4* top = relate4init(c.temp);
+             RELATE4* j = relate4createSlave(top, c.join, "TEMPID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             relate4errorAction(j, relate4skipRec);
+             relate4sortSet(top, (std::string(d4alias(c.join)) + "->CAT_ID").c_str());
+             return top;
+         },
+         [&] { return Id(c.join, "CAT_ID") + "|" + Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID"); },
+         "SELECT j.CAT_ID || '|' || t.TEMPID || '|' || j.ID FROM temp t JOIN jca j ON j.ASSET_ID = t.TEMPID"
+         " WHERE j.del = 0 ORDER BY j.CAT_ID, t.TEMPID, j.rec"},
+        {"two levels: asset to folder to the temporary table of roots",
+         [&] {
+             c.FillTemp({2, 5, 9});
+             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             RELATE4* t = relate4createSlave(f, c.temp, "FOLD_RT_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4type(t, relate4skipRec); // the error-action code is taken by relate4type too
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))) + "|" + Id(c.temp, "TEMPID"); },
+         "SELECT a.ASSET_ID || '|' || f.NAME || '|' || t.TEMPID FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " JOIN temp t ON t.TEMPID = f.FOLD_RT_ID ORDER BY upper(a.NAME), a.rec"},
+        {"a query through registered calculations over a slave's column",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             std::string taken = "(TAKEN >= DATETIME( 2009, 3, 1, 0, 0, 0, 0) .AND. TAKEN <= DATETIME( 2009, 12, 31, 0, 0, 0, 0))"
+                                 " .OR. TAKEN >= DATETIME( 2010, 9, 1, 0, 0, 0, 0)";
+             EXPECT_EQ(expr4calcCreate(&engine.code, c.asset, "DateExpr", taken.c_str()), r4success);
+             std::string word = "UPPER(" + expr4quote("ol") + ") $ UPPER(" + d4alias(c.folder) + "->NAME)";
+             EXPECT_EQ(expr4calcCreate(&engine.code, c.folder, "CStringORExp", word.c_str()), r4success);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4querySet(top, "DateExpr() .AND. CStringORExp() .AND. .NOT. DELETED()");
+             relate4sortSet(top, "ASSET_ID");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " WHERE a.del = 0 AND instr(upper(f.NAME), 'OL') > 0 AND ((a.TAKEN >= " +
+             std::to_string(date4julian(2009, 3, 1)) + " AND a.TAKEN <= " + std::to_string(date4julian(2009, 12, 31)) +
+             ") OR a.TAKEN >= " + std::to_string(date4julian(2010, 9, 1)) + ") ORDER BY a.ASSET_ID"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.shape);
+        RELATE4* relation = k.build();
+        ASSERT_NE(relation, nullptr) << error4text(&engine.code);
+        std::vector<std::string> ours = Walk(relation, k.row);
+        std::vector<std::string> want = c.sql.Rows(k.sql);
+        EXPECT_FALSE(want.empty()) << "the fixture must give the shape rows";
+        EXPECT_EQ(ours, want);
+        EXPECT_EQ(relate4free(relation, 0), r4success);
+    }
+    expr4calcReset(&engine.code);
+}
+
+TEST(ARelation, skipsByMoreThanOneRowBothWaysAndStopsAtTheEnds)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    RELATE4* top = relate4init(c.folder);
+    relate4querySet(top, "FOLD_RT_ID = 3");
+    std::vector<std::string> all = c.sql.Rows("SELECT FOLDER_ID FROM folder WHERE FOLD_RT_ID = 3 ORDER BY rec");
+    ASSERT_GE(all.size(), 3u);
+    long n = long(all.size());
+    ASSERT_EQ(relate4top(top), r4success);
+    EXPECT_EQ(relate4skip(top, 2), r4success);
+    EXPECT_EQ(Id(c.folder, "FOLDER_ID"), all[2]);
+    EXPECT_EQ(relate4skip(top, -1), r4success);
+    EXPECT_EQ(Id(c.folder, "FOLDER_ID"), all[1]);
+    EXPECT_EQ(relate4skip(top, -5), r4bof);
+    EXPECT_EQ(Id(c.folder, "FOLDER_ID"), all[0]) << "stays on the first row";
+    EXPECT_EQ(relate4skip(top, n), r4eof);
+    EXPECT_TRUE(d4eof(c.folder));
+    EXPECT_EQ(relate4skip(top, -1), r4success) << "one back from the end is the last row";
+    EXPECT_EQ(Id(c.folder, "FOLDER_ID"), all.back());
+    relate4querySet(top, "FOLD_RT_ID = 99");
+    EXPECT_EQ(relate4top(top), r4eof);
+    EXPECT_EQ(relate4count(top), 0);
+    relate4free(top, 0);
+}
+
+TEST(ARelation, writesAChangedBufferWhenItMovesAway)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    RELATE4* top = relate4init(c.folder);
+    ASSERT_EQ(relate4top(top), r4success);
+    long first = d4recNo(c.folder);
+    f4assign(d4field(c.folder, "NAME"), "renamed by the walk");
+    ASSERT_EQ(relate4skip(top, 1), r4success);
+    Engine other;
+    DATA4* again = d4open(&other.code, d4fileName(c.folder));
+    ASSERT_NE(again, nullptr);
+    d4go(again, first);
+    EXPECT_EQ(Trim(f4str(d4field(again, "NAME"))), "renamed by the walk");
+    relate4free(top, 0);
+}
+
+TEST(ARelation, refusesBadPartsAndFailsAWalkThatMustTerminate)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    RELATE4* top = relate4init(c.asset);
+    EXPECT_EQ(relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.type, "ID_TAG")), nullptr)
+        << "a tag of another table";
+    EXPECT_EQ(relate4createSlave(top, c.folder, "NO_SUCH_COLUMN", d4tag(c.folder, "ID_TAG")), nullptr);
+    EXPECT_EQ(error4code(&engine.code), e4expr);
+    RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(relate4type(f, 999), e4parm);
+    EXPECT_EQ(relate4errorAction(f, relate4exact), e4parm);
+    EXPECT_LT(relate4querySet(top, "NAME = "), 0);
+    EXPECT_LT(relate4sortSet(top, "UPPER("), 0);
+    EXPECT_EQ(relate4skip(top, 1), e4info) << "no walk before top";
+    relate4errorAction(f, relate4terminate);
+    EXPECT_EQ(relate4top(top), e4relate) << "assets 41 to 45 have no folder";
+    EXPECT_EQ(relate4master(f), top);
+    EXPECT_EQ(relate4data(f), c.folder);
+    EXPECT_EQ(relate4free(top, 1), r4success);
+    EXPECT_EQ(code4data(&engine.code, "Asset"), nullptr) << "closed with the relation";
+    EXPECT_EQ(code4data(&engine.code, "Folder"), nullptr);
+}
