@@ -144,6 +144,14 @@ private:
     bool damaged = false; // the last band ended where damaged data began
 };
 
+// The library's working memory is capped: a small file that claims a huge
+// progressive picture asks for its whole coefficient buffer at once, and the
+// cap turns that request into an error result instead of exhausting memory.
+void LimitMemory(jpeg_decompress_struct& cinfo)
+{
+    cinfo.mem->max_memory_to_use = 1024L * 1024L * 1024L;
+}
+
 int32_t JpegDecoder::Open()
 {
     Reader r;
@@ -151,6 +159,7 @@ int32_t JpegDecoder::Open()
         return kDamaged;
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
+    LimitMemory(r.cinfo);
     jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
         return kDamaged;
@@ -175,6 +184,7 @@ int32_t JpegDecoder::Begin(Reader& r, const DecodeAsk& ask, int32_t& samples)
 {
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
+    LimitMemory(r.cinfo);
     jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
         return kDamaged;

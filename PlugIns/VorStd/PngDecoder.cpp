@@ -45,6 +45,9 @@ struct Reader
         if (!info)
             return false;
         png_set_read_fn(png, this, ReadBytes);
+        // An ancillary chunk may not claim more memory than this; a few
+        // hundred bytes of file must not make the library ask for gigabytes.
+        png_set_chunk_malloc_max(png, 64u << 20);
         return true;
     }
     ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }

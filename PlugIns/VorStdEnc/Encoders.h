@@ -16,7 +16,7 @@ namespace vorstd
 {
 constexpr uint32_t kFormatJpeg = 0x47504Au;
 constexpr uint32_t kFormatPng = 0x474E50u;
-constexpr uint32_t kFormatTiff = 0x464954u;
+constexpr uint32_t kFormatTiff = 0x46464954u; // "TIFF", as the decoder names it
 constexpr uint32_t kFormatGif = 0x464947u;
 constexpr uint32_t kFormatWebp = 0x50424557u;
 constexpr uint32_t kFormatBmp = 0x504D42u;

@@ -50,7 +50,7 @@ bool DecoderKinds(uint32_t formatId, int32_t& count, const MD_GUID*& kinds)
     {
     case 0x47504Au: kinds = kJpegKinds; count = int32_t(std::size(kJpegKinds)); return true;
     case 0x474E50u: kinds = kPngKinds; count = int32_t(std::size(kPngKinds)); return true;
-    case 0x464954u: kinds = kTiffKinds; count = int32_t(std::size(kTiffKinds)); return true;
+    case 0x46464954u: kinds = kTiffKinds; count = int32_t(std::size(kTiffKinds)); return true;
     case 0x50424557u: kinds = kWebpKinds; count = int32_t(std::size(kWebpKinds)); return true;
     case 0x464947u: kinds = kGifKinds; count = int32_t(std::size(kGifKinds)); return true;
     default: return false;

@@ -21,7 +21,7 @@ namespace codec_test
 {
 constexpr uint32_t kJpegId = 0x47504Au;
 constexpr uint32_t kPngId = 0x474E50u;
-constexpr uint32_t kTiffId = 0x464954u;
+constexpr uint32_t kTiffId = 0x46464954u;
 constexpr uint32_t kGifId = 0x464947u;
 constexpr uint32_t kWebpId = 0x50424557u;
 constexpr uint32_t kBmpId = 0x504D42u;

@@ -47,7 +47,7 @@ protected:
     std::vector<std::string> Fixtures()
     {
         std::vector<std::string> files;
-        for (const char* name : {"premature-end.jpg", "bug775218.jpg", "icc-profile.png",
+        for (const char* name : {"issue205.jpg", "premature-end.jpg", "bug775218.jpg", "icc-profile.png",
                                  "premature-end.png", "icc-profile.jpeg"})
             files.push_back(std::string(kPixbuf) + "/" + name);
         for (const char* name : {"huge_tag_exif.jpg", "infinite_loop_exif.jpg", "max_uint32_exif.jpg"})
