@@ -1,0 +1,319 @@
+// The browse-and-scan manager: lists folders for a window on a worker
+// thread, hands the window the result as a job, then scans the job's entries
+// on a second worker thread, announcing every finished entry.
+//
+// The manager never touches a window. It reports through the host callback
+// table (FolderHostCallbacks) that the application installs once; each
+// callback posts one private message to a window that still exists:
+//
+//   0x8002 (1, job)          a browse finished; the job's entries are ready
+//   0x8006 (done, total)     progress
+//   0x8005 (0, table|null)   a scan finished (heap CDirRefTable, receiver frees)
+//   0x8008 / 0x8009          partial / final results of a streamed query
+//   0x8010 (0, 0)            a browse with end-only notification finished
+//   0x8003 (0, entry id)     one entry is finished
+//   0x800A (0, handle*)      one entry is finished (heap DirEntryRefCountPtr)
+//   0x8011 (0, count)        the thumbnail pass of a scan starts
+//
+// Job lifetime. A job made for a thread belongs to the manager's job list.
+// It deletes itself when its last thread ends (scan end; browse end of a
+// self-deleting job). A job delivered by 0x8002 waits for the window to
+// start a scan on it (StartScanThreadForJob). A job that is cancelled while
+// no thread works on it (a delivered job that a newer request superseded)
+// is deleted by the cancel, and a cancelled browse deletes its job at its
+// end, so no job outlives its use. The window must therefore reach a
+// delivered job only through the manager (StartScanThreadForJob,
+// CopyJobEntries), which refuse a job that is no longer listed.
+//
+// After Cancel returns, nothing more is posted for the job: every post
+// tests the state under the job's lock, which Cancel takes.
+//
+// Locks: the job list's lock before a job's lock; the master-list lock is
+// never held while a folder lists its entries.
+#pragma once
+
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/VirtualFolder.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CDataManager;
+class CGroupTable;
+class CBrowseScanJob;
+class CBrowseAndScanManager;
+
+// The private messages of the folder layer.
+enum : UINT
+{
+    WM_LUMIO_BROWSE_DONE = 0x8002,
+    WM_LUMIO_ENTRY_ID_DONE = 0x8003,
+    WM_LUMIO_SCAN_DONE = 0x8005,
+    WM_LUMIO_PROGRESS = 0x8006,
+    WM_LUMIO_PARTIAL_RESULTS = 0x8008,
+    WM_LUMIO_FINAL_RESULTS = 0x8009,
+    WM_LUMIO_ENTRY_HANDLE_DONE = 0x800A,
+    WM_LUMIO_BROWSE_END_ONLY = 0x8010,
+    WM_LUMIO_THUMBNAIL_PASS = 0x8011,
+};
+
+// Posts one message to window when it still names a window.
+using FolderHostCallback = void (*)(HWND window, WPARAM wParam, LPARAM lParam);
+
+// The nine host callbacks, in table order.
+struct FolderHostCallbacks
+{
+    FolderHostCallback browseDone;     // 0x8002
+    FolderHostCallback progress;       // 0x8006
+    FolderHostCallback scanDone;       // 0x8005
+    FolderHostCallback partialResults; // 0x8008
+    FolderHostCallback finalResults;   // 0x8009
+    FolderHostCallback endOnly;        // 0x8010
+    FolderHostCallback entryIdDone;    // 0x8003
+    FolderHostCallback entryHandleDone; // 0x800A
+    FolderHostCallback thumbnailPass;  // 0x8011
+};
+
+// The five view callbacks; each gets the manager's matching context first.
+struct ViewCallbacks
+{
+    void (*filterIntoGroups)(void* context, CGroupTable* groups, CDirRefTable* entries, int needsCatalog);
+    void (*filterTable)(void* context, CDirRefTable* input, CDirRefTable* output, int unused);
+    void (*addToView)(void* context, CDirRefTable* entries);
+    void (*browseEnded)(void* context);
+    // Takes ownership of the group table.
+    void (*setGroups)(void* context, CGroupTable* groups);
+};
+
+// Copied as a block; a null table clears.
+void SetFolderHostCallbacks(const FolderHostCallbacks* table);
+void SetViewCallbacks(const ViewCallbacks* table);
+
+// The quit flag of a quittable worker thread that runs a synchronous job.
+class CQuitThread
+{
+public:
+    virtual ~CQuitThread() = default;
+    virtual BOOL IsQuitRequested() { return quit.load() ? TRUE : FALSE; }
+    void RequestQuit() { quit.store(true); }
+
+private:
+    std::atomic<bool> quit{false};
+};
+using CQuitThreadPtr = std::shared_ptr<CQuitThread>;
+
+// The live jobs of a manager.
+class CBrowseScanJobList
+{
+public:
+    CBrowseScanJobList();
+    // Deletes every job still listed.
+    ~CBrowseScanJobList();
+    CBrowseScanJobList(const CBrowseScanJobList&) = delete;
+    CBrowseScanJobList& operator=(const CBrowseScanJobList&) = delete;
+
+    void Lock() { EnterCriticalSection(&lock); }
+    void Unlock() { LeaveCriticalSection(&lock); }
+    // Under the lock.
+    void Add(CBrowseScanJob* job) { jobs.push_back(job); }
+    void Remove(CBrowseScanJob* job);
+    bool Contains(const CBrowseScanJob* job) const;
+    int GetCount();
+    const std::vector<CBrowseScanJob*>& Jobs() const { return jobs; }
+
+private:
+    CRITICAL_SECTION lock;
+    std::vector<CBrowseScanJob*> jobs;
+};
+
+// Job states.
+enum : LONG
+{
+    JOB_CREATED = 0,
+    JOB_BROWSING = 1,
+    JOB_BROWSED = 2,
+    JOB_SCANNING = 3,
+    JOB_SCANNED = 4,
+    JOB_CANCELLED = 101,
+};
+
+class CBrowseScanJob
+{
+public:
+    // A listed job adds itself to its list under the list's lock.
+    CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
+                   CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse, int endOnlyNotification,
+                   int fastListing, int returnEntries);
+    // Removes the job from its list.
+    ~CBrowseScanJob();
+    CBrowseScanJob(const CBrowseScanJob&) = delete;
+    CBrowseScanJob& operator=(const CBrowseScanJob&) = delete;
+
+    bool IsCancelled();
+    void Cancel();
+    void BrowseStarted();
+    // Deletes a listed job whose work is over; the caller must not use it
+    // afterwards.
+    void BrowseFinished(bool notify);
+    void ScanStarted();
+    // Deletes a listed job whose work is over (see BrowseFinished).
+    void ScanFinished();
+    // Deletes a listed job on which no thread works; true when deleted.
+    bool DeleteIfIdle();
+
+    void SetEntries(const CDirRefTable& table);
+    void CopyEntries(CDirRefTable& out);
+    DirEntryRefCountPtr GetEntryAt(int index);
+    void ReportEntryDone(const DirEntryRefCountPtr& entry);
+    void ReportThumbnailDone(const DirEntryRefCountPtr& entry, int index, int count);
+    void PostResult();
+    void PostProgress(int percent);
+    void PostPartialResults(CDirRefTable* heapTable);
+    void PostFinalResults(CDirRefTable* heapTable);
+    void PostThumbnailPassStart(int count);
+
+    CDataManager* GetOwner() const { return owner; }
+    CBrowseScanJobList* GetList() const { return jobList; }
+    int GetDeliveryMode() const { return deliveryMode; }
+    int GetScanKind() const { return scanKind; }
+    int GetEndOnlyNotification() const { return endOnlyNotification; }
+    int GetFastListing() const { return fastListing; }
+    int GetTotal();
+    int GetRemaining();
+    int GetEntryCount();
+    LONG GetState();
+    DWORD GetBrowseThreadId();
+    DWORD GetScanThreadId();
+    bool HasHost() const { return hostWindow != nullptr; }
+
+    // Used by the manager under the list lock.
+    void SetBrowseThreadId(DWORD id);
+    void SetScanThreadId(DWORD id);
+
+    // Answers the folder listing's cancel question for this job.
+    IListingCancel* GetListingCancel() { return &listingCancel; }
+
+private:
+    class ListingCancel : public IListingCancel
+    {
+    public:
+        explicit ListingCancel(CBrowseScanJob* job) : job(job) {}
+        BOOL IsCancelled() override { return job->IsCancelled() ? TRUE : FALSE; }
+        CBrowseScanJob* job;
+    };
+
+    // Posts through host callback `which` when the job is not cancelled;
+    // under the job lock. False when nothing was posted.
+    bool PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam);
+    bool IsWorkOver();
+    bool TakeOffListIfOver(bool allowLive);
+
+    CDataManager* owner;
+    CBrowseScanJobList* jobList;
+    CBrowseScanJob* self;
+    int deliveryMode;
+    CRITICAL_SECTION jobLock;
+    LONG state = JOB_CREATED;
+    CQuitThreadPtr quitHandle;
+    DWORD browseThreadId = 0;
+    DWORD scanThreadId = 0;
+    int deleteAfterBrowse;
+    int endOnlyNotification;
+    int scanKind;
+    int fastListing;
+    int returnEntries;
+    CDirRefTable entries;
+    LONG remaining = 0;
+    LONG total = 0;
+    HWND* hostWindow = nullptr;
+    ListingCancel listingCancel{this};
+};
+
+class CBrowseAndScanManager
+{
+public:
+    // One listed source and its entries; the folder is empty for query results.
+    struct MasterListItem
+    {
+        DirEntryRefCountPtr folder;
+        CDirRefTable entries;
+    };
+
+    explicit CBrowseAndScanManager(CDataManager* owner);
+    // Cancels every job, waits for the threads still working on one, and
+    // deletes the jobs.
+    ~CBrowseAndScanManager();
+    CBrowseAndScanManager(const CBrowseAndScanManager&) = delete;
+    CBrowseAndScanManager& operator=(const CBrowseAndScanManager&) = delete;
+
+    void SetViewCallbackContexts(void* c1, void* c2, void* c3, void* c4, void* c5);
+
+    void StartBrowseThread(const CBrowseParam& request, const HWND* window);
+    void StartBrowseAndScanThread(const CBrowseParam& request, const CScanParam& scan, const HWND* window);
+    void StartScan(const CScanParam* scan, const HWND* window, const CDirRefTable& entries);
+    void StartScanThread(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int catalogFirst);
+    // Starts a scan on a browsed job of this manager; null when either
+    // argument is null, or when the job is no longer listed, was cancelled,
+    // has not finished browsing, or is already being scanned.
+    CBrowseScanJob* StartScanThreadForJob(const CScanParam* scan, CBrowseScanJob* job);
+    // The entries of a job of this manager; false when it is no longer listed.
+    bool CopyJobEntries(CBrowseScanJob* job, CDirRefTable& out);
+    // The folder scan pass on the caller's thread.
+    void ScanNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
+                 int sendIdentifiers, CQuitThreadPtr quit);
+
+    void CancelAll();
+    bool CancelAllAndWait();
+    bool IsBusy();
+    int GetJobCount() { return jobList.GetCount(); }
+
+    bool FindByName(const WCHAR* path, CDirRefTable& out, bool& resultsItem);
+    void AddEntry(const DirEntryRefCountPtr& entry);
+    void RemoveEntry(const DirEntryRefCountPtr& entry);
+
+    CDataManager* GetOwner() const { return owner; }
+    // Number of master-list items and how often folders were listed (the
+    // reuse of listed folders shows here).
+    int GetMasterItemCount();
+    int GetListingCount() const { return listings.load(); }
+
+    // ---- the steps the browser thread runs ----
+    bool BrowseFolders(CBrowserThreadParam* param);
+    void BrowseFolderList(CBrowserThreadParam* param);
+    void GroupSortAndPublish(CBrowserThreadParam* param);
+    void* GetViewContext(int index) const { return viewContexts[index]; }
+
+private:
+    // Creates the thread for the job under the job-list lock; frees the
+    // block when it cannot.
+    bool LaunchBrowse(CBrowserThreadParam* param);
+    bool LaunchScan(CScanThreadParam* param);
+
+    CDataManager* owner;
+    std::vector<std::unique_ptr<MasterListItem>> masterList;
+    CRITICAL_SECTION masterLock;
+    CBrowseScanJobList jobList;
+    void* viewContexts[5] = {};
+    std::atomic<int> listings{0};
+};
+
+// Synchronous worker behind every synchronous browse: lists one folder,
+// keeps the entries the request allows, scans them at once when no result
+// table is given, recurses when asked.
+bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& filter, const CScanParam* scan,
+                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath);
+// Synchronous browse of one folder entry into out; true unless cancelled.
+bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuitThreadPtr quit,
+                     int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
+                     int keepAll, int keepShortcutImages);
+
+// The catalog scan of kinds 1 to 3; returns 1.
+int CatalogScan(CScanThreadParam* param, int kind);
+
+// The thread routines; 1 when they ran, 0 for a null block.
+unsigned BrowserThreadFunc(void* browserThreadParam);
+unsigned ScannerThreadFunc(void* scanThreadParam);

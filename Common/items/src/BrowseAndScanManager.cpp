@@ -1,0 +1,1085 @@
+#include "Common/items/BrowseAndScanManager.h"
+
+#include "Common/foundation/ThreadLib.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FolderScanPass.h"
+#include "Common/items/GroupTable.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/WideString.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace
+{
+// Installed once at start-up; read by the worker threads.
+FolderHostCallbacks g_host{};
+ViewCallbacks g_view{};
+CRITICAL_SECTION* CallbackLock()
+{
+    static CRITICAL_SECTION* lock = [] {
+        auto* cs = new CRITICAL_SECTION;
+        InitializeCriticalSection(cs);
+        return cs;
+    }();
+    return lock;
+}
+FolderHostCallbacks HostCallbacks()
+{
+    EnterCriticalSection(CallbackLock());
+    FolderHostCallbacks copy = g_host;
+    LeaveCriticalSection(CallbackLock());
+    return copy;
+}
+ViewCallbacks ViewTable()
+{
+    EnterCriticalSection(CallbackLock());
+    ViewCallbacks copy = g_view;
+    LeaveCriticalSection(CallbackLock());
+    return copy;
+}
+
+class Locked
+{
+public:
+    explicit Locked(CRITICAL_SECTION* cs) : cs(cs) { EnterCriticalSection(cs); }
+    ~Locked() { LeaveCriticalSection(cs); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    CRITICAL_SECTION* cs;
+};
+
+bool SamePathNoCase(const CWideString& a, const CWideString& b)
+{
+    const WCHAR* x = a.GetText() ? a.GetText() : u"";
+    const WCHAR* y = b.GetText() ? b.GetText() : u"";
+    return _wcsicmp(x, y) == 0;
+}
+
+CWideString WithoutTrailingSeparator(CWideString path)
+{
+    std::u16string s = path.GetText() ? path.GetText() : u"";
+    while (s.size() > 1 && (s.back() == u'/' || s.back() == u'\\'))
+        s.pop_back();
+    return CWideString(s.c_str());
+}
+
+CWideString ParentPath(const DirEntryRefCountPtr& entry)
+{
+    std::u16string s = entry->GetPath(FALSE).GetText() ? entry->GetPath(FALSE).GetText() : u"";
+    const size_t cut = s.find_last_of(u"/\\");
+    return CWideString(cut == std::u16string::npos ? u"" : s.substr(0, cut == 0 ? 1 : cut).c_str());
+}
+} // namespace
+
+void SetFolderHostCallbacks(const FolderHostCallbacks* table)
+{
+    Locked l(CallbackLock());
+    g_host = table ? *table : FolderHostCallbacks{};
+}
+
+void SetViewCallbacks(const ViewCallbacks* table)
+{
+    Locked l(CallbackLock());
+    g_view = table ? *table : ViewCallbacks{};
+}
+
+// ---- the job list ------------------------------------------------------------------------
+
+CBrowseScanJobList::CBrowseScanJobList() { InitializeCriticalSection(&lock); }
+
+CBrowseScanJobList::~CBrowseScanJobList()
+{
+    Lock();
+    std::vector<CBrowseScanJob*> left = jobs;
+    Unlock();
+    for (CBrowseScanJob* job : left)
+        delete job; // removes itself
+    DeleteCriticalSection(&lock);
+}
+
+void CBrowseScanJobList::Remove(CBrowseScanJob* job)
+{
+    for (auto it = jobs.begin(); it != jobs.end(); ++it)
+        if (*it == job)
+        {
+            jobs.erase(it);
+            return;
+        }
+}
+
+bool CBrowseScanJobList::Contains(const CBrowseScanJob* job) const
+{
+    for (const CBrowseScanJob* j : jobs)
+        if (j == job)
+            return true;
+    return false;
+}
+
+int CBrowseScanJobList::GetCount()
+{
+    Lock();
+    const int n = int(jobs.size());
+    Unlock();
+    return n;
+}
+
+// ---- the job -------------------------------------------------------------------------------
+
+CBrowseScanJob::CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
+                               CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse,
+                               int endOnlyNotification, int fastListing, int returnEntries)
+    : owner(owner), jobList(list), self(this), deliveryMode(deliveryMode), quitHandle(std::move(quitHandle)),
+      deleteAfterBrowse(deleteAfterBrowse), endOnlyNotification(endOnlyNotification), scanKind(scanKind),
+      fastListing(fastListing), returnEntries(returnEntries)
+{
+    InitializeCriticalSection(&jobLock);
+    if (window)
+        hostWindow = new HWND(*window);
+    if (jobList)
+    {
+        jobList->Lock();
+        jobList->Add(this);
+        jobList->Unlock();
+    }
+}
+
+CBrowseScanJob::~CBrowseScanJob()
+{
+    if (jobList)
+    {
+        jobList->Lock();
+        jobList->Remove(this);
+        jobList->Unlock();
+    }
+    delete hostWindow;
+    DeleteCriticalSection(&jobLock);
+}
+
+bool CBrowseScanJob::IsCancelled()
+{
+    Locked l(&jobLock);
+    if (state == JOB_CANCELLED)
+        return true;
+    if (quitHandle && quitHandle->IsQuitRequested())
+    {
+        state = JOB_CANCELLED;
+        return true;
+    }
+    return false;
+}
+
+void CBrowseScanJob::Cancel()
+{
+    DWORD browse = 0, scan = 0;
+    {
+        Locked l(&jobLock);
+        state = JOB_CANCELLED;
+        browse = browseThreadId;
+        scan = scanThreadId;
+    }
+    // Raised so that the threads notice the cancel soon; never waited for.
+    if (browse)
+        ThreadLib::SetThreadPriority(browse, 3);
+    if (scan)
+        ThreadLib::SetThreadPriority(scan, 3);
+}
+
+bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam)
+{
+    if (!hostWindow || state == JOB_CANCELLED)
+        return false;
+    FolderHostCallback post = HostCallbacks().*which;
+    if (!post)
+        return false;
+    post(*hostWindow, wParam, lParam);
+    return true;
+}
+
+void CBrowseScanJob::BrowseStarted()
+{
+    Locked l(&jobLock);
+    if (state != JOB_CANCELLED)
+        state = JOB_BROWSING;
+    browseThreadId = GetCurrentThreadId();
+}
+
+bool CBrowseScanJob::IsWorkOver() { return browseThreadId == 0 && scanThreadId == 0; }
+
+// Under the list lock (and, for a listed job, that lock is what makes one
+// deleter win: the cancel that finds the job idle or the thread that ends
+// its work). The caller deletes the job when this answers true.
+bool CBrowseScanJob::TakeOffListIfOver(bool allowLive)
+{
+    if (!jobList || !IsWorkOver() || !(allowLive || state == JOB_CANCELLED))
+        return false;
+    jobList->Remove(this);
+    jobList = nullptr;
+    return true;
+}
+
+void CBrowseScanJob::BrowseFinished(bool notify)
+{
+    CBrowseScanJobList* list = jobList;
+    if (list)
+        list->Lock();
+    bool over = false;
+    {
+        Locked l(&jobLock);
+        if (state != JOB_CANCELLED)
+        {
+            state = JOB_BROWSED;
+            if (notify)
+            {
+                if (endOnlyNotification)
+                    PostLocked(&FolderHostCallbacks::endOnly, 0, 0);
+                else
+                    PostLocked(&FolderHostCallbacks::browseDone, 1, reinterpret_cast<LPARAM>(self));
+            }
+        }
+        browseThreadId = 0;
+        // A self-deleting job goes now; so does a cancelled one, which
+        // nobody will scan.
+        over = TakeOffListIfOver(deleteAfterBrowse != 0);
+    }
+    if (list)
+        list->Unlock();
+    if (over)
+        delete this;
+}
+
+void CBrowseScanJob::ScanStarted()
+{
+    if (jobList)
+        jobList->Lock();
+    {
+        Locked l(&jobLock);
+        if (quitHandle && quitHandle->IsQuitRequested())
+            state = JOB_CANCELLED;
+        if (state != JOB_CANCELLED)
+        {
+            state = JOB_SCANNING;
+            PostLocked(&FolderHostCallbacks::progress, 0, entries.GetCount());
+        }
+        scanThreadId = GetCurrentThreadId();
+    }
+    if (jobList)
+        jobList->Unlock();
+}
+
+void CBrowseScanJob::ScanFinished()
+{
+    CBrowseScanJobList* list = jobList;
+    bool otherScanning = false;
+    if (list)
+    {
+        list->Lock();
+        for (CBrowseScanJob* j : list->Jobs())
+            if (j != this && j->GetState() == JOB_SCANNING)
+                otherScanning = true;
+    }
+    bool over = false;
+    {
+        Locked l(&jobLock);
+        if (state != JOB_CANCELLED)
+        {
+            state = JOB_SCANNED;
+            if (remaining == 0 && fastListing && !otherScanning)
+                PostResult();
+        }
+        scanThreadId = 0;
+        over = TakeOffListIfOver(true);
+    }
+    if (list)
+        list->Unlock();
+    if (over)
+        delete this;
+}
+
+bool CBrowseScanJob::DeleteIfIdle()
+{
+    CBrowseScanJobList* list = jobList;
+    if (!list)
+        return false;
+    bool over = false;
+    list->Lock();
+    {
+        Locked l(&jobLock);
+        over = TakeOffListIfOver(true);
+    }
+    list->Unlock();
+    if (over)
+        delete this;
+    return over;
+}
+
+void CBrowseScanJob::SetEntries(const CDirRefTable& table)
+{
+    std::set<LONG> ids;
+    for (int i = 0; i < table.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr e = table.GetAt(i);
+        if (!e.IsNull())
+            ids.insert(e->GetUniqueID());
+    }
+    Locked l(&jobLock);
+    entries = table;
+    total = LONG(ids.size());
+    remaining = total;
+}
+
+void CBrowseScanJob::CopyEntries(CDirRefTable& out)
+{
+    Locked l(&jobLock);
+    out = entries;
+}
+
+DirEntryRefCountPtr CBrowseScanJob::GetEntryAt(int index)
+{
+    Locked l(&jobLock);
+    if (index < 0 || index >= entries.GetCount())
+        return {};
+    return entries.GetAt(index);
+}
+
+int CBrowseScanJob::GetEntryCount()
+{
+    Locked l(&jobLock);
+    return entries.GetCount();
+}
+
+int CBrowseScanJob::GetTotal()
+{
+    Locked l(&jobLock);
+    return total;
+}
+
+int CBrowseScanJob::GetRemaining()
+{
+    Locked l(&jobLock);
+    return remaining;
+}
+
+LONG CBrowseScanJob::GetState()
+{
+    Locked l(&jobLock);
+    return state;
+}
+
+DWORD CBrowseScanJob::GetBrowseThreadId()
+{
+    Locked l(&jobLock);
+    return browseThreadId;
+}
+
+DWORD CBrowseScanJob::GetScanThreadId()
+{
+    Locked l(&jobLock);
+    return scanThreadId;
+}
+
+void CBrowseScanJob::SetBrowseThreadId(DWORD id)
+{
+    Locked l(&jobLock);
+    browseThreadId = id;
+}
+
+void CBrowseScanJob::SetScanThreadId(DWORD id)
+{
+    Locked l(&jobLock);
+    scanThreadId = id;
+}
+
+void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
+{
+    Locked l(&jobLock);
+    if (deliveryMode == 1 && !entry.IsNull())
+        PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
+    else if (deliveryMode == 2 && hostWindow && state != JOB_CANCELLED)
+    {
+        auto* copy = new DirEntryRefCountPtr(entry);
+        if (!PostLocked(&FolderHostCallbacks::entryHandleDone, 0, reinterpret_cast<LPARAM>(copy)))
+            delete copy;
+    }
+    const LONG before = remaining;
+    if (remaining > 0)
+        --remaining;
+    PostLocked(&FolderHostCallbacks::progress, WPARAM(total - before + 1), total);
+}
+
+void CBrowseScanJob::ReportThumbnailDone(const DirEntryRefCountPtr& entry, int index, int count)
+{
+    Locked l(&jobLock);
+    if (!entry.IsNull())
+        PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
+    PostLocked(&FolderHostCallbacks::progress, WPARAM(index + 1), count);
+}
+
+void CBrowseScanJob::PostResult()
+{
+    Locked l(&jobLock);
+    if (!hostWindow || state == JOB_CANCELLED)
+        return;
+    CDirRefTable* copy = returnEntries ? new CDirRefTable(entries) : nullptr;
+    if (!PostLocked(&FolderHostCallbacks::scanDone, 0, reinterpret_cast<LPARAM>(copy)))
+        delete copy;
+}
+
+void CBrowseScanJob::PostProgress(int percent)
+{
+    Locked l(&jobLock);
+    PostLocked(&FolderHostCallbacks::progress, WPARAM(percent), 100);
+}
+
+void CBrowseScanJob::PostPartialResults(CDirRefTable* heapTable)
+{
+    Locked l(&jobLock);
+    if (!PostLocked(&FolderHostCallbacks::partialResults, 0, reinterpret_cast<LPARAM>(heapTable)))
+        delete heapTable;
+}
+
+void CBrowseScanJob::PostFinalResults(CDirRefTable* heapTable)
+{
+    Locked l(&jobLock);
+    if (!PostLocked(&FolderHostCallbacks::finalResults, 0, reinterpret_cast<LPARAM>(heapTable)))
+        delete heapTable;
+}
+
+void CBrowseScanJob::PostThumbnailPassStart(int count)
+{
+    Locked l(&jobLock);
+    PostLocked(&FolderHostCallbacks::thumbnailPass, 0, count);
+}
+
+// ---- the manager ---------------------------------------------------------------------------
+
+CBrowseAndScanManager::CBrowseAndScanManager(CDataManager* owner) : owner(owner)
+{
+    InitializeCriticalSection(&masterLock);
+}
+
+CBrowseAndScanManager::~CBrowseAndScanManager()
+{
+    // The worker threads use this manager and their jobs: they are told to
+    // stop and waited for before anything goes.
+    CancelAll();
+    while (jobList.GetCount() > 0)
+    {
+        bool anyWorking = false;
+        jobList.Lock();
+        for (CBrowseScanJob* job : jobList.Jobs())
+            if (job->GetBrowseThreadId() || job->GetScanThreadId())
+                anyWorking = true;
+        jobList.Unlock();
+        if (!anyWorking)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    DeleteCriticalSection(&masterLock);
+    // The job list deletes the jobs left; the master list frees its items.
+}
+
+void CBrowseAndScanManager::SetViewCallbackContexts(void* c1, void* c2, void* c3, void* c4, void* c5)
+{
+    viewContexts[0] = c1;
+    viewContexts[1] = c2;
+    viewContexts[2] = c3;
+    viewContexts[3] = c4;
+    viewContexts[4] = c5;
+}
+
+void CBrowseAndScanManager::CancelAll()
+{
+    std::vector<CBrowseScanJob*> idle;
+    jobList.Lock();
+    for (CBrowseScanJob* job : jobList.Jobs())
+    {
+        job->Cancel();
+        // A job no thread works on (delivered and never scanned) is over.
+        if (!job->GetBrowseThreadId() && !job->GetScanThreadId())
+            idle.push_back(job);
+    }
+    for (CBrowseScanJob* job : idle)
+        jobList.Remove(job);
+    jobList.Unlock();
+    for (CBrowseScanJob* job : idle)
+    {
+        // Already off the list: the destructor finds nothing to remove.
+        delete job;
+    }
+}
+
+bool CBrowseAndScanManager::CancelAllAndWait()
+{
+    CancelAll();
+    for (int i = 0; i < 100; ++i)
+    {
+        if (jobList.GetCount() == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return jobList.GetCount() == 0;
+}
+
+bool CBrowseAndScanManager::IsBusy()
+{
+    jobList.Lock();
+    bool busy = false;
+    for (CBrowseScanJob* job : jobList.Jobs())
+    {
+        const LONG s = job->GetState();
+        if (s >= JOB_CREATED && s <= JOB_SCANNING)
+            busy = true;
+    }
+    jobList.Unlock();
+    return busy;
+}
+
+bool CBrowseAndScanManager::LaunchBrowse(CBrowserThreadParam* param)
+{
+    jobList.Lock();
+    const DWORD id = ThreadLib::CreateThread(&BrowserThreadFunc, param);
+    if (id)
+    {
+        param->job->SetBrowseThreadId(id);
+        ThreadLib::SetThreadName(id, u"BrowserThreadFunc");
+    }
+    jobList.Unlock();
+    if (!id)
+    {
+        delete param->job;
+        delete param;
+        return false;
+    }
+    ThreadLib::ResumeThread(id);
+    return true;
+}
+
+bool CBrowseAndScanManager::LaunchScan(CScanThreadParam* param)
+{
+    jobList.Lock();
+    const DWORD id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+    if (id)
+    {
+        param->job->SetScanThreadId(id);
+        ThreadLib::SetThreadName(id, u"ScannerThreadFunc");
+    }
+    jobList.Unlock();
+    if (!id)
+    {
+        param->job->DeleteIfIdle();
+        delete param;
+        return false;
+    }
+    ThreadLib::ResumeThread(id);
+    return true;
+}
+
+void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const HWND* window)
+{
+    auto* param = new CBrowserThreadParam(this, request, nullptr);
+    CancelAll();
+    if (request.source == 2)
+    {
+        // The folder list runs without a job of its own.
+        delete param;
+        return;
+    }
+    const int scanKind = request.source == 0 ? 1 : 2;
+    const int endOnly = request.source == 3 ? 1 : 0;
+    param->job = new CBrowseScanJob(owner, &jobList, scanKind, 1, nullptr, window, 0, endOnly, 1, 0);
+    LaunchBrowse(param);
+}
+
+void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request, const CScanParam& scan,
+                                                     const HWND* window)
+{
+    CancelAll();
+    auto* param = new CBrowserThreadParam(this, request, &scan);
+    param->job = new CBrowseScanJob(owner, &jobList, 1, 2, nullptr, window, request.recurse, 0, 0, 0);
+    LaunchBrowse(param);
+}
+
+void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window, const CDirRefTable& entries)
+{
+    if (!scan)
+        return;
+    CancelAll();
+    auto* job = new CBrowseScanJob(owner, &jobList, 0, 1, nullptr, window, 0, 0, 1, 1);
+    job->SetEntries(entries);
+    auto* param = new CScanThreadParam(*scan, job);
+    param->owner = owner;
+    LaunchScan(param);
+}
+
+void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* window, const CDirRefTable& entries,
+                                            int catalogFirst)
+{
+    if (!scan)
+        return;
+    CancelAll();
+    auto* job = new CBrowseScanJob(owner, &jobList, catalogFirst ? 1 : 2, 1, nullptr, window, 0, 0, 1, 0);
+    job->SetEntries(entries);
+    auto* param = new CScanThreadParam(*scan, job);
+    param->owner = owner;
+    LaunchScan(param);
+}
+
+CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* scan, CBrowseScanJob* job)
+{
+    if (!scan || !job)
+        return nullptr;
+    // The job is checked and claimed under the list lock, so that no cancel
+    // can delete it between the check and the thread's start.
+    jobList.Lock();
+    const bool usable = jobList.Contains(job) && job->GetState() == JOB_BROWSED && job->GetScanThreadId() == 0 &&
+                        job->GetBrowseThreadId() == 0;
+    CScanThreadParam* param = nullptr;
+    DWORD id = 0;
+    if (usable)
+    {
+        param = new CScanThreadParam(*scan, job);
+        param->owner = owner;
+        id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+        if (id)
+        {
+            job->SetScanThreadId(id);
+            ThreadLib::SetThreadName(id, u"ScannerThreadFunc");
+        }
+    }
+    jobList.Unlock();
+    if (!usable)
+        return nullptr;
+    if (!id)
+    {
+        delete param;
+        return nullptr;
+    }
+    ThreadLib::ResumeThread(id);
+    return job;
+}
+
+bool CBrowseAndScanManager::CopyJobEntries(CBrowseScanJob* job, CDirRefTable& out)
+{
+    jobList.Lock();
+    const bool listed = job && jobList.Contains(job);
+    if (listed)
+        job->CopyEntries(out);
+    jobList.Unlock();
+    return listed;
+}
+
+void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries,
+                                    int sendHandles, int sendIdentifiers, CQuitThreadPtr quit)
+{
+    if (!scan)
+        return;
+    const int mode = sendHandles ? 2 : sendIdentifiers ? 1 : 0;
+    CBrowseScanJob job(owner, nullptr, 0, mode, std::move(quit), window, 0, 0, 1, 0);
+    job.SetEntries(entries);
+    auto* param = new CScanThreadParam(*scan, &job);
+    param->owner = owner;
+    ScannerThreadFunc(param);
+}
+
+int CBrowseAndScanManager::GetMasterItemCount()
+{
+    Locked l(&masterLock);
+    return int(masterList.size());
+}
+
+bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
+{
+    CBrowseScanJob* job = param->job;
+    std::vector<DirEntryRefCountPtr> toList;
+    {
+        Locked l(&masterLock);
+        if (param->refresh)
+            masterList.clear();
+        if (masterList.empty() || masterList.front()->folder.IsNull())
+        {
+            masterList.clear();
+            for (int i = 0; i < param->folders.GetCount(); ++i)
+                toList.push_back(param->folders.GetAt(i));
+        }
+        else
+        {
+            std::vector<std::unique_ptr<MasterListItem>> detached;
+            detached.swap(masterList);
+            for (auto& item : detached)
+            {
+                bool matched = false;
+                bool inArchiveOfSome = false;
+                for (int i = 0; i < param->folders.GetCount() && !matched; ++i)
+                {
+                    DirEntryRefCountPtr wanted = param->folders.GetAt(i);
+                    if (wanted.IsNull())
+                        continue;
+                    if (item->folder->IsSameEntry(wanted))
+                        matched = true;
+                    else
+                    {
+                        CVirtualFolderPtr f = item->folder->GetFolder();
+                        if (!f.IsNull() && f->IsInArchiveOf(item->folder->GetPath(FALSE).GetText(),
+                                                            wanted->GetPath(FALSE).GetText()))
+                            inArchiveOfSome = true;
+                    }
+                }
+                if (matched)
+                    masterList.push_back(std::move(item));
+                else
+                {
+                    if (!inArchiveOfSome && item->folder->IsArchiveFolder(FALSE))
+                        item->folder->CloseArchive();
+                    item.reset();
+                }
+            }
+            if (job->IsCancelled())
+                return false;
+            for (int i = 0; i < param->folders.GetCount(); ++i)
+            {
+                DirEntryRefCountPtr wanted = param->folders.GetAt(i);
+                bool known = false;
+                for (auto& item : masterList)
+                    if (!wanted.IsNull() && item->folder->IsSameEntry(wanted))
+                        known = true;
+                if (!known)
+                    toList.push_back(wanted);
+            }
+        }
+    }
+
+    for (DirEntryRefCountPtr folder : toList)
+    {
+        if (job->IsCancelled())
+            break;
+        if (!folder.IsNull() && folder->IsShortcut())
+        {
+            DirEntryRefCountPtr target;
+            folder->GetShortcutTarget(target, FALSE, FALSE);
+            folder = target;
+        }
+        if (folder.IsNull())
+            continue;
+        auto item = std::make_unique<MasterListItem>();
+        item->folder = folder;
+        CVirtualFolderPtr f = folder->GetFolder();
+        if (!f.IsNull())
+        {
+            ++listings;
+            f->GetEntries(folder, &item->entries, 0, job->GetFastListing() ? FALSE : TRUE, 0,
+                          job->GetListingCancel(), FALSE);
+        }
+        if (job->IsCancelled())
+            break;
+        Locked l(&masterLock);
+        masterList.push_back(std::move(item));
+    }
+    // Catalog values for sorting and grouping come with the catalog.
+    GroupSortAndPublish(param);
+    return !job->IsCancelled();
+}
+
+void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
+{
+    CBrowseScanJob* job = param->job;
+    const FileListViewInfo& view = param->view;
+    auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
+    const ViewCallbacks callbacks = ViewTable();
+    const int needsCatalog = param->source != 0 && (view.sortTag != -1 || view.groupTag != -1) ? 1 : 0;
+    bool cancelled = false;
+    {
+        Locked l(&masterLock);
+        for (auto& item : masterList)
+        {
+            if (job->IsCancelled())
+            {
+                cancelled = true;
+                break;
+            }
+            if (callbacks.filterIntoGroups)
+                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, needsCatalog);
+            else
+                for (int i = 0; i < item->entries.GetCount(); ++i)
+                    groups->AddEntry(item->entries.GetAt(i));
+        }
+    }
+    if (cancelled || job->IsCancelled())
+    {
+        delete groups;
+        return;
+    }
+    if (view.sortTag != -1)
+        groups->SortGroupEntries(owner, view.sortTag, view.descending, 1, 1,
+                                 param->queryKind == 1 && view.descending ? 1 : 0, 0, 3);
+    if (job->IsCancelled())
+    {
+        delete groups;
+        return;
+    }
+    CDirRefTable flat;
+    groups->AppendAllEntries(flat);
+    if (callbacks.setGroups)
+        callbacks.setGroups(viewContexts[4], groups);
+    else
+        delete groups;
+    if (!job->IsCancelled())
+        job->SetEntries(flat);
+}
+
+void CBrowseAndScanManager::BrowseFolderList(CBrowserThreadParam* param)
+{
+    CBrowseScanJob* job = param->job;
+    for (int i = 0; i < param->folders.GetCount(); ++i)
+    {
+        if (job->IsCancelled())
+            break;
+        BrowseFolderSync(param->folders.GetAt(i), *param, param->scanCopy, job, nullptr, u"");
+    }
+    if (!job->IsCancelled() && !job->GetFastListing())
+        job->PostResult();
+}
+
+bool CBrowseAndScanManager::FindByName(const WCHAR* path, CDirRefTable& out, bool& resultsItem)
+{
+    Locked l(&masterLock);
+    for (auto& item : masterList)
+    {
+        if (item->folder.IsNull())
+        {
+            out = item->entries;
+            resultsItem = true;
+            return true;
+        }
+        if (SamePathNoCase(item->folder->GetPath(FALSE), CWideString(path)))
+        {
+            out = item->entries;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CBrowseAndScanManager::AddEntry(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return;
+    Locked l(&masterLock);
+    if (masterList.size() == 1)
+    {
+        masterList.front()->entries.Add(entry);
+        return;
+    }
+    const CWideString parent = ParentPath(entry);
+    for (auto& item : masterList)
+    {
+        if (!item || item->folder.IsNull())
+            break;
+        if (SamePathNoCase(WithoutTrailingSeparator(item->folder->GetPath(FALSE)), parent))
+            item->entries.Add(entry);
+    }
+}
+
+void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return;
+    Locked l(&masterLock);
+    auto removeFrom = [&](CDirRefTable& table) {
+        for (int i = 0; i < table.GetCount(); ++i)
+            if (table.GetAt(i)->HasSameAsset(entry))
+            {
+                table.RemoveAt(i);
+                return true;
+            }
+        return false;
+    };
+    if (masterList.size() == 1)
+    {
+        removeFrom(masterList.front()->entries);
+        return;
+    }
+    const CWideString parent = ParentPath(entry);
+    for (auto& item : masterList)
+    {
+        if (!item || item->folder.IsNull())
+            break;
+        if (SamePathNoCase(item->folder->GetPath(FALSE), parent) && removeFrom(item->entries))
+            return;
+    }
+}
+
+// ---- the synchronous browse ----------------------------------------------------------------------
+
+namespace
+{
+bool HasImageInfo(const DirEntryRefCountPtr& entry)
+{
+    if (entry->IsFolder(FALSE, FALSE, FALSE))
+        return false;
+    CWideString path = entry->GetPath(TRUE);
+    return path.GetText() && GetPlugInManager().CanDecodeExtensionOf(path.GetText());
+}
+
+bool IsSpecialFolderName(const DirEntryRefCountPtr& entry)
+{
+    // The originals keeper's and the developed images' folders.
+    CWideString name = WithoutTrailingSeparator(entry->GetFileName());
+    const WCHAR* n = name.GetText() ? name.GetText() : u"";
+    return _wcsicmp(n, u"Originals") == 0 || _wcsicmp(n, u"Developed") == 0;
+}
+
+bool Kept(const DirEntryRefCountPtr& e, const CBrowseParam& f, CBrowseScanJob* job)
+{
+    if (f.keepAll)
+        return true;
+    if (f.foldersAndExtensionsOnly)
+        return e->IsFolder(f.includeArchives, FALSE, FALSE) != 0;
+    if (f.includeArchives && e->IsArchiveFile())
+        return true;
+    if (f.imagesOnly)
+    {
+        if (!job->GetFastListing())
+            return HasImageInfo(e);
+        if (f.keepShortcutImages)
+            return HasImageInfo(e);
+        return !e->IsShortcut() && HasImageInfo(e);
+    }
+    if (f.includeArchives)
+        return true;
+    return !e->IsArchiveFile();
+}
+} // namespace
+
+bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& filter, const CScanParam* scan,
+                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath)
+{
+    if (folder.IsNull())
+        return !job->IsCancelled();
+    CWideString skip(skipPath ? skipPath : u"");
+    if (skip.GetLength() > 0 && SamePathNoCase(skip, folder->GetPath(FALSE)))
+        return true;
+    if (folder->IsDesktopEntry())
+        skip = folder->GetPath(FALSE);
+    CDirRefTable listed;
+    CVirtualFolderPtr f = folder->GetFolder();
+    if (!f.IsNull())
+        f->GetEntries(folder, &listed, 0, job->GetFastListing() ? FALSE : TRUE, 0, job->GetListingCancel(), FALSE);
+    CDirRefTable local;
+    CDirRefTable* target = result ? result : &local;
+    for (int i = 0; i < listed.GetCount() && !job->IsCancelled(); ++i)
+    {
+        DirEntryRefCountPtr e = listed.GetAt(i);
+        if ((filter.foldersAndExtensionsOnly || !job->GetFastListing()) && e->IsFolder(TRUE, FALSE, FALSE) &&
+            IsSpecialFolderName(e) && !e->IsHidden(3))
+            e->SetHidden(TRUE);
+        if (Kept(e, filter, job))
+            target->Add(e);
+    }
+    if (!job->IsCancelled() && !result && local.GetCount() > 0 && scan && !folder->IsExcludedFolder(FALSE))
+    {
+        job->SetEntries(local);
+        auto* p = new CScanThreadParam(*scan, job);
+        p->owner = folder->GetDataManager();
+        ScannerThreadFunc(p);
+    }
+    if (filter.recurse)
+        for (int i = 0; i < listed.GetCount() && !job->IsCancelled(); ++i)
+        {
+            DirEntryRefCountPtr e = listed.GetAt(i);
+            if (e->IsFolder(filter.includeArchives, FALSE, FALSE) && !IsSpecialFolderName(e))
+                BrowseFolderSync(e, filter, scan, job, result, skip.GetText());
+        }
+    return !job->IsCancelled();
+}
+
+bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuitThreadPtr quit,
+                     int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
+                     int keepAll, int keepShortcutImages)
+{
+    (void)quiet; // the message box of an unreadable folder belongs to the window layer
+    if (folder.IsNull())
+        return true;
+    CBrowseScanJob job(folder->GetDataManager(), nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
+    CBrowseParam filter;
+    filter.source = 0;
+    filter.foldersAndExtensionsOnly = foldersAndExtensionsOnly;
+    filter.recurse = recurse;
+    filter.includeArchives = includeArchives;
+    filter.imagesOnly = imagesOnly;
+    filter.keepAll = keepAll;
+    filter.keepShortcutImages = keepShortcutImages;
+    return BrowseFolderSync(folder, filter, nullptr, &job, &out, u"");
+}
+
+int CatalogScan(CScanThreadParam* param, int kind)
+{
+    (void)kind;
+    // Without a catalog there is no record to compare a file with: every
+    // file is one the catalog does not know, which takes the full first
+    // pass of the folder scan.
+    return ScanPass(param);
+}
+
+// ---- the thread routines -----------------------------------------------------------------------
+
+unsigned BrowserThreadFunc(void* p)
+{
+    auto* param = static_cast<CBrowserThreadParam*>(p);
+    if (!param)
+        return 0;
+    CBrowseScanJob* job = param->job;
+    if (!job)
+    {
+        delete param;
+        return 0;
+    }
+    job->BrowseStarted();
+    if (!job->IsCancelled())
+    {
+        CBrowseAndScanManager* manager = param->manager;
+        switch (param->source)
+        {
+        case 0:
+            manager->BrowseFolders(param);
+            break;
+        case 2:
+            manager->BrowseFolderList(param);
+            break;
+        default:
+            // Catalog queries come with the catalog: nothing to list yet.
+            break;
+        }
+        if (param->source != 2)
+        {
+            const ViewCallbacks callbacks = ViewTable();
+            if (callbacks.browseEnded)
+                callbacks.browseEnded(manager->GetViewContext(3));
+        }
+    }
+    job->BrowseFinished(true); // may delete the job
+    delete param;
+    return 1;
+}
+
+unsigned ScannerThreadFunc(void* p)
+{
+    auto* param = static_cast<CScanThreadParam*>(p);
+    if (!param)
+        return 0;
+    CBrowseScanJob* job = param->job;
+    job->ScanStarted();
+    unsigned result = 0;
+    if (job->GetScanKind() == 0)
+        result = unsigned(ScanPass(param));
+    else if (job->GetScanKind() >= 1 && job->GetScanKind() <= 3)
+        result = unsigned(CatalogScan(param, job->GetScanKind()));
+    job->ScanFinished(); // may delete the job
+    delete param;
+    return result;
+}

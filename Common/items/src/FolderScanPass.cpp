@@ -1,0 +1,301 @@
+#include "Common/items/FolderScanPass.h"
+
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/items/Asset.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DataCache.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Time.h"
+
+#include <vector>
+
+namespace
+{
+// Metadata fields of the entry's record that the pass fills.
+enum
+{
+    kFieldFileSize = 8,
+    kFieldModified = 10,
+    kFieldCreated = 11,
+    kFieldAccessed = 12,
+    kFieldReadOnly = 13,
+    kFieldHidden = 14,
+    kFieldBitsPerPixel = 39,
+    kFieldHeight = 41,
+    kFieldPageCount = 42,
+    kFieldImageType = 43,
+    kFieldWidth = 44,
+};
+
+int32_t JobCancelTest(void* context, int32_t, int32_t)
+{
+    return static_cast<CBrowseScanJob*>(context)->IsCancelled() ? 0 : 1;
+}
+
+void SetValue(const DirEntryRefCountPtr& e, int field, const MetadataValue& v)
+{
+    if (CAsset* asset = e->GetAsset())
+        asset->SetRecordValue(field, v);
+}
+
+void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
+{
+    MetadataValue v;
+    v.SetInteger(value);
+    SetValue(e, field, v);
+}
+
+void SetTime(const DirEntryRefCountPtr& e, int field, FILETIME t)
+{
+    if (t.dwLowDateTime || t.dwHighDateTime)
+    {
+        FILETIME local{};
+        if (FileTimeToLocalFileTime(&t, &local))
+            t = local;
+    }
+    MetadataValue v;
+    v.SetDateTime(t);
+    SetValue(e, field, v);
+}
+
+bool IsTiff(int type)
+{
+    const unsigned t = unsigned(type);
+    return t == ('T' << 24 | 'I' << 16 | 'F' << 8 | 'F') || t == ('F' << 24 | 'F' << 16 | 'I' << 8 | 'T');
+}
+
+bool InExcludedFolder(const DirEntryRefCountPtr& e)
+{
+    DirEntryRefCountPtr parent;
+    e->GetParent(parent, FALSE);
+    return !parent.IsNull() && parent->IsExcludedFolder(FALSE);
+}
+
+void Box(const DirEntryRefCountPtr& e, const CScanThreadParam* p, int& w, int& h, bool& square)
+{
+    square = e->UsesCatalogData() != 0;
+    w = square ? p->thumbMaxSize : p->thumbWidth;
+    h = square ? p->thumbMaxSize : p->thumbHeight;
+}
+
+bool SmallerThanBox(Image& image, int w, int h)
+{
+    return image.GetWidth(0) < w && image.GetHeight(0) < h;
+}
+
+void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int nearVisible)
+{
+    if (!p->thumbnailCache || !image.IsPageDecoded(0))
+        return;
+    int w = 0, h = 0;
+    bool square = false;
+    Box(e, p, w, h, square);
+    p->thumbnailCache->StoreImage(p->job, e, image.GetPageDIB(0), w, h, p->thumbMaxSize, square,
+                                  p->job->GetFastListing(), nearVisible);
+}
+} // namespace
+
+bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return false;
+    CWideString path;
+    if (!entry->GetLocalPath(path, 1) || !path.GetText())
+        path = entry->GetPath(FALSE);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!path.GetText() || !GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data))
+        return false;
+    MetadataValue size;
+    size.SetReal(double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
+    SetValue(entry, kFieldFileSize, size);
+    SetTime(entry, kFieldModified, data.ftLastWriteTime);
+    SetTime(entry, kFieldCreated, data.ftCreationTime);
+    SetTime(entry, kFieldAccessed, data.ftLastAccessTime);
+    MetadataValue readOnly, hidden;
+    readOnly.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+    hidden.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0);
+    SetValue(entry, kFieldReadOnly, readOnly);
+    SetValue(entry, kFieldHidden, hidden);
+    return true;
+}
+
+bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error)
+{
+    CBrowseScanJob* job = param->job;
+    options.progress = &JobCancelTest;
+    options.progressContext = job;
+    bool loaded = false;
+    try
+    {
+        if (IsTiff(image.GetImageType()))
+        {
+            loaded = image.StartDecode(options);
+            const int height = image.GetOriginalHeight(0);
+            const int steps = (height + 99) / 100;
+            RECT rects[16];
+            int updated = 0;
+            for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
+            {
+                if (job->IsCancelled())
+                    break;
+                if (!image.DecodeStep(100, &updated, rects))
+                    break;
+            }
+            if (image.IsDecoding())
+                image.EndDecode(!image.IsComplete());
+            loaded = loaded && image.IsPageDecoded(0);
+        }
+        else
+            loaded = image.Load(options);
+    }
+    catch (...)
+    {
+        error = true;
+        return true;
+    }
+    return loaded && !job->IsCancelled();
+}
+
+bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
+               int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
+{
+    (void)entryState, (void)quickOpen;
+    CBrowseScanJob* job = param->job;
+    if (entry.IsNull())
+        return !job->IsCancelled();
+    if (entry->IsFolder(TRUE, FALSE, TRUE))
+        return !job->IsCancelled(); // composed folder thumbnails are not made here
+    if (job->IsCancelled())
+        return false;
+    CWideString path = entry->GetPath(FALSE);
+    if (!path.GetText())
+        return true;
+    Image image(path.GetText(), u"FolderScanPass");
+    if (!image.ReadInfo())
+        return !job->IsCancelled(); // no picture information: nothing more to read
+    if (job->IsCancelled())
+        return false;
+
+    bool decoded = false;
+    bool error = false;
+    const bool thumbnails = param->wantThumbnails && !InExcludedFolder(entry) && developedState == 0;
+    if (thumbnails)
+    {
+        ImageLoadOptions options;
+        int w = 0, h = 0;
+        bool square = false;
+        Box(entry, param, w, h, square);
+        if (decodeOnly)
+            options.mode = 1; // the whole picture, fitted afterwards
+        else
+        {
+            options.maxWidth = w;
+            options.maxHeight = h;
+            options.mode = noRefine ? 1 : param->useEmbeddedThumbnails ? 3 : 1;
+        }
+        decoded = DecodeWithCancel(image, options, param, error);
+        if (job->IsCancelled())
+            return false;
+        if (decoded && !error && !decodeOnly && !noRefine && param->useEmbeddedThumbnails)
+        {
+            // An embedded preview smaller than the box both ways is not
+            // good enough: the picture itself is decoded.
+            if (SmallerThanBox(image, w, h) && image.GetOriginalWidth(0) > image.GetWidth(0))
+            {
+                image.Unload(true);
+                ImageLoadOptions full;
+                full.maxWidth = w;
+                full.maxHeight = h;
+                decoded = DecodeWithCancel(image, full, param, error);
+                if (job->IsCancelled())
+                    return false;
+            }
+            else if (image.GetPageDecodeFlag(0) && flagWord)
+                *flagWord |= 1;
+        }
+    }
+    if (!error)
+    {
+        SetInteger(entry, kFieldImageType, image.GetImageType());
+        SetInteger(entry, kFieldWidth, image.GetOriginalWidth(0));
+        SetInteger(entry, kFieldHeight, image.GetOriginalHeight(0));
+        SetInteger(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
+        SetInteger(entry, kFieldPageCount, image.GetPageCount());
+    }
+    if (job->IsCancelled())
+        return false;
+    if (thumbnails && decoded && !error)
+        Store(entry, param, image, nearVisible);
+    return !job->IsCancelled() && !error && (!thumbnails || decoded);
+}
+
+bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
+{
+    CBrowseScanJob* job = param->job;
+    if (entry.IsNull() || job->IsCancelled())
+        return false;
+    CWideString path = entry->GetPath(FALSE);
+    if (!path.GetText())
+        return false;
+    Image image(path.GetText(), u"FolderScanPass");
+    int w = 0, h = 0;
+    bool square = false;
+    Box(entry, param, w, h, square);
+    ImageLoadOptions options;
+    options.maxWidth = w;
+    options.maxHeight = h;
+    options.mode = preferQuick ? 3 : 1;
+    bool error = false;
+    bool ok = DecodeWithCancel(image, options, param, error) && !error;
+    if (ok && preferQuick && SmallerThanBox(image, w, h) && image.GetOriginalWidth(0) > image.GetWidth(0))
+    {
+        image.Unload(true);
+        ImageLoadOptions full;
+        full.maxWidth = w;
+        full.maxHeight = h;
+        ok = DecodeWithCancel(image, full, param, error) && !error;
+    }
+    if (!ok || job->IsCancelled())
+        return false;
+    Store(entry, param, image, nearVisible);
+    return true;
+}
+
+int ScanPass(CScanThreadParam* param)
+{
+    CBrowseScanJob* job = param->job;
+    const int n = job->GetEntryCount();
+    if (n == 0)
+        return 1;
+    std::vector<DWORD> flags(size_t(n), 0);
+    int marked = 0;
+    for (int i = 0; i < n && !job->IsCancelled(); ++i)
+    {
+        DirEntryRefCountPtr listed = job->GetEntryAt(i);
+        if (listed.IsNull())
+            continue;
+        DirEntryRefCountPtr entry = listed;
+        if (entry->IsShortcut())
+        {
+            DirEntryRefCountPtr target;
+            entry->GetShortcutTarget(target, FALSE, FALSE);
+            if (!target.IsNull() && target->Exists(FALSE, FALSE))
+                entry = target;
+        }
+        RefreshFileProperties(entry);
+        // Developed outputs come with the developed-output manager: every
+        // picture is taken as it is on disk (state 0).
+        const int state = 0;
+        ScanEntry(entry, param, state, 1, 0, 1, 0, state, &flags[size_t(i)]);
+        job->ReportEntryDone(listed);
+        if (flags[size_t(i)])
+            ++marked;
+    }
+    // The second pass needs the data manager's thumbnail setting, which
+    // comes with the catalog; the marked entries keep their quick thumbnail.
+    (void)marked;
+    return 1;
+}
