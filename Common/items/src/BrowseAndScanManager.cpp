@@ -713,6 +713,8 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
             detached.swap(masterList);
             for (auto& item : detached)
             {
+                if (item->folder.IsNull())
+                    continue; // query results are never kept for a folder browse
                 bool matched = false;
                 bool inArchiveOfSome = false;
                 for (int i = 0; i < param->folders.GetCount() && !matched; ++i)

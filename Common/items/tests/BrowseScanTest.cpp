@@ -157,9 +157,9 @@ protected:
     }
     void TearDown() override
     {
+        g_react = nullptr;
         manager.reset();
         win::test::PumpUntilIdle();
-        g_react = nullptr;
         DestroyWindow(window);
         g_record = nullptr;
         SetFolderHostCallbacks(nullptr);

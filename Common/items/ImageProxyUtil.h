@@ -1,0 +1,71 @@
+// The developed picture of one entry: the file decoded at full size with
+// its develop settings, handed to the developed-output manager, which saves
+// it as the entry's developed output or puts it into a requester's cache.
+//
+// The developed-output manager belongs to the data manager of the entry's
+// catalog; until the data manager hands one out itself, it is registered
+// per data manager here (SetDevelopedOutputManager). It also answers for
+// the entry's develop texts and passes "this entry changed" on to the data
+// manager, so that the pictures shown are brought up to date.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+
+class CDataCache;
+class CDataManager;
+class Image;
+
+// Handed through to the cache form of the developed-output manager.
+using DevelopCallback = void (*)(void* context);
+
+class DevelopedOutputManager
+{
+public:
+    virtual ~DevelopedOutputManager() = default;
+    // The develop text of a file that its own decoder develops.
+    virtual CWideString GetDevelopText(const DirEntryRefCountPtr& entry) = 0;
+    // The develop settings stored for a file without a decoder of its own.
+    virtual CWideString GetStoredDevelopSettings(const DirEntryRefCountPtr& entry) = 0;
+    // Saves the picture as the entry's developed output; its name.
+    virtual CWideString SaveDeveloped(const DirEntryRefCountPtr& entry, const CDIBPtr& picture) = 0;
+    // Puts the picture into the cache; the output's name.
+    virtual CWideString CacheDeveloped(const CDIBPtr& picture, const CWideString& developText,
+                                       const DirEntryRefCountPtr& entry, CDataCache* cache,
+                                       const DevelopCallback callbacks[3]) = 0;
+    // Whether the entry's developed output is the one of that name.
+    virtual bool IsOutputCurrent(const DirEntryRefCountPtr& entry, const CWideString& name) = 0;
+    // Tells the data manager that the entry changed.
+    virtual void NotifyEntryChanged(const DirEntryRefCountPtr& entry) = 0;
+};
+
+// The developed-output manager of a data manager (null: none).
+void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* manager);
+DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner);
+
+class CImageProxyUtil
+{
+public:
+    explicit CImageProxyUtil(CDataManager* owner);
+    virtual ~CImageProxyUtil();
+    CImageProxyUtil(const CImageProxyUtil&) = delete;
+    CImageProxyUtil& operator=(const CImageProxyUtil&) = delete;
+
+    // False for an empty entry, without an owner or its developed-output
+    // manager, for a file with a decoder but no develop text, and when the
+    // decode fails. The entry's records stay untouched on failure.
+    bool Develop(const DirEntryRefCountPtr& entry, CDataCache* cache, DevelopCallback callback1,
+                 DevelopCallback callback2, DevelopCallback callback3, ImageProgressProc progress,
+                 void* progressContext, int option);
+
+private:
+    bool Render(const CWideString& developText, Image* image, bool writeSize, ImageProgressProc progress,
+                void* progressContext, int option);
+
+    DirEntryRefCountPtr entry;
+    CDataManager* owner;
+    CDataCache* cache = nullptr;
+    DevelopCallback callbacks[3] = {};
+};

@@ -1,0 +1,136 @@
+#include "Common/items/ImageProxyUtil.h"
+
+#include "Common/imaging/Image.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DirEntry.h"
+#include "Common/plugins/PlugInManager.h"
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+std::mutex g_managersLock;
+std::map<CDataManager*, DevelopedOutputManager*>& Managers()
+{
+    static std::map<CDataManager*, DevelopedOutputManager*> managers;
+    return managers;
+}
+
+enum
+{
+    kFieldHeight = 41,
+    kFieldWidth = 44,
+};
+
+void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
+{
+    MetadataValue v;
+    v.SetInteger(value);
+    if (CAsset* asset = e->GetAsset())
+        asset->SetRecordValue(field, v);
+}
+} // namespace
+
+void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* manager)
+{
+    std::lock_guard<std::mutex> g(g_managersLock);
+    if (manager)
+        Managers()[owner] = manager;
+    else
+        Managers().erase(owner);
+}
+
+DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner)
+{
+    std::lock_guard<std::mutex> g(g_managersLock);
+    auto it = Managers().find(owner);
+    return it == Managers().end() ? nullptr : it->second;
+}
+
+CImageProxyUtil::CImageProxyUtil(CDataManager* owner) : owner(owner) {}
+
+CImageProxyUtil::~CImageProxyUtil() = default;
+
+bool CImageProxyUtil::Develop(const DirEntryRefCountPtr& e, CDataCache* c, DevelopCallback callback1,
+                              DevelopCallback callback2, DevelopCallback callback3, ImageProgressProc progress,
+                              void* progressContext, int option)
+{
+    entry = e;
+    cache = c;
+    callbacks[0] = callback1;
+    callbacks[1] = callback2;
+    callbacks[2] = callback3;
+    if (entry.IsNull() || !owner)
+        return false;
+    DevelopedOutputManager* outputs = GetDevelopedOutputManager(owner);
+    if (!outputs)
+        return false;
+    CWideString path = entry->GetPath(TRUE);
+    if (!path.GetText())
+        return false;
+    const bool ownDecoder = GetPlugInManager().CanDecodeExtensionOf(path.GetText());
+    bool result = false;
+    if (ownDecoder)
+    {
+        CWideString text = outputs->GetDevelopText(entry);
+        if (text.GetLength() == 0)
+            return false;
+        Image image(path.GetText(), u"CImageProxyUtil");
+        result = Render(text, &image, true, progress, progressContext, 0);
+    }
+    else
+    {
+        CWideString settings = outputs->GetStoredDevelopSettings(entry);
+        Image image(path.GetText(), u"CImageProxyUtil");
+        result = Render(settings, &image, false, progress, progressContext, option);
+    }
+    if (result)
+        outputs->NotifyEntryChanged(entry);
+    return result;
+}
+
+bool CImageProxyUtil::Render(const CWideString& developText, Image* image, bool writeSize,
+                             ImageProgressProc progress, void* progressContext, int option)
+{
+    (void)developText, (void)option;
+    if (!image)
+        return false;
+    DevelopedOutputManager* outputs = GetDevelopedOutputManager(owner);
+    if (!outputs)
+        return false;
+    // Full size, 16 bits per sample where the decoder gives them.
+    ImageLoadOptions options;
+    options.bitsPerPixel = 64;
+    options.mode = 2;
+    options.keepDeep = true;
+    options.progress = progress;
+    options.progressContext = progressContext;
+    try
+    {
+        if (!image->Load(options))
+            return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+    CDIBPtr picture = image->GetBestPageDIB(0);
+    if (picture.IsNull())
+        return false;
+    try
+    {
+        const CWideString name = cache ? outputs->CacheDeveloped(picture, developText, entry, cache, callbacks)
+                                       : outputs->SaveDeveloped(entry, picture);
+        if (writeSize && outputs->IsOutputCurrent(entry, name))
+        {
+            SetInteger(entry, kFieldWidth, picture->GetWidth());
+            SetInteger(entry, kFieldHeight, picture->GetHeight());
+        }
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return true;
+}
