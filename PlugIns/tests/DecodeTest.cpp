@@ -30,6 +30,9 @@ TEST_F(AStandardDecoder, describesItsSixFormatsWithTheirExtensions)
     EXPECT_EQ(ids, (std::vector<uint32_t>{kJpegId, kPngId, 0x46464954u, 0x464947u, 0x50424557u, 0x504D42u}));
     EXPECT_EQ(shortNames, (std::vector<std::string>{"JPG", "PNG", "TIFF", "GIF", "WEBP", "BMP"}));
     EXPECT_EQ(firstExtensions, (std::vector<std::string>{"jpg", "png", "tif", "gif", "webp", "bmp"}));
+    // Every format but BMP carries metadata the plug-in hands over.
+    for (const IDP_FormatInfoHost& f : info->formatList)
+        EXPECT_EQ(f.metadataKindCount > 0, f.format.formatId != 0x504D42u) << f.format.shortName;
 }
 
 TEST_F(AStandardDecoder, decodesJpegsByteForByteLikeTheReferenceDecoder)
