@@ -1,0 +1,1050 @@
+// Menus: the handle table, item editing, the "#32768" popup window and its
+// menu loop, and the menus windows carry.
+
+#include "Platform/windows/Menu.h"
+
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/SystemMetrics.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr UINT kTypeMask = MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK |
+                           MF_RIGHTJUSTIFY | MFT_RADIOCHECK;
+constexpr UINT kStateMask = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT | MF_HILITE;
+
+struct Item
+{
+    UINT type = 0;  // MFT_*
+    UINT state = 0; // MFS_*
+    UINT id = 0;
+    HMENU sub = nullptr;
+    ULONG_PTR data = 0;
+    HBITMAP bitmap = nullptr;
+    std::u16string text;
+};
+
+struct MenuData
+{
+    bool popup = false;
+    std::vector<Item> items;
+};
+
+std::recursive_mutex tableMutex;
+std::unordered_map<HMENU, MenuData>& Table()
+{
+    static std::unordered_map<HMENU, MenuData> table;
+    return table;
+}
+std::uintptr_t nextHandle = 0x4000;
+
+std::unordered_map<HWND, HMENU>& WindowMenus()
+{
+    static std::unordered_map<HWND, HMENU> menus;
+    return menus;
+}
+
+MenuData* Find(HMENU menu)
+{
+    auto it = Table().find(menu);
+    return it == Table().end() ? nullptr : &it->second;
+}
+
+HMENU NewMenu(bool popup)
+{
+    std::lock_guard lock(tableMutex);
+    HMENU h = reinterpret_cast<HMENU>(nextHandle++);
+    Table()[h].popup = popup;
+    return h;
+}
+
+// The menu holding an item and its index: by position in `menu`, or by
+// command depth first through the sub-menus.
+struct Where
+{
+    MenuData* menu = nullptr;
+    HMENU handle = nullptr;
+    size_t index = 0;
+};
+
+bool FindByCommand(HMENU handle, UINT id, Where& out, int depth = 0)
+{
+    MenuData* m = Find(handle);
+    if (!m || depth > 32)
+        return false;
+    for (size_t i = 0; i < m->items.size(); ++i)
+    {
+        const Item& it = m->items[i];
+        if (it.sub)
+        {
+            if (FindByCommand(it.sub, id, out, depth + 1))
+                return true;
+            continue;
+        }
+        if (it.id == id && !(it.type & MF_SEPARATOR))
+        {
+            out = {m, handle, i};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Locate(HMENU handle, UINT item, UINT flags, Where& out)
+{
+    if (flags & MF_BYPOSITION)
+    {
+        MenuData* m = Find(handle);
+        if (!m || item >= m->items.size())
+            return false;
+        out = {m, handle, item};
+        return true;
+    }
+    return FindByCommand(handle, item, out);
+}
+
+// The item that AppendMenu, InsertMenu and ModifyMenu describe.
+bool MakeItem(UINT flags, UINT_PTR newItem, LPCWSTR text, Item& item)
+{
+    item.type = flags & kTypeMask & ~MFT_RADIOCHECK;
+    item.state = flags & kStateMask & ~MF_HILITE;
+    if (flags & MF_POPUP)
+    {
+        item.sub = reinterpret_cast<HMENU>(newItem);
+        if (!Find(item.sub))
+            return false;
+        Find(item.sub)->popup = true;
+        item.id = static_cast<UINT>(newItem);
+    }
+    else
+        item.id = static_cast<UINT>(newItem);
+    if (item.type & MF_OWNERDRAW)
+        item.data = reinterpret_cast<ULONG_PTR>(text);
+    else if (item.type & MF_BITMAP)
+        item.bitmap = reinterpret_cast<HBITMAP>(const_cast<WCHAR*>(text));
+    else if (!(item.type & MF_SEPARATOR) && text)
+        item.text = text;
+    return true;
+}
+
+void DestroyTree(HMENU menu, int depth = 0)
+{
+    MenuData* m = Find(menu);
+    if (!m || depth > 32)
+        return;
+    std::vector<HMENU> subs;
+    for (auto& it : m->items)
+        if (it.sub)
+            subs.push_back(it.sub);
+    Table().erase(menu);
+    for (HMENU s : subs)
+        DestroyTree(s, depth + 1);
+}
+
+HMENU BuildFromTemplate(const std::vector<win::MenuItemTemplate>& items, bool popup)
+{
+    HMENU menu = NewMenu(popup);
+    for (const auto& t : items)
+    {
+        if (t.flags & MF_POPUP)
+        {
+            HMENU sub = BuildFromTemplate(t.items, true);
+            AppendMenuW(menu, (t.flags & ~MF_POPUP) | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), t.text.c_str());
+        }
+        else if (t.flags & MF_SEPARATOR)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, t.flags, t.id, t.text.c_str());
+    }
+    return menu;
+}
+
+bool Selectable(const Item& it)
+{
+    return !(it.type & MF_SEPARATOR) && !(it.state & (MF_GRAYED | MF_DISABLED));
+}
+
+// ---- the popup window --------------------------------------------------------------------------
+
+constexpr int kCheckWidth = 20;
+constexpr int kArrowWidth = 16;
+constexpr int kSeparatorHeight = 8;
+
+struct Popup
+{
+    HMENU menu = nullptr;
+    HWND owner = nullptr;
+    UINT flags = 0;
+    std::vector<Item> items; // copy taken when the popup opened
+    std::vector<RECT> rects;
+    int hot = -1;
+};
+std::unordered_map<HWND, Popup>& Popups()
+{
+    static std::unordered_map<HWND, Popup> popups;
+    return popups;
+}
+
+win::PopupMenuAnswerer& Answerer()
+{
+    static win::PopupMenuAnswerer answerer;
+    return answerer;
+}
+bool endMenuRequested = false;
+
+void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
+{
+    const Item& it = p.items[i];
+    RECT r = p.rects[i];
+    bool hot = static_cast<int>(i) == p.hot && !(it.type & MF_SEPARATOR);
+    bool grayed = (it.state & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (it.type & MF_OWNERDRAW)
+    {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_MENU;
+        dis.itemID = it.id;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (hot ? ODS_SELECTED : 0) | ((it.state & MF_GRAYED) ? ODS_GRAYED : 0) |
+                        ((it.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0) |
+                        ((it.state & MF_DEFAULT) ? ODS_DEFAULT : 0);
+        dis.hwndItem = reinterpret_cast<HWND>(p.menu);
+        dis.hDC = dc;
+        dis.rcItem = r;
+        dis.itemData = it.data;
+        SendMessageW(p.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
+    if (it.type & MF_SEPARATOR)
+    {
+        int y = (r.top + r.bottom) / 2;
+        RECT line{r.left + 2, y - 1, r.right - 2, y};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_GRAYTEXT));
+        return;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : (hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
+    if (it.state & MF_CHECKED)
+    {
+        RECT mark{r.left + 2, r.top + (r.bottom - r.top - 14) / 2, r.left + 16, 0};
+        mark.bottom = mark.top + 14;
+        DrawFrameControl(dc, &mark, DFC_MENU, (it.type & MFT_RADIOCHECK) ? DFCS_MENUBULLET : DFCS_MENUCHECK);
+    }
+    std::u16string label = it.text, accel;
+    if (auto tab = label.find(u'\t'); tab != std::u16string::npos)
+    {
+        accel = label.substr(tab + 1);
+        label.resize(tab);
+    }
+    RECT tr{r.left + kCheckWidth, r.top, r.right - kArrowWidth, r.bottom};
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (!accel.empty())
+        DrawTextW(dc, accel.c_str(), static_cast<int>(accel.size()), &tr,
+                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (it.sub)
+    {
+        RECT ar{r.right - kArrowWidth, r.top, r.right, r.bottom};
+        DrawFrameControl(dc, &ar, DFC_MENU, DFCS_MENUARROW);
+    }
+    (void)hwnd;
+}
+
+LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+        auto it = Popups().find(hwnd);
+        if (it != Popups().end())
+        {
+            HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            Popup copy = it->second; // owner drawing may reenter
+            for (size_t i = 0; i < copy.items.size(); ++i)
+                DrawItem(hwnd, dc, copy, i);
+            SelectObject(dc, oldFont);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_MOUSEACTIVATE)
+        return MA_NOACTIVATE;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void RegisterPopupClass()
+{
+    static bool done = [] {
+        WNDCLASSW wc{};
+        wc.style = CS_GLOBALCLASS;
+        wc.lpfnWndProc = PopupProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_MENU + 1));
+        wc.lpszClassName = u"#32768";
+        RegisterClassW(&wc);
+        return true;
+    }();
+    (void)done;
+}
+
+// Lays the items out top to bottom; owner-drawn items are measured by the owner.
+SIZE Layout(Popup& p)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE letter{};
+    GetTextExtentPoint32W(dc, u"Ag", 2, &letter);
+    int lineHeight = std::max<int>(letter.cy + 6, 18);
+    int width = 0;
+    std::vector<int> heights;
+    for (const Item& it : p.items)
+    {
+        int w = 0, h = lineHeight;
+        if (it.type & MF_SEPARATOR)
+            h = kSeparatorHeight;
+        else if (it.type & MF_OWNERDRAW)
+        {
+            MEASUREITEMSTRUCT mis{};
+            mis.CtlType = ODT_MENU;
+            mis.itemID = it.id;
+            mis.itemData = it.data;
+            mis.itemHeight = static_cast<UINT>(lineHeight);
+            SendMessageW(p.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+            w = static_cast<int>(mis.itemWidth);
+            h = static_cast<int>(mis.itemHeight);
+        }
+        else
+        {
+            std::u16string label = it.text;
+            std::u16string shown;
+            for (size_t i = 0; i < label.size(); ++i)
+            {
+                if (label[i] == u'&' && i + 1 < label.size())
+                    ++i;
+                shown += label[i] == u'\t' ? u' ' : label[i];
+            }
+            SIZE s{};
+            GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &s);
+            w = s.cx + kCheckWidth + kArrowWidth + (label.find(u'\t') != std::u16string::npos ? 16 : 0);
+        }
+        width = std::max(width, w);
+        heights.push_back(h);
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    width = std::max(width, 40);
+    int y = 2;
+    p.rects.clear();
+    for (int h : heights)
+    {
+        p.rects.push_back(RECT{2, y, 2 + width, y + h});
+        y += h;
+    }
+    return SIZE{width + 4, y + 2};
+}
+
+int ItemAt(const Popup& p, POINT client)
+{
+    for (size_t i = 0; i < p.rects.size(); ++i)
+        if (PtInRect(&p.rects[i], client))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SetHot(HWND popup, int hot)
+{
+    auto it = Popups().find(popup);
+    if (it == Popups().end() || it->second.hot == hot)
+        return;
+    it->second.hot = hot;
+    InvalidateRect(popup, nullptr, FALSE);
+    UpdateWindow(popup);
+}
+
+// Whether `id` is an enabled command of the menu tree.
+bool Choosable(HMENU menu, UINT id)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    return id != 0 && FindByCommand(menu, id, w) && Selectable(w.menu->items[w.index]);
+}
+
+struct LoopResult
+{
+    UINT command = 0;  // chosen command, 0 when none
+    bool all = false;  // the whole menu chain ends (a choice, a click outside, EndMenu)
+};
+
+LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth,
+                      bool highlightFirst = false);
+
+// Opens the sub-menu of item `index` beside it and runs it.
+LoopResult OpenSub(HWND popup, int index, UINT flags, bool notify, int depth, bool byKey)
+{
+    const Popup& p = Popups()[popup];
+    RECT r = p.rects[static_cast<size_t>(index)];
+    POINT corner{r.right, r.top};
+    ClientToScreen(popup, &corner);
+    return RunPopup(p.items[static_cast<size_t>(index)].sub, flags & ~(TPM_RIGHTALIGN | TPM_CENTERALIGN |
+                                                                        TPM_BOTTOMALIGN | TPM_VCENTERALIGN),
+                    corner.x, corner.y, p.owner, notify, depth + 1, byKey);
+}
+
+LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth, bool highlightFirst)
+{
+    if (notify)
+        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    Popup p;
+    p.menu = menu;
+    p.owner = owner;
+    p.flags = flags;
+    {
+        std::lock_guard lock(tableMutex);
+        MenuData* m = Find(menu);
+        if (!m)
+            return {};
+        p.items = m->items;
+    }
+    if (p.items.empty())
+        return {};
+    SIZE size = Layout(p);
+    // Opened from the keyboard, a sub-menu starts on its first item.
+    for (size_t i = 0; highlightFirst && i < p.items.size(); ++i)
+        if (!(p.items[i].type & MF_SEPARATOR))
+        {
+            p.hot = static_cast<int>(i);
+            break;
+        }
+    if (flags & TPM_RIGHTALIGN)
+        x -= size.cx;
+    else if (flags & TPM_CENTERALIGN)
+        x -= size.cx / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        y -= size.cy;
+    else if (flags & TPM_VCENTERALIGN)
+        y -= size.cy / 2;
+    RegisterPopupClass();
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP, x, y, size.cx,
+                                 size.cy, owner, nullptr, nullptr, nullptr);
+    if (!popup)
+        return {};
+    Popups()[popup] = std::move(p);
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    UpdateWindow(popup);
+
+    LoopResult result;
+    bool decided = false;
+    bool answered = false;
+    if (depth == 0 && Answerer())
+    {
+        int a = Answerer()(win::PopupMenuRequest{menu, owner, popup, flags});
+        if (a != win::kPopupMenuRunLoop)
+        {
+            UINT id = static_cast<UINT>(a);
+            result = {Choosable(menu, id) ? id : 0u, true};
+            decided = true;
+        }
+        answered = true;
+    }
+    else if (depth > 0 && Answerer())
+        answered = true;
+
+    auto choose = [&](int index, bool byKey) -> bool {
+        if (index < 0)
+            return false;
+        const Item& it = Popups()[popup].items[static_cast<size_t>(index)];
+        if (!Selectable(it))
+            return false;
+        if (it.sub)
+        {
+            LoopResult sub = OpenSub(popup, index, flags, notify, depth, byKey);
+            if (sub.all)
+            {
+                result = sub;
+                decided = true;
+            }
+            return true;
+        }
+        result = {it.id, true};
+        decided = true;
+        return true;
+    };
+    auto move = [&](int step) {
+        const Popup& cur = Popups()[popup];
+        int n = static_cast<int>(cur.items.size());
+        int i = cur.hot;
+        for (int k = 0; k < n; ++k)
+        {
+            i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
+            if (!(cur.items[static_cast<size_t>(i)].type & MF_SEPARATOR))
+            {
+                SetHot(popup, i);
+                return;
+            }
+        }
+    };
+    auto clientPoint = [&](const MSG& m, POINT& pt, bool& inside) {
+        pt = POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+        if (m.hwnd)
+            ClientToScreen(m.hwnd, &pt);
+        RECT wr;
+        GetWindowRect(popup, &wr);
+        inside = PtInRect(&wr, pt) != FALSE;
+        ScreenToClient(popup, &pt);
+    };
+    UINT upButton = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
+
+    while (!decided)
+    {
+        if (endMenuRequested)
+        {
+            result = {0, true};
+            break;
+        }
+        MSG m;
+        if (answered)
+        {
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            {
+                result = {0, true}; // the test's input ran out
+                break;
+            }
+        }
+        else if (GetMessageW(&m, nullptr, 0, 0) <= 0)
+        {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            result = {0, true};
+            break;
+        }
+        if (m.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            result = {0, true};
+            break;
+        }
+        switch (m.message)
+        {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (m.wParam == VK_UP)
+                move(-1);
+            else if (m.wParam == VK_DOWN)
+                move(1);
+            else if (m.wParam == VK_ESCAPE || (m.wParam == VK_LEFT && depth > 0))
+            {
+                result = {0, false};
+                decided = true;
+            }
+            else if (m.wParam == VK_RETURN || (m.wParam == VK_RIGHT))
+            {
+                int hot = Popups()[popup].hot;
+                if (m.wParam == VK_RETURN || (hot >= 0 && Popups()[popup].items[static_cast<size_t>(hot)].sub))
+                    choose(hot, true);
+            }
+            else if (m.wParam == VK_MENU)
+            {
+                result = {0, true};
+                decided = true;
+            }
+            else
+                TranslateMessage(&m);
+            break;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            WCHAR c = static_cast<WCHAR>(std::towlower(static_cast<wint_t>(m.wParam)));
+            const Popup& cur = Popups()[popup];
+            for (size_t i = 0; i < cur.items.size(); ++i)
+            {
+                const std::u16string& t = cur.items[i].text;
+                auto amp = t.find(u'&');
+                while (amp != std::u16string::npos && amp + 1 < t.size() && t[amp + 1] == u'&')
+                    amp = t.find(u'&', amp + 2);
+                if (amp != std::u16string::npos && amp + 1 < t.size() &&
+                    static_cast<WCHAR>(std::towlower(static_cast<wint_t>(t[amp + 1]))) == c &&
+                    Selectable(cur.items[i]))
+                {
+                    SetHot(popup, static_cast<int>(i));
+                    choose(static_cast<int>(i), true);
+                    break;
+                }
+            }
+            break;
+        }
+        case WM_MOUSEMOVE: {
+            POINT pt;
+            bool inside;
+            clientPoint(m, pt, inside);
+            if (inside)
+                SetHot(popup, ItemAt(Popups()[popup], pt));
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            POINT pt;
+            bool inside;
+            clientPoint(m, pt, inside);
+            if (!inside)
+            {
+                result = {0, true};
+                decided = true;
+            }
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            if (m.message != upButton && m.message != WM_LBUTTONUP)
+                break;
+            POINT pt;
+            bool inside;
+            clientPoint(m, pt, inside);
+            if (inside)
+            {
+                int index = ItemAt(Popups()[popup], pt);
+                SetHot(popup, index);
+                choose(index, false);
+            }
+            break;
+        }
+        default:
+            DispatchMessageW(&m);
+            break;
+        }
+    }
+    Popups().erase(popup);
+    DestroyWindow(popup);
+    return result;
+}
+} // namespace
+
+// ---- handles -----------------------------------------------------------------------------------
+
+HMENU CreateMenu() { return NewMenu(false); }
+HMENU CreatePopupMenu() { return NewMenu(true); }
+
+BOOL DestroyMenu(HMENU menu)
+{
+    std::lock_guard lock(tableMutex);
+    if (!Find(menu))
+        return FALSE;
+    DestroyTree(menu);
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU menu)
+{
+    std::lock_guard lock(tableMutex);
+    return Find(menu) ? TRUE : FALSE;
+}
+
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name)
+{
+    std::vector<win::MenuItemTemplate> items;
+    if (!win::LoadMenuTemplate(module, name, items))
+        return nullptr;
+    return BuildFromTemplate(items, false);
+}
+
+// ---- editing -----------------------------------------------------------------------------------
+
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR newItem, LPCWSTR text)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    Item item;
+    if (!m || !MakeItem(flags, newItem, text, item) || item.sub == menu)
+        return FALSE;
+    m->items.push_back(std::move(item));
+    return TRUE;
+}
+
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCWSTR text)
+{
+    std::lock_guard lock(tableMutex);
+    Item item;
+    if (!Find(menu) || !MakeItem(flags, newItem, text, item) || item.sub == menu)
+        return FALSE;
+    Where w;
+    if (flags & MF_BYPOSITION)
+    {
+        MenuData* m = Find(menu);
+        // A position past the end (-1 included) appends.
+        size_t at = std::min<size_t>(position, m->items.size());
+        m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+        return TRUE;
+    }
+    if (!FindByCommand(menu, position, w))
+        return FALSE;
+    w.menu->items.insert(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.index), std::move(item));
+    return TRUE;
+}
+
+namespace
+{
+// Applies the fields of `info` that its mask names.
+bool ApplyInfo(Item& item, const MENUITEMINFOW& info)
+{
+    if (info.fMask & MIIM_SUBMENU)
+    {
+        if (info.hSubMenu && !Find(info.hSubMenu))
+            return false;
+        item.sub = info.hSubMenu;
+        if (item.sub)
+            Find(item.sub)->popup = true;
+    }
+    if (info.fMask & (MIIM_TYPE | MIIM_FTYPE))
+        item.type = info.fType & kTypeMask;
+    if (info.fMask & MIIM_STATE)
+        item.state = info.fState & kStateMask;
+    if (info.fMask & MIIM_ID)
+        item.id = info.wID;
+    if (info.fMask & MIIM_DATA)
+        item.data = info.dwItemData;
+    if (info.fMask & MIIM_BITMAP)
+        item.bitmap = info.hbmpItem;
+    if ((info.fMask & MIIM_STRING) || ((info.fMask & MIIM_TYPE) && !(info.fType & (MF_BITMAP | MF_SEPARATOR |
+                                                                                     MF_OWNERDRAW))))
+        item.text = info.dwTypeData ? std::u16string(info.dwTypeData) : std::u16string();
+    return true;
+}
+} // namespace
+
+BOOL InsertMenuItemW(HMENU menu, UINT position, BOOL byPosition, LPCMENUITEMINFOW info)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    Item item;
+    if (!m || !info || !ApplyInfo(item, *info) || item.sub == menu)
+        return FALSE;
+    if (byPosition)
+    {
+        size_t at = std::min<size_t>(position, m->items.size());
+        m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+        return TRUE;
+    }
+    Where w;
+    if (!FindByCommand(menu, position, w))
+        return FALSE;
+    w.menu->items.insert(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.index), std::move(item));
+    return TRUE;
+}
+
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCWSTR text)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    Item item;
+    if (!Locate(menu, position, flags, w) || !MakeItem(flags, newItem, text, item) || item.sub == menu)
+        return FALSE;
+    Item& old = w.menu->items[w.index];
+    if (old.sub && old.sub != item.sub)
+        DestroyTree(old.sub); // the replaced sub-menu goes with its item
+    w.menu->items[w.index] = std::move(item);
+    return TRUE;
+}
+
+namespace
+{
+BOOL TakeOut(HMENU menu, UINT position, UINT flags, bool destroy)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, position, flags, w))
+        return FALSE;
+    HMENU sub = w.menu->items[w.index].sub;
+    w.menu->items.erase(w.menu->items.begin() + static_cast<std::ptrdiff_t>(w.index));
+    if (destroy && sub)
+        DestroyTree(sub);
+    return TRUE;
+}
+} // namespace
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return TakeOut(menu, position, flags, true); }
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return TakeOut(menu, position, flags, false); }
+
+// ---- queries -----------------------------------------------------------------------------------
+
+int GetMenuItemCount(HMENU menu)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    return m ? static_cast<int>(m->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size())
+        return MENU_ITEM_NONE;
+    const Item& it = m->items[static_cast<size_t>(position)];
+    return it.sub ? MENU_ITEM_NONE : it.id;
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT flags)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, id, flags, w))
+        return MENU_ITEM_NONE;
+    const Item& it = w.menu->items[w.index];
+    UINT state = (it.type & ~MFT_RADIOCHECK) | it.state;
+    if (it.sub)
+    {
+        MenuData* s = Find(it.sub);
+        state = (state & 0xFF) | MF_POPUP | (static_cast<UINT>(s ? s->items.size() : 0) << 8);
+    }
+    return state;
+}
+
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, item, flags, w))
+        return 0;
+    const std::u16string& t = w.menu->items[w.index].text;
+    if (!buffer)
+        return static_cast<int>(t.size());
+    if (maxCount <= 0)
+        return 0;
+    size_t n = std::min(t.size(), static_cast<size_t>(maxCount - 1));
+    std::copy_n(t.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!info || !Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, w))
+        return FALSE;
+    const Item& it = w.menu->items[w.index];
+    if (info->fMask & (MIIM_TYPE | MIIM_FTYPE))
+        info->fType = it.type;
+    if (info->fMask & MIIM_STATE)
+        info->fState = it.state;
+    if (info->fMask & MIIM_ID)
+        info->wID = it.id;
+    if (info->fMask & MIIM_SUBMENU)
+        info->hSubMenu = it.sub;
+    if (info->fMask & MIIM_DATA)
+        info->dwItemData = it.data;
+    if (info->fMask & MIIM_BITMAP)
+        info->hbmpItem = it.bitmap;
+    if (info->fMask & (MIIM_STRING | MIIM_TYPE))
+    {
+        // With a buffer the text is copied (cut to cch-1) and cch set to the
+        // copied length; without one cch gets the text's length.
+        if (info->dwTypeData && info->cch > 0)
+        {
+            size_t n = std::min<size_t>(it.text.size(), info->cch - 1);
+            std::copy_n(it.text.data(), n, info->dwTypeData);
+            info->dwTypeData[n] = 0;
+            info->cch = static_cast<UINT>(n);
+        }
+        else
+            info->cch = static_cast<UINT>(it.text.size());
+    }
+    return TRUE;
+}
+
+BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!info || !Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, w))
+        return FALSE;
+    Item changed = w.menu->items[w.index];
+    if (!ApplyInfo(changed, *info) || changed.sub == menu)
+        return FALSE;
+    w.menu->items[w.index] = std::move(changed);
+    return TRUE;
+}
+
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size())
+        return nullptr;
+    return m->items[static_cast<size_t>(position)].sub;
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT check)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, id, check, w))
+        return 0xFFFFFFFFu;
+    Item& it = w.menu->items[w.index];
+    DWORD old = it.state & MF_CHECKED;
+    it.state = (it.state & ~MF_CHECKED) | (check & MF_CHECKED);
+    return old;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT enable)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, id, enable, w))
+        return -1;
+    Item& it = w.menu->items[w.index];
+    BOOL old = static_cast<BOOL>(it.state & (MF_GRAYED | MF_DISABLED));
+    it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    return old;
+}
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags)
+{
+    std::lock_guard lock(tableMutex);
+    if (flags & MF_BYPOSITION)
+    {
+        MenuData* m = Find(menu);
+        if (!m || first > last || last >= m->items.size() || check < first || check > last)
+            return FALSE;
+        for (UINT i = first; i <= last; ++i)
+        {
+            Item& it = m->items[i];
+            if (i == check)
+            {
+                it.state |= MF_CHECKED;
+                it.type |= MFT_RADIOCHECK;
+            }
+            else
+                it.state &= ~MF_CHECKED;
+        }
+        return TRUE;
+    }
+    // By command: the menu that holds `check` is the one whose items change.
+    Where w;
+    if (check < first || check > last || !FindByCommand(menu, check, w))
+        return FALSE;
+    for (Item& it : w.menu->items)
+    {
+        if (it.sub || (it.type & MF_SEPARATOR) || it.id < first || it.id > last)
+            continue;
+        if (it.id == check)
+        {
+            it.state |= MF_CHECKED;
+            it.type |= MFT_RADIOCHECK;
+        }
+        else
+            it.state &= ~MF_CHECKED;
+    }
+    return TRUE;
+}
+
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
+{
+    std::lock_guard lock(tableMutex);
+    MenuData* m = Find(menu);
+    if (!m)
+        return FALSE;
+    Where w;
+    if (item != MENU_ITEM_NONE && !Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, w))
+        return FALSE;
+    if (w.menu && w.menu != m)
+        return FALSE;
+    for (Item& it : m->items)
+        it.state &= ~MF_DEFAULT;
+    if (w.menu)
+        m->items[w.index].state |= MF_DEFAULT;
+    return TRUE;
+}
+
+// ---- popup menus -------------------------------------------------------------------------------
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
+{
+    if (!IsMenu(menu) || !IsWindow(owner))
+    {
+        SetLastError(!IsMenu(menu) ? ERROR_INVALID_MENU_HANDLE : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    bool notify = !(flags & TPM_NONOTIFY);
+    endMenuRequested = false;
+    if (notify)
+        SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
+    LoopResult r = RunPopup(menu, flags, x, y, owner, notify, 0);
+    endMenuRequested = false;
+    if (notify)
+        SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (flags & TPM_RETURNCMD)
+        return static_cast<BOOL>(r.command);
+    if (r.command && notify)
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(r.command, 0), 0);
+    return r.command ? TRUE : FALSE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+BOOL EndMenu()
+{
+    endMenuRequested = true;
+    return TRUE;
+}
+
+// ---- window menus ------------------------------------------------------------------------------
+
+HMENU GetMenu(HWND hwnd)
+{
+    std::lock_guard lock(tableMutex);
+    auto it = WindowMenus().find(hwnd);
+    if (it == WindowMenus().end())
+        return nullptr;
+    if (!IsWindow(hwnd) || !Find(it->second))
+    {
+        WindowMenus().erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu)
+{
+    if (!IsWindow(hwnd) || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
+        return FALSE;
+    std::lock_guard lock(tableMutex);
+    if (menu && !Find(menu))
+        return FALSE;
+    if (menu)
+        WindowMenus()[hwnd] = menu;
+    else
+        WindowMenus().erase(hwnd);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND hwnd) { return GetMenu(hwnd) ? TRUE : FALSE; }
+
+namespace win
+{
+PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer answerer)
+{
+    PopupMenuAnswerer old = std::move(Answerer());
+    Answerer() = std::move(answerer);
+    return old;
+}
+
+BOOL GetPopupItemRect(HWND popup, int position, RECT* rect)
+{
+    auto it = Popups().find(popup);
+    if (it == Popups().end() || !rect || position < 0 || static_cast<size_t>(position) >= it->second.rects.size())
+        return FALSE;
+    *rect = it->second.rects[static_cast<size_t>(position)];
+    return TRUE;
+}
+} // namespace win

@@ -1,0 +1,432 @@
+// Menus: editing and queries, popup menus driven by an answerer, keys and
+// clicks, owner-drawn items and the owner's notifications.
+
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/ResourceSource.h"
+#include "Platform/windows/SystemMetrics.h"
+
+#include "Support.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using support::Count;
+using support::Log;
+using support::Reactions;
+
+namespace
+{
+std::u16string Text(HMENU menu, UINT item, UINT flags)
+{
+    WCHAR buffer[64] = {};
+    GetMenuStringW(menu, item, buffer, 64, flags);
+    return buffer;
+}
+
+// File | Edit(Copy, -, Paste grayed, View(Zoom checked)) | Exit
+struct Sample
+{
+    HMENU top = CreateMenu();
+    HMENU edit = CreatePopupMenu();
+    HMENU view = CreatePopupMenu();
+    Sample()
+    {
+        AppendMenuW(view, MF_STRING | MF_CHECKED, 30, u"&Zoom");
+        AppendMenuW(edit, MF_STRING, 20, u"&Copy\tCtrl+C");
+        AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(edit, MF_STRING | MF_GRAYED, 21, u"&Paste");
+        AppendMenuW(edit, MF_POPUP, reinterpret_cast<UINT_PTR>(view), u"&View");
+        AppendMenuW(top, MF_STRING, 10, u"&File");
+        AppendMenuW(top, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), u"&Edit");
+        AppendMenuW(top, MF_STRING, 11, u"E&xit");
+    }
+    ~Sample() { DestroyMenu(top); }
+};
+} // namespace
+
+TEST(AMenu, answersQueriesByCommandAndByPosition)
+{
+    Sample s;
+    EXPECT_EQ(GetMenuItemCount(s.top), 3);
+    EXPECT_EQ(GetMenuItemCount(s.edit), 4);
+    EXPECT_EQ(GetMenuItemID(s.top, 0), 10u);
+    EXPECT_EQ(GetMenuItemID(s.top, 1), MENU_ITEM_NONE); // a sub-menu
+    EXPECT_EQ(GetMenuItemID(s.top, 3), MENU_ITEM_NONE); // past the end
+    EXPECT_EQ(GetSubMenu(s.top, 1), s.edit);
+    EXPECT_EQ(GetSubMenu(s.top, 0), nullptr);
+    EXPECT_EQ(GetSubMenu(s.edit, 3), s.view);
+
+    struct Case
+    {
+        UINT item;
+        UINT flags;
+        UINT state;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {20, MF_BYCOMMAND, MF_STRING, u"&Copy\tCtrl+C"}, // found inside a sub-menu
+        {21, MF_BYCOMMAND, MF_GRAYED, u"&Paste"},
+        {30, MF_BYCOMMAND, MF_CHECKED, u"&Zoom"}, // two levels down
+        {1, MF_BYPOSITION, MF_SEPARATOR, u""},
+        {2, MF_BYPOSITION, MF_STRING, u"E&xit"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(GetMenuState(c.flags == MF_BYPOSITION && c.item == 1 ? s.edit : s.top, c.item, c.flags), c.state);
+        EXPECT_EQ(Text(c.flags == MF_BYPOSITION && c.item == 1 ? s.edit : s.top, c.item, c.flags), c.text);
+    }
+    // A sub-menu item reports MF_POPUP and its item count in the high byte.
+    EXPECT_EQ(GetMenuState(s.top, 1, MF_BYPOSITION), static_cast<UINT>(MF_POPUP | (4 << 8)));
+    EXPECT_EQ(GetMenuState(s.top, 99, MF_BYCOMMAND), MENU_ITEM_NONE);
+    EXPECT_EQ(GetMenuStringW(s.top, 99, nullptr, 0, MF_BYCOMMAND), 0);
+    EXPECT_EQ(GetMenuStringW(s.top, 20, nullptr, 0, MF_BYCOMMAND), 12); // length without a buffer
+    WCHAR small[4];
+    EXPECT_EQ(GetMenuStringW(s.top, 20, small, 4, MF_BYCOMMAND), 3);
+    EXPECT_EQ(std::u16string(small), u"&Co");
+}
+
+TEST(AMenu, isEditedByInsertModifyDeleteAndRemove)
+{
+    Sample s;
+    ASSERT_TRUE(InsertMenuW(s.edit, 21, MF_BYCOMMAND | MF_STRING, 22, u"Cu&t")); // before Paste
+    ASSERT_TRUE(InsertMenuW(s.top, 0xFFFFFFFF, MF_BYPOSITION | MF_STRING, 12, u"Last"));
+    EXPECT_EQ(GetMenuItemID(s.edit, 2), 22u);
+    EXPECT_EQ(GetMenuItemID(s.top, 3), 12u);
+    ASSERT_TRUE(ModifyMenuW(s.top, 10, MF_BYCOMMAND | MF_STRING | MF_GRAYED, 13, u"Open"));
+    EXPECT_EQ(GetMenuItemID(s.top, 0), 13u);
+    EXPECT_EQ(Text(s.top, 13, MF_BYCOMMAND), u"Open");
+    EXPECT_EQ(GetMenuState(s.top, 13, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+
+    // RemoveMenu leaves the sub-menu to the caller; DeleteMenu destroys it.
+    ASSERT_TRUE(RemoveMenu(s.edit, 4, MF_BYPOSITION));
+    EXPECT_TRUE(IsMenu(s.view));
+    EXPECT_EQ(GetMenuState(s.top, 30, MF_BYCOMMAND), MENU_ITEM_NONE);
+    ASSERT_TRUE(AppendMenuW(s.edit, MF_POPUP, reinterpret_cast<UINT_PTR>(s.view), u"&View"));
+    ASSERT_TRUE(DeleteMenu(s.top, 1, MF_BYPOSITION));
+    EXPECT_FALSE(IsMenu(s.edit));
+    EXPECT_FALSE(IsMenu(s.view));
+    EXPECT_EQ(GetMenuItemCount(s.top), 3);
+
+    // Refused: unknown items, menus and sub-menus, a menu inside itself.
+    EXPECT_FALSE(DeleteMenu(s.top, 99, MF_BYCOMMAND));
+    EXPECT_FALSE(RemoveMenu(s.top, 7, MF_BYPOSITION));
+    EXPECT_FALSE(ModifyMenuW(s.top, 99, MF_BYCOMMAND, 1, u"x"));
+    EXPECT_FALSE(AppendMenuW(s.top, MF_POPUP, reinterpret_cast<UINT_PTR>(s.edit), u"gone"));
+    EXPECT_FALSE(AppendMenuW(s.top, MF_POPUP, reinterpret_cast<UINT_PTR>(s.top), u"self"));
+    EXPECT_FALSE(AppendMenuW(s.edit, MF_STRING, 1, u"x"));
+    EXPECT_EQ(GetMenuItemCount(s.edit), -1);
+    EXPECT_FALSE(DestroyMenu(s.edit));
+}
+
+TEST(AMenu, checksEnablesAndRadioChecksItems)
+{
+    Sample s;
+    EXPECT_EQ(CheckMenuItem(s.top, 20, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(s.top, 20, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_EQ(CheckMenuItem(s.top, 99, MF_BYCOMMAND | MF_CHECKED), 0xFFFFFFFFu);
+    EXPECT_EQ(EnableMenuItem(s.top, 21, MF_BYCOMMAND | MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(s.top, 21, MF_BYCOMMAND), static_cast<UINT>(MF_STRING));
+    EXPECT_EQ(EnableMenuItem(s.top, 99, MF_BYCOMMAND | MF_GRAYED), -1);
+
+    HMENU radio = CreatePopupMenu();
+    for (UINT id = 40; id <= 43; ++id)
+        AppendMenuW(radio, MF_STRING | (id == 40 ? MF_CHECKED : 0), id, u"r");
+    ASSERT_TRUE(CheckMenuRadioItem(radio, 40, 42, 41, MF_BYCOMMAND));
+    CheckMenuItem(radio, 43, MF_BYCOMMAND | MF_CHECKED);
+    ASSERT_TRUE(CheckMenuRadioItem(radio, 40, 42, 42, MF_BYCOMMAND));
+    MENUITEMINFOW info{sizeof info, MIIM_FTYPE | MIIM_STATE};
+    const UINT expected[] = {0, 0, MF_CHECKED, MF_CHECKED}; // 43 is outside the range
+    for (UINT id = 40; id <= 43; ++id)
+    {
+        ASSERT_TRUE(GetMenuItemInfoW(radio, id, FALSE, &info));
+        EXPECT_EQ(info.fState & MF_CHECKED, expected[id - 40]) << id;
+    }
+    ASSERT_TRUE(GetMenuItemInfoW(radio, 42, FALSE, &info));
+    EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+    EXPECT_FALSE(CheckMenuRadioItem(radio, 40, 42, 43, MF_BYCOMMAND)); // outside first..last
+    EXPECT_FALSE(CheckMenuRadioItem(radio, 0, 9, 1, MF_BYPOSITION));  // past the end
+    DestroyMenu(radio);
+}
+
+TEST(AMenu, getsAndSetsItemInfo)
+{
+    Sample s;
+    MENUITEMINFOW set{sizeof set, MIIM_DATA | MIIM_STRING | MIIM_ID};
+    set.dwItemData = 0xBEEF;
+    set.wID = 25;
+    WCHAR newText[] = u"Dup&licate";
+    set.dwTypeData = newText;
+    ASSERT_TRUE(SetMenuItemInfoW(s.edit, 0, TRUE, &set));
+
+    WCHAR buffer[5];
+    MENUITEMINFOW get{sizeof get, MIIM_DATA | MIIM_STRING | MIIM_ID | MIIM_SUBMENU};
+    get.dwTypeData = buffer;
+    get.cch = 5;
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &get));
+    EXPECT_EQ(get.wID, 25u);
+    EXPECT_EQ(get.dwItemData, 0xBEEFu);
+    EXPECT_EQ(get.hSubMenu, nullptr);
+    EXPECT_EQ(std::u16string(buffer), u"Dup&");
+    get.dwTypeData = nullptr;
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &get));
+    EXPECT_EQ(get.cch, 10u);
+
+    MENUITEMINFOW ins{sizeof ins, MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING};
+    HMENU more = CreatePopupMenu();
+    ins.hSubMenu = more;
+    WCHAR moreText[] = u"More";
+    ins.dwTypeData = moreText;
+    ASSERT_TRUE(InsertMenuItemW(s.top, 0, TRUE, &ins));
+    EXPECT_EQ(GetSubMenu(s.top, 0), more);
+    EXPECT_FALSE(GetMenuItemInfoW(s.top, 999, FALSE, &get));
+    EXPECT_FALSE(SetMenuItemInfoW(s.top, 99, TRUE, &set));
+    ins.hSubMenu = reinterpret_cast<HMENU>(0x7);
+    EXPECT_FALSE(InsertMenuItemW(s.top, 0, TRUE, &ins));
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+TEST(AMenu, loadsFromTheResourceModule)
+{
+    fs::path dir = fs::temp_directory_path() / ("menu_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "m.lrc") << "menu 200\n  popup \"&File\"\n    item 301 \"&Open\"\n    separator\n"
+                                    "    item 302 \"E&xit\" grayed\n  end\n  item 303 \"&Help\"\nend\n";
+    std::string error;
+    auto data = win::CompileResourceFile((dir / "m.lrc").string(), error);
+    ASSERT_EQ(error, "");
+    {
+        std::ofstream out((dir / "m.lrs").string(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    HINSTANCE module = win::LoadResourceModule((dir / "m.lrs").string());
+    ASSERT_NE(module, nullptr);
+    HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(200));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    HMENU file = GetSubMenu(menu, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuState(menu, 302, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(Text(menu, 303, MF_BYCOMMAND), u"&Help");
+    EXPECT_EQ(LoadMenuW(module, MAKEINTRESOURCEW(201)), nullptr);
+    DestroyMenu(menu);
+    win::FreeResourceModule(module);
+    fs::remove_all(dir);
+}
+
+// ---- popup menus ------------------------------------------------------------------------------
+
+namespace
+{
+class PopupMenus : public support::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200);
+    }
+    void TearDown() override
+    {
+        win::SetPopupMenuAnswerer(nullptr);
+        WindowTest::TearDown();
+    }
+    HWND owner = nullptr;
+    Sample s;
+};
+} // namespace
+
+TEST_F(PopupMenus, returnTheAnsweredCommandAfterTellingTheOwner)
+{
+    HMENU seen = nullptr;
+    bool popupShown = false;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        seen = r.menu;
+        popupShown = IsWindowVisible(r.popup) != FALSE;
+        // The owner heard of the popup before it showed.
+        EXPECT_EQ(Count(owner, WM_INITMENUPOPUP), 1);
+        return 20;
+    });
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 20);
+    EXPECT_EQ(seen, s.edit);
+    EXPECT_TRUE(popupShown);
+    EXPECT_EQ(Count(owner, WM_ENTERMENULOOP), 1);
+    EXPECT_EQ(Count(owner, WM_EXITMENULOOP), 1);
+    EXPECT_EQ(Count(owner, WM_COMMAND), 0); // returned, not sent
+
+    // A grayed, unknown or sub-menu item is not chosen.
+    for (int answer : {21, 99, 0})
+    {
+        win::SetPopupMenuAnswerer([answer](const win::PopupMenuRequest&) { return answer; });
+        EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0) << answer;
+    }
+    // Refused without a menu or an owner.
+    EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x3), TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+    EXPECT_FALSE(TrackPopupMenu(s.edit, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr));
+}
+
+TEST_F(PopupMenus, postTheChosenCommandToTheOwnerWithoutReturnCmd)
+{
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 30; });
+    EXPECT_TRUE(TrackPopupMenu(s.edit, TPM_RIGHTBUTTON, 100, 100, 0, owner, nullptr));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(Count(owner, WM_COMMAND), 1);
+    for (auto& l : Log())
+        if (l.hwnd == owner && l.msg == WM_COMMAND)
+            EXPECT_EQ(l.wParam, MAKEWPARAM(30, 0));
+    // TPM_NONOTIFY: neither the notifications nor the command.
+    Log().clear();
+    EXPECT_TRUE(TrackPopupMenu(s.edit, TPM_NONOTIFY, 100, 100, 0, owner, nullptr));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Count(owner, WM_COMMAND), 0);
+    EXPECT_EQ(Count(owner, WM_INITMENUPOPUP), 0);
+}
+
+TEST_F(PopupMenus, followTheKeys)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        std::u16string typed;
+        int expected;
+    };
+    const Case cases[] = {
+        {{VK_DOWN, VK_RETURN}, u"", 20},
+        {{VK_DOWN, VK_DOWN, VK_RETURN}, u"", 0},           // Paste is grayed
+        {{VK_UP, VK_RIGHT, VK_RETURN}, u"", 30},           // into View, then Zoom
+        {{VK_UP, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, u"", 0}, // back out, up to Paste
+        {{VK_DOWN, VK_ESCAPE, VK_RETURN}, u"", 0},
+        {{}, u"c", 20},                                    // mnemonic
+        {{}, u"vz", 30},                                   // through the sub-menu
+        {{}, u"p", 0},                                     // grayed: no choice
+        {{}, u"", 0},                                      // input runs out
+    };
+    for (const auto& c : cases)
+    {
+        win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+            for (int k : c.keys)
+            {
+                win::test::KeyDown(k);
+                win::test::KeyUp(k);
+            }
+            if (!c.typed.empty())
+                win::test::Type(c.typed);
+            return win::kPopupMenuRunLoop;
+        });
+        EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), c.expected)
+            << c.keys.size() << " keys, typed " << c.typed.size();
+    }
+}
+
+TEST_F(PopupMenus, chooseTheClickedItemAndCancelOnAClickOutside)
+{
+    for (int index : {0, 2, -1})
+    {
+        win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+            RECT item{};
+            if (index >= 0)
+            {
+                EXPECT_TRUE(win::GetPopupItemRect(r.popup, index, &item));
+                win::test::Click(win::test::ScreenPoint(r.popup, (item.left + item.right) / 2,
+                                                        (item.top + item.bottom) / 2));
+            }
+            else
+                win::test::Click(win::test::ScreenPoint(owner, 250, 20)); // beside the popup
+            return win::kPopupMenuRunLoop;
+        });
+        // Position 2 is grayed: clicking it chooses nothing.
+        EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 60, 60, 0, owner, nullptr), index == 0 ? 20 : 0) << index;
+    }
+}
+
+TEST_F(PopupMenus, measureAndDrawOwnerDrawnItemsThroughTheOwner)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, u"plain");
+    AppendMenuW(menu, MF_OWNERDRAW, 2, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x77)));
+    std::vector<MEASUREITEMSTRUCT> measured;
+    std::vector<DRAWITEMSTRUCT> drawn;
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& r) {
+        if (h != owner)
+            return false;
+        if (msg == WM_MEASUREITEM)
+        {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            measured.push_back(*mis);
+            mis->itemWidth = 120;
+            mis->itemHeight = 30;
+            r = TRUE;
+            return true;
+        }
+        if (msg == WM_DRAWITEM)
+        {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            drawn.push_back(*dis);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dis->hDC, &dis->rcItem, red);
+            DeleteObject(red);
+            r = TRUE;
+            return true;
+        }
+        return false;
+    });
+    RECT item{};
+    COLORREF inside = 0, above = 0;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        EXPECT_TRUE(win::GetPopupItemRect(r.popup, 1, &item));
+        auto image = win::test::RenderWindow(r.popup);
+        inside = image.At((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        above = image.At((item.left + item.right) / 2, item.top - 3);
+        return 2;
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 2);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured[0].CtlType, static_cast<UINT>(ODT_MENU));
+    EXPECT_EQ(measured[0].itemID, 2u);
+    EXPECT_EQ(measured[0].itemData, 0x77u);
+    EXPECT_EQ(item.bottom - item.top, 30);
+    EXPECT_GE(item.right - item.left, 120);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0].CtlType, static_cast<UINT>(ODT_MENU));
+    EXPECT_EQ(drawn[0].itemID, 2u);
+    EXPECT_EQ(drawn[0].itemData, 0x77u);
+    EXPECT_EQ(drawn[0].hwndItem, reinterpret_cast<HWND>(menu));
+    EXPECT_EQ(inside, RGB(255, 0, 0));
+    EXPECT_NE(above, RGB(255, 0, 0)); // the plain item above is the layer's own
+    DestroyMenu(menu);
+}
+
+TEST_F(PopupMenus, letTheOwnerUpdateItemsBeforeTheyShow)
+{
+    // The owner's WM_INITMENUPOPUP handler enables Paste; it can then be chosen.
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM w, LPARAM, LRESULT&) {
+        if (h == owner && msg == WM_INITMENUPOPUP)
+            EnableMenuItem(reinterpret_cast<HMENU>(w), 21, MF_BYCOMMAND | MF_ENABLED);
+        return false;
+    });
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) {
+        win::test::KeyDown(VK_DOWN);
+        win::test::KeyDown(VK_DOWN);
+        win::test::KeyDown(VK_RETURN);
+        return win::kPopupMenuRunLoop;
+    });
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 21);
+}
+
+TEST_F(PopupMenus, belongToTopLevelWindowsOnly)
+{
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner, 5);
+    EXPECT_EQ(GetMenu(owner), nullptr);
+    EXPECT_TRUE(SetMenu(owner, s.top));
+    EXPECT_EQ(GetMenu(owner), s.top);
+    EXPECT_TRUE(DrawMenuBar(owner));
+    EXPECT_FALSE(SetMenu(child, s.top));
+    EXPECT_FALSE(SetMenu(owner, reinterpret_cast<HMENU>(0x5)));
+    EXPECT_TRUE(SetMenu(owner, nullptr));
+    EXPECT_EQ(GetMenu(owner), nullptr);
+    EXPECT_FALSE(DrawMenuBar(owner));
+}
