@@ -3,6 +3,7 @@
 #include "Platform/mfc/Wnd.h"
 
 #include "Platform/mfc/Dc.h"
+#include "Platform/mfc/Menu.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -346,6 +347,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 {
     LRESULT result = 0;
     BOOL handled = FALSE;
+    // A popup about to show: the update handlers set its items first.
+    if (message == WM_INITMENUPOPUP && !HIWORD(lParam))
+        AfxUpdateMenuCommands(this, reinterpret_cast<HMENU>(wParam));
     if (message == WM_COMMAND)
         handled = OnCommand(wParam, lParam);
     else if (message == WM_NOTIFY)

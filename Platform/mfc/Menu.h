@@ -1,0 +1,90 @@
+// CMenu, and the command-update pass that lets a window's ON_UPDATE_COMMAND_UI
+// handlers enable, check and rename the items of a popup before it shows.
+//
+//     CMenu menu;
+//     menu.LoadMenu(IDR_CONTEXT);
+//     CMenu* popup = menu.GetSubMenu(0);
+//     popup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, this);
+//
+// A CWnd that owns a popup gets WM_INITMENUPOPUP; before its own
+// ON_WM_INITMENUPOPUP handler (if any) runs, every command item of the popup
+// goes through the window's ON_UPDATE_COMMAND_UI handlers with a CCmdUI that
+// acts on the item. Items without a handler keep their state.
+#pragma once
+
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/Wnd.h"
+#include "Platform/windows/Menu.h"
+
+class CMenu : public CObject
+{
+public:
+    HMENU m_hMenu = nullptr;
+
+    CMenu() = default;
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+    // Destroys the menu it still holds.
+    ~CMenu() override;
+
+    BOOL CreateMenu();
+    BOOL CreatePopupMenu();
+    BOOL LoadMenu(UINT id);
+    BOOL LoadMenu(LPCWSTR name);
+    BOOL DestroyMenu();
+    BOOL Attach(HMENU menu);
+    HMENU Detach();
+    HMENU GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+    operator HMENU() const { return m_hMenu; }
+
+    // The object attached to a handle, or a temporary one that lives until
+    // the handle is destroyed or DeleteTempMap runs; null for a null handle.
+    static CMenu* FromHandle(HMENU menu);
+    static CMenu* FromHandlePermanent(HMENU menu);
+    static void DeleteTempMap();
+
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr);
+    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr);
+    BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr);
+    BOOL DeleteMenu(UINT position, UINT flags);
+    BOOL RemoveMenu(UINT position, UINT flags);
+    BOOL InsertMenuItem(UINT item, LPMENUITEMINFOW info, BOOL byPosition = FALSE);
+    BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFOW info, BOOL byPosition = FALSE);
+    BOOL SetMenuItemInfo(UINT item, LPMENUITEMINFOW info, BOOL byPosition = FALSE);
+
+    UINT GetMenuItemCount() const;
+    UINT GetMenuItemID(int position) const;
+    UINT GetMenuState(UINT id, UINT flags) const;
+    int GetMenuString(UINT id, CString& text, UINT flags) const;
+    CMenu* GetSubMenu(int position) const;
+
+    UINT CheckMenuItem(UINT id, UINT check);
+    UINT EnableMenuItem(UINT id, UINT enable);
+    BOOL CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags);
+    BOOL SetDefaultItem(UINT item, BOOL byPosition = FALSE);
+
+    // TPM_RETURNCMD returns the command; otherwise it goes to pWnd as WM_COMMAND.
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* pWnd, LPCRECT rect = nullptr);
+    BOOL TrackPopupMenuEx(UINT flags, int x, int y, CWnd* pWnd, LPTPMPARAMS params);
+};
+
+// The CCmdUI a popup's command-update pass hands each item's handler.
+class CMenuCmdUI : public CCmdUI
+{
+public:
+    CMenu* m_pMenu = nullptr;
+    void Enable(BOOL on = TRUE) override;
+    void SetCheck(int check = 1) override;
+    void SetRadio(BOOL on = TRUE) override;
+    void SetText(LPCWSTR text) override;
+};
+
+// Runs `target`'s ON_UPDATE_COMMAND_UI handlers over the command items of
+// `menu` (sub-menu items and separators are passed over).
+void AfxUpdateMenuCommands(CCmdTarget* target, HMENU menu);
+
+// Handler entry: void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu).
+#define ON_WM_INITMENUPOPUP()                                                                               \
+    LUMIO_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                              \
+                    self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), LOWORD(l),         \
+                                          HIWORD(l) != 0))
