@@ -77,6 +77,11 @@ public:
     void SetCheck(int check = 1) override;
     void SetRadio(BOOL on = TRUE) override;
     void SetText(LPCWSTR text) override;
+    // Asks `target`'s update handler for the item. With disableIfNoHandler,
+    // an item whose enabling the handler left open (or that has none) is
+    // enabled exactly when its command has a handler (system commands from
+    // 0xF000 are left alone).
+    void DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
 };
 
 // Runs `target`'s ON_UPDATE_COMMAND_UI handlers over the command items of

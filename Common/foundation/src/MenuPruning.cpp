@@ -7,7 +7,8 @@ namespace
 bool IsSeparator(HMENU menu, int position)
 {
     UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    return state != MENU_ITEM_NONE && (state & MF_SEPARATOR) != 0;
+    // A sub-menu's state holds its item count in the high byte, not flags.
+    return state != MENU_ITEM_NONE && !(state & MF_POPUP) && (state & MF_SEPARATOR) != 0;
 }
 } // namespace
 

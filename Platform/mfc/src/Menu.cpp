@@ -190,6 +190,17 @@ void CMenuCmdUI::SetText(LPCWSTR text)
     m_pMenu->SetMenuItemInfo(m_nIndex, &info, TRUE);
 }
 
+void CMenuCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    if (!target)
+        return;
+    m_bEnableChanged = FALSE;
+    target->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
+    // Left undecided: enabled exactly when the command has a handler.
+    if (disableIfNoHandler && !m_bEnableChanged && m_nID < 0xF000)
+        Enable(CCmdTarget::FindMessageEntry(target->GetMessageMap(), WM_COMMAND, CN_COMMAND, m_nID) != nullptr);
+}
+
 void AfxUpdateMenuCommands(CCmdTarget* target, HMENU menu)
 {
     CMenu* wrapper = CMenu::FromHandle(menu);
@@ -206,6 +217,6 @@ void AfxUpdateMenuCommands(CCmdTarget* target, HMENU menu)
         ui.m_pMenu = wrapper;
         ui.m_nID = id;
         ui.m_nIndex = static_cast<UINT>(i);
-        target->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        ui.DoUpdate(target, FALSE);
     }
 }

@@ -1,0 +1,41 @@
+// Routines on windows shared by many dialogs and frames: messages to related
+// windows, style bits, full screen and centring, rectangles, text to the
+// clipboard and the clean-up of menu separators. Called on the thread that
+// owns the windows.
+#pragma once
+
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Window.h"
+
+// Sends the message to every top-level window that `owner` owns.
+void SendToOwnedWindows(HWND owner, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends the message to every child window of `parent`, at every depth.
+void SendToChildWindows(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
+// Invalidates every child window (with erasing).
+void InvalidateChildWindows(HWND parent);
+
+// The style becomes (style without `mask`) plus (`bits` within `mask`);
+// false for a window that is not there.
+bool SetWindowStyleBits(HWND hwnd, DWORD mask, DWORD bits);
+bool SetWindowExStyleBits(HWND hwnd, DWORD mask, DWORD bits);
+// Takes away caption, system menu, sizing frame and menu bar, and shows the
+// window maximized.
+void MakeFullScreen(HWND hwnd);
+// Centres the window over `other` (null: its parent; the desktop when that
+// is not a window or is minimised), kept within the virtual screen and at
+// 0, 0 at the least; size, z-order and activation stay.
+void CenterWindowOver(HWND hwnd, HWND other);
+
+// The rectangle with left <= right and top <= bottom.
+void NormalizeRect(RECT* out, int left, int top, int right, int bottom);
+// Normalised, then each side limited to the bounds.
+void ClipRect(RECT* out, int left, int top, int right, int bottom, int minLeft, int minTop, int maxRight,
+              int maxBottom);
+
+// Replaces the clipboard's contents by the text; false for a null text or
+// when the clipboard cannot be opened.
+bool CopyTextToClipboard(LPCWSTR text);
+
+// Deletes, at every level, separators that stand last or before another
+// separator (walking from the last item), then a separator in first place.
+void RemoveEmptyMenuSeparators(HMENU menu);
