@@ -181,3 +181,58 @@ TEST_F(PlugInTest, eachKindRefusesALibraryWithoutItsRequiredEntries)
     int32_t r = 0;
     EXPECT_EQ(command.InvokeCommand(nullptr, &r), CXP_UNUSABLE);
 }
+
+TEST_F(PlugInTest, aFaultInsideEachKindGivesThatKindsCodeAfterTheFaultReaction)
+{
+    AM_PlugIn archive;
+    DC_PlugIn device;
+    CX_PlugIn command;
+    PX_PlugIn pane;
+    Describe(archive, Variant("faults"));
+    Describe(device, Variant("faults"));
+    Describe(command, Variant("faults"));
+    Describe(pane, Variant("faults"));
+    struct Case
+    {
+        const char* what;
+        std::function<int32_t()> call;
+        int32_t code;
+        PlugIn* plugIn;
+    };
+    LPX_HANDLE handle = nullptr;
+    int32_t result = 0;
+    const Case cases[] = {
+        {"archive", [&] { return archive.OpenArchive(nullptr, &handle); }, AMP_UNUSABLE, &archive},
+        {"device", [&] { return device.Connect(&handle); }, DCP_UNUSABLE, &device},
+        {"command", [&] { return command.InvokeCommand(nullptr, &result); }, CXP_UNUSABLE, &command},
+        {"pane", [&] { return pane.StartPane(nullptr); }, PXP_UNUSABLE, &pane},
+    };
+    faultDialogAnswer = IDOK; // disable until the program ends
+    int dialogs = 0;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.call(), c.code) << c.what;
+        EXPECT_EQ(c.plugIn->flags.load() & PIF_USABLE, 0) << c.what;
+        EXPECT_EQ(c.plugIn->module, nullptr) << c.what;
+        std::lock_guard<std::mutex> g(shown.m);
+        EXPECT_EQ(shown.faultDialogs, ++dialogs) << c.what;
+    }
+    // Disabled now: refused without another call into the library.
+    EXPECT_EQ(command.InvokeCommand(nullptr, &result), CXP_UNUSABLE);
+    std::lock_guard<std::mutex> g(shown.m);
+    EXPECT_EQ(shown.faultDialogs, 4);
+}
+
+TEST_F(PlugInTest, theArchiveListShowsItsFormatsAndFolder)
+{
+    AM_PlugIn archive;
+    Describe(archive, Variant("kinds"));
+    ASSERT_EQ(archive.Load(), PLUGIN_LOADED);
+    WCHAR text[64];
+    archive.GetListText(3, text, 64);
+    EXPECT_EQ(std::u16string(text), u"ZIP");
+    archive.GetListText(4, text, 64);
+    EXPECT_EQ(N(text), std::string(LUMIO_TEST_PLUGIN_DIR) + "/variants");
+    archive.GetListText(2, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Mini archive");
+}

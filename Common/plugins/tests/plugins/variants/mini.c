@@ -117,6 +117,14 @@
 #define DEVICE
 #define COMMAND
 #define PANE
+#elif defined(VARIANT_FAULTS)
+#define ARCHIVE
+#define ARC_EXTS "zip\0"
+#define ARC_COLOR 0u
+#define DEVICE
+#define COMMAND
+#define PANE
+#define FAULTS
 #elif defined(VARIANT_PANE_WITHOUT_START)
 #define PANE
 #define PANE_WITHOUT_START
@@ -126,6 +134,15 @@
 
 #include <stdio.h>
 #include <string.h>
+
+/* In the FAULTS variant the main call of every kind writes through a null
+ * pointer. */
+#ifdef FAULTS
+static int* volatile nowhere;
+#define FAULT() (*nowhere = 1)
+#else
+#define FAULT() ((void)0)
+#endif
 
 #ifdef VERSION
 LPX_FILE_VERSION(VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION)
@@ -219,7 +236,7 @@ static const AMP_FormatInfo archiveFormats[] = {
 static const AMP_PlugInInfo archiveInfo = {0, 100, "Mini archive", 0, 1, archiveFormats};
 LPX_EXPORT int32_t AMP_Init(PlugInHostBlock* host) { (void)host; return 0; }
 LPX_EXPORT int32_t AMP_GetPlugInInfo(const AMP_PlugInInfo** out) { *out = &archiveInfo; return 0; }
-LPX_EXPORT int32_t AMP_OpenArchive(const IDP_OpenRecord* r, LPX_HANDLE* a) { (void)r; *a = (LPX_HANDLE)1; return 0; }
+LPX_EXPORT int32_t AMP_OpenArchive(const IDP_OpenRecord* r, LPX_HANDLE* a) { (void)r; FAULT(); *a = (LPX_HANDLE)1; return 0; }
 LPX_EXPORT int32_t AMP_CloseArchive(LPX_HANDLE a, void* r) { (void)a; (void)r; return 0; }
 LPX_EXPORT int32_t AMP_GetArchiveInfo(void* a, void** i) { (void)a; *i = 0; return 0; }
 LPX_EXPORT int32_t AMP_FileDecode(LPX_HANDLE a, void* e, void* o) { (void)a; (void)e; (void)o; return 0; }
@@ -245,7 +262,7 @@ LPX_EXPORT int32_t TestDialogValue(void) { return dialogValue; }
 LPX_EXPORT int32_t DCP_Init(PlugInHostBlock* host) { (void)host; return 0; }
 LPX_EXPORT int32_t DCP_GetPlugInInfo(const DCP_PlugInInfo** out) { *out = &deviceInfo; return 0; }
 LPX_EXPORT int32_t DCP_ShowPlugInDialog(LPX_HWND owner, int32_t value) { (void)owner; dialogValue = value; return 0; }
-LPX_EXPORT int32_t DCP_Connect(const int32_t* p, LPX_HANDLE* k) { *k = (LPX_HANDLE)(intptr_t)(100 + *p); return 0; }
+LPX_EXPORT int32_t DCP_Connect(const int32_t* p, LPX_HANDLE* k) { FAULT(); *k = (LPX_HANDLE)(intptr_t)(100 + *p); return 0; }
 LPX_EXPORT int32_t DCP_Disconnect(LPX_HANDLE k) { (void)k; return 0; }
 LPX_EXPORT int32_t DCP_GetDirInfo(LPX_HANDLE k, const int32_t* q, void** d) { (void)k; *d = (void*)(intptr_t)(q[0] * 10 + q[1]); return 0; }
 LPX_EXPORT int32_t DCP_FreeDirInfo(void* d) { (void)d; return 0; }
@@ -275,7 +292,7 @@ LPX_EXPORT int32_t CXP_Init(PlugInHostBlock* host)
     return 0;
 }
 LPX_EXPORT int32_t CXP_GetPlugInInfo(const CXP_PlugInInfo** out) { *out = &commandInfo; return 0; }
-LPX_EXPORT int32_t CXP_InvokeCommand(void* invocation, int32_t* result) { (void)invocation; *result = 5; return 0; }
+LPX_EXPORT int32_t CXP_InvokeCommand(void* invocation, int32_t* result) { (void)invocation; FAULT(); *result = 5; return 0; }
 #endif
 
 #ifdef PANE
@@ -286,6 +303,6 @@ static const PXP_PlugInInfo paneInfo = {64, 7, 8, "Mini panes", 2, 2, panes};
 LPX_EXPORT int32_t PXP_Init(PlugInHostBlock* host) { (void)host; return 0; }
 LPX_EXPORT int32_t PXP_GetPlugInInfo(const PXP_PlugInInfo** out) { *out = &paneInfo; return 0; }
 #ifndef PANE_WITHOUT_START
-LPX_EXPORT int32_t PXP_StartPane(void* start) { (void)start; return 0; }
+LPX_EXPORT int32_t PXP_StartPane(void* start) { (void)start; FAULT(); return 0; }
 #endif
 #endif
