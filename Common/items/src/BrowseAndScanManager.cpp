@@ -928,14 +928,6 @@ bool HasImageInfo(const DirEntryRefCountPtr& entry)
     return path.GetText() && GetPlugInManager().CanDecodeExtensionOf(path.GetText());
 }
 
-bool IsSpecialFolderName(const DirEntryRefCountPtr& entry)
-{
-    // The originals keeper's and the developed images' folders.
-    CWideString name = WithoutTrailingSeparator(entry->GetFileName());
-    const WCHAR* n = name.GetText() ? name.GetText() : u"";
-    return _wcsicmp(n, u"Originals") == 0 || _wcsicmp(n, u"Developed") == 0;
-}
-
 bool Kept(const DirEntryRefCountPtr& e, const CBrowseParam& f, CBrowseScanJob* job)
 {
     if (f.keepAll)
@@ -976,10 +968,10 @@ bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& fil
     CDirRefTable* target = result ? result : &local;
     for (int i = 0; i < listed.GetCount() && !job->IsCancelled(); ++i)
     {
+        // The originals and developed-images folders are hidden and left out
+        // of recursion once their keepers name them; until then no folder is
+        // treated specially (and nothing on disk is changed by a browse).
         DirEntryRefCountPtr e = listed.GetAt(i);
-        if ((filter.foldersAndExtensionsOnly || !job->GetFastListing()) && e->IsFolder(TRUE, FALSE, FALSE) &&
-            IsSpecialFolderName(e) && !e->IsHidden(3))
-            e->SetHidden(TRUE);
         if (Kept(e, filter, job))
             target->Add(e);
     }
@@ -994,7 +986,7 @@ bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& fil
         for (int i = 0; i < listed.GetCount() && !job->IsCancelled(); ++i)
         {
             DirEntryRefCountPtr e = listed.GetAt(i);
-            if (e->IsFolder(filter.includeArchives, FALSE, FALSE) && !IsSpecialFolderName(e))
+            if (e->IsFolder(filter.includeArchives, FALSE, FALSE))
                 BrowseFolderSync(e, filter, scan, job, result, skip.GetText());
         }
     return !job->IsCancelled();

@@ -412,11 +412,12 @@ TEST_F(ABrowseAndScanManager, scanNowReportsEachEntryAsItsDeliveryModeSays)
         }
         manager->ScanNow(&scan, &window, entries, c.sendHandles, c.sendIdentifiers, nullptr);
         win::test::PumpUntilIdle();
-        if (c.expected)
-            EXPECT_EQ(ReceivedOf(c.expected).size(), 2u) << c.sendHandles << c.sendIdentifiers;
+        const size_t perEntry = c.expected ? ReceivedOf(c.expected).size() : 0;
+        EXPECT_EQ(perEntry, c.expected ? 2u : 0u) << c.sendHandles << c.sendIdentifiers;
         EXPECT_TRUE(ReceivedOf(c.unexpected).empty()) << c.sendHandles << c.sendIdentifiers;
-        if (c.sendHandles)
-            EXPECT_TRUE(ReceivedOf(WM_LUMIO_ENTRY_ID_DONE).empty());
+        EXPECT_EQ(ReceivedOf(WM_LUMIO_ENTRY_ID_DONE).empty() && ReceivedOf(WM_LUMIO_ENTRY_HANDLE_DONE).empty(),
+                  c.expected == 0)
+            << c.sendHandles << c.sendIdentifiers;
         // The synchronous scan ends with the result, a null table.
         ASSERT_EQ(ReceivedOf(WM_LUMIO_SCAN_DONE).size(), 1u);
     }
@@ -466,4 +467,57 @@ TEST(AFolderScanPass, reportsABrokenPictureAndAVanishedFileWithoutSizeOrThumbnai
     EXPECT_EQ(cache.GetCount(), 0);
     EXPECT_FALSE(RefreshFileProperties(entries.GetAt(1)));
     EXPECT_TRUE(RefreshFileProperties(entries.GetAt(0)));
+}
+
+TEST_F(ABrowseAndScanManager, keepsWhatASynchronousBrowseAsksFor)
+{
+    // The image test asks the process's plug-in manager for the extensions.
+    CPlugInManager& pm = GetPlugInManager();
+    pm.SetProgramFolder(W(PlugInFolderParent()).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    pm.Initialize(info);
+    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+
+    ScratchFolder tree;
+    std::filesystem::copy_file(pictures->Path("wide.jpg"), tree.Path("a.jpg"));
+    std::filesystem::copy_file(pictures->Path("tall.png"), tree.Path("b.png"));
+    tree.File("notes.txt", "text");
+    tree.Folder("sub");
+    std::filesystem::copy_file(pictures->Path("wide.jpg"), tree.Path("sub/c.jpg"));
+    struct Case
+    {
+        const char* what;
+        int foldersOnly, recurse, imagesOnly, keepAll;
+        std::set<std::string> kept;
+    };
+    const Case cases[] = {
+        {"everything", 0, 0, 0, 1, {"a.jpg", "b.png", "notes.txt", "sub"}},
+        {"no archives", 0, 0, 0, 0, {"a.jpg", "b.png", "notes.txt", "sub"}},
+        {"pictures", 0, 0, 1, 0, {"a.jpg", "b.png"}},
+        {"folders", 1, 0, 0, 0, {"sub"}},
+        {"pictures of the tree", 0, 1, 1, 0, {"a.jpg", "b.png", "c.jpg"}},
+    };
+    for (const Case& c : cases)
+    {
+        CDirRefTable out;
+        EXPECT_TRUE(BrowseFolderNow(Entry(tree.path), out, nullptr, c.foldersOnly, c.recurse, 0, 1, c.imagesOnly,
+                                    c.keepAll, 1))
+            << c.what;
+        std::set<std::string> names;
+        for (int i = 0; i < out.GetCount(); ++i)
+            names.insert(N(out.GetAt(i)->GetFileName()));
+        EXPECT_EQ(names, c.kept) << c.what;
+    }
+    // An empty folder handle lists nothing and still counts as run.
+    CDirRefTable none;
+    EXPECT_TRUE(BrowseFolderNow({}, none, nullptr, 0, 0, 0, 1, 0, 0, 1));
+    EXPECT_EQ(none.GetCount(), 0);
+    // A quit request stops the browse: it reports that it did not run to its end.
+    auto quit = std::make_shared<CQuitThread>();
+    quit->RequestQuit();
+    CDirRefTable stopped;
+    EXPECT_FALSE(BrowseFolderNow(Entry(tree.path), stopped, quit, 0, 1, 0, 1, 0, 1, 1));
+    EXPECT_EQ(stopped.GetCount(), 0);
 }
