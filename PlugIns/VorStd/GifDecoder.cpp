@@ -208,7 +208,7 @@ int32_t GifDecoder::ReadFrames(GifFileType* gif)
         {
             const int32_t y = interlaced ? InterlacedLine(n, f.height) : n;
             ok = DGifGetLine(gif, line.data(), f.width) == GIF_OK;
-            if (ok && y < keepHeight)
+            if (ok && y < keepHeight && keepWidth > 0) // a frame wholly off the screen keeps nothing
                 std::memcpy(f.indices.data() + size_t(y) * size_t(keepWidth), line.data(), size_t(keepWidth));
         }
         f.width = keepWidth;

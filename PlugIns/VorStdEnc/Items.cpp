@@ -190,7 +190,9 @@ MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries)
         e->tag = v.tag;
         e->type = v.type;
         e->count = v.count;
-        if (v.bytes.size() <= 4)
+        if (v.bytes.empty())
+            ; // an entry without values
+        else if (v.bytes.size() <= 4)
             std::memcpy(e->value.bytes, v.bytes.data(), v.bytes.size());
         else if (!(e->value.block = std::malloc(v.bytes.size())))
         {
