@@ -505,13 +505,15 @@ struct INDEX4 : Index4Hooks
         unsigned char v[4];
         if (!ReadAt(fd, 8, v, 4))
             return;
+        // Every write of nodes moves the version on.
         std::uint32_t onDisk = GetBe32(v);
-        std::int64_t size = FileSize(fd);
-        if (onDisk == version && size == fileEnd)
+        if (onDisk == version)
             return;
+        std::int64_t size = FileSize(fd);
         version = onDisk;
         fileEnd = std::uint32_t(size);
         cache.clear();
+        ++epoch;
         for (auto& tag : tags)
         {
             unsigned char head[4];
@@ -529,6 +531,14 @@ struct INDEX4 : Index4Hooks
         Node* node;
         std::size_t index;
     };
+    // The entry the table was last moved to through a tag, so that the
+    // next skip starts there instead of descending from the root. Valid
+    // while the cache was not dropped (epoch) and the entry still names
+    // the current row.
+    std::uint64_t epoch = 1;
+    TAG4* lastTag = nullptr;
+    Step lastStep{nullptr, 0};
+    std::uint64_t lastEpoch = 0;
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
@@ -1303,10 +1313,11 @@ namespace
 {
 int GoEntry(DATA4* data, INDEX4* index, TAG4* tag, INDEX4::Step at)
 {
-    (void)index;
-    (void)tag;
     if (!at.node)
         return GoEof(data);
+    index->lastTag = tag;
+    index->lastStep = at;
+    index->lastEpoch = index->epoch;
     return GoRow(data, long(at.node->entries[at.index].recno));
 }
 
@@ -1316,6 +1327,11 @@ INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
 {
     if (data->recNo < 1 || data->recNo > data->count)
         return {nullptr, 0};
+    const INDEX4::Step& last = index->lastStep;
+    if (index->lastTag == tag && index->lastEpoch == index->epoch && last.node &&
+        last.index < last.node->entries.size() && last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
+        !data->changed && last.node->entries[last.index].key == index->Key(tag))
+        return last;
     return index->Lower(tag, index->Key(tag), std::uint32_t(data->recNo));
 }
 } // namespace
@@ -1702,6 +1718,7 @@ int d4check(DATA4* data)
     if (int rc = index->WriteDirty(); rc != r4success)
         return rc;
     index->cache.clear();
+    ++index->epoch;
     index->Revalidate(true);
     long count = RefreshCount(data);
     long saved = data->recNo;

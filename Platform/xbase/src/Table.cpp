@@ -421,6 +421,8 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "the file is in use by another connection";
         return r4noOpen;
     }
+    // The header and the file size are read while no change is under way.
+    SerialLock serial(data, false);
     std::int64_t size = FileSize(fd);
     unsigned char head[32];
     if (size < 32 || !ReadAt(fd, 0, head, sizeof head))
