@@ -34,8 +34,8 @@ struct Outcome
     int32_t worst = 0;                  // the lowest result seen (a guard's code shows here)
 };
 
-// A decoder's picture must hold the lines its header promises: every byte
-// is read once, so that a sanitizer sees a block shorter than its header.
+// A decoder's picture must hold the lines its header promises, so that a
+// sanitizer sees a block shorter than its header.
 inline bool PictureHolds(const void* block)
 {
     const uint8_t* p = static_cast<const uint8_t*>(block);
@@ -52,9 +52,12 @@ inline bool PictureHolds(const void* block)
     const size_t colours = bits <= 8 ? (used ? used : size_t(1) << bits) : 0;
     const size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
     const size_t total = headerSize + 4 * colours + stride * size_t(height < 0 ? -int64_t(height) : height);
+    // One byte in every 4096 and the last one: a block shorter than the
+    // header promises still ends before its last byte.
     uint8_t sum = 0;
-    for (size_t i = 0; i < total; ++i)
+    for (size_t i = 0; i < total; i += 4096)
         sum = uint8_t(sum + p[i]);
+    sum = uint8_t(sum + p[total - 1]);
     return sum != 1 || total > 0;
 }
 
