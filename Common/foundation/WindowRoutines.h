@@ -39,3 +39,21 @@ bool CopyTextToClipboard(LPCWSTR text);
 // Deletes, at every level, separators that stand last or before another
 // separator (walking from the last item), then a separator in first place.
 void RemoveEmptyMenuSeparators(HMENU menu);
+
+// ---- list boxes ------------------------------------------------------------------------
+// Invalidates the item's rectangle; nothing when the item is not there.
+void InvalidateListBoxItem(HWND listBox, int item, BOOL erase);
+// Selects the item that has the caret.
+void SelectListBoxCaretItem(HWND listBox);
+// The item under the mouse cursor, or -1: for an empty list, with the cursor
+// over another window, or beyond the last item. The top index plus, for a
+// multi-column list box, the column under the cursor times the items per
+// column, plus the row.
+int ListBoxItemFromCursor(HWND listBox);
+
+// ---- folders ---------------------------------------------------------------------------
+// The folder browser for a path (MAX_PATH characters, in and out). It starts
+// in the full form of the path without a final separator, walked up to the
+// nearest existing folder; the chosen folder is written back. False when
+// cancelled.
+bool BrowseForFolderPath(HWND owner, LPWSTR path, LPCWSTR title, bool newFolderButton);

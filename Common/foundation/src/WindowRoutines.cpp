@@ -1,12 +1,16 @@
 #include "Common/foundation/WindowRoutines.h"
 
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,4 +179,83 @@ void RemoveEmptyMenuSeparators(HMENU menu)
     }
     if (GetMenuItemCount(menu) > 0 && isSeparator(0))
         DeleteMenu(menu, 0, MF_BYPOSITION);
+}
+
+// ---- list boxes ------------------------------------------------------------------------
+
+void InvalidateListBoxItem(HWND listBox, int item, BOOL erase)
+{
+    RECT r{};
+    if (SendMessageW(listBox, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+        return;
+    InvalidateRect(listBox, &r, erase);
+}
+
+void SelectListBoxCaretItem(HWND listBox)
+{
+    LRESULT caret = SendMessageW(listBox, LB_GETCARETINDEX, 0, 0);
+    if (caret < 0)
+        return;
+    if (GetWindowLongW(listBox, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+        SendMessageW(listBox, LB_SETSEL, TRUE, caret);
+    else
+        SendMessageW(listBox, LB_SETCURSEL, static_cast<WPARAM>(caret), 0);
+}
+
+int ListBoxItemFromCursor(HWND listBox)
+{
+    int count = static_cast<int>(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    if (count <= 0)
+        return -1;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (WindowFromPoint(cursor) != listBox)
+        return -1;
+    ScreenToClient(listBox, &cursor);
+    int height = static_cast<int>(SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0));
+    if (height <= 0)
+        return -1;
+    int top = static_cast<int>(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
+    int index = top + cursor.y / height;
+    if (GetWindowLongW(listBox, GWL_STYLE) & LBS_MULTICOLUMN)
+    {
+        RECT client{}, first{};
+        GetClientRect(listBox, &client);
+        SendMessageW(listBox, LB_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&first));
+        int perColumn = std::max(1, static_cast<int>(client.bottom) / height);
+        int width = std::max(1, static_cast<int>(first.right - first.left));
+        index = top + (cursor.x / width) * perColumn + cursor.y / height;
+    }
+    return index < count ? index : -1;
+}
+
+// ---- folders ---------------------------------------------------------------------------
+
+bool BrowseForFolderPath(HWND owner, LPWSTR path, LPCWSTR title, bool newFolderButton)
+{
+    if (!path)
+        return false;
+    std::error_code ec;
+    std::u16string given(path);
+    std::filesystem::path start = given.empty() ? std::filesystem::current_path(ec)
+                                                : std::filesystem::absolute(std::filesystem::path(given), ec);
+    start = start.lexically_normal();
+    while (!start.empty() && !std::filesystem::is_directory(start, ec) && start.has_parent_path() &&
+           start.parent_path() != start)
+        start = start.parent_path();
+    std::u16string folder = start.u16string();
+    while (folder.size() > 1 && (folder.back() == u'/' || folder.back() == u'\\'))
+        folder.pop_back();
+    if (folder.size() >= MAX_PATH)
+        return false;
+    WCHAR buffer[MAX_PATH];
+    std::copy(folder.begin(), folder.end(), buffer);
+    buffer[folder.size()] = 0;
+    UINT flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | (newFolderButton ? 0u : BIF_NONEWFOLDERBUTTON);
+    if (!win::BrowseForFolderPathW(owner, title, flags, buffer))
+        return false;
+    std::u16string chosen(buffer);
+    std::copy(chosen.begin(), chosen.end(), path);
+    path[chosen.size()] = 0;
+    return true;
 }

@@ -211,3 +211,113 @@ TEST(EmptyMenuSeparators, areRemovedAtEveryLevel)
     EXPECT_EQ(Words(menu), "A - [B - C]");
     DestroyMenu(menu);
 }
+
+// ---- list boxes and folders ---------------------------------------------------------------
+
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+class ListBoxes : public Windows
+{
+protected:
+    HWND List(DWORD style, int items)
+    {
+        win::RegisterStandardControls();
+        top = Make(WS_POPUP | WS_VISIBLE, nullptr, 40, 40, 300, 200);
+        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 100, top, nullptr,
+                                    nullptr, nullptr);
+        for (int i = 0; i < items; ++i)
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+        win::test::PumpUntilIdle();
+        return list;
+    }
+    HWND top = nullptr;
+};
+} // namespace
+
+TEST_F(ListBoxes, findTheItemUnderTheCursor)
+{
+    HWND list = List(LBS_NOTIFY, 20);
+    int h = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(h, 0);
+    POINT p = win::test::ScreenPoint(list, 5, 2 * h + h / 2);
+    SetCursorPos(p.x, p.y);
+    EXPECT_EQ(ListBoxItemFromCursor(list), 2);
+    SendMessageW(list, LB_SETTOPINDEX, 5, 0);
+    EXPECT_EQ(ListBoxItemFromCursor(list), 7);
+    p = win::test::ScreenPoint(top, 250, 150); // over the parent, not the list
+    SetCursorPos(p.x, p.y);
+    EXPECT_EQ(ListBoxItemFromCursor(list), -1);
+
+    HWND few = List(LBS_NOTIFY, 2);
+    p = win::test::ScreenPoint(few, 5, 5 * h); // below the last item
+    SetCursorPos(p.x, p.y);
+    EXPECT_EQ(ListBoxItemFromCursor(few), -1);
+    HWND none = List(LBS_NOTIFY, 0);
+    p = win::test::ScreenPoint(none, 5, 2);
+    SetCursorPos(p.x, p.y);
+    EXPECT_EQ(ListBoxItemFromCursor(none), -1);
+}
+
+TEST_F(ListBoxes, selectTheCaretItem)
+{
+    HWND single = List(LBS_NOTIFY, 5);
+    SendMessageW(single, LB_SETCARETINDEX, 3, 0);
+    SelectListBoxCaretItem(single);
+    EXPECT_EQ(SendMessageW(single, LB_GETCURSEL, 0, 0), 3);
+    HWND multi = List(LBS_EXTENDEDSEL, 5);
+    SendMessageW(multi, LB_SETCARETINDEX, 4, 0);
+    SelectListBoxCaretItem(multi);
+    EXPECT_GT(SendMessageW(multi, LB_GETSEL, 4, 0), 0);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 0, 0), 0);
+}
+
+TEST_F(ListBoxes, invalidateJustTheItem)
+{
+    HWND list = List(LBS_NOTIFY, 5);
+    RECT item{}, update{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    ValidateRect(list, nullptr);
+    InvalidateListBoxItem(list, 99, TRUE); // not there: nothing happens
+    EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+    InvalidateListBoxItem(list, 2, FALSE);
+    ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+    EXPECT_EQ(update.top, item.top);
+    EXPECT_EQ(update.bottom, item.bottom);
+}
+
+TEST(FolderBrowsing, startsAtTheNearestExistingFolderAndWritesTheChoiceBack)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("browse_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "2021");
+    std::u16string seenStart;
+    UINT seenFlags = 0;
+    std::u16string answer = (dir / "2021").u16string();
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& r, win::CommonDialogAnswer& a) {
+        seenStart = r.initialName;
+        seenFlags = r.flags;
+        a.paths = {answer};
+        return true;
+    });
+    WCHAR path[MAX_PATH];
+    std::u16string missing = (dir / "2021" / "gone" / "deeper/").u16string();
+    std::copy(missing.begin(), missing.end(), path);
+    path[missing.size()] = 0;
+    ASSERT_TRUE(BrowseForFolderPath(nullptr, path, u"Choose", false));
+    EXPECT_EQ(seenStart, (dir / "2021").u16string());
+    EXPECT_TRUE(seenFlags & BIF_NONEWFOLDERBUTTON);
+    EXPECT_EQ(std::u16string(path), answer);
+    win::SetCommonDialogAnswerer([](const win::CommonDialogRequest&, win::CommonDialogAnswer&) { return false; });
+    EXPECT_FALSE(BrowseForFolderPath(nullptr, path, u"Choose", true));
+    EXPECT_EQ(std::u16string(path), answer);
+    win::SetCommonDialogAnswerer(nullptr);
+    fs::remove_all(dir);
+}
