@@ -222,8 +222,6 @@ LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo*
     info->samplesPerPixel = f.samplesPerPixel;
     if (f.grey)
         info->flags |= IDP_PAGEINFO_GREY;
-    if (f.scalable)
-        info->flags |= IDP_PAGEINFO_SCALABLE;
     return 0;
 }
 

@@ -168,7 +168,6 @@ int32_t JpegDecoder::Open()
     facts.width = int32_t(r.cinfo.image_width);
     facts.height = int32_t(r.cinfo.image_height);
     facts.grey = facts.samplesPerPixel == 1;
-    facts.scalable = true;
     return 0;
 }
 

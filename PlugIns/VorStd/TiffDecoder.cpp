@@ -212,8 +212,6 @@ int32_t TiffDecoder::Open()
     {
         return kNoMemory;
     }
-    for (Page& p : pages)
-        p.facts.scalable = !p.reduced.empty();
     return pages.empty() ? kDamaged : 0;
 }
 

@@ -31,7 +31,6 @@ struct PageFacts
     int32_t bitsPerSample = 8;
     int32_t samplesPerPixel = 0; // 1 grey or palette index, 2 grey and alpha, 3 colour, 4 colour and alpha
     bool grey = false;
-    bool scalable = false;       // smaller sizes come cheaper than the whole page
 };
 
 // What the host asks of a page.

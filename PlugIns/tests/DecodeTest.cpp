@@ -96,7 +96,9 @@ TEST_F(AStandardDecoder, decodesASmallerRequestAtTheCoarsestCoveringDctScale)
         ASSERT_EQ(Shell(std::string("djpeg -pnm -scale ") + c.scale + " -outfile '" + ref + "' '" + jpg + "'"), 0);
         Decoded d = Decode(jpg, c.askWidth, c.askHeight);
         ASSERT_EQ(d.decodeResult, 0) << what;
-        EXPECT_TRUE(d.page.flags & IDP_PAGEINFO_SCALABLE) << what;
+        // A raster page, however cheaply it scales, is no vector page: the host would
+        // otherwise apply its pixel budget and decode it whole.
+        EXPECT_FALSE(d.page.flags & IDP_PAGEINFO_SCALABLE) << what;
         EXPECT_EQ(d.page.width, c.width) << what;
         ExpectSame(d.pixels, ReadPnm(ref), what);
     }

@@ -133,7 +133,7 @@ TEST_F(AStandardDecoder, decodesABoxFromTheReducedImagesOfAPyramid)
             ASSERT_EQ(d.result(), 0) << what;
             EXPECT_EQ(d.pageCount, 1) << what;
             EXPECT_EQ(d.page.width, 256) << what;
-            EXPECT_TRUE(d.page.flags & IDP_PAGEINFO_SCALABLE) << what;
+            EXPECT_FALSE(d.page.flags & IDP_PAGEINFO_SCALABLE) << what; // raster, not vector
             ExpectSame(ToRgba(d.pixels), Narrow(Magick(chain + "[" + std::to_string(c.level) + "]", 16, pics)), what);
         }
 }

@@ -154,6 +154,25 @@ inline std::string FirstDifference(const CDIB& a, const CDIB& b)
     return {};
 }
 
+// Mean absolute difference per sample of two pictures of one size (-1 when
+// the sizes differ).
+inline double MeanDifference(const CDIB& a, const CDIB& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+        {
+            uint8_t p[3], q[3];
+            PixelAt(a, x, y, p);
+            PixelAt(b, x, y, q);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(p[c]) - int(q[c]));
+        }
+    return sum / (3.0 * a.GetWidth() * a.GetHeight());
+}
+
 // The first pixel of a page picture that is not the page-test decoder's.
 inline std::string FirstWrongTestPixel(const CDIB& dib, int page, int bits)
 {
