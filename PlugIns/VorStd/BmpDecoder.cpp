@@ -199,6 +199,15 @@ int32_t BmpDecoder::Open()
     if ((compression == kRle8 || compression == kRle4) &&
         uint64_t(width) * uint64_t(height) > uint64_t(size - dataOffset) * 1000)
         return kDamaged;
+    // A plain file cut short keeps the lines it has, but one that holds less
+    // than a thousandth of its lines lies about its height: the picture would
+    // be made at the claimed size (gigabytes from a few bytes).
+    if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields)
+    {
+        const uint64_t rowBytes = ((uint64_t(width) * bits + 31) / 32) * 4;
+        if (uint64_t(height) > (uint64_t(size - dataOffset) / rowBytes + 1) * 1000)
+            return kDamaged;
+    }
     facts.width = width;
     facts.height = height;
     facts.bitsPerSample = 8;

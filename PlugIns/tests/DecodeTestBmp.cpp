@@ -149,6 +149,7 @@ TEST_F(AStandardDecoder, refusesBitmapsWhoseHeadersLie)
         {"zero width", with(18, 0)},
         {"width of two thousand million", with(18, 0x7FFFFFFF)},
         {"most negative height", with(22, 0x80000000u)},
+        {"sixty-seven million lines in sixteen bytes", with(22, 0x04000020u)},
         {"seven bits", with(28, 7, false)},
         {"palette count past the file", with(46, 0x10000)},
         {"embedded jpeg", with(30, 4)},
@@ -164,6 +165,10 @@ TEST_F(AStandardDecoder, refusesBitmapsWhoseHeadersLie)
         EXPECT_LE(d.result(), -1000) << c.name;
         EXPECT_FALSE(ErrorText(d.result()).empty()) << c.name;
     }
+    // The height lie is caught when the file opens, before a picture of that size is made.
+    WriteAll(pics + "/tall.bmp", with(22, 0x04000020u));
+    EXPECT_LE(Decode(pics + "/tall.bmp").openResult, -1000);
+
     // Cut after two of four lines: the bottom two lines come, the result says damaged.
     const std::string file = pics + "/cut.bmp";
     WriteAll(file, std::vector<uint8_t>(good.begin(), good.end() - 8));
