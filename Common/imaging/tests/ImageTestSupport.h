@@ -96,6 +96,7 @@ inline void WriteFile(const std::string& file, const std::vector<uint8_t>& bytes
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     if (!bytes.empty())
+        if (!bytes.empty()) // an empty vector may hold no buffer at all
         std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
