@@ -57,3 +57,8 @@ int ListBoxItemFromCursor(HWND listBox);
 // nearest existing folder; the chosen folder is written back. False when
 // cancelled.
 bool BrowseForFolderPath(HWND owner, LPWSTR path, LPCWSTR title, bool newFolderButton);
+
+// Inverts (PATINVERT with the DC's brush) a band `thickness` high centred on
+// point.y across the rectangle's width and, when `vertical`, one `thickness`
+// wide centred on point.x down its height. Drawing it twice restores.
+void DrawTrackerLines(int thickness, const RECT* rect, HDC dc, POINT point, bool vertical);

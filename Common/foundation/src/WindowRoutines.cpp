@@ -259,3 +259,12 @@ bool BrowseForFolderPath(HWND owner, LPWSTR path, LPCWSTR title, bool newFolderB
     path[chosen.size()] = 0;
     return true;
 }
+
+void DrawTrackerLines(int thickness, const RECT* rect, HDC dc, POINT point, bool vertical)
+{
+    if (!rect || !dc || thickness <= 0)
+        return;
+    PatBlt(dc, rect->left, point.y - thickness / 2, rect->right - rect->left, thickness, PATINVERT);
+    if (vertical)
+        PatBlt(dc, point.x - thickness / 2, rect->top, thickness, rect->bottom - rect->top, PATINVERT);
+}

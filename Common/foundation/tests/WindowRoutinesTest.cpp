@@ -321,3 +321,35 @@ TEST(FolderBrowsing, startsAtTheNearestExistingFolderAndWritesTheChoiceBack)
     win::SetCommonDialogAnswerer(nullptr);
     fs::remove_all(dir);
 }
+
+TEST(TrackerLines, invertABandAndComeOffWhenDrawnAgain)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(40, 30, 1, 32, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 40, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    RECT area{0, 0, 40, 30};
+    DrawTrackerLines(4, &area, dc, POINT{20, 10}, false);
+    struct Probe
+    {
+        int x, y;
+        COLORREF expected;
+    };
+    const Probe horizontalOnly[] = {{0, 8, RGB(255, 255, 255)}, {39, 11, RGB(255, 255, 255)},
+                                    {5, 7, RGB(0, 0, 0)},        {5, 12, RGB(0, 0, 0)},
+                                    {20, 20, RGB(0, 0, 0)}};
+    for (const auto& p : horizontalOnly)
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.expected) << p.x << "," << p.y;
+    DrawTrackerLines(4, &area, dc, POINT{20, 10}, false); // off again
+    EXPECT_EQ(GetPixel(dc, 5, 9), RGB(0, 0, 0));
+    DrawTrackerLines(4, &area, dc, POINT{20, 10}, true);
+    EXPECT_EQ(GetPixel(dc, 20, 25), RGB(255, 255, 255)); // the vertical band
+    EXPECT_EQ(GetPixel(dc, 20, 10), RGB(0, 0, 0));       // the crossing is inverted twice
+    EXPECT_EQ(GetPixel(dc, 5, 25), RGB(0, 0, 0));
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
