@@ -18,7 +18,10 @@
 // after the other in delivery order, each padded to a multiple of 4 bytes.
 // A line is a row (start flags 0x01, 0x02, 0x10) or a column (0x04, 0x08),
 // a column's pixels running from the top down. Lines of 8, 24 (blue, green,
-// red) or 32 bits per pixel are taken.
+// red) or 32 bits per pixel are taken. 8-bit pixels index the colour table
+// of the start information; lines kept at their size keep that table (the
+// display DIB has 8 bits and the page's colours, as a whole-page decode
+// gives), lines scaled to another size are filtered as 24-bit colour.
 //
 // Owned by one Image and driven by the thread that decodes it.
 #pragma once

@@ -27,7 +27,10 @@ public:
     int outBytes = 3;       // after scaling
     bool scaling = false;
     bool picking = false;   // fast scaling: pick lines and pixels
-    bool expandPalette = false; // 8-bit colour lines become 24-bit before filtering
+    // 8-bit colour lines become 24-bit when they are filtered to another
+    // size; lines kept at their size stay colour indices into the page's
+    // own colour table, which then becomes the display DIB's.
+    bool expandPalette = false;
     RGBQUAD linePalette[256] = {};
     int srcLength = 0, srcLines = 0, dstLength = 0, dstLines = 0;
     std::vector<uint32_t> sums;
@@ -44,7 +47,7 @@ public:
         inBytes = bits / 8;
         scaling = sl != dl || sn != dn;
         picking = fast;
-        expandPalette = !picking && bits == 8 && !grey;
+        expandPalette = scaling && !picking && bits == 8 && !grey;
         outBytes = expandPalette ? 3 : inBytes;
         if (palette)
             std::memcpy(linePalette, palette, sizeof linePalette);

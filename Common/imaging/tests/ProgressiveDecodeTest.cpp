@@ -84,6 +84,124 @@ TEST_F(AProgressiveDecode, givesTheWholePagePictureForEveryDeliveryOrder)
         }
 }
 
+// The first pixel of a palette page's picture whose colour is not the
+// decoder's; empty when every pixel is right.
+std::string FirstWrongPalettePixel(const CDIB& dib, int page)
+{
+    for (int y = 0; y < dib.GetHeight(); ++y)
+        for (int x = 0; x < dib.GetWidth(); ++x)
+        {
+            uint8_t got[3], want[3];
+            PixelAt(dib, x, y, got);
+            TestPalettePixel(page, x, y, want);
+            if (std::memcmp(got, want, 3) != 0)
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is (" + std::to_string(got[2]) +
+                       "," + std::to_string(got[1]) + "," + std::to_string(got[0]) + ")";
+        }
+    return {};
+}
+
+// The first pixel of an 8-bit picture whose colour index is not the one the
+// decoder delivered; empty when the page's own indices were kept.
+std::string FirstWrongIndex(const CDIB& dib, int page)
+{
+    for (int y = 0; y < dib.GetHeight(); ++y)
+    {
+        const int row = dib.GetInfoHeader()->biHeight < 0 ? y : dib.GetHeight() - 1 - y;
+        const BYTE* p = dib.GetBits() + size_t(row) * dib.GetStride();
+        for (int x = 0; x < dib.GetWidth(); ++x)
+        {
+            uint8_t index[3];
+            TestPixel(page, 8, x, y, index);
+            if (p[x] != index[0])
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " has index " + std::to_string(p[x]);
+        }
+    }
+    return {};
+}
+
+TEST_F(AProgressiveDecode, givesTheWholePagePictureOfPaletteLinesForEveryDeliveryOrder)
+{
+    controls.Set(PAGES_PALETTE, 1);
+    for (int target : {8, 24})
+        for (bool topDown : {false, true})
+        {
+            const std::u16string file = PagesFile(13, 9, 1, 8);
+            ImageLoadOptions options;
+            options.bitsPerPixel = target;
+            options.topDown = topDown;
+            CDIBPtr reference = WholePage(file, options);
+            ASSERT_FALSE(reference.IsNull());
+            ASSERT_EQ(FirstWrongPalettePixel(*reference, 0), "");
+            for (int order : {0x01, 0x02, 0x04, 0x08, 0x10, 0})
+                for (int lines : {1, 4, 20})
+                {
+                    controls.Set(PAGES_ORDER, order);
+                    controls.Set(PAGES_BAND_LINES, lines);
+                    Image image(file.c_str(), nullptr);
+                    const std::string what = std::string(OrderName(order)) + ", " + std::to_string(lines) +
+                                             " lines a band, " + std::to_string(target) + "-bit target" +
+                                             (topDown ? ", top-down" : "");
+                    ASSERT_TRUE(image.StartDecode(options)) << what;
+                    ASSERT_TRUE(Run(image, 2)) << what;
+                    EXPECT_TRUE(image.IsComplete()) << what;
+                    EXPECT_EQ(image.EndDecode(true), 1) << what;
+                    CDIBPtr dib = image.GetPageDIB(0);
+                    ASSERT_FALSE(dib.IsNull()) << what;
+                    EXPECT_EQ(dib->GetInfoHeader()->biHeight < 0, topDown) << what;
+                    EXPECT_EQ(FirstDifference(*dib, *reference), "") << what;
+                    EXPECT_EQ(FirstWrongPalettePixel(*dib, 0), "") << what;
+                    if (target == 8)
+                    {
+                        // The page's colour table is kept, not replaced by a reduced one.
+                        ASSERT_EQ(dib->GetBitCount(), 8) << what;
+                        EXPECT_EQ(FirstWrongIndex(*dib, 0), "") << what;
+                    }
+                    EXPECT_TRUE(DecoderClosed()) << what;
+                }
+        }
+}
+
+TEST_F(AProgressiveDecode, averagesTheColoursOfPaletteLinesWhenScalingDown)
+{
+    controls.Set(PAGES_PALETTE, 1);
+    for (int order : {0x01, 0x02, 0x04, 0x08})
+    {
+        controls.Set(PAGES_ORDER, order);
+        controls.Set(PAGES_BAND_LINES, 3);
+        Image image(PagesFile(8, 8, 1, 8).c_str(), nullptr);
+        ImageLoadOptions options;
+        options.maxWidth = 4;
+        options.maxHeight = 4;
+        ASSERT_TRUE(image.StartDecode(options)) << OrderName(order);
+        ASSERT_TRUE(Run(image, 1)) << OrderName(order);
+        image.EndDecode(true);
+        CDIBPtr dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull());
+        ASSERT_EQ(dib->GetWidth(), 4);
+        ASSERT_EQ(dib->GetHeight(), 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                // Each channel is the mean of the table colours of a 2x2 block.
+                int sum[3] = {0, 0, 0};
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        uint8_t v[3];
+                        TestPalettePixel(0, 2 * x + dx, 2 * y + dy, v);
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += v[c];
+                    }
+                uint8_t got[3];
+                PixelAt(*dib, x, y, got);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(got[c], sum[c] / 4.0, 1.0)
+                        << OrderName(order) << " " << x << "," << y << " channel " << c;
+            }
+    }
+}
+
 TEST_F(AProgressiveDecode, refusesABandOutsideThePictureAndWritesNothingOfIt)
 {
     const char* const faults[] = {"", "past the right edge", "past the bottom", "above the top",

@@ -2,7 +2,8 @@
  *
  * The decoder reads files that start with "LTPG" followed by four
  * little-endian 32-bit values: width, height, page count, bits per pixel
- * (24 or 8). Every page is a picture computed from its position (TestPixel),
+ * (24 or 8; 8-bit pages are grey, or colour pages with PAGES_PALETTE).
+ * Every page is a picture computed from its position (TestPixel, TestPalettePixel),
  * so a test knows each pixel without decoding anything itself. */
 #ifndef LUMIO_TEST_PAGES_CONTROL_H
 #define LUMIO_TEST_PAGES_CONTROL_H
@@ -21,7 +22,9 @@ enum TestPagesKey
                                     3 above the top, 4 left of the left edge, 5 without data */
     PAGES_RAW_ORIENTATION = 7,   /* >0: a RAW information record with this orientation is attached */
     PAGES_METAFILE = 8,          /* 1: pages are scalable and decode to a metafile, no picture */
-    PAGES_KEY_COUNT = 9
+    PAGES_PALETTE = 9,           /* 1: 8-bit pages are colour pages, their pixels indices into the
+                                    colour table of TestPaletteColour (whole and stepwise) */
+    PAGES_KEY_COUNT = 10
 };
 
 enum TestPagesCounter
@@ -46,6 +49,23 @@ static inline void TestPixel(int page, int bits, int x, int y, uint8_t out[3])
     out[0] = (uint8_t)(x * 16 + page * 40);
     out[1] = (uint8_t)(y * 16);
     out[2] = (uint8_t)((x + y) * 8 + page);
+}
+
+/* Blue, green, red of entry i of a palette page's colour table: no two
+ * entries alike, none of them grey, so an index read as a colour shows. */
+static inline void TestPaletteColour(int i, uint8_t out[3])
+{
+    out[0] = (uint8_t)(255 - i);
+    out[1] = (uint8_t)(i * 3 + 1);
+    out[2] = (uint8_t)(i / 2 + 64);
+}
+
+/* Blue, green, red of the pixel at column x, row y of a palette page. */
+static inline void TestPalettePixel(int page, int x, int y, uint8_t out[3])
+{
+    uint8_t index[3];
+    TestPixel(page, 8, x, y, index);
+    TestPaletteColour(index[0], out);
 }
 
 #endif

@@ -1,6 +1,7 @@
 // A decoder of small computed pictures with several pages, whose answers the
 // image tests choose: refused opens, failing pages, every band delivery
-// order, a band outside the picture, RAW information and metafile pages.
+// order, a band outside the picture, RAW information, metafile pages and
+// 8-bit pages of grey steps or of colours from a colour table.
 #include "Common/imaging/DecoderRawInfo.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "TestPagesControl.h"
@@ -49,6 +50,17 @@ void Pixel(const Open& o, int page, int x, int y, uint8_t* out)
         out[0] = bgr[0];
     else
         std::memcpy(out, bgr, 3);
+}
+
+// Entry i of an 8-bit page's colour table: a grey step, or on palette pages
+// the entry of TestPaletteColour.
+void ColourOf(int i, uint8_t* quad)
+{
+    if (keys[PAGES_PALETTE].load())
+        TestPaletteColour(i, quad);
+    else
+        quad[0] = quad[1] = quad[2] = uint8_t(i);
+    quad[3] = 0;
 }
 
 int32_t Fails(int32_t page)
@@ -158,7 +170,7 @@ LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo*
     out->height = o->height;
     out->bitsPerSample = 8;
     out->samplesPerPixel = o->bits == 8 ? 1 : 3;
-    if (o->bits == 8)
+    if (o->bits == 8 && !keys[PAGES_PALETTE].load())
         out->flags |= IDP_PAGEINFO_GREY;
     if (keys[PAGES_METAFILE].load())
         out->flags |= IDP_PAGEINFO_SCALABLE;
@@ -195,7 +207,7 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     block[12] = 1; // planes
     block[14] = uint8_t(o->bits);
     for (int i = 0; i < colours; ++i)
-        block[40 + 4 * i] = block[41 + 4 * i] = block[42 + 4 * i] = uint8_t(i);
+        ColourOf(i, block + 40 + 4 * i);
     uint8_t* pixels = block + 40 + 4 * colours;
     for (int y = 0; y < o->height; ++y)
     {
@@ -244,7 +256,7 @@ LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* re
     start->bitsPerPixel = o->bits;
     start->paletteEntries = o->bits == 8 ? 256 : 0;
     for (int i = 0; i < start->paletteEntries; ++i)
-        start->palette[i][0] = start->palette[i][1] = start->palette[i][2] = uint8_t(i);
+        ColourOf(i, start->palette[i]);
     ++counters[PAGES_COUNT_START];
     return 0;
 }
