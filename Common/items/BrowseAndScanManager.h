@@ -40,12 +40,25 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class CDataManager;
 class CGroupTable;
 class CBrowseScanJob;
 class CBrowseAndScanManager;
+
+// Lowercase extensions with their dot (".jpg"): the files a synchronous
+// browse keeps besides what its flags keep.
+using ExtensionSet = std::set<std::u16string>;
+
+// The text shown when a folder to browse cannot be read (one placeholder,
+// the path).
+enum : UINT
+{
+    IDS_FOLDER_CANNOT_BE_READ = 17161,
+};
 
 // The private messages of the folder layer.
 enum : UINT
@@ -266,6 +279,19 @@ public:
     void ScanNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
                  int sendIdentifiers, CQuitThreadPtr quit);
 
+    // Synchronous browse of the request's folders on the caller's thread,
+    // each scanned as it is listed; the window gets each finished entry as a
+    // handle (0x800A).
+    void BrowseFoldersNow(const CBrowseParam& list, const CScanParam* scan, const HWND* window, CQuitThreadPtr quit);
+    // Groups, filters and publishes the master list again for the scan's
+    // view description on the caller's thread, then starts a catalog scan of
+    // the result on a new thread. Nothing happens without scan parameters.
+    void RepublishAndScan(const CScanParam* scan, const HWND* window);
+    // Runs the view filter and grouping again over the whole master list and
+    // hands the new group table to the view.
+    void Regroup(METADATA_TAG sortTag, CompareCallback compare1, CompareCallback compare2, int descending,
+                 int catalogOrder, METADATA_TAG groupTag, GroupCallback groupCallback, int groupOption);
+
     void CancelAll();
     bool CancelAllAndWait();
     bool IsBusy();
@@ -305,11 +331,26 @@ private:
 // keeps the entries the request allows, scans them at once when no result
 // table is given, recurses when asked.
 bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& filter, const CScanParam* scan,
-                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath);
+                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath,
+                      const ExtensionSet* extensions = nullptr);
 // Synchronous browse of one folder entry into out; true unless cancelled.
 bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuitThreadPtr quit,
                      int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
                      int keepAll, int keepShortcutImages);
+// The same for a path resolved through the data manager; with
+// foldersAndExtensionsOnly, files whose extension is in the set are kept
+// besides the folders. A path that does not resolve shows text 17161 with
+// the path unless quiet is set, and the call still answers true: the answer
+// tells whether the browse ran to its end, not whether the folder was found.
+bool BrowseFolderWithMessage(CDataManager* dataManager, const WCHAR* path, CDirRefTable& out, CQuitThreadPtr quit,
+                             int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
+                             int keepAll, int keepShortcutImages, const ExtensionSet* extensions);
+// A catalog scan (kind 2) of the entries on the caller's thread; the owner is
+// the data manager of the first entry. Each finished entry goes to the window
+// as a handle (0x800A) when sendHandles is set. Nothing happens without scan
+// parameters or entries.
+void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
+                          CQuitThreadPtr quit);
 
 // The catalog scan of kinds 1 to 3; returns 1.
 int CatalogScan(CScanThreadParam* param, int kind);

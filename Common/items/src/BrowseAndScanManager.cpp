@@ -1,5 +1,6 @@
 #include "Common/items/BrowseAndScanManager.h"
 
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -928,12 +929,29 @@ bool HasImageInfo(const DirEntryRefCountPtr& entry)
     return path.GetText() && GetPlugInManager().CanDecodeExtensionOf(path.GetText());
 }
 
-bool Kept(const DirEntryRefCountPtr& e, const CBrowseParam& f, CBrowseScanJob* job)
+bool HasListedExtension(const DirEntryRefCountPtr& e, const ExtensionSet* extensions)
+{
+    if (!extensions || extensions->empty())
+        return false;
+    CWideString path = e->GetPath(FALSE);
+    std::u16string s = path.GetText() ? path.GetText() : u"";
+    const size_t slash = s.find_last_of(u"/\\");
+    const size_t dot = s.find_last_of(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+        return false;
+    std::u16string ext = s.substr(dot);
+    for (auto& ch : ext)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = char16_t(ch - u'A' + u'a');
+    return extensions->count(ext) != 0;
+}
+
+bool Kept(const DirEntryRefCountPtr& e, const CBrowseParam& f, CBrowseScanJob* job, const ExtensionSet* extensions)
 {
     if (f.keepAll)
         return true;
     if (f.foldersAndExtensionsOnly)
-        return e->IsFolder(f.includeArchives, FALSE, FALSE) != 0;
+        return e->IsFolder(f.includeArchives, FALSE, FALSE) != 0 || HasListedExtension(e, extensions);
     if (f.includeArchives && e->IsArchiveFile())
         return true;
     if (f.imagesOnly)
@@ -951,7 +969,8 @@ bool Kept(const DirEntryRefCountPtr& e, const CBrowseParam& f, CBrowseScanJob* j
 } // namespace
 
 bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& filter, const CScanParam* scan,
-                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath)
+                      CBrowseScanJob* job, CDirRefTable* result, const WCHAR* skipPath,
+                      const ExtensionSet* extensions)
 {
     if (folder.IsNull())
         return !job->IsCancelled();
@@ -972,7 +991,7 @@ bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& fil
         // of recursion once their keepers name them; until then no folder is
         // treated specially (and nothing on disk is changed by a browse).
         DirEntryRefCountPtr e = listed.GetAt(i);
-        if (Kept(e, filter, job))
+        if (Kept(e, filter, job, extensions))
             target->Add(e);
     }
     if (!job->IsCancelled() && !result && local.GetCount() > 0 && scan && !folder->IsExcludedFolder(FALSE))
@@ -987,19 +1006,34 @@ bool BrowseFolderSync(const DirEntryRefCountPtr& folder, const CBrowseParam& fil
         {
             DirEntryRefCountPtr e = listed.GetAt(i);
             if (e->IsFolder(filter.includeArchives, FALSE, FALSE))
-                BrowseFolderSync(e, filter, scan, job, result, skip.GetText());
+                BrowseFolderSync(e, filter, scan, job, result, skip.GetText(), extensions);
         }
     return !job->IsCancelled();
 }
 
-bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuitThreadPtr quit,
-                     int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
-                     int keepAll, int keepShortcutImages)
+namespace
 {
-    (void)quiet; // the message box of an unreadable folder belongs to the window layer
+void ShowFolderCannotBeRead(const WCHAR* path)
+{
+    WCHAR text[1024];
+    text[0] = 0;
+    LoadAndFormatStringN(text, sizeof(text) / sizeof(text[0]), nullptr, IDS_FOLDER_CANNOT_BE_READ,
+                         path ? path : u"");
+    MessageBoxW(nullptr, text, nullptr, MB_OK);
+}
+
+bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, const WCHAR* shownPath,
+                        CDirRefTable& out, CQuitThreadPtr quit, int foldersAndExtensionsOnly, int recurse,
+                        int includeArchives, int quiet, int imagesOnly, int keepAll, int keepShortcutImages,
+                        const ExtensionSet* extensions)
+{
+    CBrowseScanJob job(owner, nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
     if (folder.IsNull())
+    {
+        if (!quiet)
+            ShowFolderCannotBeRead(shownPath);
         return true;
-    CBrowseScanJob job(folder->GetDataManager(), nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
+    }
     CBrowseParam filter;
     filter.source = 0;
     filter.foldersAndExtensionsOnly = foldersAndExtensionsOnly;
@@ -1008,7 +1042,114 @@ bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuit
     filter.imagesOnly = imagesOnly;
     filter.keepAll = keepAll;
     filter.keepShortcutImages = keepShortcutImages;
-    return BrowseFolderSync(folder, filter, nullptr, &job, &out, u"");
+    return BrowseFolderSync(folder, filter, nullptr, &job, &out, u"", extensions);
+}
+} // namespace
+
+bool BrowseFolderNow(const DirEntryRefCountPtr& folder, CDirRefTable& out, CQuitThreadPtr quit,
+                     int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
+                     int keepAll, int keepShortcutImages)
+{
+    return BrowseWithStackJob(folder.IsNull() ? nullptr : folder->GetDataManager(), folder, u"", out,
+                              std::move(quit), foldersAndExtensionsOnly, recurse, includeArchives, quiet, imagesOnly,
+                              keepAll, keepShortcutImages, nullptr);
+}
+
+bool BrowseFolderWithMessage(CDataManager* dataManager, const WCHAR* path, CDirRefTable& out, CQuitThreadPtr quit,
+                             int foldersAndExtensionsOnly, int recurse, int includeArchives, int quiet, int imagesOnly,
+                             int keepAll, int keepShortcutImages, const ExtensionSet* extensions)
+{
+    DirEntryRefCountPtr folder;
+    // Only a folder that exists can be listed; anything else is reported.
+    if (dataManager && path && *path)
+    {
+        folder = dataManager->GetDirEntry(path);
+        if (!folder.IsNull() && !folder->IsFolder(includeArchives, FALSE, FALSE))
+            folder = DirEntryRefCountPtr();
+    }
+    return BrowseWithStackJob(dataManager, folder, path, out, std::move(quit), foldersAndExtensionsOnly, recurse,
+                              includeArchives, quiet, imagesOnly, keepAll, keepShortcutImages, extensions);
+}
+
+void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
+                          CQuitThreadPtr quit)
+{
+    if (!scan || entries.GetCount() == 0)
+        return;
+    CDataManager* owner = entries.GetAt(0).IsNull() ? nullptr : entries.GetAt(0)->GetDataManager();
+    CBrowseScanJob job(owner, nullptr, 2, sendHandles ? 2 : 0, std::move(quit), window, 0, 0, 1, 0);
+    job.SetEntries(entries);
+    auto* param = new CScanThreadParam(*scan, &job);
+    param->owner = owner;
+    ScannerThreadFunc(param);
+}
+
+void CBrowseAndScanManager::BrowseFoldersNow(const CBrowseParam& list, const CScanParam* scan, const HWND* window,
+                                             CQuitThreadPtr quit)
+{
+    CBrowseScanJob job(owner, nullptr, 1, 2, std::move(quit), window, 0, 0, 1, 0);
+    // This thread counts as the job's browse thread, so the scans of the
+    // folders leave the job to this routine.
+    job.BrowseStarted();
+    for (int i = 0; i < list.folders.GetCount() && !job.IsCancelled(); ++i)
+        BrowseFolderSync(list.folders.GetAt(i), list, scan, &job, nullptr, u"");
+    job.BrowseFinished(false);
+}
+
+void CBrowseAndScanManager::RepublishAndScan(const CScanParam* scan, const HWND* window)
+{
+    if (!scan)
+        return;
+    auto param = std::make_unique<CBrowserThreadParam>(this, 0);
+    param->view.CopyFrom(scan->view);
+    jobList.Lock();
+    auto* job = new CBrowseScanJob(owner, &jobList, 3, 1, nullptr, window, 0, 0, 1, 0);
+    // Claimed by this thread at once, so that a cancel meanwhile leaves it
+    // alive until the publishing is over.
+    job->BrowseStarted();
+    jobList.Unlock();
+    param->job = job;
+    GroupSortAndPublish(param.get());
+    job->BrowseFinished(false);
+    if (StartScanThreadForJob(scan, job))
+        return;
+    // Not started (cancelled meanwhile, or no thread): drop the job unless a
+    // cancel already did.
+    jobList.Lock();
+    const bool listed = jobList.Contains(job);
+    jobList.Unlock();
+    if (listed)
+        job->DeleteIfIdle();
+}
+
+void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compare1, CompareCallback compare2,
+                                    int descending, int catalogOrder, METADATA_TAG groupTag,
+                                    GroupCallback groupCallback, int groupOption)
+{
+    // The comparisons and the group callback belong to the view's own sort;
+    // the table sorts by the tag.
+    (void)compare1;
+    (void)compare2;
+    (void)groupCallback;
+    auto* groups = new CGroupTable(groupTag, groupOption, descending);
+    const ViewCallbacks callbacks = ViewTable();
+    {
+        Locked l(&masterLock);
+        for (auto& item : masterList)
+        {
+            if (callbacks.filterIntoGroups)
+                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, 0);
+            else
+                for (int i = 0; i < item->entries.GetCount(); ++i)
+                    groups->AddEntry(item->entries.GetAt(i));
+        }
+    }
+    if (sortTag != -1)
+        groups->SortGroupEntries(owner, sortTag, descending, 1, 1, catalogOrder, 0, 3);
+    if (callbacks.setGroups)
+        callbacks.setGroups(viewContexts[4], groups);
+    else
+        delete groups;
 }
 
 int CatalogScan(CScanThreadParam* param, int kind)
