@@ -299,6 +299,32 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 
+// Where a window sits in each of its states. The normal rectangle is in the
+// parent's client coordinates (screen for top-level windows); a minimised or
+// maximised window keeps the rectangle it returns to.
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+#define WPF_ASYNCWINDOWPLACEMENT 0x0004
+struct WINDOWPLACEMENT
+{
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+using PWINDOWPLACEMENT = WINDOWPLACEMENT*;
+using LPWINDOWPLACEMENT = WINDOWPLACEMENT*;
+static_assert(sizeof(WINDOWPLACEMENT) == 44, "the placement record is stored as 44 bytes");
+// showCmd is SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED or SW_SHOWNORMAL (also for a
+// hidden window). Fails with ERROR_INVALID_PARAMETER when length is not the
+// record's size.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Sets the normal rectangle (moving the window there unless it is minimised
+// or maximised by the show command) and shows the window with showCmd.
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004

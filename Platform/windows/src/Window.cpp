@@ -1134,12 +1134,40 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
                     !(w->exStyle & WS_EX_NOACTIVATE);
     if (!activate)
         flags |= SWP_NOACTIVATE;
-    if (cmdShow == SW_MINIMIZE || cmdShow == SW_SHOWMINIMIZED || cmdShow == SW_SHOWMINNOACTIVE)
+    const DWORD minMax = WS_MINIMIZE | WS_MAXIMIZE;
+    bool wasNormal = !(w->style & minMax);
+    bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
+    bool wasMaximized = (w->style & WS_MAXIMIZE) != 0;
+    bool toMinimized = cmdShow == SW_MINIMIZE || cmdShow == SW_SHOWMINIMIZED || cmdShow == SW_SHOWMINNOACTIVE;
+    bool toMaximized = cmdShow == SW_SHOWMAXIMIZED || (cmdShow == SW_RESTORE && wasMinimized && w->restoreToMaximized);
+    bool toNormal = !toMaximized && (cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL);
+    // Leaving the normal state keeps the rectangle to come back to.
+    if (wasNormal && (toMinimized || toMaximized))
+    {
+        w->normalRect = w->rect;
+        w->hasNormalRect = true;
+    }
+    if (toMinimized)
+    {
+        if (!wasMinimized)
+            w->restoreToMaximized = wasMaximized;
         w->style = (w->style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
-    else if (cmdShow == SW_SHOWMAXIMIZED)
+    }
+    else if (toMaximized)
         w->style = (w->style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
-    else if (cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL)
-        w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+    else if (toNormal)
+    {
+        w->style &= ~minMax;
+        w->restoreToMaximized = false;
+        if (!wasNormal && w->hasNormalRect && !EqualRect(&w->rect, &w->normalRect))
+        {
+            RECT r = w->normalRect;
+            SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!IsWindow(hwnd))
+                return wasVisible;
+        }
+    }
     if (show != wasVisible)
     {
         CallProc(w, WM_SHOWWINDOW, show, 0);

@@ -84,6 +84,14 @@ struct Window
     bool destroying = false;
     bool special = false; // the desktop and the message root
     bool redraw = true;   // WM_SETREDRAW
+    // Placement: the rectangle the window returns to from a minimised or
+    // maximised state, where it sits minimised and maximised, and whether a
+    // minimised window comes back maximised.
+    RECT normalRect{};
+    bool hasNormalRect = false;
+    POINT minPosition{-1, -1};
+    POINT maxPosition{-1, -1};
+    bool restoreToMaximized = false;
 };
 using WindowPtr = std::shared_ptr<Window>;
 
