@@ -274,35 +274,15 @@ void Click(HWND hwnd, ButtonState* s)
     NotifyParent(hwnd, BN_CLICKED);
 }
 
-LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     UINT type = TypeOf(hwnd);
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_NCHITTEST:
         if (type == BS_GROUPBOX)
             return HTTRANSPARENT;
         return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wParam);
-        Paint(hwnd, hdc, ODA_DRAWENTIRE);
-        if (msg == WM_PAINT)
-            EndPaint(hwnd, &ps);
-        return 0;
-    }
     case WM_GETDLGCODE:
         switch (type)
         {
@@ -316,11 +296,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case BS_GROUPBOX: return DLGC_STATIC;
         default: return DLGC_BUTTON;
         }
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
     {
@@ -437,6 +413,13 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+void PaintWhole(HWND hwnd, HDC hdc) { Paint(hwnd, hdc, ODA_DRAWENTIRE); }
+
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, PaintWhole, ButtonMessage);
 }
 } // namespace
 

@@ -33,6 +33,49 @@ private:
     std::unordered_map<HWND, std::unique_ptr<State>> states;
 };
 
+// The window procedure every control shares: its state is made on
+// WM_NCCREATE and dropped on WM_NCDESTROY, a window without state gets the
+// default handling, the background is never erased (the control paints all of
+// it) and WM_PAINT and WM_PRINTCLIENT draw through `paint(hwnd, hdc)`. Every
+// other message goes to `handle(hwnd, msg, wParam, lParam, state)`.
+template <class State, class PaintFn, class HandleFn>
+LRESULT ControlProc(StateTable<State>& table, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, PaintFn&& paint,
+                    HandleFn&& handle)
+{
+    if (msg == WM_NCCREATE)
+    {
+        table.Make(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    State* s = table.Find(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    switch (msg)
+    {
+    case WM_NCDESTROY: table.Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        paint(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
+    default: return handle(hwnd, msg, wParam, lParam, s);
+    }
+}
+
+// WM_SETFONT: keeps the control's font and redraws when asked to.
+inline LRESULT SetControlFont(HWND hwnd, HFONT& font, WPARAM wParam, bool redraw)
+{
+    font = reinterpret_cast<HFONT>(wParam);
+    if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
 inline int ControlId(HWND hwnd) { return GetDlgCtrlID(hwnd); }
 
 // WM_COMMAND with the control's id and a notification code, to the parent.

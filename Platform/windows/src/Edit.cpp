@@ -258,36 +258,11 @@ void MoveCaret(HWND hwnd, EditState& s, std::size_t to)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, EditState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        auto* s = States().Make(hwnd);
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        if (cs && (cs->style & ES_PASSWORD))
-            s->password = u'*';
-        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        s->text = Filter(hwnd, TextOf(hwnd));
-        StoreText(hwnd, *s);
-        return r;
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     DWORD style = StyleOf(hwnd);
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_GETDLGCODE:
     {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -297,11 +272,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             code |= DLGC_WANTMESSAGE;
         return code;
     }
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
         // Programmatic text: no undo, not modified; a multi-line box sends no EN_CHANGE for it.
@@ -504,6 +475,22 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        auto* s = States().Make(hwnd);
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        if (cs && (cs->style & ES_PASSWORD))
+            s->password = u'*';
+        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+        s->text = Filter(hwnd, TextOf(hwnd));
+        StoreText(hwnd, *s);
+        return r;
+    }
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, EditMessage);
 }
 } // namespace
 

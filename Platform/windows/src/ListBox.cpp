@@ -177,16 +177,8 @@ int AddOrInsert(HWND hwnd, ListBoxState& s, UINT msg, WPARAM wParam, LPARAM lPar
     return at;
 }
 
-LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBoxState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     DWORD style = StyleOf(hwnd);
     switch (msg)
     {
@@ -200,17 +192,6 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             s->itemHeight = static_cast<int>(mis.itemHeight);
         }
         return 0;
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
@@ -423,6 +404,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ListBoxMessage);
 }
 } // namespace
 

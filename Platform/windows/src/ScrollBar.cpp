@@ -211,29 +211,10 @@ void GetInfo(const ScrollState& s, SCROLLINFO& info)
         info.nTrackPos = s.pressed == Part::Thumb ? s.trackPos : s.pos;
 }
 
-LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ScrollBarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ScrollState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -372,6 +353,11 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ScrollBarMessage);
 }
 
 // The values of windows' own scroll bars (SB_HORZ / SB_VERT).

@@ -109,37 +109,14 @@ void Paint(HWND hwnd, HDC hdc)
         DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT);
 }
 
-LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT StaticMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaticState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_NCHITTEST:
         return (StyleOf(hwnd) & SS_NOTIFY) ? DefWindowProcW(hwnd, msg, wParam, lParam) : HTTRANSPARENT;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
     {
@@ -172,6 +149,11 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, StaticMessage);
 }
 } // namespace
 

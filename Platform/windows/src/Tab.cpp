@@ -206,35 +206,12 @@ void CopyIn(const TCITEMW& in, TabItem& item)
         item.state = (item.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
 }
 
-LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     int count = static_cast<int>(s->items.size());
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
@@ -445,6 +422,11 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TabMessage);
 }
 } // namespace
 

@@ -366,40 +366,14 @@ void Paint(HWND tip, HDC hdc)
     SelectObject(hdc, old);
 }
 
-LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT ToolTipMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TipState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     int count = static_cast<int>(s->tools.size());
     switch (msg)
     {
-    case WM_NCDESTROY:
-    {
-        for (const Tool& t : s->tools)
-            if (t.flags & TTF_SUBCLASS)
-                Unhook(hwnd, SubclassTarget(t));
-        States().Drop(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_SETFONT: s->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, false);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_TIMER:
         if (wParam == InitialTimer)
@@ -604,6 +578,17 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(s->textColour == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->textColour);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The subclassed tool windows let go of the tip before its state is dropped.
+    if (msg == WM_NCDESTROY)
+        if (TipState* s = States().Find(hwnd))
+            for (const Tool& t : s->tools)
+                if (t.flags & TTF_SUBCLASS)
+                    Unhook(hwnd, SubclassTarget(t));
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ToolTipMessage);
 }
 } // namespace
 

@@ -136,30 +136,11 @@ void Move(HWND hwnd, TrackbarState& s, int to, int code)
     Notify(hwnd, s, code);
 }
 
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT TrackbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TrackbarState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     bool redraw = wParam != 0;
     switch (msg)
     {
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -292,6 +273,11 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TrackbarMessage);
 }
 } // namespace
 

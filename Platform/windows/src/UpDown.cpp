@@ -201,33 +201,14 @@ void Paint(HWND hwnd, HDC hdc)
     }
 }
 
-LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT UpDownMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UpDownState* s)
 {
-    if (msg == WM_NCCREATE)
-    {
-        States().Make(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
     case WM_CREATE:
         if (StyleOf(hwnd) & UDS_AUTOBUDDY)
             AttachBuddy(hwnd, *s, PreviousSibling(hwnd));
         return 0;
-    case WM_NCDESTROY: States().Drop(hwnd); return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_LBUTTONDOWN:
     {
         if (!IsWindowEnabled(hwnd))
@@ -353,6 +334,11 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case UDM_GETBASE: return s->base;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, UpDownMessage);
 }
 } // namespace
 
