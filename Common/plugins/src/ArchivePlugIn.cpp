@@ -1,6 +1,7 @@
 #include "Common/plugins/ArchivePlugIn.h"
 
 #include "CacheChunks.h"
+#include "ExtensionList.h"
 
 #include <cstring>
 #include <string>
@@ -25,14 +26,6 @@ const PlugInKind archiveKind = {AM_PlugIn::names,
                                 AMP_MISSING,
                                 100,
                                 false};
-
-std::size_t ListBytes(const char* list)
-{
-    std::size_t n = 0;
-    while (list[n])
-        n += std::strlen(list + n) + 1;
-    return n + 1;
-}
 } // namespace
 
 AM_PlugIn::AM_PlugIn() : PlugIn(archiveKind, entryTable) {}

@@ -1,6 +1,7 @@
 #include "Common/plugins/DecoderPlugIn.h"
 
 #include "CacheChunks.h"
+#include "ExtensionList.h"
 #include "Common/plugins/Quarantine.h"
 #include "Platform/win32/Utf.h"
 
@@ -29,15 +30,6 @@ const PlugInKind decoderKind = {ID_PlugIn::names,
                                 IDP_MISSING,
                                 200,
                                 true};
-
-// Length of an extension list up to and including its ending empty string.
-std::size_t ListBytes(const char* list)
-{
-    std::size_t n = 0;
-    while (list[n])
-        n += std::strlen(list + n) + 1;
-    return n + 1;
-}
 } // namespace
 
 ID_PlugIn::ID_PlugIn() : PlugIn(decoderKind, entryTable) {}
