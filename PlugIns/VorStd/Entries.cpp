@@ -26,42 +26,9 @@ const IDP_FormatInfoS kFormats[] = {
 
 const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems standard decoders", 0, 6, kFormats};
 
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(const LPX_WCHAR* text)
-{
-    std::string out;
-    for (size_t i = 0; text[i]; ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-            out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        else if (c < 0x10000)
-            out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-        else
-            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
-                    char(0x80 | (c & 0x3F))};
-    }
-    return out;
-}
-
 int32_t ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return kCannotRead;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? kCannotRead : 0;
+    return ReadWholeFile(path, bytes) ? 0 : kCannotRead;
 }
 
 int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* image)
@@ -182,7 +149,7 @@ LPX_EXPORT int32_t IDP_OpenImage(const IDP_OpenRecord* source, LPX_HANDLE* image
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
     const LPX_WCHAR* name = source ? static_cast<const LPX_WCHAR*>(source->name) : nullptr;
-    return Open(source, name ? Utf16ToUtf8(name) : std::string(), image);
+    return Open(source, name ? NarrowPath(name) : std::string(), image);
 }
 
 LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
