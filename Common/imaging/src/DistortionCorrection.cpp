@@ -221,27 +221,7 @@ CDIBPtr CDistortionCorrection::RunBasic(const CDIBPtr& input, CFilterParams& par
                     outside = true;
             }
             if (!outside || smooth)
-            {
-                if (record->interpolation <= 0)
-                {
-                    int ix = std::clamp(static_cast<int>(sx), 0, width - 1);
-                    int iy = std::clamp(static_cast<int>(sy), 0, height - 1);
-                    std::memcpy(o, input->GetScanLine(iy) + bytes * ix, bytes);
-                }
-                else if (record->interpolation == 1)
-                {
-                    if (bits == 24)
-                        IP_SampleQuarterBilinear24(input->GetBits(), stride, o, width, height, sx, sy);
-                    else
-                        IP_SampleBilinear64(input->GetBits(), stride, o, width, height, sx, sy);
-                }
-                else if (bits == 24)
-                    IP_SampleBicubic24(input->GetBits(), stride, o, width, height, sx, sy, smooth ? 1 : 0,
-                                       background);
-                else
-                    IP_SampleBicubic64(input->GetBits(), stride, o, width, height, sx, sy, smooth ? 1 : 0,
-                                       background);
-            }
+                SampleAt(input, bits, stride, width, height, record->interpolation, smooth, background, sx, sy, o);
             else if (bits == 24)
             {
                 o[0] = record->bgBlue, o[1] = record->bgGreen, o[2] = record->bgRed;

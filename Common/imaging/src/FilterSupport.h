@@ -4,8 +4,10 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FilterParams.h"
+#include "Common/imaging/Samplers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace filtersupport
 {
@@ -75,5 +77,30 @@ inline bool IsPlain24(const CDIBPtr& p)
 inline BYTE ClampByte(int v)
 {
     return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+// One output pixel of a 24- or 64-bit input (`width` by `height`, rows
+// `stride` bytes apart) sampled at (x, y): the nearest pixel for an
+// interpolation of 0 or less, bilinear for 1, bicubic above that, whose edges
+// blend towards `background` when `smooth`.
+inline void SampleAt(const CDIBPtr& input, int bits, int stride, int width, int height, int interpolation,
+                     bool smooth, COLORREF background, double x, double y, BYTE* out)
+{
+    if (interpolation <= 0)
+    {
+        int ix = std::clamp(static_cast<int>(x), 0, width - 1);
+        int iy = std::clamp(static_cast<int>(y), 0, height - 1);
+        std::memcpy(out, input->GetScanLine(iy) + bits / 8 * ix, bits / 8);
+    }
+    else if (interpolation == 1)
+    {
+        if (bits == 24)
+            IP_SampleQuarterBilinear24(input->GetBits(), stride, out, width, height, x, y);
+        else
+            IP_SampleBilinear64(input->GetBits(), stride, out, width, height, x, y);
+    }
+    else if (bits == 24)
+        IP_SampleBicubic24(input->GetBits(), stride, out, width, height, x, y, smooth ? 1 : 0, background);
+    else
+        IP_SampleBicubic64(input->GetBits(), stride, out, width, height, x, y, smooth ? 1 : 0, background);
 }
 } // namespace filtersupport
