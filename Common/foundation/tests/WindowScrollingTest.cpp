@@ -1,0 +1,129 @@
+#include "Common/foundation/WindowScrolling.h"
+
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const COLORREF Red = RGB(220, 0, 0);
+const COLORREF Blue = RGB(0, 0, 220);
+
+// Client pixels left of `split` are red, the rest blue; each paint records
+// the rectangle it was asked to paint.
+int split = 50;
+std::vector<RECT> painted;
+
+LRESULT HalvesProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        painted.push_back(ps.rcPaint);
+        RECT c;
+        GetClientRect(hwnd, &c);
+        HBRUSH red = CreateSolidBrush(Red), blue = CreateSolidBrush(Blue);
+        RECT left{0, 0, split, c.bottom}, right{split, 0, c.right, c.bottom};
+        FillRect(dc, &left, red);
+        FillRect(dc, &right, blue);
+        DeleteObject(red);
+        DeleteObject(blue);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class ScrollAndInvalidate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::test::InitGui();
+        static ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = HalvesProc;
+            wc.lpszClassName = u"ScrollAndInvalidateHalves";
+            return RegisterClassW(&wc);
+        }();
+        ASSERT_NE(atom, 0);
+        split = 50;
+        hwnd = CreateWindowExW(0, u"ScrollAndInvalidateHalves", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        win::test::RenderWindow(hwnd);
+        painted.clear();
+        // Whatever is repainted from here on turns red.
+        split = 1000;
+    }
+    void TearDown() override
+    {
+        DestroyWindow(hwnd);
+        win::test::PumpUntilIdle();
+    }
+    HWND hwnd = nullptr;
+};
+} // namespace
+
+TEST_F(ScrollAndInvalidate, repaintsAtOnceTheBandsTheScrollUncovered)
+{
+    struct Case
+    {
+        int dx, dy;
+        const RECT* scroll;
+        RECT expectedPaint;
+    };
+    const RECT lowerPart{0, 10, 100, 50};
+    const RECT inner{10, 10, 60, 50};
+    const Case cases[] = {
+        // The uncovered band is the band: just it.
+        {-20, 0, nullptr, {80, 0, 100, 60}},
+        {20, 0, nullptr, {0, 0, 20, 60}},
+        {0, -15, nullptr, {0, 45, 100, 60}},
+        // Inside a band of the whole client width: the whole band is repainted.
+        {-20, 0, &lowerPart, {80, 0, 100, 60}},
+        // Uncovered pixels outside the bands: the uncovered region is repainted.
+        {-20, 0, &inner, {40, 10, 60, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        painted.clear();
+        ScrollWindowAndInvalidate(hwnd, c.dx, c.dy, c.scroll);
+        // Painted before returning, without pumping.
+        ASSERT_EQ(painted.size(), 1u) << c.dx << " " << c.dy;
+        const RECT& p = painted[0];
+        EXPECT_EQ(p.left, c.expectedPaint.left) << c.dx << " " << c.dy;
+        EXPECT_EQ(p.top, c.expectedPaint.top) << c.dx << " " << c.dy;
+        EXPECT_EQ(p.right, c.expectedPaint.right) << c.dx << " " << c.dy;
+        EXPECT_EQ(p.bottom, c.expectedPaint.bottom) << c.dx << " " << c.dy;
+        RECT due{};
+        EXPECT_FALSE(GetUpdateRect(hwnd, &due, FALSE));
+    }
+}
+
+TEST_F(ScrollAndInvalidate, keepsTheMovedPixelsAndPaintsTheBand)
+{
+    ScrollWindowAndInvalidate(hwnd, -20, 0, nullptr);
+    win::test::Image image = win::test::RenderWindow(hwnd);
+    EXPECT_EQ(image.At(29, 30), Red);
+    EXPECT_EQ(image.At(30, 30), Blue); // the edge moved from 50 to 30
+    EXPECT_EQ(image.At(79, 30), Blue);
+    EXPECT_EQ(image.At(80, 30), Red);  // the band, repainted
+}
+
+TEST_F(ScrollAndInvalidate, ignoresABadWindow)
+{
+    HWND gone = CreateWindowExW(0, u"ScrollAndInvalidateHalves", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    DestroyWindow(gone);
+    painted.clear();
+    ScrollWindowAndInvalidate(gone, 5, 5, nullptr);
+    EXPECT_TRUE(painted.empty());
+    win::test::Image image = win::test::RenderWindow(hwnd);
+    EXPECT_EQ(image.At(49, 5), Red);
+    EXPECT_EQ(image.At(50, 5), Blue);
+}
