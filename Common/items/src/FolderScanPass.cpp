@@ -23,6 +23,8 @@ enum
     kFieldAccessed = 12,
     kFieldReadOnly = 13,
     kFieldHidden = 14,
+    kFieldCatalogDate = 18,
+    kFieldExifDate = 76,
     kFieldBitsPerPixel = 39,
     kFieldHeight = 41,
     kFieldPageCount = 42,
@@ -96,6 +98,47 @@ void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int 
     p->thumbnailCache->StoreImage(p->job, e, image.GetPageDIB(0), w, h, p->thumbMaxSize, square,
                                   p->job->GetFastListing(), nearVisible);
 }
+bool NonZero(FILETIME t) { return t.dwLowDateTime != 0 || t.dwHighDateTime != 0; }
+
+// A date field of the entry's record; false when missing or zero.
+bool ReadDate(const DirEntryRefCountPtr& e, int field, FILETIME& out)
+{
+    CAsset* asset = e->GetAsset();
+    MetadataValue v;
+    if (!asset || !asset->GetMetadataValue(field, v, 3) || v.IsEmpty())
+        return false;
+    out = v.GetDateTime();
+    return NonZero(out);
+}
+
+// Gives an entry without a catalog date the one the scan's date mode asks
+// for: 1 the EXIF date (else the last-write time), 2 the last-write time,
+// 3 the fixed date. An entry that already has one keeps it.
+void DateStep(const DirEntryRefCountPtr& e, const CScanThreadParam* p)
+{
+    FILETIME current{};
+    if (p->dateMode < 1 || p->dateMode > 3 || ReadDate(e, kFieldCatalogDate, current))
+        return;
+    FILETIME date{};
+    bool found = false;
+    if (p->dateMode == 3)
+    {
+        date = p->fixedDate;
+        found = true;
+    }
+    else
+    {
+        if (p->dateMode == 1)
+            found = ReadDate(e, kFieldExifDate, date);
+        if (!found)
+            found = e->GetModifiedTime(&date, 3) && NonZero(date);
+    }
+    if (!found)
+        return;
+    MetadataValue v;
+    v.SetDateTime(date);
+    SetValue(e, kFieldCatalogDate, v);
+}
 } // namespace
 
 bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
@@ -159,8 +202,11 @@ bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam*
     return loaded && !job->IsCancelled();
 }
 
-bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
-               int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
+namespace
+{
+// The picture work of one entry: its information and its thumbnail.
+bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
+                 int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
 {
     (void)entryState, (void)quickOpen;
     CBrowseScanJob* job = param->job;
@@ -230,6 +276,22 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
     if (thumbnails && decoded && !error)
         Store(entry, param, image, nearVisible);
     return !job->IsCancelled() && !error && (!thumbnails || decoded);
+}
+} // namespace
+
+bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
+               int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
+{
+    const bool done =
+        ScanPicture(entry, param, entryState, nearVisible, noRefine, quickOpen, decodeOnly, developedState, flagWord);
+    // A picture that could not be read still gets its date; a cancelled
+    // entry gets nothing more.
+    if (entry.IsNull())
+        return done;
+    if (param->job->IsCancelled())
+        return false;
+    DateStep(entry, param);
+    return done;
 }
 
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
