@@ -59,6 +59,10 @@ public:
 
     BOOL UseLogicalNameOrder() const { return logicalNames; }
     void SetUseLogicalNameOrder(BOOL on) { logicalNames = on; }
+    // Whether scans make full thumbnails for the pictures whose quick one
+    // was not good enough (on unless switched off).
+    BOOL GetThumbnailOption() const { return thumbnailOption; }
+    void SetThumbnailOption(BOOL on) { thumbnailOption = on; }
 
     // The metadata handler, created on first use.
     CMetadataHandler* GetMetadataHandler();
@@ -133,6 +137,7 @@ private:
     CWideString catalogPath;
     int catalogFlag;
     BOOL logicalNames = TRUE;
+    BOOL thumbnailOption = TRUE;
     bool hideKnownExtensions = false;
     std::unique_ptr<CMetadataHandler> metadataHandler;
     CRITICAL_SECTION managerLock;

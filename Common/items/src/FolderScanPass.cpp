@@ -6,6 +6,7 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataCache.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
@@ -333,6 +334,7 @@ int ScanPass(CScanThreadParam* param)
     if (n == 0)
         return 1;
     std::vector<DWORD> flags(size_t(n), 0);
+    std::vector<DirEntryRefCountPtr> resolved(static_cast<size_t>(n));
     int marked = 0;
     for (int i = 0; i < n && !job->IsCancelled(); ++i)
     {
@@ -347,6 +349,7 @@ int ScanPass(CScanThreadParam* param)
             if (!target.IsNull() && target->Exists(FALSE, FALSE))
                 entry = target;
         }
+        resolved[size_t(i)] = entry;
         RefreshFileProperties(entry);
         // Developed outputs come with the developed-output manager: every
         // picture is taken as it is on disk (state 0).
@@ -356,8 +359,22 @@ int ScanPass(CScanThreadParam* param)
         if (flags[size_t(i)])
             ++marked;
     }
-    // The second pass needs the data manager's thumbnail setting, which
-    // comes with the catalog; the marked entries keep their quick thumbnail.
-    (void)marked;
+    // Second pass: full thumbnails for the pictures whose quick one was not
+    // good enough, announced to a window that gets entries one by one.
+    CDataManager* manager = param->owner ? param->owner : job->GetOwner();
+    const bool thumbnailsOn = !manager || manager->GetThumbnailOption();
+    if (thumbnailsOn && marked > 0 && job->GetDeliveryMode() == 1 && !job->IsCancelled())
+    {
+        job->PostThumbnailPassStart(marked);
+        int done = 0;
+        for (int i = 0; i < n && done < marked && !job->IsCancelled(); ++i)
+        {
+            if (!(flags[size_t(i)] & 1) || resolved[size_t(i)].IsNull())
+                continue;
+            MakeThumbnail(resolved[size_t(i)], param, 1, 1);
+            job->ReportThumbnailDone(resolved[size_t(i)], done, marked);
+            ++done;
+        }
+    }
     return 1;
 }

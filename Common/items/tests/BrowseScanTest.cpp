@@ -521,3 +521,27 @@ TEST_F(ABrowseAndScanManager, keepsWhatASynchronousBrowseAsksFor)
     EXPECT_FALSE(BrowseFolderNow(Entry(tree.path), stopped, quit, 0, 1, 0, 1, 0, 1, 1));
     EXPECT_EQ(stopped.GetCount(), 0);
 }
+
+TEST_F(ABrowseAndScanManager, announcesNoThumbnailPassWhenNoPictureWasMarked)
+{
+    // The present decoders never mark a quick decode as a preview, so a scan
+    // with embedded previews has nothing to rebuild whatever the option says.
+    ScratchFolder big;
+    ASSERT_EQ(Shell("/usr/bin/convert -size 900x700 plasma:fractal '" + big.path + "/big.jpg'"), 0);
+    CDirRefTable entries;
+    entries.Add(Entry(big.Path("big.jpg")));
+    scan.useEmbeddedThumbnails = 1;
+    for (const BOOL option : {TRUE, FALSE})
+    {
+        {
+            std::lock_guard<std::mutex> g(record.lock);
+            record.received.clear();
+        }
+        dm.SetThumbnailOption(option);
+        manager->ScanNow(&scan, &window, entries, 0, 1, nullptr);
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(ReceivedOf(WM_LUMIO_THUMBNAIL_PASS).empty()) << option;
+        EXPECT_EQ(ReceivedOf(WM_LUMIO_ENTRY_ID_DONE).size(), 1u) << option;
+        EXPECT_FALSE(cache.GetThumbnail(entries.GetAt(0)->GetUniqueID()).IsNull()) << option;
+    }
+}
