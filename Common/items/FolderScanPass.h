@@ -10,6 +10,9 @@
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Platform/win32/Types.h"
 
+class CBrowseScanJob;
+class CDataCache;
+class CDirRefTable;
 class CScanThreadParam;
 class Image;
 struct ImageLoadOptions;
@@ -31,3 +34,11 @@ bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam*
 
 // The full thumbnail of one entry (the second pass).
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick);
+
+// The composed thumbnail of a folder: a 24-bit top-down bitmap of
+// (width - 6) x (height - 13) pixels filled with a vertical gradient, with up
+// to four of the entries' pictures centred in its four cells. A picture comes
+// from the cache when it holds one that fits its cell, else from its file.
+// Null when the size leaves no room.
+HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen, int archiveFolder,
+                            int fastListing, CBrowseScanJob* job, CDataCache* cache = nullptr);

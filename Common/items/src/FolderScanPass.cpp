@@ -9,8 +9,11 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Files.h"
+#include "Platform/windows/Gdi.h"
 #include "Platform/win32/Time.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -377,4 +380,113 @@ int ScanPass(CScanThreadParam* param)
         }
     }
     return 1;
+}
+
+namespace
+{
+BYTE Mix(int top, int bottom, int position, int span)
+{
+    return BYTE(top + (bottom - top) * position / span);
+}
+} // namespace
+
+HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen, int archiveFolder,
+                            int fastListing, CBrowseScanJob* job, CDataCache* cache)
+{
+    (void)fastListing;
+    const int W = width - 6;
+    const int H = height - 13;
+    if (W <= 0 || H <= 0)
+        return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = W;
+    info.bmiHeader.biHeight = -H; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits)
+        return nullptr;
+    const int stride = ((W * 3) + 3) & ~3;
+    BYTE* base = static_cast<BYTE*>(bits);
+    // The gradient runs from 5 rows above the surface to its bottom.
+    const int top[3] = {archiveFolder ? 255 : 255, archiveFolder ? 189 : 251, archiveFolder ? 173 : 158};
+    const int bottom[3] = {archiveFolder ? 255 : 250, archiveFolder ? 100 : 208, archiveFolder ? 76 : 102};
+    for (int y = 0; y < H; ++y)
+    {
+        BYTE* row = base + size_t(y) * size_t(stride);
+        const BYTE r = Mix(top[0], bottom[0], y + 5, H + 5);
+        const BYTE g = Mix(top[1], bottom[1], y + 5, H + 5);
+        const BYTE b = Mix(top[2], bottom[2], y + 5, H + 5);
+        for (int x = 0; x < W; ++x)
+        {
+            row[x * 3] = b;
+            row[x * 3 + 1] = g;
+            row[x * 3 + 2] = r;
+        }
+    }
+    const int cw = (W - 4) / 2;
+    const int ch = (H - 4) / 2;
+    const POINT origins[4] = {{0, 0}, {cw + 4, 0}, {0, ch + 4}, {cw + 4, ch + 4}};
+    const int boxW = cw - 1;
+    const int boxH = ch - 1;
+    for (int i = 0; i < entries.GetCount() && i < 4 && boxW > 0 && boxH > 0; ++i)
+    {
+        if (job && job->IsCancelled())
+            break;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull())
+            continue;
+        CDIBPtr picture;
+        if (cache)
+        {
+            CDIBPtr cached = cache->GetThumbnail(e->GetUniqueID());
+            if (!cached.IsNull() && cached->GetWidth() > 0 && cached->GetWidth() <= boxW && cached->GetHeight() <= boxH)
+                picture = cached;
+        }
+        std::unique_ptr<Image> image;
+        if (picture.IsNull())
+        {
+            CWideString path = e->GetPath(FALSE);
+            if (!path.GetText())
+                continue;
+            image = std::make_unique<Image>(path.GetText(), u"FolderThumbnail");
+            ImageLoadOptions options;
+            options.maxWidth = boxW;
+            options.maxHeight = boxH;
+            options.mode = quickOpen ? 3 : 1;
+            try
+            {
+                if (!image->Load(options) || !image->IsPageDecoded(0))
+                    continue;
+            }
+            catch (...)
+            {
+                continue; // a picture that cannot be read leaves its cell empty
+            }
+            picture = image->GetPageDIB(0);
+        }
+        if (picture.IsNull())
+            continue;
+        const int pw = std::min(picture->GetWidth(), boxW);
+        const int ph = std::min(picture->GetHeight(), boxH);
+        const int left = cw / 2 + origins[i].x - pw / 2;
+        const int topY = ch / 2 + origins[i].y - ph / 2;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+            {
+                const int tx = left + x, ty = topY + y;
+                if (tx < 0 || ty < 0 || tx >= W || ty >= H)
+                    continue;
+                BYTE bgr[3];
+                picture->GetPixelColor(x, y, bgr);
+                BYTE* px = base + size_t(ty) * size_t(stride) + size_t(tx) * 3;
+                px[0] = bgr[0];
+                px[1] = bgr[1];
+                px[2] = bgr[2];
+            }
+    }
+    return bitmap;
 }
