@@ -590,19 +590,28 @@ DC_PlugIn* CPlugInManager::FindDevicePlugIn(const char* deviceName, int* recordI
     return nullptr;
 }
 
+namespace
+{
+// The usable plug-in of a snapshot whose file name matches, without regard to case.
+template <class Table> auto FindByFileName(const Table& table, LPCWSTR fileName) -> decltype(table.GetAt(0))
+{
+    for (int i = 0; i < table.GetCount(); ++i)
+    {
+        auto* p = table.GetAt(i);
+        if (Takes(p) && _wcsicmp(p->FileName().c_str(), fileName) == 0)
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
 CX_PlugIn* CPlugInManager::FindCommandPlugIn(LPCWSTR fileName)
 {
     if (!fileName)
         return nullptr;
     CommandTable commands;
     CopyCommandPlugIns(commands);
-    for (int i = 0; i < commands.GetCount(); ++i)
-    {
-        CX_PlugIn* p = commands.GetAt(i);
-        if (Takes(p) && _wcsicmp(p->FileName().c_str(), fileName) == 0)
-            return p;
-    }
-    return nullptr;
+    return FindByFileName(commands, fileName);
 }
 
 PX_PlugIn* CPlugInManager::FindPanePlugIn(LPCWSTR fileName)
@@ -611,11 +620,5 @@ PX_PlugIn* CPlugInManager::FindPanePlugIn(LPCWSTR fileName)
         return nullptr;
     PaneTable panes;
     CopyPanePlugIns(panes);
-    for (int i = 0; i < panes.GetCount(); ++i)
-    {
-        PX_PlugIn* p = panes.GetAt(i);
-        if (Takes(p) && _wcsicmp(p->FileName().c_str(), fileName) == 0)
-            return p;
-    }
-    return nullptr;
+    return FindByFileName(panes, fileName);
 }
