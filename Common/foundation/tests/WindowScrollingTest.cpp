@@ -2,6 +2,7 @@
 
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/TestHarness.h"
+#include "Platform/windows/tests/HalvesWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,63 +10,15 @@
 
 namespace
 {
-const COLORREF Red = RGB(220, 0, 0);
-const COLORREF Blue = RGB(0, 0, 220);
-
-// Client pixels left of `split` are red, the rest blue; each paint records
-// the rectangle it was asked to paint.
-int split = 50;
-std::vector<RECT> painted;
-
-LRESULT HalvesProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT)
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        painted.push_back(ps.rcPaint);
-        RECT c;
-        GetClientRect(hwnd, &c);
-        HBRUSH red = CreateSolidBrush(Red), blue = CreateSolidBrush(Blue);
-        RECT left{0, 0, split, c.bottom}, right{split, 0, c.right, c.bottom};
-        FillRect(dc, &left, red);
-        FillRect(dc, &right, blue);
-        DeleteObject(red);
-        DeleteObject(blue);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-class ScrollAndInvalidate : public ::testing::Test
+class ScrollAndInvalidate : public HalvesWindowTest
 {
 protected:
     void SetUp() override
     {
-        win::test::InitGui();
-        static ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = HalvesProc;
-            wc.lpszClassName = u"ScrollAndInvalidateHalves";
-            return RegisterClassW(&wc);
-        }();
-        ASSERT_NE(atom, 0);
-        split = 50;
-        hwnd = CreateWindowExW(0, u"ScrollAndInvalidateHalves", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
-                               nullptr, nullptr, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        win::test::RenderWindow(hwnd);
-        painted.clear();
+        HalvesWindowTest::SetUp();
         // Whatever is repainted from here on turns red.
         split = 1000;
     }
-    void TearDown() override
-    {
-        DestroyWindow(hwnd);
-        win::test::PumpUntilIdle();
-    }
-    HWND hwnd = nullptr;
 };
 } // namespace
 

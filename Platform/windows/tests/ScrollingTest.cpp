@@ -1,6 +1,7 @@
 #include "Platform/windows/Scrolling.h"
 
 #include "Platform/windows/TestHarness.h"
+#include "Platform/windows/tests/HalvesWindow.h"
 #include "Platform/windows/Window.h"
 
 #include <gtest/gtest.h>
@@ -9,62 +10,7 @@
 
 namespace
 {
-const COLORREF Red = RGB(220, 0, 0);
-const COLORREF Blue = RGB(0, 0, 220);
-
-// Client pixels left of `split` are red, the rest blue; each paint records
-// the rectangle it was asked to paint.
-int split = 50;
-std::vector<RECT> painted;
-
-LRESULT HalvesProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT)
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        painted.push_back(ps.rcPaint);
-        RECT c;
-        GetClientRect(hwnd, &c);
-        HBRUSH red = CreateSolidBrush(Red), blue = CreateSolidBrush(Blue);
-        RECT left{0, 0, split, c.bottom}, right{split, 0, c.right, c.bottom};
-        FillRect(dc, &left, red);
-        FillRect(dc, &right, blue);
-        DeleteObject(red);
-        DeleteObject(blue);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-class AScroll : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        win::test::InitGui();
-        static ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = HalvesProc;
-            wc.lpszClassName = u"ScrollHalves";
-            return RegisterClassW(&wc);
-        }();
-        ASSERT_NE(atom, 0);
-        split = 50;
-        hwnd = CreateWindowExW(0, u"ScrollHalves", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr,
-                               nullptr, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        win::test::RenderWindow(hwnd);
-        painted.clear();
-    }
-    void TearDown() override
-    {
-        DestroyWindow(hwnd);
-        win::test::PumpUntilIdle();
-    }
-    HWND hwnd = nullptr;
-};
+using AScroll = HalvesWindowTest;
 
 bool SameRect(const RECT& a, const RECT& b)
 {
@@ -148,7 +94,7 @@ TEST_F(AScroll, keepsToTheScrollRectangleAndMovesPendingInvalidParts)
 
 TEST_F(AScroll, movesChildrenOnlyWhenAskedAndRefusesABadWindow)
 {
-    HWND child = CreateWindowExW(0, u"ScrollHalves", u"", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, hwnd, nullptr,
+    HWND child = CreateWindowExW(0, u"LumioTestHalves", u"", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, hwnd, nullptr,
                                  nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     ScrollWindowEx(hwnd, 0, 5, nullptr, nullptr, nullptr, nullptr, 0);
@@ -159,7 +105,7 @@ TEST_F(AScroll, movesChildrenOnlyWhenAskedAndRefusesABadWindow)
     GetWindowRect(child, &r);
     EXPECT_EQ(r.top, 15);
 
-    HWND gone = CreateWindowExW(0, u"ScrollHalves", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND gone = CreateWindowExW(0, u"LumioTestHalves", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
     EXPECT_EQ(ScrollWindowEx(gone, 1, 1, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE), ERROR);
 }
