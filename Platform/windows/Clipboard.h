@@ -6,15 +6,19 @@
 //         CloseClipboard();
 //     }
 //
-// The contents live in the process; Unicode text is also handed to the
-// desktop's clipboard (through Qt) when the clipboard closes, and text copied
-// by another program is read back when the clipboard opens. Formats from
+// The contents live in the process; Unicode text and file lists (CF_HDROP,
+// as "text/uri-list") are also handed to the desktop's clipboard (through
+// Qt), and text or files copied by another program are read back when the
+// clipboard opens. Formats from
 // RegisterClipboardFormatW are numbered from 0xC000; the same name (ignoring
 // case) gives the same number.
 #pragma once
 
 #include "Platform/win32/GlobalMemory.h"
 #include "Platform/windows/Window.h"
+
+#include <string>
+#include <vector>
 
 #define CF_TEXT 1
 #define CF_BITMAP 2
@@ -45,3 +49,43 @@ int CountClipboardFormats();
 UINT RegisterClipboardFormatW(LPCWSTR name);
 HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
+
+// ---- file lists ------------------------------------------------------------------------------
+// A CF_HDROP block: this header, then the paths from pFiles on, each ended by
+// a NUL and the list by a second NUL; wide (UTF-16) paths when fWide is set,
+// otherwise narrow ones in the ANSI code page (UTF-8 here).
+struct DROPFILES
+{
+    DWORD pFiles; // offset of the first path from the start of the block
+    POINT pt;     // where the files were dropped (client coordinates)
+    BOOL fNC;     // pt is in the non-client area
+    BOOL fWide;
+};
+using LPDROPFILES = DROPFILES*;
+
+// With index 0xFFFFFFFF: the number of files. With a null buffer: the length
+// of file `index` in characters, without its NUL. Otherwise copies file
+// `index` into the buffer, cut to `size` - 1 characters and NUL-ended, and
+// returns the characters copied. 0 for an index past the last file or a
+// block that is not a file list.
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+// The drop point; TRUE when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+// Frees a file list handed to a WM_DROPFILES handler.
+void DragFinish(HDROP drop);
+
+namespace win
+{
+// A new CF_HDROP block (wide paths) for SetClipboardData or WM_DROPFILES;
+// null when memory cannot be had.
+HGLOBAL MakeFileListBlock(const std::vector<std::u16string>& paths, POINT point = {0, 0}, BOOL nonClient = FALSE);
+} // namespace win
+
+namespace win::test
+{
+// The desktop's clipboard as another program sees it: the bytes under a MIME
+// type ("text/uri-list", "text/plain"), and putting bytes there (replacing
+// what it held). Both on the GUI thread.
+std::string DesktopClipboardData(const char* mimeType);
+void PutDesktopClipboardData(const char* mimeType, const std::string& bytes);
+} // namespace win::test
