@@ -10,6 +10,11 @@
 // ON_WM_INITMENUPOPUP handler (if any) runs, every command item of the popup
 // goes through the window's ON_UPDATE_COMMAND_UI handlers with a CCmdUI that
 // acts on the item. Items without a handler keep their state.
+//
+// Owner-drawn items (MF_OWNERDRAW) are measured and drawn by the CMenu object
+// attached to their menu: override MeasureItem and DrawItem. The owner
+// window's WM_MEASUREITEM and WM_DRAWITEM reach them unless the window
+// handles those messages itself.
 #pragma once
 
 #include "Platform/mfc/String.h"
@@ -66,6 +71,12 @@ public:
     // TPM_RETURNCMD returns the command; otherwise it goes to pWnd as WM_COMMAND.
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* pWnd, LPCRECT rect = nullptr);
     BOOL TrackPopupMenuEx(UINT flags, int x, int y, CWnd* pWnd, LPTPMPARAMS params);
+
+    // The size of an owner-drawn item (itemWidth, itemHeight) and its
+    // drawing; the defaults leave the item as the window layer laid it out
+    // and draw nothing.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 };
 
 // The CCmdUI a popup's command-update pass hands each item's handler.
@@ -83,6 +94,13 @@ public:
     // 0xF000 are left alone).
     void DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
 };
+
+// Hands WM_DRAWITEM or WM_MEASUREITEM of an owner-drawn menu item to the
+// CMenu attached to the item's menu: for drawing, the menu the item belongs
+// to; for measuring, the menu holding the item's id within the popup being
+// tracked (by CMenu::TrackPopupMenu) or the window's menu bar. FALSE when the
+// message is not for a menu item or no CMenu is attached.
+BOOL AfxRouteMenuOwnerDraw(HWND owner, UINT message, LPARAM lParam);
 
 // Runs `target`'s ON_UPDATE_COMMAND_UI handlers over the command items of
 // `menu` (sub-menu items and separators are passed over).

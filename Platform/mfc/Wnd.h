@@ -11,6 +11,7 @@
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/String.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Window.h"
@@ -187,6 +188,10 @@ public:
     void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    // Owner-drawn menu items go to their CMenu's DrawItem and MeasureItem
+    // (Menu.h); anything else to the default.
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     LRESULT Default();
 
 protected:
@@ -268,5 +273,11 @@ LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH 
     LUMIO_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(l)))
 #define ON_WM_WINDOWPOSCHANGING()                                                                           \
     LUMIO_MSG_ENTRY(WM_WINDOWPOSCHANGING, 0, 0, 0, self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(l)))
+#define ON_WM_DRAWITEM()                                                                                    \
+    LUMIO_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0,                                                                   \
+                    (self->OnDrawItem(static_cast<int>(w), reinterpret_cast<LPDRAWITEMSTRUCT>(l)), *r = TRUE))
+#define ON_WM_MEASUREITEM()                                                                                 \
+    LUMIO_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,                                                                \
+                    (self->OnMeasureItem(static_cast<int>(w), reinterpret_cast<LPMEASUREITEMSTRUCT>(l)), *r = TRUE))
 #define ON_WM_GETMINMAXINFO()                                                                               \
     LUMIO_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(l)))

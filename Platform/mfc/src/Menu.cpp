@@ -21,6 +21,35 @@ std::unordered_map<HMENU, std::unique_ptr<CMenu>>& Temporary()
     static std::unordered_map<HMENU, std::unique_ptr<CMenu>> map;
     return map;
 }
+
+// The popup CMenu::TrackPopupMenu shows on this thread, for measuring.
+thread_local HMENU trackingMenu = nullptr;
+
+struct TrackingScope
+{
+    HMENU saved;
+    explicit TrackingScope(HMENU menu) : saved(trackingMenu) { trackingMenu = menu; }
+    ~TrackingScope() { trackingMenu = saved; }
+};
+
+// The menu (at any depth below `menu`) whose own items include `id`.
+HMENU MenuHoldingItem(HMENU menu, UINT id)
+{
+    if (!menu || !::IsMenu(menu))
+        return nullptr;
+    int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+    {
+        if (HMENU sub = ::GetSubMenu(menu, i))
+        {
+            if (HMENU found = MenuHoldingItem(sub, id))
+                return found;
+        }
+        else if (::GetMenuItemID(menu, i) == id)
+            return menu;
+    }
+    return nullptr;
+}
 } // namespace
 
 CMenu::~CMenu() { DestroyMenu(); }
@@ -151,11 +180,48 @@ BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition) { return ::SetMenuDefault
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* pWnd, LPCRECT rect)
 {
+    TrackingScope tracking(m_hMenu);
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, rect);
 }
 BOOL CMenu::TrackPopupMenuEx(UINT flags, int x, int y, CWnd* pWnd, LPTPMPARAMS params)
 {
+    TrackingScope tracking(m_hMenu);
     return ::TrackPopupMenuEx(m_hMenu, flags, x, y, pWnd ? pWnd->m_hWnd : nullptr, params);
+}
+
+void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
+void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL AfxRouteMenuOwnerDraw(HWND owner, UINT message, LPARAM lParam)
+{
+    if (!lParam)
+        return FALSE;
+    if (message == WM_DRAWITEM)
+    {
+        auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        if (dis->CtlType != ODT_MENU)
+            return FALSE;
+        CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem));
+        if (!menu)
+            return FALSE;
+        menu->DrawItem(dis);
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM)
+    {
+        auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+        if (mis->CtlType != ODT_MENU)
+            return FALSE;
+        HMENU holder = MenuHoldingItem(trackingMenu, mis->itemID);
+        if (!holder)
+            holder = MenuHoldingItem(::GetMenu(owner), mis->itemID);
+        CMenu* menu = holder ? CMenu::FromHandlePermanent(holder) : nullptr;
+        if (!menu)
+            return FALSE;
+        menu->MeasureItem(mis);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // ---- command update ----------------------------------------------------------------------------

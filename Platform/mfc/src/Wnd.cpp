@@ -356,6 +356,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         handled = OnNotify(wParam, lParam, &result);
     else if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0))
         handled = e->pfn(this, wParam, lParam, &result);
+    else if (message == WM_DRAWITEM || message == WM_MEASUREITEM)
+    {
+        // No handler of its own: owner-drawn menu items reach their CMenu.
+        handled = AfxRouteMenuOwnerDraw(m_hWnd, message, lParam);
+        if (handled)
+            result = TRUE;
+    }
     if (pResult)
         *pResult = result;
     return handled;
@@ -615,6 +622,16 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    if (!AfxRouteMenuOwnerDraw(m_hWnd, WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct)))
+        Default();
+}
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    if (!AfxRouteMenuOwnerDraw(m_hWnd, WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct)))
+        Default();
+}
 
 // ---- controls by id ---------------------------------------------------------------------------------------------
 

@@ -117,7 +117,9 @@ bool Ask(win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
 BOOL RunFileDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
 {
     lastError = 0;
-    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAMEW) - sizeof(void*) - 2 * sizeof(DWORD))
+    // 76 is the older record's size as 32-bit callers state it (without the
+    // last three fields); on this platform that record is the same fields.
+    if (!ofn || (ofn->lStructSize != 76 && ofn->lStructSize < sizeof(OPENFILENAMEW) - sizeof(void*) - 2 * sizeof(DWORD)))
     {
         lastError = CDERR_STRUCTSIZE;
         return FALSE;
