@@ -26,6 +26,11 @@ void Paint(HWND hwnd, HDC hdc)
     UINT type = style & SS_TYPEMASK;
     RECT r;
     GetClientRect(hwnd, &r);
+    // Children are composed opaquely here, so frames and etched lines show
+    // the parent's background inside them rather than nothing.
+    if ((type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME))
+        if (HBRUSH brush = ParentBrush(hwnd, hdc, WM_CTLCOLORSTATIC))
+            FillRect(hdc, &r, brush);
     switch (type)
     {
     case SS_BLACKRECT: FillRect(hdc, &r, GetSysColorBrush(COLOR_3DDKSHADOW)); return;
