@@ -28,6 +28,11 @@ public:
     void StoreImage(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture, int boxWidth,
                     int boxHeight, int squareSize, bool square, int fastListing, int nearVisible);
 
+    // A finished picture made for a box (a composed folder thumbnail); kept
+    // as it is when it fits, else fitted like a decoded one.
+    void StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture, int boxWidth,
+                      int boxHeight, int squareSize, bool square, int fastListing, int nearVisible);
+
     // The stored thumbnail of an entry, or an empty handle.
     CDIBPtr GetThumbnail(LONG entryId);
     int GetCount();

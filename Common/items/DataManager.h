@@ -63,6 +63,10 @@ public:
     // was not good enough (on unless switched off).
     BOOL GetThumbnailOption() const { return thumbnailOption; }
     void SetThumbnailOption(BOOL on) { thumbnailOption = on; }
+    // Whether camera files without develop settings may show the preview
+    // embedded in them (off unless switched on).
+    BOOL GetEmbeddedPreviewOption() const { return embeddedPreviewOption; }
+    void SetEmbeddedPreviewOption(BOOL on) { embeddedPreviewOption = on; }
 
     // The metadata handler, created on first use.
     CMetadataHandler* GetMetadataHandler();
@@ -138,6 +142,7 @@ private:
     int catalogFlag;
     BOOL logicalNames = TRUE;
     BOOL thumbnailOption = TRUE;
+    BOOL embeddedPreviewOption = FALSE;
     bool hideKnownExtensions = false;
     std::unique_ptr<CMetadataHandler> metadataHandler;
     CRITICAL_SECTION managerLock;

@@ -7,6 +7,7 @@
 // decoder plug-ins; a decode asks the job between bands whether to stop.
 #pragma once
 
+#include "Common/imaging/DIB.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Platform/win32/Types.h"
 
@@ -32,8 +33,26 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry);
 // true; otherwise true unless cancelled or a synchronous load failed.
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error);
 
+// After a quick decode into the box (options hold the box): a picture
+// smaller than the box both ways is decoded again in full quality (from
+// the decoder's own preview, load mode 4, only for a page marked as a
+// preview with developLess and managerOption set; once more in full when
+// that is still too small). A big enough page marked as a preview (decode
+// flag 0x40) sets bit 0 of the flag word, asking for the second pass.
+// False when cancelled or a decode failed.
+bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* param, int developLess,
+                     int managerOption, bool& error, DWORD* flagWord);
+
 // The full thumbnail of one entry (the second pass).
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick);
+
+// The composed thumbnail of a folder (a shortcut's target) for the scan's
+// box: up to four of its pictures on a gradient, drawn by
+// DrawFolderThumbnail, as a picture. A drive or share root, and a location
+// that is not ordinary (Desktop, Computer, Network, Libraries), shows none
+// of its pictures, only the gradient. An empty folder handle, or no room
+// to draw, gives an empty picture.
+void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCountPtr& folder);
 
 // The composed thumbnail of a folder: a 24-bit top-down bitmap of
 // (width - 6) x (height - 13) pixels filled with a vertical gradient, with up

@@ -35,6 +35,13 @@ void CDataCache::StoreImage(CBrowseScanJob* job, const DirEntryRefCountPtr& entr
     LeaveCriticalSection(&lock);
 }
 
+void CDataCache::StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture,
+                              int boxWidth, int boxHeight, int squareSize, bool square, int fastListing,
+                              int nearVisible)
+{
+    StoreImage(job, entry, picture, boxWidth, boxHeight, squareSize, square, fastListing, nearVisible);
+}
+
 CDIBPtr CDataCache::GetThumbnail(LONG entryId)
 {
     EnterCriticalSection(&lock);

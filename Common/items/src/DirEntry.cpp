@@ -281,11 +281,18 @@ BOOL CDirEntry::IsLibrary()
 
 BOOL CDirEntry::IsOrdinaryLocation()
 {
-    if (kind == 1 || kind == 2 || kind == 3 || kind == 14)
-        return FALSE;
     DirEntryRefCountPtr p;
     GetParent(p, FALSE);
-    return p.IsNull() || p->GetKind() != 14;
+    const ItemIDListHolder* list = GetItemIDList(FALSE);
+    if (list && !list->IsEmpty())
+    {
+        if (kind == 1 || kind == 2 || kind == 3 || kind == 14)
+            return FALSE;
+        return p.IsNull() || p->GetKind() != 14;
+    }
+    // An item the shell cannot name lives inside an archive or on a
+    // catalogued disc, or nowhere ordinary.
+    return !p.IsNull() && (p->IsArchiveFolder(FALSE) || p->IsShelfDiscFolder(FALSE));
 }
 
 // ---- file facts -----------------------------------------------------------------------------

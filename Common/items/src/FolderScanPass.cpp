@@ -1,19 +1,26 @@
 #include "Common/items/FolderScanPass.h"
 
+#include "Common/foundation/PathUtil.h"
+#include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/ImageDecoders.h"
 #include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/Scale.h"
 #include "Common/items/Asset.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
-#include "Platform/windows/Gdi.h"
 #include "Platform/win32/Time.h"
+#include "Platform/windows/Gdi.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -38,7 +45,45 @@ enum
 
 int32_t JobCancelTest(void* context, int32_t, int32_t)
 {
-    return static_cast<CBrowseScanJob*>(context)->IsCancelled() ? 0 : 1;
+    return context && static_cast<CBrowseScanJob*>(context)->IsCancelled() ? 0 : 1;
+}
+
+bool Cancelled(CBrowseScanJob* job) { return job && job->IsCancelled(); }
+
+bool IsTiff(int type);
+
+// Decodes with the job's cancel test (TIFF in bands of 100 rows, so that a
+// cancel is seen between bands). An exception of the decoder sets error.
+// True when a page was decoded.
+bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, bool& error)
+{
+    options.progress = &JobCancelTest;
+    options.progressContext = job;
+    try
+    {
+        if (!IsTiff(image.GetImageType()))
+            return image.Load(options);
+        bool loaded = image.StartDecode(options);
+        const int height = image.GetOriginalHeight(0);
+        const int steps = (height + 99) / 100;
+        RECT rects[16];
+        int updated = 0;
+        for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
+        {
+            if (Cancelled(job))
+                break;
+            if (!image.DecodeStep(100, &updated, rects))
+                break;
+        }
+        if (image.IsDecoding())
+            image.EndDecode(!image.IsComplete());
+        return loaded && image.IsPageDecoded(0);
+    }
+    catch (...)
+    {
+        error = true;
+        return false;
+    }
 }
 
 void SetValue(const DirEntryRefCountPtr& e, int field, const MetadataValue& v)
@@ -102,6 +147,29 @@ void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int 
     p->thumbnailCache->StoreImage(p->job, e, image.GetPageDIB(0), w, h, p->thumbMaxSize, square,
                                   p->job->GetFastListing(), nearVisible);
 }
+CDataManager* OwnerOf(const CScanThreadParam* p) { return p->owner ? p->owner : p->job->GetOwner(); }
+
+int EmbeddedPreviewOption(const CScanThreadParam* p)
+{
+    CDataManager* manager = OwnerOf(p);
+    return manager && manager->GetEmbeddedPreviewOption() ? 1 : 0;
+}
+
+// The file is no camera file and a decoder is registered for its extension.
+bool HasDecoderForExtension(const DirEntryRefCountPtr& e)
+{
+    CWideString path = e->GetPath(TRUE);
+    if (!path.GetText())
+        return false;
+    const WCHAR* slash = wcsrchr(path.GetText(), u'/');
+    const WCHAR* dot = wcsrchr(path.GetText(), u'.');
+    if (!dot || (slash && dot < slash))
+        return false;
+    ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(dot + 1, nullptr);
+    ImageDecoderLookup* lookup = GetImageDecoderLookup();
+    return decoder && !(lookup ? lookup->IsRawDecoder(decoder) : false);
+}
+
 bool NonZero(FILETIME t) { return t.dwLowDateTime != 0 || t.dwHighDateTime != 0; }
 
 // A date field of the entry's record; false when missing or zero.
@@ -172,33 +240,9 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error)
 {
     CBrowseScanJob* job = param->job;
-    options.progress = &JobCancelTest;
-    options.progressContext = job;
-    bool loaded = false;
-    try
-    {
-        if (IsTiff(image.GetImageType()))
-        {
-            loaded = image.StartDecode(options);
-            const int height = image.GetOriginalHeight(0);
-            const int steps = (height + 99) / 100;
-            RECT rects[16];
-            int updated = 0;
-            for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
-            {
-                if (job->IsCancelled())
-                    break;
-                if (!image.DecodeStep(100, &updated, rects))
-                    break;
-            }
-            if (image.IsDecoding())
-                image.EndDecode(!image.IsComplete());
-            loaded = loaded && image.IsPageDecoded(0);
-        }
-        else
-            loaded = image.Load(options);
-    }
-    catch (...)
+    bool thrown = false;
+    const bool loaded = DecodeForJob(image, options, job, thrown);
+    if (thrown)
     {
         error = true;
         return true;
@@ -216,8 +260,6 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     CBrowseScanJob* job = param->job;
     if (entry.IsNull())
         return !job->IsCancelled();
-    if (entry->IsFolder(TRUE, FALSE, TRUE))
-        return !job->IsCancelled(); // composed folder thumbnails are not made here
     if (job->IsCancelled())
         return false;
     CWideString path = entry->GetPath(FALSE);
@@ -251,20 +293,9 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
             return false;
         if (decoded && !error && !decodeOnly && !noRefine && param->useEmbeddedThumbnails)
         {
-            // An embedded preview smaller than the box both ways is not
-            // good enough: the picture itself is decoded.
-            if (SmallerThanBox(image, w, h) && image.GetOriginalWidth(0) > image.GetWidth(0))
-            {
-                image.Unload(true);
-                ImageLoadOptions full;
-                full.maxWidth = w;
-                full.maxHeight = h;
-                decoded = DecodeWithCancel(image, full, param, error);
-                if (job->IsCancelled())
-                    return false;
-            }
-            else if (image.GetPageDecodeFlag(0) && flagWord)
-                *flagWord |= 1;
+            decoded = RefineThumbnail(image, options, param, 0, EmbeddedPreviewOption(param), error, flagWord);
+            if (job->IsCancelled())
+                return false;
         }
     }
     if (!error)
@@ -286,16 +317,126 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
 bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
                int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
 {
-    const bool done =
-        ScanPicture(entry, param, entryState, nearVisible, noRefine, quickOpen, decodeOnly, developedState, flagWord);
+    CBrowseScanJob* job = param->job;
+    // A folder gets the thumbnail composed of its pictures when the scan
+    // asks for both; it is stored after the entry's other work.
+    CDIBPtr folderPicture;
+    bool done = true;
+    if (!entry.IsNull() && entry->IsFolder(TRUE, FALSE, TRUE))
+    {
+        if (param->folderThumbnails && param->wantThumbnails && !entry->IsExcludedFolder(FALSE))
+        {
+            FolderThumbnail(folderPicture, param, entry);
+            if (job->IsCancelled())
+                return false;
+        }
+    }
+    else
+        done = ScanPicture(entry, param, entryState, nearVisible, noRefine, quickOpen, decodeOnly, developedState,
+                           flagWord);
     // A picture that could not be read still gets its date; a cancelled
     // entry gets nothing more.
     if (entry.IsNull())
         return done;
-    if (param->job->IsCancelled())
+    if (job->IsCancelled())
         return false;
     DateStep(entry, param);
-    return done;
+    if (!folderPicture.IsNull() && param->thumbnailCache)
+    {
+        int w = 0, h = 0;
+        bool square = false;
+        Box(entry, param, w, h, square);
+        param->thumbnailCache->StorePicture(job, entry, folderPicture, w, h, param->thumbMaxSize, square,
+                                            job->GetFastListing(), nearVisible);
+    }
+    return done && !job->IsCancelled();
+}
+
+namespace
+{
+// "/" and mount points (drives), and network share roots.
+bool IsDriveOrShareRoot(const DirEntryRefCountPtr& folder)
+{
+    CWideString path = folder->GetPath(FALSE);
+    if (path.GetLength() == 0)
+        return false;
+    std::u16string withSlash = path.GetText();
+    if (withSlash.back() != u'/')
+        withSlash += u'/';
+    return ::IsRootPath(withSlash.c_str());
+}
+} // namespace
+
+void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCountPtr& folderEntry)
+{
+    out.Release();
+    if (folderEntry.IsNull())
+        return;
+    DirEntryRefCountPtr folder = folderEntry;
+    if (folder->IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        folder->GetShortcutTarget(target, FALSE, FALSE);
+        if (target.IsNull())
+            return;
+        folder = target;
+    }
+    CBrowseScanJob* job = param->job;
+    // The preview listing: at most four entries with picture information,
+    // none of them an archive folder. A drive or share root is not listed:
+    // its pictures are not this folder's own.
+    CDirRefTable preview;
+    if (!IsDriveOrShareRoot(folder) && folder->IsOrdinaryLocation())
+    {
+        CVirtualFolderPtr f = folder->GetFolder();
+        if (!f.IsNull())
+            f->GetEntries(folder, &preview, 0, job && !job->GetFastListing() ? TRUE : FALSE, 0,
+                          job ? job->GetListingCancel() : nullptr, TRUE);
+    }
+    if (Cancelled(job))
+        return;
+    const int width = folder->UsesCatalogData() ? param->thumbMaxSize : param->thumbWidth;
+    const int height = int(0.75 * width);
+    HBITMAP bitmap = DrawFolderThumbnail(width, height, preview, param->useEmbeddedThumbnails,
+                                         folder->IsArchiveFolder(FALSE), job ? job->GetFastListing() : 1, job,
+                                         param->thumbnailCache);
+    if (!bitmap)
+        return;
+    folder->CloseArchive();
+    CDIBFactoryLock factory;
+    if (factory.IsValid())
+        out = factory->CreateFromBitmap(bitmap);
+    if (out.IsNull())
+        DeleteObject(bitmap);
+}
+
+bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* param, int developLess,
+                     int managerOption, bool& error, DWORD* flagWord)
+{
+    CBrowseScanJob* job = param->job;
+    const int w = options.maxWidth, h = options.maxHeight;
+    if (SmallerThanBox(image, w, h))
+    {
+        // A preview smaller than the box both ways is not good enough: the
+        // picture is decoded again, from its own preview only for a file
+        // shown without develop settings when the data manager allows it.
+        const bool mode4 = image.GetPageDecodeFlag(0) && developLess && managerOption;
+        image.Unload(true);
+        options.mode = mode4 ? 4 : 1;
+        bool ok = DecodeWithCancel(image, options, param, error) && !error;
+        if (ok && mode4 && SmallerThanBox(image, w, h))
+        {
+            image.Unload(true);
+            options.mode = 1;
+            ok = DecodeWithCancel(image, options, param, error) && !error;
+        }
+        return ok && !job->IsCancelled();
+    }
+    // Big enough but only a preview: the full thumbnail comes in the second
+    // pass.
+    if (image.GetPageDecodeFlag(0) && flagWord)
+        *flagWord |= 1;
+    return !job->IsCancelled();
 }
 
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
@@ -307,22 +448,36 @@ bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, in
     if (!path.GetText())
         return false;
     Image image(path.GetText(), u"FolderScanPass");
+    if (job->IsCancelled())
+        return false;
+    ImageLoadOptions options;
+    options.mode = 1;
+    // A file its own decoder opens is decoded in full quality; one without
+    // (a camera file) may show its embedded preview when the data manager
+    // allows it and no develop settings are stored for it.
+    if (HasDecoderForExtension(entry))
+        preferQuick = 0;
+    else
+    {
+        DevelopedOutputManager* developed = GetDevelopedOutputManager(OwnerOf(param));
+        CWideString settings = developed ? developed->GetStoredDevelopSettings(entry) : CWideString();
+        if (settings.GetLength() == 0 && EmbeddedPreviewOption(param))
+            options.mode = 4;
+        else
+            preferQuick = 0;
+    }
     int w = 0, h = 0;
     bool square = false;
     Box(entry, param, w, h, square);
-    ImageLoadOptions options;
     options.maxWidth = w;
     options.maxHeight = h;
-    options.mode = preferQuick ? 3 : 1;
     bool error = false;
     bool ok = DecodeWithCancel(image, options, param, error) && !error;
-    if (ok && preferQuick && SmallerThanBox(image, w, h) && image.GetOriginalWidth(0) > image.GetWidth(0))
+    if (ok && preferQuick && SmallerThanBox(image, w, h))
     {
         image.Unload(true);
-        ImageLoadOptions full;
-        full.maxWidth = w;
-        full.maxHeight = h;
-        ok = DecodeWithCancel(image, full, param, error) && !error;
+        options.mode = 1;
+        ok = DecodeWithCancel(image, options, param, error) && !error;
     }
     if (!ok || job->IsCancelled())
         return false;
@@ -440,10 +595,19 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
         if (e.IsNull())
             continue;
         CDIBPtr picture;
-        if (cache)
+        // A thumbnail already made is preferred, brought down to the cell.
+        CDIBPtr cached = cache ? cache->GetThumbnail(e->GetUniqueID()) : CDIBPtr();
+        if (!cached.IsNull() && cached->GetWidth() > 0)
         {
-            CDIBPtr cached = cache->GetThumbnail(e->GetUniqueID());
-            if (!cached.IsNull() && cached->GetWidth() > 0 && cached->GetWidth() <= boxW && cached->GetHeight() <= boxH)
+            if (cached->GetWidth() > boxW || cached->GetHeight() > boxH)
+            {
+                const double scale =
+                    std::min(double(boxW) / cached->GetWidth(), double(boxH) / cached->GetHeight());
+                const int sw = std::max(1, int(cached->GetWidth() * scale));
+                const int sh = std::max(1, int(cached->GetHeight() * scale));
+                picture = IP_ResampleDIB(cached, sw, sh, 2, nullptr, nullptr, 5);
+            }
+            else
                 picture = cached;
         }
         std::unique_ptr<Image> image;
@@ -457,15 +621,10 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
             options.maxWidth = boxW;
             options.maxHeight = boxH;
             options.mode = quickOpen ? 3 : 1;
-            try
-            {
-                if (!image->Load(options) || !image->IsPageDecoded(0))
-                    continue;
-            }
-            catch (...)
-            {
-                continue; // a picture that cannot be read leaves its cell empty
-            }
+            // A picture that cannot be read leaves its cell empty.
+            bool thrown = false;
+            if (!DecodeForJob(*image, options, job, thrown) || thrown || !image->IsPageDecoded(0))
+                continue;
             picture = image->GetPageDIB(0);
         }
         if (picture.IsNull())

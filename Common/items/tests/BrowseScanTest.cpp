@@ -1,5 +1,6 @@
 // The browse-and-scan manager with real pictures through the standard
 // decoder plug-in, reporting to an offscreen window.
+#include "Common/foundation/PathUtil.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/ImageDecoders.h"
@@ -9,15 +10,20 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "TestSupport.h"
+#include "plugins/PreviewControl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -543,5 +549,315 @@ TEST_F(ABrowseAndScanManager, announcesNoThumbnailPassWhenNoPictureWasMarked)
         EXPECT_TRUE(ReceivedOf(WM_LUMIO_THUMBNAIL_PASS).empty()) << option;
         EXPECT_EQ(ReceivedOf(WM_LUMIO_ENTRY_ID_DONE).size(), 1u) << option;
         EXPECT_FALSE(cache.GetThumbnail(entries.GetAt(0)->GetUniqueID()).IsNull()) << option;
+    }
+}
+
+// ---- composed folder thumbnails -------------------------------------------------------------------
+
+namespace
+{
+using Rgb = std::array<int, 3>;
+Rgb RgbOf(const uint8_t bgr[3]) { return {bgr[2], bgr[1], bgr[0]}; }
+} // namespace
+
+namespace
+{
+// The standard decoder and the preview-test decoder as the process's plug-in manager and the
+// images' decoder lookup know it, with its counters.
+class PreviewDecoder
+{
+public:
+    PreviewDecoder()
+    {
+        CPlugInManager& pm = GetPlugInManager();
+        pm.SetProgramFolder(W(PlugInFolderParent()).c_str());
+        PlugInHostInfo info;
+        info.productName = u"Lumio";
+        info.silent = 1;
+        pm.Initialize(info);
+        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+        lookup = std::make_unique<PlugInManagerLookup>(pm);
+        SetImageDecoderLookup(lookup.get());
+        handle = ::dlopen((std::string(LUMIO_ITEMS_PLUGIN_DIR) + "/decoder_preview.lpx").c_str(), RTLD_NOW);
+        if (handle)
+            reinterpret_cast<void (*)()>(::dlsym(handle, "TestPreviewReset"))();
+    }
+    ~PreviewDecoder()
+    {
+        SetImageDecoderLookup(nullptr);
+        if (handle)
+            ::dlclose(handle);
+    }
+    int Counter(int which) const
+    {
+        return reinterpret_cast<int (*)(int)>(::dlsym(handle, "TestPreviewCounter"))(which);
+    }
+    bool Loaded() const { return handle != nullptr; }
+
+    // A file of the preview decoder: full size, preview size.
+    static void Write(const std::string& path, uint32_t w, uint32_t h, uint32_t pw, uint32_t ph)
+    {
+        std::string bytes = "LTPV";
+        for (uint32_t v : {w, h, pw, ph})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(char(uint8_t(v >> (8 * i))));
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+private:
+    std::unique_ptr<PlugInManagerLookup> lookup;
+    void* handle = nullptr;
+};
+
+} // namespace
+
+namespace
+{
+
+// The colour at column x, row y from the top of a 24- or 32-bit picture
+// stored either way up.
+Rgb PixelOf(const CDIBPtr& picture, int x, int y)
+{
+    const BITMAPINFOHEADER* h = picture->GetInfoHeader();
+    const int row = h->biHeight < 0 ? y : picture->GetHeight() - 1 - y;
+    const BYTE* p = picture->GetBits() + size_t(row) * picture->GetStride() + size_t(x) * (picture->GetBitCount() / 8);
+    return {p[2], p[1], p[0]};
+}
+
+// The folder gradient at row y of a surface H rows high.
+Rgb FolderGradient(int y, int H)
+{
+    const int top[3] = {255, 251, 158}, bottom[3] = {250, 208, 102};
+    Rgb out{};
+    for (int i = 0; i < 3; ++i)
+        out[size_t(i)] = top[i] + (bottom[i] - top[i]) * (y + 5) / (H + 5);
+    return out;
+}
+
+// Three 20x10 pictures of plain colours in a folder.
+const char* const kCellColours[3] = {"red", "lime", "blue"};
+const Rgb kCellRgb[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+void PutThreePictures(const std::string& folder)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Shell("/usr/bin/convert -size 20x10 xc:" + std::string(kCellColours[i]) + " '" + folder + "/" +
+                        kCellColours[i] + ".png'"),
+                  0);
+}
+
+// The colours at the centres of the four cells of a composed thumbnail of
+// a 106-pixel box (a 100x66 surface, cells of 48x31).
+std::vector<Rgb> CellCentres(const CDIBPtr& picture)
+{
+    const int cw = 48, ch = 31;
+    const POINT origins[4] = {{0, 0}, {cw + 4, 0}, {0, ch + 4}, {cw + 4, ch + 4}};
+    std::vector<Rgb> out;
+    for (const POINT& o : origins)
+        out.push_back(PixelOf(picture, o.x + cw / 2, o.y + ch / 2));
+    return out;
+}
+} // namespace
+
+TEST_F(ABrowseAndScanManager, storesAComposedThumbnailOfEachSubFolderWhileScanningItsParent)
+{
+    ScratchFolder tree;
+    const std::string sub = tree.Folder("sub");
+    PutThreePictures(sub);
+    std::filesystem::copy_file(pictures->Path("wide.jpg"), tree.Path("a.jpg"));
+    scan.folderThumbnails = 1;
+    scan.thumbWidth = 106; // a 100x66 surface
+    scan.thumbHeight = 80;
+    Browse(tree.path);
+    ASSERT_TRUE(PumpUntilReceived(WM_LUMIO_SCAN_DONE));
+
+    DirEntryRefCountPtr folder = Entry(sub);
+    std::set<LONG> reported;
+    for (const Posted& p : ReceivedOf(WM_LUMIO_ENTRY_ID_DONE))
+        reported.insert(LONG(p.lParam));
+    EXPECT_EQ(reported.count(folder->GetUniqueID()), 1u);
+    CDIBPtr thumbnail = cache.GetThumbnail(folder->GetUniqueID());
+    ASSERT_FALSE(thumbnail.IsNull());
+    ASSERT_EQ(thumbnail->GetWidth(), 100);
+    ASSERT_EQ(thumbnail->GetHeight(), 66);
+    // The three pictures fill three cells (in listing order), the fourth
+    // shows the gradient.
+    const std::vector<Rgb> centres = CellCentres(thumbnail);
+    std::set<Rgb> shown(centres.begin(), centres.begin() + 3);
+    EXPECT_EQ(shown, std::set<Rgb>(std::begin(kCellRgb), std::end(kCellRgb)));
+    EXPECT_EQ(centres[3], FolderGradient(31 + 4 + 31 / 2, 66));
+    // The picture beside the folder has its own thumbnail.
+    EXPECT_FALSE(cache.GetThumbnail(Entry(tree.Path("a.jpg"))->GetUniqueID()).IsNull());
+}
+
+TEST_F(ABrowseAndScanManager, composesNoFolderThumbnailUnlessTheScanAsksForFolderThumbnails)
+{
+    ScratchFolder tree;
+    PutThreePictures(tree.Folder("sub"));
+    scan.thumbWidth = 106;
+    scan.thumbHeight = 80;
+    for (const auto& [folders, thumbnails] : {std::pair{0, 1}, std::pair{1, 0}})
+    {
+        scan.folderThumbnails = folders;
+        scan.wantThumbnails = thumbnails;
+        CDirRefTable entries;
+        entries.Add(Entry(tree.Path("sub")));
+        manager->ScanNow(&scan, &window, entries, 0, 1, nullptr);
+        EXPECT_EQ(cache.GetCount(), 0) << folders << thumbnails;
+    }
+}
+
+TEST(AFolderThumbnail, ofADriveRootShowsOnlyTheGradientAndOfAnOrdinaryFolderItsPictures)
+{
+    CreateDIBFactory();
+    PreviewDecoder decoders;
+    ScratchFolder scratch;
+    const std::string card = scratch.Folder("card");
+    PutThreePictures(card);
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    CScanParam scan;
+    scan.wantThumbnails = scan.folderThumbnails = 1;
+    scan.thumbWidth = 106;
+    scan.thumbHeight = 80;
+    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CScanThreadParam param(scan, &job);
+    DirEntryRefCountPtr folder = dm.GetDirEntry(W(card).c_str());
+
+    // An ordinary folder: its pictures.
+    CDIBPtr picture;
+    FolderThumbnail(picture, &param, folder);
+    ASSERT_FALSE(picture.IsNull());
+    std::vector<Rgb> centres = CellCentres(picture);
+    EXPECT_EQ(std::set<Rgb>(centres.begin(), centres.begin() + 3),
+              std::set<Rgb>(std::begin(kCellRgb), std::end(kCellRgb)));
+
+    // The same folder as the mount point of a drive: the gradient alone.
+    {
+        std::ofstream table(scratch.Path("mountinfo"));
+        table << "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+              << "30 21 8:209 / " << card << " rw,nosuid shared:5 - vfat /dev/sdzz1 rw\n";
+    }
+    win32::SetMountTableFileForTests(scratch.Path("mountinfo"));
+    FolderThumbnail(picture, &param, folder);
+    win32::SetMountTableFileForTests("");
+    ASSERT_FALSE(picture.IsNull());
+    ASSERT_EQ(picture->GetWidth(), 100);
+    ASSERT_EQ(picture->GetHeight(), 66);
+    for (int y = 0; y < 66; y += 3)
+        for (int x = 0; x < 100; x += 5)
+            ASSERT_EQ(PixelOf(picture, x, y), FolderGradient(y, 66)) << x << "," << y;
+
+    // "/" is a root whatever the mount table says.
+    EXPECT_TRUE(IsRootPath(u"/"));
+    // No folder, no picture.
+    FolderThumbnail(picture, &param, DirEntryRefCountPtr());
+    EXPECT_TRUE(picture.IsNull());
+}
+
+// ---- quick previews and the second pass ---------------------------------------------------------
+
+
+TEST_F(ABrowseAndScanManager, marksABigEnoughPreviewAndDecodesATooSmallOneAgainInFull)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScratchFolder files;
+    PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
+    PreviewDecoder::Write(files.Path("small.tpv"), 400, 300, 16, 12);
+    scan.useEmbeddedThumbnails = 1;
+    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CScanThreadParam param(scan, &job);
+    struct Case
+    {
+        const char* name;
+        DWORD flagWord;
+        Rgb colour;
+        int previews, full; // decodes so far
+    };
+    // Both into the 32x30 box: 32x24.
+    const Case cases[] = {{"big.tpv", 1, RgbOf(PREVIEW_COLOUR), 1, 0}, {"small.tpv", 0, RgbOf(FULL_COLOUR), 2, 1}};
+    for (const Case& c : cases)
+    {
+        DirEntryRefCountPtr e = Entry(files.Path(c.name));
+        DWORD flagWord = 0;
+        EXPECT_TRUE(ScanEntry(e, &param, 0, 1, 0, 1, 0, 0, &flagWord)) << c.name;
+        EXPECT_EQ(flagWord, c.flagWord) << c.name;
+        CDIBPtr thumbnail = cache.GetThumbnail(e->GetUniqueID());
+        ASSERT_FALSE(thumbnail.IsNull()) << c.name;
+        EXPECT_EQ(thumbnail->GetWidth(), 32) << c.name;
+        EXPECT_EQ(thumbnail->GetHeight(), 24) << c.name;
+        EXPECT_EQ(PixelOf(thumbnail, 16, 12), c.colour) << c.name;
+        EXPECT_EQ(decoder.Counter(PREVIEW_COUNT_PREVIEWS), c.previews) << c.name;
+        EXPECT_EQ(decoder.Counter(PREVIEW_COUNT_FULL), c.full) << c.name;
+        int w = 0;
+        ASSERT_TRUE(e->GetImageWidth(&w, 3));
+        EXPECT_EQ(w, 400) << c.name;
+    }
+    // A decode in mode 4 belongs to camera files only.
+    EXPECT_EQ(decoder.Counter(PREVIEW_COUNT_MODE4), 0);
+}
+
+TEST_F(ABrowseAndScanManager, rebuildsAMarkedPreviewInTheSecondPassAfterAnnouncingIt)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScratchFolder files;
+    PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
+    PreviewDecoder::Write(files.Path("small.tpv"), 400, 300, 16, 12);
+    scan.useEmbeddedThumbnails = 1;
+    CDirRefTable entries;
+    entries.Add(Entry(files.Path("big.tpv")));
+    entries.Add(Entry(files.Path("small.tpv")));
+    const LONG big = entries.GetAt(0)->GetUniqueID(), small = entries.GetAt(1)->GetUniqueID();
+    for (const BOOL option : {TRUE, FALSE})
+    {
+        {
+            std::lock_guard<std::mutex> g(record.lock);
+            record.received.clear();
+        }
+        cache.Clear();
+        dm.SetThumbnailOption(option);
+        manager->ScanNow(&scan, &window, entries, 0, 1, nullptr);
+        win::test::PumpUntilIdle();
+        std::vector<Posted> got;
+        for (const Posted& p : Received())
+            if (p.message != WM_LUMIO_PROGRESS)
+                got.push_back(p);
+        CDIBPtr thumbnail = cache.GetThumbnail(big);
+        ASSERT_FALSE(thumbnail.IsNull()) << option;
+        EXPECT_EQ(thumbnail->GetWidth(), 32) << option;
+        EXPECT_EQ(thumbnail->GetHeight(), 24) << option;
+        EXPECT_EQ(PixelOf(cache.GetThumbnail(small), 16, 12), RgbOf(FULL_COLOUR)) << option;
+        if (option)
+        {
+            // Both entries, then the pass for the one marked, its entry
+            // again with its progress, then the end.
+            ASSERT_EQ(got.size(), 5u);
+            EXPECT_EQ(got[0].message, WM_LUMIO_ENTRY_ID_DONE);
+            EXPECT_EQ(got[0].lParam, big);
+            EXPECT_EQ(got[1].message, WM_LUMIO_ENTRY_ID_DONE);
+            EXPECT_EQ(got[1].lParam, small);
+            EXPECT_EQ(got[2].message, WM_LUMIO_THUMBNAIL_PASS);
+            EXPECT_EQ(got[2].lParam, 1);
+            EXPECT_EQ(got[3].message, WM_LUMIO_ENTRY_ID_DONE);
+            EXPECT_EQ(got[3].lParam, big);
+            EXPECT_EQ(got[4].message, WM_LUMIO_SCAN_DONE);
+            // The full picture replaced the preview.
+            EXPECT_EQ(PixelOf(thumbnail, 16, 12), RgbOf(FULL_COLOUR));
+            std::vector<Posted> progress;
+            for (const Posted& p : Received())
+                if (p.message == WM_LUMIO_PROGRESS)
+                    progress.push_back(p);
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.back().wParam, 1u); // thumbnail 1 of 1
+            EXPECT_EQ(progress.back().lParam, 1);
+        }
+        else
+        {
+            // Without the option the preview stays.
+            EXPECT_TRUE(ReceivedOf(WM_LUMIO_THUMBNAIL_PASS).empty());
+            EXPECT_EQ(PixelOf(thumbnail, 16, 12), RgbOf(PREVIEW_COLOUR));
+        }
     }
 }

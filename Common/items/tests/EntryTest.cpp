@@ -63,6 +63,10 @@ TEST(AnEntryKind, decidesItsTestsAndWhatItInherits)
         EXPECT_EQ(e->IsOrdinaryLocation() != 0, !(kind == 1 || kind == 2 || kind == 3 || kind == 14)) << kind;
     }
     EXPECT_TRUE(online->IsOnlineRootEntry());
+    // An item the shell cannot name is ordinary only inside an archive or on
+    // a catalogued disc.
+    EXPECT_FALSE(MakeKind(dm, u"not/absolute", 0)->IsOrdinaryLocation());
+    EXPECT_FALSE(MakeKind(dm, u"not/absolute", 0, inDocs)->IsOrdinaryLocation());
 }
 
 TEST(AnEntryName, hidesAKnownExtensionOnlyWhenTheSettingSaysSo)
