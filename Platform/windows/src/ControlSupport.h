@@ -134,4 +134,7 @@ void RegisterScrollBar();
 void RegisterToolTip();
 void RegisterTab();
 void RegisterHeader();
+void RegisterListView();
+void RegisterTreeView();
+void RegisterToolbar();
 } // namespace win::controls

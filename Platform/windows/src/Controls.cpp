@@ -22,6 +22,9 @@ void RegisterStandardControls()
         controls::RegisterToolTip();
         controls::RegisterTab();
         controls::RegisterHeader();
+        controls::RegisterListView();
+        controls::RegisterTreeView();
+        controls::RegisterToolbar();
     });
 }
 } // namespace win

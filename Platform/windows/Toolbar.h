@@ -1,0 +1,89 @@
+// The toolbar ("ToolbarWindow32"): one row of buttons and separators, each
+// button with a command, an image from the toolbar's image list, an optional
+// text and a state (enabled, checked, pressed, hidden, indeterminate). A
+// click on an enabled button sends WM_COMMAND with its command to the parent;
+// check buttons toggle first, and a check group keeps one button checked.
+//
+//     SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+//     TBBUTTON buttons[] = {{0, ID_OPEN, TBSTATE_ENABLED, BTNS_BUTTON},
+//                           {0, 0, 0, BTNS_SEP},
+//                           {1, ID_GRID, TBSTATE_ENABLED, BTNS_CHECK}};
+//     SendMessageW(tb, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
+//
+// Not done here: the string pool (TB_ADDSTRING; iString is a text pointer
+// or nothing), wrapping into several rows, drop-down arrows, customising.
+#pragma once
+
+#include "Platform/windows/CommonControls.h"
+
+#define TOOLBARCLASSNAMEW u"ToolbarWindow32"
+
+// Styles of the control.
+#define CCS_TOP 0x00000001
+#define CCS_NORESIZE 0x00000004
+#define CCS_NOPARENTALIGN 0x00000008
+#define CCS_NODIVIDER 0x00000040
+#define TBSTYLE_TOOLTIPS 0x0100
+#define TBSTYLE_WRAPABLE 0x0200
+#define TBSTYLE_FLAT 0x0800
+#define TBSTYLE_LIST 0x1000
+
+// Styles of a button.
+#define BTNS_BUTTON 0x00
+#define BTNS_SEP 0x01
+#define BTNS_CHECK 0x02
+#define BTNS_GROUP 0x04
+#define BTNS_CHECKGROUP (BTNS_GROUP | BTNS_CHECK)
+#define BTNS_AUTOSIZE 0x10
+#define TBSTYLE_BUTTON BTNS_BUTTON
+#define TBSTYLE_SEP BTNS_SEP
+#define TBSTYLE_CHECK BTNS_CHECK
+#define TBSTYLE_GROUP BTNS_GROUP
+#define TBSTYLE_CHECKGROUP BTNS_CHECKGROUP
+
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_INDETERMINATE 0x10
+
+struct TBBUTTON
+{
+    int iBitmap; // image index; for a separator its width (0: the usual)
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[6];
+    DWORD_PTR dwData;
+    INT_PTR iString; // a text pointer, or 0
+};
+using LPTBBUTTON = TBBUTTON*;
+using LPCTBBUTTON = const TBBUTTON*;
+
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_CHECKBUTTON (WM_USER + 2)
+#define TB_PRESSBUTTON (WM_USER + 3)
+#define TB_HIDEBUTTON (WM_USER + 4)
+#define TB_INDETERMINATE (WM_USER + 5)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_ISBUTTONCHECKED (WM_USER + 10)
+#define TB_ISBUTTONPRESSED (WM_USER + 11)
+#define TB_ISBUTTONHIDDEN (WM_USER + 12)
+#define TB_SETSTATE (WM_USER + 17)
+#define TB_GETSTATE (WM_USER + 18)
+#define TB_DELETEBUTTON (WM_USER + 22)
+#define TB_GETBUTTON (WM_USER + 23)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define TB_COMMANDTOINDEX (WM_USER + 25)
+#define TB_GETITEMRECT (WM_USER + 29)
+#define TB_BUTTONSTRUCTSIZE (WM_USER + 30)
+#define TB_SETBUTTONSIZE (WM_USER + 31)
+#define TB_SETBITMAPSIZE (WM_USER + 32)
+#define TB_AUTOSIZE (WM_USER + 33)
+#define TB_SETIMAGELIST (WM_USER + 48)
+#define TB_GETIMAGELIST (WM_USER + 49)
+#define TB_GETRECT (WM_USER + 51)
+#define TB_GETBUTTONSIZE (WM_USER + 58)
+#define TB_INSERTBUTTONW (WM_USER + 67)
+#define TB_ADDBUTTONSW (WM_USER + 68)
+#define TB_HITTEST (WM_USER + 69)

@@ -1,0 +1,872 @@
+// The list-view control ("SysListView32"). Items sit in a grid of equal
+// cells: one column of rows in the report view, rows of cells in the icon
+// views, columns of rows in the list view. Scrolling moves whole rows
+// (columns in the list view); the report view draws its column band above
+// the rows.
+
+#include "Platform/windows/ListView.h"
+
+#include "Platform/windows/ImageList.h"
+#include "Platform/windows/Input.h"
+
+#include "ControlSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win::controls
+{
+namespace
+{
+struct ListItem
+{
+    std::vector<std::u16string> texts{std::u16string()}; // the item's, then each sub-item's
+    int image = -1;
+    LPARAM param = 0;
+    UINT state = 0;
+    int indent = 0;
+};
+
+struct ListColumn
+{
+    std::u16string text;
+    int width = 100;
+    int fmt = LVCFMT_LEFT;
+};
+
+struct ListState
+{
+    std::vector<ListItem> items;
+    std::vector<ListColumn> columns;
+    DWORD exStyle = 0;
+    HIMAGELIST normal = nullptr;
+    HIMAGELIST small = nullptr;
+    HFONT font = nullptr;
+    COLORREF bk = CLR_DEFAULT;
+    int scroll = 0; // first visible row (icon and report views) or column (list view)
+    bool focused = false;
+};
+
+StateTable<ListState>& States()
+{
+    static StateTable<ListState> table;
+    return table;
+}
+
+// What WM_STYLECHANGED points at: the old and the new style.
+struct StyleChange
+{
+    DWORD styleOld, styleNew;
+};
+
+DWORD View(HWND hwnd) { return StyleOf(hwnd) & LVS_TYPEMASK; }
+
+// Where the cells are and how many fit.
+struct Layout
+{
+    int cellW = 0, cellH = 0;
+    int top = 0;            // below the report view's column band
+    bool byColumns = false; // the list view fills columns first
+    int perLine = 1;        // cells in a row (by rows) or in a column (by columns)
+    int visibleLines = 1;   // fully visible rows (by rows) or columns (by columns)
+    int headerH = 0;
+};
+
+int TextHeight(HWND hwnd, const ListState& s)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return tm.tmHeight;
+}
+
+int WidestText(HWND hwnd, const ListState& s)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    int widest = 0;
+    for (const auto& item : s.items)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(hdc, item.texts[0].c_str(), static_cast<int>(item.texts[0].size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return widest;
+}
+
+SIZE IconSize(HIMAGELIST list, int fallback)
+{
+    int cx = 0, cy = 0;
+    if (!list || !ImageList_GetIconSize(list, &cx, &cy))
+        cx = cy = fallback;
+    return SIZE{cx, cy};
+}
+
+Layout LayoutOf(HWND hwnd, const ListState& s)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    int width = c.right - c.left, height = c.bottom - c.top;
+    int textH = TextHeight(hwnd, s);
+    SIZE small = IconSize(s.small, 16);
+    Layout l;
+    switch (View(hwnd))
+    {
+    case LVS_REPORT:
+    {
+        l.headerH = (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : textH + 8;
+        l.top = l.headerH;
+        l.cellH = std::max(textH, static_cast<int>(small.cy)) + 4;
+        l.cellW = 0;
+        for (const auto& col : s.columns)
+            l.cellW += col.width;
+        l.visibleLines = std::max(0, (height - l.top) / l.cellH);
+        break;
+    }
+    case LVS_LIST:
+        l.byColumns = true;
+        l.cellH = std::max(textH, static_cast<int>(small.cy)) + 4;
+        l.cellW = std::clamp(WidestText(hwnd, s) + static_cast<int>(small.cx) + 12, 40, std::max(40, width));
+        l.perLine = std::max(1, height / l.cellH);
+        l.visibleLines = std::max(1, width / l.cellW);
+        break;
+    case LVS_SMALLICON:
+        l.cellH = std::max(textH, static_cast<int>(small.cy)) + 4;
+        l.cellW = std::clamp(WidestText(hwnd, s) + static_cast<int>(small.cx) + 12, 40, std::max(40, width));
+        l.perLine = std::max(1, width / l.cellW);
+        l.visibleLines = std::max(1, height / l.cellH);
+        break;
+    default:
+    {
+        SIZE big = IconSize(s.normal, 32);
+        l.cellW = std::max(76, static_cast<int>(big.cx) + 12);
+        l.cellH = big.cy + 6 + 2 * textH + 6;
+        l.perLine = std::max(1, width / l.cellW);
+        l.visibleLines = std::max(1, height / l.cellH);
+        break;
+    }
+    }
+    return l;
+}
+
+int LineCount(const Layout& l, int items) { return (items + l.perLine - 1) / l.perLine; }
+
+int MaxScroll(const Layout& l, int items) { return std::max(0, LineCount(l, items) - l.visibleLines); }
+
+RECT ItemRect(const Layout& l, const ListState& s, int index)
+{
+    int line = index / l.perLine, cell = index % l.perLine;
+    int x, y;
+    if (l.byColumns)
+    {
+        x = (line - s.scroll) * l.cellW;
+        y = l.top + cell * l.cellH;
+    }
+    else
+    {
+        x = cell * l.cellW;
+        y = l.top + (line - s.scroll) * l.cellH;
+    }
+    return RECT{x, y, x + l.cellW, y + l.cellH};
+}
+
+int HitTest(HWND hwnd, const ListState& s, POINT p)
+{
+    Layout l = LayoutOf(hwnd, s);
+    if (p.y < l.top || l.cellW <= 0)
+        return -1;
+    int count = static_cast<int>(s.items.size());
+    int line, cell;
+    if (l.byColumns)
+    {
+        line = p.x / l.cellW + s.scroll;
+        cell = (p.y - l.top) / l.cellH;
+    }
+    else
+    {
+        line = (p.y - l.top) / l.cellH + s.scroll;
+        cell = p.x / l.cellW;
+    }
+    if (p.x < 0 || cell >= l.perLine)
+        return -1;
+    int index = line * l.perLine + cell;
+    return index >= 0 && index < count ? index : -1;
+}
+
+void Notify(HWND hwnd, UINT code, int item, UINT newState, UINT oldState, UINT changed, LPARAM param)
+{
+    NMLISTVIEW nm{};
+    nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    nm.iItem = item;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    nm.uChanged = changed;
+    nm.lParam = param;
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void NotifySimple(HWND hwnd, UINT code)
+{
+    NMHDR hdr{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+// Sets one item's state bits within the mask; a new focus takes the focus
+// from the others, a new selection in a single-selection list takes theirs.
+// The parent hears of each change. False when the window went away meanwhile.
+bool SetState(HWND hwnd, int index, UINT state, UINT mask)
+{
+    auto* s = States().Find(hwnd);
+    if (!s || index < 0 || index >= static_cast<int>(s->items.size()))
+        return s != nullptr;
+    UINT old = s->items[static_cast<std::size_t>(index)].state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old)
+        return true;
+    if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED))
+        for (int i = 0; s && i < static_cast<int>(s->items.size()); ++i)
+            if (i != index && (s->items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED))
+            {
+                if (!SetState(hwnd, i, 0, LVIS_FOCUSED))
+                    return false;
+                s = States().Find(hwnd);
+            }
+    if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (StyleOf(hwnd) & LVS_SINGLESEL))
+        for (int i = 0; s && i < static_cast<int>(s->items.size()); ++i)
+            if (i != index && (s->items[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+            {
+                if (!SetState(hwnd, i, 0, LVIS_SELECTED))
+                    return false;
+                s = States().Find(hwnd);
+            }
+    if (!s || index >= static_cast<int>(s->items.size()))
+        return s != nullptr;
+    auto& item = s->items[static_cast<std::size_t>(index)];
+    old = item.state;
+    item.state = (old & ~mask) | (state & mask);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(hwnd, LVN_ITEMCHANGED, index, item.state, old, LVIF_STATE, item.param);
+    return States().Find(hwnd) != nullptr;
+}
+
+void EnsureVisible(HWND hwnd, ListState& s, int index)
+{
+    int count = static_cast<int>(s.items.size());
+    if (index < 0 || index >= count)
+        return;
+    Layout l = LayoutOf(hwnd, s);
+    int line = index / l.perLine;
+    int visible = std::max(1, l.visibleLines);
+    if (line < s.scroll)
+        s.scroll = line;
+    else if (line >= s.scroll + visible)
+        s.scroll = line - visible + 1;
+    s.scroll = std::clamp(s.scroll, 0, std::max(0, LineCount(l, count) - 1));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The user picks an item: it alone is selected (Ctrl toggles it instead in a
+// multiple-selection list), it takes the focus and comes into view.
+void Pick(HWND hwnd, int index, bool toggle)
+{
+    auto* s = States().Find(hwnd);
+    if (!s || index < 0 || index >= static_cast<int>(s->items.size()))
+        return;
+    if (toggle && !(StyleOf(hwnd) & LVS_SINGLESEL))
+    {
+        UINT sel = s->items[static_cast<std::size_t>(index)].state & LVIS_SELECTED;
+        SetState(hwnd, index, LVIS_FOCUSED | (sel ^ LVIS_SELECTED), LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    else
+    {
+        for (int i = 0; s && i < static_cast<int>(s->items.size()); ++i)
+            if (i != index && (s->items[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+            {
+                if (!SetState(hwnd, i, 0, LVIS_SELECTED))
+                    return;
+                s = States().Find(hwnd);
+            }
+        SetState(hwnd, index, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    if (auto* again = States().Find(hwnd))
+        EnsureVisible(hwnd, *again, index);
+}
+
+int NextItem(const ListState& s, int start, UINT flags)
+{
+    int count = static_cast<int>(s.items.size());
+    for (int i = std::max(0, start + 1); i < count; ++i)
+    {
+        UINT st = s.items[static_cast<std::size_t>(i)].state;
+        if ((flags & LVNI_FOCUSED) && !(st & LVIS_FOCUSED))
+            continue;
+        if ((flags & LVNI_SELECTED) && !(st & LVIS_SELECTED))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+void DrawLabel(HDC hdc, const std::u16string& text, RECT r, UINT format)
+{
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void Paint(HWND hwnd, HDC hdc)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    COLORREF bk = s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
+    HBRUSH bkBrush = CreateSolidBrush(bk);
+    FillRect(hdc, &c, bkBrush);
+    DeleteObject(bkBrush);
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
+    SetBkMode(hdc, TRANSPARENT);
+    Layout l = LayoutOf(hwnd, *s);
+    DWORD view = View(hwnd);
+    bool report = view == LVS_REPORT;
+    bool showSel = s->focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS);
+    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
+    SIZE icon = IconSize(images, 0);
+    int count = static_cast<int>(s->items.size());
+    HPEN grid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
+    for (int i = 0; i < count; ++i)
+    {
+        RECT r = ItemRect(l, *s, i);
+        if (r.bottom <= l.top || r.top >= c.bottom || r.right <= 0 || r.left >= c.right)
+            continue;
+        const auto& item = s->items[static_cast<std::size_t>(i)];
+        bool selected = (item.state & (LVIS_SELECTED | LVIS_DROPHILITED)) && showSel;
+        HBRUSH selBrush = GetSysColorBrush(s->focused || (item.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHT
+                                                                                         : COLOR_3DFACE);
+        COLORREF selText = GetSysColor(s->focused || (item.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHTTEXT
+                                                                                     : COLOR_WINDOWTEXT);
+        RECT focus = r;
+        if (view == LVS_ICON)
+        {
+            if (images && item.image >= 0)
+                ImageList_Draw(images, item.image, hdc, r.left + (l.cellW - icon.cx) / 2, r.top + 4,
+                               selected ? ILD_SELECTED : ILD_NORMAL);
+            RECT label{r.left + 2, r.top + 4 + std::max<int>(icon.cy, 32) + 2, r.right - 2, r.bottom - 2};
+            if (selected)
+                FillRect(hdc, &label, selBrush);
+            SetTextColor(hdc, selected ? selText : GetSysColor(COLOR_WINDOWTEXT));
+            DrawLabel(hdc, item.texts[0], label, DT_CENTER | DT_WORDBREAK);
+            focus = label;
+        }
+        else
+        {
+            int x = r.left;
+            std::size_t columns = report ? std::max<std::size_t>(1, s->columns.size()) : 1;
+            for (std::size_t col = 0; col < columns; ++col)
+            {
+                int w = report ? (s->columns.empty() ? 0 : s->columns[col].width) : l.cellW;
+                RECT cell{x, r.top, x + w, r.bottom};
+                RECT text = cell;
+                text.left += 4;
+                text.right -= 4;
+                if (col == 0)
+                {
+                    text.left += item.indent * std::max<int>(icon.cx, 16);
+                    if (images && item.image >= 0)
+                    {
+                        ImageList_Draw(images, item.image, hdc, text.left, r.top + (l.cellH - icon.cy) / 2,
+                                       selected ? ILD_SELECTED : ILD_NORMAL);
+                        text.left += icon.cx + 2;
+                    }
+                }
+                bool fullRow = report && (s->exStyle & LVS_EX_FULLROWSELECT);
+                if (selected && (col == 0 || fullRow))
+                {
+                    RECT hi = fullRow ? cell : RECT{text.left - 2, r.top, cell.right, r.bottom};
+                    if (hi.right > hi.left)
+                        FillRect(hdc, &hi, selBrush);
+                    if (col == 0)
+                        focus = fullRow ? RECT{r.left, r.top, r.right, r.bottom} : hi;
+                }
+                SetTextColor(hdc, selected && (col == 0 || fullRow) ? selText : GetSysColor(COLOR_WINDOWTEXT));
+                if (col < item.texts.size())
+                {
+                    UINT align = report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_RIGHT ? DT_RIGHT
+                                 : report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_CENTER
+                                     ? DT_CENTER
+                                     : DT_LEFT;
+                    DrawLabel(hdc, item.texts[col], text, align | DT_VCENTER | DT_SINGLELINE);
+                }
+                x += w;
+            }
+            if (report && (s->exStyle & LVS_EX_GRIDLINES))
+            {
+                HGDIOBJ oldPen = SelectObject(hdc, grid);
+                MoveToEx(hdc, c.left, r.bottom - 1, nullptr);
+                LineTo(hdc, c.right, r.bottom - 1);
+                SelectObject(hdc, oldPen);
+            }
+        }
+        if (s->focused && (item.state & LVIS_FOCUSED))
+            DrawFocusRect(hdc, &focus);
+    }
+    if (report)
+    {
+        if (s->exStyle & LVS_EX_GRIDLINES)
+        {
+            HGDIOBJ oldPen = SelectObject(hdc, grid);
+            int x = 0;
+            for (const auto& col : s->columns)
+            {
+                x += col.width;
+                MoveToEx(hdc, x - 1, l.top, nullptr);
+                LineTo(hdc, x - 1, c.bottom);
+            }
+            SelectObject(hdc, oldPen);
+        }
+        if (l.headerH > 0)
+        {
+            // The column band: raised cells with the columns' titles.
+            RECT band{c.left, 0, c.right, l.headerH};
+            FillRect(hdc, &band, GetSysColorBrush(COLOR_3DFACE));
+            SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+            int x = 0;
+            for (const auto& col : s->columns)
+            {
+                RECT cell{x, 0, x + col.width, l.headerH};
+                RECT e = cell;
+                DrawEdge(hdc, &e, EDGE_ETCHED, BF_RIGHT | BF_BOTTOM);
+                RECT t{cell.left + 6, 0, cell.right - 6, l.headerH};
+                DrawLabel(hdc, col.text, t,
+                          (col.fmt == LVCFMT_RIGHT    ? DT_RIGHT
+                           : col.fmt == LVCFMT_CENTER ? DT_CENTER
+                                                      : DT_LEFT) |
+                              DT_VCENTER | DT_SINGLELINE);
+                x += col.width;
+            }
+            RECT rest{x, 0, c.right, l.headerH};
+            DrawEdge(hdc, &rest, EDGE_ETCHED, BF_BOTTOM);
+        }
+    }
+    DeleteObject(grid);
+    SelectObject(hdc, oldFont);
+}
+
+void CopyText(const std::u16string& text, LPWSTR out, int size)
+{
+    if (!out || size <= 0)
+        return;
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    std::copy_n(text.begin(), n, out);
+    out[n] = 0;
+}
+
+bool ReadItem(const ListState& s, LVITEMW& out)
+{
+    if (out.iItem < 0 || out.iItem >= static_cast<int>(s.items.size()) || out.iSubItem < 0)
+        return false;
+    const auto& item = s.items[static_cast<std::size_t>(out.iItem)];
+    if (out.mask & LVIF_TEXT)
+        CopyText(static_cast<std::size_t>(out.iSubItem) < item.texts.size()
+                     ? item.texts[static_cast<std::size_t>(out.iSubItem)]
+                     : std::u16string(),
+                 out.pszText, out.cchTextMax);
+    if (out.iSubItem != 0)
+        return true;
+    if (out.mask & LVIF_IMAGE)
+        out.iImage = item.image;
+    if (out.mask & LVIF_PARAM)
+        out.lParam = item.param;
+    if (out.mask & LVIF_STATE)
+        out.state = item.state & out.stateMask;
+    if (out.mask & LVIF_INDENT)
+        out.iIndent = item.indent;
+    return true;
+}
+
+// Writes all but the state, which goes through SetState for its notifications.
+void WriteItem(ListItem& item, const LVITEMW& in)
+{
+    if ((in.mask & LVIF_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW)
+    {
+        auto sub = static_cast<std::size_t>(in.iSubItem);
+        if (item.texts.size() <= sub)
+            item.texts.resize(sub + 1);
+        item.texts[sub] = in.pszText;
+    }
+    if (in.iSubItem != 0)
+        return;
+    if (in.mask & LVIF_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & LVIF_PARAM)
+        item.param = in.lParam;
+    if (in.mask & LVIF_INDENT)
+        item.indent = in.iIndent;
+}
+
+void SetViewStyle(HWND hwnd, DWORD view)
+{
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~LVS_TYPEMASK) | (view & LVS_TYPEMASK)));
+}
+
+LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState* s)
+{
+    int count = static_cast<int>(s->items.size());
+    switch (msg)
+    {
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_STYLECHANGED:
+    {
+        // A new view lays the items out afresh from the top.
+        auto* ss = reinterpret_cast<const StyleChange*>(lParam);
+        if (static_cast<int>(wParam) == GWL_STYLE && ss && ((ss->styleOld ^ ss->styleNew) & LVS_TYPEMASK))
+            s->scroll = 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_SIZE:
+    {
+        Layout l = LayoutOf(hwnd, *s);
+        s->scroll = std::min(s->scroll, MaxScroll(l, count));
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s->focused = msg == WM_SETFOCUS;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifySimple(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    {
+        SetFocus(hwnd);
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
+        if (hit >= 0)
+            Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL));
+        if (States().Find(hwnd))
+            NotifySimple(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: NotifySimple(hwnd, NM_DBLCLK); return 0;
+    case WM_KEYDOWN:
+    {
+        int focus = NextItem(*s, -1, LVNI_FOCUSED);
+        Layout l = LayoutOf(hwnd, *s);
+        int step = l.byColumns ? 1 : l.perLine; // up and down move by a row of cells
+        int across = l.byColumns ? l.perLine : 1;
+        int to = -1;
+        switch (wParam)
+        {
+        case VK_UP: to = focus < 0 ? 0 : focus - (l.byColumns ? 1 : step); break;
+        case VK_DOWN: to = focus < 0 ? 0 : focus + (l.byColumns ? 1 : step); break;
+        case VK_LEFT: to = focus < 0 ? 0 : focus - across; break;
+        case VK_RIGHT: to = focus < 0 ? 0 : focus + across; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = count - 1; break;
+        default: break;
+        }
+        if (to >= 0 && to < count)
+            Pick(hwnd, to, false);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+    {
+        Layout l = LayoutOf(hwnd, *s);
+        int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3;
+        s->scroll = std::clamp(s->scroll + lines, 0, MaxScroll(l, count));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case LVM_GETITEMCOUNT: return count;
+    case LVM_INSERTITEMW:
+    {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in || in->iSubItem != 0 || in->iItem < 0)
+            return -1;
+        int at = std::min(in->iItem, count);
+        ListItem item;
+        WriteItem(item, *in);
+        if (in->mask & LVIF_STATE)
+            item.state = in->state & in->stateMask & ~LVIS_FOCUSED;
+        s->items.insert(s->items.begin() + at, std::move(item));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if ((in->mask & LVIF_STATE) && (in->state & in->stateMask & LVIS_FOCUSED))
+            SetState(hwnd, at, LVIS_FOCUSED, LVIS_FOCUSED);
+        return at;
+    }
+    case LVM_DELETEITEM:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count)
+            return FALSE;
+        LPARAM param = s->items[static_cast<std::size_t>(at)].param;
+        s->items.erase(s->items.begin() + at);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        Notify(hwnd, LVN_DELETEITEM, at, 0, 0, 0, param);
+        return TRUE;
+    }
+    case LVM_DELETEALLITEMS:
+    {
+        std::vector<LPARAM> params;
+        for (const auto& item : s->items)
+            params.push_back(item.param);
+        s->items.clear();
+        s->scroll = 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        for (std::size_t i = 0; i < params.size() && States().Find(hwnd); ++i)
+            Notify(hwnd, LVN_DELETEITEM, static_cast<int>(i), 0, 0, 0, params[i]);
+        return TRUE;
+    }
+    case LVM_GETITEMW:
+        return lParam && ReadItem(*s, *reinterpret_cast<LVITEMW*>(lParam)) ? TRUE : FALSE;
+    case LVM_SETITEMW:
+    {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in || in->iItem < 0 || in->iItem >= count || in->iSubItem < 0)
+            return FALSE;
+        WriteItem(s->items[static_cast<std::size_t>(in->iItem)], *in);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if ((in->mask & LVIF_STATE) && in->iSubItem == 0)
+            SetState(hwnd, in->iItem, in->state, in->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMTEXTW:
+    {
+        auto* io = reinterpret_cast<LVITEMW*>(lParam);
+        int at = static_cast<int>(wParam);
+        if (!io || at < 0 || at >= count || io->iSubItem < 0)
+            return 0;
+        const auto& texts = s->items[static_cast<std::size_t>(at)].texts;
+        std::u16string text = static_cast<std::size_t>(io->iSubItem) < texts.size()
+                                  ? texts[static_cast<std::size_t>(io->iSubItem)]
+                                  : std::u16string();
+        CopyText(text, io->pszText, io->cchTextMax);
+        return io->pszText && io->cchTextMax > 0
+                   ? static_cast<LRESULT>(std::min<std::size_t>(text.size(), io->cchTextMax - 1))
+                   : 0;
+    }
+    case LVM_SETITEMTEXTW:
+    {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        int at = static_cast<int>(wParam);
+        if (!in || at < 0 || at >= count || in->iSubItem < 0)
+            return FALSE;
+        LVITEMW copy = *in;
+        copy.mask = LVIF_TEXT;
+        WriteItem(s->items[static_cast<std::size_t>(at)], copy);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_SETITEMSTATE:
+    {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in)
+            return FALSE;
+        int at = static_cast<int>(wParam);
+        if (at == -1)
+        {
+            // Every item; the focus can go to one item only, so it is only taken away here.
+            for (int i = 0; i < count; ++i)
+            {
+                UINT mask = (in->state & LVIS_FOCUSED) ? (in->stateMask & ~LVIS_FOCUSED) : in->stateMask;
+                if (!SetState(hwnd, i, in->state, mask))
+                    return FALSE;
+            }
+            return TRUE;
+        }
+        if (at < 0 || at >= count)
+            return FALSE;
+        SetState(hwnd, at, in->state, in->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count)
+            return 0;
+        return s->items[static_cast<std::size_t>(at)].state & static_cast<UINT>(lParam);
+    }
+    case LVM_GETNEXTITEM: return NextItem(*s, static_cast<int>(wParam), LOWORD(lParam));
+    case LVM_GETSELECTEDCOUNT:
+        return std::count_if(s->items.begin(), s->items.end(),
+                             [](const ListItem& i) { return (i.state & LVIS_SELECTED) != 0; });
+    case LVM_ENSUREVISIBLE:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= count)
+            return FALSE;
+        EnsureVisible(hwnd, *s, at);
+        return TRUE;
+    }
+    case LVM_SCROLL:
+    {
+        Layout l = LayoutOf(hwnd, *s);
+        int pixels = l.byColumns ? static_cast<int>(wParam) : static_cast<int>(lParam);
+        int size = l.byColumns ? l.cellW : l.cellH;
+        int lines = size > 0 ? (pixels >= 0 ? (pixels + size - 1) / size : -((-pixels + size - 1) / size)) : 0;
+        s->scroll = std::clamp(s->scroll + lines, 0, MaxScroll(l, count));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETTOPINDEX:
+    {
+        DWORD view = View(hwnd);
+        if (view != LVS_REPORT && view != LVS_LIST)
+            return 0;
+        Layout l = LayoutOf(hwnd, *s);
+        return std::min(s->scroll * l.perLine, std::max(0, count - 1));
+    }
+    case LVM_GETCOUNTPERPAGE:
+    {
+        DWORD view = View(hwnd);
+        if (view != LVS_REPORT && view != LVS_LIST)
+            return count; // the icon views count every item as on the page
+        Layout l = LayoutOf(hwnd, *s);
+        return l.perLine * l.visibleLines;
+    }
+    case LVM_GETITEMRECT:
+    {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        int at = static_cast<int>(wParam);
+        if (!r || at < 0 || at >= count)
+            return FALSE;
+        int part = r->left;
+        Layout l = LayoutOf(hwnd, *s);
+        RECT cell = ItemRect(l, *s, at);
+        if (part == LVIR_ICON || part == LVIR_LABEL)
+        {
+            HIMAGELIST images = View(hwnd) == LVS_ICON ? s->normal : s->small;
+            SIZE icon = IconSize(images, 0);
+            if (View(hwnd) == LVS_ICON)
+            {
+                int split = cell.top + 4 + std::max<int>(icon.cy, 32) + 2;
+                cell = part == LVIR_ICON ? RECT{cell.left, cell.top, cell.right, split}
+                                         : RECT{cell.left, split, cell.right, cell.bottom};
+            }
+            else
+            {
+                int split = cell.left + 4 + static_cast<int>(icon.cx) + (icon.cx ? 2 : 0);
+                if (View(hwnd) == LVS_REPORT && !s->columns.empty())
+                    cell.right = cell.left + s->columns[0].width;
+                cell = part == LVIR_ICON ? RECT{cell.left, cell.top, split, cell.bottom}
+                                         : RECT{split, cell.top, cell.right, cell.bottom};
+            }
+        }
+        *r = cell;
+        return TRUE;
+    }
+    case LVM_HITTEST:
+    {
+        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (!info)
+            return -1;
+        info->iItem = HitTest(hwnd, *s, info->pt);
+        info->iSubItem = 0;
+        info->flags = info->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
+        return info->iItem;
+    }
+    case LVM_INSERTCOLUMNW:
+    {
+        auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (!in || static_cast<int>(wParam) < 0)
+            return -1;
+        int at = std::min(static_cast<int>(wParam), static_cast<int>(s->columns.size()));
+        ListColumn col;
+        if ((in->mask & LVCF_TEXT) && in->pszText)
+            col.text = in->pszText;
+        if (in->mask & LVCF_WIDTH)
+            col.width = std::max(0, in->cx);
+        if (in->mask & LVCF_FMT)
+            col.fmt = in->fmt & 3;
+        s->columns.insert(s->columns.begin() + at, col);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return at;
+    }
+    case LVM_DELETECOLUMN:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= static_cast<int>(s->columns.size()))
+            return FALSE;
+        s->columns.erase(s->columns.begin() + at);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= static_cast<int>(s->columns.size()))
+            return 0;
+        return s->columns[static_cast<std::size_t>(at)].width;
+    }
+    case LVM_SETCOLUMNWIDTH:
+    {
+        int at = static_cast<int>(wParam);
+        if (at < 0 || at >= static_cast<int>(s->columns.size()))
+            return FALSE;
+        s->columns[static_cast<std::size_t>(at)].width = std::max(0, static_cast<int>(LOWORD(lParam)));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+    {
+        // wParam masks the bits that change; 0 changes them all.
+        DWORD old = s->exStyle;
+        DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+        s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return old;
+    }
+    case LVM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL ? s->normal : wParam == LVSIL_SMALL ? s->small : nullptr);
+    case LVM_SETIMAGELIST:
+    {
+        HIMAGELIST* slot = wParam == LVSIL_NORMAL ? &s->normal : wParam == LVSIL_SMALL ? &s->small : nullptr;
+        if (!slot)
+            return 0;
+        HIMAGELIST old = *slot;
+        *slot = reinterpret_cast<HIMAGELIST>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
+    case LVM_SETBKCOLOR:
+        s->bk = static_cast<COLORREF>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case LVM_GETVIEW: return View(hwnd);
+    case LVM_SETVIEW:
+        if (wParam > LV_VIEW_LIST)
+            return -1;
+        SetViewStyle(hwnd, static_cast<DWORD>(wParam));
+        return 1;
+    case LVM_REDRAWITEMS: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ListMessage);
+}
+} // namespace
+
+void RegisterListView()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = ListProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_LISTVIEWW;
+    RegisterClassW(&wc);
+}
+} // namespace win::controls

@@ -1,0 +1,809 @@
+// The tree-view control ("SysTreeView32"). Items are nodes in a table by
+// number; a handle is the number, taken from one counter for every tree, so
+// a deleted item's handle never names another item. The rows shown are the
+// items whose ancestors are all expanded, one row each, scrolled by rows.
+
+#include "Platform/windows/TreeView.h"
+
+#include "Platform/windows/ImageList.h"
+#include "Platform/windows/Input.h"
+
+#include "ControlSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace win::controls
+{
+namespace
+{
+using Id = ULONG_PTR; // 0 is the invisible root above the top-level items
+
+struct Node
+{
+    Id parent = 0;
+    std::vector<Id> children;
+    std::u16string text;
+    int image = 0;
+    int selectedImage = 0;
+    int childrenFlag = 0; // cChildren as given: 1 or I_CHILDRENCALLBACK shows a button without children
+    LPARAM param = 0;
+    UINT state = 0;
+};
+
+struct TreeState
+{
+    std::unordered_map<Id, Node> nodes{{0, Node{}}};
+    Id caret = 0;
+    Id drop = 0;
+    int scroll = 0; // first visible row
+    int indent = 19;
+    HIMAGELIST images = nullptr;
+    HFONT font = nullptr;
+    bool focused = false;
+};
+
+StateTable<TreeState>& States()
+{
+    static StateTable<TreeState> table;
+    return table;
+}
+
+Id NewId()
+{
+    static std::atomic<Id> next{1};
+    return next++;
+}
+
+Id IdOf(HTREEITEM item) { return reinterpret_cast<Id>(item); }
+HTREEITEM HandleOf(Id id) { return reinterpret_cast<HTREEITEM>(id); }
+
+// The node of a handle, or null for one this tree does not hold.
+Node* Find(TreeState& s, HTREEITEM item)
+{
+    Id id = IdOf(item);
+    if (id == 0)
+        return nullptr;
+    auto it = s.nodes.find(id);
+    return it == s.nodes.end() ? nullptr : &it->second;
+}
+
+bool HasButton(const Node& n) { return !n.children.empty() || n.childrenFlag != 0; }
+
+// The rows on show: each item whose ancestors are all expanded, depth first.
+struct Row
+{
+    Id id;
+    int depth;
+};
+void CollectRows(const TreeState& s, Id id, int depth, std::vector<Row>& rows)
+{
+    const Node& n = s.nodes.at(id);
+    for (Id child : n.children)
+    {
+        rows.push_back(Row{child, depth});
+        if (s.nodes.at(child).state & TVIS_EXPANDED)
+            CollectRows(s, child, depth + 1, rows);
+    }
+}
+std::vector<Row> Rows(const TreeState& s)
+{
+    std::vector<Row> rows;
+    CollectRows(s, 0, 0, rows);
+    return rows;
+}
+
+int RowOf(const std::vector<Row>& rows, Id id)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int RowHeight(HWND hwnd, const TreeState& s)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    int cx = 0, cy = 0;
+    if (s.images)
+        ImageList_GetIconSize(s.images, &cx, &cy);
+    return std::max(static_cast<int>(tm.tmHeight), cy) + 3;
+}
+
+int VisibleRows(HWND hwnd, const TreeState& s)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    return std::max(0, static_cast<int>(c.bottom - c.top) / RowHeight(hwnd, s));
+}
+
+int TextWidth(HWND hwnd, const TreeState& s, const std::u16string& text)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    SIZE size{};
+    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return size.cx;
+}
+
+// The parts of a row: where the button, the image and the label go.
+struct RowParts
+{
+    RECT row, button, icon, label;
+};
+RowParts PartsOf(HWND hwnd, const TreeState& s, int rowIndex, int depth, const Node& n)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    int h = RowHeight(hwnd, s);
+    int top = (rowIndex - s.scroll) * h;
+    int level = depth + ((StyleOf(hwnd) & (TVS_LINESATROOT)) ? 1 : 0);
+    int x = level * s.indent;
+    RowParts p;
+    p.row = RECT{c.left, top, c.right, top + h};
+    p.button = RECT{x - s.indent, top, x, top + h};
+    int cx = 0, cy = 0;
+    if (s.images)
+        ImageList_GetIconSize(s.images, &cx, &cy);
+    p.icon = RECT{x, top, x + (s.images ? cx + 3 : 0), top + h};
+    int w = TextWidth(hwnd, s, n.text) + 6;
+    p.label = RECT{p.icon.right, top, p.icon.right + w, top + h};
+    return p;
+}
+
+void FillItem(const TreeState& s, Id id, TVITEMW& out)
+{
+    out = TVITEMW{};
+    out.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    out.hItem = HandleOf(id);
+    if (id == 0)
+        return;
+    const Node& n = s.nodes.at(id);
+    out.lParam = n.param;
+    out.state = n.state;
+    out.stateMask = 0xFFFF;
+}
+
+LRESULT Notify(HWND hwnd, UINT code, UINT action, Id oldId, Id newId)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return 0;
+    NMTREEVIEWW nm{};
+    nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    nm.action = action;
+    FillItem(*s, oldId, nm.itemOld);
+    FillItem(*s, newId, nm.itemNew);
+    HWND parent = GetParent(hwnd);
+    return parent ? SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
+}
+
+void NotifySimple(HWND hwnd, UINT code)
+{
+    NMHDR hdr{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+// Scrolls the least so that the row of the item is on show.
+void ScrollTo(HWND hwnd, TreeState& s, Id id)
+{
+    auto rows = Rows(s);
+    int row = RowOf(rows, id);
+    if (row < 0)
+        return;
+    int visible = std::max(1, VisibleRows(hwnd, s));
+    if (row < s.scroll)
+        s.scroll = row;
+    else if (row >= s.scroll + visible)
+        s.scroll = row - visible + 1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+bool Expand(HWND hwnd, Id id, UINT code, UINT action);
+
+// Opens every ancestor of the item and scrolls it into view.
+void EnsureVisible(HWND hwnd, Id id)
+{
+    auto* s = States().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return;
+    std::vector<Id> ancestors;
+    for (Id p = s->nodes.at(id).parent; p != 0; p = s->nodes.at(p).parent)
+        ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    {
+        s = States().Find(hwnd);
+        if (!s || !s->nodes.count(*it))
+            return;
+        if (!(s->nodes.at(*it).state & TVIS_EXPANDED))
+            Expand(hwnd, *it, TVE_EXPAND, TVE_EXPAND);
+    }
+    if ((s = States().Find(hwnd)) && s->nodes.count(id))
+        ScrollTo(hwnd, *s, id);
+}
+
+// Moves the caret to the item (0: none) unless the parent refuses.
+bool Select(HWND hwnd, Id id, UINT action)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return false;
+    Id old = s->caret;
+    if (old == id)
+    {
+        if (id)
+            EnsureVisible(hwnd, id);
+        return true;
+    }
+    if (Notify(hwnd, TVN_SELCHANGINGW, action, old, id))
+        return false;
+    s = States().Find(hwnd);
+    if (!s || (id && !s->nodes.count(id)))
+        return false;
+    if (s->caret && s->nodes.count(s->caret))
+        s->nodes.at(s->caret).state &= ~TVIS_SELECTED;
+    s->caret = id;
+    if (id)
+        s->nodes.at(id).state |= TVIS_SELECTED;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (id)
+        EnsureVisible(hwnd, id);
+    Notify(hwnd, TVN_SELCHANGEDW, action, old, id);
+    return true;
+}
+
+bool Contains(const TreeState& s, Id ancestor, Id id)
+{
+    for (Id p = id; p != 0; p = s.nodes.at(p).parent)
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+bool Expand(HWND hwnd, Id id, UINT code, UINT action)
+{
+    auto* s = States().Find(hwnd);
+    if (!s || !s->nodes.count(id) || id == 0)
+        return false;
+    Node& n = s->nodes.at(id);
+    bool open = (n.state & TVIS_EXPANDED) != 0;
+    UINT what = code & TVE_TOGGLE;
+    bool want = what == TVE_TOGGLE ? !open : what == TVE_EXPAND;
+    if (what == 0)
+        return false;
+    if (want == open)
+        return true;
+    if (!HasButton(n))
+        return false;
+    UINT verb = want ? TVE_EXPAND : TVE_COLLAPSE;
+    if (Notify(hwnd, TVN_ITEMEXPANDINGW, verb, 0, id))
+        return false;
+    s = States().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return false;
+    Node& again = s->nodes.at(id);
+    if (want)
+        again.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else
+        again.state &= ~TVIS_EXPANDED;
+    // A caret hidden by the collapse moves up to the collapsed item.
+    bool caretHidden = !want && s->caret && s->caret != id && Contains(*s, id, s->caret);
+    auto rows = Rows(*s);
+    s->scroll = std::clamp(s->scroll, 0, std::max(0, static_cast<int>(rows.size()) - 1));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(hwnd, TVN_ITEMEXPANDEDW, verb, 0, id);
+    if (caretHidden)
+        Select(hwnd, id, action == TVE_EXPAND || action == TVE_COLLAPSE ? TVC_UNKNOWN : action);
+    return true;
+}
+
+void DeleteSubtree(HWND hwnd, Id id)
+{
+    auto* s = States().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return;
+    std::vector<Id> children = s->nodes.at(id).children;
+    for (Id child : children)
+        DeleteSubtree(hwnd, child);
+    s = States().Find(hwnd);
+    if (!s || id == 0 || !s->nodes.count(id))
+        return;
+    Notify(hwnd, TVN_DELETEITEMW, 0, id, 0);
+    s = States().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return;
+    Id parent = s->nodes.at(id).parent;
+    auto& siblings = s->nodes.at(parent).children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+    s->nodes.erase(id);
+    if (s->caret == id)
+        s->caret = 0;
+    if (s->drop == id)
+        s->drop = 0;
+}
+
+Id NextItem(HWND hwnd, TreeState& s, UINT code, Id id)
+{
+    auto sibling = [&](int step) -> Id {
+        if (!s.nodes.count(id) || id == 0)
+            return 0;
+        const auto& list = s.nodes.at(s.nodes.at(id).parent).children;
+        auto it = std::find(list.begin(), list.end(), id);
+        auto at = static_cast<int>(it - list.begin()) + step;
+        return at >= 0 && at < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(at)] : 0;
+    };
+    switch (code)
+    {
+    case TVGN_ROOT: return s.nodes.at(0).children.empty() ? 0 : s.nodes.at(0).children.front();
+    case TVGN_CARET: return s.caret;
+    case TVGN_DROPHILITE: return s.drop;
+    case TVGN_NEXT: return sibling(1);
+    case TVGN_PREVIOUS: return sibling(-1);
+    case TVGN_PARENT: return id && s.nodes.count(id) ? s.nodes.at(id).parent : 0;
+    case TVGN_CHILD:
+    {
+        // A null item asks for the first top-level item.
+        if (!s.nodes.count(id))
+            return 0;
+        const auto& list = s.nodes.at(id).children;
+        return list.empty() ? 0 : list.front();
+    }
+    case TVGN_FIRSTVISIBLE:
+    {
+        auto rows = Rows(s);
+        return s.scroll < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(s.scroll)].id : 0;
+    }
+    case TVGN_LASTVISIBLE:
+    {
+        auto rows = Rows(s);
+        return rows.empty() ? 0 : rows.back().id;
+    }
+    case TVGN_NEXTVISIBLE:
+    case TVGN_PREVIOUSVISIBLE:
+    {
+        auto rows = Rows(s);
+        int row = RowOf(rows, id);
+        if (row < 0)
+            return 0;
+        row += code == TVGN_NEXTVISIBLE ? 1 : -1;
+        (void)hwnd;
+        return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].id : 0;
+    }
+    default: return 0;
+    }
+}
+
+void Paint(HWND hwnd, HDC hdc)
+{
+    auto* s = States().Find(hwnd);
+    if (!s)
+        return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    FillRect(hdc, &c, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
+    SetBkMode(hdc, TRANSPARENT);
+    DWORD style = StyleOf(hwnd);
+    auto rows = Rows(*s);
+    int h = RowHeight(hwnd, *s);
+    HPEN dots = CreatePen(PS_DOT, 1, GetSysColor(COLOR_GRAYTEXT));
+    HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HPEN sign = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+    HGDIOBJ oldPen = SelectObject(hdc, dots);
+    bool rootLines = (style & TVS_LINESATROOT) != 0;
+    for (int i = s->scroll; i < static_cast<int>(rows.size()); ++i)
+    {
+        const Row& row = rows[static_cast<std::size_t>(i)];
+        const Node& n = s->nodes.at(row.id);
+        RowParts p = PartsOf(hwnd, *s, i, row.depth, n);
+        if (p.row.top >= c.bottom)
+            break;
+        int midY = (p.row.top + p.row.bottom) / 2;
+        int midX = (p.button.left + p.button.right) / 2;
+        bool hasSlot = row.depth > 0 || rootLines;
+        if ((style & TVS_HASLINES) && hasSlot)
+        {
+            // The item's own joint, then the lines of ancestors that go on below.
+            SelectObject(hdc, dots);
+            bool last = n.parent == 0 ? s->nodes.at(0).children.back() == row.id
+                                      : s->nodes.at(n.parent).children.back() == row.id;
+            MoveToEx(hdc, midX, p.row.top, nullptr);
+            LineTo(hdc, midX, last ? midY : p.row.bottom);
+            MoveToEx(hdc, midX, midY, nullptr);
+            LineTo(hdc, p.button.right, midY);
+            int x = midX;
+            for (Id a = n.parent; a != 0; a = s->nodes.at(a).parent)
+            {
+                x -= s->indent;
+                Id ap = s->nodes.at(a).parent;
+                if (s->nodes.at(ap).children.back() != a && (ap != 0 || rootLines))
+                {
+                    MoveToEx(hdc, x, p.row.top, nullptr);
+                    LineTo(hdc, x, p.row.bottom);
+                }
+            }
+        }
+        if ((style & TVS_HASBUTTONS) && hasSlot && HasButton(n))
+        {
+            RECT box{midX - 4, midY - 4, midX + 5, midY + 5};
+            FillRect(hdc, &box, GetSysColorBrush(COLOR_WINDOW));
+            SelectObject(hdc, frame);
+            SelectObject(hdc, GetStockObject(NULL_BRUSH));
+            Rectangle(hdc, box.left, box.top, box.right, box.bottom);
+            SelectObject(hdc, sign);
+            MoveToEx(hdc, midX - 2, midY, nullptr);
+            LineTo(hdc, midX + 3, midY);
+            if (!(n.state & TVIS_EXPANDED))
+            {
+                MoveToEx(hdc, midX, midY - 2, nullptr);
+                LineTo(hdc, midX, midY + 3);
+            }
+        }
+        bool dropHere = s->drop == row.id;
+        bool caretHere = s->caret == row.id && !s->drop;
+        bool showCaret = caretHere && (s->focused || (style & TVS_SHOWSELALWAYS));
+        bool strong = dropHere || (caretHere && s->focused);
+        if (s->images)
+            ImageList_Draw(s->images, s->caret == row.id ? n.selectedImage : n.image, hdc, p.icon.left,
+                           p.row.top + 1, ILD_NORMAL);
+        RECT label = p.label;
+        if ((style & TVS_FULLROWSELECT) && !(style & TVS_HASLINES))
+            label.right = c.right;
+        if (dropHere || showCaret)
+            FillRect(hdc, &label, GetSysColorBrush(strong ? COLOR_HIGHLIGHT : COLOR_3DFACE));
+        SetTextColor(hdc, GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT t{label.left + 3, label.top, label.right, label.bottom};
+        DrawTextW(hdc, n.text.c_str(), static_cast<int>(n.text.size()), &t,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (caretHere && s->focused)
+            DrawFocusRect(hdc, &label);
+    }
+    (void)h;
+    SelectObject(hdc, oldPen);
+    DeleteObject(dots);
+    DeleteObject(frame);
+    DeleteObject(sign);
+    SelectObject(hdc, oldFont);
+}
+
+void CopyOut(const TreeState& s, Id id, TVITEMW& out)
+{
+    const Node& n = s.nodes.at(id);
+    if ((out.mask & TVIF_TEXT) && out.pszText && out.cchTextMax > 0)
+    {
+        std::size_t len = std::min<std::size_t>(n.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
+        std::copy_n(n.text.begin(), len, out.pszText);
+        out.pszText[len] = 0;
+    }
+    if (out.mask & TVIF_IMAGE)
+        out.iImage = n.image;
+    if (out.mask & TVIF_SELECTEDIMAGE)
+        out.iSelectedImage = n.selectedImage;
+    if (out.mask & TVIF_PARAM)
+        out.lParam = n.param;
+    if (out.mask & TVIF_STATE)
+        out.state = n.state & out.stateMask;
+    if (out.mask & TVIF_CHILDREN)
+        out.cChildren = n.children.empty() ? (n.childrenFlag ? 1 : 0) : 1;
+}
+
+// Writes what the mask names; the caret and drop bits stay the control's own.
+void CopyIn(Node& n, const TVITEMW& in)
+{
+    if ((in.mask & TVIF_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW)
+        n.text = in.pszText;
+    if (in.mask & TVIF_IMAGE)
+        n.image = in.iImage;
+    if (in.mask & TVIF_SELECTEDIMAGE)
+        n.selectedImage = in.iSelectedImage;
+    if (in.mask & TVIF_PARAM)
+        n.param = in.lParam;
+    if (in.mask & TVIF_CHILDREN)
+        n.childrenFlag = in.cChildren;
+    if (in.mask & TVIF_STATE)
+    {
+        UINT mask = in.stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
+        n.state = (n.state & ~mask) | (in.state & mask);
+    }
+}
+
+LRESULT Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW& in)
+{
+    Id parent = in.hParent == TVI_ROOT || in.hParent == nullptr ? 0 : IdOf(in.hParent);
+    if (!s.nodes.count(parent))
+        return 0;
+    auto& siblings = s.nodes.at(parent).children;
+    std::size_t at = siblings.size();
+    Node n;
+    n.parent = parent;
+    CopyIn(n, in.item);
+    if (in.hInsertAfter == TVI_FIRST)
+        at = 0;
+    else if (in.hInsertAfter == TVI_SORT)
+    {
+        at = 0;
+        while (at < siblings.size() && CompareNoCase(s.nodes.at(siblings[at]).text, n.text) <= 0)
+            ++at;
+    }
+    else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter != nullptr)
+    {
+        auto it = std::find(siblings.begin(), siblings.end(), IdOf(in.hInsertAfter));
+        if (it == siblings.end())
+            return 0;
+        at = static_cast<std::size_t>(it - siblings.begin()) + 1;
+    }
+    Id id = NewId();
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), id);
+    s.nodes.emplace(id, std::move(n));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(HandleOf(id));
+}
+
+LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState* s)
+{
+    switch (msg)
+    {
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s->focused = msg == WM_SETFOCUS;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifySimple(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    {
+        SetFocus(hwnd);
+        TVHITTESTINFO hit{POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0, nullptr};
+        if (States().Find(hwnd))
+            TreeMessage(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit), States().Find(hwnd));
+        Id id = IdOf(hit.hItem);
+        if (msg == WM_RBUTTONDOWN)
+        {
+            NotifySimple(hwnd, NM_RCLICK);
+            return 0;
+        }
+        if (id && (hit.flags & TVHT_ONITEMBUTTON))
+            Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
+        else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
+        {
+            Select(hwnd, id, TVC_BYMOUSE);
+            if (msg == WM_LBUTTONDBLCLK && States().Find(hwnd))
+                Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
+        }
+        if (States().Find(hwnd))
+            NotifySimple(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
+        return 0;
+    }
+    case WM_KEYDOWN:
+    {
+        Id caret = s->caret;
+        Id to = 0;
+        switch (wParam)
+        {
+        case VK_UP: to = caret ? NextItem(hwnd, *s, TVGN_PREVIOUSVISIBLE, caret) : NextItem(hwnd, *s, TVGN_ROOT, 0); break;
+        case VK_DOWN: to = caret ? NextItem(hwnd, *s, TVGN_NEXTVISIBLE, caret) : NextItem(hwnd, *s, TVGN_ROOT, 0); break;
+        case VK_HOME: to = NextItem(hwnd, *s, TVGN_ROOT, 0); break;
+        case VK_END: to = NextItem(hwnd, *s, TVGN_LASTVISIBLE, 0); break;
+        case VK_LEFT:
+            if (caret && (s->nodes.at(caret).state & TVIS_EXPANDED))
+                Expand(hwnd, caret, TVE_COLLAPSE, TVC_BYKEYBOARD);
+            else if (caret)
+                to = s->nodes.at(caret).parent;
+            break;
+        case VK_RIGHT:
+            if (caret && !(s->nodes.at(caret).state & TVIS_EXPANDED))
+                Expand(hwnd, caret, TVE_EXPAND, TVC_BYKEYBOARD);
+            else if (caret)
+                to = NextItem(hwnd, *s, TVGN_CHILD, caret);
+            break;
+        default: break;
+        }
+        if (to)
+            Select(hwnd, to, TVC_BYKEYBOARD);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+    {
+        int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3;
+        int rows = static_cast<int>(Rows(*s).size());
+        s->scroll = std::clamp(s->scroll + lines, 0, std::max(0, rows - VisibleRows(hwnd, *s)));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case TVM_INSERTITEMW:
+        return lParam ? Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)) : 0;
+    case TVM_DELETEITEM:
+    {
+        auto item = reinterpret_cast<HTREEITEM>(lParam);
+        if (item == TVI_ROOT || item == nullptr)
+        {
+            DeleteSubtree(hwnd, 0);
+            if (auto* again = States().Find(hwnd))
+                again->scroll = 0;
+        }
+        else if (!Find(*s, item))
+            return FALSE;
+        else
+            DeleteSubtree(hwnd, IdOf(item));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case TVM_EXPAND:
+        return Find(*s, reinterpret_cast<HTREEITEM>(lParam))
+                   ? Expand(hwnd, IdOf(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam), TVC_UNKNOWN)
+                   : FALSE;
+    case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size() - 1);
+    case TVM_GETINDENT: return s->indent;
+    case TVM_SETINDENT:
+        s->indent = std::max(4, static_cast<int>(wParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case TVM_GETIMAGELIST: return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(s->images) : 0;
+    case TVM_SETIMAGELIST:
+    {
+        if (wParam != TVSIL_NORMAL)
+            return 0;
+        HIMAGELIST old = s->images;
+        s->images = reinterpret_cast<HIMAGELIST>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TVM_GETNEXTITEM:
+    {
+        auto item = reinterpret_cast<HTREEITEM>(lParam);
+        Id id = IdOf(item);
+        bool needsItem = wParam == TVGN_NEXT || wParam == TVGN_PREVIOUS || wParam == TVGN_PARENT ||
+                         wParam == TVGN_NEXTVISIBLE || wParam == TVGN_PREVIOUSVISIBLE;
+        if (needsItem && !Find(*s, item))
+            return 0;
+        if (wParam == TVGN_CHILD && item == TVI_ROOT)
+            id = 0;
+        else if (wParam == TVGN_CHILD && id != 0 && !Find(*s, item))
+            return 0;
+        return reinterpret_cast<LRESULT>(HandleOf(NextItem(hwnd, *s, static_cast<UINT>(wParam), id)));
+    }
+    case TVM_SELECTITEM:
+    {
+        auto item = reinterpret_cast<HTREEITEM>(lParam);
+        if (item && !Find(*s, item))
+            return FALSE;
+        Id id = IdOf(item);
+        switch (wParam)
+        {
+        case TVGN_CARET: return Select(hwnd, id, TVC_UNKNOWN);
+        case TVGN_DROPHILITE:
+            if (s->drop && s->nodes.count(s->drop))
+                s->nodes.at(s->drop).state &= ~TVIS_DROPHILITED;
+            s->drop = id;
+            if (id)
+                s->nodes.at(id).state |= TVIS_DROPHILITED;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        case TVGN_FIRSTVISIBLE:
+        {
+            int row = RowOf(Rows(*s), id);
+            if (row < 0)
+                return FALSE;
+            s->scroll = row;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        default: return FALSE;
+        }
+    }
+    case TVM_GETVISIBLECOUNT: return VisibleRows(hwnd, *s);
+    case TVM_ENSUREVISIBLE:
+    {
+        auto item = reinterpret_cast<HTREEITEM>(lParam);
+        if (!Find(*s, item))
+            return FALSE;
+        EnsureVisible(hwnd, IdOf(item));
+        return TRUE;
+    }
+    case TVM_GETITEMRECT:
+    {
+        // In: the item's handle at the rectangle's start; wParam asks for the label alone.
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r)
+            return FALSE;
+        HTREEITEM item;
+        std::memcpy(&item, r, sizeof item);
+        if (!Find(*s, item))
+            return FALSE;
+        auto rows = Rows(*s);
+        int row = RowOf(rows, IdOf(item));
+        if (row < 0)
+            return FALSE;
+        RowParts p = PartsOf(hwnd, *s, row, rows[static_cast<std::size_t>(row)].depth, s->nodes.at(IdOf(item)));
+        *r = wParam ? p.label : p.row;
+        return TRUE;
+    }
+    case TVM_HITTEST:
+    {
+        auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
+        if (!info)
+            return 0;
+        info->hItem = nullptr;
+        info->flags = TVHT_NOWHERE;
+        auto rows = Rows(*s);
+        int h = RowHeight(hwnd, *s);
+        if (info->pt.y < 0 || h <= 0)
+            return 0;
+        int row = info->pt.y / h + s->scroll;
+        if (row >= static_cast<int>(rows.size()))
+            return 0;
+        const Row& r = rows[static_cast<std::size_t>(row)];
+        RowParts p = PartsOf(hwnd, *s, row, r.depth, s->nodes.at(r.id));
+        int x = info->pt.x;
+        info->hItem = HandleOf(r.id);
+        if (x >= p.button.left && x < p.button.right && HasButton(s->nodes.at(r.id)) &&
+            (StyleOf(hwnd) & TVS_HASBUTTONS) && (r.depth > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
+            info->flags = TVHT_ONITEMBUTTON;
+        else if (x < p.icon.left)
+            info->flags = TVHT_ONITEMINDENT;
+        else if (x < p.icon.right)
+            info->flags = TVHT_ONITEMICON;
+        else if (x < p.label.right)
+            info->flags = TVHT_ONITEMLABEL;
+        else
+            info->flags = TVHT_ONITEMRIGHT;
+        return reinterpret_cast<LRESULT>(info->hItem);
+    }
+    case TVM_GETITEMSTATE:
+    {
+        Node* n = Find(*s, reinterpret_cast<HTREEITEM>(wParam));
+        return n ? (n->state & static_cast<UINT>(lParam)) : 0;
+    }
+    case TVM_GETITEMW:
+    case TVM_SETITEMW:
+    {
+        auto* item = reinterpret_cast<TVITEMW*>(lParam);
+        if (!item)
+            return FALSE;
+        Node* n = Find(*s, item->hItem);
+        if (!n)
+            return FALSE;
+        if (msg == TVM_GETITEMW)
+            CopyOut(*s, IdOf(item->hItem), *item);
+        else
+        {
+            CopyIn(*n, *item);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return TRUE;
+    }
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TreeMessage);
+}
+} // namespace
+
+void RegisterTreeView()
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = TreeProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_TREEVIEWW;
+    RegisterClassW(&wc);
+}
+} // namespace win::controls

@@ -1,0 +1,292 @@
+// The list-view control: items and sub-items, the extended style, one focused
+// item, the page and its scrolling in each view, clicks, and a rendered report.
+
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/SystemMetrics.h"
+
+#include "Support.h"
+
+#include <filesystem>
+
+using namespace support;
+using namespace win::test;
+
+namespace
+{
+struct Change
+{
+    int item;
+    UINT newState;
+    UINT oldState;
+};
+
+class AListView : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        InitCommonControls();
+        parent = Make(WS_POPUP | WS_VISIBLE, 40, 40, 400, 400);
+        MouseMove(POINT{0, 0});
+        PumpUntilIdle();
+        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT&) {
+            if (h != parent || msg != WM_NOTIFY)
+                return false;
+            auto* hdr = reinterpret_cast<NMHDR*>(l);
+            codes.push_back(hdr->code);
+            if (hdr->code == LVN_ITEMCHANGED)
+            {
+                auto* nm = reinterpret_cast<NMLISTVIEW*>(l);
+                changes.push_back(Change{nm->iItem, nm->uNewState, nm->uOldState});
+            }
+            return false;
+        });
+    }
+    HWND List(DWORD style, int w = 300, int h = 200)
+    {
+        return CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(5)), nullptr, nullptr);
+    }
+    static int Add(HWND lv, int at, const std::u16string& text, LPARAM data = 0)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = at;
+        item.pszText = const_cast<LPWSTR>(text.c_str());
+        item.lParam = data;
+        return static_cast<int>(SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    }
+    static void Fill(HWND lv, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add(lv, i, u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)), i);
+    }
+    static std::u16string Text(HWND lv, int item, int sub = 0)
+    {
+        WCHAR buffer[64] = {};
+        LVITEMW io{};
+        io.iSubItem = sub;
+        io.pszText = buffer;
+        io.cchTextMax = 64;
+        SendMessageW(lv, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&io));
+        return buffer;
+    }
+    static void SetState(HWND lv, int item, UINT state, UINT mask)
+    {
+        LVITEMW st{};
+        st.state = state;
+        st.stateMask = mask;
+        SendMessageW(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&st));
+    }
+    static int Focused(HWND lv)
+    {
+        return static_cast<int>(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    }
+    static RECT ItemRect(HWND lv, int item)
+    {
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(lv, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    // Sizes a report view so that exactly `rows` rows fit below its column band.
+    static void FitRows(HWND lv, int rows)
+    {
+        RECT first = ItemRect(lv, 0);
+        int h = first.bottom - first.top;
+        SetWindowPos(lv, nullptr, 0, 0, 300, first.top + rows * h + h / 2, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    HWND parent = nullptr;
+    std::vector<UINT> codes;
+    std::vector<Change> changes;
+};
+
+TEST_F(AListView, keepsItemsSubItemsAndValuesInInsertionOrder)
+{
+    HWND lv = List(LVS_REPORT);
+    EXPECT_EQ(Add(lv, 0, u"second", 2), 0);
+    EXPECT_EQ(Add(lv, 0, u"first", 1), 0);
+    EXPECT_EQ(Add(lv, 99, u"last", 3), 2); // past the end appends
+    EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+    LVITEMW sub{};
+    sub.iSubItem = 2;
+    sub.pszText = const_cast<LPWSTR>(u"size");
+    EXPECT_TRUE(SendMessageW(lv, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&sub)));
+    EXPECT_EQ(Text(lv, 0), u"first");
+    EXPECT_EQ(Text(lv, 1), u"second");
+    EXPECT_EQ(Text(lv, 1, 2), u"size");
+    EXPECT_EQ(Text(lv, 1, 1), u""); // a sub-item never set is empty
+    LVITEMW get{};
+    get.mask = LVIF_PARAM;
+    get.iItem = 2;
+    ASSERT_TRUE(SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_EQ(get.lParam, 3);
+    // Items that are not there are refused.
+    get.iItem = 3;
+    EXPECT_FALSE(SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_FALSE(SendMessageW(lv, LVM_DELETEITEM, 7, 0));
+    EXPECT_EQ(SendMessageW(lv, LVM_INSERTITEMW, 0, 0), -1);
+    EXPECT_TRUE(SendMessageW(lv, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(Text(lv, 0), u"second");
+}
+
+TEST_F(AListView, changesOnlyTheExtendedStyleBitsItsMaskNames)
+{
+    HWND lv = List(LVS_REPORT);
+    struct Case
+    {
+        DWORD before, mask, bits, after;
+    };
+    const Case cases[] = {
+        {LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT},
+        {LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT, LVS_EX_GRIDLINES, 0, LVS_EX_FULLROWSELECT},
+        {LVS_EX_GRIDLINES, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES | LVS_EX_INFOTIP, LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES},
+        {LVS_EX_GRIDLINES, 0, LVS_EX_INFOTIP, LVS_EX_INFOTIP}, // no mask: every bit
+    };
+    for (const auto& c : cases)
+    {
+        SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, c.before);
+        LRESULT old = SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, c.mask, c.bits);
+        EXPECT_EQ(static_cast<DWORD>(old), c.before);
+        EXPECT_EQ(static_cast<DWORD>(SendMessageW(lv, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)), c.after);
+    }
+}
+
+TEST_F(AListView, givesTheFocusToOneItemAtATimeAndTellsTheParentOfEachChange)
+{
+    HWND lv = List(LVS_REPORT);
+    Fill(lv, 5);
+    EXPECT_EQ(Focused(lv), -1);
+    SetState(lv, 1, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    changes.clear();
+    SetState(lv, 3, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(Focused(lv), 3);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 1, LVIS_FOCUSED | LVIS_SELECTED), LVIS_SELECTED);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].item, 1);
+    EXPECT_EQ(changes[0].oldState, static_cast<UINT>(LVIS_FOCUSED | LVIS_SELECTED));
+    EXPECT_EQ(changes[0].newState, static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_EQ(changes[1].item, 3);
+    EXPECT_EQ(changes[1].newState, static_cast<UINT>(LVIS_FOCUSED));
+    // Selecting every item at once leaves the focus where it is.
+    SetState(lv, -1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, 2, LVNI_SELECTED), 3);
+    EXPECT_EQ(Focused(lv), 3);
+}
+
+TEST_F(AListView, scrollsTheLeastThatBringsAnItemIntoTheReportPage)
+{
+    HWND lv = List(LVS_REPORT);
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<LPWSTR>(u"Name")};
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    Fill(lv, 100);
+    FitRows(lv, 20);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0), 20);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+    struct Case
+    {
+        int ensure, top;
+    };
+    const Case cases[] = {{10, 0}, {19, 0}, {20, 1}, {99, 80}, {85, 80}, {79, 79}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(SendMessageW(lv, LVM_ENSUREVISIBLE, static_cast<WPARAM>(c.ensure), FALSE));
+        EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), c.top) << "ensuring " << c.ensure;
+    }
+    EXPECT_FALSE(SendMessageW(lv, LVM_ENSUREVISIBLE, 100, FALSE));
+    // The rows follow the scrolling: the top item sits under the column band.
+    SendMessageW(lv, LVM_ENSUREVISIBLE, 99, FALSE);
+    RECT top = ItemRect(lv, 80), first = ItemRect(lv, 0);
+    EXPECT_EQ(top.top, ItemRect(lv, 99).top - 19 * (top.bottom - top.top));
+    EXPECT_LT(first.bottom, 0);
+}
+
+TEST_F(AListView, countsEveryItemOnThePageOfTheIconViews)
+{
+    for (DWORD view : {static_cast<DWORD>(LVS_ICON), static_cast<DWORD>(LVS_SMALLICON)})
+    {
+        HWND lv = List(view, 200, 100);
+        Fill(lv, 60);
+        EXPECT_EQ(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0), 60);
+        EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+        // Cells run left to right, then down.
+        RECT a = ItemRect(lv, 0), b = ItemRect(lv, 1);
+        EXPECT_EQ(a.right, b.left);
+        EXPECT_EQ(a.top, b.top);
+        DestroyWindow(lv);
+    }
+    HWND list = List(LVS_LIST, 300, 100);
+    Fill(list, 60);
+    RECT a = ItemRect(list, 0), b = ItemRect(list, 1);
+    EXPECT_EQ(a.bottom, b.top); // the list view fills columns first
+    EXPECT_EQ(SendMessageW(list, LVM_GETVIEW, 0, 0), LV_VIEW_LIST);
+    EXPECT_EQ(SendMessageW(list, LVM_SETVIEW, LV_VIEW_DETAILS, 0), 1);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+    EXPECT_EQ(SendMessageW(list, LVM_SETVIEW, 9, 0), -1);
+}
+
+TEST_F(AListView, selectsAndFocusesTheClickedItemAlone)
+{
+    HWND lv = List(LVS_REPORT | LVS_SHOWSELALWAYS);
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 200, const_cast<LPWSTR>(u"Name")};
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    Fill(lv, 6);
+    SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+    RECT r = ItemRect(lv, 4);
+    Click(ScreenPoint(lv, 20, (r.top + r.bottom) / 2));
+    PumpUntilIdle();
+    EXPECT_EQ(Focused(lv), 4);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 4);
+    EXPECT_EQ(GetFocus(), lv);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), NM_CLICK), codes.end());
+    // Down moves focus and selection to the next item.
+    KeyDown(VK_DOWN);
+    KeyUp(VK_DOWN);
+    PumpUntilIdle();
+    EXPECT_EQ(Focused(lv), 5);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 5);
+    // A click below the last item picks nothing.
+    Click(ScreenPoint(lv, 20, 190));
+    PumpUntilIdle();
+    EXPECT_EQ(Focused(lv), 5);
+}
+
+TEST_F(AListView, drawsTheColumnBandTheRowsAndTheSelection)
+{
+    HWND lv = List(LVS_REPORT | LVS_SHOWSELALWAYS, 300, 160);
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const char16_t* titles[] = {u"Name", u"Size", u"Date"};
+    for (int i = 0; i < 3; ++i)
+    {
+        LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, i == 0 ? 130 : 80, const_cast<LPWSTR>(titles[i])};
+        SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+    }
+    const char16_t* names[] = {u"beach.jpg", u"harbour.png", u"mountain.tif", u"garden.jpg"};
+    for (int i = 0; i < 4; ++i)
+    {
+        Add(lv, i, names[i]);
+        LVITEMW sub{};
+        sub.iSubItem = 1;
+        sub.pszText = const_cast<LPWSTR>(u"1.2 MB");
+        SendMessageW(lv, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&sub));
+    }
+    SetFocus(lv);
+    SetState(lv, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Image image = RenderWindow(lv);
+    SavePng(image, (std::filesystem::temp_directory_path() / "lumio-listview.png").string());
+    RECT band = ItemRect(lv, 0);
+    RECT sel = ItemRect(lv, 1);
+    EXPECT_EQ(image.At(200, band.top / 2), GetSysColor(COLOR_3DFACE));       // the column band
+    EXPECT_EQ(image.At(280, (sel.top + sel.bottom) / 2), GetSysColor(COLOR_HIGHLIGHT)); // the full row
+    EXPECT_EQ(image.At(280, ItemRect(lv, 2).top + 3), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(image.At(150, 150), GetSysColor(COLOR_WINDOW)); // below the rows
+    // Text is drawn in each row's first cell.
+    int dark = 0;
+    for (int x = 4; x < 120; ++x)
+        for (int y = band.top; y < band.bottom; ++y)
+            dark += image.At(x, y) == RGB(0, 0, 0) || GetRValue(image.At(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}
+} // namespace
