@@ -26,6 +26,13 @@ void MakeFullScreen(HWND hwnd);
 // 0, 0 at the least; size, z-order and activation stay.
 void CenterWindowOver(HWND hwnd, HWND other);
 
+// The monitor of the window (the desktop's for null, the primary one for a
+// window on none): the number formed by the first digits of its device name
+// ("\\.\DISPLAY2" gives 2) and the description of its display device (the
+// first attached to the desktop, of at most 100), cut to nameSize - 1
+// characters. False when the monitor cannot be read.
+bool GetMonitorDeviceInfo(HWND hwnd, int* displayNumber, LPWSTR deviceName, int nameSize);
+
 // The rectangle with left <= right and top <= bottom.
 void NormalizeRect(RECT* out, int left, int top, int right, int bottom);
 // Normalised, then each side limited to the bounds.
@@ -50,6 +57,27 @@ void SelectListBoxCaretItem(HWND listBox);
 // multi-column list box, the column under the cursor times the items per
 // column, plus the row.
 int ListBoxItemFromCursor(HWND listBox);
+
+// ---- list views, tree views and toolbars ------------------------------------------------
+// Scrolls the focused item into view and, except in the large-icon view, the
+// item half a page beyond it (the last item at most), so that what follows
+// the focus shows too. Nothing without a focused item.
+void EnsureFocusedItemVisible(HWND listView);
+// Adds the bits to the extended list-view style; the other bits stay.
+void AddListViewExStyle(HWND listView, DWORD bits);
+// The drop-highlighted item, else the caret item (null for neither).
+HTREEITEM GetTreeDropOrCaretItem(HWND treeView);
+// The item after `item` in a depth-first walk: its first child, else its
+// next sibling, else the next sibling of the nearest ancestor that has one;
+// null after the last item.
+HTREEITEM GetNextTreeItem(HWND treeView, HTREEITEM item);
+// The item's application value; 0 when the item cannot be read.
+LPARAM GetTreeItemData(HTREEITEM item, HWND treeView);
+// Whether the mouse cursor lies on the button with the command (false when
+// the toolbar has no such button).
+bool IsCursorOverToolbarButton(HWND toolbar, int command);
+// Puts the mouse cursor on the centre of the button with the command.
+void MoveCursorToToolbarButton(HWND toolbar, int command);
 
 // ---- folders ---------------------------------------------------------------------------
 // The folder browser for a path (MAX_PATH characters, in and out). It starts
