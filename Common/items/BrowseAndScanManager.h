@@ -46,6 +46,7 @@
 
 class CDataManager;
 class CGroupTable;
+class CMetadataHandler;
 class CBrowseScanJob;
 class CBrowseAndScanManager;
 
@@ -311,6 +312,9 @@ public:
     bool BrowseFolders(CBrowserThreadParam* param);
     void BrowseFolderList(CBrowserThreadParam* param);
     void GroupSortAndPublish(CBrowserThreadParam* param);
+    // Fetches the catalog values the view's sort and group keys need for
+    // every entry of the master list, in one request to the data manager.
+    void FetchSortValues(const FileListViewInfo& view);
     void* GetViewContext(int index) const { return viewContexts[index]; }
 
 private:
@@ -351,6 +355,16 @@ bool BrowseFolderWithMessage(CDataManager* dataManager, const WCHAR* path, CDirR
 // parameters or entries.
 void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
                           CQuitThreadPtr quit);
+
+// Adds the catalog fields that hold a tag's values (a composite tag's
+// members' fields) to a field request: a field's catalog columns to the
+// mask, else its custom field's identifier to the list.
+void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& mask, std::vector<INT64>& ids);
+// Whether sorting (sortKey) or grouping by the tag needs values of the
+// catalog: not for -1, not for the tags the entries answer themselves
+// (name, size, file times, attributes, type name, size text), and not for
+// sorting by tag 2.
+bool TagNeedsCatalogData(METADATA_TAG tag, bool sortKey);
 
 // The catalog scan of kinds 1 to 3; returns 1.
 int CatalogScan(CScanThreadParam* param, int kind);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDirEntry;
 class CDirRefTable;
@@ -119,6 +120,11 @@ public:
 
     // Fills the catalog records in one request; FALSE without a catalog.
     virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, DWORD flags);
+    // Fills the fields of the mask (the catalog's 64-bit field mask) and the
+    // custom fields of the identifiers in every record, in one request; null
+    // records are skipped. FALSE without a catalog.
+    virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG fieldMask,
+                              const std::vector<INT64>& fieldIds);
 
     // Whether the display of the path's extension is suppressed.
     virtual bool IsExtensionHidden(const WCHAR* path);

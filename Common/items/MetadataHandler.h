@@ -16,6 +16,7 @@
 #include "Common/foundation/Table.h"
 #include "Platform/win32/Types.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     void SetLookupId(INT64 id) { lookupId = id; }
     const CWideString& GetDisplayName() const { return displayName; }
     int GetAlignment() const { return alignment; }
+    // The catalog columns that hold the field's values, as bits of the
+    // catalog's 64-bit field mask; 0 for a field kept elsewhere.
+    ULONGLONG GetCatalogMask() const { return catalogMask; }
+    void SetCatalogMask(ULONGLONG mask) { catalogMask = mask; }
 
     bool IsListKind() const { return dataType == 8 || dataType == 9 || dataType == 11; }
     void AddLookupEntry(INT64 itemId, const WCHAR* text);
@@ -67,6 +72,7 @@ private:
     INT64 lookupId = 0;
     CWideString displayName;
     int alignment;
+    ULONGLONG catalogMask = 0;
     std::vector<MetadataLookupEntry> lookup;
 };
 
@@ -130,12 +136,19 @@ public:
     // Tag definitions (the metadata subsystem's side). The handler takes the
     // field over, replacing an earlier one.
     void DefineTag(METADATA_TAG tag, METADATA_GROUP group, MetadataField* field);
+    // The catalog's custom field that holds a tag's values (0: none).
+    void SetTagCustomFieldId(METADATA_TAG tag, INT64 id) { descriptors[tag].customFieldId = id; }
+    // The member tags whose values make up a composite tag.
+    void DefineCompositeMembers(METADATA_TAG tag, std::vector<METADATA_TAG> members);
     // Defines a group under parent (-1 for none) with its name text number.
     void DefineGroup(METADATA_GROUP group, METADATA_GROUP parent, UINT nameTextId, INT64 groupId = 0);
 
     bool GetTags(const TagDescriptor** tags, int* count) const;
     bool GetGroups(const TagGroup** groups, int* count) const;
     const TagDescriptor& GetTagDescriptor(METADATA_TAG tag) const { return descriptors[tag]; }
+    // A composite tag's members as defined; none for other tags and for a
+    // composite without a definition (tags 4 to 7 have none).
+    std::vector<METADATA_TAG> GetCompositeMembers(METADATA_TAG tag) const;
     MetadataField* GetTagField(METADATA_TAG tag) const { return descriptors[tag].field; }
     bool GetTagCustomFieldId(METADATA_TAG tag, INT64* id) const;
     bool GetGroupId(METADATA_GROUP group, INT64* id) const;
@@ -184,6 +197,7 @@ private:
     Table<TagDisplayNameInfo> displayNames;
     BOOL namesLoaded = 0;
     TagDescriptor descriptors[MetadataTagCount];
+    std::map<METADATA_TAG, std::vector<METADATA_TAG>> compositeMembers;
     TagGroup groups[MetadataGroupCount];
     SupportedMetadataTypes* supported[SupportedKindBuckets] = {};
     int supportedCount = 0;

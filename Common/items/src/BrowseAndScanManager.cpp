@@ -6,6 +6,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/GroupTable.h"
+#include "Common/items/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/WideString.h"
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -694,6 +697,33 @@ int CBrowseAndScanManager::GetMasterItemCount()
     return int(masterList.size());
 }
 
+bool TagNeedsCatalogData(METADATA_TAG tag, bool sortKey)
+{
+    if (tag == -1 || (sortKey && tag == 2))
+        return false;
+    return !CMetadataHandler::IsEntryAttributeTag(tag) && !CMetadataHandler::IsEntryTextTag(tag);
+}
+
+void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& mask, std::vector<INT64>& ids)
+{
+    if (!handler || tag < 0 || tag >= MetadataTagCount)
+        return;
+    const std::vector<METADATA_TAG> members =
+        CMetadataHandler::IsCompositeTag(tag) ? handler->GetCompositeMembers(tag) : std::vector<METADATA_TAG>{tag};
+    for (METADATA_TAG member : members)
+    {
+        if (member < 0 || member >= MetadataTagCount)
+            continue;
+        const CMetadataHandler::TagDescriptor& d = handler->GetTagDescriptor(member);
+        if (!d.field)
+            continue;
+        if (d.field->GetCatalogMask() != 0)
+            mask |= d.field->GetCatalogMask();
+        else if (d.customFieldId > 0) // a non-negative high word, not zero
+            ids.push_back(d.customFieldId);
+    }
+}
+
 bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
 {
     CBrowseScanJob* job = param->job;
@@ -783,9 +813,49 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
         Locked l(&masterLock);
         masterList.push_back(std::move(item));
     }
-    // Catalog values for sorting and grouping come with the catalog.
+    if (!job->IsCancelled())
+        FetchSortValues(param->view);
     GroupSortAndPublish(param);
     return !job->IsCancelled();
+}
+
+void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
+{
+    // The catalog values the sort and group keys need, for every listed
+    // entry in one request.
+    ULONGLONG mask = 0;
+    std::vector<INT64> ids;
+    bool needed = false;
+    CMetadataHandler* handler = owner ? owner->GetMetadataHandler() : nullptr;
+    for (const auto& [tag, sortKey] : {std::pair{view.sortTag, true}, std::pair{view.groupTag, false}})
+        if (TagNeedsCatalogData(tag, sortKey))
+        {
+            if (handler)
+                AddTagFields(tag, handler, mask, ids);
+            mask |= 0x200000;
+            needed = true;
+        }
+    if (!needed || !owner)
+        return;
+    // An entry without a catalog record yet stands in the request as null.
+    Locked l(&masterLock);
+    std::vector<CDirEntry*> entries;
+    std::vector<CDBAssetRec*> records;
+    for (auto& item : masterList)
+        for (int i = 0; i < item->entries.GetCount(); ++i)
+        {
+            DirEntryRefCountPtr e = item->entries.GetAt(i);
+            if (e.IsNull())
+                continue;
+            entries.push_back(e.Get());
+            records.push_back(e->LockAssetRecord());
+        }
+    if (!records.empty())
+        owner->GetAssetInfo(records.data(), int(records.size()), mask, ids);
+    // The master list keeps the entries alive while their records are locked.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (records[i])
+            entries[i]->UnlockAssetRecord();
 }
 
 void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
@@ -794,7 +864,10 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
     const FileListViewInfo& view = param->view;
     auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
     const ViewCallbacks callbacks = ViewTable();
-    const int needsCatalog = param->source != 0 && (view.sortTag != -1 || view.groupTag != -1) ? 1 : 0;
+    const int needsCatalog =
+        param->source != 0 && (TagNeedsCatalogData(view.sortTag, true) || TagNeedsCatalogData(view.groupTag, false))
+            ? 1
+            : 0;
     bool cancelled = false;
     {
         Locked l(&masterLock);

@@ -160,6 +160,13 @@ BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
     return FALSE; // no catalog is attached
 }
 
+BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG fieldMask,
+                                const std::vector<INT64>& fieldIds)
+{
+    (void)records, (void)count, (void)fieldMask, (void)fieldIds;
+    return FALSE; // no catalog is attached
+}
+
 bool CDataManager::IsExtensionHidden(const WCHAR* path)
 {
     if (!hideKnownExtensions || !path)

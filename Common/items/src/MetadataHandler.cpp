@@ -101,6 +101,19 @@ void CMetadataHandler::DefineTag(METADATA_TAG tag, METADATA_GROUP group, Metadat
     d.field = field;
 }
 
+void CMetadataHandler::DefineCompositeMembers(METADATA_TAG tag, std::vector<METADATA_TAG> members)
+{
+    compositeMembers[tag] = std::move(members);
+}
+
+std::vector<METADATA_TAG> CMetadataHandler::GetCompositeMembers(METADATA_TAG tag) const
+{
+    if (!IsCompositeTag(tag))
+        return {};
+    auto it = compositeMembers.find(tag);
+    return it == compositeMembers.end() ? std::vector<METADATA_TAG>() : it->second;
+}
+
 void CMetadataHandler::DefineGroup(METADATA_GROUP group, METADATA_GROUP parent, UINT nameTextId, INT64 groupId)
 {
     TagGroup& g = groups[group];

@@ -9,6 +9,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
+#include "Common/items/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/Message.h"
@@ -860,4 +861,99 @@ TEST_F(ABrowseAndScanManager, rebuildsAMarkedPreviewInTheSecondPassAfterAnnounci
             EXPECT_EQ(PixelOf(thumbnail, 16, 12), RgbOf(PREVIEW_COLOUR));
         }
     }
+}
+
+// ---- catalog values for sorting ------------------------------------------------------------------
+
+namespace
+{
+// A data manager whose catalog records every field request.
+class RecordingCatalog : public CDataManager
+{
+public:
+    RecordingCatalog() : CDataManager(u"", 0) {}
+    using CDataManager::GetAssetInfo;
+    BOOL GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG mask, const std::vector<INT64>& ids) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        Call call{std::vector<CDBAssetRec*>(records, records + count), mask, ids};
+        calls.push_back(call);
+        for (CDBAssetRec* r : call.records)
+            if (r)
+                r->sortOrder = 7; // the value the catalog holds
+        return TRUE;
+    }
+    struct Call
+    {
+        std::vector<CDBAssetRec*> records;
+        ULONGLONG mask;
+        std::vector<INT64> ids;
+    };
+    std::mutex lock;
+    std::vector<Call> calls;
+};
+} // namespace
+
+TEST_F(ABrowseAndScanManager, fetchesTheCatalogValuesOfTheSortAndGroupKeysInOneRequest)
+{
+    scanDelivered = false;
+    RecordingCatalog catalog;
+    catalog.Initialize();
+    CMetadataHandler* handler = catalog.GetMetadataHandler();
+    // Rating in a catalog column, a custom field by identifier, a composite
+    // made of the rating.
+    auto* rating = new MetadataField(0, 0, 0, u"Rating");
+    rating->SetCatalogMask(0x4);
+    handler->DefineTag(21, 4, rating);
+    handler->DefineTag(60, 4, new MetadataField(6, 0, 0, u"Custom"));
+    handler->SetTagCustomFieldId(60, 77);
+    handler->DefineCompositeMembers(45, {21});
+    CBrowseAndScanManager browser(&catalog);
+    ScratchFolder second;
+    std::filesystem::copy_file(pictures->Path("wide.jpg"), second.Path("b.jpg"));
+    // One entry is catalogued already: its record goes into the request.
+    DirEntryRefCountPtr catalogued = catalog.GetDirEntry(W(second.Path("b.jpg")).c_str());
+    catalogued->GetAsset()->AttachRecord(std::make_unique<CDBAssetRec>());
+
+    struct Case
+    {
+        METADATA_TAG sortTag, groupTag;
+        size_t requests;
+        ULONGLONG mask;
+        std::vector<INT64> ids;
+    };
+    const Case cases[] = {
+        {8, -1, 0, 0, {}},              // size: the entries answer themselves
+        {2, 10, 0, 0, {}},              // sort order and last-write time
+        {21, -1, 1, 0x200004, {}},      // a catalog column
+        {4, 60, 1, 0x200000, {77}},     // a custom field for grouping
+        {45, 21, 1, 0x200004, {}},      // a composite and its member
+    };
+    for (const Case& c : cases)
+    {
+        catalog.calls.clear();
+        {
+            std::lock_guard<std::mutex> g(record.lock);
+            record.received.clear();
+        }
+        CBrowseParam request;
+        request.folders.Add(catalog.GetDirEntry(W(pictures->path).c_str()));
+        request.folders.Add(catalog.GetDirEntry(W(second.path).c_str()));
+        request.view.sortTag = c.sortTag;
+        request.view.groupTag = c.groupTag;
+        request.refresh = 1;
+        browser.StartBrowseThread(request, &window);
+        ASSERT_TRUE(PumpUntilReceived(WM_LUMIO_BROWSE_DONE)) << c.sortTag;
+        std::lock_guard<std::mutex> g(catalog.lock);
+        ASSERT_EQ(catalog.calls.size(), c.requests) << c.sortTag << "/" << c.groupTag;
+        if (!c.requests)
+            continue;
+        const RecordingCatalog::Call& call = catalog.calls[0];
+        EXPECT_EQ(call.records.size(), 4u); // both folders' entries at once
+        EXPECT_EQ(call.mask, c.mask) << c.sortTag;
+        EXPECT_EQ(call.ids, c.ids) << c.sortTag;
+        EXPECT_EQ(std::count(call.records.begin(), call.records.end(), catalogued->GetAsset()->GetRecord()), 1);
+        EXPECT_EQ(catalogued->GetAsset()->GetRecord()->sortOrder, 7);
+    }
+    EXPECT_TRUE(browser.CancelAllAndWait());
 }
