@@ -1,6 +1,7 @@
 // The composed folder thumbnail, checked pixel by pixel.
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/ImageDecoders.h"
+#include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/DirEntry.h"
@@ -86,4 +87,42 @@ TEST(AFolderThumbnail, centresThreePicturesInTheirCellsAndLeavesTheFourthShowing
     // No room, no bitmap.
     EXPECT_EQ(DrawFolderThumbnail(6, 40, entries, 0, 0, 1, nullptr), nullptr);
     SetImageDecoderLookup(nullptr);
+}
+
+TEST(AFolderThumbnail, prefersACachedThumbnailAndBringsItDownToTheCell)
+{
+    CreateDIBFactory();
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    // The file itself would show red; the cache holds a green 64x40.
+    const std::string path = scratch.Path("p.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 20x10 xc:red '" + path + "'").c_str()), 0);
+    CDirRefTable entries;
+    entries.Add(dm.GetDirEntry(W(path).c_str()));
+    CDIBPtr green;
+    {
+        CDIBFactoryLock factory;
+        green = factory->GetDIB(64, 40, 24, 0, nullptr, nullptr, FALSE);
+    }
+    ASSERT_FALSE(green.IsNull());
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x)
+            green->SetPixel24(x, y, 0x00FF00);
+    CDataCache cache;
+    cache.StoreImage(nullptr, entries.GetAt(0), green, 0, 0, 0, false, 1, 1);
+    HBITMAP bitmap = DrawFolderThumbnail(106, 79, entries, 0, 0, 1, nullptr, &cache);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObjectW(bitmap, sizeof(bm), &bm), 0);
+    // Cells of 48x31 take pictures up to 47x30: 64x40 becomes 47x29,
+    // centred in cell 0.
+    const int cw = 48, ch = 31, pw = 47, ph = 29;
+    const int left = cw / 2 - pw / 2, top = ch / 2 - ph / 2;
+    const std::array<int, 3> greenRgb = {0, 255, 0};
+    EXPECT_EQ(PixelRgb(bm, left, top), greenRgb);
+    EXPECT_EQ(PixelRgb(bm, left + pw - 1, top + ph - 1), greenRgb);
+    EXPECT_EQ(PixelRgb(bm, left + pw, top + ph / 2), Gradient(false, top + ph / 2, 66));
+    EXPECT_EQ(PixelRgb(bm, left + pw / 2, top + ph), Gradient(false, top + ph, 66));
+    DeleteObject(bitmap);
 }
