@@ -137,6 +137,17 @@ QList<QUrl> FileUrls(HGLOBAL block)
     return urls;
 }
 
+// The text and the local files desktop data offers, as this layer reads them.
+void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls)
+{
+    text = data && data->hasText() ? data->text() : QString();
+    urls.clear();
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                urls.push_back(url);
+}
+
 // Takes text or files another program put on the desktop's clipboard.
 void ReadDesktop()
 {
@@ -146,12 +157,9 @@ void ReadDesktop()
     const QMimeData* data = clip->mimeData();
     if (!data)
         return;
-    QString text = data->hasText() ? data->text() : QString();
+    QString text;
     QList<QUrl> urls;
-    if (data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                urls.push_back(url);
+    ReadOffer(data, text, urls);
     if (text.isEmpty() && urls.isEmpty())
         return;
     if (published && text == lastText && urls == lastUrls)
@@ -174,7 +182,9 @@ void ReadDesktop()
     published = true;
 }
 
-// Hands the text and the file list the clipboard holds to the desktop.
+// Hands the text and the file list the clipboard holds to the desktop, and
+// notes them as the desktop reports them back (a list of files may come
+// back with a text of its own), so that they are known as ours.
 void Publish()
 {
     QClipboard* clip = DesktopClipboard();
@@ -185,20 +195,13 @@ void Publish()
     if (text == contents.end() && files == contents.end())
         return;
     auto* data = new QMimeData;
-    lastText.clear();
-    lastUrls.clear();
     if (files != contents.end())
-    {
-        lastUrls = FileUrls(files->second);
-        data->setUrls(lastUrls);
-    }
+        data->setUrls(FileUrls(files->second));
     if (text != contents.end())
-    {
-        lastText = Q(BlockText(text->second));
-        data->setText(lastText);
-    }
-    published = true;
+        data->setText(Q(BlockText(text->second)));
     clip->setMimeData(data); // the clipboard owns it
+    ReadOffer(clip->mimeData(), lastText, lastUrls);
+    published = true;
 }
 } // namespace
 

@@ -167,8 +167,10 @@ TEST_F(ClipboardFiles, crossToTheDesktopAsAUriListThatKeepsEveryName)
 
     std::string list = win::test::DesktopClipboardData("text/uri-list");
     EXPECT_EQ(list, expectedList);
-    // Read back in this process: the same names.
+    // Read back in this process: the same names, still ours (not taken for
+    // another program's copy).
     EXPECT_EQ(TakeFiles(), paths);
+    EXPECT_EQ(GetClipboardOwner(), a);
 }
 
 TEST_F(ClipboardFiles, areTakenFromAUriListAnotherProgramCopied)
