@@ -49,6 +49,7 @@ class CGroupTable;
 class CMetadataHandler;
 class CBrowseScanJob;
 class CBrowseAndScanManager;
+class CDirEntryPathMap;
 
 // Lowercase extensions with their dot (".jpg"): the files a synchronous
 // browse keeps besides what its flags keep.
@@ -301,6 +302,10 @@ public:
     bool FindByName(const WCHAR* path, CDirRefTable& out, bool& resultsItem);
     void AddEntry(const DirEntryRefCountPtr& entry);
     void RemoveEntry(const DirEntryRefCountPtr& entry);
+    // After a file operation replaced files: every entry of the listed
+    // folders that stands for a replaced file of the map (state 2) is swapped
+    // for the data manager's entry of its path, in the same position.
+    void ReplaceRenamedEntries(CDirEntryPathMap& map);
 
     CDataManager* GetOwner() const { return owner; }
     // Number of master-list items and how often folders were listed (the

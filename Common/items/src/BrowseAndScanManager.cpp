@@ -4,6 +4,7 @@
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirEntryPathMap.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/GroupTable.h"
 #include "Common/items/MetadataHandler.h"
@@ -987,6 +988,39 @@ void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
             break;
         if (SamePathNoCase(item->folder->GetPath(FALSE), parent) && removeFrom(item->entries))
             return;
+    }
+}
+
+void CBrowseAndScanManager::ReplaceRenamedEntries(CDirEntryPathMap& map)
+{
+    Locked l(&masterLock);
+    for (DirEntryRefCountPtr marked = map.GetFirstMarked(); !marked.IsNull(); marked = map.GetNextMarked())
+    {
+        DirEntryRefCountPtr parent;
+        marked->GetParent(parent, FALSE);
+        if (parent.IsNull())
+            continue;
+        for (auto& item : masterList)
+        {
+            if (!item || item->folder.IsNull() || !item->folder->HasSameAsset(parent))
+                continue;
+            CDirRefTable& entries = item->entries;
+            for (int i = 0; i < entries.GetCount(); ++i)
+            {
+                const DirEntryRefCountPtr old = entries.GetAt(i);
+                if (old.IsNull() || !old->HasSameAsset(marked))
+                    continue;
+                DirEntryRefCountPtr oldParent;
+                old->GetParent(oldParent, FALSE);
+                CDataManager* manager = old->GetDataManager() ? old->GetDataManager() : owner;
+                CWideString path = marked->GetPath(FALSE);
+                DirEntryRefCountPtr fresh = manager ? manager->GetDirEntry(path.GetText(), oldParent)
+                                                    : DirEntryRefCountPtr();
+                if (!fresh.IsNull())
+                    entries.SetAt(i, fresh);
+                break;
+            }
+        }
     }
 }
 
