@@ -131,6 +131,21 @@ public:
     RECT GetUpdateRect();
     bool IsDecoding() const { return session != nullptr; }
 
+    // ---- metadata ----
+    // The metadata list the decoder gives for a page (-1: the current
+    // page), only the items of one kind when kind is given; a list of the
+    // host's that the caller releases. Null when the decoder cannot be
+    // opened or gives no list. A decoder opened for this is closed again.
+    MD_MetadataList* GetMetadata(int page, const MD_GUID* kind);
+
+    // ---- develop settings ----
+    // Attaches a develop-settings text (null or empty: none); every later
+    // decode hands it to the decoder unless the options ask for an
+    // undeveloped decode.
+    void SetDevelopSettings(const WCHAR* text);
+    const WCHAR* GetDevelopSettings() const { return developSettings.empty() ? nullptr : developSettings.c_str(); }
+    int GetDevelopSettingsLength() const { return int(developSettings.size()); }
+
     // ---- names and values ----
     const WCHAR* GetDisplayName() const { return decoderName.empty() ? nullptr : decoderName.c_str(); }
     bool IsDisplayNameSet() const { return decoderNameSet; }
@@ -172,6 +187,7 @@ private:
     std::vector<std::unique_ptr<IImage::Page>> pages;
     const WCHAR* callerName = nullptr;
     int userValue = 0;
+    std::u16string developSettings;
     std::u16string decoderName;
     bool decoderNameSet = false;
     float cameraValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};

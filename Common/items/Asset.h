@@ -61,6 +61,22 @@ public:
     void SetFindData(const WIN32_FIND_DATAW& data);
     // ".lnk", ".url" or ".desktop" files and symbolic links, cached.
     bool IsShortcut();
+    // The file's extension is "xmp" (no case); decided once, a later path
+    // change does not change the answer.
+    bool IsXmpFile();
+    // The XMP companion of the file: a RAW file's path with its extension
+    // replaced by ".xmp", an XMP file's own path, any other path with ".xmp"
+    // appended (only "xmp" after a final ".").
+    CWideString GetSidecarPath();
+    // Whether the companion exists, cached unless force.
+    bool SidecarExists(bool force);
+    // A RAW format: the format's decoder flag 0x20, or for TIF and TIFF
+    // files a decoder that names itself a RAW plug-in. Cached.
+    bool IsRaw();
+    // Not RAW and a decoder plug-in takes the extension. Cached.
+    bool HasDecoderForExtension();
+    // The develop-settings text of the file (its record's field 25).
+    CWideString GetDevelopSettings(int access);
     // The file-system facts are read from the path itself.
     bool IsInFileSystem() const { return true; }
 
@@ -99,6 +115,10 @@ private:
     signed char folderState = 0;
     signed char existsState = 0;
     signed char shortcutState = 0;
+    signed char xmpState = 0;
+    signed char sidecarState = 0;
+    signed char rawState = 0;
+    signed char decoderState = 0;
     std::map<int, MetadataValue> recordValues;
     int customPosition = -1;
     std::unique_ptr<CDBAssetRec> record;

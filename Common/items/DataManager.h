@@ -68,6 +68,9 @@ public:
     // embedded in them (off unless switched on).
     BOOL GetEmbeddedPreviewOption() const { return embeddedPreviewOption; }
     void SetEmbeddedPreviewOption(BOOL on) { embeddedPreviewOption = on; }
+    // A scan found that the entry's metadata changed; the catalog takes it
+    // from here (nothing to do without one).
+    virtual void OnEntryMetadataChanged(const DirEntryRefCountPtr& entry) { (void)entry; }
 
     // The metadata handler, created on first use.
     CMetadataHandler* GetMetadataHandler();

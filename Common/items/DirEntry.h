@@ -26,6 +26,7 @@
 #include "Platform/win32/Types.h"
 
 class CDataManager;
+class Image;
 
 
 // The interface components and plug-ins see.
@@ -186,6 +187,12 @@ public:
     // above 14 with its target's value.
     virtual BOOL GetMetadataValue(int field, MetadataValue& value, int loadPolicy, int followMode);
     virtual BOOL NewMetadataValue(int field, MetadataValue** out, int loadPolicy, int followMode);
+    // Stores a value in the record (a shortcut's target's for fields below
+    // 7 and above 14). writeFlags 2: the value came from the file and is not
+    // to be written back; ownKind: it is of the system's own kind.
+    virtual void SetMetadataValue(int field, const MetadataValue& value, int writeFlags, int ownKind);
+    // Forgets a stored value, so that the field reads as unknown again.
+    virtual void ClearMetadataValue(int field);
     static void FreeMetadataValue(MetadataValue* value) { delete value; }
 
     // ---- shortcuts ---------------------------------------------------------------------
@@ -193,6 +200,35 @@ public:
     virtual BOOL Exists(BOOL recheck, BOOL followShortcut);
     // Name of the item's icon in the icon theme (a shortcut: its target's).
     virtual CWideString GetIconName();
+
+    // ---- companion file and develop settings (a shortcut asks its target) ----
+    // Whether the XMP companion exists (looked for afresh with recheck).
+    virtual BOOL HasXmpSidecar(BOOL recheck);
+    // The companion's path: a RAW file's path with ".xmp" for its extension,
+    // an XMP file's own path, any other path with ".xmp" appended.
+    virtual CWideString GetXmpSidecarPath(BOOL followShortcut);
+    // The data manager's entry for the companion path (empty without one).
+    virtual DirEntryRefCountPtr GetXmpSidecarEntry(BOOL followShortcut);
+    // The file's extension is "xmp".
+    virtual BOOL IsXmpFile();
+    virtual BOOL IsRaw();
+    // Not RAW and a decoder plug-in takes the extension.
+    virtual BOOL HasDecoderForExtension();
+    // The develop text of a file its own decoder opens, and the stored
+    // develop settings of one that needs developing (both the file's
+    // develop-settings text; empty when it has none).
+    virtual CWideString GetDevelopText(int access);
+    virtual CWideString GetAssetPolicyText(int access);
+    // The developed output: a file of the entry's name in the developed
+    // sub-folder of its folder (".jpg" appended unless canOpen says the file
+    // opens with a decoder of its own). It counts only while the developed
+    // feature (switch 3) is on and the file's RPP-used flag (field 30) is
+    // set.
+    virtual BOOL HasDevelopedOutput(BOOL canOpen);
+    // Its path when it exists, else empty.
+    virtual CWideString GetDevelopedOutputPath(BOOL canOpen);
+    // An image over it, owned by the caller; null when there is none.
+    virtual Image* OpenDevelopedImage(BOOL canOpen);
 
     // ---- folder binding ----------------------------------------------------------------------
     virtual BOOL EnsureFolder();

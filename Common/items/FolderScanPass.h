@@ -13,6 +13,7 @@
 
 class CBrowseScanJob;
 class CDataCache;
+class CDataManager;
 class CDirRefTable;
 class CScanThreadParam;
 class Image;
@@ -24,6 +25,23 @@ int ScanPass(CScanThreadParam* param);
 // One entry's work; false when cancelled or a decode did not complete.
 bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
                int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord);
+
+// 0 when the file has no developed output; otherwise non-zero, and 1 when
+// the picture to show is obtained by developing (a file that does not open
+// with a decoder of its own and is not in an excluded folder, a file whose
+// own decoder has a develop text, a RAW file, or one with an XMP companion).
+// canOpen: the file opens with a decoder of its own.
+int ComputeEntryState(const DirEntryRefCountPtr& entry, BOOL canOpen, CDataManager* owner);
+
+// Scans the entry's XMP companion (when it has one and is no XMP file
+// itself): its last-write time is read afresh and it gets the first-pass
+// work of an entry of its own.
+void ScanXmpSidecar(const DirEntryRefCountPtr& entry, CScanThreadParam* param);
+
+// Gathers the file's metadata into its entry when the scan imports it
+// (importExifMetadata, or entryOption); image may be null. An exception of
+// the collection sets error. True when the file's metadata changed.
+bool CollectMetadata(const DirEntryRefCountPtr& entry, CScanThreadParam* param, Image* image, bool& error);
 
 // Reads the file's size, times and attributes; false when it is gone.
 bool RefreshFileProperties(const DirEntryRefCountPtr& entry);

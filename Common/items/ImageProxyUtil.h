@@ -2,11 +2,17 @@
 // its develop settings, handed to the developed-output manager, which saves
 // it as the entry's developed output or puts it into a requester's cache.
 //
+// The develop texts come from the entry (GetDevelopText for a file its own
+// decoder opens, GetAssetPolicyText for one that needs developing); the
+// developed output is found by the entry too (HasDevelopedOutput,
+// OpenDevelopedImage), in the developed sub-folder of its folder.
+//
 // The developed-output manager belongs to the data manager of the entry's
 // catalog; until the data manager hands one out itself, it is registered
-// per data manager here (SetDevelopedOutputManager). It also answers for
-// the entry's develop texts and passes "this entry changed" on to the data
-// manager, so that the pictures shown are brought up to date.
+// per data manager here (SetDevelopedOutputManager). It saves or caches the
+// developed picture, turns an entry's decoded picture into the one to show,
+// and passes "this entry changed" on to the data manager, so that the
+// pictures shown are brought up to date.
 #pragma once
 
 #include "Common/foundation/CWideString.h"
@@ -25,10 +31,6 @@ class DevelopedOutputManager
 {
 public:
     virtual ~DevelopedOutputManager() = default;
-    // The develop text of a file that its own decoder develops.
-    virtual CWideString GetDevelopText(const DirEntryRefCountPtr& entry) = 0;
-    // The develop settings stored for a file without a decoder of its own.
-    virtual CWideString GetStoredDevelopSettings(const DirEntryRefCountPtr& entry) = 0;
     // Saves the picture as the entry's developed output; its name.
     virtual CWideString SaveDeveloped(const DirEntryRefCountPtr& entry, const CDIBPtr& picture) = 0;
     // Puts the picture into the cache; the output's name.
@@ -39,7 +41,17 @@ public:
     virtual bool IsOutputCurrent(const DirEntryRefCountPtr& entry, const CWideString& name) = 0;
     // Tells the data manager that the entry changed.
     virtual void NotifyEntryChanged(const DirEntryRefCountPtr& entry) = 0;
+    // The picture to show for an entry whose decoded picture is given (the
+    // picture itself unless the manager has a developed one).
+    virtual CDIBPtr GetDisplayPicture(const DirEntryRefCountPtr& entry, const CDIBPtr& decoded)
+    {
+        (void)entry;
+        return decoded;
+    }
 };
+
+// The name of the developed sub-folder of a picture's folder.
+CWideString GetDevelopedFolderName();
 
 // The developed-output manager of a data manager (null: none).
 void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* manager);

@@ -14,11 +14,14 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/Table.h"
+#include "Common/items/DirEntryRefCountPtr.h"
 #include "Platform/win32/Types.h"
 
 #include <map>
 #include <memory>
 #include <vector>
+
+class Image;
 
 using METADATA_TAG = int;
 using METADATA_GROUP = int;
@@ -184,6 +187,17 @@ public:
     void BuildSupportedKinds(const PlugInMetadataInfo* plugIns, int plugInCount);
     bool GetSupportedMetadataKinds(DWORD formatId, const MetadataKindId** kinds, int* count) const;
     bool SupportsMetadataKind(DWORD formatId, DWORD w0, DWORD w1, DWORD w2, DWORD w3) const;
+
+    // The tag a source's code maps to: source kind 0 EXIF (code = the EXIF
+    // tag number, GPS tags as 0xB000 + their number). Other kinds are not
+    // mapped yet. -1 and false when the code has no row.
+    static bool TagFromSourceCode(int sourceKind, DWORD code, int* tag);
+    // Gathers a file's metadata into its entry (all fields): the image's
+    // when given; clear mode, write flags and the include-reserved option
+    // as the embedded-metadata map takes them. True when the entry's
+    // metadata changed.
+    bool CollectFileMetadata(const DirEntryRefCountPtr& entry, Image* image, int clearMode, int writeFlags,
+                             int option);
 
     // Display names of tags 4 to 377, built once.
     void BuildDisplayNameList();

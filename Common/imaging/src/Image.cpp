@@ -1,5 +1,7 @@
 #include "Common/imaging/Image.h"
 
+#include "Common/plugins/MetadataList.h"
+
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/imaging/PageDecoder.h"
@@ -631,4 +633,45 @@ void Image::Unload(bool reset)
     imageInfo.pageCount = 0;
     decoder = nullptr;
     currentPage = 0;
+}
+
+void Image::SetDevelopSettings(const WCHAR* text)
+{
+    developSettings = text ? text : u"";
+}
+
+MD_MetadataList* Image::GetMetadata(int page, const MD_GUID* kind)
+{
+    const bool wasOpen = decoderHandle != nullptr;
+    if (!wasOpen)
+    {
+        const int r = OpenDecoder();
+        if (r < 0)
+        {
+            lastResult = r;
+            CloseDecoder();
+            return nullptr;
+        }
+    }
+    CMetadataList* list = new CMetadataList();
+    const int32_t r = decoder->GetMetadataList(decoderHandle, page < 0 ? currentPage : page, list);
+    if (!wasOpen)
+        CloseDecoder();
+    if (r < 0)
+    {
+        list->Release();
+        return nullptr;
+    }
+    if (kind)
+        for (int32_t i = list->GetCount() - 1; i >= 0; --i)
+        {
+            MD_MetadataItem* item = list->GetItem(i); // a reference of ours
+            MD_GUID itemKind{};
+            const bool keep = item && SameKind(*item->vtbl->GetKind(item, &itemKind), *kind);
+            if (item)
+                item->vtbl->Release(item);
+            if (!keep)
+                list->RemoveAt(i);
+        }
+    return list;
 }

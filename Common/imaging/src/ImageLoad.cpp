@@ -122,6 +122,16 @@ void Image::BuildParams(const ImageLoadOptions& o, int page, bool progressive, P
     params.progressContext = o.progressContext;
     params.keepDeep = progressive ? false : o.keepDeep;
     params.undevelopedDecode = o.undevelopedDecode;
+    if (!o.undevelopedDecode && !developSettings.empty())
+    {
+        params.developText = developSettings.c_str();
+        params.developLength = int(developSettings.size());
+    }
+    else
+    {
+        params.developText = nullptr;
+        params.developLength = 0;
+    }
     ImageDecoderLookup* lookup = GetImageDecoderLookup();
     params.isRaw = lookup && decoder && lookup->IsRawDecoder(decoder);
     params.decoderFlag8 = o.decoderFlag8;

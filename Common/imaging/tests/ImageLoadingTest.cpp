@@ -427,3 +427,53 @@ TEST(AnImageInMemory, takesAnAttachedPictureAsItsOnlyPage)
     EXPECT_EQ(bgr[0], uint8_t(3 * 40 + 3));
     EXPECT_EQ(image.GetBestPageDIB(0), grey16);
 }
+
+TEST_F(AnImage, handsItsDevelopSettingsToTheDecoderUnlessAskedForAnUndevelopedDecode)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* text; // null: none attached
+        bool undeveloped;
+        bool progressive;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no settings", nullptr, false, false, ""},
+        {"settings", u"<dev exposure=\"1\"/>", false, false, "<dev exposure=\"1\"/>"},
+        {"settings, progressive", u"<dev exposure=\"1\"/>", false, true, "<dev exposure=\"1\"/>"},
+        {"settings, undeveloped decode", u"<dev exposure=\"1\"/>", true, false, ""},
+        {"settings cleared again", u"", false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        controls.Reset();
+        Image image(PagesFile(10, 6, 1).c_str(), nullptr);
+        if (c.text && c.text[0] == 0)
+        {
+            image.SetDevelopSettings(u"<dev/>");
+            image.SetDevelopSettings(nullptr);
+        }
+        else if (c.text)
+            image.SetDevelopSettings(c.text);
+        EXPECT_EQ(image.GetDevelopSettingsLength(), c.text ? int(std::char_traits<char16_t>::length(c.text)) : 0)
+            << c.what;
+        ImageLoadOptions options;
+        options.undevelopedDecode = c.undeveloped;
+        if (c.progressive)
+        {
+            // Developing needs the whole page: the decoder is asked once for it.
+            ASSERT_TRUE(image.StartDecode(options)) << c.what;
+            int updated = 0;
+            RECT rects[8];
+            while (image.IsDecoding() && !image.IsComplete() && image.DecodeStep(8, &updated, rects))
+            {
+            }
+            image.EndDecode(false);
+        }
+        else
+            ASSERT_TRUE(image.Load(options)) << c.what;
+        EXPECT_TRUE(image.IsPageDecoded(0)) << c.what;
+        EXPECT_EQ(controls.LastDevelop(), c.expected) << c.what;
+    }
+}

@@ -61,6 +61,8 @@ public:
     void Set(int key, int value) const { Get<void (*)(int, int)>("TestPagesSet")(key, value); }
     int Counter(int which) const { return Get<int (*)(int)>("TestPagesCounter")(which); }
     void Reset() const { Get<void (*)()>("TestPagesReset")(); }
+    // The develop settings the decoder got with its last whole-page decode.
+    std::string LastDevelop() const { return Get<const char* (*)()>("TestPagesLastDevelop")(); }
     bool Loaded() const { return handle != nullptr; }
 
 private:

@@ -4,9 +4,15 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/KestrelShim.h"
+#include "Common/imaging/Image.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
 #include <sys/stat.h>
+
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -17,6 +23,35 @@ bool EndsWithNoCase(const CWideString& s, const WCHAR* suffix)
     int n = static_cast<int>(wcslen(suffix));
     return s.GetLength() >= n && _wcsicmp(s.GetText() + s.GetLength() - n, suffix) == 0;
 }
+// The extension of a path (text after the last "." of its last component),
+// empty when it has none.
+std::u16string ExtensionOf(const CWideString& path)
+{
+    const WCHAR* text = path.GetText();
+    if (!text)
+        return {};
+    const WCHAR* slash = wcsrchr(text, u'/');
+    const WCHAR* name = slash ? slash + 1 : text;
+    const WCHAR* dot = wcsrchr(name, u'.');
+    return dot ? std::u16string(dot + 1) : std::u16string();
+}
+
+bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
+
+bool ContainsNoCase(const std::string& text, const char* part)
+{
+    std::string lower(text), wanted(part);
+    for (char& c : lower)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    for (char& c : wanted)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return lower.find(wanted) != std::string::npos;
+}
+
+enum
+{
+    kFieldDevelopSettings = 25,
+};
 } // namespace
 
 CAsset::CAsset(const WCHAR* fullPath, CDataManager* dataManager)
@@ -279,4 +314,106 @@ DirEntryRefCountPtr CAsset::GetParent() const
 {
     DirEntryLock lock;
     return parent;
+}
+
+bool CAsset::IsXmpFile()
+{
+    // Decided without the lock: two first calls store the same answer.
+    if (xmpState == 0)
+        xmpState = SameNoCase(ExtensionOf(GetPath()), u"xmp") ? 1 : -1;
+    return xmpState == 1;
+}
+
+CWideString CAsset::GetSidecarPath()
+{
+    const CWideString full = GetPath();
+    const WCHAR* text = full.GetText();
+    if (!text || !*text)
+        return {};
+    if (IsXmpFile())
+        return full;
+    std::u16string out(text);
+    const std::u16string extension = ExtensionOf(full);
+    const bool hasDot = out.find_last_of(u'.') != std::u16string::npos &&
+                        (out.find_last_of(u'/') == std::u16string::npos ||
+                         out.find_last_of(u'.') > out.find_last_of(u'/'));
+    if (IsRaw() && hasDot)
+        out.resize(out.size() - extension.size() - 1);
+    if (!out.empty() && out.back() == u'.')
+        out += u"xmp";
+    else
+        out += u".xmp";
+    return CWideString(out.c_str());
+}
+
+bool CAsset::SidecarExists(bool force)
+{
+    if (force || sidecarState == 0)
+    {
+        const CWideString sidecar = GetSidecarPath();
+        const DWORD attributes = sidecar.GetText() ? GetFileAttributesW(sidecar.GetText()) : INVALID_FILE_ATTRIBUTES;
+        const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        Lock();
+        sidecarState = exists ? 1 : -1;
+        Unlock();
+    }
+    return sidecarState == 1;
+}
+
+bool CAsset::IsRaw()
+{
+    Lock();
+    const signed char known = rawState;
+    Unlock();
+    if (known != 0)
+        return known == 1;
+    const CWideString full = GetPath();
+    const std::u16string extension = ExtensionOf(full);
+    bool raw = false;
+    if (!extension.empty())
+    {
+        int formatIndex = -1;
+        ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(extension.c_str(), &formatIndex);
+        if (decoder && (SameNoCase(extension, u"tif") || SameNoCase(extension, u"tiff")))
+        {
+            // A TIFF is RAW when the decoder that accepts the file is a RAW one.
+            Image image(full.GetText(), u"CAsset");
+            image.ReadInfo();
+            const ID_PlugIn* accepting = image.GetDecoderPlugIn();
+            raw = accepting && accepting->Info() &&
+                  ContainsNoCase(std::string(accepting->Info()->info.name,
+                                             strnlen(accepting->Info()->info.name, sizeof accepting->Info()->info.name)),
+                                 "RAW Plug-in");
+        }
+        else if (decoder && decoder->Info() && formatIndex >= 0 &&
+                 size_t(formatIndex) < decoder->Info()->formatList.size())
+            raw = (decoder->Info()->formatList[size_t(formatIndex)].format.formatFlags & 0x20) != 0;
+    }
+    Lock();
+    rawState = raw ? 1 : -1;
+    Unlock();
+    return raw;
+}
+
+bool CAsset::HasDecoderForExtension()
+{
+    Lock();
+    const signed char known = decoderState;
+    Unlock();
+    if (known != 0)
+        return known == 1;
+    const std::u16string extension = ExtensionOf(GetPath());
+    const bool has = !IsRaw() && !extension.empty() && GetPlugInManager().CanDecodeExtension(extension.c_str());
+    Lock();
+    decoderState = has ? 1 : -1;
+    Unlock();
+    return has;
+}
+
+CWideString CAsset::GetDevelopSettings(int access)
+{
+    MetadataValue v;
+    if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || v.IsEmpty())
+        return {};
+    return v.GetText();
 }

@@ -13,6 +13,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Common/items/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
@@ -156,19 +157,7 @@ int EmbeddedPreviewOption(const CScanThreadParam* p)
 }
 
 // The file is no camera file and a decoder is registered for its extension.
-bool HasDecoderForExtension(const DirEntryRefCountPtr& e)
-{
-    CWideString path = e->GetPath(TRUE);
-    if (!path.GetText())
-        return false;
-    const WCHAR* slash = wcsrchr(path.GetText(), u'/');
-    const WCHAR* dot = wcsrchr(path.GetText(), u'.');
-    if (!dot || (slash && dot < slash))
-        return false;
-    ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(dot + 1, nullptr);
-    ImageDecoderLookup* lookup = GetImageDecoderLookup();
-    return decoder && !(lookup ? lookup->IsRawDecoder(decoder) : false);
-}
+bool HasDecoderForExtension(const DirEntryRefCountPtr& e) { return e->HasDecoderForExtension() != 0; }
 
 bool NonZero(FILETIME t) { return t.dwLowDateTime != 0 || t.dwHighDateTime != 0; }
 
@@ -252,9 +241,68 @@ bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam*
 
 namespace
 {
-// The picture work of one entry: its information and its thumbnail.
+// How one entry's thumbnail is decoded: the box, the load mode, and whether
+// the quick result is to be refined (developLess: a file that needs
+// developing has no develop settings).
+struct ThumbnailDecode
+{
+    int width = 0, height = 0;
+    bool square = false;
+    int mode = 1;
+    bool refine = false;
+    bool developLess = false;
+};
+
+// The box and mode of a first-pass thumbnail. A file without a decoder of
+// its own is developed with its stored settings, attached to the image;
+// without settings it shows its embedded preview (mode 4) when the data
+// manager allows that and the scan does not take embedded thumbnails.
+ThumbnailDecode ChooseDecode(const DirEntryRefCountPtr& entry, CScanThreadParam* param, Image& image, int noRefine)
+{
+    ThumbnailDecode d;
+    Box(entry, param, d.width, d.height, d.square);
+    d.mode = noRefine ? 1 : param->useEmbeddedThumbnails ? 3 : 1;
+    if (!HasDecoderForExtension(entry))
+    {
+        const CWideString settings = entry->GetAssetPolicyText(3);
+        if (settings.GetLength() == 0)
+        {
+            d.developLess = true;
+            if (!param->useEmbeddedThumbnails && EmbeddedPreviewOption(param))
+            {
+                d.mode = 4;
+                d.refine = true;
+            }
+        }
+        else
+        {
+            image.SetDevelopSettings(settings.GetText());
+            d.mode = 1;
+        }
+    }
+    if (!noRefine && param->useEmbeddedThumbnails)
+        d.refine = true;
+    return d;
+}
+
+bool DecodeThumbnail(Image& image, const ThumbnailDecode& d, CScanThreadParam* param, bool& error, DWORD* flagWord)
+{
+    ImageLoadOptions options;
+    options.maxWidth = d.width;
+    options.maxHeight = d.height;
+    options.mode = d.mode;
+    bool decoded = DecodeWithCancel(image, options, param, error);
+    if (param->job->IsCancelled() || !decoded || error || !d.refine)
+        return decoded;
+    return RefineThumbnail(image, options, param, d.developLess ? 1 : 0, EmbeddedPreviewOption(param), error,
+                           flagWord);
+}
+
+// The picture work of one entry: its information, its metadata and its
+// thumbnail.
 bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
-                 int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
+                 int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord,
+                 bool& metadataChanged)
 {
     (void)entryState, (void)quickOpen;
     CBrowseScanJob* job = param->job;
@@ -267,36 +315,32 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         return true;
     Image image(path.GetText(), u"FolderScanPass");
     if (!image.ReadInfo())
-        return !job->IsCancelled(); // no picture information: nothing more to read
+    {
+        // No picture information: only the file's metadata.
+        bool ignored = false;
+        metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
+        return !job->IsCancelled();
+    }
     if (job->IsCancelled())
         return false;
+    bool error = false;
+    metadataChanged = CollectMetadata(entry, param, &image, error);
 
     bool decoded = false;
-    bool error = false;
-    const bool thumbnails = param->wantThumbnails && !InExcludedFolder(entry) && developedState == 0;
+    const bool excluded = InExcludedFolder(entry);
+    const bool thumbnails = param->wantThumbnails && !excluded && developedState == 0;
     if (thumbnails)
     {
-        ImageLoadOptions options;
-        int w = 0, h = 0;
-        bool square = false;
-        Box(entry, param, w, h, square);
         if (decodeOnly)
-            options.mode = 1; // the whole picture, fitted afterwards
-        else
         {
-            options.maxWidth = w;
-            options.maxHeight = h;
-            options.mode = noRefine ? 1 : param->useEmbeddedThumbnails ? 3 : 1;
+            ImageLoadOptions options;
+            options.mode = 1; // the whole picture, fitted afterwards
+            decoded = DecodeWithCancel(image, options, param, error);
         }
-        decoded = DecodeWithCancel(image, options, param, error);
+        else
+            decoded = DecodeThumbnail(image, ChooseDecode(entry, param, image, noRefine), param, error, flagWord);
         if (job->IsCancelled())
             return false;
-        if (decoded && !error && !decodeOnly && !noRefine && param->useEmbeddedThumbnails)
-        {
-            decoded = RefineThumbnail(image, options, param, 0, EmbeddedPreviewOption(param), error, flagWord);
-            if (job->IsCancelled())
-                return false;
-        }
     }
     if (!error)
     {
@@ -310,6 +354,28 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         return false;
     if (thumbnails && decoded && !error)
         Store(entry, param, image, nearVisible);
+    if (developedState != 0 && param->wantThumbnails && !excluded && !error)
+    {
+        // The picture shown is the developed output when there is one, else
+        // the file developed with its settings.
+        std::unique_ptr<Image> developed(entry->OpenDevelopedImage(HasDecoderForExtension(entry)));
+        Image& source = developed ? *developed : image;
+        if (!developed)
+            image.Unload(true);
+        ThumbnailDecode d = ChooseDecode(entry, param, source, noRefine);
+        if (developed)
+        {
+            d.mode = noRefine ? 1 : param->useEmbeddedThumbnails ? 3 : 1;
+            d.refine = !noRefine && param->useEmbeddedThumbnails;
+            d.developLess = false;
+        }
+        decoded = DecodeThumbnail(source, d, param, error, flagWord);
+        if (job->IsCancelled())
+            return false;
+        if (decoded && !error)
+            Store(entry, param, source, nearVisible);
+        return !error && decoded;
+    }
     return !job->IsCancelled() && !error && (!thumbnails || decoded);
 }
 } // namespace
@@ -322,6 +388,7 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
     // asks for both; it is stored after the entry's other work.
     CDIBPtr folderPicture;
     bool done = true;
+    bool metadataChanged = false;
     if (!entry.IsNull() && entry->IsFolder(TRUE, FALSE, TRUE))
     {
         if (param->folderThumbnails && param->wantThumbnails && !entry->IsExcludedFolder(FALSE))
@@ -329,11 +396,13 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
             FolderThumbnail(folderPicture, param, entry);
             if (job->IsCancelled())
                 return false;
+            bool ignored = false;
+            metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
         }
     }
     else
         done = ScanPicture(entry, param, entryState, nearVisible, noRefine, quickOpen, decodeOnly, developedState,
-                           flagWord);
+                           flagWord, metadataChanged);
     // A picture that could not be read still gets its date; a cancelled
     // entry gets nothing more.
     if (entry.IsNull())
@@ -341,6 +410,9 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
     if (job->IsCancelled())
         return false;
     DateStep(entry, param);
+    if (metadataChanged)
+        if (CDataManager* manager = entry->GetDataManager())
+            manager->OnEntryMetadataChanged(entry);
     if (!folderPicture.IsNull() && param->thumbnailCache)
     {
         int w = 0, h = 0;
@@ -452,37 +524,91 @@ bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, in
         return false;
     ImageLoadOptions options;
     options.mode = 1;
-    // A file its own decoder opens is decoded in full quality; one without
-    // (a camera file) may show its embedded preview when the data manager
-    // allows it and no develop settings are stored for it.
-    if (HasDecoderForExtension(entry))
+    // The developed output when there is one; a file its own decoder opens
+    // is decoded in full quality; one without (a camera file) is developed
+    // with its stored settings, or may show its embedded preview when the
+    // data manager allows it and it has none.
+    const bool canOpen = HasDecoderForExtension(entry);
+    std::unique_ptr<Image> developed;
+    if (entry->HasDevelopedOutput(canOpen))
+        developed.reset(entry->OpenDevelopedImage(canOpen));
+    if (developed || canOpen)
         preferQuick = 0;
     else
     {
-        DevelopedOutputManager* developed = GetDevelopedOutputManager(OwnerOf(param));
-        CWideString settings = developed ? developed->GetStoredDevelopSettings(entry) : CWideString();
+        const CWideString settings = entry->GetAssetPolicyText(3);
         if (settings.GetLength() == 0 && EmbeddedPreviewOption(param))
             options.mode = 4;
         else
+        {
             preferQuick = 0;
+            if (settings.GetLength() > 0)
+                image.SetDevelopSettings(settings.GetText());
+        }
     }
+    Image& source = developed ? *developed : image;
     int w = 0, h = 0;
     bool square = false;
     Box(entry, param, w, h, square);
     options.maxWidth = w;
     options.maxHeight = h;
     bool error = false;
-    bool ok = DecodeWithCancel(image, options, param, error) && !error;
-    if (ok && preferQuick && SmallerThanBox(image, w, h))
+    bool ok = DecodeWithCancel(source, options, param, error) && !error;
+    if (ok && preferQuick && SmallerThanBox(source, w, h))
     {
-        image.Unload(true);
+        source.Unload(true);
         options.mode = 1;
-        ok = DecodeWithCancel(image, options, param, error) && !error;
+        ok = DecodeWithCancel(source, options, param, error) && !error;
     }
     if (!ok || job->IsCancelled())
         return false;
-    Store(entry, param, image, nearVisible);
+    Store(entry, param, source, nearVisible);
     return true;
+}
+
+bool CollectMetadata(const DirEntryRefCountPtr& entry, CScanThreadParam* param, Image* image, bool& error)
+{
+    if (entry.IsNull() || (!param->importExifMetadata && !param->entryOption))
+        return false;
+    CDataManager* manager = entry->GetDataManager() ? entry->GetDataManager() : OwnerOf(param);
+    CMetadataHandler* handler = manager ? manager->GetMetadataHandler() : nullptr;
+    if (!handler)
+        return false;
+    try
+    {
+        return handler->CollectFileMetadata(entry, image, 5, 2, param->importExifMetadata ? param->entryOption : 1);
+    }
+    catch (...)
+    {
+        error = true;
+        return false;
+    }
+}
+
+int ComputeEntryState(const DirEntryRefCountPtr& entry, BOOL canOpen, CDataManager* owner)
+{
+    (void)owner;
+    if (entry.IsNull() || !entry->HasDevelopedOutput(canOpen))
+        return 0;
+    if (!canOpen && !InExcludedFolder(entry))
+        return 1;
+    if (HasDecoderForExtension(entry))
+        return entry->GetDevelopText(3).GetLength() > 0 ? 1 : 0;
+    if (entry->IsRaw())
+        return 1;
+    return entry->HasXmpSidecar(TRUE) ? 1 : 0;
+}
+
+void ScanXmpSidecar(const DirEntryRefCountPtr& entry, CScanThreadParam* param)
+{
+    if (entry.IsNull() || !entry->HasXmpSidecar(TRUE) || entry->IsXmpFile())
+        return;
+    DirEntryRefCountPtr sidecar = entry->GetXmpSidecarEntry(FALSE);
+    if (sidecar.IsNull())
+        return;
+    FILETIME lastWrite{};
+    sidecar->GetModifiedTime(&lastWrite, 5);
+    ScanEntry(sidecar, param, 0, 0, 0, 1, 0, 0, nullptr);
 }
 
 int ScanPass(CScanThreadParam* param)
@@ -509,10 +635,9 @@ int ScanPass(CScanThreadParam* param)
         }
         resolved[size_t(i)] = entry;
         RefreshFileProperties(entry);
-        // Developed outputs come with the developed-output manager: every
-        // picture is taken as it is on disk (state 0).
-        const int state = 0;
+        const int state = ComputeEntryState(entry, HasDecoderForExtension(entry), OwnerOf(param));
         ScanEntry(entry, param, state, 1, 0, 1, 0, state, &flags[size_t(i)]);
+        ScanXmpSidecar(entry, param);
         job->ReportEntryDone(listed);
         if (flags[size_t(i)])
             ++marked;

@@ -48,6 +48,8 @@ DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner)
     return it == Managers().end() ? nullptr : it->second;
 }
 
+CWideString GetDevelopedFolderName() { return CWideString(u"[Developed]"); }
+
 CImageProxyUtil::CImageProxyUtil(CDataManager* owner) : owner(owner) {}
 
 CImageProxyUtil::~CImageProxyUtil() = default;
@@ -69,11 +71,10 @@ bool CImageProxyUtil::Develop(const DirEntryRefCountPtr& e, CDataCache* c, Devel
     CWideString path = entry->GetPath(TRUE);
     if (!path.GetText())
         return false;
-    const bool ownDecoder = GetPlugInManager().CanDecodeExtensionOf(path.GetText());
     bool result = false;
-    if (ownDecoder)
+    if (entry->HasDecoderForExtension())
     {
-        CWideString text = outputs->GetDevelopText(entry);
+        CWideString text = entry->GetDevelopText(3);
         if (text.GetLength() == 0)
             return false;
         Image image(path.GetText(), u"CImageProxyUtil");
@@ -81,7 +82,7 @@ bool CImageProxyUtil::Develop(const DirEntryRefCountPtr& e, CDataCache* c, Devel
     }
     else
     {
-        CWideString settings = outputs->GetStoredDevelopSettings(entry);
+        CWideString settings = entry->GetAssetPolicyText(1);
         Image image(path.GetText(), u"CImageProxyUtil");
         result = Render(settings, &image, false, progress, progressContext, option);
     }
@@ -93,9 +94,10 @@ bool CImageProxyUtil::Develop(const DirEntryRefCountPtr& e, CDataCache* c, Devel
 bool CImageProxyUtil::Render(const CWideString& developText, Image* image, bool writeSize,
                              ImageProgressProc progress, void* progressContext, int option)
 {
-    (void)developText, (void)option;
+    (void)option;
     if (!image)
         return false;
+    image->SetDevelopSettings(developText.GetText());
     DevelopedOutputManager* outputs = GetDevelopedOutputManager(owner);
     if (!outputs)
         return false;

@@ -1,6 +1,8 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/MetadataHandler.h"
 
+#include "Common/items/EmbeddedMetadataMap.h"
+
 #include "Common/foundation/TextConvert.h"
 #include "Platform/win32/Format.h"
 
@@ -287,4 +289,45 @@ int CMetadataHandler::FindTagByName(const WCHAR* groupName, const WCHAR* display
             return info->tag;
     }
     return -1;
+}
+
+namespace
+{
+// EXIF rows in tag order: tag 49 + row.
+const DWORD kExifRows[] = {
+    0x0001, 0x0005, 0x0008, 0x000B, 0x010E, 0x010F, 0x0110, 0x0112, 0x011A, 0x011B, 0x0128, 0x0131, 0x0132,
+    0x013B, 0x013E, 0x013F, 0x0211, 0x0213, 0x0214, 0x8298, 0x829A, 0x829D, 0x8822, 0x8824, 0x8827, 0x8828,
+    0x9000, 0x9003, 0x9004, 0x9101, 0x9102, 0x9201, 0x9202, 0x9203, 0x9204, 0x9205, 0x9206, 0x9207, 0x9208,
+    0x9209, 0x920A, 0x927C, 0x9286, 0x9290, 0x9291, 0x9292, 0xA000, 0xA001, 0xA002, 0xA003, 0xA004, 0xA005,
+    0xA20B, 0xA20C, 0xA20E, 0xA20F, 0xA210, 0xA214, 0xA215, 0xA217, 0xA300, 0xA301, 0xA302, 0x9214, 0xA401,
+    0xA402, 0xA403, 0xA404, 0xA405, 0xA406, 0xA407, 0xA408, 0xA409, 0xA40A, 0xA40B, 0xA40C, 0xA420, 0xB000,
+    0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006, 0xB007, 0xB008, 0xB009, 0xB00A, 0xB00B, 0xB00C, 0xB00D,
+    0xB00E, 0xB00F, 0xB010, 0xB011, 0xB012, 0xB013, 0xB014, 0xB015, 0xB016, 0xB017, 0xB018, 0xB019, 0xB01A,
+    0xB01B, 0xB01C, 0xB01D, 0xB01E,
+};
+static_assert(sizeof kExifRows / sizeof kExifRows[0] == 108, "tags 49 to 156");
+} // namespace
+
+bool CMetadataHandler::TagFromSourceCode(int sourceKind, DWORD code, int* tag)
+{
+    if (tag)
+        *tag = -1;
+    if (sourceKind != 0)
+        return false;
+    for (size_t row = 0; row < sizeof kExifRows / sizeof kExifRows[0]; ++row)
+        if (kExifRows[row] == code)
+        {
+            if (tag)
+                *tag = 49 + int(row);
+            return true;
+        }
+    return false;
+}
+
+bool CMetadataHandler::CollectFileMetadata(const DirEntryRefCountPtr& entry, Image* image, int clearMode,
+                                           int writeFlags, int option)
+{
+    int ownFound = 0;
+    return CEmbeddedMetadataMap::CollectFileMetadata(image, entry, -1, this, clearMode, writeFlags, option,
+                                                     &ownFound);
 }

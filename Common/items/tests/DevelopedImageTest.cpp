@@ -16,14 +16,17 @@
 
 namespace
 {
+// The develop-settings text of a file, as its record holds it.
+void SetDevelopSettings(const DirEntryRefCountPtr& e, const std::u16string& text)
+{
+    MetadataValue v;
+    v.SetText(text.c_str());
+    e->GetAsset()->SetRecordValue(25, v);
+}
+
 class RecordingOutputs : public DevelopedOutputManager
 {
 public:
-    CWideString GetDevelopText(const DirEntryRefCountPtr&) override { return CWideString(developText.c_str()); }
-    CWideString GetStoredDevelopSettings(const DirEntryRefCountPtr&) override
-    {
-        return CWideString(storedSettings.c_str());
-    }
     CWideString SaveDeveloped(const DirEntryRefCountPtr&, const CDIBPtr& picture) override
     {
         saved.push_back(picture);
@@ -40,8 +43,6 @@ public:
     bool IsOutputCurrent(const DirEntryRefCountPtr&, const CWideString&) override { return current; }
     void NotifyEntryChanged(const DirEntryRefCountPtr&) override { ++changed; }
 
-    std::u16string developText;
-    std::u16string storedSettings;
     bool current = true;
     std::vector<CDIBPtr> saved;
     std::vector<CDIBPtr> cached;
@@ -108,10 +109,10 @@ TEST_F(ADevelopedImage, isRenderedOnlyWithDevelopSettingsAndRecordsItsSizeWhenIt
         CDataManager fresh(u"", 0);
         fresh.Initialize();
         RecordingOutputs recorder;
-        recorder.developText = c.developText;
         recorder.current = c.current;
         SetDevelopedOutputManager(&fresh, &recorder);
         DirEntryRefCountPtr e = fresh.GetDirEntry(W(scratch.Path(c.file)).c_str());
+        SetDevelopSettings(e, c.developText);
         CImageProxyUtil util(&fresh);
         EXPECT_EQ(util.Develop(e, c.withCache ? &cache : nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
                   c.result)
@@ -142,8 +143,8 @@ TEST_F(ADevelopedImage, isRenderedOnlyWithDevelopSettingsAndRecordsItsSizeWhenIt
 
 TEST_F(ADevelopedImage, withoutADecoderForItsExtensionIsRefusedWhenNoDecoderOpensIt)
 {
-    outputs.storedSettings = u"Stored";
     DirEntryRefCountPtr e = Entry("wide.dat");
+    SetDevelopSettings(e, u"Stored");
     CImageProxyUtil util(&dm);
     // A named file goes to the decoders of its extension only: none takes
     // ".dat", so nothing is developed, saved or recorded.
@@ -156,13 +157,14 @@ TEST_F(ADevelopedImage, withoutADecoderForItsExtensionIsRefusedWhenNoDecoderOpen
 
 TEST_F(ADevelopedImage, refusesAnEmptyEntryAndAnOwnerWithoutOutputManager)
 {
-    outputs.developText = u"Exposure=+1";
+    DirEntryRefCountPtr e = Entry("wide.jpg");
+    SetDevelopSettings(e, u"Exposure=+1");
     CImageProxyUtil util(&dm);
     EXPECT_FALSE(util.Develop({}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
     CImageProxyUtil ownerless(nullptr);
-    EXPECT_FALSE(ownerless.Develop(Entry("wide.jpg"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(ownerless.Develop(e, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
     SetDevelopedOutputManager(&dm, nullptr);
-    EXPECT_FALSE(util.Develop(Entry("wide.jpg"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(util.Develop(e, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
     EXPECT_TRUE(outputs.saved.empty());
     EXPECT_EQ(outputs.changed, 0);
 }

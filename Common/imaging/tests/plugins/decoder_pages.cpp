@@ -63,6 +63,15 @@ void ColourOf(int i, uint8_t* quad)
     quad[3] = 0;
 }
 
+// The develop settings of the last decode request ("" for none).
+char lastDevelop[256];
+void RecordDevelop(const DecodeRequest* request)
+{
+    const char* text = request && request->developSettings ? request->developSettings : "";
+    std::strncpy(lastDevelop, text, sizeof lastDevelop - 1);
+    lastDevelop[sizeof lastDevelop - 1] = 0;
+}
+
 int32_t Fails(int32_t page)
 {
     return keys[PAGES_FAIL_PAGE].load() == page ? keys[PAGES_FAIL_RESULT].load() : 0;
@@ -82,8 +91,14 @@ LPX_EXPORT int TestPagesCounter(int which)
     return which >= 0 && which < PAGES_COUNT_N ? counters[which].load() : -1;
 }
 
+LPX_EXPORT const char* TestPagesLastDevelop()
+{
+    return lastDevelop;
+}
+
 LPX_EXPORT void TestPagesReset()
 {
+    lastDevelop[0] = 0;
     for (auto& k : keys)
         k = 0;
     keys[PAGES_FAIL_PAGE] = -1;
@@ -185,6 +200,7 @@ LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
 LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
 {
     const Open* o = static_cast<Open*>(image);
+    RecordDevelop(request);
     const int32_t page = request->pageNumber;
     if (page < 0 || page >= o->pages)
         return -9;
