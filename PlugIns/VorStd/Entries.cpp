@@ -67,18 +67,18 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
         };
         static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-            open->decoder = MakeJpegDecoder(b);
+            open->decoder = MakeJpegDecoder(b), open->formatId = kFormats[0].formatId;
         else if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0)
-            open->decoder = MakePngDecoder(b);
+            open->decoder = MakePngDecoder(b), open->formatId = kFormats[1].formatId;
         else if (b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
                                    (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
-            open->decoder = MakeTiffDecoder(b);
+            open->decoder = MakeTiffDecoder(b), open->formatId = kFormats[2].formatId;
         else if (starts("GIF87a") || starts("GIF89a"))
-            open->decoder = MakeGifDecoder(b);
+            open->decoder = MakeGifDecoder(b), open->formatId = kFormats[3].formatId;
         else if (starts("RIFF") && starts("WEBP", 8))
-            open->decoder = MakeWebpDecoder(b);
+            open->decoder = MakeWebpDecoder(b), open->formatId = kFormats[4].formatId;
         else if (starts("BM"))
-            open->decoder = MakeBmpDecoder(b);
+            open->decoder = MakeBmpDecoder(b), open->formatId = kFormats[5].formatId;
         else
             r = kNotAPicture;
         if (r == 0)
@@ -169,6 +169,8 @@ LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* info)
         info->flags &= ~IDP_IMAGEINFO_MULTIPAGE;
     info->pageCount = pages;
     info->memory = nullptr;
+    // The format the bytes were found to be, whatever the file's name says.
+    info->values[0] = static_cast<OpenImage*>(image)->formatId;
     return 0;
 }
 

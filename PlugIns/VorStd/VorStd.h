@@ -128,6 +128,7 @@ struct OpenImage
 {
     std::vector<uint8_t> bytes;
     std::unique_ptr<FormatDecoder> decoder;
+    uint32_t formatId = 0; // of the format list entry the bytes were found to be
 };
 
 std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes);

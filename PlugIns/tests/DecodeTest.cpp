@@ -35,6 +35,33 @@ TEST_F(AStandardDecoder, describesItsSixFormatsWithTheirExtensions)
         EXPECT_EQ(f.metadataKindCount > 0, f.format.formatId != 0x504D42u) << f.format.shortName;
 }
 
+TEST_F(AStandardDecoder, reportsTheFormatItFoundInTheImageInformationWhateverTheName)
+{
+    struct Case
+    {
+        const char* name; // the extension names another format on purpose
+        const char* format;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"a.png", "JPEG", kJpegId},        {"b.jpg", "PNG", kPngId},  {"c.gif", "TIFF", 0x46464954u},
+        {"d.bmp", "GIF", 0x464947u},       {"e.tif", "WEBP", 0x50424557u}, {"f.webp", "BMP3", 0x504D42u},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string file =
+            Make(c.name, "/usr/bin/convert -size 12x8 gradient:red-blue " + std::string(c.format) + ":%out", "");
+        int32_t result = -1;
+        LPX_HANDLE h = OpenFile(file, &result);
+        ASSERT_EQ(result, 0) << c.name;
+        IDP_ImageInfo info{};
+        info.flags = IDP_IMAGEINFO_ASK;
+        EXPECT_EQ(decoder.GetImageInfo(h, &info), 0) << c.name;
+        EXPECT_EQ(info.values[0], c.id) << c.name;
+        EXPECT_EQ(decoder.CloseImage(h), 0);
+    }
+}
+
 TEST_F(AStandardDecoder, decodesJpegsByteForByteLikeTheReferenceDecoder)
 {
     struct Case

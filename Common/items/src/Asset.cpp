@@ -172,7 +172,17 @@ bool CAsset::IsShortcut()
 
 bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
 {
-    (void)loadPolicy; // nothing is loaded from a catalog yet
+    // Access 4 and 5 read the file's own facts (size, times, attributes)
+    // afresh and keep what they read; nothing is loaded from a catalog yet.
+    const bool fileFact = (field >= 8 && field <= 14 && field != 9) || field == 40;
+    if (loadPolicy >= 4 && fileFact)
+    {
+        ClearRecordValue(field);
+        if (!GetMetadataValue(field, value, 3))
+            return false;
+        SetRecordValue(field, value);
+        return true;
+    }
     Lock();
     auto stored = recordValues.find(field);
     if (stored != recordValues.end())

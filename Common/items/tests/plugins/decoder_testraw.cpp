@@ -1,8 +1,8 @@
 // A camera-raw decoder for the item tests: it claims the extension "trw" as
 // a RAW format (format flag 0x20) and reads files that start with "LTRW"
 // and two little-endian 32-bit values, width and height. Every picture is
-// one flat colour. It remembers the develop settings of the last decode
-// request, so a test sees what reached the decoder through the image.
+// one flat colour. It remembers the develop settings and the load mode of
+// the last decode request, so a test sees what reached the decoder through the image.
 #include "Common/plugins/PlugInInterface.h"
 
 #include <cstdlib>
@@ -21,6 +21,7 @@ struct Open
 };
 
 char lastDevelop[512];
+int lastMode = -1;
 int decodes = 0;
 
 uint32_t Read32(const uint8_t* p)
@@ -33,9 +34,11 @@ extern "C" {
 
 LPX_EXPORT const char* TestRawLastDevelop() { return lastDevelop; }
 LPX_EXPORT int TestRawDecodes() { return decodes; }
+LPX_EXPORT int TestRawLastMode() { return lastMode; }
 LPX_EXPORT void TestRawReset()
 {
     lastDevelop[0] = 0;
+    lastMode = -1;
     decodes = 0;
 }
 
@@ -110,6 +113,7 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     const char* text = request->developSettings ? request->developSettings : "";
     std::strncpy(lastDevelop, text, sizeof lastDevelop - 1);
     lastDevelop[sizeof lastDevelop - 1] = 0;
+    lastMode = request->mode;
     ++decodes;
     if (request->pageNumber != 0)
         return -9;
