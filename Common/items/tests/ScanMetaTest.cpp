@@ -86,7 +86,7 @@ class RawControls
 {
 public:
     RawControls()
-        : handle(::dlopen((std::string(LUMIO_ITEMS_TEST_PLUGIN_DIR) + "/decoder_testraw.lpx").c_str(),
+        : handle(::dlopen((std::string(LUMIO_ITEMS_PLUGIN_DIR) + "/decoder_testraw.lpx").c_str(),
                           RTLD_NOW | RTLD_LOCAL))
     {
     }
@@ -135,7 +135,7 @@ protected:
         info.silent = 1;
         pm.Initialize(info);
         pm.ScanPlugIns(PLUGIN_ALL_KINDS);
-        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_TEST_PLUGIN_DIR).c_str());
+        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
     }
     void SetUp() override
     {
