@@ -10,6 +10,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Common/items/MetadataHandler.h"
 #include "Common/items/MetadataValue.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Time.h"
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -460,4 +463,154 @@ TEST_F(AScanOfFileFacts, readsTheFileCommentOverTheExifTextOfTheSameField)
     MetadataValue v;
     ASSERT_TRUE(e->GetAsset()->GetMetadataValue(52, v, 3));
     EXPECT_EQ(N(v.GetText()), "Harbour at dawn");
+}
+
+namespace
+{
+std::string TextOf(const DirEntryRefCountPtr& e, int field)
+{
+    MetadataValue v;
+    if (!e->GetAsset()->GetMetadataValue(field, v, 3) || v.GetKind() != MetadataValue::Text)
+        return "-";
+    return N(v.GetText());
+}
+
+std::string NumberOf(const DirEntryRefCountPtr& e, int field)
+{
+    MetadataValue v;
+    if (!e->GetAsset()->GetMetadataValue(field, v, 3) ||
+        (v.GetKind() != MetadataValue::Integer && v.GetKind() != MetadataValue::Real))
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v.GetReal());
+    return text;
+}
+
+// exiftool's number text in the same form (its -n output may carry more
+// digits than %g keeps).
+std::string SameForm(const std::string& peer)
+{
+    if (peer == "-")
+        return peer;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", std::strtod(peer.c_str(), nullptr));
+    return text;
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        out.push_back(line.substr(from, tab - from));
+    out.push_back(line.substr(from));
+    return out;
+}
+} // namespace
+
+TEST_F(AScanOfFileFacts, readsTheExifValuesExiftoolWroteInEitherByteOrder)
+{
+    for (const char* order : {"II", "MM"})
+    {
+        const std::string file = scratch.Path(std::string("camera-") + order + ".jpg");
+        ASSERT_EQ(Shell("/usr/bin/convert -size 24x16 gradient:red-blue '" + file + "'"), 0);
+        ASSERT_EQ(Shell(std::string("exiftool -q -overwrite_original -ExifByteOrder=") + order +
+                        " -Make='Vor Optics' -Model='Field 7' -Orientation#=6 -ExposureTime=0.004 -FNumber=5.6"
+                        " -ISO=400 -FocalLength=35 -DateTimeOriginal='2019:12:31 23:59:58' '" + file + "'"),
+                  0);
+        // What the peer reads back, numbers as numbers.
+        const std::vector<std::string> peer = Split(Capture(
+            "exiftool -n -T -Make -Model -Orientation -ExposureTime -FNumber -ISO -FocalLength -DateTimeOriginal '" +
+            file + "'"));
+        ASSERT_EQ(peer.size(), 8u) << order;
+        ASSERT_EQ(Capture("exiftool -s3 -ExifByteOrder '" + file + "'").substr(0, 5),
+                  std::string(order) == "II" ? "Littl" : "Big-e");
+
+        DirEntryRefCountPtr e = Entry(std::string("camera-") + order + ".jpg");
+        Image image(W(file).c_str(), u"test");
+        ASSERT_TRUE(image.ReadInfo());
+        EXPECT_TRUE(dm.GetMetadataHandler()->CollectFileMetadata(e, &image, 5, 2, 0)) << order;
+        EXPECT_EQ(TextOf(e, 54), peer[0]) << order;
+        EXPECT_EQ(TextOf(e, 55), peer[1]) << order;
+        EXPECT_EQ(NumberOf(e, 56), SameForm(peer[2])) << order;
+        EXPECT_EQ(NumberOf(e, 69), SameForm(peer[3])) << order;
+        EXPECT_EQ(NumberOf(e, 70), SameForm(peer[4])) << order;
+        EXPECT_EQ(NumberOf(e, 73), SameForm(peer[5])) << order;
+        EXPECT_EQ(NumberOf(e, 89), SameForm(peer[6])) << order;
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        ASSERT_EQ(std::sscanf(peer[7].c_str(), "%d:%d:%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6) << order;
+        SYSTEMTIME st{};
+        st.wYear = WORD(y), st.wMonth = WORD(mo), st.wDay = WORD(d), st.wHour = WORD(h), st.wMinute = WORD(mi),
+        st.wSecond = WORD(s);
+        FILETIME expected{};
+        ASSERT_TRUE(SystemTimeToFileTime(&st, &expected));
+        EXPECT_EQ(RecordDate(e, 76), Ticks(expected)) << order;
+    }
+}
+
+TEST_F(AScanOfFileFacts, collectsWhatItCanFromDamagedExifBlocksAndClearsEarlierValues)
+{
+    const std::string corrupt = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/corrupt";
+    ASSERT_TRUE(std::filesystem::is_directory(corrupt)) << "golang-github-rwcarlsen-goexif-dev";
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(corrupt))
+    {
+        const std::string name = item.path().filename().string();
+        std::filesystem::copy_file(item.path(), scratch.Path(name));
+        DirEntryRefCountPtr e = Entry(name);
+        // A value from before the file was read again goes first.
+        MetadataValue old;
+        old.SetText(u"stale");
+        e->GetAsset()->SetRecordValue(54, old);
+        Image image(W(scratch.Path(name)).c_str(), u"test");
+        image.ReadInfo();
+        dm.GetMetadataHandler()->CollectFileMetadata(e, &image, 5, 2, 0);
+        EXPECT_NE(TextOf(e, 54), "stale") << name;
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+}
+
+namespace
+{
+class RecordingOutputs : public DevelopedOutputManager
+{
+public:
+    CWideString SaveDeveloped(const DirEntryRefCountPtr&, const CDIBPtr& picture) override
+    {
+        saved = picture;
+        return CWideString(u"developed");
+    }
+    CWideString CacheDeveloped(const CDIBPtr& picture, const CWideString&, const DirEntryRefCountPtr&, CDataCache*,
+                               const DevelopCallback[3]) override
+    {
+        saved = picture;
+        return CWideString(u"developed");
+    }
+    bool IsOutputCurrent(const DirEntryRefCountPtr&, const CWideString&) override { return true; }
+    void NotifyEntryChanged(const DirEntryRefCountPtr&) override { ++changed; }
+    CDIBPtr saved;
+    int changed = 0;
+};
+} // namespace
+
+TEST_F(AScanOfFileFacts, developsARawFileWithItsStoredSettingsAttachedToTheImage)
+{
+    WriteRaw(scratch.Path("develop.trw"), 24, 18);
+    DirEntryRefCountPtr e = Entry("develop.trw");
+    SetText(e, 25, u"<develop contrast=\"12\"/>");
+    RecordingOutputs outputs;
+    SetDevelopedOutputManager(&dm, &outputs);
+    CImageProxyUtil util(&dm);
+    const bool developed = util.Develop(e, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    SetDevelopedOutputManager(&dm, nullptr);
+    ASSERT_TRUE(developed);
+    EXPECT_EQ(raw.LastDevelop(), "<develop contrast=\"12\"/>");
+    EXPECT_EQ(raw.LastMode(), 2);
+    ASSERT_FALSE(outputs.saved.IsNull());
+    EXPECT_EQ(outputs.saved->GetWidth(), 24);
+    EXPECT_EQ(outputs.changed, 1);
+    // Without a decoder of its own the recorded size stays as it was.
+    int w = 0;
+    EXPECT_FALSE(e->GetImageWidth(&w, 3));
 }
