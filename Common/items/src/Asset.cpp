@@ -74,7 +74,9 @@ void CAsset::SetPath(const WCHAR* newPath)
 {
     Lock();
     path = newPath;
+    // The XMP-file answer is kept: it is decided once for the asset.
     folderState = existsState = shortcutState = 0;
+    sidecarState = rawState = decoderState = 0;
     Unlock();
 }
 
@@ -328,10 +330,12 @@ DirEntryRefCountPtr CAsset::GetParent() const
 
 bool CAsset::IsXmpFile()
 {
-    // Decided without the lock: two first calls store the same answer.
+    Lock();
     if (xmpState == 0)
-        xmpState = SameNoCase(ExtensionOf(GetPath()), u"xmp") ? 1 : -1;
-    return xmpState == 1;
+        xmpState = SameNoCase(ExtensionOf(path), u"xmp") ? 1 : -1;
+    const bool xmp = xmpState == 1;
+    Unlock();
+    return xmp;
 }
 
 CWideString CAsset::GetSidecarPath()
@@ -358,7 +362,10 @@ CWideString CAsset::GetSidecarPath()
 
 bool CAsset::SidecarExists(bool force)
 {
-    if (force || sidecarState == 0)
+    Lock();
+    const bool known = sidecarState != 0;
+    Unlock();
+    if (force || !known)
     {
         const CWideString sidecar = GetSidecarPath();
         const DWORD attributes = sidecar.GetText() ? GetFileAttributesW(sidecar.GetText()) : INVALID_FILE_ATTRIBUTES;
@@ -366,8 +373,12 @@ bool CAsset::SidecarExists(bool force)
         Lock();
         sidecarState = exists ? 1 : -1;
         Unlock();
+        return exists;
     }
-    return sidecarState == 1;
+    Lock();
+    const bool exists = sidecarState == 1;
+    Unlock();
+    return exists;
 }
 
 bool CAsset::IsRaw()

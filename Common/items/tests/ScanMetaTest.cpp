@@ -229,6 +229,13 @@ TEST_F(AScanOfFileFacts, keepsItsCompanionAnswerUntilAskedToLookAgain)
     EXPECT_TRUE(x->IsXmpFile());
     x->GetAsset()->SetPath(W(scratch.Path("late.jpg")).c_str());
     EXPECT_TRUE(x->IsXmpFile());
+    // The other answers follow a new path.
+    EXPECT_TRUE(e->IsRaw());
+    EXPECT_FALSE(e->HasDecoderForExtension());
+    e->GetAsset()->SetPath(W(scratch.Path("late.png")).c_str());
+    EXPECT_FALSE(e->IsRaw());
+    EXPECT_TRUE(e->HasDecoderForExtension());
+    EXPECT_FALSE(e->HasXmpSidecar(FALSE)) << "late.png.xmp does not exist";
 }
 
 TEST_F(AScanOfFileFacts, scansTheCompanionOfARawFileButNeverOneOfAnXmpFile)
