@@ -22,7 +22,9 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <unordered_map>
+#include <endian.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace xbase;
@@ -172,17 +174,128 @@ struct INDEX4 : Index4Hooks
     std::uint32_t covered = 0;
     std::vector<Node*> dirtyNodes; // changed nodes in the cache, to be written
 
+    // The change number (bytes 24-27 of the directory header, little-endian)
+    // moves to an odd value before a change of the files and to the next
+    // even value after it, so that a reader can move through a tag without
+    // taking the serialising lock: it works from what it cached at change
+    // number seenSeq and keeps the result only when the number is the same
+    // afterwards. The header page is mapped to read the number without a
+    // system call; the file never shrinks while open.
+    const unsigned char* headMap = nullptr;
+    std::uint32_t seenSeq = 0;
+    bool seenValid = false; // seenSeq describes the cache, the count and the roots
+    bool changeOpen = false; // BeginChange wrote openSeq
+    std::uint32_t openSeq = 0;
+    bool quiet = false;  // reading without the lock: damage means retry with it
+    bool bailed = false; // a quiet read met something it must not report
+    std::vector<char> rowScratch;
+
     ~INDEX4() override
     {
+        if (headMap)
+            ::munmap(const_cast<unsigned char*>(headMap), kHeadMap);
         if (fd >= 0)
             ::close(fd);
+    }
+
+    static constexpr std::size_t kHeadMap = 1024;
+
+    void MapHead()
+    {
+        void* p = ::mmap(nullptr, kHeadMap, PROT_READ, MAP_SHARED, fd, 0);
+        headMap = p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
+    }
+
+    std::uint32_t SeqNow() const
+    {
+        if (!headMap)
+            return 1; // odd: never quiet
+        return le32toh(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(headMap + 24), __ATOMIC_ACQUIRE));
+    }
+
+    // Reads header bytes, from the mapping when there is one.
+    bool HeadBytes(std::uint32_t offset, unsigned char* out, std::size_t size) const
+    {
+        if (headMap && offset + size <= kHeadMap)
+        {
+            std::memcpy(out, headMap + offset, size);
+            return true;
+        }
+        return ReadAt(fd, offset, out, size);
+    }
+
+    void BeginChange() override
+    {
+        if (changeOpen || Alone(data) || data->serialDepth == 0 || data->readOnly)
+            return;
+        openSeq = SeqNow() | 1;
+        unsigned char bytes[4];
+        PutLe32(bytes, openSeq);
+        if (WriteAt(fd, 24, bytes, 4))
+            changeOpen = true;
+    }
+
+    void EndChange() override
+    {
+        if (!changeOpen)
+            return;
+        changeOpen = false;
+        unsigned char bytes[4];
+        PutLe32(bytes, openSeq + 1);
+        WriteAt(fd, 24, bytes, 4);
+    }
+
+    // Under the serialising lock, after Revalidate: what is cached now
+    // matches the files at the current change number.
+    void NoteSeq()
+    {
+        seenSeq = SeqNow();
+        seenValid = (seenSeq & 1) == 0 && dirtyNodes.empty() && !data->headerDirty;
+    }
+
+    // Starts a read without the lock: true when nothing changed since the
+    // cache was last checked under it.
+    bool QuietStart()
+    {
+        if (!seenValid || Alone(data) || data->lockedAll || !dirtyNodes.empty() || SeqNow() != seenSeq)
+            return false;
+        quiet = true;
+        bailed = false;
+        return true;
+    }
+
+    // Ends a read without the lock: true when its result stands. Otherwise
+    // what it may have cached from a change under way is dropped.
+    bool QuietEnd()
+    {
+        quiet = false;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!bailed && SeqNow() == seenSeq)
+            return true;
+        seenValid = false;
+        unsigned char v[4];
+        if (bailed || !HeadBytes(8, v, 4) || GetBe32(v) != version)
+        {
+            cache.clear();
+            ++epoch;
+        }
+        DropReadCache(data);
+        return false;
     }
 
     // ---- pages ------------------------------------------------------------------
 
     // A damaged page is reported and never cached; the nodes already cached
     // stay valid for the callers that hold them.
-    int Corrupt(const std::string& what) { return Fail(data, e4index, "index " + path + ": " + what); }
+    int Corrupt(const std::string& what)
+    {
+        if (quiet)
+        {
+            bailed = true; // perhaps a page in the middle of a change: retried under the lock
+            return e4index;
+        }
+        return Fail(data, e4index, "index " + path + ": " + what);
+    }
 
     // Loads a node of a tree; null (e4index raised) for a damaged page.
     Node* Load(TAG4* tree, std::uint32_t offset)
@@ -426,10 +539,16 @@ struct INDEX4 : Index4Hooks
         std::uint32_t rows = std::uint32_t(data->count) + 1;
         if (!any && covered == rows)
             return r4success;
+        // A write of nodes not inside a bracket (BeginChange) brackets itself.
+        std::uint32_t odd = changeOpen ? openSeq : (SeqNow() | 1);
         if (any)
         {
-            unsigned char pending = 1;
-            if (!WriteAt(fd, 20, &pending, 1))
+            unsigned char mark[8];
+            if (!HeadBytes(20, mark, sizeof mark))
+                return Fail(data, e4read, "cannot read the index header");
+            mark[0] = 1;
+            PutLe32(mark + 4, odd);
+            if (!WriteAt(fd, 20, mark, sizeof mark))
                 return Fail(data, e4write, "cannot mark the index as changing");
         }
         unsigned char page[kPage];
@@ -453,15 +572,18 @@ struct INDEX4 : Index4Hooks
             tag->headDirty = false;
         }
         // Version (8-11), then key length, options and signature as they
-        // are, then the row count (16-19) and the cleared mark (20).
-        unsigned char tail[13];
-        if (!ReadAt(fd, 8, tail, sizeof tail))
+        // are, then the row count (16-19), the cleared mark (20) and the
+        // change number (24-27).
+        unsigned char tail[20];
+        if (!HeadBytes(8, tail, sizeof tail))
             return Fail(data, e4read, "cannot read the index header");
         if (any)
             ++version;
         PutBe32(tail, version);
         PutLe32(tail + 8, rows);
         tail[12] = 0;
+        if (any && !changeOpen)
+            PutLe32(tail + 16, odd + 1);
         if (!WriteAt(fd, 8, tail, sizeof tail))
             return Fail(data, e4write, "cannot write the index version");
         covered = rows;
@@ -503,7 +625,7 @@ struct INDEX4 : Index4Hooks
         if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty())
             return; // nobody else changes the file, or changes of ours wait
         unsigned char v[4];
-        if (!ReadAt(fd, 8, v, 4))
+        if (!HeadBytes(8, v, 4))
             return;
         // Every write of nodes moves the version on.
         std::uint32_t onDisk = GetBe32(v);
@@ -539,6 +661,10 @@ struct INDEX4 : Index4Hooks
     TAG4* lastTag = nullptr;
     Step lastStep{nullptr, 0};
     std::uint64_t lastEpoch = 0;
+    // Entries inserted or removed by this connection; while unchanged since
+    // the last move, the entry still holds the key it was reached by.
+    std::uint64_t edits = 0;
+    std::uint64_t lastEdits = 0;
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
@@ -592,6 +718,7 @@ struct INDEX4 : Index4Hooks
         Node* leaf = Descend(tree, key, recno, &path);
         if (!leaf)
             return e4index;
+        ++edits;
         auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Entry{key, recno, 0},
                                     [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
         bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
@@ -654,6 +781,7 @@ struct INDEX4 : Index4Hooks
         if (!at.node || at.node->entries[at.index].key != key || at.node->entries[at.index].recno != recno)
             return r4success; // not in the tag (filtered out before)
         at.node->entries.erase(at.node->entries.begin() + long(at.index));
+        ++edits;
         MarkDirty(at.node);
         at.node->sizeKnown = false;
         return r4success;
@@ -1132,6 +1260,7 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
         return Fail(data, e4rename, "cannot move the index file into place");
     }
     index->fd = fd;
+    index->MapHead();
     index->fileEnd = std::uint32_t(out.size());
     index->version = 1;
     index->covered = std::uint32_t(count) + 1;
@@ -1244,6 +1373,7 @@ int OpenIndex(DATA4* data, std::string& why)
     }
     index->directory.root = GetLe32(head);
     index->version = GetBe32(head + 8);
+    index->MapHead();
     if (GetLe16(head + 12) != kDirectoryKey)
     {
         why = "the compound index " + path + " has no tag directory";
@@ -1318,6 +1448,7 @@ int GoEntry(DATA4* data, INDEX4* index, TAG4* tag, INDEX4::Step at)
     index->lastTag = tag;
     index->lastStep = at;
     index->lastEpoch = index->epoch;
+    index->lastEdits = index->edits;
     return GoRow(data, long(at.node->entries[at.index].recno));
 }
 
@@ -1330,95 +1461,163 @@ INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
     const INDEX4::Step& last = index->lastStep;
     if (index->lastTag == tag && index->lastEpoch == index->epoch && last.node &&
         last.index < last.node->entries.size() && last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
-        !data->changed && last.node->entries[last.index].key == index->Key(tag))
+        !data->changed && (index->lastEdits == index->edits || last.node->entries[last.index].key == index->Key(tag)))
         return last;
     return index->Lower(tag, index->Key(tag), std::uint32_t(data->recNo));
+}
+
+// Where a move through a tag arrives: past the end (the beginning mark set
+// or left as it is), or at an entry (the beginning mark cleared or set), and
+// the answer of the move when it arrives at an entry.
+struct Arrival
+{
+    enum Kind { end, endAtBof, entry, entryAtBof, failed } kind = end;
+    INDEX4::Step at{nullptr, 0};
+    int result = r4success;
+};
+
+int Arrive(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)
+{
+    switch (a.kind)
+    {
+    case Arrival::end: return GoEof(data);
+    case Arrival::failed: return e4index;
+    case Arrival::endAtBof: data->atBof = true; return GoEof(data);
+    case Arrival::entry: {
+        int rc = GoEntry(data, index, tag, a.at);
+        return rc != r4success ? rc : a.result;
+    }
+    case Arrival::entryAtBof: {
+        int rc = GoEntry(data, index, tag, a.at);
+        data->atBof = true;
+        return rc < 0 ? rc : r4bof;
+    }
+    }
+    return r4success;
+}
+
+// Moves through a tag: first without the serialising lock from what is
+// cached when nothing changed since it was last checked (the row read
+// aside and kept only when still nothing changed), else under the lock.
+template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Plan plan)
+{
+    if (index->QuietStart())
+    {
+        Arrival a = plan();
+        bool atRow = a.kind == Arrival::entry || a.kind == Arrival::entryAtBof;
+        if (a.kind == Arrival::failed)
+            index->bailed = true;
+        long recNo = atRow && a.at.node ? long(a.at.node->entries[a.at.index].recno) : 0;
+        bool read = !atRow || (a.at.node && recNo >= 1 && recNo <= data->count &&
+                               (index->rowScratch.resize(data->recLen), ReadRowBytes(data, recNo, index->rowScratch.data())));
+        if (!read)
+            index->bailed = true;
+        if (index->QuietEnd())
+        {
+            if (!atRow)
+                return Arrive(data, index, tag, a);
+            index->lastTag = tag;
+            index->lastStep = a.at;
+            index->lastEpoch = index->epoch;
+            index->lastEdits = index->edits;
+            ResetMemoState(data);
+            std::memcpy(data->record.data(), index->rowScratch.data(), data->recLen);
+            data->recNo = recNo;
+            data->changed = false;
+            data->appending = false;
+            data->atEof = false;
+            data->atBof = a.kind == Arrival::entryAtBof;
+            return a.kind == Arrival::entryAtBof ? r4bof : a.result;
+        }
+    }
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    if (serial.Held())
+        index->NoteSeq();
+    return Arrive(data, index, tag, plan());
 }
 } // namespace
 
 int TagTop(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
-    SerialLock serial(data, false);
-    index->Revalidate();
-    RefreshCount(data);
+    TAG4* tag = data->selected;
     data->atBof = false;
-    auto at = index->First(data->selected);
-    if (!at.node)
-    {
-        data->atBof = true;
-        return GoEof(data);
-    }
-    return GoEntry(data, index, data->selected, at);
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        a.at = index->First(tag);
+        a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
+        return a;
+    });
 }
 
 int TagBottom(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
-    SerialLock serial(data, false);
-    index->Revalidate();
-    RefreshCount(data);
+    TAG4* tag = data->selected;
     data->atBof = false;
-    auto at = index->Last(data->selected);
-    if (!at.node)
-    {
-        data->atBof = true;
-        return GoEof(data);
-    }
-    return GoEntry(data, index, data->selected, at);
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        a.at = index->Last(tag);
+        a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
+        return a;
+    });
 }
 
 int TagSkip(DATA4* data, long count)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
-    SerialLock serial(data, false);
-    index->Revalidate();
-    RefreshCount(data);
-    INDEX4::Step at{nullptr, 0};
-    long steps = count;
-    if (data->atEof || data->recNo < 1 || data->recNo > data->count)
-    {
-        if (count >= 0)
-            return GoEof(data);
-        at = index->Last(tag);
-        steps = count + 1;
-    }
-    else
-    {
-        at = CurrentPosition(index, tag, data);
-        bool inTag = at.node && at.node->entries[at.index].recno == std::uint32_t(data->recNo);
-        if (!inTag && count > 0)
-            steps = count - 1; // the next entry is already one step on
-        if (!at.node)
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        INDEX4::Step at{nullptr, 0};
+        long steps = count;
+        if (data->atEof || data->recNo < 1 || data->recNo > data->count)
         {
             if (count >= 0)
-                return GoEof(data);
+                return a;
             at = index->Last(tag);
             steps = count + 1;
         }
-    }
-    while (steps > 0 && at.node)
-    {
-        at = index->Next(tag, at);
-        --steps;
-    }
-    while (steps < 0 && at.node)
-    {
-        auto before = index->Prev(tag, at);
-        if (!before.node)
+        else
         {
-            int rc = GoEntry(data, index, tag, at);
-            data->atBof = true;
-            return rc < 0 ? rc : r4bof;
+            at = CurrentPosition(index, tag, data);
+            bool inTag = at.node && at.node->entries[at.index].recno == std::uint32_t(data->recNo);
+            if (!inTag && count > 0)
+                steps = count - 1; // the next entry is already one step on
+            if (!at.node)
+            {
+                if (count >= 0)
+                    return a;
+                at = index->Last(tag);
+                steps = count + 1;
+            }
         }
-        at = before;
-        ++steps;
-    }
-    if (!at.node)
-        return GoEof(data);
-    data->atBof = false;
-    return GoEntry(data, index, tag, at);
+        while (steps > 0 && at.node)
+        {
+            at = index->Next(tag, at);
+            --steps;
+        }
+        while (steps < 0 && at.node)
+        {
+            auto before = index->Prev(tag, at);
+            if (!before.node)
+            {
+                a.kind = Arrival::entryAtBof;
+                a.at = at;
+                return a;
+            }
+            at = before;
+            ++steps;
+        }
+        if (at.node)
+        {
+            a.kind = Arrival::entry;
+            a.at = at;
+        }
+        return a;
+    });
 }
 
 } // namespace xbase
@@ -1528,36 +1727,31 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
     INDEX4* index = IndexOf(data);
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
-    SerialLock serial(data, false);
-    index->Revalidate();
-    RefreshCount(data);
-    INDEX4::Step at{nullptr, 0};
-    auto matches = [&](const INDEX4::Step& s) {
-        return s.node && s.node->entries[s.index].key.compare(0, match, key, 0, match) == 0;
-    };
-    if (next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof)
-    {
-        std::string current = index->Key(tag);
-        if (current.compare(0, match, key, 0, match) == 0)
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        auto arriveAt = [&](const INDEX4::Step& s) {
+            if (s.node)
+            {
+                a.kind = Arrival::entry;
+                a.at = s;
+                a.result = s.node->entries[s.index].key.compare(0, match, key, 0, match) == 0 ? r4success : r4after;
+            }
+            return a;
+        };
+        if (next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof)
         {
-            at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
-            if (!at.node)
-                return GoEof(data);
-            int rc = GoEntry(data, index, tag, at);
-            if (rc != r4success)
-                return rc;
-            return matches(at) ? r4success : r4after;
+            std::string current = index->Key(tag);
+            if (current.compare(0, match, key, 0, match) == 0)
+                return arriveAt(index->Lower(tag, current, std::uint32_t(data->recNo) + 1));
         }
-    }
-    at = index->Lower(tag, key, 0);
-    if (data->code->errorCode == e4index)
-        return e4index;
-    if (!at.node)
-        return GoEof(data);
-    int rc = GoEntry(data, index, tag, at);
-    if (rc != r4success)
-        return rc;
-    return matches(at) ? r4success : r4after;
+        auto at = index->Lower(tag, key, 0);
+        if (data->code->errorCode == e4index)
+        {
+            a.kind = Arrival::failed;
+            return a;
+        }
+        return arriveAt(at);
+    });
 }
 
 int SeekText(DATA4* data, TAG4* tag, const char* text, int length, bool next)

@@ -141,6 +141,11 @@ public:
     // False, with the reason, when the index was left in the middle of a
     // change or covers another number of rows than the table holds.
     virtual bool Covers(DATA4* data, std::string& why) = 0;
+    // Bracket a change of rows that other connections may be reading
+    // (rows overwritten, moved or cut) while the serialising lock is held
+    // for writing; EndChange is called when that lock is released.
+    virtual void BeginChange() {}
+    virtual void EndChange() {}
 };
 
 struct DATA4
@@ -208,6 +213,9 @@ bool IsTableOpen(CODE4* code, const DATA4* data, std::uint64_t serial);
 int FlushRecord(DATA4* data);
 // Reads row recNo into the buffer (memos are read on demand).
 int ReadRecord(DATA4* data, long recNo);
+// Reads the bytes of row recNo into out (recLen bytes) without touching the
+// buffer or raising errors; false when the row cannot be read.
+bool ReadRowBytes(DATA4* data, long recNo, char* out);
 void BlankBuffer(DATA4* data);
 void ResetMemoState(DATA4* data);
 // Re-reads the row count from the file.
@@ -291,6 +299,8 @@ public:
     SerialLock& operator=(const SerialLock&) = delete;
     // r4success, or r4locked when another connection holds every row.
     int Result() const { return result_; }
+    // True when this lock (or an outer one) is placed on the file.
+    bool Held() const { return taken_; }
 
 private:
     DATA4* data_;

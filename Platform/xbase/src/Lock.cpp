@@ -207,7 +207,11 @@ SerialLock::~SerialLock()
     if (!taken_)
         return;
     if (--data_->serialDepth == 0 && data_->fd >= 0)
+    {
+        if (data_->serialType == F_WRLCK && data_->index)
+            data_->index->EndChange();
         Place(data_->fd, F_UNLCK, kSerial, 1, false);
+    }
 }
 
 int CheckRowFree(DATA4* data, long recNo)

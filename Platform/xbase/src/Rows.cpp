@@ -34,6 +34,10 @@ void StampRow(DATA4* data)
 int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
 {
     DropReadCache(data);
+    // An existing row may be read meanwhile by a connection that does not
+    // wait for the serialising lock; a new one is not named by any index yet.
+    if (!withMarker && data->index)
+        data->index->BeginChange();
     std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
     if (withMarker)
     {
@@ -68,6 +72,8 @@ int WriteMemos(DATA4* data)
 int CutAfter(DATA4* data, long count)
 {
     DropReadCache(data);
+    if (data->index)
+        data->index->BeginChange();
     data->headerDirty = false;
     data->count = count;
     std::uint64_t end = data->headerLen + std::uint64_t(count) * data->recLen;
@@ -168,21 +174,21 @@ bool FillReadCache(DATA4* data, long recNo)
     return true;
 }
 
-int ReadRecord(DATA4* data, long recNo)
+bool ReadRowBytes(DATA4* data, long recNo, char* out)
 {
-    std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
-    ResetMemoState(data);
     bool cached = recNo >= data->cacheFirst && recNo < data->cacheFirst + data->cacheRows;
     if (data->readBuffering && (cached || FillReadCache(data, recNo)))
     {
-        std::memcpy(data->record.data(),
-                    data->readCache.data() + std::size_t(recNo - data->cacheFirst) * data->recLen, data->recLen);
-        data->recNo = recNo;
-        data->changed = false;
-        data->appending = false;
-        return r4success;
+        std::memcpy(out, data->readCache.data() + std::size_t(recNo - data->cacheFirst) * data->recLen, data->recLen);
+        return true;
     }
-    if (!ReadAt(data->fd, offset, data->record.data(), data->recLen))
+    return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+}
+
+int ReadRecord(DATA4* data, long recNo)
+{
+    ResetMemoState(data);
+    if (!ReadRowBytes(data, recNo, data->record.data()))
     {
         BlankBuffer(data);
         return Fail(data, e4read, "cannot read row " + std::to_string(recNo));
@@ -545,6 +551,8 @@ int d4zap(DATA4* data, long startRec, long endRec)
         return r4success;
     }
     long removed = endRec - startRec + 1;
+    if (data->index)
+        data->index->BeginChange();
     std::vector<char> row(data->recLen);
     for (long from = endRec + 1; from <= count; ++from)
     {
@@ -571,6 +579,8 @@ int d4pack(DATA4* data)
     if (serial.Result() != r4success)
         return serial.Result();
     long count = RefreshCount(data);
+    if (data->index)
+        data->index->BeginChange();
     // Rows move down in chunks; a row is never written before it was read.
     const long chunkRows = std::max(1L, long(1 << 20) / long(data->recLen));
     std::vector<char> chunk;

@@ -522,3 +522,122 @@ TEST(AKilledWriter, leavesTablesThatOpenWithEveryCommittedRow)
     RecordProperty("repairedHeaders", repairedHeaders);
     RecordProperty("repairedIndexes", repairedIndexes);
 }
+
+// One process rewrites rows (their keys on NAME_TAG and PAIR_TAG change with
+// them, N and V always equal in a whole change) while this process walks and
+// seeks the tags of its own opening. Every row it arrives at must be whole,
+// agree with the key it was found by, and follow the row before it in the
+// tag's order.
+TEST(AReader, neverMeetsHalfAChangeOfAnotherProcess)
+{
+    const int rows = 200, rounds = 25;
+    std::string path = NewTable(ScratchDir());
+    {
+        Engine engine;
+        DATA4* data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr);
+        for (int i = 1; i <= rows; ++i)
+        {
+            ASSERT_EQ(Append(data, 0, i), r4success);
+            f4assignInt(d4field(data, "V"), i);
+            ASSERT_EQ(d4write(data, -1), r4success);
+        }
+    }
+    auto nameOf = [](int n) {
+        char name[21];
+        std::snprintf(name, sizeof name, "K%08d", n);
+        return std::string(name);
+    };
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        CODE4 code;
+        code4init(&code);
+        DATA4* data = d4open(&code, path.c_str());
+        if (!data)
+            ::_exit(10);
+        for (int round = 1; round <= rounds; ++round)
+            for (int row = 1; row <= rows; ++row)
+            {
+                int n = (row * 7919 + round * 104729) % 100000;
+                if (d4go(data, row) != r4success)
+                    ::_exit(11);
+                f4assign(d4field(data, "NAME"), nameOf(n).c_str());
+                f4assignInt(d4field(data, "N"), n);
+                f4assignInt(d4field(data, "V"), n);
+                if (d4write(data, row) != r4success)
+                    ::_exit(12);
+            }
+        code4initUndo(&code);
+        ::_exit(0);
+    }
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    FIELD4* name = d4field(data, "NAME");
+    FIELD4* n = d4field(data, "N");
+    FIELD4* v = d4field(data, "V");
+    std::mt19937 random(7);
+    int status = 0;
+    bool done = false;
+    long arrivals = 0;
+    for (int pass = 0; pass < 100000 && !done; ++pass)
+    {
+        done = ::waitpid(pid, &status, WNOHANG) == pid; // one more pass after the writer ended
+        const char* tagName = pass % 2 ? "PAIR_TAG" : "NAME_TAG";
+        d4tagSelect(data, d4tag(data, tagName));
+        long walked = 0;
+        std::string previous;
+        bool backward = pass % 4 >= 2;
+        for (int rc = backward ? d4bottom(data) : d4top(data); rc == r4success; rc = d4skip(data, backward ? -1 : 1))
+        {
+            ++walked;
+            int value = f4int(n);
+            ASSERT_EQ(value, f4int(v)) << "half a row in pass " << pass;
+            std::string rowName = Trim(f4str(name));
+            if (rowName[0] == 'K')
+            {
+                ASSERT_EQ(rowName, nameOf(value)) << "half a row in pass " << pass;
+            }
+            char pair[16];
+            std::snprintf(pair, sizeof pair, "%010d", value);
+            std::string key = pass % 2 ? std::string(pair) : rowName;
+            if (pass % 2 == 0)
+                for (char& c : key)
+                    c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (walked > 1)
+            {
+                ASSERT_TRUE(backward ? key <= previous : key >= previous)
+                    << key << " after " << previous << " in the order of " << tagName << " in pass " << pass;
+            }
+            previous = key;
+        }
+        arrivals += walked;
+        // Rows whose keys move past the walk meanwhile are met twice or not
+        // at all; once the writer has ended, each is met once.
+        if (done)
+        {
+            ASSERT_EQ(walked, rows) << tagName << " in pass " << pass;
+        }
+        d4tagSelect(data, d4tag(data, "PAIR_TAG"));
+        for (int i = 0; i < 20; ++i)
+        {
+            int sought = int(random() % 100000);
+            char key[16];
+            std::snprintf(key, sizeof key, "000%010d", sought);
+            int rc = d4seek(data, key);
+            ASSERT_TRUE(rc == r4success || rc == r4after || rc == r4eof) << rc;
+            if (rc == r4eof)
+                continue;
+            ASSERT_EQ(f4int(n), f4int(v)) << "half a row after a seek";
+            ASSERT_EQ(rc == r4success, f4int(n) == sought);
+            ASSERT_GE(f4int(n), sought) << "a seek arrived before its key";
+        }
+    }
+    ASSERT_TRUE(done) << "the writer did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 open, 11 move, 12 write";
+    EXPECT_GT(arrivals, 0);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
