@@ -220,8 +220,25 @@ struct Call : Node
         double scale = std::pow(10.0, dec);
         double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
         char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
-        std::string digits = buffer;
+        std::string digits;
+        if (dec == 0 && rounded < 1e15)
+        {
+            // Whole numbers (keys of IDs) without the cost of formatting.
+            auto whole = static_cast<unsigned long long>(rounded);
+            char* end = buffer + sizeof buffer;
+            char* p = end;
+            do
+            {
+                *--p = char('0' + whole % 10);
+                whole /= 10;
+            } while (whole);
+            digits.assign(p, std::size_t(end - p));
+        }
+        else
+        {
+            std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
+            digits = buffer;
+        }
         bool negative = value < 0 && rounded != 0;
         std::size_t need = digits.size() + (negative ? 1 : 0);
         if (need > std::size_t(width))

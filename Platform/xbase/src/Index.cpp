@@ -60,6 +60,14 @@ bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::u
     return ar < br;
 }
 
+// An entry sought by key and row number, compared without copying the key.
+struct Target
+{
+    const std::string& key;
+    std::uint32_t recno;
+};
+inline bool EntryBefore(const Entry& e, const Target& t) { return Less(e.key, e.recno, t.key, t.recno); }
+
 struct Node
 {
     std::uint32_t offset = 0;
@@ -108,30 +116,6 @@ void Counts(const std::string* prev, const std::string& key, int keyLen, char fi
             ++dup;
 }
 
-LeafLayout Layout(const Node& node, int keyLen, char fill)
-{
-    LeafLayout l{};
-    l.dupBits = l.trailBits = BitsFor(std::uint64_t(keyLen));
-    std::uint32_t maxRec = 0;
-    std::size_t keyBytes = 0;
-    const std::string* prev = nullptr;
-    for (const Entry& e : node.entries)
-    {
-        maxRec = std::max(maxRec, e.recno);
-        int trail = 0, dup = 0;
-        Counts(prev, e.key, keyLen, fill, dup, trail);
-        keyBytes += std::size_t(keyLen - dup - trail);
-        prev = &e.key;
-    }
-    int recNeed = std::max(BitsFor(maxRec), 8);
-    l.holding = (recNeed + l.dupBits + l.trailBits + 7) / 8;
-    l.recBits = l.holding * 8 - l.dupBits - l.trailBits;
-    if (l.recBits > 32)
-        l.recBits = 32;
-    l.size = 24 + node.entries.size() * std::size_t(l.holding) + keyBytes;
-    return l;
-}
-
 } // namespace
 
 struct INDEX4;
@@ -165,7 +149,20 @@ struct INDEX4 : Index4Hooks
     int fd = -1;
     TAG4 directory;
     std::vector<std::unique_ptr<TAG4>> tags;
-    std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
+    // Cached nodes by page number (file offset / 512).
+    std::vector<std::unique_ptr<Node>> cache;
+    Node* Cached(std::uint32_t offset) const
+    {
+        std::size_t slot = offset / kPage;
+        return slot < cache.size() ? cache[slot].get() : nullptr;
+    }
+    void Keep(std::unique_ptr<Node> node)
+    {
+        std::size_t slot = node->offset / kPage;
+        if (slot >= cache.size())
+            cache.resize(std::max(slot + 1, cache.size() + cache.size() / 2));
+        cache[slot] = std::move(node);
+    }
     std::uint32_t fileEnd = 0;
     std::uint32_t version = 0;
     // The rows the index covers, plus one (0: not recorded, as in files
@@ -300,9 +297,9 @@ struct INDEX4 : Index4Hooks
     // Loads a node of a tree; null (e4index raised) for a damaged page.
     Node* Load(TAG4* tree, std::uint32_t offset)
     {
-        auto it = cache.find(offset);
-        if (it != cache.end())
-            return it->second.get();
+        if (offset % kPage == 0)
+            if (Node* node = Cached(offset))
+                return node;
         if (offset % kPage != 0 || offset < 1024 || std::uint64_t(offset) + kPage > fileEnd)
         {
             Corrupt("a node pointer lies outside the file");
@@ -342,7 +339,7 @@ struct INDEX4 : Index4Hooks
             (void)trailMask;
             std::size_t pos = kPage;
             std::size_t infoEnd = 24 + std::size_t(n) * std::size_t(holding);
-            std::string prev;
+            node->entries.reserve(n);
             for (unsigned i = 0; i < n; ++i)
             {
                 std::uint64_t info = 0;
@@ -352,7 +349,8 @@ struct INDEX4 : Index4Hooks
                 e.recno = std::uint32_t(info & ((std::uint64_t(1) << recBits) - 1));
                 int dup = int((info >> recBits) & ((1u << dupBits) - 1));
                 int trail = int((info >> (recBits + dupBits)) & ((1u << trailBits) - 1));
-                if (dup + trail > keyLen || std::size_t(dup) > prev.size() || (i == 0 && dup != 0))
+                const std::string* prev = i > 0 ? &node->entries.back().key : nullptr;
+                if (dup + trail > keyLen || (i == 0 && dup != 0))
                 {
                     Corrupt("a leaf key's counts are impossible");
                     return nullptr;
@@ -364,14 +362,16 @@ struct INDEX4 : Index4Hooks
                     return nullptr;
                 }
                 pos -= get;
-                e.key = prev.substr(0, std::size_t(dup)) + std::string(reinterpret_cast<char*>(page) + pos, get) +
-                        std::string(std::size_t(trail), tree->fill);
-                if (i > 0 && !Less(prev, node->entries.back().recno, e.key, e.recno))
+                e.key.reserve(std::size_t(keyLen));
+                if (prev)
+                    e.key.assign(*prev, 0, std::size_t(dup));
+                e.key.append(reinterpret_cast<char*>(page) + pos, get);
+                e.key.append(std::size_t(trail), tree->fill);
+                if (prev && !Less(*prev, node->entries.back().recno, e.key, e.recno))
                 {
                     Corrupt("a leaf's keys are out of order");
                     return nullptr;
                 }
-                prev = e.key;
                 node->entries.push_back(std::move(e));
             }
         }
@@ -383,6 +383,7 @@ struct INDEX4 : Index4Hooks
                 Corrupt("an interior node's key count is impossible");
                 return nullptr;
             }
+            node->entries.reserve(n);
             for (unsigned i = 0; i < n; ++i)
             {
                 const unsigned char* p = page + 12 + i * step;
@@ -395,7 +396,7 @@ struct INDEX4 : Index4Hooks
         }
         Node* raw = node.get();
         raw->tree = tree;
-        cache[offset] = std::move(node);
+        Keep(std::move(node));
         return raw;
     }
 
@@ -479,7 +480,26 @@ struct INDEX4 : Index4Hooks
             }
             return;
         }
-        LeafLayout l = Layout(node, keyLen, tree->fill);
+        // One pass for the shared and trailing counts, which also give the
+        // layout (the same as Layout computes).
+        std::size_t n = node.entries.size();
+        std::uint8_t dups[kPage], trails[kPage];
+        std::uint32_t maxRec = 0;
+        std::size_t keyBytes = 0;
+        for (std::size_t i = 0; i < n && i < kPage; ++i)
+        {
+            int trail = 0, dup = 0;
+            Counts(i > 0 ? &node.entries[i - 1].key : nullptr, node.entries[i].key, keyLen, tree->fill, dup, trail);
+            dups[i] = std::uint8_t(dup);
+            trails[i] = std::uint8_t(trail);
+            keyBytes += std::size_t(keyLen - dup - trail);
+            maxRec = std::max(maxRec, node.entries[i].recno);
+        }
+        LeafLayout l{};
+        l.dupBits = l.trailBits = BitsFor(std::uint64_t(keyLen));
+        l.holding = (std::max(BitsFor(maxRec), 8) + l.dupBits + l.trailBits + 7) / 8;
+        l.recBits = std::min(l.holding * 8 - l.dupBits - l.trailBits, 32);
+        l.size = 24 + n * std::size_t(l.holding) + keyBytes;
         PutLe16(page + 12, std::uint16_t(kPage - l.size));
         PutLe32(page + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
         page[18] = static_cast<unsigned char>((1u << l.dupBits) - 1);
@@ -489,12 +509,10 @@ struct INDEX4 : Index4Hooks
         page[22] = static_cast<unsigned char>(l.trailBits);
         page[23] = static_cast<unsigned char>(l.holding);
         std::size_t pos = kPage;
-        const std::string* prev = nullptr;
-        for (std::size_t i = 0; i < node.entries.size(); ++i)
+        for (std::size_t i = 0; i < n && i < kPage; ++i)
         {
             const Entry& e = node.entries[i];
-            int trail = 0, dup = 0;
-            Counts(prev, e.key, keyLen, tree->fill, dup, trail);
+            int trail = trails[i], dup = dups[i];
             std::uint64_t info = std::uint64_t(e.recno) | std::uint64_t(dup) << l.recBits |
                                  std::uint64_t(trail) << (l.recBits + l.dupBits);
             for (int b = 0; b < l.holding; ++b)
@@ -502,7 +520,6 @@ struct INDEX4 : Index4Hooks
             std::size_t get = std::size_t(keyLen - dup - trail);
             pos -= get;
             std::memcpy(page + pos, e.key.data() + dup, get);
-            prev = &e.key;
         }
     }
 
@@ -514,7 +531,7 @@ struct INDEX4 : Index4Hooks
         fileEnd += kPage;
         Node* raw = node.get();
         raw->tree = tree;
-        cache[raw->offset] = std::move(node);
+        Keep(std::move(node));
         MarkDirty(raw);
         return raw;
     }
@@ -679,8 +696,7 @@ struct INDEX4 : Index4Hooks
                 return nullptr;
             }
             // The first child whose greatest entry is not below the target.
-            auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, Entry{key, recno, 0},
-                                       [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+            auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, Target{key, recno}, EntryBefore);
             std::size_t i = std::size_t(it - node->entries.begin());
             if (path)
                 path->push_back({node, i});
@@ -719,8 +735,7 @@ struct INDEX4 : Index4Hooks
         if (!leaf)
             return e4index;
         ++edits;
-        auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Entry{key, recno, 0},
-                                    [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Target{key, recno}, EntryBefore);
         bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
         std::size_t at = std::size_t(pos - leaf->entries.begin());
         leaf->entries.insert(pos, Entry{key, recno, 0});
@@ -764,8 +779,7 @@ struct INDEX4 : Index4Hooks
         int guard = 0;
         while (node)
         {
-            auto pos = std::lower_bound(node->entries.begin(), node->entries.end(), Entry{key, recno, 0},
-                                        [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+            auto pos = std::lower_bound(node->entries.begin(), node->entries.end(), Target{key, recno}, EntryBefore);
             if (pos != node->entries.end())
                 return {node, std::size_t(pos - node->entries.begin())};
             if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
@@ -1017,20 +1031,34 @@ std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sor
         node.offset = next;
         next += kPage;
     };
-    // Leaves, filled greedily.
+    // Leaves, filled greedily; the encoded size is kept as entries are
+    // added (the sizes Layout gives).
     Node current;
     current.attr = 2;
+    int dbits = BitsFor(std::uint64_t(tree->keyLen));
+    std::size_t keyBytes = 0;
+    std::uint32_t maxRec = 0;
+    auto sizeWith = [&](std::size_t count, std::size_t bytes, std::uint32_t rec) {
+        int holding = (std::max(BitsFor(rec), 8) + 2 * dbits + 7) / 8;
+        return 24 + count * std::size_t(holding) + bytes;
+    };
     for (const Entry& e : sorted)
     {
-        current.entries.push_back(e);
-        if (Layout(current, tree->keyLen, tree->fill).size > kPage)
+        const std::string* prev = current.entries.empty() ? nullptr : &current.entries.back().key;
+        std::size_t stored = std::size_t(INDEX4::Stored(prev, e.key, tree->keyLen, tree->fill));
+        std::uint32_t rec = std::max(maxRec, e.recno);
+        if (!current.entries.empty() && sizeWith(current.entries.size() + 1, keyBytes + stored, rec) > kPage)
         {
-            current.entries.pop_back();
             level.push_back(std::move(current));
             current = Node{};
             current.attr = 2;
-            current.entries.push_back(e);
+            stored = std::size_t(INDEX4::Stored(nullptr, e.key, tree->keyLen, tree->fill));
+            keyBytes = 0;
+            rec = e.recno;
         }
+        current.entries.push_back(e);
+        keyBytes += stored;
+        maxRec = rec;
     }
     level.push_back(std::move(current));
     std::vector<std::vector<Node>> levels;

@@ -161,6 +161,11 @@ struct DATA4
 
     // Header.
     std::vector<unsigned char> header; // the whole header as read/written
+    // A read-only shared mapping of the header bytes in the file (the file
+    // is never cut shorter than its header while open), so that the row
+    // count and counters are read without a system call.
+    const unsigned char* headMap = nullptr;
+    std::size_t headMapLen = 0;
     unsigned char version = 0x30;
     unsigned headerLen = 0;
     unsigned recLen = 0;

@@ -41,9 +41,11 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
     std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
     if (withMarker)
     {
-        std::vector<char> bytes(data->record);
-        bytes.push_back(static_cast<char>(kEofMarker));
-        if (!WriteAt(data->fd, offset, bytes.data(), bytes.size()))
+        // The row and the end marker after it in one write.
+        data->record.push_back(static_cast<char>(kEofMarker));
+        bool written = WriteAt(data->fd, offset, data->record.data(), data->record.size());
+        data->record.pop_back();
+        if (!written)
             return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
         return r4success;
     }

@@ -11,7 +11,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <strings.h>
+#include <endian.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +212,10 @@ namespace xbase
 
 void CloseFiles(DATA4* data)
 {
+    if (data->headMap)
+        ::munmap(const_cast<unsigned char*>(data->headMap), data->headMapLen);
+    data->headMap = nullptr;
+    data->headMapLen = 0;
     data->memo.Close();
     if (data->fd >= 0)
         ::close(data->fd);
@@ -223,6 +229,12 @@ long RefreshCount(DATA4* data)
     // Held-back appends are counted here, not yet in the file.
     if (data->headerDirty)
         return data->count;
+    if (data->headMap)
+    {
+        std::uint32_t count = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(data->headMap + 4), __ATOMIC_ACQUIRE);
+        data->count = static_cast<long>(le32toh(count));
+        return data->count;
+    }
     unsigned char bytes[4];
     if (data->fd >= 0 && ReadAt(data->fd, 4, bytes, 4))
         data->count = static_cast<long>(GetLe32(bytes));
@@ -269,7 +281,9 @@ std::uint64_t AutoIncCounter(DATA4* data)
         return 0;
     unsigned char d[kDescriptorSize];
     std::uint64_t pos = 32 + std::uint64_t(field->index) * kDescriptorSize;
-    if (!ReadAt(data->fd, pos, d, sizeof d))
+    if (data->headMap && pos + sizeof d <= data->headMapLen)
+        std::memcpy(d, data->headMap + pos, sizeof d);
+    else if (!ReadAt(data->fd, pos, d, sizeof d))
         return 0;
     return std::uint64_t(GetLe32(d + 19)) | std::uint64_t(GetLe32(d + 24)) << 32;
 }
@@ -455,6 +469,11 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "a field descriptor is damaged";
         return rc;
     }
+    if (void* map = ::mmap(nullptr, data->headerLen, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED)
+    {
+        data->headMap = static_cast<const unsigned char*>(map);
+        data->headMapLen = data->headerLen;
+    }
     // The rows the file holds must be the rows the header counts; a partial
     // last row (or the end marker) is tolerated.
     std::uint64_t rows = std::uint64_t(size - data->headerLen) / data->recLen;
@@ -477,6 +496,7 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         }
     }
     data->record.assign(data->recLen, ' ');
+    data->record.reserve(data->recLen + 1); // room for the end marker written after a new row
     BlankBuffer(data);
     return r4success;
 }
