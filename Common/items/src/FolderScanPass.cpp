@@ -150,6 +150,24 @@ void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int 
 }
 CDataManager* OwnerOf(const CScanThreadParam* p) { return p->owner ? p->owner : p->job->GetOwner(); }
 
+// A whole decoded picture: the developed-output manager turns it into the
+// picture to show, and a copy fitted into the box goes into the cache.
+void StoreDisplayPicture(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int nearVisible)
+{
+    if (!p->thumbnailCache || !image.IsPageDecoded(0))
+        return;
+    CDIBPtr shown = image.GetPageDIB(0);
+    if (DevelopedOutputManager* developed = GetDevelopedOutputManager(OwnerOf(p)))
+        shown = developed->GetDisplayPicture(e, shown);
+    int w = 0, h = 0;
+    bool square = false;
+    Box(e, p, w, h, square);
+    CDIBPtr fitted;
+    if (ScaleImageToFit(shown, w, h, p->thumbMaxSize, square, fitted))
+        p->thumbnailCache->StoreImage(p->job, e, fitted, w, h, p->thumbMaxSize, square, p->job->GetFastListing(),
+                                      nearVisible);
+}
+
 int EmbeddedPreviewOption(const CScanThreadParam* p)
 {
     CDataManager* manager = OwnerOf(p);
@@ -353,7 +371,12 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     if (job->IsCancelled())
         return false;
     if (thumbnails && decoded && !error)
-        Store(entry, param, image, nearVisible);
+    {
+        if (decodeOnly)
+            StoreDisplayPicture(entry, param, image, nearVisible);
+        else
+            Store(entry, param, image, nearVisible);
+    }
     if (developedState != 0 && param->wantThumbnails && !excluded && !error)
     {
         // The picture shown is the developed output when there is one, else

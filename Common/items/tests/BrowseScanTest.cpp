@@ -9,6 +9,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
+#include "Common/items/ImageProxyUtil.h"
 #include "Common/items/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Volumes.h"
@@ -956,4 +957,84 @@ TEST_F(ABrowseAndScanManager, fetchesTheCatalogValuesOfTheSortAndGroupKeysInOneR
         EXPECT_EQ(catalogued->GetAsset()->GetRecord()->sortOrder, 7);
     }
     EXPECT_TRUE(browser.CancelAllAndWait());
+}
+
+namespace
+{
+// A developed-output manager that shows every entry as a grey 50x100
+// picture and keeps what it was given.
+class GreyOutputs : public DevelopedOutputManager
+{
+public:
+    CWideString SaveDeveloped(const DirEntryRefCountPtr&, const CDIBPtr&) override { return CWideString(); }
+    CWideString CacheDeveloped(const CDIBPtr&, const CWideString&, const DirEntryRefCountPtr&, CDataCache*,
+                               const DevelopCallback[3]) override
+    {
+        return CWideString();
+    }
+    bool IsOutputCurrent(const DirEntryRefCountPtr&, const CWideString&) override { return false; }
+    void NotifyEntryChanged(const DirEntryRefCountPtr&) override {}
+    CDIBPtr GetDisplayPicture(const DirEntryRefCountPtr&, const CDIBPtr& decoded) override
+    {
+        given.push_back(decoded);
+        CDIBFactoryLock factory;
+        CDIBPtr grey = factory->GetDIB(50, 100, 24, 0, nullptr, nullptr, FALSE);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 50; ++x)
+                grey->SetPixel24(x, y, 0x808080);
+        return grey;
+    }
+    std::vector<CDIBPtr> given;
+};
+} // namespace
+
+TEST_F(ABrowseAndScanManager, decodesTheWholePictureForADecodeOnlyScanAndStoresWhatTheDevelopedOutputShows)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScratchFolder files;
+    PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
+    DirEntryRefCountPtr e = Entry(files.Path("big.tpv"));
+    scan.useEmbeddedThumbnails = 1; // not for a decode-only scan
+    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CScanThreadParam param(scan, &job);
+    GreyOutputs outputs;
+    struct Case
+    {
+        DevelopedOutputManager* manager;
+        int width, height; // of the stored thumbnail, in the 32x30 box
+        Rgb colour;
+    };
+    const Case cases[] = {{nullptr, 32, 24, RgbOf(FULL_COLOUR)}, {&outputs, 15, 30, Rgb{128, 128, 128}}};
+    for (const Case& c : cases)
+    {
+        SetDevelopedOutputManager(&dm, c.manager);
+        cache.Clear();
+        DWORD flagWord = 0;
+        EXPECT_TRUE(ScanEntry(e, &param, 0, 1, 0, 1, 1, 0, &flagWord));
+        SetDevelopedOutputManager(&dm, nullptr);
+        EXPECT_EQ(flagWord, 0u);
+        CDIBPtr thumbnail = cache.GetThumbnail(e->GetUniqueID());
+        ASSERT_FALSE(thumbnail.IsNull());
+        EXPECT_EQ(thumbnail->GetWidth(), c.width);
+        EXPECT_EQ(thumbnail->GetHeight(), c.height);
+        EXPECT_EQ(PixelOf(thumbnail, c.width / 2, c.height / 2), c.colour);
+    }
+    // Each time the whole picture, never the preview.
+    EXPECT_EQ(decoder.Counter(PREVIEW_COUNT_FULL), 2);
+    EXPECT_EQ(decoder.Counter(PREVIEW_COUNT_PREVIEWS), 0);
+    ASSERT_EQ(outputs.given.size(), 1u);
+    EXPECT_EQ(outputs.given[0]->GetWidth(), 400);
+    EXPECT_EQ(outputs.given[0]->GetHeight(), 300);
+
+    // A file that cannot be decoded gets no thumbnail but still its date.
+    files.File("broken.tpv", "LTPV");
+    DirEntryRefCountPtr broken = Entry(files.Path("broken.tpv"));
+    scan.dateMode = 2;
+    CScanThreadParam dated(scan, &job);
+    RefreshFileProperties(broken);
+    ScanEntry(broken, &dated, 0, 1, 0, 1, 1, 0, nullptr);
+    EXPECT_TRUE(cache.GetThumbnail(broken->GetUniqueID()).IsNull());
+    MetadataValue date;
+    EXPECT_TRUE(broken->GetMetadataValue(18, date, 3, 0) && !date.IsEmpty());
 }
