@@ -610,6 +610,8 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
             return FALSE;
         LPARAM param = s->items[static_cast<std::size_t>(at)].param;
         s->items.erase(s->items.begin() + at);
+        // Fewer items may need fewer rows: no scrolling past the end.
+        s->scroll = std::min(s->scroll, MaxScroll(LayoutOf(hwnd, *s), count - 1));
         InvalidateRect(hwnd, nullptr, TRUE);
         Notify(hwnd, LVN_DELETEITEM, at, 0, 0, 0, param);
         return TRUE;

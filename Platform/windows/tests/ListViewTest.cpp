@@ -195,6 +195,13 @@ TEST_F(AListView, scrollsTheLeastThatBringsAnItemIntoTheReportPage)
         EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), c.top) << "ensuring " << c.ensure;
     }
     EXPECT_FALSE(SendMessageW(lv, LVM_ENSUREVISIBLE, 100, FALSE));
+    // Deleting from the end pulls the page back so that it stays full.
+    SendMessageW(lv, LVM_ENSUREVISIBLE, 99, FALSE);
+    for (int i = 99; i >= 90; --i)
+        SendMessageW(lv, LVM_DELETEITEM, static_cast<WPARAM>(i), 0);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 70);
+    for (int i = 90; i < 100; ++i)
+        Add(lv, i, u"again");
     // The rows follow the scrolling: the top item sits under the column band.
     SendMessageW(lv, LVM_ENSUREVISIBLE, 99, FALSE);
     RECT top = ItemRect(lv, 80), first = ItemRect(lv, 0);
