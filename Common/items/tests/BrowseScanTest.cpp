@@ -1038,3 +1038,44 @@ TEST_F(ABrowseAndScanManager, decodesTheWholePictureForADecodeOnlyScanAndStoresW
     MetadataValue date;
     EXPECT_TRUE(broken->GetMetadataValue(18, date, 3, 0) && !date.IsEmpty());
 }
+
+TEST(AFolderThumbnail, isSizedForTheBoxOrForTheSquareOfACatalogue)
+{
+    CreateDIBFactory();
+    ScratchFolder scratch;
+    const std::string folderPath = scratch.Folder("f");
+    struct Case
+    {
+        int catalogFlag;
+        int width, height; // of the surface
+    };
+    // The box width 106 gives 100 x (79 - 13); the square 86 gives
+    // 80 x (64 - 13).
+    const Case cases[] = {{0, 100, 66}, {1, 80, 51}};
+    for (const Case& c : cases)
+    {
+        CDataManager dm(u"", c.catalogFlag);
+        dm.Initialize();
+        CScanParam scan;
+        scan.wantThumbnails = scan.folderThumbnails = 1;
+        scan.thumbWidth = 106;
+        scan.thumbHeight = 80;
+        scan.thumbMaxSize = 86;
+        CDataCache cache;
+        scan.thumbnailCache = &cache;
+        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CScanThreadParam param(scan, &job);
+        DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
+        CDIBPtr picture;
+        FolderThumbnail(picture, &param, folder);
+        ASSERT_FALSE(picture.IsNull()) << c.catalogFlag;
+        EXPECT_EQ(picture->GetWidth(), c.width) << c.catalogFlag;
+        EXPECT_EQ(picture->GetHeight(), c.height) << c.catalogFlag;
+        // The scan stores it as it is.
+        EXPECT_TRUE(ScanEntry(folder, &param, 0, 1, 0, 1, 0, 0, nullptr));
+        CDIBPtr stored = cache.GetThumbnail(folder->GetUniqueID());
+        ASSERT_FALSE(stored.IsNull()) << c.catalogFlag;
+        EXPECT_EQ(stored->GetWidth(), c.width) << c.catalogFlag;
+        EXPECT_EQ(stored->GetHeight(), c.height) << c.catalogFlag;
+    }
+}
