@@ -1,7 +1,8 @@
 // Routines on windows shared by many dialogs and frames: messages to related
-// windows, style bits, full screen and centring, rectangles, text to the
-// clipboard and the clean-up of menu separators. Called on the thread that
-// owns the windows.
+// windows, style bits, full screen and centring, the monitor of a window,
+// rectangles, text to the clipboard, the clean-up of menu separators, and
+// helpers on list boxes, list views, tree views and toolbars. Called on the
+// thread that owns the windows.
 #pragma once
 
 #include "Platform/windows/Menu.h"
