@@ -297,3 +297,26 @@ TEST_F(AListView, drawsTheColumnBandTheRowsAndTheSelection)
     EXPECT_GT(dark, 10);
 }
 } // namespace
+
+namespace
+{
+TEST_F(AListView, keepsOneSelectedItemWithSingleSelectionOnly)
+{
+    struct Case
+    {
+        DWORD style;
+        LRESULT selectedAfter;
+    };
+    const Case cases[] = {{LVS_REPORT | LVS_SINGLESEL, 1}, {LVS_REPORT, 2}};
+    for (const auto& c : cases)
+    {
+        HWND lv = List(c.style);
+        Fill(lv, 4);
+        SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+        SetState(lv, 2, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), c.selectedAfter);
+        EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSTATE, 2, LVIS_SELECTED), LVIS_SELECTED);
+        DestroyWindow(lv);
+    }
+}
+} // namespace
