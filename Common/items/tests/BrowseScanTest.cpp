@@ -1079,3 +1079,29 @@ TEST(AFolderThumbnail, isSizedForTheBoxOrForTheSquareOfACatalogue)
         EXPECT_EQ(stored->GetHeight(), c.height) << c.catalogFlag;
     }
 }
+
+TEST(AFolderThumbnail, isNeitherComposedNorStoredForACancelledJob)
+{
+    CreateDIBFactory();
+    PreviewDecoder decoders;
+    ScratchFolder scratch;
+    const std::string folderPath = scratch.Folder("f");
+    PutThreePictures(folderPath);
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    CScanParam scan;
+    scan.wantThumbnails = scan.folderThumbnails = 1;
+    scan.thumbWidth = 106;
+    scan.thumbHeight = 80;
+    CDataCache cache;
+    scan.thumbnailCache = &cache;
+    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CScanThreadParam param(scan, &job);
+    DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
+    job.Cancel();
+    CDIBPtr picture;
+    FolderThumbnail(picture, &param, folder);
+    EXPECT_TRUE(picture.IsNull());
+    EXPECT_FALSE(ScanEntry(folder, &param, 0, 1, 0, 1, 0, 0, nullptr));
+    EXPECT_EQ(cache.GetCount(), 0);
+}
