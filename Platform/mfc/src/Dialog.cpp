@@ -81,13 +81,13 @@ BOOL CDialog::Create(LPCWSTR lpszTemplateName, CWnd* pParentWnd)
     if (IS_INTRESOURCE(lpszTemplateName) && !m_nIDHelp)
         m_nIDHelp = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
     m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(t, pParentWnd->GetSafeHwnd());
+    return CreateFromTemplate(t, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
 }
 
 BOOL CDialog::CreateIndirect(const win::DialogTemplate& dialogTemplate, CWnd* pParentWnd)
 {
     m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(dialogTemplate, pParentWnd->GetSafeHwnd());
+    return CreateFromTemplate(dialogTemplate, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
 }
 
 BOOL CDialog::InitModalIndirect(const win::DialogTemplate& dialogTemplate, CWnd* pParentWnd)
@@ -100,7 +100,7 @@ BOOL CDialog::InitModalIndirect(const win::DialogTemplate& dialogTemplate, CWnd*
 
 HWND CDialog::PreModal()
 {
-    HWND parent = m_pParentWnd->GetSafeHwnd();
+    HWND parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     if (!parent)
         if (CWnd* main = AfxGetMainWnd())
             parent = main->GetSafeHwnd();
