@@ -7,6 +7,7 @@
 #include "Platform/win32/Utf.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <spawn.h>
@@ -279,7 +280,12 @@ bool OpenFileWithDefault(HWND, const WCHAR* file, const WCHAR* folder, const WCH
 {
     if (!file || !*file || !FileExists(file))
         return false;
-    const std::string path = win32::Utf16ToUtf8(file);
+    // Always an absolute path, so that a name starting with "-" can never be
+    // taken for an option by the program that opens it.
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(win32::Utf16ToUtf8(file), error).string();
+    if (error)
+        return false;
     const std::string workFolder = folder && *folder ? win32::Utf16ToUtf8(folder) : std::string();
     ProgramStarter starter;
     std::vector<std::string> chooser;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -73,6 +74,18 @@ TEST_F(Associations, givesAFileWithoutAProgramToTheChooserAsOneArgument)
     EXPECT_EQ(started[0], (std::vector<std::string>{"chooser", "--open-with", file}));
     startResult = false;
     EXPECT_FALSE(OpenFileWithDefault(nullptr, W(file).c_str(), nullptr, nullptr)) << "a start that failed";
+}
+
+TEST_F(Associations, passesARelativeNameThatLooksLikeAnOptionAsAnAbsolutePath)
+{
+    std::string file = scratch.File("-rf.jpg");
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(scratch.path);
+    const bool opened = OpenFileWithDefault(nullptr, u"-rf.jpg", nullptr, nullptr);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].back(), file);
 }
 
 TEST_F(Associations, refusesAMissingFile)

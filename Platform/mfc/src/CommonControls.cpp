@@ -36,7 +36,7 @@ void CToolTipCtrl::FillInToolInfo(TTTOOLINFOW& ti, CWnd* pWnd, UINT_PTR nIDTool)
 {
     ti = TTTOOLINFOW{};
     ti.cbSize = sizeof(TTTOOLINFOW);
-    HWND hwnd = pWnd->GetSafeHwnd();
+    HWND hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
     if (nIDTool == 0)
     {
         HWND parent = ::GetParent(hwnd);

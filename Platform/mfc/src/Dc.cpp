@@ -158,7 +158,7 @@ CSize CDC::GetTextExtent(LPCWSTR lpszString, int nCount) const
     return s;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr)
 {
     Attach(::BeginPaint(m_hWnd, &m_ps));
     m_temporary = true;
