@@ -50,9 +50,34 @@ struct Entry
     std::uint32_t child = 0; // interior nodes only
 };
 
-bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::uint32_t br)
+// Compares n bytes as unsigned bytes (as memcmp), eight at a time: keys
+// are short and compared very often.
+inline int CompareBytes(const char* a, const char* b, std::size_t n)
 {
-    int c = std::memcmp(ak.data(), bk.data(), std::min(ak.size(), bk.size()));
+    while (n >= 8)
+    {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+        {
+            x = be64toh(x);
+            y = be64toh(y);
+            return x < y ? -1 : 1;
+        }
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b)
+            return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+    return 0;
+}
+
+inline bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::uint32_t br)
+{
+    int c = CompareBytes(ak.data(), bk.data(), std::min(ak.size(), bk.size()));
     if (c != 0)
         return c < 0;
     if (ak.size() != bk.size())
@@ -107,13 +132,27 @@ struct LeafLayout
 // their trailing count and read back trimmed).
 void Counts(const std::string* prev, const std::string& key, int keyLen, char fill, int& dup, int& trail)
 {
+    const char* k = key.data();
     trail = 0;
-    while (trail < keyLen && key[std::size_t(keyLen - 1 - trail)] == fill)
+    while (trail < keyLen && k[keyLen - 1 - trail] == fill)
         ++trail;
     dup = 0;
     if (prev)
-        while (dup < keyLen - trail && (*prev)[std::size_t(dup)] == key[std::size_t(dup)])
+    {
+        const char* p = prev->data();
+        int limit = keyLen - trail;
+        while (dup + 8 <= limit)
+        {
+            std::uint64_t x, y;
+            std::memcpy(&x, p + dup, 8);
+            std::memcpy(&y, k + dup, 8);
+            if (x != y)
+                break;
+            dup += 8;
+        }
+        while (dup < limit && p[dup] == k[dup])
             ++dup;
+    }
 }
 
 } // namespace
@@ -682,6 +721,7 @@ struct INDEX4 : Index4Hooks
     // the last move, the entry still holds the key it was reached by.
     std::uint64_t edits = 0;
     std::uint64_t lastEdits = 0;
+    std::vector<Step> insertPath; // reused by Insert
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
@@ -730,7 +770,8 @@ struct INDEX4 : Index4Hooks
 
     int Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
     {
-        std::vector<Step> path;
+        std::vector<Step>& path = insertPath;
+        path.clear();
         Node* leaf = Descend(tree, key, recno, &path);
         if (!leaf)
             return e4index;

@@ -178,6 +178,13 @@ struct DATA4
     FIELD4* autoStampField = nullptr;
     bool autoIncOn = true;
     bool autoStampOn = true;
+    // An exclusive opening that buffers writes moves the counter in the
+    // file on in steps (autoIncReserved) and keeps the next value here until
+    // the next flush writes it; a writer killed meanwhile leaves a gap in
+    // the numbers, never a number twice.
+    bool autoIncHeld = false;
+    std::uint64_t autoIncNext = 0;
+    std::uint64_t autoIncReserved = 0;
 
     // Record buffer.
     std::vector<char> record;
@@ -243,6 +250,8 @@ std::uint32_t MemoBlock(const FIELD4* field);
 void SetMemoBlock(FIELD4* field, std::uint32_t block);
 bool IsMemoType(char type);
 int SetAutoIncCounter(DATA4* data, std::uint64_t next);
+// Moves the counter on past a number just given to a new row.
+int AdvanceAutoIncCounter(DATA4* data, std::uint64_t next);
 // Header of a new table from a column list; e4struct with the reason in why.
 int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, std::string& why);
 // Opens a table's files into data (share lock, header checks, memo file).

@@ -464,7 +464,7 @@ int d4append(DATA4* data)
     // The counter moves on before the row is written, so that a writer
     // killed in between leaves a gap in the numbers, never a number twice.
     if (nextId != 0)
-        if (int rc = SetAutoIncCounter(data, nextId + 1); rc != r4success)
+        if (int rc = AdvanceAutoIncCounter(data, nextId + 1); rc != r4success)
             return rc;
     if (int rc = WriteMemos(data); rc != r4success)
         return rc;

@@ -252,8 +252,27 @@ int WriteHeader(DATA4* data)
     return r4success;
 }
 
+int AdvanceAutoIncCounter(DATA4* data, std::uint64_t next)
+{
+    if (!(Alone(data) && data->writeBuffering))
+        return SetAutoIncCounter(data, next);
+    if (!data->autoIncHeld || next > data->autoIncReserved)
+    {
+        constexpr std::uint64_t kStep = 256;
+        if (int rc = SetAutoIncCounter(data, next + kStep); rc != r4success)
+            return rc;
+        data->autoIncHeld = true;
+        data->autoIncReserved = next + kStep;
+    }
+    data->autoIncNext = next;
+    return r4success;
+}
+
 int FlushHeader(DATA4* data)
 {
+    if (data->autoIncHeld)
+        if (int rc = SetAutoIncCounter(data, data->autoIncNext); rc != r4success)
+            return rc;
     if (!data->headerDirty)
         return r4success;
     data->headerDirty = false;
@@ -279,6 +298,8 @@ std::uint64_t AutoIncCounter(DATA4* data)
     FIELD4* field = data->autoIncField;
     if (!field)
         return 0;
+    if (data->autoIncHeld)
+        return data->autoIncNext;
     unsigned char d[kDescriptorSize];
     std::uint64_t pos = 32 + std::uint64_t(field->index) * kDescriptorSize;
     if (data->headMap && pos + sizeof d <= data->headMapLen)
@@ -293,6 +314,7 @@ int SetAutoIncCounter(DATA4* data, std::uint64_t next)
     FIELD4* field = data->autoIncField;
     if (!field)
         return Fail(data, e4info, "the table has no auto-increment column");
+    data->autoIncHeld = false;
     unsigned char* d = data->header.data() + 32 + std::size_t(field->index) * kDescriptorSize;
     PutLe32(d + 19, static_cast<std::uint32_t>(next & 0xFFFFFFFFu));
     PutLe32(d + 24, static_cast<std::uint32_t>(next >> 32));

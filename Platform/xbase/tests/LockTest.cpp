@@ -641,3 +641,63 @@ TEST(AReader, neverMeetsHalfAChangeOfAnotherProcess)
     EXPECT_GT(arrivals, 0);
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
+
+// An exclusive opening that buffers its writes keeps the counter of IDs in
+// memory: a normal close leaves the next number exactly, a writer killed
+// meanwhile a counter beyond every number it gave.
+TEST(AnExclusiveBufferedWriter, neverLeavesACounterBehindItsRows)
+{
+    std::string dir = ScratchDir();
+    for (int trial = 0; trial < 3; ++trial)
+    {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::filesystem::create_directories(dir + "/" + std::to_string(trial));
+        std::string path = NewTable(dir + "/" + std::to_string(trial));
+        bool killed = trial > 0;
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            CODE4 code;
+            code4init(&code);
+            code.accessMode = OPEN4DENY_RW;
+            DATA4* data = d4open(&code, path.c_str());
+            if (!data)
+                ::_exit(10);
+            d4optimizeWrite(data, 1);
+            for (int n = 1; killed || n <= 1000; ++n)
+                if (Append(data, 1, n) != r4success)
+                    ::_exit(11);
+            code4initUndo(&code);
+            ::_exit(0);
+        }
+        if (killed)
+        {
+            ::usleep(useconds_t(20000 * trial));
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (!killed)
+        {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "10 open, 11 append";
+        }
+        Engine engine;
+        std::string repairs;
+        DATA4* data = OpenRepairing(&engine.code, path, repairs);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        std::int64_t greatest = 0;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+            greatest = std::max(greatest, f4int64(d4field(data, "ID")));
+        if (killed)
+            EXPECT_GT(d4autoIncrementNext(data), double(greatest));
+        else
+        {
+            EXPECT_EQ(greatest, 1000);
+            EXPECT_EQ(d4autoIncrementNext(data), 1001.0);
+        }
+        ASSERT_EQ(Append(data, 2, 1), r4success);
+        EXPECT_GT(f4int64(d4field(data, "ID")), greatest);
+    }
+}
