@@ -788,11 +788,18 @@ struct INDEX4 : Index4Hooks
         {
             Node* parent = path[level].node;
             std::size_t i = path[level].index;
-            if (!child->entries.empty())
+            // A parent changes only when its child's greatest entry did or
+            // the child was split; above an unchanged parent nothing changes.
+            bool changed = extra != nullptr;
+            if (!child->entries.empty() && (parent->entries[i].recno != child->entries.back().recno ||
+                                            parent->entries[i].key != child->entries.back().key))
             {
                 parent->entries[i].key = child->entries.back().key;
                 parent->entries[i].recno = child->entries.back().recno;
+                changed = true;
             }
+            if (!changed)
+                break;
             bool parentAtEnd = i + 1 == parent->entries.size() && parent->right == kNone;
             if (extra)
                 parent->entries.insert(parent->entries.begin() + long(i) + 1,
