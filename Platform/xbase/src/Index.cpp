@@ -132,10 +132,26 @@ struct LeafLayout
 // their trailing count and read back trimmed).
 void Counts(const std::string* prev, const std::string& key, int keyLen, char fill, int& dup, int& trail)
 {
+    // Eight bytes at a time: the first differing byte of two little-endian
+    // words is their lowest set byte of the XOR, the last one its highest.
     const char* k = key.data();
+    const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
     trail = 0;
-    while (trail < keyLen && k[keyLen - 1 - trail] == fill)
-        ++trail;
+    while (trail + 8 <= keyLen)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, k + keyLen - trail - 8, 8);
+        std::uint64_t x = le64toh(w) ^ fills;
+        if (x != 0)
+        {
+            trail += __builtin_clzll(x) / 8;
+            break;
+        }
+        trail += 8;
+    }
+    if (trail + 8 > keyLen)
+        while (trail < keyLen && k[keyLen - 1 - trail] == fill)
+            ++trail;
     dup = 0;
     if (prev)
     {
@@ -146,8 +162,12 @@ void Counts(const std::string* prev, const std::string& key, int keyLen, char fi
             std::uint64_t x, y;
             std::memcpy(&x, p + dup, 8);
             std::memcpy(&y, k + dup, 8);
-            if (x != y)
-                break;
+            std::uint64_t d = le64toh(x) ^ le64toh(y);
+            if (d != 0)
+            {
+                dup += __builtin_ctzll(d) / 8;
+                return;
+            }
             dup += 8;
         }
         while (dup < limit && p[dup] == k[dup])
