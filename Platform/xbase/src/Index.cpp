@@ -238,6 +238,12 @@ struct INDEX4 : Index4Hooks
     // afterwards. The header page is mapped to read the number without a
     // system call; the file never shrinks while open.
     const unsigned char* headMap = nullptr;
+    // The whole file is mapped (shared) as far as an index can reach; pages
+    // below diskEnd (the size the file is known to have, never shrinking
+    // while open) are read there, and nodes are written there when the
+    // opening may write, without a system call per page.
+    unsigned char* fileMap = nullptr;
+    std::uint64_t diskEnd = 0;
     std::uint32_t seenSeq = 0;
     bool seenValid = false; // seenSeq describes the cache, the count and the roots
     bool changeOpen = false; // BeginChange wrote openSeq
@@ -248,18 +254,58 @@ struct INDEX4 : Index4Hooks
 
     ~INDEX4() override
     {
-        if (headMap)
-            ::munmap(const_cast<unsigned char*>(headMap), kHeadMap);
+        if (fileMap)
+            ::munmap(fileMap, kFileMap);
         if (fd >= 0)
             ::close(fd);
     }
 
     static constexpr std::size_t kHeadMap = 1024;
+    static constexpr std::size_t kFileMap = std::size_t(1) << 32;
 
-    void MapHead()
+    // Maps the file of an opening; size is the file's size now.
+    void MapFile(std::uint64_t size)
     {
-        void* p = ::mmap(nullptr, kHeadMap, PROT_READ, MAP_SHARED, fd, 0);
-        headMap = p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
+        int protection = data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+        void* p = ::mmap(nullptr, kFileMap, protection, MAP_SHARED | MAP_NORESERVE, fd, 0);
+        fileMap = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+        headMap = fileMap;
+        diskEnd = size;
+    }
+
+    // Reads a whole page; false when it cannot be read.
+    bool ReadPage(std::uint32_t offset, unsigned char* page)
+    {
+        if (fileMap && std::uint64_t(offset) + kPage <= diskEnd)
+        {
+            std::memcpy(page, fileMap + offset, kPage);
+            return true;
+        }
+        return ReadAt(fd, offset, page, kPage);
+    }
+
+    // Writes whole pages of nodes; the file is grown first when they lie
+    // past its end.
+    bool WritePage(std::uint32_t offset, const unsigned char* page)
+    {
+        if (!fileMap || data->readOnly)
+            return WriteAt(fd, offset, page, kPage);
+        std::uint64_t end = std::uint64_t(offset) + kPage;
+        if (end > diskEnd)
+        {
+            std::int64_t size = FileSize(fd);
+            if (size < 0)
+                return false;
+            diskEnd = std::uint64_t(size);
+            if (end > diskEnd)
+            {
+                if (::ftruncate(fd, off_t(end)) != 0)
+                    return false;
+                diskEnd = end;
+            }
+        }
+        std::memcpy(fileMap + offset, page, kPage);
+        return true;
     }
 
     std::uint32_t SeqNow() const
@@ -365,7 +411,7 @@ struct INDEX4 : Index4Hooks
             return nullptr;
         }
         unsigned char page[kPage];
-        if (!ReadAt(fd, offset, page, kPage))
+        if (!ReadPage(offset, page))
         {
             Corrupt("cannot read a node");
             return nullptr;
@@ -632,7 +678,7 @@ struct INDEX4 : Index4Hooks
         for (Node* node : dirtyNodes)
         {
             Encode(node->tree, *node, page);
-            if (!WriteAt(fd, node->offset, page, kPage))
+            if (!WritePage(node->offset, page))
                 return Fail(data, e4write, "cannot write an index node");
             node->dirty = false;
         }
@@ -710,6 +756,7 @@ struct INDEX4 : Index4Hooks
         std::int64_t size = FileSize(fd);
         version = onDisk;
         fileEnd = std::uint32_t(size);
+        diskEnd = std::uint64_t(std::max<std::int64_t>(size, 0));
         cache.clear();
         ++epoch;
         for (auto& tag : tags)
@@ -1356,7 +1403,7 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
         return Fail(data, e4rename, "cannot move the index file into place");
     }
     index->fd = fd;
-    index->MapHead();
+    index->MapFile(out.size());
     index->fileEnd = std::uint32_t(out.size());
     index->version = 1;
     index->covered = std::uint32_t(count) + 1;
@@ -1469,7 +1516,7 @@ int OpenIndex(DATA4* data, std::string& why)
     }
     index->directory.root = GetLe32(head);
     index->version = GetBe32(head + 8);
-    index->MapHead();
+    index->MapFile(std::uint64_t(size));
     if (GetLe16(head + 12) != kDirectoryKey)
     {
         why = "the compound index " + path + " has no tag directory";
