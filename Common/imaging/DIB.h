@@ -203,6 +203,7 @@ public:
     std::u16string& Label() { return m_label; }
 
 private:
+    int StoredRowOf(int y) const;
     static BITMAPINFOHEADER* MakeHeader(LONG width, LONG height, int bitsPerPixel, int& colors,
                                         const RGBQUAD* table, BOOL grey16);
 

@@ -491,6 +491,13 @@ bool CDIB::IsHighBitDepth() const
     return code == PF_RGB48 || code == PF_GREY16;
 }
 
+// The stored row of picture row y (counted from the top): bottom-up pictures
+// store the bottom row first, top-down ones (negative height) the top row.
+int CDIB::StoredRowOf(int y) const
+{
+    return m_pHeader && m_pHeader->biHeight < 0 ? y : GetHeight() - 1 - y;
+}
+
 BYTE* CDIB::GetScanLine(int n) const
 {
     if (!m_pBits || n < 0 || n >= GetHeight())
@@ -505,7 +512,7 @@ void CDIB::GetPixelColor(int x, int y, BYTE bgr[3]) const
         bgr[0] = bgr[1] = bgr[2] = 0;
         return;
     }
-    const BYTE* row = GetScanLine(GetHeight() - 1 - y);
+    const BYTE* row = GetScanLine(StoredRowOf(y));
     const RGBQUAD* table = DIBColorTable(m_pHeader);
     int entries = GetNumColors();
     auto lookup = [&](int index) {
@@ -558,7 +565,7 @@ void CDIB::GetPixelColor(int x, int y, BYTE bgr[3]) const
 
 void CDIB::SetPixel24(int x, int y, DWORD colour)
 {
-    BYTE* p = GetScanLine(GetHeight() - 1 - y) + 3 * static_cast<SIZE_T>(x);
+    BYTE* p = GetScanLine(StoredRowOf(y)) + 3 * static_cast<SIZE_T>(x);
     p[0] = static_cast<BYTE>(colour & 0xFF);
     p[1] = static_cast<BYTE>((colour >> 8) & 0xFF);
     p[2] = static_cast<BYTE>((colour >> 16) & 0xFF);

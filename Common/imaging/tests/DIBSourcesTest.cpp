@@ -116,13 +116,19 @@ TEST_P(ADIBSectionOfEveryLayout, becomesAPictureOverTheSamePixels)
             {
                 const int row = c.topDown ? y : height - 1 - y;
                 EXPECT_EQ(StoredColour(*picture, x, row), ColourAt(x, y)) << x << "," << y;
-                if (c.bits != 32 && !c.topDown)
+                if (c.bits != 32)
                 {
+                    // Pixel access counts rows from the top in both layouts.
                     BYTE bgr[3] = {1, 2, 3};
                     picture->GetPixelColor(x, y, bgr);
                     EXPECT_EQ(RGB(bgr[2], bgr[1], bgr[0]), ColourAt(x, y)) << x << "," << y;
                 }
             }
+        if (c.bits == 24)
+        {
+            picture->SetPixel24(2, 1, 0x123456);
+            EXPECT_EQ(StoredColour(*picture, 2, c.topDown ? 1 : height - 2), RGB(0x12, 0x34, 0x56));
+        }
     }
     // The picture owned the section: it went with the last reference.
     EXPECT_EQ(win::LiveGdiObjectCount(), objectsBefore);
