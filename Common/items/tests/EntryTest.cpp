@@ -226,7 +226,8 @@ TEST(ADeleteTable, tellsItsKindAndIgnoresAppendsFromItself)
 
 TEST(ADataManagerHolder, makesOneManagerAndReleasesOnlyItsOwn)
 {
-    static CDataManager* forgotten = nullptr;
+    static CDataManager* forgotten;
+    forgotten = nullptr;
     SetPasswordCacheRemover([](CDataManager* dm) { forgotten = dm; });
     CDataManagerHolder holder;
     CDataManager* dm = holder.GetDataManager(u"/cat", 3);

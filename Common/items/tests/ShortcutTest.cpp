@@ -281,7 +281,8 @@ TEST_F(AShortcut, toAWebAddressGivesAUrlEntry)
 
 TEST(AUrlEntry, fetchesItsIconOnlyWhenNotAskedForTheCachedOneAndKeepsIt)
 {
-    static int made = 0, destroyed = 0;
+    static int made, destroyed;
+    made = destroyed = 0;
     CDataManager::SetIconMaker([](const WCHAR*, int) { return reinterpret_cast<HICON>(static_cast<intptr_t>(++made)); },
                                [](HICON) { ++destroyed; });
     {
