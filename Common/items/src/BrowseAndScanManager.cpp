@@ -841,16 +841,18 @@ void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
     // An entry without a catalog record yet stands in the request as null.
     Locked l(&masterLock);
     std::vector<CDirEntry*> entries;
-    std::vector<CDBAssetRec*> records;
     for (auto& item : masterList)
         for (int i = 0; i < item->entries.GetCount(); ++i)
         {
             DirEntryRefCountPtr e = item->entries.GetAt(i);
-            if (e.IsNull())
-                continue;
-            entries.push_back(e.Get());
-            records.push_back(e->LockAssetRecord());
+            if (!e.IsNull())
+                entries.push_back(e.Get());
         }
+    // Records are locked only once no handle is let go any more: releasing a
+    // handle takes the entries' lock, which is never taken under an asset's.
+    std::vector<CDBAssetRec*> records;
+    for (CDirEntry* e : entries)
+        records.push_back(e->LockAssetRecord());
     if (!records.empty())
         owner->GetAssetInfo(records.data(), int(records.size()), mask, ids);
     // The master list keeps the entries alive while their records are locked.
