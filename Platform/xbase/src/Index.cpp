@@ -284,26 +284,32 @@ struct INDEX4 : Index4Hooks
         return ReadAt(fd, offset, page, kPage);
     }
 
-    // Writes whole pages of nodes; the file is grown first when they lie
-    // past its end.
+    // Makes the file at least end bytes long (never shorter), so that the
+    // mapping may be written up to there.
+    bool GrowTo(std::uint64_t end)
+    {
+        if (end <= diskEnd)
+            return true;
+        std::int64_t size = FileSize(fd);
+        if (size < 0)
+            return false;
+        diskEnd = std::uint64_t(size);
+        if (end > diskEnd)
+        {
+            if (::ftruncate(fd, off_t(end)) != 0)
+                return false;
+            diskEnd = end;
+        }
+        return true;
+    }
+
+    // Writes a whole page of a node.
     bool WritePage(std::uint32_t offset, const unsigned char* page)
     {
         if (!fileMap || data->readOnly)
             return WriteAt(fd, offset, page, kPage);
-        std::uint64_t end = std::uint64_t(offset) + kPage;
-        if (end > diskEnd)
-        {
-            std::int64_t size = FileSize(fd);
-            if (size < 0)
-                return false;
-            diskEnd = std::uint64_t(size);
-            if (end > diskEnd)
-            {
-                if (::ftruncate(fd, off_t(end)) != 0)
-                    return false;
-                diskEnd = end;
-            }
-        }
+        if (!GrowTo(std::uint64_t(offset) + kPage))
+            return false;
         std::memcpy(fileMap + offset, page, kPage);
         return true;
     }
@@ -675,6 +681,9 @@ struct INDEX4 : Index4Hooks
         }
         unsigned char page[kPage];
         std::sort(dirtyNodes.begin(), dirtyNodes.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
+        // New pages at the end: the file grows once for all of them.
+        if (fileMap && !dirtyNodes.empty() && !GrowTo(std::uint64_t(dirtyNodes.back()->offset) + kPage))
+            return Fail(data, e4write, "cannot grow the index file");
         for (Node* node : dirtyNodes)
         {
             Encode(node->tree, *node, page);
