@@ -48,6 +48,9 @@ struct Entry
     std::string key;
     std::uint32_t recno = 0;
     std::uint32_t child = 0; // interior nodes only
+    // Leaves: the bytes shared with the key before and the trailing fill
+    // bytes, valid while the node's sizeKnown is set.
+    std::uint8_t dup = 0, trail = 0;
 };
 
 // Compares n bytes as unsigned bytes (as memcmp), eight at a time: keys
@@ -101,8 +104,9 @@ struct Node
     std::vector<Entry> entries;
     bool dirty = false;
     TAG4* tree = nullptr;
-    // Leaves: the stored key bytes and greatest row number, kept up to date
-    // on single inserts so that a full layout is rarely computed.
+    // Leaves: the stored key bytes and greatest row number (and each
+    // entry's counts), kept up to date on single inserts so that a full
+    // layout is rarely computed.
     bool sizeKnown = false;
     std::size_t keyBytes = 0;
     std::uint32_t maxRec = 0;
@@ -483,8 +487,13 @@ struct INDEX4 : Index4Hooks
                     Corrupt("a leaf's keys are out of order");
                     return nullptr;
                 }
+                e.dup = std::uint8_t(dup);
+                e.trail = std::uint8_t(trail);
+                node->keyBytes += get;
+                node->maxRec = std::max(node->maxRec, e.recno);
                 node->entries.push_back(std::move(e));
             }
+            node->sizeKnown = true;
         }
         else
         {
@@ -526,17 +535,26 @@ struct INDEX4 : Index4Hooks
         return keyLen - dup - trail;
     }
 
-    static void Measure(Node& node)
+    // Counts entry i of a leaf against the one before; answers its stored bytes.
+    static std::size_t Count(Node& node, std::size_t i)
     {
         TAG4* tree = node.tree;
+        Entry& e = node.entries[i];
+        int dup = 0, trail = 0;
+        Counts(i > 0 ? &node.entries[i - 1].key : nullptr, e.key, tree->keyLen, tree->fill, dup, trail);
+        e.dup = std::uint8_t(dup);
+        e.trail = std::uint8_t(trail);
+        return std::size_t(tree->keyLen - dup - trail);
+    }
+
+    static void Measure(Node& node)
+    {
         node.keyBytes = 0;
         node.maxRec = 0;
-        const std::string* prev = nullptr;
-        for (const Entry& e : node.entries)
+        for (std::size_t i = 0; i < node.entries.size(); ++i)
         {
-            node.keyBytes += std::size_t(Stored(prev, e.key, tree->keyLen, tree->fill));
-            node.maxRec = std::max(node.maxRec, e.recno);
-            prev = &e.key;
+            node.keyBytes += Count(node, i);
+            node.maxRec = std::max(node.maxRec, node.entries[i].recno);
         }
         node.sizeKnown = true;
     }
@@ -546,14 +564,13 @@ struct INDEX4 : Index4Hooks
     {
         if (!node.sizeKnown)
             return Measure(node);
-        TAG4* tree = node.tree;
-        const auto& e = node.entries;
-        const std::string* prev = pos > 0 ? &e[pos - 1].key : nullptr;
-        std::size_t added = std::size_t(Stored(prev, e[pos].key, tree->keyLen, tree->fill));
+        int keyLen = node.tree->keyLen;
+        auto& e = node.entries;
+        std::size_t added = Count(node, pos);
         if (pos + 1 < e.size())
         {
-            std::size_t before = std::size_t(Stored(prev, e[pos + 1].key, tree->keyLen, tree->fill));
-            std::size_t after = std::size_t(Stored(&e[pos].key, e[pos + 1].key, tree->keyLen, tree->fill));
+            std::size_t before = std::size_t(keyLen - e[pos + 1].dup - e[pos + 1].trail);
+            std::size_t after = Count(node, pos + 1);
             node.keyBytes = node.keyBytes - before + after;
         }
         node.keyBytes += added;
@@ -597,6 +614,17 @@ struct INDEX4 : Index4Hooks
         std::uint8_t dups[kPage], trails[kPage];
         std::uint32_t maxRec = 0;
         std::size_t keyBytes = 0;
+        if (node.sizeKnown)
+        {
+            for (std::size_t i = 0; i < n && i < kPage; ++i)
+            {
+                dups[i] = node.entries[i].dup;
+                trails[i] = node.entries[i].trail;
+            }
+            maxRec = node.maxRec;
+            keyBytes = node.keyBytes;
+        }
+        else
         for (std::size_t i = 0; i < n && i < kPage; ++i)
         {
             int trail = 0, dup = 0;
