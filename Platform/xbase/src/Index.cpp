@@ -17,6 +17,7 @@
 #include "Platform/xbase/Expr4.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -336,14 +337,41 @@ struct INDEX4 : Index4Hooks
         return ReadAt(fd, offset, out, size);
     }
 
+    bool Writable() const { return fileMap && !data->readOnly; }
+
+    // Writes header bytes, through the mapping when it may be written: a
+    // store there is in the file at once, for other connections and after
+    // this process is killed, as a pwrite is.
+    bool HeadStore(std::uint32_t offset, const unsigned char* bytes, std::size_t size)
+    {
+        if (!Writable())
+            return WriteAt(fd, offset, bytes, size);
+        std::memcpy(fileMap + offset, bytes, size);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return true;
+    }
+
+    // Writes the change number; an odd one is in place before any write
+    // that follows, an even one after every write before it.
+    bool StoreSeq(std::uint32_t value)
+    {
+        if (!Writable())
+        {
+            unsigned char bytes[4];
+            PutLe32(bytes, value);
+            return WriteAt(fd, 24, bytes, 4);
+        }
+        __atomic_store_n(reinterpret_cast<std::uint32_t*>(fileMap + 24), htole32(value), __ATOMIC_RELEASE);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        return true;
+    }
+
     void BeginChange() override
     {
         if (changeOpen || Alone(data) || data->serialDepth == 0 || data->readOnly)
             return;
         openSeq = SeqNow() | 1;
-        unsigned char bytes[4];
-        PutLe32(bytes, openSeq);
-        if (WriteAt(fd, 24, bytes, 4))
+        if (StoreSeq(openSeq))
             changeOpen = true;
     }
 
@@ -352,9 +380,7 @@ struct INDEX4 : Index4Hooks
         if (!changeOpen)
             return;
         changeOpen = false;
-        unsigned char bytes[4];
-        PutLe32(bytes, openSeq + 1);
-        WriteAt(fd, 24, bytes, 4);
+        StoreSeq(openSeq + 1);
     }
 
     // Under the serialising lock, after Revalidate: what is cached now
@@ -699,12 +725,8 @@ struct INDEX4 : Index4Hooks
         std::uint32_t odd = changeOpen ? openSeq : (SeqNow() | 1);
         if (any)
         {
-            unsigned char mark[8];
-            if (!HeadBytes(20, mark, sizeof mark))
-                return Fail(data, e4read, "cannot read the index header");
-            mark[0] = 1;
-            PutLe32(mark + 4, odd);
-            if (!WriteAt(fd, 20, mark, sizeof mark))
+            const unsigned char pending = 1;
+            if (!HeadStore(20, &pending, 1) || !StoreSeq(odd))
                 return Fail(data, e4write, "cannot mark the index as changing");
         }
         unsigned char page[kPage];
@@ -726,24 +748,23 @@ struct INDEX4 : Index4Hooks
                 continue;
             unsigned char head[4];
             PutLe32(head, tag->root);
-            if (!WriteAt(fd, tag->header, head, 4))
+            if (!HeadStore(tag->header, head, 4))
                 return Fail(data, e4write, "cannot write an index header");
             tag->headDirty = false;
         }
-        // Version (8-11), then key length, options and signature as they
-        // are, then the row count (16-19), the cleared mark (20) and the
-        // change number (24-27).
-        unsigned char tail[20];
-        if (!HeadBytes(8, tail, sizeof tail))
-            return Fail(data, e4read, "cannot read the index header");
+        // Version (8-11), the row count (16-19) and the cleared mark (20),
+        // then the change number (24-27) when this write opened it.
         if (any)
             ++version;
-        PutBe32(tail, version);
-        PutLe32(tail + 8, rows);
-        tail[12] = 0;
-        if (any && !changeOpen)
-            PutLe32(tail + 16, odd + 1);
-        if (!WriteAt(fd, 8, tail, sizeof tail))
+        unsigned char bytes[4];
+        PutBe32(bytes, version);
+        const unsigned char cleared = 0;
+        bool written = HeadStore(8, bytes, 4);
+        PutLe32(bytes, rows);
+        written = written && HeadStore(16, bytes, 4) && HeadStore(20, &cleared, 1);
+        if (written && any && !changeOpen)
+            written = StoreSeq(odd + 1);
+        if (!written)
             return Fail(data, e4write, "cannot write the index version");
         covered = rows;
         return r4success;

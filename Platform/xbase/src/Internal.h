@@ -166,6 +166,7 @@ struct DATA4
     // count and counters are read without a system call.
     const unsigned char* headMap = nullptr;
     std::size_t headMapLen = 0;
+    unsigned char* headWrite = nullptr; // the same mapping, when writable
     unsigned char version = 0x30;
     unsigned headerLen = 0;
     unsigned recLen = 0;

@@ -5,6 +5,7 @@
 #include "Platform/win32/UserFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -215,6 +216,7 @@ void CloseFiles(DATA4* data)
     if (data->headMap)
         ::munmap(const_cast<unsigned char*>(data->headMap), data->headMapLen);
     data->headMap = nullptr;
+    data->headWrite = nullptr;
     data->headMapLen = 0;
     data->memo.Close();
     if (data->fd >= 0)
@@ -247,6 +249,17 @@ int WriteHeader(DATA4* data)
         return Fail(data, e4write, "the table is open read-only");
     StampHeaderDate(data->header);
     PutLe32(data->header.data() + 4, static_cast<std::uint32_t>(data->count));
+    if (data->headWrite)
+    {
+        // Through the mapping (in the file at once, as a pwrite); the count
+        // in one store, after the other bytes.
+        std::memcpy(data->headWrite, data->header.data(), 4);
+        std::memcpy(data->headWrite + 8, data->header.data() + 8, 4);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        __atomic_store_n(reinterpret_cast<std::uint32_t*>(data->headWrite + 4),
+                         htole32(static_cast<std::uint32_t>(data->count)), __ATOMIC_RELEASE);
+        return r4success;
+    }
     if (!WriteAt(data->fd, 0, data->header.data(), 12))
         return Fail(data, e4write, "cannot write the table header");
     return r4success;
@@ -318,6 +331,17 @@ int SetAutoIncCounter(DATA4* data, std::uint64_t next)
     unsigned char* d = data->header.data() + 32 + std::size_t(field->index) * kDescriptorSize;
     PutLe32(d + 19, static_cast<std::uint32_t>(next & 0xFFFFFFFFu));
     PutLe32(d + 24, static_cast<std::uint32_t>(next >> 32));
+    std::size_t at = 32 + std::size_t(field->index) * kDescriptorSize;
+    if (data->headWrite && at + kDescriptorSize <= data->headMapLen)
+    {
+        // The high half first, so that a writer killed in between leaves
+        // the counter ahead, never behind.
+        std::memcpy(data->headWrite + at + 23, d + 23, 5);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        std::memcpy(data->headWrite + at + 19, d + 19, 4);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return r4success;
+    }
     if (data->readOnly || !WriteAt(data->fd, 32 + std::uint64_t(field->index) * kDescriptorSize + 19, d + 19, 9))
         return Fail(data, e4write, "cannot write the auto-increment counter");
     return r4success;
@@ -491,9 +515,11 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "a field descriptor is damaged";
         return rc;
     }
-    if (void* map = ::mmap(nullptr, data->headerLen, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED)
+    int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+    if (void* map = ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0); map != MAP_FAILED)
     {
         data->headMap = static_cast<const unsigned char*>(map);
+        data->headWrite = readOnly ? nullptr : static_cast<unsigned char*>(map);
         data->headMapLen = data->headerLen;
     }
     // The rows the file holds must be the rows the header counts; a partial
