@@ -22,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
-#include <unordered_map>
 #include <endian.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -240,8 +239,8 @@ struct INDEX4 : Index4Hooks
     // even value after it, so that a reader can move through a tag without
     // taking the serialising lock: it works from what it cached at change
     // number seenSeq and keeps the result only when the number is the same
-    // afterwards. The header page is mapped to read the number without a
-    // system call; the file never shrinks while open.
+    // afterwards. The number is read in the mapping below (headMap is its
+    // start) without a system call.
     const unsigned char* headMap = nullptr;
     // The whole file is mapped (shared) as far as an index can reach; pages
     // below diskEnd (the size the file is known to have, never shrinking
