@@ -415,7 +415,7 @@ LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonS
     }
 }
 
-void PaintWhole(HWND hwnd, HDC hdc) { Paint(hwnd, hdc, ODA_DRAWENTIRE); }
+void PaintWhole(HWND hwnd, HDC hdc, ButtonState*) { Paint(hwnd, hdc, ODA_DRAWENTIRE); }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -423,13 +423,5 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterButton()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = ButtonProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"Button";
-    RegisterClassW(&wc);
-}
+void RegisterButton() { RegisterControlClass(u"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC); }
 } // namespace win::controls

@@ -60,11 +60,8 @@ void ShowCurrent(HWND hwnd, ComboState& s)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ComboState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     DWORD style = StyleOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -387,13 +384,5 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterComboBox()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = ComboProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"ComboBox";
-    RegisterClassW(&wc);
-}
+void RegisterComboBox() { RegisterControlClass(u"ComboBox", ComboProc, CS_DBLCLKS | CS_PARENTDC); }
 } // namespace win::controls

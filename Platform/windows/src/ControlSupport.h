@@ -3,8 +3,10 @@
 #pragma once
 
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,8 +38,8 @@ private:
 // The window procedure every control shares: its state is made on
 // WM_NCCREATE and dropped on WM_NCDESTROY, a window without state gets the
 // default handling, the background is never erased (the control paints all of
-// it) and WM_PAINT and WM_PRINTCLIENT draw through `paint(hwnd, hdc)`. Every
-// other message goes to `handle(hwnd, msg, wParam, lParam, state)`.
+// it) and WM_PAINT and WM_PRINTCLIENT draw through `paint(hwnd, hdc, state)`.
+// Every other message goes to `handle(hwnd, msg, wParam, lParam, state)`.
 template <class State, class PaintFn, class HandleFn>
 LRESULT ControlProc(StateTable<State>& table, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, PaintFn&& paint,
                     HandleFn&& handle)
@@ -58,11 +60,11 @@ LRESULT ControlProc(StateTable<State>& table, HWND hwnd, UINT msg, WPARAM wParam
     {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
-        paint(hwnd, hdc);
+        paint(hwnd, hdc, s);
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT: paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PRINTCLIENT: paint(hwnd, reinterpret_cast<HDC>(wParam), s); return 0;
     default: return handle(hwnd, msg, wParam, lParam, s);
     }
 }
@@ -84,6 +86,61 @@ inline void NotifyParent(HWND hwnd, int code)
     HWND parent = GetParent(hwnd);
     if (parent)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(ControlId(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// The header of a WM_NOTIFY this control sends.
+inline NMHDR NotifyHeader(HWND hwnd, UINT code)
+{
+    return NMHDR{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+}
+
+// Sends WM_NOTIFY to the parent; `hdr` is the first member of the structure
+// the parent receives. Returns the parent's answer, 0 without a parent.
+inline LRESULT SendNotify(HWND hwnd, NMHDR& hdr)
+{
+    HWND parent = GetParent(hwnd);
+    return parent ? SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr)) : 0;
+}
+
+// A WM_NOTIFY that carries only its header.
+inline LRESULT NotifyCode(HWND hwnd, UINT code)
+{
+    NMHDR hdr = NotifyHeader(hwnd, code);
+    return SendNotify(hwnd, hdr);
+}
+
+// Copies text into a caller's buffer of `size` characters, cut to fit and
+// ended by a 0. Returns the characters copied; nothing without a buffer.
+inline std::size_t CopyTextOut(const std::u16string& text, LPWSTR out, int size)
+{
+    if (!out || size <= 0)
+        return 0;
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    std::copy_n(text.begin(), n, out);
+    out[n] = 0;
+    return n;
+}
+
+// Registers a control's window class: global, with the arrow cursor unless
+// another is named.
+inline void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor = IDC_ARROW)
+{
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | style;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
+// An index into a list after item `erased` went: none (-1) where it named
+// that item, one less where it stood after it.
+inline void IndexAfterErase(int& index, int erased)
+{
+    if (index == erased)
+        index = -1;
+    else if (index > erased)
+        --index;
 }
 
 inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }

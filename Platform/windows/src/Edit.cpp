@@ -186,11 +186,8 @@ std::size_t OffsetFromPoint(HWND hwnd, EditState& s, POINT p)
     return at;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, EditState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     DWORD style = StyleOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -494,13 +491,5 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterEdit()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = EditProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-    wc.lpszClassName = u"Edit";
-    RegisterClassW(&wc);
-}
+void RegisterEdit() { RegisterControlClass(u"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM); }
 } // namespace win::controls

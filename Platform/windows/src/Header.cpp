@@ -102,9 +102,8 @@ int HitTest(HWND hwnd, const HeaderState& s, POINT p, UINT& flags)
 
 LRESULT Notify(HWND hwnd, UINT code, int item, HDITEMW* pitem, int button = 0)
 {
-    NMHEADERW nm{{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code}, item, button, pitem};
-    HWND parent = GetParent(hwnd);
-    return parent ? SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
+    NMHEADERW nm{NotifyHeader(hwnd, code), item, button, pitem};
+    return SendNotify(hwnd, nm.hdr);
 }
 
 void Fill(const HeaderItem& item, HDITEMW& out, int order)
@@ -112,14 +111,7 @@ void Fill(const HeaderItem& item, HDITEMW& out, int order)
     if (out.mask & HDI_WIDTH)
         out.cxy = item.width;
     if (out.mask & HDI_TEXT)
-    {
-        if (out.pszText && out.cchTextMax > 0)
-        {
-            std::size_t n = std::min<std::size_t>(item.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
-            std::copy_n(item.text.begin(), n, out.pszText);
-            out.pszText[n] = 0;
-        }
-    }
+        CopyTextOut(item.text, out.pszText, out.cchTextMax);
     if (out.mask & HDI_FORMAT)
         out.fmt = item.fmt;
     if (out.mask & HDI_LPARAM)
@@ -182,11 +174,8 @@ bool Change(HWND hwnd, HeaderState& s, int index, const HDITEMW& change)
     return true;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, HeaderState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     FillRect(hdc, &c, GetSysColorBrush(COLOR_3DFACE));
@@ -527,13 +516,5 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterHeader()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = HeaderProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_HEADERW;
-    RegisterClassW(&wc);
-}
+void RegisterHeader() { RegisterControlClass(WC_HEADERW, HeaderProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS); }
 } // namespace win::controls

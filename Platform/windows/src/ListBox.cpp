@@ -92,11 +92,8 @@ void PaintItem(HWND hwnd, ListBoxState& s, HDC hdc, int index, UINT action)
         DrawFocusRect(hdc, &r);
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ListBoxState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     HBRUSH brush = ParentBrush(hwnd, hdc, WM_CTLCOLORLISTBOX);
@@ -412,13 +409,5 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterListBox()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = ListBoxProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"ListBox";
-    RegisterClassW(&wc);
-}
+void RegisterListBox() { RegisterControlClass(u"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC); }
 } // namespace win::controls

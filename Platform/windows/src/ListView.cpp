@@ -201,21 +201,13 @@ int HitTest(HWND hwnd, const ListState& s, POINT p)
 void Notify(HWND hwnd, UINT code, int item, UINT newState, UINT oldState, UINT changed, LPARAM param)
 {
     NMLISTVIEW nm{};
-    nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    nm.hdr = NotifyHeader(hwnd, code);
     nm.iItem = item;
     nm.uNewState = newState;
     nm.uOldState = oldState;
     nm.uChanged = changed;
     nm.lParam = param;
-    if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-}
-
-void NotifySimple(HWND hwnd, UINT code)
-{
-    NMHDR hdr{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
-    if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    SendNotify(hwnd, nm.hdr);
 }
 
 // Sets one item's state bits within the mask; a new focus takes the focus
@@ -319,11 +311,8 @@ void DrawLabel(HDC hdc, const std::u16string& text, RECT r, UINT format)
     DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ListState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     COLORREF bk = s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
@@ -458,25 +447,16 @@ void Paint(HWND hwnd, HDC hdc)
     SelectObject(hdc, oldFont);
 }
 
-void CopyText(const std::u16string& text, LPWSTR out, int size)
-{
-    if (!out || size <= 0)
-        return;
-    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-    std::copy_n(text.begin(), n, out);
-    out[n] = 0;
-}
-
 bool ReadItem(const ListState& s, LVITEMW& out)
 {
     if (out.iItem < 0 || out.iItem >= static_cast<int>(s.items.size()) || out.iSubItem < 0)
         return false;
     const auto& item = s.items[static_cast<std::size_t>(out.iItem)];
     if (out.mask & LVIF_TEXT)
-        CopyText(static_cast<std::size_t>(out.iSubItem) < item.texts.size()
-                     ? item.texts[static_cast<std::size_t>(out.iSubItem)]
-                     : std::u16string(),
-                 out.pszText, out.cchTextMax);
+        CopyTextOut(static_cast<std::size_t>(out.iSubItem) < item.texts.size()
+                        ? item.texts[static_cast<std::size_t>(out.iSubItem)]
+                        : std::u16string(),
+                    out.pszText, out.cchTextMax);
     if (out.iSubItem != 0)
         return true;
     if (out.mask & LVIF_IMAGE)
@@ -542,7 +522,7 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case WM_KILLFOCUS:
         s->focused = msg == WM_SETFOCUS;
         InvalidateRect(hwnd, nullptr, TRUE);
-        NotifySimple(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        NotifyCode(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -553,10 +533,10 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
         if (hit >= 0)
             Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL));
         if (States().Find(hwnd))
-            NotifySimple(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
+            NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
         return 0;
     }
-    case WM_LBUTTONDBLCLK: NotifySimple(hwnd, NM_DBLCLK); return 0;
+    case WM_LBUTTONDBLCLK: NotifyCode(hwnd, NM_DBLCLK); return 0;
     case WM_KEYDOWN:
     {
         int focus = NextItem(*s, -1, LVNI_FOCUSED);
@@ -651,10 +631,7 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
         std::u16string text = static_cast<std::size_t>(io->iSubItem) < texts.size()
                                   ? texts[static_cast<std::size_t>(io->iSubItem)]
                                   : std::u16string();
-        CopyText(text, io->pszText, io->cchTextMax);
-        return io->pszText && io->cchTextMax > 0
-                   ? static_cast<LRESULT>(std::min<std::size_t>(text.size(), io->cchTextMax - 1))
-                   : 0;
+        return static_cast<LRESULT>(CopyTextOut(text, io->pszText, io->cchTextMax));
     }
     case LVM_SETITEMTEXTW:
     {
@@ -862,13 +839,5 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterListView()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ListProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_LISTVIEWW;
-    RegisterClassW(&wc);
-}
+void RegisterListView() { RegisterControlClass(WC_LISTVIEWW, ListProc, CS_DBLCLKS); }
 } // namespace win::controls

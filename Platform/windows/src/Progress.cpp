@@ -36,11 +36,8 @@ COLORREF BarColour(const ProgressState& s)
     return s.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : s.bar;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ProgressState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT r;
     GetClientRect(hwnd, &r);
     HBRUSH back = CreateSolidBrush(s->back == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : s->back);
@@ -156,13 +153,5 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterProgress()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ProgressProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = PROGRESS_CLASSW;
-    RegisterClassW(&wc);
-}
+void RegisterProgress() { RegisterControlClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW); }
 } // namespace win::controls

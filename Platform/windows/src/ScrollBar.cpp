@@ -146,11 +146,8 @@ void DrawArrow(HDC hdc, const RECT& r, int direction, bool enabled) // 0 up 1 do
     DeleteObject(pen);
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ScrollState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     bool v = Vertical(hwnd);
@@ -378,12 +375,7 @@ bool IsScrollBarControl(HWND hwnd)
 
 void RegisterScrollBar()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ScrollBarProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"ScrollBar";
-    RegisterClassW(&wc);
+    RegisterControlClass(u"ScrollBar", ScrollBarProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
 
 // One path for both kinds: the control by its messages, a window's own bars in the table.

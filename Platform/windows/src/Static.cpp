@@ -19,9 +19,8 @@ StateTable<StaticState>& States()
     return table;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, StaticState* s)
 {
-    auto* s = States().Find(hwnd);
     DWORD style = StyleOf(hwnd);
     UINT type = style & SS_TYPEMASK;
     RECT r;
@@ -162,13 +161,5 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterStatic()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = StaticProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"Static";
-    RegisterClassW(&wc);
-}
+void RegisterStatic() { RegisterControlClass(u"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC); }
 } // namespace win::controls

@@ -95,9 +95,7 @@ std::vector<RECT> TabRects(HWND hwnd, const TabState& s)
 
 void Notify(HWND hwnd, UINT code, LRESULT* result = nullptr)
 {
-    NMHDR hdr{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
-    HWND parent = GetParent(hwnd);
-    LRESULT r = parent ? SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr)) : 0;
+    LRESULT r = NotifyCode(hwnd, code);
     if (result)
         *result = r;
 }
@@ -118,11 +116,8 @@ void Choose(HWND hwnd, TabState& s, int index)
     Notify(hwnd, TCN_SELCHANGE);
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, TabState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     HBRUSH brush = ParentBrush(hwnd, hdc, WM_CTLCOLORSTATIC);
@@ -178,14 +173,7 @@ void Paint(HWND hwnd, HDC hdc)
 void CopyOut(const TabItem& item, TCITEMW& out)
 {
     if (out.mask & TCIF_TEXT)
-    {
-        if (out.pszText && out.cchTextMax > 0)
-        {
-            std::size_t n = std::min<std::size_t>(item.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
-            std::copy_n(item.text.begin(), n, out.pszText);
-            out.pszText[n] = 0;
-        }
-    }
+        CopyTextOut(item.text, out.pszText, out.cchTextMax);
     if (out.mask & TCIF_IMAGE)
         out.iImage = item.image;
     if (out.mask & TCIF_PARAM)
@@ -222,10 +210,9 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
         return 0;
     case WM_KEYDOWN:
     {
-        NMTCKEYDOWN key{{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), TCN_KEYDOWN}, static_cast<WORD>(wParam),
+        NMTCKEYDOWN key{NotifyHeader(hwnd, TCN_KEYDOWN), static_cast<WORD>(wParam),
                         static_cast<UINT>(HIWORD(lParam))};
-        if (HWND parent = GetParent(hwnd))
-            SendMessageW(parent, WM_NOTIFY, key.hdr.idFrom, reinterpret_cast<LPARAM>(&key));
+        SendNotify(hwnd, key.hdr);
         if (!States().Find(hwnd))
             return 0;
         if (wParam == VK_LEFT || wParam == VK_UP)
@@ -280,10 +267,7 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
         if (at < 0 || at >= count)
             return FALSE;
         s->items.erase(s->items.begin() + at);
-        if (s->current == at)
-            s->current = -1;
-        else if (s->current > at)
-            --s->current;
+        IndexAfterErase(s->current, at);
         if (s->focus >= at)
             s->focus = s->current;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -430,13 +414,5 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterTab()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = TabProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_TABCONTROLW;
-    RegisterClassW(&wc);
-}
+void RegisterTab() { RegisterControlClass(WC_TABCONTROLW, TabProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS); }
 } // namespace win::controls

@@ -346,11 +346,8 @@ void Unhook(HWND tip, HWND tool)
 
 HWND SubclassTarget(const Tool& t) { return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd; }
 
-void Paint(HWND tip, HDC hdc)
+void Paint(HWND tip, HDC hdc, TipState* s)
 {
-    auto* s = States().Find(tip);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(tip, &c);
     HBRUSH back = CreateSolidBrush(s->back == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->back);
@@ -592,13 +589,5 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterToolTip()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = ToolTipProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = TOOLTIPS_CLASSW;
-    RegisterClassW(&wc);
-}
+void RegisterToolTip() { RegisterControlClass(TOOLTIPS_CLASSW, ToolTipProc, CS_SAVEBITS); }
 } // namespace win::controls

@@ -146,11 +146,8 @@ int HitTest(HWND hwnd, const ToolbarState& s, POINT p)
     return -1;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, ToolbarState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     FillRect(hdc, &c, GetSysColorBrush(COLOR_3DFACE));
@@ -348,10 +345,7 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
         if (at < 0 || at >= count)
             return FALSE;
         s->buttons.erase(s->buttons.begin() + at);
-        if (s->pressed == at)
-            s->pressed = -1;
-        else if (s->pressed > at)
-            --s->pressed;
+        IndexAfterErase(s->pressed, at);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     }
@@ -472,13 +466,5 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterToolbar()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ToolbarProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = TOOLBARCLASSNAMEW;
-    RegisterClassW(&wc);
-}
+void RegisterToolbar() { RegisterControlClass(TOOLBARCLASSNAMEW, ToolbarProc, CS_DBLCLKS); }
 } // namespace win::controls

@@ -74,11 +74,8 @@ int PosFromPoint(HWND hwnd, const TrackbarState& s, POINT p)
     return static_cast<int>(std::clamp<long long>(v, s.low, s.high));
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, TrackbarState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     HBRUSH brush = ParentBrush(hwnd, hdc, WM_CTLCOLORSTATIC);
@@ -281,13 +278,5 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterTrackbar()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TrackbarProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = TRACKBAR_CLASSW;
-    RegisterClassW(&wc);
-}
+void RegisterTrackbar() { RegisterControlClass(TRACKBAR_CLASSW, TrackbarProc, CS_HREDRAW | CS_VREDRAW); }
 } // namespace win::controls

@@ -180,19 +180,11 @@ LRESULT Notify(HWND hwnd, UINT code, UINT action, Id oldId, Id newId)
     if (!s)
         return 0;
     NMTREEVIEWW nm{};
-    nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
+    nm.hdr = NotifyHeader(hwnd, code);
     nm.action = action;
     FillItem(*s, oldId, nm.itemOld);
     FillItem(*s, newId, nm.itemNew);
-    HWND parent = GetParent(hwnd);
-    return parent ? SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
-}
-
-void NotifySimple(HWND hwnd, UINT code)
-{
-    NMHDR hdr{hwnd, static_cast<UINT_PTR>(ControlId(hwnd)), code};
-    if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    return SendNotify(hwnd, nm.hdr);
 }
 
 // Scrolls the least so that the row of the item is on show.
@@ -384,11 +376,8 @@ Id NextItem(HWND hwnd, TreeState& s, UINT code, Id id)
     }
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, TreeState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     FillRect(hdc, &c, GetSysColorBrush(COLOR_WINDOW));
@@ -480,12 +469,8 @@ void Paint(HWND hwnd, HDC hdc)
 void CopyOut(const TreeState& s, Id id, TVITEMW& out)
 {
     const Node& n = s.nodes.at(id);
-    if ((out.mask & TVIF_TEXT) && out.pszText && out.cchTextMax > 0)
-    {
-        std::size_t len = std::min<std::size_t>(n.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
-        std::copy_n(n.text.begin(), len, out.pszText);
-        out.pszText[len] = 0;
-    }
+    if (out.mask & TVIF_TEXT)
+        CopyTextOut(n.text, out.pszText, out.cchTextMax);
     if (out.mask & TVIF_IMAGE)
         out.iImage = n.image;
     if (out.mask & TVIF_SELECTEDIMAGE)
@@ -561,7 +546,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_KILLFOCUS:
         s->focused = msg == WM_SETFOCUS;
         InvalidateRect(hwnd, nullptr, TRUE);
-        NotifySimple(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        NotifyCode(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -574,7 +559,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
         Id id = IdOf(hit.hItem);
         if (msg == WM_RBUTTONDOWN)
         {
-            NotifySimple(hwnd, NM_RCLICK);
+            NotifyCode(hwnd, NM_RCLICK);
             return 0;
         }
         if (id && (hit.flags & TVHT_ONITEMBUTTON))
@@ -586,7 +571,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
                 Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
         }
         if (States().Find(hwnd))
-            NotifySimple(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
+            NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
         return 0;
     }
     case WM_KEYDOWN:
@@ -797,13 +782,5 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterTreeView()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = TreeProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_TREEVIEWW;
-    RegisterClassW(&wc);
-}
+void RegisterTreeView() { RegisterControlClass(WC_TREEVIEWW, TreeProc, CS_DBLCLKS); }
 } // namespace win::controls

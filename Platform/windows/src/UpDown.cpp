@@ -105,13 +105,10 @@ void Step(HWND hwnd, UpDownState& s, int direction, int increment)
     ReadBuddy(hwnd, s);
     int delta = direction * increment * (s.high >= s.low ? 1 : -1);
     NMUPDOWN nm{};
-    nm.hdr.hwndFrom = hwnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(ControlId(hwnd));
-    nm.hdr.code = UDN_DELTAPOS;
+    nm.hdr = NotifyHeader(hwnd, UDN_DELTAPOS);
     nm.iPos = s.pos;
     nm.iDelta = delta;
-    HWND parent = GetParent(hwnd);
-    if (parent && SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)))
+    if (SendNotify(hwnd, nm.hdr))
         return; // refused
     int lo = std::min(s.low, s.high), hi = std::max(s.low, s.high);
     long long next = static_cast<long long>(s.pos) + nm.iDelta;
@@ -123,7 +120,7 @@ void Step(HWND hwnd, UpDownState& s, int direction, int increment)
         return;
     s.pos = static_cast<int>(next);
     ShowInBuddy(hwnd, s);
-    if (parent)
+    if (HWND parent = GetParent(hwnd))
         SendMessageW(parent, Horizontal(hwnd) ? WM_HSCROLL : WM_VSCROLL,
                      MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(s.pos)), reinterpret_cast<LPARAM>(hwnd));
 }
@@ -178,11 +175,8 @@ HWND PreviousSibling(HWND hwnd)
     return best;
 }
 
-void Paint(HWND hwnd, HDC hdc)
+void Paint(HWND hwnd, HDC hdc, UpDownState* s)
 {
-    auto* s = States().Find(hwnd);
-    if (!s)
-        return;
     RECT c;
     GetClientRect(hwnd, &c);
     RECT up = c, down = c;
@@ -342,13 +336,5 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-void RegisterUpDown()
-{
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = UpDownProc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = UPDOWN_CLASSW;
-    RegisterClassW(&wc);
-}
+void RegisterUpDown() { RegisterControlClass(UPDOWN_CLASSW, UpDownProc, CS_HREDRAW | CS_VREDRAW); }
 } // namespace win::controls
