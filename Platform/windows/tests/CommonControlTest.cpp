@@ -17,11 +17,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
         UseTestClock();
-        parent = Make(WS_POPUP | WS_VISIBLE, 50, 50, 400, 300);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
+        parent = MakeControlParent(50, 50, 400, 300);
         Log().clear();
     }
     HWND Child(LPCWSTR cls, DWORD style, int id, int x, int y, int w, int h, LPCWSTR text = u"")
@@ -127,10 +124,8 @@ protected:
     void SetUp() override
     {
         CommonControls::SetUp();
-        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
-            if (h != parent || msg != WM_NOTIFY)
-                return false;
-            auto* nm = reinterpret_cast<NMUPDOWN*>(lParam);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
+            auto* nm = reinterpret_cast<NMUPDOWN*>(hdr);
             if (nm->hdr.code != UDN_DELTAPOS)
                 return false;
             asked.push_back({nm->iPos, nm->iDelta});

@@ -26,18 +26,12 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
-        parent = Make(WS_POPUP | WS_VISIBLE, 40, 40, 400, 400);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
-        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT&) {
-            if (h != parent || msg != WM_NOTIFY)
-                return false;
-            auto* hdr = reinterpret_cast<NMHDR*>(l);
+        parent = MakeControlParent(40, 40, 400, 400);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT&) {
             codes.push_back(hdr->code);
             if (hdr->code == LVN_ITEMCHANGED)
             {
-                auto* nm = reinterpret_cast<NMLISTVIEW*>(l);
+                auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
                 changes.push_back(Change{nm->iItem, nm->uNewState, nm->uOldState});
             }
             return false;

@@ -17,11 +17,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
         UseTestClock();
-        parent = Make(WS_POPUP | WS_VISIBLE, 50, 50, 400, 300);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
+        parent = MakeControlParent(50, 50, 400, 300);
         Log().clear();
     }
     HWND Bar(DWORD style, int id, int x, int y, int w, int h)

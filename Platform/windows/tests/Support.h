@@ -2,6 +2,7 @@
 // messages it gets, and a scope that destroys what a test created.
 #pragma once
 
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
@@ -107,6 +108,24 @@ protected:
         Reactions().clear();
         if (GetCapture())
             ReleaseCapture();
+    }
+    // A shown top-level window for the controls under test: the standard
+    // controls registered, the pointer moved out of its way.
+    HWND MakeControlParent(int x, int y, int w, int h)
+    {
+        InitCommonControls();
+        HWND hwnd = Make(WS_POPUP | WS_VISIBLE, x, y, w, h);
+        win::test::MouseMove(POINT{0, 0});
+        win::test::PumpUntilIdle();
+        return hwnd;
+    }
+    // Hands each WM_NOTIFY that `to` receives to `react`, which answers
+    // whether it took it (and then sets the result).
+    static void OnNotify(HWND to, std::function<bool(NMHDR*, LRESULT&)> react)
+    {
+        Reactions().push_back([to, react](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
+            return h == to && msg == WM_NOTIFY && react(reinterpret_cast<NMHDR*>(l), result);
+        });
     }
     HWND Make(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, int id = 0, DWORD exStyle = 0)
     {

@@ -27,20 +27,14 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
         UseTestClock();
-        parent = Make(WS_POPUP | WS_VISIBLE, 50, 50, 500, 300);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
-        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
-            if (h != parent || msg != WM_NOTIFY)
-                return false;
-            auto* hdr = reinterpret_cast<NMHDR*>(l);
+        parent = MakeControlParent(50, 50, 500, 300);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
             Told t{hdr->code, -1, -1};
             if ((hdr->code >= HDN_TRACKW && hdr->code <= HDN_ITEMCHANGINGW) || hdr->code == HDN_BEGINDRAG ||
                 hdr->code == HDN_ENDDRAG)
             {
-                auto* nm = reinterpret_cast<NMHEADERW*>(l);
+                auto* nm = reinterpret_cast<NMHEADERW*>(hdr);
                 t.item = nm->iItem;
                 if (nm->pitem && (nm->pitem->mask & HDI_WIDTH))
                     t.width = nm->pitem->cxy;

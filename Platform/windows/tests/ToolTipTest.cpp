@@ -27,16 +27,13 @@ protected:
         made.push_back(tip);
         MouseMove(POINT{0, 0});
         PumpUntilIdle();
-        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
-            if (h != parent || msg != WM_NOTIFY)
-                return false;
-            auto* hdr = reinterpret_cast<NMHDR*>(l);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
             if (hdr->hwndFrom != tip)
                 return false;
             told.emplace_back(hdr->code, hdr->idFrom);
             if (hdr->code == TTN_GETDISPINFOW)
             {
-                auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
                 std::copy(answer.begin(), answer.end(), info->szText);
                 info->szText[answer.size()] = 0;
             }

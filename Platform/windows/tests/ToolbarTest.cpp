@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
-        parent = Make(WS_POPUP | WS_VISIBLE, 40, 40, 400, 200);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
+        parent = MakeControlParent(40, 40, 400, 200);
         Reactions().push_back([this](HWND h, UINT msg, WPARAM w, LPARAM, LRESULT&) {
             if (h == parent && msg == WM_COMMAND)
                 commands.push_back(LOWORD(w));

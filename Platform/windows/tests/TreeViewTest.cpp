@@ -22,14 +22,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        InitCommonControls();
-        parent = Make(WS_POPUP | WS_VISIBLE, 40, 40, 400, 400);
-        MouseMove(POINT{0, 0});
-        PumpUntilIdle();
-        Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
-            if (h != parent || msg != WM_NOTIFY)
-                return false;
-            auto* nm = reinterpret_cast<NMTREEVIEWW*>(l);
+        parent = MakeControlParent(40, 40, 400, 400);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
             if (nm->hdr.code == NM_SETFOCUS || nm->hdr.code == NM_KILLFOCUS)
                 return false;
             codes.push_back(nm->hdr.code);
