@@ -16,6 +16,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "TestPlugIns.h"
 #include "TestSupport.h"
 #include "plugins/PreviewControl.h"
 
@@ -91,12 +92,6 @@ LRESULT TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-std::string PlugInFolderParent()
-{
-    const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-    return installed.substr(0, installed.find_last_of('/'));
-}
-
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 class ABrowseAndScanManager : public ::testing::Test
@@ -112,12 +107,7 @@ protected:
         wc.lpszClassName = u"LumioBrowseTestWindow";
         RegisterClassW(&wc);
         plugIns = new CPlugInManager;
-        plugIns->SetProgramFolder(W(PlugInFolderParent()).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        plugIns->Initialize(info);
-        plugIns->ScanPlugIns(PLUGIN_ALL_KINDS);
+        LoadTestPlugIns(*plugIns, false);
         lookup = new PlugInManagerLookup(*plugIns);
 
         pictures = new ScratchFolder;
@@ -480,13 +470,7 @@ TEST(AFolderScanPass, reportsABrokenPictureAndAVanishedFileWithoutSizeOrThumbnai
 TEST_F(ABrowseAndScanManager, keepsWhatASynchronousBrowseAsksFor)
 {
     // The image test asks the process's plug-in manager for the extensions.
-    CPlugInManager& pm = GetPlugInManager();
-    pm.SetProgramFolder(W(PlugInFolderParent()).c_str());
-    PlugInHostInfo info;
-    info.productName = u"Lumio";
-    info.silent = 1;
-    pm.Initialize(info);
-    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+    LoadTestPlugIns(GetPlugInManager(), false);
 
     ScratchFolder tree;
     std::filesystem::copy_file(pictures->Path("wide.jpg"), tree.Path("a.jpg"));
@@ -572,13 +556,7 @@ public:
     PreviewDecoder()
     {
         CPlugInManager& pm = GetPlugInManager();
-        pm.SetProgramFolder(W(PlugInFolderParent()).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
-        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+        LoadTestPlugIns(pm, true);
         lookup = std::make_unique<PlugInManagerLookup>(pm);
         SetImageDecoderLookup(lookup.get());
         handle = ::dlopen((std::string(LUMIO_ITEMS_PLUGIN_DIR) + "/decoder_preview.lpx").c_str(), RTLD_NOW);

@@ -6,6 +6,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Common/plugins/PlugInManager.h"
+#include "TestPlugIns.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         CreateDIBFactory();
-        CPlugInManager& pm = GetPlugInManager();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        pm.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+        LoadTestPlugIns(GetPlugInManager(), false);
     }
     void SetUp() override
     {

@@ -8,6 +8,7 @@
 #include "Common/items/FolderScanPass.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/windows/Gdi.h"
+#include "TestPlugIns.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,7 @@ TEST(AFolderThumbnail, centresThreePicturesInTheirCellsAndLeavesTheFourthShowing
 {
     CreateDIBFactory();
     CPlugInManager& pm = GetPlugInManager();
-    const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-    pm.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-    PlugInHostInfo hostInfo;
-    hostInfo.productName = u"Lumio";
-    hostInfo.silent = 1;
-    pm.Initialize(hostInfo);
-    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+    LoadTestPlugIns(pm, false);
     PlugInManagerLookup lookup(pm);
     SetImageDecoderLookup(&lookup);
 

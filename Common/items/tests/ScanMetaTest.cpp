@@ -15,6 +15,7 @@
 #include "Common/items/MetadataValue.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Time.h"
+#include "TestPlugIns.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,15 +131,7 @@ protected:
     {
         ThreadLib::Init(0);
         CreateDIBFactory();
-        CPlugInManager& pm = GetPlugInManager();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        pm.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
-        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+        LoadTestPlugIns(GetPlugInManager(), true);
     }
     void SetUp() override
     {

@@ -3,11 +3,10 @@
 // with the full picture, each in a colour of its own so that a test sees
 // which one it got.
 #include "Common/plugins/PlugInInterface.h"
+#include "FlatDecoder.h"
 #include "PreviewControl.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -23,27 +22,8 @@ struct Open
     int32_t width = 0, height = 0, previewWidth = 0, previewHeight = 0;
 };
 
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// A packed bottom-up 24-bit picture of one colour.
-void* Picture(int32_t width, int32_t height, const uint8_t bgr[3])
-{
-    const size_t stride = ((size_t(width) * 3 + 3) / 4) * 4;
-    uint8_t* block = static_cast<uint8_t*>(std::calloc(1, 40 + stride * size_t(height)));
-    if (!block)
-        return nullptr;
-    int32_t header[10] = {40, width, height, 0, 0, 0, int32_t(stride * size_t(height)), 0, 0, 0};
-    std::memcpy(block, header, sizeof header);
-    block[12] = 1; // planes
-    block[14] = 24;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            std::memcpy(block + 40 + size_t(y) * stride + size_t(x) * 3, bgr, 3);
-    return block;
-}
+using flat_decoder::Picture;
+using flat_decoder::Read32;
 } // namespace
 
 extern "C" {
@@ -70,13 +50,8 @@ LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** out)
 
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    if (!source || !source->data || source->size < 20)
-        return -1000;
-    uint32_t present = 0;
-    if (source->available && !source->available(source->context, 20, &present))
-        return -1000;
-    const uint8_t* p = static_cast<const uint8_t*>(source->data);
-    if (std::memcmp(p, "LTPV", 4) != 0)
+    const uint8_t* p = flat_decoder::Header(source, 20, "LTPV");
+    if (!p)
         return -1000;
     Open* o = new Open;
     o->width = int32_t(Read32(p + 4));
@@ -102,27 +77,14 @@ LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
 LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    out->flags &= IDP_IMAGEINFO_ASK;
-    out->values[0] = 0x565054;
-    out->values[1] = uint32_t(o->width);
-    out->values[2] = uint32_t(o->height);
-    out->values[3] = 8;
-    out->values[4] = 3;
-    out->pageCount = 1;
-    out->memory = nullptr;
+    flat_decoder::ImageInfo(out, 0x565054, o->width, o->height);
     return 0;
 }
 
 LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    if (page != 0)
-        return -9;
-    out->width = o->width;
-    out->height = o->height;
-    out->bitsPerSample = 8;
-    out->samplesPerPixel = 3;
-    return 0;
+    return flat_decoder::PageInfo(page, out, o->width, o->height);
 }
 
 LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE) { return 1; }
