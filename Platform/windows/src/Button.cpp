@@ -416,12 +416,11 @@ LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonS
 }
 
 void PaintWhole(HWND hwnd, HDC hdc, ButtonState*) { Paint(hwnd, hdc, ODA_DRAWENTIRE); }
-
-LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, PaintWhole, ButtonMessage);
-}
 } // namespace
 
-void RegisterButton() { RegisterControlClass(u"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC); }
+void RegisterButton()
+{
+    RegisterControlClass(u"Button", ControlWindowProc<States, PaintWhole, ButtonMessage>,
+                         CS_DBLCLKS | CS_PARENTDC);
+}
 } // namespace win::controls

@@ -37,13 +37,7 @@ constexpr int ArrowWidth = 17;
 
 int FontHeight(HWND hwnd, HFONT font)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return std::max<int>(1, tm.tmHeight);
+    return std::max(1, FontLineHeight(hwnd, font));
 }
 
 // Shows the selected item's text in the field (the edit box or the window text).
@@ -377,12 +371,11 @@ LRESULT ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ComboSta
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ComboMessage);
-}
 } // namespace
 
-void RegisterComboBox() { RegisterControlClass(u"ComboBox", ComboProc, CS_DBLCLKS | CS_PARENTDC); }
+void RegisterComboBox()
+{
+    RegisterControlClass(u"ComboBox", ControlWindowProc<States, Paint, ComboMessage>,
+                         CS_DBLCLKS | CS_PARENTDC);
+}
 } // namespace win::controls

@@ -2,6 +2,7 @@
 // notification to the parent, the control's font and its colours.
 #pragma once
 
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -69,6 +70,14 @@ LRESULT ControlProc(StateTable<State>& table, HWND hwnd, UINT msg, WPARAM wParam
     }
 }
 
+// The window procedure of a control class: ControlProc over the class's
+// state table (`states()`), painter and message handler.
+template <auto states, auto paint, auto handle>
+LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProc(states(), hwnd, msg, wParam, lParam, paint, handle);
+}
+
 // WM_SETFONT: keeps the control's font and redraws when asked to.
 inline LRESULT SetControlFont(HWND hwnd, HFONT& font, WPARAM wParam, bool redraw)
 {
@@ -107,6 +116,16 @@ inline LRESULT NotifyCode(HWND hwnd, UINT code)
 {
     NMHDR hdr = NotifyHeader(hwnd, code);
     return SendNotify(hwnd, hdr);
+}
+
+// WM_SETFOCUS / WM_KILLFOCUS of a control that shows its focus and tells its
+// parent (NM_SETFOCUS / NM_KILLFOCUS).
+inline LRESULT FocusChanged(HWND hwnd, UINT msg, bool& focused)
+{
+    focused = msg == WM_SETFOCUS;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyCode(hwnd, focused ? NM_SETFOCUS : NM_KILLFOCUS);
+    return 0;
 }
 
 // Copies text into a caller's buffer of `size` characters, cut to fit and
@@ -149,6 +168,30 @@ inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd,
 inline HFONT FontOr(HFONT font)
 {
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// The height of a line of text in the control's font (FontOr).
+inline int FontLineHeight(HWND hwnd, HFONT font)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(font));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return tm.tmHeight;
+}
+
+// The width of `text` in the control's font (FontOr).
+inline int FontTextWidth(HWND hwnd, HFONT font, const std::u16string& text)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(font));
+    SIZE size{};
+    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return size.cx;
 }
 
 // Asks the parent for the background brush (WM_CTLCOLOR*); the answer sets

@@ -461,13 +461,7 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
         int h = 0;
         if (!(StyleOf(hwnd) & HDS_HIDDEN))
         {
-            HDC hdc = GetDC(hwnd);
-            HGDIOBJ old = SelectObject(hdc, FontOr(s->font));
-            TEXTMETRICW tm{};
-            GetTextMetricsW(hdc, &tm);
-            SelectObject(hdc, old);
-            ReleaseDC(hwnd, hdc);
-            h = tm.tmHeight + 8;
+            h = FontLineHeight(hwnd, s->font) + 8;
         }
         *layout->pwpos = WINDOWPOS{hwnd, nullptr, r.left, r.top, r.right - r.left, h, SWP_NOZORDER};
         r.top += h;
@@ -509,12 +503,11 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, HeaderMessage);
-}
 } // namespace
 
-void RegisterHeader() { RegisterControlClass(WC_HEADERW, HeaderProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS); }
+void RegisterHeader()
+{
+    RegisterControlClass(WC_HEADERW, ControlWindowProc<States, Paint, HeaderMessage>,
+                         CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+}
 } // namespace win::controls

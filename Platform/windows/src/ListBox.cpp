@@ -33,13 +33,7 @@ bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & LBS_HASSTRIN
 
 int FontHeight(HWND hwnd, HFONT font)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return std::max<int>(1, tm.tmHeight);
+    return std::max(1, FontLineHeight(hwnd, font));
 }
 
 int ItemHeight(HWND hwnd, ListBoxState& s)
@@ -402,12 +396,11 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ListBoxMessage);
-}
 } // namespace
 
-void RegisterListBox() { RegisterControlClass(u"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC); }
+void RegisterListBox()
+{
+    RegisterControlClass(u"ListBox", ControlWindowProc<States, Paint, ListBoxMessage>,
+                         CS_DBLCLKS | CS_PARENTDC);
+}
 } // namespace win::controls

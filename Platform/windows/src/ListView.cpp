@@ -74,13 +74,7 @@ struct Layout
 
 int TextHeight(HWND hwnd, const ListState& s)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight;
+    return FontLineHeight(hwnd, s.font);
 }
 
 int WidestText(HWND hwnd, const ListState& s)
@@ -519,11 +513,7 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
         return 0;
     }
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s->focused = msg == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyCode(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
+    case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     {
@@ -832,12 +822,10 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ListMessage);
-}
 } // namespace
 
-void RegisterListView() { RegisterControlClass(WC_LISTVIEWW, ListProc, CS_DBLCLKS); }
+void RegisterListView()
+{
+    RegisterControlClass(WC_LISTVIEWW, ControlWindowProc<States, Paint, ListMessage>, CS_DBLCLKS);
+}
 } // namespace win::controls

@@ -146,12 +146,11 @@ LRESULT ProgressMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Progr
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ProgressMessage);
-}
 } // namespace
 
-void RegisterProgress() { RegisterControlClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW); }
+void RegisterProgress()
+{
+    RegisterControlClass(PROGRESS_CLASSW, ControlWindowProc<States, Paint, ProgressMessage>,
+                         CS_HREDRAW | CS_VREDRAW);
+}
 } // namespace win::controls

@@ -352,10 +352,6 @@ LRESULT ScrollBarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Scro
     }
 }
 
-LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ScrollBarMessage);
-}
 
 // The values of windows' own scroll bars (SB_HORZ / SB_VERT).
 std::mutex windowBarsMutex;
@@ -375,7 +371,8 @@ bool IsScrollBarControl(HWND hwnd)
 
 void RegisterScrollBar()
 {
-    RegisterControlClass(u"ScrollBar", ScrollBarProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+    RegisterControlClass(u"ScrollBar", ControlWindowProc<States, Paint, ScrollBarMessage>,
+                         CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
 
 // One path for both kinds: the control by its messages, a window's own bars in the table.

@@ -154,12 +154,11 @@ LRESULT StaticMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaticS
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, StaticMessage);
-}
 } // namespace
 
-void RegisterStatic() { RegisterControlClass(u"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC); }
+void RegisterStatic()
+{
+    RegisterControlClass(u"Static", ControlWindowProc<States, Paint, StaticMessage>,
+                         CS_DBLCLKS | CS_PARENTDC);
+}
 } // namespace win::controls

@@ -43,26 +43,14 @@ StateTable<TabState>& States()
 
 int TextWidth(HWND hwnd, const TabState& s, const std::u16string& text)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    SIZE size{};
-    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return size.cx;
+    return FontTextWidth(hwnd, s.font, text);
 }
 
 int TabHeight(HWND hwnd, const TabState& s)
 {
     if (s.fixed.cy > 0)
         return s.fixed.cy;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight + 2 * s.padding.cy + 2;
+    return FontLineHeight(hwnd, s.font) + 2 * s.padding.cy + 2;
 }
 
 bool Bottom(HWND hwnd) { return (StyleOf(hwnd) & TCS_BOTTOM) != 0; }
@@ -203,11 +191,7 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s->focused = msg == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
+    case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_KEYDOWN:
     {
         NMTCKEYDOWN key{NotifyHeader(hwnd, TCN_KEYDOWN), static_cast<WORD>(wParam),
@@ -407,12 +391,11 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TabMessage);
-}
 } // namespace
 
-void RegisterTab() { RegisterControlClass(WC_TABCONTROLW, TabProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS); }
+void RegisterTab()
+{
+    RegisterControlClass(WC_TABCONTROLW, ControlWindowProc<States, Paint, TabMessage>,
+                         CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+}
 } // namespace win::controls

@@ -55,26 +55,12 @@ SIZE ImageSize(const ToolbarState& s)
 
 int TextWidth(HWND hwnd, const ToolbarState& s, const std::u16string& text)
 {
-    if (text.empty())
-        return 0;
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    SIZE size{};
-    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return size.cx;
+    return text.empty() ? 0 : FontTextWidth(hwnd, s.font, text);
 }
 
 int TextHeight(HWND hwnd, const ToolbarState& s)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight;
+    return FontLineHeight(hwnd, s.font);
 }
 
 bool AnyText(const ToolbarState& s)
@@ -459,12 +445,10 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ToolbarMessage);
-}
 } // namespace
 
-void RegisterToolbar() { RegisterControlClass(TOOLBARCLASSNAMEW, ToolbarProc, CS_DBLCLKS); }
+void RegisterToolbar()
+{
+    RegisterControlClass(TOOLBARCLASSNAMEW, ControlWindowProc<States, Paint, ToolbarMessage>, CS_DBLCLKS);
+}
 } // namespace win::controls

@@ -271,12 +271,11 @@ LRESULT TrackbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Track
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TrackbarMessage);
-}
 } // namespace
 
-void RegisterTrackbar() { RegisterControlClass(TRACKBAR_CLASSW, TrackbarProc, CS_HREDRAW | CS_VREDRAW); }
+void RegisterTrackbar()
+{
+    RegisterControlClass(TRACKBAR_CLASSW, ControlWindowProc<States, Paint, TrackbarMessage>,
+                         CS_HREDRAW | CS_VREDRAW);
+}
 } // namespace win::controls

@@ -106,16 +106,11 @@ int RowOf(const std::vector<Row>& rows, Id id)
 
 int RowHeight(HWND hwnd, const TreeState& s)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
+    const int textH = FontLineHeight(hwnd, s.font);
     int cx = 0, cy = 0;
     if (s.images)
         ImageList_GetIconSize(s.images, &cx, &cy);
-    return std::max(static_cast<int>(tm.tmHeight), cy) + 3;
+    return std::max(textH, cy) + 3;
 }
 
 int VisibleRows(HWND hwnd, const TreeState& s)
@@ -127,13 +122,7 @@ int VisibleRows(HWND hwnd, const TreeState& s)
 
 int TextWidth(HWND hwnd, const TreeState& s, const std::u16string& text)
 {
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
-    SIZE size{};
-    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return size.cx;
+    return FontTextWidth(hwnd, s.font, text);
 }
 
 // The parts of a row: where the button, the image and the label go.
@@ -543,11 +532,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s->focused = msg == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyCode(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
+    case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -775,12 +760,10 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, TreeMessage);
-}
 } // namespace
 
-void RegisterTreeView() { RegisterControlClass(WC_TREEVIEWW, TreeProc, CS_DBLCLKS); }
+void RegisterTreeView()
+{
+    RegisterControlClass(WC_TREEVIEWW, ControlWindowProc<States, Paint, TreeMessage>, CS_DBLCLKS);
+}
 } // namespace win::controls

@@ -329,12 +329,11 @@ LRESULT UpDownMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UpDownS
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
-LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, UpDownMessage);
-}
 } // namespace
 
-void RegisterUpDown() { RegisterControlClass(UPDOWN_CLASSW, UpDownProc, CS_HREDRAW | CS_VREDRAW); }
+void RegisterUpDown()
+{
+    RegisterControlClass(UPDOWN_CLASSW, ControlWindowProc<States, Paint, UpDownMessage>,
+                         CS_HREDRAW | CS_VREDRAW);
+}
 } // namespace win::controls
