@@ -687,6 +687,17 @@ TEST_F(ABrowseAndScanManager, composesNoFolderThumbnailUnlessTheScanAsksForFolde
     }
 }
 
+namespace
+{
+// Thumbnails of pictures and folders into the 106x80 box (a 100x66 folder surface).
+void AskForFolderThumbnails(CScanParam& scan)
+{
+    scan.wantThumbnails = scan.folderThumbnails = 1;
+    scan.thumbWidth = 106;
+    scan.thumbHeight = 80;
+}
+} // namespace
+
 TEST(AFolderThumbnail, ofADriveRootShowsOnlyTheGradientAndOfAnOrdinaryFolderItsPictures)
 {
     CreateDIBFactory();
@@ -697,9 +708,7 @@ TEST(AFolderThumbnail, ofADriveRootShowsOnlyTheGradientAndOfAnOrdinaryFolderItsP
     CDataManager dm(u"", 0);
     dm.Initialize();
     CScanParam scan;
-    scan.wantThumbnails = scan.folderThumbnails = 1;
-    scan.thumbWidth = 106;
-    scan.thumbHeight = 80;
+    AskForFolderThumbnails(scan);
     CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
     CScanThreadParam param(scan, &job);
     DirEntryRefCountPtr folder = dm.GetDirEntry(W(card).c_str());
@@ -1035,9 +1044,7 @@ TEST(AFolderThumbnail, isSizedForTheBoxOrForTheSquareOfACatalogue)
         CDataManager dm(u"", c.catalogFlag);
         dm.Initialize();
         CScanParam scan;
-        scan.wantThumbnails = scan.folderThumbnails = 1;
-        scan.thumbWidth = 106;
-        scan.thumbHeight = 80;
+        AskForFolderThumbnails(scan);
         scan.thumbMaxSize = 86;
         CDataCache cache;
         scan.thumbnailCache = &cache;
@@ -1068,9 +1075,7 @@ TEST(AFolderThumbnail, isNeitherComposedNorStoredForACancelledJob)
     CDataManager dm(u"", 0);
     dm.Initialize();
     CScanParam scan;
-    scan.wantThumbnails = scan.folderThumbnails = 1;
-    scan.thumbWidth = 106;
-    scan.thumbHeight = 80;
+    AskForFolderThumbnails(scan);
     CDataCache cache;
     scan.thumbnailCache = &cache;
     CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
