@@ -8,6 +8,14 @@
 # lumio_tests(NAME <name> [DEPS <targets...>] [ENV <VAR=value...>])
 #   One GoogleTest program <name>_tests from the folder's tests/*.cpp, its
 #   tests registered with CTest under the label <name>.
+#
+# lumio_test_plugin(<target> <source> <file name> <folder> [DEFINE <macro>])
+#   A plug-in module <folder>/<file name>.lpx built from one source for the
+#   tests to load; never installed. Only its entry points are exported.
+#
+# lumio_test_plugins(<prefix> <folder> <list variable>)
+#   One such plug-in for each tests/plugins/*.c and *.cpp of the folder,
+#   targets <prefix>_<file stem>; their names go into <list variable>.
 
 function(lumio_library)
   cmake_parse_arguments(L "" "NAME" "DEPS;PKG" ${ARGN})
@@ -53,4 +61,29 @@ function(lumio_tests)
     PROPERTIES LABELS ${T_NAME}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}"
                TIMEOUT 600)
+endfunction()
+
+function(lumio_test_plugin target source name folder)
+  cmake_parse_arguments(P "" "DEFINE" "" ${ARGN})
+  add_library(${target} MODULE ${source})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(P_DEFINE)
+    target_compile_definitions(${target} PRIVATE ${P_DEFINE})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX ".lpx" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${folder}
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+function(lumio_test_plugins prefix folder out)
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/plugins/*.c ${CMAKE_CURRENT_SOURCE_DIR}/tests/plugins/*.cpp)
+  set(_targets)
+  foreach(_src ${_sources})
+    get_filename_component(_name ${_src} NAME_WE)
+    lumio_test_plugin(${prefix}_${_name} ${_src} ${_name} ${folder})
+    list(APPEND _targets ${prefix}_${_name})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
