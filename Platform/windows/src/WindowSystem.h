@@ -8,6 +8,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 
+#include <atomic>
 #include <QImage>
 #include <QRegion>
 
@@ -81,7 +82,8 @@ struct Window
     QRegion update; // client coordinates
     bool erase = false;
     bool ncUpdate = false;
-    bool destroying = false;
+    // Read by other threads posting to the window while it is destroyed.
+    std::atomic<bool> destroying{false};
     bool special = false; // the desktop and the message root
     bool redraw = true;   // WM_SETREDRAW
     // Placement: the rectangle the window returns to from a minimised or
