@@ -32,6 +32,7 @@
 #include "Common/plugins/PlugInInterface.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ private:
     int NextBand(DecodeBand& band);
     int WriteRows(const DecodeBand& band);
     int WriteColumns(const DecodeBand& band);
+    // The lines of a row or column band, scaled as asked; `place` puts one
+    // finished line at the next destination row or column.
+    int DeliverLines(const DecodeBand& band, int n, const std::function<void(const BYTE*)>& place);
     int WriteAnyOrder(const DecodeBand& band, int* updatedCount, RECT* rects, int room);
     // Puts one finished destination line (after scaling) into the display
     // DIB at memory row `row` (rows) or column `column` (columns, row < 0).

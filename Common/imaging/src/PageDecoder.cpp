@@ -9,6 +9,7 @@
 #include "Platform/win32/WideString.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -853,57 +854,31 @@ int PageDecoder::WriteRows(const DecodeBand& band)
 {
     if (lineCount >= targetLines)
         return -2;
-    LineStages& st = *stages;
     const bool bottomFirst = (start.flags & 0x02) != 0;
-    const int n = band.bottom - band.top;
-    const size_t stride = size_t((lineLength * start.bitsPerPixel / 8 + 3) / 4 * 4);
-    const int firstK = band.linesDone - n; // delivery index of the band's first line
-    auto destinationRow = [&] {
-        return (bottomFirst != TopDown()) ? lineCount.load() : targetHeight - 1 - lineCount;
-    };
-    auto write = [&](const BYTE* line) {
-        if (lineCount < targetLines)
-        {
-            PlaceLine(line, destinationRow(), -1);
-            ++lineCount;
-        }
-    };
-    for (int i = 0; i < n && lineCount < targetLines; ++i)
-    {
-        const BYTE* line = static_cast<const BYTE*>(band.data) + size_t(i) * stride;
-        const int k = firstK + i;
-        if (!st.scaling)
-            write(line);
-        else if (st.picking)
-        {
-            const int needed = std::min(linesTotal - 1, MulDiv(lineCount, linesTotal, targetLines));
-            if (k != needed)
-                continue;
-            st.Horizontal(line, line2.data(), false);
-            std::vector<BYTE> thin(line2.begin(), line2.begin() + targetLength * st.outBytes);
-            write(thin.data());
-        }
-        else
-            st.Push(line, k, write);
-    }
-    if (st.scaling && !st.picking && band.linesDone >= band.linesTotal)
-        st.EmitCollected(write);
-    return 0;
+    return DeliverLines(band, band.bottom - band.top, [&](const BYTE* line) {
+        PlaceLine(line, (bottomFirst != TopDown()) ? lineCount.load() : targetHeight - 1 - lineCount, -1);
+    });
 }
 
 int PageDecoder::WriteColumns(const DecodeBand& band)
 {
     if (lineCount >= targetLines)
         return -2;
-    LineStages& st = *stages;
     const bool rightFirst = (start.flags & 0x08) != 0;
-    const int n = band.right - band.left;
+    return DeliverLines(band, band.right - band.left, [&](const BYTE* line) {
+        PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount.load());
+    });
+}
+
+int PageDecoder::DeliverLines(const DecodeBand& band, int n, const std::function<void(const BYTE*)>& place)
+{
+    LineStages& st = *stages;
     const size_t stride = size_t((lineLength * start.bitsPerPixel / 8 + 3) / 4 * 4);
-    const int firstK = band.linesDone - n;
+    const int firstK = band.linesDone - n; // delivery index of the band's first line
     auto write = [&](const BYTE* line) {
         if (lineCount < targetLines)
         {
-            PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount.load());
+            place(line);
             ++lineCount;
         }
     };
