@@ -79,6 +79,31 @@ void SqlExec(sqlite3* db, const char* sql)
 
 // ---- our engine ----------------------------------------------------------------
 
+// Appends rows inside an optimisation bracket under lock-all, as the
+// catalog's imports do.
+void AppendRows(DATA4* data, long rows, unsigned seed)
+{
+    std::mt19937 random(seed);
+    d4optimize(data, 1);
+    d4optimizeWrite(data, 1);
+    d4lockAll(data);
+    FIELD4* cat = d4field(data, "CAT_ID");
+    FIELD4* asset = d4field(data, "ASSET_ID");
+    FIELD4* sort = d4field(data, "SORT_ORDER");
+    for (long i = 0; i < rows; ++i)
+    {
+        RowValues v = RowOf(random, rows);
+        d4appendStart(data);
+        d4blank(data);
+        f4assignDouble(cat, double(v.cat));
+        f4assignDouble(asset, double(v.asset));
+        f4assignInt(sort, v.sort);
+        if (d4append(data) != r4success)
+            Die("append");
+    }
+    d4unlock(data);
+}
+
 struct Ours
 {
     CODE4 code;
@@ -105,25 +130,7 @@ struct Ours
     // Appends rows inside an optimisation bracket.
     void Fill(long rows, unsigned seed)
     {
-        std::mt19937 random(seed);
-        d4optimize(data, 1);
-        d4optimizeWrite(data, 1);
-        d4lockAll(data);
-        FIELD4* cat = d4field(data, "CAT_ID");
-        FIELD4* asset = d4field(data, "ASSET_ID");
-        FIELD4* sort = d4field(data, "SORT_ORDER");
-        for (long i = 0; i < rows; ++i)
-        {
-            RowValues v = RowOf(random, rows);
-            d4appendStart(data);
-            d4blank(data);
-            f4assignDouble(cat, double(v.cat));
-            f4assignDouble(asset, double(v.asset));
-            f4assignInt(sort, v.sort);
-            if (d4append(data) != r4success)
-                Die("append");
-        }
-        d4unlock(data);
+        AppendRows(data, rows, seed);
         d4optimizeWrite(data, -1);
         d4optimize(data, -1);
     }
@@ -190,25 +197,7 @@ void OursAppendExclusive(benchmark::State& state)
         DATA4* data = d4create(&code, path.c_str(), kFields, kTags);
         if (!data)
             Die("create");
-        std::mt19937 random(2);
-        d4optimize(data, 1);
-        d4optimizeWrite(data, 1);
-        d4lockAll(data);
-        FIELD4* cat = d4field(data, "CAT_ID");
-        FIELD4* asset = d4field(data, "ASSET_ID");
-        FIELD4* sort = d4field(data, "SORT_ORDER");
-        for (long i = 0; i < rows; ++i)
-        {
-            RowValues v = RowOf(random, rows);
-            d4appendStart(data);
-            d4blank(data);
-            f4assignDouble(cat, double(v.cat));
-            f4assignDouble(asset, double(v.asset));
-            f4assignInt(sort, v.sort);
-            if (d4append(data) != r4success)
-                Die("append");
-        }
-        d4unlock(data);
+        AppendRows(data, rows, 2);
         code4initUndo(&code);
     }
     state.SetItemsProcessed(state.iterations() * rows);
