@@ -91,20 +91,21 @@ bool MountWatch::Start(Listener listener, DWORD interval)
     if (state->stopFd < 0)
         return false;
     const int stopFd = state->stopFd;
-    state->thread = std::thread([this, listener = std::move(listener), interval, stopFd] {
-        // The kernel marks its mount table with POLLPRI when a mount comes or
-        // goes; a table kept in a plain file is followed through its folder.
-        const std::string table = CurrentMountTableFile();
-        int tableFd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
-        int notifyFd = -1;
-        if (table.rfind("/proc/", 0) != 0)
-        {
-            notifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-            const auto slash = table.find_last_of('/');
-            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : table.substr(0, slash);
-            if (notifyFd >= 0)
-                ::inotify_add_watch(notifyFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
-        }
+    // The kernel marks its mount table with POLLPRI when a mount comes or
+    // goes; a table kept in a plain file is followed through its folder. Both
+    // are opened before Start returns, so that no change after it is missed.
+    const std::string table = CurrentMountTableFile();
+    const int tableFd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    int notifyFd = -1;
+    if (table.rfind("/proc/", 0) != 0)
+    {
+        notifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        const auto slash = table.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : table.substr(0, slash);
+        if (notifyFd >= 0)
+            ::inotify_add_watch(notifyFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+    }
+    state->thread = std::thread([this, listener = std::move(listener), interval, stopFd, tableFd, notifyFd] {
         for (;;)
         {
             pollfd fds[3] = {{stopFd, POLLIN, 0}, {tableFd, POLLPRI, 0}, {notifyFd, POLLIN, 0}};
