@@ -30,10 +30,7 @@ StateTable<ComboState>& States()
 }
 
 // CBS_SIMPLE, CBS_DROPDOWN or CBS_DROPDOWNLIST.
-UINT KindOf(DWORD style)
-{
-    return style & CBS_DROPDOWNLIST;
-}
+UINT KindOf(DWORD style) { return style & CBS_DROPDOWNLIST; }
 bool OwnerDraw(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & CBS_HASSTRINGS); }
 
@@ -144,10 +141,7 @@ constexpr int kFieldMargin = 8;
 // CB_GETITEMHEIGHT / CB_SETITEMHEIGHT with this index mean the selection field.
 constexpr int kSelectionField = -1;
 
-LPCWSTR TextArg(LPARAM lParam)
-{
-    return lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-}
+LPCWSTR TextArg(LPARAM lParam) { return lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""; }
 
 // Keeps a drop-down box as high as its selection field.
 void FitToField(HWND hwnd, const ComboState& s)
@@ -244,12 +238,8 @@ LRESULT OnCommand(HWND hwnd, ComboState& s, WPARAM wParam, HWND from)
         return 0;
     switch (HIWORD(wParam))
     {
-    case EN_CHANGE:
-        NotifyParent(hwnd, CBN_EDITCHANGE);
-        break;
-    case EN_UPDATE:
-        NotifyParent(hwnd, CBN_EDITUPDATE);
-        break;
+    case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
+    case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
     case EN_SETFOCUS:
         s.focused = true;
         NotifyParent(hwnd, CBN_SETFOCUS);
@@ -259,8 +249,7 @@ LRESULT OnCommand(HWND hwnd, ComboState& s, WPARAM wParam, HWND from)
         ShowDropDown(hwnd, s, false);
         NotifyParent(hwnd, CBN_KILLFOCUS);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -302,40 +291,22 @@ LRESULT OnKeyDown(HWND hwnd, ComboState& s, WPARAM key, LPARAM lParam)
 {
     switch (key)
     {
-    case VK_UP:
-        UserSelect(hwnd, s, std::max(0, s.current - 1));
-        return 0;
-    case VK_DOWN:
-        UserSelect(hwnd, s, std::min(s.items.Count() - 1, s.current + 1));
-        return 0;
-    case VK_HOME:
-        UserSelect(hwnd, s, 0);
-        return 0;
-    case VK_END:
-        UserSelect(hwnd, s, s.items.Count() - 1);
-        return 0;
-    case VK_F4:
-        ShowDropDown(hwnd, s, !s.dropped);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
+    case VK_UP: UserSelect(hwnd, s, std::max(0, s.current - 1)); return 0;
+    case VK_DOWN: UserSelect(hwnd, s, std::min(s.items.Count() - 1, s.current + 1)); return 0;
+    case VK_HOME: UserSelect(hwnd, s, 0); return 0;
+    case VK_END: UserSelect(hwnd, s, s.items.Count() - 1); return 0;
+    case VK_F4: ShowDropDown(hwnd, s, !s.dropped); return 0;
+    default: return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
     }
 }
 
 // --- Items -------------------------------------------------------------------
 
-// CB_ADDSTRING / CB_INSERTSTRING; without strings lParam is the item's data.
-LRESULT OnAddString(HWND hwnd, ComboState& s, UINT msg, int index, LPARAM lParam)
+LRESULT OnAddString(ComboState& s, UINT msg, int index, LPARAM lParam, DWORD style)
 {
-    DWORD style = StyleOf(hwnd);
-    bool strings = HasStrings(style);
-    std::u16string text = strings ? TextArg(lParam) : u"";
-    int at =
-        msg == CB_ADDSTRING ? s.items.Add(text, (style & CBS_SORT) && strings) : s.items.Insert(index, text);
+    int at = s.items.AddFromMessage(msg == CB_ADDSTRING, index, lParam, HasStrings(style), style & CBS_SORT);
     if (at < 0)
         return CB_ERR;
-    if (!strings)
-        s.items.At(at).data = static_cast<ULONG_PTR>(lParam);
     if (s.current >= at)
         ++s.current;
     return at;
@@ -440,72 +411,45 @@ LRESULT OnSetEditSel(ComboState& s, LPARAM range)
 LRESULT ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ComboState* s)
 {
     int index = static_cast<int>(wParam); // the item most messages name
-    bool strings = HasStrings(StyleOf(hwnd));
+    DWORD style = StyleOf(hwnd);
+    bool strings = HasStrings(style);
     switch (msg)
     {
-    case WM_CREATE:
-        return OnCreate(hwnd, *s);
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        return OnSetFont(hwnd, *s, wParam, lParam);
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT:
-        return OnSetText(hwnd, *s, wParam, lParam);
+    case WM_CREATE: return OnCreate(hwnd, *s);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETTEXT: return OnSetText(hwnd, *s, wParam, lParam);
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        return TextFromEdit(hwnd, *s, msg, wParam, lParam);
-    case WM_COMMAND:
-        return OnCommand(hwnd, *s, wParam, reinterpret_cast<HWND>(lParam));
-    case WM_SETFOCUS:
-        return OnSetFocus(hwnd, *s);
-    case WM_KILLFOCUS:
-        return OnKillFocus(hwnd, *s);
-    case WM_LBUTTONDOWN:
-        return OnButtonDown(hwnd, *s);
-    case WM_KEYDOWN:
-        return OnKeyDown(hwnd, *s, wParam, lParam);
+    case WM_GETTEXTLENGTH: return TextFromEdit(hwnd, *s, msg, wParam, lParam);
+    case WM_COMMAND: return OnCommand(hwnd, *s, wParam, reinterpret_cast<HWND>(lParam));
+    case WM_SETFOCUS: return OnSetFocus(hwnd, *s);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd, *s);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case CB_ADDSTRING:
-    case CB_INSERTSTRING:
-        return OnAddString(hwnd, *s, msg, index, lParam);
-    case CB_DELETESTRING:
-        return OnDeleteString(hwnd, *s, index);
-    case CB_RESETCONTENT:
-        return OnResetContent(hwnd, *s);
-    case CB_GETCOUNT:
-        return s->items.Count();
-    case CB_GETCURSEL:
-        return s->current;
-    case CB_SETCURSEL:
-        return OnSetCurSel(hwnd, *s, index);
-    case CB_GETLBTEXT:
-        return s->items.CopyText(index, strings, lParam);
-    case CB_GETLBTEXTLEN:
-        return s->items.TextLength(index, strings);
-    case CB_GETITEMDATA:
-        return s->items.Data(index);
-    case CB_SETITEMDATA:
-        return s->items.SetData(index, lParam);
+    case CB_INSERTSTRING: return OnAddString(*s, msg, index, lParam, style);
+    case CB_DELETESTRING: return OnDeleteString(hwnd, *s, index);
+    case CB_RESETCONTENT: return OnResetContent(hwnd, *s);
+    case CB_GETCOUNT: return s->items.Count();
+    case CB_GETCURSEL: return s->current;
+    case CB_SETCURSEL: return OnSetCurSel(hwnd, *s, index);
+    case CB_GETLBTEXT: return s->items.CopyText(index, strings, lParam);
+    case CB_GETLBTEXTLEN: return s->items.TextLength(index, strings);
+    case CB_GETITEMDATA: return s->items.Data(index);
+    case CB_SETITEMDATA: return s->items.SetData(index, lParam);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return s->items.FindFromMessage(index, lParam, strings, msg == CB_FINDSTRINGEXACT);
-    case CB_SELECTSTRING:
-        return OnSelectString(hwnd, *s, index, lParam);
+    case CB_SELECTSTRING: return OnSelectString(hwnd, *s, index, lParam);
     case CB_SHOWDROPDOWN: ShowDropDown(hwnd, *s, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT:
-        return OnGetDroppedControlRect(hwnd, *s, reinterpret_cast<RECT*>(lParam));
-    case CB_GETITEMHEIGHT:
-        return OnGetItemHeight(*s, index);
-    case CB_SETITEMHEIGHT:
-        return OnSetItemHeight(hwnd, *s, index, LOWORD(lParam));
-    case CB_LIMITTEXT:
-        return OnLimitText(*s, wParam);
-    case CB_GETEDITSEL:
-        return OnGetEditSel(*s, wParam, lParam);
-    case CB_SETEDITSEL:
-        return OnSetEditSel(*s, lParam);
+    case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(hwnd, *s, reinterpret_cast<RECT*>(lParam));
+    case CB_GETITEMHEIGHT: return OnGetItemHeight(*s, index);
+    case CB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, index, LOWORD(lParam));
+    case CB_LIMITTEXT: return OnLimitText(*s, wParam);
+    case CB_GETEDITSEL: return OnGetEditSel(*s, wParam, lParam);
+    case CB_SETEDITSEL: return OnSetEditSel(*s, lParam);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

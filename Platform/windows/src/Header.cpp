@@ -226,20 +226,11 @@ void Paint(HWND hwnd, HDC hdc, HeaderState* s)
     SelectObject(hdc, oldFont);
 }
 
-int ItemCount(const HeaderState& s)
-{
-    return static_cast<int>(s.items.size());
-}
+int ItemCount(const HeaderState& s) { return static_cast<int>(s.items.size()); }
 
-bool ValidItem(const HeaderState& s, int index)
-{
-    return index >= 0 && index < ItemCount(s);
-}
+bool ValidItem(const HeaderState& s, int index) { return index >= 0 && index < ItemCount(s); }
 
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 HDITEMW WidthChange(int width)
 {
@@ -537,47 +528,27 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
     auto* item = reinterpret_cast<HDITEMW*>(lParam);
     switch (msg)
     {
-    case WM_SETFONT:
-        return SetControlFont(hwnd, s->font, wParam, lParam != 0);
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETCURSOR:
-        return OnSetCursor(hwnd, *s, wParam, lParam);
-    case WM_LBUTTONDOWN:
-        return OnButtonDown(hwnd, s, PointOf(lParam));
-    case WM_MOUSEMOVE:
-        return OnMouseMove(hwnd, s, GET_X_LPARAM(lParam));
-    case WM_LBUTTONUP:
-        return OnButtonUp(hwnd, s, PointOf(lParam));
-    case WM_LBUTTONDBLCLK:
-        return OnDoubleClick(hwnd, *s, PointOf(lParam));
-    case WM_CAPTURECHANGED:
-        return OnCaptureChanged(hwnd, *s, reinterpret_cast<HWND>(lParam));
-    case HDM_GETITEMCOUNT:
-        return ItemCount(*s);
-    case HDM_INSERTITEMW:
-        return OnInsertItem(hwnd, *s, index, item);
-    case HDM_DELETEITEM:
-        return OnDeleteItem(hwnd, *s, index);
-    case HDM_GETITEMW:
-        return OnGetItem(*s, index, item);
-    case HDM_SETITEMW:
-        return OnSetItem(hwnd, *s, index, item);
-    case HDM_GETITEMRECT:
-        return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
-    case HDM_HITTEST:
-        return OnHitTest(hwnd, *s, reinterpret_cast<HDHITTESTINFO*>(lParam));
-    case HDM_LAYOUT:
-        return OnLayout(hwnd, *s, reinterpret_cast<HDLAYOUT*>(lParam));
-    case HDM_ORDERTOINDEX:
-        return OnOrderToIndex(*s, index);
-    case HDM_GETORDERARRAY:
-        return OnGetOrderArray(*s, index, reinterpret_cast<int*>(lParam));
-    case HDM_SETORDERARRAY:
-        return OnSetOrderArray(hwnd, *s, index, reinterpret_cast<const int*>(lParam));
+    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETCURSOR: return OnSetCursor(hwnd, *s, wParam, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, s, PointOf(lParam));
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, s, GET_X_LPARAM(lParam));
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, s, PointOf(lParam));
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd, *s, PointOf(lParam));
+    case WM_CAPTURECHANGED: return OnCaptureChanged(hwnd, *s, reinterpret_cast<HWND>(lParam));
+    case HDM_GETITEMCOUNT: return ItemCount(*s);
+    case HDM_INSERTITEMW: return OnInsertItem(hwnd, *s, index, item);
+    case HDM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);
+    case HDM_GETITEMW: return OnGetItem(*s, index, item);
+    case HDM_SETITEMW: return OnSetItem(hwnd, *s, index, item);
+    case HDM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case HDM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<HDHITTESTINFO*>(lParam));
+    case HDM_LAYOUT: return OnLayout(hwnd, *s, reinterpret_cast<HDLAYOUT*>(lParam));
+    case HDM_ORDERTOINDEX: return OnOrderToIndex(*s, index);
+    case HDM_GETORDERARRAY: return OnGetOrderArray(*s, index, reinterpret_cast<int*>(lParam));
+    case HDM_SETORDERARRAY: return OnSetOrderArray(hwnd, *s, index, reinterpret_cast<const int*>(lParam));
     case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case HDM_SETIMAGELIST:
-        return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
+    case HDM_SETIMAGELIST: return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -503,10 +503,7 @@ ListColumn* ColumnAt(ListState& s, int index)
                : nullptr;
 }
 
-int ItemCount(const ListState& s)
-{
-    return static_cast<int>(s.items.size());
-}
+int ItemCount(const ListState& s) { return static_cast<int>(s.items.size()); }
 
 // The report and list views count in whole rows or columns; the icon views do not.
 bool ScrollsByLines(HWND hwnd)
@@ -561,26 +558,13 @@ LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
     int to = -1;
     switch (key)
     {
-    case VK_UP:
-        to = focus < 0 ? 0 : focus - down;
-        break;
-    case VK_DOWN:
-        to = focus < 0 ? 0 : focus + down;
-        break;
-    case VK_LEFT:
-        to = focus < 0 ? 0 : focus - across;
-        break;
-    case VK_RIGHT:
-        to = focus < 0 ? 0 : focus + across;
-        break;
-    case VK_HOME:
-        to = 0;
-        break;
-    case VK_END:
-        to = count - 1;
-        break;
-    default:
-        break;
+    case VK_UP: to = focus < 0 ? 0 : focus - down; break;
+    case VK_DOWN: to = focus < 0 ? 0 : focus + down; break;
+    case VK_LEFT: to = focus < 0 ? 0 : focus - across; break;
+    case VK_RIGHT: to = focus < 0 ? 0 : focus + across; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    default: break;
     }
     if (to >= 0 && to < count)
         Pick(hwnd, to, false);
@@ -898,77 +882,47 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case WM_STYLECHANGED:
         return OnStyleChanged(hwnd, *s, static_cast<int>(wParam),
                               reinterpret_cast<const StyleChange*>(lParam));
-    case WM_SIZE:
-        return OnSize(hwnd, *s);
+    case WM_SIZE: return OnSize(hwnd, *s);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        return OnButtonDown(hwnd, msg, wParam, lParam);
+    case WM_RBUTTONDOWN: return OnButtonDown(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDBLCLK: NotifyCode(hwnd, NM_DBLCLK); return 0;
-    case WM_KEYDOWN:
-        return OnKeyDown(hwnd, *s, wParam);
-    case WM_MOUSEWHEEL:
-        return OnMouseWheel(hwnd, *s, wParam);
-    case LVM_GETITEMCOUNT:
-        return ItemCount(*s);
-    case LVM_INSERTITEMW:
-        return OnInsertItem(hwnd, *s, item);
-    case LVM_DELETEITEM:
-        return OnDeleteItem(hwnd, *s, index);
-    case LVM_DELETEALLITEMS:
-        return OnDeleteAllItems(hwnd, *s);
-    case LVM_GETITEMW:
-        return item && ReadItem(*s, *item) ? TRUE : FALSE;
-    case LVM_SETITEMW:
-        return OnSetItem(hwnd, *s, item);
-    case LVM_GETITEMTEXTW:
-        return OnGetItemText(*s, index, item);
-    case LVM_SETITEMTEXTW:
-        return OnSetItemText(hwnd, *s, index, item);
-    case LVM_SETITEMSTATE:
-        return OnSetItemState(hwnd, *s, index, item);
-    case LVM_GETITEMSTATE:
-        return OnGetItemState(*s, index, static_cast<UINT>(lParam));
-    case LVM_GETNEXTITEM:
-        return NextItem(*s, index, LOWORD(lParam));
-    case LVM_GETSELECTEDCOUNT:
-        return OnGetSelectedCount(*s);
-    case LVM_ENSUREVISIBLE:
-        return OnEnsureVisible(hwnd, *s, index);
-    case LVM_SCROLL:
-        return OnScroll(hwnd, *s, static_cast<int>(wParam), static_cast<int>(lParam));
-    case LVM_GETTOPINDEX:
-        return OnGetTopIndex(hwnd, *s);
-    case LVM_GETCOUNTPERPAGE:
-        return OnGetCountPerPage(hwnd, *s);
-    case LVM_GETITEMRECT:
-        return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
-    case LVM_HITTEST:
-        return OnHitTest(hwnd, *s, reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
+    case LVM_GETITEMCOUNT: return ItemCount(*s);
+    case LVM_INSERTITEMW: return OnInsertItem(hwnd, *s, item);
+    case LVM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);
+    case LVM_DELETEALLITEMS: return OnDeleteAllItems(hwnd, *s);
+    case LVM_GETITEMW: return item && ReadItem(*s, *item) ? TRUE : FALSE;
+    case LVM_SETITEMW: return OnSetItem(hwnd, *s, item);
+    case LVM_GETITEMTEXTW: return OnGetItemText(*s, index, item);
+    case LVM_SETITEMTEXTW: return OnSetItemText(hwnd, *s, index, item);
+    case LVM_SETITEMSTATE: return OnSetItemState(hwnd, *s, index, item);
+    case LVM_GETITEMSTATE: return OnGetItemState(*s, index, static_cast<UINT>(lParam));
+    case LVM_GETNEXTITEM: return NextItem(*s, index, LOWORD(lParam));
+    case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(*s);
+    case LVM_ENSUREVISIBLE: return OnEnsureVisible(hwnd, *s, index);
+    case LVM_SCROLL: return OnScroll(hwnd, *s, static_cast<int>(wParam), static_cast<int>(lParam));
+    case LVM_GETTOPINDEX: return OnGetTopIndex(hwnd, *s);
+    case LVM_GETCOUNTPERPAGE: return OnGetCountPerPage(hwnd, *s);
+    case LVM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case LVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<LVHITTESTINFO*>(lParam));
     case LVM_INSERTCOLUMNW:
         return OnInsertColumn(hwnd, *s, index, reinterpret_cast<const LVCOLUMNW*>(lParam));
-    case LVM_DELETECOLUMN:
-        return OnDeleteColumn(hwnd, *s, index);
-    case LVM_GETCOLUMNWIDTH:
-        return OnGetColumnWidth(*s, index);
-    case LVM_SETCOLUMNWIDTH:
-        return OnSetColumnWidth(hwnd, *s, index, static_cast<int>(LOWORD(lParam)));
+    case LVM_DELETECOLUMN: return OnDeleteColumn(hwnd, *s, index);
+    case LVM_GETCOLUMNWIDTH: return OnGetColumnWidth(*s, index);
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(hwnd, *s, index, static_cast<int>(LOWORD(lParam)));
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
         return OnSetExtendedStyle(hwnd, *s, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
-    case LVM_GETIMAGELIST:
-        return OnGetImageList(*s, wParam);
-    case LVM_SETIMAGELIST:
-        return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
+    case LVM_GETIMAGELIST: return OnGetImageList(*s, wParam);
+    case LVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case LVM_GETBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
-    case LVM_SETBKCOLOR:
-        return OnSetBkColor(hwnd, *s, static_cast<COLORREF>(lParam));
+    case LVM_SETBKCOLOR: return OnSetBkColor(hwnd, *s, static_cast<COLORREF>(lParam));
     case LVM_GETVIEW: return View(hwnd);
-    case LVM_SETVIEW:
-        return OnSetView(hwnd, wParam);
-    case LVM_REDRAWITEMS:
-        return Redraw(hwnd);
+    case LVM_SETVIEW: return OnSetView(hwnd, wParam);
+    case LVM_REDRAWITEMS: return Redraw(hwnd);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -591,18 +591,10 @@ LRESULT OnKeyDown(HWND hwnd, TreeState& s, WPARAM key)
     Id to = 0;
     switch (key)
     {
-    case VK_UP:
-        to = caret ? NextItem(hwnd, s, TVGN_PREVIOUSVISIBLE, caret) : first;
-        break;
-    case VK_DOWN:
-        to = caret ? NextItem(hwnd, s, TVGN_NEXTVISIBLE, caret) : first;
-        break;
-    case VK_HOME:
-        to = first;
-        break;
-    case VK_END:
-        to = NextItem(hwnd, s, TVGN_LASTVISIBLE, 0);
-        break;
+    case VK_UP: to = caret ? NextItem(hwnd, s, TVGN_PREVIOUSVISIBLE, caret) : first; break;
+    case VK_DOWN: to = caret ? NextItem(hwnd, s, TVGN_NEXTVISIBLE, caret) : first; break;
+    case VK_HOME: to = first; break;
+    case VK_END: to = NextItem(hwnd, s, TVGN_LASTVISIBLE, 0); break;
     case VK_LEFT: // collapses, or goes to the parent
         if (expanded)
             Expand(hwnd, caret, TVE_COLLAPSE, TVC_BYKEYBOARD);
@@ -615,8 +607,7 @@ LRESULT OnKeyDown(HWND hwnd, TreeState& s, WPARAM key)
         else if (caret)
             to = NextItem(hwnd, s, TVGN_CHILD, caret);
         break;
-    default:
-        break;
+    default: break;
     }
     if (to)
         Select(hwnd, to, TVC_BYKEYBOARD);
@@ -699,14 +690,10 @@ LRESULT OnSelectItem(HWND hwnd, TreeState& s, WPARAM what, HTREEITEM item)
     Id id = IdOf(item);
     switch (what)
     {
-    case TVGN_CARET:
-        return Select(hwnd, id, TVC_UNKNOWN);
-    case TVGN_DROPHILITE:
-        return SetDropHighlight(hwnd, s, id);
-    case TVGN_FIRSTVISIBLE:
-        return ScrollToRowOf(hwnd, s, id);
-    default:
-        return FALSE;
+    case TVGN_CARET: return Select(hwnd, id, TVC_UNKNOWN);
+    case TVGN_DROPHILITE: return SetDropHighlight(hwnd, s, id);
+    case TVGN_FIRSTVISIBLE: return ScrollToRowOf(hwnd, s, id);
+    default: return FALSE;
     }
 }
 
@@ -801,43 +788,28 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-        return OnClick(hwnd, msg, lParam);
-    case WM_KEYDOWN:
-        return OnKeyDown(hwnd, *s, wParam);
-    case WM_MOUSEWHEEL:
-        return OnMouseWheel(hwnd, *s, wParam);
+    case WM_RBUTTONDOWN: return OnClick(hwnd, msg, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case TVM_INSERTITEMW:
         return lParam ? Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)) : 0;
-    case TVM_DELETEITEM:
-        return OnDeleteItem(hwnd, *s, item);
-    case TVM_EXPAND:
-        return OnExpand(hwnd, *s, static_cast<UINT>(wParam), item);
-    case TVM_GETCOUNT:
-        return static_cast<LRESULT>(s->nodes.size() - 1); // all but the root
+    case TVM_DELETEITEM: return OnDeleteItem(hwnd, *s, item);
+    case TVM_EXPAND: return OnExpand(hwnd, *s, static_cast<UINT>(wParam), item);
+    case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size() - 1); // all but the root
     case TVM_GETINDENT: return s->indent;
-    case TVM_SETINDENT:
-        return OnSetIndent(hwnd, *s, static_cast<int>(wParam));
+    case TVM_SETINDENT: return OnSetIndent(hwnd, *s, static_cast<int>(wParam));
     case TVM_GETIMAGELIST: return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(s->images) : 0;
-    case TVM_SETIMAGELIST:
-        return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
-    case TVM_GETNEXTITEM:
-        return OnGetNextItem(hwnd, *s, static_cast<UINT>(wParam), item);
-    case TVM_SELECTITEM:
-        return OnSelectItem(hwnd, *s, wParam, item);
+    case TVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
+    case TVM_GETNEXTITEM: return OnGetNextItem(hwnd, *s, static_cast<UINT>(wParam), item);
+    case TVM_SELECTITEM: return OnSelectItem(hwnd, *s, wParam, item);
     case TVM_GETVISIBLECOUNT: return VisibleRows(hwnd, *s);
-    case TVM_ENSUREVISIBLE:
-        return OnEnsureVisible(hwnd, *s, item);
-    case TVM_GETITEMRECT:
-        return OnGetItemRect(hwnd, *s, wParam != 0, reinterpret_cast<RECT*>(lParam));
-    case TVM_HITTEST:
-        return OnHitTest(hwnd, *s, reinterpret_cast<TVHITTESTINFO*>(lParam));
+    case TVM_ENSUREVISIBLE: return OnEnsureVisible(hwnd, *s, item);
+    case TVM_GETITEMRECT: return OnGetItemRect(hwnd, *s, wParam != 0, reinterpret_cast<RECT*>(lParam));
+    case TVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_GETITEMSTATE:
         return OnGetItemState(*s, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
-    case TVM_GETITEMW:
-        return OnGetItem(*s, reinterpret_cast<TVITEMW*>(lParam));
-    case TVM_SETITEMW:
-        return OnSetItem(hwnd, *s, reinterpret_cast<const TVITEMW*>(lParam));
+    case TVM_GETITEMW: return OnGetItem(*s, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_SETITEMW: return OnSetItem(hwnd, *s, reinterpret_cast<const TVITEMW*>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
