@@ -2,6 +2,8 @@
 
 #include "Platform/win32/Utf.h"
 
+#include "FormatSpec.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +14,7 @@
 
 namespace
 {
-enum class Size
-{
-    Default,
-    Char,  // hh
-    Short, // h
-    Long,  // l: 32 bits, as on Windows
-    Int64, // ll, I64, j
-    Ptr,   // I, z, t
-    LongDouble,
-    Wide // w
-};
+using win32::format::Size;
 
 struct Spec
 {
@@ -191,45 +183,12 @@ void ReadPrecision(const WCHAR*& p, va_list& args, Spec& spec)
     ++p;
 }
 
-// The size prefixes, longest first where one begins another.
-struct SizePrefix
-{
-    std::u16string_view text;
-    Size size;
-    bool narrowText = false;
-    bool wideText = false;
-};
-constexpr SizePrefix kSizePrefixes[] = {
-    {u"hh", Size::Char},
-    {u"h", Size::Short, true},
-    {u"ll", Size::Int64},
-    {u"l", Size::Long, false, true},
-    {u"w", Size::Wide, false, true},
-    {u"I64", Size::Int64},
-    {u"I32", Size::Long},
-    {u"I", Size::Ptr},
-    {u"z", Size::Ptr},
-    {u"t", Size::Ptr},
-    {u"j", Size::Int64},
-    {u"L", Size::LongDouble},
-};
-
 void ReadSizePrefix(const WCHAR*& p, Spec& spec)
 {
-    for (const SizePrefix& prefix : kSizePrefixes)
-    {
-        // The format ends in a 0, which stops the comparison before its end.
-        std::size_t n = 0;
-        while (n < prefix.text.size() && p[n] == prefix.text[n])
-            ++n;
-        if (n < prefix.text.size())
-            continue;
-        spec.size = prefix.size;
-        spec.narrowText = prefix.narrowText;
-        spec.wideText = prefix.wideText;
-        p += n;
-        return;
-    }
+    win32::format::SizePrefix prefix = win32::format::ReadSizePrefix(p);
+    spec.size = prefix.size;
+    spec.narrowText = prefix.narrowText;
+    spec.wideText = prefix.wideText;
 }
 
 // %c and %C: one character, narrow with 'h' (or 'C' without 'l'/'w').
