@@ -124,16 +124,14 @@ int CBrowseScanJobList::GetCount()
 
 // ---- the job -------------------------------------------------------------------------------
 
-CBrowseScanJob::CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
-                               CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse,
-                               int endOnlyNotification, int fastListing, int returnEntries)
-    : owner(owner), jobList(list), self(this), deliveryMode(deliveryMode), quitHandle(std::move(quitHandle)),
-      deleteAfterBrowse(deleteAfterBrowse), endOnlyNotification(endOnlyNotification), scanKind(scanKind),
-      fastListing(fastListing), returnEntries(returnEntries)
+CBrowseScanJob::CBrowseScanJob(const BrowseScanJobOptions& o)
+    : owner(o.owner), jobList(o.list), self(this), deliveryMode(o.deliveryMode), quitHandle(o.quitHandle),
+      deleteAfterBrowse(o.deleteAfterBrowse), endOnlyNotification(o.endOnlyNotification),
+      scanKind(o.scanKind), fastListing(o.fastListing), returnEntries(o.returnEntries)
 {
     InitializeCriticalSection(&jobLock);
-    if (window)
-        hostWindow = new HWND(*window);
+    if (o.window)
+        hostWindow = std::make_unique<HWND>(*o.window);
     if (jobList)
     {
         jobList->Lock();
@@ -150,21 +148,26 @@ CBrowseScanJob::~CBrowseScanJob()
         jobList->Remove(this);
         jobList->Unlock();
     }
-    delete hostWindow;
     DeleteCriticalSection(&jobLock);
 }
 
-bool CBrowseScanJob::IsCancelled()
+bool CBrowseScanJob::CancelledLocked()
 {
-    win32::SectionLock l(&jobLock);
     if (state == JOB_CANCELLED)
         return true;
     if (quitHandle && quitHandle->IsQuitRequested())
     {
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         return true;
     }
     return false;
+}
+
+bool CBrowseScanJob::IsCancelled()
+{
+    win32::SectionLock l(&jobLock);
+    return CancelledLocked();
 }
 
 void CBrowseScanJob::Cancel()
@@ -173,6 +176,7 @@ void CBrowseScanJob::Cancel()
     {
         win32::SectionLock l(&jobLock);
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         browse = browseThreadId;
         scan = scanThreadId;
     }
@@ -185,7 +189,7 @@ void CBrowseScanJob::Cancel()
 
 bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam)
 {
-    if (!hostWindow || state == JOB_CANCELLED)
+    if (!hostWindow || CancelledLocked())
         return false;
     FolderHostCallback post = HostCallbacks().*which;
     if (!post)
@@ -252,9 +256,7 @@ void CBrowseScanJob::ScanStarted()
         jobList->Lock();
     {
         win32::SectionLock l(&jobLock);
-        if (quitHandle && quitHandle->IsQuitRequested())
-            state = JOB_CANCELLED;
-        if (state != JOB_CANCELLED)
+        if (!CancelledLocked())
         {
             state = JOB_SCANNING;
             PostLocked(&FolderHostCallbacks::progress, 0, entries.GetCount());
@@ -391,9 +393,9 @@ void CBrowseScanJob::SetScanThreadId(DWORD id)
 void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 {
     win32::SectionLock l(&jobLock);
-    if (deliveryMode == 1 && !entry.IsNull())
+    if (deliveryMode == DELIVER_ENTRY_ID && !entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
-    else if (deliveryMode == 2 && hostWindow && state != JOB_CANCELLED)
+    else if (deliveryMode == DELIVER_ENTRY_HANDLE && hostWindow && !CancelledLocked())
     {
         auto* copy = new DirEntryRefCountPtr(entry);
         if (!PostLocked(&FolderHostCallbacks::entryHandleDone, 0, reinterpret_cast<LPARAM>(copy)))
@@ -577,15 +579,20 @@ void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const
 {
     auto* param = new CBrowserThreadParam(this, request, nullptr);
     CancelAll();
-    if (request.source == 2)
+    if (request.source == BROWSE_FOLDER_LIST)
     {
         // The folder list runs without a job of its own.
         delete param;
         return;
     }
-    const int scanKind = request.source == 0 ? 1 : 2;
-    const int endOnly = request.source == 3 ? 1 : 0;
-    param->job = new CBrowseScanJob(owner, &jobList, scanKind, 1, nullptr, window, 0, endOnly, 1, 0);
+    const int scanKind = request.source == BROWSE_FOLDERS ? SCAN_CATALOG : SCAN_CATALOG_QUERY;
+    const int endOnly = request.source == BROWSE_STREAMED_QUERY ? 1 : 0;
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = scanKind,
+                                                         .deliveryMode = DELIVER_ENTRY_ID,
+                                                         .window = window,
+                                                         .endOnlyNotification = endOnly});
     LaunchBrowse(param);
 }
 
@@ -594,7 +601,13 @@ void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request
 {
     CancelAll();
     auto* param = new CBrowserThreadParam(this, request, &scan);
-    param->job = new CBrowseScanJob(owner, &jobList, 1, 2, nullptr, window, request.recurse, 0, 0, 0);
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = SCAN_CATALOG,
+                                                         .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                                         .window = window,
+                                                         .deleteAfterBrowse = request.recurse,
+                                                         .fastListing = 0});
     LaunchBrowse(param);
 }
 
@@ -603,7 +616,12 @@ void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, 0, 1, nullptr, window, 0, 0, 1, 1);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_FOLDER_PASS,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window,
+                                                        .returnEntries = 1});
     job->SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, job);
     param->owner = owner;
@@ -616,7 +634,12 @@ void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* 
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, catalogFirst ? 1 : 2, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job =
+        new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                .list = &jobList,
+                                                .scanKind = catalogFirst ? SCAN_CATALOG : SCAN_CATALOG_QUERY,
+                                                .deliveryMode = DELIVER_ENTRY_ID,
+                                                .window = window});
     job->SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, job);
     param->owner = owner;
@@ -672,8 +695,14 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
 {
     if (!scan)
         return;
-    const int mode = sendHandles ? 2 : sendIdentifiers ? 1 : 0;
-    CBrowseScanJob job(owner, nullptr, 0, mode, std::move(quit), window, 0, 0, 1, 0);
+    const int mode = sendHandles       ? DELIVER_ENTRY_HANDLE
+                     : sendIdentifiers ? DELIVER_ENTRY_ID
+                                       : DELIVER_NOTHING;
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_FOLDER_PASS,
+                                            .deliveryMode = mode,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -855,10 +884,10 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
     const FileListViewInfo& view = param->view;
     auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
     const ViewCallbacks callbacks = ViewTable();
-    const int needsCatalog =
-        param->source != 0 && (TagNeedsCatalogData(view.sortTag, true) || TagNeedsCatalogData(view.groupTag, false))
-            ? 1
-            : 0;
+    const int needsCatalog = param->source != BROWSE_FOLDERS && (TagNeedsCatalogData(view.sortTag, true) ||
+                                                                 TagNeedsCatalogData(view.groupTag, false))
+                                 ? 1
+                                 : 0;
     bool cancelled = false;
     {
         win32::SectionLock l(&masterLock);
@@ -1124,7 +1153,10 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
                         int includeArchives, int quiet, int imagesOnly, int keepAll, int keepShortcutImages,
                         const ExtensionSet* extensions)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_ID,
+                                            .quitHandle = std::move(quit)});
     if (folder.IsNull())
     {
         if (!quiet)
@@ -1132,7 +1164,7 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
         return true;
     }
     CBrowseParam filter;
-    filter.source = 0;
+    filter.source = BROWSE_FOLDERS;
     filter.foldersAndExtensionsOnly = foldersAndExtensionsOnly;
     filter.recurse = recurse;
     filter.includeArchives = includeArchives;
@@ -1174,7 +1206,12 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
     if (!scan || entries.GetCount() == 0)
         return;
     CDataManager* owner = entries.GetAt(0).IsNull() ? nullptr : entries.GetAt(0)->GetDataManager();
-    CBrowseScanJob job(owner, nullptr, 2, sendHandles ? 2 : 0, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = owner,
+                             .scanKind = SCAN_CATALOG_QUERY,
+                             .deliveryMode = sendHandles ? DELIVER_ENTRY_HANDLE : DELIVER_NOTHING,
+                             .quitHandle = std::move(quit),
+                             .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -1184,7 +1221,11 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
 void CBrowseAndScanManager::BrowseFoldersNow(const CBrowseParam& list, const CScanParam* scan, const HWND* window,
                                              CQuitThreadPtr quit)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 2, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     // This thread counts as the job's browse thread, so the scans of the
     // folders leave the job to this routine.
     job.BrowseStarted();
@@ -1197,10 +1238,14 @@ void CBrowseAndScanManager::RepublishAndScan(const CScanParam* scan, const HWND*
 {
     if (!scan)
         return;
-    auto param = std::make_unique<CBrowserThreadParam>(this, 0);
+    auto param = std::make_unique<CBrowserThreadParam>(this, BROWSE_FOLDERS);
     param->view.CopyFrom(scan->view);
     jobList.Lock();
-    auto* job = new CBrowseScanJob(owner, &jobList, 3, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_CATALOG_REPUBLISHED,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window});
     // Claimed by this thread at once, so that a cancel meanwhile leaves it
     // alive until the publishing is over.
     job->BrowseStarted();
@@ -1277,17 +1322,17 @@ unsigned BrowserThreadFunc(void* p)
         CBrowseAndScanManager* manager = param->manager;
         switch (param->source)
         {
-        case 0:
+        case BROWSE_FOLDERS:
             manager->BrowseFolders(param);
             break;
-        case 2:
+        case BROWSE_FOLDER_LIST:
             manager->BrowseFolderList(param);
             break;
         default:
             // Catalog queries come with the catalog: nothing to list yet.
             break;
         }
-        if (param->source != 2)
+        if (param->source != BROWSE_FOLDER_LIST)
         {
             const ViewCallbacks callbacks = ViewTable();
             if (callbacks.browseEnded)
@@ -1307,9 +1352,9 @@ unsigned ScannerThreadFunc(void* p)
     CBrowseScanJob* job = param->job;
     job->ScanStarted();
     unsigned result = 0;
-    if (job->GetScanKind() == 0)
+    if (job->GetScanKind() == SCAN_FOLDER_PASS)
         result = unsigned(ScanPass(param));
-    else if (job->GetScanKind() >= 1 && job->GetScanKind() <= 3)
+    else if (job->GetScanKind() >= SCAN_CATALOG && job->GetScanKind() <= SCAN_CATALOG_REPUBLISHED)
         result = unsigned(CatalogScan(param, job->GetScanKind()));
     job->ScanFinished(); // may delete the job
     delete param;
