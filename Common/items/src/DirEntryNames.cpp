@@ -1,5 +1,6 @@
 // Names, icons and shortcut targets of directory entries.
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -9,14 +10,13 @@
 
 namespace
 {
+// The extension with its dot (".jpg"), empty without one.
 CWideString ExtensionOf(const CWideString& path)
 {
-    const WCHAR* text = path.GetText();
-    if (!text)
+    std::u16string extension;
+    if (!path.GetText() || !pathutil::ExtensionOf<char16_t>(path.GetText(), extension))
         return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    const WCHAR* dot = wcsrchr(slash ? slash : text, u'.');
-    return dot ? CWideString(dot) : CWideString();
+    return CWideString((u"." + extension).c_str());
 }
 
 CWideString NamePart(const CWideString& path)
