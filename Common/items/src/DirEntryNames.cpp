@@ -6,7 +6,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 
 namespace
 {
