@@ -7,7 +7,7 @@
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 #include "Platform/win32/Format.h"
 
 #include <algorithm>

@@ -453,10 +453,7 @@ bool IsDriveOrShareRoot(const DirEntryRefCountPtr& folder)
     CWideString path = folder->GetPath(FALSE);
     if (path.GetLength() == 0)
         return false;
-    std::u16string withSlash = path.GetText();
-    if (withSlash.back() != u'/')
-        withSlash += u'/';
-    return ::IsRootPath(withSlash.c_str());
+    return ::IsRootPath(pathutil::WithTrailingSlash<char16_t>(path.GetText()).c_str());
 }
 } // namespace
 
