@@ -34,6 +34,8 @@ public:
     }
     ~CFolderWatch()
     {
+        if (change != INVALID_HANDLE_VALUE && !closed)
+            FindCloseChangeNotification(change);
         if (stopEvent)
             CloseHandle(stopEvent);
         ended.Close();
@@ -42,14 +44,17 @@ public:
     const HWND window;
     HANDLE stopEvent;
     DWORD threadId = 0;
+    // Made before the thread starts, so that no change after Watch returns is missed.
+    HANDLE change = FindFirstChangeNotificationW(folder.c_str(), TRUE, kChanges);
     CSemaphore ended{0, 1};
-    std::atomic<bool> done{false}; // the thread has ended (the folder went, or it was stopped)
+    std::atomic<bool> done{false};
+    bool closed = false; // the thread closed the change handle // the thread has ended (the folder went, or it was stopped)
 
     static unsigned Run(void* userData)
     {
         std::unique_ptr<std::shared_ptr<CFolderWatch>> holder(static_cast<std::shared_ptr<CFolderWatch>*>(userData));
         const std::shared_ptr<CFolderWatch> watch = *holder;
-        HANDLE change = FindFirstChangeNotificationW(watch->folder.c_str(), TRUE, kChanges);
+        HANDLE change = watch->change;
         if (change != INVALID_HANDLE_VALUE)
         {
             HANDLE both[2] = {change, watch->stopEvent};
@@ -60,6 +65,7 @@ public:
                     break;
             }
             FindCloseChangeNotification(change);
+            watch->closed = true;
         }
         watch->done = true;
         watch->ended.Unlock();

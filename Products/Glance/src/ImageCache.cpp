@@ -208,6 +208,7 @@ void CRACBImageCachingManager::StartReadAhead(int current, int count, int direct
         if (id)
         {
             control->threadId = id;
+            control->BeginRun(); // running from here on, not only once the thread is scheduled
             ThreadLib::SetThreadPriority(id, kNormalPriority);
             ThreadLib::ResumeThread(id);
         }

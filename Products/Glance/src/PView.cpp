@@ -147,6 +147,8 @@ void PView::StartDiscovery()
         delete holder; // the control stays finished: nothing waits for it
         return;
     }
+    // Running from here on, so that nobody takes a thread about to start for an idle one.
+    control->BeginRun();
     ThreadLib::SetThreadPriority(id, kNormalPriority);
     ThreadLib::ResumeThread(id);
 }
