@@ -154,7 +154,9 @@ constexpr int kButtonRadioPart = 2;  // BP_RADIOBUTTON
 constexpr int kWindowPart = 18;      // the window class's part whose fill hint is read
 constexpr HRESULT kOk = 0;
 
-std::unique_ptr<CThemeColors> g_colors;
+// Released by the application's shutdown; never by the process's exit, when
+// the GDI objects it holds may already be gone.
+CThemeColors* g_colors = nullptr;
 
 HWND FirstTopLevelWindowOfProcess()
 {
@@ -460,10 +462,14 @@ CThemeColors* GetThemeColors()
 {
     if (!g_colors)
     {
-        g_colors = std::make_unique<CThemeColors>(CThemeColors::Options{});
+        g_colors = new CThemeColors(CThemeColors::Options{});
         g_colors->Load();
     }
-    return g_colors.get();
+    return g_colors;
 }
 
-void ReleaseThemeColors() { g_colors.reset(); }
+void ReleaseThemeColors()
+{
+    delete g_colors;
+    g_colors = nullptr;
+}
