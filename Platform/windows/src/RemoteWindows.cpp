@@ -12,6 +12,7 @@
 
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
@@ -72,23 +73,6 @@ std::u16string Unhex(const std::string& hex)
         bytes += static_cast<char>(hi * 16 + lo);
     }
     return win32::Utf8ToUtf16(bytes);
-}
-
-bool ClassEquals(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Messages below WM_USER that carry numbers only, and so may cross.
@@ -516,7 +500,7 @@ HWND Find(LPCWSTR className, LPCWSTR windowName)
             std::uintptr_t h = 0;
             if (!(words >> tag >> h >> name >> title) || tag != "W")
                 continue;
-            if (className && !ClassEquals(Unhex(name), className))
+            if (className && _wcsicmp(Unhex(name).c_str(), className) != 0)
                 continue;
             if (windowName && Unhex(title) != windowName)
                 continue;
