@@ -20,7 +20,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/ItemIDList.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
