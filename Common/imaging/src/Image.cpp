@@ -55,37 +55,38 @@ void Image::InitDefaults(int capacity)
 Image::Image(const WCHAR* path, const WCHAR* callerName_)
 {
     InitDefaults(1);
-    source = new FileImageSource(path);
-    ownsSource = true;
+    ownedSource = std::make_unique<FileImageSource>(path);
+    source = ownedSource.get();
     callerName = callerName_;
 }
 
 Image::Image(const WCHAR* path, ULONGLONG offset, DWORD size)
 {
     InitDefaults(1);
-    source = new FileImageSource(path, offset, size);
-    ownsSource = true;
+    ownedSource = std::make_unique<FileImageSource>(path, offset, size);
+    source = ownedSource.get();
 }
 
 Image::Image(const WCHAR* name, HMODULE module, const WCHAR* resource)
 {
     InitDefaults(1);
-    source = new ResourceImageSource(name, module, resource);
-    ownsSource = true;
+    ownedSource = std::make_unique<ResourceImageSource>(name, module, resource);
+    source = ownedSource.get();
 }
 
 Image::Image(const WCHAR* name, const void* data, DWORD size)
 {
     InitDefaults(1);
-    source = new MemoryImageSource(name, data, size);
-    ownsSource = true;
+    ownedSource = std::make_unique<MemoryImageSource>(name, data, size);
+    source = ownedSource.get();
 }
 
 Image::Image(ImageSource* source_, bool owns)
 {
     InitDefaults(32);
     source = source_;
-    ownsSource = owns;
+    if (owns)
+        ownedSource.reset(source_);
 }
 
 Image::Image()
@@ -101,8 +102,8 @@ Image::~Image()
     CloseDecoder();
     for (auto& p : pages)
         p->FreePixels();
-    if (ownsSource)
-        delete source;
+    ownedSource.reset();
+    source = nullptr;
     pages.clear();
     DeleteCriticalSection(&lock);
 }

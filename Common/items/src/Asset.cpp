@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/Asset.h"
 
 #include "Common/items/DataManager.h"
@@ -29,25 +30,14 @@ bool EndsWithNoCase(const CWideString& s, const WCHAR* suffix)
 // empty when it has none.
 std::u16string ExtensionOf(const CWideString& path)
 {
-    const WCHAR* text = path.GetText();
-    if (!text)
-        return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    const WCHAR* name = slash ? slash + 1 : text;
-    const WCHAR* dot = wcsrchr(name, u'.');
-    return dot ? std::u16string(dot + 1) : std::u16string();
+    return path.GetText() ? pathutil::ExtensionOf<char16_t>(path.GetText()) : std::u16string();
 }
 
 bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 bool ContainsNoCase(const std::string& text, const char* part)
 {
-    std::string lower(text), wanted(part);
-    for (char& c : lower)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    for (char& c : wanted)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    return lower.find(wanted) != std::string::npos;
+    return pathutil::LowerCase(text).find(pathutil::LowerCase(part)) != std::string::npos;
 }
 
 enum

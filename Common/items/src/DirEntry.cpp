@@ -8,7 +8,7 @@
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 #include "Platform/win32/Format.h"
 
 #include <algorithm>
@@ -16,18 +16,6 @@
 namespace
 {
 LONG g_nextUniqueID = 0;
-
-class SectionLock
-{
-public:
-    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
-    ~SectionLock() { LeaveCriticalSection(s); }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION* s;
-};
 
 } // namespace
 
@@ -568,7 +556,7 @@ BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
 BOOL CDirEntry::EnsureFolder()
 {
     {
-        SectionLock lock(&nameLock);
+        win32::SectionLock lock(&nameLock);
         if (!folder.IsNull())
             return TRUE;
     }
@@ -586,7 +574,7 @@ BOOL CDirEntry::EnsureFolder()
         dm->GetFolderForEntry(root.GetText(), relative.GetText(), p, IsArchiveFile(), kind, owner);
     if (made.IsNull())
         return FALSE; // tried again at the next call
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (folder.IsNull())
         folder = made;
     return TRUE;
@@ -594,7 +582,7 @@ BOOL CDirEntry::EnsureFolder()
 
 BOOL CDirEntry::HasNoFolder()
 {
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder.IsNull();
 }
 
@@ -602,7 +590,7 @@ int CDirEntry::GetFolderKind()
 {
     if (!EnsureFolder())
         return 0;
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder->GetKind();
 }
 
@@ -636,7 +624,7 @@ CVirtualFolderPtr CDirEntry::GetFolder()
 {
     if (!EnsureFolder())
         return {};
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder;
 }
 
@@ -797,7 +785,7 @@ const ItemIDListHolder* CDirEntry::GetItemIDList(BOOL followShortcut)
         if (ShortcutTargetFor(target))
             return target->GetItemIDList(FALSE);
     }
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (itemIDList.IsEmpty() && itemIDListState == 1 && !asset.IsNull())
     {
         CWideString path = asset->GetPath();
@@ -811,7 +799,7 @@ BOOL CDirEntry::CopyItemIDList(ItemIDListHolder& out)
 {
     out.Clear();
     const ItemIDListHolder* mine = GetItemIDList(FALSE);
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (!mine || mine->IsEmpty())
         return FALSE;
     out.data = new BYTE[mine->size];

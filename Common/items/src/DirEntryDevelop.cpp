@@ -1,5 +1,6 @@
 // The entry's companion file, its developed output and the values the
 // metadata readers store.
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -100,10 +101,7 @@ CWideString CDirEntry::GetDevelopedOutputPath(BOOL canOpen)
     const CWideString name = asset->GetName();
     if (folder.GetLength() == 0 || name.GetLength() == 0)
         return {};
-    std::u16string path(folder.GetText());
-    if (path.empty() || path.back() != u'/')
-        path += u'/';
-    path += GetDevelopedFolderName().GetText();
+    std::u16string path = pathutil::JoinPath<char16_t>(folder.GetText(), GetDevelopedFolderName().GetText());
     path += u'/';
     path += name.GetText();
     if (!canOpen)

@@ -1,6 +1,7 @@
 // Lookups by extension and format. Each works on a snapshot of one kind's
 // table, in table order (the user's order), and the first match wins; none
 // holds a table semaphore while it calls a plug-in.
+#include "Common/foundation/PathUtil.h"
 #include "Common/plugins/PlugInManager.h"
 
 #include "Platform/win32/CaseMap.h"
@@ -23,27 +24,7 @@ bool Takes(const PlugIn* p)
     return (p->flags.load() & PIF_USABLE) && p->HasInfo();
 }
 
-// The extension of a path without its dot; false when the last component has
-// none.
-bool ExtensionOf(const std::u16string& path, std::u16string& extension)
-{
-    std::size_t slash = path.find_last_of(u'/');
-    std::size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-        return false;
-    extension = path.substr(dot + 1);
-    return true;
-}
-
-bool ExtensionOf(const std::string& path, std::string& extension)
-{
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    extension = path.substr(dot + 1);
-    return true;
-}
+using pathutil::ExtensionOf;
 
 // Calls visit(extension) for every extension of a list ended by an empty
 // string; stops when it answers true.
