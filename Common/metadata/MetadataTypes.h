@@ -73,6 +73,8 @@ constexpr int CatalogRequestDone = 513;
 enum MetadataTagNumber : int
 {
     TagName = 4,
+    TagFolder = 6,
+    TagType = 7,
     TagFileSize = 8,
     TagFileSizeText = 9,
     TagModified = 10,

@@ -9,6 +9,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/TextConvert.h"
+#include "Common/metadata/MetadataTypes.h"
 
 #include <cwctype>
 
@@ -49,21 +50,6 @@ enum GroupText : UINT
     TextUntagged = 17298,
 };
 
-enum GroupTag : int
-{
-    GroupFolder = 6,
-    GroupType = 7,
-    GroupSize = 8,
-    GroupAuthor = 17,
-    GroupRating = 21,
-    GroupKeywords = 22,
-    GroupTagged = 24,
-    GroupEdited = 27,
-    GroupEditState = 28,
-    GroupPictureSize = 46,
-    GroupModel = 55,
-    GroupDateTaken = 76,
-};
 
 // Feature flags: editing pictures (2), developing them (3).
 constexpr int kFeatureEdit = 2;
@@ -139,19 +125,19 @@ int CMetadataGrouper::GetGroupName(const DirEntryRefCountPtr& entry, int tag, in
         return 0;
     switch (tag)
     {
-    case GroupFolder:
-    case GroupType:
-    case GroupAuthor:
-    case GroupModel: {
+    case TagFolder:
+    case TagType:
+    case TagAuthor:
+    case TagExifModel: {
         MetadataValue v;
         CWideString text;
         if (entry->GetMetadataValue(tag, v, 3, 1) && v.Format(text))
             label = text;
         return 1;
     }
-    case GroupSize: {
+    case TagFileSize: {
         const CMetadataGroupDefinitions* table = GetGroupDefinitionTable(entry->GetDataManager());
-        const CMetadataGroupDefnList* sizes = table ? table->GetGroups(GroupSize) : nullptr;
+        const CMetadataGroupDefnList* sizes = table ? table->GetGroups(TagFileSize) : nullptr;
         if (!sizes)
             return 0;
         double size = 0;
@@ -165,7 +151,7 @@ int CMetadataGrouper::GetGroupName(const DirEntryRefCountPtr& entry, int tag, in
             }
         return 1;
     }
-    case GroupRating: {
+    case TagRating: {
         int rating = 0;
         entry->GetRating(&rating, 3);
         if (rating != 0)
@@ -174,22 +160,22 @@ int CMetadataGrouper::GetGroupName(const DirEntryRefCountPtr& entry, int tag, in
                                     .c_str());
         return 1;
     }
-    case GroupTagged:
-        label = Text(Flag(entry, GroupTagged) ? TextTagged : TextUntagged);
+    case TagTagged:
+        label = Text(Flag(entry, TagTagged) ? TextTagged : TextUntagged);
         return 1;
-    case GroupEditState: {
+    case TagDeveloped: {
         UINT text = TextOriginal;
         if (IsFeatureAvailable(kFeatureEdit))
         {
-            const bool edited = Flag(entry, GroupEdited);
-            const bool developed = IsFeatureAvailable(kFeatureDevelop) && Flag(entry, GroupEditState);
+            const bool edited = Flag(entry, TagEdited);
+            const bool developed = IsFeatureAvailable(kFeatureDevelop) && Flag(entry, TagDeveloped);
             text = developed && edited ? TextDevelopedAndEdited : developed ? TextDeveloped : edited ? TextEdited
                                                                                                    : TextOriginal;
         }
         label = Text(text);
         return 1;
     }
-    case GroupPictureSize: {
+    case TagPictureSize: {
         int width = 0, height = 0;
         entry->GetImageWidth(&width, 3);
         entry->GetImageHeight(&height, 3);
@@ -206,7 +192,7 @@ int CMetadataGrouper::GetGroupName(const DirEntryRefCountPtr& entry, int tag, in
             }
         return 1;
     }
-    case GroupDateTaken: {
+    case TagDateTaken: {
         MetadataValue v;
         FILETIME taken{};
         if (entry->GetMetadataValue(tag, v, 3, 1) && v.GetDateTime(&taken))
@@ -249,7 +235,7 @@ int CMetadataGrouper::GetGroupNames(const DirEntryRefCountPtr& entry, std::vecto
         return 0;
     MetadataValue v;
     MetadataItemList keywords;
-    if (entry->GetMetadataValue(GroupKeywords, v, 3, 1) && v.GetList(keywords))
+    if (entry->GetMetadataValue(TagKeywords, v, 3, 1) && v.GetList(keywords))
         for (const CDBLookupListItemRec& item : keywords.items)
             labels.push_back(MetadataItemList::TextOf(item));
     return 1;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -387,4 +389,21 @@ TEST_F(AMetadataHandler, buildsFieldTreesOfItsGroups)
         EXPECT_TRUE(camera->GetAt(i)->GetUsageFlags() & UsageAdvancedSearch);
     EXPECT_EQ(camera->FindField(56), nullptr) << "Orientation is offered on the EXIF page only";
     EXPECT_NE(camera->FindField(54), nullptr);
+}
+
+TEST_F(AMetadataHandler, fillsItsDisplayNameTableOnceWhenThreadsAskAtOnce)
+{
+    CMetadataHandler h;
+    h.Load(nullptr);
+    std::vector<std::thread> threads;
+    std::atomic<int> found{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (h.FindTagByNames(u"IPTC", u"City") == 366)
+                ++found;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(found.load(), 8);
+    EXPECT_EQ(h.GetDisplayNameList().GetCount(), MetadataTagCount - 4);
 }
