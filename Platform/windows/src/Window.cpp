@@ -1,6 +1,7 @@
 // Window classes, the window table, creation and destruction, window data,
 // relations, placement and coordinates.
 
+#include "Remote.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -457,6 +458,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW wc)
 
 int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::GetClass(hwnd, name, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !name || maxCount <= 0)
         return 0;
@@ -550,6 +553,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     else if (parent && !messageOnly && !CheckWindow(parent))
         return nullptr;
 
+    if (!messageOnly)
+        EnsureGui(); // the program's first window on its main thread makes the GUI (before its queue)
     auto w = std::make_shared<Window>();
     w->cls = cls;
     w->proc = cls->proc;
@@ -652,6 +657,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
     if (visible && IsWindow(hwnd))
         ShowWindow(hwnd, SW_SHOW);
+    if (!child && !messageOnly && IsGuiThread() && IsWindow(hwnd))
+        remote::Serve(); // other processes may look for it now
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -705,6 +712,8 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::IsWindow(hwnd);
     auto w = FindWindowPtr(hwnd);
     return w && !w->special;
 }
@@ -913,6 +922,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::GetText(hwnd, text, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !text || maxCount <= 0)
         return 0;
@@ -930,6 +941,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 
 int GetWindowTextLengthW(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -947,6 +960,13 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (IsRemoteWindow(hwnd))
+    {
+        // The other process's thread is not known here; its process is.
+        if (processId)
+            *processId = remote::ProcessOf(hwnd);
+        return remote::ProcessOf(hwnd);
+    }
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -1147,7 +1167,8 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
             continue;
         return h;
     }
-    return nullptr;
+    // The top-level windows of other processes come after this one's.
+    return !parent && !childAfter ? remote::Find(className, windowName) : nullptr;
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
@@ -1159,6 +1180,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 
 BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::Show(hwnd, cmdShow);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
