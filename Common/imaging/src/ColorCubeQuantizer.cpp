@@ -1,4 +1,5 @@
 #include "Common/imaging/ColorCubeQuantizer.h"
+#include "ErrorDiffusion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -272,35 +273,24 @@ void CColorCubeQuantizer::MapOrdered(const BYTE* in, BYTE* out, int row, int fir
 
 void CColorCubeQuantizer::MapDiffused(const BYTE* in, BYTE* out, int row, int first, int last)
 {
-    // m_errors holds, in sixteenths, what the previous row passed down to this one.
-    std::vector<short> next(m_errors.size(), 0);
-    const bool reverse = (row & 1) != 0;
-    const int dir = reverse ? -1 : 1;
-    int carry[3] = {0, 0, 0};
-    for (int i = 0; i <= last - first; ++i)
-    {
-        const int x = reverse ? last - i : first + i;
-        int bgr[3];
-        ReadPixel(in, x, bgr);
-        int target[3];
-        int index = 0;
-        for (int c = 0; c < 3; ++c)
+    // Odd rows run right to left; the cube's index is the sum of the three
+    // components' table entries.
+    errordiffusion::DiffuseRow(
+        m_errors, first, last, (row & 1) != 0, m_colorMap, out,
+        [&](int x, const int* error, int* corrected)
         {
-            const int e = m_errors[(x + 1) * 3 + c] + carry[c];
-            target[c] = m_range[bgr[c] + ((e + 8) >> 4)];
-            index += m_indexTable[c][target[c] + 255];
-        }
-        out[x] = static_cast<BYTE>(index);
-        for (int c = 0; c < 3; ++c)
+            int bgr[3];
+            ReadPixel(in, x, bgr);
+            for (int c = 0; c < 3; ++c)
+                corrected[c] = m_range[bgr[c] + ((error[c] + 8) >> 4)];
+        },
+        [&](const int* corrected)
         {
-            const int d = target[c] - m_colorMap[c][index];
-            next[(x - dir + 1) * 3 + c] = static_cast<short>(next[(x - dir + 1) * 3 + c] + 3 * d);
-            next[(x + 1) * 3 + c] = static_cast<short>(next[(x + 1) * 3 + c] + 5 * d);
-            next[(x + dir + 1) * 3 + c] = static_cast<short>(next[(x + dir + 1) * 3 + c] + d);
-            carry[c] = 7 * d;
-        }
-    }
-    m_errors.swap(next);
+            int index = 0;
+            for (int c = 0; c < 3; ++c)
+                index += m_indexTable[c][corrected[c] + 255];
+            return index;
+        });
 }
 
 void CColorCubeQuantizer::MapOrdered555(const BYTE* in, BYTE* out, int row, int first, int last, bool packed)

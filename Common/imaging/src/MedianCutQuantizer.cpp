@@ -1,6 +1,7 @@
 #include "Common/imaging/MedianCutQuantizer.h"
 
 #include "Common/imaging/ColorCubeQuantizer.h"
+#include "ErrorDiffusion.h"
 
 #include <algorithm>
 #include <climits>
@@ -250,29 +251,13 @@ void CMedianCutQuantizer::MapRow(const BYTE* in, BYTE* out)
         return;
     }
     m_reversed = !m_reversed;
-    const int dir = m_reversed ? -1 : 1;
-    // m_errors holds, in sixteenths, what the previous row passed down to this one.
-    std::vector<short> next(m_errors.size(), 0);
-    int carry[3] = {0, 0, 0};
-    for (int i = 0; i < m_width; ++i)
-    {
-        const int x = m_reversed ? m_width - 1 - i : i;
-        int corrected[3];
-        for (int c = 0; c < 3; ++c)
+    // Errors are limited before they are added (m_errorLimit).
+    errordiffusion::DiffuseRow(
+        m_errors, 0, m_width - 1, m_reversed, m_colorMap, out,
+        [&](int x, const int* error, int* corrected)
         {
-            const int e = m_errors[(x + 1) * 3 + c] + carry[c];
-            corrected[c] = m_range[in[3 * x + c] + m_errorLimit[(e + 8) >> 4]];
-        }
-        const int index = LookUp(corrected[0], corrected[1], corrected[2]);
-        out[x] = static_cast<BYTE>(index);
-        for (int c = 0; c < 3; ++c)
-        {
-            const int d = corrected[c] - m_colorMap[c][index];
-            next[(x - dir + 1) * 3 + c] = static_cast<short>(next[(x - dir + 1) * 3 + c] + 3 * d);
-            next[(x + 1) * 3 + c] = static_cast<short>(next[(x + 1) * 3 + c] + 5 * d);
-            next[(x + dir + 1) * 3 + c] = static_cast<short>(next[(x + dir + 1) * 3 + c] + d);
-            carry[c] = 7 * d;
-        }
-    }
-    m_errors.swap(next);
+            for (int c = 0; c < 3; ++c)
+                corrected[c] = m_range[in[3 * x + c] + m_errorLimit[(error[c] + 8) >> 4]];
+        },
+        [&](const int* corrected) { return LookUp(corrected[0], corrected[1], corrected[2]); });
 }
