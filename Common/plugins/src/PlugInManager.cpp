@@ -206,7 +206,7 @@ void CPlugInManager::Initialize(const PlugInHostInfo& info)
         settingsKey->QueryValue(u"IgnoreFileExtension", &flag, &size) == ERROR_SUCCESS ? flag : 0;
 
     // A fault reaction that asks for persistence saves every kind's records.
-    plugin_hooks::SetSaveAllCaches([this] { SaveAllPlugInInfo(PLUGIN_ALL_KINDS); });
+    pluginhooks::SetSaveAllCaches([this] { SaveAllPlugInInfo(PLUGIN_ALL_KINDS); });
     saveHookInstalled = true;
 
     // The plug-in folder: "PIFolderV2", else the program's folder.
@@ -264,7 +264,7 @@ void CPlugInManager::AddFolder(LPCWSTR path, int rank, bool fromSettings)
         return;
     if (fromSettings && !IsTrustedFolder(folder))
     {
-        plugin_hooks::Trace("PIM: Ignoring folder " + win32::Utf16ToUtf8(folder) +
+        pluginhooks::Trace("PIM: Ignoring folder " + win32::Utf16ToUtf8(folder) +
                             " : it may be changed by other users\n");
         return;
     }
@@ -731,7 +731,7 @@ void CPlugInManager::Close()
     closed = true;
     CloseLoadingWindow();
     if (saveHookInstalled)
-        plugin_hooks::SetSaveAllCaches(nullptr);
+        pluginhooks::SetSaveAllCaches(nullptr);
     saveHookInstalled = false;
     for (auto& key : cacheKeys)
         key.reset();
