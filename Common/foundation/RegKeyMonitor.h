@@ -37,6 +37,13 @@ public:
     // progress). Does nothing when the monitor is not running.
     void Stop();
 
+protected:
+    // Called on the worker each time it has looked for the key: `watched`
+    // when it found it and its change request is in place, so that a change
+    // from now on raises a call. Does nothing here; tests wait on it. A
+    // class that overrides it stops the monitor in its own destructor.
+    virtual void OnKeyLooked(bool watched) { (void)watched; }
+
 private:
     static DWORD WorkerThread(LPVOID monitor);
     void Work();

@@ -72,6 +72,7 @@ void RegKeyMonitor::Work()
             RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, change, TRUE);
         else
             key = nullptr;
+        OnKeyLooked(key != nullptr);
         HANDLE waits[2] = {change, stopEvent};
         DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (woke == WAIT_OBJECT_0)

@@ -13,10 +13,6 @@
 #include "Platform/win32/Volumes.h"
 
 #include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <iterator>
 
 namespace
@@ -76,136 +72,46 @@ namespace
 class MountTableDrives : public IDriveSource
 {
 public:
-    std::vector<std::u16string> GetDriveRoots() override
-    {
-        std::vector<std::u16string> roots;
-        DWORD needed = GetLogicalDriveStringsW(0, nullptr);
-        if (needed == 0)
-            return roots;
-        std::vector<WCHAR> buffer(needed + 1);
-        DWORD n = GetLogicalDriveStringsW(needed + 1, buffer.data());
-        if (n == 0 || n > needed + 1)
-            return roots;
-        for (const WCHAR* p = buffer.data(); *p; p += wcslen(p) + 1)
-            roots.emplace_back(p);
-        return roots;
-    }
+    std::vector<std::u16string> GetDriveRoots() override { return win32::GetDriveRoots(); }
 };
 } // namespace
 
 std::unique_ptr<IDriveSource> MakeMountTableDriveSource() { return std::make_unique<MountTableDrives>(); }
 
 CDriveWatcher::CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSource> source)
-    : factory(factory), source(source ? std::move(source) : MakeMountTableDriveSource())
+    : factory(factory), source(source ? std::move(source) : MakeMountTableDriveSource()),
+      watch([this] { return this->source->GetDriveRoots(); })
 {
 }
 
 CDriveWatcher::~CDriveWatcher() { Stop(); }
 
-void CDriveWatcher::Start(Listener l, DWORD ms)
+DirEntryRefCountPtr CDriveWatcher::Answer(win32::MountEvent event, const std::u16string& root)
 {
-    Stop();
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        listener = std::move(l);
-        interval = ms ? ms : 1;
-        stopping = false;
-    }
-    Poll(nullptr); // the list as it is now
-    thread = std::thread([this] { Run(); });
+    return factory->OnDriveChange(event == win32::MountEvent::Removed ? SHCNE_DRIVEREMOVED : SHCNE_DRIVEADD,
+                                  root.c_str());
 }
 
-void CDriveWatcher::Stop()
+void CDriveWatcher::Start(Listener listener, DWORD interval)
 {
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        stopping = true;
-    }
-    wake.notify_all();
-    if (thread.joinable())
-        thread.join();
+    watch.Start(
+        [this, listener = std::move(listener)](win32::MountEvent event, const std::u16string& root) {
+            DirEntryRefCountPtr entry = Answer(event, root);
+            if (!entry.IsNull() && listener)
+                listener(event == win32::MountEvent::Removed ? SHCNE_DRIVEREMOVED : SHCNE_DRIVEADD, entry);
+        },
+        interval);
 }
 
-void CDriveWatcher::Run()
-{
-    // The kernel marks the mount table with POLLPRI when a mount comes or
-    // goes; the interval covers sources that give no such signal.
-    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    for (;;)
-    {
-        DWORD waitMs;
-        {
-            std::lock_guard<std::mutex> guard(stateLock);
-            if (stopping)
-                break;
-            waitMs = interval;
-        }
-        if (fd >= 0)
-        {
-            // Short slices so that Stop is seen promptly.
-            pollfd p{fd, POLLPRI, 0};
-            DWORD slice = waitMs < 50 ? waitMs : 50;
-            ::poll(&p, 1, static_cast<int>(slice));
-        }
-        else
-        {
-            std::unique_lock<std::mutex> lock(stateLock);
-            wake.wait_for(lock, std::chrono::milliseconds(waitMs < 50 ? waitMs : 50), [this] { return stopping; });
-        }
-        std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
-        if (PollChanges(changes) == 0)
-            continue;
-        Listener call;
-        {
-            std::lock_guard<std::mutex> guard(stateLock);
-            call = listener;
-        }
-        if (call)
-            for (auto& [event, entry] : changes)
-                call(event, entry);
-    }
-    if (fd >= 0)
-        ::close(fd);
-}
+void CDriveWatcher::Stop() { watch.Stop(); }
 
 int CDriveWatcher::Poll(CDirRefTable* answers)
 {
-    std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
-    int n = PollChanges(changes);
-    if (answers)
-        for (auto& change : changes)
-            answers->Add(change.second);
-    return n;
-}
-
-int CDriveWatcher::PollChanges(std::vector<std::pair<LONG, DirEntryRefCountPtr>>& changes)
-{
-    std::vector<std::u16string> now = source->GetDriveRoots();
-    std::sort(now.begin(), now.end());
-    std::lock_guard<std::mutex> guard(pollLock);
-    if (!primed)
-    {
-        known = now;
-        primed = true;
-        return 0;
-    }
-    std::vector<std::u16string> added, removed;
-    std::set_difference(now.begin(), now.end(), known.begin(), known.end(), std::back_inserter(added));
-    std::set_difference(known.begin(), known.end(), now.begin(), now.end(), std::back_inserter(removed));
-    known = now;
-    for (const auto& root : removed)
-    {
-        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEREMOVED, root.c_str());
-        if (!e.IsNull())
-            changes.emplace_back(SHCNE_DRIVEREMOVED, e);
-    }
-    for (const auto& root : added)
-    {
-        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEADD, root.c_str());
-        if (!e.IsNull())
-            changes.emplace_back(SHCNE_DRIVEADD, e);
-    }
-    return static_cast<int>(added.size() + removed.size());
+    return watch.Poll([&](win32::MountEvent event, const std::u16string& root) {
+        DirEntryRefCountPtr entry = Answer(event, root);
+        if (answers && !entry.IsNull())
+            answers->Add(entry);
+    });
 }
 
 void CFolderFactory::SetDriveSource(std::unique_ptr<IDriveSource> source)

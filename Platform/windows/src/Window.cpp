@@ -1,6 +1,7 @@
 // Window classes, the window table, creation and destruction, window data,
 // relations, placement and coordinates.
 
+#include "Remote.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -15,8 +16,12 @@ namespace win
 
 namespace
 {
-// The table lock guards the maps only; a window's fields belong to its thread.
+// The table lock guards the maps only; a window's fields belong to its
+// thread. The desktop and the message root belong to no thread: their child
+// lists have a lock of their own, taken before the table lock where both are
+// held, and never while a window procedure runs. Class window counts are atomic.
 std::mutex tableMutex;
+std::mutex sharedChildrenMutex;
 std::map<std::uintptr_t, WindowPtr>& Table()
 {
     static std::map<std::uintptr_t, WindowPtr> table;
@@ -94,10 +99,27 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name)
     return nullptr;
 }
 
+// Runs `change` on a parent's child list, under the lock where the list is shared.
+template <class Change> void ChangeChildren(Window& parent, Change&& change)
+{
+    if (!parent.special)
+    {
+        change(parent.children);
+        return;
+    }
+    std::lock_guard lock(sharedChildrenMutex);
+    change(parent.children);
+}
+
 void RemoveChild(Window& parent, HWND child)
 {
-    auto& c = parent.children;
-    c.erase(std::remove(c.begin(), c.end(), child), c.end());
+    ChangeChildren(parent, [child](std::vector<HWND>& c)
+                   { c.erase(std::remove(c.begin(), c.end(), child), c.end()); });
+}
+
+void AddChildOnTop(Window& parent, HWND child)
+{
+    ChangeChildren(parent, [child](std::vector<HWND>& c) { c.insert(c.begin(), child); });
 }
 
 bool IsTopmost(HWND h)
@@ -118,20 +140,24 @@ void PlaceInZOrder(Window& w, HWND after)
         w.exStyle |= WS_EX_TOPMOST;
     else if (topLevel && after == HWND_NOTOPMOST)
         w.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-    RemoveChild(*parent, w.handle);
-    auto& c = parent->children;
-    auto firstNonTopmost = [&] {
-        return std::find_if(c.begin(), c.end(), [&](HWND h) { return !topLevel || !IsTopmost(h); });
-    };
-    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
-        c.insert((topLevel && !(w.exStyle & WS_EX_TOPMOST)) ? firstNonTopmost() : c.begin(), w.handle);
-    else if (after == HWND_BOTTOM)
-        c.push_back(w.handle);
-    else
-    {
-        auto it = std::find(c.begin(), c.end(), after);
-        c.insert(it == c.end() ? c.begin() : it + 1, w.handle);
-    }
+    ChangeChildren(
+        *parent,
+        [&](std::vector<HWND>& c)
+        {
+            c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
+            auto firstNonTopmost = [&]
+            { return std::find_if(c.begin(), c.end(), [&](HWND h) { return !topLevel || !IsTopmost(h); }); };
+            if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
+                c.insert((topLevel && !(w.exStyle & WS_EX_TOPMOST)) ? firstNonTopmost() : c.begin(),
+                         w.handle);
+            else if (after == HWND_BOTTOM)
+                c.push_back(w.handle);
+            else
+            {
+                auto it = std::find(c.begin(), c.end(), after);
+                c.insert(it == c.end() ? c.begin() : it + 1, w.handle);
+            }
+        });
     SyncWidgetZOrder(*parent);
 }
 
@@ -150,8 +176,7 @@ void DestroyTree(const WindowPtr& w)
     w->destroying = true;
     ForgetWindowInput(w->handle);
     CallProc(w, WM_DESTROY, 0, 0);
-    auto children = w->children;
-    for (HWND c : children)
+    for (HWND c : ChildrenOf(*w))
         if (auto cw = FindWindowPtr(c))
             DestroyTree(cw);
     PurgeWindow(w->handle);
@@ -167,7 +192,7 @@ void DestroyTree(const WindowPtr& w)
 
 WindowPtr WindowAt(const WindowPtr& parent, POINT clientPt, UINT flags, bool hitTest)
 {
-    for (HWND h : parent->children)
+    for (HWND h : ChildrenOf(*parent))
     {
         auto c = FindWindowPtr(h);
         if (!c)
@@ -225,6 +250,14 @@ HWND MessageRootHandle()
 }
 
 bool IsTopLevel(const Window& w) { return w.parent == desktopHandle; }
+
+std::vector<HWND> ChildrenOf(const Window& w)
+{
+    if (!w.special)
+        return w.children;
+    std::lock_guard lock(sharedChildrenMutex);
+    return w.children;
+}
 
 void SetDesktopRect(const RECT& r)
 {
@@ -425,6 +458,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW wc)
 
 int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::GetClass(hwnd, name, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !name || maxCount <= 0)
         return 0;
@@ -518,6 +553,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     else if (parent && !messageOnly && !CheckWindow(parent))
         return nullptr;
 
+    if (!messageOnly)
+        EnsureGui(); // the program's first window on its main thread makes the GUI (before its queue)
     auto w = std::make_shared<Window>();
     w->cls = cls;
     w->proc = cls->proc;
@@ -573,7 +610,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (auto p = FindWindowPtr(w->parent))
     {
         if (messageOnly || child)
-            p->children.insert(p->children.begin(), hwnd);
+            AddChildOnTop(*p, hwnd);
         else
             PlaceInZOrder(*w, HWND_TOP);
     }
@@ -620,6 +657,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
     if (visible && IsWindow(hwnd))
         ShowWindow(hwnd, SW_SHOW);
+    if (!child && !messageOnly && IsGuiThread() && IsWindow(hwnd))
+        remote::Serve(); // other processes may look for it now
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -660,7 +699,7 @@ BOOL DestroyWindow(HWND hwnd)
         if (owner && IsWindowVisible(owner))
             next = owner;
         else if (auto d = FindWindowPtr(desktopHandle))
-            for (HWND h : d->children)
+            for (HWND h : ChildrenOf(*d))
                 if (auto t = FindWindowPtr(h); t && (t->style & WS_VISIBLE) && t->threadId == ThreadId())
                 {
                     next = h;
@@ -673,6 +712,8 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::IsWindow(hwnd);
     auto w = FindWindowPtr(hwnd);
     return w && !w->special;
 }
@@ -881,6 +922,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::GetText(hwnd, text, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !text || maxCount <= 0)
         return 0;
@@ -898,6 +941,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 
 int GetWindowTextLengthW(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -915,6 +960,13 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (IsRemoteWindow(hwnd))
+    {
+        // The other process's thread is not known here; its process is.
+        if (processId)
+            *processId = remote::ProcessOf(hwnd);
+        return remote::ProcessOf(hwnd);
+    }
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -953,7 +1005,7 @@ HWND SetParent(HWND child, HWND newParent)
     if (auto op = FindWindowPtr(old))
         RemoveChild(*op, child);
     w->parent = target;
-    np->children.insert(np->children.begin(), child);
+    AddChildOnTop(*np, child);
     if (w->widget || (IsGuiThread() && target != messageRootHandle))
         ReparentWidget(w);
     return old == desktopHandle ? nullptr : old;
@@ -992,7 +1044,10 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     if (!w)
         return nullptr;
     if (cmd == GW_CHILD)
-        return w->children.empty() ? nullptr : w->children.front();
+    {
+        auto c = ChildrenOf(*w);
+        return c.empty() ? nullptr : c.front();
+    }
     if (cmd == GW_OWNER)
         return w->owner;
     if (cmd == GW_ENABLEDPOPUP)
@@ -1005,7 +1060,7 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     auto p = FindWindowPtr(w->parent);
     if (!p)
         return nullptr;
-    auto& c = p->children;
+    auto c = ChildrenOf(*p);
     auto it = std::find(c.begin(), c.end(), hwnd);
     switch (cmd)
     {
@@ -1020,7 +1075,10 @@ HWND GetWindow(HWND hwnd, UINT cmd)
 HWND GetTopWindow(HWND hwnd)
 {
     auto w = FindWindowPtr(hwnd ? hwnd : DesktopHandle());
-    return w && !w->children.empty() ? w->children.front() : nullptr;
+    if (!w)
+        return nullptr;
+    auto c = ChildrenOf(*w);
+    return c.empty() ? nullptr : c.front();
 }
 
 HWND GetDesktopWindow() { return DesktopHandle(); }
@@ -1042,7 +1100,7 @@ HWND GetDlgItem(HWND dialog, int id)
     auto w = CheckWindow(dialog);
     if (!w)
         return nullptr;
-    for (HWND h : w->children)
+    for (HWND h : ChildrenOf(*w))
         if (auto c = FindWindowPtr(h); c && static_cast<int>(c->id) == id)
             return h;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
@@ -1062,8 +1120,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
     auto w = FindWindowPtr(parent ? parent : DesktopHandle());
     if (!w || !proc)
         return FALSE;
-    auto children = w->children;
-    for (HWND h : children)
+    for (HWND h : ChildrenOf(*w))
     {
         if (!IsWindow(h))
             continue;
@@ -1080,8 +1137,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) { return EnumChildWindows(null
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam)
 {
     auto d = FindWindowPtr(DesktopHandle());
-    auto top = d->children;
-    for (HWND h : top)
+    for (HWND h : ChildrenOf(*d))
         if (auto w = FindWindowPtr(h); w && w->threadId == threadId)
             if (!proc(h, lParam))
                 return FALSE;
@@ -1094,7 +1150,7 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
     if (!p)
         return nullptr;
     bool started = childAfter == nullptr;
-    for (HWND h : p->children)
+    for (HWND h : ChildrenOf(*p))
     {
         if (!started)
         {
@@ -1111,7 +1167,8 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
             continue;
         return h;
     }
-    return nullptr;
+    // The top-level windows of other processes come after this one's.
+    return !parent && !childAfter ? remote::Find(className, windowName) : nullptr;
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
@@ -1123,6 +1180,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 
 BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::Show(hwnd, cmdShow);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -1426,102 +1485,4 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle)
     rect->right += m.right;
     rect->bottom += m.bottom;
     return TRUE;
-}
-
-// ---- rectangles ---------------------------------------------------------------------------------------------
-
-BOOL SetRect(LPRECT r, int left, int top, int right, int bottom)
-{
-    if (!r)
-        return FALSE;
-    *r = RECT{left, top, right, bottom};
-    return TRUE;
-}
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(LPRECT dst, const RECT* src)
-{
-    if (!dst || !src)
-        return FALSE;
-    *dst = *src;
-    return TRUE;
-}
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-BOOL EqualRect(const RECT* a, const RECT* b)
-{
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}
-BOOL PtInRect(const RECT* r, POINT p)
-{
-    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
-}
-BOOL OffsetRect(LPRECT r, int dx, int dy)
-{
-    if (!r)
-        return FALSE;
-    r->left += dx;
-    r->right += dx;
-    r->top += dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL InflateRect(LPRECT r, int dx, int dy)
-{
-    if (!r)
-        return FALSE;
-    r->left -= dx;
-    r->right += dx;
-    r->top -= dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r))
-    {
-        SetRectEmpty(dst);
-        return FALSE;
-    }
-    *dst = r;
-    return TRUE;
-}
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    if (IsRectEmpty(a))
-        return IsRectEmpty(b) ? (SetRectEmpty(dst), FALSE) : (*dst = *b, TRUE);
-    if (IsRectEmpty(b))
-        return *dst = *a, TRUE;
-    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
-    return TRUE;
-}
-BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    RECT r = *a, i;
-    if (IntersectRect(&i, a, b))
-    {
-        if (i.top == r.top && i.bottom == r.bottom)
-        {
-            if (i.left == r.left)
-                r.left = i.right;
-            else if (i.right == r.right)
-                r.right = i.left;
-        }
-        else if (i.left == r.left && i.right == r.right)
-        {
-            if (i.top == r.top)
-                r.top = i.bottom;
-            else if (i.bottom == r.bottom)
-                r.bottom = i.top;
-        }
-    }
-    *dst = r;
-    return !IsRectEmpty(&r);
 }
