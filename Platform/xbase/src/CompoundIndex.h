@@ -251,6 +251,9 @@ struct INDEX4 : Index4Hooks
     std::uint32_t openSeq = 0;
     bool quiet = false;  // reading without the lock: damage means retry with it
     bool bailed = false; // a quiet read met something it must not report
+    // Damage reported so far: a call met damage when this moved on during
+    // it, whatever error an earlier call left in the context.
+    std::uint64_t damage = 0;
     std::vector<char> rowScratch;
 
     static constexpr std::size_t kHeadMap = xbase::kTreeHeader;

@@ -402,7 +402,7 @@ int OpenIndex(DATA4* data, std::string& why)
         found.emplace_back(name, at.node->entries[at.index].recno);
         at = index->Next(&index->directory, at);
     }
-    bool damaged = data->code->errorCode == e4index;
+    bool damaged = index->damage != 0;
     data->code->errorHook = hook;
     data->code->errorCode = savedError;
     data->code->errorText = savedText;
@@ -555,14 +555,14 @@ int d4check(DATA4* data)
         auto& list = want[t];
         std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
         std::size_t i = 0;
-        int before = data->code->errorCode;
+        std::uint64_t damage = index->damage;
         for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
         {
             const Entry& e = at.node->entries[at.index];
             if (i >= list.size() || e.key != list[i].key || e.recno != list[i].recno)
                 return Fail(data, e4index, "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1));
         }
-        if (data->code->errorCode == e4index && before != e4index)
+        if (index->damage != damage)
             return e4index;
         if (i != list.size())
             return Fail(data, e4index, "tag " + tag->name + " holds " + std::to_string(i) + " keys for " +

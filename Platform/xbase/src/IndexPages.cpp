@@ -204,6 +204,7 @@ int INDEX4::Corrupt(const std::string& what)
         bailed = true; // perhaps a page in the middle of a change: retried under the lock
         return e4index;
     }
+    ++damage;
     return Fail(data, e4index, "index " + path + ": " + what);
 }
 
