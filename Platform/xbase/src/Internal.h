@@ -283,6 +283,11 @@ struct DATA4
 
 namespace xbase
 {
+// A hook for tests: called in the middle of the write of an existing row
+// (its first half written, the second not yet), so that a test can pause a
+// writer there. Null normally.
+extern void (*rowWriteHook)(DATA4* data, long recNo);
+
 // Raises an error on the table's context and answers the code.
 int Fail(DATA4* data, int code, const std::string& text);
 // True while the table opened as `serial` is still open in its context.
