@@ -275,6 +275,7 @@ long d4recCount(DATA4* data)
 {
     if (!data)
         return -1;
+    FollowIfRetired(data);
     return RefreshCount(data);
 }
 
@@ -292,6 +293,7 @@ int d4go(DATA4* data, long recNo)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    FollowIfRetired(data);
     if (recNo > data->count)
         RefreshCount(data);
     if (recNo < 1 || recNo > data->count)
@@ -330,6 +332,7 @@ int d4top(DATA4* data)
         return rc;
     if (data->selected)
         return TagTop(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -349,6 +352,7 @@ int d4bottom(DATA4* data)
         return rc;
     if (data->selected)
         return TagBottom(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -368,6 +372,7 @@ int d4skip(DATA4* data, long count)
         return rc;
     if (data->selected)
         return TagSkip(data, count);
+    FollowIfRetired(data);
     RefreshCount(data);
     long from = data->recNo;
     if (from < 1 && count > 0)
