@@ -55,6 +55,13 @@ public:
     void EmptyHook() override {}
     int GetTagInfo(CDBTagList& tags, std::string& keyName, DWORD& flags, const char* alias) override;
     int CreateTable(const char* fileName, DWORD flags) override;
+    // Carried to every side table (in map order) and to this table.
+    int StartOptimization(int lockAll) override;
+    int EndOptimization() override;
+    void AbandonOptimization() override;
+    int Pack(int operation, IProgress* progress) override;
+    int CompressMemo(int operation, IProgress* progress) override;
+    int Reindex(int operation, IProgress* progress) override;
 
     virtual int CreateAssetTable(const char* fileStem, DWORD flags);
     // A new empty table at path with this table's columns and tags; the key

@@ -65,6 +65,7 @@ public:
     void FreePayload(CQueryResult* result);
     int GetPayloadKind() const { return payloadKind; }
     int GetWaitingProducers();
+    int GetWaitingConsumers();
 
 private:
     int payloadKind;

@@ -141,6 +141,9 @@ public:
     virtual void EmptyHook() {}
     virtual int StartOptimization(int lockAll);
     virtual int EndOptimization();
+    // Ends the optimisation and releases every lock it took (a bracket that
+    // could not be started in full).
+    virtual void AbandonOptimization();
     virtual int CopyToFolder(const char* folder, const char* fileName, IProgress* progress, int structureOnly);
     virtual int BackupToFolder(const char* folder, int mode, const char* fileName, IProgress* progress,
                                int structureOnly);

@@ -507,3 +507,65 @@ int CDBAssetTable::RemoveFieldColumns(CollectionClass<CDBFieldSetFieldRec>* rows
         return MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc);
     return rebuilt;
 }
+
+// ---- table-wide operations, carried to the side tables ---------------------------
+
+int CDBAssetTable::StartOptimization(int lockAll)
+{
+    std::vector<CDBSubTableBase*> started;
+    for (auto& [id, side] : sideTables)
+    {
+        const int status = side->StartOptimization(lockAll);
+        if (status != DB_OK)
+        {
+            // The side tables already started do not stay buffered and locked.
+            for (CDBSubTableBase* done : started)
+                done->AbandonOptimization();
+            return status;
+        }
+        started.push_back(side.get());
+    }
+    const int status = CDBTableBase::StartOptimization(lockAll);
+    if (status != DB_OK)
+        for (CDBSubTableBase* done : started)
+            done->AbandonOptimization();
+    return status;
+}
+
+int CDBAssetTable::EndOptimization()
+{
+    for (auto& [id, side] : sideTables)
+        side->EndOptimization();
+    return CDBTableBase::EndOptimization();
+}
+
+void CDBAssetTable::AbandonOptimization()
+{
+    for (auto& [id, side] : sideTables)
+        side->AbandonOptimization();
+    CDBTableBase::AbandonOptimization();
+}
+
+int CDBAssetTable::Pack(int operation, IProgress* progress)
+{
+    int status = CDBTableBase::Pack(operation, progress);
+    for (auto it = sideTables.begin(); status == DB_OK && it != sideTables.end(); ++it)
+        status = it->second->Pack(operation, progress);
+    return status;
+}
+
+int CDBAssetTable::CompressMemo(int operation, IProgress* progress)
+{
+    int status = CDBTableBase::CompressMemo(operation, progress);
+    for (auto it = sideTables.begin(); status == DB_OK && it != sideTables.end(); ++it)
+        status = it->second->CompressMemo(operation, progress);
+    return status;
+}
+
+int CDBAssetTable::Reindex(int operation, IProgress* progress)
+{
+    int status = CDBTableBase::Reindex(operation, progress);
+    for (auto it = sideTables.begin(); status == DB_OK && it != sideTables.end(); ++it)
+        status = it->second->Reindex(operation, progress);
+    return status;
+}

@@ -93,11 +93,12 @@ int CDBConnectionCore::CheckPath(const WCHAR* folder, bool create)
     if (!folder)
         return DB_OK;
     struct stat st;
-    if (::stat(enginePath.c_str(), &st) != 0)
+    const std::string bare = enginePath.size() > 1 ? enginePath.substr(0, enginePath.size() - 1) : enginePath;
+    if (::stat(bare.c_str(), &st) != 0)
     {
         if (!create)
             return DB_NO_CATALOG;
-        if (!win32::MakeFolders(enginePath.substr(0, enginePath.size() - 1), 0755))
+        if (!win32::MakeFolders(bare, 0755))
             return SetSystemError();
         return DB_OK;
     }

@@ -175,6 +175,14 @@ int CQueryResultQueue::GetWaitingProducers()
     return n;
 }
 
+int CQueryResultQueue::GetWaitingConsumers()
+{
+    lock.Lock();
+    const int n = waiters;
+    lock.Unlock();
+    return n;
+}
+
 void CQueryResultQueue::FreePayload(CQueryResult* result)
 {
     void* payload = result ? result->GetPayload() : nullptr;

@@ -543,6 +543,13 @@ int CDBTableBase::EndOptimization()
     return DB_OK;
 }
 
+void CDBTableBase::AbandonOptimization()
+{
+    EndOptimization();
+    if (data)
+        d4unlock(data);
+}
+
 int CDBTableBase::CopyToFolder(const char* folder, const char* fileName, IProgress* progress, int structureOnly)
 {
     if (!data)

@@ -229,8 +229,11 @@ int CDBTableManager::OpenThumbTables(int flag)
     // A definition table that cannot be read is an error, not "no definitions".
     if (status != DB_OK)
         return status;
+    // The tables of definitions added here are new, not lost: no warning.
+    bool fresh = false;
     if (thumbDefinitions.GetCount() == 0)
     {
+        fresh = true;
         if ((status = thumbDefn->AddDefaultRecords()) != DB_OK)
             return status;
         if ((status = thumbDefn->GetRecordList(thumbDefinitions)) != DB_OK)
@@ -254,7 +257,8 @@ int CDBTableManager::OpenThumbTables(int flag)
                 return status;
             if ((status = table->OpenForDefinition(definition->THM_DEF_ID, 0)) != DB_OK)
                 return status;
-            LogLost(message, table->Alias());
+            if (!fresh)
+                LogLost(message, table->Alias());
         }
         else if (status != DB_OK)
             return status;
@@ -415,11 +419,7 @@ int CDBTableManager::StartTableOptimization(int flags)
         {
             // No table stays buffered or locked when one cannot start.
             for (CDBTableBase* done : started)
-            {
-                done->EndOptimization();
-                if (done->GetData())
-                    d4unlock(done->GetData());
-            }
+                done->AbandonOptimization();
             return status;
         }
         started.push_back(table);
