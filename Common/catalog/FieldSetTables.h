@@ -166,6 +166,4 @@ protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
 
-private:
-    int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
 };

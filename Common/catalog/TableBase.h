@@ -33,9 +33,12 @@
 #pragma once
 
 #include "Common/catalog/CatalogStatus.h"
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/Records.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Index4.h"
 
 #include <deque>
 #include <map>
@@ -235,6 +238,45 @@ public:
     const std::map<INT64, INT64>& MergeIDs() const { return idMap; }
     int ReportTableProgress(IProgress* progress);
 
+    // ---- shared steps of the tables' operations ------------------------------
+    // d4appendStart and a blank buffer (mapped).
+    int StartAppend();
+    // Appends the buffer, reads the new row's key and "TS" (when asked) and
+    // releases the locks (UnlockTable).
+    int CommitAppend(const char* keyColumn = nullptr, INT64* newID = nullptr, CDBTimestamp* stamp = nullptr);
+    // The current row's "TS".
+    CDBTimestamp RowStamp() const;
+    // Selects "ID_ND_TAG" and seeks the ID: 1013 on the row, 1017 without one.
+    int SeekLiveID(INT64 id);
+    // Runs a query over this table alone; found = 1 and the table on the
+    // first row when it has one.
+    int QueryFirst(const std::string& filter, int& found);
+    // Appends the column of every row of a query to ids.
+    int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
+    // Every live row in ID order as a new record, filed under its ID; a
+    // refused record answers 1025 unless refusals are passed over.
+    template <class Record, class Read>
+    int ListLiveRows(CollectionClass<Record>& list, Read read, INT64 Record::*key, bool refusalIsError = true)
+    {
+        if (!data)
+            return DB_TABLE_NOT_OPEN;
+        if (!SelectTag("ID_ND_TAG"))
+            return DB_NO_TAG;
+        int rc = d4top(data);
+        for (; rc == r4success; rc = d4skip(data, 1))
+        {
+            auto* record = new Record;
+            read(*record);
+            if (!list.Add(record->*key, record))
+            {
+                delete record;
+                if (refusalIsError)
+                    return DB_DUPLICATE_KEY;
+            }
+        }
+        return rc < 0 ? MapResult(rc) : DB_OK;
+    }
+
     // ---- helpers -------------------------------------------------------------
     int MapResult(int engineResult) const;
     DATA4* GetData() const { return data; }
@@ -248,6 +290,8 @@ protected:
     bool LocksSkipped() const;
     // Releases every lock whatever the optimisation state (whole-table runs).
     int UnlockTableAlways();
+    // A whole-table run under the lock of every row (pack, memo compression).
+    int RunLocked(int operation, IProgress* progress, unsigned textID, int (*run)(DATA4*));
     // A new table at path with this table's columns and tags; keepAuto keeps
     // the key numbered and "TS" stamped.
     int CreateCopyOfSchema(const char* path, bool keepAuto, int closeAfter);

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDBConnectionCore;
 class CDBUpdateNotif;
@@ -127,6 +128,8 @@ public:
     CDBConnectionCore* GetCore() const { return core; }
 
 private:
+    // The tables of the optimisation groups named by the flags, in order.
+    std::vector<CDBTableBase*> OptimizationGroups(int flags) const;
     int OpenOrRecreate(CDBTableBase* table, int flag, const char* message, bool& recreated);
     int OpenThumbTables(int flag);
     void LogLost(const char* message, const char* alias);

@@ -22,31 +22,43 @@ std::string Trim(const std::string& s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-FILETIME RowStamp(const CDBTableBase& table)
-{
-    FILETIME ts{};
-    table.GetDateTime(ts, nullptr);
-    return ts;
-}
-
 std::string IdFilter(const char* a, INT64 x, const char* b, INT64 y)
 {
     return std::string(a) + " = " + std::to_string(x) + " .AND. " + b + " = " + std::to_string(y) +
            " .AND. .NOT. DELETED()";
 }
 
-// Runs a query and answers whether it has a first row (the table is on it).
-int QueryHasRow(CDBTableBase& table, const std::string& filter, int& found)
+// Reloads a row cache from the live rows in ID order when the table changed
+// since it was stamped; a failed load stays stale, so that the next call
+// loads again. read fills a new record, add files it (false: refused).
+template <class Record, class Clear, class Read, class Add>
+int LoadCache(CDBTableBase& table, CDBRowCacheStamp& stamp, Clear clear, Read read, Add add)
 {
-    found = 0;
-    CDBQuery query(table.GetData());
-    if (const int rc = query.SetFilter(filter); rc < 0)
-        return table.MapResult(rc);
-    const int rc = query.Top();
-    if (rc < 0)
-        return table.MapResult(rc);
-    found = rc == r4success ? 1 : 0;
-    return DB_OK;
+    DATA4* data = table.GetData();
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (stamp.IsCurrent(data))
+        return DB_OK;
+    clear();
+    int status = table.SelectTag("ID_ND_TAG") ? DB_OK : DB_NO_TAG;
+    int rc = status == DB_OK ? d4top(data) : r4eof;
+    for (; status == DB_OK && rc == r4success; rc = d4skip(data, 1))
+    {
+        auto* record = new Record;
+        read(*record);
+        if (!add(record))
+        {
+            delete record;
+            status = DB_DUPLICATE_KEY;
+        }
+    }
+    if (status == DB_OK && rc < 0)
+        status = table.MapResult(rc);
+    if (status == DB_OK)
+        stamp.Stamp(data);
+    else
+        stamp.MarkStale();
+    return status;
 }
 } // namespace
 
@@ -92,7 +104,7 @@ int CDBFieldSetTableTable::ReadRecord(CDBFieldSetTableRec& record)
 {
     record.FS_TABL_ID = GetInt64("FS_TABL_ID");
     record.NAME = Trim(GetStringA("NAME"));
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     return DB_OK;
 }
 
@@ -121,41 +133,23 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& record)
     // Compared exactly (no case, no surrounding blanks), the name quoted.
     const std::string filter = "PADR(UPPER(TRIM(LTRIM(NAME))), 240) = PADR(UPPER(" + QuoteLiteralUtf8(name) +
                                "), 240) .AND. .NOT. DELETED()";
-    if (const int status = QueryHasRow(*this, filter, found); status != DB_OK)
+    if (const int status = QueryFirst(filter, found); status != DB_OK)
         return status;
     if (found)
     {
         record.FS_TABL_ID = GetInt64("FS_TABL_ID");
         return DB_EXISTS;
     }
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetStringA("NAME", name);
-    const int status = MapResult(d4append(data));
-    if (status == DB_OK)
-    {
-        record.FS_TABL_ID = GetInt64("FS_TABL_ID");
-        record.TS = RowStamp(*this);
-    }
-    return UnlockTable(status);
+    return CommitAppend("FS_TABL_ID", &record.FS_TABL_ID, &record.TS);
 }
 
 int CDBFieldSetTableTable::GetRecordList(CollectionClass<CDBFieldSetTableRec>& list)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag("ID_ND_TAG"))
-        return DB_NO_TAG;
-    int rc = d4top(data);
-    for (; rc == r4success; rc = d4skip(data, 1))
-    {
-        auto* record = new CDBFieldSetTableRec;
-        ReadRecord(*record);
-        if (!list.Add(record->FS_TABL_ID, record))
-            delete record;
-    }
-    return rc < 0 ? MapResult(rc) : DB_OK;
+    return ListLiveRows(list, [&](CDBFieldSetTableRec& r) { ReadRecord(r); }, &CDBFieldSetTableRec::FS_TABL_ID,
+                        false);
 }
 
 // ---- FieldSetDefn -----------------------------------------------------------------
@@ -173,55 +167,28 @@ int CDBFieldSetDefnTable::ReadRecord(CDBFieldSetDefnRec& record)
     record.FSD_ID = GetInt64("FSD_ID");
     record.NAME = GetStringA("NAME");
     record.CLIENT_ID = GetInt("CLIENT_ID");
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     return DB_OK;
 }
 
 int CDBFieldSetDefnTable::Refresh()
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (stamp.IsCurrent(data))
-        return DB_OK;
-    cache.RemoveAll();
-    int status = DB_OK;
-    if (!SelectTag("ID_ND_TAG"))
-        status = DB_NO_TAG;
-    int rc = status == DB_OK ? d4top(data) : r4eof;
-    for (; status == DB_OK && rc == r4success; rc = d4skip(data, 1))
-    {
-        auto* record = new CDBFieldSetDefnRec;
-        ReadRecord(*record);
-        if (!cache.Add(record->FSD_ID, record))
-        {
-            delete record;
-            status = DB_DUPLICATE_KEY;
-        }
-    }
-    if (status == DB_OK && rc < 0)
-        status = MapResult(rc);
-    // A failed load stays stale, so that the next call loads again.
-    if (status == DB_OK)
-        stamp.Stamp(data);
-    else
-        stamp.MarkStale();
-    return status;
+    return LoadCache<CDBFieldSetDefnRec>(
+        *this, stamp, [&] { cache.RemoveAll(); }, [&](CDBFieldSetDefnRec& r) { ReadRecord(r); },
+        [&](CDBFieldSetDefnRec* r) { return cache.Add(r->FSD_ID, r); });
 }
 
 int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetStringA("NAME", record.NAME);
     SetInt("CLIENT_ID", record.CLIENT_ID);
     int status = MapResult(d4append(data));
     if (status == DB_OK)
     {
         record.FSD_ID = GetInt64("FSD_ID");
-        record.TS = RowStamp(*this);
+        record.TS = RowStamp();
     }
     status = UnlockTable(status);
     stamp.MarkStale();
@@ -230,13 +197,8 @@ int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& record)
 
 int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag("ID_ND_TAG"))
-        return DB_NO_TAG;
-    const int rc = SeekDouble(record.FSD_ID);
-    if (rc != r4success)
-        return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+    if (const int found = SeekLiveID(record.FSD_ID); found != DB_OK)
+        return found;
     if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
         return locked;
     d4refreshRecord(data);
@@ -245,7 +207,7 @@ int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
     SetStringA("NAME", record.NAME);
     int status = WriteCurrentRecord();
     if (status == DB_OK)
-        record.TS = RowStamp(*this);
+        record.TS = RowStamp();
     status = UnlockTable(status);
     stamp.MarkStale();
     return status;
@@ -293,7 +255,7 @@ int CDBFieldSetDefnTable::FindMergeMatch(CDBTableBase* source, int& found, INT64
     sourceID = source->GetInt64("FSD_ID");
     const std::string name = win32::Utf8Upper(source->GetStringA("NAME"));
     const std::string filter = "UPPER(NAME) = PADR(" + QuoteLiteralUtf8(name) + ", 255) .AND. .NOT. DELETED()";
-    const int status = QueryHasRow(*this, filter, found);
+    const int status = QueryFirst(filter, found);
     if (status == DB_OK && found)
         targetID = GetInt64("FSD_ID");
     return status;
@@ -351,7 +313,7 @@ int CDBFieldSetFieldTable::ReadRecord(CDBFieldSetFieldRec& record)
     record.FS_TABL_ID = GetInt64("FS_TABL_ID");
     record.COL_NAME = GetStringA("COL_NAME");
     record.DISP_NAME = GetString("DISP_NAME");
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     record.DATA_TYPE = GetInt("DATA_TYPE");
     record.CLIENT_ID = GetInt("CLIENT_ID");
     record.SIZE = GetInt("SIZE");
@@ -364,41 +326,15 @@ int CDBFieldSetFieldTable::ReadRecord(CDBFieldSetFieldRec& record)
 
 int CDBFieldSetFieldTable::Refresh()
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (stamp.IsCurrent(data))
-        return DB_OK;
-    cache.RemoveAll();
-    int status = DB_OK;
-    if (!SelectTag("ID_ND_TAG"))
-        status = DB_NO_TAG;
-    int rc = status == DB_OK ? d4top(data) : r4eof;
-    for (; status == DB_OK && rc == r4success; rc = d4skip(data, 1))
-    {
-        auto* record = new CDBFieldSetFieldRec;
-        ReadRecord(*record);
-        if (!cache.Add(record->DISP_NAME, record))
-        {
-            delete record;
-            status = DB_DUPLICATE_KEY;
-        }
-    }
-    if (status == DB_OK && rc < 0)
-        status = MapResult(rc);
-    if (status == DB_OK)
-        stamp.Stamp(data);
-    else
-        stamp.MarkStale();
-    return status;
+    return LoadCache<CDBFieldSetFieldRec>(
+        *this, stamp, [&] { cache.RemoveAll(); }, [&](CDBFieldSetFieldRec& r) { ReadRecord(r); },
+        [&](CDBFieldSetFieldRec* r) { return cache.Add(r->DISP_NAME, r); });
 }
 
 int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetStringA("COL_NAME", "");
     SetString("DISP_NAME", record.DISP_NAME);
     SetInt("CLIENT_ID", record.CLIENT_ID);
@@ -415,7 +351,7 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn
     if (status == DB_OK)
     {
         record.FLD_SET_ID = GetInt64("FLD_SET_ID");
-        record.TS = RowStamp(*this);
+        record.TS = RowStamp();
         if (nameColumn)
         {
             char name[32];
@@ -496,19 +432,14 @@ int CDBFieldSetFieldTable::IsLookupListInUse(INT64 listID)
     if (!data)
         return DB_TABLE_NOT_OPEN;
     int found = 0;
-    const int status = QueryHasRow(*this, "LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()", found);
+    const int status = QueryFirst("LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()", found);
     return status != DB_OK ? status : (found ? DB_IN_USE : DB_OK);
 }
 
 int CDBFieldSetFieldTable::WriteColumn(INT64 id, const char* column, INT64 value)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag("ID_ND_TAG"))
-        return DB_NO_TAG;
-    const int rc = SeekDouble(id);
-    if (rc != r4success)
-        return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+    if (const int found = SeekLiveID(id); found != DB_OK)
+        return found;
     if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
         return locked;
     if (FIELD4* field = GetField(column); field && f4type(field) == 'I')
@@ -567,41 +498,21 @@ void CDBJoinFieldDefnTable::Tags(CDBTagList& tags) const
 
 int CDBJoinFieldDefnTable::Refresh()
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (stamp.IsCurrent(data))
-        return DB_OK;
-    cache.RemoveAll();
-    int status = DB_OK;
-    if (!SelectTag("ID_ND_TAG"))
-        status = DB_NO_TAG;
-    int rc = status == DB_OK ? d4top(data) : r4eof;
-    for (; status == DB_OK && rc == r4success; rc = d4skip(data, 1))
-    {
-        auto* record = new CDBJoinFieldDefnRec;
-        record->ID = GetInt64("ID");
-        record->FLD_SET_ID = GetInt64("FLD_SET_ID");
-        record->FSD_ID = GetInt64("FSD_ID");
-        if (!cache.Add(record->ID, record))
-        {
-            delete record;
-            status = DB_DUPLICATE_KEY;
-        }
-    }
-    if (status == DB_OK && rc < 0)
-        status = MapResult(rc);
-    if (status == DB_OK)
-        stamp.Stamp(data);
-    else
-        stamp.MarkStale();
-    return status;
+    return LoadCache<CDBJoinFieldDefnRec>(
+        *this, stamp, [&] { cache.RemoveAll(); },
+        [&](CDBJoinFieldDefnRec& r) {
+            r.ID = GetInt64("ID");
+            r.FLD_SET_ID = GetInt64("FLD_SET_ID");
+            r.FSD_ID = GetInt64("FSD_ID");
+        },
+        [&](CDBJoinFieldDefnRec* r) { return cache.Add(r->ID, r); });
 }
 
 int CDBJoinFieldDefnTable::FindRecord(INT64 fieldID, INT64 groupID, int& found, INT64& joinID)
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    const int status = QueryHasRow(*this, IdFilter("FLD_SET_ID", fieldID, "FSD_ID", groupID), found);
+    const int status = QueryFirst(IdFilter("FLD_SET_ID", fieldID, "FSD_ID", groupID), found);
     if (status == DB_OK && found)
         joinID = GetInt64("ID");
     return status;
@@ -622,9 +533,8 @@ int CDBJoinFieldDefnTable::AddRecord(INT64 fieldID, INT64 groupID, INT64& joinID
         return status;
     if (const int status = manager->GetFieldSetFieldTable()->RecordExists(fieldID); status != DB_OK)
         return status;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("FLD_SET_ID", fieldID);
     SetInt64("FSD_ID", groupID);
     const int status = MapResult(d4append(data));
@@ -696,7 +606,7 @@ int CDBJoinFieldDefnTable::FindMergeMatch(CDBTableBase* source, int& found, INT6
     CDBTableManager* manager = GetManager();
     const INT64 group = manager->GetFieldSetDefnTable()->LookupMergeID(source->GetInt64("FSD_ID"));
     const INT64 field = manager->GetFieldSetFieldTable()->LookupMergeID(source->GetInt64("FLD_SET_ID"));
-    const int status = QueryHasRow(*this, IdFilter("FLD_SET_ID", field, "FSD_ID", group), found);
+    const int status = QueryFirst(IdFilter("FLD_SET_ID", field, "FSD_ID", group), found);
     if (status == DB_OK && found)
         targetID = GetInt64("ID");
     return status;
@@ -750,7 +660,7 @@ int CDBJoinFieldSetFileTypeTable::FindRecord(INT64 groupID, INT64 fileTypeID, in
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    const int status = QueryHasRow(*this, IdFilter("FSD_ID", groupID, "FILE_TP_ID", fileTypeID), found);
+    const int status = QueryFirst(IdFilter("FSD_ID", groupID, "FILE_TP_ID", fileTypeID), found);
     if (status == DB_OK && found)
         joinID = GetInt64("ID");
     return status;
@@ -773,9 +683,8 @@ int CDBJoinFieldSetFileTypeTable::AddRecord(INT64 groupID, INT64 fileTypeID, INT
         if (status != DB_OK)
             return status == DB_REFERENCE_MISSING ? DB_JOIN_TARGET_MISSING : status;
     }
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("FILE_TP_ID", fileTypeID);
     SetInt64("FSD_ID", groupID);
     const int status = MapResult(d4append(data));
@@ -786,37 +695,22 @@ int CDBJoinFieldSetFileTypeTable::AddRecord(INT64 groupID, INT64 fileTypeID, INT
 
 int CDBJoinFieldSetFileTypeTable::AddRecordDirect(INT64 groupID, INT64 fileTypeID)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("FILE_TP_ID", fileTypeID);
     SetInt64("FSD_ID", groupID);
     return UnlockTable(MapResult(d4append(data)));
 }
 
-int CDBJoinFieldSetFileTypeTable::CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids)
-{
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    CDBQuery query(data);
-    if (const int rc = query.SetFilter(filter); rc < 0)
-        return MapResult(rc);
-    int rc = query.Top();
-    for (; rc == r4success; rc = query.Next())
-        ids.Add(GetInt64(column));
-    return UnlockTable(rc < 0 ? MapResult(rc) : DB_OK);
-}
-
 int CDBJoinFieldSetFileTypeTable::GetIDsByDefn(INT64 groupID, CDBIDVector& ids)
 {
-    return CollectColumn("FSD_ID = " + std::to_string(groupID) + " .AND. .NOT. DELETED()", "ID", ids);
+    return UnlockTable(CollectColumn("FSD_ID = " + std::to_string(groupID) + " .AND. .NOT. DELETED()", "ID", ids));
 }
 
 int CDBJoinFieldSetFileTypeTable::GetDefnIDsForFileType(INT64 fileTypeID, CDBIDVector& ids)
 {
-    return CollectColumn("FILE_TP_ID = " + std::to_string(fileTypeID) + "  .AND. .NOT. DELETED()", "FSD_ID", ids);
+    return UnlockTable(
+        CollectColumn("FILE_TP_ID = " + std::to_string(fileTypeID) + "  .AND. .NOT. DELETED()", "FSD_ID", ids));
 }
 
 int CDBJoinFieldSetFileTypeTable::GetIDsByFileType(INT64 fileTypeID, CDBIDVector& ids)
@@ -839,7 +733,7 @@ int CDBJoinFieldSetFileTypeTable::FindMergeMatch(CDBTableBase* source, int& foun
     CDBTableManager* manager = GetManager();
     const INT64 group = manager->GetFieldSetDefnTable()->LookupMergeID(source->GetInt64("FSD_ID"));
     const INT64 type = manager->GetFileTypeTable()->LookupMergeID(source->GetInt64("FILE_TP_ID"));
-    const int status = QueryHasRow(*this, IdFilter("FILE_TP_ID", type, "FSD_ID", group), found);
+    const int status = QueryFirst(IdFilter("FILE_TP_ID", type, "FSD_ID", group), found);
     if (status == DB_OK && found)
         targetID = GetInt64("ID");
     return status;

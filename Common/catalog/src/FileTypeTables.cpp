@@ -3,16 +3,6 @@
 #include "Common/catalog/TableManager.h"
 #include "Platform/xbase/Field4.h"
 
-namespace
-{
-FILETIME RowStamp(const CDBTableBase& table)
-{
-    FILETIME ts{};
-    table.GetDateTime(ts, nullptr);
-    return ts;
-}
-} // namespace
-
 // ---- FileType --------------------------------------------------------------------
 
 void CDBFileTypeTable::Columns(CDBFieldList& fields) const
@@ -26,28 +16,19 @@ int CDBFileTypeTable::ReadRecord(CDBFileTypeRec& record)
     record.FILE_TP_ID = GetInt64("FILE_TP_ID");
     record.NAME = GetString("NAME");
     record.EXT_LIST = GetString("EXT_LIST");
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     return DB_OK;
 }
 
 int CDBFileTypeTable::AddRecord(CDBFileTypeRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetString("NAME", record.NAME);
     SetString("EXT_LIST", record.EXT_LIST);
     if (IsAutoIncrementDisabled())
         SetInt64("FILE_TP_ID", record.FILE_TP_ID);
-    const int status = UnlockTable(MapResult(d4append(data)));
-    if (status == DB_OK)
-    {
-        record.FILE_TP_ID = GetInt64("FILE_TP_ID");
-        record.TS = RowStamp(*this);
-    }
-    return status;
+    return CommitAppend("FILE_TP_ID", &record.FILE_TP_ID, &record.TS);
 }
 
 // ---- AssetType -------------------------------------------------------------------
@@ -65,28 +46,19 @@ int CDBAssetTypeTable::ReadRecord(CDBAssetTypeRec& record)
     record.ASST_TP_ID = GetInt64("ASST_TP_ID");
     record.NAME = GetString("NAME");
     record.DESCR = GetString("DESCR");
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     return DB_OK;
 }
 
 int CDBAssetTypeTable::AddRecord(CDBAssetTypeRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetString("NAME", record.NAME);
     SetString("DESCR", record.DESCR);
     if (IsAutoIncrementDisabled())
         SetInt64("ASST_TP_ID", record.ASST_TP_ID);
-    const int status = UnlockTable(MapResult(d4append(data)));
-    if (status == DB_OK)
-    {
-        record.ASST_TP_ID = GetInt64("ASST_TP_ID");
-        record.TS = RowStamp(*this);
-    }
-    return status;
+    return CommitAppend("ASST_TP_ID", &record.ASST_TP_ID, &record.TS);
 }
 
 // ---- JoinAssetTypeFileType ---------------------------------------------------------
@@ -105,31 +77,18 @@ void CDBJoinAssetTypeFileTypeTable::Tags(CDBTagList& tags) const
 
 int CDBJoinAssetTypeFileTypeTable::DoesRecordExist(INT64 fileTypeID, INT64 assetTypeID, int& exists)
 {
-    exists = 0;
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    CDBQuery query(data);
-    const std::string filter = "FILE_TP_ID = " + std::to_string(fileTypeID) + " .AND. ASST_TP_ID = " +
-                               std::to_string(assetTypeID) + " .AND. .NOT. DELETED()";
-    if (const int rc = query.SetFilter(filter); rc < 0)
-        return MapResult(rc);
-    const int rc = query.Top();
-    if (rc < 0)
-        return MapResult(rc);
-    exists = rc == r4success ? 1 : 0;
-    return DB_OK;
+    return QueryFirst("FILE_TP_ID = " + std::to_string(fileTypeID) + " .AND. ASST_TP_ID = " +
+                          std::to_string(assetTypeID) + " .AND. .NOT. DELETED()",
+                      exists);
 }
 
 int CDBJoinAssetTypeFileTypeTable::AppendRecord(INT64 fileTypeID, INT64 assetTypeID)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("FILE_TP_ID", fileTypeID);
     SetInt64("ASST_TP_ID", assetTypeID);
-    return UnlockTable(MapResult(d4append(data)));
+    return CommitAppend();
 }
 
 int CDBJoinAssetTypeFileTypeTable::AddRecord(INT64 fileTypeID, INT64 assetTypeID, INT64& joinID)

@@ -123,9 +123,8 @@ int CDBLookupListTable::AddRecord(CDBLookupListRec& record)
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetString("NAME", record.NAME);
     SetString("KEY_NAME", record.KEY_NAME);
     SetString("VALUE_NAME", record.VALUE_NAME);
@@ -261,9 +260,8 @@ int CDBLookupListItemTable::AddRecord(int keysAutomatic, CDBLookupListItemRec& r
         return DB_TABLE_MISSING;
     if (const int status = lists->RecordExists(record.LUL_ID); status != DB_OK)
         return status;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("LUL_ID", record.LUL_ID);
     if (!keysAutomatic)
         SetStringA("KEY", record.KEY);

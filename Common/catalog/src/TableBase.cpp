@@ -595,36 +595,30 @@ int CDBTableBase::BackupToFolder(const char* folder, int, const char* fileName, 
     return CopyToFolder(folder, fileName, progress, structureOnly);
 }
 
-int CDBTableBase::Pack(int operation, IProgress* progress)
+int CDBTableBase::RunLocked(int operation, IProgress* progress, unsigned textID, int (*run)(DATA4*))
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    ProgressLine(progress, operation, IDS_PACKING, Alias());
-    int rc = d4lockAll(data);
-    if (rc != r4success)
+    ProgressLine(progress, operation, textID, Alias());
+    if (const int rc = d4lockAll(data); rc != r4success)
         return MapResult(rc);
-    const int packed = d4pack(data);
+    const int done = run(data);
     const int unlocked = UnlockTableAlways();
+    // Both runs may rewrite the files: the columns and tags are found again.
     RebuildFieldMaps();
-    if (packed != r4success)
-        return MapResult(packed) == DB_OK ? DB_ENGINE_ERROR : MapResult(packed);
+    if (done != r4success)
+        return MapResult(done) == DB_OK ? DB_ENGINE_ERROR : MapResult(done);
     return unlocked;
+}
+
+int CDBTableBase::Pack(int operation, IProgress* progress)
+{
+    return RunLocked(operation, progress, IDS_PACKING, &d4pack);
 }
 
 int CDBTableBase::CompressMemo(int operation, IProgress* progress)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    ProgressLine(progress, operation, IDS_COMPRESSING, Alias());
-    int rc = d4lockAll(data);
-    if (rc != r4success)
-        return MapResult(rc);
-    const int compressed = d4memoCompress(data);
-    const int unlocked = UnlockTableAlways();
-    RebuildFieldMaps();
-    if (compressed != r4success)
-        return MapResult(compressed) == DB_OK ? DB_ENGINE_ERROR : MapResult(compressed);
-    return unlocked;
+    return RunLocked(operation, progress, IDS_COMPRESSING, &d4memoCompress);
 }
 
 int CDBTableBase::Reindex(int operation, IProgress* progress)
@@ -1091,13 +1085,8 @@ int CDBTableBase::SeekNextKey(const std::string& key)
 
 int CDBTableBase::DeleteRecord(INT64 id)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag(kLiveKeyTag))
-        return DB_NO_TAG;
-    const int rc = SeekDouble(id);
-    if (rc != r4success)
-        return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+    if (const int found = SeekLiveID(id); found != DB_OK)
+        return found;
     if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
         return locked;
     d4delete(data);
@@ -1225,6 +1214,79 @@ int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target)
     }
     rc = d4append(to);
     return target->MapResult(rc);
+}
+
+// ---- shared steps ------------------------------------------------------------------
+
+int CDBTableBase::StartAppend()
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    const int rc = d4appendStart(data, 0);
+    if (rc != r4success)
+        return MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc);
+    d4blank(data);
+    return DB_OK;
+}
+
+int CDBTableBase::CommitAppend(const char* keyColumn, INT64* newID, CDBTimestamp* stamp)
+{
+    const int status = MapResult(d4append(data));
+    if (status == DB_OK)
+    {
+        if (newID && keyColumn)
+            *newID = GetInt64(keyColumn);
+        if (stamp)
+            *stamp = RowStamp();
+    }
+    return UnlockTable(status);
+}
+
+CDBTimestamp CDBTableBase::RowStamp() const
+{
+    FILETIME ts{};
+    GetDateTime(ts, nullptr);
+    return ts;
+}
+
+int CDBTableBase::SeekLiveID(INT64 id)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag(kLiveKeyTag))
+        return DB_NO_TAG;
+    const int rc = SeekDouble(id);
+    if (rc == r4success)
+        return DB_OK;
+    return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+}
+
+int CDBTableBase::QueryFirst(const std::string& filter, int& found)
+{
+    found = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    CDBQuery query(data);
+    if (const int rc = query.SetFilter(filter); rc < 0)
+        return MapResult(rc);
+    const int rc = query.Top();
+    if (rc < 0)
+        return MapResult(rc);
+    found = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBTableBase::CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    CDBQuery query(data);
+    if (const int rc = query.SetFilter(filter); rc < 0)
+        return MapResult(rc);
+    int rc = query.Top();
+    for (; rc == r4success; rc = query.Next())
+        ids.Add(GetInt64(column));
+    return rc < 0 ? MapResult(rc) : DB_OK;
 }
 
 // ---- free helpers ------------------------------------------------------------------

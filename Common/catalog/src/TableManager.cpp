@@ -401,9 +401,8 @@ int CDBTableManager::IsDiscCatalog(const std::string& folder)
     return answer;
 }
 
-int CDBTableManager::StartTableOptimization(int flags)
+std::vector<CDBTableBase*> CDBTableManager::OptimizationGroups(int flags) const
 {
-    const int lockAll = (flags & CDBConnectionCore::OPTIMIZE_KEEP_ROW_LOCKS) ? 0 : 1;
     std::vector<CDBTableBase*> tables;
     if (flags & CDBConnectionCore::OPTIMIZE_ASSETS)
         tables.insert(tables.end(), {asset.get(), lookupValueItem.get(), ftsWord.get(), joinAssetFTSWord.get()});
@@ -411,8 +410,14 @@ int CDBTableManager::StartTableOptimization(int flags)
         tables.push_back(folder.get());
     if (flags & CDBConnectionCore::OPTIMIZE_CATEGORIES)
         tables.insert(tables.end(), {category.get(), joinCategoryAsset.get()});
+    return tables;
+}
+
+int CDBTableManager::StartTableOptimization(int flags)
+{
+    const int lockAll = (flags & CDBConnectionCore::OPTIMIZE_KEEP_ROW_LOCKS) ? 0 : 1;
     std::vector<CDBTableBase*> started;
-    for (CDBTableBase* table : tables)
+    for (CDBTableBase* table : OptimizationGroups(flags))
     {
         const int status = table->StartOptimization(lockAll);
         if (status != DB_OK)
@@ -430,15 +435,8 @@ int CDBTableManager::StartTableOptimization(int flags)
 
 int CDBTableManager::EndTableOptimization(int flags)
 {
-    std::vector<CDBTableBase*> tables;
-    if (flags & CDBConnectionCore::OPTIMIZE_ASSETS)
-        tables.insert(tables.end(), {asset.get(), lookupValueItem.get(), ftsWord.get(), joinAssetFTSWord.get()});
-    if (flags & CDBConnectionCore::OPTIMIZE_FOLDERS)
-        tables.push_back(folder.get());
-    if (flags & CDBConnectionCore::OPTIMIZE_CATEGORIES)
-        tables.insert(tables.end(), {category.get(), joinCategoryAsset.get()});
     int first = DB_OK;
-    for (CDBTableBase* table : tables)
+    for (CDBTableBase* table : OptimizationGroups(flags))
         if (const int status = table->EndOptimization(); status != DB_OK && first == DB_OK)
             first = status;
     if (first == DB_OK && pending)

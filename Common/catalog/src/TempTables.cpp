@@ -133,9 +133,8 @@ int CDBTempLVITable::AddPair(INT64 fieldID, INT64 itemID)
         return status;
     if (found)
         return DB_OK;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("FLD_SET_ID", fieldID);
     SetInt64("LLITEM_ID", itemID);
     return MapResult(d4append(data));
@@ -212,9 +211,8 @@ int CDBTempPathAssetIDTable::AddPath(INT64 assetID, const CString& path)
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt64("ASSET_ID", assetID);
     SetString("PATH", path);
     return MapResult(d4append(data));

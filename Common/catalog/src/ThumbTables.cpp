@@ -5,13 +5,6 @@
 namespace
 {
 constexpr int kDefaultQuality = 70;
-
-FILETIME RowStamp(const CDBTableBase& table)
-{
-    FILETIME ts{};
-    table.GetDateTime(ts, nullptr);
-    return ts;
-}
 } // namespace
 
 // ---- ThumbDefn ---------------------------------------------------------------------
@@ -31,48 +24,24 @@ int CDBThumbDefnTable::ReadRecord(CDBThumbDefnRec& record)
     record.HEIGHT = GetInt("HEIGHT");
     record.QUALITY = GetInt("QUALITY");
     record.DIB_TYPE = GetInt("DIB_TYPE");
-    record.TS = RowStamp(*this);
+    record.TS = RowStamp();
     return DB_OK;
 }
 
 int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (const int started = MapResult(d4appendStart(data, 0)); started != DB_OK)
+    if (const int started = StartAppend(); started != DB_OK)
         return started;
-    d4blank(data);
     SetInt("WIDTH", record.WIDTH);
     SetInt("HEIGHT", record.HEIGHT);
     SetInt("QUALITY", record.QUALITY);
     SetInt("DIB_TYPE", record.DIB_TYPE);
-    const int status = MapResult(d4append(data));
-    if (status == DB_OK)
-    {
-        record.THM_DEF_ID = GetInt64("THM_DEF_ID");
-        record.TS = RowStamp(*this);
-    }
-    return UnlockTable(status);
+    return CommitAppend("THM_DEF_ID", &record.THM_DEF_ID, &record.TS);
 }
 
 int CDBThumbDefnTable::GetRecordList(CollectionClass<CDBThumbDefnRec>& list)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag("ID_ND_TAG"))
-        return DB_NO_TAG;
-    int rc = d4top(data);
-    for (; rc == r4success; rc = d4skip(data, 1))
-    {
-        auto* record = new CDBThumbDefnRec;
-        ReadRecord(*record);
-        if (!list.Add(record->THM_DEF_ID, record))
-        {
-            delete record;
-            return DB_DUPLICATE_KEY;
-        }
-    }
-    return rc < 0 ? MapResult(rc) : DB_OK;
+    return ListLiveRows(list, [&](CDBThumbDefnRec& r) { ReadRecord(r); }, &CDBThumbDefnRec::THM_DEF_ID);
 }
 
 int CDBThumbDefnTable::AddDefaultRecords()

@@ -8,6 +8,7 @@
 #include "Common/catalog/TableManager.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/xbase/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -96,38 +97,9 @@ protected:
     HINSTANCE texts = nullptr;
 };
 
-struct CommandResult
-{
-    int status = -1;
-    std::string out;
-};
-
-inline CommandResult RunCommand(const std::string& command)
-{
-    CommandResult run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    run.status = ::pclose(pipe);
-    return run;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using xbtest::CommandResult;
+using xbtest::ReadFile;
+using xbtest::RunCommand;
+using xbtest::WriteFile;
 
 } // namespace cattest

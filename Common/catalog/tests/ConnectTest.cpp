@@ -182,3 +182,68 @@ TEST_F(AConnection, answersAnotherLostTableWithFileMissing)
         EXPECT_EQ(lost.IsConnected(), 0) << stem;
     }
 }
+
+TEST_F(AConnection, failsToCreateACatalogWhoseVersionFileCannotBeWritten)
+{
+    std::filesystem::create_directories(root + "/blocked/ver.bin");
+    CDBConnectionCore creator;
+    EXPECT_EQ(creator.CreateCatalog(Widen(root + "/blocked").GetString(), 0, 0), DB_SYSTEM_ERROR);
+    EXPECT_EQ(creator.IsConnected(), 0);
+    EXPECT_NE(creator.GetLastSystemErrorText(), CString());
+}
+
+TEST_F(AConnection, refusesToOverwriteACatalogUnlessAsked)
+{
+    CDBConnectionCore creator;
+    EXPECT_EQ(creator.CreateCatalog(Widen(folder).GetString(), 0, 0), DB_CATALOG_EXISTS);
+    EXPECT_EQ(creator.CreateCatalog(Widen(folder).GetString(), 1, 1), DB_OK);
+    EXPECT_EQ(creator.IsConnected(), 1);
+}
+
+TEST_F(AConnection, deletesItsCatalogOnlyWhenExclusive)
+{
+    ASSERT_EQ(Connect(CDBConnectionCore::ACCESS_SHARED), DB_OK);
+    EXPECT_EQ(core.DeleteCatalog(nullptr), DB_NEEDS_EXCLUSIVE);
+    ASSERT_EQ(Connect(CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
+    ASSERT_EQ(core.DeleteCatalog(nullptr), DB_OK);
+    EXPECT_EQ(core.IsConnected(), 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << (left.empty() ? "" : left[0]);
+}
+
+TEST_F(AConnection, probesTheFormatOfAFolderAndTellsDiscCatalogs)
+{
+    CDBConnectionCore probe;
+    ASSERT_EQ(probe.Connect(Widen(folder).GetString(), CDBConnectionCore::ACCESS_EXCLUSIVE_NO_TABLES), DB_OK);
+    CDBTableManager* manager = probe.GetTableManager();
+    struct Case
+    {
+        int major, minor, answer;
+    };
+    for (const Case& c : {Case{1, 7, 0}, Case{0, 5, 3}, Case{1, 0, 4}, Case{1, 2, 5}, Case{1, 3, 7}, Case{1, 4, 8},
+                          Case{1, 5, 0}, Case{2, 0, 0}})
+    {
+        SetVersion(folder, c.major, c.minor);
+        EXPECT_EQ(manager->ProbeCatalogVersion(folder), c.answer) << c.major << "." << c.minor;
+    }
+    EXPECT_EQ(manager->ProbeCatalogVersion(root + "/nothing"), 0);
+    EXPECT_EQ(manager->IsDiscCatalog(folder), 0);
+    {
+        CODE4 code;
+        code4init(&code);
+        DATA4* roots = d4open(&code, (folder + "FolderRoot").c_str());
+        ASSERT_NE(roots, nullptr);
+        d4appendStart(roots);
+        d4blank(roots);
+        f4assign(d4field(roots, "NAME"), "CD Holiday 2009");
+        ASSERT_EQ(d4append(roots), r4success);
+        code4initUndo(&code);
+    }
+    EXPECT_EQ(manager->IsDiscCatalog(folder), 1);
+    // The probe closed its table: the folder can be opened exclusively.
+    CDBConnectionCore exclusive;
+    SetVersion(folder, 1, 7);
+    EXPECT_EQ(exclusive.Connect(Widen(folder).GetString(), CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
+}
