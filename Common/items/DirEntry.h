@@ -20,7 +20,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/ItemIDList.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Common/items/VirtualFolder.h"
 #include "Common/plugins/IDirEntry.h"
 #include "Platform/win32/Sync.h"

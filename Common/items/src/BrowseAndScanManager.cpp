@@ -7,7 +7,7 @@
 #include "Common/items/DirEntryPathMap.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/GroupTable.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/WideString.h"
@@ -718,8 +718,12 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
 {
     if (!handler || tag < 0 || tag >= MetadataTagCount)
         return;
-    const std::vector<METADATA_TAG> members =
-        CMetadataHandler::IsCompositeTag(tag) ? handler->GetCompositeMembers(tag) : std::vector<METADATA_TAG>{tag};
+    // A composite tag asks for the tags it is made of (tags 4 to 7 for none).
+    std::vector<METADATA_TAG> members;
+    if (CMetadataHandler::IsCompositeTag(tag))
+        CMetadataHandler::GetSourceTags(tag, members);
+    else
+        members.push_back(tag);
     for (METADATA_TAG member : members)
     {
         if (member < 0 || member >= MetadataTagCount)
@@ -727,8 +731,8 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
         const CMetadataHandler::TagDescriptor& d = handler->GetTagDescriptor(member);
         if (!d.field)
             continue;
-        if (d.field->GetCatalogMask() != 0)
-            mask |= d.field->GetCatalogMask();
+        if (d.field->GetColumnMask() != 0)
+            mask |= d.field->GetColumnMask();
         else if (d.customFieldId > 0) // a non-negative high word, not zero
             ids.push_back(d.customFieldId);
     }

@@ -94,8 +94,8 @@ CWideString CDirEntry::GetDevelopedOutputPath(BOOL canOpen)
         return target->GetDevelopedOutputPath(canOpen);
     if (!IsFeatureAvailable(kFeatureDeveloped) || asset.IsNull())
         return {};
-    MetadataValue used;
-    if (!asset->GetMetadataValue(kFieldRppUsed, used, 3) || used.IsEmpty() || used.GetInteger() == 0)
+    double used = 0;
+    if (!asset->GetNumber(kFieldRppUsed, &used, 3) || used == 0)
         return {};
     const CWideString folder = asset->GetFolderPath();
     const CWideString name = asset->GetName();
