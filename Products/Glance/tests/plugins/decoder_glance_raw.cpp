@@ -16,7 +16,7 @@ struct Open
 {
     int32_t width = 0, height = 0;
 };
-using flat_decoder::Read32;
+using flatdecoder::Read32;
 int readAheadDecodes = 0;
 } // namespace
 
@@ -31,7 +31,7 @@ LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** out)
 }
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    const uint8_t* p = flat_decoder::Header(source, 16, "II*");
+    const uint8_t* p = flatdecoder::Header(source, 16, "II*");
     if (!p || std::memcmp(p + 4, "LRAW", 4) != 0)
         return -1000;
     Open* o = new Open{int32_t(Read32(p + 8)), int32_t(Read32(p + 12))};
@@ -51,13 +51,13 @@ LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
 LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    flat_decoder::ImageInfo(out, 0x00325243, o->width, o->height);
+    flatdecoder::ImageInfo(out, 0x00325243, o->width, o->height);
     return 0;
 }
 LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    return flat_decoder::PageInfo(page, out, o->width, o->height);
+    return flatdecoder::PageInfo(page, out, o->width, o->height);
 }
 LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE) { return 1; }
 LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
@@ -68,7 +68,7 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     if (request->mode == 4)
         ++readAheadDecodes;
     static const uint8_t colour[3] = {10, 20, 30};
-    result->picture = flat_decoder::Picture(o->width, o->height, colour);
+    result->picture = flatdecoder::Picture(o->width, o->height, colour);
     return result->picture ? 0 : -1003;
 }
 }
