@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -153,14 +155,39 @@ Server* g_server = nullptr; // made once, never freed: its thread runs until the
 std::atomic<int> g_listsAnswered{0};
 
 // Runs work on the GUI thread, from its event loop (which every message
-// loop of the layer pumps), and waits for it; "" when there is no GUI.
-std::string OnGuiThread(const std::function<std::string()>& work)
+// loop of the layer pumps), and waits for it; "" when there is no GUI or it
+// does not come round to it within a minute.
+std::string OnGuiThread(std::function<std::string()> work)
 {
+    struct Pending
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::string reply;
+        std::function<std::string()> work;
+    };
     QCoreApplication* app = QCoreApplication::instance();
-    std::string reply;
-    if (!app || !QMetaObject::invokeMethod(app, [&] { reply = work(); }, Qt::BlockingQueuedConnection))
+    if (!app)
         return "";
-    return reply;
+    auto pending = std::make_shared<Pending>();
+    pending->work = std::move(work);
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        [pending] {
+            std::string reply = pending->work();
+            std::lock_guard guard(pending->lock);
+            pending->reply = std::move(reply);
+            pending->finished = true;
+            pending->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        return "";
+    std::unique_lock lock(pending->lock);
+    if (!pending->done.wait_for(lock, std::chrono::seconds(60), [&] { return pending->finished; }))
+        return "";
+    return pending->reply;
 }
 
 std::string ListWindows()
