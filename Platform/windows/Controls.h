@@ -157,6 +157,25 @@ using LPDELETEITEMSTRUCT = DELETEITEMSTRUCT*;
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
+// Images of a push button: an image list (one image for every state, or one
+// per PBS_* state in state order) placed by uAlign with the margins around
+// it; BM_SETIMAGE's icon or bitmap stands alone with BS_ICON / BS_BITMAP and
+// beside the text otherwise. A disabled button draws its image embossed.
+#define BCM_FIRST 0x1600
+#define BCM_SETIMAGELIST (BCM_FIRST + 0x0002)
+#define BCM_GETIMAGELIST (BCM_FIRST + 0x0003)
+#define BUTTON_IMAGELIST_ALIGN_LEFT 0
+#define BUTTON_IMAGELIST_ALIGN_RIGHT 1
+#define BUTTON_IMAGELIST_ALIGN_TOP 2
+#define BUTTON_IMAGELIST_ALIGN_BOTTOM 3
+#define BUTTON_IMAGELIST_ALIGN_CENTER 4
+struct BUTTON_IMAGELIST
+{
+    HIMAGELIST himl;
+    RECT margin;
+    UINT uAlign;
+};
+using PBUTTON_IMAGELIST = BUTTON_IMAGELIST*;
 
 // ---- Static ----------------------------------------------------------------------------
 #define SS_LEFT 0x00000000L
