@@ -258,7 +258,7 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
         return kNoMemory;
     }
     damaged = false;
-    start.flags = 0x01; // top line first
+    start.flags = IDP_START_TOP_FIRST;
     start.width = int32_t(r.cinfo.output_width);
     start.height = int32_t(r.cinfo.output_height);
     start.bitsPerPixel = samples * 8;

@@ -79,7 +79,7 @@ CDIBPtr DecodeOne(const CMyImageDecoder::DecodeRequest& r)
         CResampleParams params;
         params.newWidth = target.cx;
         params.newHeight = target.cy;
-        params.kernelKind = 5;
+        params.kernelKind = static_cast<int>(RescaleFilter::Lanczos3);
         params.progress = nullptr;
         params.progressData = nullptr;
         CDIBPtr scaled = resample.Run(picture, params);

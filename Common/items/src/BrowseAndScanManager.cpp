@@ -47,18 +47,6 @@ ViewCallbacks ViewTable()
     return copy;
 }
 
-class Locked
-{
-public:
-    explicit Locked(CRITICAL_SECTION* cs) : cs(cs) { EnterCriticalSection(cs); }
-    ~Locked() { LeaveCriticalSection(cs); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION* cs;
-};
-
 bool SamePathNoCase(const CWideString& a, const CWideString& b)
 {
     const WCHAR* x = a.GetText() ? a.GetText() : u"";
@@ -84,13 +72,13 @@ CWideString ParentPath(const DirEntryRefCountPtr& entry)
 
 void SetFolderHostCallbacks(const FolderHostCallbacks* table)
 {
-    Locked l(CallbackLock());
+    win32::SectionLock l(CallbackLock());
     g_host = table ? *table : FolderHostCallbacks{};
 }
 
 void SetViewCallbacks(const ViewCallbacks* table)
 {
-    Locked l(CallbackLock());
+    win32::SectionLock l(CallbackLock());
     g_view = table ? *table : ViewCallbacks{};
 }
 
@@ -136,16 +124,14 @@ int CBrowseScanJobList::GetCount()
 
 // ---- the job -------------------------------------------------------------------------------
 
-CBrowseScanJob::CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
-                               CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse,
-                               int endOnlyNotification, int fastListing, int returnEntries)
-    : owner(owner), jobList(list), self(this), deliveryMode(deliveryMode), quitHandle(std::move(quitHandle)),
-      deleteAfterBrowse(deleteAfterBrowse), endOnlyNotification(endOnlyNotification), scanKind(scanKind),
-      fastListing(fastListing), returnEntries(returnEntries)
+CBrowseScanJob::CBrowseScanJob(const BrowseScanJobOptions& o)
+    : owner(o.owner), jobList(o.list), self(this), deliveryMode(o.deliveryMode), quitHandle(o.quitHandle),
+      deleteAfterBrowse(o.deleteAfterBrowse), endOnlyNotification(o.endOnlyNotification),
+      scanKind(o.scanKind), fastListing(o.fastListing), returnEntries(o.returnEntries)
 {
     InitializeCriticalSection(&jobLock);
-    if (window)
-        hostWindow = new HWND(*window);
+    if (o.window)
+        hostWindow = std::make_unique<HWND>(*o.window);
     if (jobList)
     {
         jobList->Lock();
@@ -162,29 +148,35 @@ CBrowseScanJob::~CBrowseScanJob()
         jobList->Remove(this);
         jobList->Unlock();
     }
-    delete hostWindow;
     DeleteCriticalSection(&jobLock);
 }
 
-bool CBrowseScanJob::IsCancelled()
+bool CBrowseScanJob::CancelledLocked()
 {
-    Locked l(&jobLock);
     if (state == JOB_CANCELLED)
         return true;
     if (quitHandle && quitHandle->IsQuitRequested())
     {
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         return true;
     }
     return false;
+}
+
+bool CBrowseScanJob::IsCancelled()
+{
+    win32::SectionLock l(&jobLock);
+    return CancelledLocked();
 }
 
 void CBrowseScanJob::Cancel()
 {
     DWORD browse = 0, scan = 0;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         browse = browseThreadId;
         scan = scanThreadId;
     }
@@ -197,7 +189,7 @@ void CBrowseScanJob::Cancel()
 
 bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam)
 {
-    if (!hostWindow || state == JOB_CANCELLED)
+    if (!hostWindow || CancelledLocked())
         return false;
     FolderHostCallback post = HostCallbacks().*which;
     if (!post)
@@ -208,7 +200,7 @@ bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, 
 
 void CBrowseScanJob::BrowseStarted()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (state != JOB_CANCELLED)
         state = JOB_BROWSING;
     browseThreadId = GetCurrentThreadId();
@@ -235,7 +227,7 @@ void CBrowseScanJob::BrowseFinished(bool notify)
         list->Lock();
     bool over = false;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         if (state != JOB_CANCELLED)
         {
             state = JOB_BROWSED;
@@ -263,10 +255,8 @@ void CBrowseScanJob::ScanStarted()
     if (jobList)
         jobList->Lock();
     {
-        Locked l(&jobLock);
-        if (quitHandle && quitHandle->IsQuitRequested())
-            state = JOB_CANCELLED;
-        if (state != JOB_CANCELLED)
+        win32::SectionLock l(&jobLock);
+        if (!CancelledLocked())
         {
             state = JOB_SCANNING;
             PostLocked(&FolderHostCallbacks::progress, 0, entries.GetCount());
@@ -290,7 +280,7 @@ void CBrowseScanJob::ScanFinished()
     }
     bool over = false;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         if (state != JOB_CANCELLED)
         {
             state = JOB_SCANNED;
@@ -314,7 +304,7 @@ bool CBrowseScanJob::DeleteIfIdle()
     bool over = false;
     list->Lock();
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         over = TakeOffListIfOver(true);
     }
     list->Unlock();
@@ -332,7 +322,7 @@ void CBrowseScanJob::SetEntries(const CDirRefTable& table)
         if (!e.IsNull())
             ids.insert(e->GetUniqueID());
     }
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     entries = table;
     total = LONG(ids.size());
     remaining = total;
@@ -340,13 +330,13 @@ void CBrowseScanJob::SetEntries(const CDirRefTable& table)
 
 void CBrowseScanJob::CopyEntries(CDirRefTable& out)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     out = entries;
 }
 
 DirEntryRefCountPtr CBrowseScanJob::GetEntryAt(int index)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (index < 0 || index >= entries.GetCount())
         return {};
     return entries.GetAt(index);
@@ -354,58 +344,58 @@ DirEntryRefCountPtr CBrowseScanJob::GetEntryAt(int index)
 
 int CBrowseScanJob::GetEntryCount()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return entries.GetCount();
 }
 
 int CBrowseScanJob::GetTotal()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return total;
 }
 
 int CBrowseScanJob::GetRemaining()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return remaining;
 }
 
 LONG CBrowseScanJob::GetState()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return state;
 }
 
 DWORD CBrowseScanJob::GetBrowseThreadId()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return browseThreadId;
 }
 
 DWORD CBrowseScanJob::GetScanThreadId()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return scanThreadId;
 }
 
 void CBrowseScanJob::SetBrowseThreadId(DWORD id)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     browseThreadId = id;
 }
 
 void CBrowseScanJob::SetScanThreadId(DWORD id)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     scanThreadId = id;
 }
 
 void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 {
-    Locked l(&jobLock);
-    if (deliveryMode == 1 && !entry.IsNull())
+    win32::SectionLock l(&jobLock);
+    if (deliveryMode == DELIVER_ENTRY_ID && !entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
-    else if (deliveryMode == 2 && hostWindow && state != JOB_CANCELLED)
+    else if (deliveryMode == DELIVER_ENTRY_HANDLE && hostWindow && !CancelledLocked())
     {
         auto* copy = new DirEntryRefCountPtr(entry);
         if (!PostLocked(&FolderHostCallbacks::entryHandleDone, 0, reinterpret_cast<LPARAM>(copy)))
@@ -419,7 +409,7 @@ void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 
 void CBrowseScanJob::ReportThumbnailDone(const DirEntryRefCountPtr& entry, int index, int count)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
     PostLocked(&FolderHostCallbacks::progress, WPARAM(index + 1), count);
@@ -427,7 +417,7 @@ void CBrowseScanJob::ReportThumbnailDone(const DirEntryRefCountPtr& entry, int i
 
 void CBrowseScanJob::PostResult()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!hostWindow || state == JOB_CANCELLED)
         return;
     CDirRefTable* copy = returnEntries ? new CDirRefTable(entries) : nullptr;
@@ -437,27 +427,27 @@ void CBrowseScanJob::PostResult()
 
 void CBrowseScanJob::PostProgress(int percent)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     PostLocked(&FolderHostCallbacks::progress, WPARAM(percent), 100);
 }
 
 void CBrowseScanJob::PostPartialResults(CDirRefTable* heapTable)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!PostLocked(&FolderHostCallbacks::partialResults, 0, reinterpret_cast<LPARAM>(heapTable)))
         delete heapTable;
 }
 
 void CBrowseScanJob::PostFinalResults(CDirRefTable* heapTable)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!PostLocked(&FolderHostCallbacks::finalResults, 0, reinterpret_cast<LPARAM>(heapTable)))
         delete heapTable;
 }
 
 void CBrowseScanJob::PostThumbnailPassStart(int count)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     PostLocked(&FolderHostCallbacks::thumbnailPass, 0, count);
 }
 
@@ -589,15 +579,20 @@ void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const
 {
     auto* param = new CBrowserThreadParam(this, request, nullptr);
     CancelAll();
-    if (request.source == 2)
+    if (request.source == BROWSE_FOLDER_LIST)
     {
         // The folder list runs without a job of its own.
         delete param;
         return;
     }
-    const int scanKind = request.source == 0 ? 1 : 2;
-    const int endOnly = request.source == 3 ? 1 : 0;
-    param->job = new CBrowseScanJob(owner, &jobList, scanKind, 1, nullptr, window, 0, endOnly, 1, 0);
+    const int scanKind = request.source == BROWSE_FOLDERS ? SCAN_CATALOG : SCAN_CATALOG_QUERY;
+    const int endOnly = request.source == BROWSE_STREAMED_QUERY ? 1 : 0;
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = scanKind,
+                                                         .deliveryMode = DELIVER_ENTRY_ID,
+                                                         .window = window,
+                                                         .endOnlyNotification = endOnly});
     LaunchBrowse(param);
 }
 
@@ -606,7 +601,13 @@ void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request
 {
     CancelAll();
     auto* param = new CBrowserThreadParam(this, request, &scan);
-    param->job = new CBrowseScanJob(owner, &jobList, 1, 2, nullptr, window, request.recurse, 0, 0, 0);
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = SCAN_CATALOG,
+                                                         .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                                         .window = window,
+                                                         .deleteAfterBrowse = request.recurse,
+                                                         .fastListing = 0});
     LaunchBrowse(param);
 }
 
@@ -615,7 +616,12 @@ void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, 0, 1, nullptr, window, 0, 0, 1, 1);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_FOLDER_PASS,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window,
+                                                        .returnEntries = 1});
     job->SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, job);
     param->owner = owner;
@@ -628,7 +634,12 @@ void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* 
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, catalogFirst ? 1 : 2, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job =
+        new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                .list = &jobList,
+                                                .scanKind = catalogFirst ? SCAN_CATALOG : SCAN_CATALOG_QUERY,
+                                                .deliveryMode = DELIVER_ENTRY_ID,
+                                                .window = window});
     job->SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, job);
     param->owner = owner;
@@ -684,8 +695,14 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
 {
     if (!scan)
         return;
-    const int mode = sendHandles ? 2 : sendIdentifiers ? 1 : 0;
-    CBrowseScanJob job(owner, nullptr, 0, mode, std::move(quit), window, 0, 0, 1, 0);
+    const int mode = sendHandles       ? DELIVER_ENTRY_HANDLE
+                     : sendIdentifiers ? DELIVER_ENTRY_ID
+                                       : DELIVER_NOTHING;
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_FOLDER_PASS,
+                                            .deliveryMode = mode,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -694,7 +711,7 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
 
 int CBrowseAndScanManager::GetMasterItemCount()
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     return int(masterList.size());
 }
 
@@ -730,7 +747,7 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
     CBrowseScanJob* job = param->job;
     std::vector<DirEntryRefCountPtr> toList;
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         if (param->refresh)
             masterList.clear();
         if (masterList.empty() || masterList.front()->folder.IsNull())
@@ -811,7 +828,7 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
         }
         if (job->IsCancelled())
             break;
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         masterList.push_back(std::move(item));
     }
     if (!job->IsCancelled())
@@ -839,7 +856,7 @@ void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
     if (!needed || !owner)
         return;
     // An entry without a catalog record yet stands in the request as null.
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     std::vector<CDirEntry*> entries;
     for (auto& item : masterList)
         for (int i = 0; i < item->entries.GetCount(); ++i)
@@ -867,13 +884,13 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
     const FileListViewInfo& view = param->view;
     auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
     const ViewCallbacks callbacks = ViewTable();
-    const int needsCatalog =
-        param->source != 0 && (TagNeedsCatalogData(view.sortTag, true) || TagNeedsCatalogData(view.groupTag, false))
-            ? 1
-            : 0;
+    const int needsCatalog = param->source != BROWSE_FOLDERS && (TagNeedsCatalogData(view.sortTag, true) ||
+                                                                 TagNeedsCatalogData(view.groupTag, false))
+                                 ? 1
+                                 : 0;
     bool cancelled = false;
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (job->IsCancelled())
@@ -926,7 +943,7 @@ void CBrowseAndScanManager::BrowseFolderList(CBrowserThreadParam* param)
 
 bool CBrowseAndScanManager::FindByName(const WCHAR* path, CDirRefTable& out, bool& resultsItem)
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     for (auto& item : masterList)
     {
         if (item->folder.IsNull())
@@ -948,7 +965,7 @@ void CBrowseAndScanManager::AddEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     if (masterList.size() == 1)
     {
         masterList.front()->entries.Add(entry);
@@ -968,7 +985,7 @@ void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     auto removeFrom = [&](CDirRefTable& table) {
         for (int i = 0; i < table.GetCount(); ++i)
             if (table.GetAt(i)->HasSameAsset(entry))
@@ -995,7 +1012,7 @@ void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
 
 void CBrowseAndScanManager::ReplaceRenamedEntries(CDirEntryPathMap& map)
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     for (DirEntryRefCountPtr marked = map.GetFirstMarked(); !marked.IsNull(); marked = map.GetNextMarked())
     {
         DirEntryRefCountPtr parent;
@@ -1136,7 +1153,10 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
                         int includeArchives, int quiet, int imagesOnly, int keepAll, int keepShortcutImages,
                         const ExtensionSet* extensions)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_ID,
+                                            .quitHandle = std::move(quit)});
     if (folder.IsNull())
     {
         if (!quiet)
@@ -1144,7 +1164,7 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
         return true;
     }
     CBrowseParam filter;
-    filter.source = 0;
+    filter.source = BROWSE_FOLDERS;
     filter.foldersAndExtensionsOnly = foldersAndExtensionsOnly;
     filter.recurse = recurse;
     filter.includeArchives = includeArchives;
@@ -1186,7 +1206,12 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
     if (!scan || entries.GetCount() == 0)
         return;
     CDataManager* owner = entries.GetAt(0).IsNull() ? nullptr : entries.GetAt(0)->GetDataManager();
-    CBrowseScanJob job(owner, nullptr, 2, sendHandles ? 2 : 0, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = owner,
+                             .scanKind = SCAN_CATALOG_QUERY,
+                             .deliveryMode = sendHandles ? DELIVER_ENTRY_HANDLE : DELIVER_NOTHING,
+                             .quitHandle = std::move(quit),
+                             .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -1196,7 +1221,11 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
 void CBrowseAndScanManager::BrowseFoldersNow(const CBrowseParam& list, const CScanParam* scan, const HWND* window,
                                              CQuitThreadPtr quit)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 2, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     // This thread counts as the job's browse thread, so the scans of the
     // folders leave the job to this routine.
     job.BrowseStarted();
@@ -1209,10 +1238,14 @@ void CBrowseAndScanManager::RepublishAndScan(const CScanParam* scan, const HWND*
 {
     if (!scan)
         return;
-    auto param = std::make_unique<CBrowserThreadParam>(this, 0);
+    auto param = std::make_unique<CBrowserThreadParam>(this, BROWSE_FOLDERS);
     param->view.CopyFrom(scan->view);
     jobList.Lock();
-    auto* job = new CBrowseScanJob(owner, &jobList, 3, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_CATALOG_REPUBLISHED,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window});
     // Claimed by this thread at once, so that a cancel meanwhile leaves it
     // alive until the publishing is over.
     job->BrowseStarted();
@@ -1243,7 +1276,7 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     auto* groups = new CGroupTable(groupTag, groupOption, descending);
     const ViewCallbacks callbacks = ViewTable();
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (callbacks.filterIntoGroups)
@@ -1289,17 +1322,17 @@ unsigned BrowserThreadFunc(void* p)
         CBrowseAndScanManager* manager = param->manager;
         switch (param->source)
         {
-        case 0:
+        case BROWSE_FOLDERS:
             manager->BrowseFolders(param);
             break;
-        case 2:
+        case BROWSE_FOLDER_LIST:
             manager->BrowseFolderList(param);
             break;
         default:
             // Catalog queries come with the catalog: nothing to list yet.
             break;
         }
-        if (param->source != 2)
+        if (param->source != BROWSE_FOLDER_LIST)
         {
             const ViewCallbacks callbacks = ViewTable();
             if (callbacks.browseEnded)
@@ -1319,9 +1352,9 @@ unsigned ScannerThreadFunc(void* p)
     CBrowseScanJob* job = param->job;
     job->ScanStarted();
     unsigned result = 0;
-    if (job->GetScanKind() == 0)
+    if (job->GetScanKind() == SCAN_FOLDER_PASS)
         result = unsigned(ScanPass(param));
-    else if (job->GetScanKind() >= 1 && job->GetScanKind() <= 3)
+    else if (job->GetScanKind() >= SCAN_CATALOG && job->GetScanKind() <= SCAN_CATALOG_REPUBLISHED)
         result = unsigned(CatalogScan(param, job->GetScanKind()));
     job->ScanFinished(); // may delete the job
     delete param;

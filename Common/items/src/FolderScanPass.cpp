@@ -7,7 +7,6 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/Scale.h"
 #include "Common/items/Asset.h"
-#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
@@ -44,22 +43,21 @@ enum
     kFieldWidth = 44,
 };
 
-int32_t JobCancelTest(void* context, int32_t, int32_t)
+// The work's listing speed and owner (a pass without a job lists fast).
+int FastListing(const CScanThreadParam* p)
 {
-    return context && static_cast<CBrowseScanJob*>(context)->IsCancelled() ? 0 : 1;
+    return p->sink ? p->sink->GetFastListing() : 1;
 }
-
-bool Cancelled(CBrowseScanJob* job) { return job && job->IsCancelled(); }
 
 bool IsTiff(int type);
 
-// Decodes with the job's cancel test (TIFF in bands of 100 rows, so that a
-// cancel is seen between bands). An exception of the decoder sets error.
-// True when a page was decoded.
-bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, bool& error)
+// Decodes with the token as the decoder's cancel test (TIFF in bands of 100
+// rows, so that a cancel is seen between bands). An exception of the decoder
+// sets error. True when a page was decoded.
+bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelToken& cancel, bool& error)
 {
-    options.progress = &JobCancelTest;
-    options.progressContext = job;
+    options.progress = &ScanCancelToken::DecodeProgress;
+    options.progressContext = const_cast<ScanCancelToken*>(&cancel);
     try
     {
         if (!IsTiff(image.GetImageType()))
@@ -71,7 +69,7 @@ bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, 
         int updated = 0;
         for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
         {
-            if (Cancelled(job))
+            if (cancel.Cancelled())
                 break;
             if (!image.DecodeStep(100, &updated, rects))
                 break;
@@ -146,9 +144,12 @@ void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int 
     bool square = false;
     Box(e, p, w, h, square);
     p->thumbnailCache->StoreImage(p->job, e, image.GetPageDIB(0), w, h, p->thumbMaxSize, square,
-                                  p->job->GetFastListing(), nearVisible);
+                                  FastListing(p), nearVisible);
 }
-CDataManager* OwnerOf(const CScanThreadParam* p) { return p->owner ? p->owner : p->job->GetOwner(); }
+CDataManager* OwnerOf(const CScanThreadParam* p)
+{
+    return p->owner ? p->owner : p->sink->GetOwner();
+}
 
 // A whole decoded picture: the developed-output manager turns it into the
 // picture to show, and a copy fitted into the box goes into the cache.
@@ -164,7 +165,7 @@ void StoreDisplayPicture(const DirEntryRefCountPtr& e, CScanThreadParam* p, Imag
     Box(e, p, w, h, square);
     CDIBPtr fitted;
     if (ScaleImageToFit(shown, w, h, p->thumbMaxSize, square, fitted))
-        p->thumbnailCache->StoreImage(p->job, e, fitted, w, h, p->thumbMaxSize, square, p->job->GetFastListing(),
+        p->thumbnailCache->StoreImage(p->job, e, fitted, w, h, p->thumbMaxSize, square, FastListing(p),
                                       nearVisible);
 }
 
@@ -246,15 +247,14 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
 
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error)
 {
-    CBrowseScanJob* job = param->job;
     bool thrown = false;
-    const bool loaded = DecodeForJob(image, options, job, thrown);
+    const bool loaded = DecodeWithToken(image, options, param->cancel, thrown);
     if (thrown)
     {
         error = true;
         return true;
     }
-    return loaded && !job->IsCancelled();
+    return loaded && !param->cancel.Cancelled();
 }
 
 namespace
@@ -310,7 +310,7 @@ bool DecodeThumbnail(Image& image, const ThumbnailDecode& d, CScanThreadParam* p
     options.maxHeight = d.height;
     options.mode = d.mode;
     bool decoded = DecodeWithCancel(image, options, param, error);
-    if (param->job->IsCancelled() || !decoded || error || !d.refine)
+    if (param->cancel.Cancelled() || !decoded || error || !d.refine)
         return decoded;
     return RefineThumbnail(image, options, param, d.developLess ? 1 : 0, EmbeddedPreviewOption(param), error,
                            flagWord);
@@ -323,10 +323,9 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
                  bool& metadataChanged)
 {
     (void)entryState, (void)quickOpen;
-    CBrowseScanJob* job = param->job;
     if (entry.IsNull())
-        return !job->IsCancelled();
-    if (job->IsCancelled())
+        return !param->cancel.Cancelled();
+    if (param->cancel.Cancelled())
         return false;
     CWideString path = entry->GetPath(FALSE);
     if (!path.GetText())
@@ -337,9 +336,9 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         // No picture information: only the file's metadata.
         bool ignored = false;
         metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
-        return !job->IsCancelled();
+        return !param->cancel.Cancelled();
     }
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     bool error = false;
     metadataChanged = CollectMetadata(entry, param, &image, error);
@@ -357,7 +356,7 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         }
         else
             decoded = DecodeThumbnail(image, ChooseDecode(entry, param, image, noRefine), param, error, flagWord);
-        if (job->IsCancelled())
+        if (param->cancel.Cancelled())
             return false;
     }
     if (!error)
@@ -368,7 +367,7 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         SetInteger(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
         SetInteger(entry, kFieldPageCount, image.GetPageCount());
     }
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     if (thumbnails && decoded && !error)
     {
@@ -393,20 +392,19 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
             d.developLess = false;
         }
         decoded = DecodeThumbnail(source, d, param, error, flagWord);
-        if (job->IsCancelled())
+        if (param->cancel.Cancelled())
             return false;
         if (decoded && !error)
             Store(entry, param, source, nearVisible);
         return !error && decoded;
     }
-    return !job->IsCancelled() && !error && (!thumbnails || decoded);
+    return !param->cancel.Cancelled() && !error && (!thumbnails || decoded);
 }
 } // namespace
 
 bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
                int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
 {
-    CBrowseScanJob* job = param->job;
     // A folder gets the thumbnail composed of its pictures when the scan
     // asks for both; it is stored after the entry's other work.
     CDIBPtr folderPicture;
@@ -417,7 +415,7 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
         if (param->folderThumbnails && param->wantThumbnails && !entry->IsExcludedFolder(FALSE))
         {
             FolderThumbnail(folderPicture, param, entry);
-            if (job->IsCancelled())
+            if (param->cancel.Cancelled())
                 return false;
             bool ignored = false;
             metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
@@ -430,7 +428,7 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
     // entry gets nothing more.
     if (entry.IsNull())
         return done;
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     DateStep(entry, param);
     if (metadataChanged)
@@ -441,10 +439,10 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
         int w = 0, h = 0;
         bool square = false;
         Box(entry, param, w, h, square);
-        param->thumbnailCache->StorePicture(job, entry, folderPicture, w, h, param->thumbMaxSize, square,
-                                            job->GetFastListing(), nearVisible);
+        param->thumbnailCache->StorePicture(param->job, entry, folderPicture, w, h, param->thumbMaxSize,
+                                            square, FastListing(param), nearVisible);
     }
-    return done && !job->IsCancelled();
+    return done && !param->cancel.Cancelled();
 }
 
 namespace
@@ -476,7 +474,6 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
             return;
         folder = target;
     }
-    CBrowseScanJob* job = param->job;
     // The preview listing: at most four entries with picture information,
     // none of them an archive folder. A drive or share root is not listed:
     // its pictures are not this folder's own.
@@ -485,15 +482,15 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
     {
         CVirtualFolderPtr f = folder->GetFolder();
         if (!f.IsNull())
-            f->GetEntries(folder, &preview, 0, job && !job->GetFastListing() ? TRUE : FALSE, 0,
-                          job ? job->GetListingCancel() : nullptr, TRUE);
+            f->GetEntries(folder, &preview, 0, param->sink && !FastListing(param) ? TRUE : FALSE, 0,
+                          param->sink ? &param->cancel : nullptr, TRUE);
     }
-    if (Cancelled(job))
+    if (param->cancel.Cancelled())
         return;
     const int width = folder->UsesCatalogData() ? param->thumbMaxSize : param->thumbWidth;
     const int height = int(0.75 * width);
     HBITMAP bitmap = DrawFolderThumbnail(width, height, preview, param->useEmbeddedThumbnails,
-                                         folder->IsArchiveFolder(FALSE), job ? job->GetFastListing() : 1, job,
+                                         folder->IsArchiveFolder(FALSE), FastListing(param), &param->cancel,
                                          param->thumbnailCache);
     if (!bitmap)
         return;
@@ -508,7 +505,6 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
 bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* param, int developLess,
                      int managerOption, bool& error, DWORD* flagWord)
 {
-    CBrowseScanJob* job = param->job;
     const int w = options.maxWidth, h = options.maxHeight;
     if (SmallerThanBox(image, w, h))
     {
@@ -525,25 +521,24 @@ bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* 
             options.mode = 1;
             ok = DecodeWithCancel(image, options, param, error) && !error;
         }
-        return ok && !job->IsCancelled();
+        return ok && !param->cancel.Cancelled();
     }
     // Big enough but only a preview: the full thumbnail comes in the second
     // pass.
     if (image.GetPageDecodeFlag(0) && flagWord)
         *flagWord |= 1;
-    return !job->IsCancelled();
+    return !param->cancel.Cancelled();
 }
 
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
 {
-    CBrowseScanJob* job = param->job;
-    if (entry.IsNull() || job->IsCancelled())
+    if (entry.IsNull() || param->cancel.Cancelled())
         return false;
     CWideString path = entry->GetPath(FALSE);
     if (!path.GetText())
         return false;
     Image image(path.GetText(), u"FolderScanPass");
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     ImageLoadOptions options;
     options.mode = 1;
@@ -583,7 +578,7 @@ bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, in
         options.mode = 1;
         ok = DecodeWithCancel(source, options, param, error) && !error;
     }
-    if (!ok || job->IsCancelled())
+    if (!ok || param->cancel.Cancelled())
         return false;
     Store(entry, param, source, nearVisible);
     return true;
@@ -631,19 +626,21 @@ void ScanXmpSidecar(const DirEntryRefCountPtr& entry, CScanThreadParam* param)
         return;
     FILETIME lastWrite{};
     sidecar->GetModifiedTime(&lastWrite, 5);
-    ScanEntry(sidecar, param, 0, 0, 0, 1, 0, 0, nullptr);
+    ScanEntry(sidecar, param, /*entryState=*/0, /*nearVisible=*/0, /*noRefine=*/0, /*quickOpen=*/1,
+              /*decodeOnly=*/0,
+              /*developedState=*/0, /*flagWord=*/nullptr);
 }
 
 int ScanPass(CScanThreadParam* param)
 {
-    CBrowseScanJob* job = param->job;
+    IScanSink* job = param->sink;
     const int n = job->GetEntryCount();
     if (n == 0)
         return 1;
     std::vector<DWORD> flags(size_t(n), 0);
     std::vector<DirEntryRefCountPtr> resolved(static_cast<size_t>(n));
     int marked = 0;
-    for (int i = 0; i < n && !job->IsCancelled(); ++i)
+    for (int i = 0; i < n && !param->cancel.Cancelled(); ++i)
     {
         DirEntryRefCountPtr listed = job->GetEntryAt(i);
         if (listed.IsNull())
@@ -659,7 +656,8 @@ int ScanPass(CScanThreadParam* param)
         resolved[size_t(i)] = entry;
         RefreshFileProperties(entry);
         const int state = ComputeEntryState(entry, HasDecoderForExtension(entry), OwnerOf(param));
-        ScanEntry(entry, param, state, 1, 0, 1, 0, state, &flags[size_t(i)]);
+        ScanEntry(entry, param, state, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/1, /*decodeOnly=*/0,
+                  /*developedState=*/state, &flags[size_t(i)]);
         ScanXmpSidecar(entry, param);
         job->ReportEntryDone(listed);
         if (flags[size_t(i)])
@@ -669,15 +667,16 @@ int ScanPass(CScanThreadParam* param)
     // good enough, announced to a window that gets entries one by one.
     CDataManager* manager = param->owner ? param->owner : job->GetOwner();
     const bool thumbnailsOn = !manager || manager->GetThumbnailOption();
-    if (thumbnailsOn && marked > 0 && job->GetDeliveryMode() == 1 && !job->IsCancelled())
+    if (thumbnailsOn && marked > 0 && job->GetDeliveryMode() == DELIVER_ENTRY_ID &&
+        !param->cancel.Cancelled())
     {
         job->PostThumbnailPassStart(marked);
         int done = 0;
-        for (int i = 0; i < n && done < marked && !job->IsCancelled(); ++i)
+        for (int i = 0; i < n && done < marked && !param->cancel.Cancelled(); ++i)
         {
             if (!(flags[size_t(i)] & 1) || resolved[size_t(i)].IsNull())
                 continue;
-            MakeThumbnail(resolved[size_t(i)], param, 1, 1);
+            MakeThumbnail(resolved[size_t(i)], param, /*nearVisible=*/1, /*preferQuick=*/1);
             job->ReportThumbnailDone(resolved[size_t(i)], done, marked);
             ++done;
         }
@@ -693,10 +692,13 @@ BYTE Mix(int top, int bottom, int position, int span)
 }
 } // namespace
 
-HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen, int archiveFolder,
-                            int fastListing, CBrowseScanJob* job, CDataCache* cache)
+HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen,
+                            int archiveFolder, int fastListing, const ScanCancelToken* cancel,
+                            CDataCache* cache)
 {
     (void)fastListing;
+    const ScanCancelToken never;
+    const ScanCancelToken& token = cancel ? *cancel : never;
     const int W = width - 6;
     const int H = height - 13;
     if (W <= 0 || H <= 0)
@@ -737,7 +739,7 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
     const int boxH = ch - 1;
     for (int i = 0; i < entries.GetCount() && i < 4 && boxW > 0 && boxH > 0; ++i)
     {
-        if (job && job->IsCancelled())
+        if (token.Cancelled())
             break;
         DirEntryRefCountPtr e = entries.GetAt(i);
         if (e.IsNull())
@@ -771,7 +773,7 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
             options.mode = quickOpen ? 3 : 1;
             // A picture that cannot be read leaves its cell empty.
             bool thrown = false;
-            if (!DecodeForJob(*image, options, job, thrown) || thrown || !image->IsPageDecoded(0))
+            if (!DecodeWithToken(*image, options, token, thrown) || thrown || !image->IsPageDecoded(0))
                 continue;
             picture = image->GetPageDIB(0);
         }

@@ -265,7 +265,8 @@ TEST_F(ASynchronousBrowse, republishesTheMasterListAndScansItThenRegroupsIt)
     // Fill the master list the way the browse thread does.
     CBrowserThreadParam param(&manager, 0);
     param.folders.Add(dm.GetDirEntry(W(folder.path).c_str()));
-    CBrowseScanJob job(&dm, nullptr, 1, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_CATALOG, .deliveryMode = DELIVER_ENTRY_ID});
     param.job = &job;
     EXPECT_TRUE(manager.BrowseFolders(&param));
     ASSERT_EQ(manager.GetMasterItemCount(), 1);

@@ -451,7 +451,7 @@ TEST(AFolderScanPass, reportsABrokenPictureAndAVanishedFileWithoutSizeOrThumbnai
     scan.wantThumbnails = 1;
     scan.thumbWidth = scan.thumbHeight = 32;
     scan.thumbnailCache = &cache;
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(scan, &job);
     EXPECT_EQ(ScannerThreadFunc(param), 1u);
@@ -709,7 +709,7 @@ TEST(AFolderThumbnail, ofADriveRootShowsOnlyTheGradientAndOfAnOrdinaryFolderItsP
     dm.Initialize();
     CScanParam scan;
     AskForFolderThumbnails(scan);
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     DirEntryRefCountPtr folder = dm.GetDirEntry(W(card).c_str());
 
@@ -755,7 +755,8 @@ TEST_F(ABrowseAndScanManager, marksABigEnoughPreviewAndDecodesATooSmallOneAgainI
     PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
     PreviewDecoder::Write(files.Path("small.tpv"), 400, 300, 16, 12);
     scan.useEmbeddedThumbnails = 1;
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     struct Case
     {
@@ -983,7 +984,8 @@ TEST_F(ABrowseAndScanManager, decodesTheWholePictureForADecodeOnlyScanAndStoresW
     PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
     DirEntryRefCountPtr e = Entry(files.Path("big.tpv"));
     scan.useEmbeddedThumbnails = 1; // not for a decode-only scan
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     GreyOutputs outputs;
     struct Case
@@ -1048,7 +1050,7 @@ TEST(AFolderThumbnail, isSizedForTheBoxOrForTheSquareOfACatalogue)
         scan.thumbMaxSize = 86;
         CDataCache cache;
         scan.thumbnailCache = &cache;
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         CScanThreadParam param(scan, &job);
         DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
         CDIBPtr picture;
@@ -1078,7 +1080,7 @@ TEST(AFolderThumbnail, isNeitherComposedNorStoredForACancelledJob)
     AskForFolderThumbnails(scan);
     CDataCache cache;
     scan.thumbnailCache = &cache;
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
     job.Cancel();

@@ -71,7 +71,7 @@ TEST(AScanDate, followsTheDateModeOnlyForEntriesWithoutACatalogDate)
         scan.fixedDate = Time(fixed);
         CDirRefTable entries;
         entries.Add(e);
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         job.SetEntries(entries);
         EXPECT_EQ(ScannerThreadFunc(new CScanThreadParam(scan, &job)), 1u) << c.what;
         FILETIME lastWrite{};
@@ -96,7 +96,7 @@ TEST(AScanDate, isNotGivenByAScanThatWasCancelled)
     entries.Add(e);
     auto quit = std::make_shared<CQuitThread>();
     quit->RequestQuit();
-    CBrowseScanJob job(&dm, nullptr, 0, 0, quit, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .quitHandle = quit});
     job.SetEntries(entries);
     ScannerThreadFunc(new CScanThreadParam(scan, &job));
     EXPECT_EQ(CatalogDate(e), 0u);

@@ -154,7 +154,7 @@ protected:
         CDirRefTable table;
         for (const auto& e : entries)
             table.Add(e);
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         job.SetEntries(table);
         ASSERT_EQ(ScannerThreadFunc(new CScanThreadParam(scan, &job)), 1u);
     }
@@ -248,7 +248,7 @@ TEST_F(AScanOfFileFacts, scansTheCompanionOfARawFileButNeverOneOfAnXmpFile)
     sidecar->GetAsset()->SetRecordValue(10, stale);
     DirEntryRefCountPtr alone = Entry("alone.xmp");
 
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     ScanXmpSidecar(Entry("photo.trw"), &param);
     ScanXmpSidecar(alone, &param);
@@ -396,7 +396,8 @@ TEST_F(AScanOfFileFacts, showsTheDevelopedOutputOfADevelopedRawFile)
 
     // The second pass's thumbnail comes from the output too.
     cache.Clear();
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     EXPECT_TRUE(MakeThumbnail(e, &param, 1, 1));
     thumbnail = cache.GetThumbnail(e->GetUniqueID());

@@ -3,6 +3,7 @@
 
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Expr4.h"
 #include "Platform/xbase/Field4.h"
 
 #include <cstdint>
@@ -10,20 +11,84 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 struct EXPR4;
 struct TAG4;
 
-// The open tables and registered calculations of a context.
+// The open tables and registered calculations of a context; it owns every
+// open table until d4close.
 struct Code4Tables
 {
-    std::vector<DATA4*> open;
+    std::vector<std::unique_ptr<DATA4>> open;
     std::map<std::string, std::shared_ptr<EXPR4>> calcs; // by upper-case name
     std::uint64_t nextSerial = 1; // numbers each opening, never reused
 };
 
 namespace xbase
 {
+
+// ---- the table file ---------------------------------------------------------
+// Header bytes: 0 the version, 1-3 the date of the last change, 4-7 the row
+// count, 8-9 the header length, 10-11 the record length, 28 the flags, 29
+// the code page; column descriptors of 32 bytes from byte 32, ended by
+// kHeaderEnd; rows after the header, each its deleted mark and columns;
+// the end marker after the last row.
+constexpr unsigned char kVersionVisualFoxPro = 0x30;
+constexpr std::size_t kHeaderDate = 1;
+constexpr std::size_t kHeaderCount = 4;
+constexpr std::size_t kHeaderLength = 8;
+constexpr std::size_t kHeaderRecLen = 10;
+constexpr std::size_t kHeaderFlags = 28;
+constexpr unsigned char kTableHasIndex = 0x01; // a compound index of the same stem
+constexpr unsigned char kTableHasMemo = 0x02;
+constexpr unsigned char kHeaderEnd = 0x0D;
+constexpr unsigned char kEofMarker = 0x1A;
+constexpr char kDeletedMark = '*';
+constexpr char kLiveMark = ' ';
+constexpr unsigned kDescriptorSize = 32;
+// Column flags (descriptor byte 18).
+constexpr unsigned char kFieldBinary = 0x04;
+constexpr unsigned char kFieldAutoIncrement = 0x0C;
+
+// An expression owned by the engine.
+struct ExprFree
+{
+    void operator()(EXPR4* expr) const { expr4free(expr); }
+};
+using ExprPtr = std::unique_ptr<EXPR4, ExprFree>;
+
+// An open file descriptor, closed when it goes out of scope.
+class UniqueFd
+{
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return fd_; }
+    int Release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
 
 // Little- and big-endian helpers over bytes.
 inline std::uint32_t GetLe32(const unsigned char* p)
@@ -167,7 +232,7 @@ struct DATA4
     const unsigned char* headMap = nullptr;
     std::size_t headMapLen = 0;
     unsigned char* headWrite = nullptr; // the same mapping, when writable
-    unsigned char version = 0x30;
+    unsigned char version = xbase::kVersionVisualFoxPro;
     unsigned headerLen = 0;
     unsigned recLen = 0;
     long count = 0; // rows as last read or written
@@ -241,9 +306,10 @@ void DropReadCache(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.
 std::string CalcKey(const char* name);
-// Registers / forgets an open table in its context.
-void RegisterTable(DATA4* data);
-void UnregisterTable(DATA4* data);
+// Hands an open table to its context, which owns it until d4close.
+DATA4* RegisterTable(std::unique_ptr<DATA4> data);
+// Takes a table back from its context (null when it was not registered).
+std::unique_ptr<DATA4> UnregisterTable(DATA4* data);
 // Closes the files without writing (used after a failed open).
 void CloseFiles(DATA4* data);
 // A memo column's pointer in the buffer.

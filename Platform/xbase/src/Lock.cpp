@@ -287,7 +287,7 @@ void code4lockClear(CODE4* code)
 {
     if (!code || !code->tables)
         return;
-    for (DATA4* data : code->tables->open)
+    for (auto& data : code->tables->open)
     {
         data->wantAll = false;
         data->wantRows.clear();
@@ -307,8 +307,9 @@ int code4lock(CODE4* code)
     };
     std::vector<Before> before;
     int result = r4success;
-    for (DATA4* data : code->tables->open)
+    for (auto& owned : code->tables->open)
     {
+        DATA4* data = owned.get();
         if (!data->wantAll && data->wantRows.empty())
             continue;
         before.push_back({data, data->lockedAll, data->lockedRows});
@@ -350,8 +351,8 @@ int code4unlock(CODE4* code)
     if (!code || !code->tables)
         return e4parmNull;
     int result = r4success;
-    for (DATA4* data : code->tables->open)
-        if (int rc = d4unlock(data); rc < 0 && result == r4success)
+    for (auto& data : code->tables->open)
+        if (int rc = d4unlock(data.get()); rc < 0 && result == r4success)
             result = rc;
     return result;
 }

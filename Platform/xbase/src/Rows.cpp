@@ -9,7 +9,6 @@ using namespace xbase;
 
 namespace
 {
-constexpr unsigned char kEofMarker = 0x1A;
 
 bool Writable(DATA4* data)
 {
@@ -151,7 +150,7 @@ void BlankBuffer(DATA4* data)
     for (auto& field : data->fields)
         if (IsMemoType(field->type))
             field->memoLoaded = true;
-    data->record[0] = ' ';
+    data->record[0] = kLiveMark;
     data->changed = changed;
 }
 
@@ -374,21 +373,21 @@ int d4skip(DATA4* data, long count)
     return ReadRecord(data, target);
 }
 
-int d4deleted(DATA4* data) { return data && data->record[0] == '*' ? 1 : 0; }
+int d4deleted(DATA4* data) { return data && data->record[0] == kDeletedMark ? 1 : 0; }
 
 void d4delete(DATA4* data)
 {
-    if (!data || data->record[0] == '*')
+    if (!data || data->record[0] == kDeletedMark)
         return;
-    data->record[0] = '*';
+    data->record[0] = kDeletedMark;
     data->changed = true;
 }
 
 void d4recall(DATA4* data)
 {
-    if (!data || data->record[0] != '*')
+    if (!data || data->record[0] != kDeletedMark)
         return;
-    data->record[0] = ' ';
+    data->record[0] = kLiveMark;
     data->changed = true;
 }
 
@@ -598,7 +597,7 @@ int d4pack(DATA4* data)
         for (long i = 0; i < n; ++i)
         {
             const char* row = chunk.data() + std::size_t(i) * data->recLen;
-            if (row[0] != '*')
+            if (row[0] != kDeletedMark)
                 out.insert(out.end(), row, row + data->recLen);
         }
         if (!out.empty() && !WriteAt(data->fd, data->headerLen + std::uint64_t(kept) * data->recLen, out.data(),

@@ -86,7 +86,7 @@ int CopyRows(DATA4* source, DATA4* target)
             return rc;
     }
     target->count = written;
-    unsigned char marker = 0x1A;
+    unsigned char marker = kEofMarker;
     WriteAt(target->fd, target->headerLen + std::uint64_t(written) * target->recLen, &marker, 1);
     if (int rc = WriteHeader(target); rc != r4success)
         return rc;
