@@ -57,3 +57,14 @@ TEST_F(TabbedText, screenDpiComesFromQtUnlessATestSetsIt)
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
     ReleaseDC(nullptr, screen);
 }
+
+TEST_F(TabbedText, aListBoxKeepsTheHorizontalExtentItIsGiven)
+{
+    HWND parent = MakeControlParent(10, 10, 100, 100);
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, parent, nullptr, nullptr,
+                                nullptr);
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 240, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 240);
+    DestroyWindow(list);
+}
