@@ -22,6 +22,44 @@
 
 LUMIO_DECLARE_HANDLE(HTHEME);
 
+// Types of the theme functions' arguments.
+struct MARGINS
+{
+    int cxLeftWidth;
+    int cxRightWidth;
+    int cyTopHeight;
+    int cyBottomHeight;
+};
+using PMARGINS = MARGINS*;
+#define MAX_INTLIST_COUNT 402
+struct INTLIST
+{
+    int iValueCount;
+    int iValues[MAX_INTLIST_COUNT];
+};
+using PINTLIST = INTLIST*;
+enum THEMESIZE
+{
+    TS_MIN = 0,
+    TS_TRUE = 1,
+    TS_DRAW = 2,
+};
+enum PROPERTYORIGIN
+{
+    PO_STATE = 0,
+    PO_PART = 1,
+    PO_CLASS = 2,
+    PO_GLOBAL = 3,
+    PO_NOTFOUND = 4,
+};
+#define ETDT_DISABLE 0x00000001
+#define ETDT_ENABLE 0x00000002
+#define ETDT_USETABTEXTURE 0x00000004
+#define ETDT_ENABLETAB (ETDT_ENABLE | ETDT_USETABTEXTURE)
+#define STAP_ALLOW_NONCLIENT 0x00000001
+#define STAP_ALLOW_CONTROLS 0x00000002
+#define STAP_ALLOW_WEBCONTENT 0x00000004
+
 // Function types of the exported theme functions.
 using PFN_OpenThemeData = HTHEME (*)(HWND hwnd, LPCWSTR classList);
 using PFN_CloseThemeData = HRESULT (*)(HTHEME theme);
