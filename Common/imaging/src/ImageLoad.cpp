@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-using imaging_support::MulDiv;
 
 void FitSizeInto(int boxWidth, int boxHeight, int& width, int& height)
 {

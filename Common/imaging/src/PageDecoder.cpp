@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-using imaging_support::MulDiv;
 
 namespace pagedecode
 {
