@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -124,4 +125,24 @@ protected:
     }
     std::vector<HWND> made;
 };
+} // namespace uitest
+
+namespace uitest
+{
+// The control library's own resource source with lines of a test's added.
+inline std::string ControlsSource(const std::string& extra = "")
+{
+    std::string path = std::string(LUMIO_SOURCE_DIR) + "/Resources/1033/Controls.lrc";
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(text.empty()) << path;
+    return text + "\n" + extra;
+}
 } // namespace uitest

@@ -76,9 +76,14 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temporary()
     return map;
 }
 
-// The object Create is attaching, and the hook that attaches it.
+// The object Create is attaching, and the hook that attaches it. One hook
+// serves every creation of the thread, also one made while another window is
+// being made (a control created in WM_CREATE or WM_INITDIALOG): a second
+// registration of the same procedure could not tell which of the two it is
+// when it passes the call on.
 thread_local CWnd* creating = nullptr;
 thread_local HHOOK createHook = nullptr;
+thread_local int createHookUsers = 0;
 thread_local const MSG* currentMessage = nullptr;
 
 } // namespace
@@ -105,16 +110,30 @@ struct SavedHook
 {
     CWnd* wnd;
     CWnd* creating;
-    HHOOK hook;
 };
 thread_local std::vector<SavedHook> savedHooks;
+
+void HoldCreateHook()
+{
+    if (createHookUsers++ == 0)
+        createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+}
+
+void DropCreateHook()
+{
+    if (--createHookUsers == 0)
+    {
+        UnhookWindowsHookEx(createHook);
+        createHook = nullptr;
+    }
+}
 } // namespace
 
 void AfxHookWindowCreate(CWnd* wnd)
 {
-    savedHooks.push_back(SavedHook{wnd, creating, createHook});
+    savedHooks.push_back(SavedHook{wnd, creating});
     creating = wnd;
-    createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+    HoldCreateHook();
 }
 
 BOOL AfxUnhookWindowCreate()
@@ -124,8 +143,7 @@ BOOL AfxUnhookWindowCreate()
     SavedHook saved = savedHooks.back();
     savedHooks.pop_back();
     bool attached = creating != saved.wnd;
-    UnhookWindowsHookEx(createHook);
-    createHook = saved.hook;
+    DropCreateHook();
     creating = saved.creating;
     return attached;
 }
@@ -273,13 +291,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
         return FALSE;
     }
     CWnd* savedCreating = creating;
-    HHOOK savedHook = createHook;
     creating = this;
-    createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+    HoldCreateHook();
     HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                   cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    UnhookWindowsHookEx(createHook);
-    createHook = savedHook;
+    DropCreateHook();
     creating = savedCreating;
     if (!hwnd)
     {
