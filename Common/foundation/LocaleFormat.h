@@ -25,6 +25,15 @@ bool IsPlausibleDate(const SYSTEMTIME& date);
 void GetLocalDateTimeFormat(LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 // The date and/or time in the user's pictures, one space between.
 void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
+// The date in a picture ("MMMM, yyyy"), or with a null picture in the
+// user's short date (DATE_SHORTDATE) or long date (DATE_LONGDATE); only the
+// user's own locale is known, whatever locale is asked for. The characters
+// written with the terminator; 0 when out is too small (with size 0: the
+// characters needed).
+#define LOCALE_USER_DEFAULT 0x0400u
+#define DATE_SHORTDATE 0x00000001u
+#define DATE_LONGDATE 0x00000002u
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size);
 // A UTC file time shown in local time.
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 

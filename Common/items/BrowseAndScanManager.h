@@ -358,8 +358,8 @@ public:
 private:
     // Creates the thread for the job under the job-list lock; frees the
     // block when it cannot.
-    bool LaunchBrowse(CBrowserThreadParam* param);
-    bool LaunchScan(CScanThreadParam* param);
+    bool LaunchBrowse(std::unique_ptr<CBrowserThreadParam> param);
+    bool LaunchScan(std::unique_ptr<CScanThreadParam> param);
 
     CDataManager* owner;
     std::vector<std::unique_ptr<MasterListItem>> masterList;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace codec_test
+namespace codectest
 {
 constexpr uint32_t kJpegId = 0x47504Au;
 constexpr uint32_t kPngId = 0x474E50u;
@@ -122,4 +122,4 @@ protected:
     IE_PlugIn encoder;
     std::string work;
 };
-} // namespace codec_test
+} // namespace codectest

@@ -422,9 +422,7 @@ bool GetParentFolder(LPWSTR path, int size)
 {
     if (!path || !*path || IsRootPath(path))
         return false;
-    std::u16string p(path);
-    if (p.size() > 1 && p.back() == u'/')
-        p.pop_back();
+    const std::u16string p = pathutil::WithoutTrailingSlash<char16_t>(path);
     std::size_t slash = p.find_last_of(u'/');
     if (slash == std::u16string::npos)
         return false;
@@ -598,3 +596,6 @@ LPWSTR MoveString(LPWSTR out, LPCWSTR in)
     std::memmove(out, in, (wcslen(in) + 1) * sizeof(WCHAR));
     return out;
 }
+
+std::u16string pathutil::LowerCase(std::u16string_view text) { return win32::Utf16Lower(text); }
+std::string pathutil::LowerCase(std::string_view utf8) { return win32::Utf8Lower(utf8); }

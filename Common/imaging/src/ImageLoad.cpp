@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-
 void FitSizeInto(int boxWidth, int boxHeight, int& width, int& height)
 {
     if (boxWidth == 0)

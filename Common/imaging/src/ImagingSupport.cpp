@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-namespace imaging_support
+namespace imagingsupport
 {
 CDIBPtr PictureFromPacked(const void* packed)
 {
@@ -125,4 +125,4 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown)
         copy->GetInfoHeader()->biCompression = s.GetInfoHeader()->biCompression;
     return copy;
 }
-} // namespace imaging_support
+} // namespace imagingsupport

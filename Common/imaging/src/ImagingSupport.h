@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace imaging_support
+namespace imagingsupport
 {
 // A picture over a copy of a packed DIB (header, colour table, pixels) a
 // plug-in handed over; empty when the header does not describe a picture.
@@ -20,4 +20,4 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown);
 // A new picture of that shape: a DIB section where the depth allows, else
 // plain memory. Empty when it cannot be made.
 CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown);
-} // namespace imaging_support
+} // namespace imagingsupport

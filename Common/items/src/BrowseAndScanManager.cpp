@@ -7,7 +7,7 @@
 #include "Common/items/DirEntryPathMap.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/GroupTable.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/WideString.h"
@@ -535,10 +535,10 @@ bool CBrowseAndScanManager::IsBusy()
     return busy;
 }
 
-bool CBrowseAndScanManager::LaunchBrowse(CBrowserThreadParam* param)
+bool CBrowseAndScanManager::LaunchBrowse(std::unique_ptr<CBrowserThreadParam> param)
 {
     jobList.Lock();
-    const DWORD id = ThreadLib::CreateThread(&BrowserThreadFunc, param);
+    const DWORD id = ThreadLib::CreateThread(&BrowserThreadFunc, param.get());
     if (id)
     {
         param->job->SetBrowseThreadId(id);
@@ -548,17 +548,17 @@ bool CBrowseAndScanManager::LaunchBrowse(CBrowserThreadParam* param)
     if (!id)
     {
         delete param->job;
-        delete param;
         return false;
     }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return true;
 }
 
-bool CBrowseAndScanManager::LaunchScan(CScanThreadParam* param)
+bool CBrowseAndScanManager::LaunchScan(std::unique_ptr<CScanThreadParam> param)
 {
     jobList.Lock();
-    const DWORD id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+    const DWORD id = ThreadLib::CreateThread(&ScannerThreadFunc, param.get());
     if (id)
     {
         param->job->SetScanThreadId(id);
@@ -568,23 +568,19 @@ bool CBrowseAndScanManager::LaunchScan(CScanThreadParam* param)
     if (!id)
     {
         param->job->DeleteIfIdle();
-        delete param;
         return false;
     }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return true;
 }
 
 void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const HWND* window)
 {
-    auto* param = new CBrowserThreadParam(this, request, nullptr);
+    auto param = std::make_unique<CBrowserThreadParam>(this, request, nullptr);
     CancelAll();
     if (request.source == BROWSE_FOLDER_LIST)
-    {
-        // The folder list runs without a job of its own.
-        delete param;
-        return;
-    }
+        return; // the folder list runs without a job of its own
     const int scanKind = request.source == BROWSE_FOLDERS ? SCAN_CATALOG : SCAN_CATALOG_QUERY;
     const int endOnly = request.source == BROWSE_STREAMED_QUERY ? 1 : 0;
     param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
@@ -593,14 +589,14 @@ void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const
                                                          .deliveryMode = DELIVER_ENTRY_ID,
                                                          .window = window,
                                                          .endOnlyNotification = endOnly});
-    LaunchBrowse(param);
+    LaunchBrowse(std::move(param));
 }
 
 void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request, const CScanParam& scan,
                                                      const HWND* window)
 {
     CancelAll();
-    auto* param = new CBrowserThreadParam(this, request, &scan);
+    auto param = std::make_unique<CBrowserThreadParam>(this, request, &scan);
     param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
                                                          .list = &jobList,
                                                          .scanKind = SCAN_CATALOG,
@@ -608,7 +604,7 @@ void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request
                                                          .window = window,
                                                          .deleteAfterBrowse = request.recurse,
                                                          .fastListing = 0});
-    LaunchBrowse(param);
+    LaunchBrowse(std::move(param));
 }
 
 void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window, const CDirRefTable& entries)
@@ -623,9 +619,9 @@ void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window
                                                         .window = window,
                                                         .returnEntries = 1});
     job->SetEntries(entries);
-    auto* param = new CScanThreadParam(*scan, job);
+    auto param = std::make_unique<CScanThreadParam>(*scan, job);
     param->owner = owner;
-    LaunchScan(param);
+    LaunchScan(std::move(param));
 }
 
 void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* window, const CDirRefTable& entries,
@@ -641,9 +637,9 @@ void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* 
                                                 .deliveryMode = DELIVER_ENTRY_ID,
                                                 .window = window});
     job->SetEntries(entries);
-    auto* param = new CScanThreadParam(*scan, job);
+    auto param = std::make_unique<CScanThreadParam>(*scan, job);
     param->owner = owner;
-    LaunchScan(param);
+    LaunchScan(std::move(param));
 }
 
 CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* scan, CBrowseScanJob* job)
@@ -655,13 +651,13 @@ CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* s
     jobList.Lock();
     const bool usable = jobList.Contains(job) && job->GetState() == JOB_BROWSED && job->GetScanThreadId() == 0 &&
                         job->GetBrowseThreadId() == 0;
-    CScanThreadParam* param = nullptr;
+    std::unique_ptr<CScanThreadParam> param;
     DWORD id = 0;
     if (usable)
     {
-        param = new CScanThreadParam(*scan, job);
+        param = std::make_unique<CScanThreadParam>(*scan, job);
         param->owner = owner;
-        id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+        id = ThreadLib::CreateThread(&ScannerThreadFunc, param.get());
         if (id)
         {
             job->SetScanThreadId(id);
@@ -669,13 +665,9 @@ CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* s
         }
     }
     jobList.Unlock();
-    if (!usable)
+    if (!usable || !id)
         return nullptr;
-    if (!id)
-    {
-        delete param;
-        return nullptr;
-    }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return job;
 }
@@ -726,8 +718,12 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
 {
     if (!handler || tag < 0 || tag >= MetadataTagCount)
         return;
-    const std::vector<METADATA_TAG> members =
-        CMetadataHandler::IsCompositeTag(tag) ? handler->GetCompositeMembers(tag) : std::vector<METADATA_TAG>{tag};
+    // A composite tag asks for the tags it is made of (tags 4 to 7 for none).
+    std::vector<METADATA_TAG> members;
+    if (CMetadataHandler::IsCompositeTag(tag))
+        CMetadataHandler::GetSourceTags(tag, members);
+    else
+        members.push_back(tag);
     for (METADATA_TAG member : members)
     {
         if (member < 0 || member >= MetadataTagCount)
@@ -735,8 +731,8 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
         const CMetadataHandler::TagDescriptor& d = handler->GetTagDescriptor(member);
         if (!d.field)
             continue;
-        if (d.field->GetCatalogMask() != 0)
-            mask |= d.field->GetCatalogMask();
+        if (d.field->GetColumnMask() != 0)
+            mask |= d.field->GetColumnMask();
         else if (d.customFieldId > 0) // a non-negative high word, not zero
             ids.push_back(d.customFieldId);
     }
@@ -882,7 +878,7 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
 {
     CBrowseScanJob* job = param->job;
     const FileListViewInfo& view = param->view;
-    auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
+    auto groups = std::make_unique<CGroupTable>(view.groupTag, view.groupOption, view.descending);
     const ViewCallbacks callbacks = ViewTable();
     const int needsCatalog = param->source != BROWSE_FOLDERS && (TagNeedsCatalogData(view.sortTag, true) ||
                                                                  TagNeedsCatalogData(view.groupTag, false))
@@ -899,31 +895,23 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
                 break;
             }
             if (callbacks.filterIntoGroups)
-                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, needsCatalog);
+                callbacks.filterIntoGroups(viewContexts[0], groups.get(), &item->entries, needsCatalog);
             else
                 for (int i = 0; i < item->entries.GetCount(); ++i)
                     groups->AddEntry(item->entries.GetAt(i));
         }
     }
     if (cancelled || job->IsCancelled())
-    {
-        delete groups;
         return;
-    }
     if (view.sortTag != -1)
         groups->SortGroupEntries(owner, view.sortTag, view.descending, 1, 1,
                                  param->queryKind == 1 && view.descending ? 1 : 0, 0, 3);
     if (job->IsCancelled())
-    {
-        delete groups;
         return;
-    }
     CDirRefTable flat;
     groups->AppendAllEntries(flat);
     if (callbacks.setGroups)
-        callbacks.setGroups(viewContexts[4], groups);
-    else
-        delete groups;
+        callbacks.setGroups(viewContexts[4], groups.release());
     if (!job->IsCancelled())
         job->SetEntries(flat);
 }
@@ -1273,14 +1261,14 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     (void)compare1;
     (void)compare2;
     (void)groupCallback;
-    auto* groups = new CGroupTable(groupTag, groupOption, descending);
+    auto groups = std::make_unique<CGroupTable>(groupTag, groupOption, descending);
     const ViewCallbacks callbacks = ViewTable();
     {
         win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (callbacks.filterIntoGroups)
-                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, 0);
+                callbacks.filterIntoGroups(viewContexts[0], groups.get(), &item->entries, 0);
             else
                 for (int i = 0; i < item->entries.GetCount(); ++i)
                     groups->AddEntry(item->entries.GetAt(i));
@@ -1289,9 +1277,7 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     if (sortTag != -1)
         groups->SortGroupEntries(owner, sortTag, descending, 1, 1, catalogOrder, 0, 3);
     if (callbacks.setGroups)
-        callbacks.setGroups(viewContexts[4], groups);
-    else
-        delete groups;
+        callbacks.setGroups(viewContexts[4], groups.release());
 }
 
 int CatalogScan(CScanThreadParam* param, int kind)
@@ -1307,15 +1293,12 @@ int CatalogScan(CScanThreadParam* param, int kind)
 
 unsigned BrowserThreadFunc(void* p)
 {
-    auto* param = static_cast<CBrowserThreadParam*>(p);
-    if (!param)
+    // The block is this thread's; it goes when the thread function ends.
+    std::unique_ptr<CBrowserThreadParam> owned(static_cast<CBrowserThreadParam*>(p));
+    CBrowserThreadParam* param = owned.get();
+    if (!param || !param->job)
         return 0;
     CBrowseScanJob* job = param->job;
-    if (!job)
-    {
-        delete param;
-        return 0;
-    }
     job->BrowseStarted();
     if (!job->IsCancelled())
     {
@@ -1340,13 +1323,13 @@ unsigned BrowserThreadFunc(void* p)
         }
     }
     job->BrowseFinished(true); // may delete the job
-    delete param;
     return 1;
 }
 
 unsigned ScannerThreadFunc(void* p)
 {
-    auto* param = static_cast<CScanThreadParam*>(p);
+    std::unique_ptr<CScanThreadParam> owned(static_cast<CScanThreadParam*>(p));
+    CScanThreadParam* param = owned.get();
     if (!param)
         return 0;
     CBrowseScanJob* job = param->job;
@@ -1357,6 +1340,5 @@ unsigned ScannerThreadFunc(void* p)
     else if (job->GetScanKind() >= SCAN_CATALOG && job->GetScanKind() <= SCAN_CATALOG_REPUBLISHED)
         result = unsigned(CatalogScan(param, job->GetScanKind()));
     job->ScanFinished(); // may delete the job
-    delete param;
     return result;
 }

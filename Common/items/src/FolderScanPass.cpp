@@ -12,7 +12,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/items/EmbeddedMetadataMap.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
@@ -85,17 +86,16 @@ bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelTo
     }
 }
 
-void SetValue(const DirEntryRefCountPtr& e, int field, const MetadataValue& v)
+void SetNumber(const DirEntryRefCountPtr& e, int field, double value)
 {
     if (CAsset* asset = e->GetAsset())
-        asset->SetRecordValue(field, v);
+        asset->SetRecordNumber(field, value);
 }
 
-void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
+void SetDate(const DirEntryRefCountPtr& e, int field, const FILETIME& t)
 {
-    MetadataValue v;
-    v.SetInteger(value);
-    SetValue(e, field, v);
+    if (CAsset* asset = e->GetAsset())
+        asset->SetRecordTime(field, t);
 }
 
 void SetTime(const DirEntryRefCountPtr& e, int field, FILETIME t)
@@ -106,9 +106,7 @@ void SetTime(const DirEntryRefCountPtr& e, int field, FILETIME t)
         if (FileTimeToLocalFileTime(&t, &local))
             t = local;
     }
-    MetadataValue v;
-    v.SetDateTime(t);
-    SetValue(e, field, v);
+    SetDate(e, field, t);
 }
 
 bool IsTiff(int type)
@@ -185,9 +183,8 @@ bool ReadDate(const DirEntryRefCountPtr& e, int field, FILETIME& out)
 {
     CAsset* asset = e->GetAsset();
     MetadataValue v;
-    if (!asset || !asset->GetMetadataValue(field, v, 3) || v.IsEmpty())
+    if (!asset || !asset->GetMetadataValue(field, v, 3) || !v.GetDateTime(&out))
         return false;
-    out = v.GetDateTime();
     return NonZero(out);
 }
 
@@ -215,9 +212,7 @@ void DateStep(const DirEntryRefCountPtr& e, const CScanThreadParam* p)
     }
     if (!found)
         return;
-    MetadataValue v;
-    v.SetDateTime(date);
-    SetValue(e, kFieldCatalogDate, v);
+    SetDate(e, kFieldCatalogDate, date);
 }
 } // namespace
 
@@ -231,17 +226,12 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!path.GetText() || !GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data))
         return false;
-    MetadataValue size;
-    size.SetReal(double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
-    SetValue(entry, kFieldFileSize, size);
+    SetNumber(entry, kFieldFileSize, double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
     SetTime(entry, kFieldModified, data.ftLastWriteTime);
     SetTime(entry, kFieldCreated, data.ftCreationTime);
     SetTime(entry, kFieldAccessed, data.ftLastAccessTime);
-    MetadataValue readOnly, hidden;
-    readOnly.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
-    hidden.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0);
-    SetValue(entry, kFieldReadOnly, readOnly);
-    SetValue(entry, kFieldHidden, hidden);
+    SetNumber(entry, kFieldReadOnly, (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1 : 0);
+    SetNumber(entry, kFieldHidden, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0);
     return true;
 }
 
@@ -361,11 +351,12 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     }
     if (!error)
     {
-        SetInteger(entry, kFieldImageType, image.GetImageType());
-        SetInteger(entry, kFieldWidth, image.GetOriginalWidth(0));
-        SetInteger(entry, kFieldHeight, image.GetOriginalHeight(0));
-        SetInteger(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
-        SetInteger(entry, kFieldPageCount, image.GetPageCount());
+        if (CAsset* asset = entry->GetAsset())
+            asset->SetImageTypeCode(static_cast<DWORD>(image.GetImageType()));
+        SetNumber(entry, kFieldWidth, image.GetOriginalWidth(0));
+        SetNumber(entry, kFieldHeight, image.GetOriginalHeight(0));
+        SetNumber(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
+        SetNumber(entry, kFieldPageCount, image.GetPageCount());
     }
     if (param->cancel.Cancelled())
         return false;
@@ -453,10 +444,7 @@ bool IsDriveOrShareRoot(const DirEntryRefCountPtr& folder)
     CWideString path = folder->GetPath(FALSE);
     if (path.GetLength() == 0)
         return false;
-    std::u16string withSlash = path.GetText();
-    if (withSlash.back() != u'/')
-        withSlash += u'/';
-    return ::IsRootPath(withSlash.c_str());
+    return ::IsRootPath(pathutil::WithTrailingSlash<char16_t>(path.GetText()).c_str());
 }
 } // namespace
 
@@ -594,7 +582,11 @@ bool CollectMetadata(const DirEntryRefCountPtr& entry, CScanThreadParam* param, 
         return false;
     try
     {
-        return handler->CollectFileMetadata(entry, image, 5, 2, param->importExifMetadata ? param->entryOption : 1);
+        int ownFound = 0;
+        return CEmbeddedMetadataMap::CollectFileMetadata(image, entry, -1, handler, CEmbeddedMetadataMap::kClearKeep,
+                                                         CEmbeddedMetadataMap::kFromFile,
+                                                         param->importExifMetadata ? param->entryOption : 1,
+                                                         &ownFound);
     }
     catch (...)
     {

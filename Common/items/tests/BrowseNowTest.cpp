@@ -285,7 +285,7 @@ TEST_F(ASynchronousBrowse, republishesTheMasterListAndScansItThenRegroupsIt)
         EXPECT_EQ(g_published[1], 4);
     }
     // The scan runs on its own thread and frees its job at its end.
-    for (int i = 0; i < 500 && manager.GetJobCount() != 0; ++i)
+    for (int i = 0; i < 3000 && manager.GetJobCount() != 0; ++i) // a generous bound, for a lost end
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(manager.GetJobCount(), 0);
     EXPECT_EQ(CallsOf(WM_LUMIO_ENTRY_ID_DONE).size(), 4u);

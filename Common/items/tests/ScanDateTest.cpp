@@ -5,7 +5,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,16 @@ FILETIME Time(ULONGLONG ticks) { return FILETIME{DWORD(ticks & 0xffffffffu), DWO
 
 void SetDate(const DirEntryRefCountPtr& e, int field, ULONGLONG ticks)
 {
-    MetadataValue v;
-    v.SetDateTime(Time(ticks));
-    e->GetAsset()->SetRecordValue(field, v);
+    e->GetAsset()->SetRecordTime(field, Time(ticks));
 }
 
 ULONGLONG CatalogDate(const DirEntryRefCountPtr& e)
 {
     MetadataValue v;
-    if (!e->GetAsset()->GetMetadataValue(18, v, 3) || v.IsEmpty())
+    FILETIME t{};
+    if (!e->GetAsset()->GetMetadataValue(18, v, 3) || !v.GetDateTime(&t))
         return 0;
-    return Ticks(v.GetDateTime());
+    return Ticks(t);
 }
 } // namespace
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-namespace plugin_test
+namespace plugintest
 {
 inline std::string Variant(const std::string& name)
 {
@@ -108,4 +108,4 @@ protected:
 
     std::string root, program, folder;
 };
-} // namespace plugin_test
+} // namespace plugintest

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {

@@ -181,6 +181,12 @@ std::u16string ColumnText(sqlite3_stmt* s, int i)
     return p ? Utf8ToUtf16(std::string_view(p, static_cast<std::size_t>(n))) : std::u16string();
 }
 
+void ColumnBlob(sqlite3_stmt* s, int i, std::vector<BYTE>* out)
+{
+    const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(s, i));
+    out->assign(p, p + sqlite3_column_bytes(s, i));
+}
+
 bool IsDamage(int rc)
 {
     int primary = rc & 0xFF;
@@ -576,27 +582,42 @@ LONG Hive::Lookup(KeyId parent, const std::string& fold, KeyId* child)
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : Fail(rc, false);
 }
 
-LONG Hive::CheckKey(KeyId key)
+LONG Hive::Present(KeyId key, bool writing)
 {
-    LUMIO_BEGIN(false);
     Bound s(Statement(kKeyExists));
     sqlite3_bind_int64(*s, 1, key);
     int rc = sqlite3_step(*s);
     if (rc == SQLITE_ROW)
         return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, writing);
+}
+
+LONG Hive::MissingIn(KeyId key, LONG missing)
+{
+    Bound e(Statement(kKeyExists));
+    sqlite3_bind_int64(*e, 1, key);
+    return sqlite3_step(*e) == SQLITE_ROW ? missing : ERROR_KEY_DELETED;
+}
+
+LONG Hive::RowOf(sqlite3_stmt* s, KeyId key, LONG missing)
+{
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? MissingIn(key, missing) : Fail(rc, false);
+}
+
+LONG Hive::CheckKey(KeyId key)
+{
+    LUMIO_BEGIN(false);
+    return Present(key, false);
 }
 
 LONG Hive::FindKey(KeyId from, const std::vector<std::u16string>& names, KeyId* found)
 {
     LUMIO_BEGIN(false);
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, from);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
-    }
+    if (LONG r = Present(from, false); r != ERROR_SUCCESS)
+        return r;
     KeyId at = from;
     for (const auto& name : names)
         if (LONG r = Lookup(at, FoldName(name), &at); r != ERROR_SUCCESS)
@@ -645,13 +666,8 @@ LONG Hive::CreateKey(KeyId from, const std::vector<std::u16string>& names, KeyId
         return r;
     LUMIO_BEGIN(true);
     KeyId at = from;
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, from);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, true);
-    }
+    if (LONG r = Present(from, true); r != ERROR_SUCCESS)
+        return r;
     std::int64_t now = NowTicks();
     for (const auto& name : names)
     {
@@ -691,33 +707,19 @@ LONG Hive::GetValue(KeyId key, std::u16string_view name, DWORD* type, std::vecto
     Bound s(Statement(kGetValue));
     sqlite3_bind_int64(*s, 1, key);
     BindText(*s, 2, FoldName(name));
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        *type = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(*s, 1));
-        int n = sqlite3_column_bytes(*s, 1);
-        data->assign(p, p + n);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
     // A missing value of a deleted key is the key's absence.
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_FILE_NOT_FOUND); r != ERROR_SUCCESS)
+        return r;
+    *type = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
+    ColumnBlob(*s, 1, data);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, std::size_t size)
 {
     LUMIO_BEGIN(true);
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, key);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, true);
-    }
+    if (LONG r = Present(key, true); r != ERROR_SUCCESS)
+        return r;
     {
         Bound s(Statement(kSetValue));
         sqlite3_bind_int64(*s, 1, key);
@@ -753,11 +755,7 @@ LONG Hive::DeleteValue(KeyId key, std::u16string_view name)
             return Fail(rc, true);
     }
     if (sqlite3_changes(db_) == 0)
-    {
-        Bound e(Statement(kKeyExists));
-        sqlite3_bind_int64(*e, 1, key);
-        return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    }
+        return MissingIn(key, ERROR_FILE_NOT_FOUND);
     if (LONG t = Touch(key, NowTicks()); t != ERROR_SUCCESS)
         return t;
     if (int rc = txn.Commit(); rc != SQLITE_OK)
@@ -771,18 +769,11 @@ LONG Hive::EnumKey(KeyId key, DWORD index, std::u16string* name, std::int64_t* w
     Bound s(Statement(kEnumKey));
     sqlite3_bind_int64(*s, 1, key);
     sqlite3_bind_int64(*s, 2, index);
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        *name = ColumnText(*s, 0);
-        *written = sqlite3_column_int64(*s, 1);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_NO_MORE_ITEMS); r != ERROR_SUCCESS)
+        return r;
+    *name = ColumnText(*s, 0);
+    *written = sqlite3_column_int64(*s, 1);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::EnumValue(KeyId key, DWORD index, Value* value)
@@ -791,21 +782,12 @@ LONG Hive::EnumValue(KeyId key, DWORD index, Value* value)
     Bound s(Statement(kEnumValue));
     sqlite3_bind_int64(*s, 1, key);
     sqlite3_bind_int64(*s, 2, index);
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        value->name = ColumnText(*s, 0);
-        value->type = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(*s, 2));
-        int n = sqlite3_column_bytes(*s, 2);
-        value->data.assign(p, p + n);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_NO_MORE_ITEMS); r != ERROR_SUCCESS)
+        return r;
+    value->name = ColumnText(*s, 0);
+    value->type = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
+    ColumnBlob(*s, 2, &value->data);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::DeleteKey(KeyId parent, const std::u16string& name)
@@ -813,13 +795,7 @@ LONG Hive::DeleteKey(KeyId parent, const std::u16string& name)
     LUMIO_BEGIN(true);
     KeyId child = 0;
     if (LONG r = Lookup(parent, FoldName(name), &child); r != ERROR_SUCCESS)
-    {
-        if (r != ERROR_FILE_NOT_FOUND)
-            return r;
-        Bound e(Statement(kKeyExists));
-        sqlite3_bind_int64(*e, 1, parent);
-        return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    }
+        return r == ERROR_FILE_NOT_FOUND ? MissingIn(parent, ERROR_FILE_NOT_FOUND) : r;
     {
         Bound s(Statement(kHasChildren));
         sqlite3_bind_int64(*s, 1, child);

@@ -103,6 +103,15 @@ private:
     LONG Fail(int rc, bool writing);
     LONG Touch(KeyId key, std::int64_t now);
     LONG Lookup(KeyId parent, const std::string& fold, KeyId* child);
+    // ERROR_SUCCESS where the key exists, ERROR_KEY_DELETED where it went, or
+    // the database's failure (inside a transaction).
+    LONG Present(KeyId key, bool writing);
+    // The answer for an item the key was found not to hold: `missing` where
+    // the key exists, ERROR_KEY_DELETED where it went.
+    LONG MissingIn(KeyId key, LONG missing);
+    // Steps a statement that looks for one item of `key`: ERROR_SUCCESS with
+    // the row to read, MissingIn(key, missing) without one, or the failure.
+    LONG RowOf(sqlite3_stmt* s, KeyId key, LONG missing);
 
     friend class Transaction;
     HiveKind kind_;

@@ -2,6 +2,8 @@
 // own superblocks.
 #include "Platform/win32/Volumes.h"
 
+#include "MountTable.h"
+
 #include "FileObject.h"
 #include "Platform/win32/Utf.h"
 
@@ -431,6 +433,11 @@ const Mount* RootMount(const std::vector<Mount>& mounts, LPCWSTR root, DWORD& er
 } // namespace
 
 // ---- public helpers -----------------------------------------------------------------
+
+std::string CurrentMountTableFile()
+{
+    return MountTablePath();
+}
 
 void SetMountTableFileForTests(const std::string& path)
 {

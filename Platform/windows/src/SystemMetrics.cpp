@@ -4,10 +4,12 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <mutex>
+
 namespace
 {
-// The Windows 7 standard scheme.
-const COLORREF sysColors[] = {
+// The Windows 7 standard scheme; SetSysColors changes it.
+COLORREF sysColors[] = {
     RGB(200, 200, 200), // COLOR_SCROLLBAR
     RGB(0, 0, 0),       // COLOR_BACKGROUND
     RGB(153, 180, 209), // COLOR_ACTIVECAPTION
@@ -41,25 +43,57 @@ const COLORREF sysColors[] = {
     RGB(240, 240, 240), // COLOR_MENUBAR
 };
 constexpr int sysColorCount = sizeof(sysColors) / sizeof(sysColors[0]);
-} // namespace
 
-DWORD GetSysColor(int index) { return index >= 0 && index < sysColorCount ? sysColors[index] : 0; }
+std::mutex colorLock; // the scheme and the brushes' colours
 
-HBRUSH GetSysColorBrush(int index)
+std::shared_ptr<win::Brush>* SysBrushes()
 {
-    static HBRUSH brushes[sysColorCount] = {};
+    static std::shared_ptr<win::Brush> brushes[sysColorCount];
     static std::once_flag once;
     std::call_once(once, [] {
         for (int i = 0; i < sysColorCount; ++i)
         {
-            auto b = std::make_shared<win::Brush>();
-            b->color = sysColors[i];
-            b->stock = true;
-            brushes[i] = static_cast<HBRUSH>(win::AddGdiObject(b));
+            brushes[i] = std::make_shared<win::Brush>();
+            brushes[i]->color = sysColors[i];
+            brushes[i]->stock = true;
         }
     });
-    return index >= 0 && index < sysColorCount ? brushes[index] : nullptr;
+    return brushes;
 }
+} // namespace
+
+DWORD GetSysColor(int index)
+{
+    std::lock_guard guard(colorLock);
+    return index >= 0 && index < sysColorCount ? sysColors[index] : 0;
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    static HBRUSH handles[sysColorCount] = {};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto* brushes = SysBrushes();
+        for (int i = 0; i < sysColorCount; ++i)
+            handles[i] = static_cast<HBRUSH>(win::AddGdiObject(brushes[i]));
+    });
+    return index >= 0 && index < sysColorCount ? handles[index] : nullptr;
+}
+
+namespace win
+{
+void SetSysColorValues(int count, const INT* elements, const COLORREF* values)
+{
+    auto* brushes = SysBrushes();
+    std::lock_guard guard(colorLock);
+    for (int i = 0; i < count; ++i)
+        if (elements[i] >= 0 && elements[i] < sysColorCount)
+        {
+            sysColors[elements[i]] = values[i] & 0x00FFFFFF;
+            brushes[elements[i]]->color = sysColors[elements[i]];
+        }
+}
+} // namespace win
 
 int GetSystemMetrics(int index)
 {

@@ -151,8 +151,7 @@ Image FromQImage(const QImage& in)
 void PaintTree(const WindowPtr& w)
 {
     PaintNow(w);
-    auto children = w->children;
-    for (HWND c : children)
+    for (HWND c : ChildrenOf(*w))
         if (auto cw = FindWindowPtr(c))
             PaintTree(cw);
 }

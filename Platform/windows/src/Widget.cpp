@@ -407,7 +407,8 @@ void SyncWidgetZOrder(Window& parent)
     // The offscreen platform has no stacking of top-level windows.
     if (parent.special && QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
-    for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
+    auto children = ChildrenOf(parent);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto c = FindWindowPtr(*it); c && c->widget)
             c->widget->raise();
 }

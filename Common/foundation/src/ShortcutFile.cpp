@@ -1,5 +1,5 @@
 #include "Platform/win32/WideString.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 
 #include "Platform/win32/Utf.h"
 
