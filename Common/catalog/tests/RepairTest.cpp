@@ -74,6 +74,7 @@ struct Damage
     // The repaired table's live rows by ID; empty: the open is refused with `status`.
     std::set<INT64> rows;
     int status;
+    INT64 lostMemoRow = 0; // a row whose name memo can no longer be read
 };
 
 std::set<INT64> Range(INT64 from, INT64 to)
@@ -115,6 +116,13 @@ std::vector<Damage> Damages()
         {"a missing .cdx",
          [](const std::string& stem) { std::filesystem::remove(stem + ".cdx"); }, Range(1, kRows), DB_OK},
         {"a .fpt cut short", [](const std::string& stem) { Cut(stem + ".fpt", 100); }, {}, DB_ENGINE_ERROR},
+        {"a memo pointer past the end of the .fpt",
+         [](const std::string& stem) {
+             // BKR_NAME is the first column: its block number follows the deleted mark of row 4.
+             const Header h = ReadHeader(stem + ".dbf");
+             Patch(stem + ".dbf", h.headerLength + 3 * h.recordLength + 1, Le32(0x00FFFFFF));
+         },
+         Range(1, kRows), DB_OK, 4},
     };
 }
 
@@ -128,7 +136,7 @@ protected:
         FillBackupRoots(Folder("cat"));
         stem = Folder("cat") + "BackupRoot";
     }
-    std::set<INT64> LiveRows(CDBConnectionCore& core)
+    std::set<INT64> LiveRows(CDBConnectionCore& core, INT64 lostMemoRow = 0)
     {
         std::set<INT64> ids;
         CDBBackupRootTable* table = core.GetTableManager()->GetBackupRootTable();
@@ -136,7 +144,8 @@ protected:
         for (int rc = d4top(table->GetData()); rc == r4success; rc = d4skip(table->GetData(), 1))
         {
             const INT64 id = table->GetInt64("BKR_ID");
-            EXPECT_EQ(Narrow(table->GetMemo("BKR_NAME")), "root " + std::to_string(id));
+            const std::string name = Narrow(table->GetMemo("BKR_NAME"));
+            EXPECT_EQ(name, id == lostMemoRow ? std::string() : "root " + std::to_string(id));
             ids.insert(id);
         }
         return ids;
@@ -160,7 +169,7 @@ TEST_F(ADamagedTable, isRepairedKeepingEveryWholeRowOrAnsweredClearly)
         EXPECT_EQ(status, damage.status);
         if (status == DB_OK)
         {
-            EXPECT_EQ(LiveRows(core), damage.rows);
+            EXPECT_EQ(LiveRows(core, damage.lostMemoRow), damage.rows);
             // The repaired table takes new rows after the old ones.
             CDBBackupRootTable* table = core.GetTableManager()->GetBackupRootTable();
             ASSERT_EQ(d4appendStart(table->GetData()), r4success);
