@@ -218,7 +218,13 @@ public:
 class CUnsharpMaskParams : public CFilterParams
 {
 public:
-    int value1 = 200, value2 = 4, value3 = 10, value4 = 1, value5 = 0, value6 = 0;
+    int amount = 200;        // percent of the difference added
+    int radius = 4;          // of the blur, pixels
+    int threshold = 10;      // 8-bit levels
+    int softThreshold = 1;   // non-zero: a soft ramp around the threshold; 0: a hard cut
+    int reserved = 0;
+    int streamingPath = 0;   // non-zero allows the row-streaming path of 64-bit pictures
+    int inPlace = 0;         // non-zero: the input itself is sharpened
     LUMIO_FILTER_PARAMS_CLONE(CUnsharpMaskParams)
 };
 
@@ -534,8 +540,8 @@ public:
 class CGaussianBlurParams : public CFilterParams
 {
 public:
-    DWORD value1 = 0; // no default
-    int value2 = 1;
+    int radius = 0;   // pixels; no default
+    int fastMode = 1; // non-zero: box averages above radius 7
     LUMIO_FILTER_PARAMS_CLONE(CGaussianBlurParams)
 };
 
@@ -596,8 +602,10 @@ public:
 class CGammaParams : public CFilterParams
 {
 public:
-    BYTE value1[8] = {}; // no default
-    int value2 = 0, value3 = 0;
+    double gamma = 0.0;          // no default; 0 counts as 1
+    int inPlace = 0;             // non-zero: the input's pixels are changed
+    int paletteCount = 0;        // entries of `palette`
+    RGBQUAD* palette = nullptr;  // the caller's colour table that 1-, 4- and 8-bit runs map
     LUMIO_FILTER_PARAMS_CLONE(CGammaParams)
 };
 
@@ -618,10 +626,14 @@ public:
 class CVibranceParams : public CFilterParams
 {
 public:
-    BYTE value1[12] = {}; // no default
-    int value2 = 0, value3 = 0, value4 = 0;
-    DWORD value5 = 0;     // no default
-    int value6 = 50, value7 = 50, value8 = 85, value9 = 85;
+    int vibranceStrength = 0;           // -100 .. 100; no default
+    int panelValue = 0;                 // set by the panel; not read
+    int unused = 0;
+    const int* saturationTable = nullptr; // 256 entries per hue index; null: all zero
+    const int* hueTable = nullptr;
+    const int* lightnessTable = nullptr;
+    int tableLength = 0;                // the kernel always reads 256 entries
+    int skinRange = 50, lipRange = 50, skinStrength = 85, lipStrength = 85; // the tone mask's shaping values
     LUMIO_FILTER_PARAMS_CLONE(CVibranceParams)
 };
 
