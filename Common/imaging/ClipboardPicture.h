@@ -5,8 +5,8 @@
 #include "Common/imaging/DIB.h"
 #include "Platform/windows/Window.h"
 
-// A copy of the clipboard's device-independent bitmap (CF_DIB); an empty
-// handle when there is none or it is not a picture.
+// The clipboard's device-independent bitmap as GetClipboardImage reads it
+// (GdiInterchange.h); an empty handle when there is none or it is not a picture.
 void GetClipboardDIB(CDIBPtr& out);
 
 // Saves the clipboard's picture: asks for the file in the save dialog (title

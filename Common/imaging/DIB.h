@@ -196,6 +196,14 @@ public:
     // from the top of a 24-bit picture; the position must lie inside.
     void SetPixel24(int x, int y, DWORD colour);
 
+    // A new GDI DIB section with this picture's header, table and a copy of
+    // its pixels (rows turned over when `topDown` asks for the other order);
+    // null when the section cannot be made. The caller deletes it.
+    HBITMAP CreateHBITMAP(BOOL topDown = FALSE) const;
+    // A new GMEM_FIXED block: the 40-byte header, GetNumColors() table
+    // entries and the pixels; null when memory runs out. The caller frees it.
+    HGLOBAL CreateGlobalCopy() const;
+
     // The memory then outlives the picture.
     void ReleaseOwnership() { ownsMemory = 0; }
     BOOL OwnsMemory() const { return ownsMemory; }

@@ -6,10 +6,11 @@
 //         CloseClipboard();
 //     }
 //
-// The contents live in the process; Unicode text and file lists (CF_HDROP,
-// as "text/uri-list") are also handed to the desktop's clipboard (through
-// Qt), and text or files copied by another program are read back when the
-// clipboard opens. Formats from
+// The contents live in the process; Unicode text, file lists (CF_HDROP,
+// as "text/uri-list") and bitmaps (CF_DIB, as an image) are also handed to
+// the desktop's clipboard (through Qt), and text, files or a picture copied
+// by another program are read back when the clipboard opens (a picture as a
+// 24-bit CF_DIB, or 32-bit when it has alpha). Formats from
 // RegisterClipboardFormatW are numbered from 0xC000; the same name (ignoring
 // case) gives the same number.
 #pragma once
@@ -83,6 +84,11 @@ HGLOBAL MakeFileListBlock(const std::vector<std::u16string>& paths, POINT point 
 
 namespace win::test
 {
+struct Image; // TestHarness.h
+// The picture on the desktop's clipboard (empty when there is none), and
+// putting one there as another program would; both on the GUI thread.
+Image DesktopClipboardImage();
+void PutDesktopClipboardImage(const Image& picture);
 // The desktop's clipboard as another program sees it: the bytes under a MIME
 // type ("text/uri-list", "text/plain"), and putting bytes there (replacing
 // what it held). Both on the GUI thread.

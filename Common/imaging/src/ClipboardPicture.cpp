@@ -2,6 +2,7 @@
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/ClipboardPicture.h"
+#include "Common/imaging/GdiInterchange.h"
 
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"
@@ -128,37 +129,7 @@ bool WritePicture(IE_PlugIn* encoder, uint32_t formatId, const std::u16string& p
 
 void GetClipboardDIB(CDIBPtr& out)
 {
-    out.Release();
-    if (!OpenClipboard(nullptr))
-        return;
-    HGLOBAL copy = nullptr;
-    if (HANDLE block = GetClipboardData(CF_DIB))
-    {
-        SIZE_T bytes = GlobalSize(block);
-        const void* from = GlobalLock(block);
-        if (from && bytes > 0 && (copy = GlobalAlloc(GMEM_MOVEABLE, bytes)) != nullptr)
-        {
-            std::memcpy(GlobalLock(copy), from, bytes);
-            GlobalUnlock(copy);
-        }
-        if (from)
-            GlobalUnlock(block);
-    }
-    CloseClipboard();
-    if (!copy)
-        return;
-    try
-    {
-        out.Attach(new CDIB(copy)); // the picture owns the copy
-    }
-    catch (const std::invalid_argument&)
-    {
-        GlobalFree(copy);
-    }
-    catch (const std::bad_alloc&)
-    {
-        GlobalFree(copy);
-    }
+    out = GetClipboardImage();
 }
 
 int SaveClipboardPicture(HWND owner, LPCWSTR keyPath, LPCWSTR initialFolder, LPCWSTR initialFileName,

@@ -5,9 +5,13 @@
 
 #include "Platform/win32/Utf.h"
 
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/TestHarness.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QThread>
 #include <QUrl>
@@ -33,6 +37,7 @@ UINT nextFormat = 0xC000;
 // was copied by another program.
 QString lastText;
 QList<QUrl> lastUrls;
+QImage lastImage;
 bool published = false;
 
 QClipboard* DesktopClipboard()
@@ -137,8 +142,118 @@ QList<QUrl> FileUrls(HGLOBAL block)
     return urls;
 }
 
-// The text and the local files desktop data offers, as this layer reads them.
-void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls)
+// ---- pictures: CF_DIB blocks and the desktop's images ----
+
+unsigned MaskedByte(DWORD pixel, DWORD mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0, width = 0;
+    while (!((mask >> shift) & 1u))
+        ++shift;
+    while (shift + width < 32 && ((mask >> (shift + width)) & 1u))
+        ++width;
+    const unsigned v = (pixel & mask) >> shift;
+    if (width >= 8)
+        return v >> (width - 8);
+    const unsigned top = (1u << width) - 1; // a field of fewer bits spread over 0..255
+    return (v * 255 + top / 2) / top;
+}
+
+// A CF_DIB block as an image; a null image for a block that is not a picture
+// this layer reads (every size and offset is checked against the block).
+QImage DibImage(HGLOBAL block)
+{
+    const SIZE_T size = GlobalSize(block);
+    const auto* base = static_cast<const BYTE*>(GlobalLock(block));
+    if (!base)
+        return {};
+    QImage image;
+    BITMAPINFOHEADER h{};
+    if (size >= sizeof h)
+        std::memcpy(&h, base, sizeof h);
+    const int bits = h.biBitCount;
+    const bool bitfields = h.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32);
+    const bool known = (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
+                       (h.biCompression == BI_RGB || bitfields);
+    if (size >= sizeof h && known && h.biSize >= sizeof h && h.biSize <= size && h.biWidth > 0 && h.biHeight != 0 &&
+        h.biHeight > -0x8000000 && h.biWidth < 0x8000000 && h.biPlanes == 1)
+    {
+        const long long rows = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
+        const long long entries = h.biClrUsed ? h.biClrUsed : (bits <= 8 ? 1 << bits : 0);
+        long long at = h.biSize + (bitfields && h.biSize == sizeof h ? 12 : 0);
+        DWORD masks[3] = {bits == 16 ? 0x7C00u : 0xFF0000u, bits == 16 ? 0x03E0u : 0xFF00u, bits == 16 ? 0x1Fu : 0xFFu};
+        if (bitfields && static_cast<SIZE_T>(sizeof h + 12) <= size)
+            std::memcpy(masks, base + sizeof h, 12);
+        const BYTE* table = base + at;
+        at += 4 * entries;
+        const long long stride = (static_cast<long long>(h.biWidth) * bits + 31) / 32 * 4;
+        if ((bits > 8 || entries <= (1 << bits)) && at + stride * rows <= static_cast<long long>(size) &&
+            stride * rows < (1ll << 31))
+        {
+            image = QImage(h.biWidth, static_cast<int>(rows), QImage::Format_RGB32);
+            for (int y = 0; y < static_cast<int>(rows); ++y)
+            {
+                const BYTE* in = base + at + stride * (h.biHeight < 0 ? y : rows - 1 - y);
+                auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < h.biWidth; ++x)
+                {
+                    if (bits <= 8)
+                    {
+                        const int index = bits == 8 ? in[x] : bits == 4 ? (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
+                                                                        : (in[x >> 3] >> (7 - (x & 7))) & 1;
+                        const BYTE* q = table + 4 * std::min<long long>(index, entries ? entries - 1 : 0);
+                        out[x] = entries ? qRgb(q[2], q[1], q[0]) : qRgb(0, 0, 0);
+                    }
+                    else if (bits == 24)
+                        out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                    else
+                    {
+                        DWORD v = 0;
+                        std::memcpy(&v, in + x * (bits / 8), static_cast<size_t>(bits / 8));
+                        out[x] = qRgb(MaskedByte(v, masks[0]), MaskedByte(v, masks[1]), MaskedByte(v, masks[2]));
+                    }
+                }
+            }
+        }
+    }
+    GlobalUnlock(block);
+    return image;
+}
+
+// An image as a CF_DIB block: 24-bit rows, or 32-bit with its alpha when it has one.
+HGLOBAL ImageDib(const QImage& source)
+{
+    const bool alpha = source.hasAlphaChannel();
+    const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int bits = alpha ? 32 : 24;
+    const SIZE_T stride = (static_cast<SIZE_T>(image.width()) * bits + 31) / 32 * 4;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                                sizeof(BITMAPINFOHEADER) + stride * static_cast<SIZE_T>(image.height()));
+    if (!block)
+        return nullptr;
+    auto* base = static_cast<BYTE*>(GlobalLock(block));
+    const BITMAPINFOHEADER h{sizeof h, image.width(), image.height(), 1, static_cast<WORD>(bits), BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(base, &h, sizeof h);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        BYTE* out = base + sizeof h + stride * static_cast<SIZE_T>(image.height() - 1 - y);
+        for (int x = 0; x < image.width(); ++x, out += bits / 8)
+        {
+            out[0] = static_cast<BYTE>(qBlue(in[x]));
+            out[1] = static_cast<BYTE>(qGreen(in[x]));
+            out[2] = static_cast<BYTE>(qRed(in[x]));
+            if (alpha)
+                out[3] = static_cast<BYTE>(qAlpha(in[x]));
+        }
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
+// The text, the local files and the picture desktop data offers, as this layer reads them.
+void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls, QImage& image)
 {
     text = data && data->hasText() ? data->text() : QString();
     urls.clear();
@@ -146,6 +261,7 @@ void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls)
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
                 urls.push_back(url);
+    image = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
 }
 
 // Takes text or files another program put on the desktop's clipboard.
@@ -159,10 +275,11 @@ void ReadDesktop()
         return;
     QString text;
     QList<QUrl> urls;
-    ReadOffer(data, text, urls);
-    if (text.isEmpty() && urls.isEmpty())
+    QImage image;
+    ReadOffer(data, text, urls, image);
+    if (text.isEmpty() && urls.isEmpty() && image.isNull())
         return;
-    if (published && text == lastText && urls == lastUrls)
+    if (published && text == lastText && urls == lastUrls && image == lastImage)
         return;
     FreeContents();
     owner = nullptr;
@@ -177,14 +294,18 @@ void ReadDesktop()
         if (HGLOBAL block = win::MakeFileListBlock(paths))
             contents[CF_HDROP] = block;
     }
+    if (!image.isNull())
+        if (HGLOBAL block = ImageDib(image))
+            contents[CF_DIB] = block;
     lastText = text;
     lastUrls = urls;
+    lastImage = image;
     published = true;
 }
 
-// Hands the text and the file list the clipboard holds to the desktop, and
-// notes them as the desktop reports them back (a list of files may come
-// back with a text of its own), so that they are known as ours.
+// Hands the text, the file list and the picture the clipboard holds to the
+// desktop, and notes them as the desktop reports them back (a list of files
+// may come back with a text of its own), so that they are known as ours.
 void Publish()
 {
     QClipboard* clip = DesktopClipboard();
@@ -192,15 +313,19 @@ void Publish()
         return;
     auto text = contents.find(CF_UNICODETEXT);
     auto files = contents.find(CF_HDROP);
-    if (text == contents.end() && files == contents.end())
+    auto picture = contents.find(CF_DIB);
+    QImage image = picture != contents.end() ? DibImage(picture->second) : QImage();
+    if (text == contents.end() && files == contents.end() && image.isNull())
         return;
     auto* data = new QMimeData;
     if (files != contents.end())
         data->setUrls(FileUrls(files->second));
     if (text != contents.end())
         data->setText(Q(BlockText(text->second)));
+    if (!image.isNull())
+        data->setImageData(image);
     clip->setMimeData(data); // the clipboard owns it
-    ReadOffer(clip->mimeData(), lastText, lastUrls);
+    ReadOffer(clip->mimeData(), lastText, lastUrls, lastImage);
     published = true;
 }
 } // namespace
@@ -249,6 +374,7 @@ BOOL EmptyClipboard()
         clip->clear();
         lastText.clear();
         lastUrls.clear();
+        lastImage = QImage();
         published = true;
     }
     return TRUE;
@@ -271,7 +397,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (it != contents.end() && it->second != data)
         GlobalFree(it->second);
     contents[format] = data;
-    if (format == CF_UNICODETEXT || format == CF_HDROP)
+    if (format == CF_UNICODETEXT || format == CF_HDROP || format == CF_DIB)
         Publish();
     return data;
 }
@@ -411,6 +537,36 @@ std::string DesktopClipboardData(const char* mimeType)
         return {};
     QByteArray bytes = data->data(QString::fromUtf8(mimeType));
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+Image DesktopClipboardImage()
+{
+    Image out;
+    QClipboard* clip = DesktopClipboard();
+    const QMimeData* data = clip ? clip->mimeData() : nullptr;
+    if (!data || !data->hasImage())
+        return out;
+    const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
+    out.width = image.width();
+    out.height = image.height();
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        out.argb.insert(out.argb.end(), line, line + image.width());
+    }
+    return out;
+}
+
+void PutDesktopClipboardImage(const Image& picture)
+{
+    QClipboard* clip = DesktopClipboard();
+    if (!clip || picture.width <= 0 || picture.height <= 0)
+        return;
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(image.scanLine(y), picture.argb.data() + static_cast<size_t>(y) * picture.width,
+                    static_cast<size_t>(picture.width) * 4);
+    clip->setImage(image);
 }
 
 void PutDesktopClipboardData(const char* mimeType, const std::string& bytes)
