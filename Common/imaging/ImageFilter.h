@@ -98,6 +98,9 @@ public:
     // `source` through CConvolve with the record's kernel; recomputed when a
     // value of the kernel record (weights, size, divisor, offset, edge copy) differs.
     CDIBPtr GetCachedConvolution(const CConvolveParams& kernel);
+    // `source` through CSobel, and through CCrayonDrawing, with default records.
+    CDIBPtr GetCachedSobel();
+    CDIBPtr GetCachedCrayonDrawing();
     // `source` through CRadialWaves; recomputed when a value of the record differs.
     CDIBPtr GetCachedRadialWaves(const CRadialWavesParams& waves);
     // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
@@ -135,6 +138,8 @@ private:
     int hslKey[3] = {0, 0, 0};
     CDIBPtr convolutionCache;
     std::vector<int> convolutionKey; // size, divisor, offset, edge copy, then the weights
+    CDIBPtr sobelCache;
+    CDIBPtr crayonCache;
     CDIBPtr radialWavesCache;
     std::vector<int> radialWavesKey;
     std::vector<float> distanceTable;

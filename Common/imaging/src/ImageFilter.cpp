@@ -6,6 +6,8 @@
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/DistortionEffects.h"
+#include "Common/imaging/EdgeEffects.h"
+#include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
@@ -156,12 +158,20 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
     {
     case 1:
         return new CHSL;
+    case 2:
+        return new CSobel;
+    case 3:
+        return new CCrayonDrawing;
     case 4:
         return new CConvolve;
     case 9:
         return new CHybridNoiseRemoval;
+    case 10:
+        return new CGaussianBlur;
     case 11:
         return new CSolarize;
+    case 12:
+        return new CCrosshatch;
     case 14:
         return new CThreshold;
     case 17:
@@ -417,6 +427,28 @@ void CImageFilter::EmptyCaches()
     convolutionKey.clear();
     radialWavesCache.Release();
     radialWavesKey.clear();
+    sobelCache.Release();
+    crayonCache.Release();
+}
+
+CDIBPtr CImageFilter::GetCachedSobel()
+{
+    if (!sobelCache.IsNull() || source.IsNull())
+        return sobelCache;
+    CSobel filter;
+    CSobelParams p;
+    sobelCache = filter.Run(source, p);
+    return sobelCache;
+}
+
+CDIBPtr CImageFilter::GetCachedCrayonDrawing()
+{
+    if (!crayonCache.IsNull() || source.IsNull())
+        return crayonCache;
+    CCrayonDrawing filter;
+    CCrayonDrawingParams p;
+    crayonCache = filter.Run(source, p);
+    return crayonCache;
 }
 
 const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)

@@ -344,7 +344,7 @@ TEST(AFilterRun, failsWhenABandThrowsOrItsTypeIsUnknown)
     EXPECT_TRUE(thrower.Run(MakePicture(8, 40, 24), p).IsNull());
     p.allowBands = 0;
     EXPECT_TRUE(thrower.Run(MakePicture(8, 40, 24), p).IsNull());
-    EXPECT_EQ(CImageFilter::CreateFromTypeCode(3), nullptr);
+    EXPECT_EQ(CImageFilter::CreateFromTypeCode(9999), nullptr);
     EXPECT_EQ(CImageFilter::CreateFromTypeCode(-1), nullptr);
 }
 

@@ -1,0 +1,124 @@
+// The vibrance filter's 24-bit kernel.
+
+#include "Common/imaging/Vibrance.h"
+
+#include "Common/imaging/HSLConversion.h"
+#include "FilterSupport.h"
+#include "ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+using namespace filtersupport;
+
+namespace
+{
+constexpr int kLevels = 256;
+constexpr double kHueShiftScale = 0.5 * 0.0078125;
+constexpr double kRaiseScale = 0.015625;  // a positive table value per unit of saturation
+constexpr double kLowerScale = 0.01;      // a negative one
+constexpr int kGreyRed = 79, kGreyGreen = 156, kGreyBlue = 21; // the blend toward grey, in 256ths
+
+int Entry(const int* table, int i)
+{
+    return table ? table[std::clamp(i, 0, kLevels - 1)] : 0;
+}
+
+BYTE Clamp(double v)
+{
+    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+} // namespace
+
+CVibrance::CVibrance()
+{
+    supportedFormats = {PF_RGB24, PF_RGB48};
+}
+
+CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
+{
+    SourceScope scope(source, input);
+    auto* p = dynamic_cast<CVibranceParams*>(&params);
+    if (!p || !IsPlain24(input))
+        return CDIBPtr();
+    CDIBPtr output = AllocateLike(input);
+    if (output.IsNull())
+        return output;
+    const int strength = std::clamp(p->vibranceStrength, -100, 100);
+    double t = strength * 0.01;
+    t *= t > 0 ? 2.0 : 3.0;
+    const float* hsl = GetHSLBuffer(p->progress, p->progressData);
+    if (!hsl)
+        return CDIBPtr();
+    if (!toneMask.Prepare({p->skinRange, p->lipRange, p->skinStrength, p->lipStrength}, kLevels))
+        return CDIBPtr();
+    const float* weight = t >= 0 ? toneMask.Midtone() : toneMask.Midtone3();
+    const int width = input->GetWidth(), height = input->GetHeight();
+    std::atomic<int> rows{0}, goOn{1};
+    const CDIB& in = *input;
+    CDIB& out = *output;
+    kernels::ParallelFor(0, height, static_cast<long long>(width) * height < 65536 ? 1 : 0, [&](int y, int thread) {
+        if (!goOn.load(std::memory_order_relaxed))
+            return;
+        const BYTE* src = in.GetScanLine(y);
+        BYTE* dst = out.GetScanLine(y);
+        const float* px = hsl + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x, px += 3)
+        {
+            const BYTE* s = src + 3 * x;
+            BYTE* d = dst + 3 * x;
+            std::memcpy(d, s, 3);
+            const double h = px[0], sat = px[1], l = px[2];
+            if (h <= -1)
+                continue; // grey
+            const int i = static_cast<int>(h * 255);
+            const int S = Entry(p->saturationTable, i), Hs = Entry(p->hueTable, i), L = Entry(p->lightnessTable, i);
+            if (S != 0 || Hs != 0 || strength != 0)
+            {
+                double s1 = sat * (1.0 + (S < 0 ? S * kLowerScale : S * kRaiseScale));
+                if (strength != 0)
+                {
+                    const double v = weight[std::clamp(static_cast<int>(255 * h), 0, kLevels - 1)];
+                    s1 = t > 0 ? s1 * (1.0 + v * t * (1.0 - sat)) : s1 + 0.4 * v * t * sat;
+                }
+                const bool decreased = s1 < sat;
+                const double s2 = decreased ? std::min(std::max(s1, 0.0), 2.0) : std::clamp(s1, 0.0, 1.0);
+                if (!(decreased && Hs == 0))
+                {
+                    double h2 = h - Hs * kHueShiftScale;
+                    if (h2 < 0)
+                        h2 += 1;
+                    else if (h2 > 1)
+                        h2 -= 1;
+                    h2 = std::clamp(h2, 0.0, 1.0);
+                    IP_HSLToRGB(h2, decreased ? sat : s2, l, &d[2], &d[1], &d[0]);
+                }
+                if (decreased && sat > 0)
+                {
+                    const double r = s2 / sat;
+                    const int wR = static_cast<int>((1 - r) * kGreyRed), wG = static_cast<int>((1 - r) * kGreyGreen),
+                              wB = static_cast<int>((1 - r) * kGreyBlue);
+                    const int grey = (wR * d[2] + wG * d[1] + wB * d[0]) >> 8;
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = Clamp(std::trunc(grey + r * d[c]));
+                }
+            }
+            if (L != 0)
+            {
+                const double lp = l <= 0.5 ? l : 1 - l;
+                const int shift =
+                    static_cast<int>((1 - 0.2 * std::pow(4.8, -2.6 * (lp - 0.4))) * 2 * L * sat);
+                for (int c = 0; c < 3; ++c)
+                    d[c] = Clamp(d[c] + shift);
+            }
+        }
+        const int done = rows.fetch_add(1) + 1;
+        if (thread == 0 && p->progress && !p->progress(p->progressData, done, height))
+            goOn = 0;
+    });
+    if (!cachingEnabled)
+        EmptyCaches();
+    return goOn ? output : CDIBPtr();
+}
