@@ -162,6 +162,38 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 
+namespace win32
+{
+// Holds a critical section from construction to the end of the scope, or
+// until Leave(). The one scope guard for critical sections: code that enters
+// a section for a block uses this rather than a pair of calls.
+//
+//     win32::SectionLock hold(lock);
+//     ... // lock held
+//     hold.Leave(); // optional: let go early
+class SectionLock
+{
+public:
+    explicit SectionLock(CRITICAL_SECTION& section) : section_(&section) { EnterCriticalSection(section_); }
+    explicit SectionLock(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
+    ~SectionLock() { Leave(); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+    // Leaves the section now; the destructor then does nothing.
+    void Leave()
+    {
+        if (section_)
+            LeaveCriticalSection(section_);
+        section_ = nullptr;
+    }
+    bool Holds() const { return section_ != nullptr; }
+
+private:
+    CRITICAL_SECTION* section_;
+};
+} // namespace win32
+
 // ---- interlocked operations ----------------------------------------------------
 // Sequentially consistent atomic operations on plain variables.
 namespace win32::detail

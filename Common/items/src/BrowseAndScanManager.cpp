@@ -47,18 +47,6 @@ ViewCallbacks ViewTable()
     return copy;
 }
 
-class Locked
-{
-public:
-    explicit Locked(CRITICAL_SECTION* cs) : cs(cs) { EnterCriticalSection(cs); }
-    ~Locked() { LeaveCriticalSection(cs); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION* cs;
-};
-
 bool SamePathNoCase(const CWideString& a, const CWideString& b)
 {
     const WCHAR* x = a.GetText() ? a.GetText() : u"";
@@ -84,13 +72,13 @@ CWideString ParentPath(const DirEntryRefCountPtr& entry)
 
 void SetFolderHostCallbacks(const FolderHostCallbacks* table)
 {
-    Locked l(CallbackLock());
+    win32::SectionLock l(CallbackLock());
     g_host = table ? *table : FolderHostCallbacks{};
 }
 
 void SetViewCallbacks(const ViewCallbacks* table)
 {
-    Locked l(CallbackLock());
+    win32::SectionLock l(CallbackLock());
     g_view = table ? *table : ViewCallbacks{};
 }
 
@@ -168,7 +156,7 @@ CBrowseScanJob::~CBrowseScanJob()
 
 bool CBrowseScanJob::IsCancelled()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (state == JOB_CANCELLED)
         return true;
     if (quitHandle && quitHandle->IsQuitRequested())
@@ -183,7 +171,7 @@ void CBrowseScanJob::Cancel()
 {
     DWORD browse = 0, scan = 0;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         state = JOB_CANCELLED;
         browse = browseThreadId;
         scan = scanThreadId;
@@ -208,7 +196,7 @@ bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, 
 
 void CBrowseScanJob::BrowseStarted()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (state != JOB_CANCELLED)
         state = JOB_BROWSING;
     browseThreadId = GetCurrentThreadId();
@@ -235,7 +223,7 @@ void CBrowseScanJob::BrowseFinished(bool notify)
         list->Lock();
     bool over = false;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         if (state != JOB_CANCELLED)
         {
             state = JOB_BROWSED;
@@ -263,7 +251,7 @@ void CBrowseScanJob::ScanStarted()
     if (jobList)
         jobList->Lock();
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         if (quitHandle && quitHandle->IsQuitRequested())
             state = JOB_CANCELLED;
         if (state != JOB_CANCELLED)
@@ -290,7 +278,7 @@ void CBrowseScanJob::ScanFinished()
     }
     bool over = false;
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         if (state != JOB_CANCELLED)
         {
             state = JOB_SCANNED;
@@ -314,7 +302,7 @@ bool CBrowseScanJob::DeleteIfIdle()
     bool over = false;
     list->Lock();
     {
-        Locked l(&jobLock);
+        win32::SectionLock l(&jobLock);
         over = TakeOffListIfOver(true);
     }
     list->Unlock();
@@ -332,7 +320,7 @@ void CBrowseScanJob::SetEntries(const CDirRefTable& table)
         if (!e.IsNull())
             ids.insert(e->GetUniqueID());
     }
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     entries = table;
     total = LONG(ids.size());
     remaining = total;
@@ -340,13 +328,13 @@ void CBrowseScanJob::SetEntries(const CDirRefTable& table)
 
 void CBrowseScanJob::CopyEntries(CDirRefTable& out)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     out = entries;
 }
 
 DirEntryRefCountPtr CBrowseScanJob::GetEntryAt(int index)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (index < 0 || index >= entries.GetCount())
         return {};
     return entries.GetAt(index);
@@ -354,55 +342,55 @@ DirEntryRefCountPtr CBrowseScanJob::GetEntryAt(int index)
 
 int CBrowseScanJob::GetEntryCount()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return entries.GetCount();
 }
 
 int CBrowseScanJob::GetTotal()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return total;
 }
 
 int CBrowseScanJob::GetRemaining()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return remaining;
 }
 
 LONG CBrowseScanJob::GetState()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return state;
 }
 
 DWORD CBrowseScanJob::GetBrowseThreadId()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return browseThreadId;
 }
 
 DWORD CBrowseScanJob::GetScanThreadId()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     return scanThreadId;
 }
 
 void CBrowseScanJob::SetBrowseThreadId(DWORD id)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     browseThreadId = id;
 }
 
 void CBrowseScanJob::SetScanThreadId(DWORD id)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     scanThreadId = id;
 }
 
 void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (deliveryMode == 1 && !entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
     else if (deliveryMode == 2 && hostWindow && state != JOB_CANCELLED)
@@ -419,7 +407,7 @@ void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 
 void CBrowseScanJob::ReportThumbnailDone(const DirEntryRefCountPtr& entry, int index, int count)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
     PostLocked(&FolderHostCallbacks::progress, WPARAM(index + 1), count);
@@ -427,7 +415,7 @@ void CBrowseScanJob::ReportThumbnailDone(const DirEntryRefCountPtr& entry, int i
 
 void CBrowseScanJob::PostResult()
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!hostWindow || state == JOB_CANCELLED)
         return;
     CDirRefTable* copy = returnEntries ? new CDirRefTable(entries) : nullptr;
@@ -437,27 +425,27 @@ void CBrowseScanJob::PostResult()
 
 void CBrowseScanJob::PostProgress(int percent)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     PostLocked(&FolderHostCallbacks::progress, WPARAM(percent), 100);
 }
 
 void CBrowseScanJob::PostPartialResults(CDirRefTable* heapTable)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!PostLocked(&FolderHostCallbacks::partialResults, 0, reinterpret_cast<LPARAM>(heapTable)))
         delete heapTable;
 }
 
 void CBrowseScanJob::PostFinalResults(CDirRefTable* heapTable)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     if (!PostLocked(&FolderHostCallbacks::finalResults, 0, reinterpret_cast<LPARAM>(heapTable)))
         delete heapTable;
 }
 
 void CBrowseScanJob::PostThumbnailPassStart(int count)
 {
-    Locked l(&jobLock);
+    win32::SectionLock l(&jobLock);
     PostLocked(&FolderHostCallbacks::thumbnailPass, 0, count);
 }
 
@@ -694,7 +682,7 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
 
 int CBrowseAndScanManager::GetMasterItemCount()
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     return int(masterList.size());
 }
 
@@ -730,7 +718,7 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
     CBrowseScanJob* job = param->job;
     std::vector<DirEntryRefCountPtr> toList;
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         if (param->refresh)
             masterList.clear();
         if (masterList.empty() || masterList.front()->folder.IsNull())
@@ -811,7 +799,7 @@ bool CBrowseAndScanManager::BrowseFolders(CBrowserThreadParam* param)
         }
         if (job->IsCancelled())
             break;
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         masterList.push_back(std::move(item));
     }
     if (!job->IsCancelled())
@@ -839,7 +827,7 @@ void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
     if (!needed || !owner)
         return;
     // An entry without a catalog record yet stands in the request as null.
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     std::vector<CDirEntry*> entries;
     for (auto& item : masterList)
         for (int i = 0; i < item->entries.GetCount(); ++i)
@@ -873,7 +861,7 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
             : 0;
     bool cancelled = false;
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (job->IsCancelled())
@@ -926,7 +914,7 @@ void CBrowseAndScanManager::BrowseFolderList(CBrowserThreadParam* param)
 
 bool CBrowseAndScanManager::FindByName(const WCHAR* path, CDirRefTable& out, bool& resultsItem)
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     for (auto& item : masterList)
     {
         if (item->folder.IsNull())
@@ -948,7 +936,7 @@ void CBrowseAndScanManager::AddEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     if (masterList.size() == 1)
     {
         masterList.front()->entries.Add(entry);
@@ -968,7 +956,7 @@ void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     auto removeFrom = [&](CDirRefTable& table) {
         for (int i = 0; i < table.GetCount(); ++i)
             if (table.GetAt(i)->HasSameAsset(entry))
@@ -995,7 +983,7 @@ void CBrowseAndScanManager::RemoveEntry(const DirEntryRefCountPtr& entry)
 
 void CBrowseAndScanManager::ReplaceRenamedEntries(CDirEntryPathMap& map)
 {
-    Locked l(&masterLock);
+    win32::SectionLock l(&masterLock);
     for (DirEntryRefCountPtr marked = map.GetFirstMarked(); !marked.IsNull(); marked = map.GetNextMarked())
     {
         DirEntryRefCountPtr parent;
@@ -1243,7 +1231,7 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     auto* groups = new CGroupTable(groupTag, groupOption, descending);
     const ViewCallbacks callbacks = ViewTable();
     {
-        Locked l(&masterLock);
+        win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (callbacks.filterIntoGroups)

@@ -16,18 +16,6 @@ namespace
 {
 LONG g_nextUniqueID = 0;
 
-class SectionLock
-{
-public:
-    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
-    ~SectionLock() { LeaveCriticalSection(s); }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION* s;
-};
-
 } // namespace
 
 // ---- construction ------------------------------------------------------------------
@@ -553,7 +541,7 @@ BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
 BOOL CDirEntry::EnsureFolder()
 {
     {
-        SectionLock lock(&nameLock);
+        win32::SectionLock lock(&nameLock);
         if (!folder.IsNull())
             return TRUE;
     }
@@ -571,7 +559,7 @@ BOOL CDirEntry::EnsureFolder()
         dm->GetFolderForEntry(root.GetText(), relative.GetText(), p, IsArchiveFile(), kind, owner);
     if (made.IsNull())
         return FALSE; // tried again at the next call
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (folder.IsNull())
         folder = made;
     return TRUE;
@@ -579,7 +567,7 @@ BOOL CDirEntry::EnsureFolder()
 
 BOOL CDirEntry::HasNoFolder()
 {
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder.IsNull();
 }
 
@@ -587,7 +575,7 @@ int CDirEntry::GetFolderKind()
 {
     if (!EnsureFolder())
         return 0;
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder->GetKind();
 }
 
@@ -621,7 +609,7 @@ CVirtualFolderPtr CDirEntry::GetFolder()
 {
     if (!EnsureFolder())
         return {};
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     return folder;
 }
 
@@ -782,7 +770,7 @@ const ItemIDListHolder* CDirEntry::GetItemIDList(BOOL followShortcut)
         if (ShortcutTargetFor(target))
             return target->GetItemIDList(FALSE);
     }
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (itemIDList.IsEmpty() && itemIDListState == 1 && !asset.IsNull())
     {
         CWideString path = asset->GetPath();
@@ -796,7 +784,7 @@ BOOL CDirEntry::CopyItemIDList(ItemIDListHolder& out)
 {
     out.Clear();
     const ItemIDListHolder* mine = GetItemIDList(FALSE);
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (!mine || mine->IsEmpty())
         return FALSE;
     out.data = new BYTE[mine->size];

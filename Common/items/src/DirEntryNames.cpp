@@ -9,18 +9,6 @@
 
 namespace
 {
-class SectionLock
-{
-public:
-    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
-    ~SectionLock() { LeaveCriticalSection(s); }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION* s;
-};
-
 CWideString ExtensionOf(const CWideString& path)
 {
     const WCHAR* text = path.GetText();
@@ -50,7 +38,7 @@ bool SameText(const CWideString& a, const CWideString& b)
 
 CWideString CDirEntry::GetDisplayName()
 {
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     if (displayName.GetLength() > 0)
         return displayName;
     CWideString path = asset.IsNull() ? CWideString() : asset->GetPath();
@@ -101,7 +89,7 @@ CWideString CDirEntry::GetDisplayName()
 
 void CDirEntry::SetDisplayName(const WCHAR* name)
 {
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     displayName = name;
 }
 
@@ -128,7 +116,7 @@ CWideString CDirEntry::GetDisplayPath()
 
 void CDirEntry::SetPath(const WCHAR* newPath)
 {
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     CWideString oldPath = asset.IsNull() ? CWideString() : asset->GetPath();
     if (!asset.IsNull())
         asset->SetPath(newPath);
@@ -137,10 +125,10 @@ void CDirEntry::SetPath(const WCHAR* newPath)
     if (!SameText(ExtensionOf(oldPath), ExtensionOf(CWideString(newPath))))
     {
         {
-            SectionLock indexLock(&iconIndexLock);
+            win32::SectionLock indexLock(&iconIndexLock);
             iconIndex = -1;
         }
-        SectionLock icons(&iconLock);
+        win32::SectionLock icons(&iconLock);
         if (ownsIcons)
         {
             CDataManager::DestroyIconHandle(smallIcon);
@@ -156,7 +144,7 @@ void CDirEntry::SetPath(const WCHAR* newPath)
 void CDirEntry::Rename(const WCHAR* newName, const WCHAR* newPath, ItemIDListHolder* newItemIDList)
 {
     (void)newName; // the catalog record of a folder is renamed by its folder object
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     SetPath(newPath);
     itemIDList.Clear();
     if (newItemIDList && !newItemIDList->IsEmpty())
@@ -188,12 +176,12 @@ CWideString CDirEntry::GetIconName()
 HICON CDirEntry::GetIcon(BOOL large, BOOL skipShortcut)
 {
     {
-        SectionLock icons(&iconLock);
+        win32::SectionLock icons(&iconLock);
         HICON cached = large ? largeIcon : smallIcon;
         if (cached || (skipShortcut && IsShortcut()))
             return cached;
     }
-    SectionLock icons(&iconLock);
+    win32::SectionLock icons(&iconLock);
     CWideString path = GetPath(TRUE);
     CWideString ext = ExtensionOf(path);
     bool own = _wcsicmp(ext.GetText() ? ext.GetText() : u"", u".exe") == 0 ||
@@ -221,7 +209,7 @@ int CDirEntry::GetIconIndex(BOOL openState, BOOL skipShortcut)
 {
     (void)openState; // the theme has no open-state variants of type icons
     {
-        SectionLock lock(&iconIndexLock);
+        win32::SectionLock lock(&iconIndexLock);
         if (iconIndex >= 0)
             return iconIndex;
         if (iconIndex == -2)
@@ -229,7 +217,7 @@ int CDirEntry::GetIconIndex(BOOL openState, BOOL skipShortcut)
     }
     if (skipShortcut && IsShortcut())
         return GetGenericFileIconIndex();
-    SectionLock lock(&iconIndexLock);
+    win32::SectionLock lock(&iconIndexLock);
     CWideString path = GetPath(TRUE);
     CWideString ext = ExtensionOf(path);
     const WCHAR* e = ext.GetText() ? ext.GetText() : u"";
@@ -257,13 +245,13 @@ void CDirEntry::GetShortcutTarget(DirEntryRefCountPtr& out, BOOL reResolve, BOOL
 {
     if (cachedOnly)
     {
-        SectionLock lock(&nameLock);
+        win32::SectionLock lock(&nameLock);
         out = shortcutTarget;
         return;
     }
     bool resolve = false;
     {
-        SectionLock lock(&nameLock);
+        win32::SectionLock lock(&nameLock);
         if ((shortcutState == 1 || reResolve) && IsShortcut())
         {
             if (reResolve)
@@ -288,11 +276,11 @@ void CDirEntry::GetShortcutTarget(DirEntryRefCountPtr& out, BOOL reResolve, BOOL
                     found = dm->GetDirEntry(target.path.GetText());
             }
         }
-        SectionLock lock(&nameLock);
+        win32::SectionLock lock(&nameLock);
         if (!found.IsNull() && shortcutTarget.IsNull())
             shortcutTarget = found;
         shortcutState = -1;
     }
-    SectionLock lock(&nameLock);
+    win32::SectionLock lock(&nameLock);
     out = shortcutTarget;
 }

@@ -25,18 +25,6 @@ int CompareNames(const CWideString& a, const CWideString& b, bool withCase)
     return withCase ? wcscmp(x, y) : _wcsicmp(x, y);
 }
 
-class Locked
-{
-public:
-    explicit Locked(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
-    ~Locked() { LeaveCriticalSection(s); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION* s;
-};
-
 // A 64-bit key from a file time (high word first, as the comparison reads it).
 UINT64 KeyOf(const FILETIME& t) { return (static_cast<UINT64>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 } // namespace
@@ -243,14 +231,14 @@ BOOL CGroupTable::IsGrouped() const { return groupField != -1; }
 
 void CGroupTable::SetGrouper(std::unique_ptr<CMetadataGrouper> made)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (made)
         grouper = std::move(made);
 }
 
 void CGroupTable::SetDescendingAndResort(int flag)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     descending = flag;
     for (auto& g : groups)
         g->SetDescending(flag);
@@ -262,13 +250,13 @@ void CGroupTable::SetDescendingAndResort(int flag)
 
 int CGroupTable::GetGroupCount()
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     return static_cast<int>(groups.size());
 }
 
 BOOL CGroupTable::GetGroupName(int index, CWideString& name)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
         return FALSE;
     name = groups[static_cast<size_t>(index)]->GetName();
@@ -277,7 +265,7 @@ BOOL CGroupTable::GetGroupName(int index, CWideString& name)
 
 int CGroupTable::GetGroupEntryCount(int index, BOOL all)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
         return 0;
     return groups[static_cast<size_t>(index)]->CountEntries(all);
@@ -285,7 +273,7 @@ int CGroupTable::GetGroupEntryCount(int index, BOOL all)
 
 int CGroupTable::GetTotalEntryCount(BOOL all)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     int n = 0;
     for (auto& g : groups)
         n += g->CountEntries(all);
@@ -294,7 +282,7 @@ int CGroupTable::GetTotalEntryCount(BOOL all)
 
 DirEntryRefCountPtr CGroupTable::GetEntry(int index, int position)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
         return {};
     DirEntryRefCountPtr e;
@@ -304,7 +292,7 @@ DirEntryRefCountPtr CGroupTable::GetEntry(int index, int position)
 
 void CGroupTable::GetPreviewEntries(int index, CDirRefTable& out)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
         return;
     const CGroup& g = *groups[static_cast<size_t>(index)];
@@ -314,14 +302,14 @@ void CGroupTable::GetPreviewEntries(int index, CDirRefTable& out)
 
 void CGroupTable::AppendAllEntries(CDirRefTable& out)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     for (auto& g : groups)
         g->CopyTo(out);
 }
 
 void CGroupTable::GetDistinctEntries(CDirRefTable& out)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     std::set<LONG> seen;
     for (auto& g : groups)
         for (int i = 0; i < g->GetCount(); ++i)
@@ -334,7 +322,7 @@ void CGroupTable::GetDistinctEntries(CDirRefTable& out)
 
 UINT64 CGroupTable::GetTotalSize()
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     UINT64 total = 0;
     for (auto& g : groups)
         for (int i = 0; i < g->GetCount(); ++i)
@@ -348,7 +336,7 @@ UINT64 CGroupTable::GetTotalSize()
 
 BOOL CGroupTable::ContainsEntry(const DirEntryRefCountPtr& entry)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     for (auto& g : groups)
         for (int i = 0; i < g->GetCount(); ++i)
             if (g->GetEntries().GetAt(i)->IsSameEntry(entry))
@@ -386,7 +374,7 @@ void CGroupTable::AddEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (groupField == -1)
     {
         FindOrAdd(CGroup(kNullGroup, groupField, 0, descending, 0))->Add(entry);
@@ -418,7 +406,7 @@ void CGroupTable::AddEntry(const DirEntryRefCountPtr& entry)
 
 void CGroupTable::AddEntriesUngrouped(const CDirRefTable& table)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     for (int i = 0; i < table.GetCount(); ++i)
     {
         DirEntryRefCountPtr e = table.GetAt(i);
@@ -443,7 +431,7 @@ void CGroupTable::AddEntriesToListGroup(const CDirRefTable& table)
 {
     if (table.GetCount() == 0)
         return;
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     CGroup* g = groupField == -1 ? FindOrAdd(CGroup(kNullGroup, groupField, 0, descending, 0))
                                  : FindOrAdd(CGroup(kListGroup, groupField, 3, descending, 0));
     g->AddAll(table);
@@ -451,7 +439,7 @@ void CGroupTable::AddEntriesToListGroup(const CDirRefTable& table)
 
 void CGroupTable::InsertEntry(int index, int position, const DirEntryRefCountPtr& entry)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
     {
         AddEntry(entry);
@@ -468,7 +456,7 @@ void CGroupTable::RemoveEmptyGroups()
 
 void CGroupTable::RemoveEntryAt(int index, int position)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     if (index < 0 || index >= static_cast<int>(groups.size()))
         return;
     CGroup& g = *groups[static_cast<size_t>(index)];
@@ -480,7 +468,7 @@ void CGroupTable::RemoveEntryAt(int index, int position)
 
 void CGroupTable::RemoveEntries(const CDirRefTable& table)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     for (auto& g : groups)
         for (int i = g->GetCount() - 1; i >= 0; --i)
         {
@@ -499,7 +487,7 @@ BOOL CGroupTable::ReplaceEntry(const DirEntryRefCountPtr& oldEntry, const DirEnt
 {
     if (oldEntry.IsNull())
         return FALSE;
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     BOOL replaced = FALSE;
     for (auto& g : groups)
         for (int i = 0; i < g->GetCount(); ++i)
@@ -515,7 +503,7 @@ BOOL CGroupTable::RefreshEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return FALSE;
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     BOOL replaced = FALSE;
     for (auto& g : groups)
         for (int i = 0; i < g->GetCount(); ++i)
@@ -538,7 +526,7 @@ BOOL CGroupTable::RefreshEntry(const DirEntryRefCountPtr& entry)
 
 void CGroupTable::RemoveAll()
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     groups.clear();
     groups.reserve(32);
 }
@@ -547,8 +535,8 @@ void CGroupTable::CopyFrom(CGroupTable& other)
 {
     if (&other == this)
         return;
-    Locked mine(&lock);
-    Locked theirs(&other.lock);
+    win32::SectionLock mine(&lock);
+    win32::SectionLock theirs(&other.lock);
     groups.clear();
     groupField = other.groupField;
     groupMode = other.groupMode;
@@ -560,7 +548,7 @@ void CGroupTable::CopyFrom(CGroupTable& other)
 void CGroupTable::SortGroupEntries(CDataManager* dataManager, int sortKey, int descendingOrder, int folderTestArgument,
                                    int foldersFirst, int useSortOrder, int useCustomPositions, int loadPolicy)
 {
-    Locked l(&lock);
+    win32::SectionLock l(&lock);
     for (auto& g : groups)
         g->Sort(dataManager, sortKey, descendingOrder, folderTestArgument, foldersFirst, useSortOrder,
                 useCustomPositions, loadPolicy);

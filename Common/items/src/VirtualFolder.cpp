@@ -11,24 +11,6 @@
 
 namespace
 {
-class SectionLock
-{
-public:
-    explicit SectionLock(CRITICAL_SECTION* s) : s(s) { EnterCriticalSection(s); }
-    ~SectionLock() { Leave(); }
-    void Leave()
-    {
-        if (s)
-            LeaveCriticalSection(s);
-        s = nullptr;
-    }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION* s;
-};
-
 std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
 // The root of a full path: "//server/" for a network path (the path itself
@@ -196,7 +178,7 @@ Image* CVirtualFolder::OpenPathImage(const WCHAR*, DWORD) { return nullptr; }
 BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list,
                                  DirEntryRefCountPtr entry, INT64* folderId, BOOL create)
 {
-    SectionLock lock(&bindLock);
+    win32::SectionLock lock(&bindLock);
     if (catalogBindPending)
     {
         INT64 rootId = GetRootID(basePath, name, list, create);

@@ -14,14 +14,6 @@
 
 namespace
 {
-// Holds a critical section for a scope.
-struct Hold
-{
-    explicit Hold(CRITICAL_SECTION& s) : section(s) { EnterCriticalSection(&section); }
-    ~Hold() { LeaveCriticalSection(&section); }
-    CRITICAL_SECTION& section;
-};
-
 std::u16string LastComponent(const WCHAR* path)
 {
     std::u16string p(path);
@@ -73,7 +65,7 @@ void PlugIn::CloseModule()
 
 int PlugIn::Load()
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     PlugInHostBlock& host = GetPlugInHostBlock();
     pendingUnload = 0;
     if (!module)
@@ -167,7 +159,7 @@ void PlugIn::CallFree()
 
 void PlugIn::Unload()
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     loaded = 0;
     if (inFlight.load() > 0)
     {
@@ -189,7 +181,7 @@ void PlugIn::Unload()
 
 void PlugIn::FinishPendingUnload()
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     if (inFlight.load() > 0 || loaded.load() || pendingUnload.load() == 0)
         return;
     pendingUnload = 0;
@@ -217,7 +209,7 @@ void PlugIn::Leave()
 
 bool PlugIn::RefreshInfo()
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     if (Load() != PLUGIN_LOADED)
         return false;
     FreeInfo();
@@ -241,7 +233,7 @@ int32_t PlugIn::Help(intptr_t a, intptr_t b, intptr_t c)
 
 void PlugIn::FaultReaction(const FaultFile& file)
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     if (!IsUsable())
         return;
     PlugInHostBlock& host = GetPlugInHostBlock();
@@ -368,7 +360,7 @@ bool PlugIn::GetVersion(LPX_VersionInfo& version)
 
 bool PlugIn::SaveInfoToCache(CSettingsKey& key)
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     ChunkWriter out;
     ChunkBuilder header;
     header.U16(orderValue);
@@ -386,7 +378,7 @@ bool PlugIn::SaveInfoToCache(CSettingsKey& key)
 
 bool PlugIn::LoadInfoFromCache(CSettingsKey& key)
 {
-    Hold hold(lock);
+    win32::SectionLock hold(lock);
     DWORD size = 0;
     if (key.QueryValue(path, nullptr, &size) != ERROR_SUCCESS)
         return false;

@@ -228,11 +228,11 @@ TEST_F(PlugInTest, theArchiveListShowsItsFormatsAndFolder)
     AM_PlugIn archive;
     Describe(archive, Variant("kinds"));
     ASSERT_EQ(archive.Load(), PLUGIN_LOADED);
-    WCHAR text[64];
-    archive.GetListText(3, text, 64);
+    WCHAR text[MAX_PATH]; // the folder column holds a whole path
+    archive.GetListText(3, text, MAX_PATH);
     EXPECT_EQ(std::u16string(text), u"ZIP");
-    archive.GetListText(4, text, 64);
+    archive.GetListText(4, text, MAX_PATH);
     EXPECT_EQ(N(text), std::string(LUMIO_TEST_PLUGIN_DIR) + "/variants");
-    archive.GetListText(2, text, 64);
+    archive.GetListText(2, text, MAX_PATH);
     EXPECT_EQ(std::u16string(text), u"Mini archive");
 }

@@ -121,7 +121,7 @@ protected:
         // Dialogs run on this thread; the fault dialog is the real one.
         plugin_hooks::SetGuiCaller(nullptr);
         plugin_hooks::SetFaultDialog(nullptr);
-        fs::path source = fs::path(__FILE__).parent_path() / "../../../Resources/1033/PlugIns.lrc";
+        fs::path source = fs::path(LUMIO_SOURCE_DIR) / "Resources/1033/PlugIns.lrc";
         std::string error;
         auto data = win::CompileResourceFile(source.string(), error);
         ASSERT_EQ(error, "");

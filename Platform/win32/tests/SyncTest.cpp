@@ -578,6 +578,54 @@ TEST(ACriticalSection, thatWasOnlyZeroFilledStillWorks)
     DeleteCriticalSection(&cs);
 }
 
+TEST(ASectionLock, holdsItsSectionUntilItLeavesOrEndsItsScope)
+{
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    auto otherCanEnter = [&]
+    {
+        bool entered = false;
+        std::thread t(
+            [&]
+            {
+                entered = TryEnterCriticalSection(&cs) != FALSE;
+                if (entered)
+                    LeaveCriticalSection(&cs);
+            });
+        t.join();
+        return entered;
+    };
+    {
+        win32::SectionLock outer(cs);
+        EXPECT_TRUE(outer.Holds());
+        {
+            win32::SectionLock inner(&cs); // re-entered by its owner
+            EXPECT_FALSE(otherCanEnter());
+        }
+        EXPECT_FALSE(otherCanEnter()); // the outer hold is still there
+    }
+    EXPECT_TRUE(otherCanEnter());
+    {
+        win32::SectionLock early(cs);
+        EXPECT_FALSE(otherCanEnter());
+        early.Leave();
+        EXPECT_FALSE(early.Holds());
+        EXPECT_TRUE(otherCanEnter());
+        early.Leave(); // a second Leave (and the destructor) leave nothing more
+    }
+    // Had the guard left the section more often than it entered, the owner's
+    // remaining entry below would be lost and the other thread could enter.
+    EnterCriticalSection(&cs);
+    {
+        win32::SectionLock once(cs);
+        once.Leave();
+    }
+    EXPECT_FALSE(otherCanEnter());
+    LeaveCriticalSection(&cs);
+    EXPECT_TRUE(otherCanEnter());
+    DeleteCriticalSection(&cs);
+}
+
 TEST(InterlockedOperations, answerAsDocumented)
 {
     LONG v = 5;

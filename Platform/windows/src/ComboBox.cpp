@@ -29,7 +29,8 @@ StateTable<ComboState>& States()
     return table;
 }
 
-UINT KindOf(DWORD style) { return style & 3; }
+// CBS_SIMPLE, CBS_DROPDOWN or CBS_DROPDOWNLIST.
+UINT KindOf(DWORD style) { return style & CBS_DROPDOWNLIST; }
 bool OwnerDraw(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & CBS_HASSTRINGS); }
 
@@ -135,239 +136,320 @@ void UserSelect(HWND hwnd, ComboState& s, int index)
     NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
-LRESULT ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ComboState* s)
+// The selection field's height beyond its item: the sunken frame and margins.
+constexpr int kFieldMargin = 8;
+// CB_GETITEMHEIGHT / CB_SETITEMHEIGHT with this index mean the selection field.
+constexpr int kSelectionField = -1;
+
+LPCWSTR TextArg(LPARAM lParam) { return lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""; }
+
+// Keeps a drop-down box as high as its selection field.
+void FitToField(HWND hwnd, const ComboState& s)
+{
+    if (KindOf(StyleOf(hwnd)) == CBS_SIMPLE)
+        return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right, s.fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- Creation, text, focus and keys ------------------------------------------
+
+// An owner-drawn box asks its parent for the heights of the field and the items.
+void MeasureOwnerDrawn(HWND hwnd, ComboState& s, int& fieldItem)
+{
+    UINT id = static_cast<UINT>(ControlId(hwnd));
+    auto fallback = static_cast<UINT>(s.itemHeight);
+    MEASUREITEMSTRUCT field{ODT_COMBOBOX, id, static_cast<UINT>(kSelectionField), 0, fallback, 0};
+    MEASUREITEMSTRUCT item{ODT_COMBOBOX, id, 0, 0, fallback, 0};
+    if (HWND parent = GetParent(hwnd))
+    {
+        SendMessageW(parent, WM_MEASUREITEM, field.CtlID, reinterpret_cast<LPARAM>(&field));
+        SendMessageW(parent, WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    }
+    fieldItem = static_cast<int>(field.itemHeight);
+    s.itemHeight = static_cast<int>(item.itemHeight);
+}
+
+// The edit child of simple and drop-down boxes, left of the arrow.
+HWND CreateEditChild(HWND hwnd, const ComboState& s, DWORD style, int width)
+{
+    DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (style & CBS_UPPERCASE)
+        editStyle |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE)
+        editStyle |= ES_LOWERCASE;
+    int right = width - 3 - (KindOf(style) == CBS_SIMPLE ? 0 : ArrowWidth + 1);
+    return CreateWindowExW(0, u"Edit", TextOf(hwnd).c_str(), editStyle, 3, 3, right - 3, s.fieldHeight - 6,
+                           hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_COMBOEDIT)), nullptr,
+                           nullptr);
+}
+
+LRESULT OnCreate(HWND hwnd, ComboState& s)
 {
     DWORD style = StyleOf(hwnd);
+    s.itemHeight = FontHeight(hwnd, nullptr);
+    int fieldItem = s.itemHeight;
+    if (OwnerDraw(style))
+        MeasureOwnerDrawn(hwnd, s, fieldItem);
+    s.fieldHeight = fieldItem + kFieldMargin;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    s.droppedHeight = r.bottom;
+    FitToField(hwnd, s);
+    if (KindOf(style) != CBS_DROPDOWNLIST)
+        s.edit = CreateEditChild(hwnd, s, style, r.right);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, ComboState& s, WPARAM font, LPARAM redraw)
+{
+    s.font = reinterpret_cast<HFONT>(font);
+    if (s.edit)
+        SendMessageW(s.edit, WM_SETFONT, font, redraw);
+    if (LOWORD(redraw))
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// Without an edit box the text can only be one of the items'.
+LRESULT OnSetText(HWND hwnd, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (s.edit)
+        return SendMessageW(s.edit, WM_SETTEXT, wParam, lParam);
+    int found = s.items.Find(-1, TextArg(lParam), true);
+    if (found < 0)
+        return CB_ERR;
+    s.current = found;
+    ShowCurrent(hwnd, s);
+    return TRUE;
+}
+
+// The text messages go to the edit box where there is one.
+LRESULT TextFromEdit(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return s.edit ? SendMessageW(s.edit, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The edit box's notifications become the box's own.
+LRESULT OnCommand(HWND hwnd, ComboState& s, WPARAM wParam, HWND from)
+{
+    if (!s.edit || from != s.edit)
+        return 0;
+    switch (HIWORD(wParam))
+    {
+    case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
+    case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
+    case EN_SETFOCUS:
+        s.focused = true;
+        NotifyParent(hwnd, CBN_SETFOCUS);
+        break;
+    case EN_KILLFOCUS:
+        s.focused = false;
+        ShowDropDown(hwnd, s, false);
+        NotifyParent(hwnd, CBN_KILLFOCUS);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+// The edit box takes the focus where there is one (and reports through WM_COMMAND).
+LRESULT OnSetFocus(HWND hwnd, ComboState& s)
+{
+    if (s.edit)
+    {
+        SetFocus(s.edit);
+        return 0;
+    }
+    s.focused = true;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, ComboState& s)
+{
+    if (s.edit)
+        return 0;
+    s.focused = false;
+    ShowDropDown(hwnd, s, false);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, CBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, ComboState& s)
+{
+    if (GetFocus() != hwnd && GetFocus() != s.edit)
+        SetFocus(hwnd);
+    ShowDropDown(hwnd, s, !s.dropped);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ComboState& s, WPARAM key, LPARAM lParam)
+{
+    switch (key)
+    {
+    case VK_UP: UserSelect(hwnd, s, std::max(0, s.current - 1)); return 0;
+    case VK_DOWN: UserSelect(hwnd, s, std::min(s.items.Count() - 1, s.current + 1)); return 0;
+    case VK_HOME: UserSelect(hwnd, s, 0); return 0;
+    case VK_END: UserSelect(hwnd, s, s.items.Count() - 1); return 0;
+    case VK_F4: ShowDropDown(hwnd, s, !s.dropped); return 0;
+    default: return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
+    }
+}
+
+// --- Items -------------------------------------------------------------------
+
+LRESULT OnAddString(ComboState& s, UINT msg, int index, LPARAM lParam, DWORD style)
+{
+    int at = s.items.AddFromMessage(msg == CB_ADDSTRING, index, lParam, HasStrings(style), style & CBS_SORT);
+    if (at < 0)
+        return CB_ERR;
+    if (s.current >= at)
+        ++s.current;
+    return at;
+}
+
+LRESULT OnDeleteString(HWND hwnd, ComboState& s, int index)
+{
+    if (!s.items.Valid(index))
+        return CB_ERR;
+    int left = s.items.Remove(index);
+    if (s.current == index)
+    {
+        s.current = -1;
+        ShowCurrent(hwnd, s);
+    }
+    else if (s.current > index)
+        --s.current;
+    return left;
+}
+
+LRESULT OnResetContent(HWND hwnd, ComboState& s)
+{
+    s.items.Clear();
+    s.current = -1;
+    if (!s.edit)
+        ShowCurrent(hwnd, s);
+    return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, ComboState& s, int index)
+{
+    s.current = s.items.Valid(index) ? index : -1;
+    ShowCurrent(hwnd, s);
+    return s.current >= 0 ? s.current : CB_ERR;
+}
+
+LRESULT OnSelectString(HWND hwnd, ComboState& s, int start, LPARAM lParam)
+{
+    int found = s.items.Find(start, TextArg(lParam), false);
+    if (found >= 0)
+    {
+        s.current = found;
+        ShowCurrent(hwnd, s);
+    }
+    return found;
+}
+
+// --- The drop-down, heights and the edit box ---------------------------------
+
+LRESULT OnGetDroppedControlRect(HWND hwnd, const ComboState& s, RECT* out)
+{
+    if (out)
+    {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        r.bottom = r.top + std::max(s.droppedHeight, s.fieldHeight);
+        *out = r;
+    }
+    return TRUE;
+}
+
+LRESULT OnGetItemHeight(const ComboState& s, int index)
+{
+    return index == kSelectionField ? s.fieldHeight - kFieldMargin : s.itemHeight;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, ComboState& s, int index, int height)
+{
+    if (index == kSelectionField)
+    {
+        s.fieldHeight = height + kFieldMargin;
+        FitToField(hwnd, s);
+    }
+    else
+        s.itemHeight = height;
+    return CB_OKAY;
+}
+
+LRESULT OnLimitText(ComboState& s, WPARAM limit)
+{
+    if (!s.edit)
+        return FALSE;
+    SendMessageW(s.edit, EM_LIMITTEXT, limit, 0);
+    return TRUE;
+}
+
+LRESULT OnGetEditSel(ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    return s.edit ? SendMessageW(s.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+}
+
+// The start and end come as signed words (-1 removes the selection).
+LRESULT OnSetEditSel(ComboState& s, LPARAM range)
+{
+    if (!s.edit)
+        return CB_ERR;
+    SendMessageW(s.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int>(static_cast<short>(LOWORD(range)))),
+                 static_cast<LPARAM>(static_cast<short>(HIWORD(range))));
+    return TRUE;
+}
+
+LRESULT ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ComboState* s)
+{
+    int index = static_cast<int>(wParam); // the item most messages name
+    DWORD style = StyleOf(hwnd);
+    bool strings = HasStrings(style);
     switch (msg)
     {
-    case WM_CREATE:
-    {
-        int h = FontHeight(hwnd, nullptr);
-        s->itemHeight = h;
-        int fieldItem = h;
-        if (OwnerDraw(style))
-        {
-            HWND parent = GetParent(hwnd);
-            MEASUREITEMSTRUCT field{ODT_COMBOBOX, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(-1), 0,
-                                    static_cast<UINT>(h), 0};
-            MEASUREITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(ControlId(hwnd)), 0, 0, static_cast<UINT>(h), 0};
-            if (parent)
-            {
-                SendMessageW(parent, WM_MEASUREITEM, field.CtlID, reinterpret_cast<LPARAM>(&field));
-                SendMessageW(parent, WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-            }
-            fieldItem = static_cast<int>(field.itemHeight);
-            s->itemHeight = static_cast<int>(item.itemHeight);
-        }
-        s->fieldHeight = fieldItem + 8;
-        RECT r;
-        GetClientRect(hwnd, &r);
-        s->droppedHeight = r.bottom;
-        if (KindOf(style) != CBS_SIMPLE)
-            SetWindowPos(hwnd, nullptr, 0, 0, r.right, s->fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (KindOf(style) != CBS_DROPDOWNLIST)
-        {
-            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-            if (style & CBS_UPPERCASE)
-                editStyle |= ES_UPPERCASE;
-            if (style & CBS_LOWERCASE)
-                editStyle |= ES_LOWERCASE;
-            int right = r.right - 3 - (KindOf(style) == CBS_SIMPLE ? 0 : ArrowWidth + 1);
-            s->edit = CreateWindowExW(0, u"Edit", TextOf(hwnd).c_str(), editStyle, 3, 3, right - 3,
-                                      s->fieldHeight - 6, hwnd,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_COMBOEDIT)), nullptr,
-                                      nullptr);
-        }
-        return 0;
-    }
+    case WM_CREATE: return OnCreate(hwnd, *s);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (s->edit)
-            SendMessageW(s->edit, WM_SETFONT, wParam, lParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT:
-        if (s->edit)
-            return SendMessageW(s->edit, WM_SETTEXT, wParam, lParam);
-        else
-        {
-            int found = s->items.Find(-1, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", true);
-            if (found < 0)
-                return CB_ERR;
-            s->current = found;
-            ShowCurrent(hwnd, *s);
-            return TRUE;
-        }
+    case WM_SETTEXT: return OnSetText(hwnd, *s, wParam, lParam);
     case WM_GETTEXT:
-        if (s->edit)
-            return SendMessageW(s->edit, WM_GETTEXT, wParam, lParam);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        if (s->edit)
-            return SendMessageW(s->edit, WM_GETTEXTLENGTH, wParam, lParam);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_COMMAND:
-        if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit)
-        {
-            switch (HIWORD(wParam))
-            {
-            case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
-            case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
-            case EN_SETFOCUS:
-                s->focused = true;
-                NotifyParent(hwnd, CBN_SETFOCUS);
-                break;
-            case EN_KILLFOCUS:
-                s->focused = false;
-                ShowDropDown(hwnd, *s, false);
-                NotifyParent(hwnd, CBN_KILLFOCUS);
-                break;
-            default: break;
-            }
-        }
-        return 0;
-    case WM_SETFOCUS:
-        if (s->edit)
-        {
-            SetFocus(s->edit);
-            return 0;
-        }
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        if (s->edit)
-            return 0;
-        s->focused = false;
-        ShowDropDown(hwnd, *s, false);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, CBN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (GetFocus() != hwnd && GetFocus() != s->edit)
-            SetFocus(hwnd);
-        ShowDropDown(hwnd, *s, !s->dropped);
-        return 0;
-    case WM_KEYDOWN:
-        switch (wParam)
-        {
-        case VK_UP: UserSelect(hwnd, *s, std::max(0, s->current - 1)); return 0;
-        case VK_DOWN: UserSelect(hwnd, *s, std::min(s->items.Count() - 1, s->current + 1)); return 0;
-        case VK_HOME: UserSelect(hwnd, *s, 0); return 0;
-        case VK_END: UserSelect(hwnd, *s, s->items.Count() - 1); return 0;
-        case VK_F4: ShowDropDown(hwnd, *s, !s->dropped); return 0;
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
-        }
+    case WM_GETTEXTLENGTH: return TextFromEdit(hwnd, *s, msg, wParam, lParam);
+    case WM_COMMAND: return OnCommand(hwnd, *s, wParam, reinterpret_cast<HWND>(lParam));
+    case WM_SETFOCUS: return OnSetFocus(hwnd, *s);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd, *s);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case CB_ADDSTRING:
-    case CB_INSERTSTRING:
-    {
-        std::u16string text;
-        if (HasStrings(style))
-            text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        int at = msg == CB_ADDSTRING ? s->items.Add(text, (style & CBS_SORT) && HasStrings(style))
-                                     : s->items.Insert(static_cast<int>(wParam), text);
-        if (at < 0)
-            return CB_ERR;
-        if (!HasStrings(style))
-            s->items.At(at).data = static_cast<ULONG_PTR>(lParam);
-        if (s->current >= at)
-            ++s->current;
-        return at;
-    }
-    case CB_DELETESTRING:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index))
-            return CB_ERR;
-        int left = s->items.Remove(index);
-        if (s->current == index)
-        {
-            s->current = -1;
-            ShowCurrent(hwnd, *s);
-        }
-        else if (s->current > index)
-            --s->current;
-        return left;
-    }
-    case CB_RESETCONTENT:
-        s->items.Clear();
-        s->current = -1;
-        if (!s->edit)
-            ShowCurrent(hwnd, *s);
-        return CB_OKAY;
+    case CB_INSERTSTRING: return OnAddString(*s, msg, index, lParam, style);
+    case CB_DELETESTRING: return OnDeleteString(hwnd, *s, index);
+    case CB_RESETCONTENT: return OnResetContent(hwnd, *s);
     case CB_GETCOUNT: return s->items.Count();
     case CB_GETCURSEL: return s->current;
-    case CB_SETCURSEL:
-    {
-        int index = static_cast<int>(wParam);
-        s->current = s->items.Valid(index) ? index : -1;
-        ShowCurrent(hwnd, *s);
-        return s->current >= 0 ? s->current : CB_ERR;
-    }
-    case CB_GETLBTEXT: return s->items.CopyText(static_cast<int>(wParam), HasStrings(style), lParam);
-    case CB_GETLBTEXTLEN: return s->items.TextLength(static_cast<int>(wParam), HasStrings(style));
-    case CB_GETITEMDATA: return s->items.Data(static_cast<int>(wParam));
-    case CB_SETITEMDATA: return s->items.SetData(static_cast<int>(wParam), lParam);
+    case CB_SETCURSEL: return OnSetCurSel(hwnd, *s, index);
+    case CB_GETLBTEXT: return s->items.CopyText(index, strings, lParam);
+    case CB_GETLBTEXTLEN: return s->items.TextLength(index, strings);
+    case CB_GETITEMDATA: return s->items.Data(index);
+    case CB_SETITEMDATA: return s->items.SetData(index, lParam);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        return s->items.FindFromMessage(static_cast<int>(wParam), lParam, HasStrings(style), msg == CB_FINDSTRINGEXACT);
-    case CB_SELECTSTRING:
-    {
-        std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        int found = s->items.Find(static_cast<int>(wParam), text, false);
-        if (found >= 0)
-        {
-            s->current = found;
-            ShowCurrent(hwnd, *s);
-        }
-        return found;
-    }
+        return s->items.FindFromMessage(index, lParam, strings, msg == CB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: return OnSelectString(hwnd, *s, index, lParam);
     case CB_SHOWDROPDOWN: ShowDropDown(hwnd, *s, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT:
-        if (lParam)
-        {
-            RECT r;
-            GetWindowRect(hwnd, &r);
-            r.bottom = r.top + std::max(s->droppedHeight, s->fieldHeight);
-            *reinterpret_cast<RECT*>(lParam) = r;
-        }
-        return TRUE;
-    case CB_GETITEMHEIGHT:
-        if (static_cast<int>(wParam) == -1)
-            return s->fieldHeight - 8;
-        return s->itemHeight;
-    case CB_SETITEMHEIGHT:
-        if (static_cast<int>(wParam) == -1)
-        {
-            s->fieldHeight = LOWORD(lParam) + 8;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            if (KindOf(style) != CBS_SIMPLE)
-                SetWindowPos(hwnd, nullptr, 0, 0, r.right, s->fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        else
-            s->itemHeight = LOWORD(lParam);
-        return CB_OKAY;
-    case CB_LIMITTEXT:
-        if (!s->edit)
-            return FALSE;
-        SendMessageW(s->edit, EM_LIMITTEXT, wParam, 0);
-        return TRUE;
-    case CB_GETEDITSEL:
-        if (!s->edit)
-            return CB_ERR;
-        return SendMessageW(s->edit, EM_GETSEL, wParam, lParam);
-    case CB_SETEDITSEL:
-        if (!s->edit)
-            return CB_ERR;
-        SendMessageW(s->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int>(static_cast<short>(LOWORD(lParam)))),
-                     static_cast<LPARAM>(static_cast<short>(HIWORD(lParam))));
-        return TRUE;
+    case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(hwnd, *s, reinterpret_cast<RECT*>(lParam));
+    case CB_GETITEMHEIGHT: return OnGetItemHeight(*s, index);
+    case CB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, index, LOWORD(lParam));
+    case CB_LIMITTEXT: return OnLimitText(*s, wParam);
+    case CB_GETEDITSEL: return OnGetEditSel(*s, wParam, lParam);
+    case CB_SETEDITSEL: return OnSetEditSel(*s, lParam);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

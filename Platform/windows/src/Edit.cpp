@@ -150,6 +150,7 @@ std::u16string Shown(const EditState& s)
 }
 
 constexpr int Margin = 2;
+constexpr DWORD AlignMask = ES_CENTER | ES_RIGHT; // ES_LEFT is none of them
 
 // The character offset nearest to x on a line of the shown text.
 std::size_t HitOffset(HDC hdc, const std::u16string& line, int x)
@@ -213,9 +214,9 @@ void Paint(HWND hwnd, HDC hdc, EditState* s)
         SIZE whole{};
         GetTextExtentPoint32W(hdc, line, static_cast<int>(len), &whole);
         int x = Margin;
-        if ((style & 3) == ES_CENTER)
+        if ((style & AlignMask) == ES_CENTER)
             x = (client.right - whole.cx) / 2;
-        else if ((style & 3) == ES_RIGHT)
+        else if ((style & AlignMask) == ES_RIGHT)
             x = client.right - Margin - whole.cx;
         TextOutW(hdc, x, y, line, static_cast<int>(len));
         auto xAt = [&](std::size_t offset) {
@@ -255,225 +256,313 @@ void MoveCaret(HWND hwnd, EditState& s, std::size_t to)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, EditState* s)
+// The line that holds `offset`, by the lines' start offsets.
+std::size_t LineOf(const std::vector<std::size_t>& starts, std::size_t offset)
+{
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() -
+                                    1);
+}
+
+// The offset one character before `at`; a "\r\n" line break counts as one.
+std::size_t StepBack(const std::u16string& text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    return at - ((at >= 2 && text[at - 1] == u'\n' && text[at - 2] == u'\r') ? 2 : 1);
+}
+
+// The offset one character after `at`; a "\r\n" line break counts as one.
+std::size_t StepForward(const std::u16string& text, std::size_t at)
+{
+    return at + ((at + 1 < text.size() && text[at] == u'\r' && text[at + 1] == u'\n') ? 2 : 1);
+}
+
+// Offsets given as -1 in wParam mean the caret.
+std::size_t OffsetOrCaret(const EditState& s, WPARAM wParam)
+{
+    return static_cast<int>(wParam) == -1 ? s.caret : std::min<std::size_t>(wParam, s.text.size());
+}
+
+void SetStyleBit(HWND hwnd, DWORD bit, bool on)
 {
     DWORD style = StyleOf(hwnd);
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(on ? style | bit : style & ~bit));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// --- Dialog code, text, focus ------------------------------------------------
+
+// A multi-line box with ES_WANTRETURN takes Enter from the dialog manager.
+LRESULT OnGetDlgCode(HWND hwnd, const MSG* m)
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (Multiline(hwnd) && (StyleOf(hwnd) & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
+        m->wParam == VK_RETURN)
+        code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+// Text set by the program: no undo, not modified; a multi-line box sends no
+// EN_CHANGE for it. The limit is for what the user enters: text set by the
+// program is kept whole.
+LRESULT OnSetText(HWND hwnd, EditState& s, LPCWSTR text)
+{
+    s.text = Filter(hwnd, text ? std::u16string(text) : std::u16string());
+    s.anchor = s.caret = 0;
+    s.modified = false;
+    s.canUndo = false;
+    StoreText(hwnd, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (!Multiline(hwnd))
+    {
+        NotifyParent(hwnd, EN_UPDATE);
+        NotifyParent(hwnd, EN_CHANGE);
+    }
+    return TRUE;
+}
+
+LRESULT OnFocusChanged(HWND hwnd, EditState& s, UINT msg)
+{
+    s.focused = msg == WM_SETFOCUS;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, s.focused ? EN_SETFOCUS : EN_KILLFOCUS);
+    return 0;
+}
+
+// --- Mouse -------------------------------------------------------------------
+
+// A press puts the caret at the point (Shift keeps the anchor) and starts
+// selecting with the mouse until the button goes up.
+LRESULT OnButtonDown(HWND hwnd, EditState& s, WPARAM keys, POINT p)
+{
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    s.caret = OffsetFromPoint(hwnd, s, p);
+    if (!(keys & MK_SHIFT))
+        s.anchor = s.caret;
+    s.tracking = true;
+    SetCapture(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, EditState& s, POINT p)
+{
+    if (s.tracking)
+    {
+        s.caret = OffsetFromPoint(hwnd, s, p);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+LRESULT OnButtonUp(EditState& s)
+{
+    if (s.tracking)
+    {
+        s.tracking = false;
+        ReleaseCapture();
+    }
+    return 0;
+}
+
+// --- Keys --------------------------------------------------------------------
+
+LRESULT OnKeyDown(HWND hwnd, EditState& s, WPARAM key, LPARAM lParam)
+{
+    auto starts = LineStarts(s.text);
+    std::size_t lineStart = starts[LineOf(starts, s.caret)];
+    switch (key)
+    {
+    case VK_LEFT: MoveCaret(hwnd, s, StepBack(s.text, s.caret)); return 0;
+    case VK_RIGHT: MoveCaret(hwnd, s, StepForward(s.text, s.caret)); return 0;
+    case VK_HOME: MoveCaret(hwnd, s, lineStart); return 0;
+    case VK_END: MoveCaret(hwnd, s, lineStart + LineLength(s.text, lineStart)); return 0;
+    case VK_DELETE:
+        // Deletes the selection, or the character after the caret.
+        if (StyleOf(hwnd) & ES_READONLY)
+            return 0;
+        if (s.anchor == s.caret && s.caret < s.text.size())
+            s.caret += (s.text[s.caret] == u'\r' && s.caret + 1 < s.text.size()) ? 2 : 1;
+        ReplaceSelection(hwnd, s, u"", true);
+        return 0;
+    default: return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
+    }
+}
+
+// Typing: Backspace deletes the selection or the character before the caret,
+// Enter breaks the line of a multi-line box, other control characters (and a
+// tab in a single-line box) are ignored, ES_NUMBER boxes refuse other than
+// digits with a beep.
+LRESULT OnChar(HWND hwnd, EditState& s, WCHAR c)
+{
+    DWORD style = StyleOf(hwnd);
+    if (style & ES_READONLY)
+        return 0;
+    if (c == VK_BACK)
+    {
+        if (s.anchor == s.caret && s.caret > 0)
+            s.anchor = StepBack(s.text, s.caret);
+        ReplaceSelection(hwnd, s, u"", true);
+        return 0;
+    }
+    if (c == u'\r' || c == u'\n')
+    {
+        if (Multiline(hwnd))
+            ReplaceSelection(hwnd, s, u"\r\n", true);
+        return 0;
+    }
+    if (c < u' ' && c != u'\t')
+        return 0;
+    if (c == u'\t' && !Multiline(hwnd))
+        return 0;
+    if ((style & ES_NUMBER) && (c < u'0' || c > u'9'))
+    {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    ReplaceSelection(hwnd, s, std::u16string(1, c), true);
+    return 0;
+}
+
+// --- Selection and lines -----------------------------------------------------
+
+// The offsets go to the DWORDs wParam and lParam point at; the answer packs
+// them in two words (cut to 0xFFFF).
+LRESULT OnGetSel(const EditState& s, DWORD* start, DWORD* end)
+{
+    DWORD a = static_cast<DWORD>(SelStart(s)), b = static_cast<DWORD>(SelEnd(s));
+    if (start)
+        *start = a;
+    if (end)
+        *end = b;
+    constexpr DWORD kMostInWord = 0xFFFF;
+    return MAKELONG(std::min(a, kMostInWord), std::min(b, kMostInWord));
+}
+
+LRESULT OnGetRect(HWND hwnd, RECT* r)
+{
+    if (r)
+    {
+        GetClientRect(hwnd, r);
+        InflateRect(r, -Margin, 0);
+    }
+    return 0;
+}
+
+// A line's start offset; line -1 is the caret's line.
+LRESULT OnLineIndex(const EditState& s, WPARAM line)
+{
+    auto starts = LineStarts(s.text);
+    if (static_cast<int>(line) == -1)
+        return static_cast<LRESULT>(starts[LineOf(starts, s.caret)]);
+    return line < starts.size() ? static_cast<LRESULT>(starts[line]) : -1;
+}
+
+LRESULT OnLineFromChar(const EditState& s, WPARAM offset)
+{
+    return static_cast<LRESULT>(LineOf(LineStarts(s.text), OffsetOrCaret(s, offset)));
+}
+
+LRESULT OnLineLength(const EditState& s, WPARAM offset)
+{
+    auto starts = LineStarts(s.text);
+    return static_cast<LRESULT>(LineLength(s.text, starts[LineOf(starts, OffsetOrCaret(s, offset))]));
+}
+
+// The first WORD of the buffer holds its size; the line is not terminated.
+LRESULT OnGetLine(const EditState& s, WPARAM line, LPWSTR out)
+{
+    auto starts = LineStarts(s.text);
+    if (!out || line >= starts.size())
+        return 0;
+    std::size_t room = *reinterpret_cast<WORD*>(out);
+    std::size_t len = std::min(room, LineLength(s.text, starts[line]));
+    std::copy_n(s.text.data() + starts[line], len, out);
+    return static_cast<LRESULT>(len);
+}
+
+// --- Undo and modes ----------------------------------------------------------
+
+// One level of undo: the text and selection before the last change swap
+// with the present ones, so a second undo redoes.
+LRESULT OnUndo(HWND hwnd, EditState& s)
+{
+    if (!s.canUndo)
+        return FALSE;
+    std::swap(s.text, s.undoText);
+    std::swap(s.anchor, s.undoAnchor);
+    std::swap(s.caret, s.undoCaret);
+    StoreText(hwnd, s);
+    NotifyParent(hwnd, EN_UPDATE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, EN_CHANGE);
+    return TRUE;
+}
+
+LRESULT OnSetPasswordChar(HWND hwnd, EditState& s, WCHAR c)
+{
+    s.password = c;
+    SetStyleBit(hwnd, ES_PASSWORD, c != 0);
+    return 0;
+}
+
+LRESULT OnClear(HWND hwnd, EditState& s)
+{
+    if (!(StyleOf(hwnd) & ES_READONLY))
+        ReplaceSelection(hwnd, s, u"", true);
+    return 0;
+}
+
+LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, EditState* s)
+{
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg)
     {
-    case WM_GETDLGCODE:
-    {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        auto* m = reinterpret_cast<const MSG*>(lParam);
-        if (Multiline(hwnd) && (style & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
-            m->wParam == VK_RETURN)
-            code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+    case WM_GETDLGCODE: return OnGetDlgCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT:
-        // Programmatic text: no undo, not modified; a multi-line box sends no EN_CHANGE for it.
-        // The limit is for what the user enters: text set by the program is kept whole.
-        s->text = Filter(hwnd, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
-        s->anchor = s->caret = 0;
-        s->modified = false;
-        s->canUndo = false;
-        StoreText(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (!Multiline(hwnd))
-        {
-            NotifyParent(hwnd, EN_UPDATE);
-            NotifyParent(hwnd, EN_CHANGE);
-        }
-        return TRUE;
+    case WM_SETTEXT: return OnSetText(hwnd, *s, reinterpret_cast<LPCWSTR>(lParam));
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-    {
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        std::size_t at = OffsetFromPoint(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        s->caret = at;
-        if (!(wParam & MK_SHIFT))
-            s->anchor = at;
-        s->tracking = true;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (s->tracking)
-        {
-            s->caret = OffsetFromPoint(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (s->tracking)
-        {
-            s->tracking = false;
-            ReleaseCapture();
-        }
-        return 0;
+    case WM_KILLFOCUS: return OnFocusChanged(hwnd, *s, msg);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, wParam, p);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, p);
+    case WM_LBUTTONUP: return OnButtonUp(*s);
     case WM_CAPTURECHANGED: s->tracking = false; return 0;
-    case WM_KEYDOWN:
-    {
-        auto starts = LineStarts(s->text);
-        std::size_t line = static_cast<std::size_t>(
-            std::upper_bound(starts.begin(), starts.end(), s->caret) - starts.begin() - 1);
-        switch (wParam)
-        {
-        case VK_LEFT:
-            MoveCaret(hwnd, *s, s->caret == 0 ? 0 : s->caret - ((s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r') ? 2 : 1));
-            return 0;
-        case VK_RIGHT:
-            MoveCaret(hwnd, *s, s->caret + ((s->caret + 1 < s->text.size() && s->text[s->caret] == u'\r' && s->text[s->caret + 1] == u'\n') ? 2 : 1));
-            return 0;
-        case VK_HOME: MoveCaret(hwnd, *s, starts[line]); return 0;
-        case VK_END: MoveCaret(hwnd, *s, starts[line] + LineLength(s->text, starts[line])); return 0;
-        case VK_DELETE:
-            if (style & ES_READONLY)
-                return 0;
-            if (s->anchor == s->caret && s->caret < s->text.size())
-                s->caret += (s->text[s->caret] == u'\r' && s->caret + 1 < s->text.size()) ? 2 : 1;
-            ReplaceSelection(hwnd, *s, u"", true);
-            return 0;
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
-        }
-    }
-    case WM_CHAR:
-    {
-        WCHAR c = static_cast<WCHAR>(wParam);
-        if (style & ES_READONLY)
-            return 0;
-        if (c == 8)
-        {
-            if (s->anchor == s->caret && s->caret > 0)
-                s->anchor = s->caret - ((s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r') ? 2 : 1);
-            ReplaceSelection(hwnd, *s, u"", true);
-            return 0;
-        }
-        if (c == u'\r' || c == u'\n')
-        {
-            if (Multiline(hwnd))
-                ReplaceSelection(hwnd, *s, u"\r\n", true);
-            return 0;
-        }
-        if (c < 0x20 && c != u'\t')
-            return 0;
-        if (c == u'\t' && !Multiline(hwnd))
-            return 0;
-        if ((style & ES_NUMBER) && (c < u'0' || c > u'9'))
-        {
-            MessageBeep(0);
-            return 0;
-        }
-        ReplaceSelection(hwnd, *s, std::u16string(1, c), true);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
+    case WM_CHAR: return OnChar(hwnd, *s, static_cast<WCHAR>(wParam));
+    case EM_GETSEL: return OnGetSel(*s, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+    case EM_SETSEL:
+        SetSelection(hwnd, *s, static_cast<LONG_PTR>(static_cast<int>(wParam)),
+                     static_cast<LONG_PTR>(static_cast<int>(lParam)));
         return 0;
-    }
-    case EM_GETSEL:
-    {
-        DWORD a = static_cast<DWORD>(SelStart(*s)), b = static_cast<DWORD>(SelEnd(*s));
-        if (wParam)
-            *reinterpret_cast<DWORD*>(wParam) = a;
-        if (lParam)
-            *reinterpret_cast<DWORD*>(lParam) = b;
-        return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
-    case EM_SETSEL: SetSelection(hwnd, *s, static_cast<LONG_PTR>(static_cast<int>(wParam)), static_cast<LONG_PTR>(static_cast<int>(lParam))); return 0;
     case EM_REPLACESEL:
         ReplaceSelection(hwnd, *s, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(),
                          wParam != 0);
         return 0;
-    case EM_GETRECT:
-        if (lParam)
-        {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            GetClientRect(hwnd, r);
-            InflateRect(r, -Margin, 0);
-        }
-        return 0;
+    case EM_GETRECT: return OnGetRect(hwnd, reinterpret_cast<RECT*>(lParam));
     case EM_SCROLLCARET: return TRUE;
     case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
     case EM_SETMODIFY: s->modified = wParam != 0; return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(LineStarts(s->text).size());
-    case EM_LINEINDEX:
-    {
-        auto starts = LineStarts(s->text);
-        if (static_cast<int>(wParam) == -1)
-            return static_cast<LRESULT>(*(std::upper_bound(starts.begin(), starts.end(), s->caret) - 1));
-        return wParam < starts.size() ? static_cast<LRESULT>(starts[wParam]) : -1;
-    }
-    case EM_LINEFROMCHAR:
-    {
-        auto starts = LineStarts(s->text);
-        std::size_t at = static_cast<int>(wParam) == -1 ? s->caret : std::min<std::size_t>(wParam, s->text.size());
-        return static_cast<LRESULT>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
-    }
-    case EM_LINELENGTH:
-    {
-        auto starts = LineStarts(s->text);
-        std::size_t at = static_cast<int>(wParam) == -1 ? s->caret : std::min<std::size_t>(wParam, s->text.size());
-        std::size_t line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
-        return static_cast<LRESULT>(LineLength(s->text, starts[line]));
-    }
-    case EM_GETLINE:
-    {
-        // The first WORD of the buffer holds its size; the line is not terminated.
-        auto starts = LineStarts(s->text);
-        if (!lParam || wParam >= starts.size())
-            return 0;
-        auto* out = reinterpret_cast<LPWSTR>(lParam);
-        std::size_t room = *reinterpret_cast<WORD*>(out);
-        std::size_t len = std::min(room, LineLength(s->text, starts[wParam]));
-        std::copy_n(s->text.data() + starts[wParam], len, out);
-        return static_cast<LRESULT>(len);
-    }
-    case EM_LIMITTEXT:
-        s->limit = wParam ? static_cast<std::size_t>(wParam) : LargestLimit;
-        return 0;
+    case EM_LINEINDEX: return OnLineIndex(*s, wParam);
+    case EM_LINEFROMCHAR: return OnLineFromChar(*s, wParam);
+    case EM_LINELENGTH: return OnLineLength(*s, wParam);
+    case EM_GETLINE: return OnGetLine(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case EM_LIMITTEXT: s->limit = wParam ? static_cast<std::size_t>(wParam) : LargestLimit; return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
     case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
     case EM_UNDO:
-    case WM_UNDO:
-        if (!s->canUndo)
-            return FALSE;
-        std::swap(s->text, s->undoText);
-        std::swap(s->anchor, s->undoAnchor);
-        std::swap(s->caret, s->undoCaret);
-        StoreText(hwnd, *s);
-        NotifyParent(hwnd, EN_UPDATE);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, EN_CHANGE);
-        return TRUE;
+    case WM_UNDO: return OnUndo(hwnd, *s);
     case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
-    case EM_SETREADONLY:
-        SetWindowLongW(hwnd, GWL_STYLE, wParam ? static_cast<LONG>(style | ES_READONLY) : static_cast<LONG>(style & ~ES_READONLY));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    case EM_SETPASSWORDCHAR:
-        s->password = static_cast<WCHAR>(wParam);
-        SetWindowLongW(hwnd, GWL_STYLE, wParam ? static_cast<LONG>(style | ES_PASSWORD) : static_cast<LONG>(style & ~ES_PASSWORD));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case EM_SETREADONLY: SetStyleBit(hwnd, ES_READONLY, wParam != 0); return TRUE;
+    case EM_SETPASSWORDCHAR: return OnSetPasswordChar(hwnd, *s, static_cast<WCHAR>(wParam));
     case EM_GETPASSWORDCHAR: return s->password;
-    case WM_CLEAR:
-        if (!(style & ES_READONLY))
-            ReplaceSelection(hwnd, *s, u"", true);
-        return 0;
+    case WM_CLEAR: return OnClear(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE)

@@ -226,280 +226,329 @@ void Paint(HWND hwnd, HDC hdc, HeaderState* s)
     SelectObject(hdc, oldFont);
 }
 
+int ItemCount(const HeaderState& s) { return static_cast<int>(s.items.size()); }
+
+bool ValidItem(const HeaderState& s, int index) { return index >= 0 && index < ItemCount(s); }
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+HDITEMW WidthChange(int width)
+{
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = width;
+    return item;
+}
+
+// --- The mouse ---------------------------------------------------------------
+
+LRESULT OnSetCursor(HWND hwnd, HeaderState& s, WPARAM wParam, LPARAM lParam)
+{
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd, &p);
+    UINT flags = 0;
+    if (HitTest(hwnd, s, p, flags) >= 0 && (flags & HHT_ONDIVIDER))
+    {
+        SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, WM_SETCURSOR, wParam, lParam);
+}
+
+// A press on a divider starts tracking it (the parent may refuse); a press on
+// an item of a header with buttons or column dragging holds the item.
+LRESULT OnButtonDown(HWND hwnd, HeaderState* s, POINT p)
+{
+    UINT flags = 0;
+    int index = HitTest(hwnd, *s, p, flags);
+    if (index < 0)
+        return 0;
+    if (flags & HHT_ONDIVIDER)
+    {
+        HDITEMW item = WidthChange(s->items[static_cast<std::size_t>(index)].width);
+        if (Notify(hwnd, HDN_BEGINTRACKW, index, &item))
+            return 0;
+        if (!(s = States().Find(hwnd)) || !ValidItem(*s, index))
+            return 0;
+        s->tracking = index;
+        s->trackWidth = item.cxy;
+        s->trackOffset = p.x - ItemRects(hwnd, *s)[static_cast<std::size_t>(index)].right;
+        SetCapture(hwnd);
+    }
+    else if (StyleOf(hwnd) & (HDS_BUTTONS | HDS_DRAGDROP))
+    {
+        s->pressed = index;
+        s->pressedAt = p;
+        s->dragging = false;
+        SetCapture(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// Held on an item and moved far enough: a column drag, which the parent may
+// refuse. Returns the state, none where the drag was refused or the window went.
+HeaderState* StartDragIfMoved(HWND hwnd, HeaderState* s, int x)
+{
+    if (s->pressed < 0 || s->dragging || !(StyleOf(hwnd) & HDS_DRAGDROP) ||
+        std::abs(x - s->pressedAt.x) <= GetSystemMetrics(SM_CXDRAG))
+        return s;
+    if (Notify(hwnd, HDN_BEGINDRAG, s->pressed, nullptr))
+    {
+        if ((s = States().Find(hwnd)))
+            s->pressed = -1;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return nullptr;
+    }
+    if ((s = States().Find(hwnd)))
+        s->dragging = true;
+    return s;
+}
+
+LRESULT OnMouseMove(HWND hwnd, HeaderState* s, int x)
+{
+    if (!(s = StartDragIfMoved(hwnd, s, x)))
+        return 0;
+    if (!ValidItem(*s, s->tracking))
+        return 0;
+    // Tracking a divider: the parent hears of each width and may refuse it;
+    // with HDS_FULLDRAG the column follows at once.
+    RECT r = ItemRects(hwnd, *s)[static_cast<std::size_t>(s->tracking)];
+    HDITEMW item = WidthChange(std::max(0, x - s->trackOffset - r.left));
+    if (Notify(hwnd, HDN_TRACKW, s->tracking, &item))
+        return 0;
+    if (!(s = States().Find(hwnd)))
+        return 0;
+    s->trackWidth = item.cxy;
+    if (StyleOf(hwnd) & HDS_FULLDRAG)
+        Change(hwnd, *s, s->tracking, item);
+    return 0;
+}
+
+void EndTrack(HWND hwnd, HeaderState* s, int index)
+{
+    HDITEMW item = WidthChange(s->trackWidth);
+    Notify(hwnd, HDN_ENDTRACKW, index, &item);
+    if ((s = States().Find(hwnd)) && ValidItem(*s, index) &&
+        s->items[static_cast<std::size_t>(index)].width != item.cxy)
+        Change(hwnd, *s, index, item);
+}
+
+// The held item dropped at `x`: its new place is the display position of the
+// item under the pointer (the last one past the end, the first before the
+// start). HDN_ENDDRAG: zero lets the header move the column, nonzero keeps it.
+void EndDrag(HWND hwnd, HeaderState* s, int index, int x)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    auto rects = ItemRects(hwnd, *s);
+    int position = static_cast<int>(s->order.size()) - 1;
+    for (std::size_t i = 0; i < s->order.size(); ++i)
+        if (x < rects[static_cast<std::size_t>(s->order[i])].right)
+        {
+            position = static_cast<int>(i);
+            break;
+        }
+    HDITEMW item{};
+    item.mask = HDI_ORDER;
+    item.iOrder = position;
+    if (!Notify(hwnd, HDN_ENDDRAG, index, &item) && (s = States().Find(hwnd)))
+    {
+        MoveToOrder(*s, index, item.iOrder);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
+
+LRESULT OnButtonUp(HWND hwnd, HeaderState* s, POINT p)
+{
+    // Taken before the capture goes, which clears them.
+    int tracking = s->tracking, pressed = s->pressed;
+    bool dragged = s->dragging;
+    s->tracking = s->pressed = -1;
+    s->dragging = false;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (!(s = States().Find(hwnd)))
+        return 0;
+    if (ValidItem(*s, tracking))
+        EndTrack(hwnd, s, tracking);
+    else if (pressed >= 0 && dragged)
+        EndDrag(hwnd, s, pressed, p.x);
+    else if (pressed >= 0)
+    {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UINT flags = 0;
+        if ((StyleOf(hwnd) & HDS_BUTTONS) && HitTest(hwnd, *s, p, flags) == pressed)
+            Notify(hwnd, HDN_ITEMCLICKW, pressed, nullptr);
+    }
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd, HeaderState& s, POINT p)
+{
+    UINT flags = 0;
+    int index = HitTest(hwnd, s, p, flags);
+    if (index >= 0)
+        Notify(hwnd, (flags & HHT_ONDIVIDER) ? HDN_DIVIDERDBLCLICKW : HDN_ITEMDBLCLICKW, index, nullptr);
+    return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, HeaderState& s, HWND gainer)
+{
+    if (gainer != hwnd)
+    {
+        s.tracking = -1;
+        if (s.pressed >= 0)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        s.pressed = -1;
+    }
+    return 0;
+}
+
+// --- Items -------------------------------------------------------------------
+
+LRESULT OnInsertItem(HWND hwnd, HeaderState& s, int at, const HDITEMW* in)
+{
+    if (!in)
+        return -1;
+    int count = ItemCount(s);
+    at = std::clamp(at, 0, count);
+    HeaderItem item;
+    Apply(*in, item);
+    s.items.insert(s.items.begin() + at, item);
+    for (int& o : s.order)
+        if (o >= at)
+            ++o;
+    int position = (in->mask & HDI_ORDER) ? std::clamp(in->iOrder, 0, count) : at;
+    s.order.insert(s.order.begin() + std::min(position, static_cast<int>(s.order.size())), at);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT OnDeleteItem(HWND hwnd, HeaderState& s, int at)
+{
+    if (!ValidItem(s, at))
+        return FALSE;
+    s.items.erase(s.items.begin() + at);
+    s.order.erase(std::find(s.order.begin(), s.order.end(), at));
+    for (int& o : s.order)
+        if (o > at)
+            --o;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetItem(HeaderState& s, int at, HDITEMW* out)
+{
+    if (!ValidItem(s, at) || !out)
+        return FALSE;
+    Fill(s.items[static_cast<std::size_t>(at)], *out, OrderOf(s, at));
+    return TRUE;
+}
+
+LRESULT OnSetItem(HWND hwnd, HeaderState& s, int at, const HDITEMW* in)
+{
+    if (!ValidItem(s, at) || !in)
+        return FALSE;
+    return Change(hwnd, s, at, *in);
+}
+
+LRESULT OnGetItemRect(HWND hwnd, HeaderState& s, int at, RECT* out)
+{
+    if (!ValidItem(s, at) || !out)
+        return FALSE;
+    *out = ItemRects(hwnd, s)[static_cast<std::size_t>(at)];
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, HeaderState& s, HDHITTESTINFO* info)
+{
+    if (!info)
+        return -1;
+    info->iItem = HitTest(hwnd, s, info->pt, info->flags);
+    return info->iItem;
+}
+
+// HDM_LAYOUT: the header takes a line of text at the top of the rectangle
+// (nothing when hidden) and says where it goes.
+LRESULT OnLayout(HWND hwnd, HeaderState& s, HDLAYOUT* layout)
+{
+    if (!layout || !layout->prc || !layout->pwpos)
+        return FALSE;
+    RECT& r = *layout->prc;
+    int h = (StyleOf(hwnd) & HDS_HIDDEN) ? 0 : FontLineHeight(hwnd, s.font) + 8;
+    *layout->pwpos = WINDOWPOS{hwnd, nullptr, r.left, r.top, r.right - r.left, h, SWP_NOZORDER};
+    r.top += h;
+    return TRUE;
+}
+
+// --- Display order -------------------------------------------------------------
+
+LRESULT OnOrderToIndex(const HeaderState& s, int at)
+{
+    return at >= 0 && at < static_cast<int>(s.order.size()) ? s.order[static_cast<std::size_t>(at)] : at;
+}
+
+LRESULT OnGetOrderArray(const HeaderState& s, int size, int* out)
+{
+    if (size != ItemCount(s) || !out)
+        return FALSE;
+    std::copy(s.order.begin(), s.order.end(), out);
+    return TRUE;
+}
+
+LRESULT OnSetOrderArray(HWND hwnd, HeaderState& s, int size, const int* in)
+{
+    int count = ItemCount(s);
+    if (size != count || !in)
+        return FALSE;
+    std::vector<int> order(in, in + count);
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < count; ++i)
+        if (sorted[static_cast<std::size_t>(i)] != i)
+            return FALSE; // not a permutation of the items
+    s.order = order;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnSetImageList(HeaderState& s, HIMAGELIST images)
+{
+    HIMAGELIST old = s.images;
+    s.images = images;
+    return reinterpret_cast<LRESULT>(old);
+}
+
 LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderState* s)
 {
-    int count = static_cast<int>(s->items.size());
+    int index = static_cast<int>(wParam); // the item, position or size most messages name
+    auto* item = reinterpret_cast<HDITEMW*>(lParam);
     switch (msg)
     {
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETCURSOR:
-    {
-        POINT p;
-        GetCursorPos(&p);
-        ScreenToClient(hwnd, &p);
-        UINT flags = 0;
-        if (HitTest(hwnd, *s, p, flags) >= 0 && (flags & HHT_ONDIVIDER))
-        {
-            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-            return TRUE;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    case WM_LBUTTONDOWN:
-    {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        UINT flags = 0;
-        int index = HitTest(hwnd, *s, p, flags);
-        if (index < 0)
-            return 0;
-        if (flags & HHT_ONDIVIDER)
-        {
-            HDITEMW item{};
-            item.mask = HDI_WIDTH;
-            item.cxy = s->items[static_cast<std::size_t>(index)].width;
-            if (Notify(hwnd, HDN_BEGINTRACKW, index, &item))
-                return 0;
-            if (!(s = States().Find(hwnd)))
-                return 0;
-            s->tracking = index;
-            s->trackWidth = item.cxy;
-            s->trackOffset = p.x - ItemRects(hwnd, *s)[static_cast<std::size_t>(index)].right;
-            SetCapture(hwnd);
-        }
-        else if (StyleOf(hwnd) & (HDS_BUTTONS | HDS_DRAGDROP))
-        {
-            s->pressed = index;
-            s->pressedAt = p;
-            s->dragging = false;
-            SetCapture(hwnd);
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        // Held on an item and moved far enough: a column drag, which the parent may refuse.
-        if (s->pressed >= 0 && !s->dragging && (StyleOf(hwnd) & HDS_DRAGDROP) &&
-            std::abs(GET_X_LPARAM(lParam) - s->pressedAt.x) > GetSystemMetrics(SM_CXDRAG))
-        {
-            int index = s->pressed;
-            if (Notify(hwnd, HDN_BEGINDRAG, index, nullptr))
-            {
-                if ((s = States().Find(hwnd)))
-                    s->pressed = -1;
-                if (GetCapture() == hwnd)
-                    ReleaseCapture();
-                InvalidateRect(hwnd, nullptr, TRUE);
-                return 0;
-            }
-            if (!(s = States().Find(hwnd)))
-                return 0;
-            s->dragging = true;
-        }
-        if (s->tracking >= 0 && s->tracking < count)
-        {
-            RECT r = ItemRects(hwnd, *s)[static_cast<std::size_t>(s->tracking)];
-            int width = std::max(0, GET_X_LPARAM(lParam) - s->trackOffset - r.left);
-            HDITEMW item{};
-            item.mask = HDI_WIDTH;
-            item.cxy = width;
-            if (Notify(hwnd, HDN_TRACKW, s->tracking, &item))
-                return 0;
-            if (!(s = States().Find(hwnd)))
-                return 0;
-            s->trackWidth = width;
-            if (StyleOf(hwnd) & HDS_FULLDRAG)
-                Change(hwnd, *s, s->tracking, item);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-    {
-        // Taken before the capture goes, which clears them.
-        int tracking = s->tracking, pressed = s->pressed;
-        bool dragged = s->dragging;
-        s->tracking = s->pressed = -1;
-        s->dragging = false;
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        if (!(s = States().Find(hwnd)))
-            return 0;
-        if (tracking >= 0 && tracking < count)
-        {
-            int index = tracking;
-            HDITEMW item{};
-            item.mask = HDI_WIDTH;
-            item.cxy = s->trackWidth;
-            Notify(hwnd, HDN_ENDTRACKW, index, &item);
-            if ((s = States().Find(hwnd)) && s->items[static_cast<std::size_t>(index)].width != item.cxy)
-                Change(hwnd, *s, index, item);
-            return 0;
-        }
-        if (pressed >= 0 && dragged)
-        {
-            // The new place: the display position of the item under the
-            // pointer (the last one past the end, the first before the start).
-            InvalidateRect(hwnd, nullptr, TRUE);
-            int x = GET_X_LPARAM(lParam);
-            auto rects = ItemRects(hwnd, *s);
-            int position = static_cast<int>(s->order.size()) - 1;
-            for (std::size_t i = 0; i < s->order.size(); ++i)
-                if (x < rects[static_cast<std::size_t>(s->order[i])].right)
-                {
-                    position = static_cast<int>(i);
-                    break;
-                }
-            HDITEMW item{};
-            item.mask = HDI_ORDER;
-            item.iOrder = position;
-            // HDN_ENDDRAG: zero lets the header move the column, nonzero keeps it.
-            if (!Notify(hwnd, HDN_ENDDRAG, pressed, &item) && (s = States().Find(hwnd)))
-            {
-                MoveToOrder(*s, pressed, item.iOrder);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
-        }
-        if (pressed >= 0 && (StyleOf(hwnd) & HDS_BUTTONS))
-        {
-            int index = pressed;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            UINT flags = 0;
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (HitTest(hwnd, *s, p, flags) == index)
-                Notify(hwnd, HDN_ITEMCLICKW, index, nullptr);
-        }
-        else if (pressed >= 0)
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-    {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        UINT flags = 0;
-        int index = HitTest(hwnd, *s, p, flags);
-        if (index >= 0)
-            Notify(hwnd, (flags & HHT_ONDIVIDER) ? HDN_DIVIDERDBLCLICKW : HDN_ITEMDBLCLICKW, index, nullptr);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != hwnd)
-        {
-            s->tracking = -1;
-            if (s->pressed >= 0)
-                InvalidateRect(hwnd, nullptr, TRUE);
-            s->pressed = -1;
-        }
-        return 0;
-    case HDM_GETITEMCOUNT: return count;
-    case HDM_INSERTITEMW:
-    {
-        if (!lParam)
-            return -1;
-        const auto& in = *reinterpret_cast<const HDITEMW*>(lParam);
-        int at = std::clamp(static_cast<int>(wParam), 0, count);
-        HeaderItem item;
-        Apply(in, item);
-        s->items.insert(s->items.begin() + at, item);
-        for (int& o : s->order)
-            if (o >= at)
-                ++o;
-        int position = (in.mask & HDI_ORDER) ? std::clamp(in.iOrder, 0, count) : at;
-        s->order.insert(s->order.begin() + std::min(position, static_cast<int>(s->order.size())), at);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return at;
-    }
-    case HDM_DELETEITEM:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        s->items.erase(s->items.begin() + at);
-        s->order.erase(std::find(s->order.begin(), s->order.end(), at));
-        for (int& o : s->order)
-            if (o > at)
-                --o;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case HDM_GETITEMW:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count || !lParam)
-            return FALSE;
-        Fill(s->items[static_cast<std::size_t>(at)], *reinterpret_cast<HDITEMW*>(lParam), OrderOf(*s, at));
-        return TRUE;
-    }
-    case HDM_SETITEMW:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count || !lParam)
-            return FALSE;
-        return Change(hwnd, *s, at, *reinterpret_cast<const HDITEMW*>(lParam));
-    }
-    case HDM_GETITEMRECT:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count || !lParam)
-            return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = ItemRects(hwnd, *s)[static_cast<std::size_t>(at)];
-        return TRUE;
-    }
-    case HDM_HITTEST:
-    {
-        auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
-        if (!info)
-            return -1;
-        info->iItem = HitTest(hwnd, *s, info->pt, info->flags);
-        return info->iItem;
-    }
-    case HDM_LAYOUT:
-    {
-        auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
-        if (!layout || !layout->prc || !layout->pwpos)
-            return FALSE;
-        RECT& r = *layout->prc;
-        int h = 0;
-        if (!(StyleOf(hwnd) & HDS_HIDDEN))
-        {
-            h = FontLineHeight(hwnd, s->font) + 8;
-        }
-        *layout->pwpos = WINDOWPOS{hwnd, nullptr, r.left, r.top, r.right - r.left, h, SWP_NOZORDER};
-        r.top += h;
-        return TRUE;
-    }
-    case HDM_ORDERTOINDEX:
-    {
-        int at = static_cast<int>(wParam);
-        return at >= 0 && at < static_cast<int>(s->order.size()) ? s->order[static_cast<std::size_t>(at)] : at;
-    }
-    case HDM_GETORDERARRAY:
-    {
-        if (static_cast<int>(wParam) != count || !lParam)
-            return FALSE;
-        std::copy(s->order.begin(), s->order.end(), reinterpret_cast<int*>(lParam));
-        return TRUE;
-    }
-    case HDM_SETORDERARRAY:
-    {
-        if (static_cast<int>(wParam) != count || !lParam)
-            return FALSE;
-        std::vector<int> order(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + count);
-        std::vector<int> sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        for (int i = 0; i < count; ++i)
-            if (sorted[static_cast<std::size_t>(i)] != i)
-                return FALSE; // not a permutation of the items
-        s->order = order;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
+    case WM_SETCURSOR: return OnSetCursor(hwnd, *s, wParam, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, s, PointOf(lParam));
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, s, GET_X_LPARAM(lParam));
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, s, PointOf(lParam));
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd, *s, PointOf(lParam));
+    case WM_CAPTURECHANGED: return OnCaptureChanged(hwnd, *s, reinterpret_cast<HWND>(lParam));
+    case HDM_GETITEMCOUNT: return ItemCount(*s);
+    case HDM_INSERTITEMW: return OnInsertItem(hwnd, *s, index, item);
+    case HDM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);
+    case HDM_GETITEMW: return OnGetItem(*s, index, item);
+    case HDM_SETITEMW: return OnSetItem(hwnd, *s, index, item);
+    case HDM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case HDM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<HDHITTESTINFO*>(lParam));
+    case HDM_LAYOUT: return OnLayout(hwnd, *s, reinterpret_cast<HDLAYOUT*>(lParam));
+    case HDM_ORDERTOINDEX: return OnOrderToIndex(*s, index);
+    case HDM_GETORDERARRAY: return OnGetOrderArray(*s, index, reinterpret_cast<int*>(lParam));
+    case HDM_SETORDERARRAY: return OnSetOrderArray(hwnd, *s, index, reinterpret_cast<const int*>(lParam));
     case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case HDM_SETIMAGELIST:
-    {
-        HIMAGELIST old = s->images;
-        s->images = reinterpret_cast<HIMAGELIST>(lParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case HDM_SETIMAGELIST: return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -54,6 +54,17 @@ int ItemList::Insert(int index, const std::u16string& text)
     return static_cast<int>(at);
 }
 
+int ItemList::AddFromMessage(bool append, int index, LPARAM lParam, bool hasStrings, bool sorted)
+{
+    std::u16string text;
+    if (hasStrings && lParam)
+        text = reinterpret_cast<LPCWSTR>(lParam);
+    int at = append ? Add(text, sorted && hasStrings) : Insert(index, text);
+    if (at >= 0 && !hasStrings)
+        At(at).data = static_cast<ULONG_PTR>(lParam);
+    return at;
+}
+
 int ItemList::Remove(int index)
 {
     if (!Valid(index))

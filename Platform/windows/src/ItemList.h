@@ -30,6 +30,11 @@ public:
     // Returns the count left, or -1 for a bad index.
     int Remove(int index);
     void Clear() { items.clear(); }
+    // The answer to LB_ADDSTRING / CB_ADDSTRING (`append`: sorted where
+    // `sorted`) and LB_INSERTSTRING / CB_INSERTSTRING (at `index`). lParam is
+    // the text, or the item's data without strings. Returns the index, or -1
+    // (LB_ERR, CB_ERR) for a bad index.
+    int AddFromMessage(bool append, int index, LPARAM lParam, bool hasStrings, bool sorted);
 
     // The first item after `start` (-1: from the top) whose text begins with
     // `prefix` (exact: equals it), wrapping to the top; -1 when none.

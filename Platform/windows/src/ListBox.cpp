@@ -43,13 +43,18 @@ int ItemHeight(HWND hwnd, ListBoxState& s)
     return s.itemHeight;
 }
 
+RECT ItemRect(HWND hwnd, ListBoxState& s, int index)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int h = ItemHeight(hwnd, s);
+    return RECT{0, (index - s.top) * h, client.right, (index - s.top + 1) * h};
+}
+
 void PaintItem(HWND hwnd, ListBoxState& s, HDC hdc, int index, UINT action)
 {
     DWORD style = StyleOf(hwnd);
-    int h = ItemHeight(hwnd, s);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    RECT r{0, (index - s.top) * h, client.right, (index - s.top + 1) * h};
+    RECT r = ItemRect(hwnd, s, index);
     auto& item = s.items.At(index);
     bool selected = Multiple(style) ? item.selected : index == s.current;
     bool focus = s.focused && index == s.current;
@@ -150,249 +155,300 @@ void UserSelect(HWND hwnd, ListBoxState& s, int index, bool toggle, WPARAM keys 
         NotifyParent(hwnd, LBN_SELCHANGE);
 }
 
-int AddOrInsert(HWND hwnd, ListBoxState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+// LB_SETITEMHEIGHT takes heights of 1 to 255.
+constexpr int kMostItemHeight = 255;
+// LB_SETSEL with this index selects or clears every item.
+constexpr int kEveryItem = -1;
+
+LRESULT Redraw(HWND hwnd, LRESULT result)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return result;
+}
+
+// --- Creation, focus, mouse and keys -----------------------------------------
+
+// An owner-drawn box of fixed height asks its parent for the items' height.
+LRESULT OnCreate(HWND hwnd, ListBoxState& s)
+{
+    if (!(StyleOf(hwnd) & LBS_OWNERDRAWFIXED))
+        return 0;
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(ControlId(hwnd)),           0,
+                          0,           static_cast<UINT>(FontHeight(hwnd, nullptr)), 0};
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    s.itemHeight = static_cast<int>(mis.itemHeight);
+    return 0;
+}
+
+// A new font gives new item heights, except where the parent measured them.
+LRESULT OnSetFont(HWND hwnd, ListBoxState& s, WPARAM font, LPARAM redraw)
+{
+    s.font = reinterpret_cast<HFONT>(font);
+    if (!(StyleOf(hwnd) & LBS_OWNERDRAWFIXED))
+        s.itemHeight = 0;
+    if (LOWORD(redraw))
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnFocusChanged(HWND hwnd, ListBoxState& s, UINT msg)
+{
+    s.focused = msg == WM_SETFOCUS;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (StyleOf(hwnd) & LBS_NOTIFY)
+        NotifyParent(hwnd, s.focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, ListBoxState& s, WPARAM keys, int y)
+{
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    UserSelect(hwnd, s, s.top + y / ItemHeight(hwnd, s), true, keys);
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd)
+{
+    if (StyleOf(hwnd) & LBS_NOTIFY)
+        NotifyParent(hwnd, LBN_DBLCLK);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ListBoxState& s, WPARAM key, LPARAM lParam)
+{
+    int n = s.items.Count();
+    int to = s.current;
+    switch (key)
+    {
+    case VK_UP: to = std::max(0, s.current - 1); break;
+    case VK_DOWN: to = std::min(n - 1, s.current + 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_SPACE: // toggles the caret's item in a multiple-selection box
+        if (StyleOf(hwnd) & LBS_MULTIPLESEL)
+            UserSelect(hwnd, s, s.current, true);
+        return 0;
+    default: return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
+    }
+    if (n > 0 && to != s.current)
+        UserSelect(hwnd, s, to, false);
+    return 0;
+}
+
+// --- Items -------------------------------------------------------------------
+
+LRESULT OnAddString(HWND hwnd, ListBoxState& s, UINT msg, int index, LPARAM lParam)
 {
     DWORD style = StyleOf(hwnd);
-    std::u16string text;
-    if (HasStrings(style))
-        text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-    int at = msg == LB_ADDSTRING ? s.items.Add(text, (style & LBS_SORT) && HasStrings(style))
-                                 : s.items.Insert(static_cast<int>(wParam), text);
+    int at = s.items.AddFromMessage(msg == LB_ADDSTRING, index, lParam, HasStrings(style), style & LBS_SORT);
     if (at < 0)
         return LB_ERR;
-    if (!HasStrings(style))
-        s.items.At(at).data = static_cast<ULONG_PTR>(lParam);
     if (s.current >= at && !Multiple(style))
         ++s.current;
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return at;
+    return Redraw(hwnd, at);
+}
+
+// The parent of an owner-drawn box hears of each item that goes (WM_DELETEITEM).
+LRESULT OnDeleteString(HWND hwnd, ListBoxState& s, int index)
+{
+    DWORD style = StyleOf(hwnd);
+    if (!s.items.Valid(index))
+        return LB_ERR;
+    if (OwnerDraw(style))
+    {
+        DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(index), hwnd,
+                             s.items.At(index).data};
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    }
+    int left = s.items.Remove(index);
+    if (s.current == index)
+        s.current = Multiple(style) ? std::min(index, left - 1) : -1;
+    else if (s.current > index)
+        --s.current;
+    s.top = std::min(s.top, std::max(0, left - 1));
+    return Redraw(hwnd, left);
+}
+
+LRESULT OnResetContent(HWND hwnd, ListBoxState& s)
+{
+    s.items.Clear();
+    s.current = -1;
+    s.top = 0;
+    return Redraw(hwnd, 0);
+}
+
+// --- Selection ---------------------------------------------------------------
+
+LRESULT OnSelectString(HWND hwnd, ListBoxState& s, int start, LPARAM lParam)
+{
+    if (Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    int found = s.items.Find(start, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", false);
+    if (found >= 0)
+        SetCurrent(hwnd, s, found);
+    return found;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, ListBoxState& s, int index)
+{
+    if (Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    bool valid = s.items.Valid(index);
+    SetCurrent(hwnd, s, valid ? index : -1);
+    return valid ? index : LB_ERR;
+}
+
+LRESULT OnSetSel(HWND hwnd, ListBoxState& s, bool select, int index)
+{
+    if (!Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    if (index == kEveryItem)
+    {
+        for (int i = 0; i < s.items.Count(); ++i)
+            s.items.At(i).selected = select;
+    }
+    else if (s.items.Valid(index))
+    {
+        s.items.At(index).selected = select;
+        s.current = index;
+    }
+    else
+        return LB_ERR;
+    return Redraw(hwnd, LB_OKAY);
+}
+
+LRESULT OnGetSel(HWND hwnd, ListBoxState& s, int index)
+{
+    if (!s.items.Valid(index))
+        return LB_ERR;
+    bool selected = Multiple(StyleOf(hwnd)) ? s.items.At(index).selected : index == s.current;
+    return selected ? 1 : 0;
+}
+
+// The range is from the low word to the high word of lParam, either way round.
+LRESULT OnSelItemRange(HWND hwnd, ListBoxState& s, bool select, LPARAM range)
+{
+    if (!Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    int a = LOWORD(range), b = HIWORD(range);
+    for (int i = std::min(a, b); i <= std::max(a, b) && i < s.items.Count(); ++i)
+        s.items.At(i).selected = select;
+    return Redraw(hwnd, LB_OKAY);
+}
+
+LRESULT OnGetSelCount(HWND hwnd, ListBoxState& s)
+{
+    if (!Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    int n = 0;
+    for (int i = 0; i < s.items.Count(); ++i)
+        n += s.items.At(i).selected;
+    return n;
+}
+
+LRESULT OnGetSelItems(HWND hwnd, ListBoxState& s, int room, int* out)
+{
+    if (!Multiple(StyleOf(hwnd)))
+        return LB_ERR;
+    int n = 0;
+    for (int i = 0; i < s.items.Count() && n < room; ++i)
+        if (s.items.At(i).selected)
+            out[n++] = i;
+    return n;
+}
+
+// --- Scrolling and geometry ----------------------------------------------------
+
+LRESULT OnSetTopIndex(HWND hwnd, ListBoxState& s, int index)
+{
+    if (!s.items.Valid(index) && index != 0)
+        return LB_ERR;
+    s.top = index;
+    return Redraw(hwnd, LB_OKAY);
+}
+
+LRESULT OnSetCaretIndex(HWND hwnd, ListBoxState& s, int index)
+{
+    if (!s.items.Valid(index))
+        return LB_ERR;
+    SetCurrent(hwnd, s, index);
+    return LB_OKAY;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, ListBoxState& s, int height)
+{
+    if (height == 0 || height > kMostItemHeight)
+        return LB_ERR;
+    s.itemHeight = height;
+    return Redraw(hwnd, LB_OKAY);
+}
+
+LRESULT OnGetItemRect(HWND hwnd, ListBoxState& s, int index, RECT* out)
+{
+    if (!s.items.Valid(index) || !out)
+        return LB_ERR;
+    *out = ItemRect(hwnd, s, index);
+    return 1;
+}
+
+// The nearest item in the low word; the high word is 1 when the point is
+// outside the client area or past the last item.
+LRESULT OnItemFromPoint(HWND hwnd, ListBoxState& s, int y)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int index = s.top + std::max(0, y) / ItemHeight(hwnd, s);
+    bool outside = y < 0 || y >= client.bottom || index >= s.items.Count();
+    index = std::clamp(index, 0, std::max(0, s.items.Count() - 1));
+    return MAKELONG(index, outside ? 1 : 0);
 }
 
 LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBoxState* s)
 {
-    DWORD style = StyleOf(hwnd);
+    int index = static_cast<int>(wParam); // the item most messages name
+    bool strings = HasStrings(StyleOf(hwnd));
     switch (msg)
     {
-    case WM_CREATE:
-        if (style & LBS_OWNERDRAWFIXED)
-        {
-            MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(ControlId(hwnd)), 0, 0,
-                                  static_cast<UINT>(FontHeight(hwnd, nullptr)), 0};
-            if (HWND parent = GetParent(hwnd))
-                SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-            s->itemHeight = static_cast<int>(mis.itemHeight);
-        }
-        return 0;
+    case WM_CREATE: return OnCreate(hwnd, *s);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (!(style & LBS_OWNERDRAWFIXED))
-            s->itemHeight = 0;
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETFOCUS:
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (style & LBS_NOTIFY)
-            NotifyParent(hwnd, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (style & LBS_NOTIFY)
-            NotifyParent(hwnd, LBN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-    {
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        int index = s->top + GET_Y_LPARAM(lParam) / ItemHeight(hwnd, *s);
-        UserSelect(hwnd, *s, index, true, wParam);
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-        if (style & LBS_NOTIFY)
-            NotifyParent(hwnd, LBN_DBLCLK);
-        return 0;
-    case WM_KEYDOWN:
-    {
-        int n = s->items.Count();
-        int to = s->current;
-        switch (wParam)
-        {
-        case VK_UP: to = std::max(0, s->current - 1); break;
-        case VK_DOWN: to = std::min(n - 1, s->current + 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        case VK_SPACE:
-            if (style & LBS_MULTIPLESEL)
-                UserSelect(hwnd, *s, s->current, true);
-            return 0;
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
-        }
-        if (n > 0 && to != s->current)
-            UserSelect(hwnd, *s, to, false);
-        return 0;
-    }
+    case WM_KILLFOCUS: return OnFocusChanged(hwnd, *s, msg);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, wParam, GET_Y_LPARAM(lParam));
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case LB_ADDSTRING:
-    case LB_INSERTSTRING: return AddOrInsert(hwnd, *s, msg, wParam, lParam);
-    case LB_DELETESTRING:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index))
-            return LB_ERR;
-        if (OwnerDraw(style))
-        {
-            DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(index), hwnd,
-                                 s->items.At(index).data};
-            if (HWND parent = GetParent(hwnd))
-                SendMessageW(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-        }
-        int left = s->items.Remove(index);
-        if (s->current == index)
-            s->current = Multiple(style) ? std::min(index, left - 1) : -1;
-        else if (s->current > index)
-            --s->current;
-        s->top = std::min(s->top, std::max(0, left - 1));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return left;
-    }
-    case LB_RESETCONTENT:
-        s->items.Clear();
-        s->current = -1;
-        s->top = 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case LB_INSERTSTRING: return OnAddString(hwnd, *s, msg, index, lParam);
+    case LB_DELETESTRING: return OnDeleteString(hwnd, *s, index);
+    case LB_RESETCONTENT: return OnResetContent(hwnd, *s);
     case LB_GETCOUNT: return s->items.Count();
-    case LB_GETTEXT: return s->items.CopyText(static_cast<int>(wParam), HasStrings(style), lParam);
-    case LB_GETTEXTLEN: return s->items.TextLength(static_cast<int>(wParam), HasStrings(style));
-    case LB_GETITEMDATA: return s->items.Data(static_cast<int>(wParam));
-    case LB_SETITEMDATA: return s->items.SetData(static_cast<int>(wParam), lParam);
+    case LB_GETTEXT: return s->items.CopyText(index, strings, lParam);
+    case LB_GETTEXTLEN: return s->items.TextLength(index, strings);
+    case LB_GETITEMDATA: return s->items.Data(index);
+    case LB_SETITEMDATA: return s->items.SetData(index, lParam);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        return s->items.FindFromMessage(static_cast<int>(wParam), lParam, HasStrings(style), msg == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING:
-    {
-        if (Multiple(style))
-            return LB_ERR;
-        std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        int found = s->items.Find(static_cast<int>(wParam), text, false);
-        if (found >= 0)
-            SetCurrent(hwnd, *s, found);
-        return found;
-    }
-    case LB_SETCURSEL:
-    {
-        if (Multiple(style))
-            return LB_ERR;
-        int index = static_cast<int>(wParam);
-        SetCurrent(hwnd, *s, s->items.Valid(index) ? index : -1);
-        return s->items.Valid(index) ? index : LB_ERR;
-    }
-    case LB_GETCURSEL:
-        if (Multiple(style))
-            return s->current;
-        return s->current;
-    case LB_SETSEL:
-    {
-        if (!Multiple(style))
-            return LB_ERR;
-        int index = static_cast<int>(lParam);
-        if (index == -1)
-        {
-            for (int i = 0; i < s->items.Count(); ++i)
-                s->items.At(i).selected = wParam != 0;
-        }
-        else if (s->items.Valid(index))
-        {
-            s->items.At(index).selected = wParam != 0;
-            s->current = index;
-        }
-        else
-            return LB_ERR;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    }
-    case LB_GETSEL:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index))
-            return LB_ERR;
-        return Multiple(style) ? (s->items.At(index).selected ? 1 : 0) : (index == s->current ? 1 : 0);
-    }
-    case LB_SELITEMRANGE:
-    {
-        if (!Multiple(style))
-            return LB_ERR;
-        int a = LOWORD(lParam), b = HIWORD(lParam);
-        for (int i = std::min(a, b); i <= std::max(a, b) && i < s->items.Count(); ++i)
-            s->items.At(i).selected = wParam != 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    }
-    case LB_GETSELCOUNT:
-    {
-        if (!Multiple(style))
-            return LB_ERR;
-        int n = 0;
-        for (int i = 0; i < s->items.Count(); ++i)
-            n += s->items.At(i).selected;
-        return n;
-    }
-    case LB_GETSELITEMS:
-    {
-        if (!Multiple(style))
-            return LB_ERR;
-        int n = 0;
-        auto* out = reinterpret_cast<int*>(lParam);
-        for (int i = 0; i < s->items.Count() && n < static_cast<int>(wParam); ++i)
-            if (s->items.At(i).selected)
-                out[n++] = i;
-        return n;
-    }
+        return s->items.FindFromMessage(index, lParam, strings, msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: return OnSelectString(hwnd, *s, index, lParam);
+    case LB_SETCURSEL: return OnSetCurSel(hwnd, *s, index);
+    case LB_GETCURSEL: return s->current;
+    case LB_SETSEL: return OnSetSel(hwnd, *s, wParam != 0, static_cast<int>(lParam));
+    case LB_GETSEL: return OnGetSel(hwnd, *s, index);
+    case LB_SELITEMRANGE: return OnSelItemRange(hwnd, *s, wParam != 0, lParam);
+    case LB_GETSELCOUNT: return OnGetSelCount(hwnd, *s);
+    case LB_GETSELITEMS: return OnGetSelItems(hwnd, *s, index, reinterpret_cast<int*>(lParam));
     case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX:
-        if (!s->items.Valid(static_cast<int>(wParam)) && wParam != 0)
-            return LB_ERR;
-        s->top = static_cast<int>(wParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
+    case LB_SETTOPINDEX: return OnSetTopIndex(hwnd, *s, index);
     case LB_GETCARETINDEX: return s->current;
-    case LB_SETCARETINDEX:
-        if (!s->items.Valid(static_cast<int>(wParam)))
-            return LB_ERR;
-        SetCurrent(hwnd, *s, static_cast<int>(wParam));
-        return LB_OKAY;
+    case LB_SETCARETINDEX: return OnSetCaretIndex(hwnd, *s, index);
     case LB_GETITEMHEIGHT: return ItemHeight(hwnd, *s);
-    case LB_SETITEMHEIGHT:
-        if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255)
-            return LB_ERR;
-        s->itemHeight = LOWORD(lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    case LB_GETITEMRECT:
-    {
-        int index = static_cast<int>(wParam);
-        if (!s->items.Valid(index) || !lParam)
-            return LB_ERR;
-        RECT client;
-        GetClientRect(hwnd, &client);
-        int h = ItemHeight(hwnd, *s);
-        *reinterpret_cast<RECT*>(lParam) = RECT{0, (index - s->top) * h, client.right, (index - s->top + 1) * h};
-        return 1;
-    }
-    case LB_ITEMFROMPOINT:
-    {
-        int y = GET_Y_LPARAM(lParam);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        int index = s->top + std::max(0, y) / ItemHeight(hwnd, *s);
-        bool outside = y < 0 || y >= client.bottom || index >= s->items.Count();
-        index = std::clamp(index, 0, std::max(0, s->items.Count() - 1));
-        return MAKELONG(index, outside ? 1 : 0);
-    }
+    case LB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, LOWORD(lParam));
+    case LB_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case LB_ITEMFROMPOINT: return OnItemFromPoint(hwnd, *s, GET_Y_LPARAM(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -489,336 +489,440 @@ void SetViewStyle(HWND hwnd, DWORD view)
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~LVS_TYPEMASK) | (view & LVS_TYPEMASK)));
 }
 
+// The item at `index`, none where it is out of range.
+ListItem* ItemAt(ListState& s, int index)
+{
+    return index >= 0 && index < static_cast<int>(s.items.size()) ? &s.items[static_cast<std::size_t>(index)]
+                                                                  : nullptr;
+}
+
+ListColumn* ColumnAt(ListState& s, int index)
+{
+    return index >= 0 && index < static_cast<int>(s.columns.size())
+               ? &s.columns[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+int ItemCount(const ListState& s) { return static_cast<int>(s.items.size()); }
+
+// The report and list views count in whole rows or columns; the icon views do not.
+bool ScrollsByLines(HWND hwnd)
+{
+    DWORD view = View(hwnd);
+    return view == LVS_REPORT || view == LVS_LIST;
+}
+
+void ScrollLines(HWND hwnd, ListState& s, const Layout& l, int lines)
+{
+    s.scroll = std::clamp(s.scroll + lines, 0, MaxScroll(l, ItemCount(s)));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// --- Input -------------------------------------------------------------------
+
+LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* change)
+{
+    // A new view lays the items out afresh from the top.
+    if (which == GWL_STYLE && change && ((change->styleOld ^ change->styleNew) & LVS_TYPEMASK))
+        s.scroll = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSize(HWND hwnd, ListState& s)
+{
+    s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
+{
+    SetFocus(hwnd);
+    POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    // The focus change may have destroyed the window: look its state up again.
+    int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
+    if (hit >= 0)
+        Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (keys & MK_CONTROL));
+    if (States().Find(hwnd))
+        NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
+{
+    int count = ItemCount(s);
+    int focus = NextItem(s, -1, LVNI_FOCUSED);
+    Layout l = LayoutOf(hwnd, s);
+    int down = l.byColumns ? 1 : l.perLine; // up and down move by a row of cells
+    int across = l.byColumns ? l.perLine : 1;
+    int to = -1;
+    switch (key)
+    {
+    case VK_UP: to = focus < 0 ? 0 : focus - down; break;
+    case VK_DOWN: to = focus < 0 ? 0 : focus + down; break;
+    case VK_LEFT: to = focus < 0 ? 0 : focus - across; break;
+    case VK_RIGHT: to = focus < 0 ? 0 : focus + across; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    default: break;
+    }
+    if (to >= 0 && to < count)
+        Pick(hwnd, to, false);
+    return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, ListState& s, WPARAM wParam)
+{
+    constexpr int kLinesPerNotch = 3;
+    ScrollLines(hwnd, s, LayoutOf(hwnd, s), -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kLinesPerNotch);
+    return 0;
+}
+
+// --- Items -------------------------------------------------------------------
+
+LRESULT OnInsertItem(HWND hwnd, ListState& s, const LVITEMW* in)
+{
+    if (!in || in->iSubItem != 0 || in->iItem < 0)
+        return -1;
+    int at = std::min(in->iItem, ItemCount(s));
+    ListItem item;
+    WriteItem(item, *in);
+    if (in->mask & LVIF_STATE)
+        item.state = in->state & in->stateMask & ~LVIS_FOCUSED;
+    s.items.insert(s.items.begin() + at, std::move(item));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    // The focus goes through SetState, which takes it from the others.
+    if ((in->mask & LVIF_STATE) && (in->state & in->stateMask & LVIS_FOCUSED))
+        SetState(hwnd, at, LVIS_FOCUSED, LVIS_FOCUSED);
+    return at;
+}
+
+LRESULT OnDeleteItem(HWND hwnd, ListState& s, int at)
+{
+    ListItem* item = ItemAt(s, at);
+    if (!item)
+        return FALSE;
+    LPARAM param = item->param;
+    s.items.erase(s.items.begin() + at);
+    // Fewer items may need fewer rows: no scrolling past the end.
+    s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(hwnd, LVN_DELETEITEM, at, 0, 0, 0, param);
+    return TRUE;
+}
+
+LRESULT OnDeleteAllItems(HWND hwnd, ListState& s)
+{
+    std::vector<LPARAM> params;
+    for (const auto& item : s.items)
+        params.push_back(item.param);
+    s.items.clear();
+    s.scroll = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    // The parent may destroy the list while it hears of the deletions.
+    for (std::size_t i = 0; i < params.size() && States().Find(hwnd); ++i)
+        Notify(hwnd, LVN_DELETEITEM, static_cast<int>(i), 0, 0, 0, params[i]);
+    return TRUE;
+}
+
+LRESULT OnSetItem(HWND hwnd, ListState& s, const LVITEMW* in)
+{
+    ListItem* item = in && in->iSubItem >= 0 ? ItemAt(s, in->iItem) : nullptr;
+    if (!item)
+        return FALSE;
+    WriteItem(*item, *in);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if ((in->mask & LVIF_STATE) && in->iSubItem == 0)
+        SetState(hwnd, in->iItem, in->state, in->stateMask);
+    return TRUE;
+}
+
+LRESULT OnGetItemText(ListState& s, int at, LVITEMW* io)
+{
+    ListItem* item = io && io->iSubItem >= 0 ? ItemAt(s, at) : nullptr;
+    if (!item)
+        return 0;
+    auto sub = static_cast<std::size_t>(io->iSubItem);
+    std::u16string text = sub < item->texts.size() ? item->texts[sub] : std::u16string();
+    return static_cast<LRESULT>(CopyTextOut(text, io->pszText, io->cchTextMax));
+}
+
+LRESULT OnSetItemText(HWND hwnd, ListState& s, int at, const LVITEMW* in)
+{
+    ListItem* item = in && in->iSubItem >= 0 ? ItemAt(s, at) : nullptr;
+    if (!item)
+        return FALSE;
+    LVITEMW copy = *in;
+    copy.mask = LVIF_TEXT;
+    WriteItem(*item, copy);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnSetItemState(HWND hwnd, ListState& s, int at, const LVITEMW* in)
+{
+    if (!in)
+        return FALSE;
+    constexpr int kEveryItem = -1;
+    if (at == kEveryItem)
+    {
+        // The focus can go to one item only, so here it is only taken away.
+        UINT mask = (in->state & LVIS_FOCUSED) ? (in->stateMask & ~LVIS_FOCUSED) : in->stateMask;
+        for (int i = 0, count = ItemCount(s); i < count; ++i)
+            if (!SetState(hwnd, i, in->state, mask))
+                return FALSE;
+        return TRUE;
+    }
+    if (!ItemAt(s, at))
+        return FALSE;
+    SetState(hwnd, at, in->state, in->stateMask);
+    return TRUE;
+}
+
+LRESULT OnGetItemState(ListState& s, int at, UINT mask)
+{
+    ListItem* item = ItemAt(s, at);
+    return item ? item->state & mask : 0;
+}
+
+LRESULT OnGetSelectedCount(const ListState& s)
+{
+    return std::count_if(s.items.begin(), s.items.end(),
+                         [](const ListItem& i) { return (i.state & LVIS_SELECTED) != 0; });
+}
+
+// --- Geometry and scrolling --------------------------------------------------
+
+LRESULT OnEnsureVisible(HWND hwnd, ListState& s, int at)
+{
+    if (!ItemAt(s, at))
+        return FALSE;
+    EnsureVisible(hwnd, s, at);
+    return TRUE;
+}
+
+// Scrolls by pixels, rounded away from zero to whole rows (columns in the list view).
+LRESULT OnScroll(HWND hwnd, ListState& s, int dx, int dy)
+{
+    Layout l = LayoutOf(hwnd, s);
+    int pixels = l.byColumns ? dx : dy;
+    int size = l.byColumns ? l.cellW : l.cellH;
+    int lines = size > 0 ? (pixels >= 0 ? (pixels + size - 1) / size : -((-pixels + size - 1) / size)) : 0;
+    ScrollLines(hwnd, s, l, lines);
+    return TRUE;
+}
+
+LRESULT OnGetTopIndex(HWND hwnd, ListState& s)
+{
+    if (!ScrollsByLines(hwnd))
+        return 0;
+    Layout l = LayoutOf(hwnd, s);
+    return std::min(s.scroll * l.perLine, std::max(0, ItemCount(s) - 1));
+}
+
+LRESULT OnGetCountPerPage(HWND hwnd, ListState& s)
+{
+    if (!ScrollsByLines(hwnd))
+        return ItemCount(s); // the icon views count every item as on the page
+    Layout l = LayoutOf(hwnd, s);
+    return l.perLine * l.visibleLines;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, ListState& s, int at, RECT* r)
+{
+    if (!r || !ItemAt(s, at))
+        return FALSE;
+    int part = r->left;
+    RECT cell = ItemRect(LayoutOf(hwnd, s), s, at);
+    if (part == LVIR_ICON || part == LVIR_LABEL)
+    {
+        DWORD view = View(hwnd);
+        SIZE icon = IconSize(view == LVS_ICON ? s.normal : s.small, 0);
+        if (view == LVS_ICON)
+        {
+            // The icon above, the label below.
+            int split = cell.top + 4 + std::max<int>(icon.cy, 32) + 2;
+            cell = part == LVIR_ICON ? RECT{cell.left, cell.top, cell.right, split}
+                                     : RECT{cell.left, split, cell.right, cell.bottom};
+        }
+        else
+        {
+            // The icon on the left, the label beside it (within the first column).
+            int split = cell.left + 4 + static_cast<int>(icon.cx) + (icon.cx ? 2 : 0);
+            if (view == LVS_REPORT && !s.columns.empty())
+                cell.right = cell.left + s.columns[0].width;
+            cell = part == LVIR_ICON ? RECT{cell.left, cell.top, split, cell.bottom}
+                                     : RECT{split, cell.top, cell.right, cell.bottom};
+        }
+    }
+    *r = cell;
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, ListState& s, LVHITTESTINFO* info)
+{
+    if (!info)
+        return -1;
+    info->iItem = HitTest(hwnd, s, info->pt);
+    info->iSubItem = 0;
+    info->flags = info->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
+    return info->iItem;
+}
+
+// --- Columns -----------------------------------------------------------------
+
+LRESULT OnInsertColumn(HWND hwnd, ListState& s, int at, const LVCOLUMNW* in)
+{
+    if (!in || at < 0)
+        return -1;
+    at = std::min(at, static_cast<int>(s.columns.size()));
+    ListColumn col;
+    if ((in->mask & LVCF_TEXT) && in->pszText)
+        col.text = in->pszText;
+    if (in->mask & LVCF_WIDTH)
+        col.width = std::max(0, in->cx);
+    if (in->mask & LVCF_FMT)
+        col.fmt = in->fmt & LVCFMT_JUSTIFYMASK;
+    s.columns.insert(s.columns.begin() + at, col);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT OnDeleteColumn(HWND hwnd, ListState& s, int at)
+{
+    if (!ColumnAt(s, at))
+        return FALSE;
+    s.columns.erase(s.columns.begin() + at);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetColumnWidth(ListState& s, int at)
+{
+    ListColumn* col = ColumnAt(s, at);
+    return col ? col->width : 0;
+}
+
+LRESULT OnSetColumnWidth(HWND hwnd, ListState& s, int at, int width)
+{
+    ListColumn* col = ColumnAt(s, at);
+    if (!col)
+        return FALSE;
+    col->width = std::max(0, width);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// --- Styles, image lists, colours --------------------------------------------
+
+LRESULT OnSetExtendedStyle(HWND hwnd, ListState& s, DWORD mask, DWORD style)
+{
+    // A mask of 0 changes every bit.
+    DWORD old = s.exStyle;
+    if (!mask)
+        mask = ~DWORD{0};
+    s.exStyle = (old & ~mask) | (style & mask);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+HIMAGELIST* ImageListSlot(ListState& s, WPARAM which)
+{
+    return which == LVSIL_NORMAL ? &s.normal : which == LVSIL_SMALL ? &s.small : nullptr;
+}
+
+LRESULT OnGetImageList(ListState& s, WPARAM which)
+{
+    HIMAGELIST* slot = ImageListSlot(s, which);
+    return reinterpret_cast<LRESULT>(slot ? *slot : nullptr);
+}
+
+LRESULT OnSetImageList(HWND hwnd, ListState& s, WPARAM which, HIMAGELIST list)
+{
+    HIMAGELIST* slot = ImageListSlot(s, which);
+    if (!slot)
+        return 0;
+    HIMAGELIST old = *slot;
+    *slot = list;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetBkColor(HWND hwnd, ListState& s, COLORREF colour)
+{
+    s.bk = colour;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnSetView(HWND hwnd, WPARAM view)
+{
+    constexpr LRESULT kRefused = -1, kDone = 1;
+    if (view > LV_VIEW_LIST)
+        return kRefused;
+    SetViewStyle(hwnd, static_cast<DWORD>(view));
+    return kDone;
+}
+
+LRESULT Redraw(HWND hwnd)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
 LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState* s)
 {
-    int count = static_cast<int>(s->items.size());
+    int index = static_cast<int>(wParam); // the item or column most messages name
+    auto* item = reinterpret_cast<LVITEMW*>(lParam);
     switch (msg)
     {
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_STYLECHANGED:
-    {
-        // A new view lays the items out afresh from the top.
-        auto* ss = reinterpret_cast<const StyleChange*>(lParam);
-        if (static_cast<int>(wParam) == GWL_STYLE && ss && ((ss->styleOld ^ ss->styleNew) & LVS_TYPEMASK))
-            s->scroll = 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case WM_SIZE:
-    {
-        Layout l = LayoutOf(hwnd, *s);
-        s->scroll = std::min(s->scroll, MaxScroll(l, count));
-        return 0;
-    }
+        return OnStyleChanged(hwnd, *s, static_cast<int>(wParam),
+                              reinterpret_cast<const StyleChange*>(lParam));
+    case WM_SIZE: return OnSize(hwnd, *s);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    {
-        SetFocus(hwnd);
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
-        if (hit >= 0)
-            Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL));
-        if (States().Find(hwnd))
-            NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return OnButtonDown(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDBLCLK: NotifyCode(hwnd, NM_DBLCLK); return 0;
-    case WM_KEYDOWN:
-    {
-        int focus = NextItem(*s, -1, LVNI_FOCUSED);
-        Layout l = LayoutOf(hwnd, *s);
-        int step = l.byColumns ? 1 : l.perLine; // up and down move by a row of cells
-        int across = l.byColumns ? l.perLine : 1;
-        int to = -1;
-        switch (wParam)
-        {
-        case VK_UP: to = focus < 0 ? 0 : focus - (l.byColumns ? 1 : step); break;
-        case VK_DOWN: to = focus < 0 ? 0 : focus + (l.byColumns ? 1 : step); break;
-        case VK_LEFT: to = focus < 0 ? 0 : focus - across; break;
-        case VK_RIGHT: to = focus < 0 ? 0 : focus + across; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = count - 1; break;
-        default: break;
-        }
-        if (to >= 0 && to < count)
-            Pick(hwnd, to, false);
-        return 0;
-    }
-    case WM_MOUSEWHEEL:
-    {
-        Layout l = LayoutOf(hwnd, *s);
-        int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3;
-        s->scroll = std::clamp(s->scroll + lines, 0, MaxScroll(l, count));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case LVM_GETITEMCOUNT: return count;
-    case LVM_INSERTITEMW:
-    {
-        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!in || in->iSubItem != 0 || in->iItem < 0)
-            return -1;
-        int at = std::min(in->iItem, count);
-        ListItem item;
-        WriteItem(item, *in);
-        if (in->mask & LVIF_STATE)
-            item.state = in->state & in->stateMask & ~LVIS_FOCUSED;
-        s->items.insert(s->items.begin() + at, std::move(item));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if ((in->mask & LVIF_STATE) && (in->state & in->stateMask & LVIS_FOCUSED))
-            SetState(hwnd, at, LVIS_FOCUSED, LVIS_FOCUSED);
-        return at;
-    }
-    case LVM_DELETEITEM:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        LPARAM param = s->items[static_cast<std::size_t>(at)].param;
-        s->items.erase(s->items.begin() + at);
-        // Fewer items may need fewer rows: no scrolling past the end.
-        s->scroll = std::min(s->scroll, MaxScroll(LayoutOf(hwnd, *s), count - 1));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(hwnd, LVN_DELETEITEM, at, 0, 0, 0, param);
-        return TRUE;
-    }
-    case LVM_DELETEALLITEMS:
-    {
-        std::vector<LPARAM> params;
-        for (const auto& item : s->items)
-            params.push_back(item.param);
-        s->items.clear();
-        s->scroll = 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        for (std::size_t i = 0; i < params.size() && States().Find(hwnd); ++i)
-            Notify(hwnd, LVN_DELETEITEM, static_cast<int>(i), 0, 0, 0, params[i]);
-        return TRUE;
-    }
-    case LVM_GETITEMW:
-        return lParam && ReadItem(*s, *reinterpret_cast<LVITEMW*>(lParam)) ? TRUE : FALSE;
-    case LVM_SETITEMW:
-    {
-        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!in || in->iItem < 0 || in->iItem >= count || in->iSubItem < 0)
-            return FALSE;
-        WriteItem(s->items[static_cast<std::size_t>(in->iItem)], *in);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if ((in->mask & LVIF_STATE) && in->iSubItem == 0)
-            SetState(hwnd, in->iItem, in->state, in->stateMask);
-        return TRUE;
-    }
-    case LVM_GETITEMTEXTW:
-    {
-        auto* io = reinterpret_cast<LVITEMW*>(lParam);
-        int at = static_cast<int>(wParam);
-        if (!io || at < 0 || at >= count || io->iSubItem < 0)
-            return 0;
-        const auto& texts = s->items[static_cast<std::size_t>(at)].texts;
-        std::u16string text = static_cast<std::size_t>(io->iSubItem) < texts.size()
-                                  ? texts[static_cast<std::size_t>(io->iSubItem)]
-                                  : std::u16string();
-        return static_cast<LRESULT>(CopyTextOut(text, io->pszText, io->cchTextMax));
-    }
-    case LVM_SETITEMTEXTW:
-    {
-        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        int at = static_cast<int>(wParam);
-        if (!in || at < 0 || at >= count || in->iSubItem < 0)
-            return FALSE;
-        LVITEMW copy = *in;
-        copy.mask = LVIF_TEXT;
-        WriteItem(s->items[static_cast<std::size_t>(at)], copy);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case LVM_SETITEMSTATE:
-    {
-        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!in)
-            return FALSE;
-        int at = static_cast<int>(wParam);
-        if (at == -1)
-        {
-            // Every item; the focus can go to one item only, so it is only taken away here.
-            for (int i = 0; i < count; ++i)
-            {
-                UINT mask = (in->state & LVIS_FOCUSED) ? (in->stateMask & ~LVIS_FOCUSED) : in->stateMask;
-                if (!SetState(hwnd, i, in->state, mask))
-                    return FALSE;
-            }
-            return TRUE;
-        }
-        if (at < 0 || at >= count)
-            return FALSE;
-        SetState(hwnd, at, in->state, in->stateMask);
-        return TRUE;
-    }
-    case LVM_GETITEMSTATE:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return 0;
-        return s->items[static_cast<std::size_t>(at)].state & static_cast<UINT>(lParam);
-    }
-    case LVM_GETNEXTITEM: return NextItem(*s, static_cast<int>(wParam), LOWORD(lParam));
-    case LVM_GETSELECTEDCOUNT:
-        return std::count_if(s->items.begin(), s->items.end(),
-                             [](const ListItem& i) { return (i.state & LVIS_SELECTED) != 0; });
-    case LVM_ENSUREVISIBLE:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        EnsureVisible(hwnd, *s, at);
-        return TRUE;
-    }
-    case LVM_SCROLL:
-    {
-        Layout l = LayoutOf(hwnd, *s);
-        int pixels = l.byColumns ? static_cast<int>(wParam) : static_cast<int>(lParam);
-        int size = l.byColumns ? l.cellW : l.cellH;
-        int lines = size > 0 ? (pixels >= 0 ? (pixels + size - 1) / size : -((-pixels + size - 1) / size)) : 0;
-        s->scroll = std::clamp(s->scroll + lines, 0, MaxScroll(l, count));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case LVM_GETTOPINDEX:
-    {
-        DWORD view = View(hwnd);
-        if (view != LVS_REPORT && view != LVS_LIST)
-            return 0;
-        Layout l = LayoutOf(hwnd, *s);
-        return std::min(s->scroll * l.perLine, std::max(0, count - 1));
-    }
-    case LVM_GETCOUNTPERPAGE:
-    {
-        DWORD view = View(hwnd);
-        if (view != LVS_REPORT && view != LVS_LIST)
-            return count; // the icon views count every item as on the page
-        Layout l = LayoutOf(hwnd, *s);
-        return l.perLine * l.visibleLines;
-    }
-    case LVM_GETITEMRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        int at = static_cast<int>(wParam);
-        if (!r || at < 0 || at >= count)
-            return FALSE;
-        int part = r->left;
-        Layout l = LayoutOf(hwnd, *s);
-        RECT cell = ItemRect(l, *s, at);
-        if (part == LVIR_ICON || part == LVIR_LABEL)
-        {
-            HIMAGELIST images = View(hwnd) == LVS_ICON ? s->normal : s->small;
-            SIZE icon = IconSize(images, 0);
-            if (View(hwnd) == LVS_ICON)
-            {
-                int split = cell.top + 4 + std::max<int>(icon.cy, 32) + 2;
-                cell = part == LVIR_ICON ? RECT{cell.left, cell.top, cell.right, split}
-                                         : RECT{cell.left, split, cell.right, cell.bottom};
-            }
-            else
-            {
-                int split = cell.left + 4 + static_cast<int>(icon.cx) + (icon.cx ? 2 : 0);
-                if (View(hwnd) == LVS_REPORT && !s->columns.empty())
-                    cell.right = cell.left + s->columns[0].width;
-                cell = part == LVIR_ICON ? RECT{cell.left, cell.top, split, cell.bottom}
-                                         : RECT{split, cell.top, cell.right, cell.bottom};
-            }
-        }
-        *r = cell;
-        return TRUE;
-    }
-    case LVM_HITTEST:
-    {
-        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-        if (!info)
-            return -1;
-        info->iItem = HitTest(hwnd, *s, info->pt);
-        info->iSubItem = 0;
-        info->flags = info->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
-        return info->iItem;
-    }
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
+    case LVM_GETITEMCOUNT: return ItemCount(*s);
+    case LVM_INSERTITEMW: return OnInsertItem(hwnd, *s, item);
+    case LVM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);
+    case LVM_DELETEALLITEMS: return OnDeleteAllItems(hwnd, *s);
+    case LVM_GETITEMW: return item && ReadItem(*s, *item) ? TRUE : FALSE;
+    case LVM_SETITEMW: return OnSetItem(hwnd, *s, item);
+    case LVM_GETITEMTEXTW: return OnGetItemText(*s, index, item);
+    case LVM_SETITEMTEXTW: return OnSetItemText(hwnd, *s, index, item);
+    case LVM_SETITEMSTATE: return OnSetItemState(hwnd, *s, index, item);
+    case LVM_GETITEMSTATE: return OnGetItemState(*s, index, static_cast<UINT>(lParam));
+    case LVM_GETNEXTITEM: return NextItem(*s, index, LOWORD(lParam));
+    case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(*s);
+    case LVM_ENSUREVISIBLE: return OnEnsureVisible(hwnd, *s, index);
+    case LVM_SCROLL: return OnScroll(hwnd, *s, static_cast<int>(wParam), static_cast<int>(lParam));
+    case LVM_GETTOPINDEX: return OnGetTopIndex(hwnd, *s);
+    case LVM_GETCOUNTPERPAGE: return OnGetCountPerPage(hwnd, *s);
+    case LVM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case LVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<LVHITTESTINFO*>(lParam));
     case LVM_INSERTCOLUMNW:
-    {
-        auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
-        if (!in || static_cast<int>(wParam) < 0)
-            return -1;
-        int at = std::min(static_cast<int>(wParam), static_cast<int>(s->columns.size()));
-        ListColumn col;
-        if ((in->mask & LVCF_TEXT) && in->pszText)
-            col.text = in->pszText;
-        if (in->mask & LVCF_WIDTH)
-            col.width = std::max(0, in->cx);
-        if (in->mask & LVCF_FMT)
-            col.fmt = in->fmt & 3;
-        s->columns.insert(s->columns.begin() + at, col);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return at;
-    }
-    case LVM_DELETECOLUMN:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(s->columns.size()))
-            return FALSE;
-        s->columns.erase(s->columns.begin() + at);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(s->columns.size()))
-            return 0;
-        return s->columns[static_cast<std::size_t>(at)].width;
-    }
-    case LVM_SETCOLUMNWIDTH:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(s->columns.size()))
-            return FALSE;
-        s->columns[static_cast<std::size_t>(at)].width = std::max(0, static_cast<int>(LOWORD(lParam)));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnInsertColumn(hwnd, *s, index, reinterpret_cast<const LVCOLUMNW*>(lParam));
+    case LVM_DELETECOLUMN: return OnDeleteColumn(hwnd, *s, index);
+    case LVM_GETCOLUMNWIDTH: return OnGetColumnWidth(*s, index);
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(hwnd, *s, index, static_cast<int>(LOWORD(lParam)));
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
-    {
-        // wParam masks the bits that change; 0 changes them all.
-        DWORD old = s->exStyle;
-        DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-        s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return old;
-    }
-    case LVM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL ? s->normal : wParam == LVSIL_SMALL ? s->small : nullptr);
-    case LVM_SETIMAGELIST:
-    {
-        HIMAGELIST* slot = wParam == LVSIL_NORMAL ? &s->normal : wParam == LVSIL_SMALL ? &s->small : nullptr;
-        if (!slot)
-            return 0;
-        HIMAGELIST old = *slot;
-        *slot = reinterpret_cast<HIMAGELIST>(lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+        return OnSetExtendedStyle(hwnd, *s, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
+    case LVM_GETIMAGELIST: return OnGetImageList(*s, wParam);
+    case LVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case LVM_GETBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
-    case LVM_SETBKCOLOR:
-        s->bk = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
+    case LVM_SETBKCOLOR: return OnSetBkColor(hwnd, *s, static_cast<COLORREF>(lParam));
     case LVM_GETVIEW: return View(hwnd);
-    case LVM_SETVIEW:
-        if (wParam > LV_VIEW_LIST)
-            return -1;
-        SetViewStyle(hwnd, static_cast<DWORD>(wParam));
-        return 1;
-    case LVM_REDRAWITEMS: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_SETVIEW: return OnSetView(hwnd, wParam);
+    case LVM_REDRAWITEMS: return Redraw(hwnd);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -182,9 +182,231 @@ void CopyIn(const TCITEMW& in, TabItem& item)
         item.state = (item.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
 }
 
+int TabCount(const TabState& s) { return static_cast<int>(s.items.size()); }
+
+TabItem* TabAtIndex(TabState& s, int index)
+{
+    return index >= 0 && index < TabCount(s) ? &s.items[static_cast<std::size_t>(index)] : nullptr;
+}
+
+// The tab under a point, -1 for none.
+int TabAt(HWND hwnd, const TabState& s, POINT p)
+{
+    auto rects = TabRects(hwnd, s);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (PtInRect(&rects[i], p))
+            return static_cast<int>(i);
+    return -1;
+}
+
+LRESULT Redraw(HWND hwnd, LRESULT result)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return result;
+}
+
+// --- Keys and mouse ----------------------------------------------------------
+
+// The parent hears of every key first (TCN_KEYDOWN); the arrows, Home and
+// End then choose a tab.
+LRESULT OnKeyDown(HWND hwnd, TabState* s, WPARAM key, LPARAM lParam)
+{
+    NMTCKEYDOWN nm{NotifyHeader(hwnd, TCN_KEYDOWN), static_cast<WORD>(key),
+                   static_cast<UINT>(HIWORD(lParam))};
+    SendNotify(hwnd, nm.hdr);
+    if (!(s = States().Find(hwnd)))
+        return 0;
+    if (key == VK_LEFT || key == VK_UP)
+        Choose(hwnd, *s, s->current - 1);
+    else if (key == VK_RIGHT || key == VK_DOWN)
+        Choose(hwnd, *s, s->current + 1);
+    else if (key == VK_HOME)
+        Choose(hwnd, *s, 0);
+    else if (key == VK_END)
+        Choose(hwnd, *s, TabCount(*s) - 1);
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, const TabState& s, POINT p)
+{
+    int hit = TabAt(hwnd, s, p);
+    if (hit < 0)
+        return 0;
+    if (!(StyleOf(hwnd) & TCS_FOCUSNEVER))
+        SetFocus(hwnd);
+    Notify(hwnd, NM_CLICK);
+    if (auto* again = States().Find(hwnd))
+        Choose(hwnd, *again, hit);
+    return 0;
+}
+
+// --- Tabs --------------------------------------------------------------------
+
+LRESULT OnInsertItem(HWND hwnd, TabState& s, int at, const TCITEMW* in)
+{
+    if (!in)
+        return -1;
+    at = std::clamp(at, 0, TabCount(s));
+    TabItem item;
+    CopyIn(*in, item);
+    s.items.insert(s.items.begin() + at, item);
+    if (s.current >= at)
+        ++s.current;
+    if (s.focus >= at)
+        ++s.focus;
+    // The first tab becomes the current one.
+    if (s.current < 0 && s.items.size() == 1)
+        s.current = s.focus = 0;
+    return Redraw(hwnd, at);
+}
+
+LRESULT OnDeleteItem(HWND hwnd, TabState& s, int at)
+{
+    if (!TabAtIndex(s, at))
+        return FALSE;
+    s.items.erase(s.items.begin() + at);
+    IndexAfterErase(s.current, at);
+    if (s.focus >= at)
+        s.focus = s.current;
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnDeleteAllItems(HWND hwnd, TabState& s)
+{
+    s.items.clear();
+    s.current = s.focus = -1;
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnGetItem(TabState& s, int at, TCITEMW* out)
+{
+    TabItem* item = TabAtIndex(s, at);
+    if (!item || !out)
+        return FALSE;
+    CopyOut(*item, *out);
+    return TRUE;
+}
+
+LRESULT OnSetItem(HWND hwnd, TabState& s, int at, const TCITEMW* in)
+{
+    TabItem* item = TabAtIndex(s, at);
+    if (!item || !in)
+        return FALSE;
+    CopyIn(*in, *item);
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnHighlightItem(HWND hwnd, TabState& s, int at, bool on)
+{
+    TabItem* item = TabAtIndex(s, at);
+    if (!item)
+        return FALSE;
+    item->state = on ? (item->state | TCIS_HIGHLIGHTED) : (item->state & ~TCIS_HIGHLIGHTED);
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnDeselectAll(HWND hwnd, TabState& s)
+{
+    for (auto& item : s.items)
+        item.state &= ~TCIS_BUTTONPRESSED;
+    return Redraw(hwnd, 0);
+}
+
+// --- Selection and focus -----------------------------------------------------
+
+// Set by the program: no notifications; -1 leaves no tab current.
+LRESULT OnSetCurSel(HWND hwnd, TabState& s, int at)
+{
+    int old = s.current;
+    if (at < -1 || at >= TabCount(s))
+        return -1;
+    s.current = s.focus = at;
+    return Redraw(hwnd, old);
+}
+
+// Buttons take the focus alone; tabs are chosen with it.
+LRESULT OnSetCurFocus(HWND hwnd, TabState& s, int at)
+{
+    if (!TabAtIndex(s, at))
+        return 0;
+    if (StyleOf(hwnd) & TCS_BUTTONS)
+        s.focus = at;
+    else
+        Choose(hwnd, s, at);
+    return 0;
+}
+
+// --- Geometry ----------------------------------------------------------------
+
+LRESULT OnGetItemRect(HWND hwnd, TabState& s, int at, RECT* out)
+{
+    if (!TabAtIndex(s, at) || !out)
+        return FALSE;
+    *out = TabRects(hwnd, s)[static_cast<std::size_t>(at)];
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, const TabState& s, TCHITTESTINFO* info)
+{
+    if (!info)
+        return -1;
+    int hit = TabAt(hwnd, s, info->pt);
+    info->flags = hit >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
+    return hit;
+}
+
+// The page area lies inside the raised frame, below (or above) the tabs.
+// `larger` turns a page rectangle into the window's, else the window's into
+// the page's.
+LRESULT OnAdjustRect(HWND hwnd, const TabState& s, bool larger, RECT* r)
+{
+    if (!r)
+        return 0;
+    int h = TabHeight(hwnd, s) + 2;
+    if (larger)
+    {
+        InflateRect(r, 2, 2);
+        if (Bottom(hwnd))
+            r->bottom += h;
+        else
+            r->top -= h;
+    }
+    else
+    {
+        if (Bottom(hwnd))
+            r->bottom -= h;
+        else
+            r->top += h;
+        InflateRect(r, -2, -2);
+    }
+    return 0;
+}
+
+LRESULT OnSetItemSize(HWND hwnd, TabState& s, LPARAM size)
+{
+    LRESULT old = MAKELONG(s.fixed.cx, s.fixed.cy);
+    s.fixed = SIZE{LOWORD(size), HIWORD(size)};
+    return Redraw(hwnd, old);
+}
+
+LRESULT OnSetMinTabWidth(TabState& s, int width)
+{
+    int old = s.minWidth;
+    s.minWidth = width;
+    return old;
+}
+
+LRESULT OnSetImageList(TabState& s, HIMAGELIST images)
+{
+    HIMAGELIST old = s.images;
+    s.images = images;
+    return reinterpret_cast<LRESULT>(old);
+}
+
 LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* s)
 {
-    int count = static_cast<int>(s->items.size());
+    int index = static_cast<int>(wParam); // the tab most messages name
+    auto* item = reinterpret_cast<TCITEMW*>(lParam);
     switch (msg)
     {
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
@@ -192,202 +414,32 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
-    case WM_KEYDOWN:
-    {
-        NMTCKEYDOWN key{NotifyHeader(hwnd, TCN_KEYDOWN), static_cast<WORD>(wParam),
-                        static_cast<UINT>(HIWORD(lParam))};
-        SendNotify(hwnd, key.hdr);
-        if (!States().Find(hwnd))
-            return 0;
-        if (wParam == VK_LEFT || wParam == VK_UP)
-            Choose(hwnd, *s, s->current - 1);
-        else if (wParam == VK_RIGHT || wParam == VK_DOWN)
-            Choose(hwnd, *s, s->current + 1);
-        else if (wParam == VK_HOME)
-            Choose(hwnd, *s, 0);
-        else if (wParam == VK_END)
-            Choose(hwnd, *s, count - 1);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        auto rects = TabRects(hwnd, *s);
-        for (int i = 0; i < count; ++i)
-            if (PtInRect(&rects[static_cast<std::size_t>(i)], p))
-            {
-                if (!(StyleOf(hwnd) & TCS_FOCUSNEVER))
-                    SetFocus(hwnd);
-                Notify(hwnd, NM_CLICK);
-                if (auto* again = States().Find(hwnd))
-                    Choose(hwnd, *again, i);
-                break;
-            }
-        return 0;
-    }
+    case WM_KEYDOWN: return OnKeyDown(hwnd, s, wParam, lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_RBUTTONUP: Notify(hwnd, NM_RCLICK); return 0;
-    case TCM_GETITEMCOUNT: return count;
-    case TCM_INSERTITEMW:
-    {
-        if (!lParam)
-            return -1;
-        int at = std::clamp(static_cast<int>(wParam), 0, count);
-        TabItem item;
-        CopyIn(*reinterpret_cast<const TCITEMW*>(lParam), item);
-        s->items.insert(s->items.begin() + at, item);
-        if (s->current >= at)
-            ++s->current;
-        if (s->focus >= at)
-            ++s->focus;
-        // The first tab becomes the current one.
-        if (s->current < 0 && s->items.size() == 1)
-            s->current = s->focus = 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return at;
-    }
-    case TCM_DELETEITEM:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        s->items.erase(s->items.begin() + at);
-        IndexAfterErase(s->current, at);
-        if (s->focus >= at)
-            s->focus = s->current;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-        s->items.clear();
-        s->current = s->focus = -1;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    case TCM_GETITEMW:
-    case TCM_SETITEMW:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count || !lParam)
-            return FALSE;
-        if (msg == TCM_GETITEMW)
-            CopyOut(s->items[static_cast<std::size_t>(at)], *reinterpret_cast<TCITEMW*>(lParam));
-        else
-        {
-            CopyIn(*reinterpret_cast<const TCITEMW*>(lParam), s->items[static_cast<std::size_t>(at)]);
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return TRUE;
-    }
+    case TCM_GETITEMCOUNT: return TabCount(*s);
+    case TCM_INSERTITEMW: return OnInsertItem(hwnd, *s, index, item);
+    case TCM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);
+    case TCM_DELETEALLITEMS: return OnDeleteAllItems(hwnd, *s);
+    case TCM_GETITEMW: return OnGetItem(*s, index, item);
+    case TCM_SETITEMW: return OnSetItem(hwnd, *s, index, item);
     case TCM_GETCURSEL: return s->current;
-    case TCM_SETCURSEL:
-    {
-        int old = s->current;
-        int at = static_cast<int>(wParam);
-        if (at < -1 || at >= count)
-            return -1;
-        s->current = s->focus = at;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return old;
-    }
+    case TCM_SETCURSEL: return OnSetCurSel(hwnd, *s, index);
     case TCM_GETCURFOCUS: return s->focus;
-    case TCM_SETCURFOCUS:
-    {
-        int at = static_cast<int>(wParam);
-        if (at >= 0 && at < count)
-        {
-            if (StyleOf(hwnd) & TCS_BUTTONS)
-                s->focus = at;
-            else
-                Choose(hwnd, *s, at);
-        }
-        return 0;
-    }
-    case TCM_GETITEMRECT:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count || !lParam)
-            return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = TabRects(hwnd, *s)[static_cast<std::size_t>(at)];
-        return TRUE;
-    }
-    case TCM_HITTEST:
-    {
-        auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
-        if (!info)
-            return -1;
-        auto rects = TabRects(hwnd, *s);
-        for (int i = 0; i < count; ++i)
-            if (PtInRect(&rects[static_cast<std::size_t>(i)], info->pt))
-            {
-                info->flags = TCHT_ONITEMLABEL;
-                return i;
-            }
-        info->flags = TCHT_NOWHERE;
-        return -1;
-    }
-    case TCM_ADJUSTRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r)
-            return 0;
-        int h = TabHeight(hwnd, *s) + 2;
-        // The page area: inside the raised frame, below (or above) the tabs.
-        if (wParam)
-        {
-            InflateRect(r, 2, 2);
-            if (Bottom(hwnd))
-                r->bottom += h;
-            else
-                r->top -= h;
-        }
-        else
-        {
-            if (Bottom(hwnd))
-                r->bottom -= h;
-            else
-                r->top += h;
-            InflateRect(r, -2, -2);
-        }
-        return 0;
-    }
-    case TCM_SETITEMSIZE:
-    {
-        LRESULT old = MAKELONG(s->fixed.cx, s->fixed.cy);
-        s->fixed = SIZE{LOWORD(lParam), HIWORD(lParam)};
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return old;
-    }
+    case TCM_SETCURFOCUS: return OnSetCurFocus(hwnd, *s, index);
+    case TCM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case TCM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<TCHITTESTINFO*>(lParam));
+    case TCM_ADJUSTRECT: return OnAdjustRect(hwnd, *s, wParam != 0, reinterpret_cast<RECT*>(lParam));
+    case TCM_SETITEMSIZE: return OnSetItemSize(hwnd, *s, lParam);
     case TCM_SETPADDING: s->padding = SIZE{LOWORD(lParam), HIWORD(lParam)}; return 0;
-    case TCM_SETMINTABWIDTH:
-    {
-        int old = s->minWidth;
-        s->minWidth = static_cast<int>(lParam);
-        return old;
-    }
-    case TCM_GETROWCOUNT: return count ? 1 : 0;
+    case TCM_SETMINTABWIDTH: return OnSetMinTabWidth(*s, static_cast<int>(lParam));
+    case TCM_GETROWCOUNT: return s->items.empty() ? 0 : 1; // one row of tabs
     case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case TCM_SETIMAGELIST:
-    {
-        HIMAGELIST old = s->images;
-        s->images = reinterpret_cast<HIMAGELIST>(lParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case TCM_SETIMAGELIST: return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
     case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tooltips);
     case TCM_SETTOOLTIPS: s->tooltips = reinterpret_cast<HWND>(wParam); return 0;
-    case TCM_HIGHLIGHTITEM:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        auto& st = s->items[static_cast<std::size_t>(at)].state;
-        st = LOWORD(lParam) ? (st | TCIS_HIGHLIGHTED) : (st & ~TCIS_HIGHLIGHTED);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TCM_DESELECTALL:
-        for (auto& item : s->items)
-            item.state &= ~TCIS_BUTTONPRESSED;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case TCM_HIGHLIGHTITEM: return OnHighlightItem(hwnd, *s, index, LOWORD(lParam) != 0);
+    case TCM_DESELECTALL: return OnDeselectAll(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

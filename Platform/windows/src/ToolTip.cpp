@@ -10,6 +10,7 @@
 #include "ControlSupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <vector>
@@ -363,220 +364,284 @@ void Paint(HWND tip, HDC hdc, TipState* s)
     SelectObject(hdc, old);
 }
 
+// TTM_GETTEXTW without a buffer size: the size callers have always passed.
+constexpr std::size_t kDefaultTextRoom = 80;
+
+Tool* ToolAtIndex(TipState& s, int index)
+{
+    return index >= 0 && index < static_cast<int>(s.tools.size()) ? &s.tools[static_cast<std::size_t>(index)]
+                                                                  : nullptr;
+}
+
+// --- Timers ------------------------------------------------------------------
+
+// The initial delay ends: the tip shows for the tool under the pointer. The
+// auto-pop delay ends: it goes.
+LRESULT OnTimer(HWND hwnd, TipState& s, UINT_PTR timer)
+{
+    if (timer == InitialTimer)
+    {
+        KillTimer(hwnd, InitialTimer);
+        if (s.current >= 0 && !s.suppressed && !s.shown)
+            Show(hwnd, s.current);
+    }
+    else if (timer == AutoPopTimer)
+        Pop(hwnd, s);
+    return 0;
+}
+
+// --- Tools -------------------------------------------------------------------
+
+LRESULT OnAddTool(HWND hwnd, TipState& s, const TTTOOLINFOW* info)
+{
+    if (!info || FindTool(s, info) >= 0)
+        return FALSE;
+    Tool t;
+    t.flags = info->uFlags;
+    t.hwnd = info->hwnd;
+    t.id = info->uId;
+    t.rect = info->rect;
+    t.hinst = info->hinst;
+    t.param = info->lParam;
+    SetText(t, info->lpszText, info->hinst);
+    s.tools.push_back(t);
+    if (t.flags & TTF_SUBCLASS)
+        Hook(hwnd, SubclassTarget(t));
+    return TRUE;
+}
+
+// A tool's window is let go when no other subclassing tool of the tip names it.
+LRESULT OnDelTool(HWND hwnd, TipState& s, const TTTOOLINFOW* info)
+{
+    int at = FindTool(s, info);
+    if (at < 0)
+        return 0;
+    if (at == s.current)
+    {
+        Pop(hwnd, s);
+        s.current = -1;
+    }
+    else if (s.current > at)
+        --s.current;
+    Tool gone = s.tools[static_cast<std::size_t>(at)];
+    s.tools.erase(s.tools.begin() + at);
+    if (gone.flags & TTF_SUBCLASS)
+    {
+        HWND target = SubclassTarget(gone);
+        bool stillUsed = std::any_of(s.tools.begin(), s.tools.end(),
+                                     [&](const Tool& t)
+                                     { return (t.flags & TTF_SUBCLASS) && SubclassTarget(t) == target; });
+        if (!stillUsed)
+            Unhook(hwnd, target);
+    }
+    return 0;
+}
+
+LRESULT OnNewToolRect(TipState& s, const TTTOOLINFOW* info)
+{
+    if (Tool* t = ToolAtIndex(s, FindTool(s, info)))
+        t->rect = info->rect;
+    return 0;
+}
+
+// TTM_GETTOOLINFOW (the tool named), TTM_ENUMTOOLSW (by index) and
+// TTM_GETCURRENTTOOLW (the one shown).
+LRESULT OnGetToolInfo(TipState& s, UINT msg, WPARAM index, TTTOOLINFOW* info)
+{
+    int at = -1;
+    if (msg == TTM_GETTOOLINFOW)
+        at = FindTool(s, info);
+    else if (msg == TTM_ENUMTOOLSW)
+        at = static_cast<int>(index);
+    else if (s.shown)
+        at = s.current;
+    Tool* t = ToolAtIndex(s, at);
+    if (!t)
+        return FALSE;
+    if (info)
+        ToInfo(*t, *info, true);
+    return TRUE;
+}
+
+LRESULT OnSetToolInfo(TipState& s, const TTTOOLINFOW* info)
+{
+    Tool* t = ToolAtIndex(s, FindTool(s, info));
+    if (!t)
+        return 0;
+    t->flags = info->uFlags;
+    t->rect = info->rect;
+    t->param = info->lParam;
+    SetText(*t, info->lpszText, info->hinst);
+    return 0;
+}
+
+// A new text for the tool shown shows at once.
+LRESULT OnUpdateTipText(HWND hwnd, TipState& s, const TTTOOLINFOW* info)
+{
+    int at = FindTool(s, info);
+    Tool* t = ToolAtIndex(s, at);
+    if (!t)
+        return 0;
+    SetText(*t, info->lpszText, info->hinst);
+    if (s.shown && at == s.current)
+        Show(hwnd, at);
+    return 0;
+}
+
+// The tool's own text (a resource string or the text given; a callback
+// text is not asked for), cut to the buffer's size in wParam.
+LRESULT OnGetText(TipState& s, WPARAM room, TTTOOLINFOW* info)
+{
+    Tool* t = ToolAtIndex(s, FindTool(s, info));
+    if (!t || !info->lpszText)
+        return 0;
+    std::u16string text = t->resourceId ? ResourceText(t->hinst, t->resourceId) : t->text;
+    std::size_t size = room ? std::min<std::size_t>(room, INT_MAX) : kDefaultTextRoom;
+    return static_cast<LRESULT>(CopyTextOut(text, info->lpszText, static_cast<int>(size)));
+}
+
+LRESULT OnHitTest(TipState& s, TTHITTESTINFOW* hit)
+{
+    Tool* t = hit ? ToolAtIndex(s, ToolAt(s, hit->hwnd, hit->pt)) : nullptr;
+    if (!t)
+        return FALSE;
+    ToInfo(*t, hit->ti, true);
+    return TRUE;
+}
+
+// --- Showing -----------------------------------------------------------------
+
+LRESULT OnActivate(HWND hwnd, TipState& s, bool active)
+{
+    s.active = active;
+    if (!active)
+        Pop(hwnd, s);
+    return 0;
+}
+
+// Shows the tip now: for the tool under the pointer where none is current.
+LRESULT OnPopup(HWND hwnd, TipState& s)
+{
+    int at = s.current;
+    if (at < 0)
+    {
+        POINT p;
+        GetCursorPos(&p);
+        HWND over = WindowFromPoint(p);
+        s.pointer = p;
+        ScreenToClient(over, &p);
+        at = ToolAt(s, over, p);
+    }
+    if (at >= 0)
+        Show(hwnd, at);
+    return 0;
+}
+
+LRESULT OnUpdate(HWND hwnd, TipState& s)
+{
+    if (s.shown && s.current >= 0)
+        Show(hwnd, s.current);
+    return 0;
+}
+
+// Tracking tips show for TTF_TRACK tools only, where TTM_TRACKPOSITION puts them.
+LRESULT OnTrackActivate(HWND hwnd, TipState& s, bool on, const TTTOOLINFOW* info)
+{
+    int at = FindTool(s, info);
+    if (!on)
+    {
+        s.tracking = false;
+        Pop(hwnd, s);
+        return 0;
+    }
+    Tool* t = ToolAtIndex(s, at);
+    if (!t || !(t->flags & TTF_TRACK))
+        return 0;
+    s.tracking = true;
+    Show(hwnd, at);
+    return 0;
+}
+
+LRESULT OnTrackPosition(HWND hwnd, TipState& s, POINT at)
+{
+    s.trackPos = at;
+    if (s.tracking && s.shown)
+        SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+// --- Delays, width, colours --------------------------------------------------
+
+// TTDT_AUTOMATIC sets the base the others follow; a negative time restores
+// the default.
+LRESULT OnSetDelayTime(TipState& s, WPARAM which, LPARAM lParam)
+{
+    int ms = std::max(0, static_cast<int>(static_cast<short>(LOWORD(lParam))));
+    if (which == TTDT_AUTOMATIC)
+    {
+        s.automatic = ms;
+        s.delays[TTDT_RESHOW] = s.delays[TTDT_AUTOPOP] = s.delays[TTDT_INITIAL] = 0;
+    }
+    else if (which <= TTDT_INITIAL)
+        s.delays[which] = ms;
+    return 0;
+}
+
+LRESULT OnSetMaxTipWidth(TipState& s, int width)
+{
+    int old = s.maxWidth;
+    s.maxWidth = width;
+    return old;
+}
+
+COLORREF ColourOr(COLORREF colour, int fallback)
+{
+    return colour == CLR_DEFAULT ? GetSysColor(fallback) : colour;
+}
+
 LRESULT ToolTipMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TipState* s)
 {
-    int count = static_cast<int>(s->tools.size());
+    auto* info = reinterpret_cast<TTTOOLINFOW*>(lParam); // the tool most messages name
     switch (msg)
     {
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, false);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_TIMER:
-        if (wParam == InitialTimer)
-        {
-            KillTimer(hwnd, InitialTimer);
-            if (s->current >= 0 && !s->suppressed && !s->shown)
-                Show(hwnd, s->current);
-        }
-        else if (wParam == AutoPopTimer)
-            Pop(hwnd, *s);
-        return 0;
-    case TTM_ADDTOOLW:
-    {
-        auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
-        if (!info || FindTool(*s, info) >= 0)
-            return FALSE;
-        Tool t;
-        t.flags = info->uFlags;
-        t.hwnd = info->hwnd;
-        t.id = info->uId;
-        t.rect = info->rect;
-        t.hinst = info->hinst;
-        t.param = info->lParam;
-        SetText(t, info->lpszText, info->hinst);
-        s->tools.push_back(t);
-        if (t.flags & TTF_SUBCLASS)
-            Hook(hwnd, SubclassTarget(t));
-        return TRUE;
-    }
-    case TTM_DELTOOLW:
-    {
-        int at = FindTool(*s, reinterpret_cast<const TTTOOLINFOW*>(lParam));
-        if (at < 0)
-            return 0;
-        if (at == s->current)
-        {
-            Pop(hwnd, *s);
-            s->current = -1;
-        }
-        else if (s->current > at)
-            --s->current;
-        Tool gone = s->tools[static_cast<std::size_t>(at)];
-        s->tools.erase(s->tools.begin() + at);
-        if (gone.flags & TTF_SUBCLASS)
-        {
-            HWND target = SubclassTarget(gone);
-            bool stillUsed = std::any_of(s->tools.begin(), s->tools.end(), [&](const Tool& t) {
-                return (t.flags & TTF_SUBCLASS) && SubclassTarget(t) == target;
-            });
-            if (!stillUsed)
-                Unhook(hwnd, target);
-        }
-        return 0;
-    }
-    case TTM_NEWTOOLRECTW:
-    {
-        auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
-        int at = FindTool(*s, info);
-        if (at >= 0)
-            s->tools[static_cast<std::size_t>(at)].rect = info->rect;
-        return 0;
-    }
+    case WM_TIMER: return OnTimer(hwnd, *s, wParam);
+    case TTM_ADDTOOLW: return OnAddTool(hwnd, *s, info);
+    case TTM_DELTOOLW: return OnDelTool(hwnd, *s, info);
+    case TTM_NEWTOOLRECTW: return OnNewToolRect(*s, info);
     case TTM_GETTOOLINFOW:
     case TTM_ENUMTOOLSW:
-    case TTM_GETCURRENTTOOLW:
-    {
-        auto* info = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int at = msg == TTM_GETTOOLINFOW ? FindTool(*s, info)
-                 : msg == TTM_ENUMTOOLSW ? (static_cast<int>(wParam) < count ? static_cast<int>(wParam) : -1)
-                                         : (s->shown ? s->current : -1);
-        if (at < 0)
-            return FALSE;
-        if (info)
-            ToInfo(s->tools[static_cast<std::size_t>(at)], *info, true);
-        return TRUE;
-    }
-    case TTM_SETTOOLINFOW:
-    {
-        auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
-        int at = FindTool(*s, info);
-        if (at < 0)
-            return 0;
-        Tool& t = s->tools[static_cast<std::size_t>(at)];
-        t.flags = info->uFlags;
-        t.rect = info->rect;
-        t.param = info->lParam;
-        SetText(t, info->lpszText, info->hinst);
-        return 0;
-    }
-    case TTM_UPDATETIPTEXTW:
-    {
-        auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
-        int at = FindTool(*s, info);
-        if (at < 0)
-            return 0;
-        SetText(s->tools[static_cast<std::size_t>(at)], info->lpszText, info->hinst);
-        if (s->shown && at == s->current)
-            Show(hwnd, at);
-        return 0;
-    }
-    case TTM_GETTEXTW:
-    {
-        auto* info = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int at = FindTool(*s, info);
-        if (at < 0 || !info->lpszText)
-            return 0;
-        const Tool& t = s->tools[static_cast<std::size_t>(at)];
-        std::u16string text = t.resourceId ? ResourceText(t.hinst, t.resourceId) : t.text;
-        std::size_t room = wParam ? static_cast<std::size_t>(wParam) : 80;
-        std::size_t n = std::min(text.size(), room - 1);
-        std::copy_n(text.begin(), n, info->lpszText);
-        info->lpszText[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case TTM_GETTOOLCOUNT: return count;
-    case TTM_HITTESTW:
-    {
-        auto* hit = reinterpret_cast<TTHITTESTINFOW*>(lParam);
-        if (!hit)
-            return FALSE;
-        int at = ToolAt(*s, hit->hwnd, hit->pt);
-        if (at < 0)
-            return FALSE;
-        ToInfo(s->tools[static_cast<std::size_t>(at)], hit->ti, true);
-        return TRUE;
-    }
+    case TTM_GETCURRENTTOOLW: return OnGetToolInfo(*s, msg, wParam, info);
+    case TTM_SETTOOLINFOW: return OnSetToolInfo(*s, info);
+    case TTM_UPDATETIPTEXTW: return OnUpdateTipText(hwnd, *s, info);
+    case TTM_GETTEXTW: return OnGetText(*s, wParam, info);
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
+    case TTM_HITTESTW: return OnHitTest(*s, reinterpret_cast<TTHITTESTINFOW*>(lParam));
     case TTM_RELAYEVENT:
         if (lParam)
             Relay(hwnd, *reinterpret_cast<const MSG*>(lParam));
         return 0;
-    case TTM_ACTIVATE:
-        s->active = wParam != 0;
-        if (!s->active)
-            Pop(hwnd, *s);
-        return 0;
+    case TTM_ACTIVATE: return OnActivate(hwnd, *s, wParam != 0);
     case TTM_POP: Pop(hwnd, *s); return 0;
-    case TTM_POPUP:
-    {
-        int at = s->current;
-        if (at < 0)
-        {
-            POINT p;
-            GetCursorPos(&p);
-            HWND over = WindowFromPoint(p);
-            s->pointer = p;
-            ScreenToClient(over, &p);
-            at = ToolAt(*s, over, p);
-        }
-        if (at >= 0)
-            Show(hwnd, at);
-        return 0;
-    }
-    case TTM_UPDATE:
-        if (s->shown && s->current >= 0)
-            Show(hwnd, s->current);
-        return 0;
-    case TTM_TRACKACTIVATE:
-    {
-        int at = FindTool(*s, reinterpret_cast<const TTTOOLINFOW*>(lParam));
-        if (!wParam)
-        {
-            s->tracking = false;
-            Pop(hwnd, *s);
-            return 0;
-        }
-        if (at < 0 || !(s->tools[static_cast<std::size_t>(at)].flags & TTF_TRACK))
-            return 0;
-        s->tracking = true;
-        Show(hwnd, at);
-        return 0;
-    }
+    case TTM_POPUP: return OnPopup(hwnd, *s);
+    case TTM_UPDATE: return OnUpdate(hwnd, *s);
+    case TTM_TRACKACTIVATE: return OnTrackActivate(hwnd, *s, wParam != 0, info);
     case TTM_TRACKPOSITION:
-        s->trackPos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (s->tracking && s->shown)
-            SetWindowPos(hwnd, nullptr, s->trackPos.x, s->trackPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    case TTM_SETDELAYTIME:
-    {
-        int ms = static_cast<short>(LOWORD(lParam));
-        if (wParam == TTDT_AUTOMATIC)
-        {
-            s->automatic = ms < 0 ? 0 : ms;
-            s->delays[TTDT_RESHOW] = s->delays[TTDT_AUTOPOP] = s->delays[TTDT_INITIAL] = 0;
-        }
-        else if (wParam <= TTDT_INITIAL)
-            s->delays[wParam] = ms < 0 ? 0 : ms;
-        return 0;
-    }
+        return OnTrackPosition(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case TTM_SETDELAYTIME: return OnSetDelayTime(*s, wParam, lParam);
     case TTM_GETDELAYTIME: return wParam <= TTDT_INITIAL ? Delay(*s, static_cast<int>(wParam)) : 0;
-    case TTM_SETMAXTIPWIDTH:
-    {
-        int old = s->maxWidth;
-        s->maxWidth = static_cast<int>(lParam);
-        return old;
-    }
+    case TTM_SETMAXTIPWIDTH: return OnSetMaxTipWidth(*s, static_cast<int>(lParam));
     case TTM_GETMAXTIPWIDTH: return s->maxWidth;
     case TTM_SETTIPBKCOLOR: s->back = static_cast<COLORREF>(wParam); return 0;
     case TTM_SETTIPTEXTCOLOR: s->textColour = static_cast<COLORREF>(wParam); return 0;
-    case TTM_GETTIPBKCOLOR:
-        return static_cast<LRESULT>(s->back == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->back);
-    case TTM_GETTIPTEXTCOLOR:
-        return static_cast<LRESULT>(s->textColour == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->textColour);
+    case TTM_GETTIPBKCOLOR: return static_cast<LRESULT>(ColourOr(s->back, COLOR_INFOBK));
+    case TTM_GETTIPTEXTCOLOR: return static_cast<LRESULT>(ColourOr(s->textColour, COLOR_INFOTEXT));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-
 LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     // The subclassed tool windows let go of the tip before its state is dropped.

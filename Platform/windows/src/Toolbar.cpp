@@ -253,195 +253,252 @@ void Click(HWND hwnd, ToolbarState& s, int index)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
 }
 
+int ButtonCount(const ToolbarState& s) { return static_cast<int>(s.buttons.size()); }
+
+ToolButton* ButtonAt(ToolbarState& s, int index)
+{
+    return index >= 0 && index < ButtonCount(s) ? &s.buttons[static_cast<std::size_t>(index)] : nullptr;
+}
+
+ToolButton* ButtonOf(ToolbarState& s, WPARAM command)
+{
+    return ButtonAt(s, IndexOf(s, static_cast<int>(command)));
+}
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+LRESULT Redraw(HWND hwnd, LRESULT result)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return result;
+}
+
+// --- The mouse ---------------------------------------------------------------
+
+// A press on an enabled button holds it (a quick second click is one more click).
+LRESULT OnButtonDown(HWND hwnd, ToolbarState& s, POINT p)
+{
+    int hit = HitTest(hwnd, s, p);
+    ToolButton* b = ButtonAt(s, hit);
+    if (!b || (b->style & BTNS_SEP) || !(b->state & TBSTATE_ENABLED))
+        return 0;
+    s.pressed = hit;
+    b->state |= TBSTATE_PRESSED;
+    SetCapture(hwnd);
+    return Redraw(hwnd, 0);
+}
+
+// The held button shows pressed only while the pointer is over it.
+LRESULT OnMouseMove(HWND hwnd, ToolbarState& s, POINT p)
+{
+    ToolButton* b = ButtonAt(s, s.pressed);
+    if (!b)
+        return 0;
+    bool over = HitTest(hwnd, s, p) == s.pressed;
+    BYTE now =
+        over ? static_cast<BYTE>(b->state | TBSTATE_PRESSED) : static_cast<BYTE>(b->state & ~TBSTATE_PRESSED);
+    if (now != b->state)
+    {
+        b->state = now;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// The release clicks the held button when over it; a lost capture only lets go.
+LRESULT OnRelease(HWND hwnd, ToolbarState& s, UINT msg, POINT p)
+{
+    int pressed = s.pressed;
+    s.pressed = -1;
+    ToolButton* b = ButtonAt(s, pressed);
+    if (!b)
+        return 0;
+    b->state &= static_cast<BYTE>(~TBSTATE_PRESSED);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (msg == WM_CAPTURECHANGED)
+        return 0;
+    bool over = HitTest(hwnd, s, p) == pressed;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    auto* again = States().Find(hwnd);
+    if (over && again && ButtonAt(*again, pressed))
+        Click(hwnd, *again, pressed);
+    return 0;
+}
+
+// --- Buttons -----------------------------------------------------------------
+
+// TB_ADDBUTTONSW appends wParam buttons; TB_INSERTBUTTONW inserts one before
+// index wParam (past the end: appends).
+LRESULT OnAddButtons(HWND hwnd, ToolbarState& s, UINT msg, WPARAM wParam, const TBBUTTON* in)
+{
+    if (!in)
+        return FALSE;
+    if (msg == TB_ADDBUTTONSW)
+        for (WPARAM i = 0; i < wParam; ++i)
+            s.buttons.push_back(FromStruct(in[i]));
+    else
+    {
+        int count = ButtonCount(s);
+        int at = static_cast<int>(wParam);
+        at = at < 0 || at > count ? count : at;
+        s.buttons.insert(s.buttons.begin() + at, FromStruct(*in));
+    }
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnDeleteButton(HWND hwnd, ToolbarState& s, int at)
+{
+    if (!ButtonAt(s, at))
+        return FALSE;
+    s.buttons.erase(s.buttons.begin() + at);
+    IndexAfterErase(s.pressed, at);
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnGetButton(ToolbarState& s, int at, TBBUTTON* out)
+{
+    const ToolButton* b = ButtonAt(s, at);
+    if (!out || !b)
+        return FALSE;
+    *out = TBBUTTON{};
+    out->iBitmap = b->image;
+    out->idCommand = b->command;
+    out->fsState = b->state;
+    out->fsStyle = b->style;
+    out->dwData = b->data;
+    out->iString = b->text.empty() ? 0 : reinterpret_cast<INT_PTR>(b->text.c_str());
+    return TRUE;
+}
+
+// --- States by command -------------------------------------------------------
+
+// TB_ISBUTTONENABLED & co.: the state bit each asks for; -1 for no such button.
+LRESULT OnIsButton(ToolbarState& s, UINT msg, WPARAM command)
+{
+    const ToolButton* b = ButtonOf(s, command);
+    if (!b)
+        return -1;
+    BYTE bit = msg == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
+               : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
+               : msg == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
+                                           : TBSTATE_HIDDEN;
+    return (b->state & bit) ? TRUE : FALSE;
+}
+
+LRESULT OnGetState(ToolbarState& s, WPARAM command)
+{
+    const ToolButton* b = ButtonOf(s, command);
+    return b ? b->state : -1;
+}
+
+LRESULT OnSetState(HWND hwnd, ToolbarState& s, WPARAM command, BYTE state)
+{
+    ToolButton* b = ButtonOf(s, command);
+    if (!b)
+        return FALSE;
+    b->state = state;
+    return Redraw(hwnd, TRUE);
+}
+
+// --- Geometry ----------------------------------------------------------------
+
+// TB_GETITEMRECT names the button by index, TB_GETRECT by command.
+LRESULT OnGetRect(HWND hwnd, ToolbarState& s, UINT msg, WPARAM which, RECT* r)
+{
+    int i = msg == TB_GETRECT ? IndexOf(s, static_cast<int>(which)) : static_cast<int>(which);
+    if (!r || !ButtonAt(s, i))
+        return FALSE;
+    *r = ButtonRects(hwnd, s)[static_cast<std::size_t>(i)];
+    return TRUE;
+}
+
+// A separator answers with its index negated, as on Windows.
+LRESULT OnHitTest(HWND hwnd, ToolbarState& s, const POINT* p)
+{
+    if (!p)
+        return -1;
+    int hit = HitTest(hwnd, s, *p);
+    const ToolButton* b = ButtonAt(s, hit);
+    if (!b)
+        return -1;
+    return (b->style & BTNS_SEP) ? -hit - 1 : hit;
+}
+
+LRESULT OnGetButtonSize(HWND hwnd, const ToolbarState& s)
+{
+    SIZE size = ButtonSize(hwnd, s);
+    return MAKELONG(size.cx, size.cy);
+}
+
+LRESULT OnSetSize(HWND hwnd, SIZE& field, LPARAM size)
+{
+    field = SIZE{LOWORD(size), HIWORD(size)};
+    return Redraw(hwnd, TRUE);
+}
+
+LRESULT OnSetImageList(HWND hwnd, ToolbarState& s, HIMAGELIST images)
+{
+    HIMAGELIST old = s.images;
+    s.images = images;
+    return Redraw(hwnd, reinterpret_cast<LRESULT>(old));
+}
+
+// Across the top of the parent, as high as a button and the margins.
+LRESULT OnAutoSize(HWND hwnd, const ToolbarState& s)
+{
+    if (StyleOf(hwnd) & CCS_NORESIZE)
+        return 0;
+    HWND parent = GetParent(hwnd);
+    RECT pc{};
+    if (parent)
+        GetClientRect(parent, &pc);
+    SIZE size = ButtonSize(hwnd, s);
+    SetWindowPos(hwnd, nullptr, 0, 0, pc.right - pc.left, size.cy + 2 * margin,
+                 SWP_NOZORDER | SWP_NOACTIVATE | ((StyleOf(hwnd) & CCS_NOPARENTALIGN) ? SWP_NOMOVE : 0));
+    return 0;
+}
+
 LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ToolbarState* s)
 {
-    int count = static_cast<int>(s->buttons.size());
+    bool on = LOWORD(lParam) != 0; // for the state-setting messages
     switch (msg)
     {
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: // a quick second click is one more click
-    {
-        int hit = HitTest(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (hit < 0 || (s->buttons[static_cast<std::size_t>(hit)].style & BTNS_SEP) ||
-            !(s->buttons[static_cast<std::size_t>(hit)].state & TBSTATE_ENABLED))
-            return 0;
-        s->pressed = hit;
-        s->buttons[static_cast<std::size_t>(hit)].state |= TBSTATE_PRESSED;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (s->pressed >= 0 && s->pressed < count)
-        {
-            // The held button shows pressed only while the pointer is over it.
-            bool over = HitTest(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) == s->pressed;
-            auto& st = s->buttons[static_cast<std::size_t>(s->pressed)].state;
-            BYTE now = over ? static_cast<BYTE>(st | TBSTATE_PRESSED) : static_cast<BYTE>(st & ~TBSTATE_PRESSED);
-            if (now != st)
-            {
-                st = now;
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-        }
-        return 0;
+    case WM_LBUTTONDBLCLK: return OnButtonDown(hwnd, *s, PointOf(lParam));
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, PointOf(lParam));
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-    {
-        int pressed = s->pressed;
-        s->pressed = -1;
-        if (pressed < 0 || pressed >= count)
-            return 0;
-        s->buttons[static_cast<std::size_t>(pressed)].state &= static_cast<BYTE>(~TBSTATE_PRESSED);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (msg == WM_CAPTURECHANGED)
-            return 0;
-        bool over = HitTest(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) == pressed;
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        auto* again = States().Find(hwnd);
-        if (over && again && pressed < static_cast<int>(again->buttons.size()))
-            Click(hwnd, *again, pressed);
-        return 0;
-    }
+    case WM_CAPTURECHANGED: return OnRelease(hwnd, *s, msg, PointOf(lParam));
     case TB_BUTTONSTRUCTSIZE: return 0; // one layout of TBBUTTON here
     case TB_ADDBUTTONSW:
     case TB_INSERTBUTTONW:
-    {
-        if (!lParam)
-            return FALSE;
-        auto* in = reinterpret_cast<const TBBUTTON*>(lParam);
-        if (msg == TB_ADDBUTTONSW)
-            for (WPARAM i = 0; i < wParam; ++i)
-                s->buttons.push_back(FromStruct(in[i]));
-        else
-        {
-            int at = static_cast<int>(wParam);
-            at = at < 0 || at > count ? count : at;
-            s->buttons.insert(s->buttons.begin() + at, FromStruct(*in));
-        }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TB_DELETEBUTTON:
-    {
-        int at = static_cast<int>(wParam);
-        if (at < 0 || at >= count)
-            return FALSE;
-        s->buttons.erase(s->buttons.begin() + at);
-        IndexAfterErase(s->pressed, at);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TB_GETBUTTON:
-    {
-        int at = static_cast<int>(wParam);
-        auto* out = reinterpret_cast<TBBUTTON*>(lParam);
-        if (!out || at < 0 || at >= count)
-            return FALSE;
-        const auto& b = s->buttons[static_cast<std::size_t>(at)];
-        *out = TBBUTTON{};
-        out->iBitmap = b.image;
-        out->idCommand = b.command;
-        out->fsState = b.state;
-        out->fsStyle = b.style;
-        out->dwData = b.data;
-        out->iString = b.text.empty() ? 0 : reinterpret_cast<INT_PTR>(b.text.c_str());
-        return TRUE;
-    }
-    case TB_BUTTONCOUNT: return count;
+        return OnAddButtons(hwnd, *s, msg, wParam, reinterpret_cast<const TBBUTTON*>(lParam));
+    case TB_DELETEBUTTON: return OnDeleteButton(hwnd, *s, static_cast<int>(wParam));
+    case TB_GETBUTTON: return OnGetButton(*s, static_cast<int>(wParam), reinterpret_cast<TBBUTTON*>(lParam));
+    case TB_BUTTONCOUNT: return ButtonCount(*s);
     case TB_COMMANDTOINDEX: return IndexOf(*s, static_cast<int>(wParam));
-    case TB_ENABLEBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
-    case TB_CHECKBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
-    case TB_PRESSBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
-    case TB_HIDEBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
-    case TB_INDETERMINATE: return ChangeState(hwnd, *s, wParam, TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
+    case TB_ENABLEBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_ENABLED, on);
+    case TB_CHECKBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_CHECKED, on);
+    case TB_PRESSBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_PRESSED, on);
+    case TB_HIDEBUTTON: return ChangeState(hwnd, *s, wParam, TBSTATE_HIDDEN, on);
+    case TB_INDETERMINATE: return ChangeState(hwnd, *s, wParam, TBSTATE_INDETERMINATE, on);
     case TB_ISBUTTONENABLED:
     case TB_ISBUTTONCHECKED:
     case TB_ISBUTTONPRESSED:
-    case TB_ISBUTTONHIDDEN:
-    {
-        int i = IndexOf(*s, static_cast<int>(wParam));
-        if (i < 0)
-            return -1;
-        BYTE bit = msg == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
-                   : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
-                   : msg == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
-                                               : TBSTATE_HIDDEN;
-        return (s->buttons[static_cast<std::size_t>(i)].state & bit) ? TRUE : FALSE;
-    }
-    case TB_GETSTATE:
-    {
-        int i = IndexOf(*s, static_cast<int>(wParam));
-        return i < 0 ? -1 : s->buttons[static_cast<std::size_t>(i)].state;
-    }
-    case TB_SETSTATE:
-    {
-        int i = IndexOf(*s, static_cast<int>(wParam));
-        if (i < 0)
-            return FALSE;
-        s->buttons[static_cast<std::size_t>(i)].state = static_cast<BYTE>(LOWORD(lParam));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
+    case TB_ISBUTTONHIDDEN: return OnIsButton(*s, msg, wParam);
+    case TB_GETSTATE: return OnGetState(*s, wParam);
+    case TB_SETSTATE: return OnSetState(hwnd, *s, wParam, static_cast<BYTE>(LOWORD(lParam)));
     case TB_GETITEMRECT:
-    case TB_GETRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        int i = msg == TB_GETRECT ? IndexOf(*s, static_cast<int>(wParam)) : static_cast<int>(wParam);
-        if (!r || i < 0 || i >= count)
-            return FALSE;
-        *r = ButtonRects(hwnd, *s)[static_cast<std::size_t>(i)];
-        return TRUE;
-    }
-    case TB_HITTEST:
-    {
-        auto* p = reinterpret_cast<const POINT*>(lParam);
-        if (!p)
-            return -1;
-        int hit = HitTest(hwnd, *s, *p);
-        if (hit < 0)
-            return -1;
-        // A separator answers with its index negated, as on Windows.
-        return (s->buttons[static_cast<std::size_t>(hit)].style & BTNS_SEP) ? -hit - 1 : hit;
-    }
-    case TB_SETBUTTONSIZE:
-        s->button = SIZE{LOWORD(lParam), HIWORD(lParam)};
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    case TB_GETBUTTONSIZE:
-    {
-        SIZE size = ButtonSize(hwnd, *s);
-        return MAKELONG(size.cx, size.cy);
-    }
-    case TB_SETBITMAPSIZE:
-        s->bitmap = SIZE{LOWORD(lParam), HIWORD(lParam)};
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    case TB_SETIMAGELIST:
-    {
-        HIMAGELIST old = s->images;
-        s->images = reinterpret_cast<HIMAGELIST>(lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case TB_GETRECT: return OnGetRect(hwnd, *s, msg, wParam, reinterpret_cast<RECT*>(lParam));
+    case TB_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<const POINT*>(lParam));
+    case TB_SETBUTTONSIZE: return OnSetSize(hwnd, s->button, lParam);
+    case TB_GETBUTTONSIZE: return OnGetButtonSize(hwnd, *s);
+    case TB_SETBITMAPSIZE: return OnSetSize(hwnd, s->bitmap, lParam);
+    case TB_SETIMAGELIST: return OnSetImageList(hwnd, *s, reinterpret_cast<HIMAGELIST>(lParam));
     case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case TB_AUTOSIZE:
-    {
-        // Across the top of the parent, as high as a button and the margins.
-        if (StyleOf(hwnd) & CCS_NORESIZE)
-            return 0;
-        HWND parent = GetParent(hwnd);
-        RECT pc{};
-        if (parent)
-            GetClientRect(parent, &pc);
-        SIZE size = ButtonSize(hwnd, *s);
-        SetWindowPos(hwnd, nullptr, 0, 0, pc.right - pc.left, size.cy + 2 * margin,
-                     SWP_NOZORDER | SWP_NOACTIVATE | ((StyleOf(hwnd) & CCS_NOPARENTALIGN) ? SWP_NOMOVE : 0));
-        return 0;
-    }
+    case TB_AUTOSIZE: return OnAutoSize(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

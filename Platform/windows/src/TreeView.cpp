@@ -524,8 +524,261 @@ LRESULT Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW& in)
     return reinterpret_cast<LRESULT>(HandleOf(id));
 }
 
+// What is under a point: the item and the part of its row.
+void HitTest(HWND hwnd, TreeState& s, TVHITTESTINFO& info)
+{
+    info.hItem = nullptr;
+    info.flags = TVHT_NOWHERE;
+    auto rows = Rows(s);
+    int h = RowHeight(hwnd, s);
+    if (info.pt.y < 0 || h <= 0)
+        return;
+    int row = info.pt.y / h + s.scroll;
+    if (row >= static_cast<int>(rows.size()))
+        return;
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    RowParts p = PartsOf(hwnd, s, row, r.depth, s.nodes.at(r.id));
+    int x = info.pt.x;
+    info.hItem = HandleOf(r.id);
+    if (x >= p.button.left && x < p.button.right && HasButton(s.nodes.at(r.id)) &&
+        (StyleOf(hwnd) & TVS_HASBUTTONS) && (r.depth > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
+        info.flags = TVHT_ONITEMBUTTON;
+    else if (x < p.icon.left)
+        info.flags = TVHT_ONITEMINDENT;
+    else if (x < p.icon.right)
+        info.flags = TVHT_ONITEMICON;
+    else if (x < p.label.right)
+        info.flags = TVHT_ONITEMLABEL;
+    else
+        info.flags = TVHT_ONITEMRIGHT;
+}
+
+// --- Mouse and keys ----------------------------------------------------------
+
+// A click on a button expands or collapses; on the item it selects (and a
+// double click expands or collapses too). The parent hears of every click.
+LRESULT OnClick(HWND hwnd, UINT msg, LPARAM lParam)
+{
+    SetFocus(hwnd);
+    TVHITTESTINFO hit{POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0, nullptr};
+    // The focus change may have destroyed the window: look its state up again.
+    if (auto* s = States().Find(hwnd))
+        HitTest(hwnd, *s, hit);
+    Id id = IdOf(hit.hItem);
+    if (msg == WM_RBUTTONDOWN)
+    {
+        NotifyCode(hwnd, NM_RCLICK);
+        return 0;
+    }
+    if (id && (hit.flags & TVHT_ONITEMBUTTON))
+        Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
+    else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
+    {
+        Select(hwnd, id, TVC_BYMOUSE);
+        if (msg == WM_LBUTTONDBLCLK && States().Find(hwnd))
+            Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
+    }
+    if (States().Find(hwnd))
+        NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, TreeState& s, WPARAM key)
+{
+    Id caret = s.caret;
+    Id first = NextItem(hwnd, s, TVGN_ROOT, 0);
+    bool expanded = caret && (s.nodes.at(caret).state & TVIS_EXPANDED);
+    Id to = 0;
+    switch (key)
+    {
+    case VK_UP: to = caret ? NextItem(hwnd, s, TVGN_PREVIOUSVISIBLE, caret) : first; break;
+    case VK_DOWN: to = caret ? NextItem(hwnd, s, TVGN_NEXTVISIBLE, caret) : first; break;
+    case VK_HOME: to = first; break;
+    case VK_END: to = NextItem(hwnd, s, TVGN_LASTVISIBLE, 0); break;
+    case VK_LEFT: // collapses, or goes to the parent
+        if (expanded)
+            Expand(hwnd, caret, TVE_COLLAPSE, TVC_BYKEYBOARD);
+        else if (caret)
+            to = s.nodes.at(caret).parent;
+        break;
+    case VK_RIGHT: // expands, or goes to the first child
+        if (caret && !expanded)
+            Expand(hwnd, caret, TVE_EXPAND, TVC_BYKEYBOARD);
+        else if (caret)
+            to = NextItem(hwnd, s, TVGN_CHILD, caret);
+        break;
+    default: break;
+    }
+    if (to)
+        Select(hwnd, to, TVC_BYKEYBOARD);
+    return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, TreeState& s, WPARAM wParam)
+{
+    constexpr int kLinesPerNotch = 3;
+    int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kLinesPerNotch;
+    int rows = static_cast<int>(Rows(s).size());
+    s.scroll = std::clamp(s.scroll + lines, 0, std::max(0, rows - VisibleRows(hwnd, s)));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// --- Items -------------------------------------------------------------------
+
+LRESULT OnDeleteItem(HWND hwnd, TreeState& s, HTREEITEM item)
+{
+    if (item == TVI_ROOT || item == nullptr)
+    {
+        DeleteSubtree(hwnd, 0);
+        if (auto* again = States().Find(hwnd))
+            again->scroll = 0;
+    }
+    else if (!Find(s, item))
+        return FALSE;
+    else
+        DeleteSubtree(hwnd, IdOf(item));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnExpand(HWND hwnd, TreeState& s, UINT action, HTREEITEM item)
+{
+    return Find(s, item) ? Expand(hwnd, IdOf(item), action, TVC_UNKNOWN) : FALSE;
+}
+
+LRESULT OnGetNextItem(HWND hwnd, TreeState& s, UINT relation, HTREEITEM item)
+{
+    Id id = IdOf(item);
+    bool needsItem = relation == TVGN_NEXT || relation == TVGN_PREVIOUS || relation == TVGN_PARENT ||
+                     relation == TVGN_NEXTVISIBLE || relation == TVGN_PREVIOUSVISIBLE;
+    if (needsItem && !Find(s, item))
+        return 0;
+    if (relation == TVGN_CHILD && item == TVI_ROOT)
+        id = 0;
+    else if (relation == TVGN_CHILD && id != 0 && !Find(s, item))
+        return 0;
+    return reinterpret_cast<LRESULT>(HandleOf(NextItem(hwnd, s, relation, id)));
+}
+
+LRESULT SetDropHighlight(HWND hwnd, TreeState& s, Id id)
+{
+    if (s.drop && s.nodes.count(s.drop))
+        s.nodes.at(s.drop).state &= ~TVIS_DROPHILITED;
+    s.drop = id;
+    if (id)
+        s.nodes.at(id).state |= TVIS_DROPHILITED;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT ScrollToRowOf(HWND hwnd, TreeState& s, Id id)
+{
+    int row = RowOf(Rows(s), id);
+    if (row < 0)
+        return FALSE;
+    s.scroll = row;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// TVM_SELECTITEM: the caret, the drop highlight or the first visible row.
+LRESULT OnSelectItem(HWND hwnd, TreeState& s, WPARAM what, HTREEITEM item)
+{
+    if (item && !Find(s, item))
+        return FALSE;
+    Id id = IdOf(item);
+    switch (what)
+    {
+    case TVGN_CARET: return Select(hwnd, id, TVC_UNKNOWN);
+    case TVGN_DROPHILITE: return SetDropHighlight(hwnd, s, id);
+    case TVGN_FIRSTVISIBLE: return ScrollToRowOf(hwnd, s, id);
+    default: return FALSE;
+    }
+}
+
+LRESULT OnEnsureVisible(HWND hwnd, TreeState& s, HTREEITEM item)
+{
+    if (!Find(s, item))
+        return FALSE;
+    EnsureVisible(hwnd, IdOf(item));
+    return TRUE;
+}
+
+// In: the item's handle at the rectangle's start; `labelOnly` asks for the
+// label's rectangle rather than the row's.
+LRESULT OnGetItemRect(HWND hwnd, TreeState& s, bool labelOnly, RECT* r)
+{
+    if (!r)
+        return FALSE;
+    HTREEITEM item;
+    std::memcpy(&item, r, sizeof item);
+    if (!Find(s, item))
+        return FALSE;
+    auto rows = Rows(s);
+    int row = RowOf(rows, IdOf(item));
+    if (row < 0)
+        return FALSE;
+    RowParts p = PartsOf(hwnd, s, row, rows[static_cast<std::size_t>(row)].depth, s.nodes.at(IdOf(item)));
+    *r = labelOnly ? p.label : p.row;
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, TreeState& s, TVHITTESTINFO* info)
+{
+    if (!info)
+        return 0;
+    HitTest(hwnd, s, *info);
+    return reinterpret_cast<LRESULT>(info->hItem);
+}
+
+LRESULT OnGetItemState(TreeState& s, HTREEITEM item, UINT mask)
+{
+    Node* n = Find(s, item);
+    return n ? (n->state & mask) : 0;
+}
+
+LRESULT OnGetItem(TreeState& s, TVITEMW* item)
+{
+    if (!item || !Find(s, item->hItem))
+        return FALSE;
+    CopyOut(s, IdOf(item->hItem), *item);
+    return TRUE;
+}
+
+LRESULT OnSetItem(HWND hwnd, TreeState& s, const TVITEMW* item)
+{
+    Node* n = item ? Find(s, item->hItem) : nullptr;
+    if (!n)
+        return FALSE;
+    CopyIn(*n, *item);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// --- Looks -------------------------------------------------------------------
+
+LRESULT OnSetIndent(HWND hwnd, TreeState& s, int indent)
+{
+    constexpr int kLeastIndent = 4;
+    s.indent = std::max(kLeastIndent, indent);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TreeState& s, WPARAM which, HIMAGELIST images)
+{
+    if (which != TVSIL_NORMAL)
+        return 0;
+    HIMAGELIST old = s.images;
+    s.images = images;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
 LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState* s)
 {
+    auto item = reinterpret_cast<HTREEITEM>(lParam); // the item most messages name
     switch (msg)
     {
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
@@ -535,228 +788,28 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    {
-        SetFocus(hwnd);
-        TVHITTESTINFO hit{POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0, nullptr};
-        if (States().Find(hwnd))
-            TreeMessage(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit), States().Find(hwnd));
-        Id id = IdOf(hit.hItem);
-        if (msg == WM_RBUTTONDOWN)
-        {
-            NotifyCode(hwnd, NM_RCLICK);
-            return 0;
-        }
-        if (id && (hit.flags & TVHT_ONITEMBUTTON))
-            Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
-        else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
-        {
-            Select(hwnd, id, TVC_BYMOUSE);
-            if (msg == WM_LBUTTONDBLCLK && States().Find(hwnd))
-                Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
-        }
-        if (States().Find(hwnd))
-            NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
-        return 0;
-    }
-    case WM_KEYDOWN:
-    {
-        Id caret = s->caret;
-        Id to = 0;
-        switch (wParam)
-        {
-        case VK_UP: to = caret ? NextItem(hwnd, *s, TVGN_PREVIOUSVISIBLE, caret) : NextItem(hwnd, *s, TVGN_ROOT, 0); break;
-        case VK_DOWN: to = caret ? NextItem(hwnd, *s, TVGN_NEXTVISIBLE, caret) : NextItem(hwnd, *s, TVGN_ROOT, 0); break;
-        case VK_HOME: to = NextItem(hwnd, *s, TVGN_ROOT, 0); break;
-        case VK_END: to = NextItem(hwnd, *s, TVGN_LASTVISIBLE, 0); break;
-        case VK_LEFT:
-            if (caret && (s->nodes.at(caret).state & TVIS_EXPANDED))
-                Expand(hwnd, caret, TVE_COLLAPSE, TVC_BYKEYBOARD);
-            else if (caret)
-                to = s->nodes.at(caret).parent;
-            break;
-        case VK_RIGHT:
-            if (caret && !(s->nodes.at(caret).state & TVIS_EXPANDED))
-                Expand(hwnd, caret, TVE_EXPAND, TVC_BYKEYBOARD);
-            else if (caret)
-                to = NextItem(hwnd, *s, TVGN_CHILD, caret);
-            break;
-        default: break;
-        }
-        if (to)
-            Select(hwnd, to, TVC_BYKEYBOARD);
-        return 0;
-    }
-    case WM_MOUSEWHEEL:
-    {
-        int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3;
-        int rows = static_cast<int>(Rows(*s).size());
-        s->scroll = std::clamp(s->scroll + lines, 0, std::max(0, rows - VisibleRows(hwnd, *s)));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return OnClick(hwnd, msg, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case TVM_INSERTITEMW:
         return lParam ? Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)) : 0;
-    case TVM_DELETEITEM:
-    {
-        auto item = reinterpret_cast<HTREEITEM>(lParam);
-        if (item == TVI_ROOT || item == nullptr)
-        {
-            DeleteSubtree(hwnd, 0);
-            if (auto* again = States().Find(hwnd))
-                again->scroll = 0;
-        }
-        else if (!Find(*s, item))
-            return FALSE;
-        else
-            DeleteSubtree(hwnd, IdOf(item));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TVM_EXPAND:
-        return Find(*s, reinterpret_cast<HTREEITEM>(lParam))
-                   ? Expand(hwnd, IdOf(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam), TVC_UNKNOWN)
-                   : FALSE;
-    case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size() - 1);
+    case TVM_DELETEITEM: return OnDeleteItem(hwnd, *s, item);
+    case TVM_EXPAND: return OnExpand(hwnd, *s, static_cast<UINT>(wParam), item);
+    case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size() - 1); // all but the root
     case TVM_GETINDENT: return s->indent;
-    case TVM_SETINDENT:
-        s->indent = std::max(4, static_cast<int>(wParam));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case TVM_SETINDENT: return OnSetIndent(hwnd, *s, static_cast<int>(wParam));
     case TVM_GETIMAGELIST: return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(s->images) : 0;
-    case TVM_SETIMAGELIST:
-    {
-        if (wParam != TVSIL_NORMAL)
-            return 0;
-        HIMAGELIST old = s->images;
-        s->images = reinterpret_cast<HIMAGELIST>(lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TVM_GETNEXTITEM:
-    {
-        auto item = reinterpret_cast<HTREEITEM>(lParam);
-        Id id = IdOf(item);
-        bool needsItem = wParam == TVGN_NEXT || wParam == TVGN_PREVIOUS || wParam == TVGN_PARENT ||
-                         wParam == TVGN_NEXTVISIBLE || wParam == TVGN_PREVIOUSVISIBLE;
-        if (needsItem && !Find(*s, item))
-            return 0;
-        if (wParam == TVGN_CHILD && item == TVI_ROOT)
-            id = 0;
-        else if (wParam == TVGN_CHILD && id != 0 && !Find(*s, item))
-            return 0;
-        return reinterpret_cast<LRESULT>(HandleOf(NextItem(hwnd, *s, static_cast<UINT>(wParam), id)));
-    }
-    case TVM_SELECTITEM:
-    {
-        auto item = reinterpret_cast<HTREEITEM>(lParam);
-        if (item && !Find(*s, item))
-            return FALSE;
-        Id id = IdOf(item);
-        switch (wParam)
-        {
-        case TVGN_CARET: return Select(hwnd, id, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-            if (s->drop && s->nodes.count(s->drop))
-                s->nodes.at(s->drop).state &= ~TVIS_DROPHILITED;
-            s->drop = id;
-            if (id)
-                s->nodes.at(id).state |= TVIS_DROPHILITED;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case TVGN_FIRSTVISIBLE:
-        {
-            int row = RowOf(Rows(*s), id);
-            if (row < 0)
-                return FALSE;
-            s->scroll = row;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        default: return FALSE;
-        }
-    }
+    case TVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
+    case TVM_GETNEXTITEM: return OnGetNextItem(hwnd, *s, static_cast<UINT>(wParam), item);
+    case TVM_SELECTITEM: return OnSelectItem(hwnd, *s, wParam, item);
     case TVM_GETVISIBLECOUNT: return VisibleRows(hwnd, *s);
-    case TVM_ENSUREVISIBLE:
-    {
-        auto item = reinterpret_cast<HTREEITEM>(lParam);
-        if (!Find(*s, item))
-            return FALSE;
-        EnsureVisible(hwnd, IdOf(item));
-        return TRUE;
-    }
-    case TVM_GETITEMRECT:
-    {
-        // In: the item's handle at the rectangle's start; wParam asks for the label alone.
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r)
-            return FALSE;
-        HTREEITEM item;
-        std::memcpy(&item, r, sizeof item);
-        if (!Find(*s, item))
-            return FALSE;
-        auto rows = Rows(*s);
-        int row = RowOf(rows, IdOf(item));
-        if (row < 0)
-            return FALSE;
-        RowParts p = PartsOf(hwnd, *s, row, rows[static_cast<std::size_t>(row)].depth, s->nodes.at(IdOf(item)));
-        *r = wParam ? p.label : p.row;
-        return TRUE;
-    }
-    case TVM_HITTEST:
-    {
-        auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
-        if (!info)
-            return 0;
-        info->hItem = nullptr;
-        info->flags = TVHT_NOWHERE;
-        auto rows = Rows(*s);
-        int h = RowHeight(hwnd, *s);
-        if (info->pt.y < 0 || h <= 0)
-            return 0;
-        int row = info->pt.y / h + s->scroll;
-        if (row >= static_cast<int>(rows.size()))
-            return 0;
-        const Row& r = rows[static_cast<std::size_t>(row)];
-        RowParts p = PartsOf(hwnd, *s, row, r.depth, s->nodes.at(r.id));
-        int x = info->pt.x;
-        info->hItem = HandleOf(r.id);
-        if (x >= p.button.left && x < p.button.right && HasButton(s->nodes.at(r.id)) &&
-            (StyleOf(hwnd) & TVS_HASBUTTONS) && (r.depth > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
-            info->flags = TVHT_ONITEMBUTTON;
-        else if (x < p.icon.left)
-            info->flags = TVHT_ONITEMINDENT;
-        else if (x < p.icon.right)
-            info->flags = TVHT_ONITEMICON;
-        else if (x < p.label.right)
-            info->flags = TVHT_ONITEMLABEL;
-        else
-            info->flags = TVHT_ONITEMRIGHT;
-        return reinterpret_cast<LRESULT>(info->hItem);
-    }
+    case TVM_ENSUREVISIBLE: return OnEnsureVisible(hwnd, *s, item);
+    case TVM_GETITEMRECT: return OnGetItemRect(hwnd, *s, wParam != 0, reinterpret_cast<RECT*>(lParam));
+    case TVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_GETITEMSTATE:
-    {
-        Node* n = Find(*s, reinterpret_cast<HTREEITEM>(wParam));
-        return n ? (n->state & static_cast<UINT>(lParam)) : 0;
-    }
-    case TVM_GETITEMW:
-    case TVM_SETITEMW:
-    {
-        auto* item = reinterpret_cast<TVITEMW*>(lParam);
-        if (!item)
-            return FALSE;
-        Node* n = Find(*s, item->hItem);
-        if (!n)
-            return FALSE;
-        if (msg == TVM_GETITEMW)
-            CopyOut(*s, IdOf(item->hItem), *item);
-        else
-        {
-            CopyIn(*n, *item);
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return TRUE;
-    }
+        return OnGetItemState(*s, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+    case TVM_GETITEMW: return OnGetItem(*s, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_SETITEMW: return OnSetItem(hwnd, *s, reinterpret_cast<const TVITEMW*>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
