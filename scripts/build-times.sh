@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Prints the cold build time of the current tree: a fresh build folder, no
 # compiler cache (CCACHE_DISABLE=1), N parallel jobs, then the default test
-# set with ctest on as many jobs. The machine's load is printed before and
-# after each run, since a shared machine's figures depend on it.
+# set with ctest on as many jobs. Times are seconds: wall-clock for each step,
+# and the processor time the build took (user + system), which a busy shared
+# machine changes far less than the wall-clock figure. The machine's load is
+# printed before and after each run.
 #
 #   scripts/build-times.sh [-j jobs] [-r runs] [-n] [-k] [-- cmake arguments...]
 #     -j jobs   parallel compile jobs and ctest jobs (default 2)
@@ -35,15 +37,18 @@ export CCACHE_DISABLE=1
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
-printf '%-4s %-10s %-10s %-16s %-6s %s\n' run configure build tests steps "load before -> after"
+printf '%-4s %-10s %-10s %-10s %-16s %-6s %s\n' run configure build "build cpu" tests steps \
+  "load before -> after"
 for run in $(seq 1 "$runs"); do
   rm -rf "$build"
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   t0=$(seconds)
   cmake --preset default -B "$build" "$@" >/dev/null
   t1=$(seconds)
-  cmake --build "$build" -j"$jobs" >"$build.log" 2>&1 || { tail -40 "$build.log"; exit 1; }
+  /usr/bin/time -o "$build.cpu" -f "%U %S" cmake --build "$build" -j"$jobs" >"$build.log" 2>&1 ||
+    { tail -40 "$build.log"; exit 1; }
   t2=$(seconds)
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$build.cpu")
   steps=$(grep -c -v '^#' "$build/.ninja_log" || true)
   cp "$build/.ninja_log" "$root/build-times-$run.ninja_log"
   test_time=-
@@ -55,7 +60,7 @@ for run in $(seq 1 "$runs"); do
     [ "$result" = passed ] || sed -n '/tests failed out of/,/^$/p' "$build-tests.log"
   fi
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
-  printf '%-4s %-10s %-10s %-16s %-6s %s -> %s\n' "$run" "$(elapsed "$t0" "$t1")" \
-    "$(elapsed "$t1" "$t2")" "$test_time" "$steps" "$load_before" "$load_after"
+  printf '%-4s %-10s %-10s %-10s %-16s %-6s %s -> %s\n' "$run" "$(elapsed "$t0" "$t1")" \
+    "$(elapsed "$t1" "$t2")" "$cpu" "$test_time" "$steps" "$load_before" "$load_after"
 done
 [ "$keep" = 1 ] || rm -rf "$build"
