@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (default: "default") with every core.
+# Configures and builds one preset (default: "default") with every core, then
+# records the built programs' folder as the installation folder (HKLM
+# "SOFTWARE\Vor Systems\Lumio\120" InstallDir), as an installer would.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 preset=${1:-default}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
+build=build
+if [ "$preset" != default ]; then build=build-$preset; fi
+bin=$(pwd)/$build/bin/
+env -u LUMIO_REGISTRY_DIR "$bin/lumio_reg" set HKLM 'SOFTWARE\Vor Systems\Lumio\120' InstallDir sz "$bin"

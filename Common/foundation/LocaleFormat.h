@@ -13,6 +13,8 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+
 // ---- dates and times ----------------------------------------------------------
 // "YYYY:MM:DD hh:mm:ss" into out (at least 50 characters); 1.
 int FormatExifDateTime(const SYSTEMTIME& time, LPWSTR out);
@@ -25,6 +27,15 @@ bool IsPlausibleDate(const SYSTEMTIME& date);
 void GetLocalDateTimeFormat(LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 // The date and/or time in the user's pictures, one space between.
 void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
+// The date in a picture ("MMMM, yyyy"), or with a null picture in the
+// user's short date (DATE_SHORTDATE) or long date (DATE_LONGDATE); only the
+// user's own locale is known, whatever locale is asked for. The characters
+// written with the terminator; 0 when out is too small (with size 0: the
+// characters needed).
+#define LOCALE_USER_DEFAULT 0x0400u
+#define DATE_SHORTDATE 0x00000001u
+#define DATE_LONGDATE 0x00000002u
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size);
 // A UTC file time shown in local time.
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 
@@ -43,6 +54,11 @@ LPWSTR FormatDoubleLocale(LPWSTR out, int outSize, int digits, double value);
 // Replaces the first occurrence of the first character of the user's
 // decimal separator by a point, in place, then reads the number.
 float ParseDoubleLocale(LPWSTR text);
+// The user's decimal separator (LOCALE_SDECIMAL), whatever its length.
+std::u16string GetUserDecimalSeparator();
+// Forgets the regional settings read so far: the next call reads the
+// user's locale again (after the environment's locale changed).
+void ReloadUserRegionalSettings();
 // The GDI character set of the user's ANSI code page; UTF-8 has none: 0.
 int GetUserDefaultCharset();
 bool IsNonZero64(LONGLONG value);

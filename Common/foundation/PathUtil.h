@@ -18,6 +18,10 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 // ---- extensions and separators ---------------------------------------------
 // The extension (after the last dot of the last component) equals the given
 // one without regard to case; a leading dot on the given one is ignored. A
@@ -128,3 +132,57 @@ LPWSTR DupStringW(LPCWSTR text);
 LPSTR DupStringA(LPCSTR text);
 // Copies a wide string whose storage may overlap out; returns out.
 LPWSTR MoveString(LPWSTR out, LPCWSTR in);
+
+// ---- the same on std::string and std::u16string --------------------------------
+// For code that holds paths in standard strings rather than caller buffers;
+// narrow or UTF-16 alike.
+namespace pathutil
+{
+// The path without trailing '/' separators; the root "/" stays as it is.
+template <class Char> std::basic_string<Char> WithoutTrailingSlash(std::basic_string<Char> path)
+{
+    while (path.size() > 1 && path.back() == Char('/'))
+        path.pop_back();
+    return path;
+}
+
+// The path with a '/' after it unless it ends in one (an empty path gives "/").
+template <class Char> std::basic_string<Char> WithTrailingSlash(std::basic_string<Char> path)
+{
+    if (path.empty() || path.back() != Char('/'))
+        path.push_back(Char('/'));
+    return path;
+}
+
+// `name` inside `folder`: one '/' between them.
+template <class Char>
+std::basic_string<Char> JoinPath(std::basic_string<Char> folder, std::basic_string_view<Char> name)
+{
+    return WithTrailingSlash(std::move(folder)).append(name);
+}
+
+// The extension of the path's last component (after its last dot, without
+// the dot); false, leaving `extension` as it was, when it has none.
+template <class Char>
+bool ExtensionOf(std::type_identity_t<std::basic_string_view<Char>> path, std::basic_string<Char>& extension)
+{
+    const std::size_t slash = path.find_last_of(Char('/'));
+    const std::size_t dot = path.find_last_of(Char('.'));
+    if (dot == path.npos || (slash != path.npos && dot < slash))
+        return false;
+    extension.assign(path.substr(dot + 1));
+    return true;
+}
+
+// The extension as above, empty when there is none.
+template <class Char> std::basic_string<Char> ExtensionOf(std::basic_string_view<Char> path)
+{
+    std::basic_string<Char> extension;
+    ExtensionOf(path, extension);
+    return extension;
+}
+
+// Lower case by the layer's simple mapping, code point by code point.
+std::u16string LowerCase(std::u16string_view text);
+std::string LowerCase(std::string_view utf8);
+} // namespace pathutil

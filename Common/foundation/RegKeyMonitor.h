@@ -37,15 +37,22 @@ public:
     // progress). Does nothing when the monitor is not running.
     void Stop();
 
+protected:
+    // Called on the worker each time it has looked for the key: `watched`
+    // when it found it and its change request is in place, so that a change
+    // from now on raises a call. Does nothing here; tests wait on it. A
+    // class that overrides it stops the monitor in its own destructor.
+    virtual void OnKeyLooked(bool watched) { (void)watched; }
+
 private:
     static DWORD WorkerThread(LPVOID monitor);
     void Work();
 
-    HANDLE m_thread = nullptr;
-    HANDLE m_stopEvent = nullptr;
-    std::atomic<LONG> m_stopFlag{0};
-    HKEY m_rootKey = nullptr;
-    WCHAR m_keyPath[260] = {};
-    Callback m_callback = nullptr;
-    DWORD_PTR m_userValue = 0;
+    HANDLE thread_ = nullptr;
+    HANDLE stopEvent = nullptr;
+    std::atomic<LONG> stopFlag{0};
+    HKEY rootKey_ = nullptr;
+    WCHAR keyPath_[260] = {};
+    Callback callback_ = nullptr;
+    DWORD_PTR userValue_ = 0;
 };

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Common/imaging/DIB.h"
+#include "Common/imaging/FilteredRescale.h"
 #include "Common/imaging/Progress.h"
 
 #include <string>
@@ -523,7 +524,7 @@ class CResampleParams : public CFilterParams
 public:
     int newWidth = 0;
     int newHeight = 0;
-    int kernelKind = 5;
+    int kernelKind = static_cast<int>(RescaleFilter::Lanczos3); // or kDetailScaleMethod
     float detailStrength = 0.0f; // no default
     int detailParam = 0;         // no default
     int allowVectorPath = 1;

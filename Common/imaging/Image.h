@@ -170,8 +170,8 @@ private:
     void DeleteSession();
 
     int byteOrder = 1;
-    ImageSource* source = nullptr;
-    bool ownsSource = false;
+    ImageSource* source = nullptr;             // the source read from
+    std::unique_ptr<ImageSource> ownedSource; // the same source when the image owns it
     CRITICAL_SECTION lock;
     ID_PlugIn* decoder = nullptr;
     LPX_HANDLE decoderHandle = nullptr;

@@ -6,10 +6,7 @@
 // writes each incoming line straight into the display DIB at its final size,
 // depth and orientation, so the picture can be shown while it arrives.
 //
-// Results: 0 or negative: -1 no picture or an unsupported target depth; -2 a
-// band outside the delivered picture, an unknown delivery order or no band
-// left; -3 a dither mode the target depth does not support; -10 a DIB
-// section without a bitmap handle; -11 the decoder's own refusal; other
+// Results: 0 or one of the negative PageDecodeResult values below; other
 // negative values are the decoder's, passed on.
 //
 // What the host reads of a decoder's bands: the start information's width
@@ -42,6 +39,18 @@ namespace pagedecode
 {
 class LineStages; // scaling, gamma, palette conversion of single lines
 }
+
+// The page decoder's own answers (Decode, StartPage, Step).
+enum PageDecodeResult : int
+{
+    PDR_OK = 0,
+    PDR_NO_PICTURE = -1, // no picture, an empty conversion result, an unsupported target depth
+    PDR_BAD_BAND = -2,   // a band outside the delivered picture, an unknown delivery order, no band left
+    PDR_DITHER_UNSUPPORTED = -3, // a dither mode the target depth does not support
+    PDR_NO_BITMAP_HANDLE = -10,  // a DIB section without a bitmap handle
+    PDR_DECODER_REFUSED = -11,   // the decoder's own -11 from a whole-page decode, passed on
+    PDR_PALETTE_FAILED = -100,   // the GDI palette could not be made
+};
 
 class PageDecoder
 {

@@ -1,34 +1,43 @@
 // Changing a picture's pixel size outside the filter framework.
 //
-// IP_ScaleDIB scales with an interpolation method (0 box, 1 triangle,
-// 2 Hermite, 3 bell, 4 cubic B-spline, 5 Lanczos 3, 6 Mitchell-Netravali, 7 the
-// detail-preserving scaler, 24-bit sources only) into
-// a target of the source's depth class and answers 0 success, 1 too large or
-// not allocated, 2 failed. IP_ResampleDIB resamples by a quality mode (0 area
+// IP_ScaleDIB scales with an interpolation method (a RescaleFilter number of
+// FilteredRescale.h, or kDetailScaleMethod for the detail-preserving scaler,
+// 24-bit sources only) into a target of the source's depth class and answers
+// a ScaleDIBResult. IP_ResampleDIB resamples by a quality mode (0 area
 // averaging, 1 area averaging sharpened, 2 the resampling filter, 3 nearest
 // neighbour; any enlargement uses 2) and answers the picture or an empty handle.
 #pragma once
 
 #include "Common/imaging/DIB.h"
+#include "Common/imaging/FilteredRescale.h"
 #include "Common/imaging/Progress.h"
 
 // Depth 8 or less with every examined palette entry neutral (biClrUsed
 // entries, at most 256, or 2^depth).
 bool IP_IsGreyPalette(const BITMAPINFOHEADER* header);
 
+// IP_ScaleDIB's and IP_ScaleDetail's answers.
+enum ScaleDIBResult : int
+{
+    SDR_DONE = 0,
+    SDR_TOO_LARGE = 1, // too large, or the target could not be allocated
+    SDR_FAILED = 2,    // a source or size refused, a failed or cancelled scaling
+};
+
 int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, int method,
                 IP_ProgressCallback progress, void* data);
 CDIBPtr IP_ScaleDIBCopy(const CDIBPtr& source, int width, int height, int method, IP_ProgressCallback progress,
                         void* data);
 
-// The detail-preserving scaler (method 7) into a new 24-bit target: 0 done,
-// 1 too large or not allocated, 2 a source that is not 24-bit, a target of
-// the source's size or a refusal.
+// The detail-preserving scaler (kDetailScaleMethod) into a new 24-bit target:
+// SDR_FAILED for a source that is not 24-bit, a target of the source's size
+// or a refusal.
 int IP_ScaleDetail(const CDIBPtr& source, CDIBPtr& target, int width, int height, IP_ProgressCallback progress,
                    void* data);
 
 CDIBPtr IP_ResampleDIB(const CDIBPtr& source, int width, int height, int mode, IP_ProgressCallback progress,
-                       void* data, int kernelKind = 5, int allowVectorPath = 1);
+                       void* data, int kernelKind = static_cast<int>(RescaleFilter::Lanczos3),
+                       int allowVectorPath = 1);
 
 // Nearest-neighbour scaling in either direction, keeping depth and palette
 // (mode 3 without the rule that sends enlargements to the filter).

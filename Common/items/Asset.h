@@ -11,7 +11,7 @@
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/RefCountPtr.h"
 #include "Common/items/DirEntryRefCountPtr.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
@@ -85,6 +85,17 @@ public:
     // Stores a value of the catalog record (held in memory).
     void SetRecordValue(int field, const MetadataValue& value);
     void ClearRecordValue(int field);
+    // Stores a number or a time as a value of the field's own type; false
+    // when the field's type takes no such value.
+    bool SetRecordNumber(int field, double number);
+    bool SetRecordTime(int field, const FILETIME& time);
+    // A stored or file-system value of the field as a number (Integer,
+    // Boolean, Double, Rational) or time; false when there is none.
+    bool GetNumber(int field, double* out, int loadPolicy);
+    // The file format (field 43): the image-type item of the format, or an
+    // item of no list whose key is the format written as a decimal number.
+    bool SetImageTypeCode(DWORD formatId);
+    bool GetImageTypeCode(DWORD* out, int loadPolicy);
 
     int GetSortPosition(int loadPolicy);
     void SetSortPosition(int position);
@@ -107,6 +118,8 @@ public:
 
 private:
     bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;
+    // The metadata handler's field of a tag (null without a data manager).
+    const MetadataField* FieldOf(int tag) const;
 
     mutable CRITICAL_SECTION lock;
     LONG uniqueID;

@@ -34,6 +34,7 @@
 
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/ScanControl.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -108,19 +110,6 @@ struct ViewCallbacks
 void SetFolderHostCallbacks(const FolderHostCallbacks* table);
 void SetViewCallbacks(const ViewCallbacks* table);
 
-// The quit flag of a quittable worker thread that runs a synchronous job.
-class CQuitThread
-{
-public:
-    virtual ~CQuitThread() = default;
-    virtual BOOL IsQuitRequested() { return quit.load() ? TRUE : FALSE; }
-    void RequestQuit() { quit.store(true); }
-
-private:
-    std::atomic<bool> quit{false};
-};
-using CQuitThreadPtr = std::shared_ptr<CQuitThread>;
-
 // The live jobs of a manager.
 class CBrowseScanJobList
 {
@@ -156,13 +145,34 @@ enum : LONG
     JOB_CANCELLED = 101,
 };
 
+// What a job does (scanKind), how it reports (deliveryMode), and for whom.
+enum : int
+{
+    SCAN_FOLDER_PASS = 0,         // the folder scan pass
+    SCAN_CATALOG = 1,             // catalog scan: catalog-first scans, browse-and-scan jobs
+    SCAN_CATALOG_QUERY = 2,       // catalog scan of query browses and synchronous folder scans
+    SCAN_CATALOG_REPUBLISHED = 3, // catalog scan after the master list was published again
+};
+
+struct BrowseScanJobOptions
+{
+    CDataManager* owner = nullptr;
+    CBrowseScanJobList* list = nullptr; // null: a job on the caller's stack
+    int scanKind = SCAN_FOLDER_PASS;
+    int deliveryMode = DELIVER_NOTHING;
+    CQuitThreadPtr quitHandle;    // the caller's thread for a synchronous job
+    const HWND* window = nullptr; // null: the job reports to nobody
+    int deleteAfterBrowse = 0;    // the job deletes itself when its browse ends
+    int endOnlyNotification = 0;  // the browse's end is 0x8010 instead of 0x8002
+    int fastListing = 1;          // plain enumeration; the scan's end is announced (0x8005)
+    int returnEntries = 0;        // the scan's end carries a copy of the entries
+};
+
 class CBrowseScanJob
 {
 public:
     // A listed job adds itself to its list under the list's lock.
-    CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
-                   CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse, int endOnlyNotification,
-                   int fastListing, int returnEntries);
+    explicit CBrowseScanJob(const BrowseScanJobOptions& options);
     // Removes the job from its list.
     ~CBrowseScanJob();
     CBrowseScanJob(const CBrowseScanJob&) = delete;
@@ -204,22 +214,43 @@ public:
     DWORD GetBrowseThreadId();
     DWORD GetScanThreadId();
     bool HasHost() const { return hostWindow != nullptr; }
+    // The token the job's work polls (set by Cancel and by the quit handle)
+    // and the sink it reports to.
+    const ScanCancelToken& GetCancelToken() const { return cancelToken; }
+    IScanSink* GetScanSink() { return &scanSink; }
 
     // Used by the manager under the list lock.
     void SetBrowseThreadId(DWORD id);
     void SetScanThreadId(DWORD id);
 
     // Answers the folder listing's cancel question for this job.
-    IListingCancel* GetListingCancel() { return &listingCancel; }
+    IListingCancel* GetListingCancel() { return &cancelToken; }
 
 private:
-    class ListingCancel : public IListingCancel
+    // The job as its scan pass sees it.
+    class ScanSink final : public IScanSink
     {
     public:
-        explicit ListingCancel(CBrowseScanJob* job) : job(job) {}
-        BOOL IsCancelled() override { return job->IsCancelled() ? TRUE : FALSE; }
+        explicit ScanSink(CBrowseScanJob* job) : job(job) {}
+        int GetEntryCount() override { return job->GetEntryCount(); }
+        DirEntryRefCountPtr GetEntryAt(int index) override { return job->GetEntryAt(index); }
+        CDataManager* GetOwner() const override { return job->GetOwner(); }
+        int GetFastListing() const override { return job->GetFastListing(); }
+        int GetDeliveryMode() const override { return job->GetDeliveryMode(); }
+        void ReportEntryDone(const DirEntryRefCountPtr& entry) override { job->ReportEntryDone(entry); }
+        void PostThumbnailPassStart(int count) override { job->PostThumbnailPassStart(count); }
+        void ReportThumbnailDone(const DirEntryRefCountPtr& entry, int index, int count) override
+        {
+            job->ReportThumbnailDone(entry, index, count);
+        }
+
+    private:
         CBrowseScanJob* job;
     };
+
+    // Under the job lock: the state is cancelled, or the quit handle asks
+    // for it now (which cancels the job).
+    bool CancelledLocked();
 
     // Posts through host callback `which` when the job is not cancelled;
     // under the job lock. False when nothing was posted.
@@ -244,8 +275,10 @@ private:
     CDirRefTable entries;
     LONG remaining = 0;
     LONG total = 0;
-    HWND* hostWindow = nullptr;
-    ListingCancel listingCancel{this};
+    std::unique_ptr<HWND> hostWindow;
+    std::stop_source stopSource;
+    ScanCancelToken cancelToken{stopSource.get_token(), quitHandle};
+    ScanSink scanSink{this};
 };
 
 class CBrowseAndScanManager
@@ -325,8 +358,8 @@ public:
 private:
     // Creates the thread for the job under the job-list lock; frees the
     // block when it cannot.
-    bool LaunchBrowse(CBrowserThreadParam* param);
-    bool LaunchScan(CScanThreadParam* param);
+    bool LaunchBrowse(std::unique_ptr<CBrowserThreadParam> param);
+    bool LaunchScan(std::unique_ptr<CScanThreadParam> param);
 
     CDataManager* owner;
     std::vector<std::unique_ptr<MasterListItem>> masterList;

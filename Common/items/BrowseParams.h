@@ -14,6 +14,7 @@
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/Table.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/ScanControl.h"
 #include "Platform/win32/Types.h"
 
 #include <vector>
@@ -161,9 +162,12 @@ public:
 class CScanThreadParam : public CScanParam
 {
 public:
+    // Takes the job's cancel token and scan sink (none without a job).
     CScanThreadParam(const CScanParam& source, CBrowseScanJob* job);
     CBrowseScanJob* job = nullptr;
     CDataManager* owner = nullptr;
+    ScanCancelToken cancel;
+    IScanSink* sink = nullptr;
 };
 
 class CSingleSearchParam
@@ -185,6 +189,15 @@ public:
     int required = 0;
 };
 
+// CBrowseParam::source: what a browse lists.
+enum : int
+{
+    BROWSE_FOLDERS = 0,
+    BROWSE_CATALOG_QUERY = 1,
+    BROWSE_FOLDER_LIST = 2,
+    BROWSE_STREAMED_QUERY = 3, // a catalog query that streams partial results
+};
+
 class CBrowseParam
 {
 public:
@@ -195,7 +208,7 @@ public:
 
     CDirRefTable folders;
     int synchronous = 0;
-    int source = 0; // 0 folders, 1 catalog query, 2 folder list, 3 streamed catalog query
+    int source = BROWSE_FOLDERS;
     int searchMode = 0;
     CDirRefTable scope;
     RecordTable<CCategory> categories;

@@ -33,6 +33,7 @@ struct CDBFolderRec;
 struct CDBFolderRootRec;
 struct ItemIDListHolder;
 class CMetadataHandler;
+class IMetadataCatalog;
 struct CDBAssetRec;
 
 // Makes an icon handle from an icon file of the icon theme; the window layer
@@ -72,8 +73,14 @@ public:
     // from here (nothing to do without one).
     virtual void OnEntryMetadataChanged(const DirEntryRefCountPtr& entry) { (void)entry; }
 
-    // The metadata handler, created on first use.
+    // The metadata handler, made and bound to the catalog on first use
+    // (under the manager's lock), with the metadata kinds of the plug-in
+    // manager's decoders.
     CMetadataHandler* GetMetadataHandler();
+    // What the metadata handler binds its fields to: the catalog's access
+    // object once there is a catalog; until then the field definitions of a
+    // new catalog held in memory (owned by the manager).
+    virtual IMetadataCatalog* GetMetadataCatalog();
 
     // The entry for a full path, made on first request and cached until its
     // last outside handle goes; an empty handle when the path is empty.
@@ -153,6 +160,7 @@ private:
     BOOL thumbnailOption = TRUE;
     BOOL embeddedPreviewOption = FALSE;
     bool hideKnownExtensions = false;
+    std::unique_ptr<IMetadataCatalog> standardCatalog;
     std::unique_ptr<CMetadataHandler> metadataHandler;
     CRITICAL_SECTION managerLock;
     CRITICAL_SECTION iconCacheLock;

@@ -18,6 +18,13 @@ class Image;
 class CEmbeddedMetadataMap
 {
 public:
+    // Clear modes: 0 and 4 store an empty value for a requested field that a
+    // pass found no value for; 5 (what every caller passes) keeps it.
+    static constexpr int kClearEmpty = 0;
+    static constexpr int kClearKeep = 5;
+    // Write flags: the value comes from the file and is not written back.
+    static constexpr int kFromFile = 2;
+
     // Every pass over the image's current page; fieldId -1 asks for all
     // fields (the fields the passes fill are cleared first), another
     // number for that field alone. Clear modes 0 and 4 store an empty value

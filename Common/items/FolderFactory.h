@@ -28,6 +28,7 @@
 #include "Common/items/FolderRecords.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Files.h"
+#include "Platform/win32/MountWatch.h"
 #include "Platform/win32/Sync.h"
 
 #include <condition_variable>
@@ -245,25 +246,16 @@ public:
     // Number of changes reported; the factory's answers go to answers.
     int Poll(CDirRefTable* answers);
 
-    // Watches on a thread of its own: it wakes when the system's mount
-    // table changes (or after interval milliseconds at the latest) and
-    // polls. Stop ends the thread; the destructor stops it too.
+    // Watches on a thread of its own (win32::MountWatch): it wakes when the
+    // system's mount table changes (or after interval milliseconds at the
+    // latest) and polls. Stop ends the thread; the destructor stops it too.
     void Start(Listener listener, DWORD interval);
     void Stop();
 
 private:
-    void Run();
-    int PollChanges(std::vector<std::pair<LONG, DirEntryRefCountPtr>>& changes);
+    DirEntryRefCountPtr Answer(win32::MountEvent event, const std::u16string& root);
 
     CFolderFactory* factory;
     std::unique_ptr<IDriveSource> source;
-    std::vector<std::u16string> known;
-    bool primed = false;
-    std::mutex pollLock; // the source and the known list
-    Listener listener;
-    DWORD interval = 1000;
-    std::thread thread;
-    std::mutex stateLock;
-    std::condition_variable wake;
-    bool stopping = false;
+    win32::MountWatch watch; // over source
 };

@@ -4,14 +4,16 @@
 // data cache; every finished entry is announced through the job.
 //
 // Pictures are opened through the image core (Image) and decoded by the
-// decoder plug-ins; a decode asks the job between bands whether to stop.
+// decoder plug-ins. The pass knows its job only as the parameter block's
+// cancel token, which it polls between steps and a decode polls between
+// bands, and its scan sink, which gives the entries and takes the results.
 #pragma once
 
 #include "Common/imaging/DIB.h"
 #include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/ScanControl.h"
 #include "Platform/win32/Types.h"
 
-class CBrowseScanJob;
 class CDataCache;
 class CDataManager;
 class CDirRefTable;
@@ -19,7 +21,7 @@ class CScanThreadParam;
 class Image;
 struct ImageLoadOptions;
 
-// The pass over every entry of the parameter block's job; returns 1.
+// The pass over every entry of the parameter block's scan sink; returns 1.
 int ScanPass(CScanThreadParam* param);
 
 // One entry's work; false when cancelled or a decode did not complete.
@@ -46,7 +48,7 @@ bool CollectMetadata(const DirEntryRefCountPtr& entry, CScanThreadParam* param, 
 // Reads the file's size, times and attributes; false when it is gone.
 bool RefreshFileProperties(const DirEntryRefCountPtr& entry);
 
-// Decodes with the job's cancel test as the progress callback (TIFF in
+// Decodes with the cancel token as the progress callback (TIFF in
 // bands of 100 rows). An exception of the decoder sets error and answers
 // true; otherwise true unless cancelled or a synchronous load failed.
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error);
@@ -77,5 +79,6 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
 // to four of the entries' pictures centred in its four cells. A picture comes
 // from the cache when it holds one that fits its cell, else from its file.
 // Null when the size leaves no room.
-HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen, int archiveFolder,
-                            int fastListing, CBrowseScanJob* job, CDataCache* cache = nullptr);
+HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen,
+                            int archiveFolder, int fastListing, const ScanCancelToken* cancel,
+                            CDataCache* cache = nullptr);

@@ -16,6 +16,8 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/MetadataGroupDefn.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
@@ -24,19 +26,28 @@
 
 class CDataManager;
 
-// Works out an entry's group value for a metadata field.
+// The group of an entry for a metadata field: a handful of fields have rules
+// of their own (file size ranges, rating, tagged, edited and developed, picture
+// size classes, the date taken by day, month or year, keywords); other fields
+// group by their value text or by the file name's first letter. Stateless;
+// the group table calls it under its own lock.
 class CMetadataGrouper
 {
 public:
     virtual ~CMetadataGrouper() = default;
-    // One value: its text and key; FALSE when the entry has no value for the
-    // field (folders have none). An empty text means an empty value.
-    virtual BOOL GetGroupValue(const DirEntryRefCountPtr& entry, int field, int mode, CWideString& text,
-                               UINT64& key);
-    // Field 22: the entry's values (FALSE when it has none to give).
-    virtual BOOL GetGroupValues(const DirEntryRefCountPtr& entry, int field, std::vector<CWideString>& values);
-    // The name of the group of empty values of a field.
-    virtual CWideString GetEmptyValueName(int field);
+    // 1 when the entry was placed: the label (empty: the entry has no value)
+    // and a key ordering the groups (0 where the rule sets none); 0 for a
+    // folder or an entry that cannot be grouped. dateMode for tag 76: 1 the
+    // day in the user's long date, 2 the month ("MMMM, yyyy"), 3 the year.
+    virtual int GetGroupName(const DirEntryRefCountPtr& entry, int tag, int dateMode, CWideString& label,
+                             UINT64& key);
+    // Tag 22: one label per keyword of the entry (none without keywords);
+    // 0 for a folder.
+    virtual int GetGroupNames(const DirEntryRefCountPtr& entry, std::vector<CWideString>& labels);
+    // The name of the group of entries without a value of the tag.
+    virtual void GetNoValueCaption(int tag, CWideString& label);
+    // 1 when the value lies in the definition's range.
+    static int MatchesGroupDefn(const MetadataValue& value, const CMetadataGroupDefn& definition);
 };
 
 class CGroup
@@ -136,6 +147,10 @@ private:
     // The group equal to probe, made from it and inserted in order when
     // missing. Under the lock.
     CGroup* FindOrAdd(const CGroup& probe);
+    // Text 17246, the group of entries the grouper cannot place; the
+    // grouper's name for entries without a value of the field.
+    CWideString NoValueGroupName() const;
+    CWideString EmptyValueGroupName() const;
     void RemoveEmptyGroups();
 
     CRITICAL_SECTION lock;

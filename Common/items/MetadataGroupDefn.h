@@ -37,7 +37,7 @@ public:
     int valueType;
     int intLow;
     int intHigh;
-    int reserved;
+    int intThreshold; // the bound of the open integer forms
     double realLow;
     double realHigh;
     double bound;

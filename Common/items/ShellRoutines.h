@@ -29,7 +29,7 @@ bool OpenFileWithDefault(HWND owner, const WCHAR* file, const WCHAR* folder, con
 // working folder (empty: the current one). True when it started.
 using ProgramStarter = std::function<bool(const std::vector<std::string>& argv, const std::string& folder)>;
 // Replaces the starter (tests); returns the previous one. Null restores the
-// default, which spawns without a shell.
+// default, which spawns through win32::StartProgram (ShellExecute.h).
 ProgramStarter SetProgramStarter(ProgramStarter starter);
 // The chooser's argument vector before the file (empty: no chooser).
 void SetOpenWithChooser(const std::vector<std::string>& argv);

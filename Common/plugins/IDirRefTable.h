@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Common/foundation/Table.h"
-#include "Common/items/DirEntry.h"
+#include "Common/plugins/IDirEntry.h"
 #include "Platform/win32/Sync.h"
 
 struct CIDirEntryRefCountRep

@@ -171,94 +171,120 @@ typedef struct DecodeRequest
     const char* developSettings; /* may be null */
 } DecodeRequest;
 
-/* The whole-page answer of IDP_PageDecode. */
-typedef struct DecodeResult
-{
-    uint32_t flags;             /* 0x01 RAW information attached; 0x08 turned by 90 or 270 degrees */
-    LPX_HGLOBAL picture;        /* packed DIB (header, colour table, pixels), taken over by the host */
-    LPX_HANDLE metafile;
-    uint32_t reserved[4];
-    void* rawInfo;              /* valid with flag 0x01 */
-} DecodeResult;
+/* DecodeRequest.flags */
+#define IDP_REQUEST_KEEP_DEEP 0x02u     /* keep 16 bits per sample */
+#define IDP_REQUEST_DECODER_FLAG4 0x04u /* decoder flag 4 */
+#define IDP_REQUEST_DECODER_FLAG8 0x08u /* decoder flag 8 (whole-page decode only) */
 
-/* What a decoder says when a stepwise decode starts (plain data). */
-typedef struct DecodeStartInfo
-{
-    uint32_t flags;             /* 0x01 top line first, 0x02 bottom line first, 0x04/0x08 columns, 0x10 any order */
-    uint32_t reserved[4];
-    int32_t width;
-    int32_t height;
-    int32_t bitsPerPixel;
-    int32_t paletteEntries;     /* 0 to 256 */
-    uint8_t palette[256][4];    /* blue, green, red, reserved */
-} DecodeStartInfo;
+    /* The whole-page answer of IDP_PageDecode. */
+    typedef struct DecodeResult
+    {
+        uint32_t flags;      /* 0x01 RAW information attached; 0x08 turned by 90 or 270 degrees */
+        LPX_HGLOBAL picture; /* packed DIB (header, colour table, pixels), taken over by the host */
+        LPX_HANDLE metafile;
+        uint32_t reserved[4];
+        void* rawInfo; /* valid with flag 0x01 */
+    } DecodeResult;
 
-/* One band of a stepwise decode. */
-typedef struct DecodeBand
-{
-    uint32_t word;
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    const void* data;           /* the band's first line */
-    int32_t linesDone;
-    int32_t linesTotal;
-    int32_t passesDone;
-    int32_t passesTotal;
-} DecodeBand;
+/* DecodeResult.flags */
+#define IDP_RESULT_RAW_INFO 0x01u      /* rawInfo points to a DecoderRawInfo record */
+#define IDP_RESULT_DECODER_FLAG2 0x02u /* decoder flag 2, passed to the page */
+#define IDP_RESULT_DECODER_FLAG4 0x04u /* decoder flag 4, passed to the page */
+#define IDP_RESULT_TURNED 0x08u        /* the picture is turned by 90 or 270 degrees */
 
-/* Colour-profile request. */
-typedef struct IDP_ColorProfileRecord
-{
-    uint32_t value1;            /* 0 */
-    const void* path;           /* const LPX_WCHAR* for the W entry, const char* otherwise */
-    uint32_t value2;            /* 0 */
-} IDP_ColorProfileRecord;
+    /* What a decoder says when a stepwise decode starts (plain data). */
+    typedef struct DecodeStartInfo
+    {
+        uint32_t flags; /* 0x01 top line first, 0x02 bottom line first, 0x04/0x08 columns, 0x10 any order */
+        uint32_t reserved[4];
+        int32_t width;
+        int32_t height;
+        int32_t bitsPerPixel;
+        int32_t paletteEntries;  /* 0 to 256 */
+        uint8_t palette[256][4]; /* blue, green, red, reserved */
+    } DecodeStartInfo;
 
-/* ---- encoders --------------------------------------------------------- */
+/* DecodeStartInfo.flags: how the lines of a stepwise decode arrive (one of
+ * the first five), and the decoder flags for the page. */
+#define IDP_START_TOP_FIRST 0x01u    /* rows, top line first */
+#define IDP_START_BOTTOM_FIRST 0x02u /* rows, bottom line first */
+#define IDP_START_LEFT_FIRST 0x04u   /* columns, left first */
+#define IDP_START_RIGHT_FIRST 0x08u  /* columns, right first */
+#define IDP_START_ANY_ORDER 0x10u    /* rows in any order, each band naming its line */
+#define IDP_START_ROWS (IDP_START_TOP_FIRST | IDP_START_BOTTOM_FIRST)
+#define IDP_START_COLUMNS (IDP_START_LEFT_FIRST | IDP_START_RIGHT_FIRST)
+#define IDP_START_ORDER_MASK (IDP_START_ROWS | IDP_START_COLUMNS | IDP_START_ANY_ORDER)
+#define IDP_START_DECODER_FLAG2 0x200u
+#define IDP_START_DECODER_FLAG4 0x400u
+#define IDP_START_DECODER_FLAG8 0x800u
 
-/* One written format (plain data). */
-typedef struct IEP_FormatInfoS
-{
-    uint32_t value;
-    uint32_t formatId;
-    char description[40];
-    char shortName[8];
-    char extension[12];
-} IEP_FormatInfoS;
+    /* One band of a stepwise decode. */
+    typedef struct DecodeBand
+    {
+        uint32_t word;
+        int32_t left;
+        int32_t top;
+        int32_t right;
+        int32_t bottom;
+        const void* data; /* the band's first line */
+        int32_t linesDone;
+        int32_t linesTotal;
+        int32_t passesDone;
+        int32_t passesTotal;
+    } DecodeBand;
 
-typedef struct IEP_PlugInInfo
-{
-    uint32_t value1;
-    uint32_t value2;
-    char name[40];
-    int32_t iconIndex;
-    int32_t formatCount;
-    const IEP_FormatInfoS* formats;
-} IEP_PlugInInfo;
+    /* Colour-profile request. */
+    typedef struct IDP_ColorProfileRecord
+    {
+        uint32_t value1;  /* 0 */
+        const void* path; /* const LPX_WCHAR* for the W entry, const char* otherwise */
+        uint32_t value2;  /* 0 */
+    } IDP_ColorProfileRecord;
 
-/* The file to write. */
-typedef struct IEP_FileRecord
-{
-    uint32_t value;
-    uint32_t formatId;
-    const void* path;           /* const LPX_WCHAR* for the W entries, const char* otherwise */
-} IEP_FileRecord;
+    /* ---- encoders --------------------------------------------------------- */
 
-/* The picture to write. */
-typedef struct IEP_ImageRecord
-{
-    uint32_t flags;             /* bit 3: a metadata list goes with the picture */
-    const void* header;         /* the BITMAPINFOHEADER */
-    const void* bits;           /* the pixel data */
-    int32_t pixelFormat;
-    uint32_t values[5];
-    const void* text1;          /* const LPX_WCHAR* for the W entries, const char* otherwise */
-    uint32_t value2;
-    const void* text2;
-    struct MD_MetadataList* metadata; /* with IEP_IMAGE_HAS_METADATA: the items to write with the picture */
-} IEP_ImageRecord;
+    /* One written format (plain data). */
+    typedef struct IEP_FormatInfoS
+    {
+        uint32_t value;
+        uint32_t formatId;
+        char description[40];
+        char shortName[8];
+        char extension[12];
+    } IEP_FormatInfoS;
+
+    typedef struct IEP_PlugInInfo
+    {
+        uint32_t value1;
+        uint32_t value2;
+        char name[40];
+        int32_t iconIndex;
+        int32_t formatCount;
+        const IEP_FormatInfoS* formats;
+    } IEP_PlugInInfo;
+
+    /* The file to write. */
+    typedef struct IEP_FileRecord
+    {
+        uint32_t value;
+        uint32_t formatId;
+        const void* path; /* const LPX_WCHAR* for the W entries, const char* otherwise */
+    } IEP_FileRecord;
+
+    /* The picture to write. */
+    typedef struct IEP_ImageRecord
+    {
+        uint32_t flags;     /* bit 3: a metadata list goes with the picture */
+        const void* header; /* the BITMAPINFOHEADER */
+        const void* bits;   /* the pixel data */
+        int32_t pixelFormat;
+        uint32_t values[5];
+        const void* text1; /* const LPX_WCHAR* for the W entries, const char* otherwise */
+        uint32_t value2;
+        const void* text2;
+        struct MD_MetadataList*
+            metadata; /* with IEP_IMAGE_HAS_METADATA: the items to write with the picture */
+    } IEP_ImageRecord;
 
 #define IEP_IMAGE_HAS_METADATA 0x08u
 

@@ -122,6 +122,14 @@ public:
     void CopyEncoderPlugIns(EncoderTable& destination);
     void CopyPanePlugIns(PaneTable& destination);
     void CopyAllPlugIns(PlugInTable& destination);
+    // The same snapshots chosen by the table's kind, for code written once
+    // for every kind.
+    void CopyPlugIns(ArchiveTable& destination) { CopyArchivePlugIns(destination); }
+    void CopyPlugIns(CommandTable& destination) { CopyCommandPlugIns(destination); }
+    void CopyPlugIns(DeviceTable& destination) { CopyDevicePlugIns(destination); }
+    void CopyPlugIns(DecoderTable& destination) { CopyDecoderPlugIns(destination); }
+    void CopyPlugIns(EncoderTable& destination) { CopyEncoderPlugIns(destination); }
+    void CopyPlugIns(PaneTable& destination) { CopyPanePlugIns(destination); }
 
     // ---- adding objects (the manager owns them from here on) ----
     void AddArchivePlugIn(AM_PlugIn* plugIn);
@@ -190,7 +198,12 @@ public:
     IE_PlugIn* FindEncodersForExtension(LPCWSTR extension, int* formatIndex);
     bool FindEncodersForFormatName(uint32_t formatId, LPWSTR buffer, int capacity);
     void GetEncoderPlugIns(EncoderTable& destination, bool all);
-    // Flags: 0x02 include "DNG" formats, 0x04 include the raw decoder file's.
+    // Flags: ENCODER_FILTER_WITH_DNG, ENCODER_FILTER_WITH_RAW_FILE.
+    enum : int
+    {
+        ENCODER_FILTER_WITH_DNG = 0x02,      // include "DNG" formats
+        ENCODER_FILTER_WITH_RAW_FILE = 0x04, // include the raw decoder file's formats
+    };
     int BuildEncoderFilter(LPWSTR buffer, int capacity, uint32_t selectedFormatId, int flags);
 
     // ---- lookups: the other kinds ----

@@ -15,10 +15,16 @@
 //     code4initUndo(&code);                         // closes every table
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct DATA4;
 struct Code4Tables;
+// Frees the engine-private part of a context.
+struct Code4TablesFree
+{
+    void operator()(Code4Tables* tables) const;
+};
 
 // ---- results --------------------------------------------------------------
 enum : int
@@ -101,7 +107,7 @@ struct CODE4
     void* errorHookUser = nullptr;
 
     // Open tables of this context (engine-private).
-    Code4Tables* tables = nullptr;
+    std::unique_ptr<Code4Tables, Code4TablesFree> tables;
     int initialised = 0;
 };
 

@@ -209,7 +209,7 @@ bool Ask(OpenImage* open, const DecodeRequest* request, DecodeAsk& ask)
         return false;
     ask.width = request->width;
     ask.height = request->height;
-    ask.keepDeep = (request->flags & kKeepDeep) != 0;
+    ask.keepDeep = (request->flags & IDP_REQUEST_KEEP_DEEP) != 0;
     return true;
 }
 } // namespace

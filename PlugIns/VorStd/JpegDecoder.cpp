@@ -138,7 +138,7 @@ private:
     std::vector<uint8_t> cmyk; // one line of four components
     // The stepwise decode under way: its decompressor and the lines of its
     // current band (DIB lines: BGR or grey, each padded to four bytes).
-    Reader* steps = nullptr;
+    std::unique_ptr<Reader> steps;
     std::vector<uint8_t> band;
     size_t stride = 0;
     bool damaged = false; // the last band ended where damaged data began
@@ -227,7 +227,7 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
     Stop();
     if (page != 0)
         return kBadRequest;
-    steps = new (std::nothrow) Reader;
+    steps.reset(new (std::nothrow) Reader);
     if (!steps)
         return kNoMemory;
     Reader& r = *steps;
@@ -258,7 +258,7 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
         return kNoMemory;
     }
     damaged = false;
-    start.flags = 0x01; // top line first
+    start.flags = IDP_START_TOP_FIRST;
     start.width = int32_t(r.cinfo.output_width);
     start.height = int32_t(r.cinfo.output_height);
     start.bitsPerPixel = samples * 8;
@@ -317,8 +317,7 @@ int32_t JpegDecoder::Step(DecodeBand& out)
 
 void JpegDecoder::Stop()
 {
-    delete steps;
-    steps = nullptr;
+    steps.reset();
     band.clear();
     band.shrink_to_fit();
 }

@@ -97,7 +97,7 @@ PackedDib::~PackedDib()
 
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start)
 {
-    start.flags = 0x01; // top line first
+    start.flags = IDP_START_TOP_FIRST;
     start.width = dib.Width();
     start.height = dib.Height();
     start.bitsPerPixel = dib.Bits();

@@ -380,7 +380,7 @@ int32_t PngDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& s
         return kNoMemory;
     }
     if (layout.interlaced)
-        start.flags = 0x10; // any order, each band naming its line
+        start.flags = IDP_START_ANY_ORDER; // interlaced rows, each band naming its line
     nextLine = 0;
     passesRead = 0;
     linesDelivered = 0;

@@ -20,9 +20,6 @@ constexpr int32_t kNoMemory = -1003;     // no memory for the picture
 constexpr int32_t kBadRequest = -1004;   // a missing record or a page that does not exist
 constexpr int32_t kUnsupported = -1005;  // a kind of picture this decoder does not read
 
-// Decode-request flag: deliver 16 bits per sample where the page has them.
-constexpr uint32_t kKeepDeep = 0x02u;
-
 // What the header of a page says.
 struct PageFacts
 {

@@ -9,7 +9,6 @@ using namespace decodetest;
 
 namespace
 {
-constexpr uint32_t kKeepDeep = 0x02u;
 
 struct PngCase
 {
@@ -66,7 +65,7 @@ TEST_F(AStandardDecoder, decodesEveryKindOfPngLikeImageMagick)
             for (bool deep : {false, true})
             {
                 const std::string what = std::string(c.name) + (deep ? " deep" : "");
-                Decoded d = Decode(png, 0, 0, 0, deep ? kKeepDeep : 0);
+                Decoded d = Decode(png, 0, 0, 0, deep ? IDP_REQUEST_KEEP_DEEP : 0);
                 ASSERT_EQ(d.result(), 0) << what;
                 EXPECT_EQ(d.bits, deep ? c.deepBits : c.bits) << what;
                 EXPECT_EQ(d.page.width, 37) << what;
@@ -86,7 +85,7 @@ TEST_F(AStandardDecoder, decodesPngSuiteLikeImageMagick)
             continue;
         const std::string file = entry.path().string();
         ++seen;
-        Decoded d = Decode(file, 0, 0, 0, kKeepDeep);
+        Decoded d = Decode(file, 0, 0, 0, IDP_REQUEST_KEEP_DEEP);
         ASSERT_EQ(d.result(), 0) << file;
         const std::string plain = pics + "/plain.png";
         WriteAll(plain, WithoutColourChunks(ReadAll(file)));

@@ -10,7 +10,6 @@ using namespace decodetest;
 
 namespace
 {
-constexpr uint32_t kKeepDeep = 0x02u;
 
 // tiffinfo's directories that are not reduced-resolution images.
 int TiffinfoPages(const std::string& file)
@@ -60,7 +59,7 @@ TEST_F(AStandardDecoder, decodesEveryKindOfTiffLikeImageMagick)
         for (bool deep : {false, true})
         {
             const std::string what = std::string(c.name) + (deep ? " deep" : "");
-            Decoded d = Decode(tif, 0, 0, 0, deep ? kKeepDeep : 0);
+            Decoded d = Decode(tif, 0, 0, 0, deep ? IDP_REQUEST_KEEP_DEEP : 0);
             ASSERT_EQ(d.result(), 0) << what;
             EXPECT_EQ(d.bits, deep ? c.deepBits : c.bits) << what;
             EXPECT_EQ(d.page.width, 41) << what;
@@ -153,7 +152,7 @@ TEST_F(AStandardDecoder, agreesWithImageMagickOnTheCheckersTiffs)
             const std::string file = entry.path().string();
             // The decoder reads no EXIF; ImageMagick is told not to either.
             const Pixels want = Magick(file, 16, pics, "-define tiff:exif-properties=false");
-            Decoded d = Decode(file, 0, 0, 0, kKeepDeep);
+            Decoded d = Decode(file, 0, 0, 0, IDP_REQUEST_KEEP_DEEP);
             if (want.width == 0)
             {
                 ++refused;

@@ -180,9 +180,7 @@ std::u16string DescriptionFileOf(LPCWSTR filePath, std::string& name)
     std::size_t slash = p.find_last_of(u'/');
     std::u16string folder = slash == std::u16string::npos ? u"." : p.substr(0, slash);
     name = win32::Utf16ToUtf8(slash == std::u16string::npos ? p : p.substr(slash + 1));
-    if (folder.empty() || folder.back() != u'/')
-        folder += u'/';
-    return folder + u"descript.ion";
+    return pathutil::JoinPath<char16_t>(std::move(folder), u"descript.ion");
 }
 } // namespace
 

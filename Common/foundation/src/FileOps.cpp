@@ -106,9 +106,7 @@ bool CreateDirectoryPath(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    std::u16string p(path);
-    if (p.size() > 1 && p.back() == u'/')
-        p.pop_back();
+    std::u16string p = pathutil::WithoutTrailingSlash<char16_t>(path);
     std::size_t fixed;
     bool absolute;
     auto pieces = Pieces(p, fixed, absolute);
@@ -168,8 +166,7 @@ bool DeleteFolderTree(LPCWSTR folder)
     std::u16string base(folder);
     if (!Exists(base))
         return true;
-    if (base.size() > 1 && base.back() == u'/')
-        base.pop_back();
+    base = pathutil::WithoutTrailingSlash(std::move(base));
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((base + u"/*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE)
@@ -291,10 +288,7 @@ bool ExpandLongPath(LPCWSTR path, LPWSTR out, int outSize)
         std::u16string folderPart = slash == 0 ? u"/" : p.substr(0, slash);
         if (!ExpandLongPath(folderPart.c_str(), folder.data(), outSize))
             return false;
-        std::u16string result(folder.data());
-        if (result.back() != u'/')
-            result += u'/';
-        return Put(result + p.substr(slash + 1), out, outSize);
+        return Put(pathutil::JoinPath<char16_t>(folder.data(), p.substr(slash + 1)), out, outSize);
     }
     std::size_t fixed;
     bool absolute;

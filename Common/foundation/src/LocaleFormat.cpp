@@ -7,6 +7,7 @@
 #include "Platform/win32/WideString.h"
 #include "RegionalSettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,30 @@ void FormatDateTimeLocal(const SYSTEMTIME& t, LPWSTR out, int outSize, BOOL date
     if (SystemTimeToFileTime(&t, &ft) && FileTimeToSystemTime(&ft, &back))
         withDay.wDayOfWeek = back.wDayOfWeek;
     PutCut(Join(FormatPicture(s.shortDate, withDay, s), FormatPicture(s.time, withDay, s), date, time), out, outSize);
+}
+
+int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size)
+{
+    if (!date || size < 0)
+        return 0;
+    const RegionalSettings& s = UserRegionalSettings();
+    const std::u16string picture = format ? std::u16string(format)
+                                   : (flags & DATE_LONGDATE) ? s.longDate
+                                                             : s.shortDate;
+    SYSTEMTIME withDay = *date;
+    FILETIME ft;
+    SYSTEMTIME back;
+    if (SystemTimeToFileTime(date, &ft) && FileTimeToSystemTime(&ft, &back))
+        withDay.wDayOfWeek = back.wDayOfWeek;
+    const std::u16string text = FormatPicture(picture, withDay, s);
+    const int needed = static_cast<int>(text.size()) + 1;
+    if (size == 0)
+        return needed;
+    if (!out || needed > size)
+        return 0;
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+    return needed;
 }
 
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL date, BOOL withTime)
@@ -244,4 +269,14 @@ int WideToUtf8Alloc(LPCWSTR text, char** buffer, int size)
     if (!*buffer || size <= 0)
         return 0;
     return WideCharToMultiByte(CP_UTF8, 0, text, -1, *buffer, size, nullptr, nullptr);
+}
+
+std::u16string GetUserDecimalSeparator()
+{
+    return UserRegionalSettings().decimal;
+}
+
+void ReloadUserRegionalSettings()
+{
+    SetRegionalSettingsForTests(nullptr);
 }

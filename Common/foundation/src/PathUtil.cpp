@@ -422,9 +422,7 @@ bool GetParentFolder(LPWSTR path, int size)
 {
     if (!path || !*path || IsRootPath(path))
         return false;
-    std::u16string p(path);
-    if (p.size() > 1 && p.back() == u'/')
-        p.pop_back();
+    const std::u16string p = pathutil::WithoutTrailingSlash<char16_t>(path);
     std::size_t slash = p.find_last_of(u'/');
     if (slash == std::u16string::npos)
         return false;
@@ -439,9 +437,7 @@ bool GetPathBelowRoot(LPCWSTR path, LPWSTR out, int outSize)
     View<WCHAR> v = ViewOf(path);
     if (v.empty())
         return false;
-    std::u16string p(v);
-    if (p.back() != u'/')
-        p += u'/';
+    std::u16string p = pathutil::WithTrailingSlash(std::u16string(v));
     if (IsNetworkPath(View<WCHAR>(p)))
     {
         std::size_t third = p.find(u'/', 2);
@@ -500,9 +496,7 @@ bool ResolveInsideFolder(LPCWSTR folder, LPCWSTR relative, LPWSTR out, int outSi
             result.resize(result.find_last_of(u'/'));
             continue;
         }
-        if (result.back() != u'/')
-            result += u'/';
-        result += step;
+        result = pathutil::JoinPath(std::move(result), step);
     }
     return Put<WCHAR>(result, out, outSize);
 }
@@ -598,3 +592,6 @@ LPWSTR MoveString(LPWSTR out, LPCWSTR in)
     std::memmove(out, in, (wcslen(in) + 1) * sizeof(WCHAR));
     return out;
 }
+
+std::u16string pathutil::LowerCase(std::u16string_view text) { return win32::Utf16Lower(text); }
+std::string pathutil::LowerCase(std::string_view utf8) { return win32::Utf8Lower(utf8); }

@@ -3,6 +3,7 @@
 #include "Platform/win32/Utf.h"
 
 #include <climits>
+#include <cstring>
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
@@ -157,6 +158,42 @@ std::u16string PictureFromStrftime(const std::string& format, const std::string&
     return out;
 }
 
+std::u16string LongDateFromStrftime(const std::string& dateTimeFormat)
+{
+    // Keep the date conversions and the text between them; drop the time and
+    // zone conversions with the blanks before them.
+    std::string kept;
+    for (std::size_t i = 0; i < dateTimeFormat.size(); ++i)
+    {
+        if (dateTimeFormat[i] != '%' || i + 1 >= dateTimeFormat.size())
+        {
+            kept += dateTimeFormat[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < dateTimeFormat.size() && std::strchr("-_0^#EO", dateTimeFormat[j]))
+            ++j;
+        if (j >= dateTimeFormat.size())
+            break;
+        const char spec = dateTimeFormat[j];
+        if (std::strchr("aAbBhdeFmyYGDxCgjuw", spec))
+        {
+            const char full = spec == 'a' ? 'A' : (spec == 'b' || spec == 'h') ? 'B' : spec;
+            kept += '%';
+            kept += full;
+        }
+        else
+        {
+            while (!kept.empty() && kept.back() == ' ')
+                kept.pop_back();
+        }
+        i = j;
+    }
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == ','))
+        kept.pop_back();
+    return PictureFromStrftime(kept);
+}
+
 bool ReadRegionalSettings(const char* localeName, RegionalSettings& s)
 {
     locale_t loc = ::newlocale(LC_ALL_MASK, localeName ? localeName : "", static_cast<locale_t>(nullptr));
@@ -176,6 +213,9 @@ bool ReadRegionalSettings(const char* localeName, RegionalSettings& s)
     const std::string dateFormat = ::nl_langinfo_l(D_FMT, loc);
     const std::string timeFormat = ::nl_langinfo_l(T_FMT, loc);
     s.shortDate = PictureFromStrftime(dateFormat);
+    s.longDate = LongDateFromStrftime(::nl_langinfo_l(D_T_FMT, loc));
+    if (s.longDate.empty())
+        s.longDate = s.shortDate;
     s.time = PictureFromStrftime(timeFormat, dateFormat, "");
     if (s.time.empty())
         s.time = u"HH:mm:ss";

@@ -13,6 +13,7 @@ struct RegionalSettings
     int negativeOrder = 1; // 0 "(1)", 1 "-1", 2 "- 1", 3 "1-", 4 "1 -"
     int leadingZero = 1;
     std::u16string shortDate = u"M/d/yyyy";
+    std::u16string longDate = u"dddd, MMMM d, yyyy";
     std::u16string time = u"h:mm:ss tt";
     std::u16string am = u"AM";
     std::u16string pm = u"PM";
@@ -33,6 +34,10 @@ void SetRegionalSettingsForTests(const RegionalSettings* settings);
 // A picture from a strftime format: "%d.%m.%Y" gives "dd.MM.yyyy".
 std::u16string PictureFromStrftime(const std::string& format, const std::string& dateFormat = "",
                                    const std::string& timeFormat = "");
+// The long-date picture of a locale's date-and-time format: its date fields
+// with the day and month names written out, its time and zone fields left
+// out ("%a %d %b %Y %r %Z" gives "dddd dd MMMM yyyy").
+std::u16string LongDateFromStrftime(const std::string& dateTimeFormat);
 // The time shown by a picture.
 std::u16string FormatPicture(const std::u16string& picture, const SYSTEMTIME& time, const RegionalSettings& s);
 // Digits grouped and signed by the settings.

@@ -295,3 +295,36 @@ TEST_F(WithSettings, fileTimesAreShownInLocalTime)
     EXPECT_EQ(N(out), "2009-07"); // cut to the buffer
     ::unsetenv("TZ");
 }
+
+TEST_F(WithSettings, datesArePicturedOrWrittenInTheLocalesLongDate)
+{
+    struct Case
+    {
+        const char* locale;
+        const char16_t* picture;
+        DWORD flags;
+        std::string text;
+    } cases[] = {
+        {"en_US.UTF-8", u"MMMM, yyyy", 0, "March, 2009"},
+        {"de_DE.UTF-8", u"MMMM, yyyy", 0, "März, 2009"},
+        {"en_US.UTF-8", u"yyyy", 0, "2009"},
+        {"en_US.UTF-8", nullptr, DATE_LONGDATE, "Tuesday 17 March 2009"},
+        {"de_DE.UTF-8", nullptr, DATE_LONGDATE, "Dienstag 17 März 2009"},
+        {"de_DE.UTF-8", nullptr, DATE_SHORTDATE, "17.03.2009"},
+    };
+    const SYSTEMTIME day = Date(2009, 3, 17, 15, 30);
+    for (const Case& c : cases)
+    {
+        RegionalSettings s;
+        ASSERT_TRUE(ReadRegionalSettings(c.locale, s)) << c.locale;
+        Use(s);
+        WCHAR out[80];
+        const int written = GetDateFormatW(LOCALE_USER_DEFAULT, c.flags, &day, c.picture, out, 80);
+        EXPECT_EQ(N(out), c.text) << c.locale;
+        EXPECT_EQ(written, static_cast<int>(win32::Utf8ToUtf16(c.text).size()) + 1);
+        EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, c.flags, &day, c.picture, nullptr, 0), written)
+            << "size 0 asks for the room needed";
+        WCHAR small[4];
+        EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, c.flags, &day, c.picture, small, 4), c.text.size() < 4 ? written : 0);
+    }
+}

@@ -436,3 +436,55 @@ TEST(StringCopies, allocateAndMoveOverlappingText)
     MoveString(buf, buf + 4);
     EXPECT_EQ(N(buf), "23456789");
 }
+
+TEST(StandardStringPaths, loseAndGainTheirTrailingSeparatorAsTheBufferRoutinesDo)
+{
+    struct Case
+    {
+        std::u16string path, without, with;
+    };
+    const Case cases[] = {
+        {u"/photos/", u"/photos", u"/photos/"},  {u"/photos", u"/photos", u"/photos/"},
+        {u"/photos//", u"/photos", u"/photos//"}, {u"/", u"/", u"/"},
+        {u"", u"", u"/"},                         {u"//server/share/", u"//server/share", u"//server/share/"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(pathutil::WithoutTrailingSlash(c.path), c.without) << N(c.path.c_str());
+        EXPECT_EQ(pathutil::WithTrailingSlash(c.path), c.with) << N(c.path.c_str());
+    }
+    EXPECT_EQ(pathutil::WithoutTrailingSlash(std::string("/a/b/")), "/a/b");
+    EXPECT_EQ(pathutil::JoinPath<char16_t>(u"/a", u"b.jpg"), u"/a/b.jpg");
+    EXPECT_EQ(pathutil::JoinPath<char16_t>(u"/a/", u"b.jpg"), u"/a/b.jpg");
+    EXPECT_EQ(pathutil::JoinPath<char16_t>(u"", u"b.jpg"), u"/b.jpg");
+}
+
+TEST(StandardStringPaths, giveTheExtensionOfTheLastComponentOnly)
+{
+    struct Case
+    {
+        std::u16string path;
+        bool has;
+        std::u16string extension;
+    };
+    const Case cases[] = {
+        {u"/a/b.JPG", true, u"JPG"},  {u"/a.d/b", false, u""},     {u"/a/b.", true, u""},
+        {u"b.tar.gz", true, u"gz"},   {u"/a/.hidden", true, u"hidden"}, {u"", false, u""},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string extension = u"kept";
+        EXPECT_EQ(pathutil::ExtensionOf(c.path, extension), c.has) << N(c.path.c_str());
+        EXPECT_EQ(extension, c.has ? c.extension : u"kept") << N(c.path.c_str());
+        EXPECT_EQ(pathutil::ExtensionOf<char16_t>(c.path), c.extension) << N(c.path.c_str());
+    }
+    std::string narrow;
+    EXPECT_TRUE(pathutil::ExtensionOf("/x/y.png", narrow));
+    EXPECT_EQ(narrow, "png");
+}
+
+TEST(StandardStringPaths, lowerCaseByTheSimpleMappingInBothWidths)
+{
+    EXPECT_EQ(pathutil::LowerCase(u"IMG_0001.JPG \u00C9T\u00C9"), u"img_0001.jpg \u00E9t\u00E9");
+    EXPECT_EQ(pathutil::LowerCase("IMG.JPG \xC3\x89"), "img.jpg \xC3\xA9");
+}

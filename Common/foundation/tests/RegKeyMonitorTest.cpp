@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {
@@ -54,6 +54,31 @@ LONG WriteValue(const std::u16string& path, const WCHAR* name, DWORD v)
     return r;
 }
 
+// A monitor that tells when its worker has looked for the key (and, where
+// it found it, made its change request): only changes after that are seen.
+class CLookingMonitor : public RegKeyMonitor
+{
+public:
+    ~CLookingMonitor() override
+    {
+        Stop();
+        CloseHandle(looked);
+    }
+    // True once the worker has looked again since the last call.
+    bool LookedAgain() { return WaitForSingleObject(looked, kPatience) == WAIT_OBJECT_0; }
+    std::atomic<bool> watched{false};
+
+protected:
+    void OnKeyLooked(bool found) override
+    {
+        watched = found;
+        SetEvent(looked);
+    }
+
+private:
+    HANDLE looked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+};
+
 class ARegKeyMonitor : public FreshRegistry
 {
 protected:
@@ -71,19 +96,15 @@ protected:
         CloseHandle(sentinel);
         RegCloseKey(other);
     }
-    // The worker makes (and renews) its request on its own thread, at a time
-    // the test cannot see: write once, give the call ample time to come even
-    // on a loaded machine (a second write before a slow call would count
-    // twice), and write again only when it did not. True once a call came.
-    bool WriteUntilCalled(Calls& calls, const std::u16string& path)
+    // The worker makes its change request (and renews it after each call)
+    // on its own thread: wait until it has, then write once and wait for the
+    // call. True once the call came.
+    bool WriteWhenWatched(CLookingMonitor& monitor, Calls& calls, const std::u16string& path)
     {
-        for (DWORD wait = 1500; wait <= 6000; wait *= 2)
-        {
-            EXPECT_EQ(WriteValue(path, u"[cmd-line(/v)]", ++ticks), ERROR_SUCCESS);
-            if (WaitForSingleObject(calls.called, wait) == WAIT_OBJECT_0)
-                return true;
-        }
-        return false;
+        if (!monitor.LookedAgain() || !monitor.watched)
+            return false;
+        EXPECT_EQ(WriteValue(path, u"[cmd-line(/v)]", ++ticks), ERROR_SUCCESS);
+        return WaitForSingleObject(calls.called, kPatience) == WAIT_OBJECT_0;
     }
     DWORD ticks = 0;
 };
@@ -94,9 +115,9 @@ TEST_F(ARegKeyMonitor, callsBackOnceForAValueWrittenUnderASubKey)
     // The sub-key exists beforehand: creating it would be a change of its own.
     ASSERT_EQ(WriteValue(std::u16string(kWatched) + u"\\Request", u"Ready", 1), ERROR_SUCCESS);
     Calls calls;
-    RegKeyMonitor monitor;
+    CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
-    ASSERT_TRUE(WriteUntilCalled(calls, std::u16string(kWatched) + u"\\Request"));
+    ASSERT_TRUE(WriteWhenWatched(monitor, calls, std::u16string(kWatched) + u"\\Request"));
     Settle();
     monitor.Stop();
     EXPECT_EQ(calls.count.load(), 1);
@@ -106,10 +127,10 @@ TEST_F(ARegKeyMonitor, callsBackAgainForAChangeAfterTheLastCallReturned)
 {
     ASSERT_EQ(WriteValue(kWatched, u"Ready", 1), ERROR_SUCCESS);
     Calls calls;
-    RegKeyMonitor monitor;
+    CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
     for (int round = 1; round <= 3; ++round)
-        ASSERT_TRUE(WriteUntilCalled(calls, kWatched)) << round;
+        ASSERT_TRUE(WriteWhenWatched(monitor, calls, kWatched)) << round;
     Settle();
     monitor.Stop();
     EXPECT_EQ(calls.count.load(), 3);
@@ -118,11 +139,11 @@ TEST_F(ARegKeyMonitor, callsBackAgainForAChangeAfterTheLastCallReturned)
 TEST_F(ARegKeyMonitor, watchingAMissingKeyNeverCallsBackEvenAfterItIsCreated)
 {
     Calls calls;
-    RegKeyMonitor monitor;
+    CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
-    // The worker's first look for the key happens on its own thread and
-    // cannot be seen from here: give it ample time before the key appears.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The key appears only after the worker's first look found nothing.
+    ASSERT_TRUE(monitor.LookedAgain());
+    EXPECT_FALSE(monitor.watched.load());
     ASSERT_EQ(WriteValue(kWatched, u"Late", 1), ERROR_SUCCESS);
     ASSERT_EQ(WriteValue(kWatched, u"Later", 2), ERROR_SUCCESS);
     Settle();
@@ -153,9 +174,9 @@ TEST_F(ARegKeyMonitor, stopWaitsForTheCallbackInProgress)
     ASSERT_EQ(WriteValue(kWatched, u"Ready", 1), ERROR_SUCCESS);
     Calls calls;
     calls.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    RegKeyMonitor monitor;
+    CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
-    ASSERT_TRUE(WriteUntilCalled(calls, kWatched));
+    ASSERT_TRUE(WriteWhenWatched(monitor, calls, kWatched));
     std::atomic<bool> finishedWhenStopped{false};
     std::thread stopper([&] {
         monitor.Stop();
@@ -173,9 +194,9 @@ TEST_F(ARegKeyMonitor, endsItsWorkerWhenTheCallbackThrows)
     ASSERT_EQ(WriteValue(kWatched, u"Ready", 1), ERROR_SUCCESS);
     Calls calls;
     calls.throwOnCall = true;
-    RegKeyMonitor monitor;
+    CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
-    ASSERT_TRUE(WriteUntilCalled(calls, kWatched));
+    ASSERT_TRUE(WriteWhenWatched(monitor, calls, kWatched));
     int after = calls.count;
     ASSERT_EQ(WriteValue(kWatched, u"Ignored", 1), ERROR_SUCCESS);
     Settle();

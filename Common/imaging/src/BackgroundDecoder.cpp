@@ -79,7 +79,7 @@ CDIBPtr DecodeOne(const CMyImageDecoder::DecodeRequest& r)
         CResampleParams params;
         params.newWidth = target.cx;
         params.newHeight = target.cy;
-        params.kernelKind = 5;
+        params.kernelKind = static_cast<int>(RescaleFilter::Lanczos3);
         params.progress = nullptr;
         params.progressData = nullptr;
         CDIBPtr scaled = resample.Run(picture, params);
@@ -150,13 +150,13 @@ SIZE CMyImageDecoder::TargetSize(int w, int h, int boxWidth, int boxHeight)
     SIZE target{boxWidth, boxHeight};
     if (w > h)
     {
-        const int v = imaging_support::MulDiv(boxWidth, h, w);
+        const int v = MulDiv(boxWidth, h, w);
         if (v != -1)
             target.cy = v;
     }
     else if (h > w)
     {
-        const int v = imaging_support::MulDiv(boxHeight, w, h);
+        const int v = MulDiv(boxHeight, w, h);
         if (v != -1)
             target.cx = v;
     }

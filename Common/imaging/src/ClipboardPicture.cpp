@@ -1,5 +1,6 @@
 // The clipboard's picture taken and saved through the encoder plug-ins.
 
+#include "Common/foundation/PathUtil.h"
 #include "Common/imaging/ClipboardPicture.h"
 
 #include "Common/plugins/PlugInManager.h"
@@ -59,14 +60,7 @@ void WriteSaveClipFormatID(LPCWSTR keyPath, DWORD value)
     RegCloseKey(key);
 }
 
-std::u16string ExtensionOf(const std::u16string& path)
-{
-    size_t slash = path.find_last_of(u'/');
-    size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) || dot + 1 >= path.size())
-        return {};
-    return path.substr(dot + 1);
-}
+std::u16string ExtensionOf(const std::u16string& path) { return pathutil::ExtensionOf<char16_t>(path); }
 
 // The entry'th pattern ("*.png") of a NUL-separated filter list, 1-based.
 std::u16string FilterExtension(const WCHAR* filter, DWORD entry)

@@ -364,7 +364,7 @@ void Quantise(const std::vector<double>& real, int* out)
     out[largest] += (1 << kWeightBits) - total;
 }
 
-bool BuildAxis(AxisTaps& axis, int dstSize, int srcSize, int filter, double support)
+bool BuildAxis(AxisTaps& axis, int dstSize, int srcSize, RescaleFilter filter, double support)
 {
     double scale = static_cast<double>(dstSize) / srcSize;
     double width = scale < 1.0 ? support / scale : support;
@@ -534,8 +534,8 @@ __attribute__((target_clones("avx2", "default"))) void HorizontalPlane(const sho
 }
 
 template <int C>
-int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job, int filter, double support,
-                  int yFirst, int yLast)
+int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job, RescaleFilter filter,
+                  double support, int yFirst, int yLast)
 {
     const int dstW = job.dstHeader->biWidth, dstH = kernels::Height(job.dstHeader);
     const int dstStride = kernels::RowBytes(dstW, job.dstHeader->biBitCount);
@@ -547,7 +547,7 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
     }
     catch (const std::bad_alloc&)
     {
-        return -1;
+        return SWF_NO_LISTS;
     }
     const int rows = yLast - yFirst;
     const int threads = kernels::ThreadCountFor(job.threads, rows);
@@ -570,7 +570,7 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
     }
     catch (const std::bad_alloc&)
     {
-        return 0;
+        return SWF_FAILED;
     }
     Shared shared;
     int reported = -1; // the last percentage the calling thread reported
@@ -613,7 +613,7 @@ int RunBytePasses(const Prepared& src, int srcW, int srcH, const RescaleJob& job
     // one: the caller still hears of the end and may refuse it.
     if (job.progress && !shared.stop && reported < 100 && !job.progress(job.data, 100, 100))
         shared.stop = 1;
-    return shared.stop ? 0 : 1;
+    return shared.stop ? SWF_FAILED : SWF_DONE;
 }
 } // namespace
 
@@ -625,50 +625,51 @@ double Sinc(double x)
     return std::sin(x) / x;
 }
 
-double RescaleFilterValue(int filter, double x)
+double RescaleFilterValue(RescaleFilter filter, double x)
 {
     double t = std::fabs(x);
     switch (filter)
     {
-    case 0:
+    case RescaleFilter::Box:
         return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0;
-    case 1:
+    case RescaleFilter::Triangle:
         return t < 1.0 ? 1.0 - t : 0.0;
-    case 2:
+    case RescaleFilter::Hermite:
         return t < 1.0 ? (2.0 * t - 3.0) * t * t + 1.0 : 0.0;
-    case 3:
+    case RescaleFilter::Bell:
         if (t < 0.5)
             return 0.75 - t * t;
         if (t < 1.5)
             return 0.5 * (t - 1.5) * (t - 1.5);
         return 0.0;
-    case 4:
+    case RescaleFilter::BSpline:
         if (t < 1.0)
             return 0.5 * t * t * t - t * t + 0.6666666666666666;
         if (t < 2.0)
             return (2.0 - t) * (2.0 - t) * (2.0 - t) * 0.16666666666666666;
         return 0.0;
-    case 5:
+    case RescaleFilter::Lanczos3:
         return t < 3.0 ? Sinc(t) * Sinc(t / 3.0) : 0.0;
-    case 6:
+    case RescaleFilter::Mitchell:
         if (t < 1.0)
             return (7.0 * t * t * t - 12.0 * t * t + 5.333333333333333) * 0.16666666666666666;
         if (t < 2.0)
             return (-2.3333333333333335 * t * t * t + 12.0 * t * t - 20.0 * t + 10.666666666666666) *
                    0.16666666666666666;
         return 0.0;
-    default:
-        return 0.0;
     }
+    return 0.0;
 }
 
-double RescaleFilterSupport(int filter)
+double RescaleFilterSupport(RescaleFilter filter)
 {
-    static const double supports[7] = {0.5, 1.0, 1.0, 1.5, 2.0, 3.0, 2.0};
-    return (filter >= 0 && filter < 7) ? supports[filter] : 0.0;
+    static const double supports[kRescaleFilterCount] = {0.5, 1.0, 1.0, 1.5, 2.0, 3.0, 2.0};
+    const int number = static_cast<int>(filter);
+    return IsRescaleFilter(number) ? supports[number] : 0.0;
 }
 
-int BuildContributions(ContributionList& list, double scale, double support, int sourceSize, int filter, int d)
+int BuildContributions(ContributionList& list, double scale, double support, int sourceSize,
+                       RescaleFilter filter, int d)
 {
     // Both directions map pixel centres onto pixel centres. Placing a reduced
     // sample at d / scale instead would shift the whole picture by half a
@@ -730,31 +731,31 @@ int RunFilteredRescale(const RescaleJob& job)
     const BITMAPINFOHEADER* sh = job.srcHeader;
     BITMAPINFOHEADER* dh = job.dstHeader;
     if (!sh || !dh || !job.srcBits || !job.dstBits)
-        return 0;
+        return SWF_FAILED;
     if (sh->biCompression != 0 && sh->biCompression != BI_GREY16 && sh->biCompression != BI_RGB16)
-        return 0;
-    if (job.filter < 0 || job.filter > 6)
-        return 0;
+        return SWF_FAILED;
+    if (!IsRescaleFilter(static_cast<int>(job.filter)))
+        return SWF_FAILED;
     int srcW = sh->biWidth, srcH = kernels::Height(sh);
     int dstW = dh->biWidth, dstH = kernels::Height(dh);
     if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
-        return 0;
+        return SWF_FAILED;
     int dstBits = dh->biBitCount;
     if (dstBits != 8 && dstBits != 16 && dstBits != 24 && dstBits != 64)
-        return 0;
+        return SWF_FAILED;
     bool grey = dstBits == 8 || dstBits == 16;
     Prepared src;
     try
     {
         if (!Prepare(sh, job.srcBits, grey, src))
-            return 0;
+            return SWF_FAILED;
     }
     catch (const std::bad_alloc&)
     {
-        return -1;
+        return SWF_NO_LISTS;
     }
     if ((dstBits == 24 && !(src.wide == 0 && src.channels == 3)) || (dstBits == 64 && src.channels != 4))
-        return 0;
+        return SWF_FAILED;
     if (dstBits == 8)
     {
         RGBQUAD* table = DIBColorTable(dh);
@@ -762,18 +763,18 @@ int RunFilteredRescale(const RescaleJob& job)
             table[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
     }
 
-    int filter = job.filter;
+    RescaleFilter filter = job.filter;
     double support = RescaleFilterSupport(filter);
     if (dstW < support || dstH < support)
     {
-        filter = 0;
+        filter = RescaleFilter::Box;
         support = 0.5;
     }
     double xScale = static_cast<double>(dstW) / srcW, yScale = static_cast<double>(dstH) / srcH;
     int yFirst = std::clamp(job.firstRow, 0, dstH);
     int yLast = job.lastRow < 0 ? dstH : std::clamp(job.lastRow, yFirst, dstH);
     if (yFirst >= yLast)
-        return 1;
+        return SWF_DONE;
 
     if (src.wide == 0 && (dstBits == 8 || dstBits == 24))
         return src.channels == 1 ? RunBytePasses<1>(src, srcW, srcH, job, filter, support, yFirst, yLast)
@@ -787,7 +788,7 @@ int RunFilteredRescale(const RescaleJob& job)
     }
     catch (const std::bad_alloc&)
     {
-        return -1;
+        return SWF_NO_LISTS;
     }
     std::atomic<int> listFailed{0};
     kernels::ParallelFor(yFirst, yLast, job.threads, [&](int y, int) {
@@ -799,7 +800,7 @@ int RunFilteredRescale(const RescaleJob& job)
             listFailed = 1;
     });
     if (listFailed)
-        return -1;
+        return SWF_NO_LISTS;
     // Source rows the destination rows in range read.
     int rowLo = srcH, rowHi = 0;
     for (int y = yFirst; y < yLast; ++y)
@@ -820,20 +821,20 @@ int RunFilteredRescale(const RescaleJob& job)
     else
         RunPasses<WORD, 4>(src, srcH, job, hl, vl, yFirst, yLast, rowLo, rowHi, shared, allocFailed);
     if (allocFailed)
-        return 0;
-    return shared.stop ? 0 : 1;
+        return SWF_FAILED;
+    return shared.stop ? SWF_FAILED : SWF_DONE;
 }
 
 int ScaleWithFilter(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, BITMAPINFOHEADER* dstHeader,
                     BYTE* dstBits, int filter, IP_ProgressCallback progress, void* data)
 {
-    RescaleJob job;
-    job.srcHeader = srcHeader;
-    job.srcBits = srcBits;
-    job.dstHeader = dstHeader;
-    job.dstBits = dstBits;
-    job.filter = filter;
-    job.progress = progress;
-    job.data = data;
-    return RunFilteredRescale(job);
+    if (!IsRescaleFilter(filter))
+        return SWF_FAILED;
+    return RunFilteredRescale({.srcHeader = srcHeader,
+                               .srcBits = srcBits,
+                               .dstHeader = dstHeader,
+                               .dstBits = dstBits,
+                               .filter = static_cast<RescaleFilter>(filter),
+                               .progress = progress,
+                               .data = data});
 }

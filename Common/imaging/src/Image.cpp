@@ -55,37 +55,38 @@ void Image::InitDefaults(int capacity)
 Image::Image(const WCHAR* path, const WCHAR* callerName_)
 {
     InitDefaults(1);
-    source = new FileImageSource(path);
-    ownsSource = true;
+    ownedSource = std::make_unique<FileImageSource>(path);
+    source = ownedSource.get();
     callerName = callerName_;
 }
 
 Image::Image(const WCHAR* path, ULONGLONG offset, DWORD size)
 {
     InitDefaults(1);
-    source = new FileImageSource(path, offset, size);
-    ownsSource = true;
+    ownedSource = std::make_unique<FileImageSource>(path, offset, size);
+    source = ownedSource.get();
 }
 
 Image::Image(const WCHAR* name, HMODULE module, const WCHAR* resource)
 {
     InitDefaults(1);
-    source = new ResourceImageSource(name, module, resource);
-    ownsSource = true;
+    ownedSource = std::make_unique<ResourceImageSource>(name, module, resource);
+    source = ownedSource.get();
 }
 
 Image::Image(const WCHAR* name, const void* data, DWORD size)
 {
     InitDefaults(1);
-    source = new MemoryImageSource(name, data, size);
-    ownsSource = true;
+    ownedSource = std::make_unique<MemoryImageSource>(name, data, size);
+    source = ownedSource.get();
 }
 
 Image::Image(ImageSource* source_, bool owns)
 {
     InitDefaults(32);
     source = source_;
-    ownsSource = owns;
+    if (owns)
+        ownedSource.reset(source_);
 }
 
 Image::Image()
@@ -101,8 +102,8 @@ Image::~Image()
     CloseDecoder();
     for (auto& p : pages)
         p->FreePixels();
-    if (ownsSource)
-        delete source;
+    ownedSource.reset();
+    source = nullptr;
     pages.clear();
     DeleteCriticalSection(&lock);
 }
@@ -497,7 +498,7 @@ bool Image::MakePageDisplayDIB(int page)
     CDIBPtr converted = p->deepDIB->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(p->deepDIB, nullptr, nullptr)
                                                                   : IP_ConvertRGB16To24(p->deepDIB, nullptr, nullptr);
     if (!converted.IsNull())
-        p->dib = imaging_support::MakeSectionCopy(converted, false);
+        p->dib = imagingsupport::MakeSectionCopy(converted, false);
     return !p->dib.IsNull();
 }
 
@@ -509,7 +510,7 @@ bool Image::RotatePage(int degrees)
     CDIBPtr turned = IP_RotateDIB(p->dib, degrees == 270 ? -90 : degrees, nullptr, nullptr);
     if (turned.IsNull())
         return false;
-    p->dib = imaging_support::MakeSectionCopy(turned, p->dib->GetInfoHeader()->biHeight < 0);
+    p->dib = imagingsupport::MakeSectionCopy(turned, p->dib->GetInfoHeader()->biHeight < 0);
     if (p->dib.IsNull())
         return false;
     if (degrees != 180)
@@ -610,10 +611,10 @@ bool Image::AttachDIB(const CDIBPtr& dib, const SIZE* fullSize)
         p.deepDIB = dib;
         CDIBPtr converted = dib->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(dib, nullptr, nullptr)
                                                                : IP_ConvertRGB16To24(dib, nullptr, nullptr);
-        p.dib = imaging_support::MakeSectionCopy(converted, false);
+        p.dib = imagingsupport::MakeSectionCopy(converted, false);
     }
     else
-        p.dib = imaging_support::MakeSectionCopy(dib, false);
+        p.dib = imagingsupport::MakeSectionCopy(dib, false);
     p.flags |= IPF_COMPLETE;
     return true;
 }

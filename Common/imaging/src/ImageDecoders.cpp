@@ -1,3 +1,4 @@
+#include "Common/foundation/PathUtil.h"
 #include "Common/imaging/ImageDecoders.h"
 
 #include "Common/plugins/DecoderPlugIn.h"
@@ -17,20 +18,12 @@ std::atomic<ImageDecoderLookup*> current{nullptr};
 // The name's extension in lower case, narrow; empty without one.
 std::string Extension(const LPX_WCHAR* name)
 {
-    if (!name)
+    std::u16string wide;
+    if (!name || !pathutil::ExtensionOf<char16_t>(name, wide))
         return {};
-    const LPX_WCHAR* dot = nullptr;
-    for (const LPX_WCHAR* p = name; *p; ++p)
-    {
-        if (*p == u'.')
-            dot = p;
-        else if (*p == u'/')
-            dot = nullptr;
-    }
     std::string ext;
-    if (dot)
-        for (const LPX_WCHAR* p = dot + 1; *p; ++p)
-            ext.push_back(*p < 0x80 ? char(std::tolower(int(*p))) : '?');
+    for (char16_t c : wide)
+        ext.push_back(c < 0x80 ? char(std::tolower(int(c))) : '?');
     return ext;
 }
 
@@ -42,10 +35,7 @@ bool ListsExtension(ID_PlugIn* decoder, const std::string& ext)
     for (const IDP_FormatInfoHost& f : decoder->Info()->formatList)
         for (const char* e = f.format.extensions; e && *e; e += std::char_traits<char>::length(e) + 1)
         {
-            std::string candidate(e);
-            std::transform(candidate.begin(), candidate.end(), candidate.begin(),
-                           [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-            if (candidate == ext)
+            if (pathutil::LowerCase(e) == ext)
                 return true;
         }
     return false;
@@ -57,9 +47,8 @@ bool ImageDecoderLookup::IsRawDecoder(ID_PlugIn* decoder)
     const IDP_PlugInInfo* info = nullptr;
     if (!decoder || decoder->GetPlugInInfo(&info, false) != 0 || !decoder->Info())
         return false;
-    std::string name(decoder->Info()->info.name, strnlen(decoder->Info()->info.name, 40));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    const std::string name =
+        pathutil::LowerCase(std::string_view(decoder->Info()->info.name, strnlen(decoder->Info()->info.name, 40)));
     return name.find("raw plug-in") != std::string::npos;
 }
 

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-using imaging_support::MulDiv;
-
 void FitSizeInto(int boxWidth, int boxHeight, int& width, int& height)
 {
     if (boxWidth == 0)
@@ -197,11 +195,11 @@ bool Image::Load(const ImageLoadOptions& o)
         if (lastResult >= 0)
             p.flags |= IPF_COMPLETE;
         const unsigned rf = session->GetResultFlags();
-        if (rf & 0x02)
+        if (rf & IDP_RESULT_DECODER_FLAG2)
             p.flags |= IPF_DECODE_FLAG2;
-        if (rf & 0x04)
+        if (rf & IDP_RESULT_DECODER_FLAG4)
             p.flags |= IPF_DECODE_FLAG4;
-        if (rf & 0x08)
+        if (rf & IDP_RESULT_TURNED)
             p.flags |= IPF_TURNED;
         if (o.mode == 5)
         {
@@ -311,11 +309,11 @@ bool Image::BeginPage()
         if (p.metafile)
             p.flags |= IPF_SCALABLE;
         const unsigned sf = session->GetStartFlags();
-        if (sf & 0x200)
+        if (sf & IDP_START_DECODER_FLAG2)
             p.flags |= IPF_DECODE_FLAG2;
-        if (sf & 0x400)
+        if (sf & IDP_START_DECODER_FLAG4)
             p.flags |= IPF_DECODE_FLAG4;
-        if (sf & 0x800)
+        if (sf & IDP_START_DECODER_FLAG8)
             p.flags |= IPF_TURNED;
         TakeSizes(p, session->GetParams());
         return true;

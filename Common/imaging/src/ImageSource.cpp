@@ -1,6 +1,6 @@
 #include "Common/imaging/ImageSource.h"
 
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 #include "Platform/win32/FileMapping.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/KernelObject.h"

@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
-namespace imaging_support
+namespace imagingsupport
 {
-// a × b / c rounded half away from zero in 64 bits; -1 when c is 0 or the
-// result does not fit an int.
-int MulDiv(int a, int b, int c);
-
 // A picture over a copy of a packed DIB (header, colour table, pixels) a
 // plug-in handed over; empty when the header does not describe a picture.
 CDIBPtr PictureFromPacked(const void* packed);
@@ -24,4 +20,4 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown);
 // A new picture of that shape: a DIB section where the depth allows, else
 // plain memory. Empty when it cannot be made.
 CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown);
-} // namespace imaging_support
+} // namespace imagingsupport

@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-using imaging_support::MulDiv;
-
 namespace pagedecode
 {
 // The per-line stages of a decode: scaling to the target size, gamma, and
@@ -284,7 +282,7 @@ CDIBPtr ReduceWhole(const CDIBPtr& source, int targetBits, int ditherMode, bool 
     if (targetBits == 16)
     {
         stages.convertTo = 16;
-        out = imaging_support::MakeSection(w, h, 16, 0, nullptr, false);
+        out = imagingsupport::MakeSection(w, h, 16, 0, nullptr, false);
     }
     else
     {
@@ -295,12 +293,12 @@ CDIBPtr ReduceWhole(const CDIBPtr& source, int targetBits, int ditherMode, bool 
             for (int y = 0; y < h; ++y)
                 stages.Count(s.GetScanLine(y), w);
             stages.BuildPalette(236);
-            out = imaging_support::MakeSection(w, h, 8, stages.quantColours, stages.quantPalette, false);
+            out = imagingsupport::MakeSection(w, h, 8, stages.quantColours, stages.quantPalette, false);
         }
         else
         {
             stages.SetupConvert240();
-            out = imaging_support::MakeSection(w, h, 8, 240, stages.convertPalette, false);
+            out = imagingsupport::MakeSection(w, h, 8, 240, stages.convertPalette, false);
         }
     }
     if (out.IsNull())
@@ -421,11 +419,11 @@ DecodeRequest PageDecoder::BuildRequest(bool wholePage, std::vector<char>& devel
 {
     DecodeRequest r{};
     if (params.keepDeep)
-        r.flags |= 0x02;
+        r.flags |= IDP_REQUEST_KEEP_DEEP;
     if (params.flags & PDP_DECODER_FLAG4)
-        r.flags |= 0x04;
+        r.flags |= IDP_REQUEST_DECODER_FLAG4;
     if (wholePage && params.decoderFlag8)
-        r.flags |= 0x08;
+        r.flags |= IDP_REQUEST_DECODER_FLAG8;
     r.pageNumber = params.pageNumber;
     const bool input = params.inputWidth >= 1 && params.inputHeight >= 1;
     r.width = input ? params.inputWidth : params.targetWidth;
@@ -511,25 +509,25 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     // A metafile to be drawn into pixels: the window layer has no player for
     // the decoders' vector pages, so the page stays without pixels (-1).
     if (result.metafile && (params.flags & PDP_RENDER_METAFILE) && !result.picture)
-        return -1;
+        return PDR_NO_PICTURE;
     if (!result.metafile && !result.picture)
-        return answer == -11 ? -11 : (answer < 0 ? answer : -1);
-    if ((result.flags & 0x01) && result.rawInfo)
+        return answer == PDR_DECODER_REFUSED ? PDR_DECODER_REFUSED : (answer < 0 ? answer : PDR_NO_PICTURE);
+    if ((result.flags & IDP_RESULT_RAW_INFO) && result.rawInfo)
     {
         TakeRawInfo(result.rawInfo);
         if (params.rawRecord.orientation == 90 || params.rawRecord.orientation == 270)
-            resultFlags |= 0x08;
+            resultFlags |= IDP_RESULT_TURNED;
     }
     if (!result.picture)
         return answer;
-    CDIBPtr dib = imaging_support::PictureFromPacked(result.picture);
+    CDIBPtr dib = imagingsupport::PictureFromPacked(result.picture);
     std::free(result.picture);
     if (dib.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     if (dib->GetBitCount() == 64 && !params.keepDeep)
         dib = IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
     if (dib.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     IDP_PageInfo info{};
     if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
         return r;
@@ -557,7 +555,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
             {
                 dib = IP_ResampleDIB(dib, tw, th, quality, nullptr, nullptr);
                 if (dib.IsNull())
-                    return -1;
+                    return PDR_NO_PICTURE;
             }
         }
         int dither = params.ditherMode;
@@ -567,15 +565,15 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
         if (params.bitsPerPixel < dib->GetBitCount() || forcePalette)
         {
             if (params.bitsPerPixel != 8 && params.bitsPerPixel != 16)
-                return -1;
+                return PDR_NO_PICTURE;
             if (params.bitsPerPixel == 8 && dither > 3)
-                return -3;
+                return PDR_DITHER_UNSUPPORTED;
             if (params.bitsPerPixel == 16 && dither > 1)
-                return -3;
+                return PDR_DITHER_UNSUPPORTED;
             int reduced = 0;
             dib = ReduceWhole(dib, params.bitsPerPixel, dither, TopDown(), reduced);
             if (dib.IsNull())
-                return reduced ? reduced : -1;
+                return reduced ? reduced : PDR_NO_PICTURE;
         }
         if (params.gamma != 1.0 && params.gamma > 0.0)
         {
@@ -592,9 +590,9 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
         deepResult = !deepDIB.IsNull();
     }
     else
-        display = imaging_support::MakeSectionCopy(dib, TopDown());
+        display = imagingsupport::MakeSectionCopy(dib, TopDown());
     if (display.IsNull() && deepDIB.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     return answer;
 }
 
@@ -610,30 +608,30 @@ int PageDecoder::FallbackWholePage()
         return answer;
     }
     if (!result.picture)
-        return -1;
-    fullBuffer = imaging_support::PictureFromPacked(result.picture);
+        return PDR_NO_PICTURE;
+    fullBuffer = imagingsupport::PictureFromPacked(result.picture);
     std::free(result.picture);
     if (fullBuffer.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     resultFlags = result.flags;
-    if ((result.flags & 0x01) && result.rawInfo)
+    if ((result.flags & IDP_RESULT_RAW_INFO) && result.rawInfo)
     {
         TakeRawInfo(result.rawInfo);
         if (params.rawRecord.orientation == 90 || params.rawRecord.orientation == 270)
-            resultFlags |= 0x08;
+            resultFlags |= IDP_RESULT_TURNED;
     }
     if (fullBuffer->GetBitCount() == 64 && !params.keepDeep)
         fullBuffer = IP_ConvertDIB(fullBuffer, PF_RGB24, nullptr, nullptr, nullptr, 0);
     if (fullBuffer.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     start = DecodeStartInfo{};
-    start.flags = 0x02;
-    if (resultFlags & 0x02)
-        start.flags |= 0x200;
-    if (resultFlags & 0x04)
-        start.flags |= 0x400;
-    if (resultFlags & 0x08)
-        start.flags |= 0x800;
+    start.flags = IDP_START_BOTTOM_FIRST;
+    if (resultFlags & IDP_RESULT_DECODER_FLAG2)
+        start.flags |= IDP_START_DECODER_FLAG2;
+    if (resultFlags & IDP_RESULT_DECODER_FLAG4)
+        start.flags |= IDP_START_DECODER_FLAG4;
+    if (resultFlags & IDP_RESULT_TURNED)
+        start.flags |= IDP_START_DECODER_FLAG8;
     start.width = fullBuffer->GetWidth();
     start.height = fullBuffer->GetHeight();
     start.bitsPerPixel = fullBuffer->GetBitCount();
@@ -670,7 +668,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
         return r;
     }
     const bool developing = params.developText && params.developLength > 0 && !params.undevelopedDecode;
-    int startAnswer = -1;
+    int startAnswer = PDR_NO_PICTURE;
     if (!developing)
     {
         std::vector<char> developCopy;
@@ -693,7 +691,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     }
     const int bits = start.bitsPerPixel;
     if (start.width <= 0 || start.height <= 0 || (bits != 8 && bits != 24 && bits != 32))
-        return -1;
+        return PDR_NO_PICTURE;
     if (targetWidth <= 0 || targetHeight <= 0)
     {
         targetWidth = start.width;
@@ -705,7 +703,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     const int paletteEntries = std::clamp(start.paletteEntries, 0, 256);
     std::memcpy(palette, start.palette, 4 * size_t(paletteEntries));
     const bool grey = bits <= 8 && (pageInfo.flags & IDP_PAGEINFO_GREY);
-    columns = (start.flags & 0x0C) != 0 && !(start.flags & 0x03);
+    columns = (start.flags & IDP_START_COLUMNS) != 0 && !(start.flags & IDP_START_ROWS);
     lineLength = columns ? start.height : start.width;
     linesTotal = columns ? start.width : start.height;
     targetLength = columns ? targetHeight : targetWidth;
@@ -725,7 +723,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     int dither = params.ditherMode;
     if (forcePalette && dither == 3)
         dither = 2;
-    if ((start.flags & 0x10) && dither == 2)
+    if ((start.flags & IDP_START_ANY_ORDER) && dither == 2)
         dither = 1;
     finalBits = lineBits;
     st.convertFromBytes = st.outBytes;
@@ -736,27 +734,27 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
         if (params.bitsPerPixel == 16)
         {
             if (dither != 0 && dither != 1)
-                return -3;
+                return PDR_DITHER_UNSUPPORTED;
             st.convertTo = 16;
             finalBits = 16;
         }
         else if (params.bitsPerPixel == 8)
         {
             if (dither > 3)
-                return -3;
+                return PDR_DITHER_UNSUPPORTED;
             st.SetupConvert240();
             finalBits = 8;
             if (dither == 3 && st.outBytes >= 3)
             {
                 st.quantize = true;
                 st.histogram.assign(65536, 0);
-                deepBuffer = imaging_support::MakeSection(targetWidth, targetHeight, lineBits, 0, nullptr, false);
+                deepBuffer = imagingsupport::MakeSection(targetWidth, targetHeight, lineBits, 0, nullptr, false);
                 if (deepBuffer.IsNull())
-                    return -1;
+                    return PDR_NO_PICTURE;
             }
         }
         else
-            return -1;
+            return PDR_NO_PICTURE;
     }
     passes = st.quantize ? 2 : 1;
     phase = 1;
@@ -776,9 +774,9 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
                                    st.gamma8[table[i].rgbRed], 0};
         table = corrected;
     }
-    display = imaging_support::MakeSection(targetWidth, targetHeight, finalBits, colours, table, TopDown());
+    display = imagingsupport::MakeSection(targetWidth, targetHeight, finalBits, colours, table, TopDown());
     if (display.IsNull())
-        return -1;
+        return PDR_NO_PICTURE;
     line1.assign(size_t(lineLength) * 4, 0);
     line2.assign(size_t(std::max(lineLength, targetLength)) * 4, 0);
     lineCount = 0;
@@ -792,7 +790,7 @@ int PageDecoder::NextBand(DecodeBand& band)
     if (decoderSteps)
         return decoder->PageDecodeStep(handle, &band);
     if (fullBuffer.IsNull() || internalLine >= fullBuffer->GetHeight())
-        return -2;
+        return PDR_BAD_BAND;
     const int h = fullBuffer->GetHeight(), w = fullBuffer->GetWidth();
     const int k = internalLine++;
     band.left = 0;
@@ -853,8 +851,8 @@ void PageDecoder::PlaceLine(const BYTE* line, int row, int column)
 int PageDecoder::WriteRows(const DecodeBand& band)
 {
     if (lineCount >= targetLines)
-        return -2;
-    const bool bottomFirst = (start.flags & 0x02) != 0;
+        return PDR_BAD_BAND;
+    const bool bottomFirst = (start.flags & IDP_START_BOTTOM_FIRST) != 0;
     return DeliverLines(band, band.bottom - band.top, [&](const BYTE* line) {
         PlaceLine(line, (bottomFirst != TopDown()) ? lineCount.load() : targetHeight - 1 - lineCount, -1);
     });
@@ -863,8 +861,8 @@ int PageDecoder::WriteRows(const DecodeBand& band)
 int PageDecoder::WriteColumns(const DecodeBand& band)
 {
     if (lineCount >= targetLines)
-        return -2;
-    const bool rightFirst = (start.flags & 0x08) != 0;
+        return PDR_BAD_BAND;
+    const bool rightFirst = (start.flags & IDP_START_RIGHT_FIRST) != 0;
     return DeliverLines(band, band.right - band.left, [&](const BYTE* line) {
         PlaceLine(line, -1, rightFirst ? targetWidth - 1 - lineCount : lineCount.load());
     });
@@ -954,7 +952,7 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
         return 0;
     }
     if (display.IsNull() || !stages)
-        return -2;
+        return PDR_BAD_BAND;
     LineStages& st = *stages;
     if (passes == 2)
     {
@@ -979,7 +977,7 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
     }
     const int y0 = lineCount;
     int added = 0;
-    const bool anyOrder = (start.flags & 0x1F) == 0x10;
+    const bool anyOrder = (start.flags & IDP_START_ORDER_MASK) == IDP_START_ANY_ORDER;
     for (int b = 0; b < bands && lineProgress < 10000; ++b)
     {
         DecodeBand band;
@@ -992,19 +990,19 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
         {
             if (!band.data || band.top < 0 || band.bottom > start.height || band.left < 0 ||
                 band.right > start.width || band.left > band.right || band.top > band.bottom)
-                return -2;
+                return PDR_BAD_BAND;
         }
         int written = 0;
         if (empty)
             continue;
-        if (start.flags & 0x03)
+        if (start.flags & IDP_START_ROWS)
             written = WriteRows(band);
-        else if (start.flags & 0x0C)
+        else if (start.flags & IDP_START_COLUMNS)
             written = WriteColumns(band);
-        else if (start.flags & 0x10)
+        else if (start.flags & IDP_START_ANY_ORDER)
             written = WriteAnyOrder(band, &added, rects, rects ? bands : 0);
         else
-            return -2;
+            return PDR_BAD_BAND;
         if (written != 0)
             break;
     }
@@ -1016,11 +1014,11 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
         else
         {
             *updatedCount = 1;
-            if (start.flags & 0x01)
+            if (start.flags & IDP_START_TOP_FIRST)
                 rects[0] = RECT{0, y0, w, count};
-            else if (start.flags & 0x02)
+            else if (start.flags & IDP_START_BOTTOM_FIRST)
                 rects[0] = RECT{0, h - count, w, h - y0};
-            else if (start.flags & 0x04)
+            else if (start.flags & IDP_START_LEFT_FIRST)
                 rects[0] = RECT{y0, 0, count, h};
             else
                 rects[0] = RECT{w - count, 0, w - y0, h};
@@ -1032,11 +1030,11 @@ int PageDecoder::Step(int bands, int* updatedCount, RECT* rects)
     {
         if (anyOrder)
             updated = whole;
-        else if (start.flags & 0x01)
+        else if (start.flags & IDP_START_TOP_FIRST)
             updated = RECT{0, 0, w, count};
-        else if (start.flags & 0x02)
+        else if (start.flags & IDP_START_BOTTOM_FIRST)
             updated = RECT{0, std::max(0, h - count - 1), w, h};
-        else if (start.flags & 0x04)
+        else if (start.flags & IDP_START_LEFT_FIRST)
             updated = RECT{0, 0, std::min(w, count + 1), h};
         else
             updated = RECT{w - count, 0, w, h};

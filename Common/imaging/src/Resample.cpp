@@ -47,7 +47,7 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
                                                                                 : 3;
     if (static_cast<long long>(bytes) * width * height >= (1LL << 31))
         return CDIBPtr();
-    if (record->kernelKind < 0 || record->kernelKind > 7)
+    if (!IsRescaleFilter(record->kernelKind) && record->kernelKind != kDetailScaleMethod)
         return CDIBPtr();
     int bits = input->GetBitCount();
     if (bits != 8 && bits != 16 && bits != 24 && bits != 64)
@@ -59,7 +59,7 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (output.IsNull() || output->GetWidth() != width || output->GetHeight() != height ||
         output->GetBitCount() != bits)
         return CDIBPtr();
-    if (record->kernelKind == 7)
+    if (record->kernelKind == kDetailScaleMethod)
     {
         // The detail-preserving scaler writes the whole picture.
         DetailScaleProgress watch{params.progress, params.progressData};
@@ -75,7 +75,7 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
     job.srcBits = input->GetBits();
     job.dstHeader = output->GetInfoHeader();
     job.dstBits = output->GetBits();
-    job.filter = record->kernelKind;
+    job.filter = static_cast<RescaleFilter>(record->kernelKind);
     if (!params.dest.IsNull() && (params.firstRow != 0 || params.lastRow != 0))
     {
         job.firstRow = params.firstRow;
@@ -83,7 +83,7 @@ CDIBPtr CResample::RunBasic(const CDIBPtr& input, CFilterParams& params)
     }
     job.progress = params.progress;
     job.data = params.progressData;
-    if (RunFilteredRescale(job) != 1)
+    if (RunFilteredRescale(job) != SWF_DONE)
         return CDIBPtr();
     return output;
 }

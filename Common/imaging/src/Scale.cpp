@@ -31,7 +31,7 @@ int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, i
                 IP_ProgressCallback progress, void* data)
 {
     if (source.IsNull() || !source->GetBits() || width <= 0 || height <= 0)
-        return 2;
+        return SDR_FAILED;
     const BITMAPINFOHEADER* header = source->GetInfoHeader();
     int bits;
     BOOL grey16 = FALSE;
@@ -46,24 +46,25 @@ int IP_ScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height, i
         bits = 8;
     else
         bits = 24;
-    if (method == 7)
-        return source->GetBitCount() == 24 ? IP_ScaleDetail(source, target, width, height, progress, data) : 2;
+    if (method == kDetailScaleMethod)
+        return source->GetBitCount() == 24 ? IP_ScaleDetail(source, target, width, height, progress, data)
+                                           : SDR_FAILED;
     if (static_cast<long long>(width) * height * (bits / 8) >= (1LL << 31))
-        return 1;
+        return SDR_TOO_LARGE;
     CDIBFactoryLock factory;
     target = factory->GetDIB(width, height, bits, bits == 8 ? 256 : 0, nullptr, nullptr, grey16);
     if (target.IsNull())
-        return 1;
+        return SDR_TOO_LARGE;
     int result = ScaleWithFilter(header, source->GetBits(), target->GetInfoHeader(), target->GetBits(), method,
                                  progress, data);
-    return result == 1 ? 0 : 2;
+    return result == SWF_DONE ? SDR_DONE : SDR_FAILED;
 }
 
 CDIBPtr IP_ScaleDIBCopy(const CDIBPtr& source, int width, int height, int method, IP_ProgressCallback progress,
                         void* data)
 {
     CDIBPtr target;
-    if (IP_ScaleDIB(source, target, width, height, method, progress, data) != 0)
+    if (IP_ScaleDIB(source, target, width, height, method, progress, data) != SDR_DONE)
         return CDIBPtr();
     return target;
 }
@@ -300,18 +301,18 @@ int IP_ScaleDetail(const CDIBPtr& source, CDIBPtr& target, int width, int height
                    void* data)
 {
     if (source.IsNull() || !source->GetBits() || source->GetBitCount() != 24)
-        return 2;
+        return SDR_FAILED;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height * 3 >= (1LL << 31))
-        return 1;
+        return SDR_TOO_LARGE;
     CDIBFactoryLock factory;
     if (!factory.IsValid())
-        return 1;
+        return SDR_TOO_LARGE;
     target = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
     if (target.IsNull())
-        return 1;
+        return SDR_TOO_LARGE;
     DetailScaleProgress watch{progress, data};
     int done = IP_DetailScaler(source->GetInfoHeader(), source->GetBits(), target->GetInfoHeader(), target->GetBits(),
                                0.5, 1, DetailScaleProgress::Forward, &watch);
     // A cancelled run is a failure, not a finished picture.
-    return done && !watch.cancelled ? 0 : 2;
+    return done && !watch.cancelled ? SDR_DONE : SDR_FAILED;
 }

@@ -20,7 +20,7 @@ CDIBPtr Scaled(const CDIBPtr& source, int width, int height, int bits, int filte
     job.srcBits = source->GetBits();
     job.dstHeader = out->GetInfoHeader();
     job.dstBits = out->GetBits();
-    job.filter = filter;
+    job.filter = static_cast<RescaleFilter>(filter);
     job.threads = threads;
     job.progress = progress;
     job.data = data;
@@ -109,11 +109,11 @@ TEST(AFilteredRescale, clampsTheOvershootAtAHardEdge)
 TEST(AContributionList, mirrorsPositionsBeyondTheEdges)
 {
     ContributionList list;
-    ASSERT_EQ(BuildContributions(list, 2.0, 3.0, 10, 5, 0), 0);
+    ASSERT_EQ(BuildContributions(list, 2.0, 3.0, 10, RescaleFilter::Lanczos3, 0), 0);
     // Enlarging by 2: position 0 centres at −0.25 and reaches −3 … 2.
     std::vector<int> expected = {3, 2, 1, 0, 1, 2};
     EXPECT_EQ(list.index, expected);
-    ASSERT_EQ(BuildContributions(list, 2.0, 3.0, 10, 5, 19), 0);
+    ASSERT_EQ(BuildContributions(list, 2.0, 3.0, 10, RescaleFilter::Lanczos3, 19), 0);
     // Centre 9.25: positions 7 … 12, with 10 → 9 and 11 → 8, 12 → 7.
     std::vector<int> tail = {7, 8, 9, 9, 8, 7};
     EXPECT_EQ(list.index, tail);

@@ -1,11 +1,14 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/Asset.h"
 
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/KestrelShim.h"
 #include "Common/imaging/Image.h"
 #include "Common/plugins/DecoderPlugIn.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
@@ -27,30 +30,20 @@ bool EndsWithNoCase(const CWideString& s, const WCHAR* suffix)
 // empty when it has none.
 std::u16string ExtensionOf(const CWideString& path)
 {
-    const WCHAR* text = path.GetText();
-    if (!text)
-        return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    const WCHAR* name = slash ? slash + 1 : text;
-    const WCHAR* dot = wcsrchr(name, u'.');
-    return dot ? std::u16string(dot + 1) : std::u16string();
+    return path.GetText() ? pathutil::ExtensionOf<char16_t>(path.GetText()) : std::u16string();
 }
 
 bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 bool ContainsNoCase(const std::string& text, const char* part)
 {
-    std::string lower(text), wanted(part);
-    for (char& c : lower)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    for (char& c : wanted)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    return lower.find(wanted) != std::string::npos;
+    return pathutil::LowerCase(text).find(pathutil::LowerCase(part)) != std::string::npos;
 }
 
 enum
 {
     kFieldDevelopSettings = 25,
+    kFieldImageType = 43,
 };
 } // namespace
 
@@ -202,46 +195,50 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
         CWideString name = GetName();
         const WCHAR* dot = name.GetText() ? wcsrchr(name.GetText(), u'.') : nullptr;
         CWideString title = dot && dot != name.GetText() ? CWideString(name.GetText(), static_cast<int>(dot - name.GetText())) : name;
-        value.SetText(title.GetText());
-        return true;
+        return value.SetString(FieldOf(5), title.GetText());
     }
     case 6:
-        value.SetText(GetFolderPath().GetText());
-        return true;
+        return value.SetString(FieldOf(6), GetFolderPath().GetText());
     case 7: {
         CWideString type = IsFolder(false) ? CWideString(u"inode/directory") : GetMimeTypeForName(GetName().GetText());
         CWideString name = GetMimeTypeName(type.GetText());
         if (name.GetLength() == 0)
             return false;
-        value.SetText(name.GetText());
-        return true;
+        return value.SetString(FieldOf(7), name.GetText());
     }
     case 8:
     case 9:
+        // The size text (9) sorts and groups by the size itself.
         if (!ReadFileFacts(&data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return false;
-        value.SetReal(static_cast<double>((static_cast<UINT64>(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
-        return true;
+        return value.SetNumber(FieldOf(8),
+                               static_cast<double>((static_cast<UINT64>(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
     case 10:
     case 11:
     case 12:
         if (!ReadFileFacts(&data))
             return false;
-        value.SetDateTime(field == 10 ? data.ftLastWriteTime : field == 11 ? data.ftCreationTime : data.ftLastAccessTime);
-        return true;
+        return value.SetDateTime(FieldOf(field), field == 10   ? data.ftLastWriteTime
+                                                 : field == 11 ? data.ftCreationTime
+                                                               : data.ftLastAccessTime);
     case 13:
     case 14:
     case 40:
         if (!ReadFileFacts(&data))
             return false;
         if (field == 40)
-            value.SetInteger(data.dwFileAttributes);
-        else
-            value.SetYesNo(data.dwFileAttributes & (field == 13 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_HIDDEN));
-        return true;
+            return value.SetNumber(FieldOf(40), static_cast<double>(data.dwFileAttributes));
+        return value.SetNumber(FieldOf(field),
+                               (data.dwFileAttributes & (field == 13 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_HIDDEN)) ? 1 : 0);
     default:
         return false;
     }
+}
+
+const MetadataField* CAsset::FieldOf(int tag) const
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    return handler ? handler->GetTagField(tag) : nullptr;
 }
 
 void CAsset::SetRecordValue(int field, const MetadataValue& value)
@@ -249,6 +246,69 @@ void CAsset::SetRecordValue(int field, const MetadataValue& value)
     Lock();
     recordValues[field] = value;
     Unlock();
+}
+
+bool CAsset::SetRecordNumber(int field, double number)
+{
+    MetadataValue v;
+    if (!v.SetNumber(FieldOf(field), number))
+        return false;
+    SetRecordValue(field, v);
+    return true;
+}
+
+bool CAsset::SetRecordTime(int field, const FILETIME& time)
+{
+    MetadataValue v;
+    if (!v.SetDateTime(FieldOf(field), time))
+        return false;
+    SetRecordValue(field, v);
+    return true;
+}
+
+bool CAsset::GetNumber(int field, double* out, int loadPolicy)
+{
+    MetadataValue v;
+    return GetMetadataValue(field, v, loadPolicy) && v.GetNumber(out);
+}
+
+bool CAsset::SetImageTypeCode(DWORD formatId)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    const MetadataField* field = FieldOf(kFieldImageType);
+    if (!handler || !field)
+        return false;
+    MetadataItemList list;
+    CDBLookupListItemRec item;
+    if (!handler->FindFormatEntry(formatId, &item))
+        item.key = std::to_string(static_cast<int>(formatId));
+    list.items.push_back(item);
+    MetadataValue v;
+    if (!v.SetList(field, list) && !v.SetNumber(field, static_cast<double>(formatId)))
+        return false;
+    SetRecordValue(kFieldImageType, v);
+    return true;
+}
+
+bool CAsset::GetImageTypeCode(DWORD* out, int loadPolicy)
+{
+    MetadataValue v;
+    if (!GetMetadataValue(kFieldImageType, v, loadPolicy))
+        return false;
+    double number = 0;
+    MetadataItemList list;
+    if (v.GetList(list) && list.GetCount() > 0)
+    {
+        const CWideString text = MetadataItemList::TextOf(list.items[0]);
+        if (text.GetLength() == 0)
+            return false;
+        *out = static_cast<DWORD>(_wtoi(text.GetText()));
+        return true;
+    }
+    if (!v.GetNumber(&number))
+        return false;
+    *out = static_cast<DWORD>(static_cast<LONGLONG>(number));
+    return true;
 }
 
 void CAsset::ClearRecordValue(int field)
@@ -261,21 +321,21 @@ void CAsset::ClearRecordValue(int field)
 int CAsset::GetSortPosition(int loadPolicy)
 {
     MetadataValue v;
-    if (!GetMetadataValue(2, v, loadPolicy))
+    int position = -1;
+    if (!GetMetadataValue(2, v, loadPolicy) || !v.GetInteger(&position))
     {
         Lock();
-        int position = record ? record->sortOrder : -1;
+        position = record ? record->sortOrder : -1;
         Unlock();
-        return position;
     }
-    return static_cast<int>(v.GetInteger());
+    return position;
 }
 
 void CAsset::SetSortPosition(int position)
 {
     MetadataValue v;
-    v.SetInteger(position);
-    SetRecordValue(2, v);
+    if (v.SetInteger(FieldOf(2), position))
+        SetRecordValue(2, v);
     Lock();
     if (record)
         record->sortOrder = position;
@@ -434,7 +494,8 @@ bool CAsset::HasDecoderForExtension()
 CWideString CAsset::GetDevelopSettings(int access)
 {
     MetadataValue v;
-    if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || v.IsEmpty())
+    CWideString text;
+    if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || !v.GetString(text))
         return {};
-    return v.GetText();
+    return text;
 }

@@ -7,7 +7,7 @@
 #include "Common/items/DirEntryPathMap.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/GroupTable.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/WideString.h"
@@ -124,16 +124,14 @@ int CBrowseScanJobList::GetCount()
 
 // ---- the job -------------------------------------------------------------------------------
 
-CBrowseScanJob::CBrowseScanJob(CDataManager* owner, CBrowseScanJobList* list, int scanKind, int deliveryMode,
-                               CQuitThreadPtr quitHandle, const HWND* window, int deleteAfterBrowse,
-                               int endOnlyNotification, int fastListing, int returnEntries)
-    : owner(owner), jobList(list), self(this), deliveryMode(deliveryMode), quitHandle(std::move(quitHandle)),
-      deleteAfterBrowse(deleteAfterBrowse), endOnlyNotification(endOnlyNotification), scanKind(scanKind),
-      fastListing(fastListing), returnEntries(returnEntries)
+CBrowseScanJob::CBrowseScanJob(const BrowseScanJobOptions& o)
+    : owner(o.owner), jobList(o.list), self(this), deliveryMode(o.deliveryMode), quitHandle(o.quitHandle),
+      deleteAfterBrowse(o.deleteAfterBrowse), endOnlyNotification(o.endOnlyNotification),
+      scanKind(o.scanKind), fastListing(o.fastListing), returnEntries(o.returnEntries)
 {
     InitializeCriticalSection(&jobLock);
-    if (window)
-        hostWindow = new HWND(*window);
+    if (o.window)
+        hostWindow = std::make_unique<HWND>(*o.window);
     if (jobList)
     {
         jobList->Lock();
@@ -150,21 +148,26 @@ CBrowseScanJob::~CBrowseScanJob()
         jobList->Remove(this);
         jobList->Unlock();
     }
-    delete hostWindow;
     DeleteCriticalSection(&jobLock);
 }
 
-bool CBrowseScanJob::IsCancelled()
+bool CBrowseScanJob::CancelledLocked()
 {
-    win32::SectionLock l(&jobLock);
     if (state == JOB_CANCELLED)
         return true;
     if (quitHandle && quitHandle->IsQuitRequested())
     {
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         return true;
     }
     return false;
+}
+
+bool CBrowseScanJob::IsCancelled()
+{
+    win32::SectionLock l(&jobLock);
+    return CancelledLocked();
 }
 
 void CBrowseScanJob::Cancel()
@@ -173,6 +176,7 @@ void CBrowseScanJob::Cancel()
     {
         win32::SectionLock l(&jobLock);
         state = JOB_CANCELLED;
+        stopSource.request_stop();
         browse = browseThreadId;
         scan = scanThreadId;
     }
@@ -185,7 +189,7 @@ void CBrowseScanJob::Cancel()
 
 bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam)
 {
-    if (!hostWindow || state == JOB_CANCELLED)
+    if (!hostWindow || CancelledLocked())
         return false;
     FolderHostCallback post = HostCallbacks().*which;
     if (!post)
@@ -252,9 +256,7 @@ void CBrowseScanJob::ScanStarted()
         jobList->Lock();
     {
         win32::SectionLock l(&jobLock);
-        if (quitHandle && quitHandle->IsQuitRequested())
-            state = JOB_CANCELLED;
-        if (state != JOB_CANCELLED)
+        if (!CancelledLocked())
         {
             state = JOB_SCANNING;
             PostLocked(&FolderHostCallbacks::progress, 0, entries.GetCount());
@@ -391,9 +393,9 @@ void CBrowseScanJob::SetScanThreadId(DWORD id)
 void CBrowseScanJob::ReportEntryDone(const DirEntryRefCountPtr& entry)
 {
     win32::SectionLock l(&jobLock);
-    if (deliveryMode == 1 && !entry.IsNull())
+    if (deliveryMode == DELIVER_ENTRY_ID && !entry.IsNull())
         PostLocked(&FolderHostCallbacks::entryIdDone, 0, LPARAM(entry->GetUniqueID()));
-    else if (deliveryMode == 2 && hostWindow && state != JOB_CANCELLED)
+    else if (deliveryMode == DELIVER_ENTRY_HANDLE && hostWindow && !CancelledLocked())
     {
         auto* copy = new DirEntryRefCountPtr(entry);
         if (!PostLocked(&FolderHostCallbacks::entryHandleDone, 0, reinterpret_cast<LPARAM>(copy)))
@@ -533,10 +535,10 @@ bool CBrowseAndScanManager::IsBusy()
     return busy;
 }
 
-bool CBrowseAndScanManager::LaunchBrowse(CBrowserThreadParam* param)
+bool CBrowseAndScanManager::LaunchBrowse(std::unique_ptr<CBrowserThreadParam> param)
 {
     jobList.Lock();
-    const DWORD id = ThreadLib::CreateThread(&BrowserThreadFunc, param);
+    const DWORD id = ThreadLib::CreateThread(&BrowserThreadFunc, param.get());
     if (id)
     {
         param->job->SetBrowseThreadId(id);
@@ -546,17 +548,17 @@ bool CBrowseAndScanManager::LaunchBrowse(CBrowserThreadParam* param)
     if (!id)
     {
         delete param->job;
-        delete param;
         return false;
     }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return true;
 }
 
-bool CBrowseAndScanManager::LaunchScan(CScanThreadParam* param)
+bool CBrowseAndScanManager::LaunchScan(std::unique_ptr<CScanThreadParam> param)
 {
     jobList.Lock();
-    const DWORD id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+    const DWORD id = ThreadLib::CreateThread(&ScannerThreadFunc, param.get());
     if (id)
     {
         param->job->SetScanThreadId(id);
@@ -566,36 +568,43 @@ bool CBrowseAndScanManager::LaunchScan(CScanThreadParam* param)
     if (!id)
     {
         param->job->DeleteIfIdle();
-        delete param;
         return false;
     }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return true;
 }
 
 void CBrowseAndScanManager::StartBrowseThread(const CBrowseParam& request, const HWND* window)
 {
-    auto* param = new CBrowserThreadParam(this, request, nullptr);
+    auto param = std::make_unique<CBrowserThreadParam>(this, request, nullptr);
     CancelAll();
-    if (request.source == 2)
-    {
-        // The folder list runs without a job of its own.
-        delete param;
-        return;
-    }
-    const int scanKind = request.source == 0 ? 1 : 2;
-    const int endOnly = request.source == 3 ? 1 : 0;
-    param->job = new CBrowseScanJob(owner, &jobList, scanKind, 1, nullptr, window, 0, endOnly, 1, 0);
-    LaunchBrowse(param);
+    if (request.source == BROWSE_FOLDER_LIST)
+        return; // the folder list runs without a job of its own
+    const int scanKind = request.source == BROWSE_FOLDERS ? SCAN_CATALOG : SCAN_CATALOG_QUERY;
+    const int endOnly = request.source == BROWSE_STREAMED_QUERY ? 1 : 0;
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = scanKind,
+                                                         .deliveryMode = DELIVER_ENTRY_ID,
+                                                         .window = window,
+                                                         .endOnlyNotification = endOnly});
+    LaunchBrowse(std::move(param));
 }
 
 void CBrowseAndScanManager::StartBrowseAndScanThread(const CBrowseParam& request, const CScanParam& scan,
                                                      const HWND* window)
 {
     CancelAll();
-    auto* param = new CBrowserThreadParam(this, request, &scan);
-    param->job = new CBrowseScanJob(owner, &jobList, 1, 2, nullptr, window, request.recurse, 0, 0, 0);
-    LaunchBrowse(param);
+    auto param = std::make_unique<CBrowserThreadParam>(this, request, &scan);
+    param->job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                         .list = &jobList,
+                                                         .scanKind = SCAN_CATALOG,
+                                                         .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                                         .window = window,
+                                                         .deleteAfterBrowse = request.recurse,
+                                                         .fastListing = 0});
+    LaunchBrowse(std::move(param));
 }
 
 void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window, const CDirRefTable& entries)
@@ -603,11 +612,16 @@ void CBrowseAndScanManager::StartScan(const CScanParam* scan, const HWND* window
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, 0, 1, nullptr, window, 0, 0, 1, 1);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_FOLDER_PASS,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window,
+                                                        .returnEntries = 1});
     job->SetEntries(entries);
-    auto* param = new CScanThreadParam(*scan, job);
+    auto param = std::make_unique<CScanThreadParam>(*scan, job);
     param->owner = owner;
-    LaunchScan(param);
+    LaunchScan(std::move(param));
 }
 
 void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* window, const CDirRefTable& entries,
@@ -616,11 +630,16 @@ void CBrowseAndScanManager::StartScanThread(const CScanParam* scan, const HWND* 
     if (!scan)
         return;
     CancelAll();
-    auto* job = new CBrowseScanJob(owner, &jobList, catalogFirst ? 1 : 2, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job =
+        new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                .list = &jobList,
+                                                .scanKind = catalogFirst ? SCAN_CATALOG : SCAN_CATALOG_QUERY,
+                                                .deliveryMode = DELIVER_ENTRY_ID,
+                                                .window = window});
     job->SetEntries(entries);
-    auto* param = new CScanThreadParam(*scan, job);
+    auto param = std::make_unique<CScanThreadParam>(*scan, job);
     param->owner = owner;
-    LaunchScan(param);
+    LaunchScan(std::move(param));
 }
 
 CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* scan, CBrowseScanJob* job)
@@ -632,13 +651,13 @@ CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* s
     jobList.Lock();
     const bool usable = jobList.Contains(job) && job->GetState() == JOB_BROWSED && job->GetScanThreadId() == 0 &&
                         job->GetBrowseThreadId() == 0;
-    CScanThreadParam* param = nullptr;
+    std::unique_ptr<CScanThreadParam> param;
     DWORD id = 0;
     if (usable)
     {
-        param = new CScanThreadParam(*scan, job);
+        param = std::make_unique<CScanThreadParam>(*scan, job);
         param->owner = owner;
-        id = ThreadLib::CreateThread(&ScannerThreadFunc, param);
+        id = ThreadLib::CreateThread(&ScannerThreadFunc, param.get());
         if (id)
         {
             job->SetScanThreadId(id);
@@ -646,13 +665,9 @@ CBrowseScanJob* CBrowseAndScanManager::StartScanThreadForJob(const CScanParam* s
         }
     }
     jobList.Unlock();
-    if (!usable)
+    if (!usable || !id)
         return nullptr;
-    if (!id)
-    {
-        delete param;
-        return nullptr;
-    }
+    param.release(); // the thread's now
     ThreadLib::ResumeThread(id);
     return job;
 }
@@ -672,8 +687,14 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
 {
     if (!scan)
         return;
-    const int mode = sendHandles ? 2 : sendIdentifiers ? 1 : 0;
-    CBrowseScanJob job(owner, nullptr, 0, mode, std::move(quit), window, 0, 0, 1, 0);
+    const int mode = sendHandles       ? DELIVER_ENTRY_HANDLE
+                     : sendIdentifiers ? DELIVER_ENTRY_ID
+                                       : DELIVER_NOTHING;
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_FOLDER_PASS,
+                                            .deliveryMode = mode,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -697,8 +718,12 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
 {
     if (!handler || tag < 0 || tag >= MetadataTagCount)
         return;
-    const std::vector<METADATA_TAG> members =
-        CMetadataHandler::IsCompositeTag(tag) ? handler->GetCompositeMembers(tag) : std::vector<METADATA_TAG>{tag};
+    // A composite tag asks for the tags it is made of (tags 4 to 7 for none).
+    std::vector<METADATA_TAG> members;
+    if (CMetadataHandler::IsCompositeTag(tag))
+        CMetadataHandler::GetSourceTags(tag, members);
+    else
+        members.push_back(tag);
     for (METADATA_TAG member : members)
     {
         if (member < 0 || member >= MetadataTagCount)
@@ -706,8 +731,8 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
         const CMetadataHandler::TagDescriptor& d = handler->GetTagDescriptor(member);
         if (!d.field)
             continue;
-        if (d.field->GetCatalogMask() != 0)
-            mask |= d.field->GetCatalogMask();
+        if (d.field->GetColumnMask() != 0)
+            mask |= d.field->GetColumnMask();
         else if (d.customFieldId > 0) // a non-negative high word, not zero
             ids.push_back(d.customFieldId);
     }
@@ -853,12 +878,12 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
 {
     CBrowseScanJob* job = param->job;
     const FileListViewInfo& view = param->view;
-    auto* groups = new CGroupTable(view.groupTag, view.groupOption, view.descending);
+    auto groups = std::make_unique<CGroupTable>(view.groupTag, view.groupOption, view.descending);
     const ViewCallbacks callbacks = ViewTable();
-    const int needsCatalog =
-        param->source != 0 && (TagNeedsCatalogData(view.sortTag, true) || TagNeedsCatalogData(view.groupTag, false))
-            ? 1
-            : 0;
+    const int needsCatalog = param->source != BROWSE_FOLDERS && (TagNeedsCatalogData(view.sortTag, true) ||
+                                                                 TagNeedsCatalogData(view.groupTag, false))
+                                 ? 1
+                                 : 0;
     bool cancelled = false;
     {
         win32::SectionLock l(&masterLock);
@@ -870,31 +895,23 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
                 break;
             }
             if (callbacks.filterIntoGroups)
-                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, needsCatalog);
+                callbacks.filterIntoGroups(viewContexts[0], groups.get(), &item->entries, needsCatalog);
             else
                 for (int i = 0; i < item->entries.GetCount(); ++i)
                     groups->AddEntry(item->entries.GetAt(i));
         }
     }
     if (cancelled || job->IsCancelled())
-    {
-        delete groups;
         return;
-    }
     if (view.sortTag != -1)
         groups->SortGroupEntries(owner, view.sortTag, view.descending, 1, 1,
                                  param->queryKind == 1 && view.descending ? 1 : 0, 0, 3);
     if (job->IsCancelled())
-    {
-        delete groups;
         return;
-    }
     CDirRefTable flat;
     groups->AppendAllEntries(flat);
     if (callbacks.setGroups)
-        callbacks.setGroups(viewContexts[4], groups);
-    else
-        delete groups;
+        callbacks.setGroups(viewContexts[4], groups.release());
     if (!job->IsCancelled())
         job->SetEntries(flat);
 }
@@ -1124,7 +1141,10 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
                         int includeArchives, int quiet, int imagesOnly, int keepAll, int keepShortcutImages,
                         const ExtensionSet* extensions)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 1, std::move(quit), nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_ID,
+                                            .quitHandle = std::move(quit)});
     if (folder.IsNull())
     {
         if (!quiet)
@@ -1132,7 +1152,7 @@ bool BrowseWithStackJob(CDataManager* owner, const DirEntryRefCountPtr& folder, 
         return true;
     }
     CBrowseParam filter;
-    filter.source = 0;
+    filter.source = BROWSE_FOLDERS;
     filter.foldersAndExtensionsOnly = foldersAndExtensionsOnly;
     filter.recurse = recurse;
     filter.includeArchives = includeArchives;
@@ -1174,7 +1194,12 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
     if (!scan || entries.GetCount() == 0)
         return;
     CDataManager* owner = entries.GetAt(0).IsNull() ? nullptr : entries.GetAt(0)->GetDataManager();
-    CBrowseScanJob job(owner, nullptr, 2, sendHandles ? 2 : 0, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = owner,
+                             .scanKind = SCAN_CATALOG_QUERY,
+                             .deliveryMode = sendHandles ? DELIVER_ENTRY_HANDLE : DELIVER_NOTHING,
+                             .quitHandle = std::move(quit),
+                             .window = window});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(*scan, &job);
     param->owner = owner;
@@ -1184,7 +1209,11 @@ void ScanFolderEntriesNow(const CScanParam* scan, const HWND* window, const CDir
 void CBrowseAndScanManager::BrowseFoldersNow(const CBrowseParam& list, const CScanParam* scan, const HWND* window,
                                              CQuitThreadPtr quit)
 {
-    CBrowseScanJob job(owner, nullptr, 1, 2, std::move(quit), window, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = owner,
+                                            .scanKind = SCAN_CATALOG,
+                                            .deliveryMode = DELIVER_ENTRY_HANDLE,
+                                            .quitHandle = std::move(quit),
+                                            .window = window});
     // This thread counts as the job's browse thread, so the scans of the
     // folders leave the job to this routine.
     job.BrowseStarted();
@@ -1197,10 +1226,14 @@ void CBrowseAndScanManager::RepublishAndScan(const CScanParam* scan, const HWND*
 {
     if (!scan)
         return;
-    auto param = std::make_unique<CBrowserThreadParam>(this, 0);
+    auto param = std::make_unique<CBrowserThreadParam>(this, BROWSE_FOLDERS);
     param->view.CopyFrom(scan->view);
     jobList.Lock();
-    auto* job = new CBrowseScanJob(owner, &jobList, 3, 1, nullptr, window, 0, 0, 1, 0);
+    auto* job = new CBrowseScanJob(BrowseScanJobOptions{.owner = owner,
+                                                        .list = &jobList,
+                                                        .scanKind = SCAN_CATALOG_REPUBLISHED,
+                                                        .deliveryMode = DELIVER_ENTRY_ID,
+                                                        .window = window});
     // Claimed by this thread at once, so that a cancel meanwhile leaves it
     // alive until the publishing is over.
     job->BrowseStarted();
@@ -1228,14 +1261,14 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     (void)compare1;
     (void)compare2;
     (void)groupCallback;
-    auto* groups = new CGroupTable(groupTag, groupOption, descending);
+    auto groups = std::make_unique<CGroupTable>(groupTag, groupOption, descending);
     const ViewCallbacks callbacks = ViewTable();
     {
         win32::SectionLock l(&masterLock);
         for (auto& item : masterList)
         {
             if (callbacks.filterIntoGroups)
-                callbacks.filterIntoGroups(viewContexts[0], groups, &item->entries, 0);
+                callbacks.filterIntoGroups(viewContexts[0], groups.get(), &item->entries, 0);
             else
                 for (int i = 0; i < item->entries.GetCount(); ++i)
                     groups->AddEntry(item->entries.GetAt(i));
@@ -1244,9 +1277,7 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
     if (sortTag != -1)
         groups->SortGroupEntries(owner, sortTag, descending, 1, 1, catalogOrder, 0, 3);
     if (callbacks.setGroups)
-        callbacks.setGroups(viewContexts[4], groups);
-    else
-        delete groups;
+        callbacks.setGroups(viewContexts[4], groups.release());
 }
 
 int CatalogScan(CScanThreadParam* param, int kind)
@@ -1262,32 +1293,29 @@ int CatalogScan(CScanThreadParam* param, int kind)
 
 unsigned BrowserThreadFunc(void* p)
 {
-    auto* param = static_cast<CBrowserThreadParam*>(p);
-    if (!param)
+    // The block is this thread's; it goes when the thread function ends.
+    std::unique_ptr<CBrowserThreadParam> owned(static_cast<CBrowserThreadParam*>(p));
+    CBrowserThreadParam* param = owned.get();
+    if (!param || !param->job)
         return 0;
     CBrowseScanJob* job = param->job;
-    if (!job)
-    {
-        delete param;
-        return 0;
-    }
     job->BrowseStarted();
     if (!job->IsCancelled())
     {
         CBrowseAndScanManager* manager = param->manager;
         switch (param->source)
         {
-        case 0:
+        case BROWSE_FOLDERS:
             manager->BrowseFolders(param);
             break;
-        case 2:
+        case BROWSE_FOLDER_LIST:
             manager->BrowseFolderList(param);
             break;
         default:
             // Catalog queries come with the catalog: nothing to list yet.
             break;
         }
-        if (param->source != 2)
+        if (param->source != BROWSE_FOLDER_LIST)
         {
             const ViewCallbacks callbacks = ViewTable();
             if (callbacks.browseEnded)
@@ -1295,23 +1323,22 @@ unsigned BrowserThreadFunc(void* p)
         }
     }
     job->BrowseFinished(true); // may delete the job
-    delete param;
     return 1;
 }
 
 unsigned ScannerThreadFunc(void* p)
 {
-    auto* param = static_cast<CScanThreadParam*>(p);
+    std::unique_ptr<CScanThreadParam> owned(static_cast<CScanThreadParam*>(p));
+    CScanThreadParam* param = owned.get();
     if (!param)
         return 0;
     CBrowseScanJob* job = param->job;
     job->ScanStarted();
     unsigned result = 0;
-    if (job->GetScanKind() == 0)
+    if (job->GetScanKind() == SCAN_FOLDER_PASS)
         result = unsigned(ScanPass(param));
-    else if (job->GetScanKind() >= 1 && job->GetScanKind() <= 3)
+    else if (job->GetScanKind() >= SCAN_CATALOG && job->GetScanKind() <= SCAN_CATALOG_REPUBLISHED)
         result = unsigned(CatalogScan(param, job->GetScanKind()));
     job->ScanFinished(); // may delete the job
-    delete param;
     return result;
 }

@@ -1,5 +1,6 @@
-#include "Platform/win32/WideString.h"
 #include "Common/items/BrowseParams.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Platform/win32/WideString.h"
 
 #include "Platform/win32/Registry.h"
 
@@ -46,7 +47,15 @@ CScanParam::CScanParam(const CScanParam& o)
 {
 }
 
-CScanThreadParam::CScanThreadParam(const CScanParam& source, CBrowseScanJob* job) : CScanParam(source), job(job) {}
+CScanThreadParam::CScanThreadParam(const CScanParam& source, CBrowseScanJob* job)
+    : CScanParam(source), job(job)
+{
+    if (job)
+    {
+        cancel = job->GetCancelToken();
+        sink = job->GetScanSink();
+    }
+}
 
 CSingleSearchParam::CSingleSearchParam() = default;
 

@@ -5,7 +5,12 @@
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/FolderRecords.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/StandardFieldCatalog.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
+
+#include <cstring>
 
 namespace
 {
@@ -58,11 +63,65 @@ BOOL CDataManager::Initialize()
     return TRUE;
 }
 
+namespace
+{
+// The metadata kinds each usable decoder names per format, as the handler's
+// supported-kinds table takes them.
+struct DecoderKinds
+{
+    std::vector<std::vector<PlugInMetadataFormat>> rows;
+    std::vector<std::vector<MetadataKindId>> kinds;
+    std::vector<PlugInMetadataInfo> plugIns;
+};
+
+void CollectDecoderKinds(DecoderKinds& out)
+{
+    DecoderTable decoders;
+    GetPlugInManager().CopyDecoderPlugIns(decoders);
+    for (int i = 0; i < decoders.GetCount(); ++i)
+    {
+        ID_PlugIn* decoder = decoders.GetAt(i);
+        const IDP_PlugInInfoHost* info = decoder ? decoder->Info() : nullptr;
+        if (!info)
+            continue;
+        std::vector<PlugInMetadataFormat> rows;
+        for (const IDP_FormatInfoHost& format : info->formatList)
+        {
+            std::vector<MetadataKindId> kinds(static_cast<size_t>(std::max(0, format.metadataKindCount)));
+            if (!kinds.empty() && format.metadataKinds)
+                std::memcpy(kinds.data(), format.metadataKinds, kinds.size() * sizeof(MetadataKindId));
+            out.kinds.push_back(std::move(kinds));
+            rows.push_back({format.format.formatId, out.kinds.back().empty() ? nullptr : out.kinds.back().data(),
+                            format.metadataKindCount});
+        }
+        out.rows.push_back(std::move(rows));
+        const bool usable = (decoder->flags.load() & PIF_USABLE) != 0;
+        out.plugIns.push_back({usable, out.rows.back().data(), static_cast<int>(out.rows.back().size())});
+    }
+}
+} // namespace
+
+IMetadataCatalog* CDataManager::GetMetadataCatalog()
+{
+    EnterCriticalSection(&managerLock);
+    if (!standardCatalog)
+        standardCatalog = std::make_unique<CStandardFieldCatalog>();
+    IMetadataCatalog* catalog = standardCatalog.get();
+    LeaveCriticalSection(&managerLock);
+    return catalog;
+}
+
 CMetadataHandler* CDataManager::GetMetadataHandler()
 {
     EnterCriticalSection(&managerLock);
     if (!metadataHandler)
-        metadataHandler = std::make_unique<CMetadataHandler>();
+    {
+        DecoderKinds decoders;
+        CollectDecoderKinds(decoders);
+        auto handler = std::make_unique<CMetadataHandler>();
+        handler->Load(GetMetadataCatalog(), decoders.plugIns.data(), static_cast<int>(decoders.plugIns.size()));
+        metadataHandler = std::move(handler);
+    }
     CMetadataHandler* handler = metadataHandler.get();
     LeaveCriticalSection(&managerLock);
     return handler;

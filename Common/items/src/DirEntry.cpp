@@ -1,5 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataHandler.h"
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/TextConvert.h"
@@ -7,7 +8,7 @@
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 #include "Platform/win32/Format.h"
 
 #include <algorithm>
@@ -353,8 +354,9 @@ BOOL CDirEntry::GetMetadataValue(int field, MetadataValue& value, int loadPolicy
 {
     if (field == 4)
     {
-        value.SetText(GetDisplayName().GetText());
-        return TRUE;
+        CDataManager* dm = GetDataManager();
+        CMetadataHandler* handler = dm ? dm->GetMetadataHandler() : nullptr;
+        return handler && value.SetString(handler->GetTagField(4), GetDisplayName().GetText());
     }
     if ((field < 7 || field > 14) && IsShortcut())
     {
@@ -386,20 +388,22 @@ namespace
 template <class T> BOOL ReadNumber(CDirEntry* e, int field, T* out, int loadPolicy)
 {
     MetadataValue v;
-    if (!e->GetMetadataValue(field, v, loadPolicy, 1))
+    double number = 0;
+    if (!e->GetMetadataValue(field, v, loadPolicy, 1) || !v.GetNumber(&number))
         return FALSE;
     if (out)
-        *out = static_cast<T>(v.GetKind() == MetadataValue::Real ? v.GetReal() : static_cast<double>(v.GetInteger()));
+        *out = static_cast<T>(number);
     return TRUE;
 }
 
 BOOL ReadTime(CDirEntry* e, int field, FILETIME* out, int loadPolicy)
 {
     MetadataValue v;
-    if (!e->GetMetadataValue(field, v, loadPolicy, 1) || v.GetKind() != MetadataValue::DateTime)
+    FILETIME time{};
+    if (!e->GetMetadataValue(field, v, loadPolicy, 1) || !v.GetDateTime(&time))
         return FALSE;
     if (out)
-        *out = v.GetDateTime();
+        *out = time;
     return TRUE;
 }
 } // namespace
@@ -426,7 +430,15 @@ BOOL CDirEntry::GetImageWidth(int* out, int p) { return ReadNumber(this, 44, out
 BOOL CDirEntry::GetImageHeight(int* out, int p) { return ReadNumber(this, 41, out, p); }
 BOOL CDirEntry::GetBitsPerPixel(int* out, int p) { return ReadNumber(this, 39, out, p); }
 BOOL CDirEntry::GetPageCount(int* out, int p) { return ReadNumber(this, 42, out, p); }
-BOOL CDirEntry::GetImageType(DWORD* out, int p) { return ReadNumber(this, 43, out, p); }
+BOOL CDirEntry::GetImageType(DWORD* out, int p)
+{
+    DWORD code = 0;
+    if (asset.IsNull() || !asset->GetImageTypeCode(&code, p))
+        return FALSE;
+    if (out)
+        *out = code;
+    return TRUE;
+}
 BOOL CDirEntry::GetRating(int* out, int p) { return ReadNumber(this, 21, out, p); }
 BOOL CDirEntry::HasRating(int p)
 {
@@ -437,13 +449,15 @@ BOOL CDirEntry::HasRating(int p)
 BOOL CDirEntry::IsHidden(int p)
 {
     MetadataValue v;
-    return GetMetadataValue(14, v, p, 1) && v.GetYesNo();
+    double flag = 0;
+    return GetMetadataValue(14, v, p, 1) && v.GetNumber(&flag) && flag != 0;
 }
 
 BOOL CDirEntry::IsReadOnly(int p)
 {
     MetadataValue v;
-    return GetMetadataValue(13, v, p, 1) && v.GetYesNo();
+    double flag = 0;
+    return GetMetadataValue(13, v, p, 1) && v.GetNumber(&flag) && flag != 0;
 }
 
 BOOL CDirEntry::UsesCatalogData()
@@ -517,8 +531,9 @@ BOOL CDirEntry::ChangeAttribute(DWORD bit, BOOL on)
 CWideString CDirEntry::GetTypeName()
 {
     MetadataValue v;
-    if (!asset.IsNull() && asset->GetMetadataValue(7, v, 3))
-        return v.GetText();
+    CWideString text;
+    if (!asset.IsNull() && asset->GetMetadataValue(7, v, 3) && v.GetString(text))
+        return text;
     return {};
 }
 

@@ -1,5 +1,6 @@
 // The entry's companion file, its developed output and the values the
 // metadata readers store.
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -93,17 +94,14 @@ CWideString CDirEntry::GetDevelopedOutputPath(BOOL canOpen)
         return target->GetDevelopedOutputPath(canOpen);
     if (!IsFeatureAvailable(kFeatureDeveloped) || asset.IsNull())
         return {};
-    MetadataValue used;
-    if (!asset->GetMetadataValue(kFieldRppUsed, used, 3) || used.IsEmpty() || used.GetInteger() == 0)
+    double used = 0;
+    if (!asset->GetNumber(kFieldRppUsed, &used, 3) || used == 0)
         return {};
     const CWideString folder = asset->GetFolderPath();
     const CWideString name = asset->GetName();
     if (folder.GetLength() == 0 || name.GetLength() == 0)
         return {};
-    std::u16string path(folder.GetText());
-    if (path.empty() || path.back() != u'/')
-        path += u'/';
-    path += GetDevelopedFolderName().GetText();
+    std::u16string path = pathutil::JoinPath<char16_t>(folder.GetText(), GetDevelopedFolderName().GetText());
     path += u'/';
     path += name.GetText();
     if (!canOpen)

@@ -1,22 +1,22 @@
 // Names, icons and shortcut targets of directory entries.
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
-#include "Common/items/ShortcutFile.h"
+#include "Common/foundation/ShortcutFile.h"
 
 namespace
 {
+// The extension with its dot (".jpg"), empty without one.
 CWideString ExtensionOf(const CWideString& path)
 {
-    const WCHAR* text = path.GetText();
-    if (!text)
+    std::u16string extension;
+    if (!path.GetText() || !pathutil::ExtensionOf<char16_t>(path.GetText(), extension))
         return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    const WCHAR* dot = wcsrchr(slash ? slash : text, u'.');
-    return dot ? CWideString(dot) : CWideString();
+    return CWideString((u"." + extension).c_str());
 }
 
 CWideString NamePart(const CWideString& path)

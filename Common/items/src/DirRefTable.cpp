@@ -3,7 +3,7 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Time.h"
 
 #include <vector>
@@ -71,15 +71,15 @@ void CDirRefTable::Sort(CDataManager* dataManager, int sortKey, int descending, 
     }
     int valueKind;
     if (sortKey == 4)
-        valueKind = 5;
+        valueKind = MetadataString;
     else if (useCustomPositions)
-        valueKind = 0;
+        valueKind = MetadataInteger;
     else
-        valueKind = dataManager ? dataManager->GetMetadataHandler()->GetFieldKind(sortKey) : 6;
+        valueKind = dataManager ? dataManager->GetMetadataHandler()->GetTagDataType(sortKey) : MetadataString;
     if (sortKey == 9)
     {
         sortKey = 8;
-        valueKind = 2;
+        valueKind = MetadataDouble;
     }
     CMetadataSorter::sortKey = sortKey;
     CMetadataSorter::descending = descending;
@@ -91,13 +91,13 @@ void CDirRefTable::Sort(CDataManager* dataManager, int sortKey, int descending, 
     CMetadataSorter::valueKind = valueKind;
     CMetadataSorter::loadPolicy = loadPolicy;
     if (count > 1)
-        lumio::table_detail::SortSlots(items, count, &CMetadataSorter::Compare);
+        tableslots::SortSlots(items, count, &CMetadataSorter::Compare);
 }
 
 void CDirRefTable::SortByPath()
 {
     if (count > 1)
-        lumio::table_detail::SortSlots(items, count, [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+        tableslots::SortSlots(items, count, [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
             CWideString pa = a->GetPath(FALSE), pb = b->GetPath(FALSE);
             return _wcsicmp(pa.GetText() ? pa.GetText() : u"", pb.GetText() ? pb.GetText() : u"");
         });
@@ -259,36 +259,45 @@ int CMetadataSorter::Compare(const DirEntryRefCountPtr& left, const DirEntryRefC
     if (p != -2)
         return p == 2 ? NameRule(a, b, s) : p;
     int r = 0;
+    double na = 0, nb = 0;
     switch (s.valueKind)
     {
-    case 0:
-        r = Order(va.GetInteger(), vb.GetInteger(), down);
+    case MetadataInteger:
+    case MetadataDouble:
+    case MetadataRational:
+        va.GetNumber(&na);
+        vb.GetNumber(&nb);
+        r = Order(na, nb, down);
         break;
-    case 1:
+    case MetadataID:
         break;
-    case 2:
-    case 10:
-        r = Order(va.GetReal(), vb.GetReal(), down);
-        break;
-    case 3: {
+    case MetadataBoolean: {
         // Ascending: yes before no.
-        bool ya = va.GetYesNo(), yb = vb.GetYesNo();
+        va.GetNumber(&na);
+        vb.GetNumber(&nb);
+        const bool ya = na != 0, yb = nb != 0;
         if (ya != yb)
             r = (ya != down) ? -1 : 1;
         break;
     }
-    case 4: {
-        FILETIME ta = va.IsTimeValid() ? va.GetDateTime() : FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu};
-        FILETIME tb = vb.IsTimeValid() ? vb.GetDateTime() : FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu};
+    case MetadataDateTime: {
+        // A date that is there but could not be read sorts after every date.
+        FILETIME ta{0xFFFFFFFFu, 0xFFFFFFFFu}, tb{0xFFFFFFFFu, 0xFFFFFFFFu};
+        va.GetDateTime(&ta);
+        vb.GetDateTime(&tb);
         r = CompareFileTime(&ta, &tb);
         if (down)
             r = -r;
         break;
     }
-    default:
-        r = down ? CompareText(vb.GetText().GetText(), va.GetText().GetText(), s.logicalNames)
-                 : CompareText(va.GetText().GetText(), vb.GetText().GetText(), s.logicalNames);
+    default: {
+        CWideString ta, tb;
+        va.Format(ta);
+        vb.Format(tb);
+        r = down ? CompareText(tb.GetText(), ta.GetText(), s.logicalNames)
+                 : CompareText(ta.GetText(), tb.GetText(), s.logicalNames);
         break;
+    }
     }
     return r != 0 ? r : NameRule(a, b, s);
 }

@@ -2,7 +2,7 @@
 
 #include "Common/imaging/Image.h"
 #include "Common/items/DirEntry.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/MetadataList.h"
 #include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
@@ -153,31 +153,79 @@ bool ParseExifDate(const std::string& text, FILETIME& out)
     return SystemTimeToFileTime(&st, &out) != 0;
 }
 
-bool IsDateTag(uint16_t tag) { return tag == 0x0132 || tag == 0x9003 || tag == 0x9004; }
+// The text of a value for a lookup-list field: the decimal of the first
+// number, or the trimmed ASCII text, at most 40 characters.
+constexpr size_t kShortTextLimit = 40;
+constexpr size_t kTextLimit = 10240;
 
-// The value kind a field takes: the handler's field, or for a field the
-// handler does not define yet, the kind the EXIF entry itself suggests.
-int DataTypeOf(CMetadataHandler* handler, int field, const MD_ExifEntry* e)
+std::string ShortText(const MD_ExifEntry* e)
 {
-    const int defined = handler ? handler->GetTagDataType(field) : 1;
-    if (defined != 1)
-        return defined;
-    switch (e->type)
+    INT64 numerator = 0, denominator = 1;
+    if (e->type == kAscii)
+        return Trimmed(AsciiText(e, kShortTextLimit));
+    if (!FirstNumber(e, numerator, denominator))
+        return {};
+    return denominator == 1 ? std::to_string(numerator) : std::to_string(numerator) + "/" + std::to_string(denominator);
+}
+
+// A value of a lookup-list field from its text: the list's item, else a
+// new item registered with the catalog (a value read from the file is kept
+// even when the list did not know it yet).
+bool LookupValue(CMetadataHandler* handler, const MetadataField* field, const std::string& text, MetadataValue& value)
+{
+    if (text.empty())
+        return false;
+    const std::u16string wide = win32::Utf8ToUtf16(text);
+    value.SetLookupKey(field, wide.c_str());
+    MetadataItemList list;
+    if (value.GetList(list))
+        return true;
+    CDBLookupListItemRec record;
+    if (!handler || !handler->GetTagInfo(field->GetTag(), wide.c_str(), record))
+        return false;
+    MetadataItemList added;
+    added.items.push_back(record);
+    return value.SetList(field, added);
+}
+
+// The entry as a value of the field's data type; false when the entry gives
+// none.
+bool ToValue(CMetadataHandler* handler, const MetadataField* field, const MD_ExifEntry* e, MetadataValue& value)
+{
+    INT64 numerator = 0, denominator = 1;
+    switch (field->GetDataType())
     {
-    case kAscii:
-        return IsDateTag(e->tag) ? 4 : 5;
-    case kRational:
-    case kSRational:
-        return 10;
-    case kByte:
-    case kShort:
-    case kLong:
-    case kSByte:
-    case kSShort:
-    case kSLong:
-        return 0;
+    case MetadataInteger:
+    case MetadataBoolean:
+        return FirstNumber(e, numerator, denominator) && denominator != 0 &&
+               value.SetInteger(field, static_cast<int>(numerator / denominator));
+    case MetadataDouble:
+        return FirstNumber(e, numerator, denominator) && denominator != 0 &&
+               value.SetDouble(field, double(numerator) / double(denominator));
+    case MetadataDateTime: {
+        FILETIME t{};
+        return ParseExifDate(AsciiText(e, kTextLimit), t) && value.SetDateTime(field, t);
+    }
+    case MetadataString:
+    case MetadataMemo: {
+        std::string text;
+        if (e->type == kAscii)
+            text = Trimmed(AsciiText(e, kTextLimit));
+        else if (FirstNumber(e, numerator, denominator))
+            text = denominator == 1 ? std::to_string(numerator)
+                                    : std::to_string(numerator) + "/" + std::to_string(denominator);
+        return !text.empty() && value.SetString(field, win32::Utf8ToUtf16(text).c_str());
+    }
+    case MetadataSingleLookupList:
+        return LookupValue(handler, field, ShortText(e), value);
+    case MetadataRational:
+        if ((e->type == kRational || e->type == kSRational) && FirstNumber(e, numerator, denominator))
+            return value.SetRational(field, static_cast<int>(numerator), static_cast<int>(denominator));
+        if (e->type == kShort && e->count == 1 && FirstNumber(e, numerator, denominator))
+            return value.SetRational(field, static_cast<int>(numerator), 1);
+        return value.SetRational(field, 0, 0);
     default:
-        return 1;
+        return false;
     }
 }
 
@@ -194,10 +242,15 @@ bool KnownType(Image* image)
     return type != 0 && type != 1;
 }
 
-void ClearRule(const DirEntryRefCountPtr& entry, int fieldId, int clearMode, bool seen, int writeFlags)
+void ClearRule(const DirEntryRefCountPtr& entry, CMetadataHandler* handler, int fieldId, int clearMode, bool seen,
+               int writeFlags)
 {
-    if ((clearMode == 0 || clearMode == 4) && fieldId != -1 && !seen)
-        Store(entry, fieldId, MetadataValue(), writeFlags);
+    if ((clearMode == 0 || clearMode == 4) && fieldId != -1 && !seen && handler)
+    {
+        MetadataValue empty;
+        empty.SetEmpty(handler->GetTagField(fieldId));
+        Store(entry, fieldId, empty, writeFlags);
+    }
 }
 } // namespace
 
@@ -221,62 +274,26 @@ bool CEmbeddedMetadataMap::ReadExifMetadata(Image* image, const DirEntryRefCount
         if (e->tag == kMakerNoteTag)
             continue;
         int field = -1;
-        if (!CMetadataHandler::TagFromSourceCode(0, e->tag, &field) || field < 0)
+        if (!handler || !handler->TagFromSourceCode(SourceExif, e->tag, &field) || field < 0)
             continue;
         if (fieldId != -1 && field != fieldId)
             continue;
+        const MetadataField* target = handler ? handler->GetTagField(field) : nullptr;
         MetadataValue value;
-        INT64 numerator = 0, denominator = 1;
-        switch (DataTypeOf(handler, field, e))
-        {
-        case 0:
-        case 3:
-            if (!FirstNumber(e, numerator, denominator))
-                continue;
-            value.SetInteger(denominator > 1 ? numerator / denominator : numerator);
-            break;
-        case 2:
-        case 10: // a rational is kept as its quotient
-            if (!FirstNumber(e, numerator, denominator))
-                continue;
-            value.SetReal(denominator != 0 ? double(numerator) / double(denominator) : 0.0);
-            break;
-        case 4: {
-            FILETIME t{};
-            if (!ParseExifDate(AsciiText(e, 10240), t))
-                continue;
-            value.SetDateTime(t);
-            break;
-        }
-        case 5:
-        case 6:
-        case 8: {
-            std::string text;
-            if (e->type == kAscii)
-                text = Trimmed(AsciiText(e, 10240));
-            else if (FirstNumber(e, numerator, denominator))
-                text = denominator == 1 ? std::to_string(numerator)
-                                        : std::to_string(numerator) + "/" + std::to_string(denominator);
-            if (text.empty())
-                continue;
-            value.SetText(win32::Utf8ToUtf16(text).c_str());
-            break;
-        }
-        default:
+        if (!target || !ToValue(handler, target, e, value))
             continue;
-        }
         Store(entry, field, value, writeFlags);
         seen = seen || field == fieldId;
     }
     list->vtbl->Release(list);
-    ClearRule(entry, fieldId, clearMode, seen, writeFlags);
+    ClearRule(entry, handler, fieldId, clearMode, seen, writeFlags);
     return true;
 }
 
 bool CEmbeddedMetadataMap::ReadCommentField(Image* image, const DirEntryRefCountPtr& entry, int fieldId,
                                             CMetadataHandler* handler, int clearMode, int writeFlags)
 {
-    (void)handler, (void)clearMode;
+    (void)clearMode;
     if (entry.IsNull() || !KnownType(image) || (fieldId != -1 && fieldId != kFieldComment))
         return false;
     MD_MetadataList* list = image->GetMetadata(-1, &MDKIND_COMMENT);
@@ -296,7 +313,8 @@ bool CEmbeddedMetadataMap::ReadCommentField(Image* image, const DirEntryRefCount
     if (text.empty())
         return false;
     MetadataValue value;
-    value.SetText(win32::Utf8ToUtf16(text).c_str());
+    if (!handler || !value.SetString(handler->GetTagField(kFieldComment), win32::Utf8ToUtf16(text).c_str()))
+        return false;
     Store(entry, kFieldComment, value, writeFlags);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/FileFolder.h"
 
 #include "Common/items/Asset.h"
@@ -220,10 +221,7 @@ BOOL CFileFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* tabl
         }
         else
         {
-            std::u16string full = folderPath.GetText();
-            if (full.back() != u'/')
-                full += u'/';
-            full += name;
+            const std::u16string full = pathutil::JoinPath<char16_t>(folderPath.GetText(), name);
             entry = dataManager->GetDirEntry(full.c_str(), folderEntry);
         }
         if (!entry.IsNull())
@@ -289,9 +287,7 @@ BOOL CFileFolder::CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int 
 {
     if (folderProbePending)
     {
-        std::u16string base = folderPath ? folderPath : u"";
-        if (base.empty() || base.back() != u'/')
-            base += u'/';
+        const std::u16string base = pathutil::WithTrailingSlash<char16_t>(folderPath ? folderPath : u"");
         std::u16string candidate;
         bool free = false;
         for (unsigned n = 0; n <= 0xFFFF && !free; ++n)

@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/FileTypes.h"
 
 #include "Platform/win32/Utf.h"
@@ -30,12 +31,7 @@ struct MimeDatabase
     std::map<std::string, std::string> genericIcons;
 };
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(std::string_view s) { return pathutil::LowerCase(s); }
 
 const MimeDatabase& Database()
 {

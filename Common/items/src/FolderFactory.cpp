@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/FolderFactory.h"
 
 #include "Common/items/Asset.h"
@@ -12,10 +13,6 @@
 #include "Platform/win32/Volumes.h"
 
 #include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <iterator>
 
 namespace
@@ -37,21 +34,9 @@ CRITICAL_SECTION* InterfaceEntryLock()
     return &lock.section;
 }
 
-std::u16string Lower(std::u16string s)
-{
-    for (auto& c : s)
-        c = static_cast<char16_t>(towlower(c));
-    return s;
-}
 
 std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
-std::u16string Trimmed(std::u16string s)
-{
-    while (s.size() > 1 && s.back() == u'/')
-        s.pop_back();
-    return s;
-}
 
 bool IsOnlinePath(const std::u16string& p)
 {
@@ -87,136 +72,46 @@ namespace
 class MountTableDrives : public IDriveSource
 {
 public:
-    std::vector<std::u16string> GetDriveRoots() override
-    {
-        std::vector<std::u16string> roots;
-        DWORD needed = GetLogicalDriveStringsW(0, nullptr);
-        if (needed == 0)
-            return roots;
-        std::vector<WCHAR> buffer(needed + 1);
-        DWORD n = GetLogicalDriveStringsW(needed + 1, buffer.data());
-        if (n == 0 || n > needed + 1)
-            return roots;
-        for (const WCHAR* p = buffer.data(); *p; p += wcslen(p) + 1)
-            roots.emplace_back(p);
-        return roots;
-    }
+    std::vector<std::u16string> GetDriveRoots() override { return win32::GetDriveRoots(); }
 };
 } // namespace
 
 std::unique_ptr<IDriveSource> MakeMountTableDriveSource() { return std::make_unique<MountTableDrives>(); }
 
 CDriveWatcher::CDriveWatcher(CFolderFactory* factory, std::unique_ptr<IDriveSource> source)
-    : factory(factory), source(source ? std::move(source) : MakeMountTableDriveSource())
+    : factory(factory), source(source ? std::move(source) : MakeMountTableDriveSource()),
+      watch([this] { return this->source->GetDriveRoots(); })
 {
 }
 
 CDriveWatcher::~CDriveWatcher() { Stop(); }
 
-void CDriveWatcher::Start(Listener l, DWORD ms)
+DirEntryRefCountPtr CDriveWatcher::Answer(win32::MountEvent event, const std::u16string& root)
 {
-    Stop();
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        listener = std::move(l);
-        interval = ms ? ms : 1;
-        stopping = false;
-    }
-    Poll(nullptr); // the list as it is now
-    thread = std::thread([this] { Run(); });
+    return factory->OnDriveChange(event == win32::MountEvent::Removed ? SHCNE_DRIVEREMOVED : SHCNE_DRIVEADD,
+                                  root.c_str());
 }
 
-void CDriveWatcher::Stop()
+void CDriveWatcher::Start(Listener listener, DWORD interval)
 {
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        stopping = true;
-    }
-    wake.notify_all();
-    if (thread.joinable())
-        thread.join();
+    watch.Start(
+        [this, listener = std::move(listener)](win32::MountEvent event, const std::u16string& root) {
+            DirEntryRefCountPtr entry = Answer(event, root);
+            if (!entry.IsNull() && listener)
+                listener(event == win32::MountEvent::Removed ? SHCNE_DRIVEREMOVED : SHCNE_DRIVEADD, entry);
+        },
+        interval);
 }
 
-void CDriveWatcher::Run()
-{
-    // The kernel marks the mount table with POLLPRI when a mount comes or
-    // goes; the interval covers sources that give no such signal.
-    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    for (;;)
-    {
-        DWORD waitMs;
-        {
-            std::lock_guard<std::mutex> guard(stateLock);
-            if (stopping)
-                break;
-            waitMs = interval;
-        }
-        if (fd >= 0)
-        {
-            // Short slices so that Stop is seen promptly.
-            pollfd p{fd, POLLPRI, 0};
-            DWORD slice = waitMs < 50 ? waitMs : 50;
-            ::poll(&p, 1, static_cast<int>(slice));
-        }
-        else
-        {
-            std::unique_lock<std::mutex> lock(stateLock);
-            wake.wait_for(lock, std::chrono::milliseconds(waitMs < 50 ? waitMs : 50), [this] { return stopping; });
-        }
-        std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
-        if (PollChanges(changes) == 0)
-            continue;
-        Listener call;
-        {
-            std::lock_guard<std::mutex> guard(stateLock);
-            call = listener;
-        }
-        if (call)
-            for (auto& [event, entry] : changes)
-                call(event, entry);
-    }
-    if (fd >= 0)
-        ::close(fd);
-}
+void CDriveWatcher::Stop() { watch.Stop(); }
 
 int CDriveWatcher::Poll(CDirRefTable* answers)
 {
-    std::vector<std::pair<LONG, DirEntryRefCountPtr>> changes;
-    int n = PollChanges(changes);
-    if (answers)
-        for (auto& change : changes)
-            answers->Add(change.second);
-    return n;
-}
-
-int CDriveWatcher::PollChanges(std::vector<std::pair<LONG, DirEntryRefCountPtr>>& changes)
-{
-    std::vector<std::u16string> now = source->GetDriveRoots();
-    std::sort(now.begin(), now.end());
-    std::lock_guard<std::mutex> guard(pollLock);
-    if (!primed)
-    {
-        known = now;
-        primed = true;
-        return 0;
-    }
-    std::vector<std::u16string> added, removed;
-    std::set_difference(now.begin(), now.end(), known.begin(), known.end(), std::back_inserter(added));
-    std::set_difference(known.begin(), known.end(), now.begin(), now.end(), std::back_inserter(removed));
-    known = now;
-    for (const auto& root : removed)
-    {
-        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEREMOVED, root.c_str());
-        if (!e.IsNull())
-            changes.emplace_back(SHCNE_DRIVEREMOVED, e);
-    }
-    for (const auto& root : added)
-    {
-        DirEntryRefCountPtr e = factory->OnDriveChange(SHCNE_DRIVEADD, root.c_str());
-        if (!e.IsNull())
-            changes.emplace_back(SHCNE_DRIVEADD, e);
-    }
-    return static_cast<int>(added.size() + removed.size());
+    return watch.Poll([&](win32::MountEvent event, const std::u16string& root) {
+        DirEntryRefCountPtr entry = Answer(event, root);
+        if (answers && !entry.IsNull())
+            answers->Add(entry);
+    });
 }
 
 void CFolderFactory::SetDriveSource(std::unique_ptr<IDriveSource> source)
@@ -230,7 +125,7 @@ void CFolderFactory::RefreshDrives()
     std::vector<std::u16string> roots = driveSource ? driveSource->GetDriveRoots() : std::vector<std::u16string>{};
     std::vector<std::u16string> trimmed;
     for (auto& r : roots)
-        trimmed.push_back(Trimmed(r));
+        trimmed.push_back(pathutil::WithoutTrailingSlash(r));
     if (std::find(trimmed.begin(), trimmed.end(), u"/") == trimmed.end())
         trimmed.emplace_back(u"/");
     std::sort(trimmed.begin(), trimmed.end(),
@@ -262,20 +157,20 @@ CFolderFactory::Split CFolderFactory::SplitPath(const std::u16string& path) cons
         if (!IsNetworkPath(path))
         {
             DirEntryLock lock;
-            if (pathMap.count(Lower(Trimmed(path))))
+            if (pathMap.count(pathutil::LowerCase(pathutil::WithoutTrailingSlash(path))))
             {
-                s.root = Lower(Trimmed(path));
+                s.root = pathutil::LowerCase(pathutil::WithoutTrailingSlash(path));
                 return s;
             }
         }
         auto slash = path.find(u'/', start);
         if (slash == std::u16string::npos)
         {
-            s.root = IsNetworkPath(path) ? path : Lower(path);
+            s.root = IsNetworkPath(path) ? path : pathutil::LowerCase(path);
             return s;
         }
-        s.root = IsNetworkPath(path) ? path.substr(0, slash) : Lower(path.substr(0, slash));
-        s.relative = Trimmed(path.substr(slash + 1));
+        s.root = IsNetworkPath(path) ? path.substr(0, slash) : pathutil::LowerCase(path.substr(0, slash));
+        s.relative = pathutil::WithoutTrailingSlash(path.substr(slash + 1));
         if (s.relative == u"/")
             s.relative.clear();
         return s;
@@ -283,8 +178,8 @@ CFolderFactory::Split CFolderFactory::SplitPath(const std::u16string& path) cons
     if (hasLibrariesPath && path.size() > librariesPath.size() && path.compare(0, librariesPath.size(), librariesPath) == 0 &&
         path[librariesPath.size()] == u'/')
     {
-        s.root = Lower(librariesPath);
-        s.relative = Trimmed(path.substr(librariesPath.size() + 1));
+        s.root = pathutil::LowerCase(librariesPath);
+        s.relative = pathutil::WithoutTrailingSlash(path.substr(librariesPath.size() + 1));
         return s;
     }
     DirEntryLock lock;
@@ -293,20 +188,20 @@ CFolderFactory::Split CFolderFactory::SplitPath(const std::u16string& path) cons
         if (root == u"/")
         {
             s.root = u"/";
-            s.relative = path.size() > 1 ? Trimmed(path.substr(1)) : std::u16string();
+            s.relative = path.size() > 1 ? pathutil::WithoutTrailingSlash(path.substr(1)) : std::u16string();
             return s;
         }
         if (path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == u'/'))
         {
             s.root = root;
-            s.relative = path.size() > root.size() + 1 ? Trimmed(path.substr(root.size() + 1)) : std::u16string();
+            s.relative = path.size() > root.size() + 1 ? pathutil::WithoutTrailingSlash(path.substr(root.size() + 1)) : std::u16string();
             if (s.relative == u"/")
                 s.relative.clear();
             return s;
         }
     }
     s.root = u"/";
-    s.relative = Trimmed(path.substr(1));
+    s.relative = pathutil::WithoutTrailingSlash(path.substr(1));
     return s;
 }
 
@@ -432,12 +327,12 @@ void CFolderFactory::CreateFixedRoots()
     fixedRoots[OnlineRoot] = FixedRootEntry(kOnlineRoot, 13, {}, kOnlineRoot, nullptr);
     if (computerPath.GetLength())
         fixedRoots[Computer] =
-            FixedRootEntry(computerPath.GetText(), 2, {}, Lower(computerPath.GetText()), nullptr);
+            FixedRootEntry(computerPath.GetText(), 2, {}, pathutil::LowerCase(computerPath.GetText()), nullptr);
     if (networkPath.GetLength())
-        fixedRoots[Network] = FixedRootEntry(networkPath.GetText(), 3, {}, Lower(networkPath.GetText()), nullptr);
+        fixedRoots[Network] = FixedRootEntry(networkPath.GetText(), 3, {}, pathutil::LowerCase(networkPath.GetText()), nullptr);
     if (librariesParsing.GetLength())
         fixedRoots[Libraries] =
-            FixedRootEntry(librariesParsing.GetText(), 14, {}, Lower(librariesParsing.GetText()), nullptr);
+            FixedRootEntry(librariesParsing.GetText(), 14, {}, pathutil::LowerCase(librariesParsing.GetText()), nullptr);
     if (desktopPath.GetLength())
         fixedRoots[Desktop] = Lookup(desktopPath.GetText(), fixedRoots[RootOfAll], nullptr, nullptr, 0, 1);
     for (int child : {Computer, Network, Libraries})
@@ -446,9 +341,9 @@ void CFolderFactory::CreateFixedRoots()
     if (!dataFolderPath.empty() && win32::MakeFolders(win32::Utf16ToUtf8(dataFolderPath)))
         fixedRoots[DataFolder] = Lookup(dataFolderPath, fixedRoots[RootOfAll], nullptr, nullptr, 0, 6);
     fixedRoots[OfflineMedia] =
-        FixedRootEntry(kOfflineMedia, 5, fixedRoots[RootOfAll], Lower(kOfflineMedia), nullptr);
+        FixedRootEntry(kOfflineMedia, 5, fixedRoots[RootOfAll], pathutil::LowerCase(kOfflineMedia), nullptr);
     fixedRoots[PrivateFolders] =
-        FixedRootEntry(kPrivateFolders, 8, fixedRoots[RootOfAll], Lower(kPrivateFolders), nullptr);
+        FixedRootEntry(kPrivateFolders, 8, fixedRoots[RootOfAll], pathutil::LowerCase(kPrivateFolders), nullptr);
     DirEntryRefCountPtr desktopParent = fixedRoots[Desktop];
     if (profilePath.GetLength())
         fixedRoots[Profile] = Lookup(profilePath.GetText(), desktopParent, nullptr, nullptr, 0, 9);
@@ -485,11 +380,11 @@ DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, cons
         return {};
     }
     if (path.size() > 1 && path[0] == u'/' && path.back() == u'/')
-        path = Trimmed(path);
+        path = pathutil::WithoutTrailingSlash(path);
     Split split = SplitPath(path);
     if (flags & SpecialNames)
     {
-        if (Lower(split.root) == Lower(kPrivateFolders))
+        if (pathutil::LowerCase(split.root) == pathutil::LowerCase(kPrivateFolders))
             return GetFixedRoot(PrivateFolders);
         CWideString special = FindSpecialFolder(split.relative.c_str());
         if (special.GetLength() > 0)
@@ -582,10 +477,7 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         asset = it->second.asset;
     if (asset.IsNull())
     {
-        std::u16string full = record->rootPath;
-        if (full.empty() || full.back() != u'/')
-            full += u'/';
-        full += relative;
+        const std::u16string full = pathutil::JoinPath<char16_t>(record->rootPath, relative);
         asset.Reset(new CAsset(full.c_str(), dataManager));
         asset->SetParent(owner);
         if (findData)
@@ -652,10 +544,8 @@ DirEntryRefCountPtr CFolderFactory::GetEntryFromFindData(const WIN32_FIND_DATAW&
 {
     if (parent.IsNull())
         return {};
-    std::u16string path = Text(parent->GetPath(FALSE).GetText());
-    if (path.empty() || path.back() != u'/')
-        path += u'/';
-    path += findData.cFileName;
+    const std::u16string path =
+        pathutil::JoinPath<char16_t>(Text(parent->GetPath(FALSE).GetText()), findData.cFileName);
     return GetEntry(path.c_str(), parent, nullptr, &findData, 0);
 }
 
@@ -764,7 +654,7 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
             }
             DirEntryLock lock;
             std::u16string key = mountedAt.empty() && type != u"Remote" && type != u"ShelfDisc"
-                                     ? Lower(rootPath)
+                                     ? pathutil::LowerCase(rootPath)
                                      : RootKeyOf(rootPath);
             CRootInfo* record = FindRecord(key);
             if (!record)
@@ -777,14 +667,10 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
             idMap[rootId] = record;
         }
     }
-    rootPath = Trimmed(rootPath);
+    rootPath = pathutil::WithoutTrailingSlash(rootPath);
     if (relative.empty())
         return GetEntry(rootPath.c_str(), {}, nullptr, nullptr, 0);
-    std::u16string full = rootPath;
-    if (full.back() != u'/')
-        full += u'/';
-    full += relative;
-    return GetEntry(full.c_str(), {}, nullptr, nullptr, 0);
+    return GetEntry(pathutil::JoinPath<char16_t>(rootPath, relative).c_str(), {}, nullptr, nullptr, 0);
 }
 
 // ---- folder objects ----------------------------------------------------------------------------
@@ -795,7 +681,7 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
 {
     (void)list;
     (void)isArchive; // no archive folder kind is built yet: archives list as plain files
-    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     std::u16string relative = Text(relativePath);
     DirEntryLock lock;
     CRootInfo* record = FindRecord(key);
@@ -849,7 +735,7 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
 
 CRootInfo* CFolderFactory::GetRootInfo(const WCHAR* rootPath)
 {
-    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     {
         DirEntryLock lock;
         if (CRootInfo* record = FindRecord(key))
@@ -882,7 +768,7 @@ BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& out
         rootType = u"CD/DVD";
     WCHAR volumeName[32] = {}, fileSystem[32] = {};
     DWORD serial = 0;
-    std::u16string withSlash = root.back() == u'/' ? root : root + u'/';
+    const std::u16string withSlash = pathutil::WithTrailingSlash(root);
     BOOL known = online ? FALSE
                         : GetVolumeInformationW(withSlash.c_str(), volumeName, 32, &serial, nullptr, nullptr,
                                                 fileSystem, 32);
@@ -895,7 +781,7 @@ BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& out
         swprintf_s(discId, 16, u"%08X", serial);
     out = CDBFolderRootRec{};
     out.rootId = 0;
-    out.name = Trimmed(root).c_str();
+    out.name = pathutil::WithoutTrailingSlash(root).c_str();
     out.systemPath = out.name;
     out.discId = discId;
     out.rootType = rootType;
@@ -909,8 +795,7 @@ std::u16string CFolderFactory::VolumeKey(const WCHAR* driveRoot)
     std::u16string root = Text(driveRoot);
     if (root.empty())
         return {};
-    if (root.back() != u'/')
-        root += u'/';
+    root = pathutil::WithTrailingSlash(std::move(root));
     UINT type = GetDriveTypeW(root.c_str());
     const char16_t* rootType = type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR ? u"Remote"
                                : type == DRIVE_REMOVABLE                        ? u"Removable"
@@ -951,7 +836,7 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
 {
     (void)relativePath;
     (void)list;
-    std::u16string root = Trimmed(Text(rootPath));
+    std::u16string root = pathutil::WithoutTrailingSlash(Text(rootPath));
     if (root.size() > MAX_PATH)
         return 0;
     std::u16string key = RootKeyOf(root);
@@ -1038,8 +923,8 @@ void CFolderFactory::OnEntryUnreferenced(CDirEntry* entry)
 void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath,
                                    DWORD)
 {
-    Split from = SplitPath(Trimmed(Text(oldPath)));
-    Split to = SplitPath(Trimmed(Text(newPath)));
+    Split from = SplitPath(pathutil::WithoutTrailingSlash(Text(oldPath)));
+    Split to = SplitPath(pathutil::WithoutTrailingSlash(Text(newPath)));
     EnterCriticalSection(&renameLock);
     {
         DirEntryLock lock;
@@ -1074,8 +959,8 @@ void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR
                 if (!entry.IsNull())
                     entry->SetPath(Text(newPath).c_str());
                 pathMap.erase(from.root);
-                record->rootPath = Trimmed(Text(newPath));
-                pathMap[RootKeyOf(record->rootPath).empty() ? Lower(record->rootPath) : to.root] = record;
+                record->rootPath = pathutil::WithoutTrailingSlash(Text(newPath));
+                pathMap[RootKeyOf(record->rootPath).empty() ? pathutil::LowerCase(record->rootPath) : to.root] = record;
             }
         }
     }
@@ -1084,7 +969,7 @@ void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR
 
 void CFolderFactory::OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL dropFolders)
 {
-    Split split = SplitPath(Trimmed(Text(path)));
+    Split split = SplitPath(pathutil::WithoutTrailingSlash(Text(path)));
     CRootInfo* gone = nullptr;
     {
         DirEntryLock lock;
@@ -1137,7 +1022,7 @@ void CFolderFactory::OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL 
 
 void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude)
 {
-    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     std::u16string relative = Text(relativePath);
     if (!relative.empty() && relative.back() != u'/')
         relative += u'/';
@@ -1154,7 +1039,7 @@ void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* rela
 
 void CFolderFactory::CloseChildArchive(const WCHAR* rootPath, const WCHAR* relativePath)
 {
-    std::u16string key = RootKeyOf(Trimmed(Text(rootPath)));
+    std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     DirEntryLock lock;
     CRootInfo* record = FindRecord(key);
     if (!record)
@@ -1213,7 +1098,7 @@ DirEntryRefCountPtr CFolderFactory::UnmountRecord(const std::u16string& driveKey
             record->rootPath = name;
             record->rootRecord.name = name.c_str();
             record->rootRecord.systemPath = name.c_str();
-            pathMap[Lower(name)] = record;
+            pathMap[pathutil::LowerCase(name)] = record;
             return answer;
         }
         DropRecord(record, &dropped);
@@ -1231,10 +1116,10 @@ DirEntryRefCountPtr CFolderFactory::MountUnmountedRecord(const std::u16string& d
     if (filled.discId.GetLength() == 0 || !dataManager->FindCatalogRoot(stored) || stored.rootId == 0)
         return {};
     DirEntryLock lock;
-    CRootInfo* record = FindRecord(Lower(UnmountedName(stored.rootId)));
+    CRootInfo* record = FindRecord(pathutil::LowerCase(UnmountedName(stored.rootId)));
     if (!record)
         return {};
-    pathMap.erase(Lower(UnmountedName(stored.rootId)));
+    pathMap.erase(pathutil::LowerCase(UnmountedName(stored.rootId)));
     DirEntryRefCountPtr entry = record->GetRootEntry();
     entry->SetPath(driveRoot.c_str());
     entry->SetDisplayName(nullptr);
@@ -1252,7 +1137,7 @@ DirEntryRefCountPtr CFolderFactory::MountUnmountedRecord(const std::u16string& d
 
 DirEntryRefCountPtr CFolderFactory::OnDriveChange(LONG event, const WCHAR* driveRootText)
 {
-    std::u16string driveRoot = Trimmed(Text(driveRootText));
+    std::u16string driveRoot = pathutil::WithoutTrailingSlash(Text(driveRootText));
     if (driveRoot.empty())
         return {};
     RefreshDrives();
@@ -1283,7 +1168,7 @@ DirEntryRefCountPtr CFolderFactory::OnMediaChange(LONG event, const WCHAR* drive
 {
     if (event != SHCNE_MEDIAINSERTED && event != SHCNE_MEDIAREMOVED)
         return {};
-    std::u16string driveRoot = Trimmed(Text(driveRootText));
+    std::u16string driveRoot = pathutil::WithoutTrailingSlash(Text(driveRootText));
     if (driveRoot.empty())
         return {};
     RefreshDrives();

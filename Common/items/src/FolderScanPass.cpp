@@ -7,13 +7,13 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/Scale.h"
 #include "Common/items/Asset.h"
-#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/items/EmbeddedMetadataMap.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
@@ -44,22 +44,21 @@ enum
     kFieldWidth = 44,
 };
 
-int32_t JobCancelTest(void* context, int32_t, int32_t)
+// The work's listing speed and owner (a pass without a job lists fast).
+int FastListing(const CScanThreadParam* p)
 {
-    return context && static_cast<CBrowseScanJob*>(context)->IsCancelled() ? 0 : 1;
+    return p->sink ? p->sink->GetFastListing() : 1;
 }
-
-bool Cancelled(CBrowseScanJob* job) { return job && job->IsCancelled(); }
 
 bool IsTiff(int type);
 
-// Decodes with the job's cancel test (TIFF in bands of 100 rows, so that a
-// cancel is seen between bands). An exception of the decoder sets error.
-// True when a page was decoded.
-bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, bool& error)
+// Decodes with the token as the decoder's cancel test (TIFF in bands of 100
+// rows, so that a cancel is seen between bands). An exception of the decoder
+// sets error. True when a page was decoded.
+bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelToken& cancel, bool& error)
 {
-    options.progress = &JobCancelTest;
-    options.progressContext = job;
+    options.progress = &ScanCancelToken::DecodeProgress;
+    options.progressContext = const_cast<ScanCancelToken*>(&cancel);
     try
     {
         if (!IsTiff(image.GetImageType()))
@@ -71,7 +70,7 @@ bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, 
         int updated = 0;
         for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
         {
-            if (Cancelled(job))
+            if (cancel.Cancelled())
                 break;
             if (!image.DecodeStep(100, &updated, rects))
                 break;
@@ -87,17 +86,16 @@ bool DecodeForJob(Image& image, ImageLoadOptions& options, CBrowseScanJob* job, 
     }
 }
 
-void SetValue(const DirEntryRefCountPtr& e, int field, const MetadataValue& v)
+void SetNumber(const DirEntryRefCountPtr& e, int field, double value)
 {
     if (CAsset* asset = e->GetAsset())
-        asset->SetRecordValue(field, v);
+        asset->SetRecordNumber(field, value);
 }
 
-void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
+void SetDate(const DirEntryRefCountPtr& e, int field, const FILETIME& t)
 {
-    MetadataValue v;
-    v.SetInteger(value);
-    SetValue(e, field, v);
+    if (CAsset* asset = e->GetAsset())
+        asset->SetRecordTime(field, t);
 }
 
 void SetTime(const DirEntryRefCountPtr& e, int field, FILETIME t)
@@ -108,9 +106,7 @@ void SetTime(const DirEntryRefCountPtr& e, int field, FILETIME t)
         if (FileTimeToLocalFileTime(&t, &local))
             t = local;
     }
-    MetadataValue v;
-    v.SetDateTime(t);
-    SetValue(e, field, v);
+    SetDate(e, field, t);
 }
 
 bool IsTiff(int type)
@@ -146,9 +142,12 @@ void Store(const DirEntryRefCountPtr& e, CScanThreadParam* p, Image& image, int 
     bool square = false;
     Box(e, p, w, h, square);
     p->thumbnailCache->StoreImage(p->job, e, image.GetPageDIB(0), w, h, p->thumbMaxSize, square,
-                                  p->job->GetFastListing(), nearVisible);
+                                  FastListing(p), nearVisible);
 }
-CDataManager* OwnerOf(const CScanThreadParam* p) { return p->owner ? p->owner : p->job->GetOwner(); }
+CDataManager* OwnerOf(const CScanThreadParam* p)
+{
+    return p->owner ? p->owner : p->sink->GetOwner();
+}
 
 // A whole decoded picture: the developed-output manager turns it into the
 // picture to show, and a copy fitted into the box goes into the cache.
@@ -164,7 +163,7 @@ void StoreDisplayPicture(const DirEntryRefCountPtr& e, CScanThreadParam* p, Imag
     Box(e, p, w, h, square);
     CDIBPtr fitted;
     if (ScaleImageToFit(shown, w, h, p->thumbMaxSize, square, fitted))
-        p->thumbnailCache->StoreImage(p->job, e, fitted, w, h, p->thumbMaxSize, square, p->job->GetFastListing(),
+        p->thumbnailCache->StoreImage(p->job, e, fitted, w, h, p->thumbMaxSize, square, FastListing(p),
                                       nearVisible);
 }
 
@@ -184,9 +183,8 @@ bool ReadDate(const DirEntryRefCountPtr& e, int field, FILETIME& out)
 {
     CAsset* asset = e->GetAsset();
     MetadataValue v;
-    if (!asset || !asset->GetMetadataValue(field, v, 3) || v.IsEmpty())
+    if (!asset || !asset->GetMetadataValue(field, v, 3) || !v.GetDateTime(&out))
         return false;
-    out = v.GetDateTime();
     return NonZero(out);
 }
 
@@ -214,9 +212,7 @@ void DateStep(const DirEntryRefCountPtr& e, const CScanThreadParam* p)
     }
     if (!found)
         return;
-    MetadataValue v;
-    v.SetDateTime(date);
-    SetValue(e, kFieldCatalogDate, v);
+    SetDate(e, kFieldCatalogDate, date);
 }
 } // namespace
 
@@ -230,31 +226,25 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!path.GetText() || !GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data))
         return false;
-    MetadataValue size;
-    size.SetReal(double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
-    SetValue(entry, kFieldFileSize, size);
+    SetNumber(entry, kFieldFileSize, double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow));
     SetTime(entry, kFieldModified, data.ftLastWriteTime);
     SetTime(entry, kFieldCreated, data.ftCreationTime);
     SetTime(entry, kFieldAccessed, data.ftLastAccessTime);
-    MetadataValue readOnly, hidden;
-    readOnly.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
-    hidden.SetYesNo((data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0);
-    SetValue(entry, kFieldReadOnly, readOnly);
-    SetValue(entry, kFieldHidden, hidden);
+    SetNumber(entry, kFieldReadOnly, (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1 : 0);
+    SetNumber(entry, kFieldHidden, (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0);
     return true;
 }
 
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error)
 {
-    CBrowseScanJob* job = param->job;
     bool thrown = false;
-    const bool loaded = DecodeForJob(image, options, job, thrown);
+    const bool loaded = DecodeWithToken(image, options, param->cancel, thrown);
     if (thrown)
     {
         error = true;
         return true;
     }
-    return loaded && !job->IsCancelled();
+    return loaded && !param->cancel.Cancelled();
 }
 
 namespace
@@ -310,7 +300,7 @@ bool DecodeThumbnail(Image& image, const ThumbnailDecode& d, CScanThreadParam* p
     options.maxHeight = d.height;
     options.mode = d.mode;
     bool decoded = DecodeWithCancel(image, options, param, error);
-    if (param->job->IsCancelled() || !decoded || error || !d.refine)
+    if (param->cancel.Cancelled() || !decoded || error || !d.refine)
         return decoded;
     return RefineThumbnail(image, options, param, d.developLess ? 1 : 0, EmbeddedPreviewOption(param), error,
                            flagWord);
@@ -323,10 +313,9 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
                  bool& metadataChanged)
 {
     (void)entryState, (void)quickOpen;
-    CBrowseScanJob* job = param->job;
     if (entry.IsNull())
-        return !job->IsCancelled();
-    if (job->IsCancelled())
+        return !param->cancel.Cancelled();
+    if (param->cancel.Cancelled())
         return false;
     CWideString path = entry->GetPath(FALSE);
     if (!path.GetText())
@@ -337,9 +326,9 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         // No picture information: only the file's metadata.
         bool ignored = false;
         metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
-        return !job->IsCancelled();
+        return !param->cancel.Cancelled();
     }
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     bool error = false;
     metadataChanged = CollectMetadata(entry, param, &image, error);
@@ -357,18 +346,19 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
         }
         else
             decoded = DecodeThumbnail(image, ChooseDecode(entry, param, image, noRefine), param, error, flagWord);
-        if (job->IsCancelled())
+        if (param->cancel.Cancelled())
             return false;
     }
     if (!error)
     {
-        SetInteger(entry, kFieldImageType, image.GetImageType());
-        SetInteger(entry, kFieldWidth, image.GetOriginalWidth(0));
-        SetInteger(entry, kFieldHeight, image.GetOriginalHeight(0));
-        SetInteger(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
-        SetInteger(entry, kFieldPageCount, image.GetPageCount());
+        if (CAsset* asset = entry->GetAsset())
+            asset->SetImageTypeCode(static_cast<DWORD>(image.GetImageType()));
+        SetNumber(entry, kFieldWidth, image.GetOriginalWidth(0));
+        SetNumber(entry, kFieldHeight, image.GetOriginalHeight(0));
+        SetNumber(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
+        SetNumber(entry, kFieldPageCount, image.GetPageCount());
     }
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     if (thumbnails && decoded && !error)
     {
@@ -393,20 +383,19 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
             d.developLess = false;
         }
         decoded = DecodeThumbnail(source, d, param, error, flagWord);
-        if (job->IsCancelled())
+        if (param->cancel.Cancelled())
             return false;
         if (decoded && !error)
             Store(entry, param, source, nearVisible);
         return !error && decoded;
     }
-    return !job->IsCancelled() && !error && (!thumbnails || decoded);
+    return !param->cancel.Cancelled() && !error && (!thumbnails || decoded);
 }
 } // namespace
 
 bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int entryState, int nearVisible,
                int noRefine, int quickOpen, int decodeOnly, int developedState, DWORD* flagWord)
 {
-    CBrowseScanJob* job = param->job;
     // A folder gets the thumbnail composed of its pictures when the scan
     // asks for both; it is stored after the entry's other work.
     CDIBPtr folderPicture;
@@ -417,7 +406,7 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
         if (param->folderThumbnails && param->wantThumbnails && !entry->IsExcludedFolder(FALSE))
         {
             FolderThumbnail(folderPicture, param, entry);
-            if (job->IsCancelled())
+            if (param->cancel.Cancelled())
                 return false;
             bool ignored = false;
             metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
@@ -430,7 +419,7 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
     // entry gets nothing more.
     if (entry.IsNull())
         return done;
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     DateStep(entry, param);
     if (metadataChanged)
@@ -441,10 +430,10 @@ bool ScanEntry(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int en
         int w = 0, h = 0;
         bool square = false;
         Box(entry, param, w, h, square);
-        param->thumbnailCache->StorePicture(job, entry, folderPicture, w, h, param->thumbMaxSize, square,
-                                            job->GetFastListing(), nearVisible);
+        param->thumbnailCache->StorePicture(param->job, entry, folderPicture, w, h, param->thumbMaxSize,
+                                            square, FastListing(param), nearVisible);
     }
-    return done && !job->IsCancelled();
+    return done && !param->cancel.Cancelled();
 }
 
 namespace
@@ -455,10 +444,7 @@ bool IsDriveOrShareRoot(const DirEntryRefCountPtr& folder)
     CWideString path = folder->GetPath(FALSE);
     if (path.GetLength() == 0)
         return false;
-    std::u16string withSlash = path.GetText();
-    if (withSlash.back() != u'/')
-        withSlash += u'/';
-    return ::IsRootPath(withSlash.c_str());
+    return ::IsRootPath(pathutil::WithTrailingSlash<char16_t>(path.GetText()).c_str());
 }
 } // namespace
 
@@ -476,7 +462,6 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
             return;
         folder = target;
     }
-    CBrowseScanJob* job = param->job;
     // The preview listing: at most four entries with picture information,
     // none of them an archive folder. A drive or share root is not listed:
     // its pictures are not this folder's own.
@@ -485,15 +470,15 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
     {
         CVirtualFolderPtr f = folder->GetFolder();
         if (!f.IsNull())
-            f->GetEntries(folder, &preview, 0, job && !job->GetFastListing() ? TRUE : FALSE, 0,
-                          job ? job->GetListingCancel() : nullptr, TRUE);
+            f->GetEntries(folder, &preview, 0, param->sink && !FastListing(param) ? TRUE : FALSE, 0,
+                          param->sink ? &param->cancel : nullptr, TRUE);
     }
-    if (Cancelled(job))
+    if (param->cancel.Cancelled())
         return;
     const int width = folder->UsesCatalogData() ? param->thumbMaxSize : param->thumbWidth;
     const int height = int(0.75 * width);
     HBITMAP bitmap = DrawFolderThumbnail(width, height, preview, param->useEmbeddedThumbnails,
-                                         folder->IsArchiveFolder(FALSE), job ? job->GetFastListing() : 1, job,
+                                         folder->IsArchiveFolder(FALSE), FastListing(param), &param->cancel,
                                          param->thumbnailCache);
     if (!bitmap)
         return;
@@ -508,7 +493,6 @@ void FolderThumbnail(CDIBPtr& out, CScanThreadParam* param, const DirEntryRefCou
 bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* param, int developLess,
                      int managerOption, bool& error, DWORD* flagWord)
 {
-    CBrowseScanJob* job = param->job;
     const int w = options.maxWidth, h = options.maxHeight;
     if (SmallerThanBox(image, w, h))
     {
@@ -525,25 +509,24 @@ bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* 
             options.mode = 1;
             ok = DecodeWithCancel(image, options, param, error) && !error;
         }
-        return ok && !job->IsCancelled();
+        return ok && !param->cancel.Cancelled();
     }
     // Big enough but only a preview: the full thumbnail comes in the second
     // pass.
     if (image.GetPageDecodeFlag(0) && flagWord)
         *flagWord |= 1;
-    return !job->IsCancelled();
+    return !param->cancel.Cancelled();
 }
 
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
 {
-    CBrowseScanJob* job = param->job;
-    if (entry.IsNull() || job->IsCancelled())
+    if (entry.IsNull() || param->cancel.Cancelled())
         return false;
     CWideString path = entry->GetPath(FALSE);
     if (!path.GetText())
         return false;
     Image image(path.GetText(), u"FolderScanPass");
-    if (job->IsCancelled())
+    if (param->cancel.Cancelled())
         return false;
     ImageLoadOptions options;
     options.mode = 1;
@@ -583,7 +566,7 @@ bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, in
         options.mode = 1;
         ok = DecodeWithCancel(source, options, param, error) && !error;
     }
-    if (!ok || job->IsCancelled())
+    if (!ok || param->cancel.Cancelled())
         return false;
     Store(entry, param, source, nearVisible);
     return true;
@@ -599,7 +582,11 @@ bool CollectMetadata(const DirEntryRefCountPtr& entry, CScanThreadParam* param, 
         return false;
     try
     {
-        return handler->CollectFileMetadata(entry, image, 5, 2, param->importExifMetadata ? param->entryOption : 1);
+        int ownFound = 0;
+        return CEmbeddedMetadataMap::CollectFileMetadata(image, entry, -1, handler, CEmbeddedMetadataMap::kClearKeep,
+                                                         CEmbeddedMetadataMap::kFromFile,
+                                                         param->importExifMetadata ? param->entryOption : 1,
+                                                         &ownFound);
     }
     catch (...)
     {
@@ -631,19 +618,21 @@ void ScanXmpSidecar(const DirEntryRefCountPtr& entry, CScanThreadParam* param)
         return;
     FILETIME lastWrite{};
     sidecar->GetModifiedTime(&lastWrite, 5);
-    ScanEntry(sidecar, param, 0, 0, 0, 1, 0, 0, nullptr);
+    ScanEntry(sidecar, param, /*entryState=*/0, /*nearVisible=*/0, /*noRefine=*/0, /*quickOpen=*/1,
+              /*decodeOnly=*/0,
+              /*developedState=*/0, /*flagWord=*/nullptr);
 }
 
 int ScanPass(CScanThreadParam* param)
 {
-    CBrowseScanJob* job = param->job;
+    IScanSink* job = param->sink;
     const int n = job->GetEntryCount();
     if (n == 0)
         return 1;
     std::vector<DWORD> flags(size_t(n), 0);
     std::vector<DirEntryRefCountPtr> resolved(static_cast<size_t>(n));
     int marked = 0;
-    for (int i = 0; i < n && !job->IsCancelled(); ++i)
+    for (int i = 0; i < n && !param->cancel.Cancelled(); ++i)
     {
         DirEntryRefCountPtr listed = job->GetEntryAt(i);
         if (listed.IsNull())
@@ -659,7 +648,8 @@ int ScanPass(CScanThreadParam* param)
         resolved[size_t(i)] = entry;
         RefreshFileProperties(entry);
         const int state = ComputeEntryState(entry, HasDecoderForExtension(entry), OwnerOf(param));
-        ScanEntry(entry, param, state, 1, 0, 1, 0, state, &flags[size_t(i)]);
+        ScanEntry(entry, param, state, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/1, /*decodeOnly=*/0,
+                  /*developedState=*/state, &flags[size_t(i)]);
         ScanXmpSidecar(entry, param);
         job->ReportEntryDone(listed);
         if (flags[size_t(i)])
@@ -669,15 +659,16 @@ int ScanPass(CScanThreadParam* param)
     // good enough, announced to a window that gets entries one by one.
     CDataManager* manager = param->owner ? param->owner : job->GetOwner();
     const bool thumbnailsOn = !manager || manager->GetThumbnailOption();
-    if (thumbnailsOn && marked > 0 && job->GetDeliveryMode() == 1 && !job->IsCancelled())
+    if (thumbnailsOn && marked > 0 && job->GetDeliveryMode() == DELIVER_ENTRY_ID &&
+        !param->cancel.Cancelled())
     {
         job->PostThumbnailPassStart(marked);
         int done = 0;
-        for (int i = 0; i < n && done < marked && !job->IsCancelled(); ++i)
+        for (int i = 0; i < n && done < marked && !param->cancel.Cancelled(); ++i)
         {
             if (!(flags[size_t(i)] & 1) || resolved[size_t(i)].IsNull())
                 continue;
-            MakeThumbnail(resolved[size_t(i)], param, 1, 1);
+            MakeThumbnail(resolved[size_t(i)], param, /*nearVisible=*/1, /*preferQuick=*/1);
             job->ReportThumbnailDone(resolved[size_t(i)], done, marked);
             ++done;
         }
@@ -693,10 +684,13 @@ BYTE Mix(int top, int bottom, int position, int span)
 }
 } // namespace
 
-HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen, int archiveFolder,
-                            int fastListing, CBrowseScanJob* job, CDataCache* cache)
+HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, int quickOpen,
+                            int archiveFolder, int fastListing, const ScanCancelToken* cancel,
+                            CDataCache* cache)
 {
     (void)fastListing;
+    const ScanCancelToken never;
+    const ScanCancelToken& token = cancel ? *cancel : never;
     const int W = width - 6;
     const int H = height - 13;
     if (W <= 0 || H <= 0)
@@ -737,7 +731,7 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
     const int boxH = ch - 1;
     for (int i = 0; i < entries.GetCount() && i < 4 && boxW > 0 && boxH > 0; ++i)
     {
-        if (job && job->IsCancelled())
+        if (token.Cancelled())
             break;
         DirEntryRefCountPtr e = entries.GetAt(i);
         if (e.IsNull())
@@ -771,7 +765,7 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
             options.mode = quickOpen ? 3 : 1;
             // A picture that cannot be read leaves its cell empty.
             bool thrown = false;
-            if (!DecodeForJob(*image, options, job, thrown) || thrown || !image->IsPageDecoded(0))
+            if (!DecodeWithToken(*image, options, token, thrown) || thrown || !image->IsPageDecoded(0))
                 continue;
             picture = image->GetPageDIB(0);
         }

@@ -3,9 +3,15 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Time.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/LocaleFormat.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/metadata/MetadataTypes.h"
+
+#include <cwctype>
 
 #include <algorithm>
 #include <set>
@@ -13,8 +19,8 @@
 namespace
 {
 constexpr const char16_t* kNullGroup = u"NULL GROUP";
-constexpr const char16_t* kNoValueGroup = u"Other";  // text 17246
-constexpr const char16_t* kListGroup = u"Unsorted";  // text 17294
+constexpr UINT kNoValueGroupText = 17246;
+constexpr UINT kListGroupText = 17294;
 
 bool GroupsByKey(int column) { return column == 8 || column == 46 || column == 76; }
 
@@ -31,90 +37,256 @@ UINT64 KeyOf(const FILETIME& t) { return (static_cast<UINT64>(t.dwHighDateTime) 
 
 // ---- CMetadataGrouper ----------------------------------------------------------------------
 
-BOOL CMetadataGrouper::GetGroupValue(const DirEntryRefCountPtr& entry, int field, int mode, CWideString& text,
-                                     UINT64& key)
+namespace
 {
-    (void)mode;
-    text = CWideString();
-    key = 0;
-    if (entry.IsNull() || entry->IsFolder(FALSE, FALSE, TRUE))
-        return FALSE;
-    MetadataValue value;
-    if (!entry->GetMetadataValue(field, value, 3, 1))
+enum GroupText : UINT
+{
+    TextRating = 17078,
+    TextOriginal = 17118,
+    TextDeveloped = 17119,
+    TextEdited = 17120,
+    TextDevelopedAndEdited = 17121,
+    TextTagged = 17212,
+    TextUntagged = 17298,
+};
+
+
+// Feature flags: editing pictures (2), developing them (3).
+constexpr int kFeatureEdit = 2;
+constexpr int kFeatureDevelop = 3;
+
+enum DateMode : int
+{
+    DateByDay = 1,
+    DateByMonth = 2,
+    DateByYear = 3,
+};
+constexpr int kLongDateLimit = 80;
+
+// Picture sizes in pixels: the upper bound of each class, its text; the
+// class's index is its key.
+struct SizeClass
+{
+    UINT64 upTo;
+    UINT text;
+};
+const SizeClass kSizeClasses[] = {{500000, 17129},  {1000000, 17128},  {2000000, 17122},  {4000000, 17130},
+                                  {7000000, 17131}, {12000000, 17132}, {~UINT64{0}, 17133}};
+
+CWideString Text(UINT id) { return LoadResourceString(nullptr, id); }
+
+bool Flag(const DirEntryRefCountPtr& entry, int tag)
+{
+    MetadataValue v;
+    double n = 0;
+    return entry->GetMetadataValue(tag, v, 3, 1) && v.GetNumber(&n) && n != 0;
+}
+
+// The day, the first of its month or the first of its year, at midnight.
+bool DateLabel(const FILETIME& taken, int mode, CWideString& label, UINT64& key)
+{
+    SYSTEMTIME st{};
+    if ((taken.dwLowDateTime == 0 && taken.dwHighDateTime == 0) || !FileTimeToSystemTime(&taken, &st) ||
+        st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > 31)
+        return false;
+    st.wHour = st.wMinute = st.wSecond = st.wMilliseconds = 0;
+    WCHAR text[kLongDateLimit + 1] = {};
+    switch (mode)
     {
-        text = CWideString(u"");
-        return TRUE; // a file without the value belongs to the empty group
-    }
-    WCHAR buffer[64];
-    switch (value.GetKind())
-    {
-    case MetadataValue::Integer:
-    case MetadataValue::YesNo:
-        key = static_cast<UINT64>(value.GetInteger());
-        swprintf_s(buffer, 64, u"%I64d", value.GetInteger());
-        text = buffer;
+    case DateByDay:
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &st, nullptr, text, kLongDateLimit);
         break;
-    case MetadataValue::Real:
-        key = static_cast<UINT64>(value.GetReal());
-        swprintf_s(buffer, 64, u"%I64d", static_cast<INT64>(value.GetReal()));
-        text = buffer;
+    case DateByMonth:
+        st.wDay = 1;
+        GetDateFormatW(LOCALE_USER_DEFAULT, 0, &st, u"MMMM, yyyy", text, kLongDateLimit);
         break;
-    case MetadataValue::DateTime:
-    {
-        FILETIME t = value.GetDateTime();
-        key = KeyOf(t);
-        SYSTEMTIME st{};
-        if (FileTimeToSystemTime(&t, &st))
-        {
-            swprintf_s(buffer, 64, u"%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
-            text = buffer;
-            // A date groups by its day.
-            st.wHour = st.wMinute = st.wSecond = st.wMilliseconds = 0;
-            FILETIME day{};
-            if (SystemTimeToFileTime(&st, &day))
-                key = KeyOf(day);
-        }
-        break;
-    }
-    case MetadataValue::Text:
-        text = value.GetText();
+    case DateByYear:
+        st.wDay = st.wMonth = 1;
+        GetDateFormatW(LOCALE_USER_DEFAULT, 0, &st, u"yyyy", text, kLongDateLimit);
         break;
     default:
-        text = CWideString(u"");
-        break;
+        return false;
     }
-    return TRUE;
+    FILETIME start{};
+    if (!SystemTimeToFileTime(&st, &start))
+        return false;
+    label = text;
+    key = KeyOf(start);
+    return true;
 }
+} // namespace
 
-BOOL CMetadataGrouper::GetGroupValues(const DirEntryRefCountPtr& entry, int field, std::vector<CWideString>& values)
+int CMetadataGrouper::GetGroupName(const DirEntryRefCountPtr& entry, int tag, int dateMode, CWideString& label,
+                                   UINT64& key)
 {
-    values.clear();
+    label = CWideString(u"");
+    key = 0;
     if (entry.IsNull() || entry->IsFolder(FALSE, FALSE, TRUE))
-        return FALSE;
-    MetadataValue value;
-    if (!entry->GetMetadataValue(field, value, 3, 1) || value.GetKind() != MetadataValue::Text)
-        return TRUE;
-    // Several values are kept in one text, separated by ';'.
-    std::u16string all = value.GetText().GetText() ? value.GetText().GetText() : u"";
-    size_t start = 0;
-    while (start <= all.size())
+        return 0;
+    switch (tag)
     {
-        size_t end = all.find(u';', start);
-        std::u16string one = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-        while (!one.empty() && one.front() == u' ')
-            one.erase(0, 1);
-        while (!one.empty() && one.back() == u' ')
-            one.pop_back();
-        if (!one.empty())
-            values.emplace_back(one.c_str());
-        if (end == std::u16string::npos)
-            break;
-        start = end + 1;
+    case TagFolder:
+    case TagType:
+    case TagAuthor:
+    case TagExifModel: {
+        MetadataValue v;
+        CWideString text;
+        if (entry->GetMetadataValue(tag, v, 3, 1) && v.Format(text))
+            label = text;
+        return 1;
     }
-    return TRUE;
+    case TagFileSize: {
+        const CMetadataGroupDefinitions* table = GetGroupDefinitionTable(entry->GetDataManager());
+        const CMetadataGroupDefnList* sizes = table ? table->GetGroups(TagFileSize) : nullptr;
+        if (!sizes)
+            return 0;
+        double size = 0;
+        entry->GetFileSize(&size, 3);
+        // The last definition that holds the size.
+        for (int i = 0; i < sizes->GetCount(); ++i)
+            if (sizes->GetAt(i)->Contains(size))
+            {
+                label = sizes->GetAt(i)->name;
+                key = static_cast<UINT64>(i);
+            }
+        return 1;
+    }
+    case TagRating: {
+        int rating = 0;
+        entry->GetRating(&rating, 3);
+        if (rating != 0)
+            label = CWideString(win32::Format(u" %s %d", Text(TextRating).GetText() ? Text(TextRating).GetText() : u"",
+                                              rating)
+                                    .c_str());
+        return 1;
+    }
+    case TagTagged:
+        label = Text(Flag(entry, TagTagged) ? TextTagged : TextUntagged);
+        return 1;
+    case TagDeveloped: {
+        UINT text = TextOriginal;
+        if (IsFeatureAvailable(kFeatureEdit))
+        {
+            const bool edited = Flag(entry, TagEdited);
+            const bool developed = IsFeatureAvailable(kFeatureDevelop) && Flag(entry, TagDeveloped);
+            text = developed && edited ? TextDevelopedAndEdited : developed ? TextDeveloped : edited ? TextEdited
+                                                                                                   : TextOriginal;
+        }
+        label = Text(text);
+        return 1;
+    }
+    case TagPictureSize: {
+        int width = 0, height = 0;
+        entry->GetImageWidth(&width, 3);
+        entry->GetImageHeight(&height, 3);
+        // In 64 bits: a 50000 x 50000 panorama is the largest class.
+        const INT64 pixels = static_cast<INT64>(width) * height;
+        if (pixels <= 0)
+            return 1;
+        for (size_t i = 0; i < std::size(kSizeClasses); ++i)
+            if (static_cast<UINT64>(pixels) <= kSizeClasses[i].upTo)
+            {
+                label = Text(kSizeClasses[i].text);
+                key = i;
+                break;
+            }
+        return 1;
+    }
+    case TagDateTaken: {
+        MetadataValue v;
+        FILETIME taken{};
+        if (entry->GetMetadataValue(tag, v, 3, 1) && v.GetDateTime(&taken))
+            DateLabel(taken, dateMode, label, key);
+        return 1;
+    }
+    default: {
+        // Fields with ranges of their own (exposure time, f-number, ISO
+        // speed, focal length): the last range that holds the value.
+        const CMetadataGroupDefinitions* table = GetGroupDefinitionTable(entry->GetDataManager());
+        if (const CMetadataGroupDefnList* ranges = table ? table->GetGroups(tag) : nullptr)
+        {
+            MetadataValue v;
+            if (entry->GetMetadataValue(tag, v, 3, 1) && !v.IsEmpty())
+                for (int i = 0; i < ranges->GetCount(); ++i)
+                    if (MatchesGroupDefn(v, *ranges->GetAt(i)))
+                    {
+                        label = ranges->GetAt(i)->name;
+                        key = static_cast<UINT64>(i);
+                    }
+            return 1;
+        }
+        const CWideString path = entry->GetPath(FALSE);
+        const WCHAR* text = path.GetText() ? path.GetText() : u"";
+        const WCHAR* slash = wcsrchr(text, u'/');
+        const WCHAR* name = slash ? slash + 1 : text;
+        if (*name)
+        {
+            WCHAR first[2] = {static_cast<WCHAR>(towupper(*name)), 0};
+            label = first;
+        }
+        return 1;
+    }
+    }
 }
 
-CWideString CMetadataGrouper::GetEmptyValueName(int) { return CWideString(u"(empty)"); }
+int CMetadataGrouper::GetGroupNames(const DirEntryRefCountPtr& entry, std::vector<CWideString>& labels)
+{
+    if (entry.IsNull() || entry->IsFolder(FALSE, FALSE, TRUE))
+        return 0;
+    MetadataValue v;
+    MetadataItemList keywords;
+    if (entry->GetMetadataValue(TagKeywords, v, 3, 1) && v.GetList(keywords))
+        for (const CDBLookupListItemRec& item : keywords.items)
+            labels.push_back(MetadataItemList::TextOf(item));
+    return 1;
+}
+
+void CMetadataGrouper::GetNoValueCaption(int tag, CWideString& label)
+{
+    static const std::pair<int, UINT> captions[] = {{6, 17251}, {7, 17253},  {8, 17254},  {46, 17254}, {17, 17249},
+                                                   {21, 17248}, {22, 17247}, {55, 17250}, {76, 17252}};
+    UINT text = 17255;
+    for (const auto& [t, id] : captions)
+        if (t == tag)
+            text = id;
+    label = Text(text);
+}
+
+int CMetadataGrouper::MatchesGroupDefn(const MetadataValue& value, const CMetadataGroupDefn& d)
+{
+    constexpr int kInteger = 3, kReal = 4, kRational = 7;
+    constexpr int kWithin = 1, kAtLeast = 2, kAtMost = 3;
+    if (d.valueType == kInteger)
+    {
+        int v = 0;
+        value.GetInteger(&v);
+        switch (d.form)
+        {
+        case kWithin: return d.intLow <= v && v <= d.intHigh;
+        case kAtLeast: return v >= d.intThreshold;
+        case kAtMost: return v <= d.intThreshold;
+        default: return 0;
+        }
+    }
+    double v = 0;
+    if (d.valueType == kReal)
+        value.GetDouble(&v);
+    else if (d.valueType == kRational)
+    {
+        int n = 0, den = 0;
+        if (value.GetRational(&n, &den) && den != 0)
+            v = static_cast<double>(n) / den;
+    }
+    else
+        return 0;
+    switch (d.form)
+    {
+    case kWithin: return d.realLow <= v && v <= d.realHigh;
+    case kAtLeast: return v >= d.bound;
+    case kAtMost: return v <= d.bound;
+    default: return 0;
+    }
+}
 
 // ---- CGroup ---------------------------------------------------------------------------------
 
@@ -382,26 +554,33 @@ void CGroupTable::AddEntry(const DirEntryRefCountPtr& entry)
     }
     if (groupField == 22)
     {
-        std::vector<CWideString> values;
-        if (!grouper->GetGroupValues(entry, groupField, values))
-            FindOrAdd(CGroup(kNoValueGroup, groupField, 1, descending, 0))->Add(entry);
-        else if (values.empty())
-            FindOrAdd(CGroup(grouper->GetEmptyValueName(groupField).GetText(), groupField, 3, descending, 0))
-                ->Add(entry);
+        std::vector<CWideString> labels;
+        if (!grouper->GetGroupNames(entry, labels))
+            FindOrAdd(CGroup(NoValueGroupName().GetText(), groupField, 1, descending, 0))->Add(entry);
+        else if (labels.empty())
+            FindOrAdd(CGroup(EmptyValueGroupName().GetText(), groupField, 3, descending, 0))->Add(entry);
         else
-            for (auto& v : values)
-                FindOrAdd(CGroup(v.GetText(), groupField, 2, descending, 0))->Add(entry);
+            for (auto& label : labels)
+                FindOrAdd(CGroup(label.GetText(), groupField, 2, descending, 0))->Add(entry);
         return;
     }
-    CWideString text;
+    CWideString label;
     UINT64 key = 0;
-    if (!grouper->GetGroupValue(entry, groupField, groupMode, text, key))
-        FindOrAdd(CGroup(kNoValueGroup, groupField, 1, descending, 0))->Add(entry);
-    else if (text.GetLength() == 0)
-        FindOrAdd(CGroup(grouper->GetEmptyValueName(groupField).GetText(), groupField, 3, descending, 0))
-            ->Add(entry);
+    if (!grouper->GetGroupName(entry, groupField, groupMode, label, key))
+        FindOrAdd(CGroup(NoValueGroupName().GetText(), groupField, 1, descending, 0))->Add(entry);
+    else if (label.GetLength() == 0)
+        FindOrAdd(CGroup(EmptyValueGroupName().GetText(), groupField, 3, descending, 0))->Add(entry);
     else
-        FindOrAdd(CGroup(text.GetText(), groupField, 2, descending, key))->Add(entry);
+        FindOrAdd(CGroup(label.GetText(), groupField, 2, descending, key))->Add(entry);
+}
+
+CWideString CGroupTable::NoValueGroupName() const { return LoadResourceString(nullptr, kNoValueGroupText); }
+
+CWideString CGroupTable::EmptyValueGroupName() const
+{
+    CWideString name;
+    grouper->GetNoValueCaption(groupField, name);
+    return name;
 }
 
 void CGroupTable::AddEntriesUngrouped(const CDirRefTable& table)
@@ -418,11 +597,11 @@ void CGroupTable::AddEntriesUngrouped(const CDirRefTable& table)
         }
         else if (e->IsFolder(0, 1, 1))
         {
-            FindOrAdd(CGroup(kNoValueGroup, groupField, 1, descending, 0))->Add(e);
+            FindOrAdd(CGroup(NoValueGroupName().GetText(), groupField, 1, descending, 0))->Add(e);
         }
         else
         {
-            FindOrAdd(CGroup(grouper->GetEmptyValueName(groupField).GetText(), groupField, 3, descending, 0))->Add(e);
+            FindOrAdd(CGroup(EmptyValueGroupName().GetText(), groupField, 3, descending, 0))->Add(e);
         }
     }
 }
@@ -433,7 +612,7 @@ void CGroupTable::AddEntriesToListGroup(const CDirRefTable& table)
         return;
     win32::SectionLock l(&lock);
     CGroup* g = groupField == -1 ? FindOrAdd(CGroup(kNullGroup, groupField, 0, descending, 0))
-                                 : FindOrAdd(CGroup(kListGroup, groupField, 3, descending, 0));
+                                 : FindOrAdd(CGroup(LoadResourceString(nullptr, kListGroupText).GetText(), groupField, 3, descending, 0));
     g->AddAll(table);
 }
 

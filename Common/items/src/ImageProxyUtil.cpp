@@ -25,10 +25,8 @@ enum
 
 void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
 {
-    MetadataValue v;
-    v.SetInteger(value);
     if (CAsset* asset = e->GetAsset())
-        asset->SetRecordValue(field, v);
+        asset->SetRecordNumber(field, static_cast<double>(value));
 }
 } // namespace
 

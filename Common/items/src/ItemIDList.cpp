@@ -1,4 +1,6 @@
 #include "Platform/win32/WideString.h"
+
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/ItemIDList.h"
 
 #include <cstdlib>
@@ -196,11 +198,7 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, WCHAR* path)
         if (first)
             out = name;
         else
-        {
-            if (out.back() != u'/')
-                out += u'/';
-            out += name;
-        }
+            out = pathutil::JoinPath<char16_t>(std::move(out), name);
         first = false;
         p += cb;
     }

@@ -4,19 +4,16 @@
 #include "Common/items/FileTypes.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Files.h"
+#include "Platform/win32/ShellExecute.h"
 #include "Platform/win32/Utf.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -24,22 +21,10 @@ std::mutex g_mutex;
 ProgramStarter g_starter;
 std::vector<std::string> g_chooser;
 
+// Spawns without a shell through the platform's program starter.
 bool SpawnDetached(const std::vector<std::string>& args, const std::string& folder)
 {
-    if (args.empty())
-        return false;
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0;
+    return win32::StartProgram(args, folder) == 0;
 }
 
 std::string Env(const char* name, const std::string& fallback)

@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/VirtualFolder.h"
 
 #include "Common/items/Asset.h"
@@ -187,20 +188,12 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
             // The full path: base path, a separator, the name.
             std::u16string full = Text(basePath);
             if (name && *name)
-            {
-                if (full.empty() || full.back() != u'/')
-                    full += u'/';
-                full += name;
-            }
+                full = pathutil::JoinPath<char16_t>(std::move(full), name);
             // Network drives are mounted under their own mount points here;
             // a path is catalogued as it is named.
             std::u16string root = RootOf(full);
-            std::u16string trimmed = full;
-            if (trimmed.size() > 1 && trimmed.back() == u'/')
-                trimmed.pop_back();
-            std::u16string rootTrimmed = root;
-            if (rootTrimmed.size() > 1 && rootTrimmed.back() == u'/')
-                rootTrimmed.pop_back();
+            const std::u16string trimmed = pathutil::WithoutTrailingSlash(full);
+            const std::u16string rootTrimmed = pathutil::WithoutTrailingSlash(root);
             std::u16string parentPath, ownName;
             if (trimmed != rootTrimmed)
             {
@@ -283,8 +276,7 @@ BOOL CVirtualFolder::SetExcluded(const WCHAR* path, BOOL exclude)
     std::u16string full = Text(path);
     std::u16string root = RootOf(full);
     std::u16string relative = full.size() > root.size() ? full.substr(root.size()) : std::u16string();
-    if (root.size() > 1 && root.back() == u'/')
-        root.pop_back();
+    root = pathutil::WithoutTrailingSlash(std::move(root));
     if (root.size() > MAX_PATH || relative.size() > MAX_PATH)
         return TRUE;
     dataManager->OnExclusionChanged(root.c_str(), relative.c_str(), exclude);

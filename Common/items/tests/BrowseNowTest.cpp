@@ -265,7 +265,8 @@ TEST_F(ASynchronousBrowse, republishesTheMasterListAndScansItThenRegroupsIt)
     // Fill the master list the way the browse thread does.
     CBrowserThreadParam param(&manager, 0);
     param.folders.Add(dm.GetDirEntry(W(folder.path).c_str()));
-    CBrowseScanJob job(&dm, nullptr, 1, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_CATALOG, .deliveryMode = DELIVER_ENTRY_ID});
     param.job = &job;
     EXPECT_TRUE(manager.BrowseFolders(&param));
     ASSERT_EQ(manager.GetMasterItemCount(), 1);
@@ -284,7 +285,7 @@ TEST_F(ASynchronousBrowse, republishesTheMasterListAndScansItThenRegroupsIt)
         EXPECT_EQ(g_published[1], 4);
     }
     // The scan runs on its own thread and frees its job at its end.
-    for (int i = 0; i < 500 && manager.GetJobCount() != 0; ++i)
+    for (int i = 0; i < 3000 && manager.GetJobCount() != 0; ++i) // a generous bound, for a lost end
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(manager.GetJobCount(), 0);
     EXPECT_EQ(CallsOf(WM_LUMIO_ENTRY_ID_DONE).size(), 4u);

@@ -10,7 +10,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/ImageProxyUtil.h"
-#include "Common/items/MetadataHandler.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/Message.h"
@@ -451,7 +451,7 @@ TEST(AFolderScanPass, reportsABrokenPictureAndAVanishedFileWithoutSizeOrThumbnai
     scan.wantThumbnails = 1;
     scan.thumbWidth = scan.thumbHeight = 32;
     scan.thumbnailCache = &cache;
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     job.SetEntries(entries);
     auto* param = new CScanThreadParam(scan, &job);
     EXPECT_EQ(ScannerThreadFunc(param), 1u);
@@ -709,7 +709,7 @@ TEST(AFolderThumbnail, ofADriveRootShowsOnlyTheGradientAndOfAnOrdinaryFolderItsP
     dm.Initialize();
     CScanParam scan;
     AskForFolderThumbnails(scan);
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     DirEntryRefCountPtr folder = dm.GetDirEntry(W(card).c_str());
 
@@ -755,7 +755,8 @@ TEST_F(ABrowseAndScanManager, marksABigEnoughPreviewAndDecodesATooSmallOneAgainI
     PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
     PreviewDecoder::Write(files.Path("small.tpv"), 400, 300, 16, 12);
     scan.useEmbeddedThumbnails = 1;
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     struct Case
     {
@@ -888,14 +889,13 @@ TEST_F(ABrowseAndScanManager, fetchesTheCatalogValuesOfTheSortAndGroupKeysInOneR
     RecordingCatalog catalog;
     catalog.Initialize();
     CMetadataHandler* handler = catalog.GetMetadataHandler();
-    // Rating in a catalog column, a custom field by identifier, a composite
-    // made of the rating.
-    auto* rating = new MetadataField(0, 0, 0, u"Rating");
-    rating->SetCatalogMask(0x4);
-    handler->DefineTag(21, 4, rating);
-    handler->DefineTag(60, 4, new MetadataField(6, 0, 0, u"Custom"));
-    handler->SetTagCustomFieldId(60, 77);
-    handler->DefineCompositeMembers(45, {21});
+    // The rating is an asset column (bit 25), EXIF Software (60) a field of
+    // its own, the dimensions (45) are made of height, width and bit depth
+    // (bits 18, 17 and 19).
+    INT64 software = 0;
+    handler->GetTagCustomFieldId(60, &software);
+    ASSERT_NE(software, 0);
+    constexpr ULONGLONG kRating = 1ull << 25, kDimensions = (1ull << 17) | (1ull << 18) | (1ull << 19);
     CBrowseAndScanManager browser(&catalog);
     ScratchFolder second;
     std::filesystem::copy_file(pictures->Path("wide.jpg"), second.Path("b.jpg"));
@@ -913,9 +913,9 @@ TEST_F(ABrowseAndScanManager, fetchesTheCatalogValuesOfTheSortAndGroupKeysInOneR
     const Case cases[] = {
         {8, -1, 0, 0, {}},              // size: the entries answer themselves
         {2, 10, 0, 0, {}},              // sort order and last-write time
-        {21, -1, 1, 0x200004, {}},      // a catalog column
-        {4, 60, 1, 0x200000, {77}},     // a custom field for grouping
-        {45, 21, 1, 0x200004, {}},      // a composite and its member
+        {21, -1, 1, 0x200000 | kRating, {}},                // a catalog column
+        {4, 60, 1, 0x200000, {software}},                   // a custom field for grouping
+        {45, 21, 1, 0x200000 | kDimensions | kRating, {}},  // a composite and its members
     };
     for (const Case& c : cases)
     {
@@ -983,7 +983,8 @@ TEST_F(ABrowseAndScanManager, decodesTheWholePictureForADecodeOnlyScanAndStoresW
     PreviewDecoder::Write(files.Path("big.tpv"), 400, 300, 160, 120);
     DirEntryRefCountPtr e = Entry(files.Path("big.tpv"));
     scan.useEmbeddedThumbnails = 1; // not for a decode-only scan
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     GreyOutputs outputs;
     struct Case
@@ -1048,7 +1049,7 @@ TEST(AFolderThumbnail, isSizedForTheBoxOrForTheSquareOfACatalogue)
         scan.thumbMaxSize = 86;
         CDataCache cache;
         scan.thumbnailCache = &cache;
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         CScanThreadParam param(scan, &job);
         DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
         CDIBPtr picture;
@@ -1078,7 +1079,7 @@ TEST(AFolderThumbnail, isNeitherComposedNorStoredForACancelledJob)
     AskForFolderThumbnails(scan);
     CDataCache cache;
     scan.thumbnailCache = &cache;
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     DirEntryRefCountPtr folder = dm.GetDirEntry(W(folderPath).c_str());
     job.Cancel();

@@ -7,6 +7,7 @@
 #include "Common/items/ImageProxyUtil.h"
 #include "Common/plugins/PlugInManager.h"
 #include "TestPlugIns.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@ namespace
 // The develop-settings text of a file, as its record holds it.
 void SetDevelopSettings(const DirEntryRefCountPtr& e, const std::u16string& text)
 {
-    MetadataValue v;
-    v.SetText(text.c_str());
-    e->GetAsset()->SetRecordValue(25, v);
+    SetRecordText(e, 25, text.c_str());
 }
 
 class RecordingOutputs : public DevelopedOutputManager

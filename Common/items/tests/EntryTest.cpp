@@ -4,6 +4,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/FileTypes.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,10 @@ TEST(AnEntryName, isForgottenWhenThePathChanges)
     e->Rename(u"b.png", W(scratch.Path("b.png")).c_str(), nullptr);
     EXPECT_EQ(N(e->GetDisplayName()), "b.png");
     MetadataValue v;
+    CWideString name;
     ASSERT_TRUE(e->GetMetadataValue(4, v, 0, 1));
-    EXPECT_EQ(N(v.GetText()), "b.png");
+    ASSERT_TRUE(v.GetString(name));
+    EXPECT_EQ(N(name), "b.png");
 }
 
 TEST(AnEntryType, isNamedFromTheTypeDatabase)
@@ -172,17 +175,21 @@ TEST(AnEntryValue, ofAShortcutComesFromItsTargetExceptTheFileFacts)
     ASSERT_EQ(symlink(target.c_str(), scratch.Path("s.jpg").c_str()), 0);
     scratch.File("s.desktop", "[Desktop Entry]\nType=Link\nURL=file://" + target + "\n");
     DirEntryRefCountPtr t = dm.GetDirEntry(W(target).c_str());
-    MetadataValue width;
-    width.SetInteger(640);
-    t->GetAsset()->SetRecordValue(44, width);
+    SetRecordNumber(t, 44, 640);
     DirEntryRefCountPtr s = dm.GetDirEntry(W(scratch.Path("s.desktop")).c_str());
     MetadataValue v;
+    int width = 0;
+    double size = 0;
+    CWideString name;
     ASSERT_TRUE(s->GetMetadataValue(44, v, 0, 1));
-    EXPECT_EQ(v.GetInteger(), 640);
+    ASSERT_TRUE(v.GetInteger(&width));
+    EXPECT_EQ(width, 640);
     ASSERT_TRUE(s->GetMetadataValue(8, v, 0, 1));
-    EXPECT_LT(v.GetReal(), 3000); // the shortcut file's own size
+    ASSERT_TRUE(v.GetDouble(&size));
+    EXPECT_LT(size, 3000); // the shortcut file's own size
     ASSERT_TRUE(s->GetMetadataValue(4, v, 0, 1));
-    EXPECT_EQ(N(v.GetText()), "s");
+    ASSERT_TRUE(v.GetString(name));
+    EXPECT_EQ(N(name), "s");
     EXPECT_EQ(s->GetAssetID(0), 0);
 }
 
@@ -385,11 +392,8 @@ TEST(AnEntryText, formatsOrientationAndKilobytesThroughTheLanguageTexts)
     {
         DirEntryRefCountPtr e = dm.GetDirEntry(W(scratch.File(c.name, std::string(c.bytes, 'x'))).c_str());
         EXPECT_EQ(N(e->GetOrientationText(0)), "") << c.name; // no dimensions yet
-        MetadataValue w, h;
-        w.SetInteger(c.width);
-        h.SetInteger(c.height);
-        e->GetAsset()->SetRecordValue(44, w);
-        e->GetAsset()->SetRecordValue(41, h);
+        SetRecordNumber(e, 44, c.width);
+        SetRecordNumber(e, 41, c.height);
         EXPECT_EQ(N(e->GetOrientationText(0)), c.orientation) << c.name;
         EXPECT_EQ(N(e->GetFileSizeText(0)), c.size) << c.name;
         EXPECT_EQ(N(e->GetDimensionsText(0)), std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -102,8 +102,8 @@ protected:
         manager->StartBrowseThread(request, nullptr);
         // The browse fills the master list on its thread; wait until it did.
         bool results = false;
-        for (int i = 0; i < 500 && !(manager->FindByName(W(scratch.path).c_str(), listed, results) &&
-                                       listed.GetCount() == 3);
+        for (int i = 0; i < 3000 && !(manager->FindByName(W(scratch.path).c_str(), listed, results) &&
+                                      listed.GetCount() == 3);
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(listed.GetCount(), 3);

@@ -5,7 +5,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataValue.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,16 @@ FILETIME Time(ULONGLONG ticks) { return FILETIME{DWORD(ticks & 0xffffffffu), DWO
 
 void SetDate(const DirEntryRefCountPtr& e, int field, ULONGLONG ticks)
 {
-    MetadataValue v;
-    v.SetDateTime(Time(ticks));
-    e->GetAsset()->SetRecordValue(field, v);
+    e->GetAsset()->SetRecordTime(field, Time(ticks));
 }
 
 ULONGLONG CatalogDate(const DirEntryRefCountPtr& e)
 {
     MetadataValue v;
-    if (!e->GetAsset()->GetMetadataValue(18, v, 3) || v.IsEmpty())
+    FILETIME t{};
+    if (!e->GetAsset()->GetMetadataValue(18, v, 3) || !v.GetDateTime(&t))
         return 0;
-    return Ticks(v.GetDateTime());
+    return Ticks(t);
 }
 } // namespace
 
@@ -71,7 +71,7 @@ TEST(AScanDate, followsTheDateModeOnlyForEntriesWithoutACatalogDate)
         scan.fixedDate = Time(fixed);
         CDirRefTable entries;
         entries.Add(e);
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         job.SetEntries(entries);
         EXPECT_EQ(ScannerThreadFunc(new CScanThreadParam(scan, &job)), 1u) << c.what;
         FILETIME lastWrite{};
@@ -96,7 +96,7 @@ TEST(AScanDate, isNotGivenByAScanThatWasCancelled)
     entries.Add(e);
     auto quit = std::make_shared<CQuitThread>();
     quit->RequestQuit();
-    CBrowseScanJob job(&dm, nullptr, 0, 0, quit, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .quitHandle = quit});
     job.SetEntries(entries);
     ScannerThreadFunc(new CScanThreadParam(scan, &job));
     EXPECT_EQ(CatalogDate(e), 0u);

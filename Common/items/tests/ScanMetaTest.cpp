@@ -9,13 +9,15 @@
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/EmbeddedMetadataMap.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/ImageProxyUtil.h"
-#include "Common/items/MetadataHandler.h"
-#include "Common/items/MetadataValue.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Time.h"
 #include "TestPlugIns.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,23 +38,17 @@ ULONGLONG Ticks(FILETIME t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwL
 ULONGLONG RecordDate(const DirEntryRefCountPtr& e, int field)
 {
     MetadataValue v;
-    if (!e->GetAsset()->GetMetadataValue(field, v, 3) || v.IsEmpty())
+    FILETIME t{};
+    if (!e->GetAsset()->GetMetadataValue(field, v, 3) || !v.GetDateTime(&t))
         return 0;
-    return Ticks(v.GetDateTime());
+    return Ticks(t);
 }
 
-void SetText(const DirEntryRefCountPtr& e, int field, const char16_t* text)
-{
-    MetadataValue v;
-    v.SetText(text);
-    e->GetAsset()->SetRecordValue(field, v);
-}
+void SetText(const DirEntryRefCountPtr& e, int field, const char16_t* text) { SetRecordText(e, field, text); }
 
 void SetInt(const DirEntryRefCountPtr& e, int field, INT64 value)
 {
-    MetadataValue v;
-    v.SetInteger(value);
-    e->GetAsset()->SetRecordValue(field, v);
+    SetRecordNumber(e, field, static_cast<double>(value));
 }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
@@ -154,7 +150,7 @@ protected:
         CDirRefTable table;
         for (const auto& e : entries)
             table.Add(e);
-        CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
         job.SetEntries(table);
         ASSERT_EQ(ScannerThreadFunc(new CScanThreadParam(scan, &job)), 1u);
     }
@@ -243,12 +239,10 @@ TEST_F(AScanOfFileFacts, scansTheCompanionOfARawFileButNeverOneOfAnXmpFile)
 
     // A stale last-write time in the companion's record is read afresh.
     DirEntryRefCountPtr sidecar = Entry("photo.xmp");
-    MetadataValue stale;
-    stale.SetDateTime(FILETIME{1, 1});
-    sidecar->GetAsset()->SetRecordValue(10, stale);
+    sidecar->GetAsset()->SetRecordTime(10, FILETIME{1, 1});
     DirEntryRefCountPtr alone = Entry("alone.xmp");
 
-    CBrowseScanJob job(&dm, nullptr, 0, 0, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
     CScanThreadParam param(scan, &job);
     ScanXmpSidecar(Entry("photo.trw"), &param);
     ScanXmpSidecar(alone, &param);
@@ -396,7 +390,8 @@ TEST_F(AScanOfFileFacts, showsTheDevelopedOutputOfADevelopedRawFile)
 
     // The second pass's thumbnail comes from the output too.
     cache.Clear();
-    CBrowseScanJob job(&dm, nullptr, 0, 1, nullptr, nullptr, 0, 0, 1, 0);
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
     CScanThreadParam param(scan, &job);
     EXPECT_TRUE(MakeThumbnail(e, &param, 1, 1));
     thumbnail = cache.GetThumbnail(e->GetUniqueID());
@@ -460,31 +455,14 @@ TEST_F(AScanOfFileFacts, readsTheFileCommentOverTheExifTextOfTheSameField)
     scan.importExifMetadata = 1;
     DirEntryRefCountPtr e = Entry("commented.jpg");
     Scan({e});
-    MetadataValue v;
-    ASSERT_TRUE(e->GetAsset()->GetMetadataValue(52, v, 3));
-    EXPECT_EQ(N(v.GetText()), "Harbour at dawn");
+    EXPECT_EQ(RecordText(e, 52), "Harbour at dawn");
 }
 
 namespace
 {
-std::string TextOf(const DirEntryRefCountPtr& e, int field)
-{
-    MetadataValue v;
-    if (!e->GetAsset()->GetMetadataValue(field, v, 3) || v.GetKind() != MetadataValue::Text)
-        return "-";
-    return N(v.GetText());
-}
+std::string TextOf(const DirEntryRefCountPtr& e, int field) { return RecordText(e, field); }
 
-std::string NumberOf(const DirEntryRefCountPtr& e, int field)
-{
-    MetadataValue v;
-    if (!e->GetAsset()->GetMetadataValue(field, v, 3) ||
-        (v.GetKind() != MetadataValue::Integer && v.GetKind() != MetadataValue::Real))
-        return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", v.GetReal());
-    return text;
-}
+std::string NumberOf(const DirEntryRefCountPtr& e, int field) { return RecordNumber(e, field); }
 
 // exiftool's number text in the same form (its -n output may carry more
 // digits than %g keeps).
@@ -529,10 +507,13 @@ TEST_F(AScanOfFileFacts, readsTheExifValuesExiftoolWroteInEitherByteOrder)
         DirEntryRefCountPtr e = Entry(std::string("camera-") + order + ".jpg");
         Image image(W(file).c_str(), u"test");
         ASSERT_TRUE(image.ReadInfo());
-        EXPECT_TRUE(dm.GetMetadataHandler()->CollectFileMetadata(e, &image, 5, 2, 0)) << order;
+        EXPECT_TRUE(CEmbeddedMetadataMap::CollectFileMetadata(&image, e, -1, dm.GetMetadataHandler(),
+                                                              CEmbeddedMetadataMap::kClearKeep,
+                                                              CEmbeddedMetadataMap::kFromFile, 0, nullptr))
+            << order;
         EXPECT_EQ(TextOf(e, 54), peer[0]) << order;
         EXPECT_EQ(TextOf(e, 55), peer[1]) << order;
-        EXPECT_EQ(NumberOf(e, 56), SameForm(peer[2])) << order;
+        EXPECT_EQ(TextOf(e, 56), peer[2]) << order << ": a value of the orientation list";
         EXPECT_EQ(NumberOf(e, 69), SameForm(peer[3])) << order;
         EXPECT_EQ(NumberOf(e, 70), SameForm(peer[4])) << order;
         EXPECT_EQ(NumberOf(e, 73), SameForm(peer[5])) << order;
@@ -559,12 +540,12 @@ TEST_F(AScanOfFileFacts, collectsWhatItCanFromDamagedExifBlocksAndClearsEarlierV
         std::filesystem::copy_file(item.path(), scratch.Path(name));
         DirEntryRefCountPtr e = Entry(name);
         // A value from before the file was read again goes first.
-        MetadataValue old;
-        old.SetText(u"stale");
-        e->GetAsset()->SetRecordValue(54, old);
+        SetRecordText(e, 54, u"stale");
         Image image(W(scratch.Path(name)).c_str(), u"test");
         image.ReadInfo();
-        dm.GetMetadataHandler()->CollectFileMetadata(e, &image, 5, 2, 0);
+        CEmbeddedMetadataMap::CollectFileMetadata(&image, e, -1, dm.GetMetadataHandler(),
+                                                  CEmbeddedMetadataMap::kClearKeep, CEmbeddedMetadataMap::kFromFile, 0,
+                                                  nullptr);
         EXPECT_NE(TextOf(e, 54), "stale") << name;
         ++files;
     }

@@ -1,6 +1,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "RecordValues.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,11 @@ protected:
     }
     static void SetInt(const DirEntryRefCountPtr& e, int field, INT64 v)
     {
-        MetadataValue value;
-        value.SetInteger(v);
-        e->GetAsset()->SetRecordValue(field, value);
+        // The image type (43) is an item of the image-type list.
+        if (field == 43)
+            e->GetAsset()->SetImageTypeCode(static_cast<DWORD>(v));
+        else
+            SetRecordNumber(e, field, static_cast<double>(v));
     }
     std::vector<std::string> NamesOf(const CDirRefTable& t)
     {

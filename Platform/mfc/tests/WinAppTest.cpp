@@ -10,6 +10,13 @@ class CKeyWindow : public CWnd
 public:
     std::vector<WPARAM> filtered;
     int chars = 0;
+    // Types a key the filter takes and one it lets through; the second ends the loop.
+    static void TypeKeys()
+    {
+        win::test::KeyDown(VK_ESCAPE);
+        win::test::KeyUp(VK_ESCAPE);
+        win::test::Type(u"a");
+    }
     BOOL PreTranslateMessage(MSG* msg) override
     {
         if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
@@ -26,14 +33,6 @@ protected:
         ++chars;
         PostMessage(WM_APP); // input comes after posted messages: end only once the key is through
     }
-    void OnTimer(UINT_PTR id)
-    {
-        KillTimer(id);
-        // Type a key the filter takes and one it lets through, then end the loop.
-        win::test::KeyDown(VK_ESCAPE);
-        win::test::KeyUp(VK_ESCAPE);
-        win::test::Type(u"a");
-    }
     LRESULT OnApp(WPARAM, LPARAM)
     {
         PostQuitMessage(9);
@@ -44,7 +43,6 @@ protected:
 
 BEGIN_MESSAGE_MAP(CKeyWindow, CWnd)
 ON_WM_CHAR()
-ON_WM_TIMER()
 ON_MESSAGE(WM_APP, OnApp)
 END_MESSAGE_MAP()
 
@@ -63,12 +61,14 @@ public:
         window.CreateEx(0, nullptr, u"Main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
         m_pMainWnd = &window;
         window.SetFocus();
-        window.SetTimer(1, 10, nullptr);
         return TRUE;
     }
+    // The keys come when the loop first runs out of messages, however long
+    // the start took, so the loop has had idle time before they arrive.
     BOOL OnIdle(LONG count) override
     {
-        ++idleCalls;
+        if (++idleCalls == 1)
+            CKeyWindow::TypeKeys();
         return CWinApp::OnIdle(count);
     }
     int ExitInstance() override

@@ -2,6 +2,8 @@
 
 #include "Platform/win32/Utf.h"
 
+#include "FormatSpec.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +14,7 @@
 
 namespace
 {
-enum class Size
-{
-    Default,
-    Char,  // hh
-    Short, // h
-    Long,  // l: 32 bits, as on Windows
-    Int64, // ll, I64, j
-    Ptr,   // I, z, t
-    LongDouble,
-    Wide // w
-};
+using win32::format::Size;
 
 struct Spec
 {
@@ -155,6 +147,131 @@ int ReadNumber(const WCHAR*& p)
     return static_cast<int>(v);
 }
 
+// Flags ("-+ 0#"), then the width: digits, or '*' taking an int argument (a
+// negative one means '-' and its magnitude).
+void ReadFlagsAndWidth(const WCHAR*& p, va_list& args, Spec& spec)
+{
+    for (; *p == u'-' || *p == u'+' || *p == u' ' || *p == u'0' || *p == u'#'; ++p)
+        spec.flags.push_back(static_cast<char>(*p));
+    if (*p == u'*')
+    {
+        spec.width = va_arg(args, int);
+        if (spec.width < 0)
+        {
+            spec.flags.push_back('-');
+            spec.width =
+                spec.width == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -spec.width;
+        }
+        ++p;
+    }
+    else if (*p >= u'0' && *p <= u'9')
+        spec.width = ReadNumber(p);
+}
+
+// ".digits" or ".*" (a negative argument means none).
+void ReadPrecision(const WCHAR*& p, va_list& args, Spec& spec)
+{
+    if (*p != u'.')
+        return;
+    ++p;
+    if (*p != u'*')
+    {
+        spec.precision = ReadNumber(p);
+        return;
+    }
+    spec.precision = std::max(-1, va_arg(args, int));
+    ++p;
+}
+
+void ReadSizePrefix(const WCHAR*& p, Spec& spec)
+{
+    win32::format::SizePrefix prefix = win32::format::ReadSizePrefix(p);
+    spec.size = prefix.size;
+    spec.narrowText = prefix.narrowText;
+    spec.wideText = prefix.wideText;
+}
+
+// %c and %C: one character, narrow with 'h' (or 'C' without 'l'/'w').
+void AppendChar(std::u16string& out, WCHAR conversion, const Spec& spec, va_list& args)
+{
+    const int value = va_arg(args, int);
+    const bool narrow = spec.narrowText || (conversion == u'C' && !spec.wideText);
+    std::u16string text;
+    if (narrow)
+        text = win32::Utf8ToUtf16(std::string(1, static_cast<char>(value)));
+    else
+        text.push_back(static_cast<char16_t>(value));
+    AppendPadded(out, text, spec);
+}
+
+// %s and %S: a string, narrow (UTF-8) with 'h' (or 'S' without 'l'/'w'); a
+// null pointer shows as "(null)".
+void AppendString(std::u16string& out, WCHAR conversion, const Spec& spec, va_list& args)
+{
+    const bool narrow = spec.narrowText || (conversion == u'S' && !spec.wideText);
+    if (narrow)
+    {
+        const char* s = va_arg(args, const char*);
+        AppendPadded(out, win32::Utf8ToUtf16(CutNarrow(s ? s : "(null)", spec.precision)), spec);
+        return;
+    }
+    const WCHAR* s = va_arg(args, const WCHAR*);
+    AppendPadded(out, CutWide(s ? s : u"(null)", spec.precision), spec);
+}
+
+// %p: the pointer in upper-case hexadecimal digits, as many as it has.
+void AppendPointer(std::u16string& out, const Spec& spec, va_list& args)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
+    Spec hex;
+    hex.flags = "0";
+    hex.width = static_cast<int>(sizeof(void*) * 2);
+    const std::string digits = Narrow(hex, "ll", 'X', static_cast<unsigned long long>(value));
+    AppendPadded(out, win32::Utf8ToUtf16(digits), spec);
+}
+
+// Appends one conversion; false for a conversion character it does not know.
+bool AppendConversion(std::u16string& out, WCHAR conversion, const Spec& spec, va_list& args)
+{
+    switch (conversion)
+    {
+    case u'd':
+    case u'i':
+        AppendAscii(out, Narrow(spec, "ll", 'd', static_cast<long long>(SignedArg(spec.size, args))));
+        return true;
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+        AppendAscii(out, Narrow(spec, "ll", static_cast<char>(conversion),
+                                static_cast<unsigned long long>(UnsignedArg(spec.size, args))));
+        return true;
+    case u'f':
+    case u'F':
+    case u'e':
+    case u'E':
+    case u'g':
+    case u'G':
+    case u'a':
+    case u'A':
+        if (spec.size == Size::LongDouble)
+            AppendAscii(out, Narrow(spec, "L", static_cast<char>(conversion), va_arg(args, long double)));
+        else
+            AppendAscii(out, Narrow(spec, "", static_cast<char>(conversion), va_arg(args, double)));
+        return true;
+    case u'p': AppendPointer(out, spec, args); return true;
+    case u'c':
+    case u'C': AppendChar(out, conversion, spec, args); return true;
+    case u's':
+    case u'S': AppendString(out, conversion, spec, args); return true;
+    case u'n':
+        // Writing through a caller's pointer from a format is not done.
+        (void)va_arg(args, void*);
+        return true;
+    default: return false;
+    }
+}
+
 void FormatInto(std::u16string& out, const WCHAR* format, va_list& args)
 {
     const WCHAR* p = format;
@@ -173,98 +290,9 @@ void FormatInto(std::u16string& out, const WCHAR* format, va_list& args)
             continue;
         }
         Spec spec;
-        for (;; ++p)
-        {
-            if (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'0' || *p == u'#')
-                spec.flags.push_back(static_cast<char>(*p));
-            else
-                break;
-        }
-        if (*p == u'*')
-        {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0)
-            {
-                spec.flags.push_back('-');
-                spec.width = spec.width == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
-                                                                           : -spec.width;
-            }
-            ++p;
-        }
-        else if (*p >= u'0' && *p <= u'9')
-        {
-            spec.width = ReadNumber(p);
-        }
-        if (*p == u'.')
-        {
-            ++p;
-            if (*p == u'*')
-            {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
-                ++p;
-            }
-            else
-            {
-                spec.precision = ReadNumber(p);
-            }
-        }
-        // Size prefixes.
-        if (p[0] == u'h' && p[1] == u'h')
-        {
-            spec.size = Size::Char;
-            p += 2;
-        }
-        else if (p[0] == u'h')
-        {
-            spec.size = Size::Short;
-            spec.narrowText = true;
-            ++p;
-        }
-        else if (p[0] == u'l' && p[1] == u'l')
-        {
-            spec.size = Size::Int64;
-            p += 2;
-        }
-        else if (p[0] == u'l')
-        {
-            spec.size = Size::Long;
-            spec.wideText = true;
-            ++p;
-        }
-        else if (p[0] == u'w')
-        {
-            spec.size = Size::Wide;
-            spec.wideText = true;
-            ++p;
-        }
-        else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4')
-        {
-            spec.size = Size::Int64;
-            p += 3;
-        }
-        else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2')
-        {
-            spec.size = Size::Long;
-            p += 3;
-        }
-        else if (p[0] == u'I' || p[0] == u'z' || p[0] == u't')
-        {
-            spec.size = Size::Ptr;
-            ++p;
-        }
-        else if (p[0] == u'j')
-        {
-            spec.size = Size::Int64;
-            ++p;
-        }
-        else if (p[0] == u'L')
-        {
-            spec.size = Size::LongDouble;
-            ++p;
-        }
-
+        ReadFlagsAndWidth(p, args, spec);
+        ReadPrecision(p, args, spec);
+        ReadSizePrefix(p, spec);
         const WCHAR conversion = *p;
         if (conversion == 0)
         {
@@ -273,80 +301,9 @@ void FormatInto(std::u16string& out, const WCHAR* format, va_list& args)
             break;
         }
         ++p;
-        switch (conversion)
-        {
-        case u'd':
-        case u'i':
-            AppendAscii(out, Narrow(spec, "ll", 'd', static_cast<long long>(SignedArg(spec.size, args))));
-            break;
-        case u'u':
-        case u'x':
-        case u'X':
-        case u'o':
-            AppendAscii(out, Narrow(spec, "ll", static_cast<char>(conversion),
-                                    static_cast<unsigned long long>(UnsignedArg(spec.size, args))));
-            break;
-        case u'f':
-        case u'F':
-        case u'e':
-        case u'E':
-        case u'g':
-        case u'G':
-        case u'a':
-        case u'A':
-            if (spec.size == Size::LongDouble)
-                AppendAscii(out, Narrow(spec, "L", static_cast<char>(conversion), va_arg(args, long double)));
-            else
-                AppendAscii(out, Narrow(spec, "", static_cast<char>(conversion), va_arg(args, double)));
-            break;
-        case u'p': {
-            const auto value = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
-            Spec hex;
-            hex.flags = "0";
-            hex.width = static_cast<int>(sizeof(void*) * 2);
-            const std::string digits = Narrow(hex, "ll", 'X', static_cast<unsigned long long>(value));
-            AppendPadded(out, win32::Utf8ToUtf16(digits), spec);
-            break;
-        }
-        case u'c':
-        case u'C': {
-            const int value = va_arg(args, int);
-            const bool narrow = spec.narrowText || (conversion == u'C' && !spec.wideText);
-            std::u16string text;
-            if (narrow)
-                text = win32::Utf8ToUtf16(std::string(1, static_cast<char>(value)));
-            else
-                text.push_back(static_cast<char16_t>(value));
-            AppendPadded(out, text, spec);
-            break;
-        }
-        case u's':
-        case u'S': {
-            const bool narrow = spec.narrowText || (conversion == u'S' && !spec.wideText);
-            if (narrow)
-            {
-                const char* s = va_arg(args, const char*);
-                if (s == nullptr)
-                    s = "(null)";
-                AppendPadded(out, win32::Utf8ToUtf16(CutNarrow(s, spec.precision)), spec);
-            }
-            else
-            {
-                const WCHAR* s = va_arg(args, const WCHAR*);
-                if (s == nullptr)
-                    s = u"(null)";
-                AppendPadded(out, CutWide(s, spec.precision), spec);
-            }
-            break;
-        }
-        case u'n':
-            // Writing through a caller's pointer from a format is not done.
-            (void)va_arg(args, void*);
-            break;
-        default:
+        // An unknown conversion is copied as it stands.
+        if (!AppendConversion(out, conversion, spec, args))
             out.append(start, p);
-            break;
-        }
     }
 }
 

@@ -74,6 +74,35 @@ LONG Resolve(HKEY key, KeyRef* ref)
     return ERROR_SUCCESS;
 }
 
+// Resolves a key and checks that its handle holds the rights a call needs.
+LONG ResolveWith(HKEY key, REGSAM needed, KeyRef* ref)
+{
+    if (LONG r = Resolve(key, ref); r != ERROR_SUCCESS)
+        return r;
+    return (ref->access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Whether a call reads the key or changes it (then the hive must take writes).
+enum class Use
+{
+    Read,
+    Change,
+};
+
+// The opening of the calls on an open key: the key resolved, the rights the
+// call needs held (and a writable hive for a change), then `call(hive, id)`
+// run under the hive's lock.
+template <class Call> LONG OnKey(HKEY key, REGSAM needed, Use use, Call&& call)
+{
+    KeyRef ref;
+    if (LONG r = ResolveWith(key, needed, &ref); r != ERROR_SUCCESS)
+        return r;
+    if (use == Use::Change && ref.hive->ReadOnly())
+        return ERROR_ACCESS_DENIED;
+    auto lock = ref.hive->Lock();
+    return call(*ref.hive, ref.id);
+}
+
 // Splits a key path at '\', skipping empty names. False for a name that is
 // too long.
 bool SplitPath(LPCWSTR path, std::vector<std::u16string>* names)
@@ -99,6 +128,41 @@ bool SplitPath(LPCWSTR path, std::vector<std::u16string>* names)
         else
             current.push_back(*p);
     }
+}
+
+// A call on a sub-key: the key it starts from, the path's names and, for
+// the calls that hand out a handle, the rights the new handle gets.
+struct SubKeyRequest
+{
+    KeyRef ref;
+    std::vector<std::u16string> names;
+    REGSAM access = 0;
+};
+
+// Resolves a key and splits the path of a sub-key below it; a change needs
+// a hive that may be written.
+LONG ResolvePath(HKEY key, LPCWSTR subKey, Use use, SubKeyRequest* request)
+{
+    if (LONG r = Resolve(key, &request->ref); r != ERROR_SUCCESS)
+        return r;
+    if (!SplitPath(subKey, &request->names))
+        return ERROR_INVALID_PARAMETER;
+    return use == Use::Change && request->ref.hive->ReadOnly() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
+// The opening RegCreateKeyExW and RegOpenKeyExW share: the result cleared,
+// the key resolved, the path split and the access asked for made effective,
+// refused where it would write to a read-only hive.
+LONG BeginSubKey(HKEY key, LPCWSTR subKey, REGSAM sam, PHKEY result, SubKeyRequest* request)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (LONG r = ResolvePath(key, subKey, Use::Read, request); r != ERROR_SUCCESS)
+        return r;
+    bool readOnly = request->ref.hive->ReadOnly();
+    request->access = Effective(sam, readOnly);
+    return readOnly && (request->access & kWritingRights) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
 std::u16string_view ValueName(LPCWSTR name)
@@ -141,6 +205,13 @@ LONG CopyOut(const std::vector<BYTE>& data, LPBYTE buffer, LPDWORD size)
     return ERROR_SUCCESS;
 }
 
+// A key's last-write time (100-nanosecond ticks) as a FILETIME.
+FILETIME FileTimeOf(std::int64_t ticks)
+{
+    auto bits = static_cast<std::uint64_t>(ticks);
+    return FILETIME{static_cast<DWORD>(bits & 0xFFFFFFFFu), static_cast<DWORD>(bits >> 32)};
+}
+
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // Fits a name into a WCHAR buffer: ERROR_MORE_DATA when the name and its
@@ -155,6 +226,32 @@ LONG CopyName(const std::u16string& name, LPWSTR buffer, DWORD capacity, LPDWORD
         *length = static_cast<DWORD>(name.size());
     return ERROR_SUCCESS;
 }
+
+// RegQueryValueExW and RegQueryValueExA: reads a value of a key opened with
+// KEY_QUERY_VALUE into the caller's buffer; `narrow` turns string data into UTF-8.
+LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD reserved, LPDWORD type, LPBYTE buffer,
+                LPDWORD size, bool narrow)
+{
+    if (reserved || (buffer && !size))
+        return ERROR_INVALID_PARAMETER;
+    DWORD found = 0;
+    std::vector<BYTE> data;
+    if (LONG r = OnKey(key, KEY_QUERY_VALUE, Use::Read,
+                       [&](Hive& hive, KeyId id) { return hive.GetValue(id, name, &found, &data); });
+        r != ERROR_SUCCESS)
+        return r;
+    if (narrow && IsStringType(found))
+    {
+        std::u16string wide(data.size() / 2, u'\0');
+        if (!wide.empty())
+            std::memcpy(wide.data(), data.data(), wide.size() * 2);
+        std::string text = win32::Utf16ToUtf8(std::u16string_view(wide));
+        data.assign(text.begin(), text.end());
+    }
+    if (type)
+        *type = found;
+    return CopyOut(data, buffer, size);
+}
 } // namespace
 
 // ---- keys -------------------------------------------------------------------------
@@ -163,35 +260,26 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
                         REGSAM samDesired, const void* lpSecurityAttributes, PHKEY phkResult,
                         LPDWORD lpdwDisposition)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+    SubKeyRequest q;
+    if (LONG r = BeginSubKey(hKey, lpSubKey, samDesired, phkResult, &q); r != ERROR_SUCCESS)
         return r;
-    std::vector<std::u16string> names;
-    if (!SplitPath(lpSubKey, &names))
-        return ERROR_INVALID_PARAMETER;
-    REGSAM access = Effective(samDesired, ref.hive->ReadOnly());
-    if (ref.hive->ReadOnly() && (access & kWritingRights))
-        return ERROR_ACCESS_DENIED;
     KeyId id = 0;
     bool created = false;
     {
-        auto lock = ref.hive->Lock();
-        LONG r = ref.hive->FindKey(ref.id, names, &id);
+        auto lock = q.ref.hive->Lock();
+        LONG r = q.ref.hive->FindKey(q.ref.id, q.names, &id);
         if (r == ERROR_FILE_NOT_FOUND)
         {
-            if (!(ref.access & KEY_CREATE_SUB_KEY))
+            if (!(q.ref.access & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
-            r = ref.hive->CreateKey(ref.id, names, &id, &created);
+            r = q.ref.hive->CreateKey(q.ref.id, q.names, &id, &created);
         }
         if (r != ERROR_SUCCESS)
             return r;
     }
     if (lpdwDisposition)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    return NewHandle(ref, id, access, phkResult);
+    return NewHandle(q.ref, id, q.access, phkResult);
 }
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
@@ -202,25 +290,16 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+    SubKeyRequest q;
+    if (LONG r = BeginSubKey(hKey, lpSubKey, samDesired, phkResult, &q); r != ERROR_SUCCESS)
         return r;
-    std::vector<std::u16string> names;
-    if (!SplitPath(lpSubKey, &names))
-        return ERROR_INVALID_PARAMETER;
-    REGSAM access = Effective(samDesired, ref.hive->ReadOnly());
-    if (ref.hive->ReadOnly() && (access & kWritingRights))
-        return ERROR_ACCESS_DENIED;
     KeyId id = 0;
     {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->FindKey(ref.id, names, &id); r != ERROR_SUCCESS)
+        auto lock = q.ref.hive->Lock();
+        if (LONG r = q.ref.hive->FindKey(q.ref.id, q.names, &id); r != ERROR_SUCCESS)
             return r;
     }
-    return NewHandle(ref, id, access, phkResult);
+    return NewHandle(q.ref, id, q.access, phkResult);
 }
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
@@ -250,23 +329,7 @@ LSTATUS RegFlushKey(HKEY hKey)
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->GetValue(ref.id, ValueName(lpValueName), &type, &data); r != ERROR_SUCCESS)
-            return r;
-    }
-    if (lpType)
-        *lpType = type;
-    return CopyOut(data, lpData, lpcbData);
+    return QueryValue(hKey, ValueName(lpValueName), lpReserved, lpType, lpData, lpcbData, false);
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
@@ -277,55 +340,21 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     auto name = ValueName(lpValueName);
     if (name.size() > kMaxValueName)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_SET_VALUE) || ref.hive->ReadOnly())
-        return ERROR_ACCESS_DENIED;
-    auto lock = ref.hive->Lock();
-    return ref.hive->SetValue(ref.id, name, dwType, lpData, cbData);
+    return OnKey(hKey, KEY_SET_VALUE, Use::Change,
+                 [&](Hive& hive, KeyId id) { return hive.SetValue(id, name, dwType, lpData, cbData); });
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
 {
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_SET_VALUE) || ref.hive->ReadOnly())
-        return ERROR_ACCESS_DENIED;
-    auto lock = ref.hive->Lock();
-    return ref.hive->DeleteValue(ref.id, ValueName(lpValueName));
+    return OnKey(hKey, KEY_SET_VALUE, Use::Change,
+                 [&](Hive& hive, KeyId id) { return hive.DeleteValue(id, ValueName(lpValueName)); });
 }
 
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     std::u16string name = lpValueName ? win32::Utf8ToUtf16(lpValueName) : std::u16string();
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->GetValue(ref.id, name, &type, &data); r != ERROR_SUCCESS)
-            return r;
-    }
-    if (IsStringType(type))
-    {
-        std::u16string wide(data.size() / 2, u'\0');
-        if (!wide.empty())
-            std::memcpy(wide.data(), data.data(), wide.size() * 2);
-        std::string narrow = win32::Utf16ToUtf8(std::u16string_view(wide));
-        data.assign(narrow.begin(), narrow.end());
-    }
-    if (lpType)
-        *lpType = type;
-    return CopyOut(data, lpData, lpcbData);
+    return QueryValue(hKey, name, lpReserved, lpType, lpData, lpcbData, true);
 }
 
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
@@ -349,18 +378,12 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 {
     if (!lpName || !lpcchName || lpReserved)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     std::u16string name;
     std::int64_t written = 0;
-    {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->EnumKey(ref.id, dwIndex, &name, &written); r != ERROR_SUCCESS)
-            return r;
-    }
+    if (LONG r = OnKey(hKey, KEY_ENUMERATE_SUB_KEYS, Use::Read,
+                       [&](Hive& hive, KeyId id) { return hive.EnumKey(id, dwIndex, &name, &written); });
+        r != ERROR_SUCCESS)
+        return r;
     if (LONG r = CopyName(name, lpName, *lpcchName, lpcchName); r != ERROR_SUCCESS)
         return r;
     if (lpClass && lpcchClass && *lpcchClass > 0)
@@ -369,10 +392,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
         *lpcchClass = 0;
     }
     if (lpftLastWriteTime)
-    {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(written & 0xFFFFFFFFu);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(written) >> 32);
-    }
+        *lpftLastWriteTime = FileTimeOf(written);
     return ERROR_SUCCESS;
 }
 
@@ -386,17 +406,11 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     win32::reg::Value value;
-    {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->EnumValue(ref.id, dwIndex, &value); r != ERROR_SUCCESS)
-            return r;
-    }
+    if (LONG r = OnKey(hKey, KEY_QUERY_VALUE, Use::Read,
+                       [&](Hive& hive, KeyId id) { return hive.EnumValue(id, dwIndex, &value); });
+        r != ERROR_SUCCESS)
+        return r;
     if (LONG r = CopyName(value.name, lpValueName, *lpcchValueName, lpcchValueName); r != ERROR_SUCCESS)
         return r;
     if (lpType)
@@ -410,40 +424,30 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey)
 {
     if (!lpSubKey)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+    SubKeyRequest q;
+    if (LONG r = ResolvePath(hKey, lpSubKey, Use::Change, &q); r != ERROR_SUCCESS)
         return r;
-    std::vector<std::u16string> names;
-    if (!SplitPath(lpSubKey, &names))
-        return ERROR_INVALID_PARAMETER;
-    if (ref.hive->ReadOnly())
-        return ERROR_ACCESS_DENIED;
-    if (names.empty())
+    if (q.names.empty())
         return ERROR_ACCESS_DENIED; // a key cannot delete itself through its own handle
-    std::u16string last = std::move(names.back());
-    names.pop_back();
-    auto lock = ref.hive->Lock();
+    std::u16string last = std::move(q.names.back());
+    q.names.pop_back();
+    auto lock = q.ref.hive->Lock();
     KeyId parent = 0;
-    if (LONG r = ref.hive->FindKey(ref.id, names, &parent); r != ERROR_SUCCESS)
+    if (LONG r = q.ref.hive->FindKey(q.ref.id, q.names, &parent); r != ERROR_SUCCESS)
         return r;
-    return ref.hive->DeleteKey(parent, last);
+    return q.ref.hive->DeleteKey(parent, last);
 }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
 {
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+    SubKeyRequest q;
+    if (LONG r = ResolvePath(hKey, lpSubKey, Use::Change, &q); r != ERROR_SUCCESS)
         return r;
-    std::vector<std::u16string> names;
-    if (!SplitPath(lpSubKey, &names))
-        return ERROR_INVALID_PARAMETER;
-    if (ref.hive->ReadOnly())
-        return ERROR_ACCESS_DENIED;
-    auto lock = ref.hive->Lock();
+    auto lock = q.ref.hive->Lock();
     KeyId key = 0;
-    if (LONG r = ref.hive->FindKey(ref.id, names, &key); r != ERROR_SUCCESS)
+    if (LONG r = q.ref.hive->FindKey(q.ref.id, q.names, &key); r != ERROR_SUCCESS)
         return r;
-    return ref.hive->DeleteTree(key, !names.empty());
+    return q.ref.hive->DeleteTree(key, !q.names.empty());
 }
 
 // ---- information -------------------------------------------------------------------
@@ -455,17 +459,11 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
-        return r;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     win32::reg::KeyInfo info;
-    {
-        auto lock = ref.hive->Lock();
-        if (LONG r = ref.hive->Info(ref.id, &info); r != ERROR_SUCCESS)
-            return r;
-    }
+    if (LONG r = OnKey(hKey, KEY_QUERY_VALUE, Use::Read,
+                       [&](Hive& hive, KeyId id) { return hive.Info(id, &info); });
+        r != ERROR_SUCCESS)
+        return r;
     if (lpClass && lpcchClass && *lpcchClass > 0)
         lpClass[0] = u'\0';
     if (lpcchClass)
@@ -485,10 +483,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     if (lpcbSecurityDescriptor)
         *lpcbSecurityDescriptor = 0;
     if (lpftLastWriteTime)
-    {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(info.written & 0xFFFFFFFFu);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(info.written) >> 32);
-    }
+        *lpftLastWriteTime = FileTimeOf(info.written);
     return ERROR_SUCCESS;
 }
 
@@ -502,10 +497,8 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
     if (!(dwNotifyFilter & kFilters) || (dwNotifyFilter & ~kFilters) || (fAsynchronous && !hEvent))
         return ERROR_INVALID_PARAMETER;
     KeyRef ref;
-    if (LONG r = Resolve(hKey, &ref); r != ERROR_SUCCESS)
+    if (LONG r = ResolveWith(hKey, KEY_NOTIFY, &ref); r != ERROR_SUCCESS)
         return r;
-    if (!(ref.access & KEY_NOTIFY))
-        return ERROR_ACCESS_DENIED;
     if (fAsynchronous)
         return win32::reg::RequestNotification(ref.hive, ref.id, bWatchSubtree != FALSE, hEvent, hKey);
     // A synchronous request waits for its own event.
@@ -523,24 +516,33 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
 
 namespace win32
 {
-std::string RegistryHivePath(HKEY root)
+namespace
+{
+// The hive of a predefined root key; the per-user classes live in the user's.
+bool HiveOf(HKEY root, HiveKind* kind)
 {
     if (root == HKEY_CURRENT_USER || root == HKEY_CLASSES_ROOT)
-        return Hive::PathFor(HiveKind::User);
-    if (root == HKEY_LOCAL_MACHINE)
-        return Hive::PathFor(HiveKind::Machine);
-    return {};
+        *kind = HiveKind::User;
+    else if (root == HKEY_LOCAL_MACHINE)
+        *kind = HiveKind::Machine;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+std::string RegistryHivePath(HKEY root)
+{
+    HiveKind kind;
+    return HiveOf(root, &kind) ? Hive::PathFor(kind) : std::string();
 }
 
 void CloseRegistryHives() { Hive::CloseAll(); }
 
 std::string RegistrySetAsideFile(HKEY root)
 {
-    if (root == HKEY_CURRENT_USER || root == HKEY_CLASSES_ROOT)
-        return Hive::SetAsideFile(HiveKind::User);
-    if (root == HKEY_LOCAL_MACHINE)
-        return Hive::SetAsideFile(HiveKind::Machine);
-    return {};
+    HiveKind kind;
+    return HiveOf(root, &kind) ? Hive::SetAsideFile(kind) : std::string();
 }
 } // namespace win32
 

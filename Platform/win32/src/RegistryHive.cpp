@@ -183,6 +183,12 @@ std::u16string ColumnText(sqlite3_stmt* s, int i)
     return p ? Utf8ToUtf16(std::string_view(p, static_cast<std::size_t>(n))) : std::u16string();
 }
 
+void ColumnBlob(sqlite3_stmt* s, int i, std::vector<BYTE>* out)
+{
+    const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(s, i));
+    out->assign(p, p + sqlite3_column_bytes(s, i));
+}
+
 bool IsDamage(int rc)
 {
     int primary = rc & 0xFF;
@@ -315,8 +321,8 @@ Hive::Hive(HiveKind kind, std::string path, bool readOnly)
 Hive::~Hive()
 {
     CloseDb();
-    if (notifyFd_ >= 0)
-        ::close(notifyFd_);
+    if (notifyFd >= 0)
+        ::close(notifyFd);
 }
 
 // Touches "<file>-notify" after each committed write. Watchers of the folder
@@ -324,20 +330,20 @@ Hive::~Hive()
 // visible to readers, so a watcher that looks then never misses it.
 void Hive::Announce()
 {
-    if (notifyFd_ < 0)
-        notifyFd_ = ::open((path_ + "-notify").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (notifyFd_ >= 0)
+    if (notifyFd < 0)
+        notifyFd = ::open((path_ + "-notify").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (notifyFd >= 0)
     {
-        ssize_t n = ::pwrite(notifyFd_, "1", 1, 0);
+        ssize_t n = ::pwrite(notifyFd, "1", 1, 0);
         (void)n;
     }
 }
 
 void Hive::CloseDb()
 {
-    for (auto& [sql, stmt] : statements_)
+    for (auto& [sql, stmt] : statements)
         sqlite3_finalize(stmt);
-    statements_.clear();
+    statements.clear();
     parents_.clear();
     if (db_)
         sqlite3_close_v2(db_);
@@ -549,13 +555,13 @@ void Hive::SetAside(const std::string& problem)
 
 sqlite3_stmt* Hive::Statement(const char* sql)
 {
-    auto it = statements_.find(sql);
-    if (it != statements_.end())
+    auto it = statements.find(sql);
+    if (it != statements.end())
         return it->second;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
         return nullptr;
-    statements_.emplace(sql, s);
+    statements.emplace(sql, s);
     return s;
 }
 
@@ -568,7 +574,7 @@ LONG Hive::Fail(int rc, bool writing)
     {
         // Statements are still in use here: the file is replaced when the
         // next call begins.
-        damage_ = sqlite3_errstr(rc);
+        damage = sqlite3_errstr(rc);
         return ERROR_REGISTRY_CORRUPT;
     }
     switch (primary)
@@ -589,8 +595,8 @@ LONG Hive::Fail(int rc, bool writing)
 
 void Hive::Recover()
 {
-    std::string problem = damage_;
-    damage_.clear();
+    std::string problem = damage;
+    damage.clear();
     CloseDb();
     SetAside(problem);
     OpenFresh();
@@ -668,7 +674,7 @@ private:
 };
 
 #define LUMIO_BEGIN(writing)                                                                               \
-    if (!damage_.empty())                                                                                  \
+    if (!damage.empty())                                                                                  \
         Recover();                                                                                         \
     if (!db_ && !Open())                                                                                   \
         return openFailure_ != ERROR_SUCCESS ? openFailure_ : ERROR_BADDB;                                 \
@@ -688,7 +694,7 @@ LONG Hive::BeginGroup()
         return ERROR_SUCCESS;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!damage_.empty())
+    if (!damage.empty())
         Recover();
     if (!db_ && !Open())
         return openFailure_ != ERROR_SUCCESS ? openFailure_ : ERROR_BADDB;
@@ -744,27 +750,42 @@ LONG Hive::Lookup(KeyId parent, const std::string& fold, KeyId* child)
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : Fail(rc, false);
 }
 
-LONG Hive::CheckKey(KeyId key)
+LONG Hive::Present(KeyId key, bool writing)
 {
-    LUMIO_BEGIN(false);
     Bound s(Statement(kKeyExists));
     sqlite3_bind_int64(*s, 1, key);
     int rc = sqlite3_step(*s);
     if (rc == SQLITE_ROW)
         return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, writing);
+}
+
+LONG Hive::MissingIn(KeyId key, LONG missing)
+{
+    Bound e(Statement(kKeyExists));
+    sqlite3_bind_int64(*e, 1, key);
+    return sqlite3_step(*e) == SQLITE_ROW ? missing : ERROR_KEY_DELETED;
+}
+
+LONG Hive::RowOf(sqlite3_stmt* s, KeyId key, LONG missing)
+{
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? MissingIn(key, missing) : Fail(rc, false);
+}
+
+LONG Hive::CheckKey(KeyId key)
+{
+    LUMIO_BEGIN(false);
+    return Present(key, false);
 }
 
 LONG Hive::FindKey(KeyId from, const std::vector<std::u16string>& names, KeyId* found)
 {
     LUMIO_BEGIN(false);
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, from);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
-    }
+    if (LONG r = Present(from, false); r != ERROR_SUCCESS)
+        return r;
     KeyId at = from;
     for (const auto& name : names)
         if (LONG r = Lookup(at, FoldName(name), &at); r != ERROR_SUCCESS)
@@ -838,13 +859,8 @@ LONG Hive::CreateKey(KeyId from, const std::vector<std::u16string>& names, KeyId
         return r;
     LUMIO_BEGIN(true);
     KeyId at = from;
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, from);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, true);
-    }
+    if (LONG r = Present(from, true); r != ERROR_SUCCESS)
+        return r;
     std::int64_t now = NowTicks();
     for (const auto& name : names)
     {
@@ -884,33 +900,19 @@ LONG Hive::GetValue(KeyId key, std::u16string_view name, DWORD* type, std::vecto
     Bound s(Statement(kGetValue));
     sqlite3_bind_int64(*s, 1, key);
     BindText(*s, 2, FoldName(name));
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        *type = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(*s, 1));
-        int n = sqlite3_column_bytes(*s, 1);
-        data->assign(p, p + n);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
     // A missing value of a deleted key is the key's absence.
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_FILE_NOT_FOUND); r != ERROR_SUCCESS)
+        return r;
+    *type = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
+    ColumnBlob(*s, 1, data);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, std::size_t size)
 {
     LUMIO_BEGIN(true);
-    {
-        Bound s(Statement(kKeyExists));
-        sqlite3_bind_int64(*s, 1, key);
-        int rc = sqlite3_step(*s);
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, true);
-    }
+    if (LONG r = Present(key, true); r != ERROR_SUCCESS)
+        return r;
     {
         Bound s(Statement(kSetValue));
         sqlite3_bind_int64(*s, 1, key);
@@ -946,11 +948,7 @@ LONG Hive::DeleteValue(KeyId key, std::u16string_view name)
             return Fail(rc, true);
     }
     if (sqlite3_changes(db_) == 0)
-    {
-        Bound e(Statement(kKeyExists));
-        sqlite3_bind_int64(*e, 1, key);
-        return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    }
+        return MissingIn(key, ERROR_FILE_NOT_FOUND);
     if (LONG t = Touch(key, NowTicks()); t != ERROR_SUCCESS)
         return t;
     if (int rc = txn.Commit(); rc != SQLITE_OK)
@@ -964,18 +962,11 @@ LONG Hive::EnumKey(KeyId key, DWORD index, std::u16string* name, std::int64_t* w
     Bound s(Statement(kEnumKey));
     sqlite3_bind_int64(*s, 1, key);
     sqlite3_bind_int64(*s, 2, index);
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        *name = ColumnText(*s, 0);
-        *written = sqlite3_column_int64(*s, 1);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_NO_MORE_ITEMS); r != ERROR_SUCCESS)
+        return r;
+    *name = ColumnText(*s, 0);
+    *written = sqlite3_column_int64(*s, 1);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::EnumValue(KeyId key, DWORD index, Value* value)
@@ -984,21 +975,12 @@ LONG Hive::EnumValue(KeyId key, DWORD index, Value* value)
     Bound s(Statement(kEnumValue));
     sqlite3_bind_int64(*s, 1, key);
     sqlite3_bind_int64(*s, 2, index);
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW)
-    {
-        value->name = ColumnText(*s, 0);
-        value->type = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(*s, 2));
-        int n = sqlite3_column_bytes(*s, 2);
-        value->data.assign(p, p + n);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return Fail(rc, false);
-    Bound e(Statement(kKeyExists));
-    sqlite3_bind_int64(*e, 1, key);
-    return sqlite3_step(*e) == SQLITE_ROW ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (LONG r = RowOf(*s, key, ERROR_NO_MORE_ITEMS); r != ERROR_SUCCESS)
+        return r;
+    value->name = ColumnText(*s, 0);
+    value->type = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
+    ColumnBlob(*s, 2, &value->data);
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::DeleteKey(KeyId parent, const std::u16string& name)
@@ -1006,13 +988,7 @@ LONG Hive::DeleteKey(KeyId parent, const std::u16string& name)
     LUMIO_BEGIN(true);
     KeyId child = 0;
     if (LONG r = Lookup(parent, FoldName(name), &child); r != ERROR_SUCCESS)
-    {
-        if (r != ERROR_FILE_NOT_FOUND)
-            return r;
-        Bound e(Statement(kKeyExists));
-        sqlite3_bind_int64(*e, 1, parent);
-        return sqlite3_step(*e) == SQLITE_ROW ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    }
+        return r == ERROR_FILE_NOT_FOUND ? MissingIn(parent, ERROR_FILE_NOT_FOUND) : r;
     {
         Bound s(Statement(kHasChildren));
         sqlite3_bind_int64(*s, 1, child);

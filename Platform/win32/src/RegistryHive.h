@@ -122,6 +122,15 @@ private:
     LONG Touch(KeyId key, std::int64_t now);
     LONG ParentOf(KeyId key, KeyId* parent);
     LONG Lookup(KeyId parent, const std::string& fold, KeyId* child);
+    // ERROR_SUCCESS where the key exists, ERROR_KEY_DELETED where it went, or
+    // the database's failure (inside a transaction).
+    LONG Present(KeyId key, bool writing);
+    // The answer for an item the key was found not to hold: `missing` where
+    // the key exists, ERROR_KEY_DELETED where it went.
+    LONG MissingIn(KeyId key, LONG missing);
+    // Steps a statement that looks for one item of `key`: ERROR_SUCCESS with
+    // the row to read, MissingIn(key, missing) without one, or the failure.
+    LONG RowOf(sqlite3_stmt* s, KeyId key, LONG missing);
 
     friend class Transaction;
     HiveKind kind_;
@@ -129,15 +138,15 @@ private:
     std::string folder_;
     bool readOnly_;
     std::string setAside_;
-    std::string damage_; // what was found damaged while running
+    std::string damage; // what was found damaged while running
     LONG openFailure_ = ERROR_SUCCESS; // why db_ is null: a passing state, opening is tried again
     int busyWaitMs_;                   // one wait of SQLite's busy handler
     sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
     // Each key's parent, as far as writes needed it: a key never moves and
     // its number is never used again, so what was read stays true.
     std::unordered_map<KeyId, KeyId> parents_;
-    int notifyFd_ = -1;
+    int notifyFd = -1;
     std::mutex mutex_;
     // The write group of one thread (see BeginGroup).
     std::atomic<std::thread::id> groupOwner_{};

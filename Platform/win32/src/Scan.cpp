@@ -4,6 +4,8 @@
 
 #include "Platform/win32/Utf.h"
 
+#include "FormatSpec.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,16 +15,7 @@
 
 namespace
 {
-enum class Size
-{
-    Default,
-    Char,  // hh
-    Short, // h
-    Long,  // l: 32-bit integers, double
-    Int64, // ll, I64, j
-    Ptr,   // I, z, t
-    LongDouble
-};
+using win32::format::Size;
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 
@@ -66,10 +59,69 @@ struct CharSet
     }
 };
 
+// One conversion of a format, as read from it.
+struct Conversion
+{
+    char16_t kind = 0;     // 'd', 's', '[' ...
+    bool store = true;     // false after '*'
+    std::size_t width = 0; // 0: none given
+    Size size = Size::Default;
+    bool narrow = false, wide = false; // from the size prefix
+    CharSet set;                       // of %[...]
+};
+
+// What converting a field came to.
+enum class Outcome
+{
+    Done,
+    InputEnded, // the text ended before the field
+    Failed,     // the field does not match, or the format is malformed
+};
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kLargestWidth = std::size_t{1} << 30;
+
+// Reads a conversion after its '%': '*', the width, the size prefix, the
+// kind and, for '[', the set up to its ']'. False when the format ends inside it.
+bool ReadConversion(const char16_t*& f, Conversion& c)
+{
+    if (*f == u'*')
+    {
+        c.store = false;
+        ++f;
+    }
+    for (; *f >= u'0' && *f <= u'9'; ++f)
+        c.width = std::min<std::size_t>(c.width * 10 + static_cast<std::size_t>(*f - u'0'), kLargestWidth);
+    win32::format::SizePrefix prefix = win32::format::ReadSizePrefix(f);
+    c.size = prefix.size == Size::Wide ? Size::Long : prefix.size; // 'w' reads as 'l'
+    c.narrow = prefix.narrowText;
+    c.wide = prefix.wideText;
+    c.kind = *f;
+    if (c.kind == 0)
+        return false;
+    ++f;
+    if (c.kind != u'[')
+        return true;
+    if (*f == u'^')
+    {
+        c.set.negated = true;
+        ++f;
+    }
+    if (*f == u']')
+        c.set.chars.push_back(*f++); // a leading ']' belongs to the set
+    while (*f != 0 && *f != u']')
+        c.set.chars.push_back(*f++);
+    if (*f == 0)
+        return false;
+    ++f;
+    return true;
+}
+
 class Scanner
 {
 public:
-    Scanner(const char16_t* text, bool secure, va_list& args) : m_in(text), m_start(text), m_secure(secure), m_args(args)
+    Scanner(const char16_t* text, bool secure, va_list& args)
+        : in_(text), start(text), secure_(secure), args_(args)
     {
     }
 
@@ -79,6 +131,7 @@ public:
         {
             if (IsBlank(*f))
             {
+                // Blanks in the format match any run of blanks, none included.
                 while (IsBlank(*f))
                     ++f;
                 SkipBlanks();
@@ -86,180 +139,117 @@ public:
             }
             if (*f != u'%' || f[1] == u'%')
             {
-                if (*f == u'%')
-                {
-                    ++f;
-                    SkipBlanks();
-                }
-                if (*m_in == 0)
-                    return Result(true);
-                if (*m_in != *f)
-                    return Result(false);
-                ++m_in;
-                ++f;
+                Outcome o = MatchLiteral(f);
+                if (o != Outcome::Done)
+                    return Result(o == Outcome::InputEnded);
                 continue;
             }
             ++f;
-            bool store = true;
-            if (*f == u'*')
-            {
-                store = false;
-                ++f;
-            }
-            std::size_t width = 0;
-            while (*f >= u'0' && *f <= u'9')
-            {
-                width = std::min<std::size_t>(width * 10 + static_cast<std::size_t>(*f - u'0'), 1u << 30);
-                ++f;
-            }
-            Size size = Size::Default;
-            bool narrow = false, wide = false;
-            if (f[0] == u'h' && f[1] == u'h')
-            {
-                size = Size::Char;
-                f += 2;
-            }
-            else if (f[0] == u'h')
-            {
-                size = Size::Short;
-                narrow = true;
-                ++f;
-            }
-            else if (f[0] == u'l' && f[1] == u'l')
-            {
-                size = Size::Int64;
-                f += 2;
-            }
-            else if (f[0] == u'l' || f[0] == u'w')
-            {
-                size = Size::Long;
-                wide = true;
-                ++f;
-            }
-            else if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4')
-            {
-                size = Size::Int64;
-                f += 3;
-            }
-            else if (f[0] == u'I' && f[1] == u'3' && f[2] == u'2')
-            {
-                size = Size::Long;
-                f += 3;
-            }
-            else if (f[0] == u'I' || f[0] == u'z' || f[0] == u't')
-            {
-                size = Size::Ptr;
-                ++f;
-            }
-            else if (f[0] == u'j')
-            {
-                size = Size::Int64;
-                ++f;
-            }
-            else if (f[0] == u'L')
-            {
-                size = Size::LongDouble;
-                ++f;
-            }
-            const char16_t conversion = *f;
-            if (conversion == 0)
+            Conversion c;
+            if (!ReadConversion(f, c))
                 return Result(false);
-            ++f;
-
-            bool ok = true;
-            switch (conversion)
-            {
-            case u'd':
-            case u'i':
-            case u'u':
-            case u'o':
-            case u'x':
-            case u'X': {
-                SkipBlanks();
-                if (*m_in == 0)
-                    return Result(true);
-                const int base = conversion == u'd' || conversion == u'u' ? 10
-                                 : conversion == u'i'                      ? 0
-                                 : conversion == u'o'                      ? 8
-                                                                           : 16;
-                ok = ReadInteger(base, conversion == u'd' || conversion == u'i', width, size, store);
-                break;
-            }
-            case u'f':
-            case u'F':
-            case u'e':
-            case u'E':
-            case u'g':
-            case u'G':
-            case u'a':
-            case u'A':
-                SkipBlanks();
-                if (*m_in == 0)
-                    return Result(true);
-                ok = ReadFloat(width, size, store);
-                break;
-            case u's':
-            case u'S':
-                SkipBlanks();
-                if (*m_in == 0)
-                    return Result(true);
-                ok = ReadText(width == 0 ? std::numeric_limits<std::size_t>::max() : width,
-                              narrow || (conversion == u'S' && !wide), store,
-                              [](char16_t c) { return !IsBlank(c); }, true);
-                break;
-            case u'c':
-            case u'C':
-                if (*m_in == 0)
-                    return Result(true);
-                ok = ReadText(width == 0 ? 1 : width, narrow || (conversion == u'C' && !wide), store,
-                              [](char16_t) { return true; }, false);
-                break;
-            case u'[': {
-                CharSet set;
-                if (*f == u'^')
-                {
-                    set.negated = true;
-                    ++f;
-                }
-                if (*f == u']')
-                    set.chars.push_back(*f++);
-                while (*f != 0 && *f != u']')
-                    set.chars.push_back(*f++);
-                if (*f == 0)
-                    return Result(false);
-                ++f;
-                if (*m_in == 0)
-                    return Result(true);
-                ok = ReadText(width == 0 ? std::numeric_limits<std::size_t>::max() : width, narrow, store,
-                              [&set](char16_t c) { return set.Contains(c); }, true);
-                break;
-            }
-            case u'n':
-                if (store)
-                    *va_arg(m_args, int*) = static_cast<int>(m_in - m_start);
-                break;
-            default:
-                return Result(false);
-            }
-            if (!ok)
-                return Result(false);
+            Outcome o = Convert(c);
+            if (o != Outcome::Done)
+                return Result(o == Outcome::InputEnded);
         }
-        return m_stored;
+        return stored_;
     }
 
 private:
     // EOF when the text ended before anything was converted.
-    int Result(bool inputEnded) const { return (inputEnded && !m_converted) ? -1 : m_stored; }
+    int Result(bool inputEnded) const { return (inputEnded && !converted_) ? -1 : stored_; }
 
     void SkipBlanks()
     {
-        while (IsBlank(*m_in))
-            ++m_in;
+        while (IsBlank(*in_))
+            ++in_;
     }
 
-    bool ReadInteger(int base, bool isSigned, std::size_t width, Size size, bool store)
+    // A character of the format other than a conversion matches itself;
+    // "%%" matches a '%' after blanks.
+    Outcome MatchLiteral(const char16_t*& f)
     {
-        const std::string field = AsciiField(m_in, width == 0 ? std::numeric_limits<std::size_t>::max() : width);
+        if (*f == u'%')
+        {
+            ++f;
+            SkipBlanks();
+        }
+        if (*in_ == 0)
+            return Outcome::InputEnded;
+        if (*in_ != *f)
+            return Outcome::Failed;
+        ++in_;
+        ++f;
+        return Outcome::Done;
+    }
+
+    static int BaseOf(char16_t kind)
+    {
+        switch (kind)
+        {
+        case u'd':
+        case u'u': return 10;
+        case u'i': return 0; // as the text's prefix says
+        case u'o': return 8;
+        default: return 16;
+        }
+    }
+
+    static bool Known(char16_t kind)
+    {
+        return std::u16string_view(u"diuoxXfFeEgGaAsScC[n").find(kind) != std::u16string_view::npos;
+    }
+
+    Outcome Convert(const Conversion& c)
+    {
+        if (!Known(c.kind))
+            return Outcome::Failed;
+        if (c.kind == u'n')
+        {
+            // The count of characters read so far; nothing is read.
+            if (c.store)
+                *va_arg(args_, int*) = static_cast<int>(in_ - start);
+            return Outcome::Done;
+        }
+        // All but %c and %[ skip blanks first; each needs text.
+        if (c.kind != u'c' && c.kind != u'C' && c.kind != u'[')
+            SkipBlanks();
+        if (*in_ == 0)
+            return Outcome::InputEnded;
+        bool ok = false;
+        switch (c.kind)
+        {
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'o':
+        case u'x':
+        case u'X': ok = ReadInteger(BaseOf(c.kind), c.kind == u'd' || c.kind == u'i', c); break;
+        case u's':
+        case u'S':
+            ok = ReadText(
+                c.width == 0 ? kNoLimit : c.width, c.narrow || (c.kind == u'S' && !c.wide), c.store,
+                [](char16_t ch) { return !IsBlank(ch); }, true);
+            break;
+        case u'c':
+        case u'C':
+            ok = ReadText(
+                c.width == 0 ? 1 : c.width, c.narrow || (c.kind == u'C' && !c.wide), c.store,
+                [](char16_t) { return true; }, false);
+            break;
+        case u'[':
+            ok = ReadText(
+                c.width == 0 ? kNoLimit : c.width, c.narrow, c.store,
+                [&set = c.set](char16_t ch) { return set.Contains(ch); }, true);
+            break;
+        default: ok = ReadFloat(c); break; // f, F, e, E, g, G, a, A
+        }
+        return ok ? Outcome::Done : Outcome::Failed;
+    }
+
+    bool ReadInteger(int base, bool isSigned, const Conversion& c)
+    {
+        const std::string field = AsciiField(in_, c.width == 0 ? kNoLimit : c.width);
         if (field.empty())
             return false;
         char* end = nullptr;
@@ -273,35 +263,27 @@ private:
         const std::size_t used = static_cast<std::size_t>(end - field.c_str());
         if (used == 0)
             return false;
-        m_in += used;
-        m_converted = true;
-        if (!store)
+        in_ += used;
+        converted_ = true;
+        if (!c.store)
             return true;
-        switch (size)
+        switch (c.size)
         {
-        case Size::Char:
-            *va_arg(m_args, unsigned char*) = static_cast<unsigned char>(bits);
-            break;
-        case Size::Short:
-            *va_arg(m_args, unsigned short*) = static_cast<unsigned short>(bits);
-            break;
-        case Size::Int64:
-            *va_arg(m_args, std::uint64_t*) = bits;
-            break;
-        case Size::Ptr:
-            *va_arg(m_args, std::size_t*) = static_cast<std::size_t>(bits);
-            break;
+        case Size::Char: *va_arg(args_, unsigned char*) = static_cast<unsigned char>(bits); break;
+        case Size::Short: *va_arg(args_, unsigned short*) = static_cast<unsigned short>(bits); break;
+        case Size::Int64: *va_arg(args_, std::uint64_t*) = bits; break;
+        case Size::Ptr: *va_arg(args_, std::size_t*) = static_cast<std::size_t>(bits); break;
         default: // int, and long as 32 bits
-            *va_arg(m_args, std::uint32_t*) = static_cast<std::uint32_t>(bits);
+            *va_arg(args_, std::uint32_t*) = static_cast<std::uint32_t>(bits);
             break;
         }
-        ++m_stored;
+        ++stored_;
         return true;
     }
 
-    bool ReadFloat(std::size_t width, Size size, bool store)
+    bool ReadFloat(const Conversion& c)
     {
-        const std::string field = AsciiField(m_in, width == 0 ? std::numeric_limits<std::size_t>::max() : width);
+        const std::string field = AsciiField(in_, c.width == 0 ? kNoLimit : c.width);
         if (field.empty())
             return false;
         char* end = nullptr;
@@ -311,17 +293,17 @@ private:
         const std::size_t used = static_cast<std::size_t>(end - field.c_str());
         if (used == 0)
             return false;
-        m_in += used;
-        m_converted = true;
-        if (!store)
+        in_ += used;
+        converted_ = true;
+        if (!c.store)
             return true;
-        if (size == Size::Long)
-            *va_arg(m_args, double*) = static_cast<double>(value);
-        else if (size == Size::LongDouble)
-            *va_arg(m_args, long double*) = value;
+        if (c.size == Size::Long)
+            *va_arg(args_, double*) = static_cast<double>(value);
+        else if (c.size == Size::LongDouble)
+            *va_arg(args_, long double*) = value;
         else
-            *va_arg(m_args, float*) = static_cast<float>(value);
-        ++m_stored;
+            *va_arg(args_, float*) = static_cast<float>(value);
+        ++stored_;
         return true;
     }
 
@@ -332,19 +314,19 @@ private:
     bool ReadText(std::size_t max, bool narrowTarget, bool store, Accept accept, bool terminate)
     {
         std::size_t n = 0;
-        while (n < max && m_in[n] != 0 && accept(m_in[n]))
+        while (n < max && in_[n] != 0 && accept(in_[n]))
             ++n;
         if (n == 0)
             return false;
-        const std::u16string_view field(m_in, n);
-        m_in += n;
-        m_converted = true;
+        const std::u16string_view field(in_, n);
+        in_ += n;
+        converted_ = true;
         if (!store)
             return true;
-        void* target = va_arg(m_args, void*);
-        std::size_t capacity = std::numeric_limits<std::size_t>::max();
-        if (m_secure)
-            capacity = va_arg(m_args, unsigned);
+        void* target = va_arg(args_, void*);
+        std::size_t capacity = kNoLimit;
+        if (secure_)
+            capacity = va_arg(args_, unsigned);
         if (target == nullptr)
             return false;
         if (narrowTarget)
@@ -376,16 +358,16 @@ private:
             if (terminate)
                 out[field.size()] = 0;
         }
-        ++m_stored;
+        ++stored_;
         return true;
     }
 
-    const char16_t* m_in;
-    const char16_t* m_start;
-    bool m_secure;
-    va_list& m_args;
-    int m_stored = 0;
-    bool m_converted = false;
+    const char16_t* in_;
+    const char16_t* start;
+    bool secure_;
+    va_list& args_;
+    int stored_ = 0;
+    bool converted_ = false;
 };
 
 int Scan(const char16_t* text, const char16_t* format, bool secure, va_list args)

@@ -294,7 +294,7 @@ errno_t MapInPlaceSafe(char16_t* str, std::size_t size)
 }
 } // namespace
 
-// ---- lengths, copies and concatenation ------------------------------------
+// ---- lengths and duplicates (the secure copies are in SecureString.cpp) ----
 std::size_t wcslen(const char16_t* s)
 {
     std::size_t n = 0;
@@ -311,114 +311,6 @@ std::size_t wcsnlen(const char16_t* s, std::size_t maxCount)
     while (n < maxCount && s[n] != 0)
         ++n;
     return n;
-}
-
-errno_t wcscpy_s(char16_t* dest, std::size_t destSize, const char16_t* src)
-{
-    if (dest == nullptr || destSize == 0)
-        return EINVAL;
-    if (src == nullptr)
-    {
-        dest[0] = 0;
-        return EINVAL;
-    }
-    const std::size_t len = wcsnlen(src, destSize);
-    if (len >= destSize)
-    {
-        dest[0] = 0;
-        return ERANGE;
-    }
-    std::memmove(dest, src, len * sizeof(char16_t));
-    dest[len] = 0;
-    return 0;
-}
-
-errno_t wcsncpy_s(char16_t* dest, std::size_t destSize, const char16_t* src, std::size_t count)
-{
-    if (dest == nullptr || destSize == 0)
-        return EINVAL;
-    if (src == nullptr)
-    {
-        dest[0] = 0;
-        return count == 0 ? 0 : EINVAL;
-    }
-    std::size_t len = wcsnlen(src, count == _TRUNCATE ? destSize : count);
-    errno_t result = 0;
-    if (len >= destSize)
-    {
-        if (count != _TRUNCATE)
-        {
-            dest[0] = 0;
-            return ERANGE;
-        }
-        len = destSize - 1;
-        result = STRUNCATE;
-    }
-    std::memmove(dest, src, len * sizeof(char16_t));
-    dest[len] = 0;
-    return result;
-}
-
-errno_t wcscat_s(char16_t* dest, std::size_t destSize, const char16_t* src)
-{
-    if (dest == nullptr || destSize == 0)
-        return EINVAL;
-    if (src == nullptr)
-    {
-        dest[0] = 0;
-        return EINVAL;
-    }
-    const std::size_t have = wcsnlen(dest, destSize);
-    if (have == destSize)
-    {
-        dest[0] = 0;
-        return EINVAL;
-    }
-    const std::size_t room = destSize - have;
-    const std::size_t len = wcsnlen(src, room);
-    if (len >= room)
-    {
-        dest[0] = 0;
-        return ERANGE;
-    }
-    std::memmove(dest + have, src, len * sizeof(char16_t));
-    dest[have + len] = 0;
-    return 0;
-}
-
-errno_t wcsncat_s(char16_t* dest, std::size_t destSize, const char16_t* src, std::size_t count)
-{
-    if (dest == nullptr || destSize == 0)
-        return EINVAL;
-    if (src == nullptr && count != 0)
-    {
-        dest[0] = 0;
-        return EINVAL;
-    }
-    const std::size_t have = wcsnlen(dest, destSize);
-    if (have == destSize)
-    {
-        dest[0] = 0;
-        return EINVAL;
-    }
-    if (src == nullptr)
-        return 0;
-    const std::size_t room = destSize - have;
-    std::size_t len = wcsnlen(src, count == _TRUNCATE ? room : count);
-    errno_t result = 0;
-    if (len >= room)
-    {
-        if (count != _TRUNCATE)
-        {
-            dest[0] = 0;
-            return ERANGE;
-        }
-        len = room - 1;
-        result = STRUNCATE;
-    }
-    std::memmove(dest + have, src, len * sizeof(char16_t));
-    dest[have + len] = 0;
-    return result;
 }
 
 char16_t* _wcsdup(const char16_t* s)

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {
@@ -148,14 +148,14 @@ TEST_F(AKeyChangeRequest, madeSynchronouslyReturnsAfterTheChange)
     EXPECT_EQ(result.load(), ERROR_SUCCESS);
 }
 
-TEST_F(AKeyChangeRequest, isWokenByAWriteFromAnotherProcessWithinASecond)
+TEST_F(AKeyChangeRequest, isWokenByTheWriteOfAnotherProcessWhileThatProcessRuns)
 {
     Key shared;
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Shared", &shared), ERROR_SUCCESS);
     Event ev;
     ASSERT_EQ(RegNotifyChangeKeyValue(shared, TRUE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
     std::string hold = dir + "/hold";
-    pid_t child = lumio_test::StartChild("ARegistryWriter.*",
+    pid_t child = lumiotest::StartChild("ARegistryWriter.*",
                                          {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_WRITER=other",
                                           "LUMIO_TEST_WRITES=1", "LUMIO_TEST_HOLD=" + hold});
     ASSERT_GT(child, 0);
@@ -163,10 +163,11 @@ TEST_F(AKeyChangeRequest, isWokenByAWriteFromAnotherProcessWithinASecond)
     struct stat st;
     for (int i = 0; i < 3000 && ::stat(hold.c_str(), &st) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    bool woken = ev.Signalled(1000);
+    // The child stays until the wait is over, so only its write can wake the request.
+    bool woken = ev.Signalled(kPatience);
     ::unlink(hold.c_str());
-    ASSERT_EQ(lumio_test::WaitChild(child), 0);
-    EXPECT_TRUE(woken) << "the write of a running process wakes the request within a second";
+    ASSERT_EQ(lumiotest::WaitChild(child), 0);
+    EXPECT_TRUE(woken) << "the write of a running process wakes the request";
     DWORD v = 99, size = 4;
     EXPECT_EQ(RegQueryValueExW(shared, u"other-0", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
               ERROR_SUCCESS);

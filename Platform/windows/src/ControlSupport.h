@@ -7,6 +7,8 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
 
+#include "Platform/win32/CaseMap.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -216,6 +218,20 @@ inline std::u16string TextOf(HWND hwnd)
     n = GetWindowTextW(hwnd, s.data(), n + 1);
     s.resize(static_cast<std::size_t>(n));
     return s;
+}
+
+// The character after a single '&' of a control's or menu item's text ("&&"
+// is a literal ampersand), upper-cased; 0 when the text has none.
+inline WCHAR MnemonicOf(const std::u16string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'&')
+        {
+            if (text[i + 1] != u'&')
+                return win32::ToUpper16(text[i + 1]);
+            ++i;
+        }
+    return 0;
 }
 
 // Case-insensitive comparison of UTF-16 text, as the list controls sort and search.

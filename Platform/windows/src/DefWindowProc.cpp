@@ -105,6 +105,176 @@ int HitTest(const WindowPtr& w, POINT screen)
         return HTHSCROLL;
     return HTBORDER;
 }
+// The parent of a child window, none for top-level windows and the special ones.
+WindowPtr ParentOfChild(const WindowPtr& w)
+{
+    if (!(w->style & WS_CHILD) || w->special)
+        return nullptr;
+    auto p = FindWindowPtr(w->parent);
+    return p && !p->special ? p : nullptr;
+}
+
+LRESULT OnNcCreate(const WindowPtr& w, const CREATESTRUCTW* cs)
+{
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+    {
+        w->text = cs->lpszName;
+        SyncWidgetTitle(*w);
+    }
+    return TRUE;
+}
+
+// The client area is the window less its frame.
+LRESULT OnNcCalcSize(const WindowPtr& w, RECT* r)
+{
+    if (r)
+    {
+        RECT m = FrameMargins(w->style, w->exStyle, IsTopLevel(*w));
+        r->left += m.left;
+        r->top += m.top;
+        r->right -= m.right;
+        r->bottom -= m.bottom;
+    }
+    return 0;
+}
+
+// The class brush, where there is one, fills the client area.
+LRESULT OnEraseBackground(HWND hwnd, const WindowPtr& w, HDC hdc)
+{
+    HBRUSH brush = w->cls->background;
+    if (!brush)
+        return 0;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(hdc, &r, brush);
+    return 1;
+}
+
+// Validates the update region.
+LRESULT OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// A new text redraws the caption that shows it.
+LRESULT OnSetText(const WindowPtr& w, LPCWSTR text)
+{
+    w->text = text ? std::u16string(text) : std::u16string();
+    SyncWidgetTitle(*w);
+    if (w->client.top > 0 && (w->style & WS_CAPTION) == WS_CAPTION)
+        InvalidateWhole(w, false, true);
+    return TRUE;
+}
+
+LRESULT OnGetText(const WindowPtr& w, WPARAM size, LPWSTR out)
+{
+    if (!size || !out)
+        return 0;
+    std::size_t n = std::min<std::size_t>(w->text.size(), size - 1);
+    std::copy_n(w->text.data(), n, out);
+    out[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnSysCommand(HWND hwnd, WPARAM command)
+{
+    constexpr WPARAM kCommandMask = 0xFFF0; // the low four bits are the system's own
+    switch (command & kCommandMask)
+    {
+    case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
+    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+    case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
+    case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+    default: return 0;
+    }
+}
+
+// A size change sends WM_SIZE, a move WM_MOVE (client area's origin).
+LRESULT OnWindowPosChanged(HWND hwnd, const WindowPtr& w, const WINDOWPOS* wp)
+{
+    if (wp && !(wp->flags & SWP_NOSIZE))
+    {
+        RECT c;
+        GetClientRect(hwnd, &c);
+        WPARAM kind = IsIconic(hwnd) ? SIZE_MINIMIZED : IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+    }
+    if (wp && !(wp->flags & SWP_NOMOVE) && IsWindow(hwnd))
+        SendMessageW(hwnd, WM_MOVE, 0,
+                     MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+    return 0;
+}
+
+// The parent may decide first; then the class cursor in the client area, the
+// arrow elsewhere.
+LRESULT OnSetCursor(const WindowPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    if (auto p = ParentOfChild(w))
+        if (SendMessageW(p->handle, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+    if (LOWORD(lParam) == HTCLIENT && w->cls->cursor)
+    {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+    }
+    if (LOWORD(lParam) != HTCLIENT)
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return FALSE;
+}
+
+// The parent of a child decides first.
+LRESULT OnMouseActivate(const WindowPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    if (auto p = ParentOfChild(w))
+        if (LRESULT r = SendMessageW(p->handle, WM_MOUSEACTIVATE, wParam, lParam))
+            return r;
+    return MA_ACTIVATE;
+}
+
+// Activated other than minimised, the window takes the focus unless one of its
+// children has it.
+LRESULT OnActivate(HWND hwnd, WPARAM wParam)
+{
+    if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+    {
+        HWND focus = GetFocus();
+        if (focus != hwnd && !IsChild(hwnd, focus))
+            SetFocus(hwnd);
+    }
+    return 0;
+}
+
+// Wheels, context menus and application commands go up to the parent; the
+// context menu names the window it came from.
+LRESULT PassToParent(HWND hwnd, const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto p = ParentOfChild(w);
+    if (!p)
+        return 0;
+    return SendMessageW(p->handle, msg, msg == WM_CONTEXTMENU ? reinterpret_cast<WPARAM>(hwnd) : wParam,
+                        lParam);
+}
+
+// A right click asks for the context menu at the pointer (screen coordinates).
+LRESULT OnRightButtonUp(HWND hwnd, LPARAM lParam)
+{
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hwnd, &pt);
+    SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
+    return 0;
+}
+
+// WM_CTLCOLOR*: window colours for edit boxes and lists, face colours for the rest.
+LRESULT OnControlColour(UINT msg, HDC hdc)
+{
+    bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_3DFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE));
+}
 } // namespace
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -114,157 +284,39 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     switch (msg)
     {
-    case WM_NCCREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-        {
-            w->text = cs->lpszName;
-            SyncWidgetTitle(*w);
-        }
-        return TRUE;
-    }
-    case WM_NCCALCSIZE:
-    {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (r)
-        {
-            RECT m = FrameMargins(w->style, w->exStyle, IsTopLevel(*w));
-            r->left += m.left;
-            r->top += m.top;
-            r->right -= m.right;
-            r->bottom -= m.bottom;
-        }
-        return 0;
-    }
+    case WM_NCCREATE: return OnNcCreate(w, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_NCCALCSIZE: return OnNcCalcSize(w, reinterpret_cast<RECT*>(lParam));
     case WM_NCHITTEST: return HitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: PaintFrame(hwnd, w); return 0;
     case WM_NCACTIVATE:
         if (w->client.top > 0)
-            InvalidateWhole(w, false, true);
+            InvalidateWhole(w, false, true); // the caption shows the activation
         return TRUE;
-    case WM_ERASEBKGND:
-    {
-        HBRUSH brush = w->cls->background;
-        if (!brush)
-            return 0;
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-        return 1;
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_ERASEBKGND: return OnEraseBackground(hwnd, w, reinterpret_cast<HDC>(wParam));
+    case WM_PAINT: return OnPaint(hwnd);
     case WM_PRINTCLIENT: return 0;
-    case WM_SETTEXT:
-        w->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-        SyncWidgetTitle(*w);
-        if (w->client.top > 0 && (w->style & WS_CAPTION) == WS_CAPTION)
-            InvalidateWhole(w, false, true);
-        return TRUE;
-    case WM_GETTEXT:
-    {
-        if (!wParam || !lParam)
-            return 0;
-        auto* out = reinterpret_cast<LPWSTR>(lParam);
-        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
-        std::copy_n(w->text.data(), n, out);
-        out[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_SETTEXT: return OnSetText(w, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT: return OnGetText(w, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0)
-        {
-        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-        default: return 0;
-        }
-    case WM_WINDOWPOSCHANGED:
-    {
-        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (wp && !(wp->flags & SWP_NOSIZE))
-        {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            WPARAM kind = IsIconic(hwnd) ? SIZE_MINIMIZED : IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
-        }
-        if (wp && !(wp->flags & SWP_NOMOVE) && IsWindow(hwnd))
-            SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
-        return 0;
-    }
-    case WM_SETCURSOR:
-    {
-        // The parent may decide first; then the class cursor in the client area.
-        if ((w->style & WS_CHILD) && !w->special)
-            if (auto p = FindWindowPtr(w->parent); p && !p->special)
-                if (SendMessageW(p->handle, WM_SETCURSOR, wParam, lParam))
-                    return TRUE;
-        if (LOWORD(lParam) == HTCLIENT && w->cls->cursor)
-        {
-            SetCursor(w->cls->cursor);
-            return TRUE;
-        }
-        if (LOWORD(lParam) != HTCLIENT)
-            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-        return FALSE;
-    }
-    case WM_MOUSEACTIVATE:
-        if ((w->style & WS_CHILD))
-            if (auto p = FindWindowPtr(w->parent); p && !p->special)
-                if (LRESULT r = SendMessageW(p->handle, WM_MOUSEACTIVATE, wParam, lParam))
-                    return r;
-        return MA_ACTIVATE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
-        {
-            HWND focus = GetFocus();
-            if (focus != hwnd && !IsChild(hwnd, focus))
-                SetFocus(hwnd);
-        }
-        return 0;
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+    case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(hwnd, w, reinterpret_cast<const WINDOWPOS*>(lParam));
+    case WM_SETCURSOR: return OnSetCursor(w, wParam, lParam);
+    case WM_MOUSEACTIVATE: return OnMouseActivate(w, wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(hwnd, wParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
-    case WM_APPCOMMAND:
-        if (w->style & WS_CHILD)
-            if (auto p = FindWindowPtr(w->parent); p && !p->special)
-                return SendMessageW(p->handle, msg, msg == WM_CONTEXTMENU ? reinterpret_cast<WPARAM>(hwnd) : wParam,
-                                    lParam);
-        return 0;
-    case WM_RBUTTONUP:
-    {
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(hwnd, &pt);
-        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
-        return 0;
-    }
-    case WM_SETREDRAW:
-        w->redraw = wParam != 0;
-        return 0;
+    case WM_APPCOMMAND: return PassToParent(hwnd, w, msg, wParam, lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(hwnd, lParam);
+    case WM_SETREDRAW: w->redraw = wParam != 0; return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    {
-        HDC hdc = reinterpret_cast<HDC>(wParam);
-        bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_3DFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE));
-    }
+    case WM_CTLCOLORSTATIC: return OnControlColour(msg, reinterpret_cast<HDC>(wParam));
     case WM_QUERYENDSESSION: return TRUE;
     case WM_GETDLGCODE: return 0;
     case WM_SHOWWINDOW: return 0;

@@ -311,20 +311,6 @@ HWND OwnerOf(HWND parent)
     // A modal dialog's owner is the top-level window of the given parent.
     return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 }
-// The character after a single '&' of a control's text ("&&" is a literal
-// ampersand), upper-cased; 0 when the text has none.
-WCHAR MnemonicOf(const std::u16string& text)
-{
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == u'&')
-        {
-            if (text[i + 1] != u'&')
-                return win32::ToUpper16(text[i + 1]);
-            ++i;
-        }
-    return 0;
-}
-
 bool HasMnemonicText(HWND control)
 {
     LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
@@ -366,7 +352,7 @@ bool Mnemonic(HWND dialog, WCHAR ch)
     for (std::size_t k = 0; k < n; ++k)
     {
         HWND c = order[(start + k) % n];
-        if (!Usable(c) || !HasMnemonicText(c) || MnemonicOf(controls::TextOf(c)) != key)
+        if (!Usable(c) || !HasMnemonicText(c) || controls::MnemonicOf(controls::TextOf(c)) != key)
             continue;
         LRESULT code = SendMessageW(c, WM_GETDLGCODE, 0, 0);
         if (code & DLGC_STATIC)

@@ -1,6 +1,7 @@
 // The input router: capture, focus, activation, key states, mouse tracking
 // and cursors. All input runs on the GUI thread.
 
+#include "Remote.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -640,6 +641,8 @@ HWND GetActiveWindow() { return active; }
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::SetForeground(hwnd);
     if (!IsWindow(hwnd))
         return FALSE;
     SetActiveWindow(hwnd);

@@ -7,8 +7,9 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
 
+#include "ControlSupport.h"
+
 #include <algorithm>
-#include <cwctype>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -399,10 +400,11 @@ LoopResult OpenSub(HWND popup, int index, UINT flags, bool notify, int depth, bo
                     corner.x, corner.y, p.owner, notify, depth + 1, byKey);
 }
 
-LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth, bool highlightFirst)
+// Creates the "#32768" window of `menu` at (x, y), placed as the TPM_*
+// alignment flags say; opened from the keyboard (`highlightFirst`) it starts
+// on its first item. Null when the menu is gone or empty.
+HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highlightFirst)
 {
-    if (notify)
-        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
     Popup p;
     p.menu = menu;
     p.owner = owner;
@@ -411,13 +413,12 @@ LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notif
         std::lock_guard lock(tableMutex);
         MenuData* m = Find(menu);
         if (!m)
-            return {};
+            return nullptr;
         p.items = m->items;
     }
     if (p.items.empty())
-        return {};
+        return nullptr;
     SIZE size = Layout(p);
-    // Opened from the keyboard, a sub-menu starts on its first item.
     for (size_t i = 0; highlightFirst && i < p.items.size(); ++i)
         if (!(p.items[i].type & MF_SEPARATOR))
         {
@@ -425,61 +426,79 @@ LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notif
             break;
         }
     if (flags & TPM_RIGHTALIGN)
-        x -= size.cx;
+        at.x -= size.cx;
     else if (flags & TPM_CENTERALIGN)
-        x -= size.cx / 2;
+        at.x -= size.cx / 2;
     if (flags & TPM_BOTTOMALIGN)
-        y -= size.cy;
+        at.y -= size.cy;
     else if (flags & TPM_VCENTERALIGN)
-        y -= size.cy / 2;
+        at.y -= size.cy / 2;
     RegisterPopupClass();
-    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP, x, y, size.cx,
-                                 size.cy, owner, nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP, at.x, at.y,
+                                 size.cx, size.cy, owner, nullptr, nullptr, nullptr);
     if (!popup)
-        return {};
+        return nullptr;
     Popups()[popup] = std::move(p);
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     UpdateWindow(popup);
+    return popup;
+}
 
+// The item whose mnemonic ("&x") is `c`, -1 for none.
+int ItemByMnemonic(const Popup& p, WCHAR c)
+{
+    WCHAR key = win32::ToUpper16(c);
+    for (size_t i = 0; i < p.items.size(); ++i)
+        if (win::controls::MnemonicOf(p.items[i].text) == key && Selectable(p.items[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The loop of one open popup: it takes the thread's messages until an item
+// is chosen, the menu is left (Escape, Left in a sub-menu, a click outside,
+// Alt) or ended. Keys, characters and mouse messages drive the menu; the
+// rest are dispatched as usual. Sub-menus run loops of their own inside it.
+struct MenuLoop
+{
+    HWND popup = nullptr;
+    UINT flags = 0;
+    bool notify = false;
+    int depth = 0;
     LoopResult result;
     bool decided = false;
-    bool answered = false;
-    if (depth == 0 && Answerer())
-    {
-        int a = Answerer()(win::PopupMenuRequest{menu, owner, popup, flags});
-        if (a != win::kPopupMenuRunLoop)
-        {
-            UINT id = static_cast<UINT>(a);
-            result = {Choosable(menu, id) ? id : 0u, true};
-            decided = true;
-        }
-        answered = true;
-    }
-    else if (depth > 0 && Answerer())
-        answered = true;
 
-    auto choose = [&](int index, bool byKey) -> bool {
+    void Decide(LoopResult r)
+    {
+        result = r;
+        decided = true;
+    }
+
+    const Popup& Current() { return Popups()[popup]; }
+
+    // An item chosen: a sub-menu opens (its choice ends this loop too), a
+    // command ends the loop. False when the item cannot be chosen.
+    bool Choose(int index, bool byKey)
+    {
         if (index < 0)
             return false;
-        const Item& it = Popups()[popup].items[static_cast<size_t>(index)];
+        const Item& it = Current().items[static_cast<size_t>(index)];
         if (!Selectable(it))
             return false;
-        if (it.sub)
+        if (!it.sub)
         {
-            LoopResult sub = OpenSub(popup, index, flags, notify, depth, byKey);
-            if (sub.all)
-            {
-                result = sub;
-                decided = true;
-            }
+            Decide({it.id, true});
             return true;
         }
-        result = {it.id, true};
-        decided = true;
+        LoopResult sub = OpenSub(popup, index, flags, notify, depth, byKey);
+        if (sub.all)
+            Decide(sub);
         return true;
-    };
-    auto move = [&](int step) {
-        const Popup& cur = Popups()[popup];
+    }
+
+    // Up and Down: the next item that is not a separator, round the end.
+    void Move(int step)
+    {
+        const Popup& cur = Current();
         int n = static_cast<int>(cur.items.size());
         int i = cur.hot;
         for (int k = 0; k < n; ++k)
@@ -491,135 +510,152 @@ LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notif
                 return;
             }
         }
-    };
-    auto clientPoint = [&](const MSG& m, POINT& pt, bool& inside) {
+    }
+
+    // The mouse message's point in the popup's client coordinates; true
+    // when it lies on the popup.
+    bool PointInPopup(const MSG& m, POINT& pt)
+    {
         pt = POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
         if (m.hwnd)
             ClientToScreen(m.hwnd, &pt);
         RECT wr;
         GetWindowRect(popup, &wr);
-        inside = PtInRect(&wr, pt) != FALSE;
+        bool inside = PtInRect(&wr, pt) != FALSE;
         ScreenToClient(popup, &pt);
-    };
-    UINT upButton = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
+        return inside;
+    }
 
-    while (!decided)
+    void OnKeyDown(MSG& m)
+    {
+        if (m.wParam == VK_UP)
+            Move(-1);
+        else if (m.wParam == VK_DOWN)
+            Move(1);
+        else if (m.wParam == VK_ESCAPE || (m.wParam == VK_LEFT && depth > 0))
+            Decide({0, false}); // back to the menu that opened this one
+        else if (m.wParam == VK_RETURN || m.wParam == VK_RIGHT)
+        {
+            // Enter chooses; Right only opens a sub-menu.
+            int hot = Current().hot;
+            if (m.wParam == VK_RETURN || (hot >= 0 && Current().items[static_cast<size_t>(hot)].sub))
+                Choose(hot, true);
+        }
+        else if (m.wParam == VK_MENU)
+            Decide({0, true});
+        else
+            TranslateMessage(&m);
+    }
+
+    void OnChar(const MSG& m)
+    {
+        int index = ItemByMnemonic(Current(), static_cast<WCHAR>(m.wParam));
+        if (index < 0)
+            return;
+        SetHot(popup, index);
+        Choose(index, true);
+    }
+
+    void OnMouseMove(const MSG& m)
+    {
+        POINT pt;
+        if (PointInPopup(m, pt))
+            SetHot(popup, ItemAt(Current(), pt));
+    }
+
+    // A press outside the popup ends the whole menu.
+    void OnButtonDown(const MSG& m)
+    {
+        POINT pt;
+        if (!PointInPopup(m, pt))
+            Decide({0, true});
+    }
+
+    // The left button chooses, the right one too with TPM_RIGHTBUTTON.
+    void OnButtonUp(const MSG& m)
+    {
+        UINT upButton = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
+        if (m.message != upButton && m.message != WM_LBUTTONUP)
+            return;
+        POINT pt;
+        if (!PointInPopup(m, pt))
+            return;
+        int index = ItemAt(Current(), pt);
+        SetHot(popup, index);
+        Choose(index, false);
+    }
+
+    // The next message; false ends the loop: EndMenu, WM_QUIT (posted again
+    // for the loop outside), or, where a test answers the menus, its input ran out.
+    bool Next(MSG& m, bool answered)
     {
         if (endMenuRequested)
-        {
-            result = {0, true};
-            break;
-        }
-        MSG m;
+            return false;
         if (answered)
-        {
-            if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-            {
-                result = {0, true}; // the test's input ran out
-                break;
-            }
-        }
-        else if (GetMessageW(&m, nullptr, 0, 0) <= 0)
+            return PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE && !Quit(m);
+        if (GetMessageW(&m, nullptr, 0, 0) <= 0)
         {
             PostQuitMessage(static_cast<int>(m.wParam));
-            result = {0, true};
-            break;
+            return false;
         }
-        if (m.message == WM_QUIT)
+        return !Quit(m);
+    }
+
+    static bool Quit(const MSG& m)
+    {
+        if (m.message != WM_QUIT)
+            return false;
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return true;
+    }
+
+    LoopResult Run(bool answered)
+    {
+        while (!decided)
         {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            result = {0, true};
-            break;
+            MSG m;
+            if (!Next(m, answered))
+                return {0, true};
+            switch (m.message)
+            {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: OnKeyDown(m); break;
+            case WM_CHAR:
+            case WM_SYSCHAR: OnChar(m); break;
+            case WM_MOUSEMOVE: OnMouseMove(m); break;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN: OnButtonDown(m); break;
+            case WM_LBUTTONUP:
+            case WM_RBUTTONUP: OnButtonUp(m); break;
+            default: DispatchMessageW(&m); break;
+            }
         }
-        switch (m.message)
+        return result;
+    }
+};
+
+LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth,
+                    bool highlightFirst)
+{
+    if (notify)
+        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    HWND popup = OpenPopupWindow(menu, flags, POINT{x, y}, owner, highlightFirst);
+    if (!popup)
+        return {};
+    MenuLoop loop{.popup = popup, .flags = flags, .notify = notify, .depth = depth};
+    // A test's answerer decides the top menu, or lets the loop run on its input.
+    bool answered = static_cast<bool>(Answerer());
+    if (depth == 0 && answered)
+    {
+        int a = Answerer()(win::PopupMenuRequest{menu, owner, popup, flags});
+        if (a != win::kPopupMenuRunLoop)
         {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (m.wParam == VK_UP)
-                move(-1);
-            else if (m.wParam == VK_DOWN)
-                move(1);
-            else if (m.wParam == VK_ESCAPE || (m.wParam == VK_LEFT && depth > 0))
-            {
-                result = {0, false};
-                decided = true;
-            }
-            else if (m.wParam == VK_RETURN || (m.wParam == VK_RIGHT))
-            {
-                int hot = Popups()[popup].hot;
-                if (m.wParam == VK_RETURN || (hot >= 0 && Popups()[popup].items[static_cast<size_t>(hot)].sub))
-                    choose(hot, true);
-            }
-            else if (m.wParam == VK_MENU)
-            {
-                result = {0, true};
-                decided = true;
-            }
-            else
-                TranslateMessage(&m);
-            break;
-        case WM_CHAR:
-        case WM_SYSCHAR: {
-            WCHAR c = static_cast<WCHAR>(std::towlower(static_cast<wint_t>(m.wParam)));
-            const Popup& cur = Popups()[popup];
-            for (size_t i = 0; i < cur.items.size(); ++i)
-            {
-                const std::u16string& t = cur.items[i].text;
-                auto amp = t.find(u'&');
-                while (amp != std::u16string::npos && amp + 1 < t.size() && t[amp + 1] == u'&')
-                    amp = t.find(u'&', amp + 2);
-                if (amp != std::u16string::npos && amp + 1 < t.size() &&
-                    static_cast<WCHAR>(std::towlower(static_cast<wint_t>(t[amp + 1]))) == c &&
-                    Selectable(cur.items[i]))
-                {
-                    SetHot(popup, static_cast<int>(i));
-                    choose(static_cast<int>(i), true);
-                    break;
-                }
-            }
-            break;
-        }
-        case WM_MOUSEMOVE: {
-            POINT pt;
-            bool inside;
-            clientPoint(m, pt, inside);
-            if (inside)
-                SetHot(popup, ItemAt(Popups()[popup], pt));
-            break;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN: {
-            POINT pt;
-            bool inside;
-            clientPoint(m, pt, inside);
-            if (!inside)
-            {
-                result = {0, true};
-                decided = true;
-            }
-            break;
-        }
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
-            if (m.message != upButton && m.message != WM_LBUTTONUP)
-                break;
-            POINT pt;
-            bool inside;
-            clientPoint(m, pt, inside);
-            if (inside)
-            {
-                int index = ItemAt(Popups()[popup], pt);
-                SetHot(popup, index);
-                choose(index, false);
-            }
-            break;
-        }
-        default:
-            DispatchMessageW(&m);
-            break;
+            UINT id = static_cast<UINT>(a);
+            loop.Decide({Choosable(menu, id) ? id : 0u, true});
         }
     }
+    LoopResult result = loop.Run(answered);
     Popups().erase(popup);
     DestroyWindow(popup);
     return result;

@@ -110,7 +110,7 @@ HDC ScreenDc()
                  desktop->rect.bottom - desktop->rect.top);
     QImage image(screen.size(), QImage::Format_ARGB32);
     image.fill(ToArgb(GetSysColor(COLOR_DESKTOP)));
-    auto tops = desktop->children;
+    auto tops = ChildrenOf(*desktop);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         if (auto w = FindWindowPtr(*it); w && (w->style & WS_VISIBLE))
         {
@@ -301,8 +301,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
     }
     if ((flags & RDW_ALLCHILDREN) || w->special)
     {
-        auto children = w->children;
-        for (HWND c : children)
+        for (HWND c : ChildrenOf(*w))
             RedrawWindow(c, nullptr, nullptr, (flags & ~static_cast<UINT>(RDW_UPDATENOW | RDW_ERASENOW)) | RDW_ALLCHILDREN);
     }
     if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) && !w->special)

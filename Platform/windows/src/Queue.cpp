@@ -1,5 +1,6 @@
 // Message queues: posting, sending across threads, retrieving, timers.
 
+#include "Remote.h"
 #include "WindowSystem.h"
 
 #include <algorithm>
@@ -437,6 +438,8 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
 {
     if (result)
         *result = 0;
+    if (IsRemoteWindow(hwnd))
+        return remote::Send(hwnd, msg, wParam, lParam, timeout, result);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -566,6 +569,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             reinterpret_cast<LPARAM>(&m));
         return TRUE;
     }
+    if (IsRemoteWindow(hwnd))
+        return remote::Post(hwnd, msg, wParam, lParam);
     return PostMessageWithPayload(hwnd, msg, wParam, reinterpret_cast<void*>(lParam), nullptr);
 }
 

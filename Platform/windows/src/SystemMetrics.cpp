@@ -4,10 +4,12 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <mutex>
+
 namespace
 {
-// The Windows 7 standard scheme.
-const COLORREF sysColors[] = {
+// The Windows 7 standard scheme; SetSysColors changes it.
+COLORREF sysColors[] = {
     RGB(200, 200, 200), // COLOR_SCROLLBAR
     RGB(0, 0, 0),       // COLOR_BACKGROUND
     RGB(153, 180, 209), // COLOR_ACTIVECAPTION
@@ -40,26 +42,60 @@ const COLORREF sysColors[] = {
     RGB(51, 153, 255),  // COLOR_MENUHILIGHT
     RGB(240, 240, 240), // COLOR_MENUBAR
 };
-constexpr int sysColorCount = sizeof(sysColors) / sizeof(sysColors[0]);
+constexpr int kSysColorCount = sizeof(sysColors) / sizeof(sysColors[0]);
+
+std::mutex colorLock; // the scheme and the brushes' colours
+
+std::shared_ptr<win::Brush>* SysBrushes()
+{
+    static std::shared_ptr<win::Brush> brushes[kSysColorCount];
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       for (int i = 0; i < kSysColorCount; ++i)
+                       {
+                           brushes[i] = std::make_shared<win::Brush>();
+                           brushes[i]->color = sysColors[i];
+                           brushes[i]->stock = true;
+                       }
+                   });
+    return brushes;
+}
 } // namespace
 
-DWORD GetSysColor(int index) { return index >= 0 && index < sysColorCount ? sysColors[index] : 0; }
+DWORD GetSysColor(int index)
+{
+    std::lock_guard guard(colorLock);
+    return index >= 0 && index < kSysColorCount ? sysColors[index] : 0;
+}
 
 HBRUSH GetSysColorBrush(int index)
 {
-    static HBRUSH brushes[sysColorCount] = {};
+    static HBRUSH handles[kSysColorCount] = {};
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int i = 0; i < sysColorCount; ++i)
-        {
-            auto b = std::make_shared<win::Brush>();
-            b->color = sysColors[i];
-            b->stock = true;
-            brushes[i] = static_cast<HBRUSH>(win::AddGdiObject(b));
-        }
+        auto* brushes = SysBrushes();
+        for (int i = 0; i < kSysColorCount; ++i)
+            handles[i] = static_cast<HBRUSH>(win::AddGdiObject(brushes[i]));
     });
-    return index >= 0 && index < sysColorCount ? brushes[index] : nullptr;
+    return index >= 0 && index < kSysColorCount ? handles[index] : nullptr;
 }
+
+namespace win
+{
+void SetSysColorValues(int count, const INT* elements, const COLORREF* values)
+{
+    auto* brushes = SysBrushes();
+    std::lock_guard guard(colorLock);
+    for (int i = 0; i < count; ++i)
+        if (elements[i] >= 0 && elements[i] < kSysColorCount)
+        {
+            sysColors[elements[i]] = values[i] & 0x00FFFFFF;
+            brushes[elements[i]]->color = sysColors[elements[i]];
+        }
+}
+} // namespace win
 
 int GetSystemMetrics(int index)
 {

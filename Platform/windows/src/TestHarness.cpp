@@ -123,6 +123,7 @@ POINT ScreenPoint(HWND hwnd, int x, int y)
 void UseTestClock(std::uint64_t start) { SetTestClock(true, start); }
 void AdvanceClock(std::uint64_t ms) { SetTestClock(true, Now() + ms); }
 void UseRealClock() { SetTestClock(false, 0); }
+void SetLogicalDpi(int dpi) { SetLogicalDpiOverride(dpi); }
 
 COLORREF Image::At(int x, int y) const
 {
@@ -150,8 +151,7 @@ Image FromQImage(const QImage& in)
 void PaintTree(const WindowPtr& w)
 {
     PaintNow(w);
-    auto children = w->children;
-    for (HWND c : children)
+    for (HWND c : ChildrenOf(*w))
         if (auto cw = FindWindowPtr(c))
             PaintTree(cw);
 }

@@ -294,7 +294,8 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm)
     tm->tmStruckOut = font->lf.lfStrikeOut;
     bool fixed = QFontInfo(font->qfont).fixedPitch();
     // As on Windows, the "fixed pitch" bit is set for variable-pitch fonts.
-    tm->tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : 0x01) | 0x02 | 0x04 | (fixed ? FF_MODERN : FF_SWISS));
+    tm->tmPitchAndFamily =
+        static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | (fixed ? FF_MODERN : FF_SWISS));
     tm->tmCharSet = DEFAULT_CHARSET;
     return TRUE;
 }
@@ -425,104 +426,197 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count)
     return count >= 0 && ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
-int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params)
+namespace
 {
-    auto dc = FindDc(hdc);
-    if (!dc || !rect || !text)
-        return 0;
-    if (count < 0)
-        for (count = 0; text[count]; ++count)
-        {
-        }
-    int tabChars = 8;
-    if (format & DT_TABSTOP)
-    {
-        tabChars = static_cast<int>((format >> 8) & 0xFF);
-        format &= ~0xFF00u;
-    }
-    if (params && params->iTabLength > 0)
-        tabChars = params->iTabLength;
-    Metrics m(*dc);
-    bool tabs = (format & DT_EXPANDTABS) != 0;
-    int tabWidth = TabWidth(m.fm, tabChars);
-    int leftMargin = params ? params->iLeftMargin : 0, rightMargin = params ? params->iRightMargin : 0;
-
-    // Prefix characters: "&x" underlines x, "&&" is one '&'.
-    QString raw = QString::fromUtf16(text, count);
-    QString shown;
-    qsizetype underline = -1;
+// The text as shown: "&x" underlines x (its offset goes to `underline`, -1
+// for none) and "&&" is one '&', unless DT_NOPREFIX; DT_HIDEPREFIX keeps the
+// text but draws no underline.
+QString StripPrefixes(const QString& raw, UINT format, qsizetype& underline)
+{
+    underline = -1;
     if (format & DT_NOPREFIX)
-        shown = raw;
-    else
-        for (qsizetype i = 0; i < raw.size(); ++i)
+        return raw;
+    QString shown;
+    for (qsizetype i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] == u'&' && i + 1 < raw.size())
         {
-            if (raw[i] == u'&' && i + 1 < raw.size())
-            {
-                ++i;
-                if (raw[i] != u'&')
-                    underline = shown.size();
-            }
-            else if (raw[i] == u'&')
-                continue;
-            shown += raw[i];
+            ++i;
+            if (raw[i] != u'&')
+                underline = shown.size();
         }
+        else if (raw[i] == u'&')
+            continue;
+        shown += raw[i];
+    }
     if (format & DT_HIDEPREFIX)
         underline = -1;
+    return shown;
+}
 
-    int width = rect->right - rect->left - leftMargin - rightMargin;
-    struct Line
-    {
-        QString text;
-        qsizetype start; // offset in `shown`
-    };
-    std::vector<Line> lines;
-    if (format & DT_SINGLELINE)
+// One line of DrawTextExW's output and where it starts in the shown text.
+struct TextLine
+{
+    QString text;
+    qsizetype start;
+};
+
+// How DrawTextExW lays text out: the format, the DC's font metrics, the tab
+// width, the height of a line, and the span lines are fitted to (the
+// rectangle less the margins).
+struct TextLayout
+{
+    UINT format;
+    const QFontMetrics& fm;
+    bool tabs;
+    int tabWidth;
+    int lineHeight;
+    int left, right;
+    int width;
+
+    int Width(const QString& s) const { return LineWidth(fm, s, tabs, tabWidth); }
+};
+
+// The lines to draw: one for DT_SINGLELINE (without its line breaks, which
+// also drop the underline), else one per paragraph, word-wrapped to the
+// width with DT_WORDBREAK.
+std::vector<TextLine> BreakLines(const TextLayout& t, const QString& shown, qsizetype& underline)
+{
+    std::vector<TextLine> lines;
+    if (t.format & DT_SINGLELINE)
     {
         QString one = shown;
         one.remove(u'\r');
         one.remove(u'\n');
         if (one.size() != shown.size())
             underline = -1;
-        lines.push_back(Line{one, 0});
+        lines.push_back(TextLine{one, 0});
+        return lines;
     }
-    else
+    qsizetype start = 0;
+    while (start <= shown.size())
     {
-        qsizetype start = 0;
-        while (start <= shown.size())
+        qsizetype end = start;
+        while (end < shown.size() && shown[end] != u'\r' && shown[end] != u'\n')
+            ++end;
+        QString para = shown.mid(start, end - start);
+        if (t.format & DT_WORDBREAK)
         {
-            qsizetype end = start;
-            while (end < shown.size() && shown[end] != u'\r' && shown[end] != u'\n')
-                ++end;
-            QString para = shown.mid(start, end - start);
-            if (format & DT_WORDBREAK)
+            qsizetype offset = start;
+            for (auto& l : Wrap(t.fm, para, t.width, (t.format & DT_EDITCONTROL) != 0, t.tabs, t.tabWidth))
             {
-                qsizetype offset = start;
-                for (auto& l : Wrap(m.fm, para, width, (format & DT_EDITCONTROL) != 0, tabs, tabWidth))
-                {
-                    qsizetype at = shown.indexOf(l, offset);
-                    lines.push_back(Line{l, at < 0 ? offset : at});
-                    offset = (at < 0 ? offset : at) + l.size();
-                }
+                qsizetype at = shown.indexOf(l, offset);
+                lines.push_back(TextLine{l, at < 0 ? offset : at});
+                offset = (at < 0 ? offset : at) + l.size();
             }
-            else
-                lines.push_back(Line{para, start});
-            if (end >= shown.size())
-                break;
-            start = end + ((shown[end] == u'\r' && end + 1 < shown.size() && shown[end + 1] == u'\n') ? 2 : 1);
         }
+        else
+            lines.push_back(TextLine{para, start});
+        if (end >= shown.size())
+            break;
+        start = end + ((shown[end] == u'\r' && end + 1 < shown.size() && shown[end + 1] == u'\n') ? 2 : 1);
     }
-    int lineHeight = m.fm.ascent() + m.fm.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, m.fm.leading()) : 0);
-    int total = lineHeight * static_cast<int>(lines.size());
+    return lines;
+}
+
+// A line too wide for the rectangle, shortened with the ellipsis the format asks for.
+QString Shortened(const TextLayout& t, const QString& s)
+{
+    if (t.Width(s) <= t.width)
+        return s;
+    if (t.format & DT_PATH_ELLIPSIS)
+        return PathEllipsis(t.fm, s, t.width);
+    if (t.format & DT_END_ELLIPSIS)
+        return EndEllipsis(t.fm, s, t.width);
+    if (t.format & DT_WORD_ELLIPSIS)
+        return WordEllipsis(t.fm, s, t.width);
+    return s;
+}
+
+// Draws the lines from `top` down, aligned in the rectangle less its margins;
+// the underlined prefix character is drawn where its line was not shortened.
+void DrawLines(DcPainter& p, const Dc& dc, const TextLayout& t, const std::vector<TextLine>& lines, int top,
+               qsizetype underline)
+{
+    const QFontMetrics& fm = t.fm;
+    QColor color = ToQColor(DeviceColor(dc, dc.s.text));
+    int y = top;
+    for (auto& l : lines)
+    {
+        QString s = Shortened(t, l.text);
+        int lw = t.Width(s);
+        int x = t.left;
+        if (t.format & DT_CENTER)
+            x = t.left + (t.width - lw) / 2;
+        else if (t.format & DT_RIGHT)
+            x = t.right - lw;
+        int baseline = y + fm.ascent();
+        if (dc.s.bkMode == OPAQUE && !(t.format & DT_PREFIXONLY))
+            FillBackground(*p, dc, QRect(x, y, lw, t.lineHeight));
+        p->setPen(color);
+        if (!(t.format & DT_PREFIXONLY))
+            DrawLine(*p, fm, s, x, baseline, t.tabs, t.tabWidth);
+        qsizetype u = underline - l.start;
+        if (underline >= 0 && u >= 0 && u < s.size() && s == l.text)
+        {
+            int ux = x + t.Width(s.left(u));
+            int uw = fm.horizontalAdvance(s.mid(u, 1));
+            int uy = baseline + std::max(1, fm.underlinePos());
+            p->fillRect(QRect(ux, uy, uw, std::max(1, fm.lineWidth())), color);
+        }
+        y += t.lineHeight;
+    }
+}
+
+// Tab stops every eight average characters, or as DT_TABSTOP's high byte
+// or the parameters say.
+int TabChars(UINT& format, const DRAWTEXTPARAMS* params)
+{
+    int tabChars = 8;
+    if (format & DT_TABSTOP)
+    {
+        tabChars = static_cast<int>((format >> 8) & 0xFF);
+        format &= ~0xFF00u; // the tab stop is not a format bit
+    }
+    if (params && params->iTabLength > 0)
+        tabChars = params->iTabLength;
+    return tabChars;
+}
+} // namespace
+
+int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params)
+{
+    auto dc = FindDc(hdc);
+    if (!dc || !rect || !text)
+        return 0;
+    if (count < 0)
+        count = static_cast<int>(std::char_traits<char16_t>::length(text));
+    int tabChars = TabChars(format, params);
+    Metrics m(*dc);
+    int leftMargin = params ? params->iLeftMargin : 0, rightMargin = params ? params->iRightMargin : 0;
+    TextLayout t{.format = format,
+                 .fm = m.fm,
+                 .tabs = (format & DT_EXPANDTABS) != 0,
+                 .tabWidth = TabWidth(m.fm, tabChars),
+                 .lineHeight = m.fm.ascent() + m.fm.descent() +
+                               ((format & DT_EXTERNALLEADING) ? std::max(0, m.fm.leading()) : 0),
+                 .left = rect->left + leftMargin,
+                 .right = rect->right - rightMargin,
+                 .width = rect->right - rect->left - leftMargin - rightMargin};
+    qsizetype underline = -1;
+    QString shown = StripPrefixes(QString::fromUtf16(text, count), format, underline);
+    std::vector<TextLine> lines = BreakLines(t, shown, underline);
+    int total = t.lineHeight * static_cast<int>(lines.size());
+    if (params)
+        params->uiLengthDrawn = static_cast<UINT>(count);
 
     if (format & DT_CALCRECT)
     {
         int widest = 0;
         for (auto& l : lines)
-            widest = std::max(widest, LineWidth(m.fm, l.text, tabs, tabWidth));
+            widest = std::max(widest, t.Width(l.text));
         rect->right = rect->left + widest + leftMargin + rightMargin;
         rect->bottom = rect->top + total;
-        if (params)
-            params->uiLengthDrawn = static_cast<UINT>(count);
         return total;
     }
 
@@ -530,9 +624,9 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWT
     if (format & DT_SINGLELINE)
     {
         if (format & DT_VCENTER)
-            top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+            top = rect->top + (rect->bottom - rect->top - t.lineHeight) / 2;
         else if (format & DT_BOTTOM)
-            top = rect->bottom - lineHeight;
+            top = rect->bottom - t.lineHeight;
     }
     DcPainter p(*dc);
     if (p.Ok())
@@ -541,45 +635,8 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWT
             p->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
                            Qt::IntersectClip);
         p->setFont(m.font);
-        QColor color = ToQColor(DeviceColor(*dc, dc->s.text));
-        int y = top;
-        for (auto& l : lines)
-        {
-            QString s = l.text;
-            if (LineWidth(m.fm, s, tabs, tabWidth) > width)
-            {
-                if (format & DT_PATH_ELLIPSIS)
-                    s = PathEllipsis(m.fm, s, width);
-                else if (format & DT_END_ELLIPSIS)
-                    s = EndEllipsis(m.fm, s, width);
-                else if (format & DT_WORD_ELLIPSIS)
-                    s = WordEllipsis(m.fm, s, width);
-            }
-            int lw = LineWidth(m.fm, s, tabs, tabWidth);
-            int x = rect->left + leftMargin;
-            if (format & DT_CENTER)
-                x = rect->left + leftMargin + (width - lw) / 2;
-            else if (format & DT_RIGHT)
-                x = rect->right - rightMargin - lw;
-            int baseline = y + m.fm.ascent();
-            if (dc->s.bkMode == OPAQUE && !(format & DT_PREFIXONLY))
-                FillBackground(*p, *dc, QRect(x, y, lw, lineHeight));
-            p->setPen(color);
-            if (!(format & DT_PREFIXONLY))
-                DrawLine(*p, m.fm, s, x, baseline, tabs, tabWidth);
-            qsizetype u = underline - l.start;
-            if (underline >= 0 && u >= 0 && u < s.size() && s == l.text)
-            {
-                int ux = x + LineWidth(m.fm, s.left(u), tabs, tabWidth);
-                int uw = m.fm.horizontalAdvance(s.mid(u, 1));
-                int uy = baseline + std::max(1, m.fm.underlinePos());
-                p->fillRect(QRect(ux, uy, uw, std::max(1, m.fm.lineWidth())), color);
-            }
-            y += lineHeight;
-        }
+        DrawLines(p, *dc, t, lines, top, underline);
     }
-    if (params)
-        params->uiLengthDrawn = static_cast<UINT>(count);
     if (format & DT_SINGLELINE && (format & (DT_VCENTER | DT_BOTTOM)))
         return top - rect->top + total;
     return total;

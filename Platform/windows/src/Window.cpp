@@ -1,6 +1,7 @@
-// Window classes, the window table, creation and destruction, window data,
-// relations, placement and coordinates.
+// The window table, creation and destruction, window data, relations,
+// placement and coordinates. Window classes are in WindowClass.cpp.
 
+#include "Remote.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -15,22 +16,18 @@ namespace win
 
 namespace
 {
-// The table lock guards the maps only; a window's fields belong to its thread.
+// The table lock guards the maps only; a window's fields belong to its
+// thread. The desktop and the message root belong to no thread: their child
+// lists have a lock of their own, taken before the table lock where both are
+// held, and never while a window procedure runs. Class window counts are atomic.
 std::mutex tableMutex;
+std::mutex sharedChildrenMutex;
 std::map<std::uintptr_t, WindowPtr>& Table()
 {
     static std::map<std::uintptr_t, WindowPtr> table;
     return table;
 }
 std::uintptr_t nextHandle = 0x10000;
-
-std::mutex classMutex;
-std::vector<std::shared_ptr<WindowClass>>& Classes()
-{
-    static std::vector<std::shared_ptr<WindowClass>> classes;
-    return classes;
-}
-ATOM nextAtom = 0xC000;
 
 HWND desktopHandle = nullptr;
 HWND messageRootHandle = nullptr;
@@ -66,38 +63,27 @@ void EnsureSpecialWindows()
     });
 }
 
-bool NameEquals(const std::u16string& a, LPCWSTR b)
+// Runs `change` on a parent's child list, under the lock where the list is shared.
+template <class Change> void ChangeChildren(Window& parent, Change&& change)
 {
-    std::size_t i = 0;
-    for (; b[i]; ++i)
+    if (!parent.special)
     {
-        if (i >= a.size())
-            return false;
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
+        change(parent.children);
+        return;
     }
-    return i == a.size();
-}
-
-std::shared_ptr<WindowClass> FindClass(LPCWSTR name)
-{
-    std::lock_guard lock(classMutex);
-    for (auto& c : Classes())
-        if (IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
-                                 : NameEquals(c->name, name))
-            return c;
-    return nullptr;
+    std::lock_guard lock(sharedChildrenMutex);
+    change(parent.children);
 }
 
 void RemoveChild(Window& parent, HWND child)
 {
-    auto& c = parent.children;
-    c.erase(std::remove(c.begin(), c.end(), child), c.end());
+    ChangeChildren(parent, [child](std::vector<HWND>& c)
+                   { c.erase(std::remove(c.begin(), c.end(), child), c.end()); });
+}
+
+void AddChildOnTop(Window& parent, HWND child)
+{
+    ChangeChildren(parent, [child](std::vector<HWND>& c) { c.insert(c.begin(), child); });
 }
 
 bool IsTopmost(HWND h)
@@ -118,20 +104,24 @@ void PlaceInZOrder(Window& w, HWND after)
         w.exStyle |= WS_EX_TOPMOST;
     else if (topLevel && after == HWND_NOTOPMOST)
         w.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-    RemoveChild(*parent, w.handle);
-    auto& c = parent->children;
-    auto firstNonTopmost = [&] {
-        return std::find_if(c.begin(), c.end(), [&](HWND h) { return !topLevel || !IsTopmost(h); });
-    };
-    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
-        c.insert((topLevel && !(w.exStyle & WS_EX_TOPMOST)) ? firstNonTopmost() : c.begin(), w.handle);
-    else if (after == HWND_BOTTOM)
-        c.push_back(w.handle);
-    else
-    {
-        auto it = std::find(c.begin(), c.end(), after);
-        c.insert(it == c.end() ? c.begin() : it + 1, w.handle);
-    }
+    ChangeChildren(
+        *parent,
+        [&](std::vector<HWND>& c)
+        {
+            c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
+            auto firstNonTopmost = [&]
+            { return std::find_if(c.begin(), c.end(), [&](HWND h) { return !topLevel || !IsTopmost(h); }); };
+            if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
+                c.insert((topLevel && !(w.exStyle & WS_EX_TOPMOST)) ? firstNonTopmost() : c.begin(),
+                         w.handle);
+            else if (after == HWND_BOTTOM)
+                c.push_back(w.handle);
+            else
+            {
+                auto it = std::find(c.begin(), c.end(), after);
+                c.insert(it == c.end() ? c.begin() : it + 1, w.handle);
+            }
+        });
     SyncWidgetZOrder(*parent);
 }
 
@@ -150,8 +140,7 @@ void DestroyTree(const WindowPtr& w)
     w->destroying = true;
     ForgetWindowInput(w->handle);
     CallProc(w, WM_DESTROY, 0, 0);
-    auto children = w->children;
-    for (HWND c : children)
+    for (HWND c : ChildrenOf(*w))
         if (auto cw = FindWindowPtr(c))
             DestroyTree(cw);
     PurgeWindow(w->handle);
@@ -167,7 +156,7 @@ void DestroyTree(const WindowPtr& w)
 
 WindowPtr WindowAt(const WindowPtr& parent, POINT clientPt, UINT flags, bool hitTest)
 {
-    for (HWND h : parent->children)
+    for (HWND h : ChildrenOf(*parent))
     {
         auto c = FindWindowPtr(h);
         if (!c)
@@ -225,6 +214,14 @@ HWND MessageRootHandle()
 }
 
 bool IsTopLevel(const Window& w) { return w.parent == desktopHandle; }
+
+std::vector<HWND> ChildrenOf(const Window& w)
+{
+    if (!w.special)
+        return w.children;
+    std::lock_guard lock(sharedChildrenMutex);
+    return w.children;
+}
 
 void SetDesktopRect(const RECT& r)
 {
@@ -322,175 +319,6 @@ void RecalcClient(Window& w)
 
 using namespace win;
 
-// ---- classes -----------------------------------------------------------------------------
-
-ATOM RegisterClassExW(const WNDCLASSEXW* wc)
-{
-    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || wc->cbClsExtra < 0 || wc->cbWndExtra < 0 ||
-        (!IS_INTRESOURCE(wc->lpszClassName) && !*wc->lpszClassName))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (FindClass(wc->lpszClassName))
-    {
-        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
-    auto c = std::make_shared<WindowClass>();
-    if (!IS_INTRESOURCE(wc->lpszClassName))
-        c->name = wc->lpszClassName;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->clsExtra = wc->cbClsExtra;
-    c->wndExtra = wc->cbWndExtra;
-    c->instance = wc->hInstance;
-    c->icon = wc->hIcon;
-    c->iconSm = wc->hIconSm;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    if (wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName))
-        c->menuId = reinterpret_cast<ULONG_PTR>(wc->lpszMenuName);
-    else if (wc->lpszMenuName)
-        c->menuName = wc->lpszMenuName;
-    c->extra.assign(static_cast<std::size_t>(wc->cbClsExtra), 0);
-    std::lock_guard lock(classMutex);
-    c->atom = nextAtom++;
-    Classes().push_back(c);
-    return c->atom;
-}
-
-ATOM RegisterClassW(const WNDCLASSW* wc)
-{
-    if (!wc)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,  wc->lpfnWndProc,   wc->cbClsExtra,   wc->cbWndExtra,    wc->hInstance,
-                   wc->hIcon,          wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
-    return RegisterClassExW(&ex);
-}
-
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
-{
-    auto c = FindClass(className);
-    if (!c)
-    {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    if (c->windows > 0)
-    {
-        SetLastError(ERROR_CLASS_HAS_WINDOWS);
-        return FALSE;
-    }
-    std::lock_guard lock(classMutex);
-    auto& v = Classes();
-    v.erase(std::remove(v.begin(), v.end(), c), v.end());
-    return TRUE;
-}
-
-BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, LPWNDCLASSEXW wc)
-{
-    auto c = className ? FindClass(className) : nullptr;
-    if (!c || !wc)
-    {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    wc->style = c->style;
-    wc->lpfnWndProc = c->proc;
-    wc->cbClsExtra = c->clsExtra;
-    wc->cbWndExtra = c->wndExtra;
-    wc->hInstance = c->instance;
-    wc->hIcon = c->icon;
-    wc->hIconSm = c->iconSm;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->lpszMenuName = c->menuId ? MAKEINTRESOURCEW(c->menuId) : (c->menuName.empty() ? nullptr : c->menuName.c_str());
-    wc->lpszClassName = c->name.empty() ? MAKEINTATOM(c->atom) : c->name.c_str();
-    return c->atom;
-}
-
-BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW wc)
-{
-    WNDCLASSEXW ex{};
-    BOOL ok = GetClassInfoExW(instance, className, &ex);
-    if (ok && wc)
-        *wc = WNDCLASSW{ex.style,   ex.lpfnWndProc,   ex.cbClsExtra,   ex.cbWndExtra,   ex.hInstance,
-                        ex.hIcon,   ex.hCursor,       ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
-    return ok;
-}
-
-int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount)
-{
-    auto w = CheckWindow(hwnd);
-    if (!w || !name || maxCount <= 0)
-        return 0;
-    int n = std::min<int>(static_cast<int>(w->cls->name.size()), maxCount - 1);
-    std::copy_n(w->cls->name.data(), n, name);
-    name[n] = 0;
-    return n;
-}
-
-ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
-{
-    auto w = CheckWindow(hwnd);
-    if (!w)
-        return 0;
-    auto& c = *w->cls;
-    switch (index)
-    {
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
-    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
-    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
-    case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.iconSm);
-    case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c.instance);
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.wndExtra);
-    case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.clsExtra);
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
-    case GCL_STYLE: return c.style;
-    case GCW_ATOM: return c.atom;
-    default:
-        if (index >= 0 && static_cast<std::size_t>(index) + sizeof(ULONG_PTR) <= c.extra.size())
-        {
-            ULONG_PTR v;
-            std::memcpy(&v, c.extra.data() + index, sizeof v);
-            return v;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
-
-ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
-{
-    auto w = CheckWindow(hwnd);
-    if (!w)
-        return 0;
-    ULONG_PTR old = GetClassLongPtrW(hwnd, index);
-    auto& c = *w->cls;
-    switch (index)
-    {
-    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
-    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
-    case GCLP_HICONSM: c.iconSm = reinterpret_cast<HICON>(value); break;
-    case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
-    case GCL_STYLE: c.style = static_cast<UINT>(value); break;
-    default:
-        if (index >= 0 && static_cast<std::size_t>(index) + sizeof(ULONG_PTR) <= c.extra.size())
-            std::memcpy(c.extra.data() + index, &value, sizeof value);
-        else
-        {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-    }
-    return old;
-}
-
 // ---- creating and destroying --------------------------------------------------------------------
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
@@ -518,6 +346,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     else if (parent && !messageOnly && !CheckWindow(parent))
         return nullptr;
 
+    if (!messageOnly)
+        EnsureGui(); // the program's first window on its main thread makes the GUI (before its queue)
     auto w = std::make_shared<Window>();
     w->cls = cls;
     w->proc = cls->proc;
@@ -573,7 +403,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (auto p = FindWindowPtr(w->parent))
     {
         if (messageOnly || child)
-            p->children.insert(p->children.begin(), hwnd);
+            AddChildOnTop(*p, hwnd);
         else
             PlaceInZOrder(*w, HWND_TOP);
     }
@@ -620,6 +450,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
     if (visible && IsWindow(hwnd))
         ShowWindow(hwnd, SW_SHOW);
+    if (!child && !messageOnly && IsGuiThread() && IsWindow(hwnd))
+        remote::Serve(); // other processes may look for it now
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -660,7 +492,7 @@ BOOL DestroyWindow(HWND hwnd)
         if (owner && IsWindowVisible(owner))
             next = owner;
         else if (auto d = FindWindowPtr(desktopHandle))
-            for (HWND h : d->children)
+            for (HWND h : ChildrenOf(*d))
                 if (auto t = FindWindowPtr(h); t && (t->style & WS_VISIBLE) && t->threadId == ThreadId())
                 {
                     next = h;
@@ -673,6 +505,8 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::IsWindow(hwnd);
     auto w = FindWindowPtr(hwnd);
     return w && !w->special;
 }
@@ -881,6 +715,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::GetText(hwnd, text, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !text || maxCount <= 0)
         return 0;
@@ -898,6 +734,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 
 int GetWindowTextLengthW(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -915,6 +753,13 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (IsRemoteWindow(hwnd))
+    {
+        // The other process's thread is not known here; its process is.
+        if (processId)
+            *processId = remote::ProcessOf(hwnd);
+        return remote::ProcessOf(hwnd);
+    }
     auto w = CheckWindow(hwnd);
     if (!w)
         return 0;
@@ -953,7 +798,7 @@ HWND SetParent(HWND child, HWND newParent)
     if (auto op = FindWindowPtr(old))
         RemoveChild(*op, child);
     w->parent = target;
-    np->children.insert(np->children.begin(), child);
+    AddChildOnTop(*np, child);
     if (w->widget || (IsGuiThread() && target != messageRootHandle))
         ReparentWidget(w);
     return old == desktopHandle ? nullptr : old;
@@ -992,7 +837,10 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     if (!w)
         return nullptr;
     if (cmd == GW_CHILD)
-        return w->children.empty() ? nullptr : w->children.front();
+    {
+        auto c = ChildrenOf(*w);
+        return c.empty() ? nullptr : c.front();
+    }
     if (cmd == GW_OWNER)
         return w->owner;
     if (cmd == GW_ENABLEDPOPUP)
@@ -1005,7 +853,7 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     auto p = FindWindowPtr(w->parent);
     if (!p)
         return nullptr;
-    auto& c = p->children;
+    auto c = ChildrenOf(*p);
     auto it = std::find(c.begin(), c.end(), hwnd);
     switch (cmd)
     {
@@ -1020,7 +868,10 @@ HWND GetWindow(HWND hwnd, UINT cmd)
 HWND GetTopWindow(HWND hwnd)
 {
     auto w = FindWindowPtr(hwnd ? hwnd : DesktopHandle());
-    return w && !w->children.empty() ? w->children.front() : nullptr;
+    if (!w)
+        return nullptr;
+    auto c = ChildrenOf(*w);
+    return c.empty() ? nullptr : c.front();
 }
 
 HWND GetDesktopWindow() { return DesktopHandle(); }
@@ -1042,7 +893,7 @@ HWND GetDlgItem(HWND dialog, int id)
     auto w = CheckWindow(dialog);
     if (!w)
         return nullptr;
-    for (HWND h : w->children)
+    for (HWND h : ChildrenOf(*w))
         if (auto c = FindWindowPtr(h); c && static_cast<int>(c->id) == id)
             return h;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
@@ -1062,8 +913,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
     auto w = FindWindowPtr(parent ? parent : DesktopHandle());
     if (!w || !proc)
         return FALSE;
-    auto children = w->children;
-    for (HWND h : children)
+    for (HWND h : ChildrenOf(*w))
     {
         if (!IsWindow(h))
             continue;
@@ -1080,8 +930,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) { return EnumChildWindows(null
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam)
 {
     auto d = FindWindowPtr(DesktopHandle());
-    auto top = d->children;
-    for (HWND h : top)
+    for (HWND h : ChildrenOf(*d))
         if (auto w = FindWindowPtr(h); w && w->threadId == threadId)
             if (!proc(h, lParam))
                 return FALSE;
@@ -1094,7 +943,7 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
     if (!p)
         return nullptr;
     bool started = childAfter == nullptr;
-    for (HWND h : p->children)
+    for (HWND h : ChildrenOf(*p))
     {
         if (!started)
         {
@@ -1104,14 +953,14 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
         auto w = FindWindowPtr(h);
         if (!w)
             continue;
-        if (className && (IS_INTRESOURCE(className) ? w->cls->atom != reinterpret_cast<ULONG_PTR>(className)
-                                                     : !NameEquals(w->cls->name, className)))
+        if (className && !ClassIs(*w->cls, className))
             continue;
         if (windowName && w->text != windowName)
             continue;
         return h;
     }
-    return nullptr;
+    // The top-level windows of other processes come after this one's.
+    return !parent && !childAfter ? remote::Find(className, windowName) : nullptr;
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
@@ -1123,6 +972,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 
 BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
+    if (IsRemoteWindow(hwnd))
+        return remote::Show(hwnd, cmdShow);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -1426,102 +1277,4 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle)
     rect->right += m.right;
     rect->bottom += m.bottom;
     return TRUE;
-}
-
-// ---- rectangles ---------------------------------------------------------------------------------------------
-
-BOOL SetRect(LPRECT r, int left, int top, int right, int bottom)
-{
-    if (!r)
-        return FALSE;
-    *r = RECT{left, top, right, bottom};
-    return TRUE;
-}
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(LPRECT dst, const RECT* src)
-{
-    if (!dst || !src)
-        return FALSE;
-    *dst = *src;
-    return TRUE;
-}
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-BOOL EqualRect(const RECT* a, const RECT* b)
-{
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}
-BOOL PtInRect(const RECT* r, POINT p)
-{
-    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
-}
-BOOL OffsetRect(LPRECT r, int dx, int dy)
-{
-    if (!r)
-        return FALSE;
-    r->left += dx;
-    r->right += dx;
-    r->top += dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL InflateRect(LPRECT r, int dx, int dy)
-{
-    if (!r)
-        return FALSE;
-    r->left -= dx;
-    r->right += dx;
-    r->top -= dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r))
-    {
-        SetRectEmpty(dst);
-        return FALSE;
-    }
-    *dst = r;
-    return TRUE;
-}
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    if (IsRectEmpty(a))
-        return IsRectEmpty(b) ? (SetRectEmpty(dst), FALSE) : (*dst = *b, TRUE);
-    if (IsRectEmpty(b))
-        return *dst = *a, TRUE;
-    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
-    return TRUE;
-}
-BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b)
-{
-    if (!dst || !a || !b)
-        return FALSE;
-    RECT r = *a, i;
-    if (IntersectRect(&i, a, b))
-    {
-        if (i.top == r.top && i.bottom == r.bottom)
-        {
-            if (i.left == r.left)
-                r.left = i.right;
-            else if (i.right == r.right)
-                r.right = i.left;
-        }
-        else if (i.left == r.left && i.right == r.right)
-        {
-            if (i.top == r.top)
-                r.top = i.bottom;
-            else if (i.bottom == r.bottom)
-                r.bottom = i.top;
-        }
-    }
-    *dst = r;
-    return !IsRectEmpty(&r);
 }

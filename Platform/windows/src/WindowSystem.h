@@ -47,7 +47,7 @@ struct WindowClass
     std::u16string menuName;
     ULONG_PTR menuId = 0;
     std::vector<BYTE> extra;
-    int windows = 0; // live windows of the class
+    std::atomic<int> windows{0}; // live windows of the class, made and destroyed on any thread
 };
 
 struct Property
@@ -66,7 +66,10 @@ struct Window
     DWORD exStyle = 0;
     HWND parent = nullptr; // the real parent: a window, the desktop or the message root
     HWND owner = nullptr;
-    std::vector<HWND> children; // z-order, topmost first
+    // Z-order, topmost first. The desktop's and the message root's lists are
+    // changed by every thread that makes, destroys or moves a top-level or
+    // message-only window: read them through ChildrenOf.
+    std::vector<HWND> children;
     RECT rect{};                // in the parent's client coordinates
     RECT client{};              // the client area relative to the window's top-left
     std::u16string text;
@@ -97,6 +100,14 @@ struct Window
 };
 using WindowPtr = std::shared_ptr<Window>;
 
+// ---- classes ----------------------------------------------------------------------
+// Class and property names compare without regard to the case of ASCII letters.
+bool NameEquals(const std::u16string& a, LPCWSTR b);
+// The class of a name (compared without regard to ASCII case) or atom; null for none.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// Whether a class is the one a name or atom names, as FindClass compares.
+bool ClassIs(const WindowClass& c, LPCWSTR name);
+
 // ---- table ------------------------------------------------------------------------
 WindowPtr FindWindowPtr(HWND hwnd); // null for a bad or destroyed handle (sets no error)
 WindowPtr CheckWindow(HWND hwnd);   // as FindWindowPtr, setting ERROR_INVALID_WINDOW_HANDLE
@@ -104,6 +115,9 @@ HWND DesktopHandle();
 HWND MessageRootHandle();
 bool IsTopLevel(const Window& w); // parent is the desktop
 bool IsDescendant(HWND ancestor, HWND hwnd);
+// A window's children in z-order, topmost first: a copy, taken under the lock
+// of the shared child lists where the window is the desktop or the message root.
+std::vector<HWND> ChildrenOf(const Window& w);
 std::vector<WindowPtr> WindowsOfThread(DWORD threadId);
 // Window rectangle in screen coordinates.
 RECT ScreenRect(const Window& w);
@@ -209,6 +223,11 @@ void ForgetWindowInput(HWND hwnd); // focus, capture, tracking of a dying window
 void SetKeyStateSync(int vk, bool down);
 void SetKeyStateAsync(int vk, bool down);
 WPARAM MouseKeyFlags();
+
+// The screen's logical dots per inch (GetDeviceCaps LOGPIXELSX/Y): Qt's, or
+// what a test set (0 gives Qt's back).
+int LogicalDpi();
+void SetLogicalDpiOverride(int dpi);
 
 // ---- painting ---------------------------------------------------------------------------------
 // Sends WM_NCPAINT and WM_PAINT as due; true when something was painted.

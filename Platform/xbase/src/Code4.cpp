@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <strings.h>
 
+void Code4TablesFree::operator()(Code4Tables* tables) const { delete tables; }
+
 int code4init(CODE4* code)
 {
     if (!code)
         return e4parmNull;
     if (code->initialised && code->tables)
         code4close(code);
-    delete code->tables;
     *code = CODE4{};
-    code->tables = new Code4Tables;
+    code->tables.reset(new Code4Tables);
     code->initialised = 1;
     return r4success;
 }
@@ -27,7 +28,7 @@ int code4close(CODE4* code)
     // d4close unregisters the table, so take them from the back.
     while (!code->tables->open.empty())
     {
-        int rc = d4close(code->tables->open.back());
+        int rc = d4close(code->tables->open.back().get());
         if (rc < 0 && result == r4success)
             result = rc;
     }
@@ -39,8 +40,7 @@ int code4initUndo(CODE4* code)
     if (!code)
         return e4parmNull;
     int result = code->tables ? code4close(code) : r4success;
-    delete code->tables;
-    code->tables = nullptr;
+    code->tables.reset();
     code->initialised = 0;
     return result;
 }
@@ -49,9 +49,9 @@ DATA4* code4data(CODE4* code, const char* alias)
 {
     if (!code || !code->tables || !alias)
         return nullptr;
-    for (DATA4* data : code->tables->open)
+    for (auto& data : code->tables->open)
         if (strcasecmp(data->alias.c_str(), alias) == 0)
-            return data;
+            return data.get();
     return nullptr;
 }
 
@@ -122,13 +122,14 @@ const char* error4description(int errorCode)
 
 namespace xbase
 {
-void RegisterTable(DATA4* data)
+DATA4* RegisterTable(std::unique_ptr<DATA4> data)
 {
-    if (data->code && data->code->tables)
-    {
-        data->serial = data->code->tables->nextSerial++;
-        data->code->tables->open.push_back(data);
-    }
+    Code4Tables* tables = data->code ? data->code->tables.get() : nullptr;
+    if (!tables)
+        return nullptr; // a context that was never started keeps no tables
+    data->serial = tables->nextSerial++;
+    tables->open.push_back(std::move(data));
+    return tables->open.back().get();
 }
 
 bool IsTableOpen(CODE4* code, const DATA4* data, std::uint64_t serial)
@@ -136,22 +137,27 @@ bool IsTableOpen(CODE4* code, const DATA4* data, std::uint64_t serial)
     if (!code || !code->tables)
         return false;
     // Compare the pointer only: a closed table may have been freed.
-    for (DATA4* open : code->tables->open)
-        if (open == data && open->serial == serial)
+    for (auto& open : code->tables->open)
+        if (open.get() == data && open->serial == serial)
             return true;
     return false;
 }
 
-void UnregisterTable(DATA4* data)
+std::unique_ptr<DATA4> UnregisterTable(DATA4* data)
 {
     if (!data->code || !data->code->tables)
-        return;
-    auto& open = data->code->tables->open;
-    open.erase(std::remove(open.begin(), open.end(), data), open.end());
+        return nullptr;
     // Calculations over a closed table go with it.
     auto& calcs = data->code->tables->calcs;
     for (auto it = calcs.begin(); it != calcs.end();)
         it = expr4data(it->second.get()) == data ? calcs.erase(it) : std::next(it);
+    auto& open = data->code->tables->open;
+    auto it = std::find_if(open.begin(), open.end(), [&](const auto& owned) { return owned.get() == data; });
+    if (it == open.end())
+        return nullptr;
+    std::unique_ptr<DATA4> owned = std::move(*it);
+    open.erase(it);
+    return owned;
 }
 
 int Fail(DATA4* data, int code, const std::string& text)

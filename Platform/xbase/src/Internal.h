@@ -3,6 +3,7 @@
 
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Expr4.h"
 #include "Platform/xbase/Field4.h"
 
 #include <cstdint>
@@ -10,20 +11,87 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 struct EXPR4;
 struct TAG4;
 
-// The open tables and registered calculations of a context.
+// The open tables and registered calculations of a context; it owns every
+// open table until d4close.
 struct Code4Tables
 {
-    std::vector<DATA4*> open;
+    std::vector<std::unique_ptr<DATA4>> open;
     std::map<std::string, std::shared_ptr<EXPR4>> calcs; // by upper-case name
     std::uint64_t nextSerial = 1; // numbers each opening, never reused
 };
 
 namespace xbase
 {
+
+// ---- the table file ---------------------------------------------------------
+// Header bytes: 0 the version, 1-3 the date of the last change, 4-7 the row
+// count, 8-9 the header length, 10-11 the record length, 28 the flags, 29
+// the code page; column descriptors of 32 bytes from byte 32, ended by
+// kHeaderEnd; rows after the header, each its deleted mark and columns;
+// the end marker after the last row.
+constexpr unsigned char kVersionVisualFoxPro = 0x30;
+// The version byte of a data file another file has replaced at its path,
+// written for connections that still have it open.
+constexpr unsigned char kVersionReplaced = 0x00;
+constexpr std::size_t kHeaderDate = 1;
+constexpr std::size_t kHeaderCount = 4;
+constexpr std::size_t kHeaderLength = 8;
+constexpr std::size_t kHeaderRecLen = 10;
+constexpr std::size_t kHeaderFlags = 28;
+constexpr unsigned char kTableHasIndex = 0x01; // a compound index of the same stem
+constexpr unsigned char kTableHasMemo = 0x02;
+constexpr unsigned char kHeaderEnd = 0x0D;
+constexpr unsigned char kEofMarker = 0x1A;
+constexpr char kDeletedMark = '*';
+constexpr char kLiveMark = ' ';
+constexpr unsigned kDescriptorSize = 32;
+// Column flags (descriptor byte 18).
+constexpr unsigned char kFieldBinary = 0x04;
+constexpr unsigned char kFieldAutoIncrement = 0x0C;
+
+// An expression owned by the engine.
+struct ExprFree
+{
+    void operator()(EXPR4* expr) const { expr4free(expr); }
+};
+using ExprPtr = std::unique_ptr<EXPR4, ExprFree>;
+
+// An open file descriptor, closed when it goes out of scope.
+class UniqueFd
+{
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return fd_; }
+    int Release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
 
 // Little- and big-endian helpers over bytes.
 inline std::uint32_t GetLe32(const unsigned char* p)
@@ -82,6 +150,12 @@ public:
     unsigned BlockSize() const { return blockSize_; }
     int Flush();
     const std::string& Path() const { return path_; }
+    void Swap(MemoFile& other)
+    {
+        std::swap(fd_, other.fd_);
+        std::swap(blockSize_, other.blockSize_);
+        std::swap(path_, other.path_);
+    }
 
 private:
     int fd_ = -1;
@@ -146,6 +220,12 @@ public:
     // for writing; EndChange is called when that lock is released.
     virtual void BeginChange() {}
     virtual void EndChange() {}
+    // False when another file has replaced this one at its path (another
+    // connection rebuilt the index).
+    virtual bool InPlace() const = 0;
+    // Marks the file as replaced for connections still reading it without
+    // the lock (this connection has put a new file in its place).
+    virtual void Retire() = 0;
 };
 
 struct DATA4
@@ -156,6 +236,7 @@ struct DATA4
     std::string memoPath; // memo file (when memo columns exist)
     std::string alias;
     int fd = -1;
+    std::uint64_t fileDev = 0, fileIno = 0; // the file fd has open, to notice a replacement
     bool temporary = false;
     bool readOnly = false;
 
@@ -167,12 +248,15 @@ struct DATA4
     const unsigned char* headMap = nullptr;
     std::size_t headMapLen = 0;
     unsigned char* headWrite = nullptr; // the same mapping, when writable
-    unsigned char version = 0x30;
+    unsigned char version = xbase::kVersionVisualFoxPro;
     unsigned headerLen = 0;
     unsigned recLen = 0;
     long count = 0; // rows as last read or written
 
     std::vector<std::unique_ptr<FIELD4>> fields;
+    // Columns another connection's column change removed, kept so that
+    // pointers to them stay valid; they read as empty.
+    std::vector<std::unique_ptr<FIELD4>> retiredFields;
     std::vector<TagSpec> tags;
     xbase::MemoFile memo;
     FIELD4* autoIncField = nullptr;
@@ -218,6 +302,11 @@ struct DATA4
 
 namespace xbase
 {
+// A hook for tests: called in the middle of the write of an existing row
+// (its first half written, the second not yet), so that a test can pause a
+// writer there. Null normally.
+extern void (*rowWriteHook)(DATA4* data, long recNo);
+
 // Raises an error on the table's context and answers the code.
 int Fail(DATA4* data, int code, const std::string& text);
 // True while the table opened as `serial` is still open in its context.
@@ -241,9 +330,10 @@ void DropReadCache(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.
 std::string CalcKey(const char* name);
-// Registers / forgets an open table in its context.
-void RegisterTable(DATA4* data);
-void UnregisterTable(DATA4* data);
+// Hands an open table to its context, which owns it until d4close.
+DATA4* RegisterTable(std::unique_ptr<DATA4> data);
+// Takes a table back from its context (null when it was not registered).
+std::unique_ptr<DATA4> UnregisterTable(DATA4* data);
 // Closes the files without writing (used after a failed open).
 void CloseFiles(DATA4* data);
 // A memo column's pointer in the buffer.
@@ -273,6 +363,41 @@ DATA4* TagData(TAG4* tag);
 // Opens the compound index of an opened table when its header says it has
 // one: r4success, or r4noOpen when it is missing or damaged (why says which).
 int OpenIndex(DATA4* data, std::string& why);
+// ---- files replaced by another connection --------------------------------
+// A reindex, pack or zap puts a new index file in place by rename; a column
+// change or memo compression new data, memo and index files. Connections
+// that have the table open notice it under the serialising lock and open
+// the new files in place, keeping their column and tag objects.
+//
+// Called when the serialising lock was just placed: follows replaced files.
+// r4success, or an error when the new files cannot be opened.
+int FollowReplacedFiles(DATA4* data);
+// Opens the data and memo files at the table's path in place of the ones
+// it has open (their columns mapped by name; a changed buffer kept); moves
+// the locks this connection holds to the new file first.
+int ReopenTable(DATA4* data);
+// Opens the index file at its path in place of the one the table has open,
+// keeping the tag objects of the same names.
+int ReopenIndex(DATA4* data);
+// Marks the table's data file as replaced (kVersionReplaced) for
+// connections that still read it without the lock.
+void RetireTableFile(DATA4* data);
+// True when this connection's data file was replaced and marked so.
+inline bool TableFileRetired(const DATA4* data)
+{
+    return data->headMap && __atomic_load_n(data->headMap, __ATOMIC_ACQUIRE) == kVersionReplaced;
+}
+// Moves in record order take no lock: they follow a data file marked as
+// replaced here.
+void FollowIfRetired(DATA4* data);
+// Places the serialising lock this connection holds, and its row locks,
+// on another file descriptor of the table (the new file); rows it cannot
+// lock there are given up.
+void PlaceHeldLocks(DATA4* data, int fd);
+// The file identity of a descriptor or a path (false when it cannot be read).
+bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino);
+bool PathIdentity(const std::string& path, std::uint64_t& dev, std::uint64_t& ino);
+
 // Positions the table at the end (no row) as a move past the last row does.
 int GoEof(DATA4* data);
 // Positions the table on a row without flushing first.

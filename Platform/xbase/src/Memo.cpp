@@ -13,6 +13,9 @@ namespace
 {
 constexpr unsigned kMemoHeaderSize = 512;
 constexpr unsigned kBlockHeaderSize = 8;
+constexpr unsigned kBlockSizeAt = 6; // header bytes 6-7, big-endian
+constexpr std::uint32_t kMemoBinary = 0; // block type
+constexpr std::uint32_t kMemoText = 1;
 } // namespace
 
 bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
@@ -83,8 +86,8 @@ bool MemoFile::Create(const std::string& path, unsigned blockSize)
     // The first free block follows the header.
     std::uint32_t firstFree = (kMemoHeaderSize + blockSize - 1) / blockSize;
     PutBe32(header, firstFree);
-    header[6] = static_cast<unsigned char>(blockSize >> 8);
-    header[7] = static_cast<unsigned char>(blockSize & 0xFF);
+    header[kBlockSizeAt] = static_cast<unsigned char>(blockSize >> 8);
+    header[kBlockSizeAt + 1] = static_cast<unsigned char>(blockSize & 0xFF);
     if (!WriteAt(fd, 0, header, sizeof header))
     {
         ::close(fd);
@@ -115,7 +118,7 @@ int MemoFile::Open(const std::string& path, bool readOnly)
         ::close(fd);
         return e4memo;
     }
-    unsigned blockSize = unsigned(header[6]) << 8 | header[7];
+    unsigned blockSize = unsigned(header[kBlockSizeAt]) << 8 | header[kBlockSizeAt + 1];
     if (blockSize == 0)
     {
         ::close(fd);
@@ -200,7 +203,7 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
         block = nextFree;
     }
     std::vector<unsigned char> buffer(need * blockSize_, 0);
-    PutBe32(buffer.data(), text ? 1u : 0u);
+    PutBe32(buffer.data(), text ? kMemoText : kMemoBinary);
     PutBe32(buffer.data() + 4, static_cast<std::uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + kBlockHeaderSize);
     if (!WriteAt(fd_, std::uint64_t(block) * blockSize_, buffer.data(), buffer.size()))

@@ -22,19 +22,18 @@ struct RELATE4
     Relation* relation = nullptr;
     RELATE4* master = nullptr;
     DATA4* data = nullptr;
-    EXPR4* masterExpr = nullptr; // over master->data
+    ExprPtr masterExpr; // over master->data
     TAG4* slaveTag = nullptr;
     int type = relate4exact;
     int errorAction = relate4blank;
     std::vector<std::unique_ptr<RELATE4>> slaves;
-    ~RELATE4() { expr4free(masterExpr); }
 };
 
 struct Relation
 {
     RELATE4 top;
-    EXPR4* query = nullptr;
-    EXPR4* sort = nullptr;
+    ExprPtr query;
+    ExprPtr sort;
     // The result: per row, one record number per table in the order of
     // `tables` (0: blank).
     std::vector<RELATE4*> tables;
@@ -42,11 +41,6 @@ struct Relation
     bool built = false;
     long position = 0; // 0-based row of the result
     bool eof = false, bof = false;
-    ~Relation()
-    {
-        expr4free(query);
-        expr4free(sort);
-    }
     long Count() const { return tables.empty() ? 0 : long(rows.size() / tables.size()); }
 };
 
@@ -157,7 +151,7 @@ private:
         if (current_[masterAt] != 0)
         {
             Match mode = node->type == relate4scan ? Match::scan : node->type == relate4approx ? Match::approx : Match::exact;
-            if (int rc = TagMatches(node->slaveTag, node->masterExpr, mode, matches_); rc < 0)
+            if (int rc = TagMatches(node->slaveTag, node->masterExpr.get(), mode, matches_); rc < 0)
                 return rc;
         }
         if (matches_.empty())
@@ -190,7 +184,7 @@ private:
     {
         if (r_.query)
         {
-            int accepted = expr4true(r_.query);
+            int accepted = expr4true(r_.query.get());
             if (accepted < 0)
                 return accepted;
             if (accepted == 0)
@@ -198,7 +192,7 @@ private:
         }
         r_.rows.insert(r_.rows.end(), current_.begin(), current_.end());
         if (r_.sort)
-            keys_.push_back(SortKey(r_.sort));
+            keys_.push_back(SortKey(r_.sort.get()));
         return r4success;
     }
 
@@ -242,18 +236,17 @@ void PlaceEnd(Relation& r)
         Place(node->data, 0);
 }
 
-int ParseInto(RELATE4* relation, const char* expression, EXPR4*& slot)
+int ParseInto(RELATE4* relation, const char* expression, ExprPtr& slot)
 {
     Relation& r = *relation->relation;
-    EXPR4* parsed = nullptr;
+    ExprPtr parsed;
     if (expression && *expression)
     {
-        parsed = expr4parse(r.top.data, expression);
+        parsed.reset(expr4parse(r.top.data, expression));
         if (!parsed)
             return error4code(CodeOf(relation)) < 0 ? error4code(CodeOf(relation)) : e4expr;
     }
-    expr4free(slot);
-    slot = parsed;
+    slot = std::move(parsed);
     r.built = false;
     return r4success;
 }
@@ -264,10 +257,11 @@ RELATE4* relate4init(DATA4* master)
 {
     if (!master)
         return nullptr;
-    auto* relation = new Relation;
-    relation->top.relation = relation;
+    // The relation is the caller's until relate4free.
+    auto relation = std::make_unique<Relation>();
+    relation->top.relation = relation.get();
     relation->top.data = master;
-    return &relation->top;
+    return &relation.release()->top;
 }
 
 RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag)
@@ -284,14 +278,14 @@ RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExp
         Fault(master, e4parm, "the tag does not belong to the slave table");
         return nullptr;
     }
-    EXPR4* expr = expr4parse(master->data, masterExpr);
+    ExprPtr expr(expr4parse(master->data, masterExpr));
     if (!expr)
         return nullptr;
     auto node = std::make_unique<RELATE4>();
     node->relation = master->relation;
     node->master = master;
     node->data = slave;
-    node->masterExpr = expr;
+    node->masterExpr = std::move(expr);
     node->slaveTag = slaveTag;
     RELATE4* raw = node.get();
     master->slaves.push_back(std::move(node));
@@ -439,13 +433,13 @@ int relate4free(RELATE4* relation, int closeFiles)
 {
     if (!relation)
         return e4parmNull;
-    Relation* r = relation->relation;
+    std::unique_ptr<Relation> r(relation->relation);
     std::vector<RELATE4*> nodes;
     Preorder(&r->top, nodes);
     std::vector<DATA4*> tables;
     for (RELATE4* node : nodes)
         tables.push_back(node->data);
-    delete r; // its expressions go before the tables they read
+    r.reset(); // its expressions go before the tables they read
     int result = r4success;
     if (closeFiles)
         for (DATA4* data : tables)

@@ -9,7 +9,6 @@ using namespace xbase;
 
 namespace
 {
-constexpr unsigned char kEofMarker = 0x1A;
 
 bool Writable(DATA4* data)
 {
@@ -49,7 +48,14 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
             return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
         return r4success;
     }
-    if (!WriteAt(data->fd, offset, data->record.data(), data->record.size()))
+    std::size_t first = rowWriteHook ? data->record.size() / 2 : 0;
+    if (first > 0)
+    {
+        if (!WriteAt(data->fd, offset, data->record.data(), first))
+            return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
+        rowWriteHook(data, recNo);
+    }
+    if (!WriteAt(data->fd, offset + first, data->record.data() + first, data->record.size() - first))
         return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
     return r4success;
 }
@@ -104,6 +110,8 @@ int Renumbered(DATA4* data)
 namespace xbase
 {
 
+void (*rowWriteHook)(DATA4* data, long recNo) = nullptr;
+
 std::uint32_t MemoBlock(const FIELD4* field)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(field->data->record.data() + field->offset);
@@ -151,7 +159,7 @@ void BlankBuffer(DATA4* data)
     for (auto& field : data->fields)
         if (IsMemoType(field->type))
             field->memoLoaded = true;
-    data->record[0] = ' ';
+    data->record[0] = kLiveMark;
     data->changed = changed;
 }
 
@@ -226,10 +234,16 @@ int WriteRow(DATA4* data, long recNo)
                 ReadRecord(data, recNo);
             return rc;
         }
-    if (int rc = WriteMemos(data); rc != r4success)
-        return rc;
-    if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
-        return rc;
+    {
+        // Other connections may be reading this row without the lock: even
+        // a writer whose other changes are held back (holding every row)
+        // overwrites it inside the lock and the change-number bracket.
+        SerialLock bracket(data, true, /*flushing=*/Buffered(data));
+        if (int rc = WriteMemos(data); rc != r4success)
+            return rc;
+        if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
+            return rc;
+    }
     data->changed = false;
     if (data->index)
         return data->index->Written(data, recNo, old);
@@ -261,6 +275,7 @@ long d4recCount(DATA4* data)
 {
     if (!data)
         return -1;
+    FollowIfRetired(data);
     return RefreshCount(data);
 }
 
@@ -278,6 +293,7 @@ int d4go(DATA4* data, long recNo)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    FollowIfRetired(data);
     if (recNo > data->count)
         RefreshCount(data);
     if (recNo < 1 || recNo > data->count)
@@ -316,6 +332,7 @@ int d4top(DATA4* data)
         return rc;
     if (data->selected)
         return TagTop(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -335,6 +352,7 @@ int d4bottom(DATA4* data)
         return rc;
     if (data->selected)
         return TagBottom(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -354,6 +372,7 @@ int d4skip(DATA4* data, long count)
         return rc;
     if (data->selected)
         return TagSkip(data, count);
+    FollowIfRetired(data);
     RefreshCount(data);
     long from = data->recNo;
     if (from < 1 && count > 0)
@@ -374,21 +393,21 @@ int d4skip(DATA4* data, long count)
     return ReadRecord(data, target);
 }
 
-int d4deleted(DATA4* data) { return data && data->record[0] == '*' ? 1 : 0; }
+int d4deleted(DATA4* data) { return data && data->record[0] == kDeletedMark ? 1 : 0; }
 
 void d4delete(DATA4* data)
 {
-    if (!data || data->record[0] == '*')
+    if (!data || data->record[0] == kDeletedMark)
         return;
-    data->record[0] = '*';
+    data->record[0] = kDeletedMark;
     data->changed = true;
 }
 
 void d4recall(DATA4* data)
 {
-    if (!data || data->record[0] != '*')
+    if (!data || data->record[0] != kDeletedMark)
         return;
-    data->record[0] = ' ';
+    data->record[0] = kLiveMark;
     data->changed = true;
 }
 
@@ -598,7 +617,7 @@ int d4pack(DATA4* data)
         for (long i = 0; i < n; ++i)
         {
             const char* row = chunk.data() + std::size_t(i) * data->recLen;
-            if (row[0] != '*')
+            if (row[0] != kDeletedMark)
                 out.insert(out.end(), row, row + data->recLen);
         }
         if (!out.empty() && !WriteAt(data->fd, data->headerLen + std::uint64_t(kept) * data->recLen, out.data(),

@@ -23,9 +23,17 @@ using namespace xbase;
 namespace
 {
 
-constexpr unsigned kDescriptorSize = 32;
 constexpr unsigned kBacklinkSize = 263;
-constexpr unsigned char kEofMarker = 0x1A;
+constexpr unsigned kFirstDescriptor = 32;
+// Bytes of a column descriptor: 0-10 the name.
+constexpr unsigned kDescType = 11;
+constexpr unsigned kDescOffset = 12; // in the record, little-endian
+constexpr unsigned kDescLen = 16;
+constexpr unsigned kDescDec = 17;   // text wider than 255: the high byte of the width
+constexpr unsigned kDescFlags = 18;
+constexpr unsigned kDescNext = 19;  // the auto-increment counter, low 32 bits
+constexpr unsigned kDescStep = 23;  // its step
+constexpr unsigned kDescNextHigh = 24; // its high 32 bits
 // Descriptor byte that keeps the engine role of a column (195 / 200).
 constexpr unsigned kRoleByte = 31;
 
@@ -104,8 +112,11 @@ bool ValidName(const char* name)
         return false;
     if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_')
         return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_')
+    // After the first character a hyphen is allowed too: the catalog names
+    // the parts of a fraction column "<name>-N" and "<name>-D". Such columns
+    // cannot be named in expressions (the hyphen reads as a minus).
+    for (std::size_t i = 1; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_' && name[i] != '-')
             return false;
     return true;
 }
@@ -115,9 +126,9 @@ void StampHeaderDate(std::vector<unsigned char>& header)
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
-    header[1] = static_cast<unsigned char>(tm.tm_year % 256);
-    header[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-    header[3] = static_cast<unsigned char>(tm.tm_mday);
+    header[kHeaderDate] = static_cast<unsigned char>(tm.tm_year % 256);
+    header[kHeaderDate + 1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    header[kHeaderDate + 2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
 // Builds the column objects from the header; e4field on damage.
@@ -129,10 +140,10 @@ int ParseFields(DATA4* data)
     data->autoStampField = nullptr;
     bool sequential = true; // old layouts leave the column offsets zero
     std::vector<std::unique_ptr<FIELD4>> fields;
-    unsigned pos = 32;
+    unsigned pos = kFirstDescriptor;
     for (; pos + 1 <= data->headerLen && pos < h.size(); pos += kDescriptorSize)
     {
-        if (h[pos] == 0x0D)
+        if (h[pos] == kHeaderEnd)
             break;
         if (pos + kDescriptorSize > data->headerLen || pos + kDescriptorSize > h.size())
             return e4field;
@@ -142,19 +153,19 @@ int ParseFields(DATA4* data)
         char name[12] = {};
         std::memcpy(name, d, 11);
         field->name = name;
-        field->type = static_cast<char>(d[11]);
-        field->offset = static_cast<int>(GetLe32(d + 12));
+        field->type = static_cast<char>(d[kDescType]);
+        field->offset = static_cast<int>(GetLe32(d + kDescOffset));
         if (field->offset != 0)
             sequential = false;
-        field->len = d[16];
-        field->dec = d[17];
+        field->len = d[kDescLen];
+        field->dec = d[kDescDec];
         if (field->type == 'C' && field->dec > 0)
         {
             // Text wider than 255 keeps its high length byte in the decimals.
             field->len += field->dec * 256;
             field->dec = 0;
         }
-        field->flags = d[18];
+        field->flags = d[kDescFlags];
         field->index = static_cast<int>(fields.size());
         if (field->name.empty() || !KnownType(field->type) || field->len == 0)
             return e4field;
@@ -172,7 +183,7 @@ int ParseFields(DATA4* data)
             data->autoStampField = field.get();
         fields.push_back(std::move(field));
     }
-    if (fields.empty() || pos >= h.size() || pos >= data->headerLen || h[pos] != 0x0D)
+    if (fields.empty() || pos >= h.size() || pos >= data->headerLen || h[pos] != kHeaderEnd)
         return e4field;
     int next = 1;
     for (auto& field : fields)
@@ -187,13 +198,10 @@ int ParseFields(DATA4* data)
     return r4success;
 }
 
-DATA4* OpenFail(CODE4* code, DATA4* data, int rc, const std::string& text, const std::string& path)
+DATA4* OpenFail(CODE4* code, std::unique_ptr<DATA4> data, int rc, const std::string& text, const std::string& path)
 {
-    if (data)
-    {
-        CloseFiles(data);
-        delete data;
-    }
+    CloseFiles(data.get());
+    data.reset();
     if (rc == r4noOpen && !code->errOpen)
     {
         // Reported quietly: the caller decides whether to repair.
@@ -204,6 +212,90 @@ DATA4* OpenFail(CODE4* code, DATA4* data, int rc, const std::string& text, const
     else
         error4(code, rc == r4noOpen ? e4open : rc, text.c_str(), path.c_str());
     return nullptr;
+}
+
+// True when the context was started (code4init); raises e4info otherwise.
+bool Started(CODE4* code)
+{
+    if (code->tables)
+        return true;
+    error4(code, e4info, "the context was not started with code4init");
+    return false;
+}
+
+// Paths of a table being created, removed again unless the creation is done.
+class Unfinished
+{
+public:
+    Unfinished() = default;
+    Unfinished(const Unfinished&) = delete;
+    Unfinished& operator=(const Unfinished&) = delete;
+    ~Unfinished()
+    {
+        if (!done_)
+            for (const std::string& path : paths_)
+                ::unlink(path.c_str());
+    }
+    void Add(const std::string& path) { paths_.push_back(path); }
+    void Done() { done_ = true; }
+
+private:
+    std::vector<std::string> paths_;
+    bool done_ = false;
+};
+
+// Creates the data file of a new table at name (".dbf" added), or a
+// temporary one in the per-user temporary folder for a null name. The file
+// descriptor, or -1 with the error raised; path is the file's path.
+UniqueFd CreateDataFile(CODE4* code, const char* name, std::string& path)
+{
+    if (!name)
+    {
+        std::string pattern = win32::UserTempDir() + "/xbtmpXXXXXX.dbf";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        UniqueFd fd(::mkstemps(buffer.data(), 4));
+        if (fd.Get() < 0)
+            error4(code, e4create, "cannot create a temporary table", pattern.c_str());
+        path = buffer.data();
+        return fd;
+    }
+    path = name;
+    if (!HasExtension(path))
+        path += ".dbf";
+    // Without safety an existing file is replaced by a new one (not
+    // truncated, which makes the file system flush it on close).
+    if (!code->safety && ::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0)
+    {
+        error4(code, e4remove, std::strerror(errno), path.c_str());
+        return UniqueFd();
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.Get() < 0)
+    {
+        bool exists = errno == EEXIST;
+        error4(code, exists ? r4noCreate : e4create, exists ? "the file exists and safety is on" : std::strerror(errno),
+               path.c_str());
+    }
+    return fd;
+}
+
+// Creates the memo file of a new table; false with the error raised.
+bool CreateMemoFile(CODE4* code, const std::string& memoPath, bool temporary)
+{
+    if (code->safety && !temporary && ::access(memoPath.c_str(), F_OK) == 0)
+    {
+        error4(code, r4noCreate, "the memo file exists and safety is on", memoPath.c_str());
+        return false;
+    }
+    unsigned blockSize = code->memSizeMemo > 0 ? unsigned(code->memSizeMemo) : 512;
+    xbase::MemoFile memo;
+    if (!memo.Create(memoPath, blockSize))
+    {
+        error4(code, e4create, "cannot create the memo file", memoPath.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -233,12 +325,12 @@ long RefreshCount(DATA4* data)
         return data->count;
     if (data->headMap)
     {
-        std::uint32_t count = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(data->headMap + 4), __ATOMIC_ACQUIRE);
+        std::uint32_t count = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(data->headMap + kHeaderCount), __ATOMIC_ACQUIRE);
         data->count = static_cast<long>(le32toh(count));
         return data->count;
     }
     unsigned char bytes[4];
-    if (data->fd >= 0 && ReadAt(data->fd, 4, bytes, 4))
+    if (data->fd >= 0 && ReadAt(data->fd, kHeaderCount, bytes, 4))
         data->count = static_cast<long>(GetLe32(bytes));
     return data->count;
 }
@@ -248,15 +340,15 @@ int WriteHeader(DATA4* data)
     if (data->readOnly)
         return Fail(data, e4write, "the table is open read-only");
     StampHeaderDate(data->header);
-    PutLe32(data->header.data() + 4, static_cast<std::uint32_t>(data->count));
+    PutLe32(data->header.data() + kHeaderCount, static_cast<std::uint32_t>(data->count));
     if (data->headWrite)
     {
         // Through the mapping (in the file at once, as a pwrite); the count
         // in one store, after the other bytes.
         std::memcpy(data->headWrite, data->header.data(), 4);
-        std::memcpy(data->headWrite + 8, data->header.data() + 8, 4);
+        std::memcpy(data->headWrite + kHeaderLength, data->header.data() + kHeaderLength, 4);
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        __atomic_store_n(reinterpret_cast<std::uint32_t*>(data->headWrite + 4),
+        __atomic_store_n(reinterpret_cast<std::uint32_t*>(data->headWrite + kHeaderCount),
                          htole32(static_cast<std::uint32_t>(data->count)), __ATOMIC_RELEASE);
         return r4success;
     }
@@ -314,12 +406,12 @@ std::uint64_t AutoIncCounter(DATA4* data)
     if (data->autoIncHeld)
         return data->autoIncNext;
     unsigned char d[kDescriptorSize];
-    std::uint64_t pos = 32 + std::uint64_t(field->index) * kDescriptorSize;
+    std::uint64_t pos = kFirstDescriptor + std::uint64_t(field->index) * kDescriptorSize;
     if (data->headMap && pos + sizeof d <= data->headMapLen)
         std::memcpy(d, data->headMap + pos, sizeof d);
     else if (!ReadAt(data->fd, pos, d, sizeof d))
         return 0;
-    return std::uint64_t(GetLe32(d + 19)) | std::uint64_t(GetLe32(d + 24)) << 32;
+    return std::uint64_t(GetLe32(d + kDescNext)) | std::uint64_t(GetLe32(d + kDescNextHigh)) << 32;
 }
 
 int SetAutoIncCounter(DATA4* data, std::uint64_t next)
@@ -328,21 +420,21 @@ int SetAutoIncCounter(DATA4* data, std::uint64_t next)
     if (!field)
         return Fail(data, e4info, "the table has no auto-increment column");
     data->autoIncHeld = false;
-    unsigned char* d = data->header.data() + 32 + std::size_t(field->index) * kDescriptorSize;
-    PutLe32(d + 19, static_cast<std::uint32_t>(next & 0xFFFFFFFFu));
-    PutLe32(d + 24, static_cast<std::uint32_t>(next >> 32));
-    std::size_t at = 32 + std::size_t(field->index) * kDescriptorSize;
+    unsigned char* d = data->header.data() + kFirstDescriptor + std::size_t(field->index) * kDescriptorSize;
+    PutLe32(d + kDescNext, static_cast<std::uint32_t>(next & 0xFFFFFFFFu));
+    PutLe32(d + kDescNextHigh, static_cast<std::uint32_t>(next >> 32));
+    std::size_t at = kFirstDescriptor + std::size_t(field->index) * kDescriptorSize;
     if (data->headWrite && at + kDescriptorSize <= data->headMapLen)
     {
         // The high half first, so that a writer killed in between leaves
         // the counter ahead, never behind.
-        std::memcpy(data->headWrite + at + 23, d + 23, 5);
+        std::memcpy(data->headWrite + at + kDescStep, d + kDescStep, 5);
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        std::memcpy(data->headWrite + at + 19, d + 19, 4);
+        std::memcpy(data->headWrite + at + kDescNext, d + kDescNext, 4);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         return r4success;
     }
-    if (data->readOnly || !WriteAt(data->fd, 32 + std::uint64_t(field->index) * kDescriptorSize + 19, d + 19, 9))
+    if (data->readOnly || !WriteAt(data->fd, kFirstDescriptor + std::uint64_t(field->index) * kDescriptorSize + kDescNext, d + kDescNext, 9))
         return Fail(data, e4write, "cannot write the auto-increment counter");
     return r4success;
 }
@@ -359,7 +451,7 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
         why = "no columns";
         return e4struct;
     }
-    unsigned headerLen = 32 + kDescriptorSize * unsigned(list.size()) + 1 + kBacklinkSize;
+    unsigned headerLen = kFirstDescriptor + kDescriptorSize * unsigned(list.size()) + 1 + kBacklinkSize;
     header.assign(headerLen, 0);
     bool hasMemo = false, hasAutoInc = false, hasStamp = false;
     std::uint64_t recLen = 1;
@@ -408,29 +500,29 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
             why = "the auto-time-stamp column must be the one T or 7 column flagged";
             return e4struct;
         }
-        unsigned char* d = header.data() + 32 + i * kDescriptorSize;
+        unsigned char* d = header.data() + kFirstDescriptor + i * kDescriptorSize;
         for (int k = 0; f.name[k] && k < 10; ++k)
             d[k] = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(f.name[k])));
-        d[11] = static_cast<unsigned char>(type);
-        PutLe32(d + 12, static_cast<std::uint32_t>(recLen));
+        d[kDescType] = static_cast<unsigned char>(type);
+        PutLe32(d + kDescOffset, static_cast<std::uint32_t>(recLen));
         if (type == 'C')
         {
-            d[16] = static_cast<unsigned char>(len & 0xFF);
-            d[17] = static_cast<unsigned char>(len >> 8);
+            d[kDescLen] = static_cast<unsigned char>(len & 0xFF);
+            d[kDescDec] = static_cast<unsigned char>(len >> 8);
         }
         else
         {
-            d[16] = static_cast<unsigned char>(len);
-            d[17] = static_cast<unsigned char>(dec);
+            d[kDescLen] = static_cast<unsigned char>(len);
+            d[kDescDec] = static_cast<unsigned char>(dec);
         }
         if (type == 'X')
-            d[18] = 0x04; // binary
+            d[kDescFlags] = kFieldBinary;
         if (f.nulls == r4autoIncrement)
         {
             hasAutoInc = true;
-            d[18] = 0x0C; // auto-increment, as other readers know it
-            PutLe32(d + 19, 1);
-            d[23] = 1;
+            d[kDescFlags] = kFieldAutoIncrement; // as other readers know it
+            PutLe32(d + kDescNext, 1);
+            d[kDescStep] = 1;
             d[kRoleByte] = r4autoIncrement;
         }
         if (f.nulls == r4autoTimestamp)
@@ -447,12 +539,12 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
         why = "the record is too long";
         return e4struct;
     }
-    header[0] = 0x30; // readers that know 0x31 read 0x30 too; the column role byte marks the counter
+    header[0] = kVersionVisualFoxPro; // readers that know 0x31 read 0x30 too; the column role byte marks the counter
     StampHeaderDate(header);
-    PutLe16(header.data() + 8, static_cast<std::uint16_t>(headerLen));
-    PutLe16(header.data() + 10, static_cast<std::uint16_t>(recLen));
-    header[28] = hasMemo ? 0x02 : 0x00;
-    header[32 + kDescriptorSize * list.size()] = 0x0D;
+    PutLe16(header.data() + kHeaderLength, static_cast<std::uint16_t>(headerLen));
+    PutLe16(header.data() + kHeaderRecLen, static_cast<std::uint16_t>(recLen));
+    header[kHeaderFlags] = hasMemo ? kTableHasMemo : 0;
+    header[kFirstDescriptor + kDescriptorSize * list.size()] = kHeaderEnd;
     return r4success;
 }
 
@@ -476,6 +568,7 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     }
     data->fd = fd;
     data->accessMode = accessMode;
+    FileIdentity(fd, data->fileDev, data->fileIno);
     if (LockShare(fd, accessMode, !readOnly) != 0)
     {
         why = "the file is in use by another connection";
@@ -491,10 +584,10 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         return e4data;
     }
     data->version = head[0];
-    data->headerLen = GetLe16(head + 8);
-    data->recLen = GetLe16(head + 10);
-    data->count = static_cast<long>(GetLe32(head + 4));
-    if (data->headerLen < 32 + kDescriptorSize + 1 || data->recLen < 2)
+    data->headerLen = GetLe16(head + kHeaderLength);
+    data->recLen = GetLe16(head + kHeaderRecLen);
+    data->count = static_cast<long>(GetLe32(head + kHeaderCount));
+    if (data->headerLen < kFirstDescriptor + kDescriptorSize + 1 || data->recLen < 2)
     {
         why = "the header length or record length is impossible";
         return e4field;
@@ -551,6 +644,201 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
 
 } // namespace xbase
 
+namespace xbase
+{
+
+bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    dev = std::uint64_t(st.st_dev);
+    ino = std::uint64_t(st.st_ino);
+    return true;
+}
+
+bool PathIdentity(const std::string& path, std::uint64_t& dev, std::uint64_t& ino)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    dev = std::uint64_t(st.st_dev);
+    ino = std::uint64_t(st.st_ino);
+    return true;
+}
+
+void RetireTableFile(DATA4* data)
+{
+    if (data->headWrite)
+        __atomic_store_n(data->headWrite, kVersionReplaced, __ATOMIC_RELEASE);
+}
+
+int FollowReplacedFiles(DATA4* data)
+{
+    if (data->serial == 0 || Alone(data) || data->fd < 0)
+        return r4success; // still being opened, or nobody else can replace the files
+    std::uint64_t dev = 0, ino = 0;
+    if (PathIdentity(data->path, dev, ino) && (dev != data->fileDev || ino != data->fileIno))
+    {
+        if (int rc = ReopenTable(data); rc != r4success)
+            return rc;
+        return ReopenIndex(data);
+    }
+    if (data->index)
+        return data->index->InPlace() ? r4success : ReopenIndex(data);
+    // An index another connection created for the table is opened too.
+    if (data->code->autoOpen && data->headMap && (data->headMap[kHeaderFlags] & kTableHasIndex))
+        ReopenIndex(data);
+    return r4success;
+}
+
+} // namespace xbase
+
+namespace
+{
+
+// A column's place in a record, as it was before the table was replaced.
+struct OldColumn
+{
+    FIELD4* field;
+    char type;
+    int offset, len;
+};
+
+// Takes the new file's columns into the table: objects of the same name
+// are kept (updated in place), new ones added, removed ones retired.
+std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
+{
+    std::vector<OldColumn> before;
+    for (auto& f : data->fields)
+        before.push_back({f.get(), f->type, f->offset, f->len});
+    std::vector<std::unique_ptr<FIELD4>> next;
+    for (auto& f : fresh.fields)
+    {
+        auto same = std::find_if(data->fields.begin(), data->fields.end(),
+                                 [&](const auto& old) { return old && old->name == f->name; });
+        if (same == data->fields.end())
+        {
+            f->data = data;
+            next.push_back(std::move(f));
+            continue;
+        }
+        FIELD4& kept = **same;
+        kept.type = f->type;
+        kept.len = f->len;
+        kept.dec = f->dec;
+        kept.offset = f->offset;
+        kept.nulls = f->nulls;
+        kept.flags = f->flags;
+        kept.index = f->index;
+        next.push_back(std::move(*same));
+    }
+    for (auto& old : data->fields)
+        if (old)
+        {
+            old->type = 'C';
+            old->len = old->offset = old->dec = old->nulls = 0;
+            old->memo.clear();
+            old->memoChanged = false;
+            data->retiredFields.push_back(std::move(old));
+        }
+    data->fields = std::move(next);
+    data->autoIncField = data->autoStampField = nullptr;
+    for (auto& f : data->fields)
+    {
+        if (f->nulls == r4autoIncrement)
+            data->autoIncField = f.get();
+        if (f->nulls == r4autoTimestamp)
+            data->autoStampField = f.get();
+    }
+    return before;
+}
+
+// The record buffer after the table was replaced: an unchanged buffer is
+// read again; a changed one keeps its values of the columns that stayed
+// (memos it changed included) over the row as the new file holds it.
+void CarryBuffer(DATA4* data, const std::vector<char>& oldRecord, const std::vector<OldColumn>& before)
+{
+    bool onRow = data->recNo >= 1 && data->recNo <= data->count;
+    if (!data->changed)
+    {
+        data->record.assign(data->recLen, ' ');
+        if (onRow && ReadRowBytes(data, data->recNo, data->record.data()))
+            ResetMemoState(data);
+        else
+            BlankBuffer(data);
+        return;
+    }
+    bool appending = data->appending;
+    std::vector<std::pair<FIELD4*, std::string>> memos; // changed memos of columns that stayed
+    for (const OldColumn& c : before)
+        if (c.field->len > 0 && IsMemoType(c.field->type) && c.field->memoChanged)
+            memos.emplace_back(c.field, std::move(c.field->memo));
+    data->record.assign(data->recLen, ' ');
+    if (appending || !onRow || !ReadRowBytes(data, data->recNo, data->record.data()))
+        BlankBuffer(data);
+    ResetMemoState(data);
+    data->record[0] = oldRecord[0];
+    for (const OldColumn& c : before)
+    {
+        FIELD4* f = c.field;
+        bool stayed = f->len > 0 && f->type == c.type && f->len == c.len;
+        if (stayed && !IsMemoType(f->type))
+            std::memcpy(data->record.data() + f->offset, oldRecord.data() + c.offset, std::size_t(c.len));
+    }
+    for (auto& [f, value] : memos)
+    {
+        f->memo = std::move(value);
+        f->memoLoaded = f->memoChanged = true;
+    }
+    data->changed = true;
+    data->appending = appending;
+}
+
+} // namespace
+
+namespace xbase
+{
+
+int ReopenTable(DATA4* data)
+{
+    auto fresh = std::make_unique<DATA4>();
+    fresh->code = data->code;
+    std::string why;
+    if (int rc = OpenFiles(fresh.get(), data->path, data->readOnly, data->accessMode, why); rc != r4success)
+    {
+        CloseFiles(fresh.get());
+        return Fail(data, rc < 0 ? rc : e4open, "the table was replaced and its new files cannot be opened: " + why);
+    }
+    // The locks move first, so that nobody meets the new file unguarded.
+    PlaceHeldLocks(data, fresh->fd);
+    std::vector<char> oldRecord = data->record;
+    std::vector<OldColumn> before = AdoptColumns(data, *fresh);
+    std::swap(data->fd, fresh->fd);
+    std::swap(data->fileDev, fresh->fileDev);
+    std::swap(data->fileIno, fresh->fileIno);
+    std::swap(data->headMap, fresh->headMap);
+    std::swap(data->headWrite, fresh->headWrite);
+    std::swap(data->headMapLen, fresh->headMapLen);
+    std::swap(data->header, fresh->header);
+    data->version = fresh->version;
+    data->headerLen = fresh->headerLen;
+    data->recLen = fresh->recLen;
+    data->count = fresh->count;
+    data->memo.Swap(fresh->memo);
+    std::swap(data->memoPath, fresh->memoPath);
+    CloseFiles(fresh.get()); // the old files, and the locks on them
+    DropReadCache(data);
+    CarryBuffer(data, oldRecord, before);
+    return r4success;
+}
+
+} // namespace xbase
+
 DATA4* d4open(CODE4* code, const char* name)
 {
     if (!code || !name || !*name)
@@ -559,30 +847,31 @@ DATA4* d4open(CODE4* code, const char* name)
             error4(code, e4parmNull, "d4open needs a name");
         return nullptr;
     }
+    if (!Started(code))
+        return nullptr;
     std::string path = name;
     if (!HasExtension(path))
         path += ".dbf";
-    auto* data = new DATA4;
+    auto data = std::make_unique<DATA4>();
     data->code = code;
     std::string why;
-    int rc = OpenFiles(data, path, code->readOnly != 0, code->accessMode, why);
-    if (rc == r4success && (data->header[28] & 0x01) && code->autoOpen)
-        rc = OpenIndex(data, why);
+    int rc = OpenFiles(data.get(), path, code->readOnly != 0, code->accessMode, why);
+    if (rc == r4success && (data->header[kHeaderFlags] & kTableHasIndex) && code->autoOpen)
+        rc = OpenIndex(data.get(), why);
     if (rc == r4success && data->index)
     {
         // An index left in the middle of a change by a killed writer is
         // reported as one that cannot be opened, so that it is rebuilt.
-        SerialLock serial(data, false);
-        RefreshCount(data);
-        if (!data->index->Covers(data, why))
+        SerialLock serial(data.get(), false);
+        RefreshCount(data.get());
+        if (!data->index->Covers(data.get(), why))
             rc = r4noOpen;
     }
     if (rc != r4success)
-        return OpenFail(code, data, rc, why, path);
-    for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
+        return OpenFail(code, std::move(data), rc, why, path);
+    for (TAG4* tag = d4tagNext(data.get(), nullptr); tag; tag = d4tagNext(data.get(), tag))
         data->tags.push_back(TagSpec{t4alias(tag), t4expr(tag), t4filter(tag), t4unique(tag), 0});
-    RegisterTable(data);
-    return data;
+    return RegisterTable(std::move(data));
 }
 
 DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags)
@@ -594,8 +883,9 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
         error4(code, e4parmNull, "d4create needs a column list");
         return nullptr;
     }
+    if (!Started(code))
+        return nullptr;
     bool temporary = code->createTemp != 0 || !name;
-    std::string path;
     std::vector<unsigned char> header;
     std::string why;
     if (int rc = BuildHeader(fields, header, why); rc != r4success)
@@ -603,108 +893,54 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
         error4(code, rc, why.c_str(), name ? name : "");
         return nullptr;
     }
-    int fd = -1;
-    if (name)
-    {
-        path = name;
-        if (!HasExtension(path))
-            path += ".dbf";
-        // Without safety an existing file is replaced by a new one (not
-        // truncated, which makes the file system flush it on close).
-        if (!code->safety && ::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0)
-        {
-            error4(code, e4remove, std::strerror(errno), path.c_str());
-            return nullptr;
-        }
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0)
-        {
-            bool exists = errno == EEXIST;
-            error4(code, exists ? r4noCreate : e4create,
-                   exists ? "the file exists and safety is on" : std::strerror(errno), path.c_str());
-            return nullptr;
-        }
-    }
-    else
-    {
-        std::string pattern = win32::UserTempDir() + "/xbtmpXXXXXX.dbf";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        fd = ::mkstemps(buffer.data(), 4);
-        if (fd < 0)
-        {
-            error4(code, e4create, "cannot create a temporary table", pattern.c_str());
-            return nullptr;
-        }
-        path = buffer.data();
-    }
-    header.push_back(0x1A);
-    bool written = WriteAt(fd, 0, header.data(), header.size()) && ::ftruncate(fd, off_t(header.size())) == 0;
+    std::string path;
+    UniqueFd fd = CreateDataFile(code, name, path);
+    if (fd.Get() < 0)
+        return nullptr;
+    Unfinished files;
+    files.Add(path);
+    header.push_back(kEofMarker);
+    bool written = WriteAt(fd.Get(), 0, header.data(), header.size()) && ::ftruncate(fd.Get(), off_t(header.size())) == 0;
     header.pop_back();
-    ::close(fd);
-    auto* data = new DATA4;
-    data->code = code;
-    data->temporary = temporary;
+    fd.Reset();
     if (!written)
     {
-        ::unlink(path.c_str());
-        delete data;
         error4(code, e4write, "cannot write the new table", path.c_str());
         return nullptr;
     }
-    bool hasMemo = header[28] & 0x02;
-    if (hasMemo)
+    if (header[kHeaderFlags] & kTableHasMemo)
     {
         std::string memoPath = StemPath(path) + ".fpt";
-        if (code->safety && !temporary && ::access(memoPath.c_str(), F_OK) == 0)
-        {
-            ::unlink(path.c_str());
-            delete data;
-            error4(code, r4noCreate, "the memo file exists and safety is on", memoPath.c_str());
+        if (!CreateMemoFile(code, memoPath, temporary))
             return nullptr;
-        }
-        unsigned blockSize = code->memSizeMemo > 0 ? unsigned(code->memSizeMemo) : 512;
-        xbase::MemoFile memo;
-        if (!memo.Create(memoPath, blockSize))
-        {
-            ::unlink(path.c_str());
-            delete data;
-            error4(code, e4create, "cannot create the memo file", memoPath.c_str());
-            return nullptr;
-        }
+        files.Add(memoPath);
     }
-    int rc = OpenFiles(data, path, false, code->accessMode, why);
-    if (rc != r4success)
+    auto data = std::make_unique<DATA4>();
+    data->code = code;
+    data->temporary = temporary;
+    if (int rc = OpenFiles(data.get(), path, false, code->accessMode, why); rc != r4success)
     {
-        CloseFiles(data);
-        ::unlink(path.c_str());
-        if (hasMemo)
-            ::unlink((StemPath(path) + ".fpt").c_str());
-        delete data;
+        CloseFiles(data.get());
         error4(code, rc < 0 ? rc : e4create, why.c_str(), path.c_str());
         return nullptr;
     }
-    RegisterTable(data);
+    DATA4* table = RegisterTable(std::move(data));
     if (tags && tags->name)
     {
         int saved = code->safety;
         code->safety = 0; // the index belongs to the new table
-        rc = i4create(data, tags);
+        int rc = i4create(table, tags);
         code->safety = saved;
         if (rc != r4success)
         {
-            std::string memoPath = data->memoPath;
-            std::string indexPath = StemPath(path) + ".cdx";
-            d4close(data);
-            ::unlink(path.c_str());
-            if (!memoPath.empty())
-                ::unlink(memoPath.c_str());
-            ::unlink(indexPath.c_str());
+            files.Add(StemPath(path) + ".cdx");
+            d4close(table);
             error4(code, rc == r4unique ? e4unique : rc, "the tag list cannot be created", path.c_str());
             return nullptr;
         }
     }
-    return data;
+    files.Done();
+    return table;
 }
 
 int d4close(DATA4* data)
@@ -739,8 +975,7 @@ int d4close(DATA4* data)
             ::unlink(data->memoPath.c_str());
         ::unlink((stem + ".cdx").c_str());
     }
-    UnregisterTable(data);
-    delete data;
+    std::unique_ptr<DATA4> owned = UnregisterTable(data);
     return result;
 }
 

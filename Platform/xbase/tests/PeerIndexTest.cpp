@@ -65,7 +65,6 @@ long long IntegerFromDump(const std::string& text)
 
 TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
 {
-    XBASE_PEER_TEST();
     Engine engine;
     std::string path = ScratchDir() + "/ix";
     const FIELD4INFO fields[] = {{"NAME", 'C', 240, 0, 0}, {"PRICE", 'B', 8, 0, 0}, {"QTY", 'I', 4, 0, 0},

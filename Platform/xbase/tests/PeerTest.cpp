@@ -192,7 +192,6 @@ class PeerReaders : public ::testing::TestWithParam<int>
 
 TEST_P(PeerReaders, dbfreadReadsEveryTypeWeWrite)
 {
-    XBASE_PEER_TEST();
     std::string dir = ScratchDir();
     std::string path = WriteOurs(dir, GetParam(), true);
     WriteFile(dir + "/read.py", kDbfreadScript);
@@ -219,7 +218,6 @@ TEST_P(PeerReaders, dbfreadReadsEveryTypeWeWrite)
 
 TEST_P(PeerReaders, dbfDumpReadsOurRowsAndMemos)
 {
-    XBASE_PEER_TEST();
     std::string dir = ScratchDir();
     std::string path = WriteOurs(dir, GetParam(), false);
     CommandResult run = RunCommand("dbf_dump --fs '|' --rs '~\n' --fields NAME,PRICE,QTY,BORN,OK,AMT,NOTE,ID " + path + ".dbf 2>&1");
@@ -271,7 +269,6 @@ TEST_P(PeerReaders, dbfDumpReadsOurRowsAndMemos)
 
 TEST_P(PeerReaders, pgdbfConvertsOurRowsAndMemos)
 {
-    XBASE_PEER_TEST();
     std::string dir = ScratchDir();
     std::string path = WriteOurs(dir, GetParam(), false);
     CommandResult run = RunCommand("pgdbf -m " + path + ".fpt " + path + ".dbf 2>&1");
@@ -349,7 +346,6 @@ INSTANTIATE_TEST_SUITE_P(PeerBlockSizes, PeerReaders, ::testing::Values(64, 512)
 
 TEST(PeerWriters, pythonDbfTablesReadValueForValue)
 {
-    XBASE_PEER_TEST();
     std::string dir = ScratchDir();
     std::string script = "import dbf, datetime\n"
                          "t = dbf.Table('" + dir + "/py', 'NAME C(20); PRICE B; QTY I; BORN D; SEEN T; NOTE M; OK L; AMT N(12,2)', dbf_type='vfp', codepage='utf8')\n"

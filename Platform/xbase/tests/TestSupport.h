@@ -84,12 +84,4 @@ inline std::string Trim(const char* text)
     return s;
 }
 
-// Peer tests run only in their own CTest registration (label "peer").
-#define XBASE_PEER_TEST()                                                                                          \
-    do                                                                                                               \
-    {                                                                                                                \
-        if (!std::getenv("LUMIO_XBASE_PEERS"))                                                                       \
-            GTEST_SKIP() << "runs under the CTest label peer";                                                      \
-    } while (0)
-
 } // namespace xbtest

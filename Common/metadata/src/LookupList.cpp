@@ -1,0 +1,63 @@
+#include "Common/metadata/LookupList.h"
+
+#include <mutex>
+
+bool CLookupList::Add(const CDBLookupListItemRec& item)
+{
+    auto copy = std::make_unique<CDBLookupListItemRec>(item);
+    std::lock_guard guard(lock);
+    if (byId.count(item.itemId))
+        return false;
+    byId.emplace(item.itemId, copy.get());
+    items.push_back(std::move(copy));
+    return true;
+}
+
+const CDBLookupListItemRec* CLookupList::Find(INT64 itemId) const
+{
+    std::lock_guard guard(lock);
+    auto it = byId.find(itemId);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+const CDBLookupListItemRec* CLookupList::FindValue(const WCHAR* text) const
+{
+    const CWideString wanted(text);
+    std::lock_guard guard(lock);
+    for (const auto& item : items)
+        if (item->value.GetLength() == wanted.GetLength() &&
+            (wanted.GetLength() == 0 || item->value == wanted))
+            return item.get();
+    return nullptr;
+}
+
+const CDBLookupListItemRec* CLookupList::FindKey(const std::string& key) const
+{
+    std::lock_guard guard(lock);
+    for (const auto& item : items)
+        if (item->key == key)
+            return item.get();
+    return nullptr;
+}
+
+int CLookupList::GetCount() const
+{
+    std::lock_guard guard(lock);
+    return static_cast<int>(items.size());
+}
+
+bool CLookupList::GetAt(int index, CDBLookupListItemRec& out) const
+{
+    std::lock_guard guard(lock);
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return false;
+    out = *items[static_cast<size_t>(index)];
+    return true;
+}
+
+void CLookupList::RemoveAll()
+{
+    std::lock_guard guard(lock);
+    byId.clear();
+    items.clear();
+}

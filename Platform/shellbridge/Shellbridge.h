@@ -1,0 +1,34 @@
+// The shell-association library: checks and makes a program the desktop's
+// default application for the media types an association file lists.
+//
+// The association file ("Lumio12.sip" beside the programs) is XML:
+//
+//   <associations>
+//     <application name="Lumio Glance" comment="Quick picture viewer"
+//                  categories="Graphics;Viewer;"/>
+//     <type mime="image/jpeg"/>
+//     <type mime="image/png"/>
+//   </associations>
+//
+// The program's desktop entry is named after its file: "LumioGL12.desktop"
+// for ".../LumioGL12" (a final ".exe" is dropped). Perform writes it into
+// $XDG_DATA_HOME/applications (its Exec line runs the program with the file,
+// quoted by the desktop-entry rules) and makes it the default of each listed
+// type in $XDG_CONFIG_HOME/mimeapps.list, keeping every other line of that
+// file. Verify answers whether each type's default, as the mimeapps.list
+// files give it (the user's first, then $XDG_CONFIG_DIRS, then the data
+// folders'), is that entry and the entry exists. Neither shows anything:
+// there are no dialogs, and *value is left as it is.
+#pragma once
+
+#include "Platform/win32/Types.h"
+
+#define BRX_OK 0
+#define BRX_NOT_ASSOCIATED 1   // a listed type has another default, or none
+#define BRX_BAD_FILE (-1)      // the association file cannot be read or lists no type
+#define BRX_WRITE_FAILED (-2)  // the desktop entry or mimeapps.list cannot be written
+
+extern "C" {
+int Brx_VerifyAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
+int Brx_PerformAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
+}

@@ -1,0 +1,42 @@
+// Windows of other processes of the same user.
+//
+// Every process that shows a top-level window answers on a Unix-domain
+// socket "<pid>.sock" in the folder "windows" under the user's runtime folder
+// (win32::UserRuntimeDir, $XDG_RUNTIME_DIR): the folder is the user's alone
+// (0700) and a process answers only peers of its own user (SO_PEERCRED).
+// FindWindowW and FindWindowExW (without a parent) look there after the
+// process's own windows and hand out a handle of this process for the other
+// process's window; such handles take
+//   IsWindow, PostMessageW, SendMessageW / SendMessageTimeoutW,
+//   SetForegroundWindow, ShowWindow, GetWindowTextW (and WM_GETTEXT,
+//   WM_GETTEXTLENGTH), GetClassNameW, GetWindowThreadProcessId;
+// every other call refuses them as it refuses a bad handle. Messages carry
+// numbers only: messages from WM_USER up, and below it the ones that carry
+// no pointer (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
+// WM_KEYDOWN ... see the table in src/RemoteWindows.cpp); others fail with
+// ERROR_ACCESS_DENIED. A send blocks until the other process answers and
+// fails (0, ERROR_INVALID_WINDOW_HANDLE) when it ends first. Posts and sends
+// to the other process's window keep their order per sender.
+//
+// The other process's list and its window calls run on its GUI thread, from
+// its message loop; sends run as a send from another thread does.
+//
+// With LUMIO_TEST_HOOKS=1 in its environment a process also renders one of
+// its windows to a PNG file on request (win::RenderRemoteWindow), so that a
+// test can look at a program it started.
+#pragma once
+
+#include "Platform/windows/Window.h"
+
+#include <string>
+
+namespace win
+{
+// True for a handle that stands for another process's window.
+bool IsRemoteWindow(HWND hwnd);
+// The other process's window as a PNG file; false when it refused (no test
+// hooks there) or the window is gone.
+bool RenderRemoteWindow(HWND hwnd, const std::string& pngPath);
+// The number of window lists this process has answered (tests wait on it).
+int AnsweredWindowLists();
+} // namespace win

@@ -1,0 +1,489 @@
+// Compound indexes inside the engine: the file layout, the cached nodes and
+// the tree operations shared by the files that page, change, build, walk
+// and seek the trees (IndexPages.cpp, IndexTree.cpp, IndexBuild.cpp,
+// IndexOrder.cpp, IndexSeek.cpp).
+//
+// A file holds a 1024-byte header per tree (root, version, key length,
+// options, key and FOR expressions) and 512-byte nodes. Leaf nodes keep
+// their keys compressed: each key drops the bytes it shares with the key
+// before it and its trailing fill bytes (blanks for text, zero bytes
+// otherwise); the rest is packed from the end of the node backwards, and a
+// small bit-packed entry per key (row number, shared count, trailing count)
+// grows from the front. Interior nodes hold, per child, the child's greatest
+// key with its row number and the child's file offset. Entries order by key
+// bytes, then row number.
+#pragma once
+
+#include "Internal.h"
+
+#include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <algorithm>
+#include <cstring>
+#include <endian.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase
+{
+
+constexpr std::uint32_t kPage = 512;       // a node
+constexpr std::uint32_t kTreeHeader = 1024; // the header of a tree
+constexpr std::uint32_t kNone = 0xFFFFFFFFu; // no sibling
+constexpr int kMaxKey = 240;
+constexpr int kDirectoryKey = 10; // tag names in the directory
+constexpr int kMaxDepth = 64;     // deeper than any index can be
+constexpr std::int64_t kMaxIndexFile = 0xFFFFFE00LL; // node offsets are 32-bit
+
+// Node attributes (bytes 0-1 of a node).
+constexpr std::uint16_t kNodeInterior = 0x00;
+constexpr std::uint16_t kNodeRoot = 0x01;
+constexpr std::uint16_t kNodeLeaf = 0x02;
+constexpr std::uint16_t kNodeKnown = kNodeRoot | kNodeLeaf;
+
+// Tree options (byte 14 of a tree header).
+constexpr unsigned char kOptUnique = 0x01;
+constexpr unsigned char kOptFor = 0x08;
+constexpr unsigned char kOptCompact = 0x20;
+constexpr unsigned char kOptCompound = 0x40;
+
+// Bytes of the directory's header (the file's first 1024 bytes).
+constexpr std::uint32_t kHeadRoot = 0;     // root node, little-endian
+constexpr std::uint32_t kHeadVersion = 8;  // moves on with every write of nodes, big-endian
+constexpr std::uint32_t kHeadKeyLen = 12;  // key length, little-endian
+constexpr std::uint32_t kHeadOptions = 14;
+constexpr std::uint32_t kHeadSignature = 15;
+constexpr std::uint32_t kHeadRows = 16;    // rows covered plus one, little-endian
+constexpr std::uint32_t kHeadPending = 20; // set while nodes are being written
+constexpr std::uint32_t kHeadSeq = 24;     // the change number, little-endian
+// Bytes of a tree header describing its expressions.
+constexpr std::uint32_t kHeadOrder = 502;      // 0 ascending
+constexpr std::uint32_t kHeadExprTotal = 504;  // length of the expression pool
+constexpr std::uint32_t kHeadForLen = 506;     // FOR expression length plus one
+constexpr std::uint32_t kHeadKeyExprLen = 510; // key expression length plus one
+constexpr std::uint32_t kHeadPool = 512;       // the key expression, NUL, the FOR expression
+
+struct Entry
+{
+    std::string key;
+    std::uint32_t recno = 0;
+    std::uint32_t child = 0; // interior nodes only
+    // Leaves: the bytes shared with the key before and the trailing fill
+    // bytes, valid while the node's sizeKnown is set.
+    std::uint8_t dup = 0, trail = 0;
+};
+
+// Compares n bytes as unsigned bytes (as memcmp), eight at a time: keys
+// are short and compared very often.
+inline int CompareBytes(const char* a, const char* b, std::size_t n)
+{
+    while (n >= 8)
+    {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+        {
+            x = be64toh(x);
+            y = be64toh(y);
+            return x < y ? -1 : 1;
+        }
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b)
+            return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+    return 0;
+}
+
+inline bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::uint32_t br)
+{
+    int c = CompareBytes(ak.data(), bk.data(), std::min(ak.size(), bk.size()));
+    if (c != 0)
+        return c < 0;
+    if (ak.size() != bk.size())
+        return ak.size() < bk.size();
+    return ar < br;
+}
+
+inline bool EntryLess(const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); }
+
+// An entry sought by key and row number, compared without copying the key.
+struct Target
+{
+    const std::string& key;
+    std::uint32_t recno;
+};
+inline bool EntryBefore(const Entry& e, const Target& t) { return Less(e.key, e.recno, t.key, t.recno); }
+
+struct Node
+{
+    std::uint32_t offset = 0;
+    std::uint16_t attr = kNodeInterior;
+    std::uint32_t left = kNone, right = kNone;
+    std::vector<Entry> entries;
+    bool dirty = false;
+    TAG4* tree = nullptr;
+    // Leaves: the stored key bytes and greatest row number (and each
+    // entry's counts), kept up to date on single inserts so that a full
+    // layout is rarely computed.
+    bool sizeKnown = false;
+    std::size_t keyBytes = 0;
+    std::uint32_t maxRec = 0;
+    bool Leaf() const { return attr & kNodeLeaf; }
+};
+
+// Bytes of a leaf node after attributes (0-1), key count (2-3) and
+// siblings (4-11): its layout, then the entries from byte 24.
+constexpr std::uint32_t kLeafFree = 12;      // free bytes, little-endian
+constexpr std::uint32_t kLeafRecMask = 14;   // mask of the row number bits
+constexpr std::uint32_t kLeafDupMask = 18;
+constexpr std::uint32_t kLeafTrailMask = 19;
+constexpr std::uint32_t kLeafRecBits = 20;   // bits of the row number
+constexpr std::uint32_t kLeafDupBits = 21;   // bits of the shared count
+constexpr std::uint32_t kLeafTrailBits = 22; // bits of the trailing count
+constexpr std::uint32_t kLeafHolding = 23;   // bytes of each entry
+constexpr std::uint32_t kLeafEntries = 24;
+// Interior nodes: entries (key, row number and child, big-endian) from byte 12.
+constexpr std::uint32_t kInteriorEntries = 12;
+
+// The bits a value needs (at least one).
+inline int BitsFor(std::uint64_t value)
+{
+    int bits = 0;
+    while (value)
+    {
+        ++bits;
+        value >>= 1;
+    }
+    return std::max(bits, 1);
+}
+
+// The layout of a leaf: the bits of each entry's row number and counts,
+// the bytes each entry takes, and the bytes the leaf takes encoded.
+struct LeafLayout
+{
+    int dupBits, trailBits, recBits, holding;
+    std::size_t size;
+};
+inline LeafLayout LayoutOf(std::uint32_t maxRec, int keyLen, std::size_t entries, std::size_t keyBytes)
+{
+    LeafLayout l{};
+    l.dupBits = l.trailBits = BitsFor(std::uint64_t(keyLen));
+    l.holding = (std::max(BitsFor(maxRec), 8) + l.dupBits + l.trailBits + 7) / 8;
+    l.recBits = std::min(l.holding * 8 - l.dupBits - l.trailBits, 32);
+    l.size = kLeafEntries + entries * std::size_t(l.holding) + keyBytes;
+    return l;
+}
+
+} // namespace xbase
+
+struct TAG4
+{
+    INDEX4* index = nullptr;
+    std::string name;
+    std::uint32_t header = 0; // file offset of the tag's header
+    std::uint32_t root = 0;
+    int keyLen = 0;
+    unsigned char options = 0;
+    std::string expression, filter;
+    xbase::ExprPtr keyExpr;
+    xbase::ExprPtr forExpr;
+    char keyType = 'C'; // C, N, I (4-byte integer), D, T, L
+    char fill = ' ';
+    int unique = 0;
+    bool headDirty = false; // the root moved; written with the next commit
+};
+
+struct INDEX4 : Index4Hooks
+{
+    using Node = xbase::Node;
+    using Entry = xbase::Entry;
+
+    DATA4* data = nullptr;
+    std::string path;
+    int fd = -1;
+    std::uint64_t fileDev = 0, fileIno = 0; // the file fd has open
+    TAG4 directory;
+    std::vector<std::unique_ptr<TAG4>> tags;
+    // Tags of an index this one replaced that it does not have: kept so
+    // that pointers to them stay valid; every use of them fails (e4index).
+    std::vector<std::unique_ptr<TAG4>> retiredTags;
+    // Cached nodes by page number (file offset / 512).
+    std::vector<std::unique_ptr<Node>> cache;
+    Node* Cached(std::uint32_t offset) const
+    {
+        std::size_t slot = offset / xbase::kPage;
+        return slot < cache.size() ? cache[slot].get() : nullptr;
+    }
+    void Keep(std::unique_ptr<Node> node)
+    {
+        std::size_t slot = node->offset / xbase::kPage;
+        if (slot >= cache.size())
+            cache.resize(std::max(slot + 1, cache.size() + cache.size() / 2));
+        cache[slot] = std::move(node);
+    }
+    std::uint32_t fileEnd = 0;
+    std::uint32_t version = 0;
+    // The rows the index covers, plus one (0: not recorded, as in files
+    // from elsewhere), kept in the directory header with a pending mark
+    // that is set while nodes are being written.
+    std::uint32_t covered = 0;
+    std::vector<Node*> dirtyNodes; // changed nodes in the cache, to be written
+
+    // The change number (bytes 24-27 of the directory header, little-endian)
+    // moves to an odd value before a change of the files and to the next
+    // even value after it, so that a reader can move through a tag without
+    // taking the serialising lock: it works from what it cached at change
+    // number seenSeq and keeps the result only when the number is the same
+    // afterwards. The number is read in the mapping below (headMap is its
+    // start) without a system call.
+    const unsigned char* headMap = nullptr;
+    // The whole file is mapped (shared) as far as an index can reach; pages
+    // below diskEnd (the size the file is known to have, never shrinking
+    // while open) are read there, and nodes are written there when the
+    // opening may write, without a system call per page.
+    unsigned char* fileMap = nullptr;
+    std::uint64_t diskEnd = 0;
+    std::uint32_t seenSeq = 0;
+    bool seenValid = false; // seenSeq describes the cache, the count and the roots
+    bool changeOpen = false; // BeginChange wrote openSeq
+    std::uint32_t openSeq = 0;
+    bool quiet = false;  // reading without the lock: damage means retry with it
+    bool bailed = false; // a quiet read met something it must not report
+    // Damage reported so far: a call met damage when this moved on during
+    // it, whatever error an earlier call left in the context.
+    std::uint64_t damage = 0;
+    std::vector<char> rowScratch;
+
+    static constexpr std::size_t kHeadMap = xbase::kTreeHeader;
+    static constexpr std::size_t kFileMap = std::size_t(1) << 32;
+
+    ~INDEX4() override;
+
+    // ---- pages (IndexPages.cpp) -------------------------------------------------
+
+    // Maps the file of an opening; size is the file's size now.
+    void MapFile(std::uint64_t size);
+    // Reads a whole page; false when it cannot be read.
+    bool ReadPage(std::uint32_t offset, unsigned char* page);
+    // Makes the file at least end bytes long (never shorter), so that the
+    // mapping may be written up to there.
+    bool GrowTo(std::uint64_t end);
+    // Writes a whole page of a node.
+    bool WritePage(std::uint32_t offset, const unsigned char* page);
+    std::uint32_t SeqNow() const
+    {
+        if (!headMap)
+            return 1; // odd: never quiet
+        return le32toh(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(headMap + xbase::kHeadSeq),
+                                       __ATOMIC_ACQUIRE));
+    }
+    // Reads header bytes, from the mapping when there is one.
+    bool HeadBytes(std::uint32_t offset, unsigned char* out, std::size_t size) const;
+    bool Writable() const { return fileMap && !data->readOnly; }
+    // Writes header bytes, through the mapping when it may be written: a
+    // store there is in the file at once, for other connections and after
+    // this process is killed, as a pwrite is.
+    bool HeadStore(std::uint32_t offset, const unsigned char* bytes, std::size_t size);
+    // Writes the change number; an odd one is in place before any write
+    // that follows, an even one after every write before it.
+    bool StoreSeq(std::uint32_t value);
+    void BeginChange() override;
+    void EndChange() override;
+    bool InPlace() const override;
+    void Retire() override;
+    // Under the serialising lock, after Revalidate: what is cached now
+    // matches the files at the current change number.
+    void NoteSeq();
+    // Starts a read without the lock: true when nothing changed since the
+    // cache was last checked under it.
+    bool QuietStart();
+    // Ends a read without the lock: true when its result stands. Otherwise
+    // what it may have cached from a change under way is dropped.
+    bool QuietEnd();
+    // Drops every cached node.
+    void DropCache()
+    {
+        cache.clear();
+        ++epoch;
+    }
+
+    // A damaged page is reported and never cached; the nodes already cached
+    // stay valid for the callers that hold them.
+    int Corrupt(const std::string& what);
+    // Loads a node of a tree; null (e4index raised) for a damaged page.
+    Node* Load(TAG4* tree, std::uint32_t offset)
+    {
+        if (offset % xbase::kPage == 0)
+            if (Node* node = Cached(offset))
+                return node;
+        return LoadPage(tree, offset);
+    }
+    Node* LoadPage(TAG4* tree, std::uint32_t offset);
+    bool DecodeLeaf(const unsigned char* page, Node& node);
+    bool DecodeInterior(const unsigned char* page, Node& node);
+    // The bytes a key takes stored in a leaf after the key before it.
+    static int Stored(const std::string* prev, const std::string& key, int keyLen, char fill);
+    // Counts entry i of a leaf against the one before; answers its stored bytes.
+    static std::size_t Count(Node& node, std::size_t i);
+    static void Measure(Node& node);
+    // Keeps a leaf's size bookkeeping after one entry was inserted at pos.
+    static void Inserted(Node& node, std::size_t pos);
+    bool Fits(TAG4* tree, Node& node);
+    void Encode(TAG4* tree, const Node& node, unsigned char* page);
+    Node* NewNode(TAG4* tree, std::uint16_t attr);
+    void MarkDirty(Node* node)
+    {
+        if (!node->dirty)
+            dirtyNodes.push_back(node);
+        node->dirty = true;
+    }
+    void WriteTagHeader(TAG4* tree) { tree->headDirty = true; }
+    // Writes the changed nodes and tag roots. The pending mark goes first
+    // and is cleared with the new version and row count last, so that an
+    // index left half-written by a killed writer is known at the next open.
+    int WriteDirty();
+    void Refresh(DATA4*) override { Revalidate(true); }
+    bool Covers(DATA4*, std::string& why) override;
+    // Drops cached nodes when another connection changed the file.
+    void Revalidate(bool force = false);
+    int Commit() { return xbase::Buffered(data) ? r4success : WriteDirty(); }
+
+    // ---- tree operations (IndexTree.cpp) -------------------------------------------
+
+    struct Step
+    {
+        Node* node;
+        std::size_t index;
+    };
+    // The entry the table was last moved to through a tag, so that the
+    // next skip starts there instead of descending from the root. Valid
+    // while the cache was not dropped (epoch) and the entry still names
+    // the current row.
+    std::uint64_t epoch = 1;
+    TAG4* lastTag = nullptr;
+    Step lastStep{nullptr, 0};
+    std::uint64_t lastEpoch = 0;
+    // Entries inserted or removed by this connection; while unchanged since
+    // the last move, the entry still holds the key it was reached by.
+    std::uint64_t edits = 0;
+    std::uint64_t lastEdits = 0;
+    std::vector<Step> insertPath; // reused by Insert
+
+    // Descends to the leaf where (key, recno) belongs.
+    Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
+    Node* Split(TAG4* tree, Node* node, bool atEnd);
+    int Insert(TAG4* tree, const std::string& key, std::uint32_t recno);
+    // The leaf and index of the first entry at or after (key, recno); the
+    // leaf is null past the last entry.
+    Step Lower(TAG4* tree, const std::string& key, std::uint32_t recno);
+    int Remove(TAG4* tree, const std::string& key, std::uint32_t recno);
+    bool Contains(TAG4* tree, const std::string& key, std::uint32_t except);
+    // Sibling walks stop at damage: a chain longer than the file has pages,
+    // or a sibling whose keys do not follow in order (a loop), is reported.
+    Step Next(TAG4* tree, Step at)
+    {
+        if (at.index + 1 < at.node->entries.size())
+            return {at.node, at.index + 1};
+        return NextNode(tree, at);
+    }
+    Step NextNode(TAG4* tree, Step at);
+    Step Prev(TAG4* tree, Step at)
+    {
+        if (at.index > 0)
+            return {at.node, at.index - 1};
+        return PrevNode(tree, at);
+    }
+    Step PrevNode(TAG4* tree, Step at);
+    Step First(TAG4* tree);
+    Step Last(TAG4* tree);
+
+    // ---- keys of rows ---------------------------------------------------------------
+
+    bool Accepts(TAG4* tag) { return !tag->forExpr || expr4true(tag->forExpr.get()) == 1; }
+    std::string Key(TAG4* tag);
+    static std::string NumberKey(TAG4* tag, double value);
+    // Evaluates the tags on a record image other than the buffer.
+    template <class F> void OnRecord(const std::vector<char>& record, F f)
+    {
+        std::swap(data->record, const_cast<std::vector<char>&>(record));
+        f();
+        std::swap(data->record, const_cast<std::vector<char>&>(record));
+    }
+
+    // ---- hooks ------------------------------------------------------------------------
+
+    int CheckAppend(DATA4*) override;
+    int Appended(DATA4*, long recNo) override;
+    int CheckWrite(DATA4*, long recNo, const std::vector<char>&) override;
+    int Written(DATA4*, long recNo, const std::vector<char>& oldRecord) override;
+    int RowsRenumbered(DATA4*) override;
+    int Flush(DATA4*) override { return WriteDirty(); }
+    int Close(DATA4*) override { return WriteDirty(); }
+};
+
+namespace xbase
+{
+
+inline INDEX4* IndexOf(DATA4* data) { return data ? static_cast<INDEX4*>(data->index.get()) : nullptr; }
+
+// A tag to build: its name, expressions and unique mode.
+struct TagPlan
+{
+    std::string name, expression, filter;
+    int unique;
+};
+// The plans of an index's tags (none without an index).
+std::vector<TagPlan> PlansOf(INDEX4* index);
+// Builds the table's index anew from plans and puts it in force.
+int Rebuild(DATA4* data, const std::vector<TagPlan>& plans);
+// The new index takes over the tag objects of the one it replaces by name,
+// so that pointers to them stay valid; the selected tag stays selected.
+void AdoptTags(DATA4* data, INDEX4* fresh, INDEX4* old);
+
+// ---- moves through a tag (IndexOrder.cpp) -------------------------------------------
+
+// Where a move through a tag arrives: past the end (the beginning mark set
+// or left as it is), or at an entry (the beginning mark cleared or set), and
+// the answer of the move when it arrives at an entry.
+struct Arrival
+{
+    enum Kind { end, endAtBof, entry, entryAtBof, failed } kind = end;
+    INDEX4::Step at{nullptr, 0};
+    int result = r4success;
+};
+
+// Puts the table where a move arrived; answers the move's result.
+int Arrive(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a);
+// Keeps the row read aside by a move without the lock as the table's row.
+int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a);
+// Reads the row a quiet move arrives at aside; false when it cannot.
+bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
+
+// Moves through a tag: first without the serialising lock from what is
+// cached when nothing changed since it was last checked (the row read
+// aside and kept only when still nothing changed), else under the lock.
+template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Plan plan)
+{
+    if (index->QuietStart())
+    {
+        Arrival a = plan();
+        if (a.kind == Arrival::failed || !ReadArrivalAside(data, index, a))
+            index->bailed = true;
+        if (index->QuietEnd())
+            return ArriveQuietly(data, index, tag, a);
+    }
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    if (serial.Held())
+        index->NoteSeq();
+    return Arrive(data, index, tag, plan());
+}
+
+} // namespace xbase

@@ -1,0 +1,619 @@
+// Building compound index files: a tree's pages from sorted keys, a whole
+// file from tag plans (written aside and moved into place), opening a file
+// and reading its tag directory, the index calls that create, extend,
+// rebuild and check indexes.
+#include "CompoundIndex.h"
+
+#include <cctype>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace
+{
+
+// Builds a tree's pages from sorted entries, placed from file offset base;
+// answers the root's offset.
+std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
+                        std::vector<unsigned char>& out)
+{
+    std::vector<Node> level;
+    std::uint32_t next = base;
+    auto place = [&](Node& node) {
+        node.offset = next;
+        next += kPage;
+    };
+    // Leaves, filled greedily; the encoded size is kept as entries are
+    // added (the sizes Layout gives).
+    Node current;
+    current.attr = kNodeLeaf;
+    std::size_t keyBytes = 0;
+    std::uint32_t maxRec = 0;
+    auto sizeWith = [&](std::size_t count, std::size_t bytes, std::uint32_t rec) {
+        return LayoutOf(rec, tree->keyLen, count, bytes).size;
+    };
+    for (const Entry& e : sorted)
+    {
+        const std::string* prev = current.entries.empty() ? nullptr : &current.entries.back().key;
+        std::size_t stored = std::size_t(INDEX4::Stored(prev, e.key, tree->keyLen, tree->fill));
+        std::uint32_t rec = std::max(maxRec, e.recno);
+        if (!current.entries.empty() && sizeWith(current.entries.size() + 1, keyBytes + stored, rec) > kPage)
+        {
+            level.push_back(std::move(current));
+            current = Node{};
+            current.attr = kNodeLeaf;
+            stored = std::size_t(INDEX4::Stored(nullptr, e.key, tree->keyLen, tree->fill));
+            keyBytes = 0;
+            rec = e.recno;
+        }
+        current.entries.push_back(e);
+        keyBytes += stored;
+        maxRec = rec;
+    }
+    level.push_back(std::move(current));
+    std::vector<std::vector<Node>> levels;
+    while (true)
+    {
+        for (Node& n : level)
+            place(n);
+        for (std::size_t i = 0; i < level.size(); ++i)
+        {
+            level[i].left = i > 0 ? level[i - 1].offset : kNone;
+            level[i].right = i + 1 < level.size() ? level[i + 1].offset : kNone;
+        }
+        levels.push_back(level);
+        if (level.size() == 1)
+            break;
+        std::size_t capacity = (kPage - kInteriorEntries) / (std::size_t(tree->keyLen) + 8);
+        std::vector<Node> up;
+        for (std::size_t i = 0; i < level.size(); i += capacity)
+        {
+            Node parent;
+            parent.attr = kNodeInterior;
+            for (std::size_t j = i; j < std::min(level.size(), i + capacity); ++j)
+            {
+                const Entry& last = level[j].entries.back();
+                parent.entries.push_back(Entry{last.key, last.recno, level[j].offset});
+            }
+            up.push_back(std::move(parent));
+        }
+        level = std::move(up);
+    }
+    levels.back().front().attr |= kNodeRoot;
+    unsigned char page[kPage];
+    for (auto& lv : levels)
+        for (Node& n : lv)
+        {
+            index.Encode(tree, n, page);
+            std::size_t at = std::size_t(n.offset);
+            if (out.size() < at + kPage)
+                out.resize(at + kPage, 0);
+            std::memcpy(out.data() + at, page, kPage);
+        }
+    return levels.back().front().offset;
+}
+
+void PutTreeHeader(std::vector<unsigned char>& out, std::uint32_t at, std::uint32_t root, int keyLen,
+                   unsigned char options, const std::string& key, const std::string& filter)
+{
+    if (out.size() < std::size_t(at) + kTreeHeader)
+        out.resize(std::size_t(at) + kTreeHeader, 0);
+    unsigned char* h = out.data() + at;
+    std::memset(h, 0, kTreeHeader);
+    PutLe32(h + kHeadRoot, root);
+    PutBe32(h + kHeadVersion, 1);
+    PutLe16(h + kHeadKeyLen, std::uint16_t(keyLen));
+    h[kHeadOptions] = options;
+    h[kHeadSignature] = 1;
+    PutLe16(h + kHeadOrder, 0); // ascending
+    PutLe16(h + kHeadExprTotal, std::uint16_t(key.size() + filter.size() + 2));
+    PutLe16(h + kHeadForLen, std::uint16_t(filter.size() + 1));
+    PutLe16(h + kHeadKeyExprLen, std::uint16_t(key.size() + 1));
+    constexpr std::size_t room = kTreeHeader - kHeadPool - 2;
+    std::size_t keyBytes = std::min(key.size(), room);
+    std::memcpy(h + kHeadPool, key.data(), keyBytes);
+    std::memcpy(h + kHeadPool + keyBytes + 1, filter.data(), std::min(filter.size(), room - keyBytes));
+}
+
+// Compiles a tag's expressions and key type; e4index with the reason.
+int Compile(DATA4* data, TAG4* tag, std::string& why)
+{
+    tag->forExpr.reset();
+    tag->keyExpr.reset(expr4parse(data, tag->expression.c_str()));
+    if (!tag->keyExpr)
+    {
+        why = "the key expression of tag " + tag->name + " does not parse";
+        return e4expr;
+    }
+    if (!tag->filter.empty())
+    {
+        tag->forExpr.reset(expr4parse(data, tag->filter.c_str()));
+        if (!tag->forExpr || expr4type(tag->forExpr.get()) != 'L')
+        {
+            why = "the filter of tag " + tag->name + " is not a logical expression";
+            return e4expr;
+        }
+    }
+    switch (expr4type(tag->keyExpr.get()))
+    {
+    case 'C':
+        tag->keyType = 'C';
+        tag->fill = ' ';
+        tag->keyLen = expr4len(tag->keyExpr.get());
+        if (tag->keyLen < 1 || tag->keyLen > kMaxKey)
+        {
+            why = "the key of tag " + tag->name + " is not of a fixed length of 1 to 240 bytes";
+            return e4index;
+        }
+        break;
+    case 'L':
+        tag->keyType = 'L';
+        tag->fill = ' ';
+        tag->keyLen = 1;
+        break;
+    default: {
+        tag->keyType = static_cast<char>(expr4type(tag->keyExpr.get()));
+        if (tag->keyType == 'N')
+        {
+            std::string source = tag->expression;
+            source.erase(0, source.find_first_not_of(' '));
+            source.erase(source.find_last_not_of(' ') + 1);
+            FIELD4* field = d4field(data, source.c_str());
+            if (field && f4type(field) == 'I')
+                tag->keyType = 'I';
+        }
+        tag->fill = '\0';
+        tag->keyLen = tag->keyType == 'I' ? 4 : 8;
+        break;
+    }
+    }
+    tag->options = static_cast<unsigned char>(kOptCompact | (tag->unique ? kOptUnique : 0) |
+                                              (tag->filter.empty() ? 0 : kOptFor));
+    return r4success;
+}
+
+// Writes a complete new index file for the table from tag plans, reading
+// every row once per tag; then opens it into data->index.
+int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::string& path)
+{
+    auto index = std::make_unique<INDEX4>();
+    index->data = data;
+    index->path = path;
+    index->directory.name = "";
+    index->directory.keyLen = kDirectoryKey;
+    index->directory.fill = ' ';
+    index->directory.keyType = 'C';
+    std::string why;
+    for (const TagPlan& plan : plans)
+    {
+        auto tag = std::make_unique<TAG4>();
+        tag->index = index.get();
+        tag->name = plan.name;
+        for (char& c : tag->name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (tag->name.empty() || tag->name.size() > 10)
+            return Fail(data, e4index, "tag name \"" + plan.name + "\" must have 1 to 10 characters");
+        for (auto& other : index->tags)
+            if (other->name == tag->name)
+                return Fail(data, e4index, "tag " + tag->name + " given twice");
+        tag->expression = plan.expression;
+        tag->filter = plan.filter;
+        tag->unique = plan.unique ? r4unique : 0;
+        if (int rc = Compile(data, tag.get(), why); rc != r4success)
+            return Fail(data, rc, why);
+        index->tags.push_back(std::move(tag));
+    }
+    std::sort(index->tags.begin(), index->tags.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+
+    // Keys of every row per tag.
+    long count = RefreshCount(data);
+    std::vector<std::vector<Entry>> keys(index->tags.size());
+    long saved = data->recNo;
+    for (long rec = 1; rec <= count; ++rec)
+    {
+        if (int rc = ReadRecord(data, rec); rc != r4success)
+            return rc;
+        for (std::size_t t = 0; t < index->tags.size(); ++t)
+        {
+            TAG4* tag = index->tags[t].get();
+            if (index->Accepts(tag))
+                keys[t].push_back(Entry{index->Key(tag), std::uint32_t(rec), 0});
+        }
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    else
+        BlankBuffer(data);
+    std::vector<unsigned char> out(kTreeHeader, 0);
+    std::vector<Entry> directory;
+    for (std::size_t t = 0; t < index->tags.size(); ++t)
+    {
+        TAG4* tag = index->tags[t].get();
+        auto& list = keys[t];
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        if (tag->unique)
+            for (std::size_t i = 1; i < list.size(); ++i)
+                if (list[i].key == list[i - 1].key)
+                {
+                    Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
+                                             std::to_string(list[i - 1].recno) + " and " + std::to_string(list[i].recno));
+                    return r4unique;
+                }
+        tag->header = std::uint32_t(out.size());
+        out.resize(out.size() + kTreeHeader, 0);
+        tag->root = BuildTree(*index, tag, list, std::uint32_t(out.size()), out);
+        PutTreeHeader(out, tag->header, tag->root, tag->keyLen, tag->options, tag->expression, tag->filter);
+        std::string name = tag->name;
+        name.resize(kDirectoryKey, ' ');
+        directory.push_back(Entry{name, tag->header, 0});
+    }
+    std::uint32_t dirRoot = BuildTree(*index, &index->directory, directory, std::uint32_t(out.size()), out);
+    PutTreeHeader(out, 0, dirRoot, kDirectoryKey, kOptCompact | kOptCompound, "", "");
+    PutLe32(out.data() + kHeadRows, std::uint32_t(count) + 1); // the rows covered
+    index->directory.root = dirRoot;
+
+    // A new file in place of the old one.
+    std::string temp = path + "~new";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || !WriteAt(fd, 0, out.data(), out.size()))
+    {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(data, e4write, "cannot write the index file " + temp);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(data, e4rename, "cannot move the index file into place");
+    }
+    index->fd = fd;
+    FileIdentity(fd, index->fileDev, index->fileIno);
+    index->MapFile(out.size());
+    index->fileEnd = std::uint32_t(out.size());
+    index->version = 1;
+    index->covered = std::uint32_t(count) + 1;
+    data->index = std::move(index);
+    // The header says that a compound index belongs to the table.
+    if (!(data->header[kHeaderFlags] & kTableHasIndex))
+    {
+        data->header[kHeaderFlags] |= kTableHasIndex;
+        if (!WriteAt(data->fd, kHeaderFlags, &data->header[kHeaderFlags], 1))
+            return Fail(data, e4write, "cannot mark the table as indexed");
+    }
+    return r4success;
+}
+
+std::string IndexPathOf(DATA4* data)
+{
+    std::string path = data->path;
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    std::string ext = path.substr(stem.size());
+    bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
+    std::string lower = stem + ".cdx", upperName = stem + ".CDX";
+    if (::access((upper ? upperName : lower).c_str(), F_OK) != 0 && ::access((upper ? lower : upperName).c_str(), F_OK) == 0)
+        return upper ? lower : upperName;
+    return upper ? upperName : lower;
+}
+
+} // namespace
+
+namespace xbase
+{
+
+std::vector<TagPlan> PlansOf(INDEX4* index)
+{
+    std::vector<TagPlan> plans;
+    if (index)
+        for (auto& tag : index->tags)
+            plans.push_back({tag->name, tag->expression, tag->filter, tag->unique});
+    return plans;
+}
+
+int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
+{
+    if (data->readOnly)
+        return Fail(data, e4write, "the table is open read-only");
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    SerialLock serial(data, true, true);
+    if (serial.Result() != r4success)
+        return serial.Result();
+    // Rows and counts held back go to the files first: the new index covers
+    // what the data file holds.
+    if (int rc = FlushHeader(data); rc < 0)
+        return rc;
+    INDEX4* old = IndexOf(data);
+    if (old)
+        old->WriteDirty();
+    std::string path = old ? old->path : IndexPathOf(data);
+    // The old index stays in force until the new file replaces it.
+    std::unique_ptr<Index4Hooks> keep = std::move(data->index);
+    int rc = WriteIndexFile(data, plans, path);
+    if (rc != r4success)
+    {
+        data->index = std::move(keep);
+        return rc;
+    }
+    if (old)
+    {
+        old->Retire();
+        AdoptTags(data, IndexOf(data), old);
+    }
+    else
+        data->selected = nullptr;
+    return r4success;
+}
+
+void AdoptTags(DATA4* data, INDEX4* fresh, INDEX4* old)
+{
+    for (auto& tag : fresh->tags)
+    {
+        auto same = std::find_if(old->tags.begin(), old->tags.end(),
+                                 [&](const auto& kept) { return kept && kept->name == tag->name; });
+        if (same == old->tags.end())
+            continue;
+        **same = std::move(*tag);
+        tag = std::move(*same);
+    }
+    for (auto* list : {&old->tags, &old->retiredTags})
+        for (auto& gone : *list)
+            if (gone)
+            {
+                gone->index = fresh;
+                gone->root = 0; // outside every tree
+                if (data->selected == gone.get())
+                    data->selected = nullptr;
+                fresh->retiredTags.push_back(std::move(gone));
+            }
+    fresh->DropCache(); // nodes name the tags they belong to
+}
+
+int ReopenIndex(DATA4* data)
+{
+    std::unique_ptr<Index4Hooks> old = std::move(data->index);
+    std::string why;
+    RefreshCount(data);
+    int rc = OpenIndex(data, why);
+    if (rc == r4success && !data->index->Covers(data, why))
+        rc = r4noOpen;
+    if (rc != r4success)
+    {
+        data->index = std::move(old);
+        if (!data->index)
+            return r4success; // an index another connection created is not used
+        return Fail(data, e4index, "the index was replaced, and the new one cannot be used: " + why);
+    }
+    if (old)
+        AdoptTags(data, IndexOf(data), static_cast<INDEX4*>(old.get()));
+    data->tags.clear();
+    for (auto& plan : PlansOf(IndexOf(data)))
+        data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});
+    return r4success;
+}
+
+
+int OpenIndex(DATA4* data, std::string& why)
+{
+    std::string path = IndexPathOf(data);
+    int fd = ::open(path.c_str(), (data->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = "the compound index " + path + " is missing";
+        return r4noOpen;
+    }
+    auto index = std::make_unique<INDEX4>();
+    index->data = data;
+    index->path = path;
+    index->fd = fd;
+    FileIdentity(fd, index->fileDev, index->fileIno);
+    std::int64_t size = FileSize(fd);
+    index->fileEnd = std::uint32_t(size);
+    index->directory.keyLen = kDirectoryKey;
+    index->directory.fill = ' ';
+    unsigned char head[kTreeHeader];
+    if (size < 2 * kTreeHeader || size > kMaxIndexFile || size % kPage != 0 || !ReadAt(fd, 0, head, sizeof head))
+    {
+        why = "the compound index " + path + " is too short or not whole pages";
+        return r4noOpen;
+    }
+    index->directory.root = GetLe32(head + kHeadRoot);
+    index->version = GetBe32(head + kHeadVersion);
+    index->MapFile(std::uint64_t(size));
+    if (GetLe16(head + kHeadKeyLen) != kDirectoryKey)
+    {
+        why = "the compound index " + path + " has no tag directory";
+        return r4noOpen;
+    }
+    // Errors met while reading the directory are reasons to repair, not
+    // errors of the caller.
+    int savedError = data->code->errorCode;
+    std::string savedText = data->code->errorText;
+    ERROR4HOOK hook = data->code->errorHook;
+    data->code->errorHook = nullptr;
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    auto at = index->First(&index->directory);
+    int guard = 0;
+    while (at.node && ++guard < 100000)
+    {
+        std::string name = at.node->entries[at.index].key;
+        name.erase(name.find_last_not_of(" \0", std::string::npos, 2) + 1);
+        found.emplace_back(name, at.node->entries[at.index].recno);
+        at = index->Next(&index->directory, at);
+    }
+    bool damaged = index->damage != 0;
+    data->code->errorHook = hook;
+    data->code->errorCode = savedError;
+    data->code->errorText = savedText;
+    if (damaged)
+    {
+        why = "the tag directory of " + path + " is damaged";
+        return r4noOpen;
+    }
+    for (auto& [name, offset] : found)
+    {
+        unsigned char th[kTreeHeader];
+        if (offset % kPage != 0 || std::int64_t(offset) + kTreeHeader > size || !ReadAt(fd, offset, th, sizeof th))
+        {
+            why = "tag " + name + " of " + path + " lies outside the file";
+            return r4noOpen;
+        }
+        auto tag = std::make_unique<TAG4>();
+        tag->index = index.get();
+        tag->name = name;
+        tag->header = offset;
+        tag->root = GetLe32(th + kHeadRoot);
+        tag->options = th[kHeadOptions];
+        tag->unique = (th[kHeadOptions] & kOptUnique) ? r4unique : 0;
+        const char* pool = reinterpret_cast<const char*>(th + kHeadPool);
+        tag->expression.assign(pool, strnlen(pool, kTreeHeader - kHeadPool - 1));
+        std::size_t after = tag->expression.size() + 1;
+        if (after < kTreeHeader - kHeadPool)
+            tag->filter.assign(pool + after, strnlen(pool + after, kTreeHeader - kHeadPool - after));
+        std::string reason;
+        if (Compile(data, tag.get(), reason) != r4success || tag->keyLen != GetLe16(th + kHeadKeyLen))
+        {
+            why = "tag " + name + " of " + path + " cannot be used: " + (reason.empty() ? "its key length differs" : reason);
+            error4set(data->code, savedError);
+            return r4noOpen;
+        }
+        index->tags.push_back(std::move(tag));
+    }
+    data->index = std::move(index);
+    return r4success;
+}
+
+} // namespace xbase
+
+int INDEX4::RowsRenumbered(DATA4*) { return Rebuild(data, PlansOf(this)); }
+
+int t4uniqueSet(TAG4* tag, int unique)
+{
+    if (!tag)
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    auto plans = PlansOf(tag->index);
+    for (auto& plan : plans)
+        if (plan.name == tag->name)
+            plan.unique = unique ? r4unique : 0;
+    return Rebuild(data, plans);
+}
+
+namespace
+{
+
+// Adds the plans of a tag list; e4index for a tag that cannot be built.
+int AddPlans(DATA4* data, const TAG4INFO* tags, std::vector<TagPlan>& plans)
+{
+    for (const TAG4INFO* t = tags; t->name; ++t)
+    {
+        if (t->descending)
+            return Fail(data, e4index, std::string("tag ") + t->name + ": descending tags are not supported");
+        bool unique = t->unique == r4unique || t->unique == e4unique || t->unique > 0;
+        plans.push_back({t->name, t->expression ? t->expression : "", t->filter ? t->filter : "", unique ? r4unique : 0});
+    }
+    return r4success;
+}
+
+// Builds the index from plans and keeps its tag list with the table.
+int BuildAndList(DATA4* data, const std::vector<TagPlan>& plans)
+{
+    int rc = Rebuild(data, plans);
+    if (rc == r4success)
+    {
+        data->tags.clear();
+        for (auto& plan : PlansOf(IndexOf(data)))
+            data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});
+    }
+    return rc;
+}
+
+} // namespace
+
+int i4create(DATA4* data, const TAG4INFO* tags)
+{
+    if (!data || !tags)
+        return e4parmNull;
+    std::vector<TagPlan> plans;
+    if (int rc = AddPlans(data, tags, plans); rc != r4success)
+        return rc;
+    if (data->code->safety && !data->index && ::access(IndexPathOf(data).c_str(), F_OK) == 0)
+        return Fail(data, r4noCreate, "the index file exists and safety is on");
+    if (plans.empty())
+        return Fail(data, e4index, "an index needs at least one tag");
+    return BuildAndList(data, plans);
+}
+
+int i4tagAdd(DATA4* data, const TAG4INFO* tags)
+{
+    if (!data || !tags)
+        return e4parmNull;
+    auto plans = PlansOf(IndexOf(data));
+    if (int rc = AddPlans(data, tags, plans); rc != r4success)
+        return rc;
+    return BuildAndList(data, plans);
+}
+
+int d4reindex(DATA4* data)
+{
+    if (!data)
+        return e4parmNull;
+    if (!IndexOf(data))
+        return r4success;
+    return Rebuild(data, PlansOf(IndexOf(data)));
+}
+
+int d4check(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index)
+        return r4success;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    SerialLock serial(data, true, true);
+    if (int rc = index->WriteDirty(); rc != r4success)
+        return rc;
+    index->cache.clear();
+    ++index->epoch;
+    index->Revalidate(true);
+    long count = RefreshCount(data);
+    long saved = data->recNo;
+    // The keys every tag should hold, from one pass over the rows.
+    std::vector<std::vector<Entry>> want(index->tags.size());
+    for (long rec = 1; rec <= count; ++rec)
+    {
+        if (ReadRecord(data, rec) != r4success)
+            return e4read;
+        for (std::size_t t = 0; t < index->tags.size(); ++t)
+            if (index->Accepts(index->tags[t].get()))
+                want[t].push_back(Entry{index->Key(index->tags[t].get()), std::uint32_t(rec), 0});
+    }
+    for (std::size_t t = 0; t < index->tags.size(); ++t)
+    {
+        TAG4* tag = index->tags[t].get();
+        auto& list = want[t];
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
+        std::size_t i = 0;
+        std::uint64_t damage = index->damage;
+        for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
+        {
+            const Entry& e = at.node->entries[at.index];
+            if (i >= list.size() || e.key != list[i].key || e.recno != list[i].recno)
+                return Fail(data, e4index, "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1));
+        }
+        if (index->damage != damage)
+            return e4index;
+        if (i != list.size())
+            return Fail(data, e4index, "tag " + tag->name + " holds " + std::to_string(i) + " keys for " +
+                                           std::to_string(list.size()) + " rows");
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    return r4success;
+}

@@ -1,0 +1,281 @@
+// Moves in the order of a tag: top, bottom and skips (first without the
+// serialising lock when nothing changed), the rows of a tag for relations,
+// and the tag calls.
+#include "CompoundIndex.h"
+
+#include <strings.h>
+
+using namespace xbase;
+
+namespace
+{
+int GoEntry(DATA4* data, INDEX4* index, TAG4* tag, INDEX4::Step at)
+{
+    if (!at.node)
+        return GoEof(data);
+    index->lastTag = tag;
+    index->lastStep = at;
+    index->lastEpoch = index->epoch;
+    index->lastEdits = index->edits;
+    return GoRow(data, long(at.node->entries[at.index].recno));
+}
+
+// The tag position of the current row: the entry of its key and row, or
+// the next one when the row is not in the tag.
+INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
+{
+    if (data->recNo < 1 || data->recNo > data->count)
+        return {nullptr, 0};
+    const INDEX4::Step& last = index->lastStep;
+    if (index->lastTag == tag && index->lastEpoch == index->epoch && last.node &&
+        last.index < last.node->entries.size() && last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
+        !data->changed && (index->lastEdits == index->edits || last.node->entries[last.index].key == index->Key(tag)))
+        return last;
+    return index->Lower(tag, index->Key(tag), std::uint32_t(data->recNo));
+}
+
+} // namespace
+
+namespace xbase
+{
+
+int Arrive(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)
+{
+    switch (a.kind)
+    {
+    case Arrival::end: return GoEof(data);
+    case Arrival::failed: return e4index;
+    case Arrival::endAtBof: data->atBof = true; return GoEof(data);
+    case Arrival::entry: {
+        int rc = GoEntry(data, index, tag, a.at);
+        return rc != r4success ? rc : a.result;
+    }
+    case Arrival::entryAtBof: {
+        int rc = GoEntry(data, index, tag, a.at);
+        data->atBof = true;
+        return rc < 0 ? rc : r4bof;
+    }
+    }
+    return r4success;
+}
+
+namespace
+{
+bool AtRow(const Arrival& a) { return a.kind == Arrival::entry || a.kind == Arrival::entryAtBof; }
+} // namespace
+
+bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
+{
+    if (!AtRow(a))
+        return true;
+    if (!a.at.node)
+        return false;
+    long recNo = long(a.at.node->entries[a.at.index].recno);
+    if (recNo < 1 || recNo > data->count)
+        return false;
+    index->rowScratch.resize(data->recLen);
+    return ReadRowBytes(data, recNo, index->rowScratch.data());
+}
+
+int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)
+{
+    if (!AtRow(a))
+        return Arrive(data, index, tag, a);
+    index->lastTag = tag;
+    index->lastStep = a.at;
+    index->lastEpoch = index->epoch;
+    index->lastEdits = index->edits;
+    ResetMemoState(data);
+    std::memcpy(data->record.data(), index->rowScratch.data(), data->recLen);
+    data->recNo = long(a.at.node->entries[a.at.index].recno);
+    data->changed = false;
+    data->appending = false;
+    data->atEof = false;
+    data->atBof = a.kind == Arrival::entryAtBof;
+    return a.kind == Arrival::entryAtBof ? r4bof : a.result;
+}
+
+int TagTop(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    TAG4* tag = data->selected;
+    data->atBof = false;
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        a.at = index->First(tag);
+        a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
+        return a;
+    });
+}
+
+int TagBottom(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    TAG4* tag = data->selected;
+    data->atBof = false;
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        a.at = index->Last(tag);
+        a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
+        return a;
+    });
+}
+
+int TagSkip(DATA4* data, long count)
+{
+    INDEX4* index = IndexOf(data);
+    TAG4* tag = data->selected;
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        INDEX4::Step at{nullptr, 0};
+        long steps = count;
+        if (data->atEof || data->recNo < 1 || data->recNo > data->count)
+        {
+            if (count >= 0)
+                return a;
+            at = index->Last(tag);
+            steps = count + 1;
+        }
+        else
+        {
+            at = CurrentPosition(index, tag, data);
+            bool inTag = at.node && at.node->entries[at.index].recno == std::uint32_t(data->recNo);
+            if (!inTag && count > 0)
+                steps = count - 1; // the next entry is already one step on
+            if (!at.node)
+            {
+                if (count >= 0)
+                    return a;
+                at = index->Last(tag);
+                steps = count + 1;
+            }
+        }
+        while (steps > 0 && at.node)
+        {
+            at = index->Next(tag, at);
+            --steps;
+        }
+        while (steps < 0 && at.node)
+        {
+            auto before = index->Prev(tag, at);
+            if (!before.node)
+            {
+                a.kind = Arrival::entryAtBof;
+                a.at = at;
+                return a;
+            }
+            at = before;
+            ++steps;
+        }
+        if (at.node)
+        {
+            a.kind = Arrival::entry;
+            a.at = at;
+        }
+        return a;
+    });
+}
+
+DATA4* TagData(TAG4* tag) { return tag ? tag->index->data : nullptr; }
+
+int TagRecords(TAG4* tag, std::vector<long>& out)
+{
+    INDEX4* index = tag->index;
+    DATA4* data = index->data;
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    std::uint64_t damage = index->damage;
+    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
+        out.push_back(long(at.node->entries[at.index].recno));
+    return index->damage != damage ? e4index : r4success;
+}
+
+int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
+{
+    INDEX4* index = tag->index;
+    DATA4* data = index->data;
+    std::string key;
+    std::size_t match = 0;
+    switch (tag->keyType)
+    {
+    case 'C': {
+        if (int rc = expr4vary(expr, key); rc < 0)
+            return rc;
+        match = std::min(key.size(), std::size_t(tag->keyLen));
+        key.resize(std::size_t(tag->keyLen), '\0');
+        break;
+    }
+    case 'L':
+        key.assign(1, expr4true(expr) == 1 ? 'T' : 'F');
+        match = 1;
+        break;
+    default:
+        key = INDEX4::NumberKey(tag, expr4double(expr));
+        match = key.size();
+        break;
+    }
+    SerialLock serial(data, false);
+    index->Revalidate();
+    RefreshCount(data);
+    auto at = index->Lower(tag, key, 0);
+    if (!at.node)
+        return r4success;
+    if (mode == Match::approx)
+    {
+        out.push_back(long(at.node->entries[at.index].recno));
+        return r4success;
+    }
+    while (at.node && at.node->entries[at.index].key.compare(0, match, key, 0, match) == 0)
+    {
+        out.push_back(long(at.node->entries[at.index].recno));
+        if (mode == Match::exact)
+            break;
+        at = index->Next(tag, at);
+    }
+    return r4success;
+}
+
+} // namespace xbase
+
+// ---- tags -------------------------------------------------------------------------------------
+
+TAG4* d4tag(DATA4* data, const char* name)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index || !name)
+        return nullptr;
+    for (auto& tag : index->tags)
+        if (strcasecmp(tag->name.c_str(), name) == 0)
+            return tag.get();
+    return nullptr;
+}
+
+TAG4* d4tagNext(DATA4* data, TAG4* tag)
+{
+    INDEX4* index = IndexOf(data);
+    if (!index || index->tags.empty())
+        return nullptr;
+    if (!tag)
+        return index->tags.front().get();
+    for (std::size_t i = 0; i + 1 < index->tags.size(); ++i)
+        if (index->tags[i].get() == tag)
+            return index->tags[i + 1].get();
+    return nullptr;
+}
+
+void d4tagSelect(DATA4* data, TAG4* tag)
+{
+    if (data)
+        data->selected = tag;
+}
+
+TAG4* d4tagSelected(DATA4* data) { return data ? data->selected : nullptr; }
+INDEX4* d4index(DATA4* data) { return IndexOf(data); }
+const char* t4alias(const TAG4* tag) { return tag ? tag->name.c_str() : ""; }
+const char* t4expr(const TAG4* tag) { return tag ? tag->expression.c_str() : ""; }
+const char* t4filter(const TAG4* tag) { return tag ? tag->filter.c_str() : ""; }
+int t4unique(const TAG4* tag) { return tag ? tag->unique : 0; }
+int t4keyLen(const TAG4* tag) { return tag ? tag->keyLen : 0; }
+
+std::string t4keyOfRow(TAG4* tag) { return tag ? tag->index->Key(tag) : std::string(); }

@@ -1,0 +1,574 @@
+// Compound index pages: the file's mapping, reading and writing whole
+// pages, decoding and encoding nodes, the change number, and writing what
+// changed.
+#include "CompoundIndex.h"
+
+#include <atomic>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace
+{
+
+// The trailing fill bytes a leaf key drops, and the bytes it shares with the
+// key before it (counted after the trailing ones, so that equal keys keep
+// their trailing count and read back trimmed).
+void Counts(const std::string* prev, const std::string& key, int keyLen, char fill, int& dup, int& trail)
+{
+    // Eight bytes at a time: the first differing byte of two little-endian
+    // words is their lowest set byte of the XOR, the last one its highest.
+    const char* k = key.data();
+    const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+    trail = 0;
+    while (trail + 8 <= keyLen)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, k + keyLen - trail - 8, 8);
+        std::uint64_t x = le64toh(w) ^ fills;
+        if (x != 0)
+        {
+            trail += __builtin_clzll(x) / 8;
+            break;
+        }
+        trail += 8;
+    }
+    if (trail + 8 > keyLen)
+        while (trail < keyLen && k[keyLen - 1 - trail] == fill)
+            ++trail;
+    dup = 0;
+    if (prev)
+    {
+        const char* p = prev->data();
+        int limit = keyLen - trail;
+        while (dup + 8 <= limit)
+        {
+            std::uint64_t x, y;
+            std::memcpy(&x, p + dup, 8);
+            std::memcpy(&y, k + dup, 8);
+            std::uint64_t d = le64toh(x) ^ le64toh(y);
+            if (d != 0)
+            {
+                dup += __builtin_ctzll(d) / 8;
+                return;
+            }
+            dup += 8;
+        }
+        while (dup < limit && p[dup] == k[dup])
+            ++dup;
+    }
+}
+
+} // namespace
+
+INDEX4::~INDEX4()
+{
+    if (fileMap)
+        ::munmap(fileMap, kFileMap);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void INDEX4::MapFile(std::uint64_t size)
+{
+    int protection = data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* p = ::mmap(nullptr, kFileMap, protection, MAP_SHARED | MAP_NORESERVE, fd, 0);
+    fileMap = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+    headMap = fileMap;
+    diskEnd = size;
+}
+
+bool INDEX4::ReadPage(std::uint32_t offset, unsigned char* page)
+{
+    if (fileMap && std::uint64_t(offset) + kPage <= diskEnd)
+    {
+        std::memcpy(page, fileMap + offset, kPage);
+        return true;
+    }
+    return ReadAt(fd, offset, page, kPage);
+}
+
+bool INDEX4::GrowTo(std::uint64_t end)
+{
+    if (end <= diskEnd)
+        return true;
+    std::int64_t size = FileSize(fd);
+    if (size < 0)
+        return false;
+    diskEnd = std::uint64_t(size);
+    if (end > diskEnd)
+    {
+        if (::ftruncate(fd, off_t(end)) != 0)
+            return false;
+        diskEnd = end;
+    }
+    return true;
+}
+
+bool INDEX4::WritePage(std::uint32_t offset, const unsigned char* page)
+{
+    if (!fileMap || data->readOnly)
+        return WriteAt(fd, offset, page, kPage);
+    if (!GrowTo(std::uint64_t(offset) + kPage))
+        return false;
+    std::memcpy(fileMap + offset, page, kPage);
+    return true;
+}
+
+bool INDEX4::HeadBytes(std::uint32_t offset, unsigned char* out, std::size_t size) const
+{
+    if (headMap && offset + size <= kHeadMap)
+    {
+        std::memcpy(out, headMap + offset, size);
+        return true;
+    }
+    return ReadAt(fd, offset, out, size);
+}
+
+bool INDEX4::HeadStore(std::uint32_t offset, const unsigned char* bytes, std::size_t size)
+{
+    if (!Writable())
+        return WriteAt(fd, offset, bytes, size);
+    std::memcpy(fileMap + offset, bytes, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return true;
+}
+
+bool INDEX4::StoreSeq(std::uint32_t value)
+{
+    if (!Writable())
+    {
+        unsigned char bytes[4];
+        PutLe32(bytes, value);
+        return WriteAt(fd, kHeadSeq, bytes, 4);
+    }
+    __atomic_store_n(reinterpret_cast<std::uint32_t*>(fileMap + kHeadSeq), htole32(value), __ATOMIC_RELEASE);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return true;
+}
+
+void INDEX4::BeginChange()
+{
+    if (changeOpen || Alone(data) || data->serialDepth == 0 || data->readOnly)
+        return;
+    openSeq = SeqNow() | 1;
+    if (StoreSeq(openSeq))
+        changeOpen = true;
+}
+
+bool INDEX4::InPlace() const
+{
+    std::uint64_t dev = 0, ino = 0;
+    if (!PathIdentity(path, dev, ino))
+        return true; // nothing else there to follow
+    return dev == fileDev && ino == fileIno;
+}
+
+void INDEX4::Retire()
+{
+    // Odd for good: quiet readers of this file go to the lock, and follow.
+    if (Writable())
+        StoreSeq(SeqNow() | 1);
+    changeOpen = false;
+}
+
+void INDEX4::EndChange()
+{
+    if (!changeOpen)
+        return;
+    changeOpen = false;
+    StoreSeq(openSeq + 1);
+}
+
+void INDEX4::NoteSeq()
+{
+    seenSeq = SeqNow();
+    seenValid = (seenSeq & 1) == 0 && dirtyNodes.empty() && !data->headerDirty;
+}
+
+bool INDEX4::QuietStart()
+{
+    if (!seenValid || Alone(data) || data->lockedAll || !dirtyNodes.empty() || SeqNow() != seenSeq)
+        return false;
+    quiet = true;
+    bailed = false;
+    return true;
+}
+
+bool INDEX4::QuietEnd()
+{
+    quiet = false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!bailed && SeqNow() == seenSeq)
+        return true;
+    seenValid = false;
+    unsigned char v[4];
+    if (bailed || !HeadBytes(kHeadVersion, v, 4) || GetBe32(v) != version)
+    {
+        cache.clear();
+        ++epoch;
+    }
+    DropReadCache(data);
+    return false;
+}
+
+int INDEX4::Corrupt(const std::string& what)
+{
+    if (quiet)
+    {
+        bailed = true; // perhaps a page in the middle of a change: retried under the lock
+        return e4index;
+    }
+    ++damage;
+    return Fail(data, e4index, "index " + path + ": " + what);
+}
+
+Node* INDEX4::LoadPage(TAG4* tree, std::uint32_t offset)
+{
+    if (offset % kPage != 0 || offset < kTreeHeader || std::uint64_t(offset) + kPage > fileEnd)
+    {
+        Corrupt("a node pointer lies outside the file");
+        return nullptr;
+    }
+    unsigned char page[kPage];
+    if (!ReadPage(offset, page))
+    {
+        Corrupt("cannot read a node");
+        return nullptr;
+    }
+    auto node = std::make_unique<Node>();
+    node->offset = offset;
+    node->attr = GetLe16(page);
+    node->left = GetLe32(page + 4);
+    node->right = GetLe32(page + 8);
+    node->tree = tree;
+    if (node->attr & ~kNodeKnown)
+    {
+        Corrupt("a node has unknown attributes");
+        return nullptr;
+    }
+    if (!(node->Leaf() ? DecodeLeaf(page, *node) : DecodeInterior(page, *node)))
+        return nullptr;
+    Node* raw = node.get();
+    Keep(std::move(node));
+    return raw;
+}
+
+// A leaf's entries: bit-packed row numbers and counts from the front, the
+// stored key bytes from the end backwards.
+bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
+{
+    TAG4* tree = node.tree;
+    int keyLen = tree->keyLen;
+    std::uint16_t n = GetLe16(page + 2);
+    int recBits = page[kLeafRecBits], dupBits = page[kLeafDupBits], trailBits = page[kLeafTrailBits];
+    int holding = page[kLeafHolding];
+    std::size_t infoEnd = kLeafEntries + std::size_t(n) * std::size_t(holding);
+    if (holding < 1 || holding > 8 || recBits + dupBits + trailBits > holding * 8 || recBits > 32 || dupBits > 8 ||
+        trailBits > 8 || infoEnd > kPage)
+        return Corrupt("a leaf's key layout is impossible"), false;
+    std::size_t pos = kPage;
+    node.entries.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        std::uint64_t info = 0;
+        for (int b = 0; b < holding; ++b)
+            info |= std::uint64_t(page[kLeafEntries + i * unsigned(holding) + unsigned(b)]) << (8 * b);
+        Entry e;
+        e.recno = std::uint32_t(info & ((std::uint64_t(1) << recBits) - 1));
+        int dup = int((info >> recBits) & ((1u << dupBits) - 1));
+        int trail = int((info >> (recBits + dupBits)) & ((1u << trailBits) - 1));
+        const std::string* prev = i > 0 ? &node.entries.back().key : nullptr;
+        if (dup + trail > keyLen || (i == 0 && dup != 0))
+            return Corrupt("a leaf key's counts are impossible"), false;
+        std::size_t get = std::size_t(keyLen - dup - trail);
+        if (pos < infoEnd + get)
+            return Corrupt("a leaf's keys overlap its entries"), false;
+        pos -= get;
+        e.key.reserve(std::size_t(keyLen));
+        if (prev)
+            e.key.assign(*prev, 0, std::size_t(dup));
+        e.key.append(reinterpret_cast<const char*>(page) + pos, get);
+        e.key.append(std::size_t(trail), tree->fill);
+        if (prev && !Less(*prev, node.entries.back().recno, e.key, e.recno))
+            return Corrupt("a leaf's keys are out of order"), false;
+        e.dup = std::uint8_t(dup);
+        e.trail = std::uint8_t(trail);
+        node.keyBytes += get;
+        node.maxRec = std::max(node.maxRec, e.recno);
+        node.entries.push_back(std::move(e));
+    }
+    node.sizeKnown = true;
+    return true;
+}
+
+// An interior node's entries: whole keys with row number and child.
+bool INDEX4::DecodeInterior(const unsigned char* page, Node& node)
+{
+    int keyLen = node.tree->keyLen;
+    std::uint16_t n = GetLe16(page + 2);
+    std::size_t step = std::size_t(keyLen) + 8;
+    if (n == 0 || kInteriorEntries + n * step > kPage)
+        return Corrupt("an interior node's key count is impossible"), false;
+    node.entries.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const unsigned char* p = page + kInteriorEntries + i * step;
+        Entry e;
+        e.key.assign(reinterpret_cast<const char*>(p), std::size_t(keyLen));
+        e.recno = GetBe32(p + keyLen);
+        e.child = GetBe32(p + keyLen + 4);
+        node.entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+int INDEX4::Stored(const std::string* prev, const std::string& key, int keyLen, char fill)
+{
+    int dup = 0, trail = 0;
+    Counts(prev, key, keyLen, fill, dup, trail);
+    return keyLen - dup - trail;
+}
+
+std::size_t INDEX4::Count(Node& node, std::size_t i)
+{
+    TAG4* tree = node.tree;
+    Entry& e = node.entries[i];
+    int dup = 0, trail = 0;
+    Counts(i > 0 ? &node.entries[i - 1].key : nullptr, e.key, tree->keyLen, tree->fill, dup, trail);
+    e.dup = std::uint8_t(dup);
+    e.trail = std::uint8_t(trail);
+    return std::size_t(tree->keyLen - dup - trail);
+}
+
+void INDEX4::Measure(Node& node)
+{
+    node.keyBytes = 0;
+    node.maxRec = 0;
+    for (std::size_t i = 0; i < node.entries.size(); ++i)
+    {
+        node.keyBytes += Count(node, i);
+        node.maxRec = std::max(node.maxRec, node.entries[i].recno);
+    }
+    node.sizeKnown = true;
+}
+
+void INDEX4::Inserted(Node& node, std::size_t pos)
+{
+    if (!node.sizeKnown)
+        return Measure(node);
+    int keyLen = node.tree->keyLen;
+    auto& e = node.entries;
+    std::size_t added = Count(node, pos);
+    if (pos + 1 < e.size())
+    {
+        std::size_t before = std::size_t(keyLen - e[pos + 1].dup - e[pos + 1].trail);
+        std::size_t after = Count(node, pos + 1);
+        node.keyBytes = node.keyBytes - before + after;
+    }
+    node.keyBytes += added;
+    node.maxRec = std::max(node.maxRec, e[pos].recno);
+}
+
+bool INDEX4::Fits(TAG4* tree, Node& node)
+{
+    if (!node.Leaf())
+        return kInteriorEntries + node.entries.size() * (std::size_t(tree->keyLen) + 8) <= kPage;
+    if (!node.sizeKnown)
+        Measure(node);
+    return LayoutOf(node.maxRec, tree->keyLen, node.entries.size(), node.keyBytes).size <= kPage;
+}
+
+void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
+{
+    std::memset(page, 0, kPage);
+    PutLe16(page, node.attr);
+    PutLe16(page + 2, std::uint16_t(node.entries.size()));
+    PutLe32(page + 4, node.left);
+    PutLe32(page + 8, node.right);
+    int keyLen = tree->keyLen;
+    if (!node.Leaf())
+    {
+        std::size_t step = std::size_t(keyLen) + 8;
+        for (std::size_t i = 0; i < node.entries.size(); ++i)
+        {
+            unsigned char* p = page + kInteriorEntries + i * step;
+            std::memcpy(p, node.entries[i].key.data(), std::size_t(keyLen));
+            PutBe32(p + keyLen, node.entries[i].recno);
+            PutBe32(p + keyLen + 4, node.entries[i].child);
+        }
+        return;
+    }
+    // One pass for the shared and trailing counts, which also give the
+    // layout (the same as Layout computes).
+    std::size_t n = node.entries.size();
+    std::uint8_t dups[kPage], trails[kPage];
+    std::uint32_t maxRec = 0;
+    std::size_t keyBytes = 0;
+    if (node.sizeKnown)
+    {
+        for (std::size_t i = 0; i < n && i < kPage; ++i)
+        {
+            dups[i] = node.entries[i].dup;
+            trails[i] = node.entries[i].trail;
+        }
+        maxRec = node.maxRec;
+        keyBytes = node.keyBytes;
+    }
+    else
+    for (std::size_t i = 0; i < n && i < kPage; ++i)
+    {
+        int trail = 0, dup = 0;
+        Counts(i > 0 ? &node.entries[i - 1].key : nullptr, node.entries[i].key, keyLen, tree->fill, dup, trail);
+        dups[i] = std::uint8_t(dup);
+        trails[i] = std::uint8_t(trail);
+        keyBytes += std::size_t(keyLen - dup - trail);
+        maxRec = std::max(maxRec, node.entries[i].recno);
+    }
+    LeafLayout l = LayoutOf(maxRec, keyLen, n, keyBytes);
+    PutLe16(page + kLeafFree, std::uint16_t(kPage - l.size));
+    PutLe32(page + kLeafRecMask, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
+    page[kLeafDupMask] = static_cast<unsigned char>((1u << l.dupBits) - 1);
+    page[kLeafTrailMask] = static_cast<unsigned char>((1u << l.trailBits) - 1);
+    page[kLeafRecBits] = static_cast<unsigned char>(l.recBits);
+    page[kLeafDupBits] = static_cast<unsigned char>(l.dupBits);
+    page[kLeafTrailBits] = static_cast<unsigned char>(l.trailBits);
+    page[kLeafHolding] = static_cast<unsigned char>(l.holding);
+    std::size_t pos = kPage;
+    for (std::size_t i = 0; i < n && i < kPage; ++i)
+    {
+        const Entry& e = node.entries[i];
+        int trail = trails[i], dup = dups[i];
+        std::uint64_t info = std::uint64_t(e.recno) | std::uint64_t(dup) << l.recBits |
+                             std::uint64_t(trail) << (l.recBits + l.dupBits);
+        for (int b = 0; b < l.holding; ++b)
+            page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+        std::size_t get = std::size_t(keyLen - dup - trail);
+        pos -= get;
+        std::memcpy(page + pos, e.key.data() + dup, get);
+    }
+}
+
+Node* INDEX4::NewNode(TAG4* tree, std::uint16_t attr)
+{
+    auto node = std::make_unique<Node>();
+    node->offset = fileEnd;
+    node->attr = attr;
+    fileEnd += kPage;
+    Node* raw = node.get();
+    raw->tree = tree;
+    Keep(std::move(node));
+    MarkDirty(raw);
+    return raw;
+}
+
+int INDEX4::WriteDirty()
+{
+    bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
+    if (!data->headerDirty && !Alone(data))
+        RefreshCount(data); // another connection may have appended
+    std::uint32_t rows = std::uint32_t(data->count) + 1;
+    if (!any && covered == rows)
+        return r4success;
+    // A write of nodes not inside a bracket (BeginChange) brackets itself.
+    std::uint32_t odd = changeOpen ? openSeq : (SeqNow() | 1);
+    if (any)
+    {
+        const unsigned char pending = 1;
+        if (!HeadStore(kHeadPending, &pending, 1) || !StoreSeq(odd))
+            return Fail(data, e4write, "cannot mark the index as changing");
+    }
+    unsigned char page[kPage];
+    std::sort(dirtyNodes.begin(), dirtyNodes.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
+    // New pages at the end: the file grows once for all of them.
+    if (fileMap && !dirtyNodes.empty() && !GrowTo(std::uint64_t(dirtyNodes.back()->offset) + kPage))
+        return Fail(data, e4write, "cannot grow the index file");
+    for (Node* node : dirtyNodes)
+    {
+        Encode(node->tree, *node, page);
+        if (!WritePage(node->offset, page))
+            return Fail(data, e4write, "cannot write an index node");
+        node->dirty = false;
+    }
+    dirtyNodes.clear();
+    for (auto& tag : tags)
+    {
+        if (!tag->headDirty)
+            continue;
+        unsigned char head[4];
+        PutLe32(head, tag->root);
+        if (!HeadStore(tag->header, head, 4))
+            return Fail(data, e4write, "cannot write an index header");
+        tag->headDirty = false;
+    }
+    // Version (8-11), the row count (16-19) and the cleared mark (20),
+    // then the change number (24-27) when this write opened it.
+    if (any)
+        ++version;
+    unsigned char bytes[4];
+    PutBe32(bytes, version);
+    const unsigned char cleared = 0;
+    bool written = HeadStore(kHeadVersion, bytes, 4);
+    PutLe32(bytes, rows);
+    written = written && HeadStore(kHeadRows, bytes, 4) && HeadStore(kHeadPending, &cleared, 1);
+    if (written && any && !changeOpen)
+        written = StoreSeq(odd + 1);
+    if (!written)
+        return Fail(data, e4write, "cannot write the index version");
+    covered = rows;
+    return r4success;
+}
+
+bool INDEX4::Covers(DATA4*, std::string& why)
+{
+    Revalidate(true);
+    unsigned char head[21];
+    if (!ReadAt(fd, 0, head, sizeof head))
+    {
+        why = "cannot read the index header of " + path;
+        return false;
+    }
+    std::uint32_t rows = GetLe32(head + kHeadRows);
+    covered = rows;
+    if (rows == 0)
+        return true;
+    if (head[kHeadPending] != 0)
+    {
+        why = "the index " + path + " was left in the middle of a change";
+        return false;
+    }
+    if (rows - 1 != std::uint32_t(data->count))
+    {
+        why = "the index " + path + " covers " + std::to_string(rows - 1) + " rows, the table holds " +
+              std::to_string(data->count);
+        return false;
+    }
+    return true;
+}
+
+void INDEX4::Revalidate(bool force)
+{
+    if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty())
+        return; // nobody else changes the file, or changes of ours wait
+    unsigned char v[4];
+    if (!HeadBytes(kHeadVersion, v, 4))
+        return;
+    // Every write of nodes moves the version on.
+    std::uint32_t onDisk = GetBe32(v);
+    if (onDisk == version)
+        return;
+    std::int64_t size = FileSize(fd);
+    version = onDisk;
+    fileEnd = std::uint32_t(size);
+    diskEnd = std::uint64_t(std::max<std::int64_t>(size, 0));
+    cache.clear();
+    ++epoch;
+    for (auto& tag : tags)
+    {
+        unsigned char head[4];
+        if (ReadAt(fd, tag->header, head, 4))
+            tag->root = GetLe32(head);
+    }
+}
+

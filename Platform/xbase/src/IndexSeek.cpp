@@ -1,0 +1,111 @@
+// Seeks on a tag: the key bytes for a seek text or number, the first entry
+// at or after it, and the seek calls.
+#include "CompoundIndex.h"
+
+using namespace xbase;
+
+namespace
+{
+
+// The key bytes for a seek text on a tag, and how many of them must match.
+bool SeekKey(TAG4* tag, const char* text, int length, std::string& key, std::size_t& match)
+{
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+    {
+        std::size_t given = text ? (length >= 0 ? std::size_t(length) : std::strlen(text)) : 0;
+        std::size_t n = std::min(given, std::size_t(tag->keyLen));
+        key.assign(text ? text : "", n);
+        match = n;
+        key.resize(std::size_t(tag->keyLen), '\0'); // the lowest key with that beginning
+        return true;
+    }
+    std::string t(text ? text : "", text ? std::size_t(std::max(length, 0)) : 0);
+    double value = 0;
+    if (tag->keyType == 'D' || tag->keyType == 'T')
+    {
+        long day = 0, ms = 0;
+        std::string trimmed = t;
+        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+        if (!date4timeParse(trimmed.c_str(), &day, &ms))
+            return false;
+        value = tag->keyType == 'D' ? double(day) : double(day) * 86400000.0 + double(ms);
+    }
+    else
+    {
+        char* end = nullptr;
+        value = std::strtod(t.c_str(), &end);
+    }
+    key = INDEX4::NumberKey(tag, value);
+    match = key.size();
+    return true;
+}
+
+int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bool next)
+{
+    INDEX4* index = IndexOf(data);
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    return MoveThrough(data, index, tag, [&] {
+        Arrival a;
+        auto arriveAt = [&](const INDEX4::Step& s) {
+            if (s.node)
+            {
+                a.kind = Arrival::entry;
+                a.at = s;
+                a.result = s.node->entries[s.index].key.compare(0, match, key, 0, match) == 0 ? r4success : r4after;
+            }
+            return a;
+        };
+        std::uint64_t damage = index->damage;
+        INDEX4::Step at{nullptr, 0};
+        std::string current;
+        bool fromCurrent = next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof &&
+                           (current = index->Key(tag)).compare(0, match, key, 0, match) == 0;
+        if (fromCurrent)
+            at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
+        else
+            at = index->Lower(tag, key, 0);
+        if (index->damage != damage)
+        {
+            a.kind = Arrival::failed;
+            return a;
+        }
+        return arriveAt(at);
+    });
+}
+
+int SeekText(DATA4* data, TAG4* tag, const char* text, int length, bool next)
+{
+    if (!data)
+        return e4parmNull;
+    if (!tag)
+        return Fail(data, r4noTag, "no tag is selected");
+    std::string key;
+    std::size_t match = 0;
+    if (!SeekKey(tag, text, length, key, match))
+        return Fail(data, e4parm, std::string("\"") + (text ? text : "") + "\" is not a date for tag " + tag->name);
+    return SeekOn(data, tag, key, match, next);
+}
+
+int SeekNumber(DATA4* data, TAG4* tag, double value, bool next)
+{
+    if (!data)
+        return e4parmNull;
+    if (!tag)
+        return Fail(data, r4noTag, "no tag is selected");
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+        return Fail(data, e4parm, "tag " + tag->name + " has text keys");
+    std::string key = INDEX4::NumberKey(tag, value);
+    return SeekOn(data, tag, key, key.size(), next);
+}
+
+} // namespace
+
+int d4seek(DATA4* data, const char* key) { return SeekText(data, data ? data->selected : nullptr, key, key ? int(std::strlen(key)) : 0, false); }
+int d4seekN(DATA4* data, const char* key, int length) { return SeekText(data, data ? data->selected : nullptr, key, length, false); }
+int d4seekDouble(DATA4* data, double value) { return SeekNumber(data, data ? data->selected : nullptr, value, false); }
+int d4seekNext(DATA4* data, const char* key) { return SeekText(data, data ? data->selected : nullptr, key, key ? int(std::strlen(key)) : 0, true); }
+int d4seekNextN(DATA4* data, const char* key, int length) { return SeekText(data, data ? data->selected : nullptr, key, length, true); }
+int d4seekNextDouble(DATA4* data, double value) { return SeekNumber(data, data ? data->selected : nullptr, value, true); }
+int t4seekN(TAG4* tag, const char* key, int length) { return tag ? SeekText(tag->index->data, tag, key, length, false) : e4parmNull; }
+int t4seekDouble(TAG4* tag, double value) { return tag ? SeekNumber(tag->index->data, tag, value, false) : e4parmNull; }

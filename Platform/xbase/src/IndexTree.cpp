@@ -1,0 +1,316 @@
+// Compound index trees: descending, inserting and splitting, removing,
+// sibling walks, the keys of rows, and the hooks that keep every tag in
+// step with the rows.
+#include "CompoundIndex.h"
+
+#include <cmath>
+
+using namespace xbase;
+
+Node* INDEX4::Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
+{
+    Node* node = Load(tree, tree->root);
+    int guard = 0;
+    while (node && !node->Leaf())
+    {
+        if (++guard > 64)
+        {
+            Corrupt("the tree is deeper than any index can be");
+            return nullptr;
+        }
+        // The first child whose greatest entry is not below the target.
+        auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, Target{key, recno}, EntryBefore);
+        std::size_t i = std::size_t(it - node->entries.begin());
+        if (path)
+            path->push_back({node, i});
+        node = Load(tree, node->entries[i].child);
+    }
+    return node;
+}
+
+Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
+{
+    Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
+    node->attr &= std::uint16_t(~1);
+    std::size_t keep = atEnd ? node->entries.size() - 1 : node->entries.size() / 2;
+    right->entries.assign(std::make_move_iterator(node->entries.begin() + long(keep)),
+                          std::make_move_iterator(node->entries.end()));
+    node->entries.resize(keep);
+    node->sizeKnown = right->sizeKnown = false;
+    right->right = node->right;
+    right->left = node->offset;
+    if (node->right != kNone)
+        if (Node* after = Load(tree, node->right))
+        {
+            after->left = right->offset;
+            MarkDirty(after);
+        }
+    node->right = right->offset;
+    MarkDirty(node);
+    // A leaf split unevenly may still overflow: keep halving.
+    return right;
+}
+
+int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
+{
+    std::vector<Step>& path = insertPath;
+    path.clear();
+    Node* leaf = Descend(tree, key, recno, &path);
+    if (!leaf)
+        return e4index;
+    ++edits;
+    auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Target{key, recno}, EntryBefore);
+    bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
+    std::size_t at = std::size_t(pos - leaf->entries.begin());
+    leaf->entries.insert(pos, Entry{key, recno, 0});
+    MarkDirty(leaf);
+    Inserted(*leaf, at);
+    Node* child = leaf;
+    Node* extra = Fits(tree, *leaf) ? nullptr : Split(tree, leaf, atEnd);
+    for (std::size_t level = path.size(); level-- > 0;)
+    {
+        Node* parent = path[level].node;
+        std::size_t i = path[level].index;
+        // A parent changes only when its child's greatest entry did or
+        // the child was split; above an unchanged parent nothing changes.
+        bool changed = extra != nullptr;
+        if (!child->entries.empty() && (parent->entries[i].recno != child->entries.back().recno ||
+                                        parent->entries[i].key != child->entries.back().key))
+        {
+            parent->entries[i].key = child->entries.back().key;
+            parent->entries[i].recno = child->entries.back().recno;
+            changed = true;
+        }
+        if (!changed)
+            break;
+        bool parentAtEnd = i + 1 == parent->entries.size() && parent->right == kNone;
+        if (extra)
+            parent->entries.insert(parent->entries.begin() + long(i) + 1,
+                                   Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+        MarkDirty(parent);
+        extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
+        child = parent;
+    }
+    if (extra)
+    {
+        Node* root = NewNode(tree, 1);
+        root->entries.push_back(Entry{child->entries.back().key, child->entries.back().recno, child->offset});
+        root->entries.push_back(Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+        tree->root = root->offset;
+        WriteTagHeader(tree);
+    }
+    return r4success;
+}
+
+INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t recno)
+{
+    Node* node = Descend(tree, key, recno, nullptr);
+    int guard = 0;
+    while (node)
+    {
+        auto pos = std::lower_bound(node->entries.begin(), node->entries.end(), Target{key, recno}, EntryBefore);
+        if (pos != node->entries.end())
+            return {node, std::size_t(pos - node->entries.begin())};
+        if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
+            return {nullptr, 0};
+        node = Load(tree, node->right);
+    }
+    return {nullptr, 0};
+}
+
+int INDEX4::Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
+{
+    Step at = Lower(tree, key, recno);
+    if (!at.node || at.node->entries[at.index].key != key || at.node->entries[at.index].recno != recno)
+        return r4success; // not in the tag (filtered out before)
+    at.node->entries.erase(at.node->entries.begin() + long(at.index));
+    ++edits;
+    MarkDirty(at.node);
+    at.node->sizeKnown = false;
+    return r4success;
+}
+
+bool INDEX4::Contains(TAG4* tree, const std::string& key, std::uint32_t except)
+{
+    Step at = Lower(tree, key, 0);
+    while (at.node && at.node->entries[at.index].key == key)
+    {
+        if (at.node->entries[at.index].recno != except)
+            return true;
+        at = Next(tree, at);
+    }
+    return false;
+}
+
+INDEX4::Step INDEX4::NextNode(TAG4* tree, Step at)
+{
+    Node* node = at.node;
+    const Entry* last = at.node->entries.empty() ? nullptr : &at.node->entries.back();
+    std::uint32_t hops = 0;
+    while (node->right != kNone)
+    {
+        node = Load(tree, node->right);
+        if (!node || ++hops > fileEnd / kPage)
+        {
+            if (node)
+                Corrupt("the sibling chain of a tag loops");
+            return {nullptr, 0};
+        }
+        if (!node->entries.empty())
+        {
+            const Entry& first = node->entries.front();
+            if (last && !Less(last->key, last->recno, first.key, first.recno))
+            {
+                Corrupt("a node's right sibling does not follow it in order");
+                return {nullptr, 0};
+            }
+            return {node, 0};
+        }
+    }
+    return {nullptr, 0};
+}
+
+INDEX4::Step INDEX4::PrevNode(TAG4* tree, Step at)
+{
+    Node* node = at.node;
+    const Entry* first = at.node->entries.empty() ? nullptr : &at.node->entries.front();
+    std::uint32_t hops = 0;
+    while (node->left != kNone)
+    {
+        node = Load(tree, node->left);
+        if (!node || ++hops > fileEnd / kPage)
+        {
+            if (node)
+                Corrupt("the sibling chain of a tag loops");
+            return {nullptr, 0};
+        }
+        if (!node->entries.empty())
+        {
+            const Entry& last = node->entries.back();
+            if (first && !Less(last.key, last.recno, first->key, first->recno))
+            {
+                Corrupt("a node's left sibling does not precede it in order");
+                return {nullptr, 0};
+            }
+            return {node, node->entries.size() - 1};
+        }
+    }
+    return {nullptr, 0};
+}
+
+INDEX4::Step INDEX4::First(TAG4* tree)
+{
+    Node* node = Load(tree, tree->root);
+    for (int depth = 0; node && !node->Leaf(); ++depth)
+        node = depth > 64 ? nullptr : Load(tree, node->entries.front().child);
+    if (!node)
+        return {nullptr, 0};
+    if (!node->entries.empty())
+        return {node, 0};
+    return Next(tree, {node, 0});
+}
+
+INDEX4::Step INDEX4::Last(TAG4* tree)
+{
+    Node* node = Load(tree, tree->root);
+    for (int depth = 0; node && !node->Leaf(); ++depth)
+        node = depth > 64 ? nullptr : Load(tree, node->entries.back().child);
+    if (!node)
+        return {nullptr, 0};
+    if (!node->entries.empty())
+        return {node, node->entries.size() - 1};
+    return Prev(tree, {node, 0});
+}
+
+std::string INDEX4::Key(TAG4* tag)
+{
+    std::string out;
+    switch (tag->keyType)
+    {
+    case 'C': {
+        expr4vary(tag->keyExpr.get(), out);
+        out.resize(std::size_t(tag->keyLen), ' ');
+        return out;
+    }
+    case 'L': {
+        int t = expr4true(tag->keyExpr.get());
+        return t == 1 ? "T" : "F";
+    }
+    default: return NumberKey(tag, expr4double(tag->keyExpr.get()));
+    }
+}
+
+std::string INDEX4::NumberKey(TAG4* tag, double value)
+{
+    unsigned char bytes[8];
+    if (tag->keyType == 'I')
+    {
+        double r = std::nearbyint(value);
+        std::int32_t v = r >= 2147483647.0 ? 2147483647 : r <= -2147483648.0 ? std::int32_t(-2147483647 - 1)
+                                                                             : std::int32_t(r);
+        PutBe32(bytes, std::uint32_t(v) ^ 0x80000000u);
+        return std::string(reinterpret_cast<char*>(bytes), 4);
+    }
+    if (tag->keyType == 'T')
+        value = value / 86400000.0; // days and their fraction
+    if (value == 0)
+        value = 0; // one zero
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    return std::string(reinterpret_cast<char*>(bytes), 8);
+}
+
+int INDEX4::CheckAppend(DATA4*)
+{
+    Revalidate();
+    for (auto& tag : tags)
+        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), kNone))
+            return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
+    return r4success;
+}
+
+int INDEX4::Appended(DATA4*, long recNo)
+{
+    for (auto& tag : tags)
+        if (Accepts(tag.get()))
+            if (int rc = Insert(tag.get(), Key(tag.get()), std::uint32_t(recNo)); rc != r4success)
+                return rc;
+    return Commit();
+}
+
+int INDEX4::CheckWrite(DATA4*, long recNo, const std::vector<char>&)
+{
+    Revalidate();
+    for (auto& tag : tags)
+        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), std::uint32_t(recNo)))
+            return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
+    return r4success;
+}
+
+int INDEX4::Written(DATA4*, long recNo, const std::vector<char>& oldRecord)
+{
+    for (auto& tag : tags)
+    {
+        std::string oldKey;
+        bool oldIn = false;
+        OnRecord(oldRecord, [&] {
+            oldIn = Accepts(tag.get());
+            if (oldIn)
+                oldKey = Key(tag.get());
+        });
+        bool newIn = Accepts(tag.get());
+        std::string newKey = newIn ? Key(tag.get()) : std::string();
+        if (oldIn == newIn && oldKey == newKey)
+            continue;
+        if (oldIn)
+            Remove(tag.get(), oldKey, std::uint32_t(recNo));
+        if (newIn)
+            if (int rc = Insert(tag.get(), newKey, std::uint32_t(recNo)); rc != r4success)
+                return rc;
+    }
+    return Commit();
+}
+

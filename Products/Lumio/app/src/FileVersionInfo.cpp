@@ -1,0 +1,155 @@
+#include "Products/Lumio/app/FileVersionInfo.h"
+
+#include "Platform/win32/CodePage.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Locale.h"
+#include "Platform/win32/Version.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// How well a translation suits the user: the language itself, then its
+// primary language, then a neutral one; one more for the ANSI code page.
+int Score(WORD language, WORD codePage)
+{
+    const LANGID user = GetUserDefaultLangID();
+    int score = 0;
+    if (language == user)
+        score = 6;
+    else if (PRIMARYLANGID(language) == PRIMARYLANGID(user))
+        score = 4;
+    else if (PRIMARYLANGID(language) == LANG_NEUTRAL)
+        score = 2;
+    if (codePage == GetACP())
+        ++score;
+    return score;
+}
+} // namespace
+
+CFileVersionInfo::CFileVersionInfo() : CFileVersionInfo(static_cast<HMODULE>(nullptr)) {}
+
+CFileVersionInfo::CFileVersionInfo(HMODULE module)
+{
+    WCHAR path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+    {
+        status = StatusNoModuleName;
+        return;
+    }
+    Read(path);
+}
+
+CFileVersionInfo::CFileVersionInfo(LPCWSTR path) { Read(path); }
+
+CFileVersionInfo::~CFileVersionInfo() = default;
+
+void CFileVersionInfo::Read(LPCWSTR path)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    if (size == 0)
+    {
+        status = StatusNoVersionResource;
+        return;
+    }
+    data = std::make_unique<BYTE[]>(size);
+    if (!GetFileVersionInfoW(path, handle, size, data.get()))
+        status = StatusReadFailed;
+}
+
+int CFileVersionInfo::GetFixedFileInfo(int version[4])
+{
+    if (status != StatusUsable)
+        return 1;
+    if (!fixedInfo)
+    {
+        LPVOID found = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(data.get(), u"\\", &found, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        {
+            status = StatusQueryFailed;
+            return StatusQueryFailed;
+        }
+        fixedInfo = found;
+    }
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, fixedInfo, sizeof fixed);
+    version[0] = static_cast<int>(fixed.dwFileVersionMS >> 16);
+    version[1] = static_cast<int>(fixed.dwFileVersionMS & 0xFFFF);
+    version[2] = static_cast<int>(fixed.dwFileVersionLS >> 16);
+    version[3] = static_cast<int>(fixed.dwFileVersionLS & 0xFFFF);
+    return 0;
+}
+
+bool CFileVersionInfo::ChooseTranslation()
+{
+    if (translationChosen)
+        return true;
+    LPVOID found = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.get(), u"\\VarFileInfo\\Translation", &found, &length))
+    {
+        status = StatusQueryFailed;
+        return false;
+    }
+    if (length < 4)
+    {
+        status = StatusNoTranslation;
+        return false;
+    }
+    const BYTE* entries = static_cast<const BYTE*>(found);
+    int best = -1;
+    for (UINT i = 0; i + 4 <= length; i += 4)
+    {
+        WORD pair[2];
+        std::memcpy(pair, entries + i, sizeof pair);
+        const int score = length == 4 ? 0 : Score(pair[0], pair[1]);
+        if (score > best)
+        {
+            best = score;
+            language = pair[0];
+            codePage = pair[1];
+        }
+    }
+    translationChosen = true;
+    return true;
+}
+
+int CFileVersionInfo::LookUpString(LPCWSTR key, LPWSTR buffer, int bufferBytes)
+{
+    if (status != StatusUsable || !ChooseTranslation())
+        return 0;
+    WCHAR path[128];
+    swprintf_s(path, 128, u"\\StringFileInfo\\%04x%04x\\%s", language, codePage, key);
+    LPVOID found = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.get(), path, &found, &length))
+    {
+        status = StatusQueryFailed;
+        return 0;
+    }
+    if (length == 0 || !buffer || bufferBytes <= 0)
+        return static_cast<int>(length);
+    const int bytes = std::min(bufferBytes, static_cast<int>(length) * 2);
+    std::memcpy(buffer, found, static_cast<std::size_t>(bytes));
+    return bytes;
+}
+
+int CFileVersionInfo::GetCompanyName(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"CompanyName", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetProductName(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"ProductName", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetInternalName(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"InternalName", buffer, bufferBytes);
+}
