@@ -386,7 +386,9 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
         ASSERT_EQ(tags.size(), 5u) << c.extension << ": " << row;
         EXPECT_EQ(tags[0], "A title") << c.extension;
         if (c.comment)
+        {
             EXPECT_EQ(tags[1] + tags[2], "A comment") << c.extension;
+        }
         if (c.iptc)
         {
             EXPECT_EQ(tags[3], "one,two words") << c.extension;

@@ -878,13 +878,13 @@ TEST_F(ABusyRegistry, isWaitedForLongerThanTheBusyWaitAndNeverSetAside)
               SQLITE_OK);
     // The child waits one second per try: the hold outlasts its first wait.
     const std::string errors = dir + "/child-errors.txt";
-    pid_t child = lumio_test::StartChild("ABusyRegistry.childWritesThroughAHiveAnotherProgramHolds",
+    pid_t child = lumiotest::StartChild("ABusyRegistry.childWritesThroughAHiveAnotherProgramHolds",
                                          {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_REGISTRY_BUSY_MS=1000",
                                           "LUMIO_TEST_CHILD_ERRORS=" + errors});
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForText(errors, "is busy")) << ReadFile(errors);
     ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
-    ASSERT_EQ(lumio_test::WaitChild(child), 0) << ReadFile(errors);
+    ASSERT_EQ(lumiotest::WaitChild(child), 0) << ReadFile(errors);
     EXPECT_TRUE(SetAsideFiles(dir).empty());
     DWORD v = 0;
     for (auto [name, want] : {std::pair{u"Before", 7u}, {u"First", 1u}, {u"Second", 2u}})
@@ -935,14 +935,14 @@ TEST_F(ARegistryHive, takesAHundredWritesFromEachOfEightProcessesAndLosesNone)
     std::vector<pid_t> children;
     for (int p = 0; p < 8; ++p)
     {
-        pid_t child = lumio_test::StartChild(
+        pid_t child = lumiotest::StartChild(
             "ARegistryWriter.landsEveryOneOfItsWrites", {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_WRITER=child" + std::to_string(p),
                                   "LUMIO_TEST_WRITES=100"});
         ASSERT_GT(child, 0);
         children.push_back(child);
     }
     for (pid_t child : children)
-        EXPECT_EQ(lumio_test::WaitChild(child), 0) << "a write failed, as the child's output says";
+        EXPECT_EQ(lumiotest::WaitChild(child), 0) << "a write failed, as the child's output says";
     Key key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
               ERROR_SUCCESS);
@@ -981,12 +981,12 @@ TEST_F(ARegistryHive, keepsEveryReportedWriteOfAProgramKilledWhileWriting)
 {
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Ready", 1), ERROR_SUCCESS);
     const std::string told = dir + "/told.txt";
-    pid_t child = lumio_test::StartChild("ARegistryCrashWriter.tellsOfEachWriteItMade",
+    pid_t child = lumiotest::StartChild("ARegistryCrashWriter.tellsOfEachWriteItMade",
                                          {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_TOLD=" + told});
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForText(told, "\n300\n"));
     ::kill(child, SIGKILL);
-    EXPECT_EQ(lumio_test::WaitChild(child), -1);
+    EXPECT_EQ(lumiotest::WaitChild(child), -1);
     // A new process: the hive opens from its files as they were left.
     Reopen();
     std::istringstream lines(ReadFile(told));
