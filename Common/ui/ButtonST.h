@@ -171,6 +171,8 @@ protected:
     // The parent's pixels (or the fixed colour) behind a transparent button.
     void PaintBackground(CDC* pDC);
     void CancelHover();
+    // Repaints when asked; answers kButtonStOk (the end of every setter).
+    DWORD Repainted(BOOL repaint);
     void PlaySlot(int slot);
     void FreeResources(bool checkForNull = true);
     void InitToolTip();

@@ -382,14 +382,19 @@ void CButtonST::SizeToImage()
 }
 
 // ---- colours ---------------------------------------------------------------------------------------------------
+DWORD CButtonST::Repainted(BOOL repaint)
+{
+    if (repaint && m_hWnd)
+        Invalidate();
+    return kButtonStOk;
+}
+
 DWORD CButtonST::SetStateColor(int index, COLORREF color, BOOL repaint)
 {
     if (index < 0 || index >= kStateColorCount)
         return kButtonStBadIndex;
     m_stateColors[index] = color;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::GetStateColor(int index, COLORREF* color) const
@@ -412,27 +417,21 @@ DWORD CButtonST::ShiftStateColor(int index, int step, BOOL repaint)
     // One step for all three channels, so that none leaves 0..255.
     const int common = step > 0 ? std::min(step, 255 - std::max({r, g, b})) : std::max(step, -std::min({r, g, b}));
     m_stateColors[index] = RGB(r + common, g + common, b + common);
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetDefaultColors(BOOL repaint)
 {
     for (int i = 0; i < kStateColorCount; ++i)
         m_stateColors[i] = GetSysColor(i % 2 == 0 ? COLOR_BTNFACE : COLOR_BTNTEXT);
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 // ---- looks ------------------------------------------------------------------------------------------------------
 DWORD CButtonST::SetFlatMode(BOOL on, BOOL repaint)
 {
     m_flat = on;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetAlignment(BYTE alignment, BOOL repaint)
@@ -440,9 +439,7 @@ DWORD CButtonST::SetAlignment(BYTE alignment, BOOL repaint)
     if (alignment > kImageFree)
         return kButtonStBadAlignment;
     m_alignment = alignment;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetPressedStyle(int style, BOOL repaint)
@@ -459,25 +456,19 @@ DWORD CButtonST::SetPressedStyle(int style, BOOL repaint)
         break;
     default: return kButtonStBadPressedStyle;
     }
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetDrawBorder(BOOL on, BOOL repaint)
 {
     m_drawBorder = on;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetDrawFlatFocus(BOOL on, BOOL repaint)
 {
     m_drawFlatFocus = on;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetAlwaysTrack(BOOL on)
@@ -512,17 +503,13 @@ DWORD CButtonST::SetTransparent(BOOL repaint)
     m_previousBitmap = nullptr;
     m_backgroundBitmap.DeleteObject();
     m_backgroundDC.DeleteDC();
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetOpaqueWhenPressed(BOOL on, BOOL repaint)
 {
     m_opaqueWhenPressed = on;
-    if (repaint && m_hWnd)
-        Invalidate();
-    return kButtonStOk;
+    return Repainted(repaint);
 }
 
 DWORD CButtonST::SetBackgroundColor(COLORREF color)
