@@ -87,6 +87,9 @@ std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets);
 
 // Items made by the plug-in (one reference each; null when memory runs out).
 MD_MetadataItem* NewBlobItem(const MD_GUID& kind, const void* bytes, uint32_t length);
+// An item whose payload is one 32-bit word (the maker-note offset: the host
+// reads the payload's first word).
+MD_MetadataItem* NewWordItem(const MD_GUID& kind, uint32_t word);
 MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries);
 MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets);
 // Adds the items of `found` to `list` (each release after Add).

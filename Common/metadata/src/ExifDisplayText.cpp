@@ -186,7 +186,7 @@ bool UserComment(const ExifMetadataItem& e, Output& out, bool bigEndian)
     if (e.count < 8 || !p)
         return false;
     const uint8_t* rest = p + 8;
-    const size_t n = e.count - 8;
+    size_t n = e.count - 8;
     static const uint8_t ascii[8] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
     static const uint8_t jis[8] = {'J', 'I', 'S', 0, 0, 0, 0, 0};
     static const uint8_t unicode[8] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
@@ -197,7 +197,21 @@ bool UserComment(const ExifMetadataItem& e, Output& out, bool bigEndian)
         PutConverted(out, rest, n, "CP932");
     else if (std::memcmp(p, unicode, 8) == 0)
     {
-        // UTF-16 in the file's byte order.
+        // UTF-16 in the byte order of the EXIF block it came from. A picture
+        // file of another kind (JPEG) does not tell that order: a byte-order
+        // mark decides, else the side of the zero bytes of Latin text, else
+        // the order given.
+        size_t zeroEven = 0, zeroOdd = 0;
+        for (size_t i = 0; i + 1 < n; i += 2)
+            zeroEven += rest[i] == 0, zeroOdd += rest[i + 1] == 0;
+        if (n >= 2 && ((rest[0] == 0xFE && rest[1] == 0xFF) || (rest[0] == 0xFF && rest[1] == 0xFE)))
+        {
+            bigEndian = rest[0] == 0xFE;
+            rest += 2;
+            n -= 2;
+        }
+        else if (zeroEven != zeroOdd)
+            bigEndian = zeroEven > zeroOdd;
         std::u16string wide;
         for (size_t i = 0; i + 1 < n; i += 2)
         {

@@ -7,6 +7,7 @@
 #include "Common/foundation/TextConvert.h"
 #include "Common/foundation/src/RegionalSettings.h"
 #include "Common/metadata/MetadataCatalog.h"
+#include "Common/metadata/MetadataTypes.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 
