@@ -411,13 +411,15 @@ std::optional<std::u16string> PentaxValue(Context& c, const ExifMetadataItem& e)
     switch (e.tag)
     {
     case 6: {
-        const auto v = U32(e, 0);
+        // The camera stores year, month and day big-endian, whatever the
+        // note's order; read so, the number holds them in the order taken.
+        const auto v = U32(e, 0, false);
         if (!v)
             return std::nullopt;
         return win32::Format(u"%.4d/%.2d/%.2d", int(*v >> 16), int((*v >> 8) & 0xFF), int(static_cast<int8_t>(*v & 0xFF)));
     }
     case 7: {
-        const auto v = U32(e, 0);
+        const auto v = U32(e, 0, false);
         if (!v)
             return std::nullopt;
         return win32::Format(u"%d:%.2d:%.2d", int(*v >> 24), int((*v >> 16) & 0xFF), int((*v >> 8) & 0xFF));
