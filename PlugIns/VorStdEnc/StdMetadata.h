@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ MetadataToWrite TakeMetadata(MD_MetadataList* list);
 // The file's bytes behind an image handle of the decoder entries (null for a
 // null handle). Defined beside the decoder entries, which own the handle;
 // the metadata entries read only through it.
-const std::vector<uint8_t>* ImageBytes(LPX_HANDLE image);
+const std::span<const uint8_t>* ImageBytes(LPX_HANDLE image);
 
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string NarrowPath(const LPX_WCHAR* text);

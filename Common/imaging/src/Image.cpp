@@ -658,31 +658,31 @@ MD_MetadataList* Image::GetMetadata(int page, const MD_GUID* kind)
 {
     if (page < 0)
         page = currentPage;
-    if (page >= int(pages.size()))
+    const bool known = page < int(pages.size());
+    if (!known || !pages[size_t(page)]->metadata)
     {
+        // One opening of the decoder reads the page record when it is missing
+        // and the page's list.
         const bool wasOpen = decoderHandle != nullptr;
-        int r = wasOpen ? 0 : OpenDecoder();
-        lastResult = r;
-        if (r == 0)
+        const int opened = wasOpen ? 0 : OpenDecoder();
+        lastResult = opened;
+        if (opened == 0 && !known)
             ReadPageInfoUpTo(page);
+        if (page < int(pages.size()))
+        {
+            IImage::Page& record = *pages[size_t(page)];
+            CMetadataList* list = new CMetadataList();
+            if (opened == 0)
+                lastResult = decoder->GetMetadataList(decoderHandle, page, list);
+            // Kept even when the decoder failed, so that it is not asked again.
+            record.metadata = list;
+        }
         if (!wasOpen)
             CloseDecoder();
         if (page >= int(pages.size()))
             return nullptr;
     }
     IImage::Page& record = *pages[size_t(page)];
-    if (!record.metadata)
-    {
-        CMetadataList* list = new CMetadataList();
-        const bool wasOpen = decoderHandle != nullptr;
-        const int opened = wasOpen ? 0 : OpenDecoder();
-        if (opened == 0)
-            lastResult = decoder->GetMetadataList(decoderHandle, page, list);
-        if (!wasOpen)
-            CloseDecoder();
-        // Kept even when the decoder failed, so that it is not asked again.
-        record.metadata = list;
-    }
     if (kind)
     {
         CMetadataList* filtered = new CMetadataList();
