@@ -45,6 +45,39 @@ function(lumio_library)
   endif()
 endfunction()
 
+# The code blocks of the folder's README.md fenced as "```cpp example" are
+# compiled into its test program, each as a source file of its own, so that
+# the README's examples compile as shown (and run, when they hold tests).
+function(lumio_readme_examples target)
+  set(_readme ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+  if(NOT EXISTS ${_readme})
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_readme})
+  file(READ ${_readme} _text)
+  set(_open "```cpp example\n")
+  string(LENGTH "${_open}" _open_length)
+  set(_index 0)
+  while(TRUE)
+    string(FIND "${_text}" "${_open}" _at)
+    if(_at EQUAL -1)
+      break()
+    endif()
+    math(EXPR _from "${_at} + ${_open_length}")
+    string(SUBSTRING "${_text}" ${_from} -1 _text)
+    string(FIND "${_text}" "```" _end)
+    if(_end EQUAL -1)
+      message(FATAL_ERROR "${_readme}: an example block without its end")
+    endif()
+    string(SUBSTRING "${_text}" 0 ${_end} _code)
+    string(SUBSTRING "${_text}" ${_end} -1 _text)
+    math(EXPR _index "${_index} + 1")
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/readme-examples/example${_index}.cpp)
+    file(GENERATE OUTPUT ${_file} CONTENT "// From ${_readme}\n${_code}")
+    target_sources(${target} PRIVATE ${_file})
+  endwhile()
+endfunction()
+
 function(lumio_tests)
   if(NOT LUMIO_BUILD_TESTS)
     return()
@@ -61,6 +94,7 @@ function(lumio_tests)
   target_compile_definitions(${T_NAME}_tests PRIVATE
     LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMIO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  lumio_readme_examples(${T_NAME}_tests)
   gtest_discover_tests(${T_NAME}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -20,7 +20,7 @@ public:
     void Set(int wait);
 
 private:
-    HCURSOR m_previous = nullptr;
+    HCURSOR previous = nullptr;
 };
 
 // 1 for a plain decimal number: an optional leading "+" or "-", then digits

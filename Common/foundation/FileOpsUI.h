@@ -39,7 +39,7 @@ bool OpenWithShell(HWND owner, LPCWSTR target);
 // Loads the string (at most 256 characters) and opens it with OpenWithShell.
 bool OpenResourceLink(HWND owner, UINT stringId, HINSTANCE module);
 
-namespace lumio
+namespace fileops
 {
 // Starts the opener with the argument vector (argv[0] is the program, found
 // on the search path) and answers in the shell's manner: greater than 32 when
@@ -48,4 +48,4 @@ namespace lumio
 // previous one.
 using ShellSpawner = std::function<INT_PTR(const std::vector<std::string>& argv)>;
 ShellSpawner SetShellSpawner(ShellSpawner spawner);
-} // namespace lumio
+} // namespace fileops

@@ -102,20 +102,20 @@ public:
 
     // The record. The bar updates flag is for callers that move the bar
     // themselves and want the callback only to pump messages.
-    int m_cancelled = 0;
-    HINSTANCE m_instance = nullptr;
-    HWND m_owner = nullptr;
-    HWND m_dialog = nullptr;
-    HWND m_bar = nullptr;
-    DWORD m_showDelay = 0;
-    int m_reserved = 0;
-    int m_lastPos = 0;
-    int m_lastRange = 100;
-    int m_subFrom = 0;
-    int m_subTo = 0;
-    int m_subTotal = 0;
-    int m_isVistaOrLater = 0;
-    int m_barUpdates = 1;
+    int cancelled_ = 0;
+    HINSTANCE instance_ = nullptr;
+    HWND owner_ = nullptr;
+    HWND dialog_ = nullptr;
+    HWND bar_ = nullptr;
+    DWORD showDelay_ = 0;
+    int reserved_ = 0;
+    int lastPos = 0;
+    int lastRange = 100;
+    int subFrom = 0;
+    int subTo = 0;
+    int subTotal = 0;
+    int isVistaOrLater = 0;
+    int barUpdates = 1;
 
 private:
     CProgressWindow() = default;
@@ -181,16 +181,16 @@ public:
     BOOL Complete() override;
 
     // The window, for callers that want its other operations.
-    CProgressWindow* Window() const { return m_window.get(); }
+    CProgressWindow* Window() const { return window_.get(); }
 
 private:
     void MoveBar();
 
-    HWND m_owner = nullptr;
-    HINSTANCE m_instance = nullptr;
-    std::unique_ptr<CProgressWindow> m_window;
-    int m_start = 0;
-    int m_end = 1;
-    int m_step = 1;
-    int m_position = 0;
+    HWND owner_ = nullptr;
+    HINSTANCE instance_ = nullptr;
+    std::unique_ptr<CProgressWindow> window_;
+    int start_ = 0;
+    int end_ = 1;
+    int step_ = 1;
+    int position_ = 0;
 };

@@ -48,11 +48,11 @@ private:
     static DWORD WorkerThread(LPVOID monitor);
     void Work();
 
-    HANDLE m_thread = nullptr;
-    HANDLE m_stopEvent = nullptr;
-    std::atomic<LONG> m_stopFlag{0};
-    HKEY m_rootKey = nullptr;
-    WCHAR m_keyPath[260] = {};
-    Callback m_callback = nullptr;
-    DWORD_PTR m_userValue = 0;
+    HANDLE thread_ = nullptr;
+    HANDLE stopEvent = nullptr;
+    std::atomic<LONG> stopFlag{0};
+    HKEY rootKey_ = nullptr;
+    WCHAR keyPath_[260] = {};
+    Callback callback_ = nullptr;
+    DWORD_PTR userValue_ = 0;
 };

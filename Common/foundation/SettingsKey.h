@@ -105,21 +105,21 @@ public:
     // Below both write keys; a sub-key with sub-keys of its own stays.
     void DeleteSubKey(LPCWSTR subKeyName);
 
-    HKEY GetReadKey() const { return m_readKey; }
-    HKEY GetFallbackReadKey() const { return m_fallbackReadKey; }
-    HKEY GetWriteKey() const { return m_writeKey; }
-    HKEY GetSecondWriteKey() const { return m_secondWriteKey; }
-    LPCWSTR GetSubKeyPath() const { return m_subKeyPath; }
+    HKEY GetReadKey() const { return readKey; }
+    HKEY GetFallbackReadKey() const { return fallbackReadKey; }
+    HKEY GetWriteKey() const { return writeKey; }
+    HKEY GetSecondWriteKey() const { return secondWriteKey; }
+    LPCWSTR GetSubKeyPath() const { return subKeyPath_; }
 
 private:
     template <class Write> LONG WriteRule(LPCWSTR valueName, Write write);
     LONG ReadBlock(LPCWSTR valueName, std::vector<BYTE>* block, DWORD* stored) const;
 
-    HKEY m_readKey = nullptr;
-    HKEY m_fallbackReadKey = nullptr;
-    HKEY m_writeKey = nullptr;
-    HKEY m_secondWriteKey = nullptr;
-    WCHAR* m_subKeyPath = nullptr;
+    HKEY readKey = nullptr;
+    HKEY fallbackReadKey = nullptr;
+    HKEY writeKey = nullptr;
+    HKEY secondWriteKey = nullptr;
+    WCHAR* subKeyPath_ = nullptr;
 };
 
 // Deletes the sub-key below the root with every key below it. The status of

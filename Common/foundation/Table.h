@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace lumio::table_detail
+namespace tableslots
 {
 template <class P> constexpr bool IsPointerTable = std::is_pointer_v<P>;
 
@@ -60,7 +60,7 @@ template <class P> P* AllocateSlots(std::int64_t slots)
     // Value-initialised: null pointers, or empty handles.
     return new P[static_cast<std::size_t>(slots == 0 ? 1 : slots)]();
 }
-} // namespace lumio::table_detail
+} // namespace tableslots
 
 template <class T, class P = T*> class Table
 {
@@ -70,14 +70,14 @@ public:
     explicit Table(FreeItemFunc freeItem = nullptr) : Table(32, freeItem) {}
 
     Table(int capacity, FreeItemFunc freeItem)
-        : items(lumio::table_detail::AllocateSlots<P>(capacity < 0 ? 0 : capacity)), count(0),
+        : items(tableslots::AllocateSlots<P>(capacity < 0 ? 0 : capacity)), count(0),
           lastIndex((capacity < 0 ? 0 : capacity) - 1), ownsItems(0), growBy(64), freeItem(freeItem)
     {
     }
 
     // The copy holds new references to the same elements and does not own them.
     Table(const Table& other)
-        : items(lumio::table_detail::AllocateSlots<P>(std::int64_t{other.lastIndex} + 1)), count(other.count),
+        : items(tableslots::AllocateSlots<P>(std::int64_t{other.lastIndex} + 1)), count(other.count),
           lastIndex(other.lastIndex), ownsItems(0), growBy(64), freeItem(other.freeItem)
     {
         for (int i = 0; i < count; ++i)
@@ -90,7 +90,7 @@ public:
     {
         if (this == &other)
             return *this;
-        P* fresh = lumio::table_detail::AllocateSlots<P>(std::int64_t{other.lastIndex} + 1);
+        P* fresh = tableslots::AllocateSlots<P>(std::int64_t{other.lastIndex} + 1);
         for (int i = 0; i < other.count; ++i)
             fresh[i] = other.items[i];
         FreeOwnedItems();
@@ -125,7 +125,7 @@ public:
     // Appends; a null element is ignored.
     void Add(P element)
     {
-        if (lumio::table_detail::IsNullElement(element))
+        if (tableslots::IsNullElement(element))
             return;
         if (count == lastIndex + 1)
             Grow();
@@ -135,7 +135,7 @@ public:
     // Valid for 0 <= index <= count; inserting at count appends.
     void InsertAt(int index, P element)
     {
-        if (index < 0 || index > count || lumio::table_detail::IsNullElement(element))
+        if (index < 0 || index > count || tableslots::IsNullElement(element))
             return;
         Add(element);
         for (int i = count - 1; i > index; --i)
@@ -167,7 +167,7 @@ public:
     // 32 empty slots. The ownership flag and freeItem stay.
     void RemoveAll()
     {
-        P* fresh = lumio::table_detail::AllocateSlots<P>(32);
+        P* fresh = tableslots::AllocateSlots<P>(32);
         FreeOwnedItems();
         delete[] items;
         items = fresh;
@@ -181,7 +181,7 @@ public:
     // the table holding a freed object.
     void SetAt(int index, P element)
     {
-        if (index < 0 || index >= count || lumio::table_detail::IsNullElement(element))
+        if (index < 0 || index >= count || tableslots::IsNullElement(element))
             return;
         if (items[index] == element)
             return;
@@ -248,7 +248,7 @@ protected:
     void Grow()
     {
         std::int64_t slots = std::int64_t{lastIndex} + 1 + growBy;
-        P* fresh = lumio::table_detail::AllocateSlots<P>(slots);
+        P* fresh = tableslots::AllocateSlots<P>(slots);
         for (int i = 0; i <= lastIndex; ++i)
             fresh[i] = std::move(items[i]);
         delete[] items;
@@ -279,7 +279,7 @@ template <class T, class P> struct STableCompare
     {
         // Both directions are asked so that equal elements compare 0: a
         // comparison that never answers 0 is no ordering and corrupts sorts.
-        using lumio::table_detail::Deref;
+        using tableslots::Deref;
         if (Deref(a) < Deref(b))
             return -1;
         if (Deref(b) < Deref(a))
@@ -288,7 +288,7 @@ template <class T, class P> struct STableCompare
     }
 };
 
-namespace lumio::table_detail
+namespace tableslots
 {
 // Stable merge sort with every index bounds-checked, so that even a faulty
 // comparison cannot make it read or write outside the array. compare(a, b)
@@ -342,7 +342,7 @@ template <class P, class Key, class Compare> int SearchSlots(const P* items, int
         return low;
     return -1;
 }
-} // namespace lumio::table_detail
+} // namespace tableslots
 
 // Strings in a sorted table compare by code unit (unsigned).
 template <> struct STableCompare<WCHAR, WCHAR*>
@@ -369,7 +369,7 @@ public:
     // Returns the index where it ended (-1 for a null element).
     int InsertSorted(P element)
     {
-        if (lumio::table_detail::IsNullElement(element))
+        if (tableslots::IsNullElement(element))
             return -1;
         this->Add(element);
         int at = this->count - 1;
@@ -386,7 +386,7 @@ public:
     void Sort()
     {
         if (this->count > 1)
-            lumio::table_detail::SortSlots(this->items, this->count, &STable::Compare);
+            tableslots::SortSlots(this->items, this->count, &STable::Compare);
     }
 
     // Binary search of a table in order; null (an empty handle) when the key
@@ -395,27 +395,27 @@ public:
 
     int FindIndex(const P& key) const
     {
-        if (lumio::table_detail::IsNullElement(key))
+        if (tableslots::IsNullElement(key))
             return -1;
-        return lumio::table_detail::SearchSlots(this->items, this->count, key, &STable::Compare);
+        return tableslots::SearchSlots(this->items, this->count, key, &STable::Compare);
     }
 };
 
-namespace lumio::table_detail
+namespace tableslots
 {
 template <class P> void DeleteElement(P element)
 {
     if constexpr (std::is_pointer_v<P>)
         delete element;
 }
-} // namespace lumio::table_detail
+} // namespace tableslots
 
 // A table used from its end.
 template <class T, class P = T*> class Stack : public Table<T, P>
 {
 public:
     // freeItem deletes the element; the stack owns nothing until told so.
-    explicit Stack(int capacity = 32) : Table<T, P>(capacity, &lumio::table_detail::DeleteElement<P>) {}
+    explicit Stack(int capacity = 32) : Table<T, P>(capacity, &tableslots::DeleteElement<P>) {}
 
     void Push(P element) { this->Add(std::move(element)); }
 

@@ -23,13 +23,13 @@ public:
 class CNoiseRandom
 {
 public:
-    explicit CNoiseRandom(unsigned seed) : m_state(seed) {}
+    explicit CNoiseRandom(unsigned seed) : state_(seed) {}
     int Next()
     {
-        m_state = m_state * 214013u + 2531011u;
-        return static_cast<int>((m_state >> 16) & 32767u);
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 32767u);
     }
 
 private:
-    unsigned m_state;
+    unsigned state_;
 };

@@ -33,13 +33,13 @@ public:
     // Writes the cube's colours (blue, green, red, 0) and returns their number.
     int GetColorMap(RGBQUAD* map) const;
 
-    int GetColorCount() const { return m_actualColors; }
+    int GetColorCount() const { return actualColors; }
     // Level count of a component (0 blue, 1 green, 2 red).
-    int GetLevels(int component) const { return m_levels[component]; }
+    int GetLevels(int component) const { return levels_[component]; }
     // Output value of colour index `index` for a component.
-    BYTE GetMapValue(int component, int index) const { return m_colorMap[component][index]; }
+    BYTE GetMapValue(int component, int index) const { return colorMap_[component][index]; }
     // Contribution to the colour index of input value v (−255..510) of a component.
-    int GetIndexContribution(int component, int v) const { return m_indexTable[component][v + 255]; }
+    int GetIndexContribution(int component, int v) const { return indexTable[component][v + 255]; }
 
 private:
     void BuildCube();
@@ -50,23 +50,23 @@ private:
     void MapDiffused(const BYTE* in, BYTE* out, int row, int first, int last);
     void MapOrdered555(const BYTE* in, BYTE* out, int row, int first, int last, bool packed);
 
-    int m_mode;
-    int m_width;
-    int m_requestedColors;
-    int m_actualColors = 0;
-    int m_components = 3;
-    int m_levels[3] = {0, 0, 0};
-    BYTE m_colorMap[3][256] = {};
-    int m_indexTable[3][256 + 2 * 255] = {};
-    bool m_hasPalette = false;
-    BYTE m_palette[3][256] = {};
-    int m_inputDepth;
-    std::vector<BYTE> m_dither;   // [64 cells][3 tables][256]
-    std::vector<short> m_errors;  // (width + 2) × 3, one slot before and after the row
-    std::vector<BYTE> m_rangeStore;
-    const BYTE* m_range;          // addressed from the start of the 0..255 run
+    int mode_;
+    int width_;
+    int requestedColors_;
+    int actualColors = 0;
+    int components = 3;
+    int levels_[3] = {0, 0, 0};
+    BYTE colorMap_[3][256] = {};
+    int indexTable[3][256 + 2 * 255] = {};
+    bool hasPalette = false;
+    BYTE palette_[3][256] = {};
+    int inputDepth_;
+    std::vector<BYTE> dither_;   // [64 cells][3 tables][256]
+    std::vector<short> errors_;  // (width + 2) × 3, one slot before and after the row
+    std::vector<BYTE> rangeStore;
+    const BYTE* range_;          // addressed from the start of the 0..255 run
 };
 
-// The range-limit table both quantizers use: m_range[v] clamps v in
+// The range-limit table both quantizers use: range_[v] clamps v in
 // −256..639 to 0..255. Returns the table store; *origin points at value 0.
 std::vector<BYTE> MakeRangeLimitTable(const BYTE** origin);

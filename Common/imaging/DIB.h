@@ -92,7 +92,7 @@ class CDIBPtr
 public:
     CDIBPtr() = default;
     CDIBPtr(const CDIBPtr& other);
-    CDIBPtr(CDIBPtr&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    CDIBPtr(CDIBPtr&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     explicit CDIBPtr(CDIB* picture); // takes the picture over
     ~CDIBPtr();
 
@@ -106,20 +106,20 @@ public:
     // Drops this handle's reference; the handle is empty afterwards.
     void Release();
 
-    bool IsNull() const { return m_block == nullptr; }
+    bool IsNull() const { return block_ == nullptr; }
 
-    bool operator==(const CDIBPtr& other) const { return m_block == other.m_block; }
-    bool operator!=(const CDIBPtr& other) const { return m_block != other.m_block; }
+    bool operator==(const CDIBPtr& other) const { return block_ == other.block_; }
+    bool operator!=(const CDIBPtr& other) const { return block_ != other.block_; }
     bool operator==(const CDIB* picture) const { return GetSafeDIB() == picture; }
     bool operator!=(const CDIB* picture) const { return GetSafeDIB() != picture; }
 
     // The picture; the handle must not be empty.
-    CDIB* GetDIB() const { return m_block->picture; }
-    CDIB& operator*() const { return *m_block->picture; }
-    CDIB* operator->() const { return m_block->picture; }
+    CDIB* GetDIB() const { return block_->picture; }
+    CDIB& operator*() const { return *block_->picture; }
+    CDIB* operator->() const { return block_->picture; }
     // The picture, or null for an empty handle.
-    CDIB* GetSafeDIB() { return m_block ? m_block->picture : nullptr; }
-    const CDIB* GetSafeDIB() const { return m_block ? m_block->picture : nullptr; }
+    CDIB* GetSafeDIB() { return block_ ? block_->picture : nullptr; }
+    const CDIB* GetSafeDIB() const { return block_ ? block_->picture : nullptr; }
 
     // The reference count of the shared block (0 for an empty handle): for
     // diagnostics and tests; it may change at any time on other threads.
@@ -128,7 +128,7 @@ public:
 private:
     void ReleaseLocked();
 
-    CDIBRefBlock* m_block = nullptr;
+    CDIBRefBlock* block_ = nullptr;
 };
 
 // ---- CDIB ---------------------------------------------------------------------------
@@ -167,22 +167,22 @@ public:
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 
-    BITMAPINFOHEADER* GetInfoHeader() const { return m_pHeader; }
-    BYTE* GetBits() const { return m_pBits; }
-    HBITMAP GetBitmapHandle() const { return m_hBitmap; }
-    const CDIBPtr& GetParent() const { return m_parent; }
+    BITMAPINFOHEADER* GetInfoHeader() const { return header_; }
+    BYTE* GetBits() const { return bits_; }
+    HBITMAP GetBitmapHandle() const { return bitmap_; }
+    const CDIBPtr& GetParent() const { return parent_; }
 
-    int GetBitCount() const { return m_pHeader ? m_pHeader->biBitCount : 0; }
+    int GetBitCount() const { return header_ ? header_->biBitCount : 0; }
     int GetWidth() const;
     int GetHeight() const;
     SIZE GetSize() const { return SIZE{GetWidth(), GetHeight()}; }
     RECT GetRect() const { return RECT{0, 0, GetWidth(), GetHeight()}; }
     void GetRect(RECT* rect) const;
-    int GetNumColors() const { return m_pHeader ? DIBNumColors(m_pHeader) : 0; }
+    int GetNumColors() const { return header_ ? DIBNumColors(header_) : 0; }
     RGBQUAD* GetPalette() const;
     DWORD GetStride() const;
     DWORD GetImageSize() const;
-    int GetPixelFormat() const { return m_pHeader ? PixelFormatFromHeader(m_pHeader) : PF_NONE; }
+    int GetPixelFormat() const { return header_ ? PixelFormatFromHeader(header_) : PF_NONE; }
     bool IsGreyscale() const;
     bool IsHighBitDepth() const;
     bool IsInside(int x, int y) const { return x >= 0 && x < GetWidth() && y >= 0 && y < GetHeight(); }
@@ -197,21 +197,21 @@ public:
     void SetPixel24(int x, int y, DWORD colour);
 
     // The memory then outlives the picture.
-    void ReleaseOwnership() { m_ownsMemory = 0; }
-    BOOL OwnsMemory() const { return m_ownsMemory; }
+    void ReleaseOwnership() { ownsMemory = 0; }
+    BOOL OwnsMemory() const { return ownsMemory; }
 
-    std::u16string& Label() { return m_label; }
+    std::u16string& Label() { return label; }
 
 private:
     int StoredRowOf(int y) const;
     static BITMAPINFOHEADER* MakeHeader(LONG width, LONG height, int bitsPerPixel, int& colors,
                                         const RGBQUAD* table, BOOL grey16);
 
-    HGLOBAL m_hGlobal = nullptr;
-    BITMAPINFOHEADER* m_pHeader = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    BYTE* m_pBits = nullptr;
-    CDIBPtr m_parent;
-    DWORD m_ownsMemory = 1;
-    std::u16string m_label;
+    HGLOBAL global_ = nullptr;
+    BITMAPINFOHEADER* header_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    BYTE* bits_ = nullptr;
+    CDIBPtr parent_;
+    DWORD ownsMemory = 1;
+    std::u16string label;
 };

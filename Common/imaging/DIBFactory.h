@@ -85,8 +85,8 @@ public:
     int GetPoolPictureCount(BYTE* address);
 
     // The factory's re-entrant lock: guards the pool and every handle count.
-    void Enter() { EnterCriticalSection(&m_lock); }
-    void Leave() { LeaveCriticalSection(&m_lock); }
+    void Enter() { EnterCriticalSection(&lock_); }
+    void Leave() { LeaveCriticalSection(&lock_); }
 
 private:
     struct Section;
@@ -95,11 +95,11 @@ private:
     CDIBPoolEntry* FindSameShape(BufferList* list, const BITMAPINFOHEADER* shape);
     CDIBPtr Make(BITMAPINFOHEADER* header, BYTE* buffer, LONG width, LONG height, int bitsPerPixel, int colors,
                  const RGBQUAD* table, BOOL grey16);
-    void Fail() { m_failed = 1; }
+    void Fail() { failed = 1; }
 
-    CRITICAL_SECTION m_lock;
-    DWORD m_failed = 0;
-    std::map<BYTE*, BufferList*> m_pool;
+    CRITICAL_SECTION lock_;
+    DWORD failed = 0;
+    std::map<BYTE*, BufferList*> pool_;
 };
 
 // Scope object through which callers reach the factory: holds a counted
@@ -115,12 +115,12 @@ public:
 
     CDIBFactory* GetFactory() const;
     CDIBFactory* operator->() const { return GetFactory(); }
-    bool IsValid() const { return m_ref != nullptr; }
+    bool IsValid() const { return ref_ != nullptr; }
 
     struct Ref; // the shared holder block { factory, count }
 
 private:
-    Ref* m_ref;
+    Ref* ref_;
 };
 
 // At program start: creates the factory unless one exists; returns 1.

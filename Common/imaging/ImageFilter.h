@@ -130,13 +130,13 @@ private:
     CDIBPtr RunRowRanges(const CDIBPtr& work, CFilterParams& params, int threads);
     CDIBPtr RunBands(const CDIBPtr& work, CFilterParams& params, int threads, int overlap);
 
-    std::vector<float> m_hslBuffer;
-    CDIBPtr m_hslCache;
-    int m_hslKey[3] = {0, 0, 0};
-    CDIBPtr m_convolutionCache;
-    std::vector<int> m_convolutionKey; // size, divisor, offset, edge copy, then the weights
-    CDIBPtr m_radialWavesCache;
-    std::vector<int> m_radialWavesKey;
-    std::vector<float> m_distanceTable;
-    int m_distanceSide = 0;
+    std::vector<float> hslBuffer;
+    CDIBPtr hslCache;
+    int hslKey[3] = {0, 0, 0};
+    CDIBPtr convolutionCache;
+    std::vector<int> convolutionKey; // size, divisor, offset, edge copy, then the weights
+    CDIBPtr radialWavesCache;
+    std::vector<int> radialWavesKey;
+    std::vector<float> distanceTable;
+    int distanceSide = 0;
 };

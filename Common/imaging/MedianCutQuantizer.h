@@ -37,27 +37,27 @@ public:
     // Maps a 24-bit row to one index byte per pixel.
     void MapRow(const BYTE* in, BYTE* out);
 
-    int GetColorCount() const { return m_colors; }
+    int GetColorCount() const { return colors_; }
     // Histogram cell of (blue >> 3, green >> 2, red >> 3), for tests.
-    unsigned GetHistogramCell(int blue, int green, int red) const { return m_histogram[Cell(blue, green, red)]; }
+    unsigned GetHistogramCell(int blue, int green, int red) const { return histogram_[Cell(blue, green, red)]; }
     // Direction of the last diffused row: true when it ran right to left.
-    bool LastRowWasReversed() const { return m_reversed; }
+    bool LastRowWasReversed() const { return reversed; }
 
 private:
     static int Cell(int b, int g, int r) { return ((b >> 3) * 64 + (g >> 2)) * 32 + (r >> 3); }
     int LookUp(int b, int g, int r);
     void FillBlock(int bc, int gc, int rc);
 
-    BYTE m_colorMap[3][256] = {}; // [0] blue, [1] green, [2] red
-    int m_colors;
-    int m_wanted;
-    int m_width;
-    BOOL m_dither;
-    std::vector<unsigned short> m_histogram; // 32 × 64 × 32 cells
-    std::vector<short> m_errors;             // (width + 2) × 3
-    int m_errorLimitStore[511];
-    const int* m_errorLimit;                 // addressed −255..255
-    std::vector<BYTE> m_rangeStore;
-    const BYTE* m_range;
-    bool m_reversed = true;                  // the first row runs left to right
+    BYTE colorMap_[3][256] = {}; // [0] blue, [1] green, [2] red
+    int colors_;
+    int wanted_;
+    int width_;
+    BOOL dither_;
+    std::vector<unsigned short> histogram_; // 32 × 64 × 32 cells
+    std::vector<short> errors_;             // (width + 2) × 3
+    int errorLimitStore[511];
+    const int* errorLimit;                 // addressed −255..255
+    std::vector<BYTE> rangeStore;
+    const BYTE* range_;
+    bool reversed = true;                  // the first row runs left to right
 };

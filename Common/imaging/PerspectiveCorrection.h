@@ -32,5 +32,5 @@ public:
     static void MapQuadToSquareInt(int width, int height, const int corners[8], POINT* points, int count);
 
 private:
-    double m_corners[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    double corners_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };

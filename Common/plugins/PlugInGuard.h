@@ -26,7 +26,7 @@ enum class GuardOutcome
     Exception,   // a C++ exception escaped the call
 };
 
-namespace plugin_guard
+namespace pluginguard
 {
 using Thunk = std::int32_t (*)(void* context);
 // Runs thunk(context) inside a recovery frame. `signal` receives the signal
@@ -34,12 +34,12 @@ using Thunk = std::int32_t (*)(void* context);
 GuardOutcome Run(Thunk thunk, void* context, std::int32_t& result, int* signal);
 // True while the calling thread is inside a guarded call.
 bool InsideGuard();
-} // namespace plugin_guard
+} // namespace pluginguard
 
 template <class F> GuardOutcome GuardedCall(F&& call, std::int32_t& result, int* signal = nullptr)
 {
     auto invoke = [&call]() -> std::int32_t { return static_cast<std::int32_t>(call()); };
     using Invoke = decltype(invoke);
-    return plugin_guard::Run([](void* c) -> std::int32_t { return (*static_cast<Invoke*>(c))(); }, &invoke, result,
+    return pluginguard::Run([](void* c) -> std::int32_t { return (*static_cast<Invoke*>(c))(); }, &invoke, result,
                              signal);
 }

@@ -45,7 +45,7 @@ void SetLoadingWindowParent(HWND parent);
 // The settings key of the plug-in host, below HKEY_CURRENT_USER.
 #define PLUGIN_SETTINGS_KEY u"Software\\Vor Systems\\PlugIns\\V2"
 
-namespace plugin_hooks
+namespace pluginhooks
 {
 // The diagnostic trace: every "PIM: ..." line goes here. Without a sink the
 // lines go to standard error when LUMIO_TRACE is set.
@@ -81,4 +81,4 @@ int ShowFaultDialog(PlugIn& plugIn, bool& stayDisabled);
 using SaveAllCaches = std::function<void()>;
 SaveAllCaches SetSaveAllCaches(SaveAllCaches save);
 void SaveAllPlugInCaches();
-} // namespace plugin_hooks
+} // namespace pluginhooks

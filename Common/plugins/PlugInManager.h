@@ -122,6 +122,14 @@ public:
     void CopyEncoderPlugIns(EncoderTable& destination);
     void CopyPanePlugIns(PaneTable& destination);
     void CopyAllPlugIns(PlugInTable& destination);
+    // The same snapshots chosen by the table's kind, for code written once
+    // for every kind.
+    void CopyPlugIns(ArchiveTable& destination) { CopyArchivePlugIns(destination); }
+    void CopyPlugIns(CommandTable& destination) { CopyCommandPlugIns(destination); }
+    void CopyPlugIns(DeviceTable& destination) { CopyDevicePlugIns(destination); }
+    void CopyPlugIns(DecoderTable& destination) { CopyDecoderPlugIns(destination); }
+    void CopyPlugIns(EncoderTable& destination) { CopyEncoderPlugIns(destination); }
+    void CopyPlugIns(PaneTable& destination) { CopyPanePlugIns(destination); }
 
     // ---- adding objects (the manager owns them from here on) ----
     void AddArchivePlugIn(AM_PlugIn* plugIn);

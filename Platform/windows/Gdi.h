@@ -254,6 +254,10 @@ struct TEXTMETRICW
     BYTE tmCharSet;
 };
 using LPTEXTMETRICW = TEXTMETRICW*;
+// tmPitchAndFamily's low bits (the family is in the high four).
+#define TMPF_FIXED_PITCH 0x01 // set for variable-pitch fonts, as the name does not say
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
 // Face names of the Windows fonts map to the DejaVu families (sans, mono,
 // serif), so text metrics are the same on every machine.
 HFONT CreateFontIndirectW(const LOGFONTW* font);

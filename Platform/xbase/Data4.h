@@ -159,8 +159,9 @@ std::vector<TAG4INFO> d4tagInfo(DATA4* data);
 
 // Adds columns to a filled table (appended after the existing ones; new
 // values blank) / removes columns by name (null-terminated list). Every other
-// value, deleted mark and memo is kept. FIELD4 pointers of the table are
-// invalid afterwards.
+// value, deleted mark and memo is kept. FIELD4 pointers of the kept columns
+// stay valid (in this and every other connection that has the table open);
+// those of removed columns read as empty.
 int d4addFields(DATA4* data, const FIELD4INFO* fields);
 int d4removeFields(DATA4* data, const char* const* names);
 

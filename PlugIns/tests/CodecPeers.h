@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace codec_test
+namespace codectest
 {
 constexpr uint32_t kJpegId = 0x47504Au;
 constexpr uint32_t kPngId = 0x474E50u;
@@ -73,7 +73,7 @@ inline bool Exists(const std::string& file)
 
 // The plug-in file, loaded as a decoder and as an encoder, with a scratch
 // folder and a registry of its own.
-class AStandardPlugIn : public lumio_test::FreshRegistry
+class AStandardPlugIn : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override
@@ -122,4 +122,4 @@ protected:
     IE_PlugIn encoder;
     std::string work;
 };
-} // namespace codec_test
+} // namespace codectest

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-using namespace codec_test;
+using namespace codectest;
 
 namespace
 {

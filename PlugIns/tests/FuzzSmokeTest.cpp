@@ -8,7 +8,7 @@
 
 #include "Common/plugins/PlugInHost.h"
 
-using namespace codec_test;
+using namespace codectest;
 
 namespace
 {

@@ -9,18 +9,18 @@
 #include <cwctype>
 #include <string>
 
-ScopedWaitCursor::ScopedWaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+ScopedWaitCursor::ScopedWaitCursor() : previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
 
 ScopedWaitCursor::~ScopedWaitCursor() { Restore(); }
 
-void ScopedWaitCursor::Restore() { SetCursor(m_previous ? m_previous : LoadCursorW(nullptr, IDC_ARROW)); }
+void ScopedWaitCursor::Restore() { SetCursor(previous ? previous : LoadCursorW(nullptr, IDC_ARROW)); }
 
 void ScopedWaitCursor::Set(int wait)
 {
     if (wait)
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     else
-        SetCursor(m_previous);
+        SetCursor(previous);
 }
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace foundation_detail
+namespace crashguard
 {
 namespace
 {
@@ -143,4 +143,4 @@ bool RunGuarded(void (*call)(void*), void* argument, int* caughtSignal)
     t_frame = frame.outer;
     return true;
 }
-} // namespace foundation_detail
+} // namespace crashguard

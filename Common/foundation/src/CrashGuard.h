@@ -9,9 +9,9 @@
 // guarded call do not run their destructors.
 #pragma once
 
-namespace foundation_detail
+namespace crashguard
 {
 // Runs call(argument) under a frame. True when it returned; false when a
 // crash signal was caught, its number in *caughtSignal.
 bool RunGuarded(void (*call)(void*), void* argument, int* caughtSignal);
-} // namespace foundation_detail
+} // namespace crashguard

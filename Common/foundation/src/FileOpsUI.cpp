@@ -43,11 +43,11 @@ INT_PTR SpawnDetached(const std::vector<std::string>& argv)
 }
 
 std::mutex g_spawnerLock;
-lumio::ShellSpawner g_spawner = SpawnDetached;
+fileops::ShellSpawner g_spawner = SpawnDetached;
 
 INT_PTR Spawn(const std::vector<std::string>& argv)
 {
-    lumio::ShellSpawner spawner;
+    fileops::ShellSpawner spawner;
     {
         std::lock_guard<std::mutex> lock(g_spawnerLock);
         spawner = g_spawner;
@@ -119,7 +119,7 @@ std::string OpenerArgument(LPCWSTR target)
 }
 } // namespace
 
-namespace lumio
+namespace fileops
 {
 ShellSpawner SetShellSpawner(ShellSpawner spawner)
 {
@@ -128,7 +128,7 @@ ShellSpawner SetShellSpawner(ShellSpawner spawner)
     g_spawner = std::move(spawner);
     return previous;
 }
-} // namespace lumio
+} // namespace fileops
 
 bool CreateFolderOrReport(LPCWSTR path, BOOL quiet)
 {

@@ -67,52 +67,52 @@ std::unique_ptr<CProgressWindow> CProgressWindow::Create(HINSTANCE instance, HWN
                                                          int reserved, BOOL detail, BOOL large, BOOL minimizeBox)
 {
     std::unique_ptr<CProgressWindow> window(new CProgressWindow);
-    window->m_instance = instance;
-    window->m_owner = owner;
-    window->m_showDelay = showDelay;
-    window->m_reserved = reserved;
-    window->m_cancelled = 0;
-    window->m_lastPos = 0;
-    window->m_lastRange = 100;
+    window->instance_ = instance;
+    window->owner_ = owner;
+    window->showDelay_ = showDelay;
+    window->reserved_ = reserved;
+    window->cancelled_ = 0;
+    window->lastPos = 0;
+    window->lastRange = 100;
     window->ClearSubRange();
-    window->m_barUpdates = 1;
-    window->m_isVistaOrLater = IsWindowsVersionAtLeast(8) ? 1 : 0;
+    window->barUpdates = 1;
+    window->isVistaOrLater = IsWindowsVersionAtLeast(8) ? 1 : 0;
     // The dialog procedure stores the dialog and bar handles while it initialises.
     HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(TemplateFor(detail, large, minimizeBox)), owner,
                                      DialogProc, reinterpret_cast<LPARAM>(window.get()));
-    window->m_dialog = dialog;
+    window->dialog_ = dialog;
     if (!dialog)
-        window->m_bar = nullptr;
+        window->bar_ = nullptr;
     return window;
 }
 
 CProgressWindow::~CProgressWindow() { Close(); }
 
-void CProgressWindow::SetTitle(LPCWSTR text) { SetWindowTextW(m_dialog, OrEmpty(text)); }
+void CProgressWindow::SetTitle(LPCWSTR text) { SetWindowTextW(dialog_, OrEmpty(text)); }
 
-void CProgressWindow::SetTitleId(UINT id) { SetTitle(LoadedText(m_instance, id).text); }
+void CProgressWindow::SetTitleId(UINT id) { SetTitle(LoadedText(instance_, id).text); }
 
-void CProgressWindow::SetText(LPCWSTR text) { SetDlgItemTextW(m_dialog, IDC_PROGRESS_TEXT, OrEmpty(text)); }
+void CProgressWindow::SetText(LPCWSTR text) { SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, OrEmpty(text)); }
 
-void CProgressWindow::SetTextId(UINT id) { SetText(LoadedText(m_instance, id).text); }
+void CProgressWindow::SetTextId(UINT id) { SetText(LoadedText(instance_, id).text); }
 
 void CProgressWindow::SetDetailText(LPCWSTR text)
 {
-    if (GetDlgItem(m_dialog, IDC_PROGRESS_DETAIL))
-        SetDlgItemTextW(m_dialog, IDC_PROGRESS_DETAIL, OrEmpty(text));
+    if (GetDlgItem(dialog_, IDC_PROGRESS_DETAIL))
+        SetDlgItemTextW(dialog_, IDC_PROGRESS_DETAIL, OrEmpty(text));
 }
 
-void CProgressWindow::SetDetailTextId(UINT id) { SetDetailText(LoadedText(m_instance, id).text); }
+void CProgressWindow::SetDetailTextId(UINT id) { SetDetailText(LoadedText(instance_, id).text); }
 
 void CProgressWindow::SetCancelText(LPCWSTR text)
 {
-    if (HWND cancel = GetDlgItem(m_dialog, IDCANCEL))
+    if (HWND cancel = GetDlgItem(dialog_, IDCANCEL))
         SetWindowTextW(cancel, OrEmpty(text));
 }
 
 void CProgressWindow::EnableCancel(BOOL enable)
 {
-    if (HWND cancel = GetDlgItem(m_dialog, IDCANCEL))
+    if (HWND cancel = GetDlgItem(dialog_, IDCANCEL))
     {
         EnableWindow(cancel, enable ? TRUE : FALSE);
         ShowWindow(cancel, enable ? SW_SHOW : SW_HIDE);
@@ -121,7 +121,7 @@ void CProgressWindow::EnableCancel(BOOL enable)
 
 void CProgressWindow::ShowBar(BOOL show)
 {
-    if (HWND bar = GetDlgItem(m_dialog, IDC_PROGRESS_BAR))
+    if (HWND bar = GetDlgItem(dialog_, IDC_PROGRESS_BAR))
     {
         EnableWindow(bar, show ? TRUE : FALSE);
         ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
@@ -130,86 +130,86 @@ void CProgressWindow::ShowBar(BOOL show)
 
 void CProgressWindow::SetSmooth(BOOL smooth)
 {
-    if (m_bar)
+    if (bar_)
     {
-        SetWindowStyleBits(m_bar, PBS_SMOOTH, smooth ? PBS_SMOOTH : 0);
-        InvalidateRect(m_bar, nullptr, TRUE);
+        SetWindowStyleBits(bar_, PBS_SMOOTH, smooth ? PBS_SMOOTH : 0);
+        InvalidateRect(bar_, nullptr, TRUE);
     }
 }
 
 void CProgressWindow::SetSubRange(int from, int to, int total)
 {
-    m_subFrom = from;
-    m_subTo = to;
-    m_subTotal = total;
+    subFrom = from;
+    subTo = to;
+    subTotal = total;
 }
 
 void CProgressWindow::ClearSubRange() { SetSubRange(0, 0, 0); }
 
 void CProgressWindow::SetPos(int position, int range)
 {
-    if (m_subTotal != 0)
+    if (subTotal != 0)
     {
-        position = m_subFrom + MulDiv(m_subTo - m_subFrom, position, range);
-        range = m_subTotal;
+        position = subFrom + MulDiv(subTo - subFrom, position, range);
+        range = subTotal;
     }
-    if (range != m_lastRange)
+    if (range != lastRange)
     {
         if (range <= 0x7FFF)
-            SendMessageW(m_bar, PBM_SETRANGE, 0, MAKELPARAM(0, range));
+            SendMessageW(bar_, PBM_SETRANGE, 0, MAKELPARAM(0, range));
         else
-            SendMessageW(m_bar, PBM_SETRANGE32, 0, range);
-        m_lastRange = range;
+            SendMessageW(bar_, PBM_SETRANGE32, 0, range);
+        lastRange = range;
     }
-    if (position == m_lastPos)
+    if (position == lastPos)
         return;
-    if (m_isVistaOrLater)
+    if (isVistaOrLater)
     {
         // The bar animates towards a higher position but jumps to a lower
         // one, so it is taken past the position and back to show it at once;
         // the end itself is reached from one below.
         if (position < range)
         {
-            SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(range), 0);
-            SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+            SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(range), 0);
+            SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
         }
         else
         {
-            SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(range), 0);
-            SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(range - 1), 0);
-            SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(range), 0);
+            SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(range), 0);
+            SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(range - 1), 0);
+            SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(range), 0);
         }
     }
     else
-        SendMessageW(m_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    if (m_dialog)
-        RedrawWindow(m_dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    m_lastPos = position;
+        SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    if (dialog_)
+        RedrawWindow(dialog_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    lastPos = position;
 }
 
 void CProgressWindow::GetPos(int* position) const
 {
     if (position)
-        *position = static_cast<int>(SendMessageW(m_bar, PBM_GETPOS, 0, 0));
+        *position = static_cast<int>(SendMessageW(bar_, PBM_GETPOS, 0, 0));
 }
 
-void CProgressWindow::Cancel() { m_cancelled = 1; }
+void CProgressWindow::Cancel() { cancelled_ = 1; }
 
 void CProgressWindow::StopShowTimer()
 {
-    if (m_dialog)
-        KillTimer(m_dialog, showTimer);
+    if (dialog_)
+        KillTimer(dialog_, showTimer);
 }
 
 // Shows the dialog and disables the owner; nothing when there is no dialog,
 // so that an owner is never left disabled behind nothing.
 void CProgressWindow::ShowNow()
 {
-    if (!m_dialog || !IsWindow(m_dialog))
+    if (!dialog_ || !IsWindow(dialog_))
         return;
-    ShowWindow(m_dialog, SW_SHOW);
-    if (m_owner)
-        EnableWindow(m_owner, FALSE);
+    ShowWindow(dialog_, SW_SHOW);
+    if (owner_)
+        EnableWindow(owner_, FALSE);
 }
 
 void CProgressWindow::Show()
@@ -221,10 +221,10 @@ void CProgressWindow::Show()
 void CProgressWindow::Hide()
 {
     StopShowTimer();
-    if (m_owner)
-        EnableWindow(m_owner, TRUE);
-    if (m_dialog)
-        ShowWindow(m_dialog, SW_HIDE);
+    if (owner_)
+        EnableWindow(owner_, TRUE);
+    if (dialog_)
+        ShowWindow(dialog_, SW_HIDE);
 }
 
 BOOL CProgressWindow::PumpMessages()
@@ -238,13 +238,13 @@ BOOL CProgressWindow::PumpMessages()
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (!m_dialog || !IsDialogMessageW(m_dialog, &msg))
+        if (!dialog_ || !IsDialogMessageW(dialog_, &msg))
         {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    return m_cancelled ? FALSE : TRUE;
+    return cancelled_ ? FALSE : TRUE;
 }
 
 int CProgressWindow::ProgressCallback(void* window, int position, int range)
@@ -252,24 +252,24 @@ int CProgressWindow::ProgressCallback(void* window, int position, int range)
     auto* self = static_cast<CProgressWindow*>(window);
     if (!self)
         return 1;
-    if (self->m_barUpdates)
+    if (self->barUpdates)
         self->SetPos(position, range);
     return self->PumpMessages();
 }
 
 void CProgressWindow::Close()
 {
-    if (m_owner)
-        EnableWindow(m_owner, TRUE);
-    if (m_dialog && IsWindow(m_dialog))
+    if (owner_)
+        EnableWindow(owner_, TRUE);
+    if (dialog_ && IsWindow(dialog_))
     {
         // The dialog no longer reports to this record.
-        SetWindowLongPtrW(m_dialog, DWLP_USER, 0);
-        KillTimer(m_dialog, showTimer);
-        DestroyWindow(m_dialog);
+        SetWindowLongPtrW(dialog_, DWLP_USER, 0);
+        KillTimer(dialog_, showTimer);
+        DestroyWindow(dialog_);
     }
-    m_dialog = nullptr;
-    m_bar = nullptr;
+    dialog_ = nullptr;
+    bar_ = nullptr;
 }
 
 INT_PTR CProgressWindow::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -279,18 +279,18 @@ INT_PTR CProgressWindow::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
         auto* self = reinterpret_cast<CProgressWindow*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         HWND parent = GetParent(dialog);
-        CenterWindowOver(dialog, parent ? parent : self->m_owner);
-        self->m_dialog = dialog;
-        self->m_bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
-        if (self->m_showDelay)
+        CenterWindowOver(dialog, parent ? parent : self->owner_);
+        self->dialog_ = dialog;
+        self->bar_ = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+        if (self->showDelay_)
         {
             ShowWindow(dialog, SW_HIDE);
-            if (self->m_owner)
+            if (self->owner_)
             {
-                EnableWindow(self->m_owner, TRUE);
-                UpdateWindow(self->m_owner);
+                EnableWindow(self->owner_, TRUE);
+                UpdateWindow(self->owner_);
             }
-            SetTimer(dialog, showTimer, self->m_showDelay, nullptr);
+            SetTimer(dialog, showTimer, self->showDelay_, nullptr);
         }
         else
             self->Show();
@@ -305,7 +305,7 @@ INT_PTR CProgressWindow::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
         // Escape reaches here too, as IDCANCEL through the dialog's keyboard handling.
         if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED)
         {
-            self->m_cancelled = 1;
+            self->cancelled_ = 1;
             KillTimer(dialog, showTimer);
             EndDialog(dialog, 0);
         }
@@ -331,33 +331,33 @@ INT_PTR CProgressWindow::DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
 // ---- CBasicProgress ----------------------------------------------------------------------
 
 CBasicProgress::CBasicProgress(HINSTANCE instance, HWND owner)
-    : m_owner(owner), m_instance(instance),
-      m_window(CProgressWindow::Create(instance, owner, 0, 0, FALSE, FALSE, FALSE))
+    : owner_(owner), instance_(instance),
+      window_(CProgressWindow::Create(instance, owner, 0, 0, FALSE, FALSE, FALSE))
 {
 }
 
 CBasicProgress::~CBasicProgress()
 {
-    m_window->Hide();
-    m_window->PumpMessages();
-    m_window->Close();
+    window_->Hide();
+    window_->PumpMessages();
+    window_->Close();
 }
 
 void CBasicProgress::Begin(LPCWSTR title, int start, int end, int step, LPCWSTR message, BOOL canCancel)
 {
-    m_window->SetTitle(title);
+    window_->SetTitle(title);
     SetMessage(message);
-    m_start = start;
-    m_end = end;
-    m_step = step;
-    m_position = start;
-    m_window->SetSubRange(start, end, end + 1);
-    m_window->EnableCancel(canCancel);
+    start_ = start;
+    end_ = end;
+    step_ = step;
+    position_ = start;
+    window_->SetSubRange(start, end, end + 1);
+    window_->EnableCancel(canCancel);
 }
 
 BOOL CBasicProgress::SetMessage(LPCWSTR text)
 {
-    m_window->SetText(text);
+    window_->SetText(text);
     return !IsCancelled();
 }
 
@@ -369,45 +369,45 @@ BOOL CBasicProgress::SetMessageAndStep(LPCWSTR text, int count)
 
 // Position minus start of end minus start, which the sub-range that Begin
 // set maps back onto start ... end of a bar whose range is end + 1.
-void CBasicProgress::MoveBar() { m_window->SetPos(m_position - m_start, m_end - m_start); }
+void CBasicProgress::MoveBar() { window_->SetPos(position_ - start_, end_ - start_); }
 
 BOOL CBasicProgress::Step(int count)
 {
-    m_position += count * m_step;
+    position_ += count * step_;
     MoveBar();
     return !IsCancelled();
 }
 
 BOOL CBasicProgress::SetPosition(int value)
 {
-    m_position = value;
+    position_ = value;
     MoveBar();
     return !IsCancelled();
 }
 
 double CBasicProgress::GetFraction()
 {
-    if (m_end == 0)
+    if (end_ == 0)
         return 0.0;
-    return static_cast<double>(m_position / m_end);
+    return static_cast<double>(position_ / end_);
 }
 
 BOOL CBasicProgress::IsCancelled()
 {
-    m_window->PumpMessages();
-    return m_window->m_cancelled ? TRUE : FALSE;
+    window_->PumpMessages();
+    return window_->cancelled_ ? TRUE : FALSE;
 }
 
 void CBasicProgress::Show()
 {
-    m_window->Show();
-    m_window->PumpMessages();
+    window_->Show();
+    window_->PumpMessages();
 }
 
 void CBasicProgress::Hide()
 {
-    m_window->Hide();
-    m_window->PumpMessages();
+    window_->Hide();
+    window_->PumpMessages();
 }
 
-BOOL CBasicProgress::Complete() { return SetPosition(m_end); }
+BOOL CBasicProgress::Complete() { return SetPosition(end_); }

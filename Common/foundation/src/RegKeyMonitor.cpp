@@ -16,24 +16,24 @@ RegKeyMonitor::~RegKeyMonitor()
 
 int RegKeyMonitor::Start(HKEY rootKey, LPCWSTR keyPath, Callback callback, DWORD_PTR userValue)
 {
-    if (!rootKey || !keyPath || m_thread)
+    if (!rootKey || !keyPath || thread_)
         return 0;
     std::size_t length = wcslen(keyPath);
     if (length > 259)
         return 0;
-    std::copy(keyPath, keyPath + length + 1, m_keyPath);
-    m_rootKey = rootKey;
-    m_callback = callback;
-    m_userValue = userValue;
-    m_stopFlag = 0;
-    m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!m_stopEvent)
+    std::copy(keyPath, keyPath + length + 1, keyPath_);
+    rootKey_ = rootKey;
+    callback_ = callback;
+    userValue_ = userValue;
+    stopFlag = 0;
+    stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!stopEvent)
         return 0;
-    m_thread = CreateThread(nullptr, 0, &RegKeyMonitor::WorkerThread, this, 0, nullptr);
-    if (!m_thread)
+    thread_ = CreateThread(nullptr, 0, &RegKeyMonitor::WorkerThread, this, 0, nullptr);
+    if (!thread_)
     {
-        CloseHandle(m_stopEvent);
-        m_stopEvent = nullptr;
+        CloseHandle(stopEvent);
+        stopEvent = nullptr;
         return 0;
     }
     return 1;
@@ -41,15 +41,15 @@ int RegKeyMonitor::Start(HKEY rootKey, LPCWSTR keyPath, Callback callback, DWORD
 
 void RegKeyMonitor::Stop()
 {
-    if (!m_thread)
+    if (!thread_)
         return;
-    m_stopFlag = 1;
-    SetEvent(m_stopEvent);
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
-    CloseHandle(m_stopEvent);
-    m_stopEvent = nullptr;
+    stopFlag = 1;
+    SetEvent(stopEvent);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    CloseHandle(stopEvent);
+    stopEvent = nullptr;
 }
 
 DWORD RegKeyMonitor::WorkerThread(LPVOID monitor)
@@ -68,12 +68,12 @@ void RegKeyMonitor::Work()
     {
         // Watch the key and everything below it; a missing key gives
         // nothing to watch in this pass.
-        if (RegOpenKeyExW(m_rootKey, m_keyPath, 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+        if (RegOpenKeyExW(rootKey_, keyPath_, 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
             RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, change, TRUE);
         else
             key = nullptr;
         OnKeyLooked(key != nullptr);
-        HANDLE waits[2] = {change, m_stopEvent};
+        HANDLE waits[2] = {change, stopEvent};
         DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (woke == WAIT_OBJECT_0)
         {
@@ -82,11 +82,11 @@ void RegKeyMonitor::Work()
             if (key)
                 RegCloseKey(key);
             key = nullptr;
-            if (m_callback)
+            if (callback_)
             {
                 try
                 {
-                    m_callback(m_userValue);
+                    callback_(userValue_);
                 }
                 catch (...)
                 {
@@ -96,7 +96,7 @@ void RegKeyMonitor::Work()
             continue;
         }
         // A wait that fails would fail again at once: end rather than spin.
-        if (m_stopFlag == 1 || woke == WAIT_FAILED)
+        if (stopFlag == 1 || woke == WAIT_FAILED)
             break;
         if (key)
             RegCloseKey(key);

@@ -71,61 +71,61 @@ void NarrowStringTable::FreeString(char* string) { delete[] string; }
 
 CSettingsKey::CSettingsKey() = default;
 
-CSettingsKey::CSettingsKey(HKEY root, LPCWSTR subKeyPath) : m_subKeyPath(CopyWide(subKeyPath))
+CSettingsKey::CSettingsKey(HKEY root, LPCWSTR subKeyPath) : subKeyPath_(CopyWide(subKeyPath))
 {
-    if (CreateForWriting(root, subKeyPath, &m_writeKey) == ERROR_SUCCESS)
-        m_readKey = m_writeKey;
+    if (CreateForWriting(root, subKeyPath, &writeKey) == ERROR_SUCCESS)
+        readKey = writeKey;
     else
     {
-        m_writeKey = nullptr;
-        if (OpenForReading(root, subKeyPath, &m_readKey) != ERROR_SUCCESS)
-            m_readKey = nullptr;
+        writeKey = nullptr;
+        if (OpenForReading(root, subKeyPath, &readKey) != ERROR_SUCCESS)
+            readKey = nullptr;
     }
 }
 
 CSettingsKey::CSettingsKey(HKEY readRoot, HKEY writeRoot, HKEY fallbackRoot, HKEY secondWriteRoot,
                            LPCWSTR subKeyPath)
-    : m_subKeyPath(CopyWide(subKeyPath))
+    : subKeyPath_(CopyWide(subKeyPath))
 {
-    if (OpenForReading(readRoot, subKeyPath, &m_readKey) != ERROR_SUCCESS)
-        m_readKey = nullptr;
-    if (CreateForWriting(writeRoot, subKeyPath, &m_writeKey) != ERROR_SUCCESS)
-        m_writeKey = nullptr;
-    if (OpenForReading(fallbackRoot, subKeyPath, &m_fallbackReadKey) != ERROR_SUCCESS)
-        m_fallbackReadKey = nullptr;
-    if (CreateForWriting(secondWriteRoot, subKeyPath, &m_secondWriteKey) != ERROR_SUCCESS)
-        m_secondWriteKey = nullptr;
+    if (OpenForReading(readRoot, subKeyPath, &readKey) != ERROR_SUCCESS)
+        readKey = nullptr;
+    if (CreateForWriting(writeRoot, subKeyPath, &writeKey) != ERROR_SUCCESS)
+        writeKey = nullptr;
+    if (OpenForReading(fallbackRoot, subKeyPath, &fallbackReadKey) != ERROR_SUCCESS)
+        fallbackReadKey = nullptr;
+    if (CreateForWriting(secondWriteRoot, subKeyPath, &secondWriteKey) != ERROR_SUCCESS)
+        secondWriteKey = nullptr;
 }
 
-CSettingsKey::CSettingsKey(const CSettingsKey& parent, LPCWSTR subKeyPath) : m_subKeyPath(CopyWide(subKeyPath))
+CSettingsKey::CSettingsKey(const CSettingsKey& parent, LPCWSTR subKeyPath) : subKeyPath_(CopyWide(subKeyPath))
 {
-    if (parent.m_writeKey && CreateForWriting(parent.m_writeKey, subKeyPath, &m_writeKey) != ERROR_SUCCESS)
-        m_writeKey = nullptr;
-    if (parent.m_secondWriteKey &&
-        CreateForWriting(parent.m_secondWriteKey, subKeyPath, &m_secondWriteKey) != ERROR_SUCCESS)
-        m_secondWriteKey = nullptr;
-    if (m_writeKey && parent.m_readKey == parent.m_writeKey)
-        m_readKey = m_writeKey;
-    else if (parent.m_readKey && OpenForReading(parent.m_readKey, subKeyPath, &m_readKey) != ERROR_SUCCESS)
-        m_readKey = nullptr;
-    if (m_secondWriteKey && parent.m_fallbackReadKey == parent.m_secondWriteKey)
-        m_fallbackReadKey = m_secondWriteKey;
-    else if (parent.m_fallbackReadKey &&
-             OpenForReading(parent.m_fallbackReadKey, subKeyPath, &m_fallbackReadKey) != ERROR_SUCCESS)
-        m_fallbackReadKey = nullptr;
+    if (parent.writeKey && CreateForWriting(parent.writeKey, subKeyPath, &writeKey) != ERROR_SUCCESS)
+        writeKey = nullptr;
+    if (parent.secondWriteKey &&
+        CreateForWriting(parent.secondWriteKey, subKeyPath, &secondWriteKey) != ERROR_SUCCESS)
+        secondWriteKey = nullptr;
+    if (writeKey && parent.readKey == parent.writeKey)
+        readKey = writeKey;
+    else if (parent.readKey && OpenForReading(parent.readKey, subKeyPath, &readKey) != ERROR_SUCCESS)
+        readKey = nullptr;
+    if (secondWriteKey && parent.fallbackReadKey == parent.secondWriteKey)
+        fallbackReadKey = secondWriteKey;
+    else if (parent.fallbackReadKey &&
+             OpenForReading(parent.fallbackReadKey, subKeyPath, &fallbackReadKey) != ERROR_SUCCESS)
+        fallbackReadKey = nullptr;
 }
 
 CSettingsKey::~CSettingsKey()
 {
-    if (m_readKey)
-        RegCloseKey(m_readKey);
-    if (m_fallbackReadKey)
-        RegCloseKey(m_fallbackReadKey);
-    if (m_writeKey && m_writeKey != m_readKey)
-        RegCloseKey(m_writeKey);
-    if (m_secondWriteKey && m_secondWriteKey != m_fallbackReadKey)
-        RegCloseKey(m_secondWriteKey);
-    delete[] m_subKeyPath;
+    if (readKey)
+        RegCloseKey(readKey);
+    if (fallbackReadKey)
+        RegCloseKey(fallbackReadKey);
+    if (writeKey && writeKey != readKey)
+        RegCloseKey(writeKey);
+    if (secondWriteKey && secondWriteKey != fallbackReadKey)
+        RegCloseKey(secondWriteKey);
+    delete[] subKeyPath_;
 }
 
 // ---- re-pointing ----------------------------------------------------------------------
@@ -135,7 +135,7 @@ LONG CSettingsKey::OpenReadKey(HKEY root, LPCWSTR subKeyPath)
     HKEY fresh = nullptr;
     LONG r = OpenForReading(root, subKeyPath, &fresh);
     if (r == ERROR_SUCCESS)
-        Repoint(m_readKey, m_writeKey, fresh);
+        Repoint(readKey, writeKey, fresh);
     return r;
 }
 
@@ -144,7 +144,7 @@ LONG CSettingsKey::OpenFallbackReadKey(HKEY root, LPCWSTR subKeyPath)
     HKEY fresh = nullptr;
     LONG r = OpenForReading(root, subKeyPath, &fresh);
     if (r == ERROR_SUCCESS)
-        Repoint(m_fallbackReadKey, m_secondWriteKey, fresh);
+        Repoint(fallbackReadKey, secondWriteKey, fresh);
     return r;
 }
 
@@ -153,7 +153,7 @@ LONG CSettingsKey::ReopenWriteKey(HKEY root, LPCWSTR subKeyPath)
     HKEY fresh = nullptr;
     LONG r = CreateForWriting(root, subKeyPath, &fresh);
     if (r == ERROR_SUCCESS)
-        Repoint(m_writeKey, m_readKey, fresh);
+        Repoint(writeKey, readKey, fresh);
     return r;
 }
 
@@ -162,7 +162,7 @@ LONG CSettingsKey::ReopenSecondWriteKey(HKEY root, LPCWSTR subKeyPath)
     HKEY fresh = nullptr;
     LONG r = CreateForWriting(root, subKeyPath, &fresh);
     if (r == ERROR_SUCCESS)
-        Repoint(m_secondWriteKey, m_fallbackReadKey, fresh);
+        Repoint(secondWriteKey, fallbackReadKey, fresh);
     return r;
 }
 
@@ -170,7 +170,7 @@ LONG CSettingsKey::ReopenSecondWriteKey(HKEY root, LPCWSTR subKeyPath)
 
 DWORD CSettingsKey::GetDWORD(LPCWSTR valueName, DWORD defaultValue) const
 {
-    for (HKEY key : {m_readKey, m_fallbackReadKey})
+    for (HKEY key : {readKey, fallbackReadKey})
     {
         if (!key)
             continue;
@@ -185,12 +185,12 @@ DWORD CSettingsKey::GetDWORD(LPCWSTR valueName, DWORD defaultValue) const
 LONG CSettingsKey::QueryValueEx(LPCWSTR valueName, DWORD* type, void* buffer, DWORD* size) const
 {
     DWORD given = size ? *size : 0;
-    LONG r = RegQueryValueExW(m_readKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
-    if (r != ERROR_SUCCESS && m_fallbackReadKey)
+    LONG r = RegQueryValueExW(readKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
+    if (r != ERROR_SUCCESS && fallbackReadKey)
     {
         if (size)
             *size = given;
-        r = RegQueryValueExW(m_fallbackReadKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
+        r = RegQueryValueExW(fallbackReadKey, valueName, nullptr, type, static_cast<BYTE*>(buffer), size);
     }
     if (!buffer && r == ERROR_MORE_DATA)
         r = ERROR_SUCCESS;
@@ -206,12 +206,12 @@ LONG CSettingsKey::QueryValueNarrow(LPCWSTR valueName, DWORD* type, void* buffer
 {
     std::string name = Narrow(valueName);
     DWORD given = size ? *size : 0;
-    LONG r = RegQueryValueExA(m_readKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
-    if (r != ERROR_SUCCESS && m_fallbackReadKey)
+    LONG r = RegQueryValueExA(readKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
+    if (r != ERROR_SUCCESS && fallbackReadKey)
     {
         if (size)
             *size = given;
-        r = RegQueryValueExA(m_fallbackReadKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
+        r = RegQueryValueExA(fallbackReadKey, name.c_str(), nullptr, type, static_cast<BYTE*>(buffer), size);
     }
     if (!buffer && r == ERROR_MORE_DATA)
         r = ERROR_SUCCESS;
@@ -229,7 +229,7 @@ BYTE* CSettingsKey::GetStringValue(LPCWSTR valueName, DWORD* size) const
         *size = 0;
     HKEY answered = nullptr;
     DWORD stored = 0;
-    for (HKEY key : {m_readKey, m_fallbackReadKey})
+    for (HKEY key : {readKey, fallbackReadKey})
     {
         stored = 0;
         if (key && RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &stored) == ERROR_SUCCESS)
@@ -358,16 +358,16 @@ LONG EnumValueName(HKEY key, DWORD i, WCHAR* name, DWORD* len)
 LONG CSettingsKey::EnumSubKeys(StringTable& table) const
 {
     table.SetOwnsItems(1);
-    if (AppendNames(m_readKey, table, 256, EnumKeyName) == 0)
-        AppendNames(m_fallbackReadKey, table, 256, EnumKeyName);
+    if (AppendNames(readKey, table, 256, EnumKeyName) == 0)
+        AppendNames(fallbackReadKey, table, 256, EnumKeyName);
     return ERROR_SUCCESS;
 }
 
 LONG CSettingsKey::EnumValueNames(StringTable& table) const
 {
     table.SetOwnsItems(1);
-    if (AppendNames(m_readKey, table, 1024, EnumValueName) == 0)
-        AppendNames(m_fallbackReadKey, table, 1024, EnumValueName);
+    if (AppendNames(readKey, table, 1024, EnumValueName) == 0)
+        AppendNames(fallbackReadKey, table, 1024, EnumValueName);
     return ERROR_SUCCESS;
 }
 
@@ -375,13 +375,13 @@ LONG CSettingsKey::EnumValueNames(StringTable& table) const
 
 template <class Write> LONG CSettingsKey::WriteRule(LPCWSTR valueName, Write write)
 {
-    LONG status = m_writeKey ? write(m_writeKey) : ERROR_CANTWRITE;
-    if (m_secondWriteKey)
+    LONG status = writeKey ? write(writeKey) : ERROR_CANTWRITE;
+    if (secondWriteKey)
     {
         if (status == ERROR_SUCCESS)
-            RegDeleteValueW(m_secondWriteKey, valueName);
+            RegDeleteValueW(secondWriteKey, valueName);
         else
-            status = write(m_secondWriteKey);
+            status = write(secondWriteKey);
     }
     return status;
 }
@@ -449,17 +449,17 @@ LONG CSettingsKey::SetStringListNarrow(LPCWSTR valueName, const NarrowStringTabl
 
 LONG CSettingsKey::DeleteValue(LPCWSTR valueName)
 {
-    if (m_secondWriteKey)
-        RegDeleteValueW(m_secondWriteKey, valueName);
-    return m_writeKey ? RegDeleteValueW(m_writeKey, valueName) : ERROR_CANTWRITE;
+    if (secondWriteKey)
+        RegDeleteValueW(secondWriteKey, valueName);
+    return writeKey ? RegDeleteValueW(writeKey, valueName) : ERROR_CANTWRITE;
 }
 
 void CSettingsKey::DeleteSubKey(LPCWSTR subKeyName)
 {
-    if (m_secondWriteKey)
-        RegDeleteKeyW(m_secondWriteKey, subKeyName);
-    if (m_writeKey)
-        RegDeleteKeyW(m_writeKey, subKeyName);
+    if (secondWriteKey)
+        RegDeleteKeyW(secondWriteKey, subKeyName);
+    if (writeKey)
+        RegDeleteKeyW(writeKey, subKeyName);
 }
 
 // ---- whole trees -------------------------------------------------------------------------

@@ -26,9 +26,9 @@ void StringTable::Sort(int ignoreCase)
     if (count < 2)
         return;
     if (ignoreCase)
-        lumio::table_detail::SortSlots(items, count, &CompareNoCase);
+        tableslots::SortSlots(items, count, &CompareNoCase);
     else
-        lumio::table_detail::SortSlots(items, count, &CompareOrdinal);
+        tableslots::SortSlots(items, count, &CompareOrdinal);
 }
 
 int StringTable::InsertSorted(WCHAR* string)
@@ -50,6 +50,6 @@ WCHAR** StringTable::Find(const WCHAR* string)
 {
     if (!string)
         return nullptr;
-    int index = lumio::table_detail::SearchSlots(items, count, string, &CompareOrdinal);
+    int index = tableslots::SearchSlots(items, count, string, &CompareOrdinal);
     return index < 0 ? nullptr : &items[index];
 }

@@ -293,7 +293,7 @@ __attribute__((no_sanitize_undefined)) bool RunCatchingEverything(GuardedCall* c
     try
     {
         int signal = 0;
-        return foundation_detail::RunGuarded(CallRoutine, call, &signal);
+        return crashguard::RunGuarded(CallRoutine, call, &signal);
     }
     catch (abi::__forced_unwind&)
     {

@@ -42,7 +42,7 @@ protected:
             boxes.push_back(r);
             return IDOK;
         });
-        previousSpawner = lumio::SetShellSpawner([this](const std::vector<std::string>& argv) {
+        previousSpawner = fileops::SetShellSpawner([this](const std::vector<std::string>& argv) {
             spawned.push_back(argv);
             cursorWhileOpening = GetCursor();
             return result;
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         win::SetMessageBoxAnswerer(previousAnswerer);
-        lumio::SetShellSpawner(previousSpawner);
+        fileops::SetShellSpawner(previousSpawner);
         fs::remove_all(dir);
     }
 
@@ -70,7 +70,7 @@ protected:
     INT_PTR result = 42;
     HCURSOR cursorWhileOpening = nullptr;
     win::MessageBoxAnswerer previousAnswerer;
-    lumio::ShellSpawner previousSpawner;
+    fileops::ShellSpawner previousSpawner;
 };
 } // namespace
 

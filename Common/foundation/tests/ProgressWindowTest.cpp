@@ -128,8 +128,8 @@ protected:
                                           BOOL minimizeBox = FALSE)
     {
         auto window = CProgressWindow::Create(language.module, owner, delay, 0, detail, large, minimizeBox);
-        EXPECT_NE(window->m_dialog, nullptr);
-        EXPECT_NE(window->m_bar, nullptr);
+        EXPECT_NE(window->dialog_, nullptr);
+        EXPECT_NE(window->bar_, nullptr);
         return window;
     }
 
@@ -148,13 +148,13 @@ TEST_F(ProgressWindows, drawTheBarAt250Of500WithASubRange)
     int position = -1;
     window->GetPos(&position);
     EXPECT_EQ(position, 250);
-    EXPECT_EQ(BarHigh(window->m_bar), 500);
-    EXPECT_EQ(SendMessageW(window->m_bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(BarHigh(window->bar_), 500);
+    EXPECT_EQ(SendMessageW(window->bar_, PBM_GETRANGE, TRUE, 0), 0);
 
     // The filled part of the bar ends half-way across it.
-    auto image = win::test::RenderWindow(window->m_dialog);
+    auto image = win::test::RenderWindow(window->dialog_);
     ASSERT_GT(image.width, 0);
-    RECT bar = RectInRendering(window->m_dialog, window->m_bar);
+    RECT bar = RectInRendering(window->dialog_, window->bar_);
     const int y = (bar.top + bar.bottom) / 2;
     const int width = bar.right - bar.left;
     const COLORREF fill = GetSysColor(COLOR_HIGHLIGHT);
@@ -163,12 +163,12 @@ TEST_F(ProgressWindows, drawTheBarAt250Of500WithASubRange)
     for (int percent : {54, 70, 90})
         EXPECT_NE(image.At(bar.left + width * percent / 100, y), fill) << percent << "%";
     // Inside the etched frame, between text and bar, the dialog's face shows.
-    RECT inside = Units(window->m_dialog, 10, 39, 1, 1);
+    RECT inside = Units(window->dialog_, 10, 39, 1, 1);
     RECT client{};
-    GetClientRect(window->m_dialog, &client);
-    MapWindowPoints(window->m_dialog, nullptr, reinterpret_cast<POINT*>(&client), 1);
+    GetClientRect(window->dialog_, &client);
+    MapWindowPoints(window->dialog_, nullptr, reinterpret_cast<POINT*>(&client), 1);
     RECT frame{};
-    GetWindowRect(window->m_dialog, &frame);
+    GetWindowRect(window->dialog_, &frame);
     EXPECT_EQ(image.At(inside.left + client.left - frame.left, inside.top + client.top - frame.top),
               GetSysColor(COLOR_3DFACE));
     win::test::SavePng(image, std::string(LUMIO_BINARY_DIR) + "/progress-window.png");
@@ -182,7 +182,7 @@ TEST_F(ProgressWindows, drawTheBarAt250Of500WithASubRange)
     window->SetPos(7, 10);
     window->GetPos(&position);
     EXPECT_EQ(position, 7);
-    EXPECT_EQ(BarHigh(window->m_bar), 10);
+    EXPECT_EQ(BarHigh(window->bar_), 10);
     window->Close();
 }
 
@@ -211,7 +211,7 @@ TEST_F(ProgressWindows, takeTheTemplateTheirFlagsChoose)
     {
         SCOPED_TRACE(std::to_string(c.detail) + std::to_string(c.large) + std::to_string(c.minimizeBox));
         auto window = Make(0, c.detail, c.large, c.minimizeBox);
-        HWND dialog = window->m_dialog;
+        HWND dialog = window->dialog_;
         RECT client{};
         GetClientRect(dialog, &client);
         RECT size = Units(dialog, 0, 0, c.cx, c.cy);
@@ -232,7 +232,7 @@ TEST_F(ProgressWindows, takeTheTemplateTheirFlagsChoose)
             EXPECT_TRUE(EqualRect(&expected, &actual)) << control.id;
         }
         EXPECT_EQ(GetDlgItem(dialog, IDC_PROGRESS_DETAIL) != nullptr, c.hasDetail);
-        EXPECT_EQ(window->m_bar, GetDlgItem(dialog, IDC_PROGRESS_BAR));
+        EXPECT_EQ(window->bar_, GetDlgItem(dialog, IDC_PROGRESS_BAR));
         DWORD style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
         EXPECT_EQ((style & (WS_SYSMENU | WS_MINIMIZEBOX)) == (WS_SYSMENU | WS_MINIMIZEBOX), c.hasMenu);
         EXPECT_TRUE(style & WS_CAPTION);
@@ -256,7 +256,7 @@ TEST_F(ProgressWindows, seeCancelFromTheButtonEscapeAndClosing)
         auto window = Make(0, FALSE, FALSE, way == Way::Close);
         win::test::PumpUntilIdle();
         EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 1, 10), 1);
-        HWND cancel = GetDlgItem(window->m_dialog, IDCANCEL);
+        HWND cancel = GetDlgItem(window->dialog_, IDCANCEL);
         switch (way)
         {
         case Way::Click:
@@ -267,16 +267,16 @@ TEST_F(ProgressWindows, seeCancelFromTheButtonEscapeAndClosing)
             break;
         }
         case Way::Escape:
-            EXPECT_TRUE(IsChild(window->m_dialog, GetFocus()));
+            EXPECT_TRUE(IsChild(window->dialog_, GetFocus()));
             win::test::KeyDown(VK_ESCAPE);
             win::test::KeyUp(VK_ESCAPE);
             break;
-        case Way::Close: PostMessageW(window->m_dialog, WM_CLOSE, 0, 0); break;
+        case Way::Close: PostMessageW(window->dialog_, WM_CLOSE, 0, 0); break;
         case Way::Call: window->Cancel(); break;
         }
         // The operation's next step sees it: the bar still moves, the answer is 0.
         EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 2, 10), 0);
-        EXPECT_EQ(window->m_cancelled, 1);
+        EXPECT_EQ(window->cancelled_, 1);
         int position = 0;
         window->GetPos(&position);
         EXPECT_EQ(position, 2);
@@ -306,11 +306,11 @@ TEST_F(ProgressWindows, pickTheRangeMessageByTheRangesSize)
     {
         SCOPED_TRACE(c.range);
         auto window = Make();
-        SpyOnBar(window->m_bar);
+        SpyOnBar(window->bar_);
         window->SetPos(1, c.range);
         ASSERT_FALSE(barMessages.empty());
         EXPECT_EQ(barMessages.front(), c.expected);
-        EXPECT_EQ(BarHigh(window->m_bar), c.range);
+        EXPECT_EQ(BarHigh(window->bar_), c.range);
         window->Close();
     }
 }
@@ -318,7 +318,7 @@ TEST_F(ProgressWindows, pickTheRangeMessageByTheRangesSize)
 TEST_F(ProgressWindows, sendOnlyWhatChanged)
 {
     auto window = Make();
-    SpyOnBar(window->m_bar);
+    SpyOnBar(window->bar_);
     // The first range of 100 is taken as already sent.
     window->SetPos(5, 100);
     EXPECT_EQ(barMessages.size(), PositionsSent().size());
@@ -358,9 +358,9 @@ TEST_F(ProgressWindows, stepTheBarAsTheirSystemVersionWants)
         SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + " " + std::to_string(c.position));
         SetOSVersionForTests(c.major, c.minor, VER_PLATFORM_WIN32_NT);
         auto window = Make();
-        EXPECT_EQ(window->m_isVistaOrLater, c.major >= 6 ? 1 : 0);
+        EXPECT_EQ(window->isVistaOrLater, c.major >= 6 ? 1 : 0);
         window->SetPos(0, c.range); // the range first
-        SpyOnBar(window->m_bar);
+        SpyOnBar(window->bar_);
         window->SetPos(c.position, c.range);
         EXPECT_EQ(PositionsSent(), c.sent);
         int position = 0;
@@ -376,15 +376,15 @@ TEST_F(ProgressWindows, withAShowDelayStayHiddenUntilItPassesOrTheyAreShown)
     win::test::UseTestClock();
     {
         auto window = Make(1500);
-        EXPECT_FALSE(IsWindowVisible(window->m_dialog));
+        EXPECT_FALSE(IsWindowVisible(window->dialog_));
         EXPECT_TRUE(IsWindowEnabled(owner));
         win::test::AdvanceClock(1499);
         EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 1, 10), 1);
-        EXPECT_FALSE(IsWindowVisible(window->m_dialog));
+        EXPECT_FALSE(IsWindowVisible(window->dialog_));
         EXPECT_TRUE(IsWindowEnabled(owner));
         win::test::AdvanceClock(1);
         EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 2, 10), 1);
-        EXPECT_TRUE(IsWindowVisible(window->m_dialog));
+        EXPECT_TRUE(IsWindowVisible(window->dialog_));
         EXPECT_FALSE(IsWindowEnabled(owner));
         window->Close();
         EXPECT_TRUE(IsWindowEnabled(owner));
@@ -395,28 +395,28 @@ TEST_F(ProgressWindows, withAShowDelayStayHiddenUntilItPassesOrTheyAreShown)
         win::test::AdvanceClock(500);
         window->PumpMessages();
         window->Show();
-        EXPECT_TRUE(IsWindowVisible(window->m_dialog));
+        EXPECT_TRUE(IsWindowVisible(window->dialog_));
         EXPECT_FALSE(IsWindowEnabled(owner));
         window->Hide();
         EXPECT_TRUE(IsWindowEnabled(owner));
         win::test::AdvanceClock(5000);
         window->PumpMessages();
-        EXPECT_FALSE(IsWindowVisible(window->m_dialog));
+        EXPECT_FALSE(IsWindowVisible(window->dialog_));
         EXPECT_TRUE(IsWindowEnabled(owner));
         window->Close();
     }
     {
         // A window made inside the dialog shows it at once.
         auto window = Make(1500);
-        HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window->m_dialog,
+        HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window->dialog_,
                                      nullptr, nullptr, nullptr);
         ASSERT_NE(child, nullptr);
-        EXPECT_TRUE(IsWindowVisible(window->m_dialog));
+        EXPECT_TRUE(IsWindowVisible(window->dialog_));
         EXPECT_FALSE(IsWindowEnabled(owner));
         win::test::AdvanceClock(5000);
         window->Hide();
         window->PumpMessages();
-        EXPECT_FALSE(IsWindowVisible(window->m_dialog));
+        EXPECT_FALSE(IsWindowVisible(window->dialog_));
         window->Close();
     }
 }
@@ -424,14 +424,14 @@ TEST_F(ProgressWindows, withAShowDelayStayHiddenUntilItPassesOrTheyAreShown)
 TEST_F(ProgressWindows, disableTheirOwnerOnlyWhileShown)
 {
     auto window = Make();
-    EXPECT_TRUE(IsWindowVisible(window->m_dialog));
+    EXPECT_TRUE(IsWindowVisible(window->dialog_));
     EXPECT_FALSE(IsWindowEnabled(owner));
     window->Hide();
-    EXPECT_FALSE(IsWindowVisible(window->m_dialog));
+    EXPECT_FALSE(IsWindowVisible(window->dialog_));
     EXPECT_TRUE(IsWindowEnabled(owner));
     window->Show();
     EXPECT_FALSE(IsWindowEnabled(owner));
-    HWND dialog = window->m_dialog;
+    HWND dialog = window->dialog_;
     window->Close();
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(owner));
@@ -439,7 +439,7 @@ TEST_F(ProgressWindows, disableTheirOwnerOnlyWhileShown)
 
     // A record freed without Close takes its dialog with it.
     window = Make();
-    dialog = window->m_dialog;
+    dialog = window->dialog_;
     window.reset();
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(owner));
@@ -450,7 +450,7 @@ TEST_F(ProgressWindows, centreOverTheirOwner)
     auto window = Make();
     RECT o{}, d{};
     GetWindowRect(owner, &o);
-    GetWindowRect(window->m_dialog, &d);
+    GetWindowRect(window->dialog_, &d);
     EXPECT_EQ((o.left + o.right) / 2 - (d.right - d.left + 1) / 2, d.left);
     EXPECT_EQ((o.top + o.bottom) / 2 - (d.bottom - d.top + 1) / 2, d.top);
     window->Close();
@@ -459,7 +459,7 @@ TEST_F(ProgressWindows, centreOverTheirOwner)
 TEST_F(ProgressWindows, setTheirTextsAndControls)
 {
     auto window = Make(0, TRUE);
-    HWND dialog = window->m_dialog;
+    HWND dialog = window->dialog_;
     window->SetTitle(u"Rotate");
     EXPECT_EQ(TextOf(dialog), u"Rotate");
     window->SetTitleId(900);
@@ -485,27 +485,27 @@ TEST_F(ProgressWindows, setTheirTextsAndControls)
     EXPECT_TRUE(IsWindowEnabled(cancel));
     EXPECT_TRUE(IsWindowVisible(cancel));
     window->ShowBar(FALSE);
-    EXPECT_FALSE(IsWindowVisible(window->m_bar));
+    EXPECT_FALSE(IsWindowVisible(window->bar_));
     window->ShowBar(TRUE);
-    EXPECT_TRUE(IsWindowVisible(window->m_bar));
+    EXPECT_TRUE(IsWindowVisible(window->bar_));
     window->SetSmooth(TRUE);
-    EXPECT_TRUE(GetWindowLongW(window->m_bar, GWL_STYLE) & PBS_SMOOTH);
+    EXPECT_TRUE(GetWindowLongW(window->bar_, GWL_STYLE) & PBS_SMOOTH);
     window->SetSmooth(FALSE);
-    EXPECT_FALSE(GetWindowLongW(window->m_bar, GWL_STYLE) & PBS_SMOOTH);
+    EXPECT_FALSE(GetWindowLongW(window->bar_, GWL_STYLE) & PBS_SMOOTH);
     window->Close();
 
     // Without a detail line the detail text goes nowhere.
     window = Make();
     window->SetDetailText(u"/home/ann/Pictures");
-    EXPECT_EQ(GetDlgItem(window->m_dialog, IDC_PROGRESS_DETAIL), nullptr);
-    EXPECT_EQ(TextOf(GetDlgItem(window->m_dialog, IDC_PROGRESS_TEXT)), u"");
+    EXPECT_EQ(GetDlgItem(window->dialog_, IDC_PROGRESS_DETAIL), nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(window->dialog_, IDC_PROGRESS_TEXT)), u"");
     window->Close();
 }
 
 TEST_F(ProgressWindows, letTheCallbackOnlyPumpWhileBarUpdatesAreOff)
 {
     auto window = Make();
-    window->m_barUpdates = 0;
+    window->barUpdates = 0;
     PostMessageW(owner, WM_USER + 5, 0, 0);
     EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 40, 100), 1);
     int position = -1;
@@ -513,7 +513,7 @@ TEST_F(ProgressWindows, letTheCallbackOnlyPumpWhileBarUpdatesAreOff)
     EXPECT_EQ(position, 0);
     MSG msg{};
     EXPECT_FALSE(PeekMessageW(&msg, owner, WM_USER + 5, WM_USER + 5, PM_NOREMOVE)); // pumped
-    window->m_barUpdates = 1;
+    window->barUpdates = 1;
     EXPECT_EQ(CProgressWindow::ProgressCallback(window.get(), 40, 100), 1);
     window->GetPos(&position);
     EXPECT_EQ(position, 40);
@@ -537,8 +537,8 @@ TEST_F(ProgressWindows, withoutTheirTemplateDoNothingVisible)
     LanguageModule empty("string 1 \"x\"\n");
     auto window = CProgressWindow::Create(empty.module, owner, 0, 0, FALSE, FALSE, FALSE);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->m_dialog, nullptr);
-    EXPECT_EQ(window->m_bar, nullptr);
+    EXPECT_EQ(window->dialog_, nullptr);
+    EXPECT_EQ(window->bar_, nullptr);
     window->Show();
     EXPECT_TRUE(IsWindowEnabled(owner)); // never disabled behind nothing
     window->SetText(u"text");
@@ -562,12 +562,12 @@ TEST_F(ProgressWindows, basicProgressStepsTheBarOverItsRun)
 {
     CBasicProgress progress(language.module, owner);
     CProgressWindow* window = progress.Window();
-    EXPECT_TRUE(IsWindowVisible(window->m_dialog));
+    EXPECT_TRUE(IsWindowVisible(window->dialog_));
     EXPECT_FALSE(IsWindowEnabled(owner));
 
     progress.Begin(u"Upload", 0, 3, 1, u"Sending pictures", TRUE);
-    EXPECT_EQ(TextOf(window->m_dialog), u"Upload");
-    EXPECT_EQ(TextOf(GetDlgItem(window->m_dialog, IDC_PROGRESS_TEXT)), u"Sending pictures");
+    EXPECT_EQ(TextOf(window->dialog_), u"Upload");
+    EXPECT_EQ(TextOf(GetDlgItem(window->dialog_, IDC_PROGRESS_TEXT)), u"Sending pictures");
     for (int step = 1; step <= 3; ++step)
     {
         EXPECT_EQ(progress.GetFraction(), 0.0);
@@ -575,7 +575,7 @@ TEST_F(ProgressWindows, basicProgressStepsTheBarOverItsRun)
         int position = -1;
         window->GetPos(&position);
         EXPECT_EQ(position, step);
-        EXPECT_EQ(BarHigh(window->m_bar), 4);
+        EXPECT_EQ(BarHigh(window->bar_), 4);
     }
     EXPECT_EQ(progress.GetFraction(), 1.0);
 
@@ -585,8 +585,8 @@ TEST_F(ProgressWindows, basicProgressStepsTheBarOverItsRun)
     int position = -1;
     window->GetPos(&position);
     EXPECT_EQ(position, 20);
-    EXPECT_EQ(BarHigh(window->m_bar), 31);
-    EXPECT_EQ(TextOf(GetDlgItem(window->m_dialog, IDC_PROGRESS_TEXT)), u"Two");
+    EXPECT_EQ(BarHigh(window->bar_), 31);
+    EXPECT_EQ(TextOf(GetDlgItem(window->dialog_, IDC_PROGRESS_TEXT)), u"Two");
     EXPECT_EQ(progress.Complete(), TRUE);
     window->GetPos(&position);
     EXPECT_EQ(position, 30);
@@ -598,7 +598,7 @@ TEST_F(ProgressWindows, basicProgressStepsTheBarOverItsRun)
 TEST_F(ProgressWindows, basicProgressShowsCancelOnlyWhenItCanBeUsed)
 {
     CBasicProgress progress(language.module, owner);
-    HWND cancel = GetDlgItem(progress.Window()->m_dialog, IDCANCEL);
+    HWND cancel = GetDlgItem(progress.Window()->dialog_, IDCANCEL);
     for (BOOL canCancel : {FALSE, TRUE, FALSE})
     {
         progress.Begin(u"t", 0, 2, 1, u"m", canCancel);
@@ -612,10 +612,10 @@ TEST_F(ProgressWindows, basicProgressAnswersZeroEverywhereOnceCancelled)
     CBasicProgress progress(language.module, owner);
     progress.Begin(u"t", 0, 6, 1, u"m", TRUE);
     EXPECT_EQ(progress.IsCancelled(), FALSE);
-    HWND dialog = progress.Window()->m_dialog;
+    HWND dialog = progress.Window()->dialog_;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     // The click waits in the queue until a pump takes it.
-    EXPECT_EQ(progress.Window()->m_cancelled, 0);
+    EXPECT_EQ(progress.Window()->cancelled_, 0);
     EXPECT_EQ(progress.IsCancelled(), TRUE);
     EXPECT_EQ(progress.Step(1), FALSE);
     EXPECT_EQ(progress.SetMessage(u"x"), FALSE);
@@ -642,7 +642,7 @@ TEST_F(ProgressWindows, basicProgressGivesTheOwnerBackWhenItGoes)
     {
         // Used as the online-service code does: through the interface only.
         std::unique_ptr<IProgress> progress = std::make_unique<CBasicProgress>(language.module, owner);
-        dialog = static_cast<CBasicProgress*>(progress.get())->Window()->m_dialog;
+        dialog = static_cast<CBasicProgress*>(progress.get())->Window()->dialog_;
         progress->Begin(u"Sign in", 0, 2, 1, u"Connecting", TRUE);
         progress->Show();
         EXPECT_FALSE(IsWindowEnabled(owner));

@@ -1,4 +1,5 @@
 #include "Common/imaging/ColorCubeQuantizer.h"
+#include "ErrorDiffusion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,34 +56,34 @@ std::vector<BYTE> MakeRangeLimitTable(const BYTE** origin)
 
 CColorCubeQuantizer::CColorCubeQuantizer(int requestedColors, int mode, int width, int inputDepth,
                                          const RGBQUAD* inputPalette)
-    : m_mode(mode), m_width(width < 0 ? 0 : width), m_requestedColors(requestedColors), m_inputDepth(inputDepth)
+    : mode_(mode), width_(width < 0 ? 0 : width), requestedColors_(requestedColors), inputDepth_(inputDepth)
 {
-    m_rangeStore = MakeRangeLimitTable(&m_range);
+    rangeStore = MakeRangeLimitTable(&range_);
     if (inputPalette)
     {
-        m_hasPalette = true;
+        hasPalette = true;
         for (int i = 0; i < 256; ++i)
         {
-            m_palette[0][i] = inputPalette[i].rgbBlue;
-            m_palette[1][i] = inputPalette[i].rgbGreen;
-            m_palette[2][i] = inputPalette[i].rgbRed;
+            palette_[0][i] = inputPalette[i].rgbBlue;
+            palette_[1][i] = inputPalette[i].rgbGreen;
+            palette_[2][i] = inputPalette[i].rgbRed;
         }
     }
     BuildCube();
-    if (m_mode == 1 || m_mode == 3 || m_mode == 4)
+    if (mode_ == 1 || mode_ == 3 || mode_ == 4)
         BuildOrderedTables();
-    if (m_mode == 2)
-        m_errors.assign((static_cast<size_t>(m_width) + 2) * 3, 0);
+    if (mode_ == 2)
+        errors_.assign((static_cast<size_t>(width_) + 2) * 3, 0);
 }
 
 void CColorCubeQuantizer::BuildCube()
 {
-    const int n = m_requestedColors;
+    const int n = requestedColors_;
     if (n < 2 || n > 256)
         return;
-    int& blue = m_levels[0];
-    int& green = m_levels[1];
-    int& red = m_levels[2];
+    int& blue = levels_[0];
+    int& green = levels_[1];
+    int& red = levels_[2];
     if (n == 240)
     {
         blue = 5;
@@ -108,17 +109,17 @@ void CColorCubeQuantizer::BuildCube()
             }
         }
     }
-    m_actualColors = blue * green * red;
+    actualColors = blue * green * red;
     const int stride[3] = {green * red, red, 1};
     for (int c = 0; c < 3; ++c)
     {
-        const int levels = m_levels[c];
-        for (int i = 0; i < m_actualColors; ++i)
+        const int levels = levels_[c];
+        for (int i = 0; i < actualColors; ++i)
         {
             int j = (i / stride[c]) % levels;
-            m_colorMap[c][i] = static_cast<BYTE>((j * 255 + (levels - 1) / 2) / (levels - 1));
+            colorMap_[c][i] = static_cast<BYTE>((j * 255 + (levels - 1) / 2) / (levels - 1));
         }
-        int* table = m_indexTable[c] + 255;
+        int* table = indexTable[c] + 255;
         int j = 0;
         for (int v = 0; v < 256; ++v)
         {
@@ -136,27 +137,27 @@ void CColorCubeQuantizer::BuildCube()
 
 void CColorCubeQuantizer::BuildOrderedTables()
 {
-    m_dither.assign(64 * 3 * 256, 0);
+    dither_.assign(64 * 3 * 256, 0);
     for (int cell = 0; cell < 64; ++cell)
         for (int c = 0; c < 3; ++c)
         {
             const int m = kDitherMatrix[c][cell / 8][cell % 8];
-            BYTE* table = &m_dither[(cell * 3 + c) * 256];
-            if (m_mode == 1)
+            BYTE* table = &dither_[(cell * 3 + c) * 256];
+            if (mode_ == 1)
             {
-                if (m_levels[c] < 2)
+                if (levels_[c] < 2)
                     continue;
-                const int offset = (16575 - 510 * m) / (130 * (m_levels[c] - 1));
+                const int offset = (16575 - 510 * m) / (130 * (levels_[c] - 1));
                 // Contributions fit a byte: the largest index is below 256.
                 for (int v = 0; v < 256; ++v)
-                    table[v] = static_cast<BYTE>(m_indexTable[c][v + offset + 255]);
+                    table[v] = static_cast<BYTE>(indexTable[c][v + offset + 255]);
             }
             else
             {
                 for (int v = 0; v < 256; ++v)
                 {
                     const int u = 63 * (v & 7) > 7 * (m - 1) ? 1 : 0;
-                    table[v] = m_range[((v >> 3) + u) << 3];
+                    table[v] = range_[((v >> 3) + u) << 3];
                 }
             }
         }
@@ -164,15 +165,15 @@ void CColorCubeQuantizer::BuildOrderedTables()
 
 int CColorCubeQuantizer::GetColorMap(RGBQUAD* map) const
 {
-    for (int i = 0; i < m_actualColors; ++i)
-        map[i] = RGBQUAD{m_colorMap[0][i], m_colorMap[1][i], m_colorMap[2][i], 0};
-    return m_actualColors;
+    for (int i = 0; i < actualColors; ++i)
+        map[i] = RGBQUAD{colorMap_[0][i], colorMap_[1][i], colorMap_[2][i], 0};
+    return actualColors;
 }
 
 void CColorCubeQuantizer::ReadPixel(const BYTE* in, int x, int bgr[3]) const
 {
     int index;
-    switch (m_inputDepth)
+    switch (inputDepth_)
     {
     case 16: {
         unsigned w = in[2 * x] | (in[2 * x + 1] << 8);
@@ -196,30 +197,30 @@ void CColorCubeQuantizer::ReadPixel(const BYTE* in, int x, int bgr[3]) const
         bgr[2] = in[3 * x + 2];
         return;
     }
-    bgr[0] = m_palette[0][index];
-    bgr[1] = m_palette[1][index];
-    bgr[2] = m_palette[2][index];
+    bgr[0] = palette_[0][index];
+    bgr[1] = palette_[1][index];
+    bgr[2] = palette_[2][index];
 }
 
 void CColorCubeQuantizer::MapRow(const BYTE* in, BYTE* out, int row, int firstColumn, int lastColumn)
 {
-    if (lastColumn < 0 || lastColumn >= m_width)
-        lastColumn = m_width - 1;
+    if (lastColumn < 0 || lastColumn >= width_)
+        lastColumn = width_ - 1;
     if (firstColumn < 0)
         firstColumn = 0;
     if (firstColumn > lastColumn)
         return;
-    switch (m_mode)
+    switch (mode_)
     {
     case 0:
         MapNearest(in, out, firstColumn, lastColumn);
         break;
     case 1:
-        if (m_actualColors)
+        if (actualColors)
             MapOrdered(in, out, row, firstColumn, lastColumn);
         break;
     case 2:
-        if (m_actualColors)
+        if (actualColors)
             MapDiffused(in, out, row, firstColumn, lastColumn);
         break;
     case 3:
@@ -235,7 +236,7 @@ void CColorCubeQuantizer::MapRow(const BYTE* in, BYTE* out, int row, int firstCo
 
 void CColorCubeQuantizer::MapNearest(const BYTE* in, BYTE* out, int first, int last)
 {
-    if (m_requestedColors > 256)
+    if (requestedColors_ > 256)
     {
         for (int x = first; x <= last; ++x)
         {
@@ -246,11 +247,11 @@ void CColorCubeQuantizer::MapNearest(const BYTE* in, BYTE* out, int first, int l
         }
         return;
     }
-    if (!m_actualColors)
+    if (!actualColors)
         return;
-    const int* b = m_indexTable[0] + 255;
-    const int* g = m_indexTable[1] + 255;
-    const int* r = m_indexTable[2] + 255;
+    const int* b = indexTable[0] + 255;
+    const int* g = indexTable[1] + 255;
+    const int* r = indexTable[2] + 255;
     for (int x = first; x <= last; ++x)
     {
         const BYTE* p = in + 3 * x;
@@ -265,42 +266,31 @@ void CColorCubeQuantizer::MapOrdered(const BYTE* in, BYTE* out, int row, int fir
     {
         int bgr[3];
         ReadPixel(in, x, bgr);
-        const BYTE* cell = &m_dither[((cellRow + (x & 7)) * 3) * 256];
+        const BYTE* cell = &dither_[((cellRow + (x & 7)) * 3) * 256];
         out[x] = static_cast<BYTE>(cell[bgr[0]] + cell[256 + bgr[1]] + cell[512 + bgr[2]]);
     }
 }
 
 void CColorCubeQuantizer::MapDiffused(const BYTE* in, BYTE* out, int row, int first, int last)
 {
-    // m_errors holds, in sixteenths, what the previous row passed down to this one.
-    std::vector<short> next(m_errors.size(), 0);
-    const bool reverse = (row & 1) != 0;
-    const int dir = reverse ? -1 : 1;
-    int carry[3] = {0, 0, 0};
-    for (int i = 0; i <= last - first; ++i)
-    {
-        const int x = reverse ? last - i : first + i;
-        int bgr[3];
-        ReadPixel(in, x, bgr);
-        int target[3];
-        int index = 0;
-        for (int c = 0; c < 3; ++c)
+    // Odd rows run right to left; the cube's index is the sum of the three
+    // components' table entries.
+    errordiffusion::DiffuseRow(
+        errors_, first, last, (row & 1) != 0, colorMap_, out,
+        [&](int x, const int* error, int* corrected)
         {
-            const int e = m_errors[(x + 1) * 3 + c] + carry[c];
-            target[c] = m_range[bgr[c] + ((e + 8) >> 4)];
-            index += m_indexTable[c][target[c] + 255];
-        }
-        out[x] = static_cast<BYTE>(index);
-        for (int c = 0; c < 3; ++c)
+            int bgr[3];
+            ReadPixel(in, x, bgr);
+            for (int c = 0; c < 3; ++c)
+                corrected[c] = range_[bgr[c] + ((error[c] + 8) >> 4)];
+        },
+        [&](const int* corrected)
         {
-            const int d = target[c] - m_colorMap[c][index];
-            next[(x - dir + 1) * 3 + c] = static_cast<short>(next[(x - dir + 1) * 3 + c] + 3 * d);
-            next[(x + 1) * 3 + c] = static_cast<short>(next[(x + 1) * 3 + c] + 5 * d);
-            next[(x + dir + 1) * 3 + c] = static_cast<short>(next[(x + dir + 1) * 3 + c] + d);
-            carry[c] = 7 * d;
-        }
-    }
-    m_errors.swap(next);
+            int index = 0;
+            for (int c = 0; c < 3; ++c)
+                index += indexTable[c][corrected[c] + 255];
+            return index;
+        });
 }
 
 void CColorCubeQuantizer::MapOrdered555(const BYTE* in, BYTE* out, int row, int first, int last, bool packed)
@@ -309,7 +299,7 @@ void CColorCubeQuantizer::MapOrdered555(const BYTE* in, BYTE* out, int row, int 
     for (int x = first; x <= last; ++x)
     {
         const BYTE* p = in + 3 * x;
-        const BYTE* cell = &m_dither[((cellRow + (x & 7)) * 3) * 256];
+        const BYTE* cell = &dither_[((cellRow + (x & 7)) * 3) * 256];
         const int red = cell[p[2]];
         const int green = cell[256 + p[1]];
         const int blue = cell[512 + p[0]];

@@ -137,22 +137,22 @@ CDIBPtr::CDIBPtr(CDIB* picture)
 
 CDIBPtr::~CDIBPtr()
 {
-    if (m_block)
+    if (block_)
         Release();
 }
 
 CDIBPtr& CDIBPtr::operator=(const CDIBPtr& other)
 {
     CDIBHandleScope scope;
-    if (m_block != other.m_block)
+    if (block_ != other.block_)
     {
         // Count the new block before letting the old one go: the old picture
         // may hold the only other reference to the new one (its parent).
-        CDIBRefBlock* incoming = other.m_block;
+        CDIBRefBlock* incoming = other.block_;
         if (incoming)
             AtomicAdd(incoming->count, 1);
         ReleaseLocked();
-        m_block = incoming;
+        block_ = incoming;
     }
     return *this;
 }
@@ -161,11 +161,11 @@ CDIBPtr& CDIBPtr::operator=(CDIBPtr&& other) noexcept
 {
     if (this != &other)
     {
-        if (m_block != other.m_block)
+        if (block_ != other.block_)
         {
-            CDIBRefBlock* incoming = std::exchange(other.m_block, nullptr);
+            CDIBRefBlock* incoming = std::exchange(other.block_, nullptr);
             Release();
-            m_block = incoming;
+            block_ = incoming;
         }
         else
         {
@@ -187,16 +187,16 @@ void CDIBPtr::Attach(CDIB* picture)
     ReleaseLocked();
     if (picture)
     {
-        m_block = new CDIBRefBlock{picture, 0};
-        AtomicAdd(m_block->count, 1);
+        block_ = new CDIBRefBlock{picture, 0};
+        AtomicAdd(block_->count, 1);
     }
 }
 
 void CDIBPtr::AddRef()
 {
     CDIBHandleScope scope;
-    if (m_block)
-        AtomicAdd(m_block->count, 1);
+    if (block_)
+        AtomicAdd(block_->count, 1);
 }
 
 void CDIBPtr::Release()
@@ -208,7 +208,7 @@ void CDIBPtr::Release()
 // Caller holds the handle lock.
 void CDIBPtr::ReleaseLocked()
 {
-    CDIBRefBlock* block = std::exchange(m_block, nullptr);
+    CDIBRefBlock* block = std::exchange(block_, nullptr);
     if (!block)
         return;
     LONG left = AtomicAdd(block->count, -1);
@@ -229,7 +229,7 @@ void CDIBPtr::ReleaseLocked()
 
 LONG CDIBPtr::GetRefCount() const
 {
-    return m_block ? InterlockedCompareExchange(&m_block->count, 0, 0) : 0;
+    return block_ ? InterlockedCompareExchange(&block_->count, 0, 0) : 0;
 }
 
 // ---- CDIB --------------------------------------------------------------------------------
@@ -274,37 +274,37 @@ BITMAPINFOHEADER* CDIB::MakeHeader(LONG width, LONG height, int bitsPerPixel, in
 
 CDIB::CDIB(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table, BYTE* buffer, BOOL grey16)
 {
-    m_pHeader = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
+    header_ = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
     if (buffer)
     {
-        m_pBits = buffer;
+        bits_ = buffer;
         return;
     }
     try
     {
-        m_pBits = AllocDIBMemory(GetImageSize());
+        bits_ = AllocDIBMemory(GetImageSize());
     }
     catch (...)
     {
-        FreeDIBMemory(m_pHeader);
-        m_pHeader = nullptr;
+        FreeDIBMemory(header_);
+        header_ = nullptr;
         throw;
     }
 }
 
 CDIB::CDIB(LONG width, LONG height, int bitsPerPixel, int colors, const RGBQUAD* table, BOOL grey16,
            const CDIBPtr& parent, SIZE_T offset)
-    : m_parent(parent)
+    : parent_(parent)
 {
-    m_pHeader = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
-    m_pBits = parent.IsNull() || !parent->GetBits() ? nullptr : parent->GetBits() + offset;
+    header_ = MakeHeader(width, height, bitsPerPixel, colors, table, grey16);
+    bits_ = parent.IsNull() || !parent->GetBits() ? nullptr : parent->GetBits() + offset;
 }
 
-CDIB::CDIB(BITMAPINFOHEADER* header, BYTE* buffer) : m_pHeader(header), m_pBits(buffer) {}
+CDIB::CDIB(BITMAPINFOHEADER* header, BYTE* buffer) : header_(header), bits_(buffer) {}
 
-CDIB::CDIB(BITMAPINFOHEADER* header, const CDIBPtr& parent) : m_pHeader(header), m_parent(parent)
+CDIB::CDIB(BITMAPINFOHEADER* header, const CDIBPtr& parent) : header_(header), parent_(parent)
 {
-    m_pBits = parent.IsNull() ? nullptr : parent->GetBits();
+    bits_ = parent.IsNull() ? nullptr : parent->GetBits();
 }
 
 namespace
@@ -369,9 +369,9 @@ CDIB::CDIB(HBITMAP section)
         }
         std::memcpy(DIBColorTable(header), info.bmiColors, tableBytes);
     }
-    m_pHeader = header;
-    m_hBitmap = section;
-    m_pBits = static_cast<BYTE*>(ds.dsBm.bmBits);
+    header_ = header;
+    bitmap_ = section;
+    bits_ = static_cast<BYTE*>(ds.dsBm.bmBits);
 }
 
 CDIB::CDIB(HGLOBAL packed)
@@ -409,46 +409,46 @@ CDIB::CDIB(HGLOBAL packed)
         GlobalUnlock(packed);
         throw std::invalid_argument("packed DIB with a bad header");
     }
-    m_hGlobal = packed;
-    m_pHeader = header;
-    m_pBits = start + header->biSize + tableBytes;
+    global_ = packed;
+    header_ = header;
+    bits_ = start + header->biSize + tableBytes;
 }
 
 CDIB::~CDIB()
 {
-    if (m_hGlobal)
+    if (global_)
     {
         // Header and pixels live in the block: nothing of it is heap memory.
-        GlobalUnlock(m_hGlobal);
-        if (m_ownsMemory)
-            GlobalFree(m_hGlobal);
-        m_hGlobal = nullptr;
-        m_pHeader = nullptr;
-        m_pBits = nullptr;
-        m_parent.Release();
+        GlobalUnlock(global_);
+        if (ownsMemory)
+            GlobalFree(global_);
+        global_ = nullptr;
+        header_ = nullptr;
+        bits_ = nullptr;
+        parent_.Release();
         return;
     }
-    if (m_parent.IsNull())
+    if (parent_.IsNull())
     {
-        if (m_hBitmap && m_ownsMemory)
-            DeleteObject(m_hBitmap);
-        else if (m_pBits && m_ownsMemory)
-            FreeDIBMemory(m_pBits);
+        if (bitmap_ && ownsMemory)
+            DeleteObject(bitmap_);
+        else if (bits_ && ownsMemory)
+            FreeDIBMemory(bits_);
     }
-    FreeDIBMemory(m_pHeader);
-    m_pHeader = nullptr;
-    m_pBits = nullptr;
-    m_parent.Release();
+    FreeDIBMemory(header_);
+    header_ = nullptr;
+    bits_ = nullptr;
+    parent_.Release();
 }
 
 int CDIB::GetWidth() const
 {
-    return m_pHeader ? AbsLong(m_pHeader->biWidth) : 0;
+    return header_ ? AbsLong(header_->biWidth) : 0;
 }
 
 int CDIB::GetHeight() const
 {
-    return m_pHeader ? AbsLong(m_pHeader->biHeight) : 0;
+    return header_ ? AbsLong(header_->biHeight) : 0;
 }
 
 void CDIB::GetRect(RECT* rect) const
@@ -459,16 +459,16 @@ void CDIB::GetRect(RECT* rect) const
 
 RGBQUAD* CDIB::GetPalette() const
 {
-    if (!m_pHeader || (m_pHeader->biClrUsed == 0 && m_pHeader->biBitCount > 8))
+    if (!header_ || (header_->biClrUsed == 0 && header_->biBitCount > 8))
         return nullptr;
-    return DIBColorTable(m_pHeader);
+    return DIBColorTable(header_);
 }
 
 DWORD CDIB::GetStride() const
 {
-    if (!m_pHeader)
+    if (!header_)
         return 0;
-    return DibRowBytes(GetWidth(), m_pHeader->biBitCount);
+    return DibRowBytes(GetWidth(), header_->biBitCount);
 }
 
 DWORD CDIB::GetImageSize() const
@@ -478,11 +478,11 @@ DWORD CDIB::GetImageSize() const
 
 bool CDIB::IsGreyscale() const
 {
-    if (!m_pHeader)
+    if (!header_)
         return false;
-    if (m_pHeader->biCompression == BI_GREY16)
+    if (header_->biCompression == BI_GREY16)
         return true;
-    return m_pHeader->biBitCount <= 8 && AllNeutral(DIBColorTable(m_pHeader), GetNumColors());
+    return header_->biBitCount <= 8 && AllNeutral(DIBColorTable(header_), GetNumColors());
 }
 
 bool CDIB::IsHighBitDepth() const
@@ -495,25 +495,25 @@ bool CDIB::IsHighBitDepth() const
 // store the bottom row first, top-down ones (negative height) the top row.
 int CDIB::StoredRowOf(int y) const
 {
-    return m_pHeader && m_pHeader->biHeight < 0 ? y : GetHeight() - 1 - y;
+    return header_ && header_->biHeight < 0 ? y : GetHeight() - 1 - y;
 }
 
 BYTE* CDIB::GetScanLine(int n) const
 {
-    if (!m_pBits || n < 0 || n >= GetHeight())
+    if (!bits_ || n < 0 || n >= GetHeight())
         return nullptr;
-    return m_pBits + static_cast<SIZE_T>(n) * GetStride();
+    return bits_ + static_cast<SIZE_T>(n) * GetStride();
 }
 
 void CDIB::GetPixelColor(int x, int y, BYTE bgr[3]) const
 {
-    if (!IsInside(x, y) || !m_pBits)
+    if (!IsInside(x, y) || !bits_)
     {
         bgr[0] = bgr[1] = bgr[2] = 0;
         return;
     }
     const BYTE* row = GetScanLine(StoredRowOf(y));
-    const RGBQUAD* table = DIBColorTable(m_pHeader);
+    const RGBQUAD* table = DIBColorTable(header_);
     int entries = GetNumColors();
     auto lookup = [&](int index) {
         if (index < entries)
@@ -527,7 +527,7 @@ void CDIB::GetPixelColor(int x, int y, BYTE bgr[3]) const
             bgr[0] = bgr[1] = bgr[2] = 0;
         }
     };
-    switch (m_pHeader->biBitCount)
+    switch (header_->biBitCount)
     {
     case 1:
         lookup((row[x >> 3] >> (7 - (x & 7))) & 1);

@@ -72,19 +72,19 @@ struct CDIBFactoryHolderAccess
 CDIBFactoryLock::CDIBFactoryLock()
 {
     std::lock_guard<std::mutex> guard(g_holderMutex);
-    m_ref = g_holder;
-    if (m_ref)
-        InterlockedIncrement(&m_ref->count);
+    ref_ = g_holder;
+    if (ref_)
+        InterlockedIncrement(&ref_->count);
 }
 
 CDIBFactoryLock::~CDIBFactoryLock()
 {
-    CDIBFactoryHolderAccess::Drop(m_ref);
+    CDIBFactoryHolderAccess::Drop(ref_);
 }
 
 CDIBFactory* CDIBFactoryLock::GetFactory() const
 {
-    return m_ref ? m_ref->factory : nullptr;
+    return ref_ ? ref_->factory : nullptr;
 }
 
 BOOL CreateDIBFactory()
@@ -109,7 +109,7 @@ BOOL DestroyDIBFactory()
 
 CDIBHandleScope::CDIBHandleScope()
 {
-    if (CDIBFactory* factory = m_lock.GetFactory())
+    if (CDIBFactory* factory = lock_.GetFactory())
         factory->Enter();
     else
         g_fallbackLock.lock();
@@ -117,7 +117,7 @@ CDIBHandleScope::CDIBHandleScope()
 
 CDIBHandleScope::~CDIBHandleScope()
 {
-    if (CDIBFactory* factory = m_lock.GetFactory())
+    if (CDIBFactory* factory = lock_.GetFactory())
         factory->Leave();
     else
         g_fallbackLock.unlock();
@@ -142,7 +142,7 @@ BOOL DIBImageSizeChecked(LONG width, LONG height, int bitsPerPixel, DWORD* image
 
 CDIBFactory::CDIBFactory()
 {
-    InitializeCriticalSection(&m_lock);
+    InitializeCriticalSection(&lock_);
 }
 
 CDIBFactory::~CDIBFactory()
@@ -152,7 +152,7 @@ CDIBFactory::~CDIBFactory()
     std::map<BYTE*, BufferList*> pool;
     {
         Section guard(this);
-        pool.swap(m_pool);
+        pool.swap(pool_);
     }
     for (auto& [address, list] : pool)
     {
@@ -162,7 +162,7 @@ CDIBFactory::~CDIBFactory()
             delete entry;
         delete list;
     }
-    DeleteCriticalSection(&m_lock);
+    DeleteCriticalSection(&lock_);
 }
 
 CDIBPoolEntry* CDIBFactory::FindSameShape(BufferList* list, const BITMAPINFOHEADER* shape)
@@ -182,18 +182,18 @@ CDIBPtr CDIBFactory::GetDIB(LONG width, LONG height, int bitsPerPixel, int color
 {
     Section guard(this);
     DWORD size = 0;
-    auto known = buffer ? m_pool.find(buffer) : m_pool.end();
+    auto known = buffer ? pool_.find(buffer) : pool_.end();
     if (colors < 0 || colors > 256 || !DIBImageSizeChecked(width, height, bitsPerPixel, &size))
     {
         // Refused before anything is allocated. A buffer handed over that the
         // pool does not know is ours to free.
         Fail();
-        if (buffer && known == m_pool.end())
+        if (buffer && known == pool_.end())
             FreeDIBMemory(buffer);
         return {};
     }
 
-    if (known != m_pool.end())
+    if (known != pool_.end())
     {
         BufferList* list = known->second;
         if (list && !list->empty())
@@ -227,7 +227,7 @@ CDIBPtr CDIBFactory::GetDIB(LONG width, LONG height, int bitsPerPixel, int color
             return view;
         }
         delete list;
-        m_pool.erase(known);
+        pool_.erase(known);
     }
 
     CDIBPtr picture;
@@ -244,7 +244,7 @@ CDIBPtr CDIBFactory::GetDIB(LONG width, LONG height, int bitsPerPixel, int color
             FreeDIBMemory(buffer);
         return {};
     }
-    m_pool[picture->GetBits()] = new BufferList{new CDIBPoolEntry{picture, size}};
+    pool_[picture->GetBits()] = new BufferList{new CDIBPoolEntry{picture, size}};
     return picture;
 }
 
@@ -264,18 +264,18 @@ CDIBPtr CDIBFactory::GetDIBFromHeader(BITMAPINFOHEADER* header, BYTE* buffer)
         return {};
     }
     Section guard(this);
-    auto known = m_pool.find(buffer);
+    auto known = pool_.find(buffer);
     DWORD size = 0;
     if (!header || !DIBImageSizeChecked(header->biWidth, header->biHeight, header->biBitCount, &size))
     {
         Fail();
         FreeDIBMemory(header);
-        if (known == m_pool.end())
+        if (known == pool_.end())
             FreeDIBMemory(buffer);
         return {};
     }
 
-    if (known != m_pool.end())
+    if (known != pool_.end())
     {
         BufferList* list = known->second;
         if (list && !list->empty())
@@ -307,7 +307,7 @@ CDIBPtr CDIBFactory::GetDIBFromHeader(BITMAPINFOHEADER* header, BYTE* buffer)
             return view;
         }
         delete list;
-        m_pool.erase(known);
+        pool_.erase(known);
     }
 
     CDIBPtr picture;
@@ -322,7 +322,7 @@ CDIBPtr CDIBFactory::GetDIBFromHeader(BITMAPINFOHEADER* header, BYTE* buffer)
         FreeDIBMemory(buffer);
         return {};
     }
-    m_pool[buffer] = new BufferList{new CDIBPoolEntry{picture, size}};
+    pool_[buffer] = new BufferList{new CDIBPoolEntry{picture, size}};
     return picture;
 }
 
@@ -420,8 +420,8 @@ CDIBPtr CDIBFactory::Register(const CDIBPtr& handle)
     if (!bits)
         return {};
     Section guard(this);
-    auto known = m_pool.find(bits);
-    if (known != m_pool.end())
+    auto known = pool_.find(bits);
+    if (known != pool_.end())
     {
         BufferList* list = known->second;
         if (list && !list->empty())
@@ -436,17 +436,17 @@ CDIBPtr CDIBFactory::Register(const CDIBPtr& handle)
             return handle;
         }
         delete list;
-        m_pool.erase(known);
+        pool_.erase(known);
     }
-    m_pool[bits] = new BufferList{new CDIBPoolEntry{handle, picture->GetImageSize()}};
+    pool_[bits] = new BufferList{new CDIBPoolEntry{handle, picture->GetImageSize()}};
     return handle;
 }
 
 void CDIBFactory::OnLastReference(BYTE* address, DWORD imageSize, const CDIB* picture)
 {
     Section guard(this);
-    auto known = m_pool.find(address);
-    if (known == m_pool.end())
+    auto known = pool_.find(address);
+    if (known == pool_.end())
         return;
     BufferList* list = known->second;
     if (list)
@@ -467,30 +467,30 @@ void CDIBFactory::OnLastReference(BYTE* address, DWORD imageSize, const CDIB* pi
             return;
         delete list;
     }
-    m_pool.erase(address);
+    pool_.erase(address);
 }
 
 void CDIBFactory::ClearFailure()
 {
     Section guard(this);
-    m_failed = 0;
+    failed = 0;
 }
 
 BOOL CDIBFactory::HasFailed()
 {
     Section guard(this);
-    return m_failed;
+    return failed;
 }
 
 int CDIBFactory::GetPoolBufferCount()
 {
     Section guard(this);
-    return static_cast<int>(m_pool.size());
+    return static_cast<int>(pool_.size());
 }
 
 int CDIBFactory::GetPoolPictureCount(BYTE* address)
 {
     Section guard(this);
-    auto known = m_pool.find(address);
-    return known == m_pool.end() || !known->second ? 0 : static_cast<int>(known->second->size());
+    auto known = pool_.find(address);
+    return known == pool_.end() || !known->second ? 0 : static_cast<int>(known->second->size());
 }

@@ -15,8 +15,8 @@ public:
     CDIBHandleScope& operator=(const CDIBHandleScope&) = delete;
 
     // The factory, or null when none exists.
-    CDIBFactory* Factory() const { return m_lock.GetFactory(); }
+    CDIBFactory* Factory() const { return lock_.GetFactory(); }
 
 private:
-    CDIBFactoryLock m_lock;
+    CDIBFactoryLock lock_;
 };

@@ -511,7 +511,7 @@ bool Image::MakePageDisplayDIB(int page)
     CDIBPtr converted = p->deepDIB->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(p->deepDIB, nullptr, nullptr)
                                                                   : IP_ConvertRGB16To24(p->deepDIB, nullptr, nullptr);
     if (!converted.IsNull())
-        p->dib = imaging_support::MakeSectionCopy(converted, false);
+        p->dib = imagingsupport::MakeSectionCopy(converted, false);
     return !p->dib.IsNull();
 }
 
@@ -523,7 +523,7 @@ bool Image::RotatePage(int degrees)
     CDIBPtr turned = IP_RotateDIB(p->dib, degrees == 270 ? -90 : degrees, nullptr, nullptr);
     if (turned.IsNull())
         return false;
-    p->dib = imaging_support::MakeSectionCopy(turned, p->dib->GetInfoHeader()->biHeight < 0);
+    p->dib = imagingsupport::MakeSectionCopy(turned, p->dib->GetInfoHeader()->biHeight < 0);
     if (p->dib.IsNull())
         return false;
     if (degrees != 180)
@@ -624,10 +624,10 @@ bool Image::AttachDIB(const CDIBPtr& dib, const SIZE* fullSize)
         p.deepDIB = dib;
         CDIBPtr converted = dib->GetPixelFormat() == PF_GREY16 ? IP_ConvertGrey16To24(dib, nullptr, nullptr)
                                                                : IP_ConvertRGB16To24(dib, nullptr, nullptr);
-        p.dib = imaging_support::MakeSectionCopy(converted, false);
+        p.dib = imagingsupport::MakeSectionCopy(converted, false);
     }
     else
-        p.dib = imaging_support::MakeSectionCopy(dib, false);
+        p.dib = imagingsupport::MakeSectionCopy(dib, false);
     p.flags |= IPF_COMPLETE;
     return true;
 }

@@ -409,20 +409,20 @@ CDIBPtr CImageFilter::RunBands(const CDIBPtr& work, CFilterParams& params, int t
 
 void CImageFilter::EmptyCaches()
 {
-    std::vector<float>().swap(m_hslBuffer);
-    m_hslCache.Release();
-    std::vector<float>().swap(m_distanceTable);
-    m_distanceSide = 0;
-    m_convolutionCache.Release();
-    m_convolutionKey.clear();
-    m_radialWavesCache.Release();
-    m_radialWavesKey.clear();
+    std::vector<float>().swap(hslBuffer);
+    hslCache.Release();
+    std::vector<float>().swap(distanceTable);
+    distanceSide = 0;
+    convolutionCache.Release();
+    convolutionKey.clear();
+    radialWavesCache.Release();
+    radialWavesKey.clear();
 }
 
 const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
 {
-    if (!m_hslBuffer.empty())
-        return m_hslBuffer.data();
+    if (!hslBuffer.empty())
+        return hslBuffer.data();
     if (source.IsNull() || !source->GetBits())
         return nullptr;
     int bits = source->GetBitCount();
@@ -462,17 +462,17 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
     });
     if (stop)
         return nullptr;
-    m_hslBuffer.swap(buffer);
-    return m_hslBuffer.data();
+    hslBuffer.swap(buffer);
+    return hslBuffer.data();
 }
 
 CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightnessShift,
                                    IP_ProgressCallback progress, void* data)
 {
     int key[3] = {hueShift, saturationShift, lightnessShift};
-    if (!m_hslCache.IsNull() && std::memcmp(key, m_hslKey, sizeof(key)) == 0)
-        return m_hslCache;
-    m_hslCache.Release();
+    if (!hslCache.IsNull() && std::memcmp(key, hslKey, sizeof(key)) == 0)
+        return hslCache;
+    hslCache.Release();
     if (source.IsNull())
         return CDIBPtr();
     CHSL filter;
@@ -485,8 +485,8 @@ CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightn
     CDIBPtr result = filter.Run(source, p);
     if (!result.IsNull())
     {
-        m_hslCache = result;
-        std::memcpy(m_hslKey, key, sizeof(key));
+        hslCache = result;
+        std::memcpy(hslKey, key, sizeof(key));
     }
     return result;
 }
@@ -496,10 +496,10 @@ CDIBPtr CImageFilter::GetCachedConvolution(const CConvolveParams& kernel)
     std::vector<int> key = {kernel.kernelSize, kernel.divisor, kernel.offset, kernel.copyEdges};
     if (kernel.kernel && kernel.kernelSize > 0 && kernel.kernelSize <= 7)
         key.insert(key.end(), kernel.kernel, kernel.kernel + kernel.kernelSize * kernel.kernelSize);
-    if (!m_convolutionCache.IsNull() && key == m_convolutionKey)
-        return m_convolutionCache;
-    m_convolutionCache.Release();
-    m_convolutionKey.clear();
+    if (!convolutionCache.IsNull() && key == convolutionKey)
+        return convolutionCache;
+    convolutionCache.Release();
+    convolutionKey.clear();
     if (source.IsNull())
         return CDIBPtr();
     CConvolve filter;
@@ -508,8 +508,8 @@ CDIBPtr CImageFilter::GetCachedConvolution(const CConvolveParams& kernel)
     CDIBPtr result = filter.Run(source, p);
     if (!result.IsNull())
     {
-        m_convolutionCache = result;
-        m_convolutionKey = std::move(key);
+        convolutionCache = result;
+        convolutionKey = std::move(key);
     }
     return result;
 }
@@ -519,10 +519,10 @@ CDIBPtr CImageFilter::GetCachedRadialWaves(const CRadialWavesParams& waves)
     std::vector<int> key = {waves.centerX,    waves.centerY,  waves.amplitude,   waves.frequency,
                             waves.shading,    waves.horizontal, waves.vertical,  waves.keepOutside,
                             waves.bgRed | (waves.bgGreen << 8) | (waves.bgBlue << 16) | (waves.bgSpare << 24)};
-    if (!m_radialWavesCache.IsNull() && key == m_radialWavesKey)
-        return m_radialWavesCache;
-    m_radialWavesCache.Release();
-    m_radialWavesKey.clear();
+    if (!radialWavesCache.IsNull() && key == radialWavesKey)
+        return radialWavesCache;
+    radialWavesCache.Release();
+    radialWavesKey.clear();
     if (source.IsNull())
         return CDIBPtr();
     CRadialWaves filter;
@@ -531,15 +531,15 @@ CDIBPtr CImageFilter::GetCachedRadialWaves(const CRadialWavesParams& waves)
     CDIBPtr result = filter.Run(source, p);
     if (!result.IsNull())
     {
-        m_radialWavesCache = result;
-        m_radialWavesKey = std::move(key);
+        radialWavesCache = result;
+        radialWavesKey = std::move(key);
     }
     return result;
 }
 
 const float* CImageFilter::GetDistanceTable(IP_ProgressCallback progress, void* data, int* side)
 {
-    if (m_distanceTable.empty())
+    if (distanceTable.empty())
     {
         if (source.IsNull())
             return nullptr;
@@ -561,10 +561,10 @@ const float* CImageFilter::GetDistanceTable(IP_ProgressCallback progress, void* 
             if (progress && !progress(data, i + 1, n))
                 return nullptr;
         }
-        m_distanceTable.swap(table);
-        m_distanceSide = n;
+        distanceTable.swap(table);
+        distanceSide = n;
     }
     if (side)
-        *side = m_distanceSide;
-    return m_distanceTable.data();
+        *side = distanceSide;
+    return distanceTable.data();
 }

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-using imaging_support::MulDiv;
+using imagingsupport::MulDiv;
 
 void FitSizeInto(int boxWidth, int boxHeight, int& width, int& height)
 {

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-namespace imaging_support
+namespace imagingsupport
 {
 int MulDiv(int a, int b, int c)
 {
@@ -139,4 +139,4 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown)
         copy->GetInfoHeader()->biCompression = s.GetInfoHeader()->biCompression;
     return copy;
 }
-} // namespace imaging_support
+} // namespace imagingsupport

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace imaging_support
+namespace imagingsupport
 {
 // a × b / c rounded half away from zero in 64 bits; -1 when c is 0 or the
 // result does not fit an int.
@@ -24,4 +24,4 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown);
 // A new picture of that shape: a DIB section where the depth allows, else
 // plain memory. Empty when it cannot be made.
 CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown);
-} // namespace imaging_support
+} // namespace imagingsupport

@@ -1,6 +1,7 @@
 #include "Common/imaging/MedianCutQuantizer.h"
 
 #include "Common/imaging/ColorCubeQuantizer.h"
+#include "ErrorDiffusion.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,34 +24,34 @@ struct Box
 } // namespace
 
 CMedianCutQuantizer::CMedianCutQuantizer(int colors, BOOL dither, int width, const BYTE* colorMap)
-    : m_colors(0), m_wanted(std::clamp(colors, 0, 256)), m_width(width < 0 ? 0 : width), m_dither(dither),
-      m_histogram(kBlueCells * kGreenCells * kRedCells, 0),
-      m_errors((static_cast<size_t>(m_width) + 2) * 3, 0)
+    : colors_(0), wanted_(std::clamp(colors, 0, 256)), width_(width < 0 ? 0 : width), dither_(dither),
+      histogram_(kBlueCells * kGreenCells * kRedCells, 0),
+      errors_((static_cast<size_t>(width_) + 2) * 3, 0)
 {
-    m_rangeStore = MakeRangeLimitTable(&m_range);
+    rangeStore = MakeRangeLimitTable(&range_);
     // Error limit: small errors pass, larger ones grow by one per two steps
     // up to 32, beyond that they stay at ±32.
-    m_errorLimit = m_errorLimitStore + 255;
+    errorLimit = errorLimitStore + 255;
     for (int t = 0; t <= 255; ++t)
     {
         int limited = t < 16 ? t : t < 48 ? 16 + (t - 16) / 2 : 32;
-        m_errorLimitStore[255 + t] = limited;
-        m_errorLimitStore[255 - t] = -limited;
+        errorLimitStore[255 + t] = limited;
+        errorLimitStore[255 - t] = -limited;
     }
     if (colorMap)
     {
-        m_colors = m_wanted;
-        for (int i = 0; i < m_colors; ++i)
+        colors_ = wanted_;
+        for (int i = 0; i < colors_; ++i)
             for (int c = 0; c < 3; ++c)
-                m_colorMap[c][i] = colorMap[3 * i + c];
+                colorMap_[c][i] = colorMap[3 * i + c];
     }
 }
 
 void CMedianCutQuantizer::AddRow(const BYTE* row)
 {
-    for (int x = 0; x < m_width; ++x)
+    for (int x = 0; x < width_; ++x)
     {
-        unsigned short& cell = m_histogram[Cell(row[3 * x], row[3 * x + 1], row[3 * x + 2])];
+        unsigned short& cell = histogram_[Cell(row[3 * x], row[3 * x + 1], row[3 * x + 2])];
         if (cell != 0xFFFF)
             ++cell;
     }
@@ -58,7 +59,7 @@ void CMedianCutQuantizer::AddRow(const BYTE* row)
 
 void CMedianCutQuantizer::SelectColors()
 {
-    const unsigned short* h = m_histogram.data();
+    const unsigned short* h = histogram_.data();
     auto at = [h](int b, int g, int r) { return h[(b * kGreenCells + g) * kRedCells + r]; };
 
     auto shrink = [&](Box& box) {
@@ -93,10 +94,10 @@ void CMedianCutQuantizer::SelectColors()
     if (all.cells)
         boxes.push_back(all);
 
-    while (static_cast<int>(boxes.size()) < m_wanted && !boxes.empty())
+    while (static_cast<int>(boxes.size()) < wanted_ && !boxes.empty())
     {
         Box* pick = nullptr;
-        if (static_cast<int>(boxes.size()) * 2 <= m_wanted)
+        if (static_cast<int>(boxes.size()) * 2 <= wanted_)
         {
             for (Box& b : boxes)
                 if (b.volume > 0 && (!pick || b.cells > pick->cells))
@@ -138,8 +139,8 @@ void CMedianCutQuantizer::SelectColors()
         boxes.push_back(second);
     }
 
-    m_colors = static_cast<int>(boxes.size());
-    for (int i = 0; i < m_colors; ++i)
+    colors_ = static_cast<int>(boxes.size());
+    for (int i = 0; i < colors_; ++i)
     {
         const Box& box = boxes[i];
         long long total = 0, sb = 0, sg = 0, sr = 0;
@@ -153,30 +154,30 @@ void CMedianCutQuantizer::SelectColors()
                         sg += n * (g * 4 + 2);
                         sr += n * (r * 8 + 4);
                     }
-        m_colorMap[0][i] = static_cast<BYTE>((sb + total / 2) / total);
-        m_colorMap[1][i] = static_cast<BYTE>((sg + total / 2) / total);
-        m_colorMap[2][i] = static_cast<BYTE>((sr + total / 2) / total);
+        colorMap_[0][i] = static_cast<BYTE>((sb + total / 2) / total);
+        colorMap_[1][i] = static_cast<BYTE>((sg + total / 2) / total);
+        colorMap_[2][i] = static_cast<BYTE>((sr + total / 2) / total);
     }
-    std::fill(m_histogram.begin(), m_histogram.end(), 0);
+    std::fill(histogram_.begin(), histogram_.end(), 0);
 }
 
 int CMedianCutQuantizer::GetColorMap(RGBQUAD* map) const
 {
-    for (int i = 0; i < m_colors; ++i)
-        map[i] = RGBQUAD{m_colorMap[0][i], m_colorMap[1][i], m_colorMap[2][i], 0};
-    return m_colors;
+    for (int i = 0; i < colors_; ++i)
+        map[i] = RGBQUAD{colorMap_[0][i], colorMap_[1][i], colorMap_[2][i], 0};
+    return colors_;
 }
 
 void CMedianCutQuantizer::SetColorMap(const RGBQUAD* map, int colors)
 {
-    m_colors = std::clamp(colors, 0, 256);
-    for (int i = 0; i < m_colors; ++i)
+    colors_ = std::clamp(colors, 0, 256);
+    for (int i = 0; i < colors_; ++i)
     {
-        m_colorMap[0][i] = map[i].rgbBlue;
-        m_colorMap[1][i] = map[i].rgbGreen;
-        m_colorMap[2][i] = map[i].rgbRed;
+        colorMap_[0][i] = map[i].rgbBlue;
+        colorMap_[1][i] = map[i].rgbGreen;
+        colorMap_[2][i] = map[i].rgbRed;
     }
-    std::fill(m_histogram.begin(), m_histogram.end(), 0);
+    std::fill(histogram_.begin(), histogram_.end(), 0);
 }
 
 // Fills the inverse map of one block of 4 × 8 × 4 cells: only colours that
@@ -192,19 +193,19 @@ void CMedianCutQuantizer::FillBlock(int bb, int gb, int rb)
     };
     long long minDist[256], maxDist[256];
     long long smallestMax = LLONG_MAX;
-    for (int i = 0; i < m_colors; ++i)
+    for (int i = 0; i < colors_; ++i)
     {
         int nb, fb, ng, fg, nr, fr;
-        axis(m_colorMap[0][i], bmin, bmax, nb, fb);
-        axis(m_colorMap[1][i], gmin, gmax, ng, fg);
-        axis(m_colorMap[2][i], rmin, rmax, nr, fr);
+        axis(colorMap_[0][i], bmin, bmax, nb, fb);
+        axis(colorMap_[1][i], gmin, gmax, ng, fg);
+        axis(colorMap_[2][i], rmin, rmax, nr, fr);
         minDist[i] = 4LL * nr * nr + 9LL * ng * ng + 1LL * nb * nb;
         maxDist[i] = 4LL * fr * fr + 9LL * fg * fg + 1LL * fb * fb;
         smallestMax = std::min(smallestMax, maxDist[i]);
     }
     int candidates[256];
     int count = 0;
-    for (int i = 0; i < m_colors; ++i)
+    for (int i = 0; i < colors_; ++i)
         if (minDist[i] <= smallestMax)
             candidates[count++] = i;
 
@@ -218,8 +219,8 @@ void CMedianCutQuantizer::FillBlock(int bb, int gb, int rb)
                 for (int k = 0; k < count; ++k)
                 {
                     const int i = candidates[k];
-                    const long long db = cb - m_colorMap[0][i], dg = cg - m_colorMap[1][i],
-                                    dr = cr - m_colorMap[2][i];
+                    const long long db = cb - colorMap_[0][i], dg = cg - colorMap_[1][i],
+                                    dr = cr - colorMap_[2][i];
                     const long long d = 4 * dr * dr + 9 * dg * dg + db * db;
                     if (d < best)
                     {
@@ -227,15 +228,15 @@ void CMedianCutQuantizer::FillBlock(int bb, int gb, int rb)
                         bestIndex = i;
                     }
                 }
-                m_histogram[(b * kGreenCells + g) * kRedCells + r] = static_cast<unsigned short>(bestIndex + 1);
+                histogram_[(b * kGreenCells + g) * kRedCells + r] = static_cast<unsigned short>(bestIndex + 1);
             }
 }
 
 int CMedianCutQuantizer::LookUp(int b, int g, int r)
 {
-    if (m_colors <= 0)
+    if (colors_ <= 0)
         return 0;
-    unsigned short& cell = m_histogram[Cell(b, g, r)];
+    unsigned short& cell = histogram_[Cell(b, g, r)];
     if (!cell)
         FillBlock(b >> 5, g >> 5, r >> 5);
     return cell - 1;
@@ -243,36 +244,20 @@ int CMedianCutQuantizer::LookUp(int b, int g, int r)
 
 void CMedianCutQuantizer::MapRow(const BYTE* in, BYTE* out)
 {
-    if (!m_dither)
+    if (!dither_)
     {
-        for (int x = 0; x < m_width; ++x)
+        for (int x = 0; x < width_; ++x)
             out[x] = static_cast<BYTE>(LookUp(in[3 * x], in[3 * x + 1], in[3 * x + 2]));
         return;
     }
-    m_reversed = !m_reversed;
-    const int dir = m_reversed ? -1 : 1;
-    // m_errors holds, in sixteenths, what the previous row passed down to this one.
-    std::vector<short> next(m_errors.size(), 0);
-    int carry[3] = {0, 0, 0};
-    for (int i = 0; i < m_width; ++i)
-    {
-        const int x = m_reversed ? m_width - 1 - i : i;
-        int corrected[3];
-        for (int c = 0; c < 3; ++c)
+    reversed = !reversed;
+    // Errors are limited before they are added (errorLimit).
+    errordiffusion::DiffuseRow(
+        errors_, 0, width_ - 1, reversed, colorMap_, out,
+        [&](int x, const int* error, int* corrected)
         {
-            const int e = m_errors[(x + 1) * 3 + c] + carry[c];
-            corrected[c] = m_range[in[3 * x + c] + m_errorLimit[(e + 8) >> 4]];
-        }
-        const int index = LookUp(corrected[0], corrected[1], corrected[2]);
-        out[x] = static_cast<BYTE>(index);
-        for (int c = 0; c < 3; ++c)
-        {
-            const int d = corrected[c] - m_colorMap[c][index];
-            next[(x - dir + 1) * 3 + c] = static_cast<short>(next[(x - dir + 1) * 3 + c] + 3 * d);
-            next[(x + 1) * 3 + c] = static_cast<short>(next[(x + 1) * 3 + c] + 5 * d);
-            next[(x + dir + 1) * 3 + c] = static_cast<short>(next[(x + dir + 1) * 3 + c] + d);
-            carry[c] = 7 * d;
-        }
-    }
-    m_errors.swap(next);
+            for (int c = 0; c < 3; ++c)
+                corrected[c] = range_[in[3 * x + c] + errorLimit[(error[c] + 8) >> 4]];
+        },
+        [&](const int* corrected) { return LookUp(corrected[0], corrected[1], corrected[2]); });
 }

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using imaging_support::MulDiv;
+using imagingsupport::MulDiv;
 
 namespace pagedecode
 {
@@ -284,7 +284,7 @@ CDIBPtr ReduceWhole(const CDIBPtr& source, int targetBits, int ditherMode, bool 
     if (targetBits == 16)
     {
         stages.convertTo = 16;
-        out = imaging_support::MakeSection(w, h, 16, 0, nullptr, false);
+        out = imagingsupport::MakeSection(w, h, 16, 0, nullptr, false);
     }
     else
     {
@@ -295,12 +295,12 @@ CDIBPtr ReduceWhole(const CDIBPtr& source, int targetBits, int ditherMode, bool 
             for (int y = 0; y < h; ++y)
                 stages.Count(s.GetScanLine(y), w);
             stages.BuildPalette(236);
-            out = imaging_support::MakeSection(w, h, 8, stages.quantColours, stages.quantPalette, false);
+            out = imagingsupport::MakeSection(w, h, 8, stages.quantColours, stages.quantPalette, false);
         }
         else
         {
             stages.SetupConvert240();
-            out = imaging_support::MakeSection(w, h, 8, 240, stages.convertPalette, false);
+            out = imagingsupport::MakeSection(w, h, 8, 240, stages.convertPalette, false);
         }
     }
     if (out.IsNull())
@@ -522,7 +522,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     }
     if (!result.picture)
         return answer;
-    CDIBPtr dib = imaging_support::PictureFromPacked(result.picture);
+    CDIBPtr dib = imagingsupport::PictureFromPacked(result.picture);
     std::free(result.picture);
     if (dib.IsNull())
         return PDR_NO_PICTURE;
@@ -592,7 +592,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
         deepResult = !deepDIB.IsNull();
     }
     else
-        display = imaging_support::MakeSectionCopy(dib, TopDown());
+        display = imagingsupport::MakeSectionCopy(dib, TopDown());
     if (display.IsNull() && deepDIB.IsNull())
         return PDR_NO_PICTURE;
     return answer;
@@ -611,7 +611,7 @@ int PageDecoder::FallbackWholePage()
     }
     if (!result.picture)
         return PDR_NO_PICTURE;
-    fullBuffer = imaging_support::PictureFromPacked(result.picture);
+    fullBuffer = imagingsupport::PictureFromPacked(result.picture);
     std::free(result.picture);
     if (fullBuffer.IsNull())
         return PDR_NO_PICTURE;
@@ -750,7 +750,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
             {
                 st.quantize = true;
                 st.histogram.assign(65536, 0);
-                deepBuffer = imaging_support::MakeSection(targetWidth, targetHeight, lineBits, 0, nullptr, false);
+                deepBuffer = imagingsupport::MakeSection(targetWidth, targetHeight, lineBits, 0, nullptr, false);
                 if (deepBuffer.IsNull())
                     return PDR_NO_PICTURE;
             }
@@ -776,7 +776,7 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
                                    st.gamma8[table[i].rgbRed], 0};
         table = corrected;
     }
-    display = imaging_support::MakeSection(targetWidth, targetHeight, finalBits, colours, table, TopDown());
+    display = imagingsupport::MakeSection(targetWidth, targetHeight, finalBits, colours, table, TopDown());
     if (display.IsNull())
         return PDR_NO_PICTURE;
     line1.assign(size_t(lineLength) * 4, 0);

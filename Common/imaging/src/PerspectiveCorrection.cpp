@@ -75,20 +75,20 @@ void CPerspectiveCorrection::SetCorners(const int corners[8], double width, doub
     Normalise(corners, width, height, x, y);
     for (int k = 0; k < 4; ++k)
     {
-        m_corners[k] = y[k];
-        m_corners[4 + k] = x[k];
+        corners_[k] = y[k];
+        corners_[4 + k] = x[k];
     }
 }
 
 void CPerspectiveCorrection::ComputeInverseMatrix(double matrix[9]) const
 {
-    Adjugate(FromCorners(m_corners + 4, m_corners), matrix);
+    Adjugate(FromCorners(corners_ + 4, corners_), matrix);
 }
 
 bool CPerspectiveCorrection::IsConvex() const
 {
-    const double* y = m_corners;
-    const double* x = m_corners + 4;
+    const double* y = corners_;
+    const double* x = corners_ + 4;
     auto slope = [&](int a, int b) { return x[a] == x[b] ? 1000.0 : (y[b] - y[a]) / (x[b] - x[a]); };
     const double s01 = slope(0, 1), s12 = slope(1, 2), s23 = slope(2, 3), s30 = slope(3, 0);
     const double pi = 3.1415927f;

@@ -99,23 +99,23 @@ class CBitsConverter
 public:
     CBitsConverter(int from, const BITMAPINFOHEADER* header, const BYTE* bits, int to, IP_ProgressCallback progress,
                    void* data)
-        : m_from(from), m_to(to), m_header(header), m_bits(bits), m_progress(progress), m_data(data)
+        : from_(from), to_(to), header_(header), bits_(bits), progress_(progress), data_(data)
     {
-        m_width = header->biWidth < 0 ? -static_cast<long long>(header->biWidth) : header->biWidth;
-        m_height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
-        m_sourceStride = DibRowBytes(static_cast<LONG>(m_width), header->biBitCount);
+        width_ = header->biWidth < 0 ? -static_cast<long long>(header->biWidth) : header->biWidth;
+        height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
+        sourceStride = DibRowBytes(static_cast<LONG>(width_), header->biBitCount);
         // A full 256-entry copy of the source table, zero past its length, so
         // that any index byte reads a defined colour.
         const int entries = DIBNumColors(header);
         const RGBQUAD* table = DIBColorTable(header);
-        m_sourceColors = IsIndexed(from) ? entries : 0;
+        sourceColors = IsIndexed(from) ? entries : 0;
         for (int i = 0; i < 256; ++i)
         {
-            RGBQUAD q = i < m_sourceColors ? table[i] : RGBQUAD{0, 0, 0, 0};
-            m_table[i][0] = q.rgbBlue;
-            m_table[i][1] = q.rgbGreen;
-            m_table[i][2] = q.rgbRed;
-            m_palette[i] = q;
+            RGBQUAD q = i < sourceColors ? table[i] : RGBQUAD{0, 0, 0, 0};
+            table_[i][0] = q.rgbBlue;
+            table_[i][1] = q.rgbGreen;
+            table_[i][2] = q.rgbRed;
+            palette_[i] = q;
         }
     }
 
@@ -125,9 +125,9 @@ public:
 
 private:
     bool Allocate(int paletteRoom);
-    BYTE* OutRow(int y) { return out.bits + static_cast<size_t>(y) * m_targetStride; }
-    const BYTE* InRow(int y) const { return m_bits + static_cast<size_t>(y) * m_sourceStride; }
-    bool Report(int done, int total) { return !m_progress || m_progress(m_data, done, total) != 0; }
+    BYTE* OutRow(int y) { return out.bits + static_cast<size_t>(y) * targetStride; }
+    const BYTE* InRow(int y) const { return bits_ + static_cast<size_t>(y) * sourceStride; }
+    bool Report(int done, int total) { return !progress_ || progress_(data_, done, total) != 0; }
     void SetPalette(const RGBQUAD* entries, int count);
     void ExpandRow(int y, BYTE* row24);
     void ZeroTail(BYTE* row, size_t used);
@@ -142,23 +142,23 @@ private:
     bool Unpack(int bits);
     bool FourBitFromOneBit();
 
-    int m_from, m_to;
-    const BITMAPINFOHEADER* m_header;
-    const BYTE* m_bits;
-    IP_ProgressCallback m_progress;
-    void* m_data;
-    long long m_width = 0, m_height = 0;
-    DWORD m_sourceStride = 0, m_targetStride = 0;
-    int m_sourceColors = 0;
-    BYTE m_table[256][3];
-    RGBQUAD m_palette[256];
+    int from_, to_;
+    const BITMAPINFOHEADER* header_;
+    const BYTE* bits_;
+    IP_ProgressCallback progress_;
+    void* data_;
+    long long width_ = 0, height = 0;
+    DWORD sourceStride = 0, targetStride = 0;
+    int sourceColors = 0;
+    BYTE table_[256][3];
+    RGBQUAD palette_[256];
 };
 
 bool CBitsConverter::Allocate(int paletteRoom)
 {
-    const int bits = BitCountOf(m_to);
+    const int bits = BitCountOf(to_);
     DWORD size = 0;
-    if (!DIBImageSizeChecked(static_cast<LONG>(m_width), static_cast<LONG>(m_height), bits, &size))
+    if (!DIBImageSizeChecked(static_cast<LONG>(width_), static_cast<LONG>(height), bits, &size))
         return false;
     try
     {
@@ -173,12 +173,12 @@ bool CBitsConverter::Allocate(int paletteRoom)
     }
     BITMAPINFOHEADER* h = out.header;
     h->biSize = DIB_HEADER_SIZE;
-    h->biWidth = m_header->biWidth;
-    h->biHeight = m_header->biHeight;
+    h->biWidth = header_->biWidth;
+    h->biHeight = header_->biHeight;
     h->biPlanes = 1;
     h->biBitCount = static_cast<WORD>(bits);
-    h->biCompression = m_to == PF_RGB48 ? BI_RGB16 : BI_RGB;
-    m_targetStride = DibRowBytes(static_cast<LONG>(m_width), static_cast<WORD>(bits));
+    h->biCompression = to_ == PF_RGB48 ? BI_RGB16 : BI_RGB;
+    targetStride = DibRowBytes(static_cast<LONG>(width_), static_cast<WORD>(bits));
     return true;
 }
 
@@ -190,14 +190,14 @@ void CBitsConverter::SetPalette(const RGBQUAD* entries, int count)
 
 void CBitsConverter::ZeroTail(BYTE* row, size_t used)
 {
-    if (used < m_targetStride)
-        std::memset(row + used, 0, m_targetStride - used);
+    if (used < targetStride)
+        std::memset(row + used, 0, targetStride - used);
 }
 
 void CBitsConverter::ExpandRow(int y, BYTE* row24)
 {
-    const int w = static_cast<int>(m_width);
-    switch (m_from)
+    const int w = static_cast<int>(width_);
+    switch (from_)
     {
     case PF_RGB555:
         pixelrows::Row555To24(InRow(y), row24, w);
@@ -206,19 +206,19 @@ void CBitsConverter::ExpandRow(int y, BYTE* row24)
         std::memcpy(row24, InRow(y), static_cast<size_t>(w) * 3);
         break;
     default:
-        pixelrows::IndicesTo24(InRow(y), BitCountOf(m_from), m_table, row24, w);
+        pixelrows::IndicesTo24(InRow(y), BitCountOf(from_), table_, row24, w);
         break;
     }
 }
 
 bool CBitsConverter::CopyRows()
 {
-    const size_t rowBytes = std::min(m_sourceStride, m_targetStride);
-    for (int y = 0; y < m_height; ++y)
+    const size_t rowBytes = std::min(sourceStride, targetStride);
+    for (int y = 0; y < height; ++y)
     {
         std::memcpy(OutRow(y), InRow(y), rowBytes);
         ZeroTail(OutRow(y), rowBytes);
-        if (!Report(y, static_cast<int>(m_height)))
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -226,12 +226,12 @@ bool CBitsConverter::CopyRows()
 
 bool CBitsConverter::ExpandTo24()
 {
-    const size_t used = static_cast<size_t>(m_width) * 3;
-    for (int y = 0; y < m_height; ++y)
+    const size_t used = static_cast<size_t>(width_) * 3;
+    for (int y = 0; y < height; ++y)
     {
         ExpandRow(y, OutRow(y));
         ZeroTail(OutRow(y), used);
-        if (!Report(y, static_cast<int>(m_height)))
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -239,12 +239,12 @@ bool CBitsConverter::ExpandTo24()
 
 bool CBitsConverter::ExpandTo48()
 {
-    std::vector<BYTE> row24(static_cast<size_t>(m_width) * 3);
-    for (int y = 0; y < m_height; ++y)
+    std::vector<BYTE> row24(static_cast<size_t>(width_) * 3);
+    for (int y = 0; y < height; ++y)
     {
         ExpandRow(y, row24.data());
-        pixelrows::Row24To48(row24.data(), OutRow(y), static_cast<int>(m_width));
-        if (!Report(y, static_cast<int>(m_height)))
+        pixelrows::Row24To48(row24.data(), OutRow(y), static_cast<int>(width_));
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -252,15 +252,15 @@ bool CBitsConverter::ExpandTo48()
 
 bool CBitsConverter::To555()
 {
-    const int w = static_cast<int>(m_width);
+    const int w = static_cast<int>(width_);
     std::vector<BYTE> row24(static_cast<size_t>(w) * 3);
     CColorCubeQuantizer cube(32768, 3, w, 24, nullptr); // 32 levels per channel, ordered dither
-    for (int y = 0; y < m_height; ++y)
+    for (int y = 0; y < height; ++y)
     {
         ExpandRow(y, row24.data());
         cube.MapRow(row24.data(), OutRow(y), y, 0, -1);
         ZeroTail(OutRow(y), static_cast<size_t>(w) * 2);
-        if (!Report(y, static_cast<int>(m_height)))
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -274,22 +274,22 @@ bool CBitsConverter::ToGrey8()
     SetPalette(ramp, 256);
     BYTE greyOfIndex[256];
     for (int i = 0; i < 256; ++i)
-        greyOfIndex[i] = static_cast<BYTE>(pixelrows::GreyOf(m_table[i][0], m_table[i][1], m_table[i][2]));
-    const int w = static_cast<int>(m_width);
-    const int h = static_cast<int>(m_height);
+        greyOfIndex[i] = static_cast<BYTE>(pixelrows::GreyOf(table_[i][0], table_[i][1], table_[i][2]));
+    const int w = static_cast<int>(width_);
+    const int h = static_cast<int>(height);
     const size_t used = static_cast<size_t>(w);
-    std::vector<BYTE> row24(m_from == PF_RGB555 ? static_cast<size_t>(w) * 3 : 0);
+    std::vector<BYTE> row24(from_ == PF_RGB555 ? static_cast<size_t>(w) * 3 : 0);
     auto rowKernel = [&](int y) {
         BYTE* o = OutRow(y);
-        if (m_from == PF_RGB24)
+        if (from_ == PF_RGB24)
             pixelrows::BGRToGrey(InRow(y), o, w);
-        else if (m_from == PF_RGB555)
+        else if (from_ == PF_RGB555)
         {
             pixelrows::Row555To24(InRow(y), row24.data(), w);
             pixelrows::BGRToGrey(row24.data(), o, w);
         }
         else
-            pixelrows::IndicesToGrey(InRow(y), BitCountOf(m_from), greyOfIndex, o, w);
+            pixelrows::IndicesToGrey(InRow(y), BitCountOf(from_), greyOfIndex, o, w);
         ZeroTail(o, used);
     };
     for (int y = 0; y < h; ++y)
@@ -304,8 +304,8 @@ bool CBitsConverter::ToGrey8()
 // Maps every row to a fixed palette with error diffusion and packs it.
 bool CBitsConverter::MapToFixed(const RGBQUAD* map, int count, int bits)
 {
-    const int w = static_cast<int>(m_width);
-    const int h = static_cast<int>(m_height);
+    const int w = static_cast<int>(width_);
+    const int h = static_cast<int>(height);
     std::vector<BYTE> colours(static_cast<size_t>(count) * 3);
     for (int i = 0; i < count; ++i)
     {
@@ -328,7 +328,7 @@ bool CBitsConverter::MapToFixed(const RGBQUAD* map, int count, int bits)
         }
         else
         {
-            pixelrows::PackIndices(indices.data(), bits, OutRow(y), w, static_cast<int>(m_targetStride));
+            pixelrows::PackIndices(indices.data(), bits, OutRow(y), w, static_cast<int>(targetStride));
         }
         if (!Report(h + y, 2 * h))
             return false;
@@ -339,8 +339,8 @@ bool CBitsConverter::MapToFixed(const RGBQUAD* map, int count, int bits)
 // Histogram of every row, median cut to at most `colors`, then mapping.
 bool CBitsConverter::TwoPass(int colors, int bits)
 {
-    const int w = static_cast<int>(m_width);
-    const int h = static_cast<int>(m_height);
+    const int w = static_cast<int>(width_);
+    const int h = static_cast<int>(height);
     CMedianCutQuantizer q(colors, TRUE, w, nullptr);
     std::vector<BYTE> row24(static_cast<size_t>(w) * 3), indices(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y)
@@ -364,7 +364,7 @@ bool CBitsConverter::TwoPass(int colors, int bits)
         }
         else
         {
-            pixelrows::PackIndices(indices.data(), bits, OutRow(y), w, static_cast<int>(m_targetStride));
+            pixelrows::PackIndices(indices.data(), bits, OutRow(y), w, static_cast<int>(targetStride));
         }
         if (!Report(h + y, 2 * h))
             return false;
@@ -375,13 +375,13 @@ bool CBitsConverter::TwoPass(int colors, int bits)
 // 1- or 4-bit indices to one byte each, with the source's palette.
 bool CBitsConverter::Unpack(int bits)
 {
-    SetPalette(m_palette, std::min(m_sourceColors, 256));
-    const int w = static_cast<int>(m_width);
-    for (int y = 0; y < m_height; ++y)
+    SetPalette(palette_, std::min(sourceColors, 256));
+    const int w = static_cast<int>(width_);
+    for (int y = 0; y < height; ++y)
     {
         pixelrows::UnpackIndices(InRow(y), bits, OutRow(y), w);
         ZeroTail(OutRow(y), static_cast<size_t>(w));
-        if (!Report(y, static_cast<int>(m_height)))
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -390,14 +390,14 @@ bool CBitsConverter::Unpack(int bits)
 // Each bit becomes a 4-bit index 0 or 1; the palette is the source's two entries.
 bool CBitsConverter::FourBitFromOneBit()
 {
-    SetPalette(m_palette, 2);
-    const int w = static_cast<int>(m_width);
+    SetPalette(palette_, 2);
+    const int w = static_cast<int>(width_);
     std::vector<BYTE> indices(static_cast<size_t>(w));
-    for (int y = 0; y < m_height; ++y)
+    for (int y = 0; y < height; ++y)
     {
         pixelrows::UnpackIndices(InRow(y), 1, indices.data(), w);
-        pixelrows::PackIndices(indices.data(), 4, OutRow(y), w, static_cast<int>(m_targetStride));
-        if (!Report(y, static_cast<int>(m_height)))
+        pixelrows::PackIndices(indices.data(), 4, OutRow(y), w, static_cast<int>(targetStride));
+        if (!Report(y, static_cast<int>(height)))
             return false;
     }
     return true;
@@ -405,8 +405,8 @@ bool CBitsConverter::FourBitFromOneBit()
 
 bool CBitsConverter::Run(const RGBQUAD* palette, int paletteCount)
 {
-    const int from = m_from;
-    switch (m_to)
+    const int from = from_;
+    switch (to_)
     {
     case PF_RGB555:
         if (!IsExpandable(from) || !Allocate(0))
@@ -427,9 +427,9 @@ bool CBitsConverter::Run(const RGBQUAD* palette, int paletteCount)
     case PF_PAL1: {
         if (!IsExpandable(from) || !Allocate(2))
             return false;
-        if (m_to == PF_PAL1 && from == PF_PAL1)
+        if (to_ == PF_PAL1 && from == PF_PAL1)
         {
-            SetPalette(m_palette, 2);
+            SetPalette(palette_, 2);
             return CopyRows();
         }
         const RGBQUAD blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -443,7 +443,7 @@ bool CBitsConverter::Run(const RGBQUAD* palette, int paletteCount)
             return FourBitFromOneBit();
         if (from == PF_GREY4)
         {
-            SetPalette(m_palette, std::min(m_sourceColors, 16));
+            SetPalette(palette_, std::min(sourceColors, 16));
             return CopyRows();
         }
         RGBQUAD greys[16];
@@ -459,8 +459,8 @@ bool CBitsConverter::Run(const RGBQUAD* palette, int paletteCount)
 
     case PF_PAL4:
     case PF_PAL8: {
-        const int bits = m_to == PF_PAL4 ? 4 : 8;
-        const int most = m_to == PF_PAL4 ? 16 : 256;
+        const int bits = to_ == PF_PAL4 ? 4 : 8;
+        const int most = to_ == PF_PAL4 ? 16 : 256;
         if (!IsExpandable(from) || !Allocate(most))
             return false;
         if (palette)
@@ -470,19 +470,19 @@ bool CBitsConverter::Run(const RGBQUAD* palette, int paletteCount)
         }
         const int wanted = paletteCount > 0 ? std::min(paletteCount, most) : most;
         if (from == PF_RGB555 || from == PF_RGB24)
-            return TwoPass(m_to == PF_PAL4 ? 16 : wanted, bits);
-        if (m_to == PF_PAL4)
+            return TwoPass(to_ == PF_PAL4 ? 16 : wanted, bits);
+        if (to_ == PF_PAL4)
         {
             if (from == PF_GREY8 || from == PF_PAL8)
                 return TwoPass(wanted, 4);
             if (from == PF_GREY1 || from == PF_PAL1)
                 return FourBitFromOneBit();
-            SetPalette(m_palette, std::min(m_sourceColors, 16)); // 68 and 132
+            SetPalette(palette_, std::min(sourceColors, 16)); // 68 and 132
             return CopyRows();
         }
         if (from == PF_GREY8 || from == PF_PAL8)
         {
-            SetPalette(m_palette, m_sourceColors);
+            SetPalette(palette_, sourceColors);
             return CopyRows();
         }
         return Unpack(BitCountOf(from)); // 65, 68, 129, 132

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace image_test;
+using namespace imagetest;
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "Common/imaging/Image.h"
 #include "ImageTestSupport.h"
 
-using namespace image_test;
+using namespace imagetest;
 
 namespace
 {

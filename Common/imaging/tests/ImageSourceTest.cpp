@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using namespace image_test;
+using namespace imagetest;
 
 namespace
 {

@@ -33,7 +33,7 @@ inline void PrintTo(const RECT& r, std::ostream* os)
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
-namespace image_test
+namespace imagetest
 {
 inline std::string PagesPlugInFile()
 {
@@ -224,4 +224,4 @@ protected:
     std::unique_ptr<DecoderListLookup> lookup;
     TempFolder folder;
 };
-} // namespace image_test
+} // namespace imagetest

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace image_test;
+using namespace imagetest;
 
 namespace
 {

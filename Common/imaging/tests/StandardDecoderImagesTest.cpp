@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-using namespace image_test;
+using namespace imagetest;
 
 namespace
 {

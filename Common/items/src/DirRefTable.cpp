@@ -91,13 +91,13 @@ void CDirRefTable::Sort(CDataManager* dataManager, int sortKey, int descending, 
     CMetadataSorter::valueKind = valueKind;
     CMetadataSorter::loadPolicy = loadPolicy;
     if (count > 1)
-        lumio::table_detail::SortSlots(items, count, &CMetadataSorter::Compare);
+        tableslots::SortSlots(items, count, &CMetadataSorter::Compare);
 }
 
 void CDirRefTable::SortByPath()
 {
     if (count > 1)
-        lumio::table_detail::SortSlots(items, count, [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+        tableslots::SortSlots(items, count, [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
             CWideString pa = a->GetPath(FALSE), pb = b->GetPath(FALSE);
             return _wcsicmp(pa.GetText() ? pa.GetText() : u"", pb.GetText() ? pb.GetText() : u"");
         });

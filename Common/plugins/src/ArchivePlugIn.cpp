@@ -2,6 +2,7 @@
 
 #include "CacheChunks.h"
 #include "ExtensionList.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -171,17 +172,7 @@ bool AM_PlugIn::WriteInfoChunks(ChunkWriter& out) const
     for (const AMP_FormatInfo& f : info->formatList)
     {
         ChunkBuilder b;
-        b.U32(f.formatFlags);
-        b.U32(f.formatId);
-        b.Raw(f.description, sizeof f.description);
-        b.Raw(f.shortName, sizeof f.shortName);
-        const char* ext = f.extensions ? f.extensions : "\0";
-        b.Raw(ext, ListBytes(ext));
-        b.Raw(f.secondName, sizeof f.secondName);
-        b.U32(f.color);
-        b.U32(f.value);
-        const char* label = f.label ? f.label : "";
-        b.Raw(label, std::strlen(label) + 1);
+        infocache::WriteFormatFields(b, f);
         if (!out.Chunk(b.bytes.data(), b.bytes.size()))
             return false;
     }
@@ -190,15 +181,11 @@ bool AM_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 
 bool AM_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new AMP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, offsetof(AMP_PlugInInfo, formats)))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, offsetof(AMP_PlugInInfo, formats),
+                                 [](const AMP_PlugInInfo& i) { return i.formatCount; }, count))
         return false;
-    fresh->info.formats = nullptr;
-    int count = fresh->info.formatCount > 0 ? fresh->info.formatCount : 0;
-    if (count > 0xFFFF)
-        return false;
+    AMP_PlugInInfoHost* fresh = info;
     fresh->formatList.assign(count, AMP_FormatInfo{});
     fresh->strings.reserve(2 * count);
     for (AMP_FormatInfo& f : fresh->formatList)
@@ -208,18 +195,8 @@ bool AM_PlugIn::ReadInfoChunks(ChunkReader& in)
         if (!in.Next(bytes, size))
             return false;
         FieldReader r(bytes, size);
-        std::vector<char> ext, label;
-        if (!r.U32(f.formatFlags) || !r.U32(f.formatId) || !r.Raw(f.description, sizeof f.description) ||
-            !r.Raw(f.shortName, sizeof f.shortName) || !r.List(ext) || !r.Raw(f.secondName, sizeof f.secondName) ||
-            !r.U32(f.color) || !r.U32(f.value) || !r.String(label))
+        if (!infocache::ReadFormatFields(r, f, fresh->strings))
             return false;
-        fresh->strings.push_back(std::move(ext));
-        f.extensions = fresh->strings.back().data();
-        if (label.size() > 1)
-        {
-            fresh->strings.push_back(std::move(label));
-            f.label = fresh->strings.back().data();
-        }
     }
     fresh->info.formats = fresh->formatList.data();
     return true;

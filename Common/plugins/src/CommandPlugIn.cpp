@@ -1,6 +1,7 @@
 #include "Common/plugins/CommandPlugIn.h"
 
 #include "CacheChunks.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -92,27 +93,17 @@ bool CX_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 {
     if (!out.Chunk(&info->info, offsetof(CXP_PlugInInfo, commands)))
         return false;
-    for (const CXP_CommandInfo& c : info->commandList)
-        if (!out.Chunk(&c, sizeof c))
-            return false;
-    return true;
+    return infocache::WritePlainRecords(out, info->commandList);
 }
 
 bool CX_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new CXP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, offsetof(CXP_PlugInInfo, commands)))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, offsetof(CXP_PlugInInfo, commands),
+                                 [](const CXP_PlugInInfo& i) { return i.commandCount; }, count) ||
+        !infocache::ReadPlainRecords(in, info->commandList, count))
         return false;
-    int count = fresh->info.commandCount > 0 ? fresh->info.commandCount : 0;
-    if (count > 0xFFFF)
-        return false;
-    fresh->commandList.assign(count, CXP_CommandInfo{});
-    for (CXP_CommandInfo& c : fresh->commandList)
-        if (!in.Fixed(&c, sizeof c))
-            return false;
-    fresh->info.commands = fresh->commandList.data();
+    info->info.commands = info->commandList.data();
     return true;
 }
 

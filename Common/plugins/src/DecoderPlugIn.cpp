@@ -4,6 +4,7 @@
 #include "ExtensionList.h"
 #include "Common/plugins/Quarantine.h"
 #include "Platform/win32/Utf.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -315,17 +316,7 @@ bool ID_PlugIn::WriteInfoChunks(ChunkWriter& out) const
     {
         const IDP_FormatInfoS& f = host.format;
         ChunkBuilder b;
-        b.U32(f.formatFlags);
-        b.U32(f.formatId);
-        b.Raw(f.description, sizeof f.description);
-        b.Raw(f.shortName, sizeof f.shortName);
-        const char* ext = f.extensions ? f.extensions : "\0";
-        b.Raw(ext, ListBytes(ext));
-        b.Raw(f.secondName, sizeof f.secondName);
-        b.U32(f.color);
-        b.U32(f.value);
-        const char* label = f.label ? f.label : "";
-        b.Raw(label, std::strlen(label) + 1);
+        infocache::WriteFormatFields(b, f);
         b.U32(static_cast<uint32_t>(host.metadataKindCount));
         if (host.metadataKindCount > 0)
             b.Raw(host.metadataKinds, sizeof(MD_GUID) * host.metadataKindCount);
@@ -337,15 +328,11 @@ bool ID_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 
 bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new IDP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, offsetof(IDP_PlugInInfo, formats)))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, offsetof(IDP_PlugInInfo, formats),
+                                 [](const IDP_PlugInInfo& i) { return i.formatCount; }, count))
         return false;
-    fresh->info.formats = nullptr;
-    int count = fresh->info.formatCount > 0 ? fresh->info.formatCount : 0;
-    if (count > 0xFFFF)
-        return false;
+    IDP_PlugInInfoHost* fresh = info;
     fresh->formatList.resize(count);
     for (IDP_FormatInfoHost& host : fresh->formatList)
     {
@@ -356,19 +343,9 @@ bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
             return false;
         FieldReader r(bytes, size);
         IDP_FormatInfoS& f = host.format;
-        std::vector<char> ext, label;
         uint32_t kinds = 0;
-        if (!r.U32(f.formatFlags) || !r.U32(f.formatId) || !r.Raw(f.description, sizeof f.description) ||
-            !r.Raw(f.shortName, sizeof f.shortName) || !r.List(ext) || !r.Raw(f.secondName, sizeof f.secondName) ||
-            !r.U32(f.color) || !r.U32(f.value) || !r.String(label) || !r.U32(kinds))
+        if (!infocache::ReadFormatFields(r, f, fresh->strings) || !r.U32(kinds))
             return false;
-        fresh->strings.push_back(std::move(ext));
-        f.extensions = fresh->strings.back().data();
-        if (label.size() > 1)
-        {
-            fresh->strings.push_back(std::move(label));
-            f.label = fresh->strings.back().data();
-        }
         int32_t n = static_cast<int32_t>(kinds);
         if (n > 0)
         {

@@ -1,6 +1,7 @@
 #include "Common/plugins/DevicePlugIn.h"
 
 #include "CacheChunks.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -133,27 +134,17 @@ bool DC_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 {
     if (!out.Chunk(&info->info, offsetof(DCP_PlugInInfo, devices)))
         return false;
-    for (const DCP_DeviceInfo& d : info->deviceList)
-        if (!out.Chunk(&d, sizeof d))
-            return false;
-    return true;
+    return infocache::WritePlainRecords(out, info->deviceList);
 }
 
 bool DC_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new DCP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, offsetof(DCP_PlugInInfo, devices)))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, offsetof(DCP_PlugInInfo, devices),
+                                 [](const DCP_PlugInInfo& i) { return i.deviceCount; }, count) ||
+        !infocache::ReadPlainRecords(in, info->deviceList, count))
         return false;
-    int count = fresh->info.deviceCount > 0 ? fresh->info.deviceCount : 0;
-    if (count > 0xFFFF)
-        return false;
-    fresh->deviceList.assign(count, DCP_DeviceInfo{});
-    for (DCP_DeviceInfo& d : fresh->deviceList)
-        if (!in.Fixed(&d, sizeof d))
-            return false;
-    fresh->info.devices = fresh->deviceList.data();
+    info->info.devices = info->deviceList.data();
     return true;
 }
 

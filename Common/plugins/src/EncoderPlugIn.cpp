@@ -2,6 +2,7 @@
 
 #include "CacheChunks.h"
 #include "Platform/win32/Utf.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -245,27 +246,17 @@ bool IE_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 {
     if (!out.Chunk(&info->info, offsetof(IEP_PlugInInfo, formats)))
         return false;
-    for (const IEP_FormatInfoS& f : info->formatList)
-        if (!out.Chunk(&f, sizeof f))
-            return false;
-    return true;
+    return infocache::WritePlainRecords(out, info->formatList);
 }
 
 bool IE_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new IEP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, offsetof(IEP_PlugInInfo, formats)))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, offsetof(IEP_PlugInInfo, formats),
+                                 [](const IEP_PlugInInfo& i) { return i.formatCount; }, count) ||
+        !infocache::ReadPlainRecords(in, info->formatList, count))
         return false;
-    int count = fresh->info.formatCount > 0 ? fresh->info.formatCount : 0;
-    if (count > 0xFFFF)
-        return false;
-    fresh->formatList.assign(count, IEP_FormatInfoS{});
-    for (IEP_FormatInfoS& f : fresh->formatList)
-        if (!in.Fixed(&f, sizeof f))
-            return false;
-    fresh->info.formats = fresh->formatList.data();
+    info->info.formats = info->formatList.data();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Common/plugins/PanePlugIn.h"
 
 #include "CacheChunks.h"
+#include "InfoCache.h"
 
 #include <cstring>
 #include <string>
@@ -113,14 +114,11 @@ bool PX_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 
 bool PX_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
-    auto* fresh = new PXP_PlugInInfoHost();
-    std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
-    if (!in.Fixed(&fresh->info, kInfoBytes))
+    int count = 0;
+    if (!infocache::ReadInfoHead(in, info, kInfoBytes, [](const PXP_PlugInInfo& i) { return i.paneCount; },
+                                 count))
         return false;
-    int count = fresh->info.paneCount > 0 ? fresh->info.paneCount : 0;
-    if (count > 0xFFFF)
-        return false;
+    PXP_PlugInInfoHost* fresh = info;
     fresh->paneRecords.reserve(count);
     for (int i = 0; i < count; ++i)
     {

@@ -35,7 +35,7 @@ PlugIn::~PlugIn()
     // a library still open here is closed without its Free call.
     if (module)
     {
-        plugin_hooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
+        pluginhooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
         ::dlclose(module);
         module = nullptr;
     }
@@ -71,7 +71,7 @@ int PlugIn::Load()
     if (!module)
     {
         std::string name = win32::Utf16ToUtf8(FileName());
-        plugin_hooks::Trace("PIM: Loading " + name + "\n");
+        pluginhooks::Trace("PIM: Loading " + name + "\n");
         std::string file = win32::Utf16ToUtf8(path);
         void* handle = nullptr;
         if (host.handleExceptions)
@@ -94,7 +94,7 @@ int PlugIn::Load()
         if (!handle)
         {
             const char* why = ::dlerror();
-            plugin_hooks::Trace("PIM: LoadLibrary failed on " + name + " : " + (why ? why : "") + "\n");
+            pluginhooks::Trace("PIM: LoadLibrary failed on " + name + " : " + (why ? why : "") + "\n");
             return PLUGIN_LOAD_FAILED;
         }
         module = handle;
@@ -174,7 +174,7 @@ void PlugIn::Unload()
         CallFree();
         if (!module)
             return; // the Free call faulted and its reaction unloaded already
-        plugin_hooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
+        pluginhooks::Trace("PIM: Unloading " + win32::Utf16ToUtf8(FileName()) + "\n");
     }
     CloseModule();
 }
@@ -269,12 +269,12 @@ void PlugIn::FaultReaction(const FaultFile& file)
         if (!host.silent && !host.autoQuarantine && _wcsicmp(FileName().c_str(), u"IDE_VorStd.lpx") != 0)
         {
             bool stayDisabled = false;
-            if (plugin_hooks::ShowFaultDialog(*this, stayDisabled) == IDOK)
+            if (pluginhooks::ShowFaultDialog(*this, stayDisabled) == IDOK)
             {
                 flags.fetch_and(static_cast<WORD>(~PIF_USABLE));
                 Unload();
                 if (stayDisabled)
-                    plugin_hooks::SaveAllPlugInCaches();
+                    pluginhooks::SaveAllPlugInCaches();
             }
         }
     }
@@ -287,7 +287,7 @@ void PlugIn::FaultReaction(const FaultFile& file)
     {
         flags.fetch_and(static_cast<WORD>(~PIF_USABLE));
         Unload();
-        plugin_hooks::SaveAllPlugInCaches();
+        pluginhooks::SaveAllPlugInCaches();
     }
 }
 

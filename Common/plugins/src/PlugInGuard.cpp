@@ -127,7 +127,7 @@ void InstallHandlers()
 }
 } // namespace
 
-namespace plugin_guard
+namespace pluginguard
 {
 bool InsideGuard()
 {
@@ -164,4 +164,4 @@ GuardOutcome Run(Thunk thunk, void* context, std::int32_t& result, int* signal)
         return GuardOutcome::Exception;
     }
 }
-} // namespace plugin_guard
+} // namespace pluginguard

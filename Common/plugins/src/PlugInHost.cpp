@@ -46,10 +46,10 @@ void CopyName(char* field, std::size_t size, LPCWSTR text)
 }
 
 std::mutex hookMutex;
-plugin_hooks::TraceSink traceSink;
-plugin_hooks::GuiCaller guiCaller;
-plugin_hooks::FaultDialog faultDialog;
-plugin_hooks::SaveAllCaches saveAllCaches;
+pluginhooks::TraceSink traceSink;
+pluginhooks::GuiCaller guiCaller;
+pluginhooks::FaultDialog faultDialog;
+pluginhooks::SaveAllCaches saveAllCaches;
 
 template <class T> T Exchange(T& slot, T value)
 {
@@ -112,7 +112,7 @@ void SetHandleExceptions(bool on) { hostBlock.handleExceptions = on ? 1 : 0; }
 void SetIgnoreFileExtension(bool on) { hostBlock.ignoreFileExtension = on ? 1 : 0; }
 void SetLoadingWindowParent(HWND parent) { hostBlock.loadingWindowParent = parent; }
 
-namespace plugin_hooks
+namespace pluginhooks
 {
 TraceSink SetTraceSink(TraceSink sink) { return Exchange(traceSink, std::move(sink)); }
 
@@ -190,4 +190,4 @@ void SaveAllPlugInCaches()
     if (save)
         save();
 }
-} // namespace plugin_hooks
+} // namespace pluginhooks

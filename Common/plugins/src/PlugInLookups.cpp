@@ -41,6 +41,38 @@ bool ListHas(const char* list, const std::string& extension)
     return EachExtension(list, [&](const char* e) { return _stricmp(e, extension.c_str()) == 0; });
 }
 
+// The common scheme of the lookups: the first plug-in of a snapshot, in
+// table order, that `asks` (usable with information, unless said otherwise)
+// and has a record in `records(p)` that `matches`; `recordIndex` gets the
+// record's index. A plug-in whose matching record `answers(p)` refuses is
+// passed over for the next one.
+template <class Table, class Records, class Matches, class Asks = bool (*)(const PlugIn*),
+          class Answers = bool (*)(const PlugIn*)>
+auto FirstWithRecord(const Table& table, int* recordIndex, Records records, Matches matches, Asks asks = Takes,
+                     Answers answers = [](const PlugIn*) { return true; }) -> decltype(table.GetAt(0))
+{
+    for (int i = 0; i < table.GetCount(); ++i)
+    {
+        auto* p = table.GetAt(i);
+        if (!asks(p))
+            continue;
+        const auto& list = records(p);
+        for (std::size_t r = 0; r < list.size(); ++r)
+            if (matches(list[r], p))
+            {
+                if (!answers(p))
+                    break;
+                if (recordIndex)
+                    *recordIndex = static_cast<int>(r);
+                return p;
+            }
+    }
+    return nullptr;
+}
+
+// The format records of a plug-in of any kind with formats.
+constexpr auto kFormats = [](auto* p) -> const auto& { return p->Info()->formatList; };
+
 std::string Field(const char* text, std::size_t size)
 {
     return std::string(text, strnlen(text, size));
@@ -81,21 +113,8 @@ ID_PlugIn* CPlugInManager::FindDecoderPlugIn(uint32_t formatId, int* formatIndex
 {
     DecoderTable decoders;
     CopyDecoderPlugIns(decoders);
-    for (int i = 0; i < decoders.GetCount(); ++i)
-    {
-        ID_PlugIn* p = decoders.GetAt(i);
-        if (!Takes(p))
-            continue;
-        const auto& formats = p->Info()->formatList;
-        for (std::size_t f = 0; f < formats.size(); ++f)
-            if (formats[f].format.formatId == formatId)
-            {
-                if (formatIndex)
-                    *formatIndex = static_cast<int>(f);
-                return p;
-            }
-    }
-    return nullptr;
+    return FirstWithRecord(decoders, formatIndex, kFormats,
+                           [&](const auto& f, auto*) { return f.format.formatId == formatId; });
 }
 
 ID_PlugIn* CPlugInManager::FindDecoderForExtension(LPCWSTR extension, int* formatIndex)
@@ -107,21 +126,8 @@ ID_PlugIn* CPlugInManager::FindDecoderForExtension(LPCWSTR extension, int* forma
     const std::string ext = win32::Utf16ToUtf8(extension);
     DecoderTable decoders;
     CopyDecoderPlugIns(decoders);
-    for (int i = 0; i < decoders.GetCount(); ++i)
-    {
-        ID_PlugIn* p = decoders.GetAt(i);
-        if (!Takes(p))
-            continue;
-        const auto& formats = p->Info()->formatList;
-        for (std::size_t f = 0; f < formats.size(); ++f)
-            if (ListHas(formats[f].format.extensions, ext))
-            {
-                if (formatIndex)
-                    *formatIndex = static_cast<int>(f);
-                return p;
-            }
-    }
-    return nullptr;
+    return FirstWithRecord(decoders, formatIndex, kFormats,
+                           [&](const auto& f, auto*) { return ListHas(f.format.extensions, ext); });
 }
 
 bool CPlugInManager::CanDecodeExtension(LPCWSTR extension)
@@ -352,24 +358,10 @@ IE_PlugIn* CPlugInManager::FindEncoderPlugIn(uint32_t formatId, int* formatIndex
 {
     EncoderTable encoders;
     CopyEncoderPlugIns(encoders);
-    for (int i = 0; i < encoders.GetCount(); ++i)
-    {
-        IE_PlugIn* p = encoders.GetAt(i);
-        if (!Takes(p))
-            continue;
-        const auto& formats = p->Info()->formatList;
-        for (std::size_t f = 0; f < formats.size(); ++f)
-            if (formats[f].formatId == formatId)
-            {
-                // A plug-in that does not load is passed over.
-                if (p->Load() != PLUGIN_LOADED)
-                    break;
-                if (formatIndex)
-                    *formatIndex = static_cast<int>(f);
-                return p;
-            }
-    }
-    return nullptr;
+    // A plug-in that does not load is passed over.
+    return FirstWithRecord(
+        encoders, formatIndex, kFormats, [&](const auto& f, auto*) { return f.formatId == formatId; }, Takes,
+        [](PlugIn* p) { return p->Load() == PLUGIN_LOADED; });
 }
 
 IE_PlugIn* CPlugInManager::FindEncodersForExtension(LPCWSTR extension, int* formatIndex)
@@ -384,22 +376,16 @@ IE_PlugIn* CPlugInManager::FindEncodersForExtension(LPCWSTR extension, int* form
     const std::string ext = win32::Utf16ToUtf8(extension);
     EncoderTable encoders;
     CopyEncoderPlugIns(encoders);
-    for (int i = 0; i < encoders.GetCount(); ++i)
-    {
-        IE_PlugIn* p = encoders.GetAt(i);
-        if (!p->HasInfo())
-            continue;
-        const auto& formats = p->Info()->formatList;
-        for (std::size_t f = 0; f < formats.size(); ++f)
-            if (_stricmp(Field(formats[f].extension, sizeof formats[f].extension).c_str(), ext.c_str()) == 0 &&
-                p->Load() == PLUGIN_LOADED)
-            {
-                if (formatIndex)
-                    *formatIndex = static_cast<int>(f);
-                return p;
-            }
-    }
-    return nullptr;
+    // Plug-ins are asked whether usable or not; one that does not load is
+    // passed over.
+    return FirstWithRecord(
+        encoders, formatIndex, kFormats,
+        [&](const auto& f, IE_PlugIn* p)
+        {
+            return _stricmp(Field(f.extension, sizeof f.extension).c_str(), ext.c_str()) == 0 &&
+                   p->Load() == PLUGIN_LOADED;
+        },
+        [](const PlugIn* p) { return p->HasInfo(); });
 }
 
 bool CPlugInManager::FindEncodersForFormatName(uint32_t formatId, LPWSTR buffer, int capacity)
@@ -499,21 +485,8 @@ AM_PlugIn* CPlugInManager::FindArchivePlugIn(LPCWSTR extension, int* formatIndex
     const std::string ext = win32::Utf16ToUtf8(extension);
     ArchiveTable archives;
     CopyArchivePlugIns(archives);
-    for (int i = 0; i < archives.GetCount(); ++i)
-    {
-        AM_PlugIn* p = archives.GetAt(i);
-        if (!Takes(p))
-            continue;
-        const auto& formats = p->Info()->formatList;
-        for (std::size_t f = 0; f < formats.size(); ++f)
-            if (ListHas(formats[f].extensions, ext))
-            {
-                if (formatIndex)
-                    *formatIndex = static_cast<int>(f);
-                return p;
-            }
-    }
-    return nullptr;
+    return FirstWithRecord(archives, formatIndex, kFormats,
+                           [&](const auto& f, auto*) { return ListHas(f.extensions, ext); });
 }
 
 AM_PlugIn* CPlugInManager::FindArchivePlugInForFile(const char* path)
@@ -554,21 +527,9 @@ DC_PlugIn* CPlugInManager::FindDevicePlugIn(const char* deviceName, int* recordI
         return nullptr;
     DeviceTable devices;
     CopyDevicePlugIns(devices);
-    for (int i = 0; i < devices.GetCount(); ++i)
-    {
-        DC_PlugIn* p = devices.GetAt(i);
-        if (!Takes(p))
-            continue;
-        const auto& list = p->Info()->deviceList;
-        for (std::size_t d = 0; d < list.size(); ++d)
-            if (Field(list[d].name, sizeof list[d].name) == deviceName)
-            {
-                if (recordIndex)
-                    *recordIndex = static_cast<int>(d);
-                return p;
-            }
-    }
-    return nullptr;
+    return FirstWithRecord(
+        devices, recordIndex, [](DC_PlugIn* p) -> const auto& { return p->Info()->deviceList; },
+        [&](const auto& d, auto*) { return Field(d.name, sizeof d.name) == deviceName; });
 }
 
 namespace

@@ -13,6 +13,7 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -205,7 +206,7 @@ void CPlugInManager::Initialize(const PlugInHostInfo& info)
         settingsKey->QueryValue(u"IgnoreFileExtension", &flag, &size) == ERROR_SUCCESS ? flag : 0;
 
     // A fault reaction that asks for persistence saves every kind's records.
-    plugin_hooks::SetSaveAllCaches([this] { SaveAllPlugInInfo(PLUGIN_ALL_KINDS); });
+    pluginhooks::SetSaveAllCaches([this] { SaveAllPlugInInfo(PLUGIN_ALL_KINDS); });
     saveHookInstalled = true;
 
     // The plug-in folder: "PIFolderV2", else the program's folder.
@@ -263,7 +264,7 @@ void CPlugInManager::AddFolder(LPCWSTR path, int rank, bool fromSettings)
         return;
     if (fromSettings && !IsTrustedFolder(folder))
     {
-        plugin_hooks::Trace("PIM: Ignoring folder " + win32::Utf16ToUtf8(folder) +
+        pluginhooks::Trace("PIM: Ignoring folder " + win32::Utf16ToUtf8(folder) +
                             " : it may be changed by other users\n");
         return;
     }
@@ -730,7 +731,7 @@ void CPlugInManager::Close()
     closed = true;
     CloseLoadingWindow();
     if (saveHookInstalled)
-        plugin_hooks::SetSaveAllCaches(nullptr);
+        pluginhooks::SetSaveAllCaches(nullptr);
     saveHookInstalled = false;
     for (auto& key : cacheKeys)
         key.reset();
@@ -800,46 +801,22 @@ void CPlugInManager::SaveAllPlugInInfo(int kindMask)
 {
     if (!cacheKeys[0])
         return;
-    auto save = [&](int k, auto& snapshot) {
+    // In the order archives, commands, devices, decoders, encoders, panes.
+    auto save = [&]<class Kind>(int bit, int k, std::type_identity<Kind>)
+    {
+        if (!(kindMask & bit))
+            return;
+        STable<Kind> snapshot;
+        CopyPlugIns(snapshot);
         for (int i = 0; i < snapshot.GetCount(); ++i)
             snapshot.GetAt(i)->SaveInfoToCache(*cacheKeys[k]);
     };
-    if (kindMask & PLUGIN_ARCHIVES)
-    {
-        ArchiveTable t;
-        CopyArchivePlugIns(t);
-        save(kArchives, t);
-    }
-    if (kindMask & PLUGIN_COMMANDS)
-    {
-        CommandTable t;
-        CopyCommandPlugIns(t);
-        save(kCommands, t);
-    }
-    if (kindMask & PLUGIN_DEVICES)
-    {
-        DeviceTable t;
-        CopyDevicePlugIns(t);
-        save(kDevices, t);
-    }
-    if (kindMask & PLUGIN_DECODERS)
-    {
-        DecoderTable t;
-        CopyDecoderPlugIns(t);
-        save(kDecoders, t);
-    }
-    if (kindMask & PLUGIN_ENCODERS)
-    {
-        EncoderTable t;
-        CopyEncoderPlugIns(t);
-        save(kEncoders, t);
-    }
-    if (kindMask & PLUGIN_PANES)
-    {
-        PaneTable t;
-        CopyPanePlugIns(t);
-        save(kPanes, t);
-    }
+    save(PLUGIN_ARCHIVES, kArchives, std::type_identity<AM_PlugIn>{});
+    save(PLUGIN_COMMANDS, kCommands, std::type_identity<CX_PlugIn>{});
+    save(PLUGIN_DEVICES, kDevices, std::type_identity<DC_PlugIn>{});
+    save(PLUGIN_DECODERS, kDecoders, std::type_identity<ID_PlugIn>{});
+    save(PLUGIN_ENCODERS, kEncoders, std::type_identity<IE_PlugIn>{});
+    save(PLUGIN_PANES, kPanes, std::type_identity<PX_PlugIn>{});
 }
 
 void CPlugInManager::DeleteCachedInfo(int kindMask, LPCWSTR valueName)

@@ -193,7 +193,7 @@ bool CQuarantine::AskAndAdd(PlugIn*, LPCWSTR path, bool noPrompt)
         std::u16string question = u"The file " + name +
                                   u" is corrupt and causing plug-in errors. Should this file be added to the "
                                   u"quarantine?";
-        bool yes = noPrompt || plugin_hooks::CallOnGuiThread([&] {
+        bool yes = noPrompt || pluginhooks::CallOnGuiThread([&] {
                        return ::MessageBoxW(nullptr, question.c_str(), u"Unrecoverable Plug-in Error",
                                             MB_ICONERROR | MB_YESNO);
                    }) == IDYES;

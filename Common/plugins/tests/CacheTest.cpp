@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Window.h"
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {
@@ -172,19 +172,19 @@ TEST_F(PlugInTest, theWindowCallerRunsTheFaultDialogInTheGuiThreadsMessageLoop)
     std::atomic<HWND> window{nullptr};
     std::atomic<bool> done{false};
     std::thread gui([&] {
-        window = plugin_hooks::InstallWindowGuiCaller();
+        window = pluginhooks::InstallWindowGuiCaller();
         guiThreadId = GetCurrentThreadId();
         MSG m;
         while (!done.load() && GetMessageW(&m, nullptr, 0, 0) > 0)
             DispatchMessageW(&m);
-        plugin_hooks::RemoveWindowGuiCaller();
+        pluginhooks::RemoveWindowGuiCaller();
     });
     while (!guiThreadId.load())
     {
     }
     ASSERT_NE(window.load(), nullptr);
     DWORD shownOn = 0;
-    plugin_hooks::SetFaultDialog([&](PlugIn&, bool&) {
+    pluginhooks::SetFaultDialog([&](PlugIn&, bool&) {
         shownOn = GetCurrentThreadId();
         return IDCANCEL;
     });

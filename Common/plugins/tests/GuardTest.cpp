@@ -69,7 +69,7 @@ TEST(AGuardedCall, returnsControlAfterEveryKindOfFault)
             {
                 EXPECT_EQ(result, 42);
             }
-            EXPECT_FALSE(plugin_guard::InsideGuard());
+            EXPECT_FALSE(pluginguard::InsideGuard());
         }
     }
 }
@@ -96,7 +96,7 @@ TEST(AGuardedCall, nestsSoAFaultInsideAnInnerGuardLeavesTheOuterRunning)
         [&] {
             std::int32_t r = 0;
             inner = GuardedCall(Divide, r);
-            EXPECT_TRUE(plugin_guard::InsideGuard());
+            EXPECT_TRUE(pluginguard::InsideGuard());
             return 5;
         },
         outer);

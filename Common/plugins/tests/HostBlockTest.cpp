@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using plugin_test::PlugInTest;
+using plugintest::PlugInTest;
 
 TEST(AHostBlock, guardsCallsAndDoesNotIgnoreExtensionsBeforeInitialisation)
 {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-using namespace plugin_test;
+using namespace plugintest;
 
 TEST_F(PlugInTest, theListPagesShowNameFormatsAndFolder)
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {

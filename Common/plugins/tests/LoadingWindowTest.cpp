@@ -6,7 +6,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {

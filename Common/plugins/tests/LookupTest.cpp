@@ -3,7 +3,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ResourceSource.h"
 
-using namespace plugin_test;
+using namespace plugintest;
 
 namespace
 {

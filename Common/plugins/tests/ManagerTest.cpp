@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using namespace plugin_test;
+using namespace plugintest;
 
 TEST_F(ManagerTest, aDuplicateFileNameResolvesToTheHigherVersion)
 {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace plugin_test;
+using namespace plugintest;
 namespace fs = std::filesystem;
 
 namespace
@@ -119,8 +119,8 @@ protected:
         PlugInTest::SetUp();
         win::test::InitGui();
         // Dialogs run on this thread; the fault dialog is the real one.
-        plugin_hooks::SetGuiCaller(nullptr);
-        plugin_hooks::SetFaultDialog(nullptr);
+        pluginhooks::SetGuiCaller(nullptr);
+        pluginhooks::SetFaultDialog(nullptr);
         fs::path source = fs::path(LUMIO_SOURCE_DIR) / "Resources/1033/PlugIns.lrc";
         std::string error;
         auto data = win::CompileResourceFile(source.string(), error);
@@ -350,7 +350,7 @@ TEST_F(PlugInDialogs, withoutLanguageResourcesTheDialogsCannotBeMadeAndAMessageB
     EXPECT_EQ(RunPlugInFaultDialog(p, stay), -1);
     EXPECT_TRUE(stay); // untouched
     questionAnswer = IDNO;
-    EXPECT_EQ(plugin_hooks::ShowFaultDialog(p, stay), IDOK);
+    EXPECT_EQ(pluginhooks::ShowFaultDialog(p, stay), IDOK);
     EXPECT_FALSE(stay);
     ASSERT_EQ(shown.questions.size(), 1u);
     win::SetDefaultResourceModule(savedDefault);

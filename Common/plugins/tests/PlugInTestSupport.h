@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace plugin_test
+namespace plugintest
 {
 inline std::string PlugInFile(const std::string& name)
 {
@@ -67,7 +67,7 @@ struct Shown
     bool offGuiThread = false;
 };
 
-class PlugInTest : public lumio_test::FreshRegistry
+class PlugInTest : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override
@@ -78,8 +78,8 @@ protected:
         b.silent = 0;
         b.autoQuarantine = 0;
         guiThread = std::thread([this] { GuiLoop(); });
-        plugin_hooks::SetGuiCaller([this](const std::function<int()>& call) { return RunOnGui(call); });
-        plugin_hooks::SetFaultDialog([this](PlugIn&, bool& stay) {
+        pluginhooks::SetGuiCaller([this](const std::function<int()>& call) { return RunOnGui(call); });
+        pluginhooks::SetFaultDialog([this](PlugIn&, bool& stay) {
             std::lock_guard<std::mutex> g(shown.m);
             ++shown.faultDialogs;
             if (std::this_thread::get_id() != guiThread.get_id())
@@ -87,7 +87,7 @@ protected:
             stay = faultDialogStays;
             return faultDialogAnswer;
         });
-        plugin_hooks::SetSaveAllCaches([this] {
+        pluginhooks::SetSaveAllCaches([this] {
             std::lock_guard<std::mutex> g(shown.m);
             ++shown.cachesSaved;
         });
@@ -98,7 +98,7 @@ protected:
                 shown.offGuiThread = true;
             return questionAnswer;
         });
-        plugin_hooks::SetTraceSink([this](const std::string& line) {
+        pluginhooks::SetTraceSink([this](const std::string& line) {
             std::lock_guard<std::mutex> g(shown.m);
             trace.push_back(line);
         });
@@ -107,10 +107,10 @@ protected:
     void TearDown() override
     {
         SetPlugInQuarantine(nullptr);
-        plugin_hooks::SetGuiCaller(nullptr);
-        plugin_hooks::SetFaultDialog(nullptr);
-        plugin_hooks::SetSaveAllCaches(nullptr);
-        plugin_hooks::SetTraceSink(nullptr);
+        pluginhooks::SetGuiCaller(nullptr);
+        pluginhooks::SetFaultDialog(nullptr);
+        pluginhooks::SetSaveAllCaches(nullptr);
+        pluginhooks::SetTraceSink(nullptr);
         win::SetMessageBoxAnswerer(nullptr);
         {
             std::lock_guard<std::mutex> g(queueMutex);
@@ -175,4 +175,4 @@ private:
     std::vector<std::function<void()>> queue;
     bool stop = false;
 };
-} // namespace plugin_test
+} // namespace plugintest

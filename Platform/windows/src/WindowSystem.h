@@ -100,6 +100,14 @@ struct Window
 };
 using WindowPtr = std::shared_ptr<Window>;
 
+// ---- classes ----------------------------------------------------------------------
+// Class and property names compare without regard to the case of ASCII letters.
+bool NameEquals(const std::u16string& a, LPCWSTR b);
+// The class of a name (compared without regard to ASCII case) or atom; null for none.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// Whether a class is the one a name or atom names, as FindClass compares.
+bool ClassIs(const WindowClass& c, LPCWSTR name);
+
 // ---- table ------------------------------------------------------------------------
 WindowPtr FindWindowPtr(HWND hwnd); // null for a bad or destroyed handle (sets no error)
 WindowPtr CheckWindow(HWND hwnd);   // as FindWindowPtr, setting ERROR_INVALID_WINDOW_HANDLE

@@ -207,8 +207,12 @@ struct INDEX4 : Index4Hooks
     DATA4* data = nullptr;
     std::string path;
     int fd = -1;
+    std::uint64_t fileDev = 0, fileIno = 0; // the file fd has open
     TAG4 directory;
     std::vector<std::unique_ptr<TAG4>> tags;
+    // Tags of an index this one replaced that it does not have: kept so
+    // that pointers to them stay valid; every use of them fails (e4index).
+    std::vector<std::unique_ptr<TAG4>> retiredTags;
     // Cached nodes by page number (file offset / 512).
     std::vector<std::unique_ptr<Node>> cache;
     Node* Cached(std::uint32_t offset) const
@@ -251,6 +255,9 @@ struct INDEX4 : Index4Hooks
     std::uint32_t openSeq = 0;
     bool quiet = false;  // reading without the lock: damage means retry with it
     bool bailed = false; // a quiet read met something it must not report
+    // Damage reported so far: a call met damage when this moved on during
+    // it, whatever error an earlier call left in the context.
+    std::uint64_t damage = 0;
     std::vector<char> rowScratch;
 
     static constexpr std::size_t kHeadMap = xbase::kTreeHeader;
@@ -288,6 +295,8 @@ struct INDEX4 : Index4Hooks
     bool StoreSeq(std::uint32_t value);
     void BeginChange() override;
     void EndChange() override;
+    bool InPlace() const override;
+    void Retire() override;
     // Under the serialising lock, after Revalidate: what is cached now
     // matches the files at the current change number.
     void NoteSeq();
@@ -433,6 +442,9 @@ struct TagPlan
 std::vector<TagPlan> PlansOf(INDEX4* index);
 // Builds the table's index anew from plans and puts it in force.
 int Rebuild(DATA4* data, const std::vector<TagPlan>& plans);
+// The new index takes over the tag objects of the one it replaces by name,
+// so that pointers to them stay valid; the selected tag stays selected.
+void AdoptTags(DATA4* data, INDEX4* fresh, INDEX4* old);
 
 // ---- moves through a tag (IndexOrder.cpp) -------------------------------------------
 

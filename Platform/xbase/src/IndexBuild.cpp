@@ -272,17 +272,12 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
         return Fail(data, e4rename, "cannot move the index file into place");
     }
     index->fd = fd;
+    FileIdentity(fd, index->fileDev, index->fileIno);
     index->MapFile(out.size());
     index->fileEnd = std::uint32_t(out.size());
     index->version = 1;
     index->covered = std::uint32_t(count) + 1;
-    TAG4* selected = nullptr;
-    if (data->selected)
-        for (auto& tag : index->tags)
-            if (tag->name == data->selected->name)
-                selected = tag.get();
     data->index = std::move(index);
-    data->selected = selected;
     // The header says that a compound index belongs to the table.
     if (!(data->header[kHeaderFlags] & kTableHasIndex))
     {
@@ -330,27 +325,76 @@ int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
     SerialLock serial(data, true, true);
     if (serial.Result() != r4success)
         return serial.Result();
-    std::string selected = data->selected ? data->selected->name : "";
-    INDEX4* old = static_cast<INDEX4*>(data->index.get());
+    // Rows and counts held back go to the files first: the new index covers
+    // what the data file holds.
+    if (int rc = FlushHeader(data); rc < 0)
+        return rc;
+    INDEX4* old = IndexOf(data);
     if (old)
         old->WriteDirty();
     std::string path = old ? old->path : IndexPathOf(data);
     // The old index stays in force until the new file replaces it.
     std::unique_ptr<Index4Hooks> keep = std::move(data->index);
-    data->selected = nullptr;
     int rc = WriteIndexFile(data, plans, path);
     if (rc != r4success)
     {
         data->index = std::move(keep);
-        if (data->index)
-            for (auto& tag : static_cast<INDEX4*>(data->index.get())->tags)
-                if (tag->name == selected)
-                    data->selected = tag.get();
         return rc;
     }
-    for (auto& tag : static_cast<INDEX4*>(data->index.get())->tags)
-        if (tag->name == selected)
-            data->selected = tag.get();
+    if (old)
+    {
+        old->Retire();
+        AdoptTags(data, IndexOf(data), old);
+    }
+    else
+        data->selected = nullptr;
+    return r4success;
+}
+
+void AdoptTags(DATA4* data, INDEX4* fresh, INDEX4* old)
+{
+    for (auto& tag : fresh->tags)
+    {
+        auto same = std::find_if(old->tags.begin(), old->tags.end(),
+                                 [&](const auto& kept) { return kept && kept->name == tag->name; });
+        if (same == old->tags.end())
+            continue;
+        **same = std::move(*tag);
+        tag = std::move(*same);
+    }
+    for (auto* list : {&old->tags, &old->retiredTags})
+        for (auto& gone : *list)
+            if (gone)
+            {
+                gone->index = fresh;
+                gone->root = 0; // outside every tree
+                if (data->selected == gone.get())
+                    data->selected = nullptr;
+                fresh->retiredTags.push_back(std::move(gone));
+            }
+    fresh->DropCache(); // nodes name the tags they belong to
+}
+
+int ReopenIndex(DATA4* data)
+{
+    std::unique_ptr<Index4Hooks> old = std::move(data->index);
+    std::string why;
+    RefreshCount(data);
+    int rc = OpenIndex(data, why);
+    if (rc == r4success && !data->index->Covers(data, why))
+        rc = r4noOpen;
+    if (rc != r4success)
+    {
+        data->index = std::move(old);
+        if (!data->index)
+            return r4success; // an index another connection created is not used
+        return Fail(data, e4index, "the index was replaced, and the new one cannot be used: " + why);
+    }
+    if (old)
+        AdoptTags(data, IndexOf(data), static_cast<INDEX4*>(old.get()));
+    data->tags.clear();
+    for (auto& plan : PlansOf(IndexOf(data)))
+        data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});
     return r4success;
 }
 
@@ -368,6 +412,7 @@ int OpenIndex(DATA4* data, std::string& why)
     index->data = data;
     index->path = path;
     index->fd = fd;
+    FileIdentity(fd, index->fileDev, index->fileIno);
     std::int64_t size = FileSize(fd);
     index->fileEnd = std::uint32_t(size);
     index->directory.keyLen = kDirectoryKey;
@@ -402,7 +447,7 @@ int OpenIndex(DATA4* data, std::string& why)
         found.emplace_back(name, at.node->entries[at.index].recno);
         at = index->Next(&index->directory, at);
     }
-    bool damaged = data->code->errorCode == e4index;
+    bool damaged = index->damage != 0;
     data->code->errorHook = hook;
     data->code->errorCode = savedError;
     data->code->errorText = savedText;
@@ -555,14 +600,14 @@ int d4check(DATA4* data)
         auto& list = want[t];
         std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
         std::size_t i = 0;
-        int before = data->code->errorCode;
+        std::uint64_t damage = index->damage;
         for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
         {
             const Entry& e = at.node->entries[at.index];
             if (i >= list.size() || e.key != list[i].key || e.recno != list[i].recno)
                 return Fail(data, e4index, "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1));
         }
-        if (data->code->errorCode == e4index && before != e4index)
+        if (index->damage != damage)
             return e4index;
         if (i != list.size())
             return Fail(data, e4index, "tag " + tag->name + " holds " + std::to_string(i) + " keys for " +

@@ -185,10 +185,10 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
     SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
-    int before = data->code->errorCode;
+    std::uint64_t damage = index->damage;
     for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
         out.push_back(long(at.node->entries[at.index].recno));
-    return data->code->errorCode == e4index && before != e4index ? e4index : r4success;
+    return index->damage != damage ? e4index : r4success;
 }
 
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)

@@ -157,6 +157,22 @@ void INDEX4::BeginChange()
         changeOpen = true;
 }
 
+bool INDEX4::InPlace() const
+{
+    std::uint64_t dev = 0, ino = 0;
+    if (!PathIdentity(path, dev, ino))
+        return true; // nothing else there to follow
+    return dev == fileDev && ino == fileIno;
+}
+
+void INDEX4::Retire()
+{
+    // Odd for good: quiet readers of this file go to the lock, and follow.
+    if (Writable())
+        StoreSeq(SeqNow() | 1);
+    changeOpen = false;
+}
+
 void INDEX4::EndChange()
 {
     if (!changeOpen)
@@ -204,6 +220,7 @@ int INDEX4::Corrupt(const std::string& what)
         bailed = true; // perhaps a page in the middle of a change: retried under the lock
         return e4index;
     }
+    ++damage;
     return Fail(data, e4index, "index " + path + ": " + what);
 }
 

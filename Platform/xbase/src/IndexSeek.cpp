@@ -56,14 +56,16 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
             }
             return a;
         };
-        if (next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof)
-        {
-            std::string current = index->Key(tag);
-            if (current.compare(0, match, key, 0, match) == 0)
-                return arriveAt(index->Lower(tag, current, std::uint32_t(data->recNo) + 1));
-        }
-        auto at = index->Lower(tag, key, 0);
-        if (data->code->errorCode == e4index)
+        std::uint64_t damage = index->damage;
+        INDEX4::Step at{nullptr, 0};
+        std::string current;
+        bool fromCurrent = next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof &&
+                           (current = index->Key(tag)).compare(0, match, key, 0, match) == 0;
+        if (fromCurrent)
+            at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
+        else
+            at = index->Lower(tag, key, 0);
+        if (index->damage != damage)
         {
             a.kind = Arrival::failed;
             return a;

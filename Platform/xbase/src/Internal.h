@@ -35,6 +35,9 @@ namespace xbase
 // kHeaderEnd; rows after the header, each its deleted mark and columns;
 // the end marker after the last row.
 constexpr unsigned char kVersionVisualFoxPro = 0x30;
+// The version byte of a data file another file has replaced at its path,
+// written for connections that still have it open.
+constexpr unsigned char kVersionReplaced = 0x00;
 constexpr std::size_t kHeaderDate = 1;
 constexpr std::size_t kHeaderCount = 4;
 constexpr std::size_t kHeaderLength = 8;
@@ -147,6 +150,12 @@ public:
     unsigned BlockSize() const { return blockSize_; }
     int Flush();
     const std::string& Path() const { return path_; }
+    void Swap(MemoFile& other)
+    {
+        std::swap(fd_, other.fd_);
+        std::swap(blockSize_, other.blockSize_);
+        std::swap(path_, other.path_);
+    }
 
 private:
     int fd_ = -1;
@@ -211,6 +220,12 @@ public:
     // for writing; EndChange is called when that lock is released.
     virtual void BeginChange() {}
     virtual void EndChange() {}
+    // False when another file has replaced this one at its path (another
+    // connection rebuilt the index).
+    virtual bool InPlace() const = 0;
+    // Marks the file as replaced for connections still reading it without
+    // the lock (this connection has put a new file in its place).
+    virtual void Retire() = 0;
 };
 
 struct DATA4
@@ -221,6 +236,7 @@ struct DATA4
     std::string memoPath; // memo file (when memo columns exist)
     std::string alias;
     int fd = -1;
+    std::uint64_t fileDev = 0, fileIno = 0; // the file fd has open, to notice a replacement
     bool temporary = false;
     bool readOnly = false;
 
@@ -238,6 +254,9 @@ struct DATA4
     long count = 0; // rows as last read or written
 
     std::vector<std::unique_ptr<FIELD4>> fields;
+    // Columns another connection's column change removed, kept so that
+    // pointers to them stay valid; they read as empty.
+    std::vector<std::unique_ptr<FIELD4>> retiredFields;
     std::vector<TagSpec> tags;
     xbase::MemoFile memo;
     FIELD4* autoIncField = nullptr;
@@ -283,6 +302,11 @@ struct DATA4
 
 namespace xbase
 {
+// A hook for tests: called in the middle of the write of an existing row
+// (its first half written, the second not yet), so that a test can pause a
+// writer there. Null normally.
+extern void (*rowWriteHook)(DATA4* data, long recNo);
+
 // Raises an error on the table's context and answers the code.
 int Fail(DATA4* data, int code, const std::string& text);
 // True while the table opened as `serial` is still open in its context.
@@ -339,6 +363,41 @@ DATA4* TagData(TAG4* tag);
 // Opens the compound index of an opened table when its header says it has
 // one: r4success, or r4noOpen when it is missing or damaged (why says which).
 int OpenIndex(DATA4* data, std::string& why);
+// ---- files replaced by another connection --------------------------------
+// A reindex, pack or zap puts a new index file in place by rename; a column
+// change or memo compression new data, memo and index files. Connections
+// that have the table open notice it under the serialising lock and open
+// the new files in place, keeping their column and tag objects.
+//
+// Called when the serialising lock was just placed: follows replaced files.
+// r4success, or an error when the new files cannot be opened.
+int FollowReplacedFiles(DATA4* data);
+// Opens the data and memo files at the table's path in place of the ones
+// it has open (their columns mapped by name; a changed buffer kept); moves
+// the locks this connection holds to the new file first.
+int ReopenTable(DATA4* data);
+// Opens the index file at its path in place of the one the table has open,
+// keeping the tag objects of the same names.
+int ReopenIndex(DATA4* data);
+// Marks the table's data file as replaced (kVersionReplaced) for
+// connections that still read it without the lock.
+void RetireTableFile(DATA4* data);
+// True when this connection's data file was replaced and marked so.
+inline bool TableFileRetired(const DATA4* data)
+{
+    return data->headMap && __atomic_load_n(data->headMap, __ATOMIC_ACQUIRE) == kVersionReplaced;
+}
+// Moves in record order take no lock: they follow a data file marked as
+// replaced here.
+void FollowIfRetired(DATA4* data);
+// Places the serialising lock this connection holds, and its row locks,
+// on another file descriptor of the table (the new file); rows it cannot
+// lock there are given up.
+void PlaceHeldLocks(DATA4* data, int fd);
+// The file identity of a descriptor or a path (false when it cannot be read).
+bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino);
+bool PathIdentity(const std::string& path, std::uint64_t& dev, std::uint64_t& ino);
+
 // Positions the table at the end (no row) as a move past the last row does.
 int GoEof(DATA4* data);
 // Positions the table on a row without flushing first.

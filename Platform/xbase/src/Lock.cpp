@@ -85,12 +85,23 @@ void Refreshed(DATA4* data)
     RefreshCount(data);
 }
 
+// Gives back the range of every row and keeps the rows held before.
+void UnplaceAll(DATA4* data)
+{
+    Place(data->fd, F_UNLCK, kAll, 1, false);
+    Place(data->fd, F_UNLCK, kRows, kRowSpan, false);
+    for (long row : data->lockedRows)
+        Place(data->fd, F_WRLCK, kRows + row, 1, false);
+    data->lockedAll = false;
+}
+
 int PlaceAll(DATA4* data)
 {
     if (data->lockedAll)
         return r4success;
     if (!Alone(data))
     {
+        FollowIfRetired(data); // the locks go on the file now in place
         // Own row locks are taken into the range: placing it over them
         // replaces them.
         bool placed = Attempt(data->code, [&] { return Place(data->fd, F_WRLCK, kRows, kRowSpan, false) == 0; });
@@ -99,14 +110,20 @@ int PlaceAll(DATA4* data)
         if (Place(data->fd, F_WRLCK, kAll, 1, false) != 0)
         {
             // Only a holder of every row holds kAll, and the rows were free.
-            Place(data->fd, F_UNLCK, kRows, kRowSpan, false);
-            for (long row : data->lockedRows)
-                Place(data->fd, F_WRLCK, kRows + row, 1, false);
+            UnplaceAll(data);
             return r4locked;
         }
-        // A change begun before the lock was placed ends first.
-        Place(data->fd, F_WRLCK, kSerial, 1, true);
-        Place(data->fd, F_UNLCK, kSerial, 1, false);
+        data->lockedAll = true;
+        // A change begun before the lock was placed ends first; files it
+        // replaced are followed, and the locks move to them.
+        SerialLock serial(data, true, /*flushing=*/true);
+        if (serial.Result() != r4success || !data->lockedAll)
+        {
+            if (data->lockedAll)
+                UnplaceAll(data);
+            data->lockedAll = false;
+            return serial.Result() < 0 ? serial.Result() : r4locked;
+        }
     }
     data->lockedAll = true;
     Refreshed(data);
@@ -119,6 +136,7 @@ int PlaceRow(DATA4* data, long recNo)
         return r4success;
     if (!Alone(data))
     {
+        FollowIfRetired(data); // the lock goes on the file now in place
         bool placed = Attempt(data->code, [&] { return Place(data->fd, F_WRLCK, kRows + recNo, 1, false) == 0; });
         if (!placed)
             return r4locked;
@@ -173,6 +191,10 @@ SerialLock::SerialLock(DATA4* data, bool write, bool flushing) : data_(data)
 {
     if (Alone(data) || data->fd < 0)
         return;
+    // A read-only opening writes nothing (its close flushes nothing), and a
+    // write lock cannot be placed through its descriptor at all.
+    if (write && data->readOnly)
+        return;
     // Changes held back in memory reach the files only when flushed.
     if (write && !flushing && Buffered(data) && data->serialDepth == 0)
         return;
@@ -184,22 +206,68 @@ SerialLock::SerialLock(DATA4* data, bool write, bool flushing) : data_(data)
     }
     if (!write && data->lockedAll)
         return; // nobody else changes the file
-    bool placed = Attempt(data->code, [&] {
-        if (Place(data->fd, write ? F_WRLCK : F_RDLCK, kSerial, 1, true) != 0)
-            return false;
-        if (!write || data->lockedAll || !Conflicts(data->fd, F_RDLCK, kAll, 1))
-            return true;
-        Place(data->fd, F_UNLCK, kSerial, 1, false);
-        return false;
-    });
-    if (!placed)
+    // A second round when the files were replaced: the rows of the new file
+    // may be held by another connection.
+    for (int round = 0; round < 2; ++round)
     {
-        result_ = r4locked;
+        bool placed = Attempt(data->code, [&] {
+            if (Place(data->fd, write ? F_WRLCK : F_RDLCK, kSerial, 1, true) != 0)
+                return false;
+            if (!write || data->lockedAll || !Conflicts(data->fd, F_RDLCK, kAll, 1))
+                return true;
+            Place(data->fd, F_UNLCK, kSerial, 1, false);
+            return false;
+        });
+        if (!placed)
+        {
+            result_ = r4locked;
+            return;
+        }
+        data->serialDepth = 1;
+        data->serialType = write ? F_WRLCK : F_RDLCK;
+        taken_ = true;
+        int before = data->fd;
+        if (int rc = FollowReplacedFiles(data); rc != r4success)
+        {
+            result_ = rc;
+            return;
+        }
+        if (data->fd == before || !write || data->lockedAll || !Conflicts(data->fd, F_RDLCK, kAll, 1))
+            return;
+        Place(data->fd, F_UNLCK, kSerial, 1, false);
+        data->serialDepth = 0;
+        taken_ = false;
+    }
+    result_ = r4locked;
+}
+
+void FollowIfRetired(DATA4* data)
+{
+    if (TableFileRetired(data))
+        SerialLock follow(data, false);
+}
+
+void PlaceHeldLocks(DATA4* data, int fd)
+{
+    if (Alone(data))
+        return;
+    if (data->serialDepth > 0)
+        Place(fd, data->serialType, kSerial, 1, true);
+    if (data->lockedAll)
+    {
+        if (Place(fd, F_WRLCK, kRows, kRowSpan, false) != 0 || Place(fd, F_WRLCK, kAll, 1, false) != 0)
+        {
+            Place(fd, F_UNLCK, kRows, kRowSpan, false);
+            data->lockedAll = false;
+            data->lockedRows.clear();
+        }
         return;
     }
-    data->serialDepth = 1;
-    data->serialType = write ? F_WRLCK : F_RDLCK;
-    taken_ = true;
+    std::vector<long> kept;
+    for (long row : data->lockedRows)
+        if (Place(fd, F_WRLCK, kRows + row, 1, false) == 0)
+            kept.push_back(row);
+    data->lockedRows = kept;
 }
 
 SerialLock::~SerialLock()

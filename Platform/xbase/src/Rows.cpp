@@ -48,7 +48,14 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
             return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
         return r4success;
     }
-    if (!WriteAt(data->fd, offset, data->record.data(), data->record.size()))
+    std::size_t first = rowWriteHook ? data->record.size() / 2 : 0;
+    if (first > 0)
+    {
+        if (!WriteAt(data->fd, offset, data->record.data(), first))
+            return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
+        rowWriteHook(data, recNo);
+    }
+    if (!WriteAt(data->fd, offset + first, data->record.data() + first, data->record.size() - first))
         return Fail(data, e4write, "cannot write row " + std::to_string(recNo));
     return r4success;
 }
@@ -102,6 +109,8 @@ int Renumbered(DATA4* data)
 
 namespace xbase
 {
+
+void (*rowWriteHook)(DATA4* data, long recNo) = nullptr;
 
 std::uint32_t MemoBlock(const FIELD4* field)
 {
@@ -225,10 +234,16 @@ int WriteRow(DATA4* data, long recNo)
                 ReadRecord(data, recNo);
             return rc;
         }
-    if (int rc = WriteMemos(data); rc != r4success)
-        return rc;
-    if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
-        return rc;
+    {
+        // Other connections may be reading this row without the lock: even
+        // a writer whose other changes are held back (holding every row)
+        // overwrites it inside the lock and the change-number bracket.
+        SerialLock bracket(data, true, /*flushing=*/Buffered(data));
+        if (int rc = WriteMemos(data); rc != r4success)
+            return rc;
+        if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
+            return rc;
+    }
     data->changed = false;
     if (data->index)
         return data->index->Written(data, recNo, old);
@@ -260,6 +275,7 @@ long d4recCount(DATA4* data)
 {
     if (!data)
         return -1;
+    FollowIfRetired(data);
     return RefreshCount(data);
 }
 
@@ -277,6 +293,7 @@ int d4go(DATA4* data, long recNo)
         return e4parmNull;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    FollowIfRetired(data);
     if (recNo > data->count)
         RefreshCount(data);
     if (recNo < 1 || recNo > data->count)
@@ -315,6 +332,7 @@ int d4top(DATA4* data)
         return rc;
     if (data->selected)
         return TagTop(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -334,6 +352,7 @@ int d4bottom(DATA4* data)
         return rc;
     if (data->selected)
         return TagBottom(data);
+    FollowIfRetired(data);
     RefreshCount(data);
     data->atBof = false;
     if (data->count == 0)
@@ -353,6 +372,7 @@ int d4skip(DATA4* data, long count)
         return rc;
     if (data->selected)
         return TagSkip(data, count);
+    FollowIfRetired(data);
     RefreshCount(data);
     long from = data->recNo;
     if (from < 1 && count > 0)

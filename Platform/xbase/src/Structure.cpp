@@ -3,7 +3,7 @@
 // moves it into place, so a failure leaves the old files untouched.
 #include "Internal.h"
 
-#include "Platform/xbase/Index4.h"
+#include "CompoundIndex.h"
 
 #include <cstdio>
 #include <cstring>
@@ -151,78 +151,61 @@ DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<F
     return target;
 }
 
-// Rebuilds the table with a new column list in place.
+// Moves a rebuilt file into place; false when it cannot be moved.
+bool MoveIntoPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+// Rebuilds the table with a new column list in place: a complete copy with
+// its index is written beside the table and moved into place, the data
+// file last, while this connection holds the serialising lock; then the
+// table follows its new files as other connections do.
 int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
 {
     if (data->readOnly)
         return Fail(data, e4write, "the table is open read-only");
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    SerialLock serial(data, true, /*flushing=*/true);
+    if (serial.Result() != r4success)
+        return serial.Result();
     std::string stem = StemOf(data->path);
-    std::string newPath = stem + "~new.dbf";
-    std::string newMemo = stem + "~new.fpt";
-    ::unlink(newPath.c_str());
-    ::unlink(newMemo.c_str());
+    std::string newPath = stem + "~new.dbf", newMemo = stem + "~new.fpt", newIndex = stem + "~new.cdx";
+    for (const std::string& p : {newPath, newMemo, newIndex})
+        ::unlink(p.c_str());
     // The rebuilt copy must not trip over this table's own share lock.
     int savedMode = data->code->accessMode;
     data->code->accessMode = OPEN4DENY_NONE;
-    DATA4* target = CreateAndCopy(data, newPath, fields, 0, false);
+    DATA4* target = CreateAndCopy(data, newPath, fields, 0, /*withIndex=*/true);
     data->code->accessMode = savedMode;
     if (!target)
         return data->code->errorCode < 0 ? data->code->errorCode : e4create;
     bool newHasMemo = !target->memoPath.empty();
+    bool newHasIndex = d4index(target) != nullptr;
     if (int rc = d4close(target); rc < 0)
         return rc;
 
-    std::string oldMemo = data->memoPath;
-    std::string memoPath = oldMemo.empty() ? stem + ".fpt" : oldMemo;
-    // The index refers to the old columns: it is rebuilt after the move.
-    std::vector<TagSpec> tagSpecs = data->tags;
-    std::string selected = d4tagSelected(data) ? t4alias(d4tagSelected(data)) : "";
+    std::string memoPath = data->memoPath.empty() ? stem + ".fpt" : data->memoPath;
+    std::string indexPath = d4index(data) ? xbase::IndexOf(data)->path : stem + ".cdx";
+    bool moved = (!newHasIndex || MoveIntoPlace(newIndex, indexPath)) && (!newHasMemo || MoveIntoPlace(newMemo, memoPath));
+    if (moved && !newHasMemo && !data->memoPath.empty())
+        ::unlink(data->memoPath.c_str());
+    moved = moved && MoveIntoPlace(newPath, data->path);
+    if (!moved)
+    {
+        for (const std::string& p : {newPath, newMemo, newIndex})
+            ::unlink(p.c_str());
+        return Fail(data, e4rename, "cannot move the rebuilt table into place");
+    }
     if (data->index)
-        data->index->Close(data);
-    data->index.reset();
-    data->selected = nullptr;
-    CloseFiles(data);
-    bool moved = true;
-    if (newHasMemo)
-        moved = ::rename(newMemo.c_str(), memoPath.c_str()) == 0;
-    else if (!oldMemo.empty())
-        ::unlink(oldMemo.c_str());
-    moved = moved && ::rename(newPath.c_str(), data->path.c_str()) == 0;
-
-    // Reopen the files in place; the DATA4 keeps its identity.
-    std::string alias = data->alias;
-    bool inc = data->autoIncOn, stamp = data->autoStampOn;
-    std::vector<TagSpec> tags = data->tags;
-    data->fields.clear();
-    data->memoPath.clear();
-    std::string why;
-    int rc = OpenFiles(data, data->path, false, data->code->accessMode, why);
-    data->alias = alias;
-    data->autoIncOn = inc;
-    data->autoStampOn = stamp;
-    data->tags = tags;
+        data->index->Retire();
+    RetireTableFile(data);
+    data->changed = data->appending = false;
+    int rc = ReopenTable(data);
+    if (rc == r4success)
+        rc = ReopenIndex(data);
     data->recNo = 0;
     data->atEof = data->atBof = false;
-    data->changed = data->appending = false;
-    if (!moved)
-        return Fail(data, e4rename, "cannot move the rebuilt table into place");
-    if (rc != r4success)
-        return Fail(data, rc, why);
-    if (tagSpecs.empty())
-        return r4success;
-    // Rebuild the index over the new columns (tags on removed columns fail).
-    std::vector<TAG4INFO> list;
-    for (auto& t : tagSpecs)
-        list.push_back(TAG4INFO{t.name.c_str(), t.expression.c_str(), t.filter.c_str(), t.unique, 0});
-    list.push_back(TAG4INFO{nullptr, nullptr, nullptr, 0, 0});
-    int saved = data->code->safety;
-    data->code->safety = 0;
-    rc = i4create(data, list.data());
-    data->code->safety = saved;
-    if (rc == r4success && !selected.empty())
-        d4tagSelect(data, d4tag(data, selected.c_str()));
+    BlankBuffer(data);
+    data->changed = false;
     return rc;
 }
 

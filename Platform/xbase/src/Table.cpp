@@ -112,8 +112,11 @@ bool ValidName(const char* name)
         return false;
     if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_')
         return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_')
+    // After the first character a hyphen is allowed too: the catalog names
+    // the parts of a fraction column "<name>-N" and "<name>-D". Such columns
+    // cannot be named in expressions (the hyphen reads as a minus).
+    for (std::size_t i = 1; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_' && name[i] != '-')
             return false;
     return true;
 }
@@ -565,6 +568,7 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     }
     data->fd = fd;
     data->accessMode = accessMode;
+    FileIdentity(fd, data->fileDev, data->fileIno);
     if (LockShare(fd, accessMode, !readOnly) != 0)
     {
         why = "the file is in use by another connection";
@@ -635,6 +639,201 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     data->record.assign(data->recLen, ' ');
     data->record.reserve(data->recLen + 1); // room for the end marker written after a new row
     BlankBuffer(data);
+    return r4success;
+}
+
+} // namespace xbase
+
+namespace xbase
+{
+
+bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    dev = std::uint64_t(st.st_dev);
+    ino = std::uint64_t(st.st_ino);
+    return true;
+}
+
+bool PathIdentity(const std::string& path, std::uint64_t& dev, std::uint64_t& ino)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    dev = std::uint64_t(st.st_dev);
+    ino = std::uint64_t(st.st_ino);
+    return true;
+}
+
+void RetireTableFile(DATA4* data)
+{
+    if (data->headWrite)
+        __atomic_store_n(data->headWrite, kVersionReplaced, __ATOMIC_RELEASE);
+}
+
+int FollowReplacedFiles(DATA4* data)
+{
+    if (data->serial == 0 || Alone(data) || data->fd < 0)
+        return r4success; // still being opened, or nobody else can replace the files
+    std::uint64_t dev = 0, ino = 0;
+    if (PathIdentity(data->path, dev, ino) && (dev != data->fileDev || ino != data->fileIno))
+    {
+        if (int rc = ReopenTable(data); rc != r4success)
+            return rc;
+        return ReopenIndex(data);
+    }
+    if (data->index)
+        return data->index->InPlace() ? r4success : ReopenIndex(data);
+    // An index another connection created for the table is opened too.
+    if (data->code->autoOpen && data->headMap && (data->headMap[kHeaderFlags] & kTableHasIndex))
+        ReopenIndex(data);
+    return r4success;
+}
+
+} // namespace xbase
+
+namespace
+{
+
+// A column's place in a record, as it was before the table was replaced.
+struct OldColumn
+{
+    FIELD4* field;
+    char type;
+    int offset, len;
+};
+
+// Takes the new file's columns into the table: objects of the same name
+// are kept (updated in place), new ones added, removed ones retired.
+std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
+{
+    std::vector<OldColumn> before;
+    for (auto& f : data->fields)
+        before.push_back({f.get(), f->type, f->offset, f->len});
+    std::vector<std::unique_ptr<FIELD4>> next;
+    for (auto& f : fresh.fields)
+    {
+        auto same = std::find_if(data->fields.begin(), data->fields.end(),
+                                 [&](const auto& old) { return old && old->name == f->name; });
+        if (same == data->fields.end())
+        {
+            f->data = data;
+            next.push_back(std::move(f));
+            continue;
+        }
+        FIELD4& kept = **same;
+        kept.type = f->type;
+        kept.len = f->len;
+        kept.dec = f->dec;
+        kept.offset = f->offset;
+        kept.nulls = f->nulls;
+        kept.flags = f->flags;
+        kept.index = f->index;
+        next.push_back(std::move(*same));
+    }
+    for (auto& old : data->fields)
+        if (old)
+        {
+            old->type = 'C';
+            old->len = old->offset = old->dec = old->nulls = 0;
+            old->memo.clear();
+            old->memoChanged = false;
+            data->retiredFields.push_back(std::move(old));
+        }
+    data->fields = std::move(next);
+    data->autoIncField = data->autoStampField = nullptr;
+    for (auto& f : data->fields)
+    {
+        if (f->nulls == r4autoIncrement)
+            data->autoIncField = f.get();
+        if (f->nulls == r4autoTimestamp)
+            data->autoStampField = f.get();
+    }
+    return before;
+}
+
+// The record buffer after the table was replaced: an unchanged buffer is
+// read again; a changed one keeps its values of the columns that stayed
+// (memos it changed included) over the row as the new file holds it.
+void CarryBuffer(DATA4* data, const std::vector<char>& oldRecord, const std::vector<OldColumn>& before)
+{
+    bool onRow = data->recNo >= 1 && data->recNo <= data->count;
+    if (!data->changed)
+    {
+        data->record.assign(data->recLen, ' ');
+        if (onRow && ReadRowBytes(data, data->recNo, data->record.data()))
+            ResetMemoState(data);
+        else
+            BlankBuffer(data);
+        return;
+    }
+    bool appending = data->appending;
+    std::vector<std::pair<FIELD4*, std::string>> memos; // changed memos of columns that stayed
+    for (const OldColumn& c : before)
+        if (c.field->len > 0 && IsMemoType(c.field->type) && c.field->memoChanged)
+            memos.emplace_back(c.field, std::move(c.field->memo));
+    data->record.assign(data->recLen, ' ');
+    if (appending || !onRow || !ReadRowBytes(data, data->recNo, data->record.data()))
+        BlankBuffer(data);
+    ResetMemoState(data);
+    data->record[0] = oldRecord[0];
+    for (const OldColumn& c : before)
+    {
+        FIELD4* f = c.field;
+        bool stayed = f->len > 0 && f->type == c.type && f->len == c.len;
+        if (stayed && !IsMemoType(f->type))
+            std::memcpy(data->record.data() + f->offset, oldRecord.data() + c.offset, std::size_t(c.len));
+    }
+    for (auto& [f, value] : memos)
+    {
+        f->memo = std::move(value);
+        f->memoLoaded = f->memoChanged = true;
+    }
+    data->changed = true;
+    data->appending = appending;
+}
+
+} // namespace
+
+namespace xbase
+{
+
+int ReopenTable(DATA4* data)
+{
+    auto fresh = std::make_unique<DATA4>();
+    fresh->code = data->code;
+    std::string why;
+    if (int rc = OpenFiles(fresh.get(), data->path, data->readOnly, data->accessMode, why); rc != r4success)
+    {
+        CloseFiles(fresh.get());
+        return Fail(data, rc < 0 ? rc : e4open, "the table was replaced and its new files cannot be opened: " + why);
+    }
+    // The locks move first, so that nobody meets the new file unguarded.
+    PlaceHeldLocks(data, fresh->fd);
+    std::vector<char> oldRecord = data->record;
+    std::vector<OldColumn> before = AdoptColumns(data, *fresh);
+    std::swap(data->fd, fresh->fd);
+    std::swap(data->fileDev, fresh->fileDev);
+    std::swap(data->fileIno, fresh->fileIno);
+    std::swap(data->headMap, fresh->headMap);
+    std::swap(data->headWrite, fresh->headWrite);
+    std::swap(data->headMapLen, fresh->headMapLen);
+    std::swap(data->header, fresh->header);
+    data->version = fresh->version;
+    data->headerLen = fresh->headerLen;
+    data->recLen = fresh->recLen;
+    data->count = fresh->count;
+    data->memo.Swap(fresh->memo);
+    std::swap(data->memoPath, fresh->memoPath);
+    CloseFiles(fresh.get()); // the old files, and the locks on them
+    DropReadCache(data);
+    CarryBuffer(data, oldRecord, before);
     return r4success;
 }
 

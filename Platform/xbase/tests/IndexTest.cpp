@@ -451,3 +451,35 @@ TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
     EXPECT_EQ(d4recCount(data), rows);
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
+
+// An error an earlier call left in the context is not this call's error:
+// a seek answers by what it finds, an open by the files.
+TEST(ASeek, answersByWhatItFindsWhateverErrorAnEarlierCallLeft)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/e";
+    DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    auto rows = MakeRows(50, 9);
+    for (const Row& r : rows)
+        Append(data, r);
+    d4tagSelect(data, d4tag(data, "ID_TAG"));
+    const int earlier[] = {e4index, e4read, e4memo, r4locked};
+    for (int code : earlier)
+    {
+        SCOPED_TRACE(code);
+        error4set(&engine.code, code);
+        EXPECT_EQ(d4seekDouble(data, 17), r4success);
+        EXPECT_EQ(d4recNo(data), 17);
+        EXPECT_EQ(d4seekDouble(data, 17.5), r4after);
+        EXPECT_EQ(d4recNo(data), 18);
+        EXPECT_EQ(d4seekDouble(data, 99), r4eof);
+        EXPECT_EQ(d4seek(data, "3"), r4success);
+        EXPECT_EQ(d4seekNextDouble(data, 3), r4after) << "one row per ID";
+        Engine other;
+        error4set(&other.code, code);
+        DATA4* second = d4open(&other.code, path.c_str());
+        ASSERT_NE(second, nullptr) << error4text(&other.code);
+        EXPECT_EQ(t4seekDouble(d4tag(second, "ID_TAG"), 50), r4success);
+    }
+}

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace flat_decoder
+namespace flatdecoder
 {
 inline uint32_t Read32(const uint8_t* p)
 {
@@ -67,4 +67,4 @@ inline int32_t PageInfo(int32_t page, IDP_PageInfo* out, int32_t width, int32_t 
     out->samplesPerPixel = 3;
     return 0;
 }
-} // namespace flat_decoder
+} // namespace flatdecoder

@@ -22,8 +22,8 @@ struct Open
     int32_t width = 0, height = 0, previewWidth = 0, previewHeight = 0;
 };
 
-using flat_decoder::Picture;
-using flat_decoder::Read32;
+using flatdecoder::Picture;
+using flatdecoder::Read32;
 } // namespace
 
 extern "C" {
@@ -50,7 +50,7 @@ LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** out)
 
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    const uint8_t* p = flat_decoder::Header(source, 20, "LTPV");
+    const uint8_t* p = flatdecoder::Header(source, 20, "LTPV");
     if (!p)
         return -1000;
     Open* o = new Open;
@@ -77,14 +77,14 @@ LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
 LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    flat_decoder::ImageInfo(out, 0x565054, o->width, o->height);
+    flatdecoder::ImageInfo(out, 0x565054, o->width, o->height);
     return 0;
 }
 
 LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    return flat_decoder::PageInfo(page, out, o->width, o->height);
+    return flatdecoder::PageInfo(page, out, o->width, o->height);
 }
 
 LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE) { return 1; }

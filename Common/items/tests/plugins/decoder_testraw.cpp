@@ -23,7 +23,7 @@ char lastDevelop[512];
 int lastMode = -1;
 int decodes = 0;
 
-using flat_decoder::Read32;
+using flatdecoder::Read32;
 } // namespace
 
 extern "C" {
@@ -49,7 +49,7 @@ LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** out)
 
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    const uint8_t* p = flat_decoder::Header(source, 12, "LTRW");
+    const uint8_t* p = flatdecoder::Header(source, 12, "LTRW");
     if (!p)
         return -1000;
     Open* o = new Open;
@@ -73,14 +73,14 @@ LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
 LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    flat_decoder::ImageInfo(out, 0x575254, o->width, o->height);
+    flatdecoder::ImageInfo(out, 0x575254, o->width, o->height);
     return 0;
 }
 
 LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* out)
 {
     const Open* o = static_cast<Open*>(image);
-    return flat_decoder::PageInfo(page, out, o->width, o->height);
+    return flatdecoder::PageInfo(page, out, o->width, o->height);
 }
 
 LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE) { return 1; }
@@ -96,7 +96,7 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     if (request->pageNumber != 0)
         return -9;
     static const uint8_t colour[3] = {40, 80, 160};
-    result->picture = flat_decoder::Picture(o->width, o->height, colour);
+    result->picture = flatdecoder::Picture(o->width, o->height, colour);
     return result->picture ? 0 : -1003;
 }
 }

@@ -1,0 +1,394 @@
+// Changes one connection makes while another has the table open: files
+// replaced by rename (reindex, pack, zap, column changes, memo compression)
+// and rows rewritten by a writer holding every row with buffered writes.
+#include "TestSupport.h"
+
+#include "CompoundIndex.h"
+
+#include "Platform/xbase/Index4.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <sys/wait.h>
+#include <mutex>
+#include <thread>
+
+using namespace xbtest;
+
+namespace
+{
+
+const FIELD4INFO kFields[] = {{"NAME", 'C', 20, 0, 0},
+                              {"N", 'I', 4, 0, 0},
+                              {"V", 'I', 4, 0, 0},
+                              {"NOTE", 'M', 4, 0, 0},
+                              {"SPARE", 'N', 6, 0, 0},
+                              {"ID", 'B', 8, 0, r4autoIncrement},
+                              {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                          {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                          {"N_TAG", "STRZERO(N,10)", ".NOT. DELETED()", 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+int Append(DATA4* data, const std::string& name, int n)
+{
+    d4appendStart(data);
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), name.c_str());
+    f4assignInt(d4field(data, "N"), n);
+    f4assignInt(d4field(data, "V"), n);
+    f4memoAssign(d4field(data, "NOTE"), ("note of " + name).c_str());
+    return d4append(data);
+}
+
+std::string NewTable(const std::string& dir, int rows)
+{
+    Engine engine;
+    std::string path = dir + "/t";
+    DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
+    EXPECT_NE(data, nullptr) << error4text(&engine.code);
+    for (int i = 1; i <= rows; ++i)
+        EXPECT_EQ(Append(data, "row " + std::to_string(i), i), r4success);
+    return path;
+}
+
+// One pause of a writer inside a row write, seen from another thread.
+struct Pause
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool resume = false;
+};
+Pause* activePause = nullptr;
+
+void PauseInsideRowWrite(DATA4*, long)
+{
+    Pause& p = *activePause;
+    std::unique_lock lock(p.mutex);
+    p.inside = true;
+    p.changed.notify_all();
+    p.changed.wait(lock, [&] { return p.resume; });
+}
+
+// True when a move through the tag could start without the serialising
+// lock now, from what the connection cached.
+bool WouldReadQuietly(DATA4* data)
+{
+    INDEX4* index = xbase::IndexOf(data);
+    bool quiet = index->QuietStart();
+    if (quiet)
+        index->QuietEnd();
+    return quiet;
+}
+
+} // namespace
+
+// A writer holding every row with buffered writes rewrites a row; while it
+// is in the middle of the write, a reader must not take the row without the
+// lock (it would meet half of the change).
+TEST(ABufferedWriterHoldingEveryRow, bracketsEachRowItRewrites)
+{
+    std::string path = NewTable(ScratchDir(), 20);
+    Engine readerEngine;
+    DATA4* reader = d4open(&readerEngine.code, path.c_str());
+    ASSERT_NE(reader, nullptr);
+    d4tagSelect(reader, d4tag(reader, "ID_TAG"));
+    ASSERT_EQ(d4seekDouble(reader, 5), r4success);
+    ASSERT_TRUE(WouldReadQuietly(reader)) << "nothing changed: the reader reads quietly";
+
+    Pause pause;
+    activePause = &pause;
+    xbase::rowWriteHook = PauseInsideRowWrite;
+    int written = -1;
+    std::thread writer([&] {
+        Engine engine;
+        DATA4* data = d4open(&engine.code, path.c_str());
+        d4optimizeWrite(data, 1);
+        d4lockAll(data);
+        d4go(data, 5);
+        f4assign(d4field(data, "NAME"), "rewritten");
+        f4assignInt(d4field(data, "N"), 5000);
+        f4assignInt(d4field(data, "V"), 5000);
+        written = d4write(data, 5);
+        d4unlock(data);
+    });
+    {
+        std::unique_lock lock(pause.mutex);
+        pause.changed.wait(lock, [&] { return pause.inside; });
+    }
+    bool quiet = WouldReadQuietly(reader);
+    EXPECT_FALSE(quiet) << "a row write under way leaves the change number as it was";
+    if (quiet)
+    {
+        // What a reader meets then: half of the row.
+        ASSERT_EQ(d4seekDouble(reader, 5), r4success);
+        std::string name = Trim(f4str(d4field(reader, "NAME")));
+        int n = f4int(d4field(reader, "N"));
+        EXPECT_TRUE((name == "row 5" && n == 5) || (name == "rewritten" && n == 5000)) << name << " with " << n;
+    }
+    {
+        std::lock_guard lock(pause.mutex);
+        pause.resume = true;
+    }
+    pause.changed.notify_all();
+    writer.join();
+    xbase::rowWriteHook = nullptr;
+    activePause = nullptr;
+    ASSERT_EQ(written, r4success);
+    ASSERT_EQ(d4seekDouble(reader, 5), r4success);
+    EXPECT_EQ(f4int(d4field(reader, "N")), 5000);
+    EXPECT_EQ(f4int(d4field(reader, "V")), 5000);
+    EXPECT_EQ(Trim(f4str(d4field(reader, "NAME"))), "rewritten");
+}
+
+namespace
+{
+
+// A change of another connection that replaces files by rename.
+struct Replacement
+{
+    const char* what;
+    int (*run)(DATA4* data);
+    long rowsLeft; // of the 20, with rows 3 and 7 marked deleted
+};
+
+int Reindex(DATA4* data) { return d4reindex(data); }
+int Pack(DATA4* data)
+{
+    if (int rc = d4lockAll(data); rc != r4success)
+        return rc;
+    int rc = d4pack(data);
+    int unlocked = d4unlock(data);
+    return rc != r4success ? rc : unlocked;
+}
+int Zap(DATA4* data) { return d4zap(data, 1, 5); }
+int AddColumn(DATA4* data)
+{
+    const FIELD4INFO added[] = {{"EXTRA", 'C', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    return d4addFields(data, added);
+}
+int RemoveColumn(DATA4* data)
+{
+    const char* removed[] = {"SPARE", nullptr};
+    return d4removeFields(data, removed);
+}
+int CompressMemos(DATA4* data)
+{
+    if (int rc = d4lockAll(data); rc != r4success)
+        return rc;
+    int rc = d4memoCompress(data);
+    int unlocked = d4unlock(data);
+    return rc != r4success ? rc : unlocked;
+}
+
+// The N values of the rows in the order of N_TAG.
+std::vector<int> WalkN(DATA4* data)
+{
+    TAG4* saved = d4tagSelected(data);
+    d4tagSelect(data, d4tag(data, "N_TAG"));
+    std::vector<int> values;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        values.push_back(f4int(d4field(data, "N")));
+    d4tagSelect(data, saved);
+    return values;
+}
+
+} // namespace
+
+// Another connection reindexes, packs, zaps or changes the columns while
+// this one has the table open with a tag selected: this one notices the
+// replaced files before its next move or write, and both then find each
+// other's new rows; column objects and tags taken before stay usable.
+TEST(AnOpenTable, followsFilesAnotherConnectionReplaced)
+{
+    const Replacement cases[] = {{"reindex", Reindex, 20},           {"pack", Pack, 18},
+                                 {"zap", Zap, 15},                   {"add a column", AddColumn, 20},
+                                 {"remove a column", RemoveColumn, 20}, {"compress memos", CompressMemos, 20}};
+    std::string dir = ScratchDir();
+    for (const Replacement& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string folder = dir + "/" + std::to_string(&c - cases);
+        std::filesystem::create_directories(folder);
+        std::string path = NewTable(folder, 20);
+        Engine first, second;
+        DATA4* a = d4open(&first.code, path.c_str());
+        DATA4* b = d4open(&second.code, path.c_str());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        for (long row : {3L, 7L})
+        {
+            d4go(a, row);
+            d4delete(a);
+        }
+        ASSERT_EQ(d4flush(a), r4success);
+        FIELD4* name = d4field(b, "NAME");
+        FIELD4* note = d4field(b, "NOTE");
+        TAG4* byName = d4tag(b, "NAME_TAG");
+        d4tagSelect(b, byName);
+        ASSERT_EQ(WalkN(b).size(), 18u);
+        ASSERT_EQ(d4seek(b, "ROW 12"), r4success);
+        // Where rows keep their numbers, a change this connection has not
+        // written yet is written to the new files.
+        bool renumbered = c.rowsLeft != 20;
+        if (!renumbered)
+        {
+            ASSERT_EQ(d4go(b, 14), r4success);
+            f4assign(name, "pending 14");
+            f4memoAssign(note, "pending note");
+        }
+
+        ASSERT_EQ(c.run(a), r4success) << error4text(&first.code);
+        ASSERT_EQ(d4recCount(a), c.rowsLeft);
+        if (!renumbered)
+        {
+            ASSERT_EQ(d4flush(b), r4success) << error4text(&second.code);
+            ASSERT_EQ(d4go(a, 14), r4success);
+            EXPECT_EQ(Trim(f4str(d4field(a, "NAME"))), "pending 14");
+            EXPECT_EQ(std::string(f4memoPtr(d4field(a, "NOTE"))), "pending note");
+            EXPECT_EQ(f4int(d4field(a, "N")), 14);
+        }
+
+        ASSERT_EQ(Append(b, "b row", 1000), r4success) << error4text(&second.code);
+        ASSERT_EQ(Append(a, "a row", 2000), r4success) << error4text(&first.code);
+        EXPECT_EQ(d4recCount(b), c.rowsLeft + 2);
+        for (DATA4* data : {a, b})
+        {
+            SCOPED_TRACE(data == a ? "the connection that changed the table" : "the other connection");
+            d4tagSelect(data, d4tag(data, "N_TAG"));
+            EXPECT_EQ(d4seek(data, "0000001000"), r4success);
+            EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "b row");
+            EXPECT_EQ(d4seek(data, "0000002000"), r4success);
+            EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "a row");
+            EXPECT_EQ(d4check(data), r4success) << error4text(d4code(data));
+        }
+        EXPECT_EQ(WalkN(a), WalkN(b));
+        d4tagSelect(b, byName);
+        ASSERT_EQ(d4seek(b, "ROW 12"), r4success) << "a tag taken before the change";
+        EXPECT_EQ(Trim(f4str(name)), "row 12") << "a column taken before the change";
+        EXPECT_EQ(std::string(f4memoPtr(note), f4memoLen(note)), "note of row 12");
+        EXPECT_EQ(d4seek(b, "ROW 7"), std::string(c.what) == "pack" ? r4after : r4success) << "packed away";
+        EXPECT_EQ(d4field(b, "EXTRA") != nullptr, std::string(c.what) == "add a column");
+        EXPECT_EQ(d4field(b, "SPARE") == nullptr, std::string(c.what) == "remove a column");
+    }
+}
+
+// Moves in record order take no lock; after another connection changed
+// the columns they read the new file too.
+TEST(AWalkInRecordOrder, readsTheNewFileAfterAnotherConnectionChangedTheColumns)
+{
+    std::string path = NewTable(ScratchDir(), 10);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    FIELD4* n = d4field(b, "N");
+    ASSERT_EQ(d4top(b), r4success);
+    ASSERT_EQ(RemoveColumn(a), r4success) << error4text(&first.code);
+    ASSERT_EQ(AddColumn(a), r4success) << error4text(&first.code);
+    d4go(a, 4);
+    f4assign(d4field(a, "EXTRA"), "extra 4");
+    ASSERT_EQ(d4flush(a), r4success);
+    long walked = 0;
+    for (int rc = d4top(b); rc == r4success; rc = d4skip(b, 1))
+        EXPECT_EQ(f4int(n), ++walked);
+    EXPECT_EQ(walked, 10);
+    EXPECT_EQ(d4field(b, "SPARE"), nullptr);
+    ASSERT_NE(d4field(b, "EXTRA"), nullptr);
+    ASSERT_EQ(d4go(b, 4), r4success);
+    EXPECT_EQ(Trim(f4str(d4field(b, "EXTRA"))), "extra 4");
+}
+
+// Two processes on one table take turns: one appends, deletes some of its
+// rows and every few turns packs or reindexes; the other appends. In each
+// turn a process finds by key every row either of them added and kept so
+// far. At the end every live row is there exactly once and the index
+// agrees with the rows.
+TEST(TwoProcesses, findEachOthersRowsWhileOneOfThemPacksAndReindexes)
+{
+    const int rounds = 12, perRound = 30;
+    std::string path = NewTable(ScratchDir(), 0);
+    auto value = [&](int who, int round, int i) { return who * 1000000 + round * perRound + i; };
+    auto kept = [](int who, int i) { return who != 1 || i % 4 != 0; };
+    int toSecond[2], toFirst[2];
+    ASSERT_EQ(::pipe(toSecond), 0);
+    ASSERT_EQ(::pipe(toFirst), 0);
+    auto child = [&](int who) {
+        int in = who == 1 ? toFirst[0] : toSecond[0], out = who == 1 ? toSecond[1] : toFirst[1];
+        for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]})
+            if (fd != in && fd != out)
+                ::close(fd); // a turn that never comes then reads the end of the pipe
+        CODE4 code;
+        code4init(&code);
+        DATA4* data = d4open(&code, path.c_str());
+        if (!data)
+            ::_exit(10);
+        d4tagSelect(data, d4tag(data, "N_TAG"));
+        char key[16], token = 't';
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (who == 2 && ::read(in, &token, 1) != 1)
+                ::_exit(15);
+            for (int i = 0; i < perRound; ++i)
+            {
+                if (Append(data, "who " + std::to_string(who), value(who, round, i)) != r4success)
+                    ::_exit(11);
+                if (!kept(who, i))
+                {
+                    d4delete(data);
+                    if (d4write(data, -1) != r4success)
+                        ::_exit(12);
+                }
+            }
+            if (who == 1 && round % 3 == 1 && (round % 2 ? Pack(data) : Reindex(data)) != r4success)
+                ::_exit(14);
+            // Every row either process added and kept so far, by its key.
+            for (int other = 1; other <= 2; ++other)
+                for (int r = 0; r <= round - (other > who ? 1 : 0); ++r)
+                    for (int i = 0; i < perRound; ++i)
+                    {
+                        std::snprintf(key, sizeof key, "%010d", value(other, r, i));
+                        int rc = d4seek(data, key);
+                        if ((rc == r4success) != kept(other, i) || (rc == r4success && f4int(d4field(data, "N")) != value(other, r, i)))
+                            ::_exit(13);
+                    }
+            bool last = round + 1 == rounds;
+            if ((who == 1 || !last) && ::write(out, &token, 1) != 1)
+                ::_exit(15);
+            if (who == 1 && !last && ::read(in, &token, 1) != 1)
+                ::_exit(15);
+        }
+        code4initUndo(&code);
+        ::_exit(0);
+    };
+    pid_t pids[2];
+    for (int who = 1; who <= 2; ++who)
+    {
+        pids[who - 1] = ::fork();
+        ASSERT_GE(pids[who - 1], 0);
+        if (pids[who - 1] == 0)
+            child(who);
+    }
+    for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]})
+        ::close(fd);
+    for (pid_t pid : pids)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10 open, 11 append, 12 delete, 13 seek, 14 pack or reindex, 15 turn";
+    }
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    std::vector<int> want;
+    for (int who = 1; who <= 2; ++who)
+        for (int round = 0; round < rounds; ++round)
+            for (int i = 0; i < perRound; ++i)
+                if (kept(who, i))
+                    want.push_back(value(who, round, i));
+    EXPECT_EQ(WalkN(data), want);
+}
