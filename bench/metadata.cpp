@@ -27,9 +27,9 @@
 
 #include <atomic>
 #include <climits>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -59,7 +59,10 @@ bool Exists(const std::string& file)
     return ::stat(file.c_str(), &s) == 0 && s.st_size > 0;
 }
 
-int Run(const std::string& command) { return std::system(command.c_str()); }
+int Run(const std::string& command)
+{
+    return std::system(command.c_str());
+}
 
 void Fail(const std::string& what)
 {
@@ -85,10 +88,12 @@ void MakeFolder()
             if (!Exists(ppm) && Run("dcraw_emu -w -Z - '" + std::string(kRaw) + "' > '" + ppm + "'") != 0)
                 Fail("cannot develop " + std::string(kRaw) + " (libraw-bin, rawtran-doc)");
             const std::string made = file + ".part";
-            if (Run("cjpeg -quality " + std::to_string(quality) + " " + kind + " '" + ppm + "' > '" + made + "'") != 0 ||
+            if (Run("cjpeg -quality " + std::to_string(quality) + " " + kind + " '" + ppm + "' > '" + made +
+                    "'") != 0 ||
                 Run("exiftool -q -overwrite_original -TagsFromFile '" + std::string(kRaw) +
                     "' '-exif:all>exif:all' '-ThumbnailImage<ThumbnailImage' -IPTC:Keywords=harbour"
-                    " -IPTC:Keywords=boats -IPTC:City=Kiel '-IPTC:Caption-Abstract=Evening light' '" + made + "'") != 0 ||
+                    " -IPTC:Keywords=boats -IPTC:City=Kiel '-IPTC:Caption-Abstract=Evening light' '" +
+                    made + "'") != 0 ||
                 std::rename(made.c_str(), file.c_str()) != 0)
                 Fail("cannot make " + file + " (libjpeg-turbo-progs, libimage-exiftool-perl)");
         }
@@ -102,10 +107,12 @@ template <class Work> void OverAllFiles(Work work)
     std::atomic<int> next{0};
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < g_threads; ++t)
-        threads.emplace_back([&] {
-            for (int i = next++; i < kFiles; i = next++)
-                work(i);
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = next++; i < kFiles; i = next++)
+                    work(i);
+            });
     for (std::thread& t : threads)
         t.join();
 }
@@ -123,7 +130,8 @@ int OurMetadata(const std::string& file)
     for (int i = 0; i < exif->GetCount(); ++i)
         texts += exif->GetAt(i)->GetDisplayText(text, kTextCapacity, nullptr, image.IsLittleEndian());
     MD_MetadataList* list = image.GetMetadata(0, &MDKIND_MAKERNOTE_OFFSET);
-    const auto* offset = list ? static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET)) : nullptr;
+    const auto* offset =
+        list ? static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET)) : nullptr;
     StringTable names, values;
     int code = 0;
     if (offset)
@@ -161,12 +169,14 @@ template <class Reader> void Measure(benchmark::State& state, Reader read)
     for (auto _ : state)
     {
         std::atomic<int> failed{0};
-        OverAllFiles([&](int i) {
-            const int texts = read(g_files[size_t(i)]);
-            if (texts <= 0)
-                ++failed;
-            benchmark::DoNotOptimize(texts);
-        });
+        OverAllFiles(
+            [&](int i)
+            {
+                const int texts = read(g_files[size_t(i)]);
+                if (texts <= 0)
+                    ++failed;
+                benchmark::DoNotOptimize(texts);
+            });
         if (failed)
         {
             state.SkipWithError("a file could not be read");
@@ -176,20 +186,25 @@ template <class Reader> void Measure(benchmark::State& state, Reader read)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
-void BM_Ours(benchmark::State& state) { Measure(state, OurMetadata); }
+void BM_Ours(benchmark::State& state)
+{
+    Measure(state, OurMetadata);
+}
 
 void BM_Exiv2(benchmark::State& state)
 {
-    Measure(state, [](const std::string& file) {
-        try
-        {
-            return Exiv2Metadata(file);
-        }
-        catch (const Exiv2::AnyError&)
-        {
-            return -1;
-        }
-    });
+    Measure(state,
+            [](const std::string& file)
+            {
+                try
+                {
+                    return Exiv2Metadata(file);
+                }
+                catch (const Exiv2::AnyError&)
+                {
+                    return -1;
+                }
+            });
 }
 
 // The mean time of a benchmark's repetitions.

@@ -16,7 +16,7 @@
 // its count, never to a terminator beyond it.
 #pragma once
 
-#include "Common/foundation/Table.h"
+#include "Common/metadata/EntryTable.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
@@ -145,7 +145,8 @@ public:
     bool SetRational(uint32_t numerator, uint32_t denominator);
     bool SetSRational(int32_t numerator, int32_t denominator);
     // Three rationals, with a non-zero letter the private four-slot form.
-    bool SetRationals(uint32_t n1, uint32_t d1, uint32_t n2, uint32_t d2, uint32_t n3, uint32_t d3, char letter);
+    bool SetRationals(uint32_t n1, uint32_t d1, uint32_t n2, uint32_t d2, uint32_t n3, uint32_t d3,
+                      char letter);
     bool SetUndefined(const void* bytes, uint32_t length);
     void SetFloat(float value);
     bool SetDouble(double value);
@@ -183,22 +184,11 @@ private:
     bool StoreValue(uint16_t newType, uint32_t newCount, const void* bytes);
 };
 
-class ExifMetadata : public Table<ExifMetadataItem>
+class ExifMetadata : public EntryTable<ExifMetadataItem, MD_ExifEntry>
 {
 public:
-    ExifMetadata();
-    // Copies of every entry of the list, sorted by tag.
-    explicit ExifMetadata(const MD_ExifEntry* list);
-    ExifMetadata(const ExifMetadata&) = delete;
-    ExifMetadata& operator=(const ExifMetadata&) = delete;
+    using EntryTable::EntryTable;
 
-    // The first entry with that tag, or null.
-    ExifMetadataItem* FindTag(uint16_t tag) const;
     // Links the table's own entries into a list in table order; the first.
     ExifMetadataItem* LinkAll();
-    // A new list of copies for an item (from the last entry to the first);
-    // the caller (a CExifMetadataItem) owns it.
-    MD_ExifEntry* MakeItemList() const;
-    // Sorts by tag (not stable).
-    void Sort();
 };

@@ -8,7 +8,7 @@
 // text is UTF-8, cut on a character boundary to the data set's length.
 #pragma once
 
-#include "Common/foundation/Table.h"
+#include "Common/metadata/EntryTable.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
@@ -35,18 +35,10 @@ enum IptcKey : uint32_t
 // The value of 1:90 that marks UTF-8 text.
 constexpr const char kIptcUtf8Mark[] = "\x1b%G";
 
-class IptcMetadataItem : public MD_TextEntry
+class IptcMetadataItem : public TextEntryItem
 {
 public:
-    explicit IptcMetadataItem(uint32_t tag);
-    explicit IptcMetadataItem(const MD_TextEntry& other);
-    IptcMetadataItem(const IptcMetadataItem&) = delete;
-    IptcMetadataItem& operator=(const IptcMetadataItem&) = delete;
-    ~IptcMetadataItem();
-
-    void Clear();
-    // The narrow values (empty without values).
-    std::vector<std::string> Values() const;
+    using TextEntryItem::TextEntryItem;
     // Whether the texts are read as UTF-8 whatever they hold (the file's mark).
     void SetUtf8Marked(bool marked) { utf8Marked = marked; }
 
@@ -76,20 +68,13 @@ private:
     bool utf8Marked = false;
 };
 
-class IptcMetadata : public Table<IptcMetadataItem>
+class IptcMetadata : public EntryTable<IptcMetadataItem, MD_TextEntry>
 {
 public:
-    IptcMetadata();
+    IptcMetadata() = default;
     // Copies of the chain's entries, sorted by key; texts are read as UTF-8
     // when the chain holds the mark 1:90.
     explicit IptcMetadata(const MD_TextEntry* chain);
-    IptcMetadata(const IptcMetadata&) = delete;
-    IptcMetadata& operator=(const IptcMetadata&) = delete;
-
-    IptcMetadataItem* Find(uint32_t tag) const;
-    // A new chain of copies, from the last entry to the first.
-    MD_TextEntry* ToItemList() const;
-    void Sort();
 };
 
 // Keeps at most limit bytes of UTF-8 text, never cutting a character.

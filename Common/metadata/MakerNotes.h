@@ -33,8 +33,8 @@ enum MakerCode : int
 // the value lies at note position offset - base). A count outside 1-100 is
 // tried in the other byte order. A value outside the note fails a strict
 // read and is skipped otherwise.
-bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uint32_t noteSize, ExifMetadata& target,
-                      bool littleEndian, bool strict);
+bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uint32_t noteSize,
+                      ExifMetadata& target, bool littleEndian, bool strict);
 
 // The pairs of the maker note of the table (which must hold MakerNote and
 // Make): names and values of equal length, each an owned new copy. offset is

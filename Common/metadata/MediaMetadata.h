@@ -3,7 +3,7 @@
 // and 0xF100-0xF111) and the table that holds them sorted by tag.
 #pragma once
 
-#include "Common/foundation/Table.h"
+#include "Common/metadata/EntryTable.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
@@ -38,15 +38,8 @@ public:
     int GetDisplayText(WCHAR* buffer, int size, HINSTANCE module) const;
 };
 
-class MediaMetadata : public Table<MediaMetadataItem>
+class MediaMetadata : public EntryTable<MediaMetadataItem, MD_ExifEntry>
 {
 public:
-    MediaMetadata();
-    explicit MediaMetadata(const MD_ExifEntry* chain);
-    MediaMetadata(const MediaMetadata&) = delete;
-    MediaMetadata& operator=(const MediaMetadata&) = delete;
-
-    MediaMetadataItem* Find(uint16_t tag) const;
-    MD_ExifEntry* ToItemList() const;
-    void Sort();
+    using EntryTable::EntryTable;
 };

@@ -9,7 +9,7 @@
 // character boundary.
 #pragma once
 
-#include "Common/foundation/Table.h"
+#include "Common/metadata/EntryTable.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
@@ -32,19 +32,12 @@ enum VorTag : uint32_t
     VorRawSettingsUsed = 11,
 };
 
-class VorMetadataItem : public MD_TextEntry
+class VorMetadataItem : public TextEntryItem
 {
 public:
     static constexpr size_t kMaxTextBytes = 102400;
 
-    explicit VorMetadataItem(uint32_t tag);
-    explicit VorMetadataItem(const MD_TextEntry& other);
-    VorMetadataItem(const VorMetadataItem&) = delete;
-    VorMetadataItem& operator=(const VorMetadataItem&) = delete;
-    ~VorMetadataItem();
-
-    void Clear();
-    std::vector<std::string> Values() const;
+    using TextEntryItem::TextEntryItem;
     // The values joined by ",", within size - 1 bytes; 0 without a value.
     int GetText(char* buffer, int size) const;
     // Tag 5 "0"-"5", tags 6, 10 and 11 "True"/"False" (any case); 0 for
@@ -62,20 +55,10 @@ public:
     int SetValues(const StringTable& texts);
     // Tag 8 only: the items of an XMP array, empty items left out.
     int SetValues(const std::vector<std::string>& items);
-
-private:
-    void SetTexts(const std::vector<std::string>& texts);
 };
 
-class VorMetadata : public Table<VorMetadataItem>
+class VorMetadata : public EntryTable<VorMetadataItem, MD_TextEntry>
 {
 public:
-    VorMetadata();
-    explicit VorMetadata(const MD_TextEntry* chain);
-    VorMetadata(const VorMetadata&) = delete;
-    VorMetadata& operator=(const VorMetadata&) = delete;
-
-    VorMetadataItem* Find(uint32_t tag) const;
-    MD_TextEntry* ToItemList() const;
-    void Sort();
+    using EntryTable::EntryTable;
 };

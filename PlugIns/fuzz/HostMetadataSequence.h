@@ -68,7 +68,7 @@ inline void ShowExif(const ExifMetadata& table, Outcome& o)
 
 inline void DecodeUnderEachMaker(const ExifMetadata& table, uint32_t offset, Outcome& o)
 {
-    const ExifMetadataItem* note = table.FindTag(ExifTagMakerNote);
+    const ExifMetadataItem* note = table.Find(ExifTagMakerNote);
     if (!note)
         return;
     for (const char* make : kMakes)
@@ -76,7 +76,7 @@ inline void DecodeUnderEachMaker(const ExifMetadata& table, uint32_t offset, Out
         ExifMetadata copy;
         copy.Add(new ExifMetadataItem(static_cast<const MD_ExifEntry&>(*note)));
         copy.Add(new ExifMetadataItem(ExifTagMake, ExifAscii, make, -1));
-        if (const ExifMetadataItem* iso = table.FindTag(ExifTagIsoSpeed))
+        if (const ExifMetadataItem* iso = table.Find(ExifTagIsoSpeed))
             copy.Add(new ExifMetadataItem(static_cast<const MD_ExifEntry&>(*iso)));
         copy.Sort();
         for (bool le : {true, false})
@@ -157,7 +157,7 @@ inline Outcome Run(const Entries& e, const uint8_t* data, size_t size)
                 const auto* offset = static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET));
                 DecodeUnderEachMaker(table, offset ? *offset : 0, o);
                 // The table handed back as an item's list, as the writers do.
-                MD_MetadataItem* item = new CExifMetadataItem(table.MakeItemList());
+                MD_MetadataItem* item = new CExifMetadataItem(table.ToItemList());
                 item->vtbl->Release(item);
             }
             ShowTexts(list, o);

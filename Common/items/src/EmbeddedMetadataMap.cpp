@@ -222,7 +222,7 @@ bool CEmbeddedMetadataMap::ReadExifMetadata(Image* image, const DirEntryRefCount
         Store(entry, field, value, writeFlags);
         seen = seen || field == fieldId;
     }
-    if (table->FindTag(ExifTagMakerNote))
+    if (table->Find(ExifTagMakerNote))
         ReadMakerNote(image, *table, entry, fieldId, writeFlags, seen);
     ClearRule(entry, handler, fieldId, clearMode, seen, writeFlags);
     return true;

@@ -2,6 +2,7 @@
 // as exposure times and f-numbers, GPS coordinates and times, and everything
 // else value by value.
 #include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Common/metadata/TextCodes.h"
@@ -14,14 +15,13 @@
 #include <cstring>
 #include <string>
 
+using namespace metadatabytes;
+
 namespace
 {
 constexpr int kWorkBuffer = 100; // one formatted value, or the flash text
 constexpr UINT kTextUndetermined = 35174;
 constexpr UINT kTextInfinite = 35407;
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Output within the caller's capacity; each write must leave room for the
 // terminator, else the text fails.
@@ -71,28 +71,35 @@ std::u16string ValueText(uint16_t type, const uint8_t* v, HINSTANCE module)
     std::u16string out;
     switch (type)
     {
-    case ExifByte: out = win32::Format(u"%d", int(v[0])); break;
-    case ExifShort: out = win32::Format(u"%u", unsigned(Le16(v))); break;
-    case ExifLong: out = win32::Format(u"%u", Le32(v)); break;
-    case ExifSByte: out = win32::Format(u"%d", int(static_cast<int8_t>(v[0]))); break;
-    case ExifUndefined: out = win32::Format(u"%02x", unsigned(v[0])); break;
-    case ExifSShort: out = win32::Format(u"%hd", static_cast<short>(Le16(v))); break;
-    case ExifSLong: out = win32::Format(u"%d", static_cast<int32_t>(Le32(v))); break;
-    case ExifFloat: {
-        float f;
-        const uint32_t bits = Le32(v);
-        std::memcpy(&f, &bits, 4);
-        out = win32::Format(u"%g", double(f));
+    case ExifByte:
+        out = win32::Format(u"%d", int(v[0]));
         break;
-    }
-    case ExifDouble: {
-        double d;
-        const uint64_t bits = uint64_t(Le32(v)) | uint64_t(Le32(v + 4)) << 32;
-        std::memcpy(&d, &bits, 8);
-        out = win32::Format(u"%g", d);
+    case ExifShort:
+        out = win32::Format(u"%u", unsigned(Le16(v)));
         break;
-    }
-    case ExifRational: {
+    case ExifLong:
+        out = win32::Format(u"%u", Le32(v));
+        break;
+    case ExifSByte:
+        out = win32::Format(u"%d", int(static_cast<int8_t>(v[0])));
+        break;
+    case ExifUndefined:
+        out = win32::Format(u"%02x", unsigned(v[0]));
+        break;
+    case ExifSShort:
+        out = win32::Format(u"%hd", static_cast<short>(Le16(v)));
+        break;
+    case ExifSLong:
+        out = win32::Format(u"%d", static_cast<int32_t>(Le32(v)));
+        break;
+    case ExifFloat:
+        out = win32::Format(u"%g", double(LeFloat(v)));
+        break;
+    case ExifDouble:
+        out = win32::Format(u"%g", LeDouble(v));
+        break;
+    case ExifRational:
+    {
         const uint32_t n = Le32(v), d = Le32(v + 4);
         if (d == 0)
             out = Named(module, kTextInfinite);
@@ -102,7 +109,8 @@ std::u16string ValueText(uint16_t type, const uint8_t* v, HINSTANCE module)
             out = win32::Format(u"%g", double(n) / double(d));
         break;
     }
-    case ExifSRational: {
+    case ExifSRational:
+    {
         const int32_t n = static_cast<int32_t>(Le32(v)), d = static_cast<int32_t>(Le32(v + 4));
         if (d == 0)
             out = Named(module, kTextInfinite);
@@ -112,7 +120,8 @@ std::u16string ValueText(uint16_t type, const uint8_t* v, HINSTANCE module)
             out = win32::Format(u"%g", double(n) / double(d));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return out.substr(0, kWorkBuffer - 1);
 }
@@ -152,7 +161,10 @@ bool Generic(const ExifMetadataItem& e, Output& out, HINSTANCE module, const std
     return suffix.empty() || out.Append(suffix);
 }
 
-bool IsShortOne(const ExifMetadataItem& e) { return e.type == ExifShort && e.count == 1 && e.GetValuePtr(); }
+bool IsShortOne(const ExifMetadataItem& e)
+{
+    return e.type == ExifShort && e.count == 1 && e.GetValuePtr();
+}
 
 // A named text from a table of {value, text number}; 0 when unlisted.
 struct Name
@@ -175,7 +187,8 @@ void PutConverted(Output& out, const uint8_t* bytes, size_t n, const char* fromC
     if (fromCode)
         ConvertCodePage(reinterpret_cast<const char*>(bytes), n, fromCode, wide);
     else
-        wide = win32::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), n)));
+        wide = win32::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(bytes),
+                                              strnlen(reinterpret_cast<const char*>(bytes), n)));
     const size_t end = wide.find(u'\0');
     out.Set(end == std::u16string::npos ? wide : wide.substr(0, end));
 }
@@ -215,7 +228,8 @@ bool UserComment(const ExifMetadataItem& e, Output& out, bool bigEndian)
         std::u16string wide;
         for (size_t i = 0; i + 1 < n; i += 2)
         {
-            const char16_t c = bigEndian ? char16_t(rest[i] << 8 | rest[i + 1]) : char16_t(rest[i] | rest[i + 1] << 8);
+            const char16_t c =
+                bigEndian ? char16_t(rest[i] << 8 | rest[i + 1]) : char16_t(rest[i] | rest[i + 1] << 8);
             if (c == 0)
                 break;
             wide.push_back(c);
@@ -268,19 +282,20 @@ bool Coordinate(const ExifMetadataItem& e, Output& out)
 }
 } // namespace
 
-bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE module, bool fileLittleEndian) const
+bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE module,
+                                      bool fileLittleEndian) const
 {
     if (!buffer || capacity <= 0)
         return false;
     Output out(buffer, capacity);
     const uint8_t* p = GetValuePtr();
-    auto named = [&](UINT id) {
+    auto named = [&](UINT id)
+    {
         out.Set(Named(module, id));
         return true;
     };
-    auto generic = [&](const char16_t* prefix = u"", const char16_t* suffix = u"") {
-        return Generic(*this, out, module, prefix, suffix, capacity);
-    };
+    auto generic = [&](const char16_t* prefix = u"", const char16_t* suffix = u"")
+    { return Generic(*this, out, module, prefix, suffix, capacity); };
     const bool oneRational = type == ExifRational && count == 1 && p;
     const bool oneSRational = type == ExifSRational && count == 1 && p;
     std::string text;
@@ -404,10 +419,10 @@ bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE mod
     case ExifTagLightSource:
         if (IsShortOne(*this))
         {
-            static const Name names[] = {{0, 35174}, {1, 35182}, {2, 35183}, {3, 35184}, {4, 35222}, {9, 35223},
-                                         {10, 35224}, {11, 35225}, {12, 35226}, {13, 35227}, {14, 35228},
-                                         {15, 35229}, {17, 35230}, {18, 35231}, {19, 35232}, {20, 35233},
-                                         {21, 35234}, {22, 35235}, {23, 35236}, {24, 35237}, {255, 35181}};
+            static const Name names[] = {
+                {0, 35174},  {1, 35182},  {2, 35183},  {3, 35184},  {4, 35222},  {9, 35223},  {10, 35224},
+                {11, 35225}, {12, 35226}, {13, 35227}, {14, 35228}, {15, 35229}, {17, 35230}, {18, 35231},
+                {19, 35232}, {20, 35233}, {21, 35234}, {22, 35235}, {23, 35236}, {24, 35237}, {255, 35181}};
             if (UINT id = Lookup(names, Le16(p)))
                 return named(id);
         }
@@ -429,7 +444,8 @@ bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE mod
             else if (count == 3)
                 out.Set(Named(module, 35242) + win32::Format(u" x= %d, y= %d, d= %d", v(0), v(1), v(2)));
             else
-                out.Set(Named(module, 35243) + win32::Format(u" x= %d, y= %d, w= %d, h= %d", v(0), v(1), v(2), v(3)));
+                out.Set(Named(module, 35243) +
+                        win32::Format(u" x= %d, y= %d, w= %d, h= %d", v(0), v(1), v(2), v(3)));
             return true;
         }
         break;

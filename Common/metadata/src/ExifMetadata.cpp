@@ -1,4 +1,5 @@
 #include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/src/ByteReads.h"
 
 #include "Common/plugins/MetadataList.h"
 #include "Platform/win32/CodePage.h"
@@ -14,17 +15,16 @@
 #include <cstring>
 #include <new>
 
+using namespace metadatabytes;
+
 namespace
 {
 constexpr uint32_t kInlineBytes = 4;
 // "UNICODE" and a zero byte: the character-code header of a UTF-16 comment.
 constexpr char kUnicodeHeader[8] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
-constexpr size_t kDateTimeCount = 20;   // "YYYY:MM:DD HH:MM:SS" and its terminator
-constexpr size_t kDateStampCount = 11;  // "YYYY:MM:DD" and its terminator
-constexpr int kSecondsScale = 1000;     // seconds of a GPS coordinate typed in, in thousandths
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+constexpr size_t kDateTimeCount = 20;  // "YYYY:MM:DD HH:MM:SS" and its terminator
+constexpr size_t kDateStampCount = 11; // "YYYY:MM:DD" and its terminator
+constexpr int kSecondsScale = 1000;    // seconds of a GPS coordinate typed in, in thousandths
 
 bool AllDigits(const char* text)
 {
@@ -84,11 +84,20 @@ bool ReadSigned(const char* text, int64_t min, int64_t max, int32_t& out)
 }
 
 // The leading decimal number of a text, as atoi and atof read it.
-int LeadingInt(const std::string& text) { return std::atoi(text.c_str()); }
-double LeadingReal(const std::string& text) { return std::atof(text.c_str()); }
+int LeadingInt(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+double LeadingReal(const std::string& text)
+{
+    return std::atof(text.c_str());
+}
 } // namespace
 
-uint32_t ExifTypeSize(int type) { return type >= 0 && type <= 0xFFFF ? MetadataTypeSize(uint16_t(type)) : 0; }
+uint32_t ExifTypeSize(int type)
+{
+    return type >= 0 && type <= 0xFFFF ? MetadataTypeSize(uint16_t(type)) : 0;
+}
 
 // ---- construction --------------------------------------------------------------------------
 
@@ -104,7 +113,8 @@ ExifMetadataItem::ExifMetadataItem(const MD_ExifEntry& other) : MD_ExifEntry{}
         return;
     tag = other.tag;
     const uint64_t size = uint64_t(other.count) * ExifTypeSize(other.type);
-    const void* source = size <= kInlineBytes ? static_cast<const void*>(other.value.bytes) : other.value.block;
+    const void* source =
+        size <= kInlineBytes ? static_cast<const void*>(other.value.bytes) : other.value.block;
     if (size > kInlineBytes && !source)
     {
         type = other.type;
@@ -139,9 +149,15 @@ ExifMetadataItem::ExifMetadataItem(uint16_t t, uint16_t ty, const void* bytes, i
     StoreValue(ty, static_cast<uint32_t>(n / size), data);
 }
 
-ExifMetadataItem::~ExifMetadataItem() { FreeValue(); }
+ExifMetadataItem::~ExifMetadataItem()
+{
+    FreeValue();
+}
 
-uint64_t ExifMetadataItem::ValueSize() const { return uint64_t(count) * ExifTypeSize(type); }
+uint64_t ExifMetadataItem::ValueSize() const
+{
+    return uint64_t(count) * ExifTypeSize(type);
+}
 
 const uint8_t* ExifMetadataItem::GetValuePtr() const
 {
@@ -206,8 +222,14 @@ bool ExifMetadataItem::SetText(const WCHAR* text)
     return StoreValue(ExifAscii, static_cast<uint32_t>(terminated.size()), terminated.data());
 }
 
-void ExifMetadataItem::SetByte(uint8_t v) { StoreValue(ExifByte, 1, &v); }
-void ExifMetadataItem::SetSByte(int8_t v) { StoreValue(ExifSByte, 1, &v); }
+void ExifMetadataItem::SetByte(uint8_t v)
+{
+    StoreValue(ExifByte, 1, &v);
+}
+void ExifMetadataItem::SetSByte(int8_t v)
+{
+    StoreValue(ExifSByte, 1, &v);
+}
 
 void ExifMetadataItem::SetShort(uint16_t v)
 {
@@ -260,8 +282,8 @@ bool ExifMetadataItem::SetSRational(int32_t n, int32_t d)
     return StoreValue(ExifSRational, 1, b);
 }
 
-bool ExifMetadataItem::SetRationals(uint32_t n1, uint32_t d1, uint32_t n2, uint32_t d2, uint32_t n3, uint32_t d3,
-                                    char letter)
+bool ExifMetadataItem::SetRationals(uint32_t n1, uint32_t d1, uint32_t n2, uint32_t d2, uint32_t n3,
+                                    uint32_t d3, char letter)
 {
     uint8_t b[32] = {};
     const uint32_t values[] = {n1, d1, n2, d2, n3, d3};
@@ -315,20 +337,34 @@ bool ExifMetadataItem::GetText(std::string& out) const
 
 namespace
 {
-double ReadDouble(const uint8_t* p)
+// The first value of an entry of an integer type, widened; false for the
+// other types.
+bool FirstWhole(uint16_t type, const uint8_t* p, int64_t& out)
 {
-    const uint64_t bits = uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
-
-float ReadFloat(const uint8_t* p)
-{
-    const uint32_t bits = Le32(p);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
+    switch (type)
+    {
+    case ExifByte:
+    case ExifUndefined:
+        out = p[0];
+        return true;
+    case ExifSByte:
+        out = static_cast<int8_t>(p[0]);
+        return true;
+    case ExifShort:
+        out = Le16(p);
+        return true;
+    case ExifSShort:
+        out = static_cast<int16_t>(Le16(p));
+        return true;
+    case ExifLong:
+        out = Le32(p);
+        return true;
+    case ExifSLong:
+        out = static_cast<int32_t>(Le32(p));
+        return true;
+    default:
+        return false;
+    }
 }
 } // namespace
 
@@ -337,37 +373,40 @@ bool ExifMetadataItem::GetInteger(int* out) const
     const uint8_t* p = GetValuePtr();
     if (ExifTypeSize(type) == 0 || !p)
         return false;
+    int64_t whole = 0;
+    if (FirstWhole(type, p, whole))
+    {
+        // A LONG above the int range wraps, as the entry's 32 bits read as int.
+        *out = static_cast<int>(static_cast<uint32_t>(whole));
+        return true;
+    }
     std::string text;
     switch (type)
     {
-    case ExifByte:
-    case ExifUndefined: *out = p[0]; return true;
-    case ExifSByte: *out = static_cast<int8_t>(p[0]); return true;
-    case ExifShort: *out = Le16(p); return true;
-    case ExifSShort: *out = static_cast<int16_t>(Le16(p)); return true;
-    case ExifLong:
-    case ExifSLong: *out = static_cast<int>(Le32(p)); return true;
     case ExifRational:
         if (Le32(p + 4) == 0)
             return false;
         *out = static_cast<int>(Le32(p) / Le32(p + 4));
         return true;
-    case ExifSRational: {
+    case ExifSRational:
+    {
         const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
         if (d == 0 || (n == INT_MIN && d == -1))
             return false;
         *out = n / d;
         return true;
     }
-    case ExifFloat: {
-        const double v = ReadFloat(p);
+    case ExifFloat:
+    {
+        const double v = LeFloat(p);
         if (!(std::fabs(v) < 2147483648.0))
             return false;
         *out = static_cast<int>(v);
         return true;
     }
-    case ExifDouble: {
-        const double v = ReadDouble(p);
+    case ExifDouble:
+    {
+        const double v = LeDouble(p);
         if (!(std::fabs(v) < 2147483648.0))
             return false;
         *out = static_cast<int>(v);
@@ -377,7 +416,8 @@ bool ExifMetadataItem::GetInteger(int* out) const
         GetText(text);
         *out = LeadingInt(text);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -386,27 +426,33 @@ bool ExifMetadataItem::GetDouble(double* out) const
     const uint8_t* p = GetValuePtr();
     if (ExifTypeSize(type) == 0 || !p)
         return false;
+    int64_t whole = 0;
+    if (FirstWhole(type, p, whole))
+    {
+        *out = double(whole);
+        return true;
+    }
     std::string text;
     switch (type)
     {
-    case ExifByte:
-    case ExifUndefined: *out = p[0]; return true;
-    case ExifSByte: *out = static_cast<int8_t>(p[0]); return true;
-    case ExifShort: *out = Le16(p); return true;
-    case ExifSShort: *out = static_cast<int16_t>(Le16(p)); return true;
-    case ExifLong: *out = Le32(p); return true;
-    case ExifSLong: *out = static_cast<int32_t>(Le32(p)); return true;
-    case ExifRational: *out = double(Le32(p)) / double(Le32(p + 4)); return true;
+    case ExifRational:
+        *out = double(Le32(p)) / double(Le32(p + 4));
+        return true;
     case ExifSRational:
         *out = double(static_cast<int32_t>(Le32(p))) / double(static_cast<int32_t>(Le32(p + 4)));
         return true;
-    case ExifFloat: *out = ReadFloat(p); return true;
-    case ExifDouble: *out = ReadDouble(p); return true;
+    case ExifFloat:
+        *out = LeFloat(p);
+        return true;
+    case ExifDouble:
+        *out = LeDouble(p);
+        return true;
     case ExifAscii:
         GetText(text);
         *out = LeadingReal(text);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -452,32 +498,51 @@ bool ExifMetadataItem::FormatValueAt(char* buffer, size_t size, uint32_t index) 
     int n = -1;
     switch (type)
     {
-    case ExifByte: n = std::snprintf(buffer, size, "%u", unsigned(v[0])); break;
-    case ExifShort: n = std::snprintf(buffer, size, "%hu", Le16(v)); break;
-    case ExifLong: n = std::snprintf(buffer, size, "%u", Le32(v)); break;
-    case ExifSByte: n = std::snprintf(buffer, size, "%d", int(static_cast<int8_t>(v[0]))); break;
+    case ExifByte:
+        n = std::snprintf(buffer, size, "%u", unsigned(v[0]));
+        break;
+    case ExifShort:
+        n = std::snprintf(buffer, size, "%hu", Le16(v));
+        break;
+    case ExifLong:
+        n = std::snprintf(buffer, size, "%u", Le32(v));
+        break;
+    case ExifSByte:
+        n = std::snprintf(buffer, size, "%d", int(static_cast<int8_t>(v[0])));
+        break;
     case ExifUndefined:
         if (tag != ExifTagComponents && tag != ExifTagFileSource && tag != ExifTagSceneType)
             return false;
         n = std::snprintf(buffer, size, "%u", unsigned(v[0]));
         break;
-    case ExifSShort: n = std::snprintf(buffer, size, "%hd", static_cast<int16_t>(Le16(v))); break;
-    case ExifSLong: n = std::snprintf(buffer, size, "%d", static_cast<int32_t>(Le32(v))); break;
+    case ExifSShort:
+        n = std::snprintf(buffer, size, "%hd", static_cast<int16_t>(Le16(v)));
+        break;
+    case ExifSLong:
+        n = std::snprintf(buffer, size, "%d", static_cast<int32_t>(Le32(v)));
+        break;
     case ExifRational:
-    case ExifSRational: {
+    case ExifSRational:
+    {
         const bool sign = type == ExifSRational;
         n = sign ? std::snprintf(buffer, size, "%d", static_cast<int32_t>(Le32(v)))
                  : std::snprintf(buffer, size, "%u", Le32(v));
         if (n < 0 || size_t(n) + 1 >= size)
             return false;
-        const int m = sign ? std::snprintf(buffer + n, size - size_t(n), "/%d", static_cast<int32_t>(Le32(v + 4)))
-                           : std::snprintf(buffer + n, size - size_t(n), "/%u", Le32(v + 4));
+        const int m =
+            sign ? std::snprintf(buffer + n, size - size_t(n), "/%d", static_cast<int32_t>(Le32(v + 4)))
+                 : std::snprintf(buffer + n, size - size_t(n), "/%u", Le32(v + 4));
         n = m < 0 ? -1 : n + m;
         break;
     }
-    case ExifFloat: n = std::snprintf(buffer, size, "%g", double(ReadFloat(v))); break;
-    case ExifDouble: n = std::snprintf(buffer, size, "%g", ReadDouble(v)); break;
-    default: return false;
+    case ExifFloat:
+        n = std::snprintf(buffer, size, "%g", double(LeFloat(v)));
+        break;
+    case ExifDouble:
+        n = std::snprintf(buffer, size, "%g", LeDouble(v));
+        break;
+    default:
+        return false;
     }
     return n >= 0 && size_t(n) < size;
 }
@@ -488,15 +553,32 @@ bool ExifMetadataItem::GetEditText(WCHAR* buffer, int capacity) const
         return false;
     buffer[0] = 0;
     const uint8_t* p = GetValuePtr();
-    auto put = [&](const std::u16string& text) {
+    auto put = [&](const std::u16string& text)
+    {
         const size_t n = std::min(text.size(), size_t(capacity - 1));
         std::copy(text.begin(), text.begin() + n, buffer);
         buffer[n] = 0;
     };
     switch (tag)
     {
-    case 274: case 296: case 531: case 34850: case 37383: case 37384: case 37385: case 41488: case 41495:
-    case 41985: case 41986: case 41987: case 41990: case 41991: case 41992: case 41993: case 41994: case 41996:
+    case 274:
+    case 296:
+    case 531:
+    case 34850:
+    case 37383:
+    case 37384:
+    case 37385:
+    case 41488:
+    case 41495:
+    case 41985:
+    case 41986:
+    case 41987:
+    case 41990:
+    case 41991:
+    case 41992:
+    case 41993:
+    case 41994:
+    case 41996:
         if (type == ExifShort && count == 1 && p)
             put(win32::Utf8ToUtf16(std::to_string(static_cast<int16_t>(Le16(p)))));
         return true;
@@ -513,8 +595,12 @@ bool ExifMetadataItem::GetEditText(WCHAR* buffer, int capacity) const
         if (type == ExifByte && count == 1 && p)
             put(win32::Utf8ToUtf16(std::to_string(p[0])));
         return true;
-    case ExifTagGpsLatitudeRef: case ExifTagGpsLongitudeRef: case ExifTagGpsDestLatitudeRef:
-    case ExifTagGpsDestLongitudeRef: case ExifTagGpsDestDistanceRef: {
+    case ExifTagGpsLatitudeRef:
+    case ExifTagGpsLongitudeRef:
+    case ExifTagGpsDestLatitudeRef:
+    case ExifTagGpsDestLongitudeRef:
+    case ExifTagGpsDestDistanceRef:
+    {
         std::string text;
         if (GetText(text))
         {
@@ -525,8 +611,13 @@ bool ExifMetadataItem::GetEditText(WCHAR* buffer, int capacity) const
         }
         return true;
     }
-    case ExifTagGpsStatus: case ExifTagGpsMeasureMode: case 45068: case ExifTagGpsTrackRef:
-    case ExifTagGpsImgDirectionRef: case ExifTagGpsDestBearingRef: {
+    case ExifTagGpsStatus:
+    case ExifTagGpsMeasureMode:
+    case 45068:
+    case ExifTagGpsTrackRef:
+    case ExifTagGpsImgDirectionRef:
+    case ExifTagGpsDestBearingRef:
+    {
         std::string text;
         if (GetText(text) && !text.empty())
             put(std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(text[0]))));
@@ -580,14 +671,16 @@ bool ExifMetadataItem::ParseValue(void* slot, const char* text) const
         PutLe32(out, uint32_t(s));
         return true;
     case ExifRational:
-    case ExifSRational: {
+    case ExifSRational:
+    {
         const char* slash = std::strchr(text, '/');
         if (!slash)
             return false;
         const std::string numerator(text, slash), denominator(slash + 1);
         if (type == ExifRational)
         {
-            if (!ReadUnsigned(numerator.c_str(), UINT32_MAX - 1, u) || !ReadUnsigned(denominator.c_str(), UINT32_MAX, d))
+            if (!ReadUnsigned(numerator.c_str(), UINT32_MAX - 1, u) ||
+                !ReadUnsigned(denominator.c_str(), UINT32_MAX, d))
                 return false;
             PutLe32(out, u);
             PutLe32(out + 4, d);
@@ -606,7 +699,8 @@ bool ExifMetadataItem::ParseValue(void* slot, const char* text) const
         out[0] = uint8_t(text[0] - '0');
         return true;
     case ExifFloat:
-    case ExifDouble: {
+    case ExifDouble:
+    {
         if (!RealText(text))
             return false;
         const double v = std::strtod(text, nullptr);
@@ -641,7 +735,8 @@ bool ExifMetadataItem::SetFromText(const char* text)
     uint8_t slot[8] = {};
     switch (type)
     {
-    case ExifAscii: return SetNarrowText(text, std::strlen(text));
+    case ExifAscii:
+        return SetNarrowText(text, std::strlen(text));
     case ExifRational:
     case ExifSRational:
     case ExifDouble:
@@ -715,75 +810,52 @@ bool ExifMetadataItem::SetFromWideText(const WCHAR* text, int length)
         const uint32_t degrees = static_cast<uint32_t>(std::atoi(runs[0].c_str()));
         const uint32_t minutes = static_cast<uint32_t>(std::atoi(runs[1].c_str()));
         const double seconds = std::atof(runs[2].c_str());
-        return SetRationals(degrees, 1, minutes, 1, static_cast<uint32_t>(seconds * kSecondsScale), kSecondsScale, 0);
+        return SetRationals(degrees, 1, minutes, 1, static_cast<uint32_t>(seconds * kSecondsScale),
+                            kSecondsScale, 0);
     }
     switch (type)
     {
-    case ExifByte: SetByte(static_cast<uint8_t>(text[0])); return true;
-    case ExifAscii: return SetText(text);
-    case ExifShort: SetShort(static_cast<uint16_t>(_wtoi(text))); return true;
-    case ExifSShort: SetSShort(static_cast<int16_t>(_wtoi(text))); return true;
-    case ExifLong: SetLong(static_cast<uint32_t>(_wtol(text))); return true;
-    case ExifSLong: SetSLong(static_cast<int32_t>(_wtol(text))); return true;
-    case ExifSByte: SetSByte(static_cast<int8_t>(_wtoi(text))); return true;
-    case ExifUndefined: {
+    case ExifByte:
+        SetByte(static_cast<uint8_t>(text[0]));
+        return true;
+    case ExifAscii:
+        return SetText(text);
+    case ExifShort:
+        SetShort(static_cast<uint16_t>(_wtoi(text)));
+        return true;
+    case ExifSShort:
+        SetSShort(static_cast<int16_t>(_wtoi(text)));
+        return true;
+    case ExifLong:
+        SetLong(static_cast<uint32_t>(_wtol(text)));
+        return true;
+    case ExifSLong:
+        SetSLong(static_cast<int32_t>(_wtol(text)));
+        return true;
+    case ExifSByte:
+        SetSByte(static_cast<int8_t>(_wtoi(text)));
+        return true;
+    case ExifUndefined:
+    {
         const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
         return SetUndefined(text, static_cast<uint32_t>(std::min(n, wcslen(text) * sizeof(WCHAR))));
     }
     case ExifFloat:
-    case ExifDouble: return SetDouble(_wtof(text));
+    case ExifDouble:
+        return SetDouble(_wtof(text));
     case ExifRational:
-    case ExifSRational: return true;
-    default: return false;
+    case ExifSRational:
+        return true;
+    default:
+        return false;
     }
 }
 
 // ---- the table -----------------------------------------------------------------------------
-
-namespace
-{
-void FreeItem(ExifMetadataItem* item) { delete item; }
-} // namespace
-
-ExifMetadata::ExifMetadata() : Table<ExifMetadataItem>(32, &FreeItem) { SetOwnsItems(1); }
-
-ExifMetadata::ExifMetadata(const MD_ExifEntry* list) : ExifMetadata()
-{
-    for (const MD_ExifEntry* e = list; e; e = e->next)
-        if (auto* copy = new (std::nothrow) ExifMetadataItem(*e))
-            Add(copy);
-    Sort();
-}
-
-void ExifMetadata::Sort()
-{
-    if (count > 1)
-        std::sort(items, items + count, [](const ExifMetadataItem* a, const ExifMetadataItem* b) { return a->tag < b->tag; });
-}
-
-ExifMetadataItem* ExifMetadata::FindTag(uint16_t tag) const
-{
-    for (int i = 0; i < count; ++i)
-        if (items[i]->tag == tag)
-            return items[i];
-    return nullptr;
-}
 
 ExifMetadataItem* ExifMetadata::LinkAll()
 {
     for (int i = 0; i < count; ++i)
         items[i]->next = i + 1 < count ? items[i + 1] : nullptr;
     return count ? items[0] : nullptr;
-}
-
-MD_ExifEntry* ExifMetadata::MakeItemList() const
-{
-    MD_ExifEntry* first = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (MD_ExifEntry* copy = CopyExifEntry(*items[i]))
-        {
-            copy->next = first;
-            first = copy;
-        }
-    return first;
 }

@@ -14,8 +14,8 @@ namespace
 constexpr uint32_t kRecord2 = 2;
 constexpr int kExtendedLength = 3072;
 constexpr int kCountryCodeLength = 3;
-constexpr size_t kDateLength = 8;   // CCYYMMDD
-constexpr size_t kTimeLength = 11;  // HHMMSS+HHMM
+constexpr size_t kDateLength = 8;  // CCYYMMDD
+constexpr size_t kTimeLength = 11; // HHMMSS+HHMM
 
 struct DataSet
 {
@@ -24,11 +24,12 @@ struct DataSet
     bool repeatable;
 };
 const DataSet kDataSets[] = {
-    {5, 64, false},    {7, 64, false},   {10, 1, false},    {15, 3, false},    {20, 32, true},   {22, 32, false},
-    {25, 64, true},    {30, 8, false},   {35, 11, false},   {40, 256, false},  {55, 8, false},   {60, 11, false},
-    {65, 32, false},   {75, 1, false},   {80, 32, true},    {85, 32, true},    {90, 32, false},  {92, 32, false},
-    {95, 32, false},   {100, 3, false},  {101, 64, false},  {103, 32, false},  {105, 256, false}, {110, 32, false},
-    {115, 32, false},  {116, 128, false}, {120, 2000, false}, {122, 32, true},
+    {5, 64, false},    {7, 64, false},     {10, 1, false},    {15, 3, false},   {20, 32, true},
+    {22, 32, false},   {25, 64, true},     {30, 8, false},    {35, 11, false},  {40, 256, false},
+    {55, 8, false},    {60, 11, false},    {65, 32, false},   {75, 1, false},   {80, 32, true},
+    {85, 32, true},    {90, 32, false},    {92, 32, false},   {95, 32, false},  {100, 3, false},
+    {101, 64, false},  {103, 32, false},   {105, 256, false}, {110, 32, false}, {115, 32, false},
+    {116, 128, false}, {120, 2000, false}, {122, 32, true},
 };
 
 const DataSet* Find(uint32_t tag)
@@ -39,13 +40,6 @@ const DataSet* Find(uint32_t tag)
         if (d.number == tag >> 16)
             return &d;
     return nullptr;
-}
-
-char* NewText(const std::string& s)
-{
-    char* copy = new char[s.size() + 1];
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
 }
 
 void Put(const std::u16string& text, WCHAR* buffer, int size)
@@ -71,7 +65,6 @@ bool AllDigits(const std::string& s, size_t from, size_t n)
     return true;
 }
 
-void FreeItem(IptcMetadataItem* item) { delete item; }
 } // namespace
 
 void CutUtf8(std::string& text, size_t limit)
@@ -83,43 +76,6 @@ void CutUtf8(std::string& text, size_t limit)
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
     text.resize(cut);
-}
-
-IptcMetadataItem::IptcMetadataItem(uint32_t t) : MD_TextEntry{} { key = t; }
-
-IptcMetadataItem::IptcMetadataItem(const MD_TextEntry& other) : MD_TextEntry{}
-{
-    key = other.key;
-    if (MD_TextEntry* copy = CopyTextEntry(other))
-    {
-        count = copy->count;
-        value = copy->value;
-        delete copy;
-    }
-}
-
-IptcMetadataItem::~IptcMetadataItem() { Clear(); }
-
-void IptcMetadataItem::Clear()
-{
-    FreeTextValues(count, value);
-    count = 0;
-    value = nullptr;
-}
-
-std::vector<std::string> IptcMetadataItem::Values() const
-{
-    std::vector<std::string> out;
-    if (count == 1 && value)
-        out.emplace_back(static_cast<const char*>(value));
-    else if (count > 1 && value)
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const char* text = static_cast<const char* const*>(value)[i];
-            if (text)
-                out.emplace_back(text);
-        }
-    return out;
 }
 
 std::u16string IptcMetadataItem::Decode(const char* text) const
@@ -234,26 +190,12 @@ int IptcMetadataItem::GetDisplayText(WCHAR* buffer, int size) const
 
 int IptcMetadataItem::GetValues(StringTable& out) const
 {
-    out.SetOwnsItems(1);
-    const std::vector<std::string> v = Values();
-    if (v.empty())
-        return 0;
-    for (const std::string& text : v)
-    {
-        const std::u16string wide = Decode(text.c_str());
-        auto* copy = new WCHAR[wide.size() + 1];
-        std::copy(wide.begin(), wide.end(), copy);
-        copy[wide.size()] = 0;
-        out.Add(copy);
-    }
-    return 1;
+    return WideValues(out, [this](const std::string& text) { return Decode(text.c_str()); });
 }
 
 void IptcMetadataItem::SetOne(const std::string& text)
 {
-    Clear();
-    count = 1;
-    value = NewText(text);
+    SetTexts({text});
 }
 
 int IptcMetadataItem::SetText(const WCHAR* text)
@@ -275,17 +217,13 @@ int IptcMetadataItem::SetValues(const StringTable& texts)
     Clear();
     if (texts.GetCount() == 0)
         return 1;
-    if (texts.GetCount() == 1)
-        return SetText(texts.GetAt(0));
-    auto** array = new char*[static_cast<size_t>(texts.GetCount())];
+    std::vector<std::string> narrow;
     for (int i = 0; i < texts.GetCount(); ++i)
     {
-        std::string narrow = win32::Utf16ToUtf8(texts.GetAt(i) ? texts.GetAt(i) : u"");
-        CutUtf8(narrow, static_cast<size_t>(GetMaxLength(true)));
-        array[i] = NewText(narrow);
+        narrow.push_back(win32::Utf16ToUtf8(texts.GetAt(i) ? texts.GetAt(i) : u""));
+        CutUtf8(narrow.back(), static_cast<size_t>(GetMaxLength(true)));
     }
-    count = texts.GetCount();
-    value = array;
+    SetTexts(narrow);
     return 1;
 }
 
@@ -293,14 +231,16 @@ int IptcMetadataItem::SetDateTime(const SYSTEMTIME& t, int zoneMinutes)
 {
     if (key == IptcReleaseDate || key == IptcDateCreated)
     {
-        SetOne(win32::Utf16ToUtf8(win32::Format(u"%4.4d%2.2d%2.2d", int(t.wYear), int(t.wMonth), int(t.wDay))));
+        SetOne(
+            win32::Utf16ToUtf8(win32::Format(u"%4.4d%2.2d%2.2d", int(t.wYear), int(t.wMonth), int(t.wDay))));
         return 1;
     }
     if (key == IptcReleaseTime || key == IptcTimeCreated)
     {
         const int zone = zoneMinutes < 0 ? -zoneMinutes : zoneMinutes;
         SetOne(win32::Utf16ToUtf8(win32::Format(u"%2.2d%2.2d%2.2d%c%2.2d%2.2d", int(t.wHour), int(t.wMinute),
-                                                int(t.wSecond), zoneMinutes < 0 ? '-' : '+', zone / 60, zone % 60)));
+                                                int(t.wSecond), zoneMinutes < 0 ? '-' : '+', zone / 60,
+                                                zone % 60)));
         return 1;
     }
     return 0;
@@ -308,50 +248,15 @@ int IptcMetadataItem::SetDateTime(const SYSTEMTIME& t, int zoneMinutes)
 
 // ---- the table -----------------------------------------------------------------------------
 
-IptcMetadata::IptcMetadata() : Table<IptcMetadataItem>(32, &FreeItem) { SetOwnsItems(1); }
-
-IptcMetadata::IptcMetadata(const MD_TextEntry* chain) : IptcMetadata()
+IptcMetadata::IptcMetadata(const MD_TextEntry* chain) : EntryTable(chain)
 {
     bool marked = false;
-    for (const MD_TextEntry* e = chain; e; e = e->next)
-    {
-        auto* copy = new (std::nothrow) IptcMetadataItem(*e);
-        if (!copy)
-            continue;
-        if (copy->key == IptcCodedCharacterSet)
+    for (int i = 0; i < count; ++i)
+        if (items[i]->key == IptcCodedCharacterSet)
         {
-            const std::vector<std::string> v = copy->Values();
+            const std::vector<std::string> v = items[i]->Values();
             marked = marked || (v.size() == 1 && v[0] == kIptcUtf8Mark);
         }
-        Add(copy);
-    }
     for (int i = 0; i < count; ++i)
         items[i]->SetUtf8Marked(marked);
-    Sort();
-}
-
-void IptcMetadata::Sort()
-{
-    if (count > 1)
-        std::sort(items, items + count, [](const IptcMetadataItem* a, const IptcMetadataItem* b) { return a->key < b->key; });
-}
-
-IptcMetadataItem* IptcMetadata::Find(uint32_t tag) const
-{
-    for (int i = 0; i < count; ++i)
-        if (items[i]->key == tag)
-            return items[i];
-    return nullptr;
-}
-
-MD_TextEntry* IptcMetadata::ToItemList() const
-{
-    MD_TextEntry* first = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (MD_TextEntry* copy = CopyTextEntry(*items[i]))
-        {
-            copy->next = first;
-            first = copy;
-        }
-    return first;
 }

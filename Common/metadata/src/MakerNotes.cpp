@@ -1,4 +1,5 @@
 #include "Common/metadata/MakerNotes.h"
+#include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Platform/win32/Format.h"
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+
+using namespace metadatabytes;
 
 namespace
 {
@@ -22,13 +25,6 @@ constexpr int kIsoCapacity = 32;
 constexpr int kEpsonTextCapacity = 128;
 constexpr uint32_t kFujiDirectoryLimit = 65537;
 constexpr size_t kMarkPosition = 10;
-
-uint16_t Read16(const uint8_t* p, bool le) { return le ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]); }
-uint32_t Read32(const uint8_t* p, bool le)
-{
-    return le ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-              : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // ---- reading an entry's values within its bytes --------------------------------------------
 
@@ -133,7 +129,10 @@ void AddPair(Context& c, const std::u16string& name, const std::u16string& value
     c.values.Add(Copy(value));
 }
 
-void AddNamed(Context& c, UINT name, const std::u16string& value) { AddPair(c, Text(c, name), value); }
+void AddNamed(Context& c, UINT name, const std::u16string& value)
+{
+    AddPair(c, Text(c, name), value);
+}
 
 template <size_t N> std::optional<UINT> Pick(const Named (&table)[N], int64_t value)
 {
@@ -154,7 +153,8 @@ std::u16string Generic(const Context& c, const ExifMetadataItem& e, int capacity
 // Makers whose pairs come from a name table and a value function.
 using ValueFunction = std::optional<std::u16string> (*)(Context&, const ExifMetadataItem&);
 
-template <size_t N> void NamedPairs(Context& c, const ExifMetadata& table, const Named (&names)[N], ValueFunction value)
+template <size_t N>
+void NamedPairs(Context& c, const ExifMetadata& table, const Named (&names)[N], ValueFunction value)
 {
     for (int i = 0; i < table.GetCount(); ++i)
     {
@@ -178,7 +178,8 @@ std::optional<std::u16string> FromTable(Context& c, const Named* table, size_t n
 
 // ---- Olympus ---------------------------------------------------------------------------------
 
-const Named kOlympusNames[] = {{512, 35471}, {513, 35415}, {514, 35420}, {516, 35373}, {519, 35470}, {520, 35446}};
+const Named kOlympusNames[] = {{512, 35471}, {513, 35415}, {514, 35420},
+                               {516, 35373}, {519, 35470}, {520, 35446}};
 
 std::optional<std::u16string> OlympusValue(Context& c, const ExifMetadataItem& e)
 {
@@ -208,7 +209,7 @@ std::optional<std::u16string> OlympusValue(Context& c, const ExifMetadataItem& e
 
 // ---- Nikon -----------------------------------------------------------------------------------
 
-const Named kNikon1Names[] = {{3, 35453}, {4, 35363}, {5, 35401}, {6, 35358},
+const Named kNikon1Names[] = {{3, 35453}, {4, 35363}, {5, 35401},  {6, 35358},
                               {7, 35490}, {8, 35394}, {10, 35372}, {11, 35384}};
 
 std::optional<std::u16string> Nikon1Value(Context& c, const ExifMetadataItem& e)
@@ -223,25 +224,34 @@ std::optional<std::u16string> Nikon1Value(Context& c, const ExifMetadataItem& e)
     static const Named color[] = {{1, 35362}, {2, 35429}};
     static const Named adjust[] = {{0, 35434}, {1, 35356}, {2, 35355}, {3, 35368}, {4, 35367}};
     static const Named ccd[] = {{0, 35414}, {2, 35412}, {4, 35413}, {5, 35411}};
-    static const Named balance[] = {{0, 35343}, {1, 35450}, {2, 35370}, {3, 35406}, {4, 35392}, {5, 35361}, {6, 35472}};
+    static const Named balance[] = {{0, 35343}, {1, 35450}, {2, 35370}, {3, 35406},
+                                    {4, 35392}, {5, 35361}, {6, 35472}};
     static const Named converter[] = {{0, 35492}, {1, 35493}};
     const auto v = First(e);
     switch (e.tag)
     {
-    case 3: return v ? FROM(quality, *v) : std::nullopt;
-    case 4: return v ? FROM(color, *v) : std::nullopt;
-    case 5: return v ? FROM(adjust, *v) : std::nullopt;
-    case 6: return v ? FROM(ccd, *v) : std::nullopt;
-    case 7: return v ? FROM(balance, *v) : std::nullopt;
-    case 11: return v ? FROM(converter, *v) : std::nullopt;
-    default: return Generic(c, e);
+    case 3:
+        return v ? FROM(quality, *v) : std::nullopt;
+    case 4:
+        return v ? FROM(color, *v) : std::nullopt;
+    case 5:
+        return v ? FROM(adjust, *v) : std::nullopt;
+    case 6:
+        return v ? FROM(ccd, *v) : std::nullopt;
+    case 7:
+        return v ? FROM(balance, *v) : std::nullopt;
+    case 11:
+        return v ? FROM(converter, *v) : std::nullopt;
+    default:
+        return Generic(c, e);
     }
 }
 
-const Named kNikon3Names[] = {{2, 35410},   {3, 35363},   {4, 35453},   {5, 35490},   {6, 35403},   {7, 35395},
-                              {8, 35390},   {9, 35561},   {15, 35409},  {18, 35386},  {24, 35562},  {128, 35401},
-                              {129, 35366}, {130, 35336}, {132, 35711}, {133, 35425}, {134, 35372}, {136, 35338},
-                              {141, 35710}, {149, 35563}, {169, 35564}, {170, 35457}};
+const Named kNikon3Names[] = {{2, 35410},   {3, 35363},   {4, 35453},   {5, 35490},   {6, 35403},
+                              {7, 35395},   {8, 35390},   {9, 35561},   {15, 35409},  {18, 35386},
+                              {24, 35562},  {128, 35401}, {129, 35366}, {130, 35336}, {132, 35711},
+                              {133, 35425}, {134, 35372}, {136, 35338}, {141, 35710}, {149, 35563},
+                              {169, 35564}, {170, 35457}};
 
 std::optional<std::u16string> Nikon3Value(Context& c, const ExifMetadataItem& e)
 {
@@ -256,21 +266,23 @@ std::optional<std::u16string> Nikon3Value(Context& c, const ExifMetadataItem& e)
             return win32::Format(u"ISO %d", int(*a ? *a : *b));
         }
         [[fallthrough]];
-    case 5: {
+    case 5:
+    {
         std::u16string text = Generic(c, e);
         for (size_t i = 1; i < text.size(); ++i)
             text[i] = static_cast<char16_t>(towlower(text[i]));
         return text;
     }
     case 18:
-    case 24: {
+    case 24:
+    {
         const auto b = e.count > 3 ? U8(e, 3) : std::nullopt;
         if (!b)
             return std::nullopt;
         static const std::pair<int, const char16_t*> steps[] = {
-            {0, u"0.0 eV"},   {2, u"+0.3 eV"},  {3, u"+0.5 eV"},   {4, u"+0.7 eV"},   {6, u"+1.0 eV"},
-            {-2, u"-0.3 eV"}, {-3, u"-0.5 eV"}, {-4, u"-0.7 eV"},  {-6, u"-1.0 eV"},  {-8, u"-1.3 eV"},
-            {-9, u"-1.5 eV"}, {-10, u"-1.7 eV"}, {-12, u"-2.0 eV"}, {-14, u"-2.3 eV"}, {-15, u"-2.5 eV"},
+            {0, u"0.0 eV"},    {2, u"+0.3 eV"},   {3, u"+0.5 eV"},   {4, u"+0.7 eV"},   {6, u"+1.0 eV"},
+            {-2, u"-0.3 eV"},  {-3, u"-0.5 eV"},  {-4, u"-0.7 eV"},  {-6, u"-1.0 eV"},  {-8, u"-1.3 eV"},
+            {-9, u"-1.5 eV"},  {-10, u"-1.7 eV"}, {-12, u"-2.0 eV"}, {-14, u"-2.3 eV"}, {-15, u"-2.5 eV"},
             {-16, u"-2.7 eV"}, {-18, u"-3.0 eV"}};
         const int sixths = static_cast<int8_t>(*b);
         for (const auto& [value, text] : steps)
@@ -278,16 +290,20 @@ std::optional<std::u16string> Nikon3Value(Context& c, const ExifMetadataItem& e)
                 return std::u16string(text);
         return std::nullopt;
     }
-    case 132: {
+    case 132:
+    {
         if (e.count <= 3)
             return std::nullopt;
-        const auto n1 = U32(e, 0, c.mark), d1 = U32(e, 1, c.mark), n2 = U32(e, 2, c.mark), d2 = U32(e, 3, c.mark);
+        const auto n1 = U32(e, 0, c.mark), d1 = U32(e, 1, c.mark), n2 = U32(e, 2, c.mark),
+                   d2 = U32(e, 3, c.mark);
         if (!n1 || !d1 || !n2 || !d2)
             return std::nullopt;
         const int shortest = *d1 ? int(*n1 / *d1) : 0, longest = *d2 ? int(*n2 / *d2) : 0;
-        return shortest == longest ? win32::Format(u"%d mm", shortest) : win32::Format(u"%d-%d mm", shortest, longest);
+        return shortest == longest ? win32::Format(u"%d mm", shortest)
+                                   : win32::Format(u"%d-%d mm", shortest, longest);
     }
-    case 141: {
+    case 141:
+    {
         const std::u16string text = Generic(c, e);
         if (text.find(u'1') != std::u16string::npos)
             return Text(c, 37813);
@@ -297,7 +313,8 @@ std::optional<std::u16string> Nikon3Value(Context& c, const ExifMetadataItem& e)
             return Text(c, 37814);
         return std::nullopt;
     }
-    case 136: {
+    case 136:
+    {
         static const Named points[] = {{0, 35359}, {1, 35482}, {2, 35353}, {3, 35418}, {4, 35456}};
         const auto b = e.count > 2 ? U8(e, 1) : std::nullopt;
         return b ? FROM(points, *b) : std::nullopt;
@@ -322,25 +339,36 @@ std::optional<std::u16string> CasioValue(Context& c, const ExifMetadataItem& e)
     static const Named balance[] = {{1, 35343}, {2, 35483}, {3, 35370}, {4, 35393}, {5, 35460}, {129, 35422}};
     static const Named zoom[] = {{0x10000, 35436}, {0x10001, 35335}};
     static const Named level[] = {{0, 35434}, {1, 35419}, {2, 35400}};
-    static const Named ccd[] = {{64, 35434}, {80, 35434}, {100, 35400}, {125, 35311}, {244, 35313}, {250, 35312}};
+    static const Named ccd[] = {{64, 35434},  {80, 35434},  {100, 35400},
+                                {125, 35311}, {244, 35313}, {250, 35312}};
     const auto v = First(e);
     switch (e.tag)
     {
-    case 1: return v ? FROM(mode, *v) : std::nullopt;
-    case 2: return v ? FROM(quality, *v) : std::nullopt;
-    case 3: return v ? FROM(focus, *v) : std::nullopt;
-    case 4: return v ? FROM(flash, *v) : std::nullopt;
-    case 5: return v ? FROM(intensity, *v) : std::nullopt;
-    case 7: return v ? FROM(balance, *v) : std::nullopt;
-    case 10: {
+    case 1:
+        return v ? FROM(mode, *v) : std::nullopt;
+    case 2:
+        return v ? FROM(quality, *v) : std::nullopt;
+    case 3:
+        return v ? FROM(focus, *v) : std::nullopt;
+    case 4:
+        return v ? FROM(flash, *v) : std::nullopt;
+    case 5:
+        return v ? FROM(intensity, *v) : std::nullopt;
+    case 7:
+        return v ? FROM(balance, *v) : std::nullopt;
+    case 10:
+    {
         const auto w = U32(e, 0);
         return w ? FROM(zoom, *w) : std::nullopt;
     }
     case 11:
     case 12:
-    case 13: return v ? FROM(level, *v) : std::nullopt;
-    case 20: return v ? FROM(ccd, *v) : std::nullopt;
-    default: return Generic(c, e);
+    case 13:
+        return v ? FROM(level, *v) : std::nullopt;
+    case 20:
+        return v ? FROM(ccd, *v) : std::nullopt;
+    default:
+        return Generic(c, e);
     }
 }
 
@@ -353,7 +381,7 @@ const Named kFujiNames[] = {{4096, 35453}, {4097, 35461}, {4098, 35490}, {4099, 
 std::optional<std::u16string> FujiValue(Context& c, const ExifMetadataItem& e)
 {
     static const Named sharpness[] = {{1, 35469}, {2, 35469}, {3, 35434}, {4, 35399}, {5, 35399}};
-    static const Named balance[] = {{0, 35343},   {256, 35370},  {512, 35361},  {768, 35371},
+    static const Named balance[] = {{0, 35343},   {256, 35370}, {512, 35361},  {768, 35371},
                                     {769, 35494}, {770, 35491}, {1024, 35406}, {3840, 35369}};
     static const Named level[] = {{0, 35434}, {256, 35400}, {512, 35419}};
     static const Named flash[] = {{0, 35343}, {1, 35437}, {2, 35436}, {3, 35455}};
@@ -369,20 +397,31 @@ std::optional<std::u16string> FujiValue(Context& c, const ExifMetadataItem& e)
         return std::nullopt;
     switch (e.tag)
     {
-    case 4097: return FROM(sharpness, *v);
-    case 4098: return FROM(balance, *v);
+    case 4097:
+        return FROM(sharpness, *v);
+    case 4098:
+        return FROM(balance, *v);
     case 4099:
-    case 4100: return FROM(level, *v);
-    case 4112: return FROM(flash, *v);
+    case 4100:
+        return FROM(level, *v);
+    case 4112:
+        return FROM(flash, *v);
     case 4128:
     case 4144:
-    case 4352: return FROM(onOff, *v);
-    case 4129: return FROM(focus, *v);
-    case 4145: return FROM(picture, *v);
-    case 4864: return FROM(blur, *v);
-    case 4865: return FROM(focusWarning, *v);
-    case 4866: return FROM(exposure, *v);
-    default: return Generic(c, e);
+    case 4352:
+        return FROM(onOff, *v);
+    case 4129:
+        return FROM(focus, *v);
+    case 4145:
+        return FROM(picture, *v);
+    case 4864:
+        return FROM(blur, *v);
+    case 4865:
+        return FROM(focusWarning, *v);
+    case 4866:
+        return FROM(exposure, *v);
+    default:
+        return Generic(c, e);
     }
 }
 
@@ -410,28 +449,35 @@ std::optional<std::u16string> PentaxValue(Context& c, const ExifMetadataItem& e)
     const auto v16 = shortRule ? U16(e, 0) : std::nullopt;
     switch (e.tag)
     {
-    case 6: {
+    case 6:
+    {
         // The camera stores year, month and day big-endian, whatever the
         // note's order; read so, the number holds them in the order taken.
         const auto v = U32(e, 0, false);
         if (!v)
             return std::nullopt;
-        return win32::Format(u"%.4d/%.2d/%.2d", int(*v >> 16), int((*v >> 8) & 0xFF), int(static_cast<int8_t>(*v & 0xFF)));
+        return win32::Format(u"%.4d/%.2d/%.2d", int(*v >> 16), int((*v >> 8) & 0xFF),
+                             int(static_cast<int8_t>(*v & 0xFF)));
     }
-    case 7: {
+    case 7:
+    {
         const auto v = U32(e, 0, false);
         if (!v)
             return std::nullopt;
         return win32::Format(u"%d:%.2d:%.2d", int(*v >> 24), int((*v >> 16) & 0xFF), int((*v >> 8) & 0xFF));
     }
-    case 8: return v16 ? FROM(quality, *v16) : std::nullopt;
-    case 12: return v16 ? FROM(flash, *v16) : std::nullopt;
+    case 8:
+        return v16 ? FROM(quality, *v16) : std::nullopt;
+    case 12:
+        return v16 ? FROM(flash, *v16) : std::nullopt;
     case 13:
         if (!v16)
             return std::nullopt;
         return Text(c, Pick(focus, *v16).value_or(35485));
-    case 15: return v16 ? FROM(point, *v16) : std::nullopt;
-    case 18: {
+    case 15:
+        return v16 ? FROM(point, *v16) : std::nullopt;
+    case 18:
+    {
         const auto v = U32(e, 0);
         return v ? std::optional(win32::Format(u"%.3f s", double(*v) / 100000.0)) : std::nullopt;
     }
@@ -439,13 +485,14 @@ std::optional<std::u16string> PentaxValue(Context& c, const ExifMetadataItem& e)
         if (!v16)
             return std::nullopt;
         return win32::Format(u"f/%.1f", static_cast<int16_t>(*v16) / 10.0);
-    case 20: {
+    case 20:
+    {
         if (!v16)
             return std::nullopt;
         static const std::pair<int, const char16_t*> speeds[] = {
-            {3, u"50"},  {50, u"50"},   {4, u"64"},   {6, u"100"},   {100, u"100"},   {7, u"125"}, {8, u"160"},
-            {9, u"200"}, {200, u"200"}, {12, u"400"}, {400, u"400"}, {15, u"800"}, {800, u"800"},
-            {1600, u"1600"}, {3200, u"3200"}};
+            {3, u"50"},    {50, u"50"},  {4, u"64"},    {6, u"100"},     {100, u"100"},
+            {7, u"125"},   {8, u"160"},  {9, u"200"},   {200, u"200"},   {12, u"400"},
+            {400, u"400"}, {15, u"800"}, {800, u"800"}, {1600, u"1600"}, {3200, u"3200"}};
         for (const auto& [value, text] : speeds)
             if (value == *v16)
                 return std::u16string(text);
@@ -455,7 +502,8 @@ std::optional<std::u16string> PentaxValue(Context& c, const ExifMetadataItem& e)
         if (!v16)
             return std::nullopt;
         return win32::Format(u"%.2f eV", (static_cast<int16_t>(*v16) - 50) / 10.0);
-    case 23: return v16 ? FROM(metering, *v16) : std::nullopt;
+    case 23:
+        return v16 ? FROM(metering, *v16) : std::nullopt;
     case 25:
         if (!v16)
             return std::nullopt;
@@ -466,14 +514,18 @@ std::optional<std::u16string> PentaxValue(Context& c, const ExifMetadataItem& e)
         if (*v16 >= 6 && *v16 <= 8)
             return Text(c, 35393) + win32::Format(u" %d", int(*v16) - 5);
         return Text(c, Pick(mode, *v16).value_or(35485));
-    case 29: {
+    case 29:
+    {
         const auto v = U32(e, 0);
         return v ? std::optional(win32::Format(u"%d mm", int(*v / 100))) : std::nullopt;
     }
     case 31:
-    case 32: return v16 ? FROM(level, *v16) : std::nullopt;
-    case 33: return v16 ? FROM(sharp, *v16) : std::nullopt;
-    default: return Generic(c, e);
+    case 32:
+        return v16 ? FROM(level, *v16) : std::nullopt;
+    case 33:
+        return v16 ? FROM(sharp, *v16) : std::nullopt;
+    default:
+        return Generic(c, e);
     }
 }
 
@@ -536,9 +588,12 @@ void Epson(Context& c, const ExifMetadata& table)
             {
                 if (const auto v = v16(0); v && (*v == 1 || *v == 65535))
                     AddNamed(c, 35593, Text(c, *v == 1 ? 35613 : 35614));
-                static const Named levels12[] = {{129, 35615}, {130, 35616}, {131, 35613}, {132, 35617}, {133, 35618}};
-                static const Named levels3[] = {{129, 35615}, {130, 35616}, {131, 35613}, {132, 35622}, {133, 35621}};
-                static const Named levels4[] = {{129, 35623}, {130, 35624}, {131, 35613}, {132, 35626}, {133, 35625}};
+                static const Named levels12[] = {
+                    {129, 35615}, {130, 35616}, {131, 35613}, {132, 35617}, {133, 35618}};
+                static const Named levels3[] = {
+                    {129, 35615}, {130, 35616}, {131, 35613}, {132, 35622}, {133, 35621}};
+                static const Named levels4[] = {
+                    {129, 35623}, {130, 35624}, {131, 35613}, {132, 35626}, {133, 35625}};
                 for (int k = 1; k <= 2; ++k)
                     if (const auto v = v16(k))
                         AddNamed(c, 35593 + k, Text(c, Pick(levels12, *v).value_or(35604)));
@@ -547,7 +602,8 @@ void Epson(Context& c, const ExifMetadata& table)
                 if (const auto v = v16(4))
                     AddNamed(c, 35597, Text(c, Pick(levels4, *v).value_or(35604)));
                 if (const auto v = v16(5))
-                    AddNamed(c, 35598, *v == 128 ? Text(c, 35604) : win32::Format(u"N.R. Level %d", int(*v) - 128));
+                    AddNamed(c, 35598,
+                             *v == 128 ? Text(c, 35604) : win32::Format(u"N.R. Level %d", int(*v) - 128));
             }
             break;
         case 3328:
@@ -571,16 +627,20 @@ void Epson(Context& c, const ExifMetadata& table)
 void CanonSetting(Context& c, int index, int v)
 {
     static const Named macro[] = {{1, 35420}, {2, 35434}};
-    static const Named flash[] = {{0, 35389}, {1, 35343}, {2, 35437}, {3, 35455}, {4, 35467}, {5, 35344}, {6, 35438}, {16, 35379}};
+    static const Named flash[] = {{0, 35389}, {1, 35343}, {2, 35437}, {3, 35455},
+                                  {4, 35467}, {5, 35344}, {6, 35438}, {16, 35379}};
     static const Named drive[] = {{0, 35463}, {1, 35364}};
-    static const Named focus[] = {{0, 35439}, {1, 35341}, {2, 35340}, {3, 35428}, {4, 35463}, {5, 35364}, {6, 35428}};
+    static const Named focus[] = {{0, 35439}, {1, 35341}, {2, 35340}, {3, 35428},
+                                  {4, 35463}, {5, 35364}, {6, 35428}};
     static const Named size[] = {{0, 35417}, {1, 35426}, {2, 35468}};
-    static const Named easy[] = {{0, 35398}, {1, 35422}, {2, 35416}, {3, 35381}, {4, 35465}, {5, 35430},
+    static const Named easy[] = {{0, 35398}, {1, 35422}, {2, 35416}, {3, 35381}, {4, 35465},  {5, 35430},
                                  {6, 35351}, {7, 35459}, {8, 35449}, {9, 35473}, {10, 35420}, {11, 35443}};
     static const Named metering[] = {{3, 35377}, {4, 35445}, {5, 35360}};
-    static const Named point[] = {{0x3000, 35433}, {0x3001, 35349}, {0x3002, 35456}, {0x3003, 35359}, {0x3004, 35418}};
+    static const Named point[] = {
+        {0x3000, 35433}, {0x3001, 35349}, {0x3002, 35456}, {0x3003, 35359}, {0x3004, 35418}};
     static const Named exposure[] = {{0, 35374}, {1, 35451}, {2, 35484}, {3, 35350}, {4, 35422}, {5, 35337}};
-    auto orUnknown = [&](UINT name, std::optional<UINT> text) { AddNamed(c, name, Text(c, text.value_or(35485))); };
+    auto orUnknown = [&](UINT name, std::optional<UINT> text)
+    { AddNamed(c, name, Text(c, text.value_or(35485))); };
     switch (index)
     {
     case 1:
@@ -591,17 +651,26 @@ void CanonSetting(Context& c, int index, int v)
         if (v != 0)
             AddNamed(c, 35458, win32::Format(u"%.1g s", v / 10.0));
         break;
-    case 4: orUnknown(35388, Pick(flash, v)); break;
+    case 4:
+        orUnknown(35388, Pick(flash, v));
+        break;
     case 5:
         if (auto t = Pick(drive, v))
             AddNamed(c, 35365, Text(c, *t));
         break;
-    case 7: orUnknown(35395, Pick(focus, v)); break;
-    case 10: orUnknown(35404, Pick(size, v)); break;
-    case 11: orUnknown(35375, Pick(easy, v)); break;
+    case 7:
+        orUnknown(35395, Pick(focus, v));
+        break;
+    case 10:
+        orUnknown(35404, Pick(size, v));
+        break;
+    case 11:
+        orUnknown(35375, Pick(easy, v));
+        break;
     case 13:
     case 14:
-    case 15: {
+    case 15:
+    {
         const int shown = v >= 16385 && v <= 32767 ? v - 32768 : static_cast<int16_t>(v);
         AddNamed(c, index == 13 ? 35366 : index == 14 ? 35457 : 35461, win32::Format(u"%d", shown));
         break;
@@ -609,7 +678,7 @@ void CanonSetting(Context& c, int index, int v)
     case 16:
         if (v == 0)
         {
-            const ExifMetadataItem* iso = c.exif ? c.exif->FindTag(ExifTagIsoSpeed) : nullptr;
+            const ExifMetadataItem* iso = c.exif ? c.exif->Find(ExifTagIsoSpeed) : nullptr;
             std::u16string buffer(kIsoCapacity, u'\0');
             if (iso && iso->GetDisplayText(buffer.data(), kIsoCapacity, c.module, c.littleEndian))
                 AddNamed(c, 35408, buffer.substr(0, std::char_traits<char16_t>::length(buffer.c_str())));
@@ -617,10 +686,17 @@ void CanonSetting(Context& c, int index, int v)
         else
             AddNamed(c, 35408, Text(c, v == 15 ? 35343 : v >= 16 && v <= 19 ? 35314 + v - 16 : 35485));
         break;
-    case 17: orUnknown(35427, Pick(metering, v)); break;
-    case 19: orUnknown(35339, Pick(point, v)); break;
-    case 20: orUnknown(35378, Pick(exposure, v)); break;
-    default: break;
+    case 17:
+        orUnknown(35427, Pick(metering, v));
+        break;
+    case 19:
+        orUnknown(35339, Pick(point, v));
+        break;
+    case 20:
+        orUnknown(35378, Pick(exposure, v));
+        break;
+    default:
+        break;
     }
 }
 
@@ -630,11 +706,10 @@ void CanonShot(Context& c, int index, int v)
                                     {5, 35385},  {6, 35369},  {15, 35369}, {7, 37815},  {8, 35460},
                                     {9, 35422},  {10, 37816}, {11, 37817}, {12, 37818}, {14, 37819},
                                     {16, 35569}, {17, 37820}};
-    static const Named compensation[] = {{0, 35318},      {12, 35319},     {16, 35321},     {20, 35323},
-                                         {32, 35325},     {44, 35327},     {48, 35329},     {52, 35331},
-                                         {64, 35333},     {0xFFC0, 35334}, {0xFFCC, 35332}, {0xFFD0, 35330},
-                                         {0xFFD4, 35328}, {0xFFE0, 35326}, {0xFFEC, 35324}, {0xFFF0, 35322},
-                                         {0xFFF4, 35320}};
+    static const Named compensation[] = {
+        {0, 35318},      {12, 35319},     {16, 35321},     {20, 35323},     {32, 35325},     {44, 35327},
+        {48, 35329},     {52, 35331},     {64, 35333},     {0xFFC0, 35334}, {0xFFCC, 35332}, {0xFFD0, 35330},
+        {0xFFD4, 35328}, {0xFFE0, 35326}, {0xFFEC, 35324}, {0xFFF0, 35322}, {0xFFF4, 35320}};
     if (index == 7)
         AddNamed(c, 35490, Text(c, Pick(balance, v).value_or(35485)));
     else if (index == 15)
@@ -674,11 +749,21 @@ void Canon(Context& c, const ExifMetadata& table)
         const ExifMetadataItem& e = *table.GetAt(i);
         switch (e.tag)
         {
-        case 1: CanonArray(c, e, true); break;
-        case 4: CanonArray(c, e, false); break;
-        case 6: AddNamed(c, 35405, Generic(c, e)); break;
-        case 7: AddNamed(c, 35383, Generic(c, e)); break;
-        case 9: AddNamed(c, 35442, Generic(c, e)); break;
+        case 1:
+            CanonArray(c, e, true);
+            break;
+        case 4:
+            CanonArray(c, e, false);
+            break;
+        case 6:
+            AddNamed(c, 35405, Generic(c, e));
+            break;
+        case 7:
+            AddNamed(c, 35383, Generic(c, e));
+            break;
+        case 9:
+            AddNamed(c, 35442, Generic(c, e));
+            break;
         case 8:
             if (const auto v = e.count >= 1 ? U32(e, 0) : std::nullopt)
                 AddNamed(c, 35402, win32::Format(u"%3.3d-%4.4d", int(*v / 10000), int(*v % 10000)));
@@ -687,7 +772,8 @@ void Canon(Context& c, const ExifMetadata& table)
             if (const auto v = e.count >= 1 ? U32(e, 0) : std::nullopt)
                 AddNamed(c, 35357, win32::Format(u"%d", static_cast<int32_t>(*v)));
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -697,7 +783,7 @@ void Canon(Context& c, const ExifMetadata& table)
 std::optional<std::u16string> MinoltaValue(Context& c, int index, uint32_t v, const std::u16string& model)
 {
     static const Named flash[] = {{0, 35525}, {1, 35455}, {2, 35527}, {3, 35528}};
-    static const Named balance[] = {{0, 35343}, {1, 35370}, {2, 35361}, {3, 35483}, {5, 35369},
+    static const Named balance[] = {{0, 35343}, {1, 35370}, {2, 35361},  {3, 35483}, {5, 35369},
                                     {7, 35393}, {8, 35567}, {11, 35569}, {12, 35570}};
     static const Named quality[] = {{0, 35529}, {1, 35530}, {2, 35382}, {3, 35474}, {4, 35376}, {5, 35531}};
     static const Named metering[] = {{0, 35534}, {1, 35360}, {2, 35177}};
@@ -705,7 +791,8 @@ std::optional<std::u16string> MinoltaValue(Context& c, int index, uint32_t v, co
     static const Named subject[] = {{0, 35299}, {1, 35448}, {2, 35538}, {3, 35539}, {4, 35540}, {5, 35541}};
     static const Named wide[] = {{0, 35552}, {1, 35547}, {2, 35553}, {3, 35554}, {4, 35555}};
     const int s = static_cast<int32_t>(v);
-    auto pick = [&](std::initializer_list<Named> table) -> std::optional<std::u16string> {
+    auto pick = [&](std::initializer_list<Named> table) -> std::optional<std::u16string>
+    {
         for (const Named& n : table)
             if (n.value == s)
                 return Text(c, n.text);
@@ -713,22 +800,30 @@ std::optional<std::u16string> MinoltaValue(Context& c, int index, uint32_t v, co
     };
     switch (index)
     {
-    case 1: {
+    case 1:
+    {
         static const char16_t* const modes[] = {u"P ", u"A ", u"S ", u"M "};
         return (v <= 3 ? std::u16string(modes[v]) : std::u16string()) + Text(c, 35560);
     }
-    case 2: return FROM(flash, s);
-    case 3: return FROM(balance, s);
-    case 5: return FROM(quality, s);
+    case 2:
+        return FROM(flash, s);
+    case 3:
+        return FROM(balance, s);
+    case 5:
+        return FROM(quality, s);
     case 6:
         if (v == 6 || v == 7)
             return std::u16string(v == 6 ? u"UHS " : u"HS ") + Text(c, 35364);
         return pick({{0, 35463}, {1, 35364}, {2, 35382}, {3, 35458}, {4, 35354}, {5, 35533}});
-    case 7: return FROM(metering, s);
-    case 8: return win32::Format(u"%d", int(3.125 * std::pow(2.0, double(s / 8) - 1)));
-    case 9: return win32::Format(u"%.3f", std::pow(2.0, (48 - s) / 8.0));
+    case 7:
+        return FROM(metering, s);
+    case 8:
+        return win32::Format(u"%d", int(3.125 * std::pow(2.0, double(s / 8) - 1)));
+    case 9:
+        return win32::Format(u"%.3f", std::pow(2.0, (48 - s) / 8.0));
     case 10:
-    case 23: {
+    case 23:
+    {
         const double f = std::pow(2.0, s / 16.0 - 0.5);
         if (f < 100)
             return win32::Format(u"%.1f", f);
@@ -738,60 +833,89 @@ std::optional<std::u16string> MinoltaValue(Context& c, int index, uint32_t v, co
         if (v == 2)
             return Text(c, 35372) + u" 2x";
         return pick({{0, 35436}, {1, 35535}, {3, 35485}});
-    case 13: return win32::Format(u"%.2f eV", s / 3.0 - 2);
-    case 14: return v == 0 ? std::optional<std::u16string>(u"1/3 eV") : v == 1 ? std::optional<std::u16string>(u"2/3 eV")
-                           : v == 2 ? std::optional<std::u16string>(u"1 eV") : std::nullopt;
-    case 16: return win32::Format(u"%d", s + 1);
+    case 13:
+        return win32::Format(u"%.2f eV", s / 3.0 - 2);
+    case 14:
+        return v == 0   ? std::optional<std::u16string>(u"1/3 eV")
+               : v == 1 ? std::optional<std::u16string>(u"2/3 eV")
+               : v == 2 ? std::optional<std::u16string>(u"1 eV")
+                        : std::nullopt;
+    case 16:
+        return win32::Format(u"%d", s + 1);
     case 17:
     case 27:
     case 42:
     case 45:
-    case 46: return win32::Format(u"%d", s);
+    case 46:
+        return win32::Format(u"%d", s);
     case 31:
     case 32:
-    case 41: return win32::Format(u"%d", s - 3);
-    case 18: return win32::Format(u"%.3f", s / 256.0);
+    case 41:
+        return win32::Format(u"%d", s - 3);
+    case 18:
+        return win32::Format(u"%.3f", s / 256.0);
     case 28:
     case 29:
-    case 30: return win32::Format(u"%.2f", s / 256.0);
-    case 44: return win32::Format(u"%.2f", s / 8.0 - 6);
-    case 19: return v == 0 ? Text(c, 35407) : win32::Format(u"%.3f m", v / 1000.0);
-    case 20: return pick({{0, 35536}, {1, 35537}});
-    case 43: return pick({{0, 35536}, {1, 35551}});
-    case 21: return win32::Format(u"%.4d/%.2d/%.2d", int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
-    case 22: return win32::Format(u"%d:%.2d:%.2d", int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
-    case 33: return FROM(sharp, s);
-    case 34: return FROM(subject, s);
-    case 35: return win32::Format(u"%.2f eV", (s - 6) / 3.0);
+    case 30:
+        return win32::Format(u"%.2f", s / 256.0);
+    case 44:
+        return win32::Format(u"%.2f", s / 8.0 - 6);
+    case 19:
+        return v == 0 ? Text(c, 35407) : win32::Format(u"%.3f m", v / 1000.0);
+    case 20:
+        return pick({{0, 35536}, {1, 35537}});
+    case 43:
+        return pick({{0, 35536}, {1, 35551}});
+    case 21:
+        return win32::Format(u"%.4d/%.2d/%.2d", int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
+    case 22:
+        return win32::Format(u"%d:%.2d:%.2d", int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
+    case 33:
+        return FROM(sharp, s);
+    case 34:
+        return FROM(subject, s);
+    case 35:
+        return win32::Format(u"%.2f eV", (s - 6) / 3.0);
     case 36:
         if (v <= 3)
             return std::u16string(v == 0 ? u"100" : v == 1 ? u"200" : v == 2 ? u"400" : u"800");
         return pick({{4, 35343}});
-    case 37: {
-        static const char16_t* const models[] = {u"DiMAGE 7", u"DiMAGE 5", u"DiMAGE S304", u"DiMAGE S404",
-                                                 u"DiMAGE 7i", u"DiMAGE 7Hi"};
+    case 37:
+    {
+        static const char16_t* const models[] = {u"DiMAGE 7",    u"DiMAGE 5",  u"DiMAGE S304",
+                                                 u"DiMAGE S404", u"DiMAGE 7i", u"DiMAGE 7Hi"};
         return v <= 5 ? std::optional<std::u16string>(models[v]) : std::nullopt;
     }
-    case 38: return pick({{0, 35542}, {1, 35543}});
-    case 39: return pick({{0, 35544}, {1, 35545}});
-    case 40: return v <= 4 ? std::optional(Text(c, 35546 + v)) : std::nullopt;
-    case 47: return FROM(wide, s);
-    case 48: return v <= 1 ? std::optional<std::u16string>(v == 0 ? u"AF" : u"MF") : std::nullopt;
-    case 49: return pick({{0, 35556}, {1, 35557}});
-    case 50: return pick({{0, 35558}, {1, 35366}, {2, 35457}, {3, 35559}});
-    default: (void)model; return pick({{0, 35436}, {1, 35437}});
+    case 38:
+        return pick({{0, 35542}, {1, 35543}});
+    case 39:
+        return pick({{0, 35544}, {1, 35545}});
+    case 40:
+        return v <= 4 ? std::optional(Text(c, 35546 + v)) : std::nullopt;
+    case 47:
+        return FROM(wide, s);
+    case 48:
+        return v <= 1 ? std::optional<std::u16string>(v == 0 ? u"AF" : u"MF") : std::nullopt;
+    case 49:
+        return pick({{0, 35556}, {1, 35557}});
+    case 50:
+        return pick({{0, 35558}, {1, 35366}, {2, 35457}, {3, 35559}});
+    default:
+        (void)model;
+        return pick({{0, 35436}, {1, 35437}});
     }
 }
 
 void Minolta(Context& c, const ExifMetadata& table)
 {
     static const Named names[] = {
-        {1, 35378},  {2, 35388},  {3, 35490},  {4, 35404},  {5, 35453},  {6, 35524},  {7, 35427},  {8, 35501},
-        {9, 35032},  {10, 35033}, {11, 35421}, {12, 35372}, {13, 35035}, {14, 35354}, {16, 35502}, {17, 35503},
-        {18, 35041}, {19, 35504}, {20, 35505}, {21, 35506}, {22, 35507}, {23, 35036}, {26, 35508}, {27, 35509},
-        {28, 35510}, {29, 35511}, {30, 35512}, {31, 35457}, {32, 35366}, {33, 35461}, {34, 35513}, {35, 35386},
-        {36, 35408}, {37, 35007}, {38, 35514}, {39, 35515}, {40, 35363}, {41, 35516}, {42, 35517}, {43, 35518},
-        {44, 35034}, {45, 35519}, {46, 35520}, {47, 35521}, {48, 35395}, {49, 35522}, {50, 35523}};
+        {1, 35378},  {2, 35388},  {3, 35490},  {4, 35404},  {5, 35453},  {6, 35524},  {7, 35427},
+        {8, 35501},  {9, 35032},  {10, 35033}, {11, 35421}, {12, 35372}, {13, 35035}, {14, 35354},
+        {16, 35502}, {17, 35503}, {18, 35041}, {19, 35504}, {20, 35505}, {21, 35506}, {22, 35507},
+        {23, 35036}, {26, 35508}, {27, 35509}, {28, 35510}, {29, 35511}, {30, 35512}, {31, 35457},
+        {32, 35366}, {33, 35461}, {34, 35513}, {35, 35386}, {36, 35408}, {37, 35007}, {38, 35514},
+        {39, 35515}, {40, 35363}, {41, 35516}, {42, 35517}, {43, 35518}, {44, 35034}, {45, 35519},
+        {46, 35520}, {47, 35521}, {48, 35395}, {49, 35522}, {50, 35523}};
     for (int i = 0; i < table.GetCount(); ++i)
     {
         const ExifMetadataItem& e = *table.GetAt(i);
@@ -821,7 +945,8 @@ void Minolta(Context& c, const ExifMetadata& table)
         }
         if (imageSize && *imageSize <= 3)
         {
-            static const char16_t* const sizes[] = {u"2560 x 1920", u"1600 x 1200", u"1280 x 960", u"640 x 480"};
+            static const char16_t* const sizes[] = {u"2560 x 1920", u"1600 x 1200", u"1280 x 960",
+                                                    u"640 x 480"};
             AddNamed(c, 35404, *imageSize == 0 && model == u"DiMAGE 5" ? u"2048 x 1536" : sizes[*imageSize]);
         }
     }
@@ -833,8 +958,8 @@ bool StartsWith(const std::u16string& text, const char16_t* prefix)
 }
 } // namespace
 
-bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uint32_t noteSize, ExifMetadata& target,
-                      bool littleEndian, bool strict)
+bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uint32_t noteSize,
+                      ExifMetadata& target, bool littleEndian, bool strict)
 {
     if (!note || uint64_t(dirOffset) + 2 > noteSize)
         return false;
@@ -875,9 +1000,11 @@ bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uin
             else if (unit == 4)
             {
                 const uint32_t v = Read32(record + 8, le);
-                bytes[0] = uint8_t(v), bytes[1] = uint8_t(v >> 8), bytes[2] = uint8_t(v >> 16), bytes[3] = uint8_t(v >> 24);
+                bytes[0] = uint8_t(v), bytes[1] = uint8_t(v >> 8), bytes[2] = uint8_t(v >> 16),
+                bytes[3] = uint8_t(v >> 24);
             }
-            made = new ExifMetadataItem(tag, type, bytes, type == ExifAscii ? int(std::min<uint32_t>(count, 4)) : 4);
+            made = new ExifMetadataItem(tag, type, bytes,
+                                        type == ExifAscii ? int(std::min<uint32_t>(count, 4)) : 4);
         }
         else
         {
@@ -888,7 +1015,8 @@ bool ReadMakerNoteIfd(const uint8_t* note, int64_t base, uint32_t dirOffset, uin
                     return false;
                 continue;
             }
-            made = new ExifMetadataItem(tag, type, note + position, type == ExifAscii ? int(size) : int(size));
+            made =
+                new ExifMetadataItem(tag, type, note + position, type == ExifAscii ? int(size) : int(size));
         }
         target.Add(made);
     }
@@ -901,8 +1029,8 @@ bool DecodeMakerNote(const ExifMetadata* table, uint32_t offset, StringTable& na
     (void)jpeg;
     names.SetOwnsItems(1);
     values.SetOwnsItems(1);
-    const ExifMetadataItem* note = table ? table->FindTag(ExifTagMakerNote) : nullptr;
-    const ExifMetadataItem* make = table ? table->FindTag(ExifTagMake) : nullptr;
+    const ExifMetadataItem* note = table ? table->Find(ExifTagMakerNote) : nullptr;
+    const ExifMetadataItem* make = table ? table->Find(ExifTagMake) : nullptr;
     if (!note || !make || !note->GetValuePtr() || note->ValueSize() == 0 || note->ValueSize() > UINT32_MAX)
         return false;
     const uint8_t* bytes = note->GetValuePtr();
@@ -910,11 +1038,13 @@ bool DecodeMakerNote(const ExifMetadata* table, uint32_t offset, StringTable& na
     WCHAR makeText[kMakeCapacity] = {};
     make->GetDisplayText(makeText, kMakeCapacity, module, fileLittleEndian);
     const std::u16string maker(makeText);
-    const bool mark = size >= kMarkPosition + 2 && bytes[kMarkPosition] == 'I' && bytes[kMarkPosition + 1] == 'I';
+    const bool mark =
+        size >= kMarkPosition + 2 && bytes[kMarkPosition] == 'I' && bytes[kMarkPosition + 1] == 'I';
     Context c{names, values, module, fileLittleEndian, mark, table};
     ExifMetadata entries;
     int code = 0;
-    auto startsNote = [&](const char* prefix, size_t n) { return size >= n && std::memcmp(bytes, prefix, n) == 0; };
+    auto startsNote = [&](const char* prefix, size_t n)
+    { return size >= n && std::memcmp(bytes, prefix, n) == 0; };
 
     if (maker.find(u"EPSON") != std::u16string::npos)
     {
@@ -925,7 +1055,8 @@ bool DecodeMakerNote(const ExifMetadata* table, uint32_t offset, StringTable& na
     }
     else if (StartsWith(maker, u"OLYMPUS"))
     {
-        if (!startsNote("OLYMP\0", 6) || !ReadMakerNoteIfd(bytes, offset, 8, size, entries, fileLittleEndian, false))
+        if (!startsNote("OLYMP\0", 6) ||
+            !ReadMakerNoteIfd(bytes, offset, 8, size, entries, fileLittleEndian, false))
             return false;
         NamedPairs(c, entries, kOlympusNames, &OlympusValue);
         code = MakerOlympus;

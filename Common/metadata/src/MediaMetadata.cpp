@@ -1,4 +1,5 @@
 #include "Common/metadata/MediaMetadata.h"
+#include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/TextConvert.h"
@@ -12,6 +13,8 @@
 #include <new>
 #include <string>
 
+using namespace metadatabytes;
+
 namespace
 {
 constexpr uint32_t kInlineBytes = 4;
@@ -19,23 +22,12 @@ constexpr int kScratch = 100;
 constexpr int kGroupedDigits = 64;
 constexpr UINT kTextInfinite = 35407;
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-double Le64Double(const uint8_t* p)
-{
-    const uint64_t bits = uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
 std::u16string Named(HINSTANCE module, UINT id)
 {
     const CWideString t = LoadResourceString(module, id);
     return t.GetText() ? std::u16string(t.GetText()) : std::u16string();
 }
 
-void FreeItem(MediaMetadataItem* item) { delete item; }
 } // namespace
 
 MediaMetadataItem::MediaMetadataItem(const MD_ExifEntry& other) : MD_ExifEntry{}
@@ -56,7 +48,10 @@ MediaMetadataItem::~MediaMetadataItem()
         delete[] static_cast<uint8_t*>(value.block);
 }
 
-uint64_t MediaMetadataItem::ValueSize() const { return uint64_t(count) * MetadataTypeSize(type); }
+uint64_t MediaMetadataItem::ValueSize() const
+{
+    return uint64_t(count) * MetadataTypeSize(type);
+}
 
 const uint8_t* MediaMetadataItem::GetValuePtr() const
 {
@@ -73,26 +68,42 @@ int MediaMetadataItem::GetInteger(int* out) const
     switch (type)
     {
     case 1:
-    case 7: *out = p[0]; return 1;
-    case 2: *out = std::atoi(std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), count)).c_str()); return 1;
-    case 3: *out = Le16(p); return 1;
+    case 7:
+        *out = p[0];
+        return 1;
+    case 2:
+        *out = std::atoi(
+            std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), count))
+                .c_str());
+        return 1;
+    case 3:
+        *out = Le16(p);
+        return 1;
     case 4:
-    case 9: *out = static_cast<int>(Le32(p)); return 1;
+    case 9:
+        *out = static_cast<int>(Le32(p));
+        return 1;
     case 5:
         if (Le32(p + 4) == 0)
             return 0;
         *out = static_cast<int>(Le32(p) / Le32(p + 4));
         return 1;
-    case 10: {
+    case 10:
+    {
         const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
         if (d == 0 || (n == INT32_MIN && d == -1))
             return 0;
         *out = n / d;
         return 1;
     }
-    case 6: *out = static_cast<int8_t>(p[0]); return 1;
-    case 8: *out = static_cast<int16_t>(Le16(p)); return 1;
-    case 11: {
+    case 6:
+        *out = static_cast<int8_t>(p[0]);
+        return 1;
+    case 8:
+        *out = static_cast<int16_t>(Le16(p));
+        return 1;
+    case 11:
+    {
         float f;
         const uint32_t bits = Le32(p);
         std::memcpy(&f, &bits, 4);
@@ -101,14 +112,16 @@ int MediaMetadataItem::GetInteger(int* out) const
         *out = static_cast<int>(f);
         return 1;
     }
-    case 12: {
-        const double d = Le64Double(p);
+    case 12:
+    {
+        const double d = LeDouble(p);
         if (!(std::fabs(d) < 2147483648.0))
             return 0;
         *out = static_cast<int>(d);
         return 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -129,16 +142,24 @@ int MediaMetadataItem::GetReal(double* out) const
             return 0;
         *out = double(static_cast<int32_t>(Le32(p))) / double(static_cast<int32_t>(Le32(p + 4)));
         return 1;
-    case 11: {
+    case 11:
+    {
         float f;
         const uint32_t bits = Le32(p);
         std::memcpy(&f, &bits, 4);
         *out = f;
         return 1;
     }
-    case 12: *out = Le64Double(p); return 1;
-    case 2: *out = std::atof(std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), count)).c_str()); return 1;
-    default: {
+    case 12:
+        *out = LeDouble(p);
+        return 1;
+    case 2:
+        *out = std::atof(
+            std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), count))
+                .c_str());
+        return 1;
+    default:
+    {
         int i = 0;
         if (!GetInteger(&i))
             return 0;
@@ -165,7 +186,8 @@ int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module)
         return 0;
     for (int i = 0; i < size; ++i)
         buffer[i] = 0;
-    auto put = [&](const std::u16string& text) {
+    auto put = [&](const std::u16string& text)
+    {
         const size_t n = std::min(text.size(), size_t(size - 1));
         std::copy(text.begin(), text.begin() + n, buffer);
         buffer[n] = 0;
@@ -184,7 +206,7 @@ int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module)
         // The seconds as a double; only a DOUBLE entry holds one.
         if (type == 12 && p)
         {
-            const int seconds = static_cast<int>(Le64Double(p));
+            const int seconds = static_cast<int>(LeDouble(p));
             return put(win32::Format(u"%d:%2.2d", seconds / 60, seconds % 60));
         }
         break;
@@ -241,35 +263,56 @@ int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module)
         std::u16string one;
         switch (type)
         {
-        case 1: one = win32::Format(u"%d", int(q[0])); break;
-        case 3: one = win32::Format(u"%u", unsigned(Le16(q))); break;
-        case 4: one = win32::Format(u"%u", Le32(q)); break;
-        case 6: one = win32::Format(u"%d", int(static_cast<int8_t>(q[0]))); break;
-        case 7: one = win32::Format(u"%02x", unsigned(q[0])); break;
-        case 8: one = win32::Format(u"%hd", static_cast<short>(Le16(q))); break;
-        case 9: one = win32::Format(u"%d", static_cast<int32_t>(Le32(q))); break;
-        case 11: {
+        case 1:
+            one = win32::Format(u"%d", int(q[0]));
+            break;
+        case 3:
+            one = win32::Format(u"%u", unsigned(Le16(q)));
+            break;
+        case 4:
+            one = win32::Format(u"%u", Le32(q));
+            break;
+        case 6:
+            one = win32::Format(u"%d", int(static_cast<int8_t>(q[0])));
+            break;
+        case 7:
+            one = win32::Format(u"%02x", unsigned(q[0]));
+            break;
+        case 8:
+            one = win32::Format(u"%hd", static_cast<short>(Le16(q)));
+            break;
+        case 9:
+            one = win32::Format(u"%d", static_cast<int32_t>(Le32(q)));
+            break;
+        case 11:
+        {
             float f;
             const uint32_t bits = Le32(q);
             std::memcpy(&f, &bits, 4);
             one = win32::Format(u"%g", double(f));
             break;
         }
-        case 12: one = win32::Format(u"%g", Le64Double(q)); break;
-        case 5: {
+        case 12:
+            one = win32::Format(u"%g", LeDouble(q));
+            break;
+        case 5:
+        {
             const uint32_t n = Le32(q), d = Le32(q + 4);
-            one = d == 0 ? Named(module, kTextInfinite) : (n == 1 && d != 1) ? win32::Format(u"1/%u", d)
-                                                                                : win32::Format(u"%g", double(n) / d);
+            one = d == 0               ? Named(module, kTextInfinite)
+                  : (n == 1 && d != 1) ? win32::Format(u"1/%u", d)
+                                       : win32::Format(u"%g", double(n) / d);
             break;
         }
-        case 10: {
+        case 10:
+        {
             const int32_t n = static_cast<int32_t>(Le32(q)), d = static_cast<int32_t>(Le32(q + 4));
-            one = d == 0 ? Named(module, kTextInfinite)
+            one = d == 0                                       ? Named(module, kTextInfinite)
                   : (n == 1 || (n == -1 && d != 1 && d != -1)) ? win32::Format(u"%d/%d", n, d)
                                                                : win32::Format(u"%g", double(n) / d);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         one = one.substr(0, kScratch - 1);
         const std::u16string piece = (i ? u"," : u"") + one;
@@ -290,40 +333,4 @@ int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module)
         out += u")";
     }
     return put(out);
-}
-
-MediaMetadata::MediaMetadata() : Table<MediaMetadataItem>(32, &FreeItem) { SetOwnsItems(1); }
-
-MediaMetadata::MediaMetadata(const MD_ExifEntry* chain) : MediaMetadata()
-{
-    for (const MD_ExifEntry* e = chain; e; e = e->next)
-        if (auto* copy = new (std::nothrow) MediaMetadataItem(*e))
-            Add(copy);
-    Sort();
-}
-
-void MediaMetadata::Sort()
-{
-    if (count > 1)
-        std::sort(items, items + count, [](const MediaMetadataItem* a, const MediaMetadataItem* b) { return a->tag < b->tag; });
-}
-
-MediaMetadataItem* MediaMetadata::Find(uint16_t tag) const
-{
-    for (int i = 0; i < count; ++i)
-        if (items[i]->tag == tag)
-            return items[i];
-    return nullptr;
-}
-
-MD_ExifEntry* MediaMetadata::ToItemList() const
-{
-    MD_ExifEntry* first = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (MD_ExifEntry* copy = CopyExifEntry(*items[i]))
-        {
-            copy->next = first;
-            first = copy;
-        }
-    return first;
 }

@@ -13,51 +13,12 @@ namespace
 {
 constexpr int kMaxRating = 5;
 
-char* NewText(const std::string& s)
+bool IsFlagTag(uint32_t tag)
 {
-    char* copy = new char[s.size() + 1];
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
+    return tag == VorTagged || tag == VorEdited || tag == VorRawSettingsUsed;
 }
 
-bool IsFlagTag(uint32_t tag) { return tag == VorTagged || tag == VorEdited || tag == VorRawSettingsUsed; }
-
-void FreeItem(VorMetadataItem* item) { delete item; }
 } // namespace
-
-VorMetadataItem::VorMetadataItem(uint32_t t) : MD_TextEntry{} { key = t; }
-
-VorMetadataItem::VorMetadataItem(const MD_TextEntry& other) : MD_TextEntry{}
-{
-    key = other.key;
-    if (MD_TextEntry* copy = CopyTextEntry(other))
-    {
-        count = copy->count;
-        value = copy->value;
-        delete copy;
-    }
-}
-
-VorMetadataItem::~VorMetadataItem() { Clear(); }
-
-void VorMetadataItem::Clear()
-{
-    FreeTextValues(count, value);
-    count = 0;
-    value = nullptr;
-}
-
-std::vector<std::string> VorMetadataItem::Values() const
-{
-    std::vector<std::string> out;
-    if (count == 1 && value)
-        out.emplace_back(static_cast<const char*>(value));
-    else if (count > 1 && value)
-        for (int32_t i = 0; i < count; ++i)
-            if (const char* text = static_cast<const char* const*>(value)[i])
-                out.emplace_back(text);
-    return out;
-}
 
 int VorMetadataItem::GetText(char* buffer, int size) const
 {
@@ -110,37 +71,7 @@ int VorMetadataItem::GetNumber(int* out) const
 
 int VorMetadataItem::GetValues(StringTable& out) const
 {
-    out.SetOwnsItems(1);
-    const std::vector<std::string> v = Values();
-    if (v.empty())
-        return 0;
-    for (const std::string& text : v)
-    {
-        const std::u16string wide = win32::Utf8ToUtf16(text);
-        auto* copy = new WCHAR[wide.size() + 1];
-        std::copy(wide.begin(), wide.end(), copy);
-        copy[wide.size()] = 0;
-        out.Add(copy);
-    }
-    return 1;
-}
-
-void VorMetadataItem::SetTexts(const std::vector<std::string>& texts)
-{
-    Clear();
-    if (texts.empty())
-        return;
-    if (texts.size() == 1)
-    {
-        count = 1;
-        value = NewText(texts[0]);
-        return;
-    }
-    auto** array = new char*[texts.size()];
-    for (size_t i = 0; i < texts.size(); ++i)
-        array[i] = NewText(texts[i]);
-    count = static_cast<int32_t>(texts.size());
-    value = array;
+    return WideValues(out, [](const std::string& text) { return win32::Utf8ToUtf16(text); });
 }
 
 int VorMetadataItem::SetText(const WCHAR* text)
@@ -211,40 +142,4 @@ int VorMetadataItem::SetValues(const std::vector<std::string>& items)
         }
     SetTexts(kept);
     return 1;
-}
-
-VorMetadata::VorMetadata() : Table<VorMetadataItem>(32, &FreeItem) { SetOwnsItems(1); }
-
-VorMetadata::VorMetadata(const MD_TextEntry* chain) : VorMetadata()
-{
-    for (const MD_TextEntry* e = chain; e; e = e->next)
-        if (auto* copy = new (std::nothrow) VorMetadataItem(*e))
-            Add(copy);
-    Sort();
-}
-
-void VorMetadata::Sort()
-{
-    if (count > 1)
-        std::sort(items, items + count, [](const VorMetadataItem* a, const VorMetadataItem* b) { return a->key < b->key; });
-}
-
-VorMetadataItem* VorMetadata::Find(uint32_t tag) const
-{
-    for (int i = 0; i < count; ++i)
-        if (items[i]->key == tag)
-            return items[i];
-    return nullptr;
-}
-
-MD_TextEntry* VorMetadata::ToItemList() const
-{
-    MD_TextEntry* first = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (MD_TextEntry* copy = CopyTextEntry(*items[i]))
-        {
-            copy->next = first;
-            first = copy;
-        }
-    return first;
 }

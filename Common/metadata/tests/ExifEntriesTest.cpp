@@ -46,7 +46,10 @@ std::unique_ptr<ExifMetadataItem> Undefined(uint16_t tag, const std::string& byt
     return e;
 }
 
-std::string T(UINT id) { return MetadataTexts::Text(id); }
+std::string T(UINT id)
+{
+    return MetadataTexts::Text(id);
+}
 } // namespace
 
 TEST(AnExifEntry, keepsShortValuesInlineAndLongerOnesInABlock)
@@ -93,12 +96,30 @@ TEST(AnExifEntry, readsNumbersAndDatesFromItsValues)
         int integer;
         double real;
     } cases[] = {
-        {[] { auto e = std::make_shared<ExifMetadataItem>(1, ExifSByte); e->SetSByte(-1); return e; }(), true, -1, -1},
+        {[]
+         {
+             auto e = std::make_shared<ExifMetadataItem>(1, ExifSByte);
+             e->SetSByte(-1);
+             return e;
+         }(),
+         true, -1, -1},
         {Rational(2, 7, 2), true, 3, 3.5},
         {SRational(3, -7, 2), true, -3, -3.5},
         {Rational(4, 1, 0), false, 0, 0},
-        {[] { auto e = std::make_shared<ExifMetadataItem>(5, ExifDouble); e->SetDouble(-2.75); return e; }(), true, -2, -2.75},
-        {[] { auto e = std::make_shared<ExifMetadataItem>(6, ExifAscii); e->SetText(u"42 mm"); return e; }(), true, 42, 42},
+        {[]
+         {
+             auto e = std::make_shared<ExifMetadataItem>(5, ExifDouble);
+             e->SetDouble(-2.75);
+             return e;
+         }(),
+         true, -2, -2.75},
+        {[]
+         {
+             auto e = std::make_shared<ExifMetadataItem>(6, ExifAscii);
+             e->SetText(u"42 mm");
+             return e;
+         }(),
+         true, 42, 42},
         {Short(7, 65535), true, 65535, 65535},
     };
     for (const Case& c : cases)
@@ -132,9 +153,11 @@ TEST(AnExifEntry, readsNumbersAndDatesFromItsValues)
         SYSTEMTIME st{};
         EXPECT_EQ(e.GetDateTime(&st), c.ok) << c.text;
         if (c.ok)
+        {
             EXPECT_EQ(std::vector<int>({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond}),
                       std::vector<int>({c.y, c.mo, c.d, c.h, c.mi, c.s}))
                 << c.text;
+        }
     }
 }
 
@@ -146,13 +169,17 @@ TEST(AnExifEntry, parsesTextWithinItsTypesRange)
         const char* text;
         bool ok;
     } cases[] = {
-        {ExifShort, "65535", true},     {ExifShort, "70000", false},      {ExifShort, "-1", false},
-        {ExifByte, "255", true},        {ExifByte, "256", false},         {ExifLong, "4294967294", true},
-        {ExifLong, "4294967295", false}, {ExifSShort, "-32768", true},    {ExifSShort, "40000", false},
-        {ExifSLong, "2147483647", false}, {ExifSLong, "-2147483647", true}, {ExifRational, "1/0", true},
-        {ExifRational, "1.5/2", false}, {ExifRational, "4294967295/1", false}, {ExifRational, "3", false},
-        {ExifSRational, "-1/3", true},  {ExifDouble, "-12.5", true},      {ExifDouble, "1.2.3", false},
-        {ExifDouble, ".5", false},      {ExifAscii, "x", false},          {ExifShort, "", false},
+        {ExifShort, "65535", true},       {ExifShort, "70000", false},
+        {ExifShort, "-1", false},         {ExifByte, "255", true},
+        {ExifByte, "256", false},         {ExifLong, "4294967294", true},
+        {ExifLong, "4294967295", false},  {ExifSShort, "-32768", true},
+        {ExifSShort, "40000", false},     {ExifSLong, "2147483647", false},
+        {ExifSLong, "-2147483647", true}, {ExifRational, "1/0", true},
+        {ExifRational, "1.5/2", false},   {ExifRational, "4294967295/1", false},
+        {ExifRational, "3", false},       {ExifSRational, "-1/3", true},
+        {ExifDouble, "-12.5", true},      {ExifDouble, "1.2.3", false},
+        {ExifDouble, ".5", false},        {ExifAscii, "x", false},
+        {ExifShort, "", false},
     };
     for (const Case& c : cases)
     {
@@ -232,9 +259,9 @@ TEST(AnExifTable, sortsByTagAndHandsOverListsFromItsLastEntry)
     EXPECT_EQ(table.GetAt(0)->tag, 271);
     EXPECT_EQ(table.GetAt(1)->tag, 306);
     EXPECT_EQ(table.GetAt(2)->tag, 36867);
-    EXPECT_EQ(table.FindTag(271), table.GetAt(0));
-    EXPECT_EQ(table.FindTag(272), nullptr);
-    MD_ExifEntry* list = table.MakeItemList();
+    EXPECT_EQ(table.Find(271), table.GetAt(0));
+    EXPECT_EQ(table.Find(272), nullptr);
+    MD_ExifEntry* list = table.ToItemList();
     std::vector<int> order;
     for (MD_ExifEntry* e = list; e; e = e->next)
         order.push_back(e->tag);
@@ -296,31 +323,36 @@ TEST(AnExifDisplayText, followsTheRulesOfEachTag)
         {Rational(282, 0, 0), T(35407)},
         {SRational(37380, -1, 3), "-1/3"},
         {SRational(37380, -2, 4), "-0.5"},
-        {[] {
+        {[]
+         {
              auto e = std::make_shared<ExifMetadataItem>(ExifTagGpsLatitude, ExifRational);
              e->SetRationals(51, 1, 30, 1, 0, 1, 0);
              return e;
          }(),
          "51, 30' 0\""},
-        {[] {
+        {[]
+         {
              auto e = std::make_shared<ExifMetadataItem>(ExifTagGpsLatitude, ExifRational);
              e->SetRationals(51, 1, 3050, 100, 0, 1, 'n');
              return e;
          }(),
          "51, 30' 30\"N"},
-        {[] {
+        {[]
+         {
              auto e = std::make_shared<ExifMetadataItem>(ExifTagGpsTimeStamp, ExifRational);
              e->SetRationals(14, 1, 5, 1, 30, 1, 0);
              return e;
          }(),
          "14: 5:30"},
-        {[] {
+        {[]
+         {
              auto e = std::make_shared<ExifMetadataItem>(ExifTagPixelXDimension, ExifShort);
              e->SetFromTextList({"1", "2", "3"});
              return e;
          }(),
          "(1,2,3) pixels"},
-        {[] {
+        {[]
+         {
              auto e = std::make_shared<ExifMetadataItem>(ExifTagSubjectArea, ExifShort);
              e->SetFromTextList({"10", "20", "5"});
              return e;

@@ -42,47 +42,21 @@ std::map<uint16_t, int> ExiftoolTags(const std::string& file)
     return out;
 }
 
-struct PeerEntry
+// exiv2 -PExgycv, the main, EXIF and GPS directories only (maker notes and
+// the thumbnail directory are read elsewhere; the standard plug-in does not
+// hand over the interoperability directory), keyed by our tag numbering.
+std::map<uint16_t, Exiv2Entry> Exiv2Directories(const std::string& file)
 {
-    std::string type;
-    uint32_t count = 0;
-    std::string value;
-};
-
-// exiv2 -PExgycv: tag, group, type, count, value; the main, EXIF, GPS and
-// interoperability directories only (maker notes and the thumbnail
-// directory are read elsewhere), keyed by our tag numbering.
-std::map<uint16_t, PeerEntry> Exiv2Entries(const std::string& file)
-{
-    std::map<uint16_t, PeerEntry> out;
-    std::istringstream lines(Capture("exiv2 -PExgycv " + Quote(file) + " 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line))
+    std::map<uint16_t, Exiv2Entry> out;
+    for (Exiv2Entry e : Exiv2Entries(file))
     {
-        std::istringstream fields(line);
-        std::string tag, group, type;
-        uint32_t count = 0;
-        if (!(fields >> tag >> group >> type >> count))
+        if (e.group != "Image" && e.group != "Photo" && e.group != "GPSInfo")
             continue;
-        // The standard plug-in hands over the main, EXIF and GPS directories
-        // (the interoperability directory is not read).
-        if (group != "Image" && group != "Photo" && group != "GPSInfo")
-            continue;
-        uint16_t number = static_cast<uint16_t>(std::stoul(tag, nullptr, 16));
-        if (group == "GPSInfo")
-            number = static_cast<uint16_t>(0xB000 + number);
-        std::string value;
-        std::getline(fields, value);
-        out[number] = {type, count, Trim(value)};
+        const uint16_t number = e.group == "GPSInfo" ? static_cast<uint16_t>(0xB000 + e.tag) : e.tag;
+        e.value = Trim(e.value);
+        out[number] = e;
     }
     return out;
-}
-
-const char* TypeName(uint16_t type)
-{
-    static const char* const names[] = {"", "Byte", "Ascii", "Short", "Long", "Rational", "SByte", "Undefined",
-                                        "SShort", "SLong", "SRational", "Float", "Double"};
-    return type <= 12 ? names[type] : "";
 }
 
 // Our values as exiv2 writes them: the text of an ASCII entry, else every
@@ -113,9 +87,25 @@ bool CarriedElsewhere(uint16_t tag)
 {
     switch (tag)
     {
-    case 0x8769: case 0x8825: case 0xA005: case 0x0111: case 0x0117: case 0x0201: case 0x0202: case 0x0100:
-    case 0x0101: case 0x0102: case 0x0103: case 0x0106: case 0x0115: case 0x011C: case 0x0116: case 0x02BC:
-    case 0x83BB: case 0x8773: case 0x014A:
+    case 0x8769:
+    case 0x8825:
+    case 0xA005:
+    case 0x0111:
+    case 0x0117:
+    case 0x0201:
+    case 0x0202:
+    case 0x0100:
+    case 0x0101:
+    case 0x0102:
+    case 0x0103:
+    case 0x0106:
+    case 0x0115:
+    case 0x011C:
+    case 0x0116:
+    case 0x02BC:
+    case 0x83BB:
+    case 0x8773:
+    case 0x014A:
         return true;
     default:
         return false;
@@ -133,7 +123,7 @@ void CompareWithExiv2(const std::string& file, Compared& totals)
 {
     auto image = OpenImage(file);
     ASSERT_NE(image, nullptr) << file;
-    const std::map<uint16_t, PeerEntry> peer = Exiv2Entries(file);
+    const std::map<uint16_t, Exiv2Entry> peer = Exiv2Directories(file);
     const std::map<uint16_t, int> listed = ExiftoolTags(file);
     ExifMetadata* table = image->GetExifMetadata(0);
     if (peer.empty())
@@ -149,7 +139,7 @@ void CompareWithExiv2(const std::string& file, Compared& totals)
     {
         if (CarriedElsewhere(tag))
             continue;
-        const ExifMetadataItem* e = table->FindTag(tag);
+        const ExifMetadataItem* e = table->Find(tag);
         if (!e)
         {
             ADD_FAILURE() << file << ": tag 0x" << std::hex << tag << " missing";
@@ -158,13 +148,15 @@ void CompareWithExiv2(const std::string& file, Compared& totals)
         ++totals.entries;
         if (tag == ExifTagMakerNote)
             ++totals.makerNotes;
-        EXPECT_EQ(TypeName(e->type), want.type) << file << " 0x" << std::hex << tag;
+        EXPECT_EQ(Exiv2TypeName(e->type), want.type) << file << " 0x" << std::hex << tag;
         EXPECT_EQ(e->count, want.count) << file << " 0x" << std::hex << tag;
         // exiv2 writes a comment as text; a tag in two directories has two values.
         const auto times = listed.find(tag);
         const bool text = tag == ExifTagUserComment || tag == 0xB01B || tag == 0xB01C;
         if (want.count <= 64 && !text && (times == listed.end() || times->second == 1))
+        {
             EXPECT_EQ(OurValue(*e), want.value) << file << " 0x" << std::hex << tag;
+        }
     }
     // Entries exiv2 leaves out (tags of one directory written into another,
     // empty texts) are entries of the file all the same: exiftool's dump of

@@ -14,22 +14,6 @@
 
 namespace
 {
-// exiftool -n -j as key and raw value text (strings without their quotes).
-std::map<std::string, std::string> ExiftoolNumbers(const std::string& file)
-{
-    std::map<std::string, std::string> out;
-    std::istringstream lines(Capture("exiftool -n -j " + Quote(file)));
-    std::string line;
-    const std::regex pair(R"re(^\s*"([^"]+)":\s*"?(.*?)"?,?\s*$)re");
-    while (std::getline(lines, line))
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, pair))
-            out[m[1]] = m[2];
-    }
-    return out;
-}
-
 std::string Display(const ExifMetadataItem* e, bool littleEndian = true)
 {
     if (!e)
@@ -42,9 +26,12 @@ std::string Display(const ExifMetadataItem* e, bool littleEndian = true)
 double Coordinate(const ExifMetadataItem* e)
 {
     const uint8_t* p = e->GetValuePtr();
-    auto part = [p](int i) {
-        const auto word = [p](int at) {
-            return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+    auto part = [p](int i)
+    {
+        const auto word = [p](int at)
+        {
+            return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+                   uint32_t(p[at + 3]) << 24;
         };
         return double(word(8 * i)) / double(word(8 * i + 4));
     };
@@ -77,7 +64,7 @@ TEST_F(ExiftoolFiles, giveTheNumbersDatesAndPlacesExiftoolReadsInEitherByteOrder
                      " -ISO=400 -FocalLength=35 -XResolution=300 -DateTimeOriginal='2019:12:31 23:59:58'"
                      " -ExposureCompensation=-0.67 -GPSLatitude=51.5125 -GPSLatitudeRef=S -GPSLongitude=7.25"
                      " -GPSLongitudeRef=E -GPSAltitude=123.5 -GPSAltitudeRef=0 -ShutterSpeedValue=0.008");
-        const auto peer = ExiftoolNumbers(file);
+        const auto peer = ExiftoolValues("", file);
         auto image = OpenImage(file);
         ASSERT_NE(image, nullptr) << order;
         ExifMetadata* table = image->GetExifMetadata(0);
@@ -86,39 +73,41 @@ TEST_F(ExiftoolFiles, giveTheNumbersDatesAndPlacesExiftoolReadsInEitherByteOrder
         {
             uint16_t tag;
             const char* name;
-        } numbers[] = {{ExifTagOrientation, "Orientation"},   {ExifTagExposureTime, "ExposureTime"},
-                       {ExifTagFNumber, "FNumber"},           {ExifTagIsoSpeed, "ISO"},
-                       {ExifTagFocalLength, "FocalLength"},   {282, "XResolution"},
-                       {37380, "ExposureCompensation"},       {ExifTagGpsAltitude, "GPSAltitude"}};
+        } numbers[] = {{ExifTagOrientation, "Orientation"}, {ExifTagExposureTime, "ExposureTime"},
+                       {ExifTagFNumber, "FNumber"},         {ExifTagIsoSpeed, "ISO"},
+                       {ExifTagFocalLength, "FocalLength"}, {282, "XResolution"},
+                       {37380, "ExposureCompensation"},     {ExifTagGpsAltitude, "GPSAltitude"}};
         for (const Number& n : numbers)
         {
-            const ExifMetadataItem* e = table->FindTag(n.tag);
+            const ExifMetadataItem* e = table->Find(n.tag);
             ASSERT_NE(e, nullptr) << order << " " << n.name;
             double ours = 0;
             ASSERT_TRUE(e->GetDouble(&ours)) << n.name;
-            EXPECT_NEAR(ours, std::stod(peer.at(n.name)), 1e-6 * std::max(1.0, std::fabs(ours))) << order << " " << n.name;
+            EXPECT_NEAR(ours, std::stod(peer.at(n.name)), 1e-6 * std::max(1.0, std::fabs(ours)))
+                << order << " " << n.name;
         }
         std::string text;
-        ASSERT_TRUE(table->FindTag(ExifTagMake)->GetText(text));
+        ASSERT_TRUE(table->Find(ExifTagMake)->GetText(text));
         EXPECT_EQ(text, peer.at("Make"));
         SYSTEMTIME taken{};
-        ASSERT_TRUE(table->FindTag(ExifTagDateTimeOriginal)->GetDateTime(&taken));
-        char date[32];
-        std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", taken.wYear, taken.wMonth, taken.wDay,
-                      taken.wHour, taken.wMinute, taken.wSecond);
+        ASSERT_TRUE(table->Find(ExifTagDateTimeOriginal)->GetDateTime(&taken));
+        char date[64];
+        std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", int(taken.wYear), int(taken.wMonth),
+                      int(taken.wDay), int(taken.wHour), int(taken.wMinute), int(taken.wSecond));
         EXPECT_EQ(date, peer.at("DateTimeOriginal")) << order;
-        const double latitude = Coordinate(table->FindTag(ExifTagGpsLatitude));
+        const double latitude = Coordinate(table->Find(ExifTagGpsLatitude));
         std::string reference;
-        table->FindTag(ExifTagGpsLatitudeRef)->GetText(reference);
-        EXPECT_NEAR(reference == "S" ? -latitude : latitude, std::stod(peer.at("GPSLatitude")), 1e-6) << order;
-        EXPECT_NEAR(Coordinate(table->FindTag(ExifTagGpsLongitude)), std::stod(peer.at("GPSLongitude")), 1e-6);
+        table->Find(ExifTagGpsLatitudeRef)->GetText(reference);
+        EXPECT_NEAR(reference == "S" ? -latitude : latitude, std::stod(peer.at("GPSLatitude")), 1e-6)
+            << order;
+        EXPECT_NEAR(Coordinate(table->Find(ExifTagGpsLongitude)), std::stod(peer.at("GPSLongitude")), 1e-6);
         // The texts the user reads.
-        EXPECT_EQ(Display(table->FindTag(ExifTagExposureTime)), "1/250 s") << order;
-        EXPECT_EQ(Display(table->FindTag(ExifTagFNumber)), "f/5.6") << order;
-        EXPECT_EQ(Display(table->FindTag(ExifTagOrientation)), MetadataTexts::Text(35209)) << order;
-        EXPECT_EQ(Display(table->FindTag(ExifTagGpsLatitude)), "51, 30' 45\"") << order;
-        EXPECT_EQ(Display(table->FindTag(ExifTagGpsAltitudeRef)), MetadataTexts::Text(35244)) << order;
-        EXPECT_EQ(Display(table->FindTag(ExifTagShutterSpeed)), "1/125 s") << order << ": 2 to the APEX value";
+        EXPECT_EQ(Display(table->Find(ExifTagExposureTime)), "1/250 s") << order;
+        EXPECT_EQ(Display(table->Find(ExifTagFNumber)), "f/5.6") << order;
+        EXPECT_EQ(Display(table->Find(ExifTagOrientation)), MetadataTexts::Text(35209)) << order;
+        EXPECT_EQ(Display(table->Find(ExifTagGpsLatitude)), "51, 30' 45\"") << order;
+        EXPECT_EQ(Display(table->Find(ExifTagGpsAltitudeRef)), MetadataTexts::Text(35244)) << order;
+        EXPECT_EQ(Display(table->Find(ExifTagShutterSpeed)), "1/125 s") << order << ": 2 to the APEX value";
     }
 }
 
@@ -126,14 +115,14 @@ TEST_F(ExiftoolFiles, showAUnicodeCommentInTheFilesByteOrder)
 {
     for (const char* order : {"II", "MM"})
     {
-        const std::string file = Make(std::string("comment-") + order + ".jpg",
-                                      std::string("-ExifByteOrder=") + order +
-                                          " -UserComment='Grüße aus München'");
+        const std::string file =
+            Make(std::string("comment-") + order + ".jpg",
+                 std::string("-ExifByteOrder=") + order + " -UserComment='Grüße aus München'");
         auto image = OpenImage(file);
         ASSERT_NE(image, nullptr);
         ExifMetadata* table = image->GetExifMetadata(0);
         ASSERT_NE(table, nullptr);
-        const ExifMetadataItem* comment = table->FindTag(ExifTagUserComment);
+        const ExifMetadataItem* comment = table->Find(ExifTagUserComment);
         ASSERT_NE(comment, nullptr) << order;
         ASSERT_GE(comment->count, 8u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(comment->GetValuePtr()), 7), "UNICODE") << order;
@@ -150,8 +139,9 @@ TEST_F(ExiftoolFiles, readIptcTextWithAndWithoutTheUtf8Mark)
         bool marked;
     } cases[] = {
         {"default.jpg", "-IPTC:City=München -IPTC:Keywords=Möwe -IPTC:Keywords=Hafen", false},
-        {"utf8.jpg", "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8 -IPTC:City=München -IPTC:Keywords=Möwe "
-                     "-IPTC:Keywords=Hafen",
+        {"utf8.jpg",
+         "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8 -IPTC:City=München -IPTC:Keywords=Möwe "
+         "-IPTC:Keywords=Hafen",
          true},
     };
     for (const Case& c : cases)
@@ -176,7 +166,8 @@ TEST_F(ExiftoolFiles, readIptcTextWithAndWithoutTheUtf8Mark)
 
 TEST_F(ExiftoolFiles, readTheIptcTimeWithItsZone)
 {
-    const std::string file = Make("time.jpg", "-IPTC:DateCreated=2009:07:14 -IPTC:TimeCreated=10:15:00-03:30");
+    const std::string file =
+        Make("time.jpg", "-IPTC:DateCreated=2009:07:14 -IPTC:TimeCreated=10:15:00-03:30");
     auto image = OpenImage(file);
     ASSERT_NE(image, nullptr);
     IptcMetadata* table = image->GetIptcMetadata(0);

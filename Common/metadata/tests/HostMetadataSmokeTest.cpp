@@ -20,7 +20,8 @@ std::vector<std::vector<uint8_t>> Mutations(const std::vector<uint8_t>& file)
 {
     std::vector<std::vector<uint8_t>> out;
     uint32_t seed = 0x12345678u ^ uint32_t(file.size());
-    auto next = [&] {
+    auto next = [&]
+    {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
@@ -61,9 +62,8 @@ protected:
         ASSERT_NE(decoder, nullptr);
         entries.open = [this](const IDP_OpenRecord* r, LPX_HANDLE* h) { return decoder->OpenImage(r, h); };
         entries.close = [this](LPX_HANDLE h) { return decoder->CloseImage(h); };
-        entries.metadata = [this](LPX_HANDLE h, int32_t page, MD_MetadataList* list) {
-            return decoder->GetMetadataList(h, page, list);
-        };
+        entries.metadata = [this](LPX_HANDLE h, int32_t page, MD_MetadataList* list)
+        { return decoder->GetMetadataList(h, page, list); };
     }
     void TearDown() override { SetHandleExceptions(false); }
 

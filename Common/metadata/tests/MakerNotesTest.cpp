@@ -65,8 +65,8 @@ std::unique_ptr<ExifMetadata> NoteTable(const std::string& make, const std::vect
     return table;
 }
 
-std::map<std::string, std::string> Pairs(const ExifMetadata& table, uint32_t offset, bool le, int* code = nullptr,
-                                        bool* decoded = nullptr)
+std::map<std::string, std::string> Pairs(const ExifMetadata& table, uint32_t offset, bool le,
+                                         int* code = nullptr, bool* decoded = nullptr)
 {
     StringTable names, values;
     int made = 0;
@@ -82,7 +82,10 @@ std::map<std::string, std::string> Pairs(const ExifMetadata& table, uint32_t off
     return out;
 }
 
-std::string T(UINT id) { return MetadataTexts::Text(id); }
+std::string T(UINT id)
+{
+    return MetadataTexts::Text(id);
+}
 
 std::string At(const std::map<std::string, std::string>& pairs, const std::string& name)
 {
@@ -117,7 +120,8 @@ TEST_F(MakerNotes, readADirectoryInTheOtherByteOrderWhenItsCountMakesNoSense)
     bad.U16(0x6565);
     ExifMetadata none;
     EXPECT_FALSE(ReadMakerNoteIfd(bad.b.data(), 0, 0, uint32_t(bad.Size()), none, true, false));
-    EXPECT_FALSE(ReadMakerNoteIfd(note.b.data(), 0, uint32_t(note.Size()) - 1, uint32_t(note.Size()), none, true, false));
+    EXPECT_FALSE(ReadMakerNoteIfd(note.b.data(), 0, uint32_t(note.Size()) - 1, uint32_t(note.Size()), none,
+                                  true, false));
 }
 
 TEST_F(MakerNotes, neverReadAValueOutsideTheNote)
@@ -150,9 +154,9 @@ TEST_F(MakerNotes, decodeCanonArraysInEitherByteOrderAndWithinTheirBytes)
     Bytes array{false};
     array.U16(92);
     std::vector<uint16_t> settings(45, 0);
-    settings[0] = 1;  // 1: macro
-    settings[3] = 3;  // 4: flash red-eye
-    settings[9] = 1;  // 10: medium
+    settings[0] = 1;      // 1: macro
+    settings[3] = 3;      // 4: flash red-eye
+    settings[9] = 1;      // 10: medium
     settings[12] = 65535; // 13: contrast -1
     for (uint16_t v : settings)
         array.U16(v);
@@ -354,63 +358,25 @@ bool LayoutOf(const std::string& make, const ExifMetadataItem& note, uint32_t of
     return true;
 }
 
-struct PeerEntry
+// One directory of exiv2 -PExgycv by tag.
+std::map<uint16_t, Exiv2Entry> Exiv2Group(const std::string& file, const std::string& wanted)
 {
-    std::string type;
-    uint32_t count;
-    std::string value;
-};
-
-std::map<uint16_t, PeerEntry> Exiv2Group(const std::string& file, const std::string& wanted)
-{
-    std::map<uint16_t, PeerEntry> out;
-    std::istringstream lines(Capture("exiv2 -PExgycv " + Quote(file) + " 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string tag, group, type;
-        uint32_t count = 0;
-        if (!(fields >> tag >> group >> type >> count) || group != wanted)
-            continue;
-        std::string value;
-        std::getline(fields, value);
-        const size_t first = value.find_first_not_of(' ');
-        out[uint16_t(std::stoul(tag, nullptr, 16))] = {type, count, first == std::string::npos ? "" : value.substr(first)};
-    }
+    std::map<uint16_t, Exiv2Entry> out;
+    for (const Exiv2Entry& e : Exiv2Entries(file))
+        if (e.group == wanted)
+            out[e.tag] = e;
     return out;
-}
-
-const char* TypeName(uint16_t type)
-{
-    static const char* const names[] = {"", "Byte", "Ascii", "Short", "Long", "Rational", "SByte", "Undefined",
-                                        "SShort", "SLong", "SRational", "Float", "Double"};
-    return type <= 12 ? names[type] : "";
 }
 
 uint32_t OffsetOf(Image& image)
 {
     MD_MetadataList* list = image.GetMetadata(0, &MDKIND_MAKERNOTE_OFFSET);
-    const auto* word = list ? static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET)) : nullptr;
+    const auto* word =
+        list ? static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET)) : nullptr;
     const uint32_t offset = word ? *word : 0;
     if (list)
         list->vtbl->Release(list);
     return offset;
-}
-
-std::map<std::string, std::string> ExiftoolGroup(const std::string& file)
-{
-    std::map<std::string, std::string> out;
-    std::istringstream lines(Capture("exiftool -n -j -G1 " + Quote(file)));
-    std::string line;
-    const std::regex pair(R"re(^\s*"([^"]+)":\s*"?(.*?)"?,?\s*$)re");
-    while (std::getline(lines, line))
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, pair))
-            out[m[1]] = m[2];
-    }
-    return out;
 }
 
 // One decoded field: our name, exiftool's key and what we show for its number.
@@ -423,7 +389,8 @@ struct Check
 
 std::function<std::string(const std::string&)> Named(std::map<int, UINT> texts)
 {
-    return [texts](const std::string& v) {
+    return [texts](const std::string& v)
+    {
         const auto it = texts.find(std::stoi(v));
         return it == texts.end() ? std::string("<unlisted>") : T(it->second);
     };
@@ -439,8 +406,8 @@ TEST_F(MakerNotes, readTheCameraFilesDirectoriesAsExiv2Does)
     {
         auto image = OpenImage(file);
         ExifMetadata* table = image ? image->GetExifMetadata(0) : nullptr;
-        const ExifMetadataItem* note = table ? table->FindTag(ExifTagMakerNote) : nullptr;
-        const ExifMetadataItem* make = table ? table->FindTag(ExifTagMake) : nullptr;
+        const ExifMetadataItem* note = table ? table->Find(ExifTagMakerNote) : nullptr;
+        const ExifMetadataItem* make = table ? table->Find(ExifTagMake) : nullptr;
         std::string maker;
         if (!note || !make || !make->GetText(maker))
             continue;
@@ -460,7 +427,7 @@ TEST_F(MakerNotes, readTheCameraFilesDirectoriesAsExiv2Does)
             const auto it = peer.find(e.tag);
             if (it == peer.end())
                 continue; // exiv2 keeps some entries in sub-groups of its own
-            EXPECT_EQ(TypeName(e.type), it->second.type) << file << " " << e.tag;
+            EXPECT_EQ(Exiv2TypeName(e.type), it->second.type) << file << " " << e.tag;
             std::string text;
             if (e.type == ExifAscii)
             {
@@ -468,7 +435,8 @@ TEST_F(MakerNotes, readTheCameraFilesDirectoriesAsExiv2Does)
                 e.GetText(text);
                 const std::string peerText = it->second.value;
                 text = text.substr(0, text.find_last_not_of(' ') + 1);
-                EXPECT_EQ(text, peerText.substr(0, peerText.find_last_not_of(' ') + 1)) << file << " " << e.tag;
+                EXPECT_EQ(text, peerText.substr(0, peerText.find_last_not_of(' ') + 1))
+                    << file << " " << e.tag;
                 continue;
             }
             // A single SHORT or BYTE fills its four bytes here.
@@ -478,7 +446,8 @@ TEST_F(MakerNotes, readTheCameraFilesDirectoriesAsExiv2Does)
             {
                 char first[64];
                 ASSERT_TRUE(e.FormatValueAt(first, sizeof first, 0));
-                EXPECT_EQ(it->second.value.substr(0, it->second.value.find(' ')), first) << file << " " << e.tag;
+                EXPECT_EQ(it->second.value.substr(0, it->second.value.find(' ')), first)
+                    << file << " " << e.tag;
             }
         }
         EXPECT_TRUE(peer.empty() || entries.GetCount() > 0) << file;
@@ -495,11 +464,14 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
     const std::map<std::string, std::vector<Check>> checks = {
         {"Canon",
          {{35421, "Canon:MacroMode", Named({{1, 35420}, {2, 35434}})},
-          {35395, "Canon:FocusMode", Named({{0, 35439}, {1, 35341}, {2, 35340}, {3, 35428}, {4, 35463}, {5, 35364}, {6, 35428}})},
+          {35395, "Canon:FocusMode",
+           Named({{0, 35439}, {1, 35341}, {2, 35340}, {3, 35428}, {4, 35463}, {5, 35364}, {6, 35428}})},
           {35427, "Canon:MeteringMode", Named({{3, 35377}, {4, 35445}, {5, 35360}})},
-          {35378, "Canon:CanonExposureMode", Named({{0, 35374}, {1, 35451}, {2, 35484}, {3, 35350}, {4, 35422}, {5, 35337}})}}},
+          {35378, "Canon:CanonExposureMode",
+           Named({{0, 35374}, {1, 35451}, {2, 35484}, {3, 35350}, {4, 35422}, {5, 35337}})}}},
         {"PENTAX",
-         {{35506, "Pentax:Date", [](const std::string& v) { return std::regex_replace(v, std::regex(":"), "/"); }},
+         {{35506, "Pentax:Date",
+           [](const std::string& v) { return std::regex_replace(v, std::regex(":"), "/"); }},
           {35453, "Pentax:Quality", Named({{0, 35376}, {1, 35382}, {2, 35530}, {4, 35529}})},
           {35022, "Pentax:FNumber", [](const std::string& v) { return "f/" + v; }},
           {35427, "Pentax:MeteringMode", Named({{0, 35534}, {1, 35360}, {2, 35177}})}}},
@@ -515,8 +487,8 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
         auto image = OpenImage(file);
         ExifMetadata* table = image ? image->GetExifMetadata(0) : nullptr;
         std::string maker;
-        if (!table || !table->FindTag(ExifTagMakerNote) || !table->FindTag(ExifTagMake) ||
-            !table->FindTag(ExifTagMake)->GetText(maker))
+        if (!table || !table->Find(ExifTagMakerNote) || !table->Find(ExifTagMake) ||
+            !table->Find(ExifTagMake)->GetText(maker))
             continue;
         const auto found = std::find_if(checks.begin(), checks.end(),
                                         [&](const auto& c) { return maker.rfind(c.first, 0) == 0; });
@@ -524,10 +496,11 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
             continue;
         // exiftool moves the base of notes some cameras write at the wrong
         // place; the design reads them where they say they are.
-        if (Capture("exiftool -s3 -Warning " + Quote(file)).find("Adjusted MakerNotes base") != std::string::npos)
+        if (Capture("exiftool -s3 -Warning " + Quote(file)).find("Adjusted MakerNotes base") !=
+            std::string::npos)
             continue;
         const auto pairs = Pairs(*table, OffsetOf(*image), image->IsLittleEndian());
-        const auto peer = ExiftoolGroup(file);
+        const auto peer = ExiftoolValues("-G1", file);
         for (const Check& c : found->second)
         {
             const auto value = peer.find(c.key);

@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,10 @@ public:
     std::string path;
 };
 
-inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+inline int Shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}
 
 inline std::string Capture(const std::string& command)
 {
@@ -54,7 +60,10 @@ inline std::string Capture(const std::string& command)
     return out;
 }
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+inline std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 inline std::vector<uint8_t> ReadAll(const std::string& path)
 {
@@ -64,16 +73,77 @@ inline std::vector<uint8_t> ReadAll(const std::string& path)
 
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The first EXIF APP1 segment of a sample put into a small JPEG of the
 // scratch folder (most samples hold the segment only); false without one.
+// One line of `exiv2 -PExgycv`: the tag's number in its directory, the
+// directory's group name, the type's name, the count and the value text
+// (leading blanks dropped).
+struct Exiv2Entry
+{
+    uint16_t tag = 0;
+    std::string group;
+    std::string type;
+    uint32_t count = 0;
+    std::string value;
+};
+
+inline std::vector<Exiv2Entry> Exiv2Entries(const std::string& file)
+{
+    std::vector<Exiv2Entry> out;
+    std::istringstream lines(Capture("exiv2 -PExgycv " + Quote(file) + " 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string tag;
+        Exiv2Entry e;
+        if (!(fields >> tag >> e.group >> e.type >> e.count))
+            continue;
+        e.tag = static_cast<uint16_t>(std::stoul(tag, nullptr, 16));
+        std::getline(fields, e.value);
+        const size_t first = e.value.find_first_not_of(' ');
+        e.value = first == std::string::npos ? "" : e.value.substr(first);
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The EXIF type's name as exiv2 writes it.
+inline const char* Exiv2TypeName(uint16_t type)
+{
+    static const char* const names[] = {"",          "Byte",  "Ascii",     "Short",  "Long",
+                                        "Rational",  "SByte", "Undefined", "SShort", "SLong",
+                                        "SRational", "Float", "Double"};
+    return type < std::size(names) ? names[type] : "";
+}
+
+// `exiftool -n -j` with more options: each key with its raw value text
+// (strings without their quotes).
+inline std::map<std::string, std::string> ExiftoolValues(const std::string& options, const std::string& file)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream lines(Capture("exiftool -n -j " + options + " " + Quote(file)));
+    std::string line;
+    const std::regex pair(R"re(^\s*"([^"]+)":\s*"?(.*?)"?,?\s*$)re");
+    while (std::getline(lines, line))
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, pair))
+            out[m[1]] = m[2];
+    }
+    return out;
+}
+
 inline bool Splice(const std::string& sample, const std::string& base, const std::string& out)
 {
     const std::vector<uint8_t> b = ReadAll(sample);
     for (size_t i = 0; i + 10 < b.size(); ++i)
-        if (b[i] == 0xFF && b[i + 1] == 0xE1 && std::equal(b.begin() + long(i) + 4, b.begin() + long(i) + 10, "Exif\0\0"))
+        if (b[i] == 0xFF && b[i + 1] == 0xE1 &&
+            std::equal(b.begin() + long(i) + 4, b.begin() + long(i) + 10, "Exif\0\0"))
         {
             const size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
             if (i + 2 + length > b.size())
@@ -111,7 +181,8 @@ inline std::vector<std::string> SplicedSamples(const ScratchFolder& folder)
 // The installed plug-ins loaded into the process's manager once.
 inline void LoadStandardPlugIns()
 {
-    static bool loaded = [] {
+    static bool loaded = []
+    {
         CreateDIBFactory();
         const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
         CPlugInManager& pm = GetPlugInManager();

@@ -24,7 +24,8 @@ struct TextRecord
         entry.count = int32_t(texts.size());
         for (auto& t : texts)
             pointers.push_back(t.data());
-        entry.value = texts.size() == 1 ? static_cast<void*>(pointers[0]) : static_cast<void*>(pointers.data());
+        entry.value =
+            texts.size() == 1 ? static_cast<void*>(pointers[0]) : static_cast<void*>(pointers.data());
     }
 };
 
@@ -40,7 +41,8 @@ std::string Display(const MediaMetadataItem& e, int size = 256)
     return e.GetDisplayText(text.data(), size, nullptr) ? N(CWideString(text.data())) : "<failed>";
 }
 
-MD_ExifEntry Media(uint16_t tag, uint16_t type, std::vector<uint8_t> bytes, uint32_t count, std::vector<uint8_t>& keep)
+MD_ExifEntry Media(uint16_t tag, uint16_t type, std::vector<uint8_t> bytes, uint32_t count,
+                   std::vector<uint8_t>& keep)
 {
     MD_ExifEntry e{};
     e.tag = tag;
@@ -155,8 +157,9 @@ TEST(AnIptcEntry, showsUrgencyAndObjectCycleInWords)
         uint32_t key;
         const char* value;
         std::string text;
-    } cases[] = {{IptcUrgency, "1", "High"},    {IptcUrgency, "5", "Normal"}, {IptcUrgency, "8", "Low"},
-                 {IptcUrgency, "3", "3"},       {IptcObjectCycle, "a", "morning"}, {IptcObjectCycle, "p", "evening"},
+    } cases[] = {{IptcUrgency, "1", "High"},        {IptcUrgency, "5", "Normal"},
+                 {IptcUrgency, "8", "Low"},         {IptcUrgency, "3", "3"},
+                 {IptcObjectCycle, "a", "morning"}, {IptcObjectCycle, "p", "evening"},
                  {IptcCity, "Kiel", "Kiel"}};
     for (const Case& c : cases)
     {
@@ -176,8 +179,9 @@ TEST(AnOwnEntry, readsNumbersFlagsAndKeywords)
         const char* value;
         bool ok;
         int number;
-    } cases[] = {{VorRating, "3", true, 3},  {VorTagged, "TRUE", true, 1}, {VorEdited, "false", true, 0},
-                 {VorRating, "6", false, 0}, {VorCaption, "3", false, 0},  {VorRawSettingsUsed, "yes", false, 0}};
+    } cases[] = {{VorRating, "3", true, 3},     {VorTagged, "TRUE", true, 1},
+                 {VorEdited, "false", true, 0}, {VorRating, "6", false, 0},
+                 {VorCaption, "3", false, 0},   {VorRawSettingsUsed, "yes", false, 0}};
     for (const Case& c : cases)
     {
         TextRecord r(c.tag, {c.value});
@@ -215,8 +219,11 @@ TEST(AMediaEntry, showsItsValuesByTheRulesOfItsTag)
 {
     MetadataTexts texts;
     ASSERT_TRUE(texts.Loaded());
-    auto le32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
-    auto cat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    auto le32 = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    auto cat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+    {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
