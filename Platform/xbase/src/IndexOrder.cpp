@@ -99,6 +99,8 @@ int TagTop(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
@@ -112,6 +114,8 @@ int TagBottom(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
@@ -125,6 +129,8 @@ int TagSkip(DATA4* data, long count)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
         INDEX4::Step at{nullptr, 0};
@@ -182,6 +188,8 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 {
     INDEX4* index = tag->index;
     DATA4* data = index->data;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     SerialLock serial(data, false);
     index->Revalidate();
     RefreshCount(data);
@@ -195,6 +203,8 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
 {
     INDEX4* index = tag->index;
     DATA4* data = index->data;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     std::string key;
     std::size_t match = 0;
     switch (tag->keyType)
