@@ -506,7 +506,10 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
 // Moves through a tag: first without the serialising lock from what is
 // cached when nothing changed since it was last checked (the row read
 // aside and kept only when still nothing changed), else under the lock.
-template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Plan plan)
+// Taking the lock may open a new index file in place of the old one
+// (another connection replaced it): index is then the new one, and the
+// plan, which reads it through the caller's variable, works on that.
+template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Plan plan)
 {
     if (index->QuietStart())
     {
@@ -517,6 +520,11 @@ template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Pla
             return ArriveQuietly(data, index, tag, a);
     }
     SerialLock serial(data, false);
+    index = IndexOf(data);
+    if (!index || tag->index != index)
+        return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     if (serial.Held())

@@ -88,12 +88,11 @@ int INDEX4::Mend(DATA4*, std::string& why)
     std::string reason;
     for (std::size_t t = 0; t < tags.size(); ++t)
         if (tags[t]->unusable.empty() && CompareTag(this, tags[t].get(), want[t], reason) != r4success)
+        {
             stale.push_back(t);
-    if (!stale.empty() && data->readOnly)
-    {
-        why = reason + ", and the table is open read-only";
-        return r4noOpen;
-    }
+            if (data->readOnly) // the rows are readable; the tag is not to be trusted
+                tags[t]->unusable = reason + ", and the table is open read-only";
+        }
     if (data->readOnly)
         return r4success;
     BeginChange();
@@ -114,12 +113,12 @@ int INDEX4::Mend(DATA4*, std::string& why)
 
 int d4check(DATA4* data)
 {
-    INDEX4* index = IndexOf(data);
-    if (!index)
+    if (!IndexOf(data))
         return r4success;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
     SerialLock serial(data, !data->readOnly, true);
+    INDEX4* index = IndexOf(data); // the lock may have opened a new index file
     if (int rc = index->WriteDirty(); rc != r4success)
         return rc;
     index->DropCache();
@@ -132,7 +131,7 @@ int d4check(DATA4* data)
     {
         TAG4* tag = index->tags[t].get();
         if (!tag->unusable.empty())
-            continue; // its keys cannot be computed here
+            return Fail(data, e4index, "tag " + tag->name + " cannot be checked: " + tag->unusable);
         std::string why;
         if (CompareTag(index, tag, want[t], why) != r4success)
             return Fail(data, e4index, why);

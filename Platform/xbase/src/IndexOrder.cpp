@@ -186,11 +186,11 @@ DATA4* TagData(TAG4* tag) { return tag ? tag->index->data : nullptr; }
 
 int TagRecords(TAG4* tag, std::vector<long>& out)
 {
-    INDEX4* index = tag->index;
-    DATA4* data = index->data;
+    DATA4* data = tag->index->data;
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
     SerialLock serial(data, false);
+    INDEX4* index = tag->index; // the lock may have opened a new index file
     index->Revalidate();
     RefreshCount(data);
     std::uint64_t damage = index->damage;
@@ -201,8 +201,7 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
 {
-    INDEX4* index = tag->index;
-    DATA4* data = index->data;
+    DATA4* data = tag->index->data;
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
     std::string key;
@@ -226,6 +225,7 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
         break;
     }
     SerialLock serial(data, false);
+    INDEX4* index = tag->index;
     index->Revalidate();
     RefreshCount(data);
     auto at = index->Lower(tag, key, 0);

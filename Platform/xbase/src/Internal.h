@@ -335,6 +335,11 @@ namespace xbase
 // (its first half written, the second not yet), so that a test can pause a
 // writer there. Null normally.
 extern void (*rowWriteHook)(DATA4* data, long recNo);
+// A hook for tests: called at each step of a replacement of a table's files
+// ("aside": the new files written; "listed": the list of moves written;
+// "data moved": the data file moved; "moved": every file moved, the list
+// not yet removed). Null normally.
+extern void (*replaceHook)(const char* step);
 
 // Errors met while an open checks or reads what it may then repair are
 // reasons, not errors of the caller: the context's error state and hook

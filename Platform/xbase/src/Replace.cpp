@@ -1,7 +1,7 @@
 // Replacing a table's files by new ones written beside them (pack, zap,
 // and through Structure.cpp column changes and memo compression), so that
 // a writer killed at any point leaves the old files or the new ones whole.
-#include "Internal.h"
+#include "CompoundIndex.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,9 +36,11 @@ bool Exists(const std::string& path)
 }
 
 // Writes the list whole or not at all: aside first, then moved into place.
-bool WriteList(const std::string& list, const std::vector<FileMove>& moves)
+// Its first line keeps the data file's version byte, which the files being
+// replaced lose (kVersionReplaced) before the data file moves.
+bool WriteList(const std::string& list, unsigned char version, const std::vector<FileMove>& moves)
 {
-    std::string text;
+    std::string text = std::to_string(int(version)) + '\n';
     for (const FileMove& m : moves)
         text += m.from + '\n' + m.to + '\n';
     std::string temp = list + "~";
@@ -52,7 +54,7 @@ bool WriteList(const std::string& list, const std::vector<FileMove>& moves)
     return false;
 }
 
-bool ReadList(const std::string& list, std::vector<FileMove>& moves)
+bool ReadList(const std::string& list, unsigned char& version, std::vector<FileMove>& moves)
 {
     UniqueFd fd(::open(list.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
@@ -67,9 +69,33 @@ bool ReadList(const std::string& list, std::vector<FileMove>& moves)
     std::vector<std::string> lines;
     for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(text.substr(at, end - at));
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    if (lines.empty())
+        return false;
+    version = static_cast<unsigned char>(std::atoi(lines[0].c_str()));
+    for (std::size_t i = 1; i + 1 < lines.size(); i += 2)
         moves.push_back({lines[i], lines[i + 1]});
     return !moves.empty();
+}
+
+// Gives the files of a table whose replacement was undone back their marks:
+// the data file's version byte, and an even change number in the index.
+void Unretire(const std::string& path, unsigned char version)
+{
+    UniqueFd table(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (table.Get() >= 0)
+        WriteAt(table.Get(), 0, &version, 1);
+    UniqueFd index(::open(IndexPathOf(path).c_str(), O_RDWR | O_CLOEXEC));
+    unsigned char facts[kTreeHeader - kFacts];
+    if (index.Get() < 0 || !ReadAt(index.Get(), kFacts, facts, sizeof facts) ||
+        std::memcmp(facts, kFactsSignature, sizeof kFactsSignature) != 0)
+        return;
+    std::uint32_t seq = GetLe32(facts + (kFactsSeq - kFacts));
+    if (seq & 1)
+    {
+        unsigned char even[4];
+        PutLe32(even, seq + 1);
+        WriteAt(index.Get(), kFactsSeq, even, sizeof even);
+    }
 }
 
 // Writes the rows keep accepts, in record order, into a new table file at
@@ -139,9 +165,6 @@ template <class Keep> int ReplaceRows(DATA4* data, Keep keep)
         PositionNowhere(data);
         return rc;
     }
-    if (data->index)
-        data->index->Retire();
-    RetireTableFile(data);
     rc = ReopenTable(data);
     if (rc == r4success)
         rc = ReopenIndex(data);
@@ -158,21 +181,41 @@ int Writable(DATA4* data)
 
 std::string AsideOf(const std::string& path, const char* extension) { return StemOf(path) + "~new" + extension; }
 
+void (*replaceHook)(const char* step) = nullptr;
+
+namespace
+{
+void Step(const char* step)
+{
+    if (replaceHook)
+        replaceHook(step);
+}
+} // namespace
+
 int ReplaceFiles(DATA4* data, const std::vector<FileMove>& moves)
 {
+    Step("aside");
     std::string list = ListOf(data->path);
-    if (!WriteList(list, moves))
+    if (!WriteList(list, data->version, moves))
         return Fail(data, e4write, "cannot write the list of files to move into place");
+    // Connections reading the old files without the lock go to it from now.
+    if (data->index)
+        data->index->Retire();
+    RetireTableFile(data);
+    Step("listed");
     if (::rename(moves[0].from.c_str(), moves[0].to.c_str()) != 0)
     {
         int error = errno;
+        Unretire(data->path, data->version);
         ::unlink(list.c_str());
         return Fail(data, e4rename, "cannot move the new files into place: " + std::string(std::strerror(error)));
     }
     // The table has changed. Another connection completing the moves of a
     // writer it took for killed moves the same files.
+    Step("data moved");
     for (std::size_t i = 1; i < moves.size(); ++i)
         ::rename(moves[i].from.c_str(), moves[i].to.c_str());
+    Step("moved");
     ::unlink(list.c_str());
     return r4success;
 }
@@ -181,7 +224,8 @@ bool RecoverReplacement(const std::string& path)
 {
     std::string list = ListOf(path);
     std::vector<FileMove> moves;
-    if (!ReadList(list, moves))
+    unsigned char version = kVersionVisualFoxPro;
+    if (!ReadList(list, version, moves))
         return false;
     bool made = !Exists(moves[0].from); // the data file moved: the change was made
     for (std::size_t i = made ? 1 : 0; i < moves.size(); ++i)
@@ -189,6 +233,8 @@ bool RecoverReplacement(const std::string& path)
             ::rename(moves[i].from.c_str(), moves[i].to.c_str());
         else
             ::unlink(moves[i].from.c_str());
+    if (!made)
+        Unretire(path, version);
     ::unlink(list.c_str());
     return true;
 }

@@ -195,9 +195,6 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
     }
     if (!newHasMemo && !data->memoPath.empty())
         ::unlink(data->memoPath.c_str());
-    if (data->index)
-        data->index->Retire();
-    RetireTableFile(data);
     data->changed = data->appending = false;
     int rc = ReopenTable(data);
     if (rc == r4success)

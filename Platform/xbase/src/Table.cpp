@@ -729,6 +729,14 @@ int FollowReplacedFiles(DATA4* data)
             return rc;
         return ReopenIndex(data);
     }
+    // Marked as being replaced, and still in place: the writer was killed
+    // before the data file moved; its files are removed and the marks undone.
+    if (TableFileRetired(data))
+    {
+        RecoverReplacement(data->path);
+        if (data->index)
+            data->index->Refresh(data);
+    }
     if (data->index)
         return data->index->InPlace() ? r4success : ReopenIndex(data);
     // An index another connection created for the table is opened too.
