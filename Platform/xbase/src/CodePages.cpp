@@ -57,6 +57,16 @@ struct TextCase
     iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
     std::mutex mutex; // iconv descriptors are not shared between threads
 
+    TextCase() = default;
+    TextCase(const TextCase&) = delete;
+    TextCase& operator=(const TextCase&) = delete;
+    ~TextCase()
+    {
+        for (iconv_t cd : {toUtf8, fromUtf8})
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+    }
+
     // The text in UTF-8 cased, and back; the text unchanged when it does
     // not convert.
     std::string Through(const std::string& text, bool toUpper)
