@@ -35,7 +35,9 @@ public:
     // waiting consumer; 1. When already closed: 0.
     int Close();
 
-private:
+protected:
+    // Open to derived queues that add limits of their own (the catalog's
+    // query-result queue bounds its length with a second signal).
     LinkedList<BlobRow*> rows;
     CSemaphore lock;
     CSemaphore signal;

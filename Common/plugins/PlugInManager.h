@@ -198,7 +198,12 @@ public:
     IE_PlugIn* FindEncodersForExtension(LPCWSTR extension, int* formatIndex);
     bool FindEncodersForFormatName(uint32_t formatId, LPWSTR buffer, int capacity);
     void GetEncoderPlugIns(EncoderTable& destination, bool all);
-    // Flags: 0x02 include "DNG" formats, 0x04 include the raw decoder file's.
+    // Flags: ENCODER_FILTER_WITH_DNG, ENCODER_FILTER_WITH_RAW_FILE.
+    enum : int
+    {
+        ENCODER_FILTER_WITH_DNG = 0x02,      // include "DNG" formats
+        ENCODER_FILTER_WITH_RAW_FILE = 0x04, // include the raw decoder file's formats
+    };
     int BuildEncoderFilter(LPWSTR buffer, int capacity, uint32_t selectedFormatId, int flags);
 
     // ---- lookups: the other kinds ----

@@ -73,7 +73,7 @@ inline bool Exists(const std::string& file)
 
 // The plug-in file, loaded as a decoder and as an encoder, with a scratch
 // folder and a registry of its own.
-class AStandardPlugIn : public lumio_test::FreshRegistry
+class AStandardPlugIn : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override

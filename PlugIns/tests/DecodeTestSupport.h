@@ -298,7 +298,7 @@ inline Pixels Magick(const std::string& file, int depth, const std::string& fold
     return ReadPnm(pam);
 }
 
-class AStandardDecoder : public lumio_test::FreshRegistry
+class AStandardDecoder : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override

@@ -437,9 +437,7 @@ bool GetPathBelowRoot(LPCWSTR path, LPWSTR out, int outSize)
     View<WCHAR> v = ViewOf(path);
     if (v.empty())
         return false;
-    std::u16string p(v);
-    if (p.back() != u'/')
-        p += u'/';
+    std::u16string p = pathutil::WithTrailingSlash(std::u16string(v));
     if (IsNetworkPath(View<WCHAR>(p)))
     {
         std::size_t third = p.find(u'/', 2);
@@ -498,9 +496,7 @@ bool ResolveInsideFolder(LPCWSTR folder, LPCWSTR relative, LPWSTR out, int outSi
             result.resize(result.find_last_of(u'/'));
             continue;
         }
-        if (result.back() != u'/')
-            result += u'/';
-        result += step;
+        result = pathutil::JoinPath(std::move(result), step);
     }
     return Put<WCHAR>(result, out, outSize);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {

@@ -20,7 +20,7 @@ namespace
 const WCHAR* kKey = u"Software\\Vor Systems\\Lumio\\Frames";
 const WCHAR* kValue = u"Main";
 
-class StoredPlacement : public lumio_test::FreshRegistry
+class StoredPlacement : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override

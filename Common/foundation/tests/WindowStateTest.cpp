@@ -17,11 +17,11 @@ class IniState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = lumio_test::MakeTempFolder("state");
+        dir = lumiotest::MakeTempFolder("state");
         ASSERT_FALSE(dir.empty());
         file = win32::Utf8ToUtf16(dir + "/glance.ini");
     }
-    void TearDown() override { lumio_test::RemoveFolder(dir); }
+    void TearDown() override { lumiotest::RemoveFolder(dir); }
     void Write(const std::string& text)
     {
         std::ofstream out(dir + "/glance.ini", std::ios::binary | std::ios::trunc);

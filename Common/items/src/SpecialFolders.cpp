@@ -1,4 +1,5 @@
 #include "Platform/win32/WideString.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/SpecialFolders.h"
 
 #include "Common/items/ItemIDList.h"
@@ -114,9 +115,7 @@ std::string ReadXdgUserDir(const char* name)
     }
     if (value.empty())
         value = std::strcmp(name, "DESKTOP") == 0 ? Home() + "/Desktop" : Home();
-    while (value.size() > 1 && value.back() == '/')
-        value.pop_back();
-    return value;
+    return pathutil::WithoutTrailingSlash(std::move(value));
 }
 
 void InitSpecialFolders()

@@ -440,12 +440,12 @@ int CPlugInManager::BuildEncoderFilter(LPWSTR buffer, int capacity, uint32_t sel
         IE_PlugIn* p = encoders.GetAt(i);
         if (!Takes(p))
             continue;
-        if (IsRawDecoderPlugIn(p) && !(flags & 0x04))
+        if (IsRawDecoderPlugIn(p) && !(flags & ENCODER_FILTER_WITH_RAW_FILE))
             continue;
         for (const IEP_FormatInfoS& f : p->Info()->formatList)
         {
             std::string shortName = Field(f.shortName, sizeof f.shortName);
-            if (shortName == "DNG" && !(flags & 0x02))
+            if (shortName == "DNG" && !(flags & ENCODER_FILTER_WITH_DNG))
                 continue;
             formats.push_back({shortName, Field(f.description, sizeof f.description),
                                Field(f.extension, sizeof f.extension), f.formatId});

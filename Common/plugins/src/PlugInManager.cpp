@@ -1,3 +1,4 @@
+#include "Common/foundation/PathUtil.h"
 #include "Common/plugins/PlugInManager.h"
 
 #include "Common/plugins/Quarantine.h"
@@ -178,9 +179,7 @@ CPlugInManager::~CPlugInManager()
 
 void CPlugInManager::SetProgramFolder(LPCWSTR folder)
 {
-    programFolder = folder ? folder : u"";
-    while (programFolder.size() > 1 && programFolder.back() == u'/')
-        programFolder.pop_back();
+    programFolder = pathutil::WithoutTrailingSlash<char16_t>(folder ? folder : u"");
 }
 
 void CPlugInManager::Initialize(const PlugInHostInfo& info)
@@ -257,9 +256,7 @@ void CPlugInManager::AddFolder(LPCWSTR path, int rank, bool fromSettings)
     DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH)
         return;
-    std::u16string folder(full, n);
-    while (folder.size() > 1 && folder.back() == u'/')
-        folder.pop_back();
+    const std::u16string folder = pathutil::WithoutTrailingSlash(std::u16string(full, n));
     if (!win32::IsDirectoryPath(folder.c_str()))
         return;
     if (fromSettings && !IsTrustedFolder(folder))

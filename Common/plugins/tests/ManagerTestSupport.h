@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        root = lumio_test::MakeTempFolder("pim");
+        root = lumiotest::MakeTempFolder("pim");
         ASSERT_FALSE(root.empty());
         program = root + "/program";
         folder = root + "/a";
@@ -47,7 +47,7 @@ protected:
 
     void TearDown() override
     {
-        lumio_test::RemoveFolder(root);
+        lumiotest::RemoveFolder(root);
         PlugInTest::TearDown();
     }
 

@@ -124,7 +124,7 @@ TEST(AMetadataList, helpersFindBlobsByKindAndSkipEmptyOnes)
 
 TEST(AMetadataList, aFileItemHoldsTheWholeFile)
 {
-    std::string path = lumio_test::MakeTempFolder("md") + "/sound.bin";
+    std::string path = lumiotest::MakeTempFolder("md") + "/sound.bin";
     std::string content(5000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7);
@@ -139,7 +139,7 @@ TEST(AMetadataList, aFileItemHoldsTheWholeFile)
     ASSERT_EQ(length, content.size());
     EXPECT_EQ(std::memcmp(bytes, content.data(), length), 0);
     list->Release();
-    lumio_test::RemoveFolder(path.substr(0, path.rfind('/')));
+    lumiotest::RemoveFolder(path.substr(0, path.rfind('/')));
 }
 
 TEST(AMetadataList, mergingAddsOnlyTheKindsTheTargetLacks)

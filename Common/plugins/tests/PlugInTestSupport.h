@@ -67,7 +67,7 @@ struct Shown
     bool offGuiThread = false;
 };
 
-class PlugInTest : public lumio_test::FreshRegistry
+class PlugInTest : public lumiotest::FreshRegistry
 {
 protected:
     void SetUp() override

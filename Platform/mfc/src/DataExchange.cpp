@@ -242,7 +242,7 @@ template <class T> void TextReal(CDataExchange* pDX, int nIDC, T& value, int dig
 bool IsComboWithEdit(HWND control)
 {
     DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-    return (style & 3) != CBS_DROPDOWNLIST;
+    return (style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST; // the kind: simple, drop-down or drop-down list
 }
 } // namespace
 

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr COLORREF Magenta = RGB(255, 0, 255);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // A 32-bit canvas in a memory DC, read back pixel by pixel.
 struct Canvas
@@ -64,10 +64,10 @@ TEST(ACImageList, cutsABitmapResourceIntoPicturesAndDestroysItsListWithItself)
     HIMAGELIST handle = nullptr;
     {
         CImageList list;
-        ASSERT_TRUE(list.Create(900, 2, 1, Magenta));
+        ASSERT_TRUE(list.Create(900, 2, 1, kMagenta));
         handle = list.GetSafeHandle();
         EXPECT_EQ(list.GetImageCount(), 2);
-        EXPECT_FALSE(list.Create(900, 2, 1, Magenta)); // already holds a list
+        EXPECT_FALSE(list.Create(900, 2, 1, kMagenta)); // already holds a list
         const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 200)};
         for (int i = 0; i < 2; ++i)
         {
@@ -81,7 +81,7 @@ TEST(ACImageList, cutsABitmapResourceIntoPicturesAndDestroysItsListWithItself)
         EXPECT_EQ(list.Add(icon), 2);
         DestroyIcon(icon);
         CImageList none;
-        EXPECT_FALSE(none.Create(901, 2, 1, Magenta)); // no such bitmap
+        EXPECT_FALSE(none.Create(901, 2, 1, kMagenta)); // no such bitmap
         EXPECT_EQ(none.GetSafeHandle(), nullptr);
     }
     EXPECT_FALSE(ImageList_Destroy(handle)); // gone with the object

@@ -17,20 +17,9 @@
 
 namespace win32
 {
-std::vector<std::u16string> GetDriveRoots()
-{
-    std::vector<std::u16string> roots;
-    DWORD needed = GetLogicalDriveStringsW(0, nullptr);
-    if (needed == 0)
-        return roots;
-    std::vector<WCHAR> buffer(needed + 1);
-    DWORD n = GetLogicalDriveStringsW(needed + 1, buffer.data());
-    if (n == 0 || n > needed + 1)
-        return roots;
-    for (const WCHAR* p = buffer.data(); *p; p += std::char_traits<char16_t>::length(p) + 1)
-        roots.emplace_back(p);
-    return roots;
-}
+// One reading of the table: asking for the size and then for the list, as
+// GetLogicalDriveStringsW is called, could see two different tables.
+std::vector<std::u16string> GetDriveRoots() { return DriveRootsNow(); }
 
 struct MountWatch::State
 {

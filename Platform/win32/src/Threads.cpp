@@ -307,6 +307,10 @@ struct TlsValue
 // Grown on first use, so threads that use no slot carry no table.
 thread_local std::vector<TlsValue> t_tls;
 
+// A slot's generation is odd while it is allocated: each TlsAlloc and
+// TlsFree moves it on, so values kept from an earlier use never match.
+bool InUse(std::uint64_t generation) { return (generation & 1) != 0; }
+
 std::atomic_ref<std::uint64_t> Generation(DWORD index)
 {
     return std::atomic_ref<std::uint64_t>(Tls().generation[index]);
@@ -608,7 +612,7 @@ DWORD TlsAlloc()
     {
         auto generation = Generation(i);
         const std::uint64_t g = generation.load();
-        if ((g & 1) == 0)
+        if (!InUse(g))
         {
             generation.store(g + 1);
             return i;
@@ -640,7 +644,7 @@ BOOL TlsSetValue(DWORD index, LPVOID value)
         return FALSE;
     }
     const std::uint64_t g = Generation(index).load();
-    if ((g & 1) == 0)
+    if (!InUse(g))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -662,7 +666,7 @@ BOOL TlsFree(DWORD index)
     std::lock_guard guard(tls.lock);
     auto generation = Generation(index);
     const std::uint64_t g = generation.load();
-    if ((g & 1) == 0)
+    if (!InUse(g))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

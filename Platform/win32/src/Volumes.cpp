@@ -564,16 +564,26 @@ DWORD VolumeSerialOfDevice(dev_t device)
 
 using namespace win32;
 
+namespace win32
+{
+std::vector<std::u16string> DriveRootsNow()
+{
+    std::vector<std::u16string> roots;
+    for (auto& m : ReadMounts())
+        if (IsDrive(m))
+            if (std::u16string root = Utf8ToUtf16(WithSlash(m.point));
+                std::find(roots.begin(), roots.end(), root) == roots.end())
+                roots.push_back(std::move(root));
+    return roots;
+}
+} // namespace win32
+
 DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer)
 {
-    std::vector<std::string> roots;
-    for (auto& m : ReadMounts())
-        if (IsDrive(m) && std::find(roots.begin(), roots.end(), WithSlash(m.point)) == roots.end())
-            roots.push_back(WithSlash(m.point));
     std::u16string list;
-    for (auto& r : roots)
+    for (auto& r : win32::DriveRootsNow())
     {
-        list += Utf8ToUtf16(r);
+        list += r;
         list.push_back(0);
     }
     // The length without the final NUL; the whole size when it does not fit.

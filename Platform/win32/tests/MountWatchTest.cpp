@@ -3,11 +3,14 @@
 #include "Platform/win32/MountWatch.h"
 #include "Platform/win32/Volumes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -66,6 +69,29 @@ TEST_F(MountTable, pollReportsRemovedRootsThenAddedOnesInNameOrder)
         {win32::MountEvent::Added, Root("card")},
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(MountTable, givesTheRootsOfOneReadingWhileTheTableChanges)
+{
+    // Mounts come and go on another thread; each answer is one whole table:
+    // the root file system is never missing from it.
+    std::atomic<bool> stop{false};
+    std::thread changer(
+        [&]
+        {
+            for (int i = 0; !stop; ++i)
+                Write(i % 2 ? std::vector<std::string>{"card", "stick"} : std::vector<std::string>{});
+        });
+    int withoutRoot = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto roots = win32::GetDriveRoots();
+        if (std::find(roots.begin(), roots.end(), u"/") == roots.end())
+            ++withoutRoot;
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(withoutRoot, 0);
 }
 
 TEST_F(MountTable, theWatchThreadWakesWhenTheTableChanges)

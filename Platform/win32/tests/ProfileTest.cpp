@@ -17,11 +17,11 @@ class AnIniFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = lumio_test::MakeTempFolder("ini");
+        dir = lumiotest::MakeTempFolder("ini");
         ASSERT_FALSE(dir.empty());
         path = win32::Utf8ToUtf16(dir + "/settings.ini");
     }
-    void TearDown() override { lumio_test::RemoveFolder(dir); }
+    void TearDown() override { lumiotest::RemoveFolder(dir); }
 
     void Write(const std::string& bytes)
     {

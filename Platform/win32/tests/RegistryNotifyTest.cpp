@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {
@@ -155,7 +155,7 @@ TEST_F(AKeyChangeRequest, isWokenByTheWriteOfAnotherProcessWhileThatProcessRuns)
     Event ev;
     ASSERT_EQ(RegNotifyChangeKeyValue(shared, TRUE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
     std::string hold = dir + "/hold";
-    pid_t child = lumio_test::StartChild("ARegistryWriter.*",
+    pid_t child = lumiotest::StartChild("ARegistryWriter.*",
                                          {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_WRITER=other",
                                           "LUMIO_TEST_WRITES=1", "LUMIO_TEST_HOLD=" + hold});
     ASSERT_GT(child, 0);
@@ -166,7 +166,7 @@ TEST_F(AKeyChangeRequest, isWokenByTheWriteOfAnotherProcessWhileThatProcessRuns)
     // The child stays until the wait is over, so only its write can wake the request.
     bool woken = ev.Signalled(kPatience);
     ::unlink(hold.c_str());
-    ASSERT_EQ(lumio_test::WaitChild(child), 0);
+    ASSERT_EQ(lumiotest::WaitChild(child), 0);
     EXPECT_TRUE(woken) << "the write of a running process wakes the request";
     DWORD v = 99, size = 4;
     EXPECT_EQ(RegQueryValueExW(shared, u"other-0", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <thread>
 
-using lumio_test::FreshRegistry;
+using lumiotest::FreshRegistry;
 
 namespace
 {
@@ -752,11 +752,11 @@ TEST_F(ARegistryHive, takesAThousandWritesFromEachOfTwoProcessesAndLosesNone)
 {
     // Both hives exist before the race, as they would on a used system.
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Ready", 1), ERROR_SUCCESS);
-    pid_t child = lumio_test::StartChild("ARegistryWriter.*", {"LUMIO_TEST_SHARED_REGISTRY=" + dir,
+    pid_t child = lumiotest::StartChild("ARegistryWriter.*", {"LUMIO_TEST_SHARED_REGISTRY=" + dir,
                                                                 "LUMIO_TEST_WRITER=child", "LUMIO_TEST_WRITES=1000"});
     ASSERT_GT(child, 0);
     WriteShare("parent", 1000);
-    ASSERT_EQ(lumio_test::WaitChild(child), 0);
+    ASSERT_EQ(lumiotest::WaitChild(child), 0);
     Key key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
               ERROR_SUCCESS);

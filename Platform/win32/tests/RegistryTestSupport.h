@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace lumio_test
+namespace lumiotest
 {
 inline std::string MakeTempFolder(const char* tag)
 {
@@ -93,4 +93,4 @@ inline int WaitChild(pid_t pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-} // namespace lumio_test
+} // namespace lumiotest

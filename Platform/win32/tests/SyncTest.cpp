@@ -503,6 +503,24 @@ TEST(SignalObjectAndWait, signalsOneObjectThenWaitsOnTheOther)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
 }
 
+namespace
+{
+// Whether another thread can enter the section now (it leaves at once).
+bool OtherThreadCanEnter(CRITICAL_SECTION& cs)
+{
+    bool entered = false;
+    std::thread t(
+        [&]
+        {
+            entered = TryEnterCriticalSection(&cs) != FALSE;
+            if (entered)
+                LeaveCriticalSection(&cs);
+        });
+    t.join();
+    return entered;
+}
+} // namespace
+
 TEST(ACriticalSection, isRecursiveAndExcludesOtherThreads)
 {
     CRITICAL_SECTION cs;
@@ -510,19 +528,7 @@ TEST(ACriticalSection, isRecursiveAndExcludesOtherThreads)
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);
     EXPECT_TRUE(TryEnterCriticalSection(&cs));
-    auto otherCanEnter = [&]
-    {
-        bool entered = false;
-        std::thread t(
-            [&]
-            {
-                entered = TryEnterCriticalSection(&cs) != FALSE;
-                if (entered)
-                    LeaveCriticalSection(&cs);
-            });
-        t.join();
-        return entered;
-    };
+    auto otherCanEnter = [&] { return OtherThreadCanEnter(cs); };
     EXPECT_FALSE(otherCanEnter());
     LeaveCriticalSection(&cs);
     LeaveCriticalSection(&cs);
@@ -582,19 +588,7 @@ TEST(ASectionLock, holdsItsSectionUntilItLeavesOrEndsItsScope)
 {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
-    auto otherCanEnter = [&]
-    {
-        bool entered = false;
-        std::thread t(
-            [&]
-            {
-                entered = TryEnterCriticalSection(&cs) != FALSE;
-                if (entered)
-                    LeaveCriticalSection(&cs);
-            });
-        t.join();
-        return entered;
-    };
+    auto otherCanEnter = [&] { return OtherThreadCanEnter(cs); };
     {
         win32::SectionLock outer(cs);
         EXPECT_TRUE(outer.Holds());

@@ -11,21 +11,27 @@ std::shared_ptr<Surface> SurfaceFromDib(const BITMAPINFO* info, const void* bits
 
 namespace
 {
+// The index of a ternary raster operation: the third byte of its code.
+constexpr unsigned RopIndex(DWORD rop) { return (rop >> 16) & 0xFF; }
+// The index of "leave the destination as it is", which has no name of its own.
+constexpr unsigned kDestinationIndex = 0xAA;
+
 inline DWORD Rop3(unsigned index, DWORD p, DWORD s, DWORD d)
 {
+    // The common operations directly; the rest from their truth table.
     switch (index)
     {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFFFFu;
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0xAA: return d;
-    case 0x55: return ~d;
-    case 0x33: return ~s;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x5A: return p ^ d;
+    case RopIndex(BLACKNESS): return 0;
+    case RopIndex(WHITENESS): return 0xFFFFFFFFu;
+    case RopIndex(SRCCOPY): return s;
+    case RopIndex(PATCOPY): return p;
+    case kDestinationIndex: return d;
+    case RopIndex(DSTINVERT): return ~d;
+    case RopIndex(NOTSRCCOPY): return ~s;
+    case RopIndex(SRCAND): return s & d;
+    case RopIndex(SRCPAINT): return s | d;
+    case RopIndex(SRCINVERT): return s ^ d;
+    case RopIndex(PATINVERT): return p ^ d;
     default: break;
     }
     DWORD out = 0;

@@ -34,7 +34,7 @@ UINT KindOf(DWORD style) { return style & CBS_DROPDOWNLIST; }
 bool OwnerDraw(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & CBS_HASSTRINGS); }
 
-constexpr int ArrowWidth = 17;
+constexpr int kArrowWidth = 17;
 
 int FontHeight(HWND hwnd, HFONT font)
 {
@@ -68,7 +68,7 @@ void Paint(HWND hwnd, HDC hdc, ComboState* s)
     DrawEdge(hdc, &frame, EDGE_SUNKEN, BF_RECT);
     if (KindOf(style) == CBS_SIMPLE)
         return;
-    RECT arrow{frame.right - 2 - ArrowWidth, 2, frame.right - 2, frame.bottom - 2};
+    RECT arrow{frame.right - 2 - kArrowWidth, 2, frame.right - 2, frame.bottom - 2};
     DrawFrameControl(hdc, &arrow, DFC_SCROLL,
                      DFCS_SCROLLCOMBOBOX | (s->dropped ? DFCS_PUSHED : 0) |
                          (IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE));
@@ -179,7 +179,7 @@ HWND CreateEditChild(HWND hwnd, const ComboState& s, DWORD style, int width)
         editStyle |= ES_UPPERCASE;
     if (style & CBS_LOWERCASE)
         editStyle |= ES_LOWERCASE;
-    int right = width - 3 - (KindOf(style) == CBS_SIMPLE ? 0 : ArrowWidth + 1);
+    int right = width - 3 - (KindOf(style) == CBS_SIMPLE ? 0 : kArrowWidth + 1);
     return CreateWindowExW(0, u"Edit", TextOf(hwnd).c_str(), editStyle, 3, 3, right - 3, s.fieldHeight - 6,
                            hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_COMBOEDIT)), nullptr,
                            nullptr);

@@ -14,15 +14,15 @@ namespace win::controls
 {
 namespace
 {
-constexpr std::size_t DefaultLimit = 32767;
-constexpr std::size_t LargestLimit = 0x7FFFFFFE;
+constexpr std::size_t kDefaultLimit = 32767;
+constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 
 struct EditState
 {
     std::u16string text;
     std::size_t anchor = 0; // selection = [min(anchor, caret), max(anchor, caret))
     std::size_t caret = 0;
-    std::size_t limit = DefaultLimit;
+    std::size_t limit = kDefaultLimit;
     bool modified = false;
     bool focused = false;
     bool tracking = false;
@@ -149,8 +149,8 @@ std::u16string Shown(const EditState& s)
     return s.text;
 }
 
-constexpr int Margin = 2;
-constexpr DWORD AlignMask = ES_CENTER | ES_RIGHT; // ES_LEFT is none of them
+constexpr int kMargin = 2;
+constexpr DWORD kAlignMask = ES_CENTER | ES_RIGHT; // ES_LEFT is none of them
 
 // The character offset nearest to x on a line of the shown text.
 std::size_t HitOffset(HDC hdc, const std::u16string& line, int x)
@@ -176,12 +176,12 @@ std::size_t OffsetFromPoint(HWND hwnd, EditState& s, POINT p)
     GetTextMetricsW(hdc, &tm);
     std::u16string shown = Shown(s);
     auto starts = LineStarts(shown);
-    int line = Multiline(hwnd) ? std::clamp((p.y - Margin) / std::max<int>(1, tm.tmHeight), 0,
+    int line = Multiline(hwnd) ? std::clamp((p.y - kMargin) / std::max<int>(1, tm.tmHeight), 0,
                                             static_cast<int>(starts.size()) - 1)
                                : 0;
     std::size_t start = starts[static_cast<std::size_t>(line)];
     std::u16string text = shown.substr(start, LineLength(shown, start));
-    std::size_t at = start + HitOffset(hdc, text, p.x - Margin);
+    std::size_t at = start + HitOffset(hdc, text, p.x - kMargin);
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
     return at;
@@ -205,7 +205,7 @@ void Paint(HWND hwnd, HDC hdc, EditState* s)
     auto starts = LineStarts(shown);
     bool showSel = s->focused || (style & ES_NOHIDESEL);
     std::size_t selA = SelStart(*s), selB = SelEnd(*s);
-    int y = Multiline(hwnd) ? Margin : std::max(0, (client.bottom - tm.tmHeight) / 2);
+    int y = Multiline(hwnd) ? kMargin : std::max(0, (client.bottom - tm.tmHeight) / 2);
     COLORREF textColour = GetTextColor(hdc);
     for (std::size_t start : starts)
     {
@@ -213,11 +213,11 @@ void Paint(HWND hwnd, HDC hdc, EditState* s)
         const WCHAR* line = shown.c_str() + start;
         SIZE whole{};
         GetTextExtentPoint32W(hdc, line, static_cast<int>(len), &whole);
-        int x = Margin;
-        if ((style & AlignMask) == ES_CENTER)
+        int x = kMargin;
+        if ((style & kAlignMask) == ES_CENTER)
             x = (client.right - whole.cx) / 2;
-        else if ((style & AlignMask) == ES_RIGHT)
-            x = client.right - Margin - whole.cx;
+        else if ((style & kAlignMask) == ES_RIGHT)
+            x = client.right - kMargin - whole.cx;
         TextOutW(hdc, x, y, line, static_cast<int>(len));
         auto xAt = [&](std::size_t offset) {
             SIZE size{};
@@ -445,7 +445,7 @@ LRESULT OnGetRect(HWND hwnd, RECT* r)
     if (r)
     {
         GetClientRect(hwnd, r);
-        InflateRect(r, -Margin, 0);
+        InflateRect(r, -kMargin, 0);
     }
     return 0;
 }
@@ -550,7 +550,7 @@ LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, EditState
     case EM_LINEFROMCHAR: return OnLineFromChar(*s, wParam);
     case EM_LINELENGTH: return OnLineLength(*s, wParam);
     case EM_GETLINE: return OnGetLine(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
-    case EM_LIMITTEXT: s->limit = wParam ? static_cast<std::size_t>(wParam) : LargestLimit; return 0;
+    case EM_LIMITTEXT: s->limit = wParam ? static_cast<std::size_t>(wParam) : kLargestLimit; return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
     case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
     case EM_UNDO:

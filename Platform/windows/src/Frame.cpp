@@ -8,10 +8,13 @@ using namespace win;
 
 namespace
 {
+// The part a DFCS_ state names (DFCS_SCROLLUP, DFCS_MENUCHECK ...), below its flags.
+constexpr UINT kPartMask = 0x001F;
+
 void Fill(HDC hdc, const RECT& r, int color) { FillRect(hdc, &r, GetSysColorBrush(color)); }
 
 // A small solid triangle pointing in a direction, centred in r.
-void Arrow(HDC hdc, const RECT& r, int direction, COLORREF color)
+void Arrow(HDC hdc, const RECT& r, UINT direction, COLORREF color)
 {
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
@@ -58,7 +61,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
     {
     case DFC_BUTTON:
     {
-        UINT kind = state & 0x1F;
+        UINT kind = state & kPartMask;
         if (kind == DFCS_BUTTONPUSH)
         {
             UINT edge = pushed || (state & DFCS_CHECKED) ? EDGE_SUNKEN : EDGE_RAISED;
@@ -100,7 +103,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
     }
     case DFC_SCROLL:
     {
-        if ((state & 0x1F) == DFCS_SCROLLSIZEGRIP)
+        if ((state & kPartMask) == DFCS_SCROLLSIZEGRIP)
         {
             Fill(hdc, r, COLOR_BTNFACE);
             for (int i = 3; i < std::min(r.right - r.left, r.bottom - r.top); i += 4)
@@ -117,7 +120,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
         DrawEdge(hdc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST | (pushed ? BF_FLAT : 0));
         if (pushed)
             OffsetRect(&r, 1, 1);
-        Arrow(hdc, r, static_cast<int>(state & 0x1F), ink);
+        Arrow(hdc, r, state & kPartMask, ink);
         break;
     }
     case DFC_CAPTION:
@@ -126,7 +129,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
         HPEN pen = CreatePen(PS_SOLID, 1, ink);
         HGDIOBJ old = SelectObject(hdc, pen);
         int m = std::max(2, (r.right - r.left) / 4);
-        switch (state & 0x1F)
+        switch (state & kPartMask)
         {
         case DFCS_CAPTIONCLOSE:
             MoveToEx(hdc, r.left + m, r.top + m, nullptr);
@@ -147,9 +150,9 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state)
         break;
     }
     case DFC_MENU:
-        if ((state & 0x1F) == DFCS_MENUCHECK)
+        if ((state & kPartMask) == DFCS_MENUCHECK)
             CheckMark(hdc, r, ink);
-        else if ((state & 0x1F) == DFCS_MENUBULLET)
+        else if ((state & kPartMask) == DFCS_MENUBULLET)
         {
             HBRUSH dot = CreateSolidBrush(ink);
             HGDIOBJ oldBrush = SelectObject(hdc, dot);

@@ -45,7 +45,7 @@ StateTable<HeaderState>& States()
     return table;
 }
 
-constexpr int DividerSlop = 4;
+constexpr int kDividerSlop = 4;
 
 // Item rectangles by item index, laid out in display order.
 std::vector<RECT> ItemRects(HWND hwnd, const HeaderState& s)
@@ -84,7 +84,7 @@ int HitTest(HWND hwnd, const HeaderState& s, POINT p, UINT& flags)
     for (auto it = s.order.rbegin(); it != s.order.rend(); ++it)
     {
         const RECT& r = rects[static_cast<std::size_t>(*it)];
-        if (p.x >= r.right - DividerSlop && p.x < r.right + DividerSlop)
+        if (p.x >= r.right - kDividerSlop && p.x < r.right + kDividerSlop)
         {
             flags = HHT_ONDIVIDER;
             return *it;

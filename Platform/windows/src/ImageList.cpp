@@ -20,6 +20,9 @@
 
 namespace
 {
+// The colour depth of a list's ILC_ flags (ILC_COLORDDB sets all its bits).
+constexpr UINT kColorDepthBits = ILC_COLORDDB;
+
 struct ImageListData
 {
     int cx = 0;
@@ -77,7 +80,7 @@ bool PicturesOf(const ImageListData& list, HBITMAP image, HBITMAP mask, const CO
     const win::Surface& surface = *bitmap->surface;
     QImage pixels = surface.Read(surface.Bounds());
     bool keepAlpha = false;
-    if ((list.flags & 0xFE) == ILC_COLOR32 && surface.KeepsAlpha())
+    if ((list.flags & kColorDepthBits) == ILC_COLOR32 && surface.KeepsAlpha())
         for (int y = 0; y < pixels.height() && !keepAlpha; ++y)
             for (int x = 0; x < pixels.width() && !keepAlpha; ++x)
                 keepAlpha = qAlpha(pixels.pixel(x, y)) != 0;
@@ -581,14 +584,17 @@ QImage IcoPictureFor(const std::string& file, const std::vector<IcoEntry>& entri
 
 bool ReadIcoEntries(const std::string& file, std::vector<IcoEntry>& entries)
 {
-    if (file.size() < 6 || Le(file, 0, 2) != 0 || Le(file, 2, 2) != 1)
+    // The header: reserved 0, type 1 (icons), the count; then the entries.
+    constexpr std::size_t kHeaderSize = 6, kEntrySize = 16;
+    constexpr unsigned kIconType = 1;
+    if (file.size() < kHeaderSize || Le(file, 0, 2) != 0 || Le(file, 2, 2) != kIconType)
         return false;
     std::size_t count = Le(file, 4, 2);
-    if (count == 0 || 6 + count * 16 > file.size())
+    if (count == 0 || kHeaderSize + count * kEntrySize > file.size())
         return false;
     for (std::size_t i = 0; i < count; ++i)
     {
-        std::size_t at = 6 + i * 16;
+        std::size_t at = kHeaderSize + i * kEntrySize;
         int width = static_cast<unsigned char>(file[at]);
         std::size_t size = Le(file, at + 8, 4), offset = Le(file, at + 12, 4);
         if (offset > file.size() || size > file.size() - offset)

@@ -121,7 +121,15 @@ void Notify(HWND hwnd, int code, int pos = 0)
                  reinterpret_cast<LPARAM>(hwnd));
 }
 
-void DrawArrow(HDC hdc, const RECT& r, int direction, bool enabled) // 0 up 1 down 2 left 3 right
+enum class Pointing
+{
+    Up,
+    Down,
+    Left,
+    Right,
+};
+
+void DrawArrow(HDC hdc, const RECT& r, Pointing direction, bool enabled)
 {
     FillRect(hdc, &r, GetSysColorBrush(COLOR_3DFACE));
     RECT e = r;
@@ -131,10 +139,10 @@ void DrawArrow(HDC hdc, const RECT& r, int direction, bool enabled) // 0 up 1 do
     POINT tri[3];
     switch (direction)
     {
-    case 0: tri[0] = {cx, cy - n / 2}; tri[1] = {cx - n, cy + n / 2}; tri[2] = {cx + n, cy + n / 2}; break;
-    case 1: tri[0] = {cx, cy + n / 2}; tri[1] = {cx - n, cy - n / 2}; tri[2] = {cx + n, cy - n / 2}; break;
-    case 2: tri[0] = {cx - n / 2, cy}; tri[1] = {cx + n / 2, cy - n}; tri[2] = {cx + n / 2, cy + n}; break;
-    default: tri[0] = {cx + n / 2, cy}; tri[1] = {cx - n / 2, cy - n}; tri[2] = {cx - n / 2, cy + n}; break;
+    case Pointing::Up: tri[0] = {cx, cy - n / 2}; tri[1] = {cx - n, cy + n / 2}; tri[2] = {cx + n, cy + n / 2}; break;
+    case Pointing::Down: tri[0] = {cx, cy + n / 2}; tri[1] = {cx - n, cy - n / 2}; tri[2] = {cx + n, cy - n / 2}; break;
+    case Pointing::Left: tri[0] = {cx - n / 2, cy}; tri[1] = {cx + n / 2, cy - n}; tri[2] = {cx + n / 2, cy + n}; break;
+    case Pointing::Right: tri[0] = {cx + n / 2, cy}; tri[1] = {cx - n / 2, cy - n}; tri[2] = {cx - n / 2, cy + n}; break;
     }
     int colour = enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
     HGDIOBJ oldBrush = SelectObject(hdc, GetSysColorBrush(colour));
@@ -160,8 +168,8 @@ void Paint(HWND hwnd, HDC hdc, ScrollState* s)
     auto along = [&](int from, int to) {
         return v ? RECT{0, from, c.right, to} : RECT{from, 0, to, c.bottom};
     };
-    DrawArrow(hdc, along(0, l.arrow), v ? 0 : 2, enabled && !(s->disabledArrows & ESB_DISABLE_UP));
-    DrawArrow(hdc, along(l.length - l.arrow, l.length), v ? 1 : 3, enabled && !(s->disabledArrows & ESB_DISABLE_DOWN));
+    DrawArrow(hdc, along(0, l.arrow), v ? Pointing::Up : Pointing::Left, enabled && !(s->disabledArrows & ESB_DISABLE_UP));
+    DrawArrow(hdc, along(l.length - l.arrow, l.length), v ? Pointing::Down : Pointing::Right, enabled && !(s->disabledArrows & ESB_DISABLE_DOWN));
     if (l.thumbLength > 0 && enabled && s->max > s->min)
     {
         RECT t = along(l.thumbFrom, l.thumbFrom + l.thumbLength);

@@ -42,22 +42,24 @@ COLORREF sysColors[] = {
     RGB(51, 153, 255),  // COLOR_MENUHILIGHT
     RGB(240, 240, 240), // COLOR_MENUBAR
 };
-constexpr int sysColorCount = sizeof(sysColors) / sizeof(sysColors[0]);
+constexpr int kSysColorCount = sizeof(sysColors) / sizeof(sysColors[0]);
 
 std::mutex colorLock; // the scheme and the brushes' colours
 
 std::shared_ptr<win::Brush>* SysBrushes()
 {
-    static std::shared_ptr<win::Brush> brushes[sysColorCount];
+    static std::shared_ptr<win::Brush> brushes[kSysColorCount];
     static std::once_flag once;
-    std::call_once(once, [] {
-        for (int i = 0; i < sysColorCount; ++i)
-        {
-            brushes[i] = std::make_shared<win::Brush>();
-            brushes[i]->color = sysColors[i];
-            brushes[i]->stock = true;
-        }
-    });
+    std::call_once(once,
+                   []
+                   {
+                       for (int i = 0; i < kSysColorCount; ++i)
+                       {
+                           brushes[i] = std::make_shared<win::Brush>();
+                           brushes[i]->color = sysColors[i];
+                           brushes[i]->stock = true;
+                       }
+                   });
     return brushes;
 }
 } // namespace
@@ -65,19 +67,19 @@ std::shared_ptr<win::Brush>* SysBrushes()
 DWORD GetSysColor(int index)
 {
     std::lock_guard guard(colorLock);
-    return index >= 0 && index < sysColorCount ? sysColors[index] : 0;
+    return index >= 0 && index < kSysColorCount ? sysColors[index] : 0;
 }
 
 HBRUSH GetSysColorBrush(int index)
 {
-    static HBRUSH handles[sysColorCount] = {};
+    static HBRUSH handles[kSysColorCount] = {};
     static std::once_flag once;
     std::call_once(once, [] {
         auto* brushes = SysBrushes();
-        for (int i = 0; i < sysColorCount; ++i)
+        for (int i = 0; i < kSysColorCount; ++i)
             handles[i] = static_cast<HBRUSH>(win::AddGdiObject(brushes[i]));
     });
-    return index >= 0 && index < sysColorCount ? handles[index] : nullptr;
+    return index >= 0 && index < kSysColorCount ? handles[index] : nullptr;
 }
 
 namespace win
@@ -87,7 +89,7 @@ void SetSysColorValues(int count, const INT* elements, const COLORREF* values)
     auto* brushes = SysBrushes();
     std::lock_guard guard(colorLock);
     for (int i = 0; i < count; ++i)
-        if (elements[i] >= 0 && elements[i] < sysColorCount)
+        if (elements[i] >= 0 && elements[i] < kSysColorCount)
         {
             sysColors[elements[i]] = values[i] & 0x00FFFFFF;
             brushes[elements[i]]->color = sysColors[elements[i]];

@@ -294,7 +294,8 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm)
     tm->tmStruckOut = font->lf.lfStrikeOut;
     bool fixed = QFontInfo(font->qfont).fixedPitch();
     // As on Windows, the "fixed pitch" bit is set for variable-pitch fonts.
-    tm->tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : 0x01) | 0x02 | 0x04 | (fixed ? FF_MODERN : FF_SWISS));
+    tm->tmPitchAndFamily =
+        static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | (fixed ? FF_MODERN : FF_SWISS));
     tm->tmCharSet = DEFAULT_CHARSET;
     return TRUE;
 }

@@ -19,8 +19,8 @@ namespace win::controls
 {
 namespace
 {
-constexpr UINT_PTR InitialTimer = 1;
-constexpr UINT_PTR AutoPopTimer = 2;
+constexpr UINT_PTR kInitialTimer = 1;
+constexpr UINT_PTR kAutoPopTimer = 2;
 
 struct Tool
 {
@@ -187,8 +187,8 @@ SIZE TipSize(HWND tip, const TipState& s, const std::u16string& text)
 
 void Pop(HWND tip, TipState& s)
 {
-    KillTimer(tip, AutoPopTimer);
-    KillTimer(tip, InitialTimer);
+    KillTimer(tip, kAutoPopTimer);
+    KillTimer(tip, kInitialTimer);
     if (!s.shown)
         return;
     s.shown = false;
@@ -233,7 +233,7 @@ void Show(HWND tip, int index)
     ShowWindow(tip, SW_SHOWNOACTIVATE);
     InvalidateRect(tip, nullptr, TRUE);
     if (!(tool.flags & TTF_TRACK))
-        SetTimer(tip, AutoPopTimer, static_cast<UINT>(Delay(*s, TTDT_AUTOPOP)), nullptr);
+        SetTimer(tip, kAutoPopTimer, static_cast<UINT>(Delay(*s, TTDT_AUTOPOP)), nullptr);
 }
 
 void PointerAt(HWND tip, TipState& s, HWND over, POINT client)
@@ -251,9 +251,10 @@ void PointerAt(HWND tip, TipState& s, HWND over, POINT client)
         Pop(tip, s);
     s.current = tool;
     s.suppressed = false;
-    KillTimer(tip, InitialTimer);
+    KillTimer(tip, kInitialTimer);
     if (tool >= 0 && s.active)
-        SetTimer(tip, InitialTimer, static_cast<UINT>(Delay(s, wasShown ? TTDT_RESHOW : TTDT_INITIAL)), nullptr);
+        SetTimer(tip, kInitialTimer, static_cast<UINT>(Delay(s, wasShown ? TTDT_RESHOW : TTDT_INITIAL)),
+                 nullptr);
 }
 
 void Relay(HWND tip, const MSG& m)
@@ -271,7 +272,7 @@ void Relay(HWND tip, const MSG& m)
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
         // A click ends the tip; it comes back only on another tool.
-        KillTimer(tip, InitialTimer);
+        KillTimer(tip, kInitialTimer);
         Pop(tip, *s);
         s->suppressed = true;
         break;
@@ -379,13 +380,13 @@ Tool* ToolAtIndex(TipState& s, int index)
 // auto-pop delay ends: it goes.
 LRESULT OnTimer(HWND hwnd, TipState& s, UINT_PTR timer)
 {
-    if (timer == InitialTimer)
+    if (timer == kInitialTimer)
     {
-        KillTimer(hwnd, InitialTimer);
+        KillTimer(hwnd, kInitialTimer);
         if (s.current >= 0 && !s.suppressed && !s.shown)
             Show(hwnd, s.current);
     }
-    else if (timer == AutoPopTimer)
+    else if (timer == kAutoPopTimer)
         Pop(hwnd, s);
     return 0;
 }

@@ -42,8 +42,8 @@ StateTable<ToolbarState>& States()
     return table;
 }
 
-constexpr int margin = 2;
-constexpr int separatorWidth = 8;
+constexpr int kMargin = 2;
+constexpr int kSeparatorWidth = 8;
 
 SIZE ImageSize(const ToolbarState& s)
 {
@@ -100,16 +100,16 @@ std::vector<RECT> ButtonRects(HWND hwnd, const ToolbarState& s)
 {
     SIZE size = ButtonSize(hwnd, s);
     std::vector<RECT> rects;
-    int x = margin;
+    int x = kMargin;
     for (const auto& b : s.buttons)
     {
         if (b.state & TBSTATE_HIDDEN)
         {
-            rects.push_back(RECT{x, margin, x, margin});
+            rects.push_back(RECT{x, kMargin, x, kMargin});
             continue;
         }
-        int w = (b.style & BTNS_SEP) ? (b.image > 0 ? b.image : separatorWidth) : size.cx;
-        rects.push_back(RECT{x, margin, x + w, margin + size.cy});
+        int w = (b.style & BTNS_SEP) ? (b.image > 0 ? b.image : kSeparatorWidth) : size.cx;
+        rects.push_back(RECT{x, kMargin, x + w, kMargin + size.cy});
         x += w;
     }
     return rects;
@@ -454,7 +454,7 @@ LRESULT OnAutoSize(HWND hwnd, const ToolbarState& s)
     if (parent)
         GetClientRect(parent, &pc);
     SIZE size = ButtonSize(hwnd, s);
-    SetWindowPos(hwnd, nullptr, 0, 0, pc.right - pc.left, size.cy + 2 * margin,
+    SetWindowPos(hwnd, nullptr, 0, 0, pc.right - pc.left, size.cy + 2 * kMargin,
                  SWP_NOZORDER | SWP_NOACTIVATE | ((StyleOf(hwnd) & CCS_NOPARENTALIGN) ? SWP_NOMOVE : 0));
     return 0;
 }

@@ -32,8 +32,8 @@ StateTable<TrackbarState>& States()
 
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
 
-constexpr int ThumbLength = 10;
-constexpr int ThumbThickness = 18;
+constexpr int kThumbLength = 10;
+constexpr int kThumbThickness = 18;
 
 RECT Channel(HWND hwnd)
 {
@@ -56,11 +56,12 @@ RECT Thumb(HWND hwnd, const TrackbarState& s)
     {
         int y = ch.top + static_cast<int>(static_cast<long long>(ch.bottom - ch.top) * (s.pos - s.low) / span);
         int x = (ch.left + ch.right) / 2;
-        return RECT{x - ThumbThickness / 2, y - ThumbLength / 2, x + ThumbThickness / 2, y + ThumbLength / 2};
+        return RECT{x - kThumbThickness / 2, y - kThumbLength / 2, x + kThumbThickness / 2,
+                    y + kThumbLength / 2};
     }
     int x = ch.left + static_cast<int>(static_cast<long long>(ch.right - ch.left) * (s.pos - s.low) / span);
     int y = (ch.top + ch.bottom) / 2;
-    return RECT{x - ThumbLength / 2, y - ThumbThickness / 2, x + ThumbLength / 2, y + ThumbThickness / 2};
+    return RECT{x - kThumbLength / 2, y - kThumbThickness / 2, x + kThumbLength / 2, y + kThumbThickness / 2};
 }
 
 int PosFromPoint(HWND hwnd, const TrackbarState& s, POINT p)

@@ -16,9 +16,9 @@ namespace win::controls
 {
 namespace
 {
-constexpr UINT_PTR RepeatTimer = 1;
-constexpr UINT FirstDelay = 500;
-constexpr UINT RepeatDelay = 100;
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kFirstDelay = 500;
+constexpr UINT kRepeatDelay = 100;
 
 struct UpDownState
 {
@@ -215,15 +215,15 @@ LRESULT UpDownMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UpDownS
         SetCapture(hwnd);
         InvalidateRect(hwnd, nullptr, TRUE);
         Step(hwnd, *s, s->pressed, IncrementAfter(*s, 0));
-        SetTimer(hwnd, RepeatTimer, FirstDelay, nullptr);
+        SetTimer(hwnd, kRepeatTimer, kFirstDelay, nullptr);
         return 0;
     }
     case WM_TIMER:
-        if (wParam == RepeatTimer && s->pressed)
+        if (wParam == kRepeatTimer && s->pressed)
         {
-            s->heldMs += s->heldMs == 0 ? FirstDelay : RepeatDelay;
-            if (s->heldMs == FirstDelay)
-                SetTimer(hwnd, RepeatTimer, RepeatDelay, nullptr);
+            s->heldMs += s->heldMs == 0 ? kFirstDelay : kRepeatDelay;
+            if (s->heldMs == kFirstDelay)
+                SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
             Step(hwnd, *s, s->pressed, IncrementAfter(*s, s->heldMs));
         }
         return 0;
@@ -232,7 +232,7 @@ LRESULT UpDownMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UpDownS
         if (s->pressed)
         {
             s->pressed = 0;
-            KillTimer(hwnd, RepeatTimer);
+            KillTimer(hwnd, kRepeatTimer);
             if (msg == WM_LBUTTONUP)
                 ReleaseCapture();
             InvalidateRect(hwnd, nullptr, TRUE);

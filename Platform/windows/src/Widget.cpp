@@ -129,23 +129,24 @@ int VirtualKeyOf(const QKeyEvent* e)
 
 Qt::CursorShape ShapeOf(int id)
 {
-    switch (id)
+    struct Shape
     {
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32515: return Qt::CrossCursor;
-    case 32516: return Qt::UpArrowCursor;
-    case 32642: return Qt::SizeFDiagCursor;
-    case 32643: return Qt::SizeBDiagCursor;
-    case 32644: return Qt::SizeHorCursor;
-    case 32645: return Qt::SizeVerCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32648: return Qt::ForbiddenCursor;
-    case 32649: return Qt::PointingHandCursor;
-    case 32650: return Qt::BusyCursor;
-    case 32651: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
-    }
+        LPCWSTR id;
+        Qt::CursorShape shape;
+    };
+    static const Shape shapes[] = {
+        {IDC_IBEAM, Qt::IBeamCursor},          {IDC_WAIT, Qt::WaitCursor},
+        {IDC_CROSS, Qt::CrossCursor},          {IDC_UPARROW, Qt::UpArrowCursor},
+        {IDC_SIZENWSE, Qt::SizeFDiagCursor},   {IDC_SIZENESW, Qt::SizeBDiagCursor},
+        {IDC_SIZEWE, Qt::SizeHorCursor},       {IDC_SIZENS, Qt::SizeVerCursor},
+        {IDC_SIZEALL, Qt::SizeAllCursor},      {IDC_NO, Qt::ForbiddenCursor},
+        {IDC_HAND, Qt::PointingHandCursor},    {IDC_APPSTARTING, Qt::BusyCursor},
+        {IDC_HELP, Qt::WhatsThisCursor},
+    };
+    for (const Shape& s : shapes)
+        if (s.id == MAKEINTRESOURCEW(id))
+            return s.shape;
+    return Qt::ArrowCursor;
 }
 
 HWND cursorWindow = nullptr;

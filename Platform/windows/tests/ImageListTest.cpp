@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr COLORREF Magenta = RGB(255, 0, 255);
-constexpr COLORREF Grey = RGB(50, 50, 50);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kGrey = RGB(50, 50, 50);
 
 // A 24-bit strip of `count` pictures of side 4: picture n is filled with
 // colours[n] except its top-left pixel, which is magenta.
@@ -31,7 +31,8 @@ HBITMAP Strip(const std::vector<COLORREF>& colours, int width = -1)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < w; ++x)
         {
-            COLORREF c = x % 4 == 0 && y == 0 ? Magenta : colours[static_cast<std::size_t>(x / 4) % colours.size()];
+            COLORREF c =
+                x % 4 == 0 && y == 0 ? kMagenta : colours[static_cast<std::size_t>(x / 4) % colours.size()];
             BYTE* p = static_cast<BYTE*>(bits) + y * stride + x * 3;
             p[0] = GetBValue(c);
             p[1] = GetGValue(c);
@@ -43,7 +44,7 @@ HBITMAP Strip(const std::vector<COLORREF>& colours, int width = -1)
 // Draws picture `index` at (0, 0) of a grey 4x4 canvas.
 struct Drawn
 {
-    Drawn(HIMAGELIST list, int index, UINT style) : canvas(4, 4, Grey)
+    Drawn(HIMAGELIST list, int index, UINT style) : canvas(4, 4, kGrey)
     {
         ok = ImageList_Draw(list, index, canvas.dc, 0, 0, style) != FALSE;
     }
@@ -60,15 +61,15 @@ TEST_F(ImageLists, aStripAddedWithAMaskColourGivesOnePicturePerWidthWithThatColo
     HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 4, 4);
     ASSERT_NE(list, nullptr);
     HBITMAP strip = Strip({RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)});
-    EXPECT_EQ(ImageList_AddMasked(list, strip, Magenta), 0);
-    EXPECT_EQ(ImageList_AddMasked(list, strip, Magenta), 3); // the index of the first picture added
+    EXPECT_EQ(ImageList_AddMasked(list, strip, kMagenta), 0);
+    EXPECT_EQ(ImageList_AddMasked(list, strip, kMagenta), 3); // the index of the first picture added
     EXPECT_EQ(ImageList_GetImageCount(list), 6);
     const COLORREF expected[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
     for (int i = 0; i < 3; ++i)
     {
         Drawn d(list, i, ILD_NORMAL);
         ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.canvas.At(0, 0), Grey) << i;
+        EXPECT_EQ(d.canvas.At(0, 0), kGrey) << i;
         EXPECT_EQ(d.canvas.At(3, 3), expected[i]) << i;
     }
     DeleteObject(strip);
@@ -80,8 +81,8 @@ TEST_F(ImageLists, transparencyFollowsTheListKindTheMaskBitmapAndTheAlphaOfThirt
     HBITMAP strip = Strip({RGB(10, 20, 30)});
     // Without ILC_MASK the mask colour stays opaque.
     HIMAGELIST plain = ImageList_Create(4, 4, ILC_COLOR24, 1, 1);
-    ASSERT_EQ(ImageList_AddMasked(plain, strip, Magenta), 0);
-    EXPECT_EQ(Drawn(plain, 0, ILD_NORMAL).canvas.At(0, 0), Magenta);
+    ASSERT_EQ(ImageList_AddMasked(plain, strip, kMagenta), 0);
+    EXPECT_EQ(Drawn(plain, 0, ILD_NORMAL).canvas.At(0, 0), kMagenta);
 
     // A mask bitmap: bit 1 (white) is transparent. Rows of 2 bytes; the left column is masked.
     const BYTE maskBits[] = {0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0};
@@ -89,7 +90,7 @@ TEST_F(ImageLists, transparencyFollowsTheListKindTheMaskBitmapAndTheAlphaOfThirt
     HIMAGELIST masked = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 1, 1);
     ASSERT_EQ(ImageList_Add(masked, strip, mask), 0);
     Drawn d(masked, 0, ILD_NORMAL);
-    EXPECT_EQ(d.canvas.At(0, 2), Grey);
+    EXPECT_EQ(d.canvas.At(0, 2), kGrey);
     EXPECT_EQ(d.canvas.At(1, 2), RGB(10, 20, 30));
 
     // A 32-bit section with alpha in a 32-bit list draws blended.
@@ -118,11 +119,11 @@ TEST_F(ImageLists, drawingStylesFillBlendOrShowTheMask)
 {
     HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 1, 1);
     HBITMAP strip = Strip({RGB(0, 0, 0)});
-    ASSERT_EQ(ImageList_AddMasked(list, strip, Magenta), 0);
+    ASSERT_EQ(ImageList_AddMasked(list, strip, kMagenta), 0);
     EXPECT_EQ(ImageList_GetBkColor(list), CLR_NONE);
     EXPECT_EQ(ImageList_SetBkColor(list, RGB(0, 120, 0)), CLR_NONE);
     EXPECT_EQ(Drawn(list, 0, ILD_NORMAL).canvas.At(0, 0), RGB(0, 120, 0));
-    EXPECT_EQ(Drawn(list, 0, ILD_TRANSPARENT).canvas.At(0, 0), Grey);
+    EXPECT_EQ(Drawn(list, 0, ILD_TRANSPARENT).canvas.At(0, 0), kGrey);
 
     COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
     struct Case
@@ -147,22 +148,22 @@ TEST_F(ImageLists, iconsGoInScaledAndComeOutAsIconsOfThePicture)
 {
     HBITMAP strip = Strip({RGB(0, 90, 180)});
     HIMAGELIST small = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 1, 1);
-    ASSERT_EQ(ImageList_AddMasked(small, strip, Magenta), 0);
+    ASSERT_EQ(ImageList_AddMasked(small, strip, kMagenta), 0);
     HICON icon = ImageList_GetIcon(small, 0, ILD_NORMAL);
     ASSERT_NE(icon, nullptr);
-    Canvas drawn(4, 4, Grey);
+    Canvas drawn(4, 4, kGrey);
     ASSERT_TRUE(DrawIconEx(drawn.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
-    EXPECT_EQ(drawn.At(0, 0), Grey);
+    EXPECT_EQ(drawn.At(0, 0), kGrey);
     EXPECT_EQ(drawn.At(3, 3), RGB(0, 90, 180));
 
     HIMAGELIST large = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 1);
     EXPECT_EQ(ImageList_AddIcon(large, icon), 0);
     EXPECT_EQ(ImageList_ReplaceIcon(large, 0, icon), 0);
     EXPECT_EQ(ImageList_ReplaceIcon(large, 5, icon), -1);
-    Canvas big(8, 8, Grey);
+    Canvas big(8, 8, kGrey);
     ASSERT_TRUE(ImageList_Draw(large, 0, big.dc, 0, 0, ILD_NORMAL));
     EXPECT_EQ(big.At(7, 7), RGB(0, 90, 180));
-    EXPECT_EQ(big.At(0, 0), Grey);
+    EXPECT_EQ(big.At(0, 0), kGrey);
     int cx = 0, cy = 0;
     ASSERT_TRUE(ImageList_GetIconSize(large, &cx, &cy));
     EXPECT_EQ(cx, 8);
@@ -183,7 +184,7 @@ TEST_F(ImageLists, removingCountingAndDestroyingRefuseWhatIsNotThere)
     EXPECT_FALSE(ImageList_Remove(list, 2));
     EXPECT_FALSE(ImageList_Draw(list, 2, nullptr, 0, 0, ILD_NORMAL));
     EXPECT_TRUE(ImageList_SetImageCount(list, 5));
-    EXPECT_EQ(Drawn(list, 4, ILD_NORMAL).canvas.At(2, 2), Grey); // new places are blank
+    EXPECT_EQ(Drawn(list, 4, ILD_NORMAL).canvas.At(2, 2), kGrey); // new places are blank
     EXPECT_TRUE(ImageList_RemoveAll(list));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
 
@@ -218,14 +219,14 @@ TEST_F(ImageLists, theSystemListKeepsOneIndexPerIconNameAndTakesItsPicturesFromT
     ImageList_GetIconSize(win::SystemImageList(false), &cx, &cy);
     EXPECT_EQ(cx, GetSystemMetrics(SM_CXICON));
 
-    Canvas blank(16, 16, Grey);
+    Canvas blank(16, 16, kGrey);
     ASSERT_TRUE(ImageList_Draw(small, other, blank.dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_EQ(blank.CountOf(Grey), 16 * 16);
+    EXPECT_EQ(blank.CountOf(kGrey), 16 * 16);
     std::u16string file = win::FindThemeIconFile(u"folder", 16);
     ASSERT_FALSE(file.empty()) << "the icon theme is installed by the setup script";
-    Canvas drawn(16, 16, Grey);
+    Canvas drawn(16, 16, kGrey);
     ASSERT_TRUE(ImageList_Draw(small, folder, drawn.dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_LT(drawn.CountOf(Grey), 16 * 16 / 2);
+    EXPECT_LT(drawn.CountOf(kGrey), 16 * 16 / 2);
     EXPECT_TRUE(win::FindThemeIconFile(u"../../etc/passwd", 16).empty());
 }
 
@@ -369,7 +370,7 @@ TEST_F(FileIcons, aResourceFileGivesItsIconsByPositionOrByNumber)
     {
         HICON small = nullptr;
         ASSERT_EQ(ExtractIconExW(file.c_str(), c.index, nullptr, &small, 1), 1u) << c.index;
-        Canvas drawn(16, 16, Grey);
+        Canvas drawn(16, 16, kGrey);
         DrawIconEx(drawn.dc, 0, 0, small, 0, 0, 0, nullptr, DI_NORMAL);
         EXPECT_EQ(drawn.At(8, 8), c.colour) << c.index;
         EXPECT_EQ(drawn.At(15, 15), c.colour) << c.index; // scaled to the small size

@@ -243,7 +243,8 @@ TEST_F(AnotherProcess, answersOnlyItsOwnUser)
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(11);
         const char request[] = "LIST\n";
-        (void)!::write(fd, request, sizeof request - 1);
+        // The peer may already have hung up on the stranger: no SIGPIPE for that.
+        (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
         char reply[16];
         ::_exit(::read(fd, reply, sizeof reply) > 0 ? 12 : 0); // no reply for a stranger
     }

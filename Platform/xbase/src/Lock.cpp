@@ -191,6 +191,10 @@ SerialLock::SerialLock(DATA4* data, bool write, bool flushing) : data_(data)
 {
     if (Alone(data) || data->fd < 0)
         return;
+    // A read-only opening writes nothing (its close flushes nothing), and a
+    // write lock cannot be placed through its descriptor at all.
+    if (write && data->readOnly)
+        return;
     // Changes held back in memory reach the files only when flushed.
     if (write && !flushing && Buffered(data) && data->serialDepth == 0)
         return;

@@ -116,8 +116,11 @@ bool ValidName(const char* name)
         return false;
     if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_')
         return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_')
+    // After the first character a hyphen is allowed too: the catalog names
+    // the parts of a fraction column "<name>-N" and "<name>-D". Such columns
+    // cannot be named in expressions (the hyphen reads as a minus).
+    for (std::size_t i = 1; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_' && name[i] != '-')
             return false;
     return true;
 }

@@ -228,6 +228,19 @@ TEST(ARowLock, isReleasedWhenItsHolderCloses)
     EXPECT_EQ(d4lock(b, 1), r4success);
 }
 
+TEST(AReadOnlyOpening, closesWithoutTheWritersLock)
+{
+    std::string path = NewTable(ScratchDir(), 2);
+    Engine reader;
+    reader.code.readOnly = 1;
+    reader.code.lockAttempts = WAIT4EVER; // a write lock would be retried for ever
+    DATA4* data = d4open(&reader.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4top(data), r4success);
+    EXPECT_EQ(d4close(data), r4success);
+    EXPECT_EQ(error4code(&reader.code), 0);
+}
+
 TEST(ALockGroup, isPlacedAllOrNone)
 {
     std::string dir = ScratchDir();

@@ -408,11 +408,14 @@ TEST(AContext, refusesColumnListsThatCannotBeCreated)
     const FIELD4INFO twice[] = {{"A", 'C', 4, 0, 0}, {"a", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
     const FIELD4INFO badType[] = {{"A", 'Z', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
     const FIELD4INFO badName[] = {{"TOOLONGNAME1", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO longHyphen[] = {{"COL000057-N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO leadingHyphen[] = {{"-A", 'C', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
     const FIELD4INFO badInc[] = {{"A", 'I', 4, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
     const FIELD4INFO badStamp[] = {{"A", 'D', 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
     const FIELD4INFO empty[] = {{nullptr, 0, 0, 0, 0}};
     const FIELD4INFO zeroWidth[] = {{"A", 'C', 0, 0, 0}, {nullptr, 0, 0, 0, 0}};
-    const FIELD4INFO* lists[] = {twice, badType, badName, badInc, badStamp, empty, zeroWidth};
+    const FIELD4INFO* lists[] = {twice,    badType, badName,   longHyphen, leadingHyphen,
+                                 badInc,   badStamp, empty,    zeroWidth};
     int i = 0;
     for (const FIELD4INFO* list : lists)
     {
@@ -421,6 +424,32 @@ TEST(AContext, refusesColumnListsThatCannotBeCreated)
         EXPECT_EQ(error4code(&engine.code), e4struct) << i;
         EXPECT_FALSE(std::filesystem::exists(path + ".dbf")) << i;
     }
+}
+
+TEST(AContext, createsColumnsWhoseNamesHoldAHyphenAndReadsThemBack)
+{
+    Engine engine;
+    const std::string path = ScratchDir() + "/fraction";
+    const FIELD4INFO fields[] = {{"COL00057", 'B', 8, 6, 0},
+                                 {"COL00057-N", 'I', 4, 0, 0},
+                                 {"COL00057-D", 'I', 4, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    f4assignDouble(d4field(data, "COL00057"), 1.5);
+    f4assignInt(d4field(data, "COL00057-N"), 3);
+    f4assignInt(d4field(data, "col00057-d"), 2);
+    ASSERT_EQ(d4append(data), r4success);
+    ASSERT_EQ(d4close(data), r4success);
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4top(data), r4success);
+    EXPECT_STREQ(f4name(d4fieldJ(data, 2)), "COL00057-N");
+    EXPECT_EQ(f4int(d4field(data, "COL00057-N")), 3);
+    EXPECT_EQ(f4int(d4field(data, "COL00057-D")), 2);
+    EXPECT_DOUBLE_EQ(f4double(d4field(data, "COL00057")), 1.5);
 }
 
 TEST(AContext, keepsTheTagListGivenAtCreate)

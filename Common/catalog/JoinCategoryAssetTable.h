@@ -1,0 +1,16 @@
+// "JoinCategoryAsset": which asset is assigned to which category, with the
+// asset's position within the category.
+#pragma once
+
+#include "Common/catalog/CatalogTable.h"
+#include "Common/catalog/Records.h"
+
+class CDBJoinCategoryAssetTable : public CDBCatalogTable
+{
+public:
+    explicit CDBJoinCategoryAssetTable(CDBConnectionCore* core) : CDBCatalogTable(core, "JoinCategoryAsset", "ID") {}
+
+protected:
+    void Columns(CDBFieldList& fields) const override;
+    void Tags(CDBTagList& tags) const override;
+};

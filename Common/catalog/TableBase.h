@@ -1,0 +1,328 @@
+// CDBTableBase: the base of every catalog table. One object stands for one
+// xBase table of the catalog folder (stem.dbf, stem.cdx, stem.fpt); the
+// classes derived from it give the stem, the columns and the tags, the base
+// does the rest: creation with the key column, "TS" and the two ID tags,
+// opening with repair of damaged files, buffering, copies, pack, memo
+// compression, reindexing, field access by name, rows by ID, locks, row
+// copies and the merge of the same table of another catalog.
+//
+// Every operation answers a catalog status (CatalogStatus.h); engine results
+// go through MapResult. A table object is used by one thread at a time.
+//
+// Adding a table: derive, give Create/Open the stem, CreateTable the columns
+// and tags, GetTagInfo the own tags (the index repair rebuilds with them):
+//
+//     int CDBThingTable::Create() { return CreateTable("Thing", 0); }
+//     int CDBThingTable::Open(int flag) { return OpenByName("Thing", flag); }
+//     int CDBThingTable::GetTagInfo(CDBTagList& tags, std::string& key, DWORD&, const char*)
+//     {
+//         tags.Add("NAME_TAG", "NAME", ".NOT. DELETED()");
+//         key = "THING_ID";
+//         return DB_OK;
+//     }
+//     int CDBThingTable::CreateTable(const char* fileName, DWORD flags)
+//     {
+//         CDBFieldList fields;
+//         fields.Add("NAME", 'C', 80);
+//         CDBTagList tags;
+//         std::string key;
+//         DWORD unused = 0;
+//         GetTagInfo(tags, key, unused, nullptr);
+//         return CreateTableFile(key.c_str(), &fields, &tags, fileName, flags);
+//     }
+#pragma once
+
+#include "Common/catalog/CatalogStatus.h"
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/Records.h"
+#include "Platform/mfc/String.h"
+#include "Platform/win32/Types.h"
+#include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class CDBConnectionCore;
+class CDBTableManager;
+class CQueryResultQueue;
+class IProgress;
+struct FIELD4;
+struct TAG4;
+struct RELATE4;
+
+// Creation flags of CreateTableFile.
+enum : DWORD
+{
+    CREATE_NO_KEY = 0x01,             // no key column and no ID tags
+    CREATE_KEY_NOT_NUMBERED = 0x02,   // the key column is not auto-increment
+    CREATE_NO_TS = 0x04,              // no "TS" column
+    CREATE_TS_NOT_STAMPED = 0x08,     // "TS" is not auto-stamped
+    CREATE_MEMO_BLOCK_64 = 0x10,      // new memo files use 64-byte blocks (else 512)
+    CREATE_MEMO_SWITCH = 0x20,        // the engine's memo creation switch on
+    CREATE_ID_TAGS_NOT_UNIQUE = 0x40, // "ID_TAG" and "ID_ND_TAG" accept duplicates
+    CREATE_WORK_TABLE = 0x0F,         // a temporary work table: no key, no "TS"
+    CREATE_SIDE_TABLE = 0x72,
+    CREATE_COPY_AS_IS = 0x3F,         // a copy whose lists already hold key and "TS"
+};
+
+// A column list that owns its names, for d4create and d4addFields.
+class CDBFieldList
+{
+public:
+    void Add(const std::string& name, char type, int len, int dec = 0, int nulls = 0);
+    void AddInfo(const FIELD4INFO& info) { Add(info.name, info.type, info.len, info.dec, info.nulls); }
+    int Count() const { return int(fields.size()); }
+    FIELD4INFO& At(int i) { return fields[std::size_t(i)]; }
+    // The list with its terminating null entry.
+    const FIELD4INFO* Terminated();
+    bool Contains(const std::string& name) const;
+
+private:
+    std::deque<std::string> names;
+    std::vector<FIELD4INFO> fields;
+    std::vector<FIELD4INFO> terminated;
+};
+
+// A tag list that owns its texts, for d4create and i4create.
+class CDBTagList
+{
+public:
+    void Add(const std::string& name, const std::string& expression, const std::string& filter = "",
+             int unique = 0, int descending = 0);
+    int Count() const { return int(tags.size()); }
+    const TAG4INFO& At(int i) const { return tags[std::size_t(i)]; }
+    const TAG4INFO* Terminated();
+
+private:
+    std::deque<std::string> texts;
+    std::vector<TAG4INFO> tags;
+    std::vector<TAG4INFO> terminated;
+};
+
+// A query over one table (the engine's relation with a filter), freed with
+// the object: Top, then Next until either answers anything but r4success.
+class CDBQuery
+{
+public:
+    explicit CDBQuery(DATA4* data);
+    ~CDBQuery();
+    CDBQuery(const CDBQuery&) = delete;
+    CDBQuery& operator=(const CDBQuery&) = delete;
+    // The relation itself, for slaves (relate4createSlave).
+    RELATE4* Relation() const { return relation; }
+    int SetFilter(const std::string& expression);
+    int SetSort(const std::string& expression);
+    int Top();
+    int Bottom();
+    int Next();
+    int Previous();
+
+private:
+    RELATE4* relation;
+};
+
+class CDBTableBase
+{
+public:
+    explicit CDBTableBase(CDBConnectionCore* core);
+    CDBTableBase(const CDBTableBase&) = delete;
+    CDBTableBase& operator=(const CDBTableBase&) = delete;
+    virtual ~CDBTableBase();
+
+    // ---- slots ------------------------------------------------------------
+    virtual int Create();
+    virtual int CreateEmptyCopy(const char* path, int closeAfter);
+    virtual int OpenByName(const char* name, int flag);
+    virtual int Open(int flag);
+    virtual int Close();
+    virtual int AddDefaultRecords() { return DB_OK; }
+    virtual int DeleteRecord(INT64 id);
+    virtual int UndeleteRecord(INT64 id);
+    virtual void EmptyHook() {}
+    virtual int StartOptimization(int lockAll);
+    virtual int EndOptimization();
+    // Ends the optimisation and releases every lock it took (a bracket that
+    // could not be started in full).
+    virtual void AbandonOptimization();
+    virtual int CopyToFolder(const char* folder, const char* fileName, IProgress* progress, int structureOnly);
+    virtual int BackupToFolder(const char* folder, int mode, const char* fileName, IProgress* progress,
+                               int structureOnly);
+    virtual int RebuildFrom(CDBTableBase* source, int progressPos, CQueryResultQueue* progressQueue);
+    virtual int MergeFrom(CDBTableBase* source, int mode, IProgress* progress);
+    virtual int Pack(int operation, IProgress* progress);
+    virtual int CompressMemo(int operation, IProgress* progress);
+    virtual int Reindex(int operation, IProgress* progress);
+    virtual int PoundTable(const char* tagName);
+    virtual int Flush();
+    virtual int FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID);
+    virtual int MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int mode);
+    virtual int MergeAddRecord(CDBTableBase* source, INT64& newID, int mode);
+    virtual int MergeFilter(CDBTableBase* source, int& include);
+    virtual int CopyRecordFrom(CDBTableBase* source, INT64& newID);
+    // Adds the class's own tags to tags, names its key column and gives its
+    // creation flags (added to what flags holds).
+    virtual int GetTagInfo(CDBTagList& tags, std::string& keyName, DWORD& flags, const char* alias);
+    virtual int CreateTable(const char* fileName, DWORD flags);
+
+    // ---- files -------------------------------------------------------------
+    bool IsOpen() const { return data != nullptr; }
+    // Appends the key column and "TS" (and their tags) by the flags and
+    // creates the files; a null file name makes an open temporary table.
+    int CreateTableFile(const char* keyColumn, CDBFieldList* fields, CDBTagList* tags, const char* fileName,
+                        DWORD flags);
+    // Marks every row deleted, flushes and packs.
+    int DeleteAllRecords();
+    int PackFile(const std::string& path);
+    int FixDBFHeader(const std::string& path);
+    int FixDBFIndex(const std::string& path);
+    int FixDBFIsFileAccessible(const std::string& path);
+    // "%s.%s" for a rooted name, else the catalog folder, name and extension.
+    std::string TablePath(const char* name, const char* extension) const;
+
+    // ---- fields --------------------------------------------------------------
+    FIELD4* GetField(const char* name) const;
+    FIELD4* GetMemoField(const char* name) const;
+    TAG4* GetTag(const char* name) const;
+    INT64 GetInt64(const char* name) const;
+    void SetInt64(const char* name, INT64 value);
+    int GetInt(const char* name) const;
+    void SetInt(const char* name, int value);
+    void GetString(const char* name, CString& text) const;
+    CString GetString(const char* name) const;
+    std::string GetStringA(const char* name) const; // UTF-8, trailing blanks removed
+    // UTF-8, cut to the column width at a character boundary.
+    void SetString(const char* name, const WCHAR* text);
+    void SetStringA(const char* name, const std::string& utf8);
+    void GetMemo(const char* name, CString& text) const;
+    CString GetMemo(const char* name) const;
+    void SetMemo(const char* name, const WCHAR* text);
+    // Binary memo ("X") bytes.
+    std::string GetMemoBytes(const char* name) const;
+    void SetMemoBytes(const char* name, const void* bytes, DWORD length);
+    // field null means "TS"; useNow fills time with the current UTC time first.
+    int SetDateTime(FILETIME& time, FIELD4* field, int useNow);
+    int SetDateTimeByName(const char* name, const FILETIME& time);
+    int GetDateTime(FILETIME& time, FIELD4* field) const;
+    FILETIME GetDateTimeByName(const char* name) const;
+    int GetSystemTime(SYSTEMTIME& st, FIELD4* field) const;
+    int CompareDateTime(const FILETIME& time, FIELD4* field) const;
+
+    // ---- rows by ID ----------------------------------------------------------
+    int FindByID(INT64 id, int& found, int bySeekDouble);
+    int RecordExists(INT64 id);
+    int SeekDouble(INT64 id);
+    int SeekNextDouble(INT64 id);
+    int SeekKey(const std::string& key);
+    int SeekNextKey(const std::string& key);
+    // Selects a tag by name (null or unknown: record order); false when absent.
+    bool SelectTag(const char* name);
+
+    // ---- locks and writes -------------------------------------------------
+    int LockTable();
+    int LockRecord(long recordNumber);
+    int UnlockTable(int status);
+    int WriteCurrentRecord();
+    void DisableAutoIncrement();
+    bool IsAutoIncrementDisabled() const { return autoIncrementOff; }
+
+    // ---- copies and merges ---------------------------------------------------
+    int CopyCurrentRecordTo(CDBTableBase* target);
+    // The target ID a source ID became in the last merge (-1 left out, 0 unknown).
+    INT64 LookupMergeID(INT64 sourceID) const;
+    // Pairs the IDs unless the source is already paired with a positive ID.
+    int InsertMergeID(INT64 sourceID, INT64 targetID);
+    void ClearMergeIDs() { idMap.clear(); }
+    const std::map<INT64, INT64>& MergeIDs() const { return idMap; }
+    int ReportTableProgress(IProgress* progress);
+
+    // ---- shared steps of the tables' operations ------------------------------
+    // d4appendStart and a blank buffer (mapped).
+    int StartAppend();
+    // Appends the buffer, reads the new row's key and "TS" (when asked) and
+    // releases the locks (UnlockTable).
+    int CommitAppend(const char* keyColumn = nullptr, INT64* newID = nullptr, CDBTimestamp* stamp = nullptr);
+    // The current row's "TS".
+    CDBTimestamp RowStamp() const;
+    // Selects "ID_ND_TAG" and seeks the ID: 1013 on the row, 1017 without one.
+    int SeekLiveID(INT64 id);
+    // Runs a query over this table alone; found = 1 and the table on the
+    // first row when it has one.
+    int QueryFirst(const std::string& filter, int& found);
+    // Appends the column of every row of a query to ids.
+    int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
+    // Every live row in ID order as a new record, filed under its ID; a
+    // refused record answers 1025 unless refusals are passed over.
+    template <class Record, class Read>
+    int ListLiveRows(CollectionClass<Record>& list, Read read, INT64 Record::*key, bool refusalIsError = true)
+    {
+        if (!data)
+            return DB_TABLE_NOT_OPEN;
+        if (!SelectTag("ID_ND_TAG"))
+            return DB_NO_TAG;
+        int rc = d4top(data);
+        for (; rc == r4success; rc = d4skip(data, 1))
+        {
+            auto* record = new Record;
+            read(*record);
+            if (!list.Add(record->*key, record))
+            {
+                delete record;
+                if (refusalIsError)
+                    return DB_DUPLICATE_KEY;
+            }
+        }
+        return rc < 0 ? MapResult(rc) : DB_OK;
+    }
+
+    // ---- helpers -------------------------------------------------------------
+    int MapResult(int engineResult) const;
+    DATA4* GetData() const { return data; }
+    CDBConnectionCore* GetCore() const { return core; }
+    CDBTableManager* GetManager() const;
+    const char* Alias() const;
+    int IsOptimized() const { return optimized; }
+    int RebuildFieldMaps();
+
+protected:
+    bool LocksSkipped() const;
+    // Releases every lock whatever the optimisation state (whole-table runs).
+    int UnlockTableAlways();
+    // A whole-table run under the lock of every row (pack, memo compression).
+    int RunLocked(int operation, IProgress* progress, unsigned textID, int (*run)(DATA4*));
+    // A new table at path with this table's columns and tags; keepAuto keeps
+    // the key numbered and "TS" stamped.
+    int CreateCopyOfSchema(const char* path, bool keepAuto, int closeAfter);
+    // Takes an open engine table as this table's (temporary copies).
+    int Adopt(DATA4* table);
+
+    std::map<INT64, INT64> idMap;
+    CDBConnectionCore* core;
+    int optimized = 0;
+    DATA4* data = nullptr;
+    std::map<std::string, FIELD4*> plainFields;
+    std::map<std::string, FIELD4*> memoFields;
+    std::map<std::string, TAG4*> tagMap;
+    bool autoIncrementOff = false;
+
+private:
+    int BuildFieldMaps();
+};
+
+// Free helpers of the expressions and date texts.
+// The text as an xBase string literal, each '"' written as " + '"' + ".
+void QuoteLiteral(const WCHAR* text, std::string& literal);
+std::string QuoteLiteral(const WCHAR* text);
+std::string QuoteLiteralUtf8(const std::string& utf8);
+// "CCYYMMDDhh:mm:ss.mmm"; 1053 for an impossible value.
+int FormatDateTime(const FILETIME& time, std::string& text);
+// -1, 0, 1 at level 0 year, 1 month, 2 day, 3 hour; -1 for another level.
+int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level);
+// UTF-8 cut to at most width bytes without splitting a character.
+std::string CutUtf8(const std::string& utf8, std::size_t width);
+// Text of a language resource string of the catalog ("" when missing).
+CString LoadCatalogString(UINT id);
+std::string Narrow(const WCHAR* text);
+CString Widen(const std::string& utf8);

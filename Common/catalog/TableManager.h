@@ -1,0 +1,171 @@
+// CDBTableManager: owns every table object of one catalog connection. It
+// creates the tables of a new catalog, opens them in a fixed order
+// (recreating a lost thumbnail, DateInfo, Activity or JoinActivityAsset
+// table with a line in the error log), hands them out, switches groups of
+// them into and out of optimisation mode, sends change notifications and
+// runs the catalog-wide maintenance.
+//
+// One manager per CDBConnectionCore, used by the thread that holds the
+// connection; it has no lock of its own.
+#pragma once
+
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/Records.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDBConnectionCore;
+class CDBUpdateNotif;
+class CDBActivityTable;
+class CDBAssetTable;
+class CDBAssetTypeTable;
+class CDBBackupAssetTable;
+class CDBBackupRootTable;
+class CDBBackupUnitTable;
+class CDBCategoryRootTable;
+class CDBCategoryTable;
+class CDBConfigTable;
+class CDBDateInfoTable;
+class CDBFieldSetDefnTable;
+class CDBFieldSetFieldTable;
+class CDBFieldSetTableTable;
+class CDBFileTypeTable;
+class CDBFolderRootTable;
+class CDBFolderTable;
+class CDBFTSSearchWordTable;
+class CDBJoinActivityAssetTable;
+class CDBJoinAssetFTSSearchWordTable;
+class CDBJoinAssetTypeFileTypeTable;
+class CDBJoinBackupAssetTable;
+class CDBJoinCategoryAssetTable;
+class CDBJoinFieldDefnTable;
+class CDBJoinFieldSetFileTypeTable;
+class CDBJoinSyncDeviceAssetTable;
+class CDBLookupListItemTable;
+class CDBLookupListTable;
+class CDBLookupValueItemTable;
+class CDBSyncDeviceTable;
+class CDBTableBase;
+class CDBThumbDefnTable;
+class CDBThumbTable;
+
+// "ver.bin": the catalog's format version.
+enum : int
+{
+    CATALOG_VERSION_MAJOR = 1,
+    CATALOG_VERSION_MINOR = 7,
+    CATALOG_VERSION_PATCH = 0,
+};
+
+class CDBTableManager
+{
+public:
+    explicit CDBTableManager(CDBConnectionCore* core);
+    CDBTableManager(const CDBTableManager&) = delete;
+    CDBTableManager& operator=(const CDBTableManager&) = delete;
+    virtual ~CDBTableManager();
+
+    // exists = 1 when the configuration table is open or its file exists.
+    int CheckConfigExists(int& exists);
+    int CreateAllTables();
+    int AddDefaultTypes();
+    // The files of every table, the first rows and "ver.bin".
+    int CreateCatalog();
+    int OpenAllTables(int flag);
+    int CloseAllTables();
+    // Into folder ("/"-terminated; null: the catalog folder); 1014 when the
+    // file cannot be written.
+    int WriteVersionFile(const char* folder = nullptr);
+    int WriteVersionFile(int major, int minor, int patch);
+    // The format of the catalog in a folder: 0 current or unknown, 3 for
+    // 0.x, 4, 5, 7, 8 for 1.0, 1.2, 1.3, 1.4.
+    int ProbeCatalogVersion(const std::string& folder);
+    // 1 when the folder's first folder root is named "CD...".
+    int IsDiscCatalog(const std::string& folder);
+
+    int StartTableOptimization(int flags);
+    int EndTableOptimization(int flags);
+    int NotifyChange(DWORD mask, int value);
+    CDBUpdateNotif* GetPendingNotification() const { return pending.get(); }
+
+    CDBThumbTable* GetThumbTable(INT64 definitionID) { return thumbTables.Find(definitionID); }
+    CollectionClass<CDBThumbTable>& GetThumbTables() { return thumbTables; }
+    CollectionClass<CDBThumbDefnRec>& GetThumbDefinitions() { return thumbDefinitions; }
+
+    CDBAssetTable* GetAssetTable() const { return asset.get(); }
+    CDBCategoryTable* GetCategoryTable() const { return category.get(); }
+    CDBCategoryRootTable* GetCategoryRootTable() const { return categoryRoot.get(); }
+    CDBConfigTable* GetConfigTable() const { return config.get(); }
+    CDBBackupAssetTable* GetBackupAssetTable() const { return backupAsset.get(); }
+    CDBSyncDeviceTable* GetSyncDeviceTable() const { return syncDevice.get(); }
+    CDBJoinSyncDeviceAssetTable* GetJoinSyncDeviceAssetTable() const { return joinSyncDeviceAsset.get(); }
+    CDBFieldSetDefnTable* GetFieldSetDefnTable() const { return fieldSetDefn.get(); }
+    CDBFieldSetFieldTable* GetFieldSetFieldTable() const { return fieldSetField.get(); }
+    CDBFieldSetTableTable* GetFieldSetTableTable() const { return fieldSetTable.get(); }
+    CDBFileTypeTable* GetFileTypeTable() const { return fileType.get(); }
+    CDBAssetTypeTable* GetAssetTypeTable() const { return assetType.get(); }
+    CDBJoinAssetTypeFileTypeTable* GetJoinAssetTypeFileTypeTable() const { return joinAssetTypeFileType.get(); }
+    CDBFolderTable* GetFolderTable() const { return folder.get(); }
+    CDBFolderRootTable* GetFolderRootTable() const { return folderRoot.get(); }
+    CDBJoinCategoryAssetTable* GetJoinCategoryAssetTable() const { return joinCategoryAsset.get(); }
+    CDBJoinFieldDefnTable* GetJoinFieldDefnTable() const { return joinFieldDefn.get(); }
+    CDBJoinFieldSetFileTypeTable* GetJoinFieldSetFileTypeTable() const { return joinFieldSetFileType.get(); }
+    CDBLookupListTable* GetLookupListTable() const { return lookupList.get(); }
+    CDBLookupListItemTable* GetLookupListItemTable() const { return lookupListItem.get(); }
+    CDBLookupValueItemTable* GetLookupValueItemTable() const { return lookupValueItem.get(); }
+    CDBThumbDefnTable* GetThumbDefnTable() const { return thumbDefn.get(); }
+    CDBDateInfoTable* GetDateInfoTable() const { return dateInfo.get(); }
+    CDBActivityTable* GetActivityTable() const { return activity.get(); }
+    CDBJoinActivityAssetTable* GetJoinActivityAssetTable() const { return joinActivityAsset.get(); }
+    CDBBackupRootTable* GetBackupRootTable() const { return backupRoot.get(); }
+    CDBBackupUnitTable* GetBackupUnitTable() const { return backupUnit.get(); }
+    CDBJoinBackupAssetTable* GetJoinBackupAssetTable() const { return joinBackupAsset.get(); }
+    CDBFTSSearchWordTable* GetFTSWordTable() const { return ftsWord.get(); }
+    CDBJoinAssetFTSSearchWordTable* GetJoinAssetFTSWordTable() const { return joinAssetFTSWord.get(); }
+
+    CDBConnectionCore* GetCore() const { return core; }
+
+private:
+    // The tables of the optimisation groups named by the flags, in order.
+    std::vector<CDBTableBase*> OptimizationGroups(int flags) const;
+    int OpenOrRecreate(CDBTableBase* table, int flag, const char* message, bool& recreated);
+    int OpenThumbTables(int flag);
+    void LogLost(const char* message, const char* alias);
+
+    CDBConnectionCore* core;
+    std::unique_ptr<CDBCategoryTable> category;
+    std::unique_ptr<CDBCategoryRootTable> categoryRoot;
+    std::unique_ptr<CDBAssetTable> asset;
+    std::unique_ptr<CDBFolderTable> folder;
+    std::unique_ptr<CDBFolderRootTable> folderRoot;
+    CollectionClass<CDBThumbTable> thumbTables;
+    std::unique_ptr<CDBThumbDefnTable> thumbDefn;
+    std::unique_ptr<CDBJoinCategoryAssetTable> joinCategoryAsset;
+    std::unique_ptr<CDBFileTypeTable> fileType;
+    std::unique_ptr<CDBAssetTypeTable> assetType;
+    std::unique_ptr<CDBJoinAssetTypeFileTypeTable> joinAssetTypeFileType;
+    std::unique_ptr<CDBLookupValueItemTable> lookupValueItem;
+    std::unique_ptr<CDBFieldSetFieldTable> fieldSetField;
+    std::unique_ptr<CDBLookupListTable> lookupList;
+    std::unique_ptr<CDBLookupListItemTable> lookupListItem;
+    std::unique_ptr<CDBFieldSetTableTable> fieldSetTable;
+    std::unique_ptr<CDBJoinFieldDefnTable> joinFieldDefn;
+    std::unique_ptr<CDBFieldSetDefnTable> fieldSetDefn;
+    std::unique_ptr<CDBJoinFieldSetFileTypeTable> joinFieldSetFileType;
+    std::unique_ptr<CDBConfigTable> config;
+    std::unique_ptr<CDBBackupAssetTable> backupAsset;
+    std::unique_ptr<CDBSyncDeviceTable> syncDevice;
+    std::unique_ptr<CDBJoinSyncDeviceAssetTable> joinSyncDeviceAsset;
+    std::unique_ptr<CDBFTSSearchWordTable> ftsWord;
+    std::unique_ptr<CDBJoinAssetFTSSearchWordTable> joinAssetFTSWord;
+    std::unique_ptr<CDBDateInfoTable> dateInfo;
+    std::unique_ptr<CDBActivityTable> activity;
+    std::unique_ptr<CDBJoinActivityAssetTable> joinActivityAsset;
+    std::unique_ptr<CDBBackupRootTable> backupRoot;
+    std::unique_ptr<CDBBackupUnitTable> backupUnit;
+    std::unique_ptr<CDBJoinBackupAssetTable> joinBackupAsset;
+    std::unique_ptr<CDBUpdateNotif> pending;
+    CollectionClass<CDBThumbDefnRec> thumbDefinitions;
+};

@@ -1,0 +1,16 @@
+#include "Common/catalog/JoinCategoryAssetTable.h"
+
+void CDBJoinCategoryAssetTable::Columns(CDBFieldList& fields) const
+{
+    fields.Add("CAT_ID", 'B', 8);
+    fields.Add("ASSET_ID", 'B', 8);
+    fields.Add("SORT_ORDER", 'I', 4);
+}
+
+void CDBJoinCategoryAssetTable::Tags(CDBTagList& tags) const
+{
+    tags.Add("CAT_ID_TAG", "CAT_ID", ".NOT. DELETED()");
+    tags.Add("ASS_ID_TAG", "ASSET_ID", ".NOT. DELETED()");
+    tags.Add("CAJ_TAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", ".NOT. DELETED()");
+    tags.Add("CAJDELTAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", "DELETED()");
+}

@@ -1,0 +1,105 @@
+// Shared test helpers: a scratch folder, its own registry and temporary
+// folder per test, the catalog's texts loaded, a connected catalog, and
+// running peer tools.
+#pragma once
+
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/TableBase.h"
+#include "Common/catalog/TableManager.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/xbase/tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace cattest
+{
+
+// python3-dbfread with the two column types it lacks: "7" (a date-time with
+// milliseconds, read as T) and "X" (a binary memo).
+inline const char kDbfreadParser[] = R"PY(
+import sys, dbfread
+from dbfread import FieldParser
+
+class Parser(FieldParser):
+    def parse7(self, field, data):
+        return self.parseT(field, data)
+    def parseX(self, field, data):
+        return bytes(self.get_memo(self._parse_memo_index(data)) or b'')
+)PY";
+
+// The folder of this test (below the temporary folder the program started with).
+inline std::string ScratchDir(const std::string& leaf = "")
+{
+    static const std::string base = std::filesystem::temp_directory_path().string();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    auto dir = std::filesystem::path(base) / ("catalog-tests-" + std::to_string(::getpid())) / name;
+    if (!leaf.empty())
+        dir /= leaf;
+    return dir.string();
+}
+
+// Every test runs with its own registry, temporary folder (DBErrors.log) and
+// the catalog's language texts.
+class CatalogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = ScratchDir();
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/registry");
+        std::filesystem::create_directories(root + "/tmp");
+        ::setenv("LUMIO_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+        win32::CloseRegistryHives();
+        texts = win::LoadResourceModule(LUMIO_CATALOG_RESOURCES);
+        ASSERT_NE(texts, nullptr) << LUMIO_CATALOG_RESOURCES;
+        win::SetDefaultResourceModule(texts);
+    }
+    void TearDown() override
+    {
+        win::SetDefaultResourceModule(nullptr);
+        if (texts)
+            win::FreeResourceModule(texts);
+        win32::CloseRegistryHives();
+    }
+    std::string Folder(const std::string& name) const { return root + "/" + name + "/"; }
+    // Creates a catalog in root/name and leaves it closed.
+    void CreateCatalog(const std::string& name)
+    {
+        CDBConnectionCore core;
+        ASSERT_EQ(core.CreateCatalog(Widen(Folder(name)).GetString(), 0, 0), DB_OK)
+            << Narrow(core.GetLastCodebaseErrorText().GetString()) << " / "
+            << Narrow(core.GetLastSystemErrorText().GetString());
+    }
+    std::string ErrorLog() const
+    {
+        std::ifstream in(root + "/tmp/lumio-" + std::to_string(::getuid()) + "/DBErrors.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string root;
+    HINSTANCE texts = nullptr;
+};
+
+using xbtest::CommandResult;
+using xbtest::ReadFile;
+using xbtest::RunCommand;
+using xbtest::WriteFile;
+
+} // namespace cattest
