@@ -4,7 +4,10 @@
 
 #include "ControlSupport.h"
 
+#include "Platform/windows/ImageList.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace win::controls
 {
@@ -20,6 +23,7 @@ struct ButtonState
     HFONT font = nullptr;
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
+    BUTTON_IMAGELIST imageList{}; // himl null: none
 };
 
 StateTable<ButtonState>& States()
@@ -67,6 +71,100 @@ UINT HorizontalFormat(DWORD style, UINT fallback)
     case BS_CENTER: return DT_CENTER;
     default: return fallback;
     }
+}
+
+// The size of BM_SETIMAGE's icon or bitmap.
+SIZE ImageSize(const ButtonState& s)
+{
+    SIZE size{0, 0};
+    if (s.imageType == IMAGE_ICON)
+    {
+        ICONINFO info{};
+        if (GetIconInfo(static_cast<HICON>(s.image), &info))
+        {
+            BITMAP bm{};
+            if (GetObjectW(info.hbmMask, sizeof bm, &bm))
+                size = {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+            DeleteObject(info.hbmMask);
+            if (info.hbmColor)
+                DeleteObject(info.hbmColor);
+        }
+    }
+    else if (s.imageType == IMAGE_BITMAP)
+    {
+        BITMAP bm{};
+        if (GetObjectW(static_cast<HBITMAP>(s.image), sizeof bm, &bm))
+            size = {bm.bmWidth, std::abs(bm.bmHeight)};
+    }
+    return size;
+}
+
+// The image of a push button, placed in `area`; `text` becomes what is left
+// for the text. False when the image takes the place of the text.
+bool DrawPushImage(HWND hwnd, HDC hdc, ButtonState* s, const RECT& area, RECT& text, bool down, bool enabled)
+{
+    const DWORD style = StyleOf(hwnd);
+    const int shift = down ? 1 : 0;
+    if (s->imageList.himl)
+    {
+        const BUTTON_IMAGELIST& il = s->imageList;
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(il.himl, &cx, &cy);
+        const int count = ImageList_GetImageCount(il.himl);
+        if (count <= 0)
+            return true;
+        // One image for every state, or one per state in PBS_* order.
+        int state = !enabled ? 3 : down ? 2 : s->focused && TypeOf(hwnd) == BS_DEFPUSHBUTTON ? 4 : 0;
+        int index = count == 1 ? 0 : std::min(state, count - 1);
+        RECT inner{area.left + il.margin.left, area.top + il.margin.top, area.right - il.margin.right,
+                   area.bottom - il.margin.bottom};
+        int x = inner.left + (inner.right - inner.left - cx) / 2;
+        int y = inner.top + (inner.bottom - inner.top - cy) / 2;
+        switch (il.uAlign)
+        {
+        case BUTTON_IMAGELIST_ALIGN_LEFT:
+            x = inner.left;
+            text.left = x + cx + il.margin.right;
+            break;
+        case BUTTON_IMAGELIST_ALIGN_RIGHT:
+            x = inner.right - cx;
+            text.right = x - il.margin.left;
+            break;
+        case BUTTON_IMAGELIST_ALIGN_TOP:
+            y = inner.top;
+            text.top = y + cy + il.margin.bottom;
+            break;
+        case BUTTON_IMAGELIST_ALIGN_BOTTOM:
+            y = inner.bottom - cy;
+            text.bottom = y - il.margin.top;
+            break;
+        default: break;
+        }
+        ImageList_Draw(il.himl, index, hdc, x + shift, y + shift, ILD_NORMAL);
+        return true;
+    }
+    if (!s->image || (s->imageType != IMAGE_ICON && s->imageType != IMAGE_BITMAP))
+        return true;
+    const SIZE size = ImageSize(*s);
+    const bool alone = (style & (BS_ICON | BS_BITMAP)) || TextOf(hwnd).empty();
+    int x = area.left + (area.right - area.left - size.cx) / 2;
+    const int y = area.top + (area.bottom - area.top - size.cy) / 2;
+    if (!alone)
+    {
+        // Image and text side by side, the pair centred.
+        HGDIOBJ old = SelectObject(hdc, FontOr(s->font));
+        std::u16string t = TextOf(hwnd);
+        SIZE extent{};
+        GetTextExtentPoint32W(hdc, t.c_str(), static_cast<int>(t.size()), &extent);
+        SelectObject(hdc, old);
+        const int gap = 4;
+        x = area.left + std::max(0, (area.right - area.left - size.cx - gap - extent.cx) / 2);
+        text.left = x + size.cx + gap;
+    }
+    UINT kind = s->imageType == IMAGE_ICON ? DST_ICON : DST_BITMAP;
+    DrawStateW(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(s->image), 0, x + shift, y + shift, size.cx, size.cy,
+               kind | (enabled ? DSS_NORMAL : DSS_DISABLED));
+    return !alone;
 }
 
 void Paint(HWND hwnd, HDC hdc, UINT action)
@@ -117,10 +215,14 @@ void Paint(HWND hwnd, HDC hdc, UINT action)
         bool down = s->pushed || ((style & BS_PUSHLIKE) && s->check == BST_CHECKED);
         DrawFrameControl(hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
         RECT text = r;
+        RECT content = r; // inside the three-dimensional frame
+        InflateRect(&content, -2, -2);
+        bool withText = DrawPushImage(hwnd, hdc, s, content, text, down, enabled);
         if (down)
             OffsetRect(&text, 1, 1);
         SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-        DrawText(hwnd, hdc, text, HorizontalFormat(style, DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
+        if (withText)
+            DrawText(hwnd, hdc, text, HorizontalFormat(style, DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
         if (s->focused)
         {
             RECT f = r;
@@ -402,6 +504,23 @@ LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonS
         SetPushed(hwnd, s, false);
         Click(hwnd, s);
         return 0;
+    case BCM_SETIMAGELIST:
+    {
+        auto* il = reinterpret_cast<const BUTTON_IMAGELIST*>(lParam);
+        if (!il)
+            return FALSE;
+        s->imageList = *il;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case BCM_GETIMAGELIST:
+    {
+        auto* il = reinterpret_cast<BUTTON_IMAGELIST*>(lParam);
+        if (!il)
+            return FALSE;
+        *il = s->imageList;
+        return TRUE;
+    }
     case BM_GETIMAGE: return wParam == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
     case BM_SETIMAGE:
     {
