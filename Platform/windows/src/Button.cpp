@@ -376,160 +376,208 @@ void Click(HWND hwnd, ButtonState* s)
     NotifyParent(hwnd, BN_CLICKED);
 }
 
+// The dialog manager's view of the button: push buttons (default or not),
+// radio buttons, group boxes (which are labels to it) and the rest.
+LRESULT OnGetDlgCode(UINT type)
+{
+    switch (type)
+    {
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON:
+    case BS_PUSHBOX:
+    case BS_USERBUTTON:
+    case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX: return DLGC_STATIC;
+    default: return DLGC_BUTTON;
+    }
+}
+
+LRESULT OnSetText(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefWindowProcW(hwnd, WM_SETTEXT, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return r;
+}
+
+LRESULT OnSetFocus(HWND hwnd, ButtonState* s)
+{
+    s->focused = true;
+    Redraw(hwnd, ODA_FOCUS);
+    if (StyleOf(hwnd) & BS_NOTIFY)
+        NotifyParent(hwnd, BN_SETFOCUS);
+    return 0;
+}
+
+// Losing the focus lets go of a press by mouse or Space.
+LRESULT OnKillFocus(HWND hwnd, ButtonState* s)
+{
+    s->focused = false;
+    if (s->tracking && GetCapture() == hwnd)
+        ReleaseCapture();
+    s->spaceDown = false;
+    SetPushed(hwnd, s, false);
+    Redraw(hwnd, ODA_FOCUS);
+    if (StyleOf(hwnd) & BS_NOTIFY)
+        NotifyParent(hwnd, BN_KILLFOCUS);
+    return 0;
+}
+
+// A press holds the capture and shows the button pushed; a double click
+// counts as a press unless the parent hears of double clicks.
+LRESULT OnButtonDown(HWND hwnd, ButtonState* s, UINT msg, UINT type)
+{
+    if (msg == WM_LBUTTONDBLCLK && ((StyleOf(hwnd) & BS_NOTIFY) || type == BS_OWNERDRAW))
+    {
+        NotifyParent(hwnd, BN_DOUBLECLICKED);
+        return 0;
+    }
+    if (type == BS_GROUPBOX)
+        return 0;
+    SetCapture(hwnd);
+    s->tracking = true;
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    SetPushed(hwnd, s, true);
+    return 0;
+}
+
+// The held button shows pushed only while the pointer is over it.
+LRESULT OnMouseMove(HWND hwnd, ButtonState* s, LPARAM at)
+{
+    if (s->tracking)
+    {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        SetPushed(hwnd, s, PtInRect(&r, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)}) != FALSE);
+    }
+    return 0;
+}
+
+// Released over the button: a click.
+LRESULT OnButtonUp(HWND hwnd, ButtonState* s)
+{
+    if (!s->tracking)
+        return 0;
+    s->tracking = false;
+    bool inside = s->pushed;
+    ReleaseCapture();
+    SetPushed(hwnd, s, false);
+    if (inside)
+        Click(hwnd, s);
+    return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, ButtonState* s)
+{
+    if (s->tracking)
+    {
+        s->tracking = false;
+        SetPushed(hwnd, s, false);
+    }
+    return 0;
+}
+
+// Space pushes the button and its release clicks it.
+LRESULT OnSpace(HWND hwnd, ButtonState* s, UINT msg, WPARAM key, LPARAM lParam, UINT type)
+{
+    if (key == VK_SPACE && msg == WM_KEYDOWN && type != BS_GROUPBOX)
+    {
+        s->spaceDown = true;
+        SetPushed(hwnd, s, true);
+        return 0;
+    }
+    if (key == VK_SPACE && msg == WM_KEYUP && s->spaceDown)
+    {
+        s->spaceDown = false;
+        SetPushed(hwnd, s, false);
+        Click(hwnd, s);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, key, lParam);
+}
+
+// BM_SETSTYLE replaces the button's own style bits (the low word).
+LRESULT OnSetStyle(HWND hwnd, WPARAM style, LPARAM redraw)
+{
+    constexpr LONG kButtonStyleBits = 0xFFFF;
+    LONG now = GetWindowLongW(hwnd, GWL_STYLE);
+    now = static_cast<LONG>((now & ~kButtonStyleBits) | (static_cast<LONG>(style) & kButtonStyleBits));
+    SetWindowLongW(hwnd, GWL_STYLE, now);
+    if (LOWORD(redraw))
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnClick(HWND hwnd, ButtonState* s)
+{
+    if (!IsWindowEnabled(hwnd))
+        return 0;
+    SetPushed(hwnd, s, true);
+    SetPushed(hwnd, s, false);
+    Click(hwnd, s);
+    return 0;
+}
+
+LRESULT OnSetImageList(HWND hwnd, ButtonState* s, const BUTTON_IMAGELIST* il)
+{
+    if (!il)
+        return FALSE;
+    s->imageList = *il;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetImageList(const ButtonState* s, BUTTON_IMAGELIST* il)
+{
+    if (!il)
+        return FALSE;
+    *il = s->imageList;
+    return TRUE;
+}
+
+LRESULT OnSetImage(HWND hwnd, ButtonState* s, UINT type, HANDLE image)
+{
+    HANDLE old = s->image;
+    s->image = image;
+    s->imageType = type;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
 LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonState* s)
 {
     UINT type = TypeOf(hwnd);
     switch (msg)
     {
-    case WM_NCHITTEST:
-        if (type == BS_GROUPBOX)
-            return HTTRANSPARENT;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-        switch (type)
-        {
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        case BS_PUSHBUTTON:
-        case BS_PUSHBOX:
-        case BS_USERBUTTON:
-        case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
-        default: return DLGC_BUTTON;
-        }
+    case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_GETDLGCODE: return OnGetDlgCode(type);
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT:
-    {
-        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return r;
-    }
+    case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETFOCUS:
-        s->focused = true;
-        Redraw(hwnd, ODA_FOCUS);
-        if (StyleOf(hwnd) & BS_NOTIFY)
-            NotifyParent(hwnd, BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        if (s->tracking && GetCapture() == hwnd)
-            ReleaseCapture();
-        s->spaceDown = false;
-        SetPushed(hwnd, s, false);
-        Redraw(hwnd, ODA_FOCUS);
-        if (StyleOf(hwnd) & BS_NOTIFY)
-            NotifyParent(hwnd, BN_KILLFOCUS);
-        return 0;
+    case WM_SETFOCUS: return OnSetFocus(hwnd, s);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd, s);
     case WM_LBUTTONDBLCLK:
-        if (StyleOf(hwnd) & BS_NOTIFY || type == BS_OWNERDRAW)
-        {
-            NotifyParent(hwnd, BN_DOUBLECLICKED);
-            return 0;
-        }
-        [[fallthrough]];
-    case WM_LBUTTONDOWN:
-        if (type == BS_GROUPBOX)
-            return 0;
-        SetCapture(hwnd);
-        s->tracking = true;
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        SetPushed(hwnd, s, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s->tracking)
-        {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            SetPushed(hwnd, s, PtInRect(&r, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (s->tracking)
-        {
-            s->tracking = false;
-            bool inside = s->pushed;
-            ReleaseCapture();
-            SetPushed(hwnd, s, false);
-            if (inside)
-                Click(hwnd, s);
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (s->tracking)
-        {
-            s->tracking = false;
-            SetPushed(hwnd, s, false);
-        }
-        return 0;
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, s, msg, type);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, s, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, s);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(hwnd, s);
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && type != BS_GROUPBOX)
-        {
-            s->spaceDown = true;
-            SetPushed(hwnd, s, true);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && s->spaceDown)
-        {
-            s->spaceDown = false;
-            SetPushed(hwnd, s, false);
-            Click(hwnd, s);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_KEYUP: return OnSpace(hwnd, s, msg, wParam, lParam, type);
     case WM_CHAR: return 0;
     case BM_GETCHECK: return MaxCheck(type) ? s->check : BST_UNCHECKED;
     case BM_SETCHECK: SetCheck(hwnd, s, static_cast<UINT>(wParam)); return 0;
     case BM_GETSTATE:
         return (MaxCheck(type) ? s->check : 0) | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPushed(hwnd, s, wParam != 0); return 0;
-    case BM_SETSTYLE:
-    {
-        LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-        style = static_cast<LONG>((style & ~0xFFFFL) | (wParam & 0xFFFF));
-        SetWindowLongW(hwnd, GWL_STYLE, style);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case BM_CLICK:
-        if (!IsWindowEnabled(hwnd))
-            return 0;
-        SetPushed(hwnd, s, true);
-        SetPushed(hwnd, s, false);
-        Click(hwnd, s);
-        return 0;
-    case BCM_SETIMAGELIST:
-    {
-        auto* il = reinterpret_cast<const BUTTON_IMAGELIST*>(lParam);
-        if (!il)
-            return FALSE;
-        s->imageList = *il;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case BCM_GETIMAGELIST:
-    {
-        auto* il = reinterpret_cast<BUTTON_IMAGELIST*>(lParam);
-        if (!il)
-            return FALSE;
-        *il = s->imageList;
-        return TRUE;
-    }
+    case BM_SETSTYLE: return OnSetStyle(hwnd, wParam, lParam);
+    case BM_CLICK: return OnClick(hwnd, s);
+    case BCM_SETIMAGELIST: return OnSetImageList(hwnd, s, reinterpret_cast<const BUTTON_IMAGELIST*>(lParam));
+    case BCM_GETIMAGELIST: return OnGetImageList(s, reinterpret_cast<BUTTON_IMAGELIST*>(lParam));
     case BM_GETIMAGE: return wParam == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
-    case BM_SETIMAGE:
-    {
-        HANDLE old = s->image;
-        s->image = reinterpret_cast<HANDLE>(lParam);
-        s->imageType = static_cast<UINT>(wParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE: return OnSetImage(hwnd, s, static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
