@@ -13,6 +13,8 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+
 // ---- dates and times ----------------------------------------------------------
 // "YYYY:MM:DD hh:mm:ss" into out (at least 50 characters); 1.
 int FormatExifDateTime(const SYSTEMTIME& time, LPWSTR out);
@@ -52,6 +54,11 @@ LPWSTR FormatDoubleLocale(LPWSTR out, int outSize, int digits, double value);
 // Replaces the first occurrence of the first character of the user's
 // decimal separator by a point, in place, then reads the number.
 float ParseDoubleLocale(LPWSTR text);
+// The user's decimal separator (LOCALE_SDECIMAL), whatever its length.
+std::u16string GetUserDecimalSeparator();
+// Forgets the regional settings read so far: the next call reads the
+// user's locale again (after the environment's locale changed).
+void ReloadUserRegionalSettings();
 // The GDI character set of the user's ANSI code page; UTF-8 has none: 0.
 int GetUserDefaultCharset();
 bool IsNonZero64(LONGLONG value);

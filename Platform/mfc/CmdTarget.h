@@ -136,6 +136,16 @@ public:                                                                         
     LUMIO_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, self->memberFxn(reinterpret_cast<NMHDR*>(l), r))
 #define ON_CONTROL_REFLECT(code, memberFxn)                                                                \
     LUMIO_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, self->memberFxn())
+// As ON_CONTROL_REFLECT, with BOOL memberFxn(): FALSE lets the parent handle
+// the notification as well.
+#define ON_CONTROL_REFLECT_EX(code, memberFxn)                                                             \
+    {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0,                                          \
+     [](CCmdTarget* target, WPARAM, LPARAM, LRESULT*) -> BOOL { return static_cast<ThisClass*>(target)->memberFxn(); }},
+#define ON_NOTIFY_REFLECT_EX(code, memberFxn)                                                              \
+    {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0,                                           \
+     [](CCmdTarget* target, WPARAM, LPARAM l, LRESULT* r) -> BOOL {                                        \
+         return static_cast<ThisClass*>(target)->memberFxn(reinterpret_cast<NMHDR*>(l), r);                \
+     }},
 
 // ---- any message -----------------------------------------------------------------------------------
 #define ON_MESSAGE(message, memberFxn) LUMIO_MSG_ENTRY(message, 0, 0, 0, *r = self->memberFxn(w, l))

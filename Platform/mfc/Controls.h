@@ -44,6 +44,12 @@ public:
     }
     HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP)); }
     void Click() { SendMessage(BM_CLICK); }
+    // An owner-drawn button (BS_OWNERDRAW) draws here when its parent passes
+    // WM_DRAWITEM back to it; the default draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CEdit : public CWnd

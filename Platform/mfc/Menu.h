@@ -111,3 +111,7 @@ void AfxUpdateMenuCommands(CCmdTarget* target, HMENU menu);
     LUMIO_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                              \
                     self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), LOWORD(l),         \
                                           HIWORD(l) != 0))
+// Handler entry: LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu).
+#define ON_WM_MENUCHAR()                                                                                    \
+    LUMIO_MSG_ENTRY(WM_MENUCHAR, 0, 0, 0,                                                                   \
+                    *r = self->OnMenuChar(LOWORD(w), HIWORD(w), CMenu::FromHandle(reinterpret_cast<HMENU>(l))))

@@ -187,9 +187,17 @@ public:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    // The default first offers the message to the control's own object
+    // (ON_WM_CTLCOLOR_REFLECT), then to the default procedure.
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    void OnSysColorChange();
+    void OnCancelMode();
+    LRESULT OnNcHitTest(CPoint point);
+    LRESULT OnMenuChar(UINT nChar, UINT nFlags, class CMenu* pMenu);
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
     // Owner-drawn menu items go to their CMenu's DrawItem and MeasureItem
-    // (Menu.h); anything else to the default.
+    // (Menu.h); a control's item to the control's own object (its DrawItem,
+    // through OnChildNotify); anything else to the default.
     void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     LRESULT Default();
@@ -281,3 +289,37 @@ LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH 
                     (self->OnMeasureItem(static_cast<int>(w), reinterpret_cast<LPMEASUREITEMSTRUCT>(l)), *r = TRUE))
 #define ON_WM_GETMINMAXINFO()                                                                               \
     LUMIO_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(l)))
+// WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC reach one handler with the kind of
+// control (CTLCOLOR_*), as the framework does.
+#define WM_CTLCOLOR 0x0019
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+struct AFX_CTLCOLOR
+{
+    HWND hWnd;
+    HDC hDC;
+    UINT nCtlType;
+};
+#define ON_WM_CTLCOLOR()                                                                                    \
+    LUMIO_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0,                                                                   \
+                    (*r = reinterpret_cast<LRESULT>(self->OnCtlColor(                                       \
+                         CDC::FromHandle(reinterpret_cast<AFX_CTLCOLOR*>(l)->hDC),                          \
+                         CWnd::FromHandle(reinterpret_cast<AFX_CTLCOLOR*>(l)->hWnd),                        \
+                         reinterpret_cast<AFX_CTLCOLOR*>(l)->nCtlType))))
+// The control answers its own colour message: HBRUSH CtlColor(CDC*, UINT);
+// a null brush leaves the message to the parent.
+#define ON_WM_CTLCOLOR_REFLECT()                                                                            \
+    {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, [](CCmdTarget* target, WPARAM, LPARAM l, LRESULT* r) -> BOOL {  \
+         auto* c = reinterpret_cast<AFX_CTLCOLOR*>(l);                                                      \
+         HBRUSH brush = static_cast<ThisClass*>(target)->CtlColor(CDC::FromHandle(c->hDC), c->nCtlType);    \
+         *r = reinterpret_cast<LRESULT>(brush);                                                             \
+         return brush != nullptr;                                                                           \
+     }},
+#define ON_WM_SYSCOLORCHANGE() LUMIO_MSG_ENTRY(WM_SYSCOLORCHANGE, 0, 0, 0, self->OnSysColorChange())
+#define ON_WM_CANCELMODE() LUMIO_MSG_ENTRY(WM_CANCELMODE, 0, 0, 0, self->OnCancelMode())
+#define ON_WM_NCHITTEST() LUMIO_MSG_ENTRY(WM_NCHITTEST, 0, 0, 0, *r = self->OnNcHitTest(LUMIO_POINT(l)))

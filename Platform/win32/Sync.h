@@ -58,7 +58,7 @@ public:
 private:
     const bool manualReset_;
     bool signalled_;
-    std::vector<const WaitContext*> pulsed_; // waiters a pulse released
+    std::vector<const WaitContext*> pulsed; // waiters a pulse released
 };
 
 // A counting semaphore: a wait takes one unit; Release gives units back up
@@ -97,7 +97,7 @@ public:
 
 protected:
     WaitContext* owner_ = nullptr;
-    DWORD recursion_ = 0;
+    DWORD recursion = 0;
     bool abandoned_ = false;
 };
 } // namespace win32

@@ -305,6 +305,21 @@ constexpr LONG MAKELONG(DWORD_PTR lo, DWORD_PTR hi)
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELRESULT(l, h) (static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(l, h))))
+// a x b / c with a 64-bit product, rounded to nearest (halves away from
+// zero); -1 when c is 0 or the result does not fit.
+constexpr int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const std::int64_t p = std::int64_t(a) * std::int64_t(b);
+    std::int64_t q = p / c;
+    const std::int64_t r = p % c;
+    if (2 * (r < 0 ? -r : r) >= (c < 0 ? -std::int64_t(c) : std::int64_t(c)))
+        q += ((p < 0) != (c < 0)) ? -1 : 1;
+    if (q > INT32_MAX || q < INT32_MIN)
+        return -1;
+    return int(q);
+}
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
 #define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
 

@@ -58,12 +58,12 @@ public:
     WaitContext& operator=(const WaitContext&) = delete;
 
     // The system thread id of the thread (GetCurrentThreadId()).
-    DWORD ThreadId() const { return threadId_; }
+    DWORD ThreadId() const { return threadId; }
     // True once the thread was asked to end: its waits and sleeps return at
     // once with WAIT_FAILED (ERROR_OPERATION_ABORTED).
-    bool EndRequested() const { return endRequested_; }
+    bool EndRequested() const { return endRequested; }
     // Under WaitMutex(): wakes the thread from a wait so it tests again.
-    void Wake() { wake_.notify_all(); }
+    void Wake() { wake.notify_all(); }
 
     // Under WaitMutex(): asks the thread to end, wakes it, and ends its
     // ownerships as if it had ended.
@@ -76,9 +76,9 @@ public:
 
 private:
     friend DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>>, bool, DWORD);
-    DWORD threadId_;
-    bool endRequested_ = false;
-    std::condition_variable wake_;
+    DWORD threadId;
+    bool endRequested = false;
+    std::condition_variable wake;
     std::vector<std::shared_ptr<Waitable>> owned_;
 };
 

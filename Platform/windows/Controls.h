@@ -157,6 +157,25 @@ using LPDELETEITEMSTRUCT = DELETEITEMSTRUCT*;
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
+// Images of a push button: an image list (one image for every state, or one
+// per PBS_* state in state order) placed by uAlign with the margins around
+// it; BM_SETIMAGE's icon or bitmap stands alone with BS_ICON / BS_BITMAP and
+// beside the text otherwise. A disabled button draws its image embossed.
+#define BCM_FIRST 0x1600
+#define BCM_SETIMAGELIST (BCM_FIRST + 0x0002)
+#define BCM_GETIMAGELIST (BCM_FIRST + 0x0003)
+#define BUTTON_IMAGELIST_ALIGN_LEFT 0
+#define BUTTON_IMAGELIST_ALIGN_RIGHT 1
+#define BUTTON_IMAGELIST_ALIGN_TOP 2
+#define BUTTON_IMAGELIST_ALIGN_BOTTOM 3
+#define BUTTON_IMAGELIST_ALIGN_CENTER 4
+struct BUTTON_IMAGELIST
+{
+    HIMAGELIST himl;
+    RECT margin;
+    UINT uAlign;
+};
+using PBUTTON_IMAGELIST = BUTTON_IMAGELIST*;
 
 // ---- Static ----------------------------------------------------------------------------
 #define SS_LEFT 0x00000000L
@@ -277,9 +296,14 @@ using LPDELETEITEMSTRUCT = DELETEITEMSTRUCT*;
 #define LB_GETCOUNT 0x018B
 #define LB_SELECTSTRING 0x018C
 #define LB_GETTOPINDEX 0x018E
+#define LB_DIR 0x018D
 #define LB_FINDSTRING 0x018F
 #define LB_GETSELCOUNT 0x0190
 #define LB_GETSELITEMS 0x0191
+// The width in pixels the list may be scrolled across (kept and answered;
+// the layer draws no window scroll bars).
+#define LB_GETHORIZONTALEXTENT 0x0193
+#define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198
 #define LB_GETITEMDATA 0x0199

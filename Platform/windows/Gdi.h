@@ -495,6 +495,11 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
                            LPSIZE size);
 BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, LPINT widths);
+// Width (low word) and height (high word) of a line whose tabs advance to
+// the tab stops: none given, every 8 average character widths; one, every
+// that many pixels; several, those positions (a tab past the last one
+// advances like a space). 0 for a bad DC.
+DWORD GetTabbedTextExtentW(HDC hdc, LPCWSTR text, int count, int tabPositions, const INT* tabStops);
 
 #define DT_TOP 0x00000000
 #define DT_LEFT 0x00000000

@@ -22,6 +22,7 @@
 #define RT_STRING MAKEINTRESOURCEW(6)
 #define RT_ACCELERATOR MAKEINTRESOURCEW(9)
 #define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 
@@ -73,6 +74,17 @@ struct DialogTemplate
     WORD fontPoints = 0;
     std::vector<DialogItemTemplate> items;
 };
+// The pictures of an icon in the order its source names them (one for an
+// icon of one picture), as their sizes; empty when there is no such icon.
+std::vector<SIZE> IconImageSizes(HINSTANCE module, LPCWSTR name);
+// The first picture of the icon that is exactly width x height, as a new
+// 32-bit bottom-up DIB section with straight alpha; with `mask`, also its
+// 1-bit AND mask (a bottom-up DIB section, 1 where the picture is fully
+// transparent). Both belong to the caller. NULL (ERROR_RESOURCE_NAME_NOT_FOUND)
+// when the icon or a picture of that size is missing: a 32 x 32 picture never
+// serves a 16 x 16 request.
+HBITMAP LoadIconImage(HINSTANCE module, LPCWSTR name, int width, int height, HBITMAP* mask);
+
 BOOL LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuItemTemplate>& menu);
 BOOL LoadDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate& dialog);
 } // namespace win

@@ -21,9 +21,11 @@
 //     key 102 0x74 virtkey           # F5
 //   end
 //   icon 500 "app.png"
+//   icon 501 "small16.png" "large32.png"   # an icon group: one picture per size
 //   cursor 501 "hand.png" hotspot 3 4
 //   bitmap 502 "toolbar.png"
 //   rcdata 503 "table.bin"
+//   wave 504 "click.wav"
 //
 // Errors name the file and line: "Lumio.lrc:12: duplicate string 101".
 #pragma once

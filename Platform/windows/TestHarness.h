@@ -49,6 +49,10 @@ void UseTestClock(std::uint64_t start = 1000000);
 void AdvanceClock(std::uint64_t ms);
 void UseRealClock();
 
+// The screen's dots per inch as GetDeviceCaps(LOGPIXELSX/Y) answers them
+// (Qt's logical DPI, 96 offscreen); 0 restores Qt's.
+void SetLogicalDpi(int dpi);
+
 // Pixels of a rendered window: 0x00RRGGBB values as COLORREF components.
 struct Image
 {

@@ -270,3 +270,13 @@ int WideToUtf8Alloc(LPCWSTR text, char** buffer, int size)
         return 0;
     return WideCharToMultiByte(CP_UTF8, 0, text, -1, *buffer, size, nullptr, nullptr);
 }
+
+std::u16string GetUserDecimalSeparator()
+{
+    return UserRegionalSettings().decimal;
+}
+
+void ReloadUserRegionalSettings()
+{
+    SetRegionalSettingsForTests(nullptr);
+}

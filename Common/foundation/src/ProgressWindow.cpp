@@ -16,27 +16,6 @@ constexpr UINT_PTR showTimer = 0;
 // Texts taken by string number keep at most this many characters.
 constexpr int maxLoadedText = 80;
 
-// a × b / c rounded to the nearest, halves away from zero; -1 for c = 0 or
-// when the result does not fit, as the platform's MulDiv.
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    long long p = static_cast<long long>(a) * b;
-    long long d = c;
-    bool negative = (p < 0) != (d < 0);
-    if (p < 0)
-        p = -p;
-    if (d < 0)
-        d = -d;
-    long long q = (p + d / 2) / d;
-    if (negative)
-        q = -q;
-    if (q > 0x7FFFFFFF || q < -0x7FFFFFFFLL - 1)
-        return -1;
-    return static_cast<int>(q);
-}
-
 // The string `id` of `instance`, or an empty text when it has none.
 struct LoadedText
 {

@@ -150,13 +150,13 @@ SIZE CMyImageDecoder::TargetSize(int w, int h, int boxWidth, int boxHeight)
     SIZE target{boxWidth, boxHeight};
     if (w > h)
     {
-        const int v = imagingsupport::MulDiv(boxWidth, h, w);
+        const int v = MulDiv(boxWidth, h, w);
         if (v != -1)
             target.cy = v;
     }
     else if (h > w)
     {
-        const int v = imagingsupport::MulDiv(boxHeight, w, h);
+        const int v = MulDiv(boxHeight, w, h);
         if (v != -1)
             target.cx = v;
     }

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-using imagingsupport::MulDiv;
-
 void FitSizeInto(int boxWidth, int boxHeight, int& width, int& height)
 {
     if (boxWidth == 0)

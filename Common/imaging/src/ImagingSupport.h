@@ -8,10 +8,6 @@
 
 namespace imagingsupport
 {
-// a × b / c rounded half away from zero in 64 bits; -1 when c is 0 or the
-// result does not fit an int.
-int MulDiv(int a, int b, int c);
-
 // A picture over a copy of a packed DIB (header, colour table, pixels) a
 // plug-in handed over; empty when the header does not describe a picture.
 CDIBPtr PictureFromPacked(const void* packed);

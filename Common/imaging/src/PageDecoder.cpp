@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-using imagingsupport::MulDiv;
-
 namespace pagedecode
 {
 // The per-line stages of a decode: scaling to the target size, gamma, and

@@ -76,9 +76,14 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temporary()
     return map;
 }
 
-// The object Create is attaching, and the hook that attaches it.
+// The object Create is attaching, and the hook that attaches it. One hook
+// serves every creation of the thread, also one made while another window is
+// being made (a control created in WM_CREATE or WM_INITDIALOG): a second
+// registration of the same procedure could not tell which of the two it is
+// when it passes the call on.
 thread_local CWnd* creating = nullptr;
 thread_local HHOOK createHook = nullptr;
+thread_local int createHookUsers = 0;
 thread_local const MSG* currentMessage = nullptr;
 
 } // namespace
@@ -105,16 +110,30 @@ struct SavedHook
 {
     CWnd* wnd;
     CWnd* creating;
-    HHOOK hook;
 };
 thread_local std::vector<SavedHook> savedHooks;
+
+void HoldCreateHook()
+{
+    if (createHookUsers++ == 0)
+        createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+}
+
+void DropCreateHook()
+{
+    if (--createHookUsers == 0)
+    {
+        UnhookWindowsHookEx(createHook);
+        createHook = nullptr;
+    }
+}
 } // namespace
 
 void AfxHookWindowCreate(CWnd* wnd)
 {
-    savedHooks.push_back(SavedHook{wnd, creating, createHook});
+    savedHooks.push_back(SavedHook{wnd, creating});
     creating = wnd;
-    createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+    HoldCreateHook();
 }
 
 BOOL AfxUnhookWindowCreate()
@@ -124,8 +143,7 @@ BOOL AfxUnhookWindowCreate()
     SavedHook saved = savedHooks.back();
     savedHooks.pop_back();
     bool attached = creating != saved.wnd;
-    UnhookWindowsHookEx(createHook);
-    createHook = saved.hook;
+    DropCreateHook();
     creating = saved.creating;
     return attached;
 }
@@ -273,13 +291,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
         return FALSE;
     }
     CWnd* savedCreating = creating;
-    HHOOK savedHook = createHook;
     creating = this;
-    createHook = SetWindowsHookExW(WH_CBT, LumioCreateHook, nullptr, 0);
+    HoldCreateHook();
     HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                   cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    UnhookWindowsHookEx(createHook);
-    createHook = savedHook;
+    DropCreateHook();
     creating = savedCreating;
     if (!hwnd)
     {
@@ -356,12 +372,25 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         handled = OnNotify(wParam, lParam, &result);
     else if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0))
         handled = e->pfn(this, wParam, lParam, &result);
+    else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+    {
+        // One colour handler for every kind of control; without one the
+        // control's own object may answer.
+        AFX_CTLCOLOR ctl{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+        if (const AFX_MSGMAP_ENTRY* c = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR, 0, 0))
+            handled = c->pfn(this, wParam, reinterpret_cast<LPARAM>(&ctl), &result);
+        else
+            handled = ReflectLastMsg(ctl.hWnd, &result);
+    }
     else if (message == WM_DRAWITEM || message == WM_MEASUREITEM)
     {
-        // No handler of its own: owner-drawn menu items reach their CMenu.
+        // No handler of its own: owner-drawn menu items reach their CMenu,
+        // a control's item its own object.
         handled = AfxRouteMenuOwnerDraw(m_hWnd, message, lParam);
         if (handled)
             result = TRUE;
+        else if (message == WM_DRAWITEM)
+            handled = ReflectLastMsg(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem, &result);
     }
     if (pResult)
         *pResult = result;
@@ -422,6 +451,18 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+    {
+        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+        if (!e)
+            return FALSE;
+        AFX_CTLCOLOR ctl{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+        LRESULT brush = 0;
+        BOOL handled = e->pfn(this, wParam, reinterpret_cast<LPARAM>(&ctl), &brush);
+        if (handled && pResult)
+            *pResult = brush;
+        return handled;
+    }
     UINT code = message == WM_COMMAND ? HIWORD(wParam)
                 : message == WM_NOTIFY ? reinterpret_cast<NMHDR*>(lParam)->code
                                        : 0;
@@ -621,11 +662,29 @@ void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
+{
+    LRESULT brush = 0;
+    if (pWnd && ReflectLastMsg(pWnd->m_hWnd, &brush))
+        return reinterpret_cast<HBRUSH>(brush);
+    return reinterpret_cast<HBRUSH>(Default());
+}
+void CWnd::OnSysColorChange() { Default(); }
+void CWnd::OnCancelMode() { Default(); }
+LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+    HWND next = ::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious);
+    return next ? FromHandle(next) : nullptr;
+}
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-    if (!AfxRouteMenuOwnerDraw(m_hWnd, WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct)))
-        Default();
+    if (AfxRouteMenuOwnerDraw(m_hWnd, WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct)))
+        return;
+    if (lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU && ReflectLastMsg(lpDrawItemStruct->hwndItem))
+        return;
+    Default();
 }
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {

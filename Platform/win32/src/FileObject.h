@@ -43,22 +43,22 @@ public:
     ~FileObject() override;
     const char* KindName() const override { return "File"; }
 
-    int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
-    bool canRead() const { return m_canRead; }
-    bool canWrite() const { return m_canWrite; }
-    DWORD access() const { return m_access; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    bool canRead() const { return canRead_; }
+    bool canWrite() const { return canWrite_; }
+    DWORD access() const { return access_; }
 
 private:
-    int m_fd;
-    int m_lockFd; // a second descriptor holding the share locks, or -1
-    std::string m_path;
-    DWORD m_access;
-    DWORD m_flags;
-    bool m_canRead;
-    bool m_canWrite;
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
+    int fd_;
+    int lockFd_; // a second descriptor holding the share locks, or -1
+    std::string path_;
+    DWORD access_;
+    DWORD flags_;
+    bool canRead_;
+    bool canWrite_;
+    dev_t dev = 0;
+    ino_t ino = 0;
 };
 
 // UTF-8 path of a wide path (empty for null).

@@ -155,37 +155,37 @@ int FileDescriptorOf(HANDLE hFile)
 // ---- the file object ---------------------------------------------------------
 
 FileObject::FileObject(int fd, int lockFd, std::string path, DWORD access, DWORD flags)
-    : m_fd(fd), m_lockFd(lockFd), m_path(std::move(path)), m_access(access), m_flags(flags)
+    : fd_(fd), lockFd_(lockFd), path_(std::move(path)), access_(access), flags_(flags)
 {
     int mode = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-    m_canRead = mode == O_RDONLY || mode == O_RDWR;
-    m_canWrite = mode == O_WRONLY || mode == O_RDWR;
+    canRead_ = mode == O_RDONLY || mode == O_RDWR;
+    canWrite_ = mode == O_WRONLY || mode == O_RDWR;
     struct stat st;
     if (::fstat(fd, &st) == 0)
     {
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
+        dev = st.st_dev;
+        ino = st.st_ino;
     }
 }
 
 FileObject::~FileObject()
 {
-    if (m_flags & FILE_FLAG_DELETE_ON_CLOSE)
+    if (flags_ & FILE_FLAG_DELETE_ON_CLOSE)
     {
         // Only while the name still leads to this file: it may have been
         // renamed or replaced since.
         struct stat st;
-        if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino)
+        if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino)
         {
             if (S_ISDIR(st.st_mode))
-                ::rmdir(m_path.c_str());
+                ::rmdir(path_.c_str());
             else
-                ::unlink(m_path.c_str());
+                ::unlink(path_.c_str());
         }
     }
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-    ::close(m_fd);
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    ::close(fd_);
 }
 
 } // namespace win32

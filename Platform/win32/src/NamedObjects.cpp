@@ -46,17 +46,17 @@ public:
     // `elsewhere` tells whether there were any. False with the last error set.
     bool Open(bool& elsewhere)
     {
-        pid_ = ::getpid();
+        pid = ::getpid();
         fd_ = OpenFile(path_);
-        presence_ = OpenFile(path_ + ".open");
-        if (fd_ < 0 || presence_ < 0)
+        presence = OpenFile(path_ + ".open");
+        if (fd_ < 0 || presence < 0)
         {
             SetLastError(Win32ErrorFromErrno(errno));
             Close();
             return false;
         }
-        elsewhere = Flock(presence_, LOCK_EX | LOCK_NB) != 0;
-        Flock(presence_, LOCK_SH);
+        elsewhere = Flock(presence, LOCK_EX | LOCK_NB) != 0;
+        Flock(presence, LOCK_SH);
         return true;
     }
 
@@ -64,7 +64,7 @@ public:
     // the child opens its own. True when it did.
     bool ReopenAfterFork()
     {
-        if (pid_ == ::getpid())
+        if (pid == ::getpid())
             return false;
         Close();
         bool elsewhere = false;
@@ -76,9 +76,9 @@ public:
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (presence_ >= 0)
-            ::close(presence_);
-        fd_ = presence_ = -1;
+        if (presence >= 0)
+            ::close(presence);
+        fd_ = presence = -1;
     }
 
     int Fd() const { return fd_; }
@@ -101,8 +101,8 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
-    int presence_ = -1;
-    pid_t pid_ = 0;
+    int presence = -1;
+    pid_t pid = 0;
 };
 
 class NamedMutex : public Mutex
@@ -118,19 +118,19 @@ public:
         ForgetParentsOwnership();
         if (owner_)
             return owner_ == &waiter;
-        if (!fileLocked_)
+        if (!fileLocked)
         {
             files_.ReopenAfterFork();
             if (files_.Fd() < 0 || Flock(files_.Fd(), LOCK_EX | LOCK_NB) != 0)
                 return false;
-            fileLocked_ = true;
+            fileLocked = true;
         }
         return true;
     }
 
     void CancelProbe(WaitContext&) override
     {
-        if (!owner_ && fileLocked_)
+        if (!owner_ && fileLocked)
             Unlock();
     }
 
@@ -138,11 +138,11 @@ public:
     {
         if (owner_ == &waiter)
         {
-            ++recursion_;
+            ++recursion;
             return false;
         }
         owner_ = &waiter;
-        recursion_ = 1;
+        recursion = 1;
         waiter.AddOwned(shared_from_this());
         // A marker left behind means its writer ended while owning the mutex.
         const bool abandoned = !files_.Read().empty();
@@ -160,7 +160,7 @@ public:
             SetLastError(ERROR_NOT_OWNER);
             return false;
         }
-        if (--recursion_ == 0)
+        if (--recursion == 0)
         {
             files_.Write({});
             Unlock();
@@ -177,7 +177,7 @@ public:
         if (owner_ != &owner)
             return;
         owner_ = nullptr;
-        recursion_ = 0;
+        recursion = 0;
         Unlock(); // the marker stays: the next owner learns of the abandonment
         WakeWaiters();
     }
@@ -192,19 +192,19 @@ private:
         if (!files_.ReopenAfterFork())
             return;
         owner_ = nullptr;
-        recursion_ = 0;
-        fileLocked_ = false;
+        recursion = 0;
+        fileLocked = false;
     }
 
     void Unlock()
     {
         Flock(files_.Fd(), LOCK_UN);
-        fileLocked_ = false;
+        fileLocked = false;
     }
 
     NamedFiles files_;
     bool elsewhere_ = false;
-    bool fileLocked_ = false;
+    bool fileLocked = false;
 };
 
 class NamedSemaphore : public Semaphore
@@ -233,7 +233,7 @@ public:
 
     bool IsSignalled(WaitContext&) override
     {
-        if (reserved_)
+        if (reserved)
             return true;
         files_.ReopenAfterFork();
         Flock(files_.Fd(), LOCK_EX);
@@ -241,28 +241,28 @@ public:
         if (ReadCounts(count, maximum) && count > 0)
         {
             WriteCounts(count - 1, maximum);
-            reserved_ = true;
+            reserved = true;
         }
         Flock(files_.Fd(), LOCK_UN);
-        return reserved_;
+        return reserved;
     }
 
     bool Acquire(WaitContext&) override
     {
-        reserved_ = false;
+        reserved = false;
         return false;
     }
 
     void CancelProbe(WaitContext&) override
     {
-        if (!reserved_)
+        if (!reserved)
             return;
         Flock(files_.Fd(), LOCK_EX);
         LONG count = 0, maximum = 0;
         if (ReadCounts(count, maximum))
             WriteCounts(count + 1, maximum);
         Flock(files_.Fd(), LOCK_UN);
-        reserved_ = false;
+        reserved = false;
     }
 
     bool Release(LONG releaseCount, LONG* previousCount) override
@@ -317,7 +317,7 @@ private:
 
     NamedFiles files_;
     bool elsewhere_ = false;
-    bool reserved_ = false;
+    bool reserved = false;
 };
 
 std::uint64_t Fnv1a(std::string_view bytes)

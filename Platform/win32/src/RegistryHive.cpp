@@ -297,8 +297,8 @@ Hive::Hive(HiveKind kind, std::string path, bool readOnly)
 Hive::~Hive()
 {
     CloseDb();
-    if (notifyFd_ >= 0)
-        ::close(notifyFd_);
+    if (notifyFd >= 0)
+        ::close(notifyFd);
 }
 
 // Touches "<file>-notify" after each committed write. Watchers of the folder
@@ -306,20 +306,20 @@ Hive::~Hive()
 // visible to readers, so a watcher that looks then never misses it.
 void Hive::Announce()
 {
-    if (notifyFd_ < 0)
-        notifyFd_ = ::open((path_ + "-notify").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (notifyFd_ >= 0)
+    if (notifyFd < 0)
+        notifyFd = ::open((path_ + "-notify").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (notifyFd >= 0)
     {
-        ssize_t n = ::pwrite(notifyFd_, "1", 1, 0);
+        ssize_t n = ::pwrite(notifyFd, "1", 1, 0);
         (void)n;
     }
 }
 
 void Hive::CloseDb()
 {
-    for (auto& [sql, stmt] : statements_)
+    for (auto& [sql, stmt] : statements)
         sqlite3_finalize(stmt);
-    statements_.clear();
+    statements.clear();
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -472,13 +472,13 @@ void Hive::SetAside(const std::string& problem)
 
 sqlite3_stmt* Hive::Statement(const char* sql)
 {
-    auto it = statements_.find(sql);
-    if (it != statements_.end())
+    auto it = statements.find(sql);
+    if (it != statements.end())
         return it->second;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
         return nullptr;
-    statements_.emplace(sql, s);
+    statements.emplace(sql, s);
     return s;
 }
 
@@ -491,7 +491,7 @@ LONG Hive::Fail(int rc, bool writing)
     {
         // Statements are still in use here: the file is replaced when the
         // next call begins.
-        damage_ = sqlite3_errstr(rc);
+        damage = sqlite3_errstr(rc);
         return ERROR_REGISTRY_CORRUPT;
     }
     switch (primary)
@@ -512,8 +512,8 @@ LONG Hive::Fail(int rc, bool writing)
 
 void Hive::Recover()
 {
-    std::string problem = damage_;
-    damage_.clear();
+    std::string problem = damage;
+    damage.clear();
     CloseDb();
     SetAside(problem);
     OpenFresh();
@@ -556,7 +556,7 @@ private:
 };
 
 #define LUMIO_BEGIN(writing)                                                                               \
-    if (!damage_.empty())                                                                                  \
+    if (!damage.empty())                                                                                  \
         Recover();                                                                                         \
     if (!db_)                                                                                              \
         return ERROR_BADDB;                                                                                \

@@ -119,10 +119,10 @@ private:
     std::string folder_;
     bool readOnly_;
     std::string setAside_;
-    std::string damage_; // what was found damaged while running
+    std::string damage; // what was found damaged while running
     sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
-    int notifyFd_ = -1;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+    int notifyFd = -1;
     std::mutex mutex_;
 };
 

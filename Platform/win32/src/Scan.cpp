@@ -121,7 +121,7 @@ class Scanner
 {
 public:
     Scanner(const char16_t* text, bool secure, va_list& args)
-        : in_(text), start_(text), secure_(secure), args_(args)
+        : in_(text), start(text), secure_(secure), args_(args)
     {
     }
 
@@ -208,7 +208,7 @@ private:
         {
             // The count of characters read so far; nothing is read.
             if (c.store)
-                *va_arg(args_, int*) = static_cast<int>(in_ - start_);
+                *va_arg(args_, int*) = static_cast<int>(in_ - start);
             return Outcome::Done;
         }
         // All but %c and %[ skip blanks first; each needs text.
@@ -363,7 +363,7 @@ private:
     }
 
     const char16_t* in_;
-    const char16_t* start_;
+    const char16_t* start;
     bool secure_;
     va_list& args_;
     int stored_ = 0;

@@ -142,9 +142,9 @@ void Event::Pulse()
     if (waiters.empty())
         return;
     if (manualReset_)
-        pulsed_.assign(waiters.begin(), waiters.end());
+        pulsed.assign(waiters.begin(), waiters.end());
     else
-        pulsed_.assign(1, waiters.front());
+        pulsed.assign(1, waiters.front());
     WakeWaiters();
 }
 
@@ -156,14 +156,14 @@ bool Event::IsSet() const
 
 bool Event::IsSignalled(WaitContext& waiter)
 {
-    return signalled_ || std::find(pulsed_.begin(), pulsed_.end(), &waiter) != pulsed_.end();
+    return signalled_ || std::find(pulsed.begin(), pulsed.end(), &waiter) != pulsed.end();
 }
 
 bool Event::Acquire(WaitContext& waiter)
 {
-    auto it = std::find(pulsed_.begin(), pulsed_.end(), &waiter);
-    if (it != pulsed_.end())
-        pulsed_.erase(it);
+    auto it = std::find(pulsed.begin(), pulsed.end(), &waiter);
+    if (it != pulsed.end())
+        pulsed.erase(it);
     else if (!manualReset_)
         signalled_ = false;
     return false;
@@ -171,9 +171,9 @@ bool Event::Acquire(WaitContext& waiter)
 
 void Event::WaiterLeft(WaitContext& waiter)
 {
-    auto it = std::find(pulsed_.begin(), pulsed_.end(), &waiter);
-    if (it != pulsed_.end())
-        pulsed_.erase(it);
+    auto it = std::find(pulsed.begin(), pulsed.end(), &waiter);
+    if (it != pulsed.end())
+        pulsed.erase(it);
 }
 
 // ---- Semaphore ------------------------------------------------------------------------
@@ -229,7 +229,7 @@ bool Mutex::Release()
         SetLastError(ERROR_NOT_OWNER);
         return false;
     }
-    if (--recursion_ == 0)
+    if (--recursion == 0)
     {
         owner_ = nullptr;
         self.RemoveOwned(this);
@@ -247,11 +247,11 @@ bool Mutex::Acquire(WaitContext& waiter)
 {
     if (owner_ == &waiter)
     {
-        ++recursion_;
+        ++recursion;
         return false;
     }
     owner_ = &waiter;
-    recursion_ = 1;
+    recursion = 1;
     waiter.AddOwned(shared_from_this());
     const bool abandoned = abandoned_;
     abandoned_ = false;
@@ -263,7 +263,7 @@ void Mutex::OwnerEnded(WaitContext& owner)
     if (owner_ != &owner)
         return;
     owner_ = nullptr;
-    recursion_ = 0;
+    recursion = 0;
     abandoned_ = true;
     WakeWaiters();
 }

@@ -35,13 +35,13 @@ std::mutex& WaitMutex()
     return *mutex;
 }
 
-WaitContext::WaitContext() : threadId_(static_cast<DWORD>(::gettid())) {}
+WaitContext::WaitContext() : threadId(static_cast<DWORD>(::gettid())) {}
 
 void WaitContext::RequestEnd()
 {
-    endRequested_ = true;
+    endRequested = true;
     EndOwnerships();
-    wake_.notify_all();
+    wake.notify_all();
 }
 
 void WaitContext::EndOwnerships()
@@ -146,7 +146,7 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
     bool timedOut = false;
     for (;;)
     {
-        if (self.endRequested_)
+        if (self.endRequested)
         {
             leave(0);
             SetLastError(ERROR_OPERATION_ABORTED);
@@ -187,13 +187,13 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
             registered = true;
         }
         if (infinite && !polling)
-            self.wake_.wait(lock);
+            self.wake.wait(lock);
         else
         {
             auto until = infinite ? Clock::now() + kPollInterval : deadline;
             if (polling)
                 until = std::min(until, Clock::now() + kPollInterval);
-            self.wake_.wait_until(lock, until);
+            self.wake.wait_until(lock, until);
             if (!infinite && Clock::now() >= deadline)
                 timedOut = true;
         }

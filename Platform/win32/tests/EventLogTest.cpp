@@ -21,13 +21,13 @@ public:
     FakeSyslog()
     {
         char pattern[] = "/tmp/lumio-syslog-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        path_ = dir_ + "/log";
+        dir = ::mkdtemp(pattern);
+        path_ = dir + "/log";
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        bound = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         win32::SetEventLogSocketForTests(path_.c_str());
     }
     ~FakeSyslog()
@@ -35,9 +35,9 @@ public:
         win32::SetEventLogSocketForTests(nullptr);
         ::close(fd_);
         ::unlink(path_.c_str());
-        ::rmdir(dir_.c_str());
+        ::rmdir(dir.c_str());
     }
-    bool Bound() const { return bound_; }
+    bool Bound() const { return bound; }
     // The next datagram, or "" when none is waiting.
     std::string Next()
     {
@@ -53,9 +53,9 @@ public:
     }
 
 private:
-    std::string dir_, path_;
+    std::string dir, path_;
     int fd_ = -1;
-    bool bound_ = false;
+    bool bound = false;
 };
 
 std::string Pid() { return std::to_string(::getpid()); }

@@ -22,20 +22,20 @@ protected:
     void SetUp() override
     {
         char tmpl[] = "/tmp/lumio-named-XXXXXX";
-        root_ = ::mkdtemp(tmpl);
+        root = ::mkdtemp(tmpl);
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old)
-            oldRuntime_ = old;
-        hadRuntime_ = old != nullptr;
-        ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+            oldRuntime = old;
+        hadRuntime = old != nullptr;
+        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
     }
     void TearDown() override
     {
-        if (hadRuntime_)
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        if (hadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
         else
             ::unsetenv("XDG_RUNTIME_DIR");
-        const std::string cmd = "rm -rf '" + root_ + "'";
+        const std::string cmd = "rm -rf '" + root + "'";
         (void)std::system(cmd.c_str());
     }
 
@@ -55,9 +55,9 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string root_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
+    std::string root;
+    std::string oldRuntime;
+    bool hadRuntime = false;
 };
 
 // A pipe a child uses to say it has reached a point.

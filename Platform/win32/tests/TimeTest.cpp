@@ -42,7 +42,7 @@ public:
     explicit InZone(const char* zone)
     {
         const char* old = std::getenv("TZ");
-        hadOld_ = old != nullptr;
+        hadOld = old != nullptr;
         if (old)
             old_ = old;
         ::setenv("TZ", zone, 1);
@@ -50,7 +50,7 @@ public:
     }
     ~InZone()
     {
-        if (hadOld_)
+        if (hadOld)
             ::setenv("TZ", old_.c_str(), 1);
         else
             ::unsetenv("TZ");
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    bool hadOld_ = false;
+    bool hadOld = false;
     std::string old_;
 };
 } // namespace

@@ -67,3 +67,16 @@ TEST(AnErrno, mapsToItsSystemError)
     EXPECT_EQ(Win32ErrorFromErrno(ENOSPC), static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), E_ACCESSDENIED);
 }
+
+TEST(MulDiv, roundsHalvesAwayFromZeroAndRefusesWhatCannotBe)
+{
+    struct Case
+    {
+        int a, b, c, expected;
+    } cases[] = {
+        {100, 120, 96, 125}, {125, 96, 120, 100}, {3, 1, 2, 2},   {-3, 1, 2, -2},
+        {3, -1, 2, -2},      {5, 1, 0, -1},       {0x7FFFFFFF, 4, 1, -1}, {0x7FFFFFFF, 3, 3, 0x7FFFFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}

@@ -6,9 +6,11 @@
 #include "Platform/windows/SystemMetrics.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -905,6 +907,25 @@ BOOL RestoreDC(HDC hdc, int saved)
     return TRUE;
 }
 
+namespace win
+{
+namespace
+{
+std::atomic<int> dpiOverride{0};
+}
+
+int LogicalDpi()
+{
+    if (int forced = dpiOverride.load())
+        return forced;
+    EnsureGui();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
+}
+
+void SetLogicalDpiOverride(int dpi) { dpiOverride = dpi; }
+} // namespace win
+
 int GetDeviceCaps(HDC hdc, int index)
 {
     auto dc = FindDc(hdc);
@@ -924,7 +945,7 @@ int GetDeviceCaps(HDC hdc, int index)
     case NUMFONTS: return 0;
     case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return LogicalDpi();
     case SIZEPALETTE: return 0;
     case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
     default: return 0;

@@ -19,6 +19,7 @@ struct ListBoxState
     int itemHeight = 0;
     HFONT font = nullptr;
     bool focused = false;
+    int horizontalExtent = 0;
 };
 
 StateTable<ListBoxState>& States()
@@ -449,6 +450,8 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case LB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, LOWORD(lParam));
     case LB_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
     case LB_ITEMFROMPOINT: return OnItemFromPoint(hwnd, *s, GET_Y_LPARAM(lParam));
+    case LB_GETHORIZONTALEXTENT: return s->horizontalExtent;
+    case LB_SETHORIZONTALEXTENT: s->horizontalExtent = static_cast<int>(wParam); return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

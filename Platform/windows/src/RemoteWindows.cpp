@@ -12,6 +12,7 @@
 
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -72,23 +75,6 @@ std::u16string Unhex(const std::string& hex)
         bytes += static_cast<char>(hi * 16 + lo);
     }
     return win32::Utf8ToUtf16(bytes);
-}
-
-bool ClassEquals(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Messages below WM_USER that carry numbers only, and so may cross.
@@ -169,14 +155,39 @@ Server* g_server = nullptr; // made once, never freed: its thread runs until the
 std::atomic<int> g_listsAnswered{0};
 
 // Runs work on the GUI thread, from its event loop (which every message
-// loop of the layer pumps), and waits for it; "" when there is no GUI.
-std::string OnGuiThread(const std::function<std::string()>& work)
+// loop of the layer pumps), and waits for it; "" when there is no GUI or it
+// does not come round to it within a minute.
+std::string OnGuiThread(std::function<std::string()> work)
 {
+    struct Pending
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::string reply;
+        std::function<std::string()> work;
+    };
     QCoreApplication* app = QCoreApplication::instance();
-    std::string reply;
-    if (!app || !QMetaObject::invokeMethod(app, [&] { reply = work(); }, Qt::BlockingQueuedConnection))
+    if (!app)
         return "";
-    return reply;
+    auto pending = std::make_shared<Pending>();
+    pending->work = std::move(work);
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        [pending] {
+            std::string reply = pending->work();
+            std::lock_guard guard(pending->lock);
+            pending->reply = std::move(reply);
+            pending->finished = true;
+            pending->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        return "";
+    std::unique_lock lock(pending->lock);
+    if (!pending->done.wait_for(lock, std::chrono::seconds(60), [&] { return pending->finished; }))
+        return "";
+    return pending->reply;
 }
 
 std::string ListWindows()
@@ -516,7 +527,7 @@ HWND Find(LPCWSTR className, LPCWSTR windowName)
             std::uintptr_t h = 0;
             if (!(words >> tag >> h >> name >> title) || tag != "W")
                 continue;
-            if (className && !ClassEquals(Unhex(name), className))
+            if (className && _wcsicmp(Unhex(name).c_str(), className) != 0)
                 continue;
             if (windowName && Unhex(title) != windowName)
                 continue;

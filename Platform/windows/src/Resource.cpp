@@ -203,6 +203,112 @@ BOOL LoadDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate& d)
     return !r.bad;
 }
 
+namespace
+{
+// The decoded pictures of an icon: its group's, or the one picture of a
+// plain icon.
+std::vector<QImage> IconImages(HINSTANCE module, LPCWSTR name)
+{
+    std::vector<QImage> images;
+    auto m = ModuleOf(module);
+    if (!m || !IS_INTRESOURCE(name))
+        return images;
+    const auto id = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(name));
+    if (const Entry* g = m->Find(ResourceIconGroup, id))
+    {
+        ResourceReader r(m->data.data() + g->offset, g->size);
+        std::uint32_t count = r.U32();
+        for (std::uint32_t i = 0; i < count && !r.bad; ++i)
+        {
+            std::uint32_t size = r.U32();
+            if (r.bad || size > r.Left())
+                break;
+            images.push_back(ImageOf(r.Here(), size));
+            r.Skip(size);
+        }
+    }
+    else if (const Entry* e = m->Find(ResourceIcon, id))
+        images.push_back(ImageOf(m->data.data() + e->offset, e->size));
+    return images;
+}
+
+HBITMAP SectionOf(const QImage& img)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), img.width(), img.height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp)
+        return nullptr;
+    const int stride = img.width() * 4;
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(static_cast<BYTE*>(bits) + static_cast<std::size_t>(img.height() - 1 - y) * stride,
+                    img.constScanLine(y), static_cast<std::size_t>(stride));
+    return bmp;
+}
+
+HBITMAP MaskOf(const QImage& img)
+{
+    struct
+    {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } bi{};
+    bi.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), img.width(), img.height(), 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+    bi.colors[1] = RGBQUAD{255, 255, 255, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp)
+        return nullptr;
+    const int stride = ((img.width() + 31) / 32) * 4;
+    auto* out = static_cast<BYTE*>(bits);
+    std::memset(out, 0, static_cast<std::size_t>(stride) * img.height());
+    for (int y = 0; y < img.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const DWORD*>(img.constScanLine(y));
+        BYTE* row = out + static_cast<std::size_t>(img.height() - 1 - y) * stride;
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] >> 24) == 0)
+                row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+    return bmp;
+}
+} // namespace
+
+std::vector<SIZE> IconImageSizes(HINSTANCE module, LPCWSTR name)
+{
+    std::vector<SIZE> sizes;
+    for (const QImage& img : IconImages(module, name))
+        sizes.push_back(SIZE{img.width(), img.height()});
+    return sizes;
+}
+
+HBITMAP LoadIconImage(HINSTANCE module, LPCWSTR name, int width, int height, HBITMAP* mask)
+{
+    if (mask)
+        *mask = nullptr;
+    for (const QImage& img : IconImages(module, name))
+    {
+        if (img.isNull() || img.width() != width || img.height() != height)
+            continue;
+        HBITMAP color = SectionOf(img);
+        if (!color)
+            return nullptr;
+        if (mask)
+        {
+            *mask = MaskOf(img);
+            if (!*mask)
+            {
+                DeleteObject(color);
+                return nullptr;
+            }
+        }
+        return color;
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
 HICON LoadIconFromModule(HINSTANCE module, LPCWSTR name, bool cursor)
 {
     auto m = ModuleOf(module);

@@ -20,6 +20,8 @@ enum ResourceType : unsigned
     ResourceString = 6,
     ResourceAccelerator = 9,
     ResourceData = 10,
+    ResourceIconGroup = 14, // a 32-bit count, then per picture a 32-bit size and its file bytes
+    ResourceWave = 256,     // a WAV file as it is
 };
 
 // Reads fields from a span; every read past the end sets `bad` and yields 0.
@@ -45,6 +47,13 @@ public:
         return s;
     }
     std::size_t Left() const { return static_cast<std::size_t>(end - p); }
+    void Skip(std::size_t n)
+    {
+        if (bad || Left() < n)
+            bad = true;
+        else
+            p += n;
+    }
     const BYTE* Here() const { return p; }
 
 private:

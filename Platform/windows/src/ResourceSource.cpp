@@ -296,10 +296,12 @@ public:
                 id = Id();
                 Accelerators(w, kw.line);
             }
-            else if (kw.text == "icon" || kw.text == "bitmap" || kw.text == "rcdata" || kw.text == "cursor")
+            else if (kw.text == "icon" || kw.text == "bitmap" || kw.text == "rcdata" || kw.text == "cursor" ||
+                     kw.text == "wave")
             {
                 type = kw.text == "icon" ? ResourceIcon : kw.text == "bitmap" ? ResourceBitmap
                        : kw.text == "rcdata" ? ResourceData
+                       : kw.text == "wave"   ? ResourceWave
                                              : ResourceCursor;
                 id = Id();
                 Token path = Take(Token::String, "a file name");
@@ -316,6 +318,24 @@ public:
                     w.U32(static_cast<std::uint32_t>(hy));
                 }
                 w.Bytes(ReadFile(path));
+                if (type == ResourceIcon && Peek().kind == Token::String)
+                {
+                    // Several pictures make an icon group; the first one is
+                    // also the icon itself.
+                    Writer group;
+                    std::vector<std::vector<BYTE>> images{w.bytes};
+                    while (Peek().kind == Token::String)
+                        images.push_back(ReadFile(Take()));
+                    group.U32(static_cast<std::uint32_t>(images.size()));
+                    for (auto& image : images)
+                    {
+                        group.U32(static_cast<std::uint32_t>(image.size()));
+                        group.Bytes(image);
+                    }
+                    if (!seen.insert({ResourceIconGroup, id}).second)
+                        lexer.Fail(kw.line, "duplicate icon " + std::to_string(id));
+                    entries.push_back({{ResourceIconGroup, id}, std::move(group.bytes)});
+                }
             }
             else
                 lexer.Fail(kw.line, "unknown statement '" + kw.text + "'");

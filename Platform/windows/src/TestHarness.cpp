@@ -123,6 +123,7 @@ POINT ScreenPoint(HWND hwnd, int x, int y)
 void UseTestClock(std::uint64_t start) { SetTestClock(true, start); }
 void AdvanceClock(std::uint64_t ms) { SetTestClock(true, Now() + ms); }
 void UseRealClock() { SetTestClock(false, 0); }
+void SetLogicalDpi(int dpi) { SetLogicalDpiOverride(dpi); }
 
 COLORREF Image::At(int x, int y) const
 {

@@ -224,6 +224,11 @@ void SetKeyStateSync(int vk, bool down);
 void SetKeyStateAsync(int vk, bool down);
 WPARAM MouseKeyFlags();
 
+// The screen's logical dots per inch (GetDeviceCaps LOGPIXELSX/Y): Qt's, or
+// what a test set (0 gives Qt's back).
+int LogicalDpi();
+void SetLogicalDpiOverride(int dpi);
+
 // ---- painting ---------------------------------------------------------------------------------
 // Sends WM_NCPAINT and WM_PAINT as due; true when something was painted.
 bool PaintNow(const WindowPtr& w);

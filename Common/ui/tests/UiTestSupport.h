@@ -1,0 +1,148 @@
+// Pieces the control tests share: a canvas to draw on, rendering helpers and
+// a fixture that cleans up the windows a test makes.
+#pragma once
+
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace uitest
+{
+// A 32-bit top-down DIB section selected into a memory DC.
+class Canvas
+{
+public:
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255)) : w(width), h(height)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+        Fill(fill);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    void Fill(COLORREF c)
+    {
+        RECT r{0, 0, w, h};
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    COLORREF At(int x, int y) const
+    {
+        DWORD v = static_cast<const DWORD*>(bits)[y * w + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+    // Whether every pixel still has colour c.
+    bool AllOf(COLORREF c) const
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (At(x, y) != c)
+                    return false;
+        return true;
+    }
+    int w, h;
+    void* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+// Bounding box of the pixels of a colour (right 0 when there are none).
+inline RECT InkOf(const win::test::Image& img, COLORREF color)
+{
+    RECT r{img.width, img.height, 0, 0};
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.At(x, y) == color)
+            {
+                r.left = std::min<LONG>(r.left, x);
+                r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1);
+                r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+    return r;
+}
+
+// Where the tests leave their pictures to be looked at.
+inline std::string PngPath(const std::string& name)
+{
+    std::string dir = std::string(LUMIO_BINARY_DIR) + "/ui-pictures";
+    std::string command = "mkdir -p '" + dir + "'";
+    (void)std::system(command.c_str());
+    return dir + "/" + name + ".png";
+}
+
+// GUI up, common controls registered; every window listed in `made` goes away after the test.
+class UiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::test::InitGui();
+        InitCommonControls();
+        win::test::MouseMove(POINT{0, 0});
+        win::test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if (IsWindow(*it))
+                DestroyWindow(*it);
+        win::test::PumpUntilIdle();
+        win::test::UseRealClock();
+        if (GetCapture())
+            ReleaseCapture();
+    }
+    // A shown top-level parent for the controls under test.
+    HWND MakeParent(int x, int y, int w, int h)
+    {
+        HWND hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr,
+                                    nullptr);
+        made.push_back(hwnd);
+        win::test::PumpUntilIdle();
+        return hwnd;
+    }
+    std::vector<HWND> made;
+};
+} // namespace uitest
+
+namespace uitest
+{
+// The control library's own resource source with lines of a test's added.
+inline std::string ControlsSource(const std::string& extra = "")
+{
+    std::string path = std::string(LUMIO_SOURCE_DIR) + "/Resources/1033/Controls.lrc";
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(text.empty()) << path;
+    return text + "\n" + extra;
+}
+} // namespace uitest
