@@ -37,7 +37,7 @@ class PageDecoder;
 #define IIF_FURTHER 0x01u
 #define IIF_MULTIPAGE 0x02u
 
-class Image
+class Image : public IImage
 {
 public:
     // A file source over the whole file; the caller name is kept as given.
@@ -52,9 +52,12 @@ public:
     Image(ImageSource* source, bool ownsSource);
     // No source; used with AttachDIB.
     Image();
-    ~Image();
+    ~Image() override;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
+
+    Image* GetImageObject() override { return this; }
+    void DeleteThis() override { delete this; }
 
     // ---- information ----
     bool ReadInfo();
@@ -153,6 +156,14 @@ public:
     // undeveloped decode.
     void SetDevelopSettings(const WCHAR* text);
     const WCHAR* GetDevelopSettings() const { return developSettings.empty() ? nullptr : developSettings.c_str(); }
+    // The size the attached settings produce (their "CroppedRotatedWidth"
+    // and "CroppedRotatedHeight" items); it exists while either is not 0.
+    bool HasDevelopSize() const { return developedWidth != 0 || developedHeight != 0; }
+    SIZE GetDevelopSize() const { return SIZE{developedWidth, developedHeight}; }
+    // The report-developed-size switch (on by default); UsesDevelopSize is
+    // true only while a developed size exists too.
+    void SetUseDevelopSize(bool use) { reportDevelopedSize = use; }
+    bool UsesDevelopSize() const { return reportDevelopedSize && HasDevelopSize(); }
     int GetDevelopSettingsLength() const { return int(developSettings.size()); }
 
     // ---- names and values ----
@@ -197,6 +208,8 @@ private:
     const WCHAR* callerName = nullptr;
     int userValue = 0;
     std::u16string developSettings;
+    int developedWidth = 0, developedHeight = 0;
+    bool reportDevelopedSize = true;
     std::u16string decoderName;
     bool decoderNameSet = false;
     float cameraValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};

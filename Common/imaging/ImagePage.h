@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Common/imaging/DIB.h"
+#include "Common/imaging/RefCountBase.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
@@ -17,6 +18,7 @@
 #define IPF_DECODE_FLAG4 0x080u
 #define IPF_TURNED 0x100u
 
+class Image;
 class ExifMetadata;
 class IptcMetadata;
 class VorMetadata;
@@ -25,9 +27,14 @@ class MediaMetadata;
 // A decoder's metafile: the plug-in's handle of a vector page, carried as is.
 using PageMetafile = void*;
 
-class IImage
+// A picture as components see it; Image is one, and so is any wrapper that
+// stands for one.
+class IImage : public CRefCountBase
 {
 public:
+    // The Image behind the interface.
+    virtual Image* GetImageObject() = 0;
+
     struct Page
     {
         Page();

@@ -56,6 +56,12 @@ BOOL UpdateWindow(HWND hwnd);
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
+// The part of the window that shows and takes the pointer's drawing, in
+// window coordinates (null: all of it); the window owns the region from then
+// on. Non-zero on success.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window's region into `region`; ERROR when it has none.
+int GetWindowRgn(HWND hwnd, HRGN region);
 // A DC on the client area (GetWindowDC: the whole window) outside WM_PAINT.
 // GetDC(NULL) is the screen as the program's windows show it (a snapshot
 // taken when the DC is made; what is drawn on it is not shown).

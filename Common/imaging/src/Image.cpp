@@ -649,9 +649,34 @@ void Image::Unload(bool reset)
     currentPage = 0;
 }
 
+namespace
+{
+// The value of an integer item <int id="name">value</int> of a settings text; 0 when missing.
+int DevelopItem(const std::u16string& text, const std::u16string& name)
+{
+    const std::u16string key = u"<int id=\"" + name + u"\">";
+    const size_t at = text.find(key);
+    if (at == std::u16string::npos)
+        return 0;
+    long long value = 0;
+    bool negative = false;
+    size_t i = at + key.size();
+    if (i < text.size() && text[i] == u'-')
+    {
+        negative = true;
+        ++i;
+    }
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 0x7FFFFFFF; ++i)
+        value = value * 10 + (text[i] - u'0');
+    return static_cast<int>(negative ? -value : value);
+}
+} // namespace
+
 void Image::SetDevelopSettings(const WCHAR* text)
 {
     developSettings = text ? text : u"";
+    developedWidth = DevelopItem(developSettings, u"CroppedRotatedWidth");
+    developedHeight = DevelopItem(developSettings, u"CroppedRotatedHeight");
 }
 
 MD_MetadataList* Image::GetMetadata(int page, const MD_GUID* kind)

@@ -87,13 +87,18 @@ void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
         return;
     QImage own = w->backing->Read(w->backing->Bounds());
     QRect r = QRect(at, own.size()).intersected(clip);
+    // A shaped window (SetWindowRgn) shows only inside its region, children included.
+    const QRegion shape = w->shape.translated(at);
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            reinterpret_cast<DWORD*>(target.scanLine(y))[x] =
-                0xFF000000u | reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()))[x - at.x()];
+            if (!w->shaped || shape.contains(QPoint(x, y)))
+                reinterpret_cast<DWORD*>(target.scanLine(y))[x] =
+                    0xFF000000u | reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()))[x - at.x()];
     QRect client = QRect(at + QPoint(w->client.left, w->client.top),
                          QSize(w->client.right - w->client.left, w->client.bottom - w->client.top))
                        .intersected(clip);
+    if (w->shaped)
+        client = client.intersected(shape.boundingRect());
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (auto c = FindWindowPtr(*it); c && (c->style & WS_VISIBLE))
             ComposeWindow(target, c, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top), client);
@@ -312,6 +317,35 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
                 hwnd, [](HWND c, LPARAM) -> BOOL { return UpdateWindow(c); }, 0);
     }
     return TRUE;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
+{
+    auto w = CheckWindow(hwnd);
+    if (!w)
+        return 0;
+    auto r = region ? FindGdi<Region>(region, GdiKind::Region) : nullptr;
+    if (region && !r)
+        return 0;
+    w->shaped = r != nullptr;
+    w->shape = r ? r->rgn : QRegion();
+    // The window keeps the region: the caller's handle is the system's now.
+    if (region)
+        DeleteObject(region);
+    SyncWidgetShape(*w);
+    if (redraw)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region)
+{
+    auto w = FindWindowPtr(hwnd);
+    auto r = region ? FindGdi<Region>(region, GdiKind::Region) : nullptr;
+    if (!w || !r || !w->shaped)
+        return ERROR;
+    r->rgn = w->shape;
+    return r->rgn.isEmpty() ? NULLREGION : r->rgn.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 HDC GetDC(HWND hwnd)

@@ -403,6 +403,16 @@ void SyncWidgetVisible(Window& w)
         w.widget->setVisible(visible);
 }
 
+void SyncWidgetShape(Window& w)
+{
+    if (!w.widget)
+        return;
+    if (w.shaped)
+        w.widget->setMask(w.shape);
+    else
+        w.widget->clearMask();
+}
+
 void SyncWidgetZOrder(Window& parent)
 {
     // The offscreen platform has no stacking of top-level windows.

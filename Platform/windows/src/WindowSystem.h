@@ -97,6 +97,9 @@ struct Window
     POINT minPosition{-1, -1};
     POINT maxPosition{-1, -1};
     bool restoreToMaximized = false;
+    // SetWindowRgn: the part of the window that shows (window coordinates).
+    bool shaped = false;
+    QRegion shape;
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -252,6 +255,7 @@ void ReparentWidget(const WindowPtr& w);
 void SetDesktopRect(const RECT& r);
 void SyncWidgetGeometry(Window& w);
 void SyncWidgetVisible(Window& w);
+void SyncWidgetShape(Window& w);
 void SyncWidgetZOrder(Window& parent);
 void SyncWidgetTitle(Window& w);
 void ReapWidgets();
