@@ -312,6 +312,7 @@ protected:
     int decodeMode4 = 0;
     std::unique_ptr<CDisplayFilter> displayFilter;
     int filterFramePending = 0, displayFilterActive = 1;
+    int frameHidden = 0; // paints leave the selection frame out while one is taken off the screen
 
     // ---- helpers ----
     void ReportViewChange();

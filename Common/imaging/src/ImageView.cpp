@@ -742,7 +742,10 @@ void ImageView::TakeFrameOffScreen(const RECT& frame)
         s.top = std::max<LONG>(s.top, 0);
         InvalidateRect(viewWindow, &s, FALSE);
     }
+    // The strips are painted without any frame: whoever takes a frame off draws the next one.
+    frameHidden = 1;
     UpdateWindow(viewWindow);
+    frameHidden = 0;
 }
 
 void ImageView::CancelSelection()
@@ -911,8 +914,8 @@ void ImageView::OnLButtonUp(int x, int y, UINT keys)
         DragHandle(x, y);
     else if (!activeHandle)
         trackingRect = RECT{anchorX, anchorY, x, y};
-    TakeFrameOffScreen(trackingRect);
     RECT r = Normalised(trackingRect);
+    TakeFrameOffScreen(r);
     OffsetRect(&r, scrollX, scrollY);
     const SIZE d = GetDisplaySize();
     r.left = std::clamp<LONG>(r.left, 0, d.cx);

@@ -1018,8 +1018,15 @@ void ImageView::Paint(const PAINTSTRUCT& ps, HDC hdc)
     }
     DeleteObject(clip);
     DeleteObject(area);
-    if (!IsRectEmpty(&selection))
+    // The frame being drawn, else the selection's; a repaint leaves the tracking rectangle as it was.
+    const RECT tracking = trackingRect;
+    if (frameHidden)
+        ;
+    else if (selecting && tracking.left != tracking.right && tracking.top != tracking.bottom)
+        DrawSelectionFrame(hdc, tracking);
+    else if (!selecting && !IsRectEmpty(&selection))
         DrawSelectionFrame(hdc, GetSelectionRect(0));
+    trackingRect = tracking;
 }
 
 // ---- the display filter -----------------------------------------------------------------------------------------

@@ -104,6 +104,7 @@ protected:
         view = nullptr;
         DestroyWindow(host);
         win::test::PumpUntilIdle();
+        win::test::UseRealClock();
         SetImageDecoderLookup(nullptr);
     }
 
