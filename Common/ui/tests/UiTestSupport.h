@@ -145,6 +145,10 @@ inline std::string ControlsSource(const std::string& extra = "")
         std::fclose(f);
     }
     EXPECT_FALSE(text.empty()) << path;
+    // Picture files are named relative to the source's folder.
+    const std::string folder = std::string(LUMIO_SOURCE_DIR) + "/Resources/1033/";
+    for (std::size_t at = text.find("\"controls/"); at != std::string::npos; at = text.find("\"controls/", at + 1))
+        text.insert(at + 1, folder);
     return text + "\n" + extra;
 }
 } // namespace uitest
