@@ -1,6 +1,5 @@
 #include "Common/metadata/ICCProfileCache.h"
 
-#include "Common/foundation/Table.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Platform/win32/Files.h"
@@ -15,34 +14,25 @@
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
 // The list of files without profile and its lock, shared by every instance.
 // Made once, on first use, and kept until the process ends, so that no
-// instance can outlive it.
+// instance can outlive it. The list never grows past kNoProfileLimit names
+// (it is emptied first), so a set answers as a search of its first
+// kNoProfileLimit entries would, without walking them on every picture.
 struct NoProfileList
 {
-    NoProfileList() { names.SetOwnsItems(1); }
     std::mutex lock;
-    StringTable names;
+    std::unordered_set<std::u16string> names;
 };
 
 NoProfileList& Shared()
 {
     static NoProfileList* shared = new NoProfileList();
     return *shared;
-}
-
-// The index of `path` among the first kNoProfileLimit names, or -1. Called
-// under the list's lock.
-int FindListed(const StringTable& names, const std::u16string& path)
-{
-    const int searched = std::min(names.GetCount(), CICCProfileCache::kNoProfileLimit);
-    for (int i = 0; i < searched; ++i)
-        if (path == names.GetAt(i))
-            return i;
-    return -1;
 }
 
 // h = h * 131 + c over the UTF-16 units, in 32 bits.
@@ -189,7 +179,7 @@ std::unique_ptr<WCHAR[]> CICCProfileCache::GetProfileFile(Image* image)
     NoProfileList& shared = Shared();
     {
         std::lock_guard<std::mutex> hold(shared.lock);
-        if (FindListed(shared.names, path) >= 0)
+        if (shared.names.count(path))
             return nullptr;
     }
 
@@ -206,9 +196,9 @@ std::unique_ptr<WCHAR[]> CICCProfileCache::GetProfileFile(Image* image)
     }
 
     std::lock_guard<std::mutex> hold(shared.lock);
-    if (shared.names.GetCount() >= kNoProfileLimit)
-        shared.names.RemoveAll();
-    shared.names.Add(CopyOf(path).release());
+    if (shared.names.size() >= size_t(kNoProfileLimit))
+        shared.names.clear();
+    shared.names.insert(path);
     return nullptr;
 }
 
@@ -220,12 +210,7 @@ BOOL CICCProfileCache::ForgetProfile(LPCWSTR path, BOOL deleteFile)
     {
         NoProfileList& shared = Shared();
         std::lock_guard<std::mutex> hold(shared.lock);
-        const int at = FindListed(shared.names, path);
-        if (at >= 0)
-        {
-            shared.names.RemoveAt(at);
-            listed = true;
-        }
+        listed = shared.names.erase(path) > 0;
     }
     if (deleteFile)
         return DeleteFileW(GetCacheFileName(path).c_str());
@@ -236,7 +221,7 @@ int CICCProfileCache::GetNoProfileCount()
 {
     NoProfileList& shared = Shared();
     std::lock_guard<std::mutex> hold(shared.lock);
-    return shared.names.GetCount();
+    return int(shared.names.size());
 }
 
 HPROFILE CICCProfileCache::OpenProfile(LPCWSTR path)
