@@ -132,11 +132,20 @@ public:
     bool IsDecoding() const { return session != nullptr; }
 
     // ---- metadata ----
-    // The metadata list the decoder gives for a page (-1: the current
-    // page), only the items of one kind when kind is given; a list of the
-    // host's that the caller releases. Null when the decoder cannot be
-    // opened or gives no list. A decoder opened for this is closed again.
+    // The metadata list of a page (-1: the current page): the decoder is
+    // asked once per page and the page keeps what it gave (an empty list
+    // when it failed). With kind, a new list of that kind's item; otherwise
+    // the page's list with one more reference. The caller releases it. Null
+    // when the page has no record.
     MD_MetadataList* GetMetadata(int page, const MD_GUID* kind);
+    // The page's typed tables, built once from its list and deleted with the
+    // page; null when the file has none of that kind.
+    ExifMetadata* GetExifMetadata(int page);
+    IptcMetadata* GetIptcMetadata(int page);
+    VorMetadata* GetVorMetadata(int page);
+    MediaMetadata* GetMediaMetadata(int page);
+    // A new copy of the page's EXIF table for the caller; null without one.
+    std::unique_ptr<ExifMetadata> CopyExifMetadata(int page);
 
     // ---- develop settings ----
     // Attaches a develop-settings text (null or empty: none); every later

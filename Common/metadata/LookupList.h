@@ -28,7 +28,7 @@ struct CDBLookupListItemRec
     INT64 itemId = 0;
     INT64 listId = 0;
     FILETIME timeStamp{};
-    std::string key;   // narrow, UTF-8
+    std::string key; // narrow, UTF-8
     CWideString value;
 };
 

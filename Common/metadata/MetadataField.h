@@ -24,7 +24,8 @@ public:
     // The data type starts as String, without query ID, lookup list or text
     // limit.
     MetadataField(int tag, DWORD usageFlags, int order, int editorKind, int readOnly, int rightAligned,
-                  UINT nameId, int showWhenEmpty, DWORD columnMaskLow, DWORD columnMaskHigh, DWORD sourceCode);
+                  UINT nameId, int showWhenEmpty, DWORD columnMaskLow, DWORD columnMaskHigh,
+                  DWORD sourceCode);
     MetadataField(const MetadataField&) = delete;
     MetadataField& operator=(const MetadataField&) = delete;
 

@@ -72,7 +72,7 @@ public:
     struct TagDescriptor
     {
         int group = -1;
-        INT64 customFieldId = 0; // the catalog field ID, 0 until bound
+        INT64 customFieldId = 0;        // the catalog field ID, 0 until bound
         MetadataField* field = nullptr; // owned
     };
 
@@ -143,13 +143,19 @@ public:
 
     // Tag classes by number.
     static bool IsBasicFieldTag(METADATA_TAG tag) { return tag == 4 || (tag >= 6 && tag <= 20); }
-    static bool IsEntryAttributeTag(METADATA_TAG tag) { return tag == 4 || tag == 8 || (tag >= 10 && tag <= 14); }
+    static bool IsEntryAttributeTag(METADATA_TAG tag)
+    {
+        return tag == 4 || tag == 8 || (tag >= 10 && tag <= 14);
+    }
     static bool IsEntryTextTag(METADATA_TAG tag) { return tag == 7 || tag == 9; }
     static bool IsCompositeTag(METADATA_TAG tag)
     {
         return (tag >= 4 && tag <= 7) || tag == 9 || (tag >= 45 && tag <= 48) || tag == 350 || tag == 351;
     }
-    static bool IsMetadataRangeTag(METADATA_TAG tag) { return (tag >= 49 && tag <= 156) || (tag >= 181 && tag <= 351); }
+    static bool IsMetadataRangeTag(METADATA_TAG tag)
+    {
+        return (tag >= 49 && tag <= 156) || (tag >= 181 && tag <= 351);
+    }
     static bool IsExtendedRangeTag(METADATA_TAG tag) { return tag >= 352 && tag <= 377; }
     static bool IsCatalogFieldTag(METADATA_TAG tag) { return tag >= 17 && tag <= 38; }
 
@@ -206,8 +212,8 @@ public:
 private:
     void Build();
     void Bind();
-    MetadataField* MakeField(int tag, DWORD usage, int order, int editor, int readOnly, int right, UINT nameId,
-                             int showWhenEmpty, int maskBit, DWORD source);
+    MetadataField* MakeField(int tag, DWORD usage, int order, int editor, int readOnly, int right,
+                             UINT nameId, int showWhenEmpty, int maskBit, DWORD source);
     void AddToGroup(METADATA_GROUP group, METADATA_TAG tag);
     void InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent, int order);
 

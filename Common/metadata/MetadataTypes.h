@@ -8,8 +8,8 @@
 using METADATA_TAG = int;
 using METADATA_GROUP = int;
 
-constexpr int MetadataTagCount = 378;   // tags 0 to 377
-constexpr int MetadataGroupCount = 22;  // groups 0 to 21
+constexpr int MetadataTagCount = 378;  // tags 0 to 377
+constexpr int MetadataGroupCount = 22; // groups 0 to 21
 
 // The data type of a field's values; the catalog's field values use the same
 // numbers.
@@ -32,20 +32,21 @@ enum MetadataDataType : int
 // Only the list types carry a lookup list.
 constexpr bool IsLookupListType(int type)
 {
-    return type == MetadataSingleLookupList || type == MetadataMultiLookupList || type == MetadataMultiStringList;
+    return type == MetadataSingleLookupList || type == MetadataMultiLookupList ||
+           type == MetadataMultiStringList;
 }
 
 // Where a field is offered (MetadataField::GetUsageFlags), each bit tested
 // on its own by its place.
 enum MetadataUsage : DWORD
 {
-    UsageColumnChooser = 0x01,    // file-list columns
-    UsageExifPage = 0x02,         // the tree of the EXIF properties page
-    UsageAdvancedSearch = 0x04,   // the properties of the advanced search
-    UsageThumbnailLinesA = 0x08,  // thumbnail information set 1
-    UsageThumbnailLinesB = 0x10,  // any other set
-    UsageThumbnailLinesC = 0x20,  // set 2
-    UsageCustomPage = 0x40,       // the custom properties page
+    UsageColumnChooser = 0x01,   // file-list columns
+    UsageExifPage = 0x02,        // the tree of the EXIF properties page
+    UsageAdvancedSearch = 0x04,  // the properties of the advanced search
+    UsageThumbnailLinesA = 0x08, // thumbnail information set 1
+    UsageThumbnailLinesB = 0x10, // any other set
+    UsageThumbnailLinesC = 0x20, // set 2
+    UsageCustomPage = 0x40,      // the custom properties page
 };
 
 // The editor the properties pane offers for a field.

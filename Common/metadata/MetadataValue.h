@@ -133,7 +133,8 @@ public:
     // A one-item list: the field's lookup item of that ID, or a new item
     // with that ID, list ID 0 and an empty key.
     bool SetLookupItem(const MetadataField* field, DWORD idLow, DWORD idHigh);
-    bool SetCategories(const MetadataField* field, std::vector<MetadataCategoryEntry> entries, int catalogHandle);
+    bool SetCategories(const MetadataField* field, std::vector<MetadataCategoryEntry> entries,
+                       int catalogHandle);
 
     bool GetList(MetadataItemList& out) const;
     bool GetRational(int* numerator, int* denominator) const;

@@ -66,6 +66,47 @@ private:
     void (*freePayload)(void*);
 };
 
+// Entry lists the host makes: nodes with `new`, out-of-line values and texts
+// with `new[]`, freed by the same allocator through these.
+// A copy of one entry (its value inline or in a new block; the link to the
+// next entry empty); null when memory runs out or the type is outside 1-12.
+MD_ExifEntry* CopyExifEntry(const MD_ExifEntry& entry);
+void FreeExifEntries(MD_ExifEntry* first);
+// A copy of one IPTC or own-kind entry with copies of its texts.
+MD_TextEntry* CopyTextEntry(const MD_TextEntry& entry);
+void FreeTextEntries(MD_TextEntry* first);
+// The texts of one such entry (count 1: one text; more: the array too).
+void FreeTextValues(int32_t count, void* value);
+// The size of one value of a TIFF type (1-12), 0 for any other.
+uint32_t MetadataTypeSize(uint16_t type);
+
+// The four entry-list kinds: each takes over a list the host made (from the
+// last entry of a table to its first, see the tables' MakeItemList and
+// ToItemList) and frees it with itself. A null list is an empty item.
+class CExifMetadataItem : public CMetadataItem
+{
+public:
+    explicit CExifMetadataItem(MD_ExifEntry* list);
+};
+
+class CMediaMetadataItem : public CMetadataItem
+{
+public:
+    explicit CMediaMetadataItem(MD_ExifEntry* list);
+};
+
+class CIptcMetadataItem : public CMetadataItem
+{
+public:
+    explicit CIptcMetadataItem(MD_TextEntry* list);
+};
+
+class CVorMetadataItem : public CMetadataItem
+{
+public:
+    explicit CVorMetadataItem(MD_TextEntry* list);
+};
+
 // A block: a 32-bit length, then that many bytes (or no payload).
 class CBlobMetadataItem : public CMetadataItem
 {

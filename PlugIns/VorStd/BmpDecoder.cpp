@@ -348,7 +348,7 @@ int32_t BmpDecoder::DecodeRle(PackedDib& dib) const
 }
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakeBmpDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakeBmpDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) BmpDecoder(bytes));
 }

@@ -48,17 +48,19 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
             uint32_t present = source->size;
             if (source->available)
                 source->available(source->context, source->size, &present);
-            const uint8_t* p = static_cast<const uint8_t*>(source->data);
-            open->bytes.assign(p, p + (present < source->size ? present : source->size));
+            open->bytes = Bytes(static_cast<const uint8_t*>(source->data), present < source->size ? present : source->size);
         }
         else
-            r = path.empty() ? kBadRequest : ReadFile(path, open->bytes);
+        {
+            r = path.empty() ? kBadRequest : ReadFile(path, open->owned);
+            open->bytes = open->owned;
+        }
     }
     catch (const std::bad_alloc&)
     {
         r = kNoMemory;
     }
-    const std::vector<uint8_t>& b = open->bytes;
+    const Bytes b = open->bytes;
     if (r == 0)
     {
         auto starts = [&b](const char* magic, size_t at = 0) {
@@ -94,7 +96,7 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
 }
 } // namespace
 
-const std::vector<uint8_t>* vorstd::ImageBytes(LPX_HANDLE image)
+const vorstd::Bytes* vorstd::ImageBytes(LPX_HANDLE image)
 {
     return image ? &static_cast<OpenImage*>(image)->bytes : nullptr;
 }

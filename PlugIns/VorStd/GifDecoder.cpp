@@ -362,7 +362,7 @@ int32_t GifDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
 }
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakeGifDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakeGifDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) GifDecoder(bytes));
 }

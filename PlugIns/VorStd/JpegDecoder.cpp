@@ -323,7 +323,7 @@ void JpegDecoder::Stop()
 }
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakeJpegDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) JpegDecoder(bytes));
 }

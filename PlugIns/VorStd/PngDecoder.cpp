@@ -34,7 +34,7 @@ struct Reader
     size_t at = 0;
     bool cut = false; // a read went past the end of the bytes
 
-    bool Create(const std::vector<uint8_t>& bytes)
+    bool Create(Bytes bytes)
     {
         data = bytes.data();
         size = bytes.size();
@@ -479,7 +479,7 @@ void PngDecoder::Stop()
 }
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakePngDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakePngDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) PngDecoder(bytes));
 }

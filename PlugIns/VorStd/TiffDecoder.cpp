@@ -495,7 +495,7 @@ int32_t TiffDecoder::DecodeRgba(PackedDib& dib)
 }
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakeTiffDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakeTiffDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) TiffDecoder(bytes));
 }

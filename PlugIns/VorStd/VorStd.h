@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vorstd
@@ -85,11 +86,15 @@ inline uint8_t To8(uint32_t v16)
     return uint8_t((v16 * 255u + 32895u) >> 16);
 }
 
+// The bytes of an open image: the host's memory, or the plug-in's copy of a
+// file.
+using Bytes = std::span<const uint8_t>;
+
 // One format's decoder over the bytes of an open image. The bytes outlive it.
 class FormatDecoder
 {
 public:
-    explicit FormatDecoder(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
+    explicit FormatDecoder(Bytes bytes) : bytes(bytes) {}
     virtual ~FormatDecoder() = default;
 
     // Reads the headers; 0 when the file can be decoded.
@@ -107,7 +112,7 @@ public:
     virtual void Stop();
 
 protected:
-    const std::vector<uint8_t>& bytes;
+    const Bytes bytes;
 
 private:
     std::unique_ptr<PackedDib> whole;
@@ -120,18 +125,21 @@ private:
 // Fills the start record's size, depth and palette from a DIB's shape.
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start);
 
-// An open image: its bytes and the decoder of its format.
+// An open image: its bytes and the decoder of its format. A memory source is
+// read where the host keeps it, which stays valid until the image is closed;
+// a file is read into `owned`.
 struct OpenImage
 {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> owned;
+    Bytes bytes;
     std::unique_ptr<FormatDecoder> decoder;
     uint32_t formatId = 0; // of the format list entry the bytes were found to be
 };
 
-std::unique_ptr<FormatDecoder> MakeJpegDecoder(const std::vector<uint8_t>& bytes);
-std::unique_ptr<FormatDecoder> MakePngDecoder(const std::vector<uint8_t>& bytes);
-std::unique_ptr<FormatDecoder> MakeTiffDecoder(const std::vector<uint8_t>& bytes);
-std::unique_ptr<FormatDecoder> MakeGifDecoder(const std::vector<uint8_t>& bytes);
-std::unique_ptr<FormatDecoder> MakeWebpDecoder(const std::vector<uint8_t>& bytes);
-std::unique_ptr<FormatDecoder> MakeBmpDecoder(const std::vector<uint8_t>& bytes);
+std::unique_ptr<FormatDecoder> MakeJpegDecoder(Bytes bytes);
+std::unique_ptr<FormatDecoder> MakePngDecoder(Bytes bytes);
+std::unique_ptr<FormatDecoder> MakeTiffDecoder(Bytes bytes);
+std::unique_ptr<FormatDecoder> MakeGifDecoder(Bytes bytes);
+std::unique_ptr<FormatDecoder> MakeWebpDecoder(Bytes bytes);
+std::unique_ptr<FormatDecoder> MakeBmpDecoder(Bytes bytes);
 } // namespace vorstd

@@ -74,7 +74,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<FormatDecoder> MakeWebpDecoder(const std::vector<uint8_t>& bytes)
+std::unique_ptr<FormatDecoder> MakeWebpDecoder(Bytes bytes)
 {
     return std::unique_ptr<FormatDecoder>(new (std::nothrow) WebpDecoder(bytes));
 }

@@ -175,6 +175,15 @@ MD_MetadataItem* NewBlobItem(const MD_GUID& kind, const void* bytes, uint32_t le
     return NewItem(kind, block, std::free);
 }
 
+MD_MetadataItem* NewWordItem(const MD_GUID& kind, uint32_t word)
+{
+    auto* block = static_cast<uint32_t*>(std::malloc(sizeof word));
+    if (!block)
+        return nullptr;
+    *block = word;
+    return NewItem(kind, block, std::free);
+}
+
 MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries)
 {
     MD_ExifEntry* first = nullptr;
@@ -326,7 +335,7 @@ void AddFoundItems(const FoundMetadata& found, MD_MetadataList* list)
         if (!entries.empty())
             add(NewExifItem(entries));
         if (makerNote)
-            add(NewBlobItem(kKindMakerNoteOffset, &makerNote, 4));
+            add(NewWordItem(kKindMakerNoteOffset, makerNote));
     }
     if (!found.iptc.empty())
     {

@@ -19,7 +19,7 @@ const MD_GUID kGifKinds[] = {kKindComment};
 
 int32_t ProfileTo(LPX_HANDLE image, const std::string& path)
 {
-    const std::vector<uint8_t>* bytes = ImageBytes(image);
+    const std::span<const uint8_t>* bytes = ImageBytes(image);
     if (!bytes || path.empty())
         return kBadRequest;
     FoundMetadata found;
@@ -62,7 +62,7 @@ extern "C" {
 
 LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, int32_t, MD_MetadataList* list)
 {
-    const std::vector<uint8_t>* bytes = ImageBytes(image);
+    const std::span<const uint8_t>* bytes = ImageBytes(image);
     if (!bytes || !list)
         return kBadRequest;
     FoundMetadata found;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets);
 
 // Items made by the plug-in (one reference each; null when memory runs out).
 MD_MetadataItem* NewBlobItem(const MD_GUID& kind, const void* bytes, uint32_t length);
+// An item whose payload is one 32-bit word (the maker-note offset: the host
+// reads the payload's first word).
+MD_MetadataItem* NewWordItem(const MD_GUID& kind, uint32_t word);
 MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries);
 MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets);
 // Adds the items of `found` to `list` (each release after Add).
@@ -107,7 +111,7 @@ MetadataToWrite TakeMetadata(MD_MetadataList* list);
 // The file's bytes behind an image handle of the decoder entries (null for a
 // null handle). Defined beside the decoder entries, which own the handle;
 // the metadata entries read only through it.
-const std::vector<uint8_t>* ImageBytes(LPX_HANDLE image);
+const std::span<const uint8_t>* ImageBytes(LPX_HANDLE image);
 
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string NarrowPath(const LPX_WCHAR* text);

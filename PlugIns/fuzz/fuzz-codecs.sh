@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A longer libFuzzer run over the standard plug-in's decoders and metadata
 # readers, by hand (CI runs the same sequence briefly in ctest -L codecs).
-#   PlugIns/fuzz/fuzz-codecs.sh [format] [seconds]     format: jpeg png tiff gif webp bmp, or metadata
-#                                                       (the metadata readers alone; default jpeg),
+#   PlugIns/fuzz/fuzz-codecs.sh [format] [seconds]     format: jpeg png tiff gif webp bmp, metadata
+#                                                       (the metadata readers alone), or hostmetadata
+#                                                       (the readers into the host's tables, maker notes
+#                                                       and display texts); default jpeg,
 #                                                       seconds default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
 # corpus from the picture fixtures on this machine, and leaves crashes in
@@ -29,7 +31,7 @@ case "$format" in
   gif) pattern='*.gif' ;;
   webp) pattern='*.webp' ;;
   bmp) pattern='*.bmp' ;;
-  metadata) pattern='*.[jpgtw][pinie]*' ;;
+  metadata|hostmetadata) pattern='*.[jpgtw][pinie]*' ;;
   *) echo "unknown format $format" >&2; exit 2 ;;
 esac
 # Small fixtures only: the fuzzer mutates better from short inputs.

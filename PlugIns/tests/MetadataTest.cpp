@@ -376,10 +376,9 @@ TEST_F(AStandardDecodersMetadata, givesTheMakerNotePositionFromTheTiffHeader)
     const std::string file = std::string(kGoexif) + "/has-lens-info.jpg";
     CMetadataList* list = ListOf(file);
     ASSERT_NE(list, nullptr);
-    uint32_t n = 0;
-    const BYTE* offset = GetMetadataBlob(list, MDKIND_MAKERNOTE_OFFSET, &n);
+    // The payload's first word is the offset.
+    const auto* offset = static_cast<const BYTE*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET));
     ASSERT_NE(offset, nullptr);
-    ASSERT_EQ(n, 4u);
     const MD_ExifEntry* note = nullptr;
     for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
         if (e->tag == 0x927C)

@@ -1,5 +1,10 @@
 #include "Common/imaging/Image.h"
 
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/IptcMetadata.h"
+#include "Common/metadata/MediaMetadata.h"
+#include "Common/metadata/VorMetadata.h"
+
 #include "Common/plugins/MetadataList.h"
 
 #include "Common/imaging/DIBFactory.h"
@@ -29,6 +34,14 @@ int32_t Available(void* context, uint32_t wanted, uint32_t* present)
 
 constexpr int kFormat = 0, kWidth = 1, kHeight = 2, kBitsPerSample = 3, kSamplesPerPixel = 4;
 } // namespace
+
+IImage::Page::Page() = default;
+
+IImage::Page::~Page()
+{
+    if (metadata)
+        metadata->vtbl->Release(metadata);
+}
 
 void IImage::Page::FreePixels()
 {
@@ -643,36 +656,108 @@ void Image::SetDevelopSettings(const WCHAR* text)
 
 MD_MetadataList* Image::GetMetadata(int page, const MD_GUID* kind)
 {
-    const bool wasOpen = decoderHandle != nullptr;
-    if (!wasOpen)
+    if (page < 0)
+        page = currentPage;
+    const bool known = page < int(pages.size());
+    if (!known || !pages[size_t(page)]->metadata)
     {
-        const int r = OpenDecoder();
-        if (r < 0)
+        // One opening of the decoder reads the page record when it is missing
+        // and the page's list.
+        const bool wasOpen = decoderHandle != nullptr;
+        const int opened = wasOpen ? 0 : OpenDecoder();
+        lastResult = opened;
+        if (opened == 0 && !known)
+            ReadPageInfoUpTo(page);
+        if (page < int(pages.size()))
         {
-            lastResult = r;
+            IImage::Page& record = *pages[size_t(page)];
+            CMetadataList* list = new CMetadataList();
+            if (opened == 0)
+                lastResult = decoder->GetMetadataList(decoderHandle, page, list);
+            // Kept even when the decoder failed, so that it is not asked again.
+            record.metadata = list;
+        }
+        if (!wasOpen)
             CloseDecoder();
+        if (page >= int(pages.size()))
             return nullptr;
-        }
     }
-    CMetadataList* list = new CMetadataList();
-    const int32_t r = decoder->GetMetadataList(decoderHandle, page < 0 ? currentPage : page, list);
-    if (!wasOpen)
-        CloseDecoder();
-    if (r < 0)
-    {
-        list->Release();
-        return nullptr;
-    }
+    IImage::Page& record = *pages[size_t(page)];
     if (kind)
-        for (int32_t i = list->GetCount() - 1; i >= 0; --i)
+    {
+        CMetadataList* filtered = new CMetadataList();
+        if (MD_MetadataItem* item = FindMetadataItem(record.metadata, *kind))
         {
-            MD_MetadataItem* item = list->GetItem(i); // a reference of ours
-            MD_GUID itemKind{};
-            const bool keep = item && SameKind(*item->vtbl->GetKind(item, &itemKind), *kind);
-            if (item)
-                item->vtbl->Release(item);
-            if (!keep)
-                list->RemoveAt(i);
+            filtered->Add(item);
+            item->vtbl->Release(item);
         }
-    return list;
+        return filtered;
+    }
+    record.metadata->vtbl->AddRef(record.metadata);
+    return record.metadata;
+}
+
+namespace
+{
+// The page's table of one kind, built once from the payload of its item.
+template <class T, class Entry>
+T* TypedTable(Image& image, std::unique_ptr<T>& table, int page, const MD_GUID& kind)
+{
+    if (!table)
+    {
+        MD_MetadataList* list = image.GetMetadata(page, &kind);
+        if (!list)
+            return nullptr;
+        if (const auto* first = static_cast<const Entry*>(FindMetadataItemByKey(list, kind)))
+            table = std::make_unique<T>(first);
+        list->vtbl->Release(list);
+    }
+    return table.get();
+}
+} // namespace
+
+ExifMetadata* Image::GetExifMetadata(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    // Makes the page record when it can.
+    if (MD_MetadataList* probe = GetMetadata(n, &MDKIND_EXIF))
+        probe->vtbl->Release(probe);
+    IImage::Page* record = PageOrCurrent(n);
+    return record ? TypedTable<ExifMetadata, MD_ExifEntry>(*this, record->exif, n, MDKIND_EXIF) : nullptr;
+}
+
+IptcMetadata* Image::GetIptcMetadata(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    if (MD_MetadataList* probe = GetMetadata(n, &MDKIND_IPTC))
+        probe->vtbl->Release(probe);
+    IImage::Page* record = PageOrCurrent(n);
+    return record ? TypedTable<IptcMetadata, MD_TextEntry>(*this, record->iptc, n, MDKIND_IPTC) : nullptr;
+}
+
+VorMetadata* Image::GetVorMetadata(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    if (MD_MetadataList* probe = GetMetadata(n, &MDKIND_VOR))
+        probe->vtbl->Release(probe);
+    IImage::Page* record = PageOrCurrent(n);
+    return record ? TypedTable<VorMetadata, MD_TextEntry>(*this, record->vor, n, MDKIND_VOR) : nullptr;
+}
+
+MediaMetadata* Image::GetMediaMetadata(int page)
+{
+    const int n = page < 0 ? currentPage : page;
+    if (MD_MetadataList* probe = GetMetadata(n, &MDKIND_MEDIA))
+        probe->vtbl->Release(probe);
+    IImage::Page* record = PageOrCurrent(n);
+    return record ? TypedTable<MediaMetadata, MD_ExifEntry>(*this, record->media, n, MDKIND_MEDIA) : nullptr;
+}
+
+std::unique_ptr<ExifMetadata> Image::CopyExifMetadata(int page)
+{
+    ExifMetadata* table = GetExifMetadata(page);
+    if (!table)
+        return nullptr;
+    // The table's entries linked in place give the list the copy is made of.
+    return std::make_unique<ExifMetadata>(table->LinkAll());
 }

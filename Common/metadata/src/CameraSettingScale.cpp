@@ -9,14 +9,15 @@ constexpr int kFiveSteps = 5;
 constexpr int kEightSteps = 8;
 
 const WCHAR* const kThreeStepModels[] = {
-    u"Canon PowerShot G1",  u"Canon PowerShot G2",       u"Canon PowerShot G3",  u"Canon PowerShot G5",
-    u"Canon PowerShot G6",  u"Canon EOS D30",            u"Canon EOS D60",       u"Canon PowerShot S30",
-    u"Canon PowerShot S40", u"Canon PowerShot S45",      u"Canon PowerShot S50", u"Canon PowerShot S60",
+    u"Canon PowerShot G1",  u"Canon PowerShot G2",       u"Canon PowerShot G3",
+    u"Canon PowerShot G5",  u"Canon PowerShot G6",       u"Canon EOS D30",
+    u"Canon EOS D60",       u"Canon PowerShot S30",      u"Canon PowerShot S40",
+    u"Canon PowerShot S45", u"Canon PowerShot S50",      u"Canon PowerShot S60",
     u"Canon PowerShot S70", u"Canon PowerShot Pro90 IS", u"Canon PowerShot Pro1",
 };
 const WCHAR* const kFiveStepModels[] = {
-    u"Canon PowerShot G9",     u"Canon PowerShot G10",     u"Canon EOS 10D",
-    u"Canon EOS 20D",          u"Canon EOS 300D DIGITAL",  u"Canon EOS DIGITAL REBEL",
+    u"Canon PowerShot G9",     u"Canon PowerShot G10",        u"Canon EOS 10D",
+    u"Canon EOS 20D",          u"Canon EOS 300D DIGITAL",     u"Canon EOS DIGITAL REBEL",
     u"Canon EOS 350D DIGITAL", u"Canon EOS DIGITAL REBEL XT", u"Canon KISS DIGITAL N",
     u"Canon EOS KISS DIGITAL",
 };

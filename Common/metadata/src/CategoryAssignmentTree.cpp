@@ -14,11 +14,21 @@ void Escape(const CWideString& text, std::u16string& out)
     {
         switch (*p)
         {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += *p; break;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'"':
+            out += u"&quot;";
+            break;
+        default:
+            out += *p;
+            break;
         }
     }
 }
@@ -28,7 +38,8 @@ CCategoryAssignmentTree::Node* CCategoryAssignmentTree::Place(INT64 categoryId, 
 {
     IMetadataCatalog* catalog = FindMetadataCatalog(catalogHandle);
     CatalogCategoryRecord record;
-    if (!catalog || depth > kMaxCategoryDepth || catalog->GetCategoryInfo(categoryId, record) != CatalogRequestDone)
+    if (!catalog || depth > kMaxCategoryDepth ||
+        catalog->GetCategoryInfo(categoryId, record) != CatalogRequestDone)
         return nullptr;
     Node* parent = &root;
     if (record.parentId != 0)

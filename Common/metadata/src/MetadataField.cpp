@@ -8,16 +8,19 @@ namespace
 {
 constexpr int kDefaultTextLimit = 80;
 
-INT64 Join(DWORD low, DWORD high) { return static_cast<INT64>((static_cast<ULONGLONG>(high) << 32) | low); }
+INT64 Join(DWORD low, DWORD high)
+{
+    return static_cast<INT64>((static_cast<ULONGLONG>(high) << 32) | low);
+}
 } // namespace
 
-MetadataField::MetadataField(int tag, DWORD usageFlags, int order, int editorKind, int readOnly, int rightAligned,
-                             UINT nameId, int showWhenEmpty, DWORD columnMaskLow, DWORD columnMaskHigh,
-                             DWORD sourceCode)
+MetadataField::MetadataField(int tag, DWORD usageFlags, int order, int editorKind, int readOnly,
+                             int rightAligned, UINT nameId, int showWhenEmpty, DWORD columnMaskLow,
+                             DWORD columnMaskHigh, DWORD sourceCode)
     : tag(tag), usageFlags(usageFlags), order(order), readOnly(readOnly), editorKind(editorKind),
       rightAligned(rightAligned), displayName(nameId ? LoadResourceString(nullptr, nameId) : CWideString()),
-      showWhenEmpty(showWhenEmpty), columnMask((static_cast<ULONGLONG>(columnMaskHigh) << 32) | columnMaskLow),
-      sourceCode(sourceCode)
+      showWhenEmpty(showWhenEmpty),
+      columnMask((static_cast<ULONGLONG>(columnMaskHigh) << 32) | columnMaskLow), sourceCode(sourceCode)
 {
 }
 
@@ -30,7 +33,10 @@ void MetadataField::SetDataType(int type)
         textLimit = kDefaultTextLimit;
 }
 
-void MetadataField::SetQueryId(DWORD low, DWORD high) { queryId = Join(low, high); }
+void MetadataField::SetQueryId(DWORD low, DWORD high)
+{
+    queryId = Join(low, high);
+}
 
 void MetadataField::SetLookupId(DWORD low, DWORD high)
 {

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr int kRun = -1;    // the field takes the next running number
-constexpr int kNoBit = -1;  // no column-mask bit
+constexpr int kRun = -1;   // the field takes the next running number
+constexpr int kNoBit = -1; // no column-mask bit
 constexpr int kNoGroup = -1;
 constexpr int kFirstRunningNumber = 7;
 constexpr DWORD kExifEnumeratedUsage = UsageExifPage;
@@ -102,15 +102,15 @@ const BasicRow kCatalogRows[] = {
 // EXIF rows: tag = 49 + row.
 constexpr int kFirstExifTag = 49;
 const DWORD kExifCodes[] = {
-    0x0001, 0x0005, 0x0008, 0x000B, 0x010E, 0x010F, 0x0110, 0x0112, 0x011A, 0x011B, 0x0128, 0x0131, 0x0132,
-    0x013B, 0x013E, 0x013F, 0x0211, 0x0213, 0x0214, 0x8298, 0x829A, 0x829D, 0x8822, 0x8824, 0x8827, 0x8828,
-    0x9000, 0x9003, 0x9004, 0x9101, 0x9102, 0x9201, 0x9202, 0x9203, 0x9204, 0x9205, 0x9206, 0x9207, 0x9208,
-    0x9209, 0x920A, 0x927C, 0x9286, 0x9290, 0x9291, 0x9292, 0xA000, 0xA001, 0xA002, 0xA003, 0xA004, 0xA005,
-    0xA20B, 0xA20C, 0xA20E, 0xA20F, 0xA210, 0xA214, 0xA215, 0xA217, 0xA300, 0xA301, 0xA302, 0x9214, 0xA401,
-    0xA402, 0xA403, 0xA404, 0xA405, 0xA406, 0xA407, 0xA408, 0xA409, 0xA40A, 0xA40B, 0xA40C, 0xA420, 0xB000,
-    0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006, 0xB007, 0xB008, 0xB009, 0xB00A, 0xB00B, 0xB00C, 0xB00D,
-    0xB00E, 0xB00F, 0xB010, 0xB011, 0xB012, 0xB013, 0xB014, 0xB015, 0xB016, 0xB017, 0xB018, 0xB019, 0xB01A,
-    0xB01B, 0xB01C, 0xB01D, 0xB01E,
+    0x0001, 0x0005, 0x0008, 0x000B, 0x010E, 0x010F, 0x0110, 0x0112, 0x011A, 0x011B, 0x0128, 0x0131,
+    0x0132, 0x013B, 0x013E, 0x013F, 0x0211, 0x0213, 0x0214, 0x8298, 0x829A, 0x829D, 0x8822, 0x8824,
+    0x8827, 0x8828, 0x9000, 0x9003, 0x9004, 0x9101, 0x9102, 0x9201, 0x9202, 0x9203, 0x9204, 0x9205,
+    0x9206, 0x9207, 0x9208, 0x9209, 0x920A, 0x927C, 0x9286, 0x9290, 0x9291, 0x9292, 0xA000, 0xA001,
+    0xA002, 0xA003, 0xA004, 0xA005, 0xA20B, 0xA20C, 0xA20E, 0xA20F, 0xA210, 0xA214, 0xA215, 0xA217,
+    0xA300, 0xA301, 0xA302, 0x9214, 0xA401, 0xA402, 0xA403, 0xA404, 0xA405, 0xA406, 0xA407, 0xA408,
+    0xA409, 0xA40A, 0xA40B, 0xA40C, 0xA420, 0xB000, 0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006,
+    0xB007, 0xB008, 0xB009, 0xB00A, 0xB00B, 0xB00C, 0xB00D, 0xB00E, 0xB00F, 0xB010, 0xB011, 0xB012,
+    0xB013, 0xB014, 0xB015, 0xB016, 0xB017, 0xB018, 0xB019, 0xB01A, 0xB01B, 0xB01C, 0xB01D, 0xB01E,
 };
 constexpr int kExifRowCount = 108;
 static_assert(sizeof kExifCodes / sizeof kExifCodes[0] == kExifRowCount, "tags 49 to 156");
@@ -118,8 +118,8 @@ static_assert(sizeof kExifCodes / sizeof kExifCodes[0] == kExifRowCount, "tags 4
 // EXIF tags with enumerated values: offered on the EXIF page only.
 bool IsEnumeratedExifCode(DWORD code)
 {
-    static const DWORD codes[] = {274, 531, 34850, 37121, 37383, 37384, 40961, 41488, 41495, 41985, 41986, 41987,
-                                  41989, 41990, 41991, 41992, 41993, 41994, 41996, 45086};
+    static const DWORD codes[] = {274,   531,   34850, 37121, 37383, 37384, 40961, 41488, 41495, 41985,
+                                  41986, 41987, 41989, 41990, 41991, 41992, 41993, 41994, 41996, 45086};
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
@@ -127,7 +127,18 @@ bool IsEditableExifTag(int tag)
 {
     switch (tag)
     {
-    case 52: case 53: case 54: case 55: case 61: case 62: case 68: case 76: case 77: case 91: case 97: case 98:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 61:
+    case 62:
+    case 68:
+    case 76:
+    case 77:
+    case 91:
+    case 97:
+    case 98:
         return true;
     default:
         return false;
@@ -154,13 +165,20 @@ METADATA_GROUP GroupOfSelector(DWORD selector)
 {
     switch (selector)
     {
-    case 0: return 6;
-    case 1: return 7;
-    case 2: return 8;
-    case 3: return 9;
-    case 4: return 10;
-    case 6: return 11;
-    default: return 12;
+    case 0:
+        return 6;
+    case 1:
+        return 7;
+    case 2:
+        return 8;
+    case 3:
+        return 9;
+    case 4:
+        return 10;
+    case 6:
+        return 11;
+    default:
+        return 12;
     }
 }
 
@@ -180,10 +198,10 @@ UINT ExifNameId(int tag)
 // The ASCII tags among the rows (the TIFF type column; not read here).
 bool IsTextExifCode(DWORD code)
 {
-    static const DWORD codes[] = {0x010E, 0x010F, 0x0110, 0x0131, 0x0132, 0x013B, 0x8298, 0x8824, 0x9003,
-                                  0x9004, 0x9290, 0x9291, 0x9292, 0xA004, 0xA420, 0xB001, 0xB003, 0xB008,
-                                  0xB009, 0xB00A, 0xB00C, 0xB00E, 0xB010, 0xB012, 0xB013, 0xB015, 0xB017,
-                                  0xB019, 0xB01D};
+    static const DWORD codes[] = {0x010E, 0x010F, 0x0110, 0x0131, 0x0132, 0x013B, 0x8298, 0x8824,
+                                  0x9003, 0x9004, 0x9290, 0x9291, 0x9292, 0xA004, 0xA420, 0xB001,
+                                  0xB003, 0xB008, 0xB009, 0xB00A, 0xB00C, 0xB00E, 0xB010, 0xB012,
+                                  0xB013, 0xB015, 0xB017, 0xB019, 0xB01D};
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
@@ -198,20 +216,21 @@ struct SourceTables
 
 // Maker-note name numbers, group 13 to 20, in tag order from 181.
 const std::vector<UINT> kMakerNames[8] = {
-    {35421, 35458, 35388, 35365, 35395, 35404, 35375, 35366, 35457, 35461, 35408, 35427, 35339, 35378, 35490,
-     35386, 35405, 35383, 35402, 35442, 35357},
+    {35421, 35458, 35388, 35365, 35395, 35404, 35375, 35366, 35457, 35461, 35408,
+     35427, 35339, 35378, 35490, 35386, 35405, 35383, 35402, 35442, 35357},
     {35454, 35453, 35397, 35388, 35387, 35435, 35490, 35372, 35461, 35366, 35457, 35358},
     {35471, 35415, 35420, 35373, 35470, 35446},
     {35453, 35363, 35401, 35358, 35490, 35394, 35372, 35384, 35410, 35403, 35395, 35390, 35409,
      35336, 35425, 35338, 35561, 35386, 35562, 35366, 35563, 35564, 35457, 35710, 35711},
     {35453, 35461, 35490, 35362, 35481, 35388, 35391, 35420, 35395, 35466, 35447, 35354, 35352, 35396, 35346},
-    {35378, 35388, 35490, 35404, 35453, 35524, 35427, 35501, 35032, 35033, 35421, 35372, 35035, 35354, 35502, 35503,
-     35041, 35504, 35505, 35506, 35507, 35036, 35508, 35509, 35510, 35511, 35512, 35457, 35366, 35461, 35513, 35386,
-     35408, 35007, 35514, 35515, 35363, 35516, 35517, 35518, 35034, 35519, 35520, 35521, 35395, 35522, 35523},
-    {35506, 35507, 35453, 35388, 35395, 35339, 35021, 35022, 35408, 35035, 35427, 35116, 35565, 35041, 35457, 35366,
-     35461},
-    {35571, 35606, 35574, 35573, 35576, 35577, 35578, 35585, 35586, 35587, 35588, 35589, 35590, 35591, 35592,
-     35593, 35594, 35595, 35596, 35597, 35598, 35599, 35600, 35601, 35602, 35603},
+    {35378, 35388, 35490, 35404, 35453, 35524, 35427, 35501, 35032, 35033, 35421, 35372,
+     35035, 35354, 35502, 35503, 35041, 35504, 35505, 35506, 35507, 35036, 35508, 35509,
+     35510, 35511, 35512, 35457, 35366, 35461, 35513, 35386, 35408, 35007, 35514, 35515,
+     35363, 35516, 35517, 35518, 35034, 35519, 35520, 35521, 35395, 35522, 35523},
+    {35506, 35507, 35453, 35388, 35395, 35339, 35021, 35022, 35408, 35035, 35427, 35116, 35565, 35041, 35457,
+     35366, 35461},
+    {35571, 35606, 35574, 35573, 35576, 35577, 35578, 35585, 35586, 35587, 35588, 35589, 35590,
+     35591, 35592, 35593, 35594, 35595, 35596, 35597, 35598, 35599, 35600, 35601, 35602, 35603},
 };
 constexpr int kFirstMakerTag = 181;
 constexpr METADATA_GROUP kFirstMakerGroup = 13;
@@ -225,24 +244,25 @@ struct IptcRow
     UINT nameId;
 };
 const IptcRow kIptcRows[26] = {
-    {5, 17164},  {7, 17165},   {10, 17166},  {15, 17167},  {20, 17168},  {22, 17169},  {25, 17170},
-    {0, 17171},  {40, 17172},  {0, 17173},   {65, 17174},  {75, 17175},  {80, 17176},  {85, 17177},
-    {90, 17178}, {92, 17179},  {95, 17180},  {100, 17181}, {101, 17182}, {103, 17183}, {105, 17184},
+    {5, 17164},   {7, 17165},   {10, 17166},  {15, 17167},  {20, 17168},  {22, 17169},  {25, 17170},
+    {0, 17171},   {40, 17172},  {0, 17173},   {65, 17174},  {75, 17175},  {80, 17176},  {85, 17177},
+    {90, 17178},  {92, 17179},  {95, 17180},  {100, 17181}, {101, 17182}, {103, 17183}, {105, 17184},
     {110, 17185}, {115, 17186}, {116, 17187}, {120, 17188}, {122, 17190},
 };
 constexpr int kFirstIptcTag = 352;
 constexpr DWORD kIptcRecord = 2;
 
 // Own codes to tags.
-const std::pair<DWORD, int> kOwnCodes[11] = {{4, 17}, {3, 18}, {2, 19}, {7, 20}, {5, 21}, {8, 22},
+const std::pair<DWORD, int> kOwnCodes[11] = {{4, 17}, {3, 18}, {2, 19}, {7, 20},  {5, 21}, {8, 22},
                                              {9, 23}, {6, 24}, {1, 25}, {10, 27}, {11, 30}};
 
 UINT NameOfBasicTag(int tag)
 {
     for (const auto* rows : {kFileRows, kImageRows, kCatalogRows})
     {
-        const size_t n = rows == kFileRows ? std::size(kFileRows) : rows == kImageRows ? std::size(kImageRows)
-                                                                                      : std::size(kCatalogRows);
+        const size_t n = rows == kFileRows    ? std::size(kFileRows)
+                         : rows == kImageRows ? std::size(kImageRows)
+                                              : std::size(kCatalogRows);
         for (size_t i = 0; i < n; ++i)
             if (rows[i].tag == tag)
                 return rows[i].nameId;
@@ -252,7 +272,8 @@ UINT NameOfBasicTag(int tag)
 
 const SourceTables& Sources()
 {
-    static const SourceTables tables = [] {
+    static const SourceTables tables = []
+    {
         SourceTables t{};
         for (int row = 0; row < kExifRowCount; ++row)
         {
@@ -260,7 +281,7 @@ const SourceTables& Sources()
             const bool editable = IsEditableExifTag(tag);
             const DWORD code = kExifCodes[row];
             const DWORD type = tag == 97 || tag == 98 ? 4 : IsTextExifCode(code) ? 2 : 0;
-            t.exif[row] = {DWORD(tag), code, editable ? 1u : 0u, editable ? 0u : 1u, ExifNameId(tag),
+            t.exif[row] = {DWORD(tag),        code, editable ? 1u : 0u, editable ? 0u : 1u, ExifNameId(tag),
                            ExifSelector(tag), type};
         }
         for (int row = 0; row < 24; ++row)
@@ -275,8 +296,13 @@ const SourceTables& Sources()
             t.iptc[row] = {DWORD(kFirstIptcTag + row), code, 0, 1, r.nameId, 0, 0};
         }
         for (int row = 0; row < 11; ++row)
-            t.own[row] = {DWORD(kOwnCodes[row].second), kOwnCodes[row].first, 0, 1,
-                          NameOfBasicTag(kOwnCodes[row].second), 0, 0};
+            t.own[row] = {DWORD(kOwnCodes[row].second),
+                          kOwnCodes[row].first,
+                          0,
+                          1,
+                          NameOfBasicTag(kOwnCodes[row].second),
+                          0,
+                          0};
         int tag = kFirstMakerTag;
         for (int g = 0; g < 8; ++g)
             for (UINT name : kMakerNames[g])
@@ -286,7 +312,10 @@ const SourceTables& Sources()
     return tables;
 }
 
-void FreeDisplayName(CMetadataHandler::TagDisplayNameInfo* info) { delete info; }
+void FreeDisplayName(CMetadataHandler::TagDisplayNameInfo* info)
+{
+    delete info;
+}
 
 bool SameNoCase(const std::string& a, const char* b)
 {
@@ -299,8 +328,14 @@ bool SameNoCase(const std::string& a, const char* b)
     return true;
 }
 
-DWORD Low(INT64 v) { return static_cast<DWORD>(static_cast<ULONGLONG>(v)); }
-DWORD High(INT64 v) { return static_cast<DWORD>(static_cast<ULONGLONG>(v) >> 32); }
+DWORD Low(INT64 v)
+{
+    return static_cast<DWORD>(static_cast<ULONGLONG>(v));
+}
+DWORD High(INT64 v)
+{
+    return static_cast<DWORD>(static_cast<ULONGLONG>(v) >> 32);
+}
 } // namespace
 
 static_assert(sizeof(kMakerNames[0]) > 0);
@@ -322,8 +357,9 @@ CMetadataHandler::~CMetadataHandler()
 
 // ---- building ---------------------------------------------------------------------------------
 
-MetadataField* CMetadataHandler::MakeField(int tag, DWORD usage, int order, int editor, int readOnly, int right,
-                                           UINT nameId, int showWhenEmpty, int maskBit, DWORD source)
+MetadataField* CMetadataHandler::MakeField(int tag, DWORD usage, int order, int editor, int readOnly,
+                                           int right, UINT nameId, int showWhenEmpty, int maskBit,
+                                           DWORD source)
 {
     const ULONGLONG mask = maskBit == kNoBit ? 0 : (ULONGLONG{1} << maskBit);
     auto* field = new MetadataField(tag, usage, order, editor, readOnly, right, nameId, showWhenEmpty,
@@ -339,7 +375,8 @@ void CMetadataHandler::AddToGroup(METADATA_GROUP group, METADATA_TAG tag)
     descriptors[tag].group = group;
 }
 
-void CMetadataHandler::InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent, int order)
+void CMetadataHandler::InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent,
+                                 int order)
 {
     TagGroup& g = groups[group];
     g.order = order;
@@ -357,8 +394,8 @@ void CMetadataHandler::Build()
     int run = kFirstRunningNumber;
 
     for (const BasicRow& r : kUngrouped)
-        MakeField(r.tag, r.usage, r.order, r.editor, r.readOnly, r.right, r.nameId, r.showWhenEmpty, r.maskBit,
-                  r.source);
+        MakeField(r.tag, r.usage, r.order, r.editor, r.readOnly, r.right, r.nameId, r.showWhenEmpty,
+                  r.maskBit, r.source);
     struct Basic
     {
         METADATA_GROUP group;
@@ -375,8 +412,9 @@ void CMetadataHandler::Build()
         for (size_t i = 0; i < b.count; ++i)
         {
             const BasicRow& r = b.rows[i];
-            MetadataField* field = MakeField(r.tag, r.usage, r.order == kRun ? run++ : r.order, r.editor,
-                                             r.readOnly, r.right, r.nameId, r.showWhenEmpty, r.maskBit, r.source);
+            MetadataField* field =
+                MakeField(r.tag, r.usage, r.order == kRun ? run++ : r.order, r.editor, r.readOnly, r.right,
+                          r.nameId, r.showWhenEmpty, r.maskBit, r.source);
             if (r.stringAtBuild)
                 field->SetDataType(MetadataString);
             AddToGroup(b.group, r.tag);
@@ -401,7 +439,8 @@ void CMetadataHandler::Build()
     }
     for (const MetadataSourceRow& r : s.media)
     {
-        MakeField(static_cast<int>(r.tag), UsageAdvancedSearch, run++, EditorPlainText, 1, 0, r.nameId, 0, kNoBit, 0);
+        MakeField(static_cast<int>(r.tag), UsageAdvancedSearch, run++, EditorPlainText, 1, 0, r.nameId, 0,
+                  kNoBit, 0);
         AddToGroup(5, static_cast<int>(r.tag));
     }
     for (int g = 0; g < 8; ++g)
@@ -410,24 +449,28 @@ void CMetadataHandler::Build()
         InitGroup(group, kMakerGroupNames[g], 0, 4, run++);
         for (const MetadataSourceRow& r : s.makers[g])
         {
-            MakeField(static_cast<int>(r.tag), kExifUsage, run++, EditorPlainText, 1, 0, r.code, 0, kNoBit, 0);
+            MakeField(static_cast<int>(r.tag), kExifUsage, run++, EditorPlainText, 1, 0, r.code, 0, kNoBit,
+                      0);
             AddToGroup(group, static_cast<int>(r.tag));
         }
     }
     for (const auto& [tag, nameId] : {std::pair{350, 35490u}, std::pair{351, 35386u}})
     {
-        MakeField(tag, kExifUsage, run++, EditorPlainText, 1, 0, nameId, 0, kNoBit, 0)->SetDataType(MetadataString);
+        MakeField(tag, kExifUsage, run++, EditorPlainText, 1, 0, nameId, 0, kNoBit, 0)
+            ->SetDataType(MetadataString);
         AddToGroup(12, tag);
     }
     InitGroup(21, 17206, 0, 0, run++);
     for (const MetadataSourceRow& r : s.iptc)
     {
-        MakeField(static_cast<int>(r.tag), kExifUsage, run++, EditorPlainText, 1, 0, r.nameId, 0, kNoBit, r.code);
+        MakeField(static_cast<int>(r.tag), kExifUsage, run++, EditorPlainText, 1, 0, r.nameId, 0, kNoBit,
+                  r.code);
         AddToGroup(21, static_cast<int>(r.tag));
     }
 
     // The source indexes, sorted by code; IPTC rows without a code have none.
-    auto index = [](std::vector<std::pair<DWORD, int>>& out, const MetadataSourceRow* rows, int count) {
+    auto index = [](std::vector<std::pair<DWORD, int>>& out, const MetadataSourceRow* rows, int count)
+    {
         for (int i = 0; i < count; ++i)
             if (rows[i].code != 0)
                 out.emplace_back(rows[i].code, i);
@@ -480,7 +523,8 @@ void CMetadataHandler::Bind()
         field->SetQueryId(Low(it->second.fieldId), High(it->second.fieldId));
         field->SetDataType(it->second.dataType);
     }
-    auto readItems = [this](MetadataField* field) {
+    auto readItems = [this](MetadataField* field)
+    {
         std::vector<CDBLookupListItemRec> items;
         if (catalog->GetLookupListItemList(field->GetLookupId(), items) == CatalogRequestDone)
             for (const CDBLookupListItemRec& item : items)
@@ -503,7 +547,8 @@ void CMetadataHandler::Bind()
     }
 }
 
-void CMetadataHandler::Load(IMetadataCatalog* catalogAccess, const PlugInMetadataInfo* plugIns, int plugInCount)
+void CMetadataHandler::Load(IMetadataCatalog* catalogAccess, const PlugInMetadataInfo* plugIns,
+                            int plugInCount)
 {
     catalog = catalogAccess;
     if (plugIns)
@@ -666,28 +711,30 @@ bool CMetadataHandler::GetMakerNoteRows(METADATA_GROUP group, const MetadataSour
 
 void CMetadataHandler::BuildDisplayNameList()
 {
-    std::call_once(displayNamesOnce, [this] {
-        if (displayNames.GetCount() > 0)
-            return;
-        displayNames.SetOwnsItems(1);
-        for (METADATA_TAG tag = TagName; tag < MetadataTagCount; ++tag)
-        {
-            const TagDescriptor& d = descriptors[tag];
-            if (!d.field)
-                continue;
-            displayNames.Add(new TagDisplayNameInfo{tag, d.field->GetDisplayName(),
-                                                    d.group >= 0 ? groups[d.group].name : CWideString()});
-        }
-    });
+    std::call_once(displayNamesOnce,
+                   [this]
+                   {
+                       if (displayNames.GetCount() > 0)
+                           return;
+                       displayNames.SetOwnsItems(1);
+                       for (METADATA_TAG tag = TagName; tag < MetadataTagCount; ++tag)
+                       {
+                           const TagDescriptor& d = descriptors[tag];
+                           if (!d.field)
+                               continue;
+                           displayNames.Add(
+                               new TagDisplayNameInfo{tag, d.field->GetDisplayName(),
+                                                      d.group >= 0 ? groups[d.group].name : CWideString()});
+                       }
+                   });
 }
 
 int CMetadataHandler::FindTagByNames(const WCHAR* groupName, const WCHAR* fieldName)
 {
     BuildDisplayNameList();
     const CWideString group(groupName), name(fieldName);
-    auto same = [](const CWideString& a, const CWideString& b) {
-        return a.GetLength() == b.GetLength() && (a.GetLength() == 0 || a == b);
-    };
+    auto same = [](const CWideString& a, const CWideString& b)
+    { return a.GetLength() == b.GetLength() && (a.GetLength() == 0 || a == b); };
     for (int i = 0; i < displayNames.GetCount(); ++i)
     {
         const TagDisplayNameInfo* info = displayNames.GetAt(i);
@@ -773,7 +820,8 @@ const CMetadataHandler::SupportedMetadataTypes* CMetadataHandler::FindSupportedT
     return nullptr;
 }
 
-bool CMetadataHandler::GetSupportedMetadataKinds(DWORD formatId, const MetadataKindId** kinds, int* count) const
+bool CMetadataHandler::GetSupportedMetadataKinds(DWORD formatId, const MetadataKindId** kinds,
+                                                 int* count) const
 {
     const SupportedMetadataTypes* s = FindSupportedTypes(formatId);
     if (!s)
@@ -789,9 +837,8 @@ bool CMetadataHandler::SupportsMetadataKind(DWORD formatId, DWORD w0, DWORD w1, 
     if (!s)
         return false;
     const MetadataKindId wanted{{w0, w1, w2, w3}};
-    return std::any_of(s->kinds.begin(), s->kinds.end(), [&](const MetadataKindId& k) {
-        return std::memcmp(&k, &wanted, sizeof wanted) == 0;
-    });
+    return std::any_of(s->kinds.begin(), s->kinds.end(),
+                       [&](const MetadataKindId& k) { return std::memcmp(&k, &wanted, sizeof wanted) == 0; });
 }
 
 std::vector<DWORD> CMetadataHandler::GetSupportedFormats() const

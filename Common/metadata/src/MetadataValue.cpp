@@ -42,21 +42,34 @@ int TypeGroup(int type)
     switch (type)
     {
     case MetadataInteger:
-    case MetadataBoolean: return 0;
+    case MetadataBoolean:
+        return 0;
     case MetadataString:
-    case MetadataMemo: return 1;
+    case MetadataMemo:
+        return 1;
     case MetadataSingleLookupList:
     case MetadataMultiLookupList:
-    case MetadataMultiStringList: return 2;
-    default: return 100 + type;
+    case MetadataMultiStringList:
+        return 2;
+    default:
+        return 100 + type;
     }
 }
 
-CWideString Text(UINT id) { return LoadResourceString(nullptr, id); }
+CWideString Text(UINT id)
+{
+    return LoadResourceString(nullptr, id);
+}
 
-CWideString W(const std::u16string& s) { return CWideString(s.c_str()); }
+CWideString W(const std::u16string& s)
+{
+    return CWideString(s.c_str());
+}
 
-bool IsCategoryField(const MetadataField* f) { return f && f->GetTag() == TagCategories; }
+bool IsCategoryField(const MetadataField* f)
+{
+    return f && f->GetTag() == TagCategories;
+}
 } // namespace
 
 CWideString MetadataItemList::TextOf(const CDBLookupListItemRec& item)
@@ -76,7 +89,10 @@ MetadataCategoryList::~MetadataCategoryList() = default;
 
 MetadataValue::MetadataValue(const MetadataField* field) : field(field), valid(true) {}
 
-MetadataValue::MetadataValue(int value, const MetadataField* field) : field(field), storage(value), valid(true) {}
+MetadataValue::MetadataValue(int value, const MetadataField* field)
+    : field(field), storage(value), valid(true)
+{
+}
 
 MetadataValue::MetadataValue(DWORD low, DWORD high, const MetadataField* field)
     : field(field), storage(Words{low, high}), valid(true)
@@ -93,9 +109,13 @@ MetadataValue::MetadataValue(const WCHAR* text, const MetadataField* field)
 {
 }
 
-MetadataValue::MetadataValue(double value, const MetadataField* field) : field(field), storage(value), valid(true) {}
+MetadataValue::MetadataValue(double value, const MetadataField* field)
+    : field(field), storage(value), valid(true)
+{
+}
 
-MetadataValue::MetadataValue(const MetadataItemList& list, const MetadataField* field) : field(field), valid(true)
+MetadataValue::MetadataValue(const MetadataItemList& list, const MetadataField* field)
+    : field(field), valid(true)
 {
     if (!list.items.empty())
         storage = list;
@@ -111,7 +131,10 @@ MetadataValue::MetadataValue(std::vector<MetadataCategoryEntry> entries, int cat
     storage = std::move(list);
 }
 
-MetadataValue::MetadataValue(const MetadataValue& other) { Assign(other); }
+MetadataValue::MetadataValue(const MetadataValue& other)
+{
+    Assign(other);
+}
 
 MetadataValue& MetadataValue::operator=(const MetadataValue& other)
 {
@@ -120,7 +143,10 @@ MetadataValue& MetadataValue::operator=(const MetadataValue& other)
     return *this;
 }
 
-MetadataValue::~MetadataValue() { FreeStorage(); }
+MetadataValue::~MetadataValue()
+{
+    FreeStorage();
+}
 
 void MetadataValue::CopyStorage(const MetadataValue& other)
 {
@@ -141,7 +167,8 @@ void MetadataValue::CopyStorage(const MetadataValue& other)
     if (type == MetadataBinaryMemo || type > MetadataMultiStringList)
         return;
     std::visit(
-        [this](const auto& held) {
+        [this](const auto& held)
+        {
             using T = std::decay_t<decltype(held)>;
             if constexpr (!std::is_same_v<T, std::unique_ptr<MetadataCategoryList>>)
                 storage = held;
@@ -179,11 +206,20 @@ void MetadataValue::Rebind(const MetadataField* newField)
 
 // ---- readers -------------------------------------------------------------------------
 
-int MetadataValue::GetTag(int* out) const { return field->GetTag(out); }
+int MetadataValue::GetTag(int* out) const
+{
+    return field->GetTag(out);
+}
 
-int MetadataValue::GetDataType() const { return field ? field->GetDataType() : -1; }
+int MetadataValue::GetDataType() const
+{
+    return field ? field->GetDataType() : -1;
+}
 
-bool MetadataValue::IsCategories() const { return IsCategoryField(field); }
+bool MetadataValue::IsCategories() const
+{
+    return IsCategoryField(field);
+}
 
 bool MetadataValue::GetDateTime(FILETIME* out) const
 {
@@ -212,7 +248,8 @@ bool MetadataValue::GetDouble(double* out) const
         const auto* w = std::get_if<Words>(&storage);
         if (!w || w->high == 0)
             return false;
-        *out = static_cast<double>(static_cast<LONG>(w->low)) / static_cast<double>(static_cast<LONG>(w->high));
+        *out =
+            static_cast<double>(static_cast<LONG>(w->low)) / static_cast<double>(static_cast<LONG>(w->high));
         return true;
     }
     return false;
@@ -241,7 +278,8 @@ bool MetadataValue::GetList(MetadataItemList& out) const
 
 bool MetadataValue::HasRational() const
 {
-    return valid && field && field->GetDataType() == MetadataRational && std::holds_alternative<Words>(storage);
+    return valid && field && field->GetDataType() == MetadataRational &&
+           std::holds_alternative<Words>(storage);
 }
 
 bool MetadataValue::GetRational(int* numerator, int* denominator) const
@@ -414,7 +452,8 @@ bool MetadataValue::FormatInteger(int v, CWideString& out) const
             return false;
         out = W(win32::Format(u"ISO %d", v));
         return true;
-    case TagComponents: {
+    case TagComponents:
+    {
         // The four bytes from the lowest, up to the first zero byte.
         static const char16_t* const names[] = {u"Y", u"Cb", u"Cr", u"R", u"G", u"B"};
         std::u16string text;
@@ -444,7 +483,8 @@ bool MetadataValue::FormatInteger(int v, CWideString& out) const
         out = Text(TextMediaCode109First + static_cast<UINT>(v));
         return true;
     case TagMediaCode10E:
-    case TagMediaCode10F: {
+    case TagMediaCode10F:
+    {
         if (v < 0 || v > 3)
             return false;
         const bool e = tag == TagMediaCode10E;
@@ -468,7 +508,8 @@ bool MetadataValue::FormatRational(CWideString& out) const
     if (n == 0 && d == 0)
         return false;
     const double x = d != 0 ? static_cast<double>(n) / static_cast<double>(d) : 0.0;
-    auto general = [&](const char16_t* prefix, const char16_t* suffix) {
+    auto general = [&](const char16_t* prefix, const char16_t* suffix)
+    {
         std::u16string number;
         if (d == 0)
         {
@@ -514,8 +555,10 @@ bool MetadataValue::FormatRational(CWideString& out) const
                      : W(win32::Format(u"%f s", std::pow(2.0, -x)));
         return true;
     case TagAperture:
-    case TagMaxAperture: {
-        std::u16string text = win32::Format(u"f/%.1f", std::pow(std::sqrt(2.0), x)).substr(0, kShortTextLimit);
+    case TagMaxAperture:
+    {
+        std::u16string text =
+            win32::Format(u"f/%.1f", std::pow(std::sqrt(2.0), x)).substr(0, kShortTextLimit);
         if (!text.empty() && text.back() == u'0')
             text.resize(text.size() >= 2 ? text.size() - 2 : 0);
         out = W(text);
@@ -582,11 +625,13 @@ bool MetadataValue::Format(CWideString& out)
         return FormatCategories(out);
     switch (field->GetDataType())
     {
-    case MetadataInteger: {
+    case MetadataInteger:
+    {
         const auto* v = std::get_if<int>(&storage);
         return FormatInteger(v ? *v : 0, out);
     }
-    case MetadataBoolean: {
+    case MetadataBoolean:
+    {
         const auto* v = std::get_if<int>(&storage);
         const int b = v ? *v : 0;
         const int tag = field->GetTag();
@@ -597,14 +642,16 @@ bool MetadataValue::Format(CWideString& out)
             out = Text(flag ? TextFlagOff : TextNo);
         return true;
     }
-    case MetadataDouble: {
+    case MetadataDouble:
+    {
         const auto* d = std::get_if<double>(&storage);
         if (!d)
             return false;
         out = W(win32::Format(field->GetTag() == TagFileSize ? u"%.0f" : u"%f", *d));
         return true;
     }
-    case MetadataDateTime: {
+    case MetadataDateTime:
+    {
         const auto* w = std::get_if<Words>(&storage);
         if (!w)
             return false;
@@ -621,7 +668,8 @@ bool MetadataValue::Format(CWideString& out)
         return true;
     }
     case MetadataString:
-    case MetadataMemo: {
+    case MetadataMemo:
+    {
         const auto* s = std::get_if<CWideString>(&storage);
         if (!s)
             return false;
@@ -630,7 +678,8 @@ bool MetadataValue::Format(CWideString& out)
     }
     case MetadataSingleLookupList:
     case MetadataMultiLookupList:
-    case MetadataMultiStringList: {
+    case MetadataMultiStringList:
+    {
         const auto* list = std::get_if<MetadataItemList>(&storage);
         if (!list || list->items.empty())
             return false;
@@ -672,7 +721,8 @@ bool MetadataValue::GetCategoryXml(CWideString& out)
 
 bool MetadataValue::IsEqual(MetadataValue& other)
 {
-    if (!field || !other.field || field->GetDataType() != other.field->GetDataType() || !valid || !other.valid)
+    if (!field || !other.field || field->GetDataType() != other.field->GetDataType() || !valid ||
+        !other.valid)
         return false;
     if (IsCategories())
     {
@@ -685,9 +735,8 @@ bool MetadataValue::IsEqual(MetadataValue& other)
         auto& b = (*theirs)->entries;
         if (a.size() != b.size())
             return false;
-        auto byId = [](const MetadataCategoryEntry& x, const MetadataCategoryEntry& y) {
-            return x.categoryId < y.categoryId;
-        };
+        auto byId = [](const MetadataCategoryEntry& x, const MetadataCategoryEntry& y)
+        { return x.categoryId < y.categoryId; };
         std::sort(a.begin(), a.end(), byId);
         std::sort(b.begin(), b.end(), byId);
         for (size_t i = 0; i < a.size(); ++i)
@@ -703,7 +752,8 @@ bool MetadataValue::IsEqual(MetadataValue& other)
     switch (type)
     {
     case MetadataInteger:
-    case MetadataBoolean: {
+    case MetadataBoolean:
+    {
         int a = 0, b = 0;
         if (const auto* v = std::get_if<int>(&storage))
             a = *v;
@@ -712,33 +762,39 @@ bool MetadataValue::IsEqual(MetadataValue& other)
         return a == b;
     }
     case MetadataID:
-    case MetadataDateTime: {
+    case MetadataDateTime:
+    {
         const auto* a = std::get_if<Words>(&storage);
         const auto* b = std::get_if<Words>(&other.storage);
         return a && b && a->low == b->low && a->high == b->high;
     }
-    case MetadataDouble: {
+    case MetadataDouble:
+    {
         const auto* a = std::get_if<double>(&storage);
         const auto* b = std::get_if<double>(&other.storage);
         return a && b && *a == *b;
     }
     case MetadataString:
-    case MetadataMemo: {
+    case MetadataMemo:
+    {
         const auto* a = std::get_if<CWideString>(&storage);
         const auto* b = std::get_if<CWideString>(&other.storage);
         return a && b && a->GetLength() == b->GetLength() && (a->GetLength() == 0 || *a == *b);
     }
-    case MetadataSingleLookupList: {
+    case MetadataSingleLookupList:
+    {
         const auto* a = std::get_if<MetadataItemList>(&storage);
         const auto* b = std::get_if<MetadataItemList>(&other.storage);
         return a && b && field->GetLookupId() == other.field->GetLookupId() && a->items.size() == 1 &&
                b->items.size() == 1 && a->items[0].itemId == b->items[0].itemId;
     }
     case MetadataMultiLookupList:
-    case MetadataMultiStringList: {
+    case MetadataMultiStringList:
+    {
         const auto* a = std::get_if<MetadataItemList>(&storage);
         const auto* b = std::get_if<MetadataItemList>(&other.storage);
-        if (!a || !b || field->GetLookupId() != other.field->GetLookupId() || a->items.size() != b->items.size())
+        if (!a || !b || field->GetLookupId() != other.field->GetLookupId() ||
+            a->items.size() != b->items.size())
             return false;
         for (const CDBLookupListItemRec& item : a->items)
             if (std::none_of(b->items.begin(), b->items.end(),
@@ -746,7 +802,8 @@ bool MetadataValue::IsEqual(MetadataValue& other)
                 return false;
         return true;
     }
-    case MetadataRational: {
+    case MetadataRational:
+    {
         double a = 0, b = 0;
         return GetDouble(&a) && other.GetDouble(&b) && a == b;
     }
@@ -804,4 +861,7 @@ bool MetadataValue::GetNumber(double* out) const
     }
 }
 
-bool MetadataValue::IsEmpty() const { return !valid || std::holds_alternative<std::monostate>(storage); }
+bool MetadataValue::IsEmpty() const
+{
+    return !valid || std::holds_alternative<std::monostate>(storage);
+}

@@ -44,7 +44,8 @@ TEST(AMetadataFieldTable, takesTheFieldsWhoseUsageMatchesTheMask)
 {
     std::vector<std::unique_ptr<MetadataField>> owned;
     std::vector<MetadataField*> slots(400, nullptr);
-    const std::vector<std::pair<int, DWORD>> made = {{157, 0x04}, {158, 0x04}, {69, 0x06}, {56, 0x02}, {4, 0x21}};
+    const std::vector<std::pair<int, DWORD>> made = {
+        {157, 0x04}, {158, 0x04}, {69, 0x06}, {56, 0x02}, {4, 0x21}};
     for (auto [tag, usage] : made)
     {
         owned.push_back(Field(tag, usage));
@@ -56,11 +57,7 @@ TEST(AMetadataFieldTable, takesTheFieldsWhoseUsageMatchesTheMask)
         DWORD mask;
         std::vector<int> tags;
     } cases[] = {
-        {0, {157, 69, 56, 158, 4}},
-        {0x04, {157, 69, 158}},
-        {0x02, {69, 56}},
-        {0x20, {4}},
-        {0x40, {}},
+        {0, {157, 69, 56, 158, 4}}, {0x04, {157, 69, 158}}, {0x02, {69, 56}}, {0x20, {4}}, {0x40, {}},
     };
     for (const Case& c : cases)
     {
@@ -162,7 +159,8 @@ TEST(AMetadataFieldTree, findsTheFirstGroupInPreOrder)
     MetadataField* slots[200] = {};
     slots[157] = media.get();
     auto table = [&](int group) {
-        return std::make_unique<MetadataFieldTable>(std::vector<int>{157}, CWideString(u"g"), group, slots, 0);
+        return std::make_unique<MetadataFieldTable>(std::vector<int>{157}, CWideString(u"g"), group, slots,
+                                                    0);
     };
     MetadataFieldTree tree;
     auto* first = new MetadataFieldTree::MetadataFieldTreeNode(table(1));
@@ -187,10 +185,18 @@ TEST(ACameraSettingScale, classifiesModelsByTheirWholeName)
         const char16_t* model;
         int steps;
     } cases[] = {
-        {u"Canon PowerShot G1", 3},     {u"Canon PowerShot Pro1", 3}, {u"Canon EOS D60", 3},
-        {u"Canon PowerShot G10", 5},    {u"Canon EOS KISS DIGITAL", 5}, {u"Canon EOS 300D DIGITAL", 5},
-        {u"Canon PowerShot G11", 8},    {u"canon powershot g1", 8},   {u"Canon PowerShot G1 ", 8},
-        {u"", 8},                       {nullptr, 8},                 {u"NIKON D70", 8},
+        {u"Canon PowerShot G1", 3},
+        {u"Canon PowerShot Pro1", 3},
+        {u"Canon EOS D60", 3},
+        {u"Canon PowerShot G10", 5},
+        {u"Canon EOS KISS DIGITAL", 5},
+        {u"Canon EOS 300D DIGITAL", 5},
+        {u"Canon PowerShot G11", 8},
+        {u"canon powershot g1", 8},
+        {u"Canon PowerShot G1 ", 8},
+        {u"", 8},
+        {nullptr, 8},
+        {u"NIKON D70", 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CameraSettingScale(c.model), c.steps);
@@ -199,7 +205,8 @@ TEST(ACameraSettingScale, classifiesModelsByTheirWholeName)
         int steps, value;
         double common;
     } mappings[] = {{3, -1, 0.0}, {3, 1, 0.7}, {3, 2, 0.0}, {5, -2, 0.0}, {5, 2, 0.7}, {5, 1, 0.525},
-                    {8, 0, 0.0}, {8, 7, 0.7}, {8, 4, 0.4}, {8, 8, 0.0}, {8, -1, 0.0}};
+                    {8, 0, 0.0},  {8, 7, 0.7}, {8, 4, 0.4}, {8, 8, 0.0},  {8, -1, 0.0}};
     for (const Mapping& m : mappings)
-        EXPECT_NEAR(CameraSettingOnCommonScale(m.steps, m.value), m.common, 1e-9) << m.steps << " " << m.value;
+        EXPECT_NEAR(CameraSettingOnCommonScale(m.steps, m.value), m.common, 1e-9)
+            << m.steps << " " << m.value;
 }

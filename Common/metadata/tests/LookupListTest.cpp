@@ -73,41 +73,46 @@ TEST(ALookupListField, answersSearchesWhileOtherThreadsAddItems)
     std::atomic<long> found{0};
     std::vector<std::thread> threads;
     for (int a = 0; a < kAdders; ++a)
-        threads.emplace_back([&, a] {
-            for (int i = 0; i < kPerAdder; ++i)
+        threads.emplace_back(
+            [&, a]
             {
-                const int id = 1000 + a * kPerAdder + i;
-                f->AddLookupItem(Item(id, 9, "k" + std::to_string(id), W("v" + std::to_string(id)).c_str()));
-            }
-            ++addersDone;
-        });
+                for (int i = 0; i < kPerAdder; ++i)
+                {
+                    const int id = 1000 + a * kPerAdder + i;
+                    f->AddLookupItem(
+                        Item(id, 9, "k" + std::to_string(id), W("v" + std::to_string(id)).c_str()));
+                }
+                ++addersDone;
+            });
     for (int s = 0; s < kSearchers; ++s)
-        threads.emplace_back([&, s] {
-            // Search until both adders are through, then once more.
-            bool last = false;
-            while (!last)
+        threads.emplace_back(
+            [&, s]
             {
-                last = addersDone.load() == kAdders;
-                for (int i = 1; i <= 50; i += 7)
+                // Search until both adders are through, then once more.
+                bool last = false;
+                while (!last)
                 {
-                    const CDBLookupListItemRec* item = nullptr;
-                    const std::string key = "k" + std::to_string(i);
-                    if (f->FindLookupKey(&item, W(key).c_str()) && item->itemId == i &&
-                        f->FindLookupValue(&item, W("v" + std::to_string(i)).c_str()) && item->key == key)
-                        ++found;
+                    last = addersDone.load() == kAdders;
+                    for (int i = 1; i <= 50; i += 7)
+                    {
+                        const CDBLookupListItemRec* item = nullptr;
+                        const std::string key = "k" + std::to_string(i);
+                        if (f->FindLookupKey(&item, W(key).c_str()) && item->itemId == i &&
+                            f->FindLookupValue(&item, W("v" + std::to_string(i)).c_str()) && item->key == key)
+                            ++found;
+                    }
+                    const CDBLookupListItemRec* late = nullptr;
+                    const int id = 1000 + (s % kAdders) * kPerAdder + kPerAdder - 1;
+                    if (last)
+                    {
+                        EXPECT_TRUE(f->FindLookupValue(&late, W("v" + std::to_string(id)).c_str()));
+                    }
+                    else if (f->FindLookupValue(&late, W("v" + std::to_string(id)).c_str()))
+                    {
+                        EXPECT_EQ(late->itemId, id) << "an item is seen whole or not at all";
+                    }
                 }
-                const CDBLookupListItemRec* late = nullptr;
-                const int id = 1000 + (s % kAdders) * kPerAdder + kPerAdder - 1;
-                if (last)
-                {
-                    EXPECT_TRUE(f->FindLookupValue(&late, W("v" + std::to_string(id)).c_str()));
-                }
-                else if (f->FindLookupValue(&late, W("v" + std::to_string(id)).c_str()))
-                {
-                    EXPECT_EQ(late->itemId, id) << "an item is seen whole or not at all";
-                }
-            }
-        });
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(f->GetLookupList()->GetCount(), 50 + kAdders * kPerAdder);

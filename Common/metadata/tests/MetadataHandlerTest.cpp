@@ -1,7 +1,7 @@
 // The metadata handler: its table of fields and groups, source look-ups, the
 // binding to the catalog, names and the supported-kinds table.
-#include "Common/metadata/MetadataFieldTree.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataFieldTree.h"
 #include "Common/metadata/StandardFieldCatalog.h"
 #include "MetadataTestSupport.h"
 
@@ -58,7 +58,8 @@ TEST_F(AMetadataHandler, numbersFieldsAndGroupsFromOneSequence)
     struct Case
     {
         int tag, order;
-    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 1}, {43, 2}, {10, 3}, {46, 4}, {19, 5}, {21, 6}, {5, 8}};
+    } cases[] = {{0, 0},  {1, 0},  {2, 0},  {3, 0},  {4, 0},  {9, 1},
+                 {43, 2}, {10, 3}, {46, 4}, {19, 5}, {21, 6}, {5, 8}};
     for (const Case& c : cases)
         EXPECT_EQ(h.GetTagField(c.tag)->GetOrder(), c.order) << c.tag;
     const CMetadataHandler::TagGroup* groups = nullptr;
@@ -131,12 +132,23 @@ TEST_F(AMetadataHandler, findsSourceRowsWithTheirFallBacks)
         DWORD code;
         int tag;
     } cases[] = {
-        {SourceExif, 0x829A, 69},     {SourceExif, 0xB002, 128},   {SourceExif, 0x9214, 112},
-        {SourceExif, 0x0002, -1},     {SourceExif, 4, -1},         {SourceMedia, 0xF000, 157},
-        {SourceMedia, 0xF111, 180},   {SourceMedia, (25u << 16) | 2, 358}, {SourceMedia, 4, 17},
-        {SourceIptc, (90u << 16) | 2, 366}, {SourceIptc, 9, 23},   {SourceIptc, 0, -1},
-        {SourceIptc, 0xF000, -1},     {SourceOwn, 11, 30},         {SourceOwn, 1, 25},
-        {SourceOwn, (25u << 16) | 2, -1}, {4, 1, -1},
+        {SourceExif, 0x829A, 69},
+        {SourceExif, 0xB002, 128},
+        {SourceExif, 0x9214, 112},
+        {SourceExif, 0x0002, -1},
+        {SourceExif, 4, -1},
+        {SourceMedia, 0xF000, 157},
+        {SourceMedia, 0xF111, 180},
+        {SourceMedia, (25u << 16) | 2, 358},
+        {SourceMedia, 4, 17},
+        {SourceIptc, (90u << 16) | 2, 366},
+        {SourceIptc, 9, 23},
+        {SourceIptc, 0, -1},
+        {SourceIptc, 0xF000, -1},
+        {SourceOwn, 11, 30},
+        {SourceOwn, 1, 25},
+        {SourceOwn, (25u << 16) | 2, -1},
+        {4, 1, -1},
     };
     for (const Case& c : cases)
     {
@@ -178,8 +190,10 @@ TEST_F(AMetadataHandler, bindsFieldsToTheCatalog)
 {
     FakeCatalog catalog;
     catalog.groupIds = {{1, 501}, {21, 521}};
-    catalog.fields = {{8, {900008, MetadataDouble}}, {22, {900022, MetadataMultiStringList}},
-                      {43, {900043, MetadataSingleLookupList}}, {76, {900076, MetadataDateTime}},
+    catalog.fields = {{8, {900008, MetadataDouble}},
+                      {22, {900022, MetadataMultiStringList}},
+                      {43, {900043, MetadataSingleLookupList}},
+                      {76, {900076, MetadataDateTime}},
                       {69, {900069, MetadataRational}}};
     catalog.lookups = {{22, 7022}, {43, 7043}, {400, 7400}};
     catalog.lists[7022] = {Item(1, 7022, "sea", u"sea"), Item(2, 7022, "sun", u"sun")};
@@ -322,10 +336,10 @@ TEST(AMetadataHandlerSupportedKinds, letsTheFirstEnabledPlugInDecideAFormatsKind
     handler.Load(nullptr, plugIns, 4);
 
     EXPECT_TRUE(handler.SupportsMetadataKind(10, 1, 2, 3, 4));
-    EXPECT_FALSE(handler.SupportsMetadataKind(10, 5, 6, 7, 8));   // the second plug-in's kinds
-    EXPECT_FALSE(handler.SupportsMetadataKind(10, 1, 2, 3, 5));   // one byte differs
-    EXPECT_TRUE(handler.SupportsMetadataKind(209, 5, 6, 7, 8));   // same bucket, other format
-    EXPECT_FALSE(handler.SupportsMetadataKind(12, 1, 2, 3, 4));   // listed by no one
+    EXPECT_FALSE(handler.SupportsMetadataKind(10, 5, 6, 7, 8)); // the second plug-in's kinds
+    EXPECT_FALSE(handler.SupportsMetadataKind(10, 1, 2, 3, 5)); // one byte differs
+    EXPECT_TRUE(handler.SupportsMetadataKind(209, 5, 6, 7, 8)); // same bucket, other format
+    EXPECT_FALSE(handler.SupportsMetadataKind(12, 1, 2, 3, 4)); // listed by no one
     const MetadataKindId* kinds = nullptr;
     int count = -1;
     EXPECT_TRUE(handler.GetSupportedMetadataKinds(11, &kinds, &count));
@@ -346,11 +360,21 @@ TEST(AStandardFieldCatalog, givesTheFieldsTheTypesOfANewCatalogAndKeepsNewListIt
     struct Case
     {
         int tag, type;
-    } cases[] = {{8, MetadataDouble},      {10, MetadataDateTime}, {13, MetadataBoolean},
-                 {19, MetadataMemo},       {22, MetadataMultiStringList}, {54, MetadataMemo},
-                 {56, MetadataSingleLookupList}, {69, MetadataRational}, {73, MetadataInteger},
-                 {76, MetadataDateTime},   {4, MetadataString},    {9, MetadataString},
-                 {359, MetadataDateTime},  {377, MetadataMultiStringList}, {200, MetadataMemo}};
+    } cases[] = {{8, MetadataDouble},
+                 {10, MetadataDateTime},
+                 {13, MetadataBoolean},
+                 {19, MetadataMemo},
+                 {22, MetadataMultiStringList},
+                 {54, MetadataMemo},
+                 {56, MetadataSingleLookupList},
+                 {69, MetadataRational},
+                 {73, MetadataInteger},
+                 {76, MetadataDateTime},
+                 {4, MetadataString},
+                 {9, MetadataString},
+                 {359, MetadataDateTime},
+                 {377, MetadataMultiStringList},
+                 {200, MetadataMemo}};
     for (const Case& c : cases)
         EXPECT_EQ(h.GetTagDataType(c.tag), c.type) << c.tag;
     CDBLookupListItemRec entry;
@@ -398,10 +422,12 @@ TEST_F(AMetadataHandler, fillsItsDisplayNameTableOnceWhenThreadsAskAtOnce)
     std::vector<std::thread> threads;
     std::atomic<int> found{0};
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] {
-            if (h.FindTagByNames(u"IPTC", u"City") == 366)
-                ++found;
-        });
+        threads.emplace_back(
+            [&]
+            {
+                if (h.FindTagByNames(u"IPTC", u"City") == 366)
+                    ++found;
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(found.load(), 8);

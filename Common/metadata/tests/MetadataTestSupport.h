@@ -4,9 +4,10 @@
 #pragma once
 
 #include "Common/foundation/CWideString.h"
-#include "Common/foundation/TextConvert.h"
 #include "Common/foundation/src/RegionalSettings.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/metadata/MetadataCatalog.h"
+#include "Common/metadata/MetadataTypes.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 
@@ -17,8 +18,14 @@
 #include <string>
 #include <vector>
 
-inline std::string N(const CWideString& s) { return win32::Utf16ToUtf8(s.GetText() ? s.GetText() : u""); }
-inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+inline std::string N(const CWideString& s)
+{
+    return win32::Utf16ToUtf8(s.GetText() ? s.GetText() : u"");
+}
+inline std::u16string W(const std::string& s)
+{
+    return win32::Utf8ToUtf16(s);
+}
 
 // The field names and value words of Metadata.lrs for the test's life.
 class MetadataTexts

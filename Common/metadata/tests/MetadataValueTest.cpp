@@ -1,6 +1,6 @@
 // Metadata values: their display texts, equality, and setters that refuse.
-#include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataValue.h"
+#include "Common/metadata/MetadataField.h"
 #include "MetadataTestSupport.h"
 
 #include "Platform/win32/Time.h"
@@ -33,7 +33,10 @@ Shown Show(MetadataValue& v)
     return {produced, N(out)};
 }
 
-Shown Show(MetadataValue&& v) { return Show(v); }
+Shown Show(MetadataValue&& v)
+{
+    return Show(v);
+}
 
 class AMetadataValue : public ::testing::Test
 {
@@ -54,16 +57,36 @@ TEST_F(AMetadataValue, showsRationalsByTheirField)
         bool produced;
         std::string text;
     } cases[] = {
-        {69, 1, 250, true, "1/250 s"},   {69, 10, 1, true, "10 s"},      {69, 0, 1, true, "0 s"},
-        {69, 3, 0, true, infinite},       {69, 2, 500, true, "1/250 s"},  {69, 3, 10, true, "0.3 s"},
-        {81, 4, 1, true, "f/4"},          {81, 45, 10, true, "f/4.8"},    {84, 10, 1, true, "f/32"},
-        {80, 7, 1, true, "1/128 s"},      {80, -1, 1, true, "2.000000 s"}, {80, 5, 0, true, "1/1 s"},
-        {57, 72, 1, true, "72/1"},        {57, 300, 7, true, "300/7"},    {58, 144, 2, true, "72/1"},
-        {103, 5, 0, true, infinite},      {70, 1, 3, true, "f/1/3"},      {70, 28, 10, true, "f/2.8"},
-        {70, 1, 0, true, "f/" + infinite}, {82, -1, 5, true, unknown},    {82, 3, 2, true, "1.5"},
-        {83, -2, 3, true, "-0.67 eV"},    {85, -1, 1, true, infinite},    {85, 0, 1, true, unknown},
-        {85, 5, 2, true, "2.5 m"},        {89, 35, 1, true, "35 mm"},     {132, 1, 4, true, "1/4 m"},
-        {107, 1, 1, true, "1"},           {107, 0, 0, false, ""},         {69, 0, 0, false, ""},
+        {69, 1, 250, true, "1/250 s"},
+        {69, 10, 1, true, "10 s"},
+        {69, 0, 1, true, "0 s"},
+        {69, 3, 0, true, infinite},
+        {69, 2, 500, true, "1/250 s"},
+        {69, 3, 10, true, "0.3 s"},
+        {81, 4, 1, true, "f/4"},
+        {81, 45, 10, true, "f/4.8"},
+        {84, 10, 1, true, "f/32"},
+        {80, 7, 1, true, "1/128 s"},
+        {80, -1, 1, true, "2.000000 s"},
+        {80, 5, 0, true, "1/1 s"},
+        {57, 72, 1, true, "72/1"},
+        {57, 300, 7, true, "300/7"},
+        {58, 144, 2, true, "72/1"},
+        {103, 5, 0, true, infinite},
+        {70, 1, 3, true, "f/1/3"},
+        {70, 28, 10, true, "f/2.8"},
+        {70, 1, 0, true, "f/" + infinite},
+        {82, -1, 5, true, unknown},
+        {82, 3, 2, true, "1.5"},
+        {83, -2, 3, true, "-0.67 eV"},
+        {85, -1, 1, true, infinite},
+        {85, 0, 1, true, unknown},
+        {85, 5, 2, true, "2.5 m"},
+        {89, 35, 1, true, "35 mm"},
+        {132, 1, 4, true, "1/4 m"},
+        {107, 1, 1, true, "1"},
+        {107, 0, 0, false, ""},
+        {69, 0, 0, false, ""},
     };
     for (const Case& c : cases)
     {
@@ -166,7 +189,8 @@ TEST_F(AMetadataValue, showsListsTextsAndCategories)
     catalog.categories[12] = {12, 11, CWideString(u"Harbour")};
     RegisterMetadataCatalog(7, &catalog);
     auto categories = Field(23, MetadataString);
-    MetadataValue v(std::vector<MetadataCategoryEntry>{{99, 0, 0}, {12, 0, 0}, {11, 0, 0}}, 7, categories.get());
+    MetadataValue v(std::vector<MetadataCategoryEntry>{{99, 0, 0}, {12, 0, 0}, {11, 0, 0}}, 7,
+                    categories.get());
     EXPECT_EQ(Show(v).text, "Harbour, Places") << "a category that no longer exists is left out";
     catalog.categories[12].name = CWideString(u"Changed");
     EXPECT_EQ(Show(v).text, "Harbour, Places") << "the text is made once";
@@ -174,9 +198,10 @@ TEST_F(AMetadataValue, showsListsTextsAndCategories)
     MetadataValue assigned(std::vector<MetadataCategoryEntry>{{12, 0, 0}}, 7, categories.get());
     CWideString xml;
     ASSERT_TRUE(assigned.GetCategoryXml(xml));
-    EXPECT_EQ(N(xml), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Categories>\r\n"
-                      "  <Category Assigned=\"0\">Places\r\n    <Category Assigned=\"1\">Changed</Category>\r\n"
-                      "  </Category>\r\n</Categories>\r\n");
+    EXPECT_EQ(N(xml),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Categories>\r\n"
+              "  <Category Assigned=\"0\">Places\r\n    <Category Assigned=\"1\">Changed</Category>\r\n"
+              "  </Category>\r\n</Categories>\r\n");
     EXPECT_FALSE(v.GetCategoryXml(xml)) << "category 99 cannot be placed";
     UnregisterMetadataCatalog(7, &catalog);
 }
@@ -194,7 +219,8 @@ TEST(AMetadataValueComparison, followsTheFieldsDataType)
     aa.items = {Item(1, 4, "a", u"A"), Item(1, 4, "a", u"A")};
     ab.items = {Item(1, 4, "a", u"A"), Item(2, 4, "b", u"B")};
     a.items = {Item(1, 6, "a", u"A")};
-    auto rational = [&](int n, int d) {
+    auto rational = [&](int n, int d)
+    {
         MetadataValue v;
         v.SetRational(r.get(), n, d);
         return v;
@@ -216,12 +242,14 @@ TEST(AMetadataValueComparison, followsTheFieldsDataType)
         {"texts with case", MetadataValue(u"Sea", s.get()), MetadataValue(u"sea", s.get()), false},
         {"{A, A} and {A, B}", MetadataValue(aa, multi.get()), MetadataValue(ab, multi.get()), true},
         {"{A, B} and {A, A}", MetadataValue(ab, multi.get()), MetadataValue(aa, multi.get()), false},
-        {"lists of other lookup lists", MetadataValue(ab, multi.get()), MetadataValue(ab, otherList.get()), false},
+        {"lists of other lookup lists", MetadataValue(ab, multi.get()), MetadataValue(ab, otherList.get()),
+         false},
         {"single lists", MetadataValue(a, single.get()), MetadataValue(a, single.get()), true},
         {"categories in other order",
          MetadataValue(std::vector<MetadataCategoryEntry>{{3, 0, 0}, {1, 0, 0}}, 0, categories.get()),
          MetadataValue(std::vector<MetadataCategoryEntry>{{1, 0, 0}, {3, 0, 0}}, 0, categories.get()), true},
-        {"categories of other counts", MetadataValue(std::vector<MetadataCategoryEntry>{{3, 0, 0}}, 0, categories.get()),
+        {"categories of other counts",
+         MetadataValue(std::vector<MetadataCategoryEntry>{{3, 0, 0}}, 0, categories.get()),
          MetadataValue(std::vector<MetadataCategoryEntry>{{3, 0, 0}, {3, 0, 0}}, 0, categories.get()), false},
     };
     for (Case& c : cases)

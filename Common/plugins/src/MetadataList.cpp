@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 const MD_GUID MDKIND_EXIF = {0x51493775, 0xA5B1, 0x4CA7, {0xBB, 0x31, 0x7C, 0x46, 0x85, 0x6D, 0x35, 0xB9}};
@@ -76,6 +77,127 @@ void CMetadataItem::DestroyAndFreeOp(MD_MetadataItem* self)
     // The kinds add no fields, so the base is the whole object.
     delete static_cast<CMetadataItem*>(self);
 }
+
+// ---- entry lists -----------------------------------------------------------------
+
+namespace
+{
+constexpr uint32_t kInlineBytes = 4;
+
+void FreeExifList(void* first) { FreeExifEntries(static_cast<MD_ExifEntry*>(first)); }
+void FreeTextList(void* first) { FreeTextEntries(static_cast<MD_TextEntry*>(first)); }
+
+char* CopyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t n = std::strlen(text);
+    char* copy = new (std::nothrow) char[n + 1];
+    if (copy)
+        std::memcpy(copy, text, n + 1);
+    return copy;
+}
+} // namespace
+
+uint32_t MetadataTypeSize(uint16_t type)
+{
+    static const uint32_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < sizeof sizes / sizeof sizes[0] ? sizes[type] : 0;
+}
+
+MD_ExifEntry* CopyExifEntry(const MD_ExifEntry& entry)
+{
+    if (MetadataTypeSize(entry.type) == 0)
+        return nullptr;
+    auto* copy = new (std::nothrow) MD_ExifEntry{};
+    if (!copy)
+        return nullptr;
+    copy->tag = entry.tag;
+    copy->type = entry.type;
+    copy->count = entry.count;
+    const uint64_t size = uint64_t(entry.count) * MetadataTypeSize(entry.type);
+    if (size <= kInlineBytes)
+        std::memcpy(copy->value.bytes, entry.value.bytes, kInlineBytes);
+    else
+    {
+        auto* block = entry.value.block ? new (std::nothrow) uint8_t[size] : nullptr;
+        if (block)
+            std::memcpy(block, entry.value.block, size);
+        else
+            copy->count = 0;
+        copy->value.block = block;
+    }
+    return copy;
+}
+
+void FreeExifEntries(MD_ExifEntry* first)
+{
+    while (first)
+    {
+        MD_ExifEntry* next = first->next;
+        if (uint64_t(first->count) * MetadataTypeSize(first->type) > kInlineBytes)
+            delete[] static_cast<uint8_t*>(first->value.block);
+        delete first;
+        first = next;
+    }
+}
+
+MD_TextEntry* CopyTextEntry(const MD_TextEntry& entry)
+{
+    auto* copy = new (std::nothrow) MD_TextEntry{};
+    if (!copy)
+        return nullptr;
+    copy->key = entry.key;
+    copy->count = entry.count;
+    if (entry.count == 1)
+        copy->value = CopyText(static_cast<const char*>(entry.value));
+    else if (entry.count > 1 && entry.value)
+    {
+        const auto* texts = static_cast<const char* const*>(entry.value);
+        auto* array = new (std::nothrow) char*[static_cast<size_t>(entry.count)];
+        if (array)
+            for (int32_t i = 0; i < entry.count; ++i)
+                array[i] = CopyText(texts[i]);
+        else
+            copy->count = 0;
+        copy->value = array;
+    }
+    else
+        copy->count = 0;
+    return copy;
+}
+
+void FreeTextValues(int32_t count, void* value)
+{
+    if (count == 1)
+        delete[] static_cast<char*>(value);
+    else if (count > 1 && value)
+    {
+        auto* array = static_cast<char**>(value);
+        for (int32_t i = 0; i < count; ++i)
+            delete[] array[i];
+        delete[] array;
+    }
+}
+
+void FreeTextEntries(MD_TextEntry* first)
+{
+    while (first)
+    {
+        MD_TextEntry* next = first->next;
+        FreeTextValues(first->count, first->value);
+        delete first;
+        first = next;
+    }
+}
+
+CExifMetadataItem::CExifMetadataItem(MD_ExifEntry* list) : CMetadataItem(MDKIND_EXIF, list, &FreeExifList) {}
+
+CMediaMetadataItem::CMediaMetadataItem(MD_ExifEntry* list) : CMetadataItem(MDKIND_MEDIA, list, &FreeExifList) {}
+
+CIptcMetadataItem::CIptcMetadataItem(MD_TextEntry* list) : CMetadataItem(MDKIND_IPTC, list, &FreeTextList) {}
+
+CVorMetadataItem::CVorMetadataItem(MD_TextEntry* list) : CMetadataItem(MDKIND_VOR, list, &FreeTextList) {}
 
 void* CBlobMetadataItem::MakeBlock(const void* bytes, uint32_t length)
 {

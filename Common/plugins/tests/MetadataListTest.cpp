@@ -42,6 +42,53 @@ TEST(AMetadataList, keepsOneItemPerKindTheNewestAtTheEnd)
     EXPECT_EQ(list->Release(), 0);
 }
 
+TEST(TheEntryListKinds, takeOverTheirListsAndNameTheirKind)
+{
+    // Lists the host makes: copies of entries with their values.
+    const char* big = "a value longer than four bytes";
+    MD_ExifEntry source{};
+    source.tag = 271;
+    source.type = 2;
+    source.count = uint32_t(std::strlen(big) + 1);
+    source.value.block = const_cast<char*>(big);
+    MD_ExifEntry* exif = CopyExifEntry(source);
+    ASSERT_NE(exif, nullptr);
+    EXPECT_NE(exif->value.block, source.value.block);
+    exif->next = CopyExifEntry(source);
+    const char* texts[] = {"one", "two"};
+    MD_TextEntry two{25u << 16 | 2, 2, texts, nullptr};
+    MD_TextEntry one{90u << 16 | 2, 1, const_cast<char*>("Kiel"), nullptr};
+    MD_TextEntry* iptc = CopyTextEntry(two);
+    iptc->next = CopyTextEntry(one);
+    struct Case
+    {
+        MD_MetadataItem* item;
+        const MD_GUID& kind;
+    } cases[] = {{new CExifMetadataItem(exif), MDKIND_EXIF},
+                 {new CMediaMetadataItem(nullptr), MDKIND_MEDIA},
+                 {new CIptcMetadataItem(iptc), MDKIND_IPTC},
+                 {new CVorMetadataItem(nullptr), MDKIND_VOR}};
+    auto* list = new CMetadataList();
+    for (const Case& c : cases)
+    {
+        MD_GUID kind{};
+        EXPECT_TRUE(SameKind(*c.item->vtbl->GetKind(c.item, &kind), c.kind));
+        list->Add(c.item);
+        c.item->vtbl->Release(c.item);
+    }
+    const auto* found = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_IPTC));
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(static_cast<char* const*>(found->value)[1], "two");
+    EXPECT_STREQ(static_cast<const char*>(found->next->value), "Kiel");
+    EXPECT_EQ(FindMetadataItemByKey(list, MDKIND_MEDIA), nullptr) << "an empty list";
+    EXPECT_EQ(MetadataTypeSize(13), 0u);
+    MD_ExifEntry strange = source;
+    strange.type = 13;
+    EXPECT_EQ(CopyExifEntry(strange), nullptr);
+    // Releasing the list frees the items and, with them, their lists.
+    EXPECT_EQ(list->Release(), 0);
+}
+
 TEST(AMetadataList, answersOutOfRangeIndexesWithNothing)
 {
     auto* list = new CMetadataList();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -144,5 +146,59 @@ inline std::string ControlsSource(const std::string& extra = "")
     }
     EXPECT_FALSE(text.empty()) << path;
     return text + "\n" + extra;
+}
+} // namespace uitest
+
+namespace uitest
+{
+// A short silent WAV file written to a temporary path, removed with the object.
+class WaveFile
+{
+public:
+    WaveFile()
+    {
+        static int serial = 0;
+        path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumio-ui-wave-" +
+               std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".wav";
+        const unsigned char header[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                        16,  0,   0,   0,   1,  0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
+                                        1,   0,   8,   0,   'd', 'a', 't', 'a', 8, 0, 0, 0};
+        if (FILE* f = std::fopen(path.c_str(), "wb"))
+        {
+            std::fwrite(header, 1, sizeof header, f);
+            const unsigned char silence[8] = {128, 128, 128, 128, 128, 128, 128, 128};
+            std::fwrite(silence, 1, sizeof silence, f);
+            std::fclose(f);
+        }
+    }
+    ~WaveFile() { std::remove(path.c_str()); }
+    std::u16string Name() const { return std::u16string(path.begin(), path.end()); }
+    std::string path;
+};
+} // namespace uitest
+
+#include "Platform/mfc/Wnd.h"
+
+namespace uitest
+{
+// Runs the queued messages as the program's loop does: each is offered to
+// PreTranslateMessage of its window's object and its parents first.
+inline void PumpAsProgram()
+{
+    for (int rounds = 0; rounds < 1000; ++rounds)
+    {
+        MSG msg{};
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (win::test::PumpUntilIdle() == 0)
+                return;
+            continue;
+        }
+        if (!CWnd::WalkPreTranslateTree(nullptr, &msg))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
 }
 } // namespace uitest

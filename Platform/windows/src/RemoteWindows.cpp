@@ -16,7 +16,8 @@
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,36 +155,55 @@ struct Server
 Server* g_server = nullptr; // made once, never freed: its thread runs until the process ends
 std::atomic<int> g_listsAnswered{0};
 
+// One request's part on the GUI thread, carried there as a Qt event: Qt
+// deletes the event on that thread, and the asking thread waits on the
+// condition alone.
+struct Pending
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::string reply;
+    std::function<std::string()> work;
+};
+
+const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class CallEvent : public QEvent
+{
+public:
+    explicit CallEvent(std::shared_ptr<Pending> pending) : QEvent(kCallEvent), pending(std::move(pending)) {}
+    std::shared_ptr<Pending> pending;
+};
+
+class CallReceiver : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kCallEvent)
+            return QObject::event(e);
+        const std::shared_ptr<Pending> pending = static_cast<CallEvent*>(e)->pending;
+        std::string reply = pending->work();
+        std::lock_guard guard(pending->lock);
+        pending->reply = std::move(reply);
+        pending->finished = true;
+        pending->done.notify_all();
+        return true;
+    }
+};
+CallReceiver* g_receiver = nullptr; // made on the GUI thread with the server, never freed
+
 // Runs work on the GUI thread, from its event loop (which every message
 // loop of the layer pumps), and waits for it; "" when there is no GUI or it
 // does not come round to it within a minute.
 std::string OnGuiThread(std::function<std::string()> work)
 {
-    struct Pending
-    {
-        std::mutex lock;
-        std::condition_variable done;
-        bool finished = false;
-        std::string reply;
-        std::function<std::string()> work;
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (!g_receiver)
         return "";
     auto pending = std::make_shared<Pending>();
     pending->work = std::move(work);
-    const bool posted = QMetaObject::invokeMethod(
-        app,
-        [pending] {
-            std::string reply = pending->work();
-            std::lock_guard guard(pending->lock);
-            pending->reply = std::move(reply);
-            pending->finished = true;
-            pending->done.notify_all();
-        },
-        Qt::QueuedConnection);
-    if (!posted)
-        return "";
+    QCoreApplication::postEvent(g_receiver, new CallEvent(pending));
     std::unique_lock lock(pending->lock);
     if (!pending->done.wait_for(lock, std::chrono::seconds(60), [&] { return pending->finished; }))
         return "";
@@ -503,6 +523,7 @@ void Serve()
             return;
         }
         ::chmod(server->path.c_str(), 0600);
+        g_receiver = new CallReceiver; // on the GUI thread: its events are handled there
         g_server = server;
         std::atexit(RemoveSocket);
         std::thread(AcceptLoop, server->listenFd).detach();

@@ -241,7 +241,7 @@ TEST_F(ReadAhead, closingTheViewWhileALargePictureIsReadAheadEndsTheThread)
     v.reset(); // the view and its manager go while the thread decodes
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    std::printf("the view closed %lld ms into the read-ahead of an 8-megapixel picture\n", static_cast<long long>(ms));
+    std::printf("closing the view took %lld ms while an 8-megapixel picture was read ahead\n", static_cast<long long>(ms));
     EXPECT_EQ(control->GetState(), CRAThreadControl::Ended) << "the thread ended before the manager went";
     EXPECT_TRUE(control->IsStopRequested());
 }

@@ -1,0 +1,117 @@
+// The host metadata fuzz sequence in a short run through the host's plug-in
+// code: goexif's camera files (as they come and spliced into pictures), its
+// three corrupt files, and a fixed set of mutations of each (bytes flipped,
+// counts and offsets overwritten, files cut short). Every call must come
+// back; a fault inside the plug-in shows as its guard's code.
+#include "PlugIns/fuzz/HostMetadataSequence.h"
+
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInHost.h"
+#include "MetadataFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Deterministic mutations of a file: every 97th byte flipped in turn,
+// 32-bit words overwritten with values that trouble counts and offsets, and
+// the file cut at several lengths.
+std::vector<std::vector<uint8_t>> Mutations(const std::vector<uint8_t>& file)
+{
+    std::vector<std::vector<uint8_t>> out;
+    uint32_t seed = 0x12345678u ^ uint32_t(file.size());
+    auto next = [&]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    // Most of what the readers parse lies in the first few kilobytes.
+    const size_t span = std::min<size_t>(file.size(), 16384);
+    for (int i = 0; i < 12 && span > 0; ++i)
+    {
+        std::vector<uint8_t> m = file;
+        for (size_t at = next() % span; at < span; at += 97 + next() % 400)
+            m[at] = uint8_t(m[at] ^ (1u << (next() % 8)));
+        out.push_back(std::move(m));
+    }
+    static const uint32_t words[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 0x0000FFFFu, 0x00010000u};
+    for (int i = 0; i < 18 && span >= 4; ++i)
+    {
+        std::vector<uint8_t> m = file;
+        const size_t at = next() % (span - 3);
+        const uint32_t w = words[next() % std::size(words)];
+        for (int k = 0; k < 4; ++k)
+            m[at + size_t(k)] = uint8_t(w >> (8 * k));
+        out.push_back(std::move(m));
+    }
+    for (size_t cut : {size_t(20), size_t(64), span / 3, span / 2, file.size() - 1})
+        if (cut < file.size())
+            out.emplace_back(file.begin(), file.begin() + long(cut));
+    return out;
+}
+
+class TheHostMetadataSequence : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadStandardPlugIns();
+        SetHandleExceptions(true); // a fault becomes a result the test sees
+        int index = -1;
+        decoder = GetPlugInManager().FindDecoderForExtension(u"jpg", &index);
+        ASSERT_NE(decoder, nullptr);
+        entries.open = [this](const IDP_OpenRecord* r, LPX_HANDLE* h) { return decoder->OpenImage(r, h); };
+        entries.close = [this](LPX_HANDLE h) { return decoder->CloseImage(h); };
+        entries.metadata = [this](LPX_HANDLE h, int32_t page, MD_MetadataList* list)
+        { return decoder->GetMetadataList(h, page, list); };
+    }
+    void TearDown() override { SetHandleExceptions(false); }
+
+    std::vector<std::string> Fixtures()
+    {
+        std::vector<std::string> files = SplicedSamples(folder);
+        for (const auto& item : std::filesystem::directory_iterator(kGoexifSamples))
+            files.push_back(item.path().string());
+        for (const auto& item : std::filesystem::directory_iterator(kGoexifCorrupt))
+            files.push_back(item.path().string());
+        return files;
+    }
+
+    ID_PlugIn* decoder = nullptr;
+    hostmeta::Entries entries;
+    ScratchFolder folder;
+};
+} // namespace
+
+TEST_F(TheHostMetadataSequence, readsEveryCameraFileIntoTheHostsTables)
+{
+    int opened = 0, entriesRead = 0, pairs = 0;
+    for (const std::string& file : Fixtures())
+    {
+        const std::vector<uint8_t> bytes = ReadAll(file);
+        const hostmeta::Outcome o = hostmeta::Run(entries, bytes.data(), bytes.size());
+        EXPECT_NE(o.open, IDP_UNUSABLE) << file;
+        EXPECT_NE(o.open, IDP_OPEN_FAULTED) << file;
+        opened += o.open == 0;
+        entriesRead += o.exifEntries;
+        pairs += o.pairs;
+    }
+    EXPECT_GE(opened, 51);
+    EXPECT_GT(entriesRead, 1000);
+    EXPECT_GT(pairs, 100) << "the maker notes decode under their own makers at least";
+}
+
+TEST_F(TheHostMetadataSequence, comesBackFromEveryMutationOfThem)
+{
+    int runs = 0;
+    for (const std::string& file : Fixtures())
+        for (const std::vector<uint8_t>& m : Mutations(ReadAll(file)))
+        {
+            const hostmeta::Outcome o = hostmeta::Run(entries, m.data(), m.size());
+            EXPECT_NE(o.open, IDP_UNUSABLE) << file;
+            EXPECT_NE(o.open, IDP_OPEN_FAULTED) << file;
+            ++runs;
+        }
+    EXPECT_GT(runs, 3000);
+    RecordProperty("runs", runs);
+}
