@@ -277,7 +277,9 @@ TEST_F(PopupMenus, postTheChosenCommandToTheOwnerWithoutReturnCmd)
     ASSERT_EQ(Count(owner, WM_COMMAND), 1);
     for (auto& l : Log())
         if (l.hwnd == owner && l.msg == WM_COMMAND)
+        {
             EXPECT_EQ(l.wParam, MAKEWPARAM(30, 0));
+        }
     // TPM_NONOTIFY: neither the notifications nor the command.
     Log().clear();
     EXPECT_TRUE(TrackPopupMenu(s.edit, TPM_NONOTIFY, 100, 100, 0, owner, nullptr));
