@@ -73,8 +73,28 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
     long recNo = long(a.at.node->entries[a.at.index].recno);
     if (recNo < 1 || recNo > data->count)
         return false;
+    // A walk in tag order meets rows in no order of the file: the rows some
+    // entries on are fetched meanwhile.
+    constexpr std::size_t kAhead = 20;
+    const auto& entries = a.at.node->entries;
+    if (a.at.index + kAhead < entries.size())
+        PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
+    else if (const Node* right = a.at.node->right != kNone ? index->Cached(a.at.node->right) : nullptr)
+    {
+        std::size_t at = a.at.index + kAhead - entries.size();
+        if (at < right->entries.size())
+            PrefetchRow(data, long(right->entries[at].recno), index->seenSeq);
+    }
+    if (a.at.index >= kAhead)
+        PrefetchRow(data, long(entries[a.at.index - kAhead].recno), index->seenSeq);
+    else if (const Node* left = a.at.node->left != kNone ? index->Cached(a.at.node->left) : nullptr)
+    {
+        std::size_t back = kAhead - a.at.index;
+        if (back <= left->entries.size())
+            PrefetchRow(data, long(left->entries[left->entries.size() - back].recno), index->seenSeq);
+    }
     index->rowScratch.resize(data->recLen);
-    return ReadRowBytes(data, recNo, index->rowScratch.data());
+    return ReadRowAt(data, recNo, index->rowScratch.data(), index->seenSeq);
 }
 
 int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)

@@ -428,6 +428,7 @@ void DropReadCache(DATA4* data)
     data->readCache.clear();
     data->cacheFirst = 0;
     data->cacheRows = 0;
+    data->rowBlocks.reset();
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)
