@@ -211,6 +211,8 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
         return rc;
     SerialLock serial(data, false);
     INDEX4* index = tag->index; // the lock may have opened a new index file
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     std::uint64_t damage = index->damage;
@@ -246,6 +248,8 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
     }
     SerialLock serial(data, false);
     INDEX4* index = tag->index;
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     auto at = index->Lower(tag, key, 0);

@@ -487,6 +487,8 @@ int INDEX4::WriteDirty()
 {
     if (data->readOnly)
         return r4success; // a read-only opening writes nothing, ever
+    if (int rc = MergePending(); rc != r4success)
+        return rc;
     bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
     if (!data->headerDirty && !Alone(data))
         RefreshCount(data); // another connection may have appended
@@ -577,7 +579,7 @@ int INDEX4::Fit(DATA4*, std::string& why)
 
 void INDEX4::Revalidate(bool force)
 {
-    if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty())
+    if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty() || pendingCount > 0)
         return; // nobody else changes the file, or changes of ours wait
     unsigned char v[4];
     if (!HeadBytes(kHeadVersion, v, 4))
