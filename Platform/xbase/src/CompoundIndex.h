@@ -532,6 +532,7 @@ struct Arrival
     enum Kind { end, endAtBof, entry, entryAtBof, failed } kind = end;
     INDEX4::Step at{nullptr, 0};
     int result = r4success;
+    bool backward = false; // the way a walk goes on from here
 };
 
 // Puts the table where a move arrived; answers the move's result.

@@ -77,15 +77,20 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
     // entries on are fetched meanwhile.
     constexpr std::size_t kAhead = 20;
     const auto& entries = a.at.node->entries;
-    if (a.at.index + kAhead < entries.size())
-        PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
-    else if (const Node* right = a.at.node->right != kNone ? index->Cached(a.at.node->right) : nullptr)
+    if (!a.backward)
     {
-        std::size_t at = a.at.index + kAhead - entries.size();
-        if (at < right->entries.size())
-            PrefetchRow(data, long(right->entries[at].recno), index->seenSeq);
+        if (a.at.index + 2 * kAhead < entries.size())
+            __builtin_prefetch(&entries[a.at.index + 2 * kAhead]); // the entry whose row is fetched next
+        if (a.at.index + kAhead < entries.size())
+            PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
+        else if (const Node* right = a.at.node->right != kNone ? index->Cached(a.at.node->right) : nullptr)
+        {
+            std::size_t at = a.at.index + kAhead - entries.size();
+            if (at < right->entries.size())
+                PrefetchRow(data, long(right->entries[at].recno), index->seenSeq);
+        }
     }
-    if (a.at.index >= kAhead)
+    else if (a.at.index >= kAhead)
         PrefetchRow(data, long(entries[a.at.index - kAhead].recno), index->seenSeq);
     else if (const Node* left = a.at.node->left != kNone ? index->Cached(a.at.node->left) : nullptr)
     {
@@ -139,6 +144,7 @@ int TagBottom(DATA4* data)
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
+        a.backward = true;
         a.at = index->Last(tag);
         a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
         return a;
@@ -153,6 +159,7 @@ int TagSkip(DATA4* data, long count)
         return rc;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
+        a.backward = count < 0;
         INDEX4::Step at{nullptr, 0};
         long steps = count;
         if (data->atEof || data->recNo < 1 || data->recNo > data->count)
