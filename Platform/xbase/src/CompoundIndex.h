@@ -194,6 +194,29 @@ inline LeafLayout LayoutOf(std::uint32_t maxRec, int keyLen, std::size_t entries
     l.size = kLeafEntries + entries * std::size_t(l.holding) + keyBytes;
     return l;
 }
+// Writes a leaf's layout bytes (after the key count and siblings).
+inline void PutLeafLayout(unsigned char* page, const LeafLayout& l)
+{
+    page[kLeafFree] = static_cast<unsigned char>((kPage - l.size) & 0xFF);
+    page[kLeafFree + 1] = static_cast<unsigned char>((kPage - l.size) >> 8);
+    std::uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
+    for (int b = 0; b < 4; ++b)
+        page[kLeafRecMask + std::uint32_t(b)] = static_cast<unsigned char>(recMask >> (8 * b));
+    page[kLeafDupMask] = static_cast<unsigned char>((1u << l.dupBits) - 1);
+    page[kLeafTrailMask] = static_cast<unsigned char>((1u << l.trailBits) - 1);
+    page[kLeafRecBits] = static_cast<unsigned char>(l.recBits);
+    page[kLeafDupBits] = static_cast<unsigned char>(l.dupBits);
+    page[kLeafTrailBits] = static_cast<unsigned char>(l.trailBits);
+    page[kLeafHolding] = static_cast<unsigned char>(l.holding);
+}
+// Writes entry i of a leaf: its row number and counts, bit-packed.
+inline void PutLeafEntry(unsigned char* page, const LeafLayout& l, std::size_t i, std::uint32_t recno, int dup, int trail)
+{
+    std::uint64_t info = std::uint64_t(recno) | std::uint64_t(dup) << l.recBits |
+                         std::uint64_t(trail) << (l.recBits + l.dupBits);
+    for (int b = 0; b < l.holding; ++b)
+        page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+}
 
 } // namespace xbase
 

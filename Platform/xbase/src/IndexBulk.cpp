@@ -150,22 +150,12 @@ void EncodeLeaf(const SortedKeys& keys, const LeafPlan& leaf, int keyLen, unsign
     std::memset(page, 0, kPage);
     LeafLayout l = LayoutOf(leaf.maxRec, keyLen, leaf.count, leaf.keyBytes);
     PutLe16(page + 2, std::uint16_t(leaf.count));
-    PutLe16(page + kLeafFree, std::uint16_t(kPage - l.size));
-    PutLe32(page + kLeafRecMask, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
-    page[kLeafDupMask] = static_cast<unsigned char>((1u << l.dupBits) - 1);
-    page[kLeafTrailMask] = static_cast<unsigned char>((1u << l.trailBits) - 1);
-    page[kLeafRecBits] = static_cast<unsigned char>(l.recBits);
-    page[kLeafDupBits] = static_cast<unsigned char>(l.dupBits);
-    page[kLeafTrailBits] = static_cast<unsigned char>(l.trailBits);
-    page[kLeafHolding] = static_cast<unsigned char>(l.holding);
+    PutLeafLayout(page, l);
     std::size_t pos = kPage;
     for (std::size_t i = 0; i < leaf.count; ++i)
     {
         int dup = leaf.dups[i], trail = leaf.trails[i];
-        std::uint64_t info = std::uint64_t(keys.RecnoAt(leaf.first + i)) | std::uint64_t(dup) << l.recBits |
-                             std::uint64_t(trail) << (l.recBits + l.dupBits);
-        for (int b = 0; b < l.holding; ++b)
-            page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+        PutLeafEntry(page, l, i, keys.RecnoAt(leaf.first + i), dup, trail);
         std::size_t get = std::size_t(keyLen - dup - trail);
         pos -= get;
         std::memcpy(page + pos, keys.KeyAt(leaf.first + i) + dup, get);

@@ -509,6 +509,8 @@ int ReplaceFiles(DATA4* data, const std::vector<FileMove>& moves);
 // Completes or undoes the moves a killed writer left for the table at
 // path; call with the serialising lock held. True when files moved.
 bool RecoverReplacement(const std::string& path);
+// A path without its extension (the stem every file of a table shares).
+std::string StemOf(const std::string& path);
 // The new files' names beside a table.
 std::string AsideOf(const std::string& path, const char* extension);
 
