@@ -83,9 +83,7 @@ std::u16string IptcMetadataItem::Decode(const char* text) const
     const size_t n = std::strlen(text);
     if (utf8Marked || IsValidUtf8(text, n))
         return win32::Utf8ToUtf16(std::string(text, n));
-    std::u16string wide;
-    ConvertCodePage(text, n, "CP1252", wide);
-    return wide;
+    return Windows1252ToUtf16(text, n);
 }
 
 int IptcMetadataItem::GetDate(SYSTEMTIME* out) const
