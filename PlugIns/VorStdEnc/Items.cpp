@@ -3,12 +3,14 @@
 // their memory is always freed by the allocator that made it.
 #include "StdMetadata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vorstd
 {
@@ -299,8 +301,14 @@ std::vector<IptcValue> ParseIptc(const uint8_t* p, size_t n)
     return sets;
 }
 
-std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets)
+std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& given)
 {
+    // Data sets go by record, then number, as the IIM orders them: readers
+    // take the character set of record 1 for the record 2 texts after it.
+    std::vector<IptcValue> sets = given;
+    std::stable_sort(sets.begin(), sets.end(), [](const IptcValue& a, const IptcValue& b) {
+        return std::make_pair(a.key & 0xFFFF, a.key >> 16) < std::make_pair(b.key & 0xFFFF, b.key >> 16);
+    });
     std::vector<uint8_t> out;
     for (const IptcValue& s : sets)
         for (const std::string& text : s.values)

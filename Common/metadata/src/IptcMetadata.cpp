@@ -258,3 +258,23 @@ IptcMetadata::IptcMetadata(const MD_TextEntry* chain) : EntryTable(chain)
     for (int i = 0; i < count; ++i)
         items[i]->SetUtf8Marked(marked);
 }
+
+void IptcMetadata::MarkUtf8WhenNeeded()
+{
+    bool wide = false;
+    for (int i = 0; i < count && !wide; ++i)
+    {
+        if (items[i]->key == IptcCodedCharacterSet)
+            return;
+        for (const std::string& v : items[i]->Values())
+            wide = wide || std::any_of(v.begin(), v.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    }
+    if (!wide || Find(IptcCodedCharacterSet))
+        return;
+    auto* mark = new IptcMetadataItem(IptcCodedCharacterSet);
+    ReplaceEntryTexts(*mark, {kIptcUtf8Mark});
+    Add(mark);
+    Sort();
+    for (int i = 0; i < count; ++i)
+        items[i]->SetUtf8Marked(true);
+}
