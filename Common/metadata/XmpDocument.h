@@ -10,13 +10,15 @@
 // may be used on separate threads at once.
 #pragma once
 
+#include "Common/plugins/OwnXmpProperties.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 // The system's own namespace and its preferred prefix.
-constexpr const char kLumioNamespace[] = "http://ns.vorsystems.com/lumio/1.0/";
-constexpr const char kLumioPrefix[] = "lumio";
+constexpr const char kLumioNamespace[] = LUMIO_XMP_NAMESPACE;
+constexpr const char kLumioPrefix[] = LUMIO_XMP_PREFIX;
 
 // Namespaces of the standard properties the mapping writes.
 constexpr const char kNsDc[] = "http://purl.org/dc/elements/1.1/";

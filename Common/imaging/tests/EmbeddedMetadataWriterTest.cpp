@@ -87,6 +87,8 @@ TEST_F(TheEmbeddedMetadataWriter, answersWhyAWriteCannotHappen)
     const std::string photo = Photo("photo.jpg");
     const std::string bare = File("noextension");
     fs::copy_file(photo, bare);
+    const std::string gif = File("frame.gif");
+    ASSERT_EQ(std::system(("convert -size 8x8 xc:navy " + Quote(gif)).c_str()), 0);
     CStringMetadataItem* comment = new CStringMetadataItem(MDKIND_COMMENT, "note");
     CVorMetadataItem* own = new CVorMetadataItem(nullptr);
     struct Case
@@ -99,7 +101,7 @@ TEST_F(TheEmbeddedMetadataWriter, answersWhyAWriteCannotHappen)
     } cases[] = {
         {"no extension", bare, comment, 0, kMetadataNoEncoder},
         {"missing file", File("missing.jpg"), comment, 0, kMetadataFileMissing},
-        {"a kind the format does not take", photo, own, 0, kMetadataKindRefused},
+        {"a kind the format does not take", gif, own, 0, kMetadataKindRefused},
         {"no encoder for the extension", File("x.qqq"), comment, 0, kMetadataNoEncoder},
     };
     for (const Case& c : cases)
@@ -113,7 +115,9 @@ TEST_F(TheEmbeddedMetadataWriter, answersWhyAWriteCannotHappen)
     EXPECT_EQ(WriteMetadataItemToFile(nullptr, 0, comment, nullptr, nullptr), kMetadataNoPath);
     EXPECT_EQ(CanWriteStringMetadata(W(photo).c_str()), 1);
     EXPECT_EQ(CanWriteExif(W(photo).c_str()), 1);
-    EXPECT_EQ(CanWriteVorMetadata(W(photo).c_str()), 0);
+    EXPECT_EQ(CanWriteVorMetadata(W(photo).c_str()), 1);
+    EXPECT_EQ(CanWriteVorMetadata(W(gif).c_str()), 0);
+    EXPECT_EQ(CanWriteStringMetadata(W(gif).c_str()), 1);
 
     // A read-only file opens for nobody's writing.
     ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);
@@ -152,6 +156,24 @@ TEST_F(TheEmbeddedMetadataWriter, replacesTheItemOfItsKindAndKeepsTheOthers)
     ASSERT_EQ(WriteStringMetadataToFile(W(photo).c_str(), 0, u"Harbour at dusk", nullptr, nullptr),
               kMetadataWritten);
     EXPECT_EQ(Capture("exiftool -s3 -Comment -EXIF:Make " + Quote(photo)), "Harbour at dusk\nCanon\n");
+    VorMetadata own;
+    auto* caption = new VorMetadataItem(VorCaption);
+    caption->SetText("Evening light");
+    own.Add(caption);
+    auto* keywords = new VorMetadataItem(VorKeywords);
+    keywords->SetValues(std::vector<std::string>{"harbour", "boats"});
+    own.Add(keywords);
+    ASSERT_EQ(WriteVorMetadataToFile(W(photo).c_str(), 0, &own, nullptr, nullptr), kMetadataWritten);
+    EXPECT_EQ(
+        Capture("exiftool -s3 -XMP-lumio:Caption -XMP-lumio:Keywords -EXIF:Make -IPTC:City " + Quote(photo)),
+        "Evening light\nharbour, boats\nCanon\nMünchen\n")
+        << "the own kind travels in the XMP packet";
     Image image(W(photo).c_str(), u"test");
     EXPECT_NE(image.GetExifMetadata(0), nullptr) << "the file still decodes with its metadata";
+    VorMetadata* read = image.GetVorMetadata(0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->Find(VorCaption), nullptr);
+    EXPECT_EQ(read->Find(VorCaption)->Values(), std::vector<std::string>{"Evening light"});
+    ASSERT_NE(read->Find(VorKeywords), nullptr);
+    EXPECT_EQ(read->Find(VorKeywords)->Values(), (std::vector<std::string>{"harbour", "boats"}));
 }

@@ -7,6 +7,7 @@
 #include "Common/metadata/XmpDocument.h"
 #include "Common/metadata/XmpValueForms.h"
 #include "Common/plugins/MetadataList.h"
+#include "Common/plugins/OwnXmpProperties.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 
@@ -77,28 +78,10 @@ const IptcRule kIptcRules[] = {
 
 // ---- own kind --------------------------------------------------------------------------------
 
-struct VorRule
+const char* OwnPath(uint32_t entry)
 {
-    uint32_t key;
-    const char* path;
-};
-
-const VorRule kVorRules[] = {
-    {VorDevelopSettings, "lumio:dpp"},
-    {VorCaption, "lumio:caption"},
-    {VorDateTime, "lumio:datetime"},
-    {VorAuthor, "lumio:author"},
-    {VorRating, "lumio:rating"},
-    {VorTagged, "lumio:tagged"},
-    {VorNotes, "lumio:notes"},
-    {VorKeywords, "lumio:keywords"},
-    {VorCategories, "lumio:categories"},
-    {VorEdited, "lumio:image_edited"},
-    {VorRawSettingsUsed, "lumio:rawrppused"},
-};
-// Read in place of lumio:dpp when that is missing.
-constexpr char kOldDevelopPath[] = "lumio:rpp";
-constexpr char kUntakenRating[] = "0";
+    return entry >= LUMIO_OWN_FIRST && entry <= LUMIO_OWN_LAST ? kLumioOwnProperties[entry] : nullptr;
+}
 
 // ---- EXIF ------------------------------------------------------------------------------------
 
@@ -456,8 +439,8 @@ void WriteVorToXmp(const MD_TextEntry* first, XmpDocument& xmp, int& counter)
 {
     for (const MD_TextEntry* e = first; e; e = e->next)
     {
-        const VorRule* rule = FindRule(kVorRules, e->key);
-        if (!rule)
+        const char* path = OwnPath(e->key);
+        if (!path)
             continue;
         VorMetadataItem item(*e);
         std::vector<std::string> values = item.Values();
@@ -465,11 +448,11 @@ void WriteVorToXmp(const MD_TextEntry* first, XmpDocument& xmp, int& counter)
             v = XmpText(v);
         const std::string one = values.empty() ? std::string() : values.front();
         if (e->key == VorKeywords)
-            xmp.SetArray(kLumioNamespace, rule->path, values, XmpDocument::ArrayForm::Bag);
+            xmp.SetArray(kLumioNamespace, path, values, XmpDocument::ArrayForm::Bag);
         else if (e->key == VorDevelopSettings)
-            xmp.SetLocalized(kLumioNamespace, rule->path, one);
+            xmp.SetLocalized(kLumioNamespace, path, one);
         else
-            xmp.SetText(kLumioNamespace, rule->path, one);
+            xmp.SetText(kLumioNamespace, path, one);
         ++counter;
     }
 }
@@ -637,20 +620,19 @@ void ReadVorFromXmp(const XmpDocument& xmp, CMetadataItem** item)
     };
     std::string text;
     // Entry 1: lumio:dpp, or lumio:rpp when lumio:dpp is missing.
-    if (xmp.Has(kLumioNamespace, kVorRules[0].path))
+    if (xmp.Has(kLumioNamespace, OwnPath(VorDevelopSettings)))
     {
-        if (xmp.GetLocalized(kLumioNamespace, kVorRules[0].path, text) && !text.empty())
+        if (xmp.GetLocalized(kLumioNamespace, OwnPath(VorDevelopSettings), text) && !text.empty())
             take(VorDevelopSettings, {OwnText(text)});
     }
-    else if (xmp.GetLocalized(kLumioNamespace, kOldDevelopPath, text) && !text.empty())
+    else if (xmp.GetLocalized(kLumioNamespace, LUMIO_XMP_OLD_DEVELOP, text) && !text.empty())
         take(VorDevelopSettings, {OwnText(text)});
-    for (const VorRule& rule : kVorRules)
+    for (uint32_t entry = VorCaption; entry <= LUMIO_OWN_LAST; ++entry)
     {
-        if (rule.key == VorDevelopSettings)
-            continue;
-        if (rule.key == VorKeywords)
+        const char* path = OwnPath(entry);
+        if (entry == VorKeywords)
         {
-            const std::vector<std::string> items = xmp.GetArray(kLumioNamespace, rule.path);
+            const std::vector<std::string> items = xmp.GetArray(kLumioNamespace, path);
             if (items.empty())
                 continue;
             std::vector<std::string> kept;
@@ -660,11 +642,11 @@ void ReadVorFromXmp(const XmpDocument& xmp, CMetadataItem** item)
             take(VorKeywords, kept);
             continue;
         }
-        if (!xmp.GetText(kLumioNamespace, rule.path, text) || text.empty())
+        if (!xmp.GetText(kLumioNamespace, path, text) || text.empty())
             continue;
-        if (rule.key == VorRating && text == kUntakenRating)
+        if (entry == VorRating && text == LUMIO_XMP_UNTAKEN_RATING)
             continue;
-        take(rule.key, {OwnText(text)});
+        take(entry, {OwnText(text)});
     }
 }
 
