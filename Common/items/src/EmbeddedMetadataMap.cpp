@@ -764,6 +764,11 @@ bool CEmbeddedMetadataMap::ReadIptcMetadata(Image* image, const DirEntryRefCount
         default:
             break;
         }
+        // Data set 0 of a record is its version number, a binary number and
+        // no field's value; its key (the record number alone) would reach
+        // the own codes 1 to 11 through the look-up's fall-back.
+        if ((e.key >> 16) == 0)
+            continue;
         int field = -1;
         if (!handler->TagFromSourceCode(SourceIptc, e.key, &field) || field < 0)
             continue;
