@@ -12,6 +12,8 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 
+#include "WriterTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,42 +25,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string Quote(const std::string& s)
-{
-    return "'" + s + "'";
-}
-std::u16string W(const std::string& s)
-{
-    return win32::Utf8ToUtf16(s);
-}
+using namespace writertest;
 
 class TheEmbeddedMetadataWriter : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CreateDIBFactory();
-        CPlugInManager& pm = GetPlugInManager();
-        pm.SetProgramFolder(W(fs::path(LUMIO_VORSTD_FILE).parent_path().parent_path().string()).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
-    }
+    static void SetUpTestSuite() { LoadPlugIns(); }
     static void TearDownTestSuite() { GetPlugInManager().Close(); }
     void SetUp() override
     {

@@ -14,6 +14,8 @@
 #include "Platform/win32/Utf.h"
 #include "plugins/TestEncoderControl.h"
 
+#include "WriterTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,43 +31,23 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using namespace writertest;
+
 constexpr uint32_t kJpeg = 0x0047504A;
 constexpr uint32_t kPng = 0x00474E50;
 constexpr uint32_t kTiff = 0x46464954;
 constexpr uint32_t kTestPages = 0x475054;
 constexpr uint32_t kUnknownFormat = 0x00585858;
 
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 int Shell(const std::string& command)
 {
     return std::system(command.c_str());
-}
-std::string Quote(const std::string& s)
-{
-    return "'" + s + "'";
 }
 
 std::vector<char> Bytes(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::u16string W(const std::string& s)
-{
-    return win32::Utf8ToUtf16(s);
 }
 
 // A picture of one colour.
@@ -172,15 +154,7 @@ protected:
         fs::create_directories(root / "registry");
         ::setenv("LUMIO_REGISTRY_DIR", (root / "registry").c_str(), 1);
         win32::CloseRegistryHives();
-        CreateDIBFactory();
-        CPlugInManager& pm = GetPlugInManager();
-        pm.SetProgramFolder(W(ProgramFolder()).c_str());
-        PlugInHostInfo info;
-        info.productName = u"Lumio";
-        info.silent = 1;
-        pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
-        pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_IMAGING_PLUGIN_DIR).c_str());
+        LoadPlugIns(LUMIO_IMAGING_PLUGIN_DIR);
     }
     static void TearDownTestSuite()
     {
@@ -193,10 +167,6 @@ protected:
         folder = (root / ::testing::UnitTest::GetInstance()->current_test_info()->name()).string();
         fs::create_directories(folder);
         controls.Reset();
-    }
-    static std::string ProgramFolder()
-    {
-        return fs::path(LUMIO_VORSTD_FILE).parent_path().parent_path().string();
     }
     std::string File(const std::string& name) const { return folder + "/" + name; }
     // Runs the writer in a process of its own; its printed results.

@@ -594,6 +594,21 @@ DWORD ImageFormat(Image& image)
     return image.GetImageType() > 1 ? DWORD(image.GetImageType()) : 0;
 }
 
+// The image's table of a kind to write into, or a new one (kept in `made`)
+// when the image has none and the handler lists the kind for its format;
+// null otherwise.
+template <class Table>
+Table* TableToWrite(Image& image, Table* existing, CMetadataHandler* handler, const MD_GUID& kind,
+                    std::unique_ptr<Table>& made)
+{
+    if (existing)
+        return existing;
+    if (!HandlerLists(handler, ImageFormat(image), kind))
+        return nullptr;
+    made = std::make_unique<Table>();
+    return made.get();
+}
+
 // The own date as it goes into the file: the local time with the zone in
 // force at it.
 std::string OwnDateText(const SYSTEMTIME& t)
@@ -967,14 +982,9 @@ bool CEmbeddedMetadataMap::WriteExifFields(const WCHAR* path, const int* fieldId
     if (!KnownType(&image))
         return false;
     std::unique_ptr<ExifMetadata> made;
-    ExifMetadata* table = image.GetExifMetadata(-1);
+    ExifMetadata* table = TableToWrite(image, image.GetExifMetadata(-1), handler, MDKIND_EXIF, made);
     if (!table)
-    {
-        if (!HandlerLists(handler, ImageFormat(image), MDKIND_EXIF))
-            return false;
-        made = std::make_unique<ExifMetadata>();
-        table = made.get();
-    }
+        return false;
     int set = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -1063,14 +1073,9 @@ bool CEmbeddedMetadataMap::WriteIptcFields(const WCHAR* path, const int* fieldId
     if (!KnownType(&image))
         return false;
     std::unique_ptr<IptcMetadata> made;
-    IptcMetadata* table = image.GetIptcMetadata(-1);
+    IptcMetadata* table = TableToWrite(image, image.GetIptcMetadata(-1), handler, MDKIND_IPTC, made);
     if (!table)
-    {
-        if (!HandlerLists(handler, ImageFormat(image), MDKIND_IPTC))
-            return false;
-        made = std::make_unique<IptcMetadata>();
-        table = made.get();
-    }
+        return false;
     for (int i = 0; i < count; ++i)
     {
         const int field = fieldIds[i];

@@ -110,23 +110,29 @@ inline std::unique_ptr<ExifMetadataItem> Ascii(uint16_t tag, const char* text)
     return std::make_unique<ExifMetadataItem>(tag, ExifAscii, text, -1);
 }
 
-inline std::unique_ptr<ExifMetadataItem>
-Rationals(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values, uint16_t type = ExifRational)
+// An entry of the type over little-endian value bytes.
+inline std::unique_ptr<ExifMetadataItem> Raw(uint16_t tag, uint16_t type, std::vector<uint8_t> bytes, uint32_t count)
+{
+    MD_ExifEntry raw{};
+    raw.tag = tag;
+    raw.type = type;
+    raw.count = count;
+    if (bytes.size() <= 4)
+        std::memcpy(raw.value.bytes, bytes.data(), bytes.size());
+    else
+        raw.value.block = bytes.data();
+    return std::make_unique<ExifMetadataItem>(raw);
+}
+
+inline std::unique_ptr<ExifMetadataItem> Rationals(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values,
+                                                   uint16_t type = ExifRational)
 {
     std::vector<uint8_t> bytes;
     for (const auto& [n, d] : values)
         for (uint32_t v : {n, d})
             for (int i = 0; i < 4; ++i)
                 bytes.push_back(uint8_t(v >> (8 * i)));
-    MD_ExifEntry raw{};
-    raw.tag = tag;
-    raw.type = type;
-    raw.count = uint32_t(values.size());
-    if (bytes.size() <= 4)
-        std::memcpy(raw.value.bytes, bytes.data(), bytes.size());
-    else
-        raw.value.block = bytes.data();
-    return std::make_unique<ExifMetadataItem>(raw);
+    return Raw(tag, type, bytes, uint32_t(values.size()));
 }
 
 inline std::unique_ptr<ExifMetadataItem> Shorts(uint16_t tag, std::vector<uint16_t> values)
@@ -137,28 +143,13 @@ inline std::unique_ptr<ExifMetadataItem> Shorts(uint16_t tag, std::vector<uint16
         bytes.push_back(uint8_t(v));
         bytes.push_back(uint8_t(v >> 8));
     }
-    MD_ExifEntry raw{};
-    raw.tag = tag;
-    raw.type = ExifShort;
-    raw.count = uint32_t(values.size());
-    if (bytes.size() <= 4)
-        std::memcpy(raw.value.bytes, bytes.data(), bytes.size());
-    else
-        raw.value.block = bytes.data();
-    return std::make_unique<ExifMetadataItem>(raw);
+    return Raw(tag, ExifShort, bytes, uint32_t(values.size()));
 }
 
 inline std::unique_ptr<ExifMetadataItem> Bytes(uint16_t tag, uint16_t type, std::vector<uint8_t> bytes)
 {
-    MD_ExifEntry raw{};
-    raw.tag = tag;
-    raw.type = type;
-    raw.count = uint32_t(bytes.size());
-    if (bytes.size() <= 4)
-        std::memcpy(raw.value.bytes, bytes.data(), bytes.size());
-    else
-        raw.value.block = bytes.data();
-    return std::make_unique<ExifMetadataItem>(raw);
+    const uint32_t count = uint32_t(bytes.size());
+    return Raw(tag, type, std::move(bytes), count);
 }
 
 template <class... T> std::vector<std::unique_ptr<ExifMetadataItem>> Entries(T&&... items)
