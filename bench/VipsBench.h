@@ -1,6 +1,8 @@
 // Shared pieces of the benchmarks that run beside libvips in one process.
 #pragma once
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -34,40 +36,6 @@ inline void Materialise(VipsImage* out)
     g_object_unref(out);
 }
 
-// Keeps each benchmark's real time per iteration (the median when repeated)
-// for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                samples[name].push_back(run.GetAdjustedRealTime());
-        }
-    }
-    double Time(const std::string& name) const
-    {
-        if (auto m = medians.find(name); m != medians.end())
-            return m->second;
-        auto s = samples.find(name);
-        if (s == samples.end() || s->second.empty())
-            return -1;
-        std::vector<double> sorted = s->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
-};
+using RatioReporter = benchratio::RatioReporter;
 
 } // namespace vipsbench

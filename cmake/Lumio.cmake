@@ -22,6 +22,39 @@
 # lumio_test_plugins(<prefix> <folder> <list variable>)
 #   One such plug-in for each tests/plugins/*.c and *.cpp of the folder,
 #   targets <prefix>_<file stem>; their names go into <list variable>.
+#
+# Build speed (scripts/build-times.sh measures it). Every library and test
+# program made by the functions above precompiles the system headers most of
+# its sources include (LUMIO_PCH_HEADERS; test programs also
+# LUMIO_PCH_TEST_HEADERS), so a new folder gets them without a line of its
+# own. Our own headers never go into the precompiled set: a change to one
+# would rebuild every source. Configure with -DLUMIO_PCH=OFF to build without
+# (a source that forgets an include then fails, as it would elsewhere).
+# With GoogleTest precompiled, g++ warns about `if (c) EXPECT_EQ(...);`
+# (a dangling else inside the macro): give such a branch braces.
+
+option(LUMIO_PCH "Precompile the shared system headers of each library and test program" ON)
+# A test program's own sources are checks and fixtures: they are compiled for
+# debugging (-Og), which costs far less than full optimisation, while the
+# libraries they test keep the configuration's flags. Empty: the same flags
+# as the libraries.
+set(LUMIO_TEST_OPTIMIZE "-Og" CACHE STRING "Optimisation of the test programs' own sources outside Debug builds")
+
+set(LUMIO_PCH_HEADERS
+  <algorithm> <atomic> <condition_variable> <cstdint> <cstring> <functional> <map> <memory>
+  <mutex> <span> <string> <string_view> <unordered_map> <utility> <vector>)
+set(LUMIO_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream> <thread>)
+
+# Precompiles the given system headers for the C++ sources of a target.
+function(lumio_precompile target)
+  if(NOT LUMIO_PCH)
+    return()
+  endif()
+  set(_headers ${ARGN})
+  list(TRANSFORM _headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM _headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
 
 function(lumio_library)
   cmake_parse_arguments(L "" "NAME" "DEPS;PKG" ${ARGN})
@@ -38,6 +71,7 @@ function(lumio_library)
   target_include_directories(lumio_${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR}
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(lumio_${L_NAME} PUBLIC ${L_DEPS})
+  lumio_precompile(lumio_${L_NAME} ${LUMIO_PCH_HEADERS})
   if(L_PKG)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(LUMIO_PKG_${L_NAME} REQUIRED IMPORTED_TARGET ${L_PKG})
@@ -91,6 +125,10 @@ function(lumio_tests)
   target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
                              ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  lumio_precompile(${T_NAME}_tests ${LUMIO_PCH_HEADERS} ${LUMIO_PCH_TEST_HEADERS})
+  if(LUMIO_TEST_OPTIMIZE)
+    target_compile_options(${T_NAME}_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:${LUMIO_TEST_OPTIMIZE}>)
+  endif()
   target_compile_definitions(${T_NAME}_tests PRIVATE
     LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMIO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

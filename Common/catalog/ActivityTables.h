@@ -18,6 +18,8 @@ class CDBJoinActivityAssetTable : public CDBCatalogTable
 {
 public:
     explicit CDBJoinActivityAssetTable(CDBConnectionCore* core) : CDBCatalogTable(core, "JoinActivityAsset", "ID") {}
+    // Marks every join of the asset deleted (1017 when it has none).
+    int DeleteRecordsForAsset(INT64 assetID);
     // Activity joins are never merged.
     int MergeFrom(CDBTableBase*, int, IProgress*) override { return DB_OK; }
 

@@ -86,6 +86,45 @@ public:
     int AddFieldColumns(CollectionClass<CDBFieldSetFieldRec>* fields);
     int RemoveFieldColumns(CollectionClass<CDBFieldSetFieldRec>* fields);
 
+    // ---- writing rows -------------------------------------------------------
+    // A new row from the columns the record's write mask names; 1016 when
+    // the folder holds an asset of that exact name, 1057 for a missing folder
+    // or file type. The name check and the append hold the catalog's add
+    // lock, against every thread and process.
+    int AddRecord(CDBAssetRec& record);
+    // 1031 when the row changed since the record was read (compared under the row lock).
+    int EditRecord(CDBAssetRec& record);
+    // By ID, or by folder and name when the ID is 0; replaceMetadata first
+    // clears the side rows, the non-keyword list values and EXIFDATE.
+    int UpdateRecord(CDBAssetRec& record, int replaceMetadata);
+    int SetAssetFolder(INT64 assetID, INT64 folderID);
+    int AddRecordDirect(CDBAssetRec& record);
+    int ReadBasicFields(CDBAssetRec& record);
+    int ReadRecord(CDBAssetRec& record, const DWORD mask[2]);
+    int GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs, CDBAssetRec& record,
+                      int seek);
+    int AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values);
+    int UpdateLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values);
+
+    // ---- deleting rows and field values -------------------------------------
+    // The Asset row first, then its side rows, words, activity joins and day
+    // references: a refused lock leaves everything in place.
+    virtual int DeleteAssetRecord(INT64 assetID, int notifyValue);
+    int DeleteSideTableRecords(INT64 assetID);
+    int WriteFieldValues(CDBFieldValueRecMap& values, CDBIDVector& deferred, INT64 assetID);
+    int ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID);
+    int SetImageTypeMap(const std::map<std::u16string, int>* map)
+    {
+        imageTypeMap = map;
+        return DB_OK;
+    }
+
+    // ---- lookups ------------------------------------------------------------
+    // The asset of that folder whose NAME equals name exactly; the table is
+    // left on its row.
+    int FindAssetByFolderAndName(INT64 folderID, const CString& name, INT64& assetID);
+    int AssetExists(INT64 assetID);
+
     // The side table registered under a FieldSetTable ID, or null.
     CDBSubTableBase* GetSideTable(INT64 sideTableID) const;
     const std::map<INT64, std::unique_ptr<CDBSubTableBase>>& GetSideTables() const { return sideTables; }
@@ -94,6 +133,23 @@ protected:
     void Columns(CDBFieldList&) const override {}
 
 private:
+    enum Writer : int
+    {
+        WRITER_ADD,
+        WRITER_EDIT,
+        WRITER_UPDATE,
+    };
+    struct Written
+    {
+        DWORD dateFlags = 0;
+        CDBIDVector textSources; // 15 caption, 17 author, 18 notes
+    };
+    int WriteMaskedColumns(const CDBAssetRec& record, Writer writer, Written& written);
+    int ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst);
+    // After an edit or update released the row: the list values, the words
+    // and the date notification.
+    int FinishRowWrite(CDBAssetRec& record, const CDBIDVector& listFields, const Written& written);
+
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;
     int reserved = 0;
     std::unique_ptr<CDBIDVector> reScanList;

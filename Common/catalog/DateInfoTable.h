@@ -10,6 +10,9 @@ class CDBDateInfoTable : public CDBCatalogTable
 public:
     explicit CDBDateInfoTable(CDBConnectionCore* core) : CDBCatalogTable(core, "DateInfo", "DATEINFOID") {}
 
+    // Sets ASSET_ID to 0 in every row naming the asset (1013 when none does).
+    int ClearAssetReferences(INT64 assetID);
+
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;

@@ -1,10 +1,17 @@
 // The full-text word tables: "FTSWordTable" holds every distinct word once,
-// lower-cased; "JoinAssetFTSWordTable" records which asset holds which word
-// in which catalog field.
+// lower-cased (the system's one case mapping) and cut at 40 bytes of UTF-8 on
+// a character boundary; "JoinAssetFTSWordTable" records which asset holds
+// which word in which catalog field.
+//
+// Adding a word or a join looks for it again under the table's lock, held
+// against other connections and processes, so that two writers never add
+// one word twice.
 #pragma once
 
 #include "Common/catalog/CatalogTable.h"
+#include "Common/catalog/Collections.h"
 #include "Common/catalog/Records.h"
+#include "Platform/mfc/Collections.h"
 
 class CDBFTSSearchWordTable : public CDBCatalogTable
 {
@@ -12,6 +19,21 @@ public:
     explicit CDBFTSSearchWordTable(CDBConnectionCore* core) : CDBCatalogTable(core, "FTSWordTable", "FTSWORD_ID") {}
     // Words are rebuilt by the merged assets, never merged.
     int MergeFrom(CDBTableBase*, int, IProgress*) override { return DB_OK; }
+    // 1018 while a join uses the word.
+    int DeleteRecord(INT64 id) override;
+
+    // 1016 when the word exists (the record then holds its ID).
+    int AddRecord(CDBFTSSearchWordRec& record);
+    int GetSearchWordID(const CString& word, INT64& id);
+    int GetRecordByWord(const CString& word, CDBFTSSearchWordRec& record);
+    int GetRecord(CDBFTSSearchWordRec* record);
+    int GetRecordList(CollectionClass<CDBFTSSearchWordRec>& list);
+    int GetIDList(CDBIDVector& ids);
+    int ReadRecord(CDBFTSSearchWordRec& record);
+
+    // The key of a word: lower-cased, UTF-8, cut to 40 bytes on a character
+    // boundary and padded with blanks to 40.
+    static std::string WordKey(const CString& word);
 
 protected:
     void Columns(CDBFieldList& fields) const override;
@@ -27,7 +49,27 @@ public:
     }
     int MergeFrom(CDBTableBase*, int, IProgress*) override { return DB_OK; }
 
+    // 1016 for an existing join; 1030 for a null record.
+    int AddRecord(CDBJoinAssetFTSSearchWordRec* record);
+    int GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID, CDBJoinAssetFTSSearchWordRec& record);
+    int DoesJoinExist(INT64 assetID, INT64 wordID, INT64 fieldID, int& exists);
+    // Each word of the list joined to the asset once under the field; an
+    // engine failure of the word lookup is answered (never joins word 0).
+    int AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID);
+    // The asset's joins of the listed fields (all fields for an empty list).
+    int RemoveJoinRecsByAssetID(INT64 assetID, const CDBIDVector& fieldIDs);
+    int IsWordUsed(INT64 wordID, int& used);
+    int GetAssetIDsByWord(const CString& word, CDBIDVector& assetIDs);
+    int RemoveJoinRecsByWordID(INT64 wordID);
+    int GetRecordByID(CDBJoinAssetFTSSearchWordRec& record);
+    int GetRecordList(CollectionClass<CDBJoinAssetFTSSearchWordRec>& list);
+    int ReadRecord(CDBJoinAssetFTSSearchWordRec& record);
+
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
 };
+
+// Splits a text into words: tokens between blanks, "+" and "|", each trimmed
+// of punctuation at both ends (empty tokens stay).
+void CreateFTSWordList(const CString& text, CStringList& words);

@@ -10,6 +10,9 @@ class CDBJoinCategoryAssetTable : public CDBCatalogTable
 public:
     explicit CDBJoinCategoryAssetTable(CDBConnectionCore* core) : CDBCatalogTable(core, "JoinCategoryAsset", "ID") {}
 
+    // flag = 1 when the asset has a live assignment.
+    int IsAssetCategorized(INT64 assetID, int& flag);
+
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;

@@ -7,14 +7,24 @@
 #include "Common/catalog/CatalogTable.h"
 #include "Common/catalog/Records.h"
 
+class CXMLVorDatabase;
+
 class CDBLookupListTable : public CDBCatalogTable
 {
 public:
     explicit CDBLookupListTable(CDBConnectionCore* core) : CDBCatalogTable(core, "LookupList", "LUL_ID") {}
 
+    int FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID) override;
+    int MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int mode) override;
+    int MergeAddRecord(CDBTableBase* source, INT64& newID, int mode) override { return CopyRecordFrom(source, newID); }
+
     int ReadRecord(CDBLookupListRec& record);
     int AddRecord(CDBLookupListRec& record);
+    // 1031 when the row changed since the record was read.
+    int EditRecord(CDBLookupListRec& record);
+    int GetRecordByID(INT64 listID, CDBLookupListRec& record);
     int GetListByName(const CString& name, CDBLookupListRec& record);
+    int GetLists(CollectionClass<CDBLookupListRec>& lists);
     // The built-in lists of a new catalog.
     int AddImageTypeList(INT64& listID);
     int AddMediaTypeList(INT64& listID);
@@ -39,11 +49,28 @@ public:
 
     // The default items of the metadata fields' lists (after the lists exist).
     int AddDefaultRecords() override;
+    int FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID) override;
+    int MergeUpdateRecord(CDBTableBase*, INT64, int) override { return DB_OK; }
+    int MergeAddRecord(CDBTableBase* source, INT64& newID, int mode) override;
+
     // 1016 for a given key the list holds; 1057 for a missing list.
     int AddRecord(int keysAutomatic, CDBLookupListItemRec& record);
+    // 1031 when the row changed since the record was read.
+    int EditRecord(CDBLookupListItemRec& record);
     int ReadRecord(CDBLookupListItemRec& record);
+    int GetItemByID(INT64 itemID, CDBLookupListItemRec& record);
+    int GetItems(INT64 listID, CollectionClass<CDBLookupListItemRec>& items);
+    // The key compared whole (padded to the column), as FindItemByKey does.
     int KeyExists(INT64 listID, const std::string& key, int& exists);
+    int FindItemByKey(INT64 listID, const CString& key, INT64& itemID);
+    // Values compared without case (the engine's UPPER on both sides).
+    int FindItemByValue(INT64 listID, const CString& value, INT64& itemID);
+    int FindItemByValueLower(INT64 listID, const CString& value, int& found, INT64& itemID);
+    // 1018 while the list has a live item.
+    virtual int CheckNoItems(INT64 listID);
     int AddDefaultItem(INT64 listID, const std::string& key, int keysAutomatic, UINT valueResource);
+    int ImportKeywords(IProgress* progress, CXMLVorDatabase* document, int mode, INT64 listID);
+    int ExportKeywords(CXMLVorDatabase* document, INT64 listID);
 
 protected:
     void Columns(CDBFieldList& fields) const override;
@@ -56,7 +83,25 @@ public:
     explicit CDBLookupValueItemTable(CDBConnectionCore* core) : CDBCatalogTable(core, "LookupValueItem", "LV_ITEM_ID")
     {
     }
+    void EmptyHook() override {}
     int MergeFrom(CDBTableBase*, int, IProgress* progress) override { return ReportTableProgress(progress); }
+
+    // 1057 when the field, asset or item does not exist.
+    int AddRecord(CDBLookupValueItemRec& record);
+    // Makes the asset's rows of the field hold exactly the given items (an
+    // empty list changes nothing).
+    int SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs);
+    int GetItemIDsOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs);
+    int ValueExists(INT64 assetID, INT64 fieldID, int& exists);
+    int AssetHasValue(INT64 assetID, INT64 fieldID, INT64 itemID, int& has);
+    // 1017 when the asset has no value row. A refused lock or write ends
+    // each of the deletions with its status.
+    int DeleteValuesOfAsset(INT64 assetID);
+    int DeleteValuesOfAssetField(INT64 assetID, INT64 fieldID);
+    // Every row of the asset except those of the keyword field.
+    int DeleteValuesOfAssetExceptField(INT64 assetID);
+    int DeleteValuesOfItem(INT64 itemID);
+    int GetValueIDsOfField(INT64 fieldID, CDBIDVector& ids);
 
 protected:
     void Columns(CDBFieldList& fields) const override;

@@ -6,6 +6,7 @@
 // tables and carries every table-wide operation to them.
 #pragma once
 
+#include "Common/catalog/FieldValues.h"
 #include "Common/catalog/TableBase.h"
 
 class CDBSubTableBase : public CDBTableBase
@@ -21,6 +22,14 @@ public:
     virtual int CreateTable(const char* keyColumn, CDBFieldList* fields, CDBTagList* tags, const char* fileStem,
                             DWORD flags);
     using CDBTableBase::CreateTable;
+
+    int AddAssetRow(INT64 assetID);
+    // Into the asset's row (added when missing, looked for again under the
+    // add lock); list kinds only go into listFields.
+    int WriteFieldValue(INT64 assetID, CDBFieldValueBase& value, CDBIDVector& listFields,
+                        const CDBFieldSetFieldRec& field);
+    // From the asset's row; without one the value stays and is marked FV_NO_ROW.
+    int ReadFieldValue(INT64 assetID, CDBFieldValueBase& value, const CDBFieldSetFieldRec& field);
 };
 
 // The field definitions of the side tables (each adds its catalog fields to

@@ -41,10 +41,12 @@
 #include "Platform/xbase/Index4.h"
 
 #include <deque>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
+class CDBCatalogLock;
 class CDBConnectionCore;
 class CDBTableManager;
 class CQueryResultQueue;
@@ -248,15 +250,22 @@ public:
     CDBTimestamp RowStamp() const;
     // Selects "ID_ND_TAG" and seeks the ID: 1013 on the row, 1017 without one.
     int SeekLiveID(INT64 id);
+    // An edit's first step: the live row of the ID, locked and read afresh;
+    // 1031 (released) when its "TS" is no longer stamp. DB_OK leaves it locked.
+    int LockUnchanged(INT64 id, const CDBTimestamp& stamp);
+    // An edit's last step: writes the locked row, its new "TS" into stamp,
+    // and releases the locks on every path. The write waits for the clock to
+    // leave the millisecond of the stamp it replaces, so that the new stamp
+    // always differs and a writer holding the old one gets 1031.
+    int WriteStamped(CDBTimestamp& stamp);
     // Runs a query over this table alone; found = 1 and the table on the
     // first row when it has one.
     int QueryFirst(const std::string& filter, int& found);
-    // Appends the column of every row of a query to ids.
-    int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
-    // Every live row in ID order as a new record, filed under its ID; a
-    // refused record answers 1025 unless refusals are passed over.
-    template <class Record, class Read>
-    int ListLiveRows(CollectionClass<Record>& list, Read read, INT64 Record::*key, bool refusalIsError = true)
+    // The column of a query's first row; 1017 when it has none.
+    int QueryFirstID(const std::string& filter, const char* column, INT64& id);
+    // Calls visit on every live row in ID order until it answers false.
+    template <class Visit>
+    int ForEachLiveRow(Visit visit)
     {
         if (!data)
             return DB_TABLE_NOT_OPEN;
@@ -264,17 +273,29 @@ public:
             return DB_NO_TAG;
         int rc = d4top(data);
         for (; rc == r4success; rc = d4skip(data, 1))
-        {
+            if (!visit())
+                return DB_OK;
+        return rc < 0 ? MapResult(rc) : DB_OK;
+    }
+    // Appends the column of every row of a query to ids.
+    int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
+    // Every live row in ID order as a new record, filed under its ID; a
+    // refused record answers 1025 unless refusals are passed over.
+    template <class Record, class Read>
+    int ListLiveRows(CollectionClass<Record>& list, Read read, INT64 Record::*key, bool refusalIsError = true)
+    {
+        int status = DB_OK;
+        const int walked = ForEachLiveRow([&] {
             auto* record = new Record;
             read(*record);
-            if (!list.Add(record->*key, record))
-            {
-                delete record;
-                if (refusalIsError)
-                    return DB_DUPLICATE_KEY;
-            }
-        }
-        return rc < 0 ? MapResult(rc) : DB_OK;
+            if (list.Add(record->*key, record))
+                return true;
+            delete record;
+            if (refusalIsError)
+                status = DB_DUPLICATE_KEY;
+            return !refusalIsError;
+        });
+        return walked != DB_OK ? walked : status;
     }
 
     // ---- helpers -------------------------------------------------------------
@@ -292,6 +313,9 @@ protected:
     int UnlockTableAlways();
     // A whole-table run under the lock of every row (pack, memo compression).
     int RunLocked(int operation, IProgress* progress, unsigned textID, int (*run)(DATA4*));
+    // The lock under which this table looks for a row again before it adds
+    // it (every thread and process on the catalog): no row is added twice.
+    CDBCatalogLock& AddLock();
     // A new table at path with this table's columns and tags; keepAuto keeps
     // the key numbered and "TS" stamped.
     int CreateCopyOfSchema(const char* path, bool keepAuto, int closeAfter);
@@ -308,6 +332,7 @@ protected:
     bool autoIncrementOff = false;
 
 private:
+    std::unique_ptr<CDBCatalogLock> addLock;
     int BuildFieldMaps();
 };
 

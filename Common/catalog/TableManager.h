@@ -90,6 +90,10 @@ public:
     int NotifyChange(DWORD mask, int value);
     CDBUpdateNotif* GetPendingNotification() const { return pending.get(); }
 
+    // The catalog field of the keywords (display name: text 22654), looked up
+    // once per catalog connection.
+    int GetKeywordFieldID(INT64& fieldID);
+
     CDBThumbTable* GetThumbTable(INT64 definitionID) { return thumbTables.Find(definitionID); }
     CollectionClass<CDBThumbTable>& GetThumbTables() { return thumbTables; }
     CollectionClass<CDBThumbDefnRec>& GetThumbDefinitions() { return thumbDefinitions; }
@@ -167,5 +171,6 @@ private:
     std::unique_ptr<CDBBackupUnitTable> backupUnit;
     std::unique_ptr<CDBJoinBackupAssetTable> joinBackupAsset;
     std::unique_ptr<CDBUpdateNotif> pending;
+    INT64 keywordFieldID = 0;
     CollectionClass<CDBThumbDefnRec> thumbDefinitions;
 };

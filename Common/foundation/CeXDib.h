@@ -32,6 +32,8 @@ public:
     // Every pixel byte becomes the low byte of value.
     void Clear(BYTE value = 0);
     void SetPaletteIndex(BYTE index, BYTE red, BYTE green, BYTE blue);
+    // A palette entry ({0} beyond the palette).
+    RGBQUAD GetPaletteEntry(BYTE index) const;
     void SetGrayPalette();
     // Every palette entry moves towards colour by percent (at most 100).
     void BlendPalette(COLORREF color, DWORD percent);

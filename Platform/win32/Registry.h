@@ -15,11 +15,17 @@
 // LUMIO_REGISTRY_READONLY (a list such as "HKLM" or "HKCU,HKLM") opens the
 // named hives read-only on purpose.
 //
-// Every write call is one transaction; two processes writing the same hive
-// wait for each other (up to ten seconds) instead of failing. A database file
-// that is damaged or cannot be read is renamed to "<file>.damaged-<time>"
-// (never deleted), the event is written to standard error, and a fresh, empty
-// hive takes its place.
+// Every write call is one transaction (or part of a RegistryWriteGroup's);
+// two processes writing the same hive wait for each other instead of
+// failing: a call waits up to six times ten seconds for another program's
+// write (LUMIO_REGISTRY_BUSY_MS sets the ten), then answers ERROR_BUSY with
+// nothing changed. A committed write survives a crash of the program. A
+// database file that SQLite finds damaged (not a database, corrupt, failing
+// its quick check, or another program's database) is renamed to
+// "<file>.damaged-<time>" (never deleted), the event is written to standard
+// error, and a fresh, empty hive takes its place; a file that is only busy,
+// or cannot be read for a passing reason (full disc, I/O error), stays where
+// it is and opening is tried again by the next call.
 //
 // Key paths use '\' between names; empty names between separators are
 // ignored. Key and value names compare case-insensitively and keep the case
@@ -37,6 +43,7 @@
 
 #include "Platform/win32/Types.h"
 
+#include <memory>
 #include <string>
 
 using LSTATUS = LONG;
@@ -186,4 +193,41 @@ void CloseRegistryHives();
 // The name the damaged database file of a root was renamed to, when the last
 // opening of that hive found it damaged; else empty.
 std::string RegistrySetAsideFile(HKEY root);
+
+namespace reg
+{
+class Hive;
+}
+
+// A write group: while it lives, this thread's writes to the hives of the
+// given keys (one or two; a null key is skipped) share one transaction per
+// hive, so a program saving dozens of values pays for one commit. Each call
+// still answers for itself; others see the writes, and change notification
+// reports them, when the group commits. Other threads' calls on those hives
+// wait for its end. Groups nest; the outermost commits. The destructor
+// commits what Commit() did not:
+//
+//     win32::RegistryWriteGroup group(key);
+//     RegSetValueExW(key, u"Width", 0, REG_DWORD, ...);
+//     RegSetValueExW(key, u"Height", 0, REG_DWORD, ...);
+//     LONG saved = group.Commit();   // ERROR_SUCCESS: both are stored
+class RegistryWriteGroup
+{
+public:
+    explicit RegistryWriteGroup(HKEY key, HKEY other = nullptr);
+    ~RegistryWriteGroup();
+    RegistryWriteGroup(const RegistryWriteGroup&) = delete;
+    RegistryWriteGroup& operator=(const RegistryWriteGroup&) = delete;
+
+    // ERROR_SUCCESS, or why the group could not begin (ERROR_INVALID_HANDLE,
+    // ERROR_ACCESS_DENIED for a read-only hive, ERROR_BUSY ...); the writes
+    // are then made one by one as without a group.
+    LONG Status() const { return status_; }
+    // Commits the writes; the first failure's status. Later calls do nothing.
+    LONG Commit();
+
+private:
+    std::shared_ptr<reg::Hive> hives_[2];
+    LONG status_ = ERROR_SUCCESS;
+};
 } // namespace win32

@@ -167,6 +167,8 @@ HWND GetForegroundWindow();
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// Frees a cursor loaded from a module; standard cursors stay (TRUE).
+BOOL DestroyCursor(HCURSOR cursor);
 // Sets the cursor shown over the window under the pointer; returns the old one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

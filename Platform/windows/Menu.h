@@ -154,6 +154,14 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 
+// WM_MENUCHAR answers (high word; the low word is the item's position): a
+// typed character that no item's "&x" matches goes to the owner
+// (wParam: the character and MF_POPUP, lParam: the menu).
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
+
 // The chosen command with TPM_RETURNCMD (0 when cancelled); otherwise
 // nonzero when an item was chosen (its WM_COMMAND is posted to the owner
 // unless TPM_NONOTIFY).

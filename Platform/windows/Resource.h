@@ -23,6 +23,7 @@
 #define RT_ACCELERATOR MAKEINTRESOURCEW(9)
 #define RT_RCDATA MAKEINTRESOURCEW(10)
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define RT_TOOLBAR MAKEINTRESOURCEW(241)
 
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 
@@ -84,6 +85,17 @@ std::vector<SIZE> IconImageSizes(HINSTANCE module, LPCWSTR name);
 // when the icon or a picture of that size is missing: a 32 x 32 picture never
 // serves a 16 x 16 request.
 HBITMAP LoadIconImage(HINSTANCE module, LPCWSTR name, int width, int height, HBITMAP* mask);
+
+// A toolbar: the size of its buttons and their commands in order (0 for a
+// separator); the buttons' images lie side by side in the bitmap of the same
+// number, separators taking none.
+struct ToolbarTemplate
+{
+    int buttonWidth = 0;
+    int buttonHeight = 0;
+    std::vector<UINT> commands;
+};
+BOOL LoadToolbarTemplate(HINSTANCE module, LPCWSTR name, ToolbarTemplate& toolbar);
 
 BOOL LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuItemTemplate>& menu);
 BOOL LoadDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate& dialog);

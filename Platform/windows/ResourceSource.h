@@ -26,6 +26,10 @@
 //   bitmap 502 "toolbar.png"
 //   rcdata 503 "table.bin"
 //   wave 504 "click.wav"
+//   toolbar 505 16 15          # buttons 16 x 15; their images are bitmap 505
+//     button 101
+//     separator
+//   end
 //
 // Errors name the file and line: "Lumio.lrc:12: duplicate string 101".
 #pragma once

@@ -106,6 +106,10 @@ int d4refreshRecord(DATA4* data);
 int d4changed(DATA4* data);
 
 // Removes rows startRec..endRec (clipped to the table) and closes the gap.
+// Like d4pack, d4memoCompress and the column changes it writes the table
+// aside and moves the new files into place: a writer killed meanwhile
+// leaves the old table or the new one, and other connections follow the
+// new files (rows renumbered: they seek again).
 int d4zap(DATA4* data, long startRec, long endRec);
 // Removes every row with the deleted mark. Memo blocks of removed rows stay
 // until d4memoCompress.

@@ -1,16 +1,29 @@
 // The expression language of index tags, filters and queries.
 //
-// An expression is parsed against a table: bare names are its columns,
-// ALIAS->NAME a column of another open table of the same context, NAME() a
-// registered calculation. Values are text (C), numbers (N), logicals (L),
-// dates (D) and date-times (T). Functions: UPPER, LEFT, STRZERO, PADR, LTRIM,
-// TRIM, DELETED(), DATETIME(y,m,d,h,mi,s,ms). Operators, loosest first:
-// .OR., .AND., .NOT., comparisons (= <> # < <= > >= $), +, unary -.
+// An expression is parsed against a table: bare names are its columns (or
+// their long names in the table's database container), ALIAS->NAME a
+// column of another open table of the same context, NAME() a registered
+// calculation. Values are text (C), numbers (N), logicals (L), dates (D)
+// and date-times (T). Operators, loosest first: .OR., .AND., .NOT.,
+// comparisons (= <> # < <= > >= $), +, unary -. Functions:
+//   text       UPPER(c), LOWER(c), LEFT(c,n), RIGHT(c,n), SUBSTR(c,start[,n]),
+//              PADL(c,n[,fill]), PADR(c,n[,fill]), LTRIM(c), RTRIM(c), TRIM(c),
+//              ALLTRIM(c)
+//   numbers    STR(n[,width[,decimals]]) (width 10), STRZERO(n,width[,decimals]),
+//              VAL(c), BINTOC(n[,1|2|4]) (sortable big-endian bytes, sign
+//              bit flipped)
+//   dates      DTOS(d), DTOC(d[,1]), TTOC(t[,1]), DATETIME(y,m,d[,h,mi,s,ms]);
+//              DTOC and TTOC without 1 follow CODE4::dateFormat, TTOC adds
+//              " hh:mm:ss"; with 1 they give CCYYMMDD and CCYYMMDDhhmmss
+//   others     IIF(l,a,b), DELETED()
+// A text result has a fixed length (expr4len) where its arguments fix it: a
+// column, a literal width.
 //
 // Text "=" is not exact: the left text is compared up to the length of the
 // right one (a shorter left text is padded with blanks), so "ABC" = "AB" holds.
-// UPPER upper-cases UTF-8 by the system's one simple case mapping. Text
-// compares by bytes.
+// UPPER and LOWER follow the table's code page: UTF-8 by the system's one
+// simple case mapping for our own tables, the code page's own case for a
+// table another program wrote in one. Text compares by bytes.
 #pragma once
 
 #include "Platform/xbase/Data4.h"

@@ -66,5 +66,6 @@ int i4tagAdd(DATA4* data, const TAG4INFO* tags);
 // Rebuilds every tag from the rows. r4success, r4unique, or an error.
 int d4reindex(DATA4* data);
 // Walks every tag and checks its pages, order and key count against the
-// rows: r4success, or e4index with the fault in the error text.
+// rows: r4success, or e4index with the fault in the error text (a tag whose
+// key cannot be evaluated here is such a fault).
 int d4check(DATA4* data);

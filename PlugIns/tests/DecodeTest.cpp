@@ -241,7 +241,9 @@ TEST_F(AStandardDecoder, readsOnlyTheBytesAMemorySourceSaysHaveArrived)
             DecodeResult out{};
             result = decoder.PageDecode(h, &request, &out);
             if (result == 0)
+            {
                 EXPECT_NE(out.picture, nullptr) << c.arrived;
+            }
             std::free(out.picture);
             EXPECT_EQ(decoder.CloseImage(h), 0);
         }

@@ -73,7 +73,9 @@ TEST_F(AStandardDecoder, decodesTheFramesOfAGifAsImageMagickCoalescesThem)
             ASSERT_EQ(d.result(), 0) << what;
             EXPECT_EQ(d.pageCount, pages) << what;
             if (page == 0)
+            {
                 EXPECT_EQ(d.bits, c.firstPageBits) << what;
+            }
             ExpectSameVisible(ToRgba(d.pixels), want[size_t(page)], what);
         }
     }

@@ -61,6 +61,7 @@ TEST_F(AStandardDecoder, decodesEveryKindOfPngLikeImageMagick)
         {
             const std::string png =
                 Make(std::string(c.name) + ".png", Command(list == &cases ? kPlasma : kPlasmaAlpha, c.command), "");
+            const Pixels reference = Magick(png, 16, pics);
             for (bool deep : {false, true})
             {
                 const std::string what = std::string(c.name) + (deep ? " deep" : "");
@@ -69,7 +70,7 @@ TEST_F(AStandardDecoder, decodesEveryKindOfPngLikeImageMagick)
                 EXPECT_EQ(d.bits, deep ? c.deepBits : c.bits) << what;
                 EXPECT_EQ(d.page.width, 37) << what;
                 EXPECT_EQ(d.page.height, 29) << what;
-                ExpectSame(ToRgba(d.pixels), Narrow16(d.bits, Magick(png, 16, pics)), what);
+                ExpectSame(ToRgba(d.pixels), Narrow16(d.bits, reference), what);
             }
         }
 }

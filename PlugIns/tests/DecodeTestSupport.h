@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace decodetest
 {
@@ -311,10 +312,12 @@ protected:
         ASSERT_EQ(decoder.Load(), PLUGIN_LOADED);
     }
 
-    // A noisy colour picture of the given size, as a PPM.
+    // A noisy colour picture of the given size, as a PPM (made once a test).
     std::string Source(int width, int height)
     {
         std::string file = pics + "/source-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm";
+        if (::access(file.c_str(), F_OK) == 0)
+            return file;
         EXPECT_EQ(Shell("/usr/bin/convert -seed 5 -size " + std::to_string(width) + "x" + std::to_string(height) +
                         " plasma:fractal '" + file + "'"),
                   0);
@@ -380,7 +383,9 @@ protected:
         if (result.picture)
             d.pixels = FromDib(static_cast<const uint8_t*>(result.picture), &d.bits);
         if (d.decodeResult == 0)
+        {
             EXPECT_NE(result.picture, nullptr) << file;
+        }
         std::free(result.picture);
         EXPECT_EQ(decoder.CloseImage(h), 0);
         return d;

@@ -55,6 +55,7 @@ TEST_F(AStandardDecoder, decodesEveryKindOfTiffLikeImageMagick)
     {
         const std::string tif = Make(std::string(c.name) + ".tif",
                                      std::string("/usr/bin/convert %in -depth 8 ") + c.options + " %out", Source(41, 27));
+        const Pixels want = Magick(tif, 16, pics);
         for (bool deep : {false, true})
         {
             const std::string what = std::string(c.name) + (deep ? " deep" : "");
@@ -63,7 +64,6 @@ TEST_F(AStandardDecoder, decodesEveryKindOfTiffLikeImageMagick)
             EXPECT_EQ(d.bits, deep ? c.deepBits : c.bits) << what;
             EXPECT_EQ(d.page.width, 41) << what;
             EXPECT_EQ(d.page.height, 27) << what;
-            const Pixels want = Magick(tif, 16, pics);
             ExpectSame(ToRgba(d.pixels), d.bits == 16 || d.bits == 64 ? want : Narrow(want), what);
         }
     }

@@ -335,6 +335,13 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
                           {kPngId, "png", true, false, true},
                           {kWebpId, "webp", true, false, false},
                           {kTiffId, "tif", true, true, true}};
+    // Every entry of the source's main, EXIF and GPS directories, with its
+    // type, count and value, as exiv2 lists them in both files.
+    const std::string fields = " | grep -E ' (Image|Photo|GPSInfo) ' | grep -vE '^0x(8769|8825|a005) ' | "
+                               "awk '{print $1, $2, $3, $4, $5, $6, $7, $8}' | sort";
+    const std::string want = Output("exiv2 -PExgycv " + Quote(camera) + fields);
+    ASSERT_GT(want.size(), 500u);
+    std::string files;
     for (const Case& c : cases)
     {
         CMetadataList* list = ListOf(camera);
@@ -344,26 +351,10 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
         icc->vtbl->Release(icc);
         const std::string file = File(std::string("tagged.") + c.extension);
         ASSERT_EQ(Encode(c.format, file, MakePicture(kRgb24, 40, 30), nullptr, list), 0) << c.extension;
-        const std::string written = Output("exiftool -icc_profile -b " + Quote(file));
-        EXPECT_TRUE(ReadAll(profile) == std::vector<uint8_t>(written.begin(), written.end())) << c.extension;
-        EXPECT_EQ(Output("exiftool -xmp:title -b " + Quote(file)), "A title") << c.extension;
-        if (c.comment)
-        {
-            EXPECT_EQ(Output("exiftool -comment -imagedescription -b " + Quote(file)), "A comment") << c.extension;
-        }
-        if (c.iptc)
-        {
-            EXPECT_EQ(Output("exiftool -sep , -iptc:keywords -iptc:city -b " + Quote(file)), "one,two wordsBerlin")
-                << c.extension;
-        }
+        list->Release();
+        files += " " + Quote(file);
         if (c.exif)
         {
-            // Every entry of the source's main, EXIF and GPS directories, with
-            // its type, count and value, as exiv2 lists them in both files.
-            const std::string fields = " | grep -E ' (Image|Photo|GPSInfo) ' | grep -vE '^0x(8769|8825|a005) ' | "
-                                       "awk '{print $1, $2, $3, $4, $5, $6, $7, $8}' | sort";
-            const std::string want = Output("exiv2 -PExgycv " + Quote(camera) + fields);
-            ASSERT_GT(want.size(), 500u);
             const std::string got = Output("exiv2 -PExgycv " + Quote(file) + fields);
             if (c.format != kTiffId)
                 EXPECT_EQ(got, want) << c.extension;
@@ -376,33 +367,74 @@ TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
                     EXPECT_NE(got.find(line + "\n"), std::string::npos) << c.extension << ": " << line;
             }
         }
-        list->Release();
+    }
+    // exiftool reads all four files in one run: the profiles into files of
+    // their own, the texts as one line per file ("-" for a missing tag).
+    ASSERT_EQ(Shell("exiftool -q -b -icc_profile -w " + Quote(work + "/%f_%e.icc") + files), 0);
+    std::istringstream rows(Output("exiftool -T -sep , -xmp:title -comment -imagedescription -iptc:keywords "
+                                   "-iptc:city" +
+                                   files));
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(ReadAll(profile) == ReadAll(File(std::string("tagged_") + c.extension + ".icc"))) << c.extension;
+        std::string row;
+        ASSERT_TRUE(std::getline(rows, row)) << c.extension;
+        std::vector<std::string> tags;
+        std::istringstream columns(row);
+        for (std::string tag; std::getline(columns, tag, '\t');)
+            tags.push_back(tag == "-" ? std::string() : tag);
+        ASSERT_EQ(tags.size(), 5u) << c.extension << ": " << row;
+        EXPECT_EQ(tags[0], "A title") << c.extension;
+        if (c.comment)
+        {
+            EXPECT_EQ(tags[1] + tags[2], "A comment") << c.extension;
+        }
+        if (c.iptc)
+        {
+            EXPECT_EQ(tags[3], "one,two words") << c.extension;
+            EXPECT_EQ(tags[4], "Berlin") << c.extension;
+        }
     }
 }
 
 TEST_F(AStandardEncoder, replacesTheMetadataOfAnExistingFileAndKeepsItsPixels)
 {
-    for (const char* extension : {"jpg", "png", "webp", "tif"})
+    const char* const extensions[] = {"jpg", "png", "webp", "tif"};
+    // One ImageMagick run makes the four files and one exiftool run tags them.
+    std::string make = "/usr/bin/convert -seed 2 -size 48x32 plasma:fractal";
+    std::string files;
+    for (const char* extension : extensions)
+    {
+        make += " +write " + Quote(File(std::string("existing.") + extension));
+        files += " " + Quote(File(std::string("existing.") + extension));
+    }
+    ASSERT_EQ(Shell(make + " null:"), 0);
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original -XMP:Title=old -EXIF:Artist=Old" + files), 0);
+    const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                            "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title><rdf:Alt><rdf:li "
+                            "xml:lang='x-default'>new</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
+                            "</x:xmpmeta>";
+    for (const char* extension : extensions)
     {
         const std::string file = File(std::string("existing.") + extension);
-        ASSERT_EQ(Shell("/usr/bin/convert -seed 2 -size 48x32 plasma:fractal " + Quote(file)), 0);
-        ASSERT_EQ(Shell("exiftool -q -overwrite_original -XMP:Title=old -EXIF:Artist=Old " + Quote(file)), 0);
         const std::vector<uint16_t> pixels = MagickPixels(file);
         CMetadataList* list = new CMetadataList();
-        const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
-                                "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title><rdf:Alt><rdf:li "
-                                "xml:lang='x-default'>new</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
-                                "</x:xmpmeta>";
         auto* item = new CBlobMetadataItem(MDKIND_XMP, xmp.data(), uint32_t(xmp.size()));
         list->Add(item);
         item->vtbl->Release(item);
         std::u16string path = win32::Utf8ToUtf16(file);
         EXPECT_EQ(encoder.SetMetadataList(path.c_str(), 0, list, nullptr), 0) << extension;
         list->Release();
-        EXPECT_EQ(Output("exiftool -xmp:title -b " + Quote(file)), "new") << extension;
-        EXPECT_EQ(Output("exiftool -exif:artist -b " + Quote(file)), "Old") << extension; // kinds not in the list stay
         EXPECT_TRUE(MagickPixels(file) == pixels) << extension;
+    }
+    // The new title, and the artist (a kind not in the list) kept: one line per file.
+    std::istringstream rows(Output("exiftool -T -xmp:title -exif:artist" + files));
+    for (const char* extension : extensions)
+    {
+        std::string row;
+        ASSERT_TRUE(std::getline(rows, row)) << extension;
+        EXPECT_EQ(row, "new\tOld") << extension;
     }
 }
 

@@ -52,15 +52,21 @@ protected:
             files.push_back(std::string(kPixbuf) + "/" + name);
         for (const char* name : {"huge_tag_exif.jpg", "infinite_loop_exif.jpg", "max_uint32_exif.jpg"})
             files.push_back(std::string(kCorrupt) + "/" + name);
+        // One ImageMagick run writes them all, one exiftool run tags them
+        // (it writes no BMP: that one stays plain).
+        std::string make = "/usr/bin/convert -seed 4 -size 24x16 plasma:fractal";
+        std::string made;
         for (const char* extension : {"jpg", "png", "tif", "gif", "webp", "bmp"})
         {
             const std::string file = File(std::string("made.") + extension);
-            EXPECT_EQ(Shell("/usr/bin/convert -seed 4 -size 24x16 plasma:fractal " + Quote(file)), 0);
-            Shell("exiftool -q -overwrite_original -EXIF:Artist=A -GPSLatitude=1 -IPTC:Keywords=k -XMP:Title=t "
-                  "-Comment=c '-icc_profile<=/usr/share/color/icc/sRGB.icc' " +
-                  Quote(file));
+            make += " +write " + Quote(file);
+            made += " " + Quote(file);
             files.push_back(file);
         }
+        EXPECT_EQ(Shell(make + " null:"), 0);
+        Shell("exiftool -q -overwrite_original -EXIF:Artist=A -GPSLatitude=1 -IPTC:Keywords=k -XMP:Title=t "
+              "-Comment=c '-icc_profile<=/usr/share/color/icc/sRGB.icc'" +
+              made);
         return files;
     }
 

@@ -1,11 +1,160 @@
 #include "Common/catalog/FTSWordTables.h"
 
+#include "Common/catalog/CatalogLock.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/TableManager.h"
+#include "Platform/xbase/Field4.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+constexpr std::size_t kWordWidth = 40;
+const WCHAR kDelimiters[] = u" +|";
+const WCHAR kTrimSet[] = u"~`!@#^&*(){}[]|-_\\:;'\",<.>/?+=";
+
+std::string TripleKey(INT64 assetID, INT64 wordID, INT64 fieldID)
+{
+    char key[64];
+    std::snprintf(key, sizeof key, "%017lld%017lld%017lld", static_cast<long long>(assetID),
+                  static_cast<long long>(wordID), static_cast<long long>(fieldID));
+    return key;
+}
+
+bool IsDelimiter(WCHAR c)
+{
+    for (const WCHAR* d = kDelimiters; *d; ++d)
+        if (*d == c)
+            return true;
+    return false;
+}
+} // namespace
+
+void CreateFTSWordList(const CString& text, CStringList& words)
+{
+    int at = 0;
+    const int n = text.GetLength();
+    while (at < n)
+    {
+        while (at < n && IsDelimiter(text[at]))
+            ++at;
+        if (at >= n)
+            break;
+        const int start = at;
+        while (at < n && !IsDelimiter(text[at]))
+            ++at;
+        CString token = text.Mid(start, at - start);
+        token.Trim(kTrimSet);
+        words.AddTail(token);
+    }
+}
+
+// ---- words -------------------------------------------------------------------------
+
 void CDBFTSSearchWordTable::Columns(CDBFieldList& fields) const { fields.Add("FTSWORD", 'C', 40); }
 
 void CDBFTSSearchWordTable::Tags(CDBTagList& tags) const
 {
     tags.Add("FTSWORDTAG", "LEFT(FTSWORD, 40)", ".NOT. DELETED()");
 }
+
+std::string CDBFTSSearchWordTable::WordKey(const CString& word)
+{
+    CString lower = word;
+    lower.MakeLower();
+    std::string key = CutUtf8(Narrow(lower), kWordWidth);
+    key.resize(kWordWidth, ' ');
+    return key;
+}
+
+int CDBFTSSearchWordTable::ReadRecord(CDBFTSSearchWordRec& record)
+{
+    record.FTSWORD_ID = GetInt64("FTSWORD_ID");
+    record.FTSWORD = GetString("FTSWORD");
+    record.TS = RowStamp();
+    return DB_OK;
+}
+
+int CDBFTSSearchWordTable::GetSearchWordID(const CString& word, INT64& id)
+{
+    id = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("FTSWORDTAG"))
+        return DB_NO_TAG;
+    const int rc = SeekKey(WordKey(word));
+    if (rc < 0)
+        return MapResult(rc);
+    if (rc != r4success)
+        return DB_NOT_FOUND;
+    id = GetInt64("FTSWORD_ID");
+    return DB_OK;
+}
+
+int CDBFTSSearchWordTable::GetRecordByWord(const CString& word, CDBFTSSearchWordRec& record)
+{
+    INT64 id = 0;
+    if (const int status = GetSearchWordID(word, id); status != DB_OK)
+        return status;
+    return ReadRecord(record);
+}
+
+int CDBFTSSearchWordTable::AddRecord(CDBFTSSearchWordRec& record)
+{
+    // Looked for again under the table's lock: another writer may just have added it.
+    CDBCatalogLock::Hold hold(AddLock());
+    INT64 existing = 0;
+    const int found = GetSearchWordID(record.FTSWORD, existing);
+    if (found == DB_OK)
+    {
+        record.FTSWORD_ID = existing;
+        return DB_EXISTS;
+    }
+    if (found != DB_NOT_FOUND)
+        return found;
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetStringA("FTSWORD", WordKey(record.FTSWORD));
+    return CommitAppend("FTSWORD_ID", &record.FTSWORD_ID, &record.TS);
+}
+
+int CDBFTSSearchWordTable::GetRecord(CDBFTSSearchWordRec* record)
+{
+    if (!record)
+        return DB_BAD_ARGUMENT;
+    if (const int found = SeekLiveID(record->FTSWORD_ID); found != DB_OK)
+        return found;
+    return ReadRecord(*record);
+}
+
+int CDBFTSSearchWordTable::GetRecordList(CollectionClass<CDBFTSSearchWordRec>& list)
+{
+    list.RemoveAll();
+    return ListLiveRows(list, [&](CDBFTSSearchWordRec& r) { ReadRecord(r); }, &CDBFTSSearchWordRec::FTSWORD_ID,
+                        false);
+}
+
+int CDBFTSSearchWordTable::GetIDList(CDBIDVector& ids)
+{
+    ids.RemoveAll();
+    return ForEachLiveRow([&] {
+        ids.Add(GetInt64("FTSWORD_ID"));
+        return true;
+    });
+}
+
+int CDBFTSSearchWordTable::DeleteRecord(INT64 id)
+{
+    int used = 0;
+    if (const int status = GetManager()->GetJoinAssetFTSWordTable()->IsWordUsed(id, used); status != DB_OK)
+        return status;
+    if (used)
+        return DB_IN_USE;
+    return CDBTableBase::DeleteRecord(id);
+}
+
+// ---- joins -------------------------------------------------------------------------
 
 void CDBJoinAssetFTSSearchWordTable::Columns(CDBFieldList& fields) const
 {
@@ -19,4 +168,179 @@ void CDBJoinAssetFTSSearchWordTable::Tags(CDBTagList& tags) const
     tags.Add("FTS_ID_TAG", "FTSWORD_ID", ".NOT. DELETED()");
     tags.Add("ASS_ID_TAG", "ASSET_ID", ".NOT. DELETED()");
     tags.Add("JASWFSFTAG", "STRZERO(ASSET_ID,17)+STRZERO(FTSWORD_ID,17)+STRZERO(FLD_SET_ID,17)", ".NOT. DELETED()");
+}
+
+int CDBJoinAssetFTSSearchWordTable::ReadRecord(CDBJoinAssetFTSSearchWordRec& record)
+{
+    record.JAFTS_ID = GetInt64("JAFTS_ID");
+    record.FTSWORD_ID = GetInt64("FTSWORD_ID");
+    record.ASSET_ID = GetInt64("ASSET_ID");
+    record.FLD_SET_ID = GetInt64("FLD_SET_ID");
+    record.TS = RowStamp();
+    return DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::DoesJoinExist(INT64 assetID, INT64 wordID, INT64 fieldID, int& exists)
+{
+    exists = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("JASWFSFTAG"))
+        return DB_NO_TAG;
+    const int rc = SeekKey(TripleKey(assetID, wordID, fieldID));
+    if (rc < 0)
+        return MapResult(rc);
+    exists = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID,
+                                              CDBJoinAssetFTSSearchWordRec& record)
+{
+    int exists = 0;
+    if (const int status = DoesJoinExist(assetID, wordID, fieldID, exists); status != DB_OK)
+        return status;
+    return exists ? ReadRecord(record) : DB_NOT_FOUND;
+}
+
+int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* record)
+{
+    if (!record)
+        return DB_BAD_ARGUMENT;
+    CDBCatalogLock::Hold hold(AddLock());
+    int exists = 0;
+    if (const int status = DoesJoinExist(record->ASSET_ID, record->FTSWORD_ID, record->FLD_SET_ID, exists);
+        status != DB_OK)
+        return status;
+    if (exists)
+        return DB_EXISTS;
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("ASSET_ID", record->ASSET_ID);
+    SetInt64("FTSWORD_ID", record->FTSWORD_ID);
+    SetInt64("FLD_SET_ID", record->FLD_SET_ID);
+    return CommitAppend("JAFTS_ID", &record->JAFTS_ID, &record->TS);
+}
+
+int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID)
+{
+    CDBFTSSearchWordTable* wordTable = GetManager()->GetFTSWordTable();
+    for (POSITION at = words.GetHeadPosition(); at;)
+    {
+        const CString& word = words.GetNext(at);
+        INT64 wordID = 0;
+        int status = wordTable->GetSearchWordID(word, wordID);
+        if (status == DB_NOT_FOUND)
+        {
+            CDBFTSSearchWordRec record;
+            record.FTSWORD = word;
+            status = wordTable->AddRecord(record);
+            if (status == DB_EXISTS)
+                status = DB_OK; // another writer added it first: its ID is the one
+            wordID = record.FTSWORD_ID;
+        }
+        if (status != DB_OK)
+            return status;
+        CDBJoinAssetFTSSearchWordRec join;
+        join.ASSET_ID = assetID;
+        join.FTSWORD_ID = wordID;
+        join.FLD_SET_ID = fieldID;
+        status = AddRecord(&join);
+        if (status != DB_OK && status != DB_EXISTS)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::RemoveJoinRecsByAssetID(INT64 assetID, const CDBIDVector& fieldIDs)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("ASS_ID_TAG"))
+        return DB_NO_TAG;
+    std::vector<INT64> joins;
+    const auto& fields = fieldIDs.Ids();
+    int rc = SeekDouble(assetID);
+    for (; rc == r4success; rc = SeekNextDouble(assetID))
+        if (fields.empty() || std::find(fields.begin(), fields.end(), GetInt64("FLD_SET_ID")) != fields.end())
+            joins.push_back(GetInt64("JAFTS_ID"));
+    if (rc < 0)
+        return MapResult(rc);
+    for (INT64 id : joins)
+        if (const int status = DeleteRecord(id); status != DB_OK)
+            return status;
+    return DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::IsWordUsed(INT64 wordID, int& used)
+{
+    used = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("FTS_ID_TAG"))
+        return DB_NO_TAG;
+    const int rc = SeekDouble(wordID);
+    if (rc < 0)
+        return MapResult(rc);
+    used = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBIDVector& assetIDs)
+{
+    assetIDs.RemoveAll();
+    INT64 wordID = 0;
+    const int found = GetManager()->GetFTSWordTable()->GetSearchWordID(word, wordID);
+    if (found == DB_NOT_FOUND)
+        return DB_OK;
+    if (found != DB_OK)
+        return found;
+    if (!SelectTag("FTS_ID_TAG"))
+        return DB_NO_TAG;
+    int rc = SeekDouble(wordID);
+    for (; rc == r4success; rc = SeekNextDouble(wordID))
+    {
+        const INT64 asset = GetInt64("ASSET_ID");
+        if (!assetIDs.Contains(asset))
+            assetIDs.Add(asset);
+    }
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBJoinAssetFTSSearchWordTable::RemoveJoinRecsByWordID(INT64 wordID)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    int status = DB_OK;
+    while (status == DB_OK)
+    {
+        if (!SelectTag("FTS_ID_TAG"))
+            return DB_NO_TAG;
+        const int rc = SeekDouble(wordID);
+        if (rc != r4success)
+        {
+            if (rc < 0)
+                status = MapResult(rc);
+            break;
+        }
+        if ((status = LockRecord(d4recNo(data))) != DB_OK)
+            break;
+        d4delete(data);
+        status = WriteCurrentRecord();
+    }
+    return UnlockTable(status);
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetRecordByID(CDBJoinAssetFTSSearchWordRec& record)
+{
+    if (const int found = SeekLiveID(record.JAFTS_ID); found != DB_OK)
+        return found;
+    return ReadRecord(record);
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetRecordList(CollectionClass<CDBJoinAssetFTSSearchWordRec>& list)
+{
+    list.RemoveAll();
+    return ListLiveRows(list, [&](CDBJoinAssetFTSSearchWordRec& r) { ReadRecord(r); },
+                        &CDBJoinAssetFTSSearchWordRec::JAFTS_ID, false);
 }

@@ -197,18 +197,10 @@ int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& record)
 
 int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
 {
-    if (const int found = SeekLiveID(record.FSD_ID); found != DB_OK)
-        return found;
-    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
-        return locked;
-    d4refreshRecord(data);
-    if (CompareDateTime(record.TS, nullptr) != 0)
-        return UnlockTable(DB_CHANGED);
+    if (const int status = LockUnchanged(record.FSD_ID, record.TS); status != DB_OK)
+        return status;
     SetStringA("NAME", record.NAME);
-    int status = WriteCurrentRecord();
-    if (status == DB_OK)
-        record.TS = RowStamp();
-    status = UnlockTable(status);
+    const int status = WriteStamped(record.TS);
     stamp.MarkStale();
     return status;
 }

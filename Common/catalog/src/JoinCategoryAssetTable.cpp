@@ -14,3 +14,17 @@ void CDBJoinCategoryAssetTable::Tags(CDBTagList& tags) const
     tags.Add("CAJ_TAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", ".NOT. DELETED()");
     tags.Add("CAJDELTAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", "DELETED()");
 }
+
+int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
+{
+    flag = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("ASS_ID_TAG"))
+        return DB_NO_TAG;
+    const std::string key = std::to_string(assetID);
+    const int rc = SeekKey(key);
+    if (rc == r4success)
+        flag = 1;
+    return MapResult(rc);
+}

@@ -2,6 +2,12 @@
 
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/TableManager.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/XmlDocument.h"
+#include "Common/foundation/ProgressWindow.h"
+
+#include <cstdio>
 #include "Platform/xbase/Field4.h"
 
 namespace
@@ -94,6 +100,19 @@ std::string TrimmedKey(const std::string& key)
 }
 } // namespace
 
+namespace
+{
+void WriteListColumns(CDBTableBase& table, const CDBLookupListRec& record)
+{
+    table.SetString("NAME", record.NAME);
+    table.SetString("KEY_NAME", record.KEY_NAME);
+    table.SetString("VALUE_NAME", record.VALUE_NAME);
+    // The flag bytes are widened with their sign: 255 is stored as -1.
+    table.SetInt("IS_KEY_HD", static_cast<signed char>(record.IS_KEY_HD));
+    table.SetInt("IS_KEY_AT", static_cast<signed char>(record.IS_KEY_AT));
+}
+} // namespace
+
 // ---- lists -------------------------------------------------------------------
 
 void CDBLookupListTable::Columns(CDBFieldList& fields) const
@@ -125,34 +144,63 @@ int CDBLookupListTable::AddRecord(CDBLookupListRec& record)
         return DB_TABLE_NOT_OPEN;
     if (const int started = StartAppend(); started != DB_OK)
         return started;
-    SetString("NAME", record.NAME);
-    SetString("KEY_NAME", record.KEY_NAME);
-    SetString("VALUE_NAME", record.VALUE_NAME);
-    SetInt("IS_KEY_HD", static_cast<signed char>(record.IS_KEY_HD));
-    SetInt("IS_KEY_AT", static_cast<signed char>(record.IS_KEY_AT));
-    const int status = MapResult(d4append(data));
-    if (status == DB_OK)
-    {
-        record.LUL_ID = GetInt64("LUL_ID");
-        FILETIME ts{};
-        GetDateTime(ts, nullptr);
-        record.TS = ts;
-    }
-    return UnlockTable(status);
+    WriteListColumns(*this, record);
+    return CommitAppend("LUL_ID", &record.LUL_ID, &record.TS);
+}
+
+
+int CDBLookupListTable::EditRecord(CDBLookupListRec& record)
+{
+    if (const int status = LockUnchanged(record.LUL_ID, record.TS); status != DB_OK)
+        return status;
+    WriteListColumns(*this, record);
+    return WriteStamped(record.TS);
+}
+
+int CDBLookupListTable::GetRecordByID(INT64 listID, CDBLookupListRec& record)
+{
+    if (const int found = SeekLiveID(listID); found != DB_OK)
+        return found;
+    return ReadRecord(record);
+}
+
+int CDBLookupListTable::GetLists(CollectionClass<CDBLookupListRec>& lists)
+{
+    return ListLiveRows(lists, [this](CDBLookupListRec& record) { ReadRecord(record); }, &CDBLookupListRec::LUL_ID);
+}
+
+int CDBLookupListTable::FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID)
+{
+    sourceID = source->GetInt64("LUL_ID");
+    // Padded to the column, so that a list "Key" never matches "Keyword".
+    const std::string filter =
+        "NAME = PADR(" + QuoteLiteral(source->GetString("NAME")) + ", 255) .AND. .NOT. DELETED()";
+    const int status = QueryFirst(filter, found);
+    if (status == DB_OK && found)
+        targetID = GetInt64("LUL_ID");
+    return status;
+}
+
+int CDBLookupListTable::MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int)
+{
+    if (const int found = SeekLiveID(targetID); found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    SetString("KEY_NAME", source->GetString("KEY_NAME"));
+    SetString("VALUE_NAME", source->GetString("VALUE_NAME"));
+    SetInt("IS_KEY_HD", source->GetInt("IS_KEY_HD"));
+    SetInt("IS_KEY_AT", source->GetInt("IS_KEY_AT"));
+    return UnlockTable(WriteCurrentRecord());
 }
 
 int CDBLookupListTable::GetListByName(const CString& name, CDBLookupListRec& record)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    CDBQuery query(data);
-    const std::string filter = "NAME = PADR(" + QuoteLiteral(name) + ", 255) .AND. .NOT. DELETED()";
-    if (const int rc = query.SetFilter(filter); rc < 0)
-        return MapResult(rc);
-    const int rc = query.Top();
-    if (rc == r4success)
-        return ReadRecord(record);
-    return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+    int found = 0;
+    if (const int status = QueryFirst("NAME = PADR(" + QuoteLiteral(name) + ", 255) .AND. .NOT. DELETED()", found);
+        status != DB_OK)
+        return status;
+    return found ? ReadRecord(record) : DB_NOT_FOUND;
 }
 
 int CDBLookupListTable::AddBuiltInList(const WCHAR* name, BYTE keyHidden, BYTE keysAutomatic, INT64& listID)
@@ -226,19 +274,174 @@ int CDBLookupListItemTable::ReadRecord(CDBLookupListItemRec& record)
 
 int CDBLookupListItemTable::KeyExists(INT64 listID, const std::string& key, int& exists)
 {
-    exists = 0;
+    // The key is compared padded to the column: "1" is not a prefix match of "10".
+    return QueryFirst("LUL_ID = " + std::to_string(listID) + " .AND. KEY = PADR(" + QuoteLiteralUtf8(key) +
+                          ", 255) .AND. .NOT. DELETED()",
+                      exists);
+}
+
+int CDBLookupListItemTable::FindItemByKey(INT64 listID, const CString& key, INT64& itemID)
+{
+    return QueryFirstID("KEY = PADR(" + QuoteLiteral(key) + ", 255) .AND. LUL_ID = " + std::to_string(listID) +
+                            " .AND. .NOT. DELETED()",
+                        "LLITEM_ID", itemID);
+}
+
+int CDBLookupListItemTable::FindItemByValue(INT64 listID, const CString& value, INT64& itemID)
+{
+    return QueryFirstID("UPPER(VALUE) = PADR(UPPER(" + QuoteLiteral(value) + "), 255)  .AND. LUL_ID = " +
+                            std::to_string(listID) + " .AND. .NOT. DELETED()",
+                        "LLITEM_ID", itemID);
+}
+
+int CDBLookupListItemTable::FindItemByValueLower(INT64 listID, const CString& value, int& found, INT64& itemID)
+{
+    found = 0;
+    if (!data || !SelectTag("LL_ID_TAG"))
+        return DB_OK;
+    CString lower = value;
+    lower.MakeLower();
+    for (int rc = SeekDouble(listID); rc == r4success; rc = SeekNextDouble(listID))
+    {
+        if (d4deleted(data))
+            continue;
+        CString candidate = GetString("VALUE");
+        candidate.MakeLower();
+        if (candidate == lower)
+        {
+            found = 1;
+            itemID = GetInt64("LLITEM_ID");
+            break;
+        }
+    }
+    return DB_OK;
+}
+
+int CDBLookupListItemTable::GetItemByID(INT64 itemID, CDBLookupListItemRec& record)
+{
+    if (const int found = SeekLiveID(itemID); found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    ReadRecord(record);
+    return UnlockTable(DB_OK);
+}
+
+int CDBLookupListItemTable::GetItems(INT64 listID, CollectionClass<CDBLookupListItemRec>& items)
+{
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    // The key is compared padded to the column: "1" is not a prefix match of "10".
     CDBQuery query(data);
-    const std::string filter = "LUL_ID = " + std::to_string(listID) + " .AND. KEY = PADR(" + QuoteLiteralUtf8(key) +
-                               ", 255) .AND. .NOT. DELETED()";
-    if (const int rc = query.SetFilter(filter); rc < 0)
+    if (const int rc = query.SetFilter("LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
-    const int rc = query.Top();
-    if (rc < 0)
-        return MapResult(rc);
-    exists = rc == r4success ? 1 : 0;
+    int rc = query.Top();
+    for (; rc == r4success; rc = query.Next())
+    {
+        auto* record = new CDBLookupListItemRec;
+        ReadRecord(*record);
+        if (!items.Add(record->LLITEM_ID, record))
+        {
+            delete record;
+            return DB_DUPLICATE_KEY;
+        }
+    }
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBLookupListItemTable::EditRecord(CDBLookupListItemRec& record)
+{
+    if (const int status = LockUnchanged(record.LLITEM_ID, record.TS); status != DB_OK)
+        return status;
+    SetStringA("KEY", record.KEY);
+    SetString("VALUE", record.VALUE);
+    // Written first, so that the stamp read back is the row's new one.
+    return WriteStamped(record.TS);
+}
+
+int CDBLookupListItemTable::CheckNoItems(INT64 listID)
+{
+    int found = 0;
+    const int status = QueryFirst("LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()", found);
+    return status != DB_OK ? status : (found ? DB_IN_USE : DB_OK);
+}
+
+int CDBLookupListItemTable::FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID)
+{
+    sourceID = source->GetInt64("LLITEM_ID");
+    const INT64 list = GetManager()->GetLookupListTable()->LookupMergeID(source->GetInt64("LUL_ID"));
+    const std::string filter = "UPPER(VALUE) = PADR(UPPER(" + QuoteLiteral(source->GetString("VALUE")) +
+                               "), 255) .AND. (LUL_ID = " + std::to_string(list) + ") .AND. .NOT. DELETED()";
+    const int status = QueryFirst(filter, found);
+    if (status == DB_OK && found)
+        targetID = GetInt64("LLITEM_ID");
+    return status;
+}
+
+int CDBLookupListItemTable::MergeAddRecord(CDBTableBase* source, INT64& newID, int)
+{
+    const INT64 list = GetManager()->GetLookupListTable()->LookupMergeID(source->GetInt64("LUL_ID"));
+    int status = source->CopyCurrentRecordTo(this);
+    if (status == DB_OK)
+    {
+        SetInt64("LUL_ID", list);
+        status = WriteCurrentRecord();
+        newID = GetInt64("LLITEM_ID");
+    }
+    return status;
+}
+
+int CDBLookupListItemTable::ImportKeywords(IProgress* progress, CXMLVorDatabase* document, int mode, INT64 listID)
+{
+    for (int i = 0; document && i < document->GetKeywordCount(); ++i)
+    {
+        const CXMLKeyword* keyword = document->GetKeyword(i);
+        if (progress && !progress->Step(1))
+            return DB_CANCELLED;
+        CString newName = keyword->NewName;
+        int found = 0;
+        INT64 id = 0;
+        if (!newName.IsEmpty())
+        {
+            FindItemByValueLower(listID, newName, found, id);
+            if (found)
+                newName.Empty(); // the new name is taken: the keyword keeps its name
+        }
+        FindItemByValueLower(listID, keyword->Name, found, id);
+        int status = DB_OK;
+        if (!found)
+        {
+            CDBLookupListItemRec record;
+            record.LUL_ID = listID;
+            record.VALUE = keyword->Name;
+            status = AddRecord(1, record);
+        }
+        else if (!(mode & 1) && !newName.IsEmpty())
+        {
+            CDBLookupListItemRec record;
+            if ((status = SeekLiveID(id)) == DB_OK)
+            {
+                ReadRecord(record);
+                record.VALUE = newName;
+                status = EditRecord(record);
+            }
+        }
+        if (status != DB_OK)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBLookupListItemTable::ExportKeywords(CXMLVorDatabase* document, INT64 listID)
+{
+    CollectionClass<CDBLookupListItemRec> items;
+    if (const int status = GetItems(listID, items); status != DB_OK)
+        return status;
+    for (CDBLookupListItemRec* item : items.Items())
+    {
+        auto* keyword = new CXMLKeyword;
+        keyword->Name = item->VALUE;
+        document->AddKeyword(keyword);
+    }
     return DB_OK;
 }
 
@@ -332,4 +535,182 @@ void CDBLookupValueItemTable::Tags(CDBTagList& tags) const
     tags.Add("AID_ND_TAG", "ASSET_ID", ".NOT. DELETED()");
     tags.Add("LLIT_ND_TG", "LLITEM_ID", ".NOT. DELETED()");
     tags.Add("FSF_LLI_TG", "FSF_LLI_CB");
+}
+
+namespace
+{
+std::string PairKey(INT64 assetID, INT64 fieldID)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(assetID), static_cast<long long>(fieldID));
+    return key;
+}
+
+std::string FieldItemKey(INT64 fieldID, INT64 itemID)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldID), static_cast<long long>(itemID));
+    return key;
+}
+} // namespace
+
+int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record)
+{
+    CDBTableManager* manager = GetManager();
+    if (const int status = manager->GetFieldSetFieldTable()->RecordExists(record.FLD_SET_ID); status != DB_OK)
+        return status;
+    if (const int status = manager->GetAssetTable()->RecordExists(record.ASSET_ID); status != DB_OK)
+        return status;
+    if (const int status = manager->GetLookupListItemTable()->RecordExists(record.LLITEM_ID); status != DB_OK)
+        return status;
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("FLD_SET_ID", record.FLD_SET_ID);
+    SetInt64("ASSET_ID", record.ASSET_ID);
+    SetInt64("LLITEM_ID", record.LLITEM_ID);
+    SetStringA("FSF_LLI_CB", FieldItemKey(record.FLD_SET_ID, record.LLITEM_ID));
+    return CommitAppend("LV_ITEM_ID", &record.LV_ITEM_ID, &record.TS);
+}
+
+int CDBLookupValueItemTable::SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (itemIDs.GetCount() == 0)
+        return DB_OK;
+    if (!SelectTag("AFSFID_TAG"))
+        return DB_NO_TAG;
+    // The pair's existing rows first, collected before any of them changes.
+    const std::string key = PairKey(assetID, fieldID);
+    std::vector<long> rows;
+    int rc = SeekKey(key);
+    for (; rc == r4success; rc = SeekNextKey(key))
+        rows.push_back(d4recNo(data));
+    if (rc < 0)
+        return MapResult(rc);
+    std::size_t next = 0;
+    int status = DB_OK;
+    for (long row : rows)
+    {
+        if ((status = MapResult(d4go(data, row))) != DB_OK || (status = LockRecord(row)) != DB_OK)
+            break;
+        if (next < std::size_t(itemIDs.GetCount()))
+        {
+            const INT64 item = itemIDs.GetAt(int(next++));
+            SetInt64("LLITEM_ID", item);
+            SetStringA("FSF_LLI_CB", FieldItemKey(GetInt64("FLD_SET_ID"), item));
+        }
+        else
+            d4delete(data);
+        if ((status = WriteCurrentRecord()) != DB_OK)
+            break;
+    }
+    if ((status = UnlockTable(status)) != DB_OK)
+        return status;
+    for (; next < std::size_t(itemIDs.GetCount()); ++next)
+    {
+        CDBLookupValueItemRec record;
+        record.ASSET_ID = assetID;
+        record.FLD_SET_ID = fieldID;
+        record.LLITEM_ID = itemIDs.GetAt(int(next));
+        if ((status = AddRecord(record)) != DB_OK)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBLookupValueItemTable::GetItemIDsOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("AFSFID_TAG"))
+        return DB_NO_TAG;
+    const std::string key = PairKey(assetID, fieldID);
+    int rc = SeekKey(key);
+    for (; rc == r4success; rc = SeekNextKey(key))
+        itemIDs.Add(GetInt64("LLITEM_ID"));
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBLookupValueItemTable::ValueExists(INT64 assetID, INT64 fieldID, int& exists)
+{
+    exists = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("AFSFID_TAG"))
+        return DB_NO_TAG;
+    const int rc = SeekKey(PairKey(assetID, fieldID));
+    if (rc < 0)
+        return MapResult(rc);
+    exists = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBLookupValueItemTable::AssetHasValue(INT64 assetID, INT64 fieldID, INT64 itemID, int& has)
+{
+    return QueryFirst("ASSET_ID = " + std::to_string(assetID) + " .AND. FLD_SET_ID = " + std::to_string(fieldID) +
+                          " .AND. LLITEM_ID = " + std::to_string(itemID) + " .AND. .NOT. DELETED()",
+                      has);
+}
+
+namespace
+{
+// Marks deleted every live row the tag finds for the key that keep says to
+// take; a refused lock or write ends the walk with its status.
+template <class Keep>
+int DeleteRows(CDBLookupValueItemTable& table, const char* tag, INT64 key, Keep take, int noneStatus)
+{
+    DATA4* data = table.GetData();
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!table.SelectTag(tag))
+        return DB_NO_TAG;
+    std::vector<long> rows;
+    int rc = table.SeekDouble(key);
+    if (rc != r4success)
+        return rc < 0 ? table.MapResult(rc) : noneStatus;
+    for (; rc == r4success; rc = table.SeekNextDouble(key))
+        if (take())
+            rows.push_back(d4recNo(data));
+    if (rc < 0)
+        return table.MapResult(rc);
+    int status = DB_OK;
+    for (long row : rows)
+    {
+        if ((status = table.MapResult(d4go(data, row))) != DB_OK || (status = table.LockRecord(row)) != DB_OK)
+            break;
+        d4delete(data);
+        if ((status = table.WriteCurrentRecord()) != DB_OK)
+            break;
+    }
+    return table.UnlockTable(status);
+}
+} // namespace
+
+int CDBLookupValueItemTable::DeleteValuesOfAsset(INT64 assetID)
+{
+    return DeleteRows(*this, "AID_ND_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+}
+
+int CDBLookupValueItemTable::DeleteValuesOfItem(INT64 itemID)
+{
+    return DeleteRows(*this, "LLIT_ND_TG", itemID, [] { return true; }, DB_OK);
+}
+
+int CDBLookupValueItemTable::DeleteValuesOfAssetField(INT64 assetID, INT64 fieldID)
+{
+    return DeleteRows(*this, "AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") == fieldID; }, DB_OK);
+}
+
+int CDBLookupValueItemTable::DeleteValuesOfAssetExceptField(INT64 assetID)
+{
+    INT64 keywordField = 0;
+    if (const int status = GetManager()->GetKeywordFieldID(keywordField); status != DB_OK)
+        return status;
+    return DeleteRows(*this, "AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") != keywordField; }, DB_OK);
+}
+
+int CDBLookupValueItemTable::GetValueIDsOfField(INT64 fieldID, CDBIDVector& ids)
+{
+    return CollectColumn("FLD_SET_ID = " + std::to_string(fieldID) + " .AND. .NOT. DELETED()", "LV_ITEM_ID", ids);
 }

@@ -1,10 +1,15 @@
 #include "Common/catalog/SubTable.h"
 
 #include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CatalogLock.h"
+#include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/FieldValues.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/TableManager.h"
+#include "FieldColumns.h"
+
+#include "Platform/xbase/Data4.h"
 
 const char* const kSideTableNames[13] = {"AssetExif",   "ExifImage",    "ExifGPS",    "AssetMedia", "MakerCanon",
                                          "MakerCasio",  "MakerOlympus", "MakerNikon", "MakerFuji",  "MakerMinolta",
@@ -38,6 +43,79 @@ int CDBSubTableBase::GetTagInfo(CDBTagList& tags, std::string& keyName, DWORD& f
         if (row->IS_INDEXED == 1 && row->FS_TABL_ID == tableID)
             tags.Add(row->COL_NAME, row->COL_NAME);
     return DB_OK;
+}
+
+// ---- values of one asset ----------------------------------------------------------
+
+int CDBSubTableBase::AddAssetRow(INT64 assetID)
+{
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("ASSET_ID", assetID);
+    return CommitAppend();
+}
+
+int CDBSubTableBase::WriteFieldValue(INT64 assetID, CDBFieldValueBase& value, CDBIDVector& listFields,
+                                     const CDBFieldSetFieldRec& field)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (const int found = SeekLiveID(assetID); found == DB_NOT_FOUND)
+    {
+        // Looked for again under the add lock: two writers of a new asset's
+        // first value add one row between them.
+        CDBCatalogLock::Hold hold(AddLock());
+        const int again = SeekLiveID(assetID);
+        if (again == DB_NOT_FOUND)
+        {
+            if (const int added = AddAssetRow(assetID); added != DB_OK)
+                return added;
+        }
+        else if (again != DB_OK)
+            return again;
+    }
+    else if (found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    d4refreshRecord(data);
+    // List kinds only go into listFields (kept as LookupValueItem rows by
+    // the caller).
+    int status = WriteValueColumns(*this, value, field, listFields);
+    if (status == DB_OK)
+        status = WriteCurrentRecord();
+    if (status == DB_OK && value.GetFieldType() == FV_MEMO && field.IS_FULLTXT == 1)
+    {
+        // The memo's words are indexed for the full-text search.
+        CDBJoinAssetFTSSearchWordTable* joins = GetManager()->GetJoinAssetFTSWordTable();
+        CDBIDVector fieldIDs;
+        fieldIDs.Add(field.FLD_SET_ID);
+        status = joins->RemoveJoinRecsByAssetID(assetID, fieldIDs);
+        const CString text(static_cast<CDBFieldValueMemo&>(value).GetValue().c_str());
+        if (status == DB_OK && !text.IsEmpty())
+        {
+            CStringList words(10);
+            CreateFTSWordList(text, words);
+            status = joins->AddJoinRecsByAssetID(assetID, words, field.FLD_SET_ID);
+        }
+    }
+    value.SetStored(FV_STORED);
+    return UnlockTable(status);
+}
+
+int CDBSubTableBase::ReadFieldValue(INT64 assetID, CDBFieldValueBase& value, const CDBFieldSetFieldRec& field)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    const int found = SeekLiveID(assetID);
+    if (found == DB_NOT_FOUND)
+    {
+        value.SetStored(FV_NO_ROW);
+        return DB_OK;
+    }
+    if (found != DB_OK)
+        return found;
+    return ReadValueColumns(*this, value, field, assetID);
 }
 
 // ---- field definitions -------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Common/catalog/TableBase.h"
 
+#include "Common/catalog/CatalogLock.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/QueryResultQueue.h"
 #include "Common/catalog/TableManager.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -152,6 +154,16 @@ CDBTableBase::~CDBTableBase()
 {
     if (data)
         d4close(data);
+}
+
+CDBCatalogLock& CDBTableBase::AddLock()
+{
+    if (!addLock)
+    {
+        const std::string name = data ? d4alias(data) : "table";
+        addLock = std::make_unique<CDBCatalogLock>(("add " + name).c_str(), core ? core->GetCatalogFolderA() : "");
+    }
+    return *addLock;
 }
 
 CDBTableManager* CDBTableBase::GetManager() const { return core ? core->GetTableManager() : nullptr; }
@@ -1261,6 +1273,45 @@ int CDBTableBase::SeekLiveID(INT64 id)
     return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
 }
 
+int CDBTableBase::LockUnchanged(INT64 id, const CDBTimestamp& stamp)
+{
+    if (const int found = SeekLiveID(id); found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    // Compared under the lock: no other writer slips in between.
+    d4refreshRecord(data);
+    FILETIME ts = stamp;
+    if (CompareDateTime(ts, nullptr) != 0)
+        return UnlockTable(DB_CHANGED);
+    return DB_OK;
+}
+
+int CDBTableBase::WriteStamped(CDBTimestamp& stamp)
+{
+    // Milliseconds since 1601, as a FILETIME counts them and as the engine
+    // stamps ("TS" keeps milliseconds).
+    constexpr long long kTicksPerMs = 10000;
+    constexpr long long kMsPerDay = 86400000;
+    constexpr long long kUnixEpochDay = 2440588;    // Julian day of 1 January 1970
+    constexpr long long kUnixEpochMs = 11644473600000; // 1601 to 1970
+    const FILETIME before = stamp;
+    const long long previous =
+        static_cast<long long>((ULONGLONG(before.dwHighDateTime) << 32) | before.dwLowDateTime) / kTicksPerMs;
+    for (;;)
+    {
+        long day = 0, ms = 0;
+        date4timeNow(&day, &ms);
+        if ((day - kUnixEpochDay) * kMsPerDay + ms + kUnixEpochMs != previous)
+            break;
+        std::this_thread::yield();
+    }
+    const int status = WriteCurrentRecord();
+    if (status == DB_OK)
+        stamp = RowStamp();
+    return UnlockTable(status);
+}
+
 int CDBTableBase::QueryFirst(const std::string& filter, int& found)
 {
     found = 0;
@@ -1273,6 +1324,17 @@ int CDBTableBase::QueryFirst(const std::string& filter, int& found)
     if (rc < 0)
         return MapResult(rc);
     found = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBTableBase::QueryFirstID(const std::string& filter, const char* column, INT64& id)
+{
+    int found = 0;
+    if (const int status = QueryFirst(filter, found); status != DB_OK)
+        return status;
+    if (!found)
+        return DB_NOT_FOUND;
+    id = GetInt64(column);
     return DB_OK;
 }
 

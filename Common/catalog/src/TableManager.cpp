@@ -467,3 +467,18 @@ int CDBTableManager::NotifyChange(DWORD mask, int value)
     }
     return 1;
 }
+
+int CDBTableManager::GetKeywordFieldID(INT64& fieldID)
+{
+    enum : UINT { IDS_KEYWORDS = 22654 };
+    if (!keywordFieldID)
+    {
+        CDBFieldSetFieldRec record;
+        if (const int status = fieldSetField->GetRecordByDisplayName(LoadCatalogString(IDS_KEYWORDS), record);
+            status != DB_OK)
+            return status;
+        keywordFieldID = record.FLD_SET_ID;
+    }
+    fieldID = keywordFieldID;
+    return DB_OK;
+}

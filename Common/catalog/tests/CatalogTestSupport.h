@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
 #include "Common/catalog/TableBase.h"
 #include "Common/catalog/TableManager.h"
 #include "Platform/win32/Registry.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -49,6 +52,29 @@ inline std::string ScratchDir(const std::string& leaf = "")
     if (!leaf.empty())
         dir /= leaf;
     return dir.string();
+}
+
+inline std::string Utf8(const CString& text) { return Narrow(text.GetString()); }
+
+// A root record; the system path is the name.
+inline CDBFolderRootRec RootRecord(const char16_t* name, const char16_t* type, const char16_t* disc)
+{
+    CDBFolderRootRec record;
+    record.NAME = name;
+    record.SYS_PATH = name;
+    record.ROOT_TYPE = type;
+    record.DISC_ID = disc;
+    return record;
+}
+
+// Adds the root with its root folder; its ID.
+inline INT64 AddRoot(CDBTableManager* manager, CDBFolderRootRec record)
+{
+    INT64 folder = 0;
+    EXPECT_EQ(manager->GetFolderRootTable()->AddRootWithFolder(manager->GetFolderTable(), &record, &folder), DB_OK)
+        << Narrow(record.NAME.GetString());
+    EXPECT_GT(folder, 0);
+    return record.FOLD_RT_ID;
 }
 
 // Every test runs with its own registry, temporary folder (DBErrors.log) and
@@ -95,6 +121,40 @@ protected:
 
     std::string root;
     HINSTANCE texts = nullptr;
+};
+
+// A new catalog in root/cat, connected for the test.
+class OpenCatalogTest : public CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateCatalog("cat");
+        if (HasFatalFailure())
+            return;
+        core = Connect("cat");
+        ASSERT_NE(core, nullptr);
+        manager = core->GetTableManager();
+    }
+    void TearDown() override
+    {
+        core.reset();
+        CatalogTest::TearDown();
+    }
+    // A further connection to the catalog in root/name (null on failure).
+    std::unique_ptr<CDBConnectionCore> Connect(const std::string& name)
+    {
+        auto connection = std::make_unique<CDBConnectionCore>();
+        const int status = connection->Connect(Widen(Folder(name)).GetString(), 0);
+        EXPECT_EQ(status, DB_OK) << name;
+        return status == DB_OK ? std::move(connection) : nullptr;
+    }
+
+    std::unique_ptr<CDBConnectionCore> core;
+    CDBTableManager* manager = nullptr;
 };
 
 using xbtest::CommandResult;

@@ -221,7 +221,9 @@ TEST_F(ADamagedTable, isLeftByteIdenticalByAReadOnlyConnection)
         CDBConnectionCore core;
         const int status = core.Connect(Widen(Folder("cat")).GetString(), CDBConnectionCore::ACCESS_READ_ONLY);
         if (damage.rows.size() != kRows || damage.status != DB_OK)
+        {
             EXPECT_NE(status, DB_OK);
+        }
         core.Disconnect();
         for (const auto& [ext, bytes] : before)
             EXPECT_TRUE(ReadFile(stem + ext) == bytes) << ext;

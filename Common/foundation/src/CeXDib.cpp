@@ -117,6 +117,13 @@ void CCeXDib::SetPaletteIndex(BYTE index, BYTE red, BYTE green, BYTE blue)
     palette[index] = RGBQUAD{blue, green, red, 0};
 }
 
+RGBQUAD CCeXDib::GetPaletteEntry(BYTE index) const
+{
+    if (!dib || index >= paletteEntries)
+        return RGBQUAD{};
+    return Palette()[index];
+}
+
 void CCeXDib::SetGrayPalette()
 {
     RGBQUAD* palette = Palette();

@@ -93,7 +93,9 @@ TEST_F(AnAnimationTimer, sendsRisingWholeValuesEndingExactlyAtTheEndValue)
         EXPECT_EQ(g_received[i].first, 7u);
         EXPECT_EQ(g_received[i].value, WholeValueAt(20 * static_cast<int>(i + 1), 0, 255, 0.5)) << i;
         if (i > 0)
+        {
             EXPECT_GT(g_received[i].value, g_received[i - 1].value);
+        }
     }
     EXPECT_EQ(g_received.back().value, 255);
     EXPECT_EQ(timer.GetValue(), 255.0);

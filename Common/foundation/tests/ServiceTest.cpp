@@ -215,7 +215,9 @@ TEST_F(AService, queuesRequestsForAtMostItsWorkersInModeTwo)
         // The first two run side by side: let each reach its worker before
         // the next comes, so the order they are recorded in is known.
         if (i < 2)
+        {
             ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == static_cast<std::size_t>(i + 1); }));
+        }
     }
     // Two workers are busy with the first two; three requests wait.
     ASSERT_TRUE(WaitFor([&] { return service.HandledCount() == 2; }));
@@ -336,7 +338,9 @@ TEST_F(AService, takesItsWorkerLimitFromItsMode)
         EXPECT_EQ(service.Start(7), c.starts) << "mode " << c.mode;
         EXPECT_EQ(service.IsRunning(), c.starts) << "mode " << c.mode;
         if (c.starts)
+        {
             EXPECT_EQ(service.Stop(), 1);
+        }
     }
 }
 

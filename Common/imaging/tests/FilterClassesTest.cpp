@@ -325,7 +325,9 @@ TEST(TheConvolution, weighsTheLowerStoredRowsFirstAndCanCopyItsEdges)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
             if (y == 0 || y == 5 || x == 0 || x == 5)
+            {
                 ASSERT_EQ(At(out, x, y), At(rows, x, y)) << x << "," << y;
+            }
 }
 
 TEST(TheConvolution, refusesEvenSizesAndPicturesNarrowerThanTheKernel)
@@ -512,7 +514,9 @@ TEST(TheBulge, movesOnlyThePixelsInsideItsDisc)
         // Positive strength magnifies: the pixel at distance 10 comes from nearer the centre.
         std::vector<int> probe = At(out, 60, 50);
         if (strength > 0)
+        {
             EXPECT_NE(probe, At(in, 60, 50));
+        }
     }
 }
 

@@ -904,8 +904,10 @@ void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)
     if (cancelled || job->IsCancelled())
         return;
     if (view.sortTag != -1)
-        groups->SortGroupEntries(owner, view.sortTag, view.descending, 1, 1,
-                                 param->queryKind == 1 && view.descending ? 1 : 0, 0, 3);
+        groups->SortGroupEntries(owner, view.sortTag, view.descending, /*folderTestArgument=*/1,
+                                 /*foldersFirst=*/1,
+                                 /*useSortOrder=*/param->queryKind == 1 && view.descending ? 1 : 0,
+                                 /*useCustomPositions=*/0, /*loadPolicy=*/3);
     if (job->IsCancelled())
         return;
     CDirRefTable flat;
@@ -1275,7 +1277,8 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
         }
     }
     if (sortTag != -1)
-        groups->SortGroupEntries(owner, sortTag, descending, 1, 1, catalogOrder, 0, 3);
+        groups->SortGroupEntries(owner, sortTag, descending, /*folderTestArgument=*/1, /*foldersFirst=*/1,
+                                 catalogOrder, /*useCustomPositions=*/0, /*loadPolicy=*/3);
     if (callbacks.setGroups)
         callbacks.setGroups(viewContexts[4], groups.release());
 }

@@ -617,7 +617,7 @@ void ScanXmpSidecar(const DirEntryRefCountPtr& entry, CScanThreadParam* param)
     if (sidecar.IsNull())
         return;
     FILETIME lastWrite{};
-    sidecar->GetModifiedTime(&lastWrite, 5);
+    sidecar->GetModifiedTime(&lastWrite, /*loadPolicy=*/5);
     ScanEntry(sidecar, param, /*entryState=*/0, /*nearVisible=*/0, /*noRefine=*/0, /*quickOpen=*/1,
               /*decodeOnly=*/0,
               /*developedState=*/0, /*flagWord=*/nullptr);
@@ -747,7 +747,8 @@ HBITMAP DrawFolderThumbnail(int width, int height, const CDirRefTable& entries, 
                     std::min(double(boxW) / cached->GetWidth(), double(boxH) / cached->GetHeight());
                 const int sw = std::max(1, int(cached->GetWidth() * scale));
                 const int sh = std::max(1, int(cached->GetHeight() * scale));
-                picture = IP_ResampleDIB(cached, sw, sh, 2, nullptr, nullptr, 5);
+                picture = IP_ResampleDIB(cached, sw, sh, /*mode=*/2, nullptr, nullptr,
+                                         static_cast<int>(RescaleFilter::Lanczos3));
             }
             else
                 picture = cached;

@@ -9,13 +9,16 @@
 namespace
 {
 volatile int zero = 0;
+// Read at run time, so that no optimiser sees the null pointer and drops
+// the store that is to fault.
+int* volatile nowhere = nullptr;
 
 // These fault on purpose: no sanitizer may stop them first.
 #define FAULTS_ON_PURPOSE __attribute__((no_sanitize("undefined", "address")))
 
 FAULTS_ON_PURPOSE int WriteNull()
 {
-    *static_cast<volatile int*>(nullptr) = 1;
+    *nowhere = 1;
     return 0;
 }
 

@@ -23,7 +23,11 @@ namespace win32::reg
 {
 namespace
 {
+// One wait of SQLite's busy handler for another connection's write
+// (LUMIO_REGISTRY_BUSY_MS sets another, for tests). A call that meets a busy
+// hive waits this often before it answers ERROR_BUSY, with nothing changed.
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kBusyAttempts = 6;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
@@ -90,10 +94,8 @@ const char* const kDeleteTreeKeys =
     "UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent = t.id) "
     "DELETE FROM keys WHERE id IN t OR (?2 AND id = ?1)";
 const char* const kBumpCounter = "UPDATE counter SET value = value + 1 WHERE id = 1 RETURNING value";
-const char* const kTouchKey = "UPDATE keys SET stamp = ?2, written = ?3 WHERE id = ?1";
-const char* const kTouchTree =
-    "WITH RECURSIVE a(id) AS (SELECT ?1 UNION ALL SELECT k.parent FROM keys k JOIN a ON k.id = a.id "
-    "WHERE k.parent <> 0) UPDATE keys SET tree_stamp = ?2 WHERE id IN a";
+const char* const kTouchKey = "UPDATE keys SET stamp = ?2, written = ?3, tree_stamp = ?2 WHERE id = ?1";
+const char* const kTouchTree = "UPDATE keys SET tree_stamp = ?2 WHERE id = ?1";
 const char* const kStamp = "SELECT stamp, tree_stamp FROM keys WHERE id = ?1";
 const char* const kSubKeyInfo = "SELECT name FROM keys WHERE parent = ?1";
 const char* const kValueInfo = "SELECT name, length(data) FROM vals WHERE key = ?1";
@@ -193,6 +195,28 @@ bool IsDamage(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool IsBusy(int rc)
+{
+    int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Failures that say nothing about the file: opening is tried again later
+// and the file stays where it is.
+bool IsPassing(int rc)
+{
+    int primary = rc & 0xFF;
+    return IsBusy(rc) || primary == SQLITE_IOERR || primary == SQLITE_NOMEM || primary == SQLITE_FULL ||
+           primary == SQLITE_INTERRUPT;
+}
+
+int BusyWaitMs()
+{
+    const char* v = std::getenv("LUMIO_REGISTRY_BUSY_MS");
+    int ms = v ? std::atoi(v) : 0;
+    return ms > 0 ? ms : kBusyTimeoutMs;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -288,7 +312,7 @@ std::string Hive::SetAsideFile(HiveKind kind)
 }
 
 Hive::Hive(HiveKind kind, std::string path, bool readOnly)
-    : kind_(kind), path_(std::move(path)), readOnly_(readOnly)
+    : kind_(kind), path_(std::move(path)), readOnly_(readOnly), busyWaitMs_(BusyWaitMs())
 {
     auto slash = path_.find_last_of('/');
     folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
@@ -320,9 +344,15 @@ void Hive::CloseDb()
     for (auto& [sql, stmt] : statements)
         sqlite3_finalize(stmt);
     statements.clear();
+    parents_.clear();
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+int Hive::Exec(const char* sql)
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
 // Opens the database, choosing read-only where the file cannot be written,
@@ -342,7 +372,7 @@ bool Hive::Open()
         if (FileExists(path_))
         {
             int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            if (rc == SQLITE_OK && Configure(&problem))
+            if (rc == SQLITE_OK && Configure(&problem) == SQLITE_OK)
                 return true;
             if (problem.empty())
                 problem = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -353,15 +383,40 @@ bool Hive::Open()
         // Nothing to read: an empty hive in memory that refuses writes.
         sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         std::string ignored;
-        return db_ && Configure(&ignored);
+        return db_ && Configure(&ignored) == SQLITE_OK;
     }
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc == SQLITE_OK && Configure(&problem))
-        return true;
-    if (problem.empty())
-        problem = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    CloseDb();
+    for (int attempt = 1;; ++attempt)
+    {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK)
+            rc = Configure(&problem);
+        if (rc == SQLITE_OK)
+        {
+            openFailure_ = ERROR_SUCCESS;
+            return true;
+        }
+        if (problem.empty())
+            problem = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        CloseDb();
+        if (!IsPassing(rc))
+            break;
+        // Another program's long write, a full disc, an I/O error: the file
+        // is not to blame. Busy answers are waited out a while; then the
+        // calls answer with the failure and opening is tried again later.
+        if (IsBusy(rc) && attempt < kBusyAttempts)
+        {
+            if (attempt == 1)
+                std::fprintf(stderr, "Lumio: the registry file %s is busy (%s); waiting for the other program.\n",
+                             path_.c_str(), problem.c_str());
+            problem.clear();
+            continue;
+        }
+        std::fprintf(stderr, "Lumio: the registry file %s cannot be opened now (%s); it is left as it is.\n",
+                     path_.c_str(), problem.c_str());
+        openFailure_ = Fail(rc, true);
+        return false;
+    }
     SetAside(problem);
     return OpenFresh();
 }
@@ -371,37 +426,37 @@ bool Hive::OpenFresh()
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     std::string problem;
-    if (rc == SQLITE_OK && Configure(&problem))
+    if (rc == SQLITE_OK && Configure(&problem) == SQLITE_OK)
         return true;
     std::fprintf(stderr, "Lumio: no registry file can be made at %s (%s); settings are kept in memory only.\n",
                  path_.c_str(), problem.empty() ? sqlite3_errstr(rc) : problem.c_str());
     CloseDb();
     sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string ignored;
-    return db_ && Configure(&ignored);
+    return db_ && Configure(&ignored) == SQLITE_OK;
 }
 
-bool Hive::Configure(std::string* problem)
+// Checks the file and prepares the connection; SQLITE_OK, or the SQLite
+// result of the first step that failed, with its text in *problem.
+int Hive::Configure(std::string* problem)
 {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyWaitMs_);
     sqlite3_extended_result_codes(db_, 1);
     bool writable = !sqlite3_db_readonly(db_, "main");
     auto exec = [&](const char* sql) {
         char* err = nullptr;
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
         if (rc != SQLITE_OK)
-        {
             *problem = err ? err : sqlite3_errstr(rc);
-            sqlite3_free(err);
-        }
-        return rc == SQLITE_OK;
+        sqlite3_free(err);
+        return rc;
     };
     // The first read of the file: a file that is not a database fails here.
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+    if (int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr); rc != SQLITE_OK)
     {
         *problem = sqlite3_errmsg(db_);
-        return false;
+        return rc;
     }
     int rc = sqlite3_step(check);
     std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
@@ -409,33 +464,61 @@ bool Hive::Configure(std::string* problem)
         *problem = sqlite3_errmsg(db_);
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW)
-        return false;
+        return rc;
     if (verdict != "ok")
     {
         for (auto& c : verdict)
             if (c == '\n')
                 c = ' ';
         *problem = verdict;
-        return false;
+        return SQLITE_CORRUPT;
     }
+    // Recursive statements keep their work tables in memory, not on disc.
+    if (rc = exec("PRAGMA temp_store=MEMORY"); rc != SQLITE_OK)
+        return rc;
     if (writable)
     {
-        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL"))
-            return false;
-        std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
-        if (!exec(schema.c_str()))
+        if (rc = exec("PRAGMA journal_mode=WAL"); rc != SQLITE_OK)
+            return rc;
+        if (rc = exec("PRAGMA synchronous=NORMAL"); rc != SQLITE_OK)
+            return rc;
+        // The tables are made once; a hive that has them opens without a
+        // write, so another program's long write cannot hold its opening up.
+        sqlite3_stmt* present = nullptr;
+        int have = 0;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT count(*) FROM sqlite_master WHERE name IN ('keys', 'keys_by_name', 'vals', "
+                               "'vals_by_name', 'counter', 'key_paths', 'registry')",
+                               -1, &present, nullptr) == SQLITE_OK &&
+            sqlite3_step(present) == SQLITE_ROW)
+            have = sqlite3_column_int(present, 0);
+        sqlite3_finalize(present);
+        if (have != 7)
         {
-            exec("ROLLBACK");
-            return false;
+            std::string schema = "BEGIN IMMEDIATE;";
+            schema += kSchema;
+            schema += "COMMIT;";
+            if (rc = exec(schema.c_str()); rc != SQLITE_OK)
+            {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); // its failure is not the news
+                if ((rc & 0xFF) == SQLITE_ERROR)
+                    *problem = "not a registry: " + *problem; // another program's tables
+                return rc;
+            }
         }
     }
     for (const char* sql : kAllStatements)
         if (!Statement(sql))
         {
+            if (int why = sqlite3_extended_errcode(db_); IsPassing(why))
+            {
+                *problem = sqlite3_errmsg(db_);
+                return why;
+            }
             *problem = std::string("not a registry: ") + sqlite3_errmsg(db_);
-            return false;
+            return SQLITE_NOTADB;
         }
-    return true;
+    return SQLITE_OK;
 }
 
 void Hive::SetAside(const std::string& problem)
@@ -524,33 +607,68 @@ void Hive::Recover()
 
 // ---- transactions -------------------------------------------------------------
 
+namespace
+{
+// Begins a transaction, waiting out another connection's write: each try
+// waits one busy wait of SQLite's handler.
+int BeginWaiting(sqlite3* db, const std::string& path, const char* sql)
+{
+    int rc = SQLITE_OK;
+    for (int attempt = 1; attempt <= kBusyAttempts; ++attempt)
+    {
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (!IsBusy(rc))
+            return rc;
+        if (attempt == 1)
+            std::fprintf(stderr, "Lumio: the registry file %s is busy (%s); waiting for the other program.\n",
+                         path.c_str(), sqlite3_errstr(rc));
+    }
+    std::fprintf(stderr, "Lumio: the registry file %s stayed busy; the call gave up.\n", path.c_str());
+    return rc;
+}
+} // namespace
+
+// One operation's transaction. Inside a write group it is a savepoint of
+// the group's transaction, so that a failed write undoes only its own part.
 class Transaction
 {
 public:
-    Transaction(Hive& hive, bool writing) : hive_(hive)
+    Transaction(Hive& hive, bool writing) : hive_(hive), grouped_(hive.groupDepth_ > 0)
     {
-        rc_ = sqlite3_exec(hive.db_, writing ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
-        open_ = rc_ == SQLITE_OK;
+        if (grouped_)
+            rc_ = writing ? hive.Exec("SAVEPOINT operation") : SQLITE_OK;
+        else
+            rc_ = BeginWaiting(hive.db_, hive.path_, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+        open_ = rc_ == SQLITE_OK && (writing || !grouped_);
     }
     ~Transaction()
     {
-        if (open_)
-            sqlite3_exec(hive_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!open_)
+            return;
+        if (grouped_)
+        {
+            hive_.Exec("ROLLBACK TO operation");
+            hive_.Exec("RELEASE operation");
+        }
+        else
+            hive_.Exec("ROLLBACK");
     }
     int Begun() const { return rc_; }
     int Commit()
     {
-        int rc = sqlite3_exec(hive_.db_, "COMMIT", nullptr, nullptr, nullptr);
+        int rc = hive_.Exec(grouped_ ? "RELEASE operation" : "COMMIT");
         if (rc == SQLITE_OK)
         {
             open_ = false;
-            hive_.Announce();
+            if (!grouped_)
+                hive_.Announce(); // a group announces its writes when it commits
         }
         return rc;
     }
 
 private:
     Hive& hive_;
+    bool grouped_;
     int rc_;
     bool open_;
 };
@@ -558,13 +676,63 @@ private:
 #define LUMIO_BEGIN(writing)                                                                               \
     if (!damage.empty())                                                                                  \
         Recover();                                                                                         \
-    if (!db_)                                                                                              \
-        return ERROR_BADDB;                                                                                \
+    if (!db_ && !Open())                                                                                   \
+        return openFailure_ != ERROR_SUCCESS ? openFailure_ : ERROR_BADDB;                                 \
     if ((writing) && readOnly_)                                                                            \
         return ERROR_ACCESS_DENIED;                                                                        \
     Transaction txn(*this, writing);                                                                       \
     if (txn.Begun() != SQLITE_OK)                                                                          \
         return Fail(txn.Begun(), writing)
+
+// ---- write groups -----------------------------------------------------------------
+
+LONG Hive::BeginGroup()
+{
+    if (groupOwner_.load() == std::this_thread::get_id())
+    {
+        ++groupDepth_;
+        return ERROR_SUCCESS;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!damage.empty())
+        Recover();
+    if (!db_ && !Open())
+        return openFailure_ != ERROR_SUCCESS ? openFailure_ : ERROR_BADDB;
+    if (readOnly_)
+        return ERROR_ACCESS_DENIED;
+    if (int rc = BeginWaiting(db_, path_, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+        return Fail(rc, true);
+    groupLock_ = std::move(lock);
+    groupDepth_ = 1;
+    groupRollback_ = false;
+    groupOwner_.store(std::this_thread::get_id());
+    return ERROR_SUCCESS;
+}
+
+LONG Hive::EndGroup(bool commit)
+{
+    if (groupOwner_.load() != std::this_thread::get_id())
+        return ERROR_INVALID_PARAMETER;
+    if (!commit)
+        groupRollback_ = true;
+    if (--groupDepth_ > 0)
+        return ERROR_SUCCESS;
+    LONG result = ERROR_SUCCESS;
+    if (!db_)
+        result = ERROR_BADDB; // the file was replaced inside the group
+    else if (groupRollback_)
+        Exec("ROLLBACK");
+    else if (int rc = Exec("COMMIT"); rc == SQLITE_OK)
+        Announce();
+    else
+    {
+        result = Fail(rc, true);
+        Exec("ROLLBACK");
+    }
+    groupOwner_.store(std::thread::id());
+    groupLock_ = std::unique_lock<std::mutex>();
+    return result;
+}
 
 // ---- operations -----------------------------------------------------------------
 
@@ -626,6 +794,25 @@ LONG Hive::FindKey(KeyId from, const std::vector<std::u16string>& names, KeyId* 
     return ERROR_SUCCESS;
 }
 
+LONG Hive::ParentOf(KeyId key, KeyId* parent)
+{
+    if (auto known = parents_.find(key); known != parents_.end())
+    {
+        *parent = known->second;
+        return ERROR_SUCCESS;
+    }
+    Bound s(Statement(kParentOf));
+    sqlite3_bind_int64(*s, 1, key);
+    int rc = sqlite3_step(*s);
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
+    *parent = sqlite3_column_int64(*s, 0);
+    parents_.emplace(key, *parent);
+    return ERROR_SUCCESS;
+}
+
+// Gives the key a new change stamp and raises the tree stamp of it and of
+// every key above it.
 LONG Hive::Touch(KeyId key, std::int64_t now)
 {
     std::int64_t stamp = 0;
@@ -647,9 +834,15 @@ LONG Hive::Touch(KeyId key, std::int64_t now)
         if (int rc = sqlite3_step(*s); rc != SQLITE_DONE)
             return Fail(rc, true);
     }
+    KeyId at = key;
+    while (at != kRootKey)
     {
+        if (LONG r = ParentOf(at, &at); r != ERROR_SUCCESS)
+            return r;
+        if (at == 0)
+            break;
         Bound s(Statement(kTouchTree));
-        sqlite3_bind_int64(*s, 1, key);
+        sqlite3_bind_int64(*s, 1, at);
         sqlite3_bind_int64(*s, 2, stamp);
         if (int rc = sqlite3_step(*s); rc != SQLITE_DONE)
             return Fail(rc, true);

@@ -11,11 +11,13 @@
 
 #include "Platform/win32/Types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,8 +73,23 @@ public:
     const std::string& Folder() const { return folder_; }
 
     // Every operation below must be called with Lock() held. Each returns a
-    // system error code (ERROR_SUCCESS on success).
-    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+    // system error code (ERROR_SUCCESS on success). The thread of an open
+    // write group holds the hive for the group's whole length: its own
+    // calls need no further lock, other threads wait for the group's end.
+    std::unique_lock<std::mutex> Lock()
+    {
+        if (groupOwner_.load() == std::this_thread::get_id())
+            return {};
+        return std::unique_lock<std::mutex>(mutex_);
+    }
+
+    // A write group: this thread's operations between the two calls share one
+    // transaction, committed (or, when `commit` is false or a write in it
+    // failed, rolled back) by the last EndGroup of nested pairs. Called
+    // without Lock(). BeginGroup waits for other programs' writes as a write
+    // does; EndGroup returns the commit's status.
+    LONG BeginGroup();
+    LONG EndGroup(bool commit);
 
     LONG CheckKey(KeyId key);
     LONG FindKey(KeyId from, const std::vector<std::u16string>& names, KeyId* found);
@@ -94,14 +111,16 @@ private:
     Hive(HiveKind kind, std::string path, bool readOnly);
     bool Open();
     bool OpenFresh();
-    bool Configure(std::string* problem);
+    int Configure(std::string* problem);
     void SetAside(const std::string& problem);
     void CloseDb();
     void Recover();
     void Announce();
+    int Exec(const char* sql);
     sqlite3_stmt* Statement(const char* sql);
     LONG Fail(int rc, bool writing);
     LONG Touch(KeyId key, std::int64_t now);
+    LONG ParentOf(KeyId key, KeyId* parent);
     LONG Lookup(KeyId parent, const std::string& fold, KeyId* child);
     // ERROR_SUCCESS where the key exists, ERROR_KEY_DELETED where it went, or
     // the database's failure (inside a transaction).
@@ -120,10 +139,20 @@ private:
     bool readOnly_;
     std::string setAside_;
     std::string damage; // what was found damaged while running
+    LONG openFailure_ = ERROR_SUCCESS; // why db_ is null: a passing state, opening is tried again
+    int busyWaitMs_;                   // one wait of SQLite's busy handler
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
+    // Each key's parent, as far as writes needed it: a key never moves and
+    // its number is never used again, so what was read stays true.
+    std::unordered_map<KeyId, KeyId> parents_;
     int notifyFd = -1;
     std::mutex mutex_;
+    // The write group of one thread (see BeginGroup).
+    std::atomic<std::thread::id> groupOwner_{};
+    std::unique_lock<std::mutex> groupLock_;
+    int groupDepth_ = 0;
+    bool groupRollback_ = false;
 };
 
 // Current time as FILETIME ticks.

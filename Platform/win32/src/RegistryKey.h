@@ -18,6 +18,10 @@ public:
     REGSAM access = 0;
 };
 
+// The hive of a predefined root or an open key; null for anything else
+// (RegistryWriteGroup.cpp).
+std::shared_ptr<Hive> HiveOf(HKEY key);
+
 // Change notification (RegistryNotify.cpp): a request signals `event` once
 // when the key changes; closing `owner` ends its requests with a signal.
 LONG RequestNotification(const std::shared_ptr<Hive>& hive, KeyId key, bool subtree, HANDLE event, HKEY owner);

@@ -1,19 +1,27 @@
 #include "Platform/win32/Registry.h"
 
 #include "Platform/win32/KernelObject.h"
+#include "Platform/win32/Sync.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
-#include <chrono>
 #include <thread>
 
 using lumiotest::FreshRegistry;
@@ -624,6 +632,13 @@ TEST_F(ADamagedRegistryFile, isSetAsideAndAFreshHiveWorks)
              bytes[17] = 0x03; // 768 is no power of two
              WriteFile(f, bytes);
          }},
+        {"cut to its first 100 bytes",
+         [](const std::string& f) {
+             std::string bytes = ReadFile(f);
+             ASSERT_GT(bytes.size(), 100u);
+             bytes.resize(100);
+             WriteFile(f, bytes);
+         }},
         {"a folder where the file should be",
          [](const std::string& f) {
              ::unlink(f.c_str());
@@ -781,4 +796,308 @@ TEST_F(ARegistryHive, takesWritesFromManyThreadsAtOnce)
               ERROR_SUCCESS);
     for (int t = 0; t < 4; ++t)
         ExpectShare(key, "thread" + std::to_string(t), 250);
+}
+
+// ---- another program's long write, contention, crashes, write groups ---------------------------
+
+namespace
+{
+// A connection of another program holding a write transaction on a hive
+// file until it commits or is destroyed.
+class HeldWrite
+{
+public:
+    explicit HeldWrite(const std::string& file)
+    {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    ~HeldWrite() { sqlite3_close(db); }
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    sqlite3* db = nullptr;
+};
+
+std::vector<std::string> SetAsideFiles(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// Waits (on the file, not on a clock) until `file` holds `text`; false
+// after a minute without it.
+bool WaitForText(const std::string& file, const std::string& text)
+{
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (ReadFile(file).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+} // namespace
+
+using ABusyRegistry = FreshRegistry;
+using ARegistryCrashWriter = FreshRegistry;
+
+// Run alone it just writes; the busy-hive test runs it in a child, which
+// opens the parent's hive while the parent holds a write on it.
+TEST_F(ABusyRegistry, childWritesThroughAHiveAnotherProgramHolds)
+{
+    const char* shared = std::getenv("LUMIO_TEST_SHARED_REGISTRY");
+    if (shared)
+    {
+        ::setenv("LUMIO_REGISTRY_DIR", shared, 1);
+        Reopen();
+        // The parent reads what the layer writes to standard error.
+        ASSERT_NE(std::freopen(std::getenv("LUMIO_TEST_CHILD_ERRORS"), "w", stderr), nullptr);
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+    }
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Second", 2), ERROR_SUCCESS);
+    if (shared)
+    {
+        // Its write came after the other program's commit.
+        DWORD v = 0;
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"First", &v), ERROR_SUCCESS);
+        EXPECT_EQ(v, 1u);
+    }
+}
+
+TEST_F(ABusyRegistry, isWaitedForLongerThanTheBusyWaitAndNeverSetAside)
+{
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Before", 7), ERROR_SUCCESS);
+    Reopen();
+    const std::string file = dir + "/registry.db";
+    HeldWrite other(file);
+    ASSERT_EQ(other.Exec("INSERT INTO vals(key, name, fold, type, data) VALUES(1, 'First', 'FIRST', 4, "
+                         "x'01000000')"),
+              SQLITE_OK);
+    // The child waits one second per try: the hold outlasts its first wait.
+    const std::string errors = dir + "/child-errors.txt";
+    pid_t child = lumiotest::StartChild("ABusyRegistry.childWritesThroughAHiveAnotherProgramHolds",
+                                         {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_REGISTRY_BUSY_MS=1000",
+                                          "LUMIO_TEST_CHILD_ERRORS=" + errors});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitForText(errors, "is busy")) << ReadFile(errors);
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    ASSERT_EQ(lumiotest::WaitChild(child), 0) << ReadFile(errors);
+    EXPECT_TRUE(SetAsideFiles(dir).empty());
+    DWORD v = 0;
+    for (auto [name, want] : {std::pair{u"Before", 7u}, {u"First", 1u}, {u"Second", 2u}})
+    {
+        ASSERT_EQ(GetDword(HKEY_CURRENT_USER, name, &v), ERROR_SUCCESS);
+        EXPECT_EQ(v, want);
+    }
+}
+
+TEST_F(ABusyRegistry, answersBusyWithNothingMovedWhenTheOtherProgramHoldsOn)
+{
+    ::setenv("LUMIO_REGISTRY_BUSY_MS", "20", 1);
+    struct Case
+    {
+        const char* what;
+        bool madeBefore; // a hive with its tables, or a file the other program is just making
+    };
+    for (const Case c : {Case{"a used hive", true}, Case{"a hive being made", false}})
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string file = dir + "/registry.db";
+        if (c.madeBefore)
+        {
+            ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Before", 7), ERROR_SUCCESS);
+        }
+        Reopen();
+        {
+            HeldWrite other(file);
+            EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"During", 1), ERROR_BUSY);
+            EXPECT_TRUE(SetAsideFiles(dir).empty());
+            EXPECT_TRUE(Exists(file));
+        }
+        // Once the other program is done, the same hive takes the write.
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"After", 2), ERROR_SUCCESS);
+        DWORD v = 0;
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"After", &v), ERROR_SUCCESS);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Before", &v), c.madeBefore ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        EXPECT_TRUE(win32::RegistrySetAsideFile(HKEY_CURRENT_USER).empty());
+    }
+    ::unsetenv("LUMIO_REGISTRY_BUSY_MS");
+}
+
+TEST_F(ARegistryHive, takesAHundredWritesFromEachOfEightProcessesAndLosesNone)
+{
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Ready", 1), ERROR_SUCCESS);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 8; ++p)
+    {
+        pid_t child = lumiotest::StartChild(
+            "ARegistryWriter.landsEveryOneOfItsWrites", {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_WRITER=child" + std::to_string(p),
+                                  "LUMIO_TEST_WRITES=100"});
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(lumiotest::WaitChild(child), 0) << "a write failed, as the child's output says";
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    for (int p = 0; p < 8; ++p)
+        ExpectShare(key, "child" + std::to_string(p), 100);
+}
+
+// Run alone it writes a few values; the crash test runs it in a child that
+// is killed while it writes, after telling of each write that succeeded.
+TEST_F(ARegistryCrashWriter, tellsOfEachWriteItMade)
+{
+    const char* shared = std::getenv("LUMIO_TEST_SHARED_REGISTRY");
+    const char* told = std::getenv("LUMIO_TEST_TOLD");
+    if (shared)
+    {
+        ::setenv("LUMIO_REGISTRY_DIR", shared, 1);
+        Reopen();
+    }
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), &key), ERROR_SUCCESS);
+    int fd = told ? ::open(told, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    const int count = told ? 1000000 : 20;
+    for (int i = 0; i < count; ++i)
+    {
+        std::u16string name = u"crash-" + win32::Utf8ToUtf16(std::to_string(i));
+        ASSERT_EQ(SetDword(key, name.c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        if (fd >= 0)
+        {
+            const std::string line = std::to_string(i) + "\n";
+            ASSERT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
+        }
+    }
+}
+
+TEST_F(ARegistryHive, keepsEveryReportedWriteOfAProgramKilledWhileWriting)
+{
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Ready", 1), ERROR_SUCCESS);
+    const std::string told = dir + "/told.txt";
+    pid_t child = lumiotest::StartChild("ARegistryCrashWriter.tellsOfEachWriteItMade",
+                                         {"LUMIO_TEST_SHARED_REGISTRY=" + dir, "LUMIO_TEST_TOLD=" + told});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitForText(told, "\n300\n"));
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(lumiotest::WaitChild(child), -1);
+    // A new process: the hive opens from its files as they were left.
+    Reopen();
+    std::istringstream lines(ReadFile(told));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, win32::Utf8ToUtf16(kSharedKey).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    int reported = 0;
+    for (std::string line; std::getline(lines, line); ++reported)
+    {
+        std::u16string name = u"crash-" + win32::Utf8ToUtf16(line);
+        DWORD v = 0xFFFFFFFF;
+        ASSERT_EQ(GetDword(key, name.c_str(), &v), ERROR_SUCCESS) << line;
+        EXPECT_EQ(v, static_cast<DWORD>(std::stoi(line)));
+    }
+    EXPECT_GT(reported, 300);
+    EXPECT_TRUE(SetAsideFiles(dir).empty());
+}
+
+using ARegistryWriteGroup = FreshRegistry;
+
+TEST_F(ARegistryWriteGroup, makesItsWritesVisibleToOthersAndNotifiesOnlyWhenItCommits)
+{
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Group", &key), ERROR_SUCCESS);
+    HANDLE changed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE), ERROR_SUCCESS);
+    auto othersSee = [&] {
+        return RunCommand("sqlite3 '" + dir + "/registry.db' \"SELECT count(*) FROM registry WHERE key = "
+                          "'Software\\Vor Systems\\Group'\"");
+    };
+    {
+        win32::RegistryWriteGroup group(key);
+        ASSERT_EQ(group.Status(), ERROR_SUCCESS);
+        for (DWORD i = 0; i < 50; ++i)
+        {
+            std::u16string name = u"Option" + win32::Utf8ToUtf16(std::to_string(i));
+            ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
+            DWORD v = 0;
+            ASSERT_EQ(GetDword(key, name.c_str(), &v), ERROR_SUCCESS) << "the group's own calls see its writes";
+        }
+        EXPECT_EQ(othersSee(), "0\n");
+        EXPECT_EQ(WaitForSingleObject(changed, 0), WAIT_TIMEOUT);
+        EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
+        EXPECT_EQ(group.Commit(), ERROR_SUCCESS) << "a second commit does nothing";
+    }
+    EXPECT_EQ(othersSee(), "50\n");
+    EXPECT_EQ(WaitForSingleObject(changed, 60000), WAIT_OBJECT_0);
+    CloseHandle(changed);
+}
+
+TEST_F(ARegistryWriteGroup, nestsAndLetsOtherThreadsInOnlyAfterTheOutermostEnds)
+{
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Group", &key), ERROR_SUCCESS);
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        win32::RegistryWriteGroup outer(key);
+        ASSERT_EQ(SetDword(key, u"Outer", 1), ERROR_SUCCESS);
+        {
+            win32::RegistryWriteGroup inner(key, HKEY_CURRENT_USER);
+            ASSERT_EQ(inner.Status(), ERROR_SUCCESS);
+            ASSERT_EQ(SetDword(key, u"Inner", 2), ERROR_SUCCESS);
+        }
+        // The inner group's end committed nothing yet.
+        EXPECT_EQ(RunCommand("sqlite3 '" + dir + "/registry.db' \"SELECT count(*) FROM vals WHERE name = 'Inner'\""),
+                  "0\n");
+        other = std::thread([&] {
+            // Waits for the group, then sees everything it wrote.
+            DWORD v = 0;
+            EXPECT_EQ(GetDword(key, u"Inner", &v), ERROR_SUCCESS);
+            EXPECT_EQ(SetDword(key, u"Other", 3), ERROR_SUCCESS);
+            otherDone = true;
+        });
+        EXPECT_FALSE(otherDone.load());
+    }
+    other.join();
+    DWORD v = 0;
+    for (auto [name, want] : {std::pair{u"Outer", 1u}, {u"Inner", 2u}, {u"Other", 3u}})
+    {
+        ASSERT_EQ(GetDword(key, name, &v), ERROR_SUCCESS);
+        EXPECT_EQ(v, want);
+    }
+}
+
+TEST_F(ARegistryWriteGroup, keepsTheOtherWritesWhenOneOfThemFails)
+{
+    Key key, doomed;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Group", &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Doomed", &doomed), ERROR_SUCCESS);
+    {
+        win32::RegistryWriteGroup group(key);
+        ASSERT_EQ(SetDword(key, u"Kept", 1), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Doomed"), ERROR_SUCCESS);
+        EXPECT_EQ(SetDword(doomed, u"Lost", 2), ERROR_KEY_DELETED);
+        ASSERT_EQ(SetDword(key, u"AlsoKept", 3), ERROR_SUCCESS);
+        EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
+    }
+    Reopen();
+    Key again;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Group", 0, KEY_READ, &again), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(again), (std::vector<std::u16string>{u"Kept", u"AlsoKept"}));
+}
+
+TEST_F(ARegistryWriteGroup, onAReadOnlyHiveSaysSoAndTheWritesAreRefusedAsWithout)
+{
+    ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Made", 1), ERROR_SUCCESS);
+    ::setenv("LUMIO_REGISTRY_READONLY", "HKLM", 1);
+    Reopen();
+    win32::RegistryWriteGroup group(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(group.Status(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Refused", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
 }

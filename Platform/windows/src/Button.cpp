@@ -191,6 +191,9 @@ void Paint(HWND hwnd, HDC hdc, UINT action)
         dis.hDC = hdc;
         dis.rcItem = client;
         HWND parent = GetParent(hwnd);
+        // The parent's button brush erases first (a null brush keeps the pixels).
+        if (HBRUSH erase = ParentBrush(hwnd, hdc, WM_CTLCOLORBTN))
+            FillRect(hdc, &client, erase);
         if (parent)
             SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
         return;

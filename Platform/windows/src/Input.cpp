@@ -659,6 +659,13 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     return LoadIconFromModule(instance, name, true);
 }
 
+BOOL DestroyCursor(HCURSOR cursor)
+{
+    if (win::StandardCursorId(cursor))
+        return TRUE;
+    return DestroyIcon(cursor);
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR old = currentCursor;

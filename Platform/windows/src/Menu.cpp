@@ -551,7 +551,23 @@ struct MenuLoop
     {
         int index = ItemByMnemonic(Current(), static_cast<WCHAR>(m.wParam));
         if (index < 0)
-            return;
+        {
+            // No item's text has the letter (owner-drawn items have none):
+            // the owner may name one.
+            const Popup& cur = Current();
+            LRESULT answer = SendMessageW(cur.owner, WM_MENUCHAR, MAKEWPARAM(m.wParam, MF_POPUP),
+                                          reinterpret_cast<LPARAM>(cur.menu));
+            const int named = LOWORD(answer);
+            if (named < 0 || static_cast<std::size_t>(named) >= cur.items.size())
+                return;
+            switch (HIWORD(answer))
+            {
+            case MNC_CLOSE: Decide({0, true}); return;
+            case MNC_SELECT: SetHot(popup, named); return;
+            case MNC_EXECUTE: index = named; break;
+            default: return;
+            }
+        }
         SetHot(popup, index);
         Choose(index, true);
     }

@@ -154,6 +154,25 @@ BOOL FreeResourceModule(HINSTANCE module)
 void SetDefaultResourceModule(HINSTANCE module) { defaultModule = module; }
 HINSTANCE GetDefaultResourceModule() { return defaultModule; }
 
+BOOL LoadToolbarTemplate(HINSTANCE module, LPCWSTR name, ToolbarTemplate& toolbar)
+{
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, ResourceToolbar, name);
+    if (!e)
+        return FALSE;
+    ResourceReader r(m->data.data() + e->offset, e->size);
+    ToolbarTemplate t;
+    t.buttonWidth = static_cast<int>(r.U32());
+    t.buttonHeight = static_cast<int>(r.U32());
+    const std::uint32_t count = r.U32();
+    if (r.bad || count > r.Left() / 4)
+        return FALSE;
+    for (std::uint32_t i = 0; i < count; ++i)
+        t.commands.push_back(r.U32());
+    toolbar = std::move(t);
+    return TRUE;
+}
+
 BOOL LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuItemTemplate>& menu)
 {
     auto m = ModuleOf(module);

@@ -21,6 +21,7 @@ enum ResourceType : unsigned
     ResourceAccelerator = 9,
     ResourceData = 10,
     ResourceIconGroup = 14, // a 32-bit count, then per picture a 32-bit size and its file bytes
+    ResourceToolbar = 241,  // button width, height, count, then the commands (0: separator)
     ResourceWave = 256,     // a WAV file as it is
 };
 

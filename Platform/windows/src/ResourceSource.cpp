@@ -296,6 +296,12 @@ public:
                 id = Id();
                 Accelerators(w, kw.line);
             }
+            else if (kw.text == "toolbar")
+            {
+                type = ResourceToolbar;
+                id = Id();
+                Toolbar(w, kw.line);
+            }
             else if (kw.text == "icon" || kw.text == "bitmap" || kw.text == "rcdata" || kw.text == "cursor" ||
                      kw.text == "wave")
             {
@@ -554,6 +560,34 @@ private:
             w.I16(i.cy);
         }
     }
+    // toolbar <id> <button width> <button height>, then "button <command>"
+    // and "separator" lines up to "end"; the picture is the bitmap of the
+    // same number, the buttons' images side by side.
+    void Toolbar(Writer& w, int openedAt)
+    {
+        const auto width = static_cast<std::uint32_t>(Take(Token::Number, "the button width").number);
+        const auto height = static_cast<std::uint32_t>(Take(Token::Number, "the button height").number);
+        std::vector<std::uint32_t> commands;
+        while (!IsWord("end"))
+        {
+            Token t = Take();
+            if (t.kind == Token::End)
+                lexer.Fail(openedAt, "block is not closed with 'end'");
+            if (t.text == "button")
+                commands.push_back(static_cast<std::uint32_t>(Take(Token::Number, "a command number").number));
+            else if (t.text == "separator")
+                commands.push_back(0);
+            else
+                lexer.Fail(t.line, "expected 'button', 'separator' or 'end', found '" + t.text + "'");
+        }
+        ExpectEnd(openedAt);
+        w.U32(width);
+        w.U32(height);
+        w.U32(static_cast<std::uint32_t>(commands.size()));
+        for (auto c : commands)
+            w.U32(c);
+    }
+
     void Accelerators(Writer& w, int openedAt)
     {
         std::vector<ACCEL> list;

@@ -377,13 +377,21 @@ TEST_F(Draw, drawTextPlacesSingleLinesInTheRectangle)
         DrawTextW(cv.dc, u"Mid", -1, &r, c.format);
         RECT cell = cv.Ink(White);
         if (c.right)
+        {
             EXPECT_EQ(cell.right, 200);
+        }
         if (c.bottom)
+        {
             EXPECT_EQ(cell.bottom, 100);
+        }
         if (c.centreH)
+        {
             EXPECT_EQ(cell.left, (200 - size.cx) / 2);
+        }
         if (c.centreV)
+        {
             EXPECT_EQ(cell.top, (100 - size.cy) / 2);
+        }
         SelectObject(cv.dc, old);
     }
     DeleteObject(font);

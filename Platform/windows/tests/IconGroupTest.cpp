@@ -118,3 +118,29 @@ TEST_F(AnIconGroup, isRefusedTwiceUnderOneNumber)
                                "dup.lrc", error);
     EXPECT_NE(error.find("dup.lrc:2: duplicate icon 5"), std::string::npos) << error;
 }
+
+TEST(AToolbarResource, listsItsButtonsAndSeparatorsAndRefusesAnOpenBlock)
+{
+    std::string error;
+    auto bytes = win::CompileResourceSource("toolbar 600 16 15\n  button 101\n  separator\n  button 102\nend\n",
+                                            "tb.lrc", error);
+    ASSERT_EQ(error, "");
+    auto path = (fs::temp_directory_path() / ("lumio-toolbar-" + std::to_string(::getpid()) + ".lrs")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    HINSTANCE module = win::LoadResourceModule(path);
+    ASSERT_NE(module, nullptr);
+    win::ToolbarTemplate t;
+    ASSERT_TRUE(win::LoadToolbarTemplate(module, MAKEINTRESOURCEW(600), t));
+    EXPECT_EQ(t.buttonWidth, 16);
+    EXPECT_EQ(t.buttonHeight, 15);
+    EXPECT_EQ(t.commands, (std::vector<UINT>{101, 0, 102}));
+    EXPECT_FALSE(win::LoadToolbarTemplate(module, MAKEINTRESOURCEW(601), t));
+    win::FreeResourceModule(module);
+    fs::remove(path);
+
+    win::CompileResourceSource("toolbar 7 16 16\n  button 1\n", "open.lrc", error);
+    EXPECT_NE(error.find("open.lrc:1: block is not closed"), std::string::npos) << error;
+    win::CompileResourceSource("toolbar 7 16 16\n  item 1\nend\n", "bad.lrc", error);
+    EXPECT_NE(error.find("bad.lrc:2:"), std::string::npos) << error;
+}

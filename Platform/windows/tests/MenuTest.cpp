@@ -277,7 +277,9 @@ TEST_F(PopupMenus, postTheChosenCommandToTheOwnerWithoutReturnCmd)
     ASSERT_EQ(Count(owner, WM_COMMAND), 1);
     for (auto& l : Log())
         if (l.hwnd == owner && l.msg == WM_COMMAND)
+        {
             EXPECT_EQ(l.wParam, MAKEWPARAM(30, 0));
+        }
     // TPM_NONOTIFY: neither the notifications nor the command.
     Log().clear();
     EXPECT_TRUE(TrackPopupMenu(s.edit, TPM_NONOTIFY, 100, 100, 0, owner, nullptr));
@@ -429,4 +431,52 @@ TEST_F(PopupMenus, belongToTopLevelWindowsOnly)
     EXPECT_TRUE(SetMenu(owner, nullptr));
     EXPECT_EQ(GetMenu(owner), nullptr);
     EXPECT_FALSE(DrawMenuBar(owner));
+}
+
+TEST_F(PopupMenus, askTheOwnerForACharacterNoItemTextHas)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, u"&Plain");
+    AppendMenuW(menu, MF_OWNERDRAW, 2, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x77)));
+    AppendMenuW(menu, MF_OWNERDRAW, 3, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x78)));
+    struct Case
+    {
+        char16_t typed;
+        LRESULT answer;
+        UINT expected;
+    } cases[] = {
+        {u'p', 0, 1},                            // the item's own mnemonic, no question
+        {u'x', MAKELRESULT(2, MNC_EXECUTE), 3},  // the owner names the third item
+        {u'y', MAKELRESULT(1, MNC_CLOSE), 0},    // the owner closes the menu
+        {u'z', MAKELRESULT(0, MNC_IGNORE), 0},   // ignored: the loop runs out and cancels
+        {u'w', MAKELRESULT(9, MNC_EXECUTE), 0},  // no such item: ignored
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<WPARAM> asked;
+        Reactions().clear();
+        Reactions().push_back([&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
+            if (h != owner || msg != WM_MENUCHAR)
+                return false;
+            EXPECT_EQ(reinterpret_cast<HMENU>(l), menu);
+            asked.push_back(w);
+            r = c.answer;
+            return true;
+        });
+        win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+            win::test::Type(std::u16string(1, c.typed));
+            return win::kPopupMenuRunLoop;
+        });
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 60, 60, 0, owner, nullptr), c.expected)
+            << static_cast<char>(c.typed);
+        if (c.typed == u'p')
+            EXPECT_TRUE(asked.empty());
+        else
+        {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(HIWORD(asked[0]), static_cast<WORD>(MF_POPUP));
+            EXPECT_EQ(LOWORD(asked[0]), static_cast<WORD>(c.typed));
+        }
+    }
+    DestroyMenu(menu);
 }

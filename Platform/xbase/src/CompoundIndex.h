@@ -37,33 +37,48 @@ constexpr int kDirectoryKey = 10; // tag names in the directory
 constexpr int kMaxDepth = 64;     // deeper than any index can be
 constexpr std::int64_t kMaxIndexFile = 0xFFFFFE00LL; // node offsets are 32-bit
 
-// Node attributes (bytes 0-1 of a node).
+// Node attributes (bytes 0-1 of a node). Other writers add kNodeMarked to
+// the root leaf of a tag.
 constexpr std::uint16_t kNodeInterior = 0x00;
 constexpr std::uint16_t kNodeRoot = 0x01;
 constexpr std::uint16_t kNodeLeaf = 0x02;
-constexpr std::uint16_t kNodeKnown = kNodeRoot | kNodeLeaf;
+constexpr std::uint16_t kNodeMarked = 0x04;
+constexpr std::uint16_t kNodeKnown = kNodeRoot | kNodeLeaf | kNodeMarked;
 
 // Tree options (byte 14 of a tree header).
 constexpr unsigned char kOptUnique = 0x01;
 constexpr unsigned char kOptFor = 0x08;
 constexpr unsigned char kOptCompact = 0x20;
 constexpr unsigned char kOptCompound = 0x40;
+constexpr unsigned char kOptDirectory = 0x80; // the file's tag directory
+constexpr unsigned char kTagOptions = kOptCompact | kOptCompound;
+constexpr unsigned char kDirectoryOptions = kOptCompact | kOptCompound | kOptDirectory;
 
-// Bytes of the directory's header (the file's first 1024 bytes).
+// Bytes of a tree header (the directory's is the file's first 1024 bytes).
 constexpr std::uint32_t kHeadRoot = 0;     // root node, little-endian
+constexpr std::uint32_t kHeadFree = 4;     // free node list, little-endian (-1: none)
 constexpr std::uint32_t kHeadVersion = 8;  // moves on with every write of nodes, big-endian
 constexpr std::uint32_t kHeadKeyLen = 12;  // key length, little-endian
 constexpr std::uint32_t kHeadOptions = 14;
 constexpr std::uint32_t kHeadSignature = 15;
-constexpr std::uint32_t kHeadRows = 16;    // rows covered plus one, little-endian
-constexpr std::uint32_t kHeadPending = 20; // set while nodes are being written
-constexpr std::uint32_t kHeadSeq = 24;     // the change number, little-endian
-// Bytes of a tree header describing its expressions.
 constexpr std::uint32_t kHeadOrder = 502;      // 0 ascending
-constexpr std::uint32_t kHeadExprTotal = 504;  // length of the expression pool
+constexpr std::uint32_t kHeadKeyPoolLen = 504; // the key expression's length plus one
 constexpr std::uint32_t kHeadForLen = 506;     // FOR expression length plus one
 constexpr std::uint32_t kHeadKeyExprLen = 510; // key expression length plus one
 constexpr std::uint32_t kHeadPool = 512;       // the key expression, NUL, the FOR expression
+constexpr unsigned char kSignature = 0x01;
+
+// What this engine keeps about a file it writes, at the end of the tag
+// directory's expression pool, which the directory does not use and other
+// writers leave alone; a signature tells these bytes from anything another
+// writer may have left there. Without it the file is another writer's: no
+// change number (every move through a tag takes the lock) and no row count
+// (the tags are checked against the rows when the table opens).
+constexpr std::uint32_t kFacts = 1008;
+constexpr std::uint32_t kFactsRows = kFacts + 4;    // rows covered plus one, little-endian
+constexpr std::uint32_t kFactsPending = kFacts + 8; // set while nodes are being written
+constexpr std::uint32_t kFactsSeq = kFacts + 12;    // the change number, little-endian
+constexpr unsigned char kFactsSignature[4] = {0x4C, 0x78, 0x66, 0x31};
 
 struct Entry
 {
@@ -197,6 +212,10 @@ struct TAG4
     char fill = ' ';
     int unique = 0;
     bool headDirty = false; // the root moved; written with the next commit
+    // Why the tag cannot be used (its key cannot be evaluated here), or
+    // empty. Such a tag is kept as it is in the file: moves and seeks on it
+    // fail, and the table's rows cannot be changed.
+    std::string unusable;
 };
 
 struct INDEX4 : Index4Hooks
@@ -233,6 +252,7 @@ struct INDEX4 : Index4Hooks
     // from elsewhere), kept in the directory header with a pending mark
     // that is set while nodes are being written.
     std::uint32_t covered = 0;
+    bool ours = false; // the file carries this engine's facts (kFactsSignature)
     std::vector<Node*> dirtyNodes; // changed nodes in the cache, to be written
 
     // The change number (bytes 24-27 of the directory header, little-endian)
@@ -276,13 +296,9 @@ struct INDEX4 : Index4Hooks
     bool GrowTo(std::uint64_t end);
     // Writes a whole page of a node.
     bool WritePage(std::uint32_t offset, const unsigned char* page);
-    std::uint32_t SeqNow() const
-    {
-        if (!headMap)
-            return 1; // odd: never quiet
-        return le32toh(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(headMap + xbase::kHeadSeq),
-                                       __ATOMIC_ACQUIRE));
-    }
+    // The change number; odd (a change under way) in a file whose facts are
+    // not this engine's.
+    std::uint32_t SeqNow() const;
     // Reads header bytes, from the mapping when there is one.
     bool HeadBytes(std::uint32_t offset, unsigned char* out, std::size_t size) const;
     bool Writable() const { return fileMap && !data->readOnly; }
@@ -297,6 +313,7 @@ struct INDEX4 : Index4Hooks
     void EndChange() override;
     bool InPlace() const override;
     void Retire() override;
+    bool AllUsable(std::string& why) const override;
     // Under the serialising lock, after Revalidate: what is cached now
     // matches the files at the current change number.
     void NoteSeq();
@@ -348,8 +365,11 @@ struct INDEX4 : Index4Hooks
     // and is cleared with the new version and row count last, so that an
     // index left half-written by a killed writer is known at the next open.
     int WriteDirty();
+    int WriteNodes();
+    bool Claim();
     void Refresh(DATA4*) override { Revalidate(true); }
-    bool Covers(DATA4*, std::string& why) override;
+    int Fit(DATA4*, std::string& why) override;
+    int Mend(DATA4*, std::string& why) override;
     // Drops cached nodes when another connection changed the file.
     void Revalidate(bool force = false);
     int Commit() { return xbase::Buffered(data) ? r4success : WriteDirty(); }
@@ -422,7 +442,6 @@ struct INDEX4 : Index4Hooks
     int Appended(DATA4*, long recNo) override;
     int CheckWrite(DATA4*, long recNo, const std::vector<char>&) override;
     int Written(DATA4*, long recNo, const std::vector<char>& oldRecord) override;
-    int RowsRenumbered(DATA4*) override;
     int Flush(DATA4*) override { return WriteDirty(); }
     int Close(DATA4*) override { return WriteDirty(); }
 };
@@ -431,6 +450,25 @@ namespace xbase
 {
 
 inline INDEX4* IndexOf(DATA4* data) { return data ? static_cast<INDEX4*>(data->index.get()) : nullptr; }
+
+// e4index (raised) for a tag whose key cannot be evaluated here.
+inline int RefuseUnusable(DATA4* data, const TAG4* tag)
+{
+    if (!tag || tag->unusable.empty())
+        return r4success;
+    return Fail(data, e4index, "tag " + tag->name + " cannot be used: " + tag->unusable);
+}
+
+// Builds a tree's pages from sorted entries, placed from file offset base,
+// into out (whose first byte is at file offset outBase); answers the
+// root's offset.
+std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
+                        std::vector<unsigned char>& out, std::uint32_t outBase);
+// The keys every usable tag of an index should hold, from one pass over
+// the rows, sorted; the table's position is kept.
+int CollectKeys(DATA4* data, INDEX4& index, std::vector<std::vector<Entry>>& keys);
+// r4unique (raised) when a unique tag's sorted keys hold one twice.
+int RefuseDuplicates(DATA4* data, TAG4* tag, const std::vector<Entry>& sorted);
 
 // A tag to build: its name, expressions and unique mode.
 struct TagPlan
@@ -468,7 +506,10 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
 // Moves through a tag: first without the serialising lock from what is
 // cached when nothing changed since it was last checked (the row read
 // aside and kept only when still nothing changed), else under the lock.
-template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Plan plan)
+// Taking the lock may open a new index file in place of the old one
+// (another connection replaced it): index is then the new one, and the
+// plan, which reads it through the caller's variable, works on that.
+template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Plan plan)
 {
     if (index->QuietStart())
     {
@@ -479,6 +520,11 @@ template <class Plan> int MoveThrough(DATA4* data, INDEX4* index, TAG4* tag, Pla
             return ArriveQuietly(data, index, tag, a);
     }
     SerialLock serial(data, false);
+    index = IndexOf(data);
+    if (!index || tag->index != index)
+        return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     if (serial.Held())

@@ -2,7 +2,7 @@
 // that are evaluated on the current rows.
 #include "Platform/xbase/Expr4.h"
 
-#include "Internal.h"
+#include "ExprNodes.h"
 
 #include "Platform/win32/CaseMap.h"
 
@@ -18,47 +18,11 @@ using namespace xbase;
 namespace
 {
 
-constexpr double kMsPerDay = 86400000.0;
+using namespace xbase::expr;
+
 constexpr int kMaxDepth = 200;
 
-struct Value
-{
-    char type = 'L';
-    std::string text;
-    double number = 0;
-    bool truth = false;
-};
-
-struct Node
-{
-    virtual ~Node() = default;
-    virtual void Eval(Value& out) = 0;
-    char type = 'L';
-    int len = 8; // fixed text length, -1 when varying
-};
-using NodePtr = std::unique_ptr<Node>;
-
 // ---- leaves -----------------------------------------------------------------------
-
-struct TextLiteral : Node
-{
-    std::string value;
-    void Eval(Value& out) override
-    {
-        out.type = 'C';
-        out.text = value;
-    }
-};
-
-struct NumberLiteral : Node
-{
-    double value = 0;
-    void Eval(Value& out) override
-    {
-        out.type = 'N';
-        out.number = value;
-    }
-};
 
 struct LogicalLiteral : Node
 {
@@ -93,6 +57,11 @@ struct FieldRef : Node
         case 'C': out.text.assign(f4ptr(field), std::size_t(f4len(field))); break;
         case 'M':
         case 'X': out.text.assign(f4memoPtr(field), f4memoLen(field)); break;
+        case 'V':
+        case 'Q': // a key of the column's width, blanks after the value
+            out.text = f4str(field);
+            out.text.resize(std::size_t(f4len(field)), ' ');
+            break;
         case 'D': {
             std::string raw(f4ptr(field), 8);
             long day = 0, ms = 0;
@@ -129,123 +98,6 @@ struct CalcRef : Node
 };
 
 // ---- inner nodes --------------------------------------------------------------------
-
-struct Call : Node
-{
-    std::string name;
-    std::vector<NodePtr> args;
-    Value a, b, c;
-    void Eval(Value& out) override
-    {
-        if (name == "UPPER")
-        {
-            args[0]->Eval(a);
-            out.type = 'C';
-            out.text = win32::Utf8Upper(a.text);
-        }
-        else if (name == "LEFT")
-        {
-            args[0]->Eval(a);
-            args[1]->Eval(b);
-            out.type = 'C';
-            double n = std::max(0.0, std::floor(b.number));
-            out.text = a.text.substr(0, n >= double(a.text.size()) ? a.text.size() : std::size_t(n));
-        }
-        else if (name == "PADR")
-        {
-            args[0]->Eval(a);
-            args[1]->Eval(b);
-            char fill = ' ';
-            if (args.size() > 2)
-            {
-                args[2]->Eval(c);
-                if (!c.text.empty())
-                    fill = c.text[0];
-            }
-            out.type = 'C';
-            double n = std::min(std::max(0.0, std::floor(b.number)), 65535.0);
-            out.text = a.text;
-            out.text.resize(std::size_t(n), fill);
-        }
-        else if (name == "LTRIM")
-        {
-            args[0]->Eval(a);
-            out.type = 'C';
-            auto start = a.text.find_first_not_of(' ');
-            out.text = start == std::string::npos ? std::string() : a.text.substr(start);
-        }
-        else if (name == "TRIM" || name == "RTRIM")
-        {
-            args[0]->Eval(a);
-            out.type = 'C';
-            auto end = a.text.find_last_not_of(' ');
-            out.text = end == std::string::npos ? std::string() : a.text.substr(0, end + 1);
-        }
-        else if (name == "STRZERO")
-        {
-            args[0]->Eval(a);
-            args[1]->Eval(b);
-            int dec = 0;
-            if (args.size() > 2)
-            {
-                args[2]->Eval(c);
-                dec = int(std::min(std::max(0.0, c.number), 15.0));
-            }
-            int width = int(std::min(std::max(1.0, std::floor(b.number)), 64.0));
-            out.type = 'C';
-            out.text = StrZero(a.number, width, dec);
-        }
-        else if (name == "DATETIME")
-        {
-            double parts[7] = {};
-            for (std::size_t i = 0; i < args.size() && i < 7; ++i)
-            {
-                args[i]->Eval(a);
-                parts[i] = a.number;
-            }
-            out.type = 'T';
-            int y = int(parts[0]), m = int(parts[1]), d = int(parts[2]);
-            if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31)
-                out.number = 0;
-            else
-                out.number = double(date4julian(y, m, d)) * kMsPerDay +
-                             ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000 + parts[6];
-        }
-    }
-
-    static std::string StrZero(double value, int width, int dec)
-    {
-        if (std::isnan(value) || std::isinf(value))
-            return std::string(std::size_t(width), '*');
-        double scale = std::pow(10.0, dec);
-        double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
-        char buffer[96];
-        std::string digits;
-        if (dec == 0 && rounded < 1e15)
-        {
-            // Whole numbers (keys of IDs) without the cost of formatting.
-            auto whole = static_cast<unsigned long long>(rounded);
-            char* end = buffer + sizeof buffer;
-            char* p = end;
-            do
-            {
-                *--p = char('0' + whole % 10);
-                whole /= 10;
-            } while (whole);
-            digits.assign(p, std::size_t(end - p));
-        }
-        else
-        {
-            std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
-            digits = buffer;
-        }
-        bool negative = value < 0 && rounded != 0;
-        std::size_t need = digits.size() + (negative ? 1 : 0);
-        if (need > std::size_t(width))
-            return std::string(std::size_t(width), '*');
-        return (negative ? "-" : "") + std::string(std::size_t(width) - need, '0') + digits;
-    }
-};
 
 struct Not : Node
 {
@@ -363,12 +215,6 @@ struct Compare : Node
 
 // ---- parser --------------------------------------------------------------------------------
 
-struct ParseError
-{
-    int code;
-    std::size_t pos;
-    std::string what;
-};
 
 class Parser
 {
@@ -657,7 +503,9 @@ private:
         node->field = field;
         switch (f4type(field))
         {
-        case 'C': node->type = 'C'; node->len = f4len(field); break;
+        case 'C':
+        case 'V':
+        case 'Q': node->type = 'C'; node->len = f4len(field); break;
         case 'M':
         case 'X': node->type = 'C'; node->len = -1; break;
         case 'D': node->type = 'D'; break;
@@ -726,10 +574,6 @@ private:
             if (args.size() < low || args.size() > high)
                 throw ParseError{e4expr, at, name + "() takes a different number of arguments"};
         };
-        auto need = [&](std::size_t i, char type) {
-            if (args[i]->type != type)
-                throw ParseError{e4exprType, at, name + "() argument " + std::to_string(i + 1) + " has the wrong type"};
-        };
         if (name == "DELETED")
         {
             count(0, 0);
@@ -746,53 +590,9 @@ private:
             node->calc = std::move(calc);
             return node;
         }
-        auto node = std::make_unique<Call>();
-        node->name = name;
-        node->type = 'C';
-        node->len = -1;
-        if (name == "UPPER" || name == "LTRIM" || name == "TRIM" || name == "RTRIM")
-        {
-            count(1, 1);
-            need(0, 'C');
-            if (name == "UPPER")
-                node->len = args[0]->len;
-        }
-        else if (name == "LEFT" || name == "PADR")
-        {
-            count(2, name == "PADR" ? 3 : 2);
-            need(0, 'C');
-            need(1, 'N');
-            if (args.size() > 2)
-                need(2, 'C');
-            if (auto* n = dynamic_cast<NumberLiteral*>(args[1].get()))
-                node->len = int(std::min(std::max(0.0, n->value), 65535.0));
-            if (name == "LEFT" && node->len >= 0 && args[0]->len >= 0)
-                node->len = std::min(node->len, args[0]->len);
-            else if (name == "LEFT")
-                node->len = -1;
-        }
-        else if (name == "STRZERO")
-        {
-            count(2, 3);
-            need(0, 'N');
-            need(1, 'N');
-            if (args.size() > 2)
-                need(2, 'N');
-            if (auto* n = dynamic_cast<NumberLiteral*>(args[1].get()))
-                node->len = int(std::min(std::max(1.0, n->value), 64.0));
-        }
-        else if (name == "DATETIME")
-        {
-            count(3, 7);
-            for (std::size_t i = 0; i < args.size(); ++i)
-                need(i, 'N');
-            node->type = 'T';
-            node->len = 8;
-        }
-        else
-            throw ParseError{e4expr, at, "no function " + name + "()"};
-        node->args = std::move(args);
-        return node;
+        if (NodePtr call = MakeCall(data_, name, args, at))
+            return call;
+        throw ParseError{e4expr, at, "no function " + name + "()"};
     }
 
     std::shared_ptr<EXPR4> Calc(const std::string& name)

@@ -90,6 +90,51 @@ bool IsBlank(const unsigned char* p, int n)
     return true;
 }
 
+// The bit of _NullFlags that says a V or Q value is shorter than its width.
+bool ShortValue(const FIELD4* field)
+{
+    const FIELD4* flags = field->data->nullFlags;
+    if (field->varBit < 0 || !flags || field->varBit / 8 >= flags->len)
+        return false;
+    return (Bytes(flags)[field->varBit / 8] >> (field->varBit % 8)) & 1;
+}
+
+void SetShortValue(FIELD4* field, bool shortValue)
+{
+    FIELD4* flags = field->data->nullFlags;
+    if (field->varBit < 0 || !flags || field->varBit / 8 >= flags->len)
+        return;
+    unsigned char& byte = Bytes(flags)[field->varBit / 8];
+    unsigned char mask = static_cast<unsigned char>(1u << (field->varBit % 8));
+    byte = shortValue ? static_cast<unsigned char>(byte | mask) : static_cast<unsigned char>(byte & ~mask);
+}
+
+// The bytes of a V or Q value: all of them, or as many as the last byte
+// says when the value is shorter than the width.
+std::string VaryingText(const FIELD4* field)
+{
+    std::string raw = RawText(field);
+    if (!ShortValue(field) || raw.empty())
+        return raw;
+    std::size_t n = static_cast<unsigned char>(raw.back());
+    return raw.substr(0, std::min(n, raw.size() - 1));
+}
+
+// Stores a V or Q value: the bytes, and when shorter than the width zero
+// bytes after them, the length in the last byte and the bit set.
+void PutVaryingText(FIELD4* field, const char* text, std::size_t length)
+{
+    unsigned char* p = Bytes(field);
+    std::size_t width = std::size_t(field->len);
+    std::size_t n = std::min(length, width);
+    std::memcpy(p, text, n);
+    std::memset(p + n, 0, width - n);
+    bool shortValue = n < width;
+    if (shortValue)
+        p[width - 1] = static_cast<unsigned char>(n);
+    SetShortValue(field, shortValue);
+}
+
 long DateTimePart(const unsigned char* p)
 {
     // Zero or four blanks mean "no value".
@@ -372,6 +417,8 @@ const char* f4str(FIELD4* field)
     case 'X':
     case 'G':
     case 'W': return f4memoStr(field);
+    case 'V':
+    case 'Q': field->text = VaryingText(field); break;
     default: field->text = RawText(field); break;
     }
     return field->text.c_str();
@@ -475,6 +522,8 @@ void f4assignN(FIELD4* field, const char* text, unsigned length)
     {
     case 'C':
     case 'D': PutText(field, value.data(), value.size()); break;
+    case 'V':
+    case 'Q': PutVaryingText(field, value.data(), value.size()); break;
     case 'L': {
         char c = value.empty() ? ' ' : value.find_first_not_of(' ') == std::string::npos
                                            ? ' '
@@ -514,7 +563,10 @@ void f4blank(FIELD4* field)
     case 'I':
     case 'T':
     case '7':
-    case 'Y': std::memset(p, 0, std::size_t(field->len)); break;
+    case 'Y':
+    case '0': std::memset(p, 0, std::size_t(field->len)); break;
+    case 'V':
+    case 'Q': PutVaryingText(field, "", 0); break;
     case 'M':
     case 'X':
     case 'G':

@@ -14,10 +14,13 @@ using namespace xbase;
 namespace
 {
 
-// Builds a tree's pages from sorted entries, placed from file offset base;
-// answers the root's offset.
+} // namespace
+
+namespace xbase
+{
+
 std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
-                        std::vector<unsigned char>& out)
+                        std::vector<unsigned char>& out, std::uint32_t outBase)
 {
     std::vector<Node> level;
     std::uint32_t next = base;
@@ -87,13 +90,56 @@ std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sor
         for (Node& n : lv)
         {
             index.Encode(tree, n, page);
-            std::size_t at = std::size_t(n.offset);
+            std::size_t at = std::size_t(n.offset - outBase);
             if (out.size() < at + kPage)
                 out.resize(at + kPage, 0);
             std::memcpy(out.data() + at, page, kPage);
         }
     return levels.back().front().offset;
 }
+
+int CollectKeys(DATA4* data, INDEX4& index, std::vector<std::vector<Entry>>& keys)
+{
+    long count = RefreshCount(data);
+    keys.assign(index.tags.size(), {});
+    long saved = data->recNo;
+    int rc = r4success;
+    for (long rec = 1; rc == r4success && rec <= count; ++rec)
+    {
+        rc = ReadRecord(data, rec);
+        for (std::size_t t = 0; rc == r4success && t < index.tags.size(); ++t)
+        {
+            TAG4* tag = index.tags[t].get();
+            if (tag->unusable.empty() && index.Accepts(tag))
+                keys[t].push_back(Entry{index.Key(tag), std::uint32_t(rec), 0});
+        }
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    else
+        BlankBuffer(data);
+    for (auto& list : keys)
+        std::sort(list.begin(), list.end(), EntryLess);
+    return rc;
+}
+
+int RefuseDuplicates(DATA4* data, TAG4* tag, const std::vector<Entry>& sorted)
+{
+    if (tag->unique)
+        for (std::size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i].key == sorted[i - 1].key)
+            {
+                Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
+                                         std::to_string(sorted[i - 1].recno) + " and " + std::to_string(sorted[i].recno));
+                return r4unique;
+            }
+    return r4success;
+}
+
+} // namespace xbase
+
+namespace
+{
 
 void PutTreeHeader(std::vector<unsigned char>& out, std::uint32_t at, std::uint32_t root, int keyLen,
                    unsigned char options, const std::string& key, const std::string& filter)
@@ -103,12 +149,14 @@ void PutTreeHeader(std::vector<unsigned char>& out, std::uint32_t at, std::uint3
     unsigned char* h = out.data() + at;
     std::memset(h, 0, kTreeHeader);
     PutLe32(h + kHeadRoot, root);
+    PutLe32(h + kHeadFree, kNone); // no free list
     PutBe32(h + kHeadVersion, 1);
     PutLe16(h + kHeadKeyLen, std::uint16_t(keyLen));
     h[kHeadOptions] = options;
-    h[kHeadSignature] = 1;
+    h[kHeadSignature] = kSignature;
     PutLe16(h + kHeadOrder, 0); // ascending
-    PutLe16(h + kHeadExprTotal, std::uint16_t(key.size() + filter.size() + 2));
+    // The FOR expression is found after the key expression's end.
+    PutLe16(h + kHeadKeyPoolLen, std::uint16_t(key.size() + 1));
     PutLe16(h + kHeadForLen, std::uint16_t(filter.size() + 1));
     PutLe16(h + kHeadKeyExprLen, std::uint16_t(key.size() + 1));
     constexpr std::size_t room = kTreeHeader - kHeadPool - 2;
@@ -118,13 +166,15 @@ void PutTreeHeader(std::vector<unsigned char>& out, std::uint32_t at, std::uint3
 }
 
 // Compiles a tag's expressions and key type; e4index with the reason.
-int Compile(DATA4* data, TAG4* tag, std::string& why)
+// storedKeyLen: the key length a file gives (0 for a new tag); a text key
+// of varying length takes it.
+int Compile(DATA4* data, TAG4* tag, std::string& why, int storedKeyLen = 0)
 {
     tag->forExpr.reset();
     tag->keyExpr.reset(expr4parse(data, tag->expression.c_str()));
     if (!tag->keyExpr)
     {
-        why = "the key expression of tag " + tag->name + " does not parse";
+        why = "its key expression does not parse: " + data->code->errorText;
         return e4expr;
     }
     if (!tag->filter.empty())
@@ -132,7 +182,7 @@ int Compile(DATA4* data, TAG4* tag, std::string& why)
         tag->forExpr.reset(expr4parse(data, tag->filter.c_str()));
         if (!tag->forExpr || expr4type(tag->forExpr.get()) != 'L')
         {
-            why = "the filter of tag " + tag->name + " is not a logical expression";
+            why = "its filter is not a logical expression: " + data->code->errorText;
             return e4expr;
         }
     }
@@ -142,9 +192,11 @@ int Compile(DATA4* data, TAG4* tag, std::string& why)
         tag->keyType = 'C';
         tag->fill = ' ';
         tag->keyLen = expr4len(tag->keyExpr.get());
+        if (tag->keyLen < 0 && storedKeyLen > 0)
+            tag->keyLen = storedKeyLen;
         if (tag->keyLen < 1 || tag->keyLen > kMaxKey)
         {
-            why = "the key of tag " + tag->name + " is not of a fixed length of 1 to 240 bytes";
+            why = "its key is not of a fixed length of 1 to 240 bytes";
             return e4index;
         }
         break;
@@ -169,7 +221,7 @@ int Compile(DATA4* data, TAG4* tag, std::string& why)
         break;
     }
     }
-    tag->options = static_cast<unsigned char>(kOptCompact | (tag->unique ? kOptUnique : 0) |
+    tag->options = static_cast<unsigned char>(kTagOptions | (tag->unique ? kOptUnique : 0) |
                                               (tag->filter.empty() ? 0 : kOptFor));
     return r4success;
 }
@@ -202,57 +254,37 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
         tag->filter = plan.filter;
         tag->unique = plan.unique ? r4unique : 0;
         if (int rc = Compile(data, tag.get(), why); rc != r4success)
-            return Fail(data, rc, why);
+            return Fail(data, rc, "tag " + tag->name + ": " + why);
         index->tags.push_back(std::move(tag));
     }
     std::sort(index->tags.begin(), index->tags.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
 
     // Keys of every row per tag.
-    long count = RefreshCount(data);
-    std::vector<std::vector<Entry>> keys(index->tags.size());
-    long saved = data->recNo;
-    for (long rec = 1; rec <= count; ++rec)
-    {
-        if (int rc = ReadRecord(data, rec); rc != r4success)
-            return rc;
-        for (std::size_t t = 0; t < index->tags.size(); ++t)
-        {
-            TAG4* tag = index->tags[t].get();
-            if (index->Accepts(tag))
-                keys[t].push_back(Entry{index->Key(tag), std::uint32_t(rec), 0});
-        }
-    }
-    if (saved >= 1 && saved <= count)
-        ReadRecord(data, saved);
-    else
-        BlankBuffer(data);
+    std::vector<std::vector<Entry>> keys;
+    if (int rc = CollectKeys(data, *index, keys); rc != r4success)
+        return rc;
+    long count = data->count;
     std::vector<unsigned char> out(kTreeHeader, 0);
     std::vector<Entry> directory;
     for (std::size_t t = 0; t < index->tags.size(); ++t)
     {
         TAG4* tag = index->tags[t].get();
-        auto& list = keys[t];
-        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
-        if (tag->unique)
-            for (std::size_t i = 1; i < list.size(); ++i)
-                if (list[i].key == list[i - 1].key)
-                {
-                    Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
-                                             std::to_string(list[i - 1].recno) + " and " + std::to_string(list[i].recno));
-                    return r4unique;
-                }
+        if (int rc = RefuseDuplicates(data, tag, keys[t]); rc != r4success)
+            return rc;
         tag->header = std::uint32_t(out.size());
         out.resize(out.size() + kTreeHeader, 0);
-        tag->root = BuildTree(*index, tag, list, std::uint32_t(out.size()), out);
+        tag->root = BuildTree(*index, tag, keys[t], std::uint32_t(out.size()), out, 0);
         PutTreeHeader(out, tag->header, tag->root, tag->keyLen, tag->options, tag->expression, tag->filter);
         std::string name = tag->name;
         name.resize(kDirectoryKey, ' ');
         directory.push_back(Entry{name, tag->header, 0});
     }
-    std::uint32_t dirRoot = BuildTree(*index, &index->directory, directory, std::uint32_t(out.size()), out);
-    PutTreeHeader(out, 0, dirRoot, kDirectoryKey, kOptCompact | kOptCompound, "", "");
-    PutLe32(out.data() + kHeadRows, std::uint32_t(count) + 1); // the rows covered
+    std::uint32_t dirRoot = BuildTree(*index, &index->directory, directory, std::uint32_t(out.size()), out, 0);
+    PutTreeHeader(out, 0, dirRoot, kDirectoryKey, kDirectoryOptions, "", "");
+    std::memcpy(out.data() + kFacts, kFactsSignature, sizeof kFactsSignature);
+    PutLe32(out.data() + kFactsRows, std::uint32_t(count) + 1); // the rows covered
     index->directory.root = dirRoot;
+    index->ours = true;
 
     // A new file in place of the old one.
     std::string temp = path + "~new";
@@ -288,9 +320,15 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     return r4success;
 }
 
-std::string IndexPathOf(DATA4* data)
+std::string IndexPathOf(DATA4* data) { return xbase::IndexPathOf(data->path); }
+
+} // namespace
+
+namespace xbase
 {
-    std::string path = data->path;
+
+std::string IndexPathOf(const std::string& path)
+{
     auto slash = path.find_last_of('/');
     auto dot = path.find_last_of('.');
     std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
@@ -302,10 +340,25 @@ std::string IndexPathOf(DATA4* data)
     return upper ? upperName : lower;
 }
 
-} // namespace
-
-namespace xbase
+int BuildIndexFor(CODE4* code, const std::string& dataPath, const std::string& memoPath,
+                  const std::vector<TagSpec>& tags, const std::string& indexPath)
 {
+    auto target = std::make_unique<DATA4>();
+    target->code = code;
+    target->memoPath = memoPath;
+    std::string why;
+    int rc = OpenFiles(target.get(), dataPath, false, OPEN4DENY_NONE, why);
+    if (rc != r4success)
+        rc = error4(code, rc < 0 ? rc : e4open, why.c_str(), dataPath.c_str());
+    std::vector<TagPlan> plans;
+    for (const TagSpec& t : tags)
+        plans.push_back({t.name, t.expression, t.filter, t.unique});
+    if (rc == r4success)
+        rc = WriteIndexFile(target.get(), plans, indexPath);
+    target->index.reset();
+    CloseFiles(target.get());
+    return rc;
+}
 
 std::vector<TagPlan> PlansOf(INDEX4* index)
 {
@@ -332,7 +385,7 @@ int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
     INDEX4* old = IndexOf(data);
     if (old)
         old->WriteDirty();
-    std::string path = old ? old->path : IndexPathOf(data);
+    std::string path = old ? old->path : IndexPathOf(data->path);
     // The old index stays in force until the new file replaces it.
     std::unique_ptr<Index4Hooks> keep = std::move(data->index);
     int rc = WriteIndexFile(data, plans, path);
@@ -381,8 +434,10 @@ int ReopenIndex(DATA4* data)
     std::string why;
     RefreshCount(data);
     int rc = OpenIndex(data, why);
-    if (rc == r4success && !data->index->Covers(data, why))
-        rc = r4noOpen;
+    if (rc == r4success)
+        rc = data->index->Fit(data, why);
+    if (rc == Index4Hooks::kUnchecked)
+        rc = data->serialType == F_WRLCK ? data->index->Mend(data, why) : r4noOpen;
     if (rc != r4success)
     {
         data->index = std::move(old);
@@ -401,7 +456,7 @@ int ReopenIndex(DATA4* data)
 
 int OpenIndex(DATA4* data, std::string& why)
 {
-    std::string path = IndexPathOf(data);
+    std::string path = IndexPathOf(data->path);
     int fd = ::open(path.c_str(), (data->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
     {
@@ -476,12 +531,23 @@ int OpenIndex(DATA4* data, std::string& why)
         std::size_t after = tag->expression.size() + 1;
         if (after < kTreeHeader - kHeadPool)
             tag->filter.assign(pool + after, strnlen(pool + after, kTreeHeader - kHeadPool - after));
+        // A tag whose key cannot be evaluated here is kept, unusable; the
+        // others work.
+        int stored = GetLe16(th + kHeadKeyLen);
         std::string reason;
-        if (Compile(data, tag.get(), reason) != r4success || tag->keyLen != GetLe16(th + kHeadKeyLen))
         {
-            why = "tag " + name + " of " + path + " cannot be used: " + (reason.empty() ? "its key length differs" : reason);
-            error4set(data->code, savedError);
-            return r4noOpen;
+            QuietErrors quiet(data->code);
+            if (Compile(data, tag.get(), reason, stored) == r4success && tag->keyLen != stored)
+                reason = "its key length " + std::to_string(tag->keyLen) + " differs from the file's " + std::to_string(stored);
+        }
+        if (!reason.empty())
+        {
+            tag->unusable = reason;
+            tag->keyLen = std::clamp(stored, 1, kMaxKey);
+            tag->keyType = 'C';
+            tag->fill = ' ';
+            tag->keyExpr.reset();
+            tag->forExpr.reset();
         }
         index->tags.push_back(std::move(tag));
     }
@@ -491,7 +557,6 @@ int OpenIndex(DATA4* data, std::string& why)
 
 } // namespace xbase
 
-int INDEX4::RowsRenumbered(DATA4*) { return Rebuild(data, PlansOf(this)); }
 
 int t4uniqueSet(TAG4* tag, int unique)
 {
@@ -567,53 +632,4 @@ int d4reindex(DATA4* data)
     if (!IndexOf(data))
         return r4success;
     return Rebuild(data, PlansOf(IndexOf(data)));
-}
-
-int d4check(DATA4* data)
-{
-    INDEX4* index = IndexOf(data);
-    if (!index)
-        return r4success;
-    if (int rc = FlushRecord(data); rc < 0)
-        return rc;
-    SerialLock serial(data, true, true);
-    if (int rc = index->WriteDirty(); rc != r4success)
-        return rc;
-    index->cache.clear();
-    ++index->epoch;
-    index->Revalidate(true);
-    long count = RefreshCount(data);
-    long saved = data->recNo;
-    // The keys every tag should hold, from one pass over the rows.
-    std::vector<std::vector<Entry>> want(index->tags.size());
-    for (long rec = 1; rec <= count; ++rec)
-    {
-        if (ReadRecord(data, rec) != r4success)
-            return e4read;
-        for (std::size_t t = 0; t < index->tags.size(); ++t)
-            if (index->Accepts(index->tags[t].get()))
-                want[t].push_back(Entry{index->Key(index->tags[t].get()), std::uint32_t(rec), 0});
-    }
-    for (std::size_t t = 0; t < index->tags.size(); ++t)
-    {
-        TAG4* tag = index->tags[t].get();
-        auto& list = want[t];
-        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); });
-        std::size_t i = 0;
-        std::uint64_t damage = index->damage;
-        for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
-        {
-            const Entry& e = at.node->entries[at.index];
-            if (i >= list.size() || e.key != list[i].key || e.recno != list[i].recno)
-                return Fail(data, e4index, "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1));
-        }
-        if (index->damage != damage)
-            return e4index;
-        if (i != list.size())
-            return Fail(data, e4index, "tag " + tag->name + " holds " + std::to_string(i) + " keys for " +
-                                           std::to_string(list.size()) + " rows");
-    }
-    if (saved >= 1 && saved <= count)
-        ReadRecord(data, saved);
-    return r4success;
 }

@@ -99,6 +99,8 @@ int TagTop(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
@@ -112,6 +114,8 @@ int TagBottom(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
@@ -125,6 +129,8 @@ int TagSkip(DATA4* data, long count)
 {
     INDEX4* index = IndexOf(data);
     TAG4* tag = data->selected;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
         INDEX4::Step at{nullptr, 0};
@@ -180,9 +186,11 @@ DATA4* TagData(TAG4* tag) { return tag ? tag->index->data : nullptr; }
 
 int TagRecords(TAG4* tag, std::vector<long>& out)
 {
-    INDEX4* index = tag->index;
-    DATA4* data = index->data;
+    DATA4* data = tag->index->data;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     SerialLock serial(data, false);
+    INDEX4* index = tag->index; // the lock may have opened a new index file
     index->Revalidate();
     RefreshCount(data);
     std::uint64_t damage = index->damage;
@@ -193,8 +201,9 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
 {
-    INDEX4* index = tag->index;
-    DATA4* data = index->data;
+    DATA4* data = tag->index->data;
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     std::string key;
     std::size_t match = 0;
     switch (tag->keyType)
@@ -216,6 +225,7 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
         break;
     }
     SerialLock serial(data, false);
+    INDEX4* index = tag->index;
     index->Revalidate();
     RefreshCount(data);
     auto at = index->Lower(tag, key, 0);

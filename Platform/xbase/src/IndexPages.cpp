@@ -141,9 +141,9 @@ bool INDEX4::StoreSeq(std::uint32_t value)
     {
         unsigned char bytes[4];
         PutLe32(bytes, value);
-        return WriteAt(fd, kHeadSeq, bytes, 4);
+        return WriteAt(fd, kFactsSeq, bytes, 4);
     }
-    __atomic_store_n(reinterpret_cast<std::uint32_t*>(fileMap + kHeadSeq), htole32(value), __ATOMIC_RELEASE);
+    __atomic_store_n(reinterpret_cast<std::uint32_t*>(fileMap + kFactsSeq), htole32(value), __ATOMIC_RELEASE);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return true;
 }
@@ -155,6 +155,13 @@ void INDEX4::BeginChange()
     openSeq = SeqNow() | 1;
     if (StoreSeq(openSeq))
         changeOpen = true;
+}
+
+std::uint32_t INDEX4::SeqNow() const
+{
+    if (!headMap || !ours)
+        return 1; // odd: never quiet
+    return le32toh(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(headMap + kFactsSeq), __ATOMIC_ACQUIRE));
 }
 
 bool INDEX4::InPlace() const
@@ -463,22 +470,62 @@ Node* INDEX4::NewNode(TAG4* tree, std::uint16_t attr)
     return raw;
 }
 
+// Puts this engine's signature into a file another writer made, so that
+// its facts (row count, change number) are kept from now on.
+bool INDEX4::Claim()
+{
+    if (ours)
+        return true;
+    unsigned char zero[4] = {};
+    if (!HeadStore(kFactsSeq, zero, 4) || !HeadStore(kFacts, kFactsSignature, sizeof kFactsSignature))
+        return false;
+    ours = true;
+    return true;
+}
+
 int INDEX4::WriteDirty()
 {
+    if (data->readOnly)
+        return r4success; // a read-only opening writes nothing, ever
     bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
     if (!data->headerDirty && !Alone(data))
         RefreshCount(data); // another connection may have appended
     std::uint32_t rows = std::uint32_t(data->count) + 1;
-    if (!any && covered == rows)
+    if (!any && covered == rows && ours)
         return r4success;
+    if (!Claim())
+        return Fail(data, e4write, "cannot write the index header");
     // A write of nodes not inside a bracket (BeginChange) brackets itself.
     std::uint32_t odd = changeOpen ? openSeq : (SeqNow() | 1);
     if (any)
     {
         const unsigned char pending = 1;
-        if (!HeadStore(kHeadPending, &pending, 1) || !StoreSeq(odd))
+        if (!HeadStore(kFactsPending, &pending, 1) || !StoreSeq(odd))
             return Fail(data, e4write, "cannot mark the index as changing");
     }
+    if (int rc = WriteNodes(); rc != r4success)
+        return rc;
+    // The version, the row count and the cleared mark, then the change
+    // number when this write opened it.
+    if (any)
+        ++version;
+    unsigned char bytes[4];
+    PutBe32(bytes, version);
+    const unsigned char cleared = 0;
+    bool written = HeadStore(kHeadVersion, bytes, 4);
+    PutLe32(bytes, rows);
+    written = written && HeadStore(kFactsRows, bytes, 4) && HeadStore(kFactsPending, &cleared, 1);
+    if (written && any && !changeOpen)
+        written = StoreSeq(odd + 1);
+    if (!written)
+        return Fail(data, e4write, "cannot write the index version");
+    covered = rows;
+    return r4success;
+}
+
+// Writes the changed nodes and tag roots.
+int INDEX4::WriteNodes()
+{
     unsigned char page[kPage];
     std::sort(dirtyNodes.begin(), dirtyNodes.end(), [](Node* a, Node* b) { return a->offset < b->offset; });
     // New pages at the end: the file grows once for all of them.
@@ -498,53 +545,34 @@ int INDEX4::WriteDirty()
             continue;
         unsigned char head[4];
         PutLe32(head, tag->root);
-        if (!HeadStore(tag->header, head, 4))
+        if (!HeadStore(tag->header + kHeadRoot, head, 4))
             return Fail(data, e4write, "cannot write an index header");
         tag->headDirty = false;
     }
-    // Version (8-11), the row count (16-19) and the cleared mark (20),
-    // then the change number (24-27) when this write opened it.
-    if (any)
-        ++version;
-    unsigned char bytes[4];
-    PutBe32(bytes, version);
-    const unsigned char cleared = 0;
-    bool written = HeadStore(kHeadVersion, bytes, 4);
-    PutLe32(bytes, rows);
-    written = written && HeadStore(kHeadRows, bytes, 4) && HeadStore(kHeadPending, &cleared, 1);
-    if (written && any && !changeOpen)
-        written = StoreSeq(odd + 1);
-    if (!written)
-        return Fail(data, e4write, "cannot write the index version");
-    covered = rows;
     return r4success;
 }
 
-bool INDEX4::Covers(DATA4*, std::string& why)
+int INDEX4::Fit(DATA4*, std::string& why)
 {
     Revalidate(true);
-    unsigned char head[21];
-    if (!ReadAt(fd, 0, head, sizeof head))
+    unsigned char facts[kTreeHeader - kFacts];
+    if (!HeadBytes(kFacts, facts, sizeof facts))
     {
         why = "cannot read the index header of " + path;
-        return false;
+        return r4noOpen;
     }
-    std::uint32_t rows = GetLe32(head + kHeadRows);
-    covered = rows;
-    if (rows == 0)
-        return true;
-    if (head[kHeadPending] != 0)
+    ours = std::memcmp(facts, kFactsSignature, sizeof kFactsSignature) == 0;
+    covered = ours ? GetLe32(facts + (kFactsRows - kFacts)) : 0;
+    if (ours && facts[kFactsPending - kFacts] != 0)
     {
         why = "the index " + path + " was left in the middle of a change";
-        return false;
+        return r4noOpen;
     }
-    if (rows - 1 != std::uint32_t(data->count))
-    {
-        why = "the index " + path + " covers " + std::to_string(rows - 1) + " rows, the table holds " +
-              std::to_string(data->count);
-        return false;
-    }
-    return true;
+    // Rows another program appended, or an index another program wrote:
+    // the tags are checked against the rows.
+    if (covered == 0 || covered - 1 != std::uint32_t(data->count))
+        return kUnchecked;
+    return r4success;
 }
 
 void INDEX4::Revalidate(bool force)
@@ -560,6 +588,8 @@ void INDEX4::Revalidate(bool force)
         return;
     std::int64_t size = FileSize(fd);
     version = onDisk;
+    unsigned char signature[sizeof kFactsSignature];
+    ours = HeadBytes(kFacts, signature, sizeof signature) && std::memcmp(signature, kFactsSignature, sizeof signature) == 0;
     fileEnd = std::uint32_t(size);
     diskEnd = std::uint64_t(std::max<std::int64_t>(size, 0));
     cache.clear();

@@ -42,9 +42,11 @@ bool SeekKey(TAG4* tag, const char* text, int length, std::string& key, std::siz
 
 int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bool next)
 {
-    INDEX4* index = IndexOf(data);
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
+    INDEX4* index = IndexOf(data);
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
         auto arriveAt = [&](const INDEX4::Step& s) {

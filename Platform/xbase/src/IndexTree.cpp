@@ -263,8 +263,21 @@ std::string INDEX4::NumberKey(TAG4* tag, double value)
     return std::string(reinterpret_cast<char*>(bytes), 8);
 }
 
+bool INDEX4::AllUsable(std::string& why) const
+{
+    for (auto& tag : tags)
+        if (!tag->unusable.empty())
+        {
+            why = "tag " + tag->name + " cannot be kept up to date: " + tag->unusable;
+            return false;
+        }
+    return true;
+}
+
 int INDEX4::CheckAppend(DATA4*)
 {
+    if (std::string why; !AllUsable(why))
+        return Fail(data, e4index, why);
     Revalidate();
     for (auto& tag : tags)
         if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), kNone))
@@ -283,6 +296,8 @@ int INDEX4::Appended(DATA4*, long recNo)
 
 int INDEX4::CheckWrite(DATA4*, long recNo, const std::vector<char>&)
 {
+    if (std::string why; !AllUsable(why))
+        return Fail(data, e4index, why);
     Revalidate();
     for (auto& tag : tags)
         if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), std::uint32_t(recNo)))

@@ -45,12 +45,15 @@ constexpr std::size_t kHeaderRecLen = 10;
 constexpr std::size_t kHeaderFlags = 28;
 constexpr unsigned char kTableHasIndex = 0x01; // a compound index of the same stem
 constexpr unsigned char kTableHasMemo = 0x02;
+constexpr unsigned char kTableIsDatabase = 0x04; // a database container (".dbc")
 constexpr unsigned char kHeaderEnd = 0x0D;
 constexpr unsigned char kEofMarker = 0x1A;
 constexpr char kDeletedMark = '*';
 constexpr char kLiveMark = ' ';
 constexpr unsigned kDescriptorSize = 32;
 // Column flags (descriptor byte 18).
+constexpr unsigned char kFieldSystem = 0x01;
+constexpr unsigned char kFieldNullable = 0x02;
 constexpr unsigned char kFieldBinary = 0x04;
 constexpr unsigned char kFieldAutoIncrement = 0x0C;
 
@@ -92,6 +95,13 @@ public:
 private:
     int fd_;
 };
+
+// Upper and lower case in a table's code page (the header's code page
+// mark); null for UTF-8, our own tables' text.
+constexpr std::size_t kHeaderCodePage = 29;
+struct TextCase;
+TextCase* TextCaseOf(unsigned char codePageMark);
+std::string CaseText(TextCase* textCase, const std::string& text, bool toUpper);
 
 // Little- and big-endian helpers over bytes.
 inline std::uint32_t GetLe32(const unsigned char* p)
@@ -184,6 +194,13 @@ struct FIELD4
     std::string memo;
 
     std::string text; // result buffer of f4str
+    // The column's long name in the database container the table belongs
+    // to (expressions may use it), or empty.
+    std::string longName;
+    // V and Q columns: the bit of the system column _NullFlags that says
+    // the value is shorter than the width (its length then in the last
+    // byte); -1 for other columns.
+    int varBit = -1;
 };
 
 struct TagSpec
@@ -206,15 +223,20 @@ public:
     // Before row recNo changes from oldRecord to the buffer; may refuse.
     virtual int CheckWrite(DATA4* data, long recNo, const std::vector<char>& oldRecord) = 0;
     virtual int Written(DATA4* data, long recNo, const std::vector<char>& oldRecord) = 0;
-    // Rows were removed or renumbered (zap, pack): rebuild.
-    virtual int RowsRenumbered(DATA4* data) = 0;
     virtual int Flush(DATA4* data) = 0;
     virtual int Close(DATA4* data) = 0;
     // Another connection may have changed the file: drop what is cached.
     virtual void Refresh(DATA4* data) = 0;
-    // False, with the reason, when the index was left in the middle of a
-    // change or covers another number of rows than the table holds.
-    virtual bool Covers(DATA4* data, std::string& why) = 0;
+    // Whether the index serves the rows as they are (under the serialising
+    // lock): r4success; kUnchecked when it covers another number of rows or
+    // does not say (another program wrote or changed it); r4noOpen, with
+    // the reason, when it was left in the middle of a change.
+    static constexpr int kUnchecked = 1;
+    virtual int Fit(DATA4* data, std::string& why) = 0;
+    // Checks the tags against the rows and builds those that disagree
+    // again (when the table may be written): r4success, or r4noOpen with
+    // the reason. Takes the serialising lock itself.
+    virtual int Mend(DATA4* data, std::string& why) = 0;
     // Bracket a change of rows that other connections may be reading
     // (rows overwritten, moved or cut) while the serialising lock is held
     // for writing; EndChange is called when that lock is released.
@@ -226,6 +248,9 @@ public:
     // Marks the file as replaced for connections still reading it without
     // the lock (this connection has put a new file in its place).
     virtual void Retire() = 0;
+    // False, with the reason, when a tag cannot be kept up to date (its key
+    // cannot be evaluated here): the rows must not change.
+    virtual bool AllUsable(std::string& why) const = 0;
 };
 
 struct DATA4
@@ -257,6 +282,10 @@ struct DATA4
     // Columns another connection's column change removed, kept so that
     // pointers to them stay valid; they read as empty.
     std::vector<std::unique_ptr<FIELD4>> retiredFields;
+    // System columns (flag kFieldSystem, such as _NullFlags): in the record,
+    // not among the columns callers see.
+    std::vector<std::unique_ptr<FIELD4>> systemFields;
+    FIELD4* nullFlags = nullptr;
     std::vector<TagSpec> tags;
     xbase::MemoFile memo;
     FIELD4* autoIncField = nullptr;
@@ -306,6 +335,38 @@ namespace xbase
 // (its first half written, the second not yet), so that a test can pause a
 // writer there. Null normally.
 extern void (*rowWriteHook)(DATA4* data, long recNo);
+// A hook for tests: called at each step of a replacement of a table's files
+// ("aside": the new files written; "listed": the list of moves written;
+// "data moved": the data file moved; "moved": every file moved, the list
+// not yet removed). Null normally.
+extern void (*replaceHook)(const char* step);
+
+// Errors met while an open checks or reads what it may then repair are
+// reasons, not errors of the caller: the context's error state and hook
+// are put back when this ends.
+class QuietErrors
+{
+public:
+    explicit QuietErrors(CODE4* code)
+        : code_(code), error_(code->errorCode), text_(code->errorText), hook_(code->errorHook)
+    {
+        code->errorHook = nullptr;
+    }
+    ~QuietErrors()
+    {
+        code_->errorHook = hook_;
+        code_->errorCode = error_;
+        code_->errorText = text_;
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    CODE4* code_;
+    int error_;
+    std::string text_;
+    ERROR4HOOK hook_;
+};
 
 // Raises an error on the table's context and answers the code.
 int Fail(DATA4* data, int code, const std::string& text);
@@ -345,7 +406,9 @@ int SetAutoIncCounter(DATA4* data, std::uint64_t next);
 int AdvanceAutoIncCounter(DATA4* data, std::uint64_t next);
 // Header of a new table from a column list; e4struct with the reason in why.
 int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, std::string& why);
-// Opens a table's files into data (share lock, header checks, memo file).
+// Opens a table's files into data (share lock, header checks, memo file):
+// r4success, kReplacedWhileOpening (open again), or an error with why.
+constexpr int kReplacedWhileOpening = 1;
 int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMode, std::string& why);
 // Writes the row buffer to row recNo with its changed memos.
 int WriteRow(DATA4* data, long recNo);
@@ -398,6 +461,43 @@ void PlaceHeldLocks(DATA4* data, int fd);
 bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino);
 bool PathIdentity(const std::string& path, std::uint64_t& dev, std::uint64_t& ino);
 
+// Builds the index of a table written aside (dataPath, its memos in
+// memoPath) at indexPath from a tag list: r4success, or the error raised
+// on the context.
+int BuildIndexFor(CODE4* code, const std::string& dataPath, const std::string& memoPath,
+                  const std::vector<TagSpec>& tags, const std::string& indexPath);
+// The path of a table's compound index (".cdx", in the case of the data
+// file's extension, or the one that exists).
+std::string IndexPathOf(const std::string& dataPath);
+
+// ---- replacing a table's files (Replace.cpp) --------------------------------
+// A pack, zap, column change or memo compression writes the table's new
+// files beside it ("<stem>~new.dbf", ".fpt", ".cdx"), then moves them into
+// place: the list of moves is written first ("<stem>.~replace"), the data
+// file is moved first (the change is made then), the others after it, and
+// the list is removed last. A connection that takes the serialising lock
+// and finds a list left by a writer killed meanwhile completes the moves
+// when the data file was moved, and removes the new files otherwise; so a
+// table is always the old files or the new ones, never a mix.
+struct FileMove
+{
+    std::string from, to;
+};
+// Moves the files (the data file first) under the list; r4success or
+// e4rename with nothing moved.
+int ReplaceFiles(DATA4* data, const std::vector<FileMove>& moves);
+// Completes or undoes the moves a killed writer left for the table at
+// path; call with the serialising lock held. True when files moved.
+bool RecoverReplacement(const std::string& path);
+// The new files' names beside a table.
+std::string AsideOf(const std::string& path, const char* extension);
+
+// Reads the long names of the columns from the database container the
+// header's back link names, when the table belongs to one.
+void ReadLongNames(DATA4* data);
+
+// Puts the table on no row with a blank buffer (after a pack or zap).
+void PositionNowhere(DATA4* data);
 // Positions the table at the end (no row) as a move past the last row does.
 int GoEof(DATA4* data);
 // Positions the table on a row without flushing first.

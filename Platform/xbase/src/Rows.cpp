@@ -76,20 +76,11 @@ int WriteMemos(DATA4* data)
     return r4success;
 }
 
-// Truncates the file after count rows and writes the end marker and header.
-int CutAfter(DATA4* data, long count)
+
+} // namespace
+
+namespace xbase
 {
-    DropReadCache(data);
-    if (data->index)
-        data->index->BeginChange();
-    data->headerDirty = false;
-    data->count = count;
-    std::uint64_t end = data->headerLen + std::uint64_t(count) * data->recLen;
-    unsigned char marker = kEofMarker;
-    if (!WriteAt(data->fd, end, &marker, 1) || ::ftruncate(data->fd, off_t(end + 1)) != 0)
-        return Fail(data, e4write, "cannot cut the data file");
-    return WriteHeader(data);
-}
 
 void PositionNowhere(DATA4* data)
 {
@@ -100,15 +91,6 @@ void PositionNowhere(DATA4* data)
     data->atEof = false;
     BlankBuffer(data);
 }
-
-int Renumbered(DATA4* data)
-{
-    return data->index ? data->index->RowsRenumbered(data) : r4success;
-}
-} // namespace
-
-namespace xbase
-{
 
 void (*rowWriteHook)(DATA4* data, long recNo) = nullptr;
 
@@ -153,6 +135,8 @@ void BlankBuffer(DATA4* data)
 {
     bool changed = data->changed;
     std::fill(data->record.begin(), data->record.end(), ' ');
+    for (auto& field : data->systemFields)
+        f4blank(field.get());
     for (auto& field : data->fields)
         f4blank(field.get());
     ResetMemoState(data);
@@ -550,85 +534,6 @@ int d4refreshRecord(DATA4* data)
     if (data->recNo >= 1 && data->recNo <= RefreshCount(data))
         return ReadRecord(data, data->recNo);
     return r4success;
-}
-
-int d4zap(DATA4* data, long startRec, long endRec)
-{
-    if (!data)
-        return e4parmNull;
-    if (!Writable(data))
-        return e4write;
-    if (int rc = FlushRecord(data); rc < 0)
-        return rc;
-    SerialLock serial(data, true, true);
-    if (serial.Result() != r4success)
-        return serial.Result();
-    long count = RefreshCount(data);
-    startRec = std::max(startRec, 1L);
-    endRec = std::min(endRec, count);
-    if (startRec > endRec)
-    {
-        PositionNowhere(data);
-        return r4success;
-    }
-    long removed = endRec - startRec + 1;
-    if (data->index)
-        data->index->BeginChange();
-    std::vector<char> row(data->recLen);
-    for (long from = endRec + 1; from <= count; ++from)
-    {
-        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(from - 1) * data->recLen, row.data(), row.size()) ||
-            !WriteAt(data->fd, data->headerLen + std::uint64_t(from - removed - 1) * data->recLen, row.data(),
-                     row.size()))
-            return Fail(data, e4write, "cannot move rows during zap");
-    }
-    if (int rc = CutAfter(data, count - removed); rc != r4success)
-        return rc;
-    PositionNowhere(data);
-    return Renumbered(data);
-}
-
-int d4pack(DATA4* data)
-{
-    if (!data)
-        return e4parmNull;
-    if (!Writable(data))
-        return e4write;
-    if (int rc = FlushRecord(data); rc < 0)
-        return rc;
-    SerialLock serial(data, true, true);
-    if (serial.Result() != r4success)
-        return serial.Result();
-    long count = RefreshCount(data);
-    if (data->index)
-        data->index->BeginChange();
-    // Rows move down in chunks; a row is never written before it was read.
-    const long chunkRows = std::max(1L, long(1 << 20) / long(data->recLen));
-    std::vector<char> chunk;
-    long kept = 0;
-    for (long first = 1; first <= count; first += chunkRows)
-    {
-        long n = std::min(chunkRows, count - first + 1);
-        chunk.resize(std::size_t(n) * data->recLen);
-        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(first - 1) * data->recLen, chunk.data(), chunk.size()))
-            return Fail(data, e4read, "cannot read rows during pack");
-        std::vector<char> out;
-        out.reserve(chunk.size());
-        for (long i = 0; i < n; ++i)
-        {
-            const char* row = chunk.data() + std::size_t(i) * data->recLen;
-            if (row[0] != kDeletedMark)
-                out.insert(out.end(), row, row + data->recLen);
-        }
-        if (!out.empty() && !WriteAt(data->fd, data->headerLen + std::uint64_t(kept) * data->recLen, out.data(),
-                                     out.size()))
-            return Fail(data, e4write, "cannot write rows during pack");
-        kept += long(out.size() / data->recLen);
-    }
-    if (int rc = CutAfter(data, kept); rc != r4success)
-        return rc;
-    PositionNowhere(data);
-    return Renumbered(data);
 }
 
 int d4optimize(DATA4* data, int mode)

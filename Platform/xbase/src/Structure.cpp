@@ -151,9 +151,6 @@ DATA4* CreateAndCopy(DATA4* source, const std::string& path, const std::vector<F
     return target;
 }
 
-// Moves a rebuilt file into place; false when it cannot be moved.
-bool MoveIntoPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
-
 // Rebuilds the table with a new column list in place: a complete copy with
 // its index is written beside the table and moved into place, the data
 // file last, while this connection holds the serialising lock; then the
@@ -168,7 +165,8 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
     if (serial.Result() != r4success)
         return serial.Result();
     std::string stem = StemOf(data->path);
-    std::string newPath = stem + "~new.dbf", newMemo = stem + "~new.fpt", newIndex = stem + "~new.cdx";
+    std::string newPath = AsideOf(data->path, ".dbf"), newMemo = AsideOf(data->path, ".fpt");
+    std::string newIndex = AsideOf(data->path, ".cdx");
     for (const std::string& p : {newPath, newMemo, newIndex})
         ::unlink(p.c_str());
     // The rebuilt copy must not trip over this table's own share lock.
@@ -184,20 +182,19 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
         return rc;
 
     std::string memoPath = data->memoPath.empty() ? stem + ".fpt" : data->memoPath;
-    std::string indexPath = d4index(data) ? xbase::IndexOf(data)->path : stem + ".cdx";
-    bool moved = (!newHasIndex || MoveIntoPlace(newIndex, indexPath)) && (!newHasMemo || MoveIntoPlace(newMemo, memoPath));
-    if (moved && !newHasMemo && !data->memoPath.empty())
-        ::unlink(data->memoPath.c_str());
-    moved = moved && MoveIntoPlace(newPath, data->path);
-    if (!moved)
+    std::vector<FileMove> moves = {{newPath, data->path}};
+    if (newHasMemo)
+        moves.push_back({newMemo, memoPath});
+    if (newHasIndex)
+        moves.push_back({newIndex, IndexPathOf(data->path)});
+    if (int rc = ReplaceFiles(data, moves); rc != r4success)
     {
         for (const std::string& p : {newPath, newMemo, newIndex})
             ::unlink(p.c_str());
-        return Fail(data, e4rename, "cannot move the rebuilt table into place");
+        return rc;
     }
-    if (data->index)
-        data->index->Retire();
-    RetireTableFile(data);
+    if (!newHasMemo && !data->memoPath.empty())
+        ::unlink(data->memoPath.c_str());
     data->changed = data->appending = false;
     int rc = ReopenTable(data);
     if (rc == r4success)

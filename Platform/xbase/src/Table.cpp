@@ -24,6 +24,8 @@ namespace
 {
 
 constexpr unsigned kBacklinkSize = 263;
+// Opens tried while another connection replaces the table's files.
+constexpr int kOpenTries = 8;
 constexpr unsigned kFirstDescriptor = 32;
 // Bytes of a column descriptor: 0-10 the name.
 constexpr unsigned kDescType = 11;
@@ -60,20 +62,22 @@ std::string AliasOf(const std::string& path)
     return slash == std::string::npos ? stem : stem.substr(slash + 1);
 }
 
-// The memo file beside a data file: ".fpt" in the case the data file's
-// extension uses.
+// The memo file beside a data file: ".fpt" (".dct" beside a database
+// container) in the case the data file's extension uses.
 std::string MemoPathOf(const std::string& path)
 {
     std::string stem = StemPath(path);
     std::string ext = path.substr(stem.size());
     bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
-    std::string memo = stem + (upper ? ".FPT" : ".fpt");
+    bool container = strcasecmp(ext.c_str(), ".dbc") == 0;
+    std::string lower = container ? ".dct" : ".fpt", upperExt = container ? ".DCT" : ".FPT";
+    std::string memo = stem + (upper ? upperExt : lower);
     struct stat st
     {
     };
     if (::stat(memo.c_str(), &st) != 0)
     {
-        std::string other = stem + (upper ? ".fpt" : ".FPT");
+        std::string other = stem + (upper ? lower : upperExt);
         if (::stat(other.c_str(), &st) == 0)
             return other;
     }
@@ -126,9 +130,37 @@ void StampHeaderDate(std::vector<unsigned char>& header)
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
-    header[kHeaderDate] = static_cast<unsigned char>(tm.tm_year % 256);
+    header[kHeaderDate] = static_cast<unsigned char>(tm.tm_year % 100); // the year within its century
     header[kHeaderDate + 1] = static_cast<unsigned char>(tm.tm_mon + 1);
     header[kHeaderDate + 2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+// Keeps system columns apart from the columns callers see, and gives each
+// V and Q column its bit in _NullFlags: one bit per V or Q column, then one
+// per column that may be null (a V or Q column that may be null has both,
+// its length bit first), from the lowest bit of the first byte on.
+void SortOutSystemColumns(DATA4* data, std::vector<std::unique_ptr<FIELD4>>& fields)
+{
+    data->fields.clear();
+    data->systemFields.clear();
+    data->nullFlags = nullptr;
+    int bit = 0;
+    for (auto& field : fields)
+    {
+        bool varying = field->type == 'V' || field->type == 'Q';
+        if (varying)
+            field->varBit = bit++;
+        if (field->flags & kFieldNullable)
+            ++bit;
+        if (!(field->flags & kFieldSystem))
+        {
+            data->fields.push_back(std::move(field));
+            continue;
+        }
+        if (field->type == '0' && strcasecmp(field->name.c_str(), "_NullFlags") == 0)
+            data->nullFlags = field.get();
+        data->systemFields.push_back(std::move(field));
+    }
 }
 
 // Builds the column objects from the header; e4field on damage.
@@ -194,7 +226,7 @@ int ParseFields(DATA4* data)
         if (field->offset < 1 || std::uint64_t(field->offset) + std::uint64_t(field->len) > data->recLen)
             return e4field;
     }
-    data->fields = std::move(fields);
+    SortOutSystemColumns(data, fields);
     return r4success;
 }
 
@@ -470,14 +502,15 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
                 why = std::string("column \"") + f.name + "\" given twice";
                 return e4struct;
             }
-        if (!std::strchr("CNFLDT7BIMX", type))
+        if (!std::strchr("CNFLDT7BIMXY", type))
         {
             why = std::string("column \"") + f.name + "\" has an unknown type";
             return e4struct;
         }
         int len = FixedWidth(type);
-        // A double keeps the decimals other readers show it with.
-        int dec = type == 'B' ? std::clamp(f.dec, 0, 18) : 0;
+        // A double keeps the decimals other readers show it with; currency
+        // has four.
+        int dec = type == 'B' ? std::clamp(f.dec, 0, 18) : type == 'Y' ? 4 : 0;
         if (len == 0)
         {
             len = f.len;
@@ -515,7 +548,8 @@ int BuildHeader(const FIELD4INFO* fields, std::vector<unsigned char>& header, st
             d[kDescLen] = static_cast<unsigned char>(len);
             d[kDescDec] = static_cast<unsigned char>(dec);
         }
-        if (type == 'X')
+        // The types stored as binary numbers and binary memos.
+        if (type == 'X' || type == 'I' || type == 'B' || type == 'T')
             d[kDescFlags] = kFieldBinary;
         if (f.nulls == r4autoIncrement)
         {
@@ -574,8 +608,15 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "the file is in use by another connection";
         return r4noOpen;
     }
-    // The header and the file size are read while no change is under way.
+    // The header and the file size are read while no change is under way;
+    // the moves of a replacement a killed writer left are completed first.
     SerialLock serial(data, false);
+    std::uint64_t dev = 0, ino = 0;
+    if (RecoverReplacement(path) || (PathIdentity(path, dev, ino) && (dev != data->fileDev || ino != data->fileIno)))
+    {
+        why = "the table was replaced while it was being opened";
+        return kReplacedWhileOpening;
+    }
     std::int64_t size = FileSize(fd);
     unsigned char head[32];
     if (size < 32 || !ReadAt(fd, 0, head, sizeof head))
@@ -608,6 +649,7 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "a field descriptor is damaged";
         return rc;
     }
+    ReadLongNames(data);
     int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
     if (void* map = ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0); map != MAP_FAILED)
     {
@@ -628,7 +670,8 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
                                [](const auto& f) { return IsMemoType(f->type); });
     if (hasMemo)
     {
-        data->memoPath = MemoPathOf(path);
+        if (data->memoPath.empty())
+            data->memoPath = MemoPathOf(path);
         int rc = data->memo.Open(data->memoPath, readOnly);
         if (rc != r4success)
         {
@@ -684,9 +727,18 @@ int FollowReplacedFiles(DATA4* data)
     std::uint64_t dev = 0, ino = 0;
     if (PathIdentity(data->path, dev, ino) && (dev != data->fileDev || ino != data->fileIno))
     {
+        RecoverReplacement(data->path); // the moves of a writer killed after it replaced the data file
         if (int rc = ReopenTable(data); rc != r4success)
             return rc;
         return ReopenIndex(data);
+    }
+    // Marked as being replaced, and still in place: the writer was killed
+    // before the data file moved; its files are removed and the marks undone.
+    if (TableFileRetired(data))
+    {
+        RecoverReplacement(data->path);
+        if (data->index)
+            data->index->Refresh(data);
     }
     if (data->index)
         return data->index->InPlace() ? r4success : ReopenIndex(data);
@@ -735,6 +787,8 @@ std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
         kept.nulls = f->nulls;
         kept.flags = f->flags;
         kept.index = f->index;
+        kept.varBit = f->varBit;
+        kept.longName = f->longName;
         next.push_back(std::move(*same));
     }
     for (auto& old : data->fields)
@@ -747,6 +801,10 @@ std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
             data->retiredFields.push_back(std::move(old));
         }
     data->fields = std::move(next);
+    std::swap(data->systemFields, fresh.systemFields);
+    data->nullFlags = fresh.nullFlags;
+    for (auto& f : data->systemFields)
+        f->data = data;
     data->autoIncField = data->autoStampField = nullptr;
     for (auto& f : data->fields)
     {
@@ -806,10 +864,18 @@ namespace xbase
 
 int ReopenTable(DATA4* data)
 {
-    auto fresh = std::make_unique<DATA4>();
-    fresh->code = data->code;
+    std::unique_ptr<DATA4> fresh;
     std::string why;
-    if (int rc = OpenFiles(fresh.get(), data->path, data->readOnly, data->accessMode, why); rc != r4success)
+    int rc = kReplacedWhileOpening;
+    for (int tries = 0; rc == kReplacedWhileOpening && tries < kOpenTries; ++tries)
+    {
+        if (fresh)
+            CloseFiles(fresh.get());
+        fresh = std::make_unique<DATA4>();
+        fresh->code = data->code;
+        rc = OpenFiles(fresh.get(), data->path, data->readOnly, data->accessMode, why);
+    }
+    if (rc != r4success)
     {
         CloseFiles(fresh.get());
         return Fail(data, rc < 0 ? rc : e4open, "the table was replaced and its new files cannot be opened: " + why);
@@ -852,20 +918,32 @@ DATA4* d4open(CODE4* code, const char* name)
     std::string path = name;
     if (!HasExtension(path))
         path += ".dbf";
-    auto data = std::make_unique<DATA4>();
-    data->code = code;
+    std::unique_ptr<DATA4> data;
     std::string why;
-    int rc = OpenFiles(data.get(), path, code->readOnly != 0, code->accessMode, why);
+    int rc = kReplacedWhileOpening;
+    for (int tries = 0; rc == kReplacedWhileOpening && tries < kOpenTries; ++tries)
+    {
+        if (data)
+            CloseFiles(data.get());
+        data = std::make_unique<DATA4>();
+        data->code = code;
+        rc = OpenFiles(data.get(), path, code->readOnly != 0, code->accessMode, why);
+    }
     if (rc == r4success && (data->header[kHeaderFlags] & kTableHasIndex) && code->autoOpen)
         rc = OpenIndex(data.get(), why);
     if (rc == r4success && data->index)
     {
         // An index left in the middle of a change by a killed writer is
-        // reported as one that cannot be opened, so that it is rebuilt.
-        SerialLock serial(data.get(), false);
-        RefreshCount(data.get());
-        if (!data->index->Covers(data.get(), why))
-            rc = r4noOpen;
+        // reported as one that cannot be opened, so that it is rebuilt; one
+        // that covers other rows (another program appended) or does not say
+        // is checked against the rows, and tags that disagree are mended.
+        {
+            SerialLock serial(data.get(), false);
+            RefreshCount(data.get());
+            rc = data->index->Fit(data.get(), why);
+        }
+        if (rc == Index4Hooks::kUnchecked)
+            rc = data->index->Mend(data.get(), why);
     }
     if (rc != r4success)
         return OpenFail(code, std::move(data), rc, why, path);
@@ -1000,6 +1078,10 @@ FIELD4* d4field(DATA4* data, const char* name)
     for (auto& field : data->fields)
         if (strcasecmp(field->name.c_str(), name) == 0)
             return field.get();
+    // The long names of a database container's table.
+    for (auto& field : data->fields)
+        if (!field->longName.empty() && strcasecmp(field->longName.c_str(), name) == 0)
+            return field.get();
     return nullptr;
 }
 
@@ -1013,7 +1095,12 @@ FIELD4* d4fieldJ(DATA4* data, int j)
 int d4fieldNumber(DATA4* data, const char* name)
 {
     FIELD4* field = d4field(data, name);
-    return field ? field->index + 1 : -1;
+    if (!field)
+        return -1;
+    for (std::size_t i = 0; i < data->fields.size(); ++i)
+        if (data->fields[i].get() == field)
+            return int(i) + 1;
+    return -1;
 }
 
 std::vector<FIELD4INFO> d4fieldInfo(DATA4* data)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Index4.h"
 
 #include "Platform/win32/CaseMap.h"
 
@@ -347,4 +348,101 @@ TEST(AQuotedLiteral, readsBackAsTheTextItQuotes)
         EXPECT_EQ(value, text);
         expr4free(expr);
     }
+}
+
+// The standard functions real tags use, each with the text and the fixed
+// length (-1: varying) it gives on the first fixture row.
+TEST_F(Expressions, giveTheStandardFunctionsTextAndLength)
+{
+    struct Case
+    {
+        const char* expression;
+        std::string text;
+        int len;
+    } cases[] = {
+        {"STR(FILE_TP_ID)", "         7", 10},
+        {"STR(FILE_TP_ID, 5)", "    7", 5},
+        {"STR(-FILE_TP_ID, 6, 2)", " -7.00", 6},
+        {"STR(2.5, 1)", "3", 1},
+        {"STR(ASSET_ID, 5)", "*****", 5},
+        {"STR(TAGGED) + LOWER(LEFT(ROOT_TYPE, 5))", "         1shelf", 15},
+        {"DTOS(DT)", "20090305", 8},
+        {"DTOC(DT, 1)", "20090305", 8},
+        {"DTOC(DT)", "20090305", 8},
+        {"TTOC(DT, 1)", "20090305100000", 14},
+        {"TTOC(DT)", "20090305 10:00:00", 17},
+        {"SUBSTR(ROOT_TYPE, 3, 4)", "elfD", 4},
+        {"SUBSTR(ROOT_TYPE, 250)", "      ", 6},
+        {"LEFT(ROOT_TYPE, 5)", "Shelf", 5},
+        {"RIGHT(TRIM(DEV_IDENT), 3)", "v-A", -1},
+        {"RIGHT(ROOT_TYPE, 2)", "  ", 2},
+        {"LTRIM('  ab ')", "ab ", -1},
+        {"RTRIM('  ab ')", "  ab", -1},
+        {"ALLTRIM('  ab ')", "ab", -1},
+        {"PADL('ab', 5, '*')", "***ab", 5},
+        {"PADR('ab', 4)", "ab  ", 4},
+        {"PADL('abcdef', 3)", "abc", 3},
+        {"IIF(TAGGED > 0, 'yes', 'no ')", "yes", 3},
+        {"IIF(TAGGED > 5, 'yes', 'no ')", "no ", 3},
+        {"BINTOC(TAGGED)", std::string("\x80\x00\x00\x01", 4), 4},
+        {"BINTOC(-FILE_TP_ID, 2)", "\x7F\xF9", 2},
+        {"BINTOC(TAGGED, 1)", "\x81", 1},
+        {"LOWER('ÄB')", "äb", 3},
+        {"UPPER(LEFT(NAME, 4))", "ZOË", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        int len = 0;
+        EXPECT_EQ(TextOnRow(c.expression, 1, &len), c.text);
+        EXPECT_EQ(len, c.len);
+    }
+    engine.code.dateFormat = "MM/DD/CCYY";
+    int len = 0;
+    EXPECT_EQ(TextOnRow("DTOC(DT)", 1, &len), "03/05/2009");
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(TextOnRow("TTOC(DT)", 3, &len), std::string(19, ' ')) << "a blank date-time";
+    struct Number
+    {
+        const char* expression;
+        double value;
+    } numbers[] = {{"VAL('  12.5abc')", 12.5}, {"VAL('x')", 0}, {"VAL(STR(FILE_TP_ID, 4, 1))", 7}};
+    d4go(data, 1);
+    for (const Number& n : numbers)
+    {
+        EXPR4* expr = expr4parse(data, n.expression);
+        ASSERT_NE(expr, nullptr) << n.expression << ": " << error4text(&engine.code);
+        EXPECT_EQ(expr4double(expr), n.value) << n.expression;
+        expr4free(expr);
+    }
+    for (const char* wrong : {"IIF(TAGGED, 'a', 'b')", "IIF(TAGGED > 0, 'a', 1)", "DTOS(NAME)", "SUBSTR(NAME)", "BINTOC('x')"})
+    {
+        EXPECT_EQ(expr4parse(data, wrong), nullptr) << wrong;
+        EXPECT_LT(error4code(&engine.code), 0) << wrong;
+    }
+}
+
+// A tag whose key and filter use them is built at create and read back at
+// open.
+TEST_F(Expressions, keyTagsWithTheStandardFunctions)
+{
+    const TAG4INFO tags[] = {{"MIX_TAG", "STR(TAGGED, 3) + DTOS(DT) + PADL(TRIM(DEV_IDENT), 6)",
+                              "VAL(STR(FILE_TP_ID)) > 1 .AND. IIF(TAGGED >= 0, .T., .F.)", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    engine.code.safety = 0;
+    ASSERT_EQ(i4create(data, tags), r4success) << error4text(&engine.code);
+    std::string path = d4fileName(data);
+    d4close(data);
+    Engine again;
+    DATA4* table = d4open(&again.code, path.c_str());
+    ASSERT_NE(table, nullptr) << error4text(&again.code);
+    EXPECT_EQ(t4keyLen(d4tag(table, "MIX_TAG")), 17);
+    d4tagSelect(table, d4tag(table, "MIX_TAG"));
+    std::vector<long> rows;
+    for (int rc = d4top(table); rc == r4success; rc = d4skip(table, 1))
+        rows.push_back(d4recNo(table));
+    EXPECT_EQ(rows, (std::vector<long>{1, 4})) << "rows 2 (TAGGED -1) and 3 (type 1) are filtered out";
+    EXPECT_EQ(d4seek(table, "  120090305 dev-A"), r4success);
+    EXPECT_EQ(d4recNo(table), 1);
+    EXPECT_EQ(d4check(table), r4success) << error4text(&again.code);
 }

@@ -422,7 +422,9 @@ TEST(AnIndexedTable, takesNewTagsWhileOpen)
     EXPECT_EQ(d4tag(data, "DESC_TAG"), nullptr);
 }
 
-TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
+// A hundred thousand rows split the leaves and branches of every tag many
+// times over; the million-row appends run in bench/xbase.cpp.
+TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAHundredThousandAppends)
 {
     Engine engine;
     const FIELD4INFO fields[] = {{"NAME", 'C', 12, 0, 0}, {"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
@@ -438,7 +440,7 @@ TEST(AnIndexedTable, keepsFiveTagsConsistentThroughAMillionAppends)
     ASSERT_EQ(d4lockAll(data), r4success) << "index pages are held back only while nobody else can write";
     d4optimizeWrite(data, 1);
     std::mt19937 random(99);
-    const long rows = 1000000;
+    const long rows = 100000;
     for (long i = 0; i < rows; ++i)
     {
         d4appendStart(data);

@@ -1,6 +1,6 @@
 // Our compound indexes read by index_dump (libdbd-xbase-perl): for every key
-// type its tag walk lists the rows in the order of ours, with the keys of the
-// rows.
+// type, and for tags with FOR filters, its tag walk lists the rows in the
+// order of ours, with the keys of the rows.
 #include "TestSupport.h"
 
 #include "Platform/xbase/Index4.h"
@@ -69,9 +69,14 @@ TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
     std::string path = ScratchDir() + "/ix";
     const FIELD4INFO fields[] = {{"NAME", 'C', 240, 0, 0}, {"PRICE", 'B', 8, 0, 0}, {"QTY", 'I', 4, 0, 0},
                                  {"BORN", 'D', 8, 0, 0},   {"SEEN", '7', 8, 0, 0},  {nullptr, 0, 0, 0, 0}};
-    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {"PRICE_TAG", "PRICE", nullptr, 0, 0},
-                             {"QTY_TAG", "QTY", nullptr, 0, 0},   {"BORN_TAG", "BORN", nullptr, 0, 0},
-                             {"SEEN_TAG", "SEEN", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
+                             {"PRICE_TAG", "PRICE", nullptr, 0, 0},
+                             {"QTY_TAG", "QTY", nullptr, 0, 0},
+                             {"BORN_TAG", "BORN", nullptr, 0, 0},
+                             {"SEEN_TAG", "SEEN", nullptr, 0, 0},
+                             {"NAME_ND", "NAME", ".NOT. DELETED()", 0, 0},
+                             {"PRICE_POS", "PRICE", "PRICE > 0 .AND. QTY < 500000", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
     DATA4* data = d4create(&engine.code, path.c_str(), fields, tags);
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
     std::mt19937 random(31);
@@ -90,6 +95,8 @@ TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
         long day = date4julian(1950 + int(random() % 70), 1 + int(random() % 12), 1 + int(random() % 28));
         f4assignDouble(d4field(data, "BORN"), double(day));
         f4assignDateTime(d4field(data, "SEEN"), day, long(random() % 86400000));
+        if (random() % 5 == 0)
+            d4delete(data);
         ASSERT_EQ(d4append(data), r4success);
     }
     ASSERT_EQ(d4flush(data), r4success);
@@ -99,18 +106,24 @@ TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
     {
         const char* tag;
         const char* type;
-    } cases[] = {{"NAME_TAG", "char"}, {"PRICE_TAG", "num"}, {"QTY_TAG", "num"}, {"BORN_TAG", "num"}, {"SEEN_TAG", "num"}};
+        bool filtered;
+    } cases[] = {{"NAME_TAG", "char", false}, {"PRICE_TAG", "num", false}, {"QTY_TAG", "num", false},
+                 {"BORN_TAG", "num", false},  {"SEEN_TAG", "num", false},  {"NAME_ND", "char", true},
+                 {"PRICE_POS", "num", true}};
     for (const auto& c : cases)
     {
         auto dumped = IndexDump(cdx, c.tag, c.type);
         auto ours = OurWalk(data, c.tag);
         ASSERT_EQ(dumped.size(), ours.size()) << c.tag;
-        ASSERT_EQ(dumped.size(), std::size_t(rows)) << c.tag;
+        if (c.filtered)
+            ASSERT_LT(dumped.size(), std::size_t(rows)) << c.tag << ": the filter leaves rows out";
+        else
+            ASSERT_EQ(dumped.size(), std::size_t(rows)) << c.tag;
         // The peer's walk is in ascending key order.
         for (std::size_t i = 1; i < dumped.size(); ++i)
         {
             std::string tag = c.tag;
-            if (tag == "NAME_TAG")
+            if (tag == "NAME_TAG" || tag == "NAME_ND")
                 ASSERT_LE(dumped[i - 1].key, dumped[i].key) << i;
             else if (tag == "QTY_TAG")
                 ASSERT_LE(IntegerFromDump(dumped[i - 1].key), IntegerFromDump(dumped[i].key)) << i;
@@ -123,9 +136,17 @@ TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
             ASSERT_EQ(d4go(data, ours[i]), r4success);
             const std::string& key = dumped[i].key;
             std::string tag = c.tag;
-            if (tag == "NAME_TAG")
+            if (tag == "NAME_ND")
+            {
+                EXPECT_EQ(d4deleted(data), 0) << i;
+            }
+            if (tag == "PRICE_POS")
+            {
+                EXPECT_TRUE(f4double(d4field(data, "PRICE")) > 0 && f4int(d4field(data, "QTY")) < 500000) << i;
+            }
+            if (tag == "NAME_TAG" || tag == "NAME_ND")
                 EXPECT_EQ(key, f4strTrim(d4field(data, "NAME"))) << i;
-            else if (tag == "PRICE_TAG")
+            else if (tag == "PRICE_TAG" || tag == "PRICE_POS")
                 EXPECT_EQ(std::strtod(key.c_str(), nullptr), f4double(d4field(data, "PRICE"))) << i;
             else if (tag == "QTY_TAG")
                 EXPECT_EQ(IntegerFromDump(key), f4int(d4field(data, "QTY"))) << i << " " << key;

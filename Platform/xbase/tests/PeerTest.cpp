@@ -70,6 +70,19 @@ std::string G17(double v)
     return buffer;
 }
 
+// A currency value as Python's Decimal prints it: four decimals at most,
+// no trailing zeros.
+std::string DecimalText(double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.4f", v);
+    std::string text = buffer;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
 std::string DateIso(const When& w)
 {
     if (w.Blank())
@@ -120,6 +133,7 @@ std::string WriteOurs(const std::string& dir, int blockSize, bool full)
         fields.push_back({"WIDE", 'C', 300, 0, 0});
         fields.push_back({"SEEN", '7', 8, 0, 0});
         fields.push_back({"BLOB", 'X', 4, 0, 0});
+        fields.push_back({"COST", 'Y', 8, 4, 0});
     }
     fields.push_back({nullptr, 0, 0, 0, 0});
     std::string path = dir + "/ours" + std::to_string(blockSize) + (full ? "f" : "");
@@ -144,6 +158,7 @@ std::string WriteOurs(const std::string& dir, int blockSize, bool full)
             f4assign(d4field(data, "WIDE"), r.wide.c_str());
             f4assign(d4field(data, "SEEN"), DateTimeText(r.seen).c_str());
             f4memoAssignN(d4field(data, "BLOB"), r.blob.data(), unsigned(r.blob.size()));
+            f4assignDouble(d4field(data, "COST"), r.amt);
         }
         if (r.deleted)
             d4delete(data);
@@ -174,6 +189,8 @@ def canon(v):
     if isinstance(v, datetime.datetime):
         return v.strftime('%Y-%m-%dT%H:%M:%S') + '.%03d' % (v.microsecond // 1000)
     if isinstance(v, datetime.date): return v.isoformat()
+    import decimal
+    if isinstance(v, decimal.Decimal): return str(v)
     return '?' + repr(v)
 
 t = dbfread.DBF(sys.argv[1], encoding='utf-8', parserclass=Parser, ignore_missing_memofile=False)
@@ -195,7 +212,7 @@ TEST_P(PeerReaders, dbfreadReadsEveryTypeWeWrite)
     std::string dir = ScratchDir();
     std::string path = WriteOurs(dir, GetParam(), true);
     WriteFile(dir + "/read.py", kDbfreadScript);
-    CommandResult run = RunCommand("/usr/bin/python3 " + dir + "/read.py " + path + ".dbf NAME,PRICE,QTY,BORN,OLD,OK,AMT,NOTE,ID,WIDE,SEEN,BLOB 2>&1");
+    CommandResult run = RunCommand("/usr/bin/python3 " + dir + "/read.py " + path + ".dbf NAME,PRICE,QTY,BORN,OLD,OK,AMT,NOTE,ID,WIDE,SEEN,BLOB,COST 2>&1");
     ASSERT_EQ(run.status, 0) << run.out;
     // dbfread lists live rows first, then deleted ones.
     std::vector<std::string> expected[2];
@@ -206,7 +223,8 @@ TEST_P(PeerReaders, dbfreadReadsEveryTypeWeWrite)
         std::string line = std::string(r.deleted ? "1" : "0") + "|" + Hex(r.name) + "|" + G17(r.price) + "|" +
                            std::to_string(r.qty) + "|" + DateIso(r.born) + "|" + DateTimeIso(r.seen) + "|" +
                            (r.ok ? "T" : "F") + "|" + G17(r.amt) + "|" + (r.note.empty() ? "-" : Hex(r.note)) + "|" +
-                           G17(double(id)) + "|" + Hex(r.wide) + "|" + DateTimeIso(r.seen) + "|" + Hex(r.blob);
+                           G17(double(id)) + "|" + Hex(r.wide) + "|" + DateTimeIso(r.seen) + "|" + Hex(r.blob) + "|" +
+                           DecimalText(r.amt);
         expected[r.deleted].push_back(line);
     }
     std::string want;
@@ -340,6 +358,44 @@ TEST_P(PeerReaders, pgdbfConvertsOurRowsAndMemos)
         EXPECT_EQ(std::strtod(c[8].c_str(), nullptr), double(id));
     }
     EXPECT_EQ(i, lines.size());
+}
+
+const char* kPythonDbfScript = R"PY(
+import sys, dbf, datetime
+
+def canon(v):
+    if v is None: return '-'
+    if isinstance(v, bool): return 'T' if v else 'F'
+    if isinstance(v, str): return v.rstrip(' ').encode('utf-8').hex()
+    if isinstance(v, float): return '%.17g' % v
+    if isinstance(v, int): return str(v)
+    if isinstance(v, datetime.datetime):
+        return v.strftime('%Y-%m-%dT%H:%M:%S') + '.%03d' % (v.microsecond // 1000)
+    if isinstance(v, datetime.date): return v.isoformat()
+    return '?' + repr(v)
+
+t = dbf.Table(sys.argv[1], codepage='utf8')
+t.open(dbf.READ_ONLY)
+for r in t:
+    print('%d|%s' % (dbf.is_deleted(r), '|'.join(canon(r[n]) for n in t.field_names)))
+)PY";
+
+// python3-dbf reads the tables we write (our text is UTF-8; the table says
+// no code page, so the reader is told).
+TEST_P(PeerReaders, pythonDbfReadsOurRowsValueForValue)
+{
+    std::string dir = ScratchDir();
+    std::string path = WriteOurs(dir, GetParam(), false);
+    WriteFile(dir + "/read.py", kPythonDbfScript);
+    CommandResult run = RunCommand("/usr/bin/python3 " + dir + "/read.py " + path + ".dbf 2>&1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string want;
+    long id = 0;
+    for (const Row& r : Rows())
+        want += std::string(r.deleted ? "1" : "0") + "|" + Hex(r.name) + "|" + G17(r.price) + "|" + std::to_string(r.qty) +
+                "|" + DateIso(r.born) + "|" + DateTimeIso(r.seen) + "|" + (r.ok ? "T" : "F") + "|" + G17(r.amt) + "|" +
+                Hex(r.note) + "|" + G17(double(++id)) + "\n";
+    EXPECT_EQ(run.out, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(PeerBlockSizes, PeerReaders, ::testing::Values(64, 512));

@@ -1,0 +1,776 @@
+// Writing Asset rows: add, edit, update, move to a folder, the row readers,
+// the list values and full-text words kept in step, and deletion.
+#include "Common/catalog/AssetTable.h"
+#include "FieldColumns.h"
+
+#include "Common/catalog/ActivityTables.h"
+#include "Common/catalog/CatalogLock.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/DateInfoTable.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/FTSWordTables.h"
+#include "Common/catalog/JoinCategoryAssetTable.h"
+#include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/SubTable.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/ThumbTables.h"
+#include "Common/catalog/UpdateNotif.h"
+#include "Platform/win32/CaseMap.h"
+#include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Relate4.h"
+
+namespace
+{
+// Word sources of the Asset row's texts.
+enum : INT64
+{
+    SOURCE_CAPTION = 15,
+    SOURCE_AUTHOR = 17,
+    SOURCE_NOTES = 18,
+};
+constexpr std::size_t kNameKeyWidth = 240;
+constexpr BYTE kYes = 1;
+
+// One column of the masks: its bit, its word, and what writes it.
+struct MaskColumn
+{
+    const char* column;
+    int word;
+    DWORD bit;
+    bool add, edit, update;
+};
+
+// In the order the writers write them.
+const MaskColumn kMaskColumns[] = {
+    {"FOLDER_ID", 0, ASSET_FOLDER_ID, true, true, false},   {"FILE_TP_ID", 0, ASSET_FILE_TP_ID, true, true, true},
+    {"NAME", 0, ASSET_NAME, true, true, true},               {"CRC", 0, ASSET_CRC, true, true, true},
+    {"SORT_ORDER", 0, ASSET_SORT_ORDER, true, true, true},   {"ISREADONLY", 0, ASSET_ISREADONLY, true, true, true},
+    {"ISHIDDEN", 0, ASSET_ISHIDDEN, true, true, true},       {"HASASAUDIO", 0, ASSET_HASASAUDIO, true, true, true},
+    {"HASEMCPROF", 0, ASSET_HASEMCPROF, true, true, true},   {"HASEXIFSCN", 0, ASSET_HASEXIFSCN, true, true, true},
+    {"ATTRS", 0, ASSET_ATTRS, true, true, true},             {"FTMODIFIED", 0, ASSET_FTMODIFIED, true, true, true},
+    {"FTCREATED", 0, ASSET_FTCREATED, true, true, true},     {"FTACCESSED", 0, ASSET_FTACCESSED, true, true, true},
+    {"VORDATE", 0, ASSET_VORDATE, true, true, true},         {"EXIFDATE", 0, ASSET_EXIFDATE, true, true, true},
+    {"LMTSCNCMPL", 0, ASSET_LMTSCNCMPL, true, true, true},   {"SIZE", 0, ASSET_SIZE, true, true, true},
+    {"WIDTH", 0, ASSET_WIDTH, true, true, true},             {"HEIGHT", 0, ASSET_HEIGHT, true, true, true},
+    {"BPP", 0, ASSET_BPP, true, true, true},                 {"NUM_PAGES", 0, ASSET_NUM_PAGES, true, true, true},
+    {"IMAGE_TYPE", 0, ASSET_IMAGE_TYPE, true, true, true},   {"CAPTION", 0, ASSET_CAPTION, true, true, true},
+    {"AUTHOR", 0, ASSET_AUTHOR, true, true, true},           {"NOTES", 0, ASSET_NOTES, true, true, true},
+    {"RATING", 0, ASSET_RATING, true, true, true},           {"TAGGED", 1, ASSET2_TAGGED, true, false, true},
+    {"RAWDATE", 1, ASSET2_RAWDATE, true, false, true},       {"RPP", 1, ASSET2_RPP, true, false, true},
+    {"RPPUSED", 1, ASSET2_RPPUSED, true, false, true},       {"ISTHMBROT", 1, ASSET2_ISTHMBROT, true, false, true},
+    {"VORDBUPOFF", 1, ASSET2_VORDBUPOFF, true, true, true},  {"HASVORDBSC", 1, ASSET2_HASVORDBSC, true, true, true},
+    {"IMGEDITED", 1, ASSET2_IMGEDITED, true, true, true},    {"DEVELOPED", 1, ASSET2_DEVELOPED, true, true, true},
+    {"VORONLINE", 1, ASSET2_VORONLINE, true, true, true},    {"RSVDBOOL1", 1, ASSET2_RSVDBOOL1, true, false, true},
+    {"RSVDBOOL2", 1, ASSET2_RSVDBOOL2, true, false, true},   {"RSVDBOOL3", 1, ASSET2_RSVDBOOL3, true, false, true},
+    {"RSVDMEMO1", 1, ASSET2_RSVDMEMO1, true, false, true},   {"RSVDINT1", 1, ASSET2_RSVDINT1, true, false, true},
+    {"RSVDINT2", 1, ASSET2_RSVDINT2, true, false, true},     {"RSVDINT3", 1, ASSET2_RSVDINT3, true, false, true},
+};
+
+DWORD DateFlag(const std::string& column)
+{
+    if (column == "FTCREATED")
+        return NOTIFY_CREATED_DATE;
+    if (column == "FTMODIFIED")
+        return NOTIFY_MODIFIED_DATE;
+    if (column == "VORDATE")
+        return NOTIFY_CATALOG_DATE;
+    if (column == "EXIFDATE")
+        return NOTIFY_EXIF_DATE;
+    return 0;
+}
+
+FILETIME NowUtc()
+{
+    CDBTimestamp now;
+    now.SetNow();
+    return now;
+}
+} // namespace
+
+// Writes one masked column from the record into the buffer.
+int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Written& written)
+{
+    auto flag = [&](const char* c, BYTE v) { SetInt(c, static_cast<signed char>(v)); };
+    for (const MaskColumn& m : kMaskColumns)
+    {
+        if (!(r.writeMask[m.word] & m.bit))
+            continue;
+        if ((writer == WRITER_ADD && !m.add) || (writer == WRITER_EDIT && !m.edit) ||
+            (writer == WRITER_UPDATE && !m.update))
+            continue;
+        const std::string c = m.column;
+        int status = DB_OK;
+        if (c == "FOLDER_ID")
+            SetInt64("FOLDER_ID", r.FOLDER_ID);
+        else if (c == "FILE_TP_ID")
+            SetInt64("FILE_TP_ID", r.FILE_TP_ID);
+        else if (c == "IMAGE_TYPE")
+            SetInt64("IMAGE_TYPE", r.IMAGE_TYPE);
+        else if (c == "NAME")
+            SetString("NAME", r.NAME);
+        else if (c == "CRC")
+            SetInt("CRC", r.CRC);
+        else if (c == "SORT_ORDER")
+            SetInt("SORT_ORDER", r.SORT_ORDER);
+        else if (c == "ATTRS")
+            SetInt("ATTRS", r.ATTRS);
+        else if (c == "WIDTH")
+            SetInt("WIDTH", r.WIDTH);
+        else if (c == "HEIGHT")
+            SetInt("HEIGHT", r.HEIGHT);
+        else if (c == "BPP")
+            SetInt("BPP", r.BPP);
+        else if (c == "NUM_PAGES")
+            SetInt("NUM_PAGES", r.NUM_PAGES);
+        else if (c == "RATING")
+            SetInt("RATING", r.RATING);
+        else if (c == "RSVDINT1")
+            SetInt("RSVDINT1", r.RSVDINT1);
+        else if (c == "RSVDINT2")
+            SetInt("RSVDINT2", r.RSVDINT2);
+        else if (c == "RSVDINT3")
+            SetInt("RSVDINT3", r.RSVDINT3);
+        else if (c == "SIZE")
+            f4assignDouble(GetField("SIZE"), r.SIZE);
+        else if (c == "CAPTION")
+            SetMemo("CAPTION", r.CAPTION), written.textSources.Add(SOURCE_CAPTION);
+        else if (c == "AUTHOR")
+            SetMemo("AUTHOR", r.AUTHOR), written.textSources.Add(SOURCE_AUTHOR);
+        else if (c == "NOTES")
+            SetMemo("NOTES", r.NOTES), written.textSources.Add(SOURCE_NOTES);
+        else if (c == "RPP")
+            SetMemo("RPP", r.RPP);
+        else if (c == "RSVDMEMO1")
+            SetMemo("RSVDMEMO1", r.RSVDMEMO1);
+        else if (c == "TAGGED")
+            SetInt("TAGGED", r.TAGGED == 1 ? 1 : 0);
+        else if (c == "ISREADONLY")
+            flag("ISREADONLY", r.ISREADONLY);
+        else if (c == "ISHIDDEN")
+            flag("ISHIDDEN", r.ISHIDDEN);
+        else if (c == "HASASAUDIO")
+            flag("HASASAUDIO", r.HASASAUDIO);
+        else if (c == "HASEMCPROF")
+            flag("HASEMCPROF", r.HASEMCPROF);
+        else if (c == "HASEXIFSCN")
+            flag("HASEXIFSCN", r.HASEXIFSCN);
+        else if (c == "RPPUSED")
+            flag("RPPUSED", r.RPPUSED);
+        else if (c == "ISTHMBROT")
+            flag("ISTHMBROT", r.ISTHMBROT);
+        else if (c == "VORDBUPOFF")
+            flag("VORDBUPOFF", r.VORDBUPOFF);
+        else if (c == "HASVORDBSC")
+            flag("HASVORDBSC", r.HASVORDBSC);
+        else if (c == "IMGEDITED")
+            flag("IMGEDITED", r.IMGEDITED);
+        else if (c == "DEVELOPED")
+            flag("DEVELOPED", r.DEVELOPED);
+        else if (c == "VORONLINE")
+            flag("VORONLINE", r.VORONLINE);
+        else if (c == "RSVDBOOL1")
+            flag("RSVDBOOL1", r.RSVDBOOL1);
+        else if (c == "RSVDBOOL2")
+            flag("RSVDBOOL2", r.RSVDBOOL2);
+        else if (c == "RSVDBOOL3")
+            flag("RSVDBOOL3", r.RSVDBOOL3);
+        else
+        {
+            const CDBTimestamp* when = c == "FTMODIFIED"   ? &r.FTMODIFIED
+                                       : c == "FTCREATED"  ? &r.FTCREATED
+                                       : c == "FTACCESSED" ? &r.FTACCESSED
+                                       : c == "VORDATE"    ? &r.VORDATE
+                                       : c == "EXIFDATE"   ? &r.EXIFDATE
+                                       : c == "LMTSCNCMPL" ? &r.LMTSCNCMPL
+                                                           : &r.RAWDATE;
+            status = SetDateTimeByName(m.column, *when);
+            written.dateFlags |= DateFlag(c);
+        }
+        if (status != DB_OK)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBAssetTable::ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst)
+{
+    if (written.textSources.GetCount() == 0)
+        return DB_OK;
+    CDBJoinAssetFTSSearchWordTable* joins = GetManager()->GetJoinAssetFTSWordTable();
+    if (removeFirst)
+        if (const int status = joins->RemoveJoinRecsByAssetID(record.ASSET_ID, written.textSources); status != DB_OK)
+            return status;
+    for (INT64 source : written.textSources.Ids())
+    {
+        const CString& text = source == SOURCE_CAPTION ? record.CAPTION
+                              : source == SOURCE_AUTHOR ? record.AUTHOR
+                                                        : record.NOTES;
+        if (text.IsEmpty())
+            continue;
+        CStringList words(10);
+        CreateFTSWordList(text, words);
+        if (const int status = joins->AddJoinRecsByAssetID(record.ASSET_ID, words, source); status != DB_OK)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBAssetTable::AddRecord(CDBAssetRec& record)
+{
+    CDBTableManager* manager = GetManager();
+    if (const int status = manager->GetFolderTable()->RecordExists(record.FOLDER_ID); status != DB_OK)
+        return status;
+    if (const int status = manager->GetFileTypeTable()->RecordExists(record.FILE_TP_ID); status != DB_OK)
+        return status;
+    // The name check and the append under one lock, held against every
+    // thread and process on this catalog: a file is never added twice.
+    CDBCatalogLock::Hold hold(AddLock());
+    INT64 existing = 0;
+    int status = FindAssetByFolderAndName(record.FOLDER_ID, record.NAME, existing);
+    if (status == DB_OK)
+        return DB_EXISTS;
+    if (status != DB_NOT_FOUND)
+        return status;
+    if ((status = StartAppend()) != DB_OK)
+        return status;
+    const DWORD identity = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+    if ((record.writeMask[0] & identity) != identity && record.FOLDER_ID > 0 && record.FILE_TP_ID > 0 &&
+        !record.NAME.IsEmpty())
+    {
+        record.writeMask[0] |= identity;
+        record.ASSET_ID = 0;
+    }
+    if (IsAutoIncrementDisabled())
+        SetInt64("ASSET_ID", record.ASSET_ID);
+    record.RECCREDATE = NowUtc();
+    SetDateTimeByName("RECCREDATE", record.RECCREDATE);
+    Written written;
+    if ((status = WriteMaskedColumns(record, WRITER_ADD, written)) != DB_OK)
+    {
+        d4blank(data);
+        return UnlockTable(status);
+    }
+    status = MapResult(d4append(data));
+    if (status == DB_OK)
+    {
+        record.ASSET_ID = GetInt64("ASSET_ID");
+        record.TS = RowStamp();
+    }
+    CDBIDVector listFields;
+    if (status == DB_OK && record.fieldValues)
+    {
+        status = WriteFieldValues(*record.fieldValues, listFields, record.ASSET_ID);
+        // Columns of the row written after the append: written now, so that
+        // the record keeps the row's last stamp.
+        if (status == DB_OK && d4changed(data))
+        {
+            status = WriteCurrentRecord();
+            record.TS = RowStamp();
+        }
+    }
+    status = UnlockTable(status);
+    if (status == DB_OK && listFields.GetCount())
+        status = AddLookupValues(record.ASSET_ID, listFields, record.fieldValues.get());
+    if (status == DB_OK)
+    {
+        if (written.dateFlags)
+            manager->NotifyChange(written.dateFlags, 1);
+        record.writeMask[0] = record.writeMask[1] = 0;
+        status = ReplaceWords(record, written, false);
+    }
+    else if (record.ASSET_ID)
+    {
+        DeleteAssetRecord(record.ASSET_ID, 1);
+    }
+    return status;
+}
+
+int CDBAssetTable::EditRecord(CDBAssetRec& record)
+{
+    if (const int found = SeekLiveID(record.ASSET_ID); found != DB_OK)
+        return found;
+    CDBTableManager* manager = GetManager();
+    if (record.writeMask[0] & ASSET_FOLDER_ID)
+        if (const int status = manager->GetFolderTable()->RecordExists(record.FOLDER_ID); status != DB_OK)
+            return status;
+    if (record.writeMask[0] & ASSET_FILE_TP_ID)
+        if (const int status = manager->GetFileTypeTable()->RecordExists(record.FILE_TP_ID); status != DB_OK)
+            return status;
+    if (const int status = LockUnchanged(record.ASSET_ID, record.TS); status != DB_OK)
+        return status;
+    Written written;
+    int status = WriteMaskedColumns(record, WRITER_EDIT, written);
+    CDBIDVector listFields;
+    if (status == DB_OK && record.fieldValues)
+        status = WriteFieldValues(*record.fieldValues, listFields, record.ASSET_ID);
+    if (status == DB_OK)
+        record.FOLDER_ID = GetInt64("FOLDER_ID");
+    // The row is written before its stamp is read back.
+    if ((status = status == DB_OK ? WriteStamped(record.TS) : UnlockTable(status)) != DB_OK)
+        return status;
+    return FinishRowWrite(record, listFields, written);
+}
+
+int CDBAssetTable::FinishRowWrite(CDBAssetRec& record, const CDBIDVector& listFields, const Written& written)
+{
+    if (const int status = UpdateLookupValues(record.ASSET_ID, listFields, record.fieldValues.get()); status != DB_OK)
+        return status;
+    record.writeMask[0] = record.writeMask[1] = 0;
+    const int status = ReplaceWords(record, written, true);
+    if (status == DB_OK && written.dateFlags)
+        GetManager()->NotifyChange(written.dateFlags, 1);
+    return status;
+}
+
+int CDBAssetTable::UpdateRecord(CDBAssetRec& record, int replaceMetadata)
+{
+    int status = DB_OK;
+    if (record.ASSET_ID)
+        status = SeekLiveID(record.ASSET_ID);
+    else if ((status = FindAssetByFolderAndName(record.FOLDER_ID, record.NAME, record.ASSET_ID)) == DB_OK)
+        status = SeekLiveID(record.ASSET_ID);
+    if (status != DB_OK)
+        return status;
+    CDBTableManager* manager = GetManager();
+    // Checked and locked before anything is cleared: a refusal loses nothing.
+    if (record.writeMask[0] & ASSET_FILE_TP_ID)
+        if ((status = manager->GetFileTypeTable()->RecordExists(record.FILE_TP_ID)) != DB_OK)
+            return status;
+    if ((status = SeekLiveID(record.ASSET_ID)) != DB_OK)
+        return status;
+    const long row = d4recNo(data);
+    if ((status = LockRecord(row)) != DB_OK)
+        return status;
+    if (replaceMetadata)
+    {
+        status = DeleteSideTableRecords(record.ASSET_ID);
+        if (status == DB_OK)
+            status = manager->GetLookupValueItemTable()->DeleteValuesOfAssetExceptField(record.ASSET_ID);
+        if (status == DB_OK)
+            status = MapResult(d4go(data, row));
+        if (status != DB_OK)
+            return UnlockTable(status);
+        SetDateTimeByName("EXIFDATE", FILETIME{});
+    }
+    Written written;
+    status = WriteMaskedColumns(record, WRITER_UPDATE, written);
+    CDBIDVector listFields;
+    if (status == DB_OK && record.fieldValues)
+        status = WriteFieldValues(*record.fieldValues, listFields, record.ASSET_ID);
+    if (status == DB_OK)
+        status = WriteCurrentRecord();
+    if ((status = UnlockTable(status)) != DB_OK)
+        return status;
+    return FinishRowWrite(record, listFields, written);
+}
+
+int CDBAssetTable::SetAssetFolder(INT64 assetID, INT64 folderID)
+{
+    if (const int found = SeekLiveID(assetID); found != DB_OK)
+        return found;
+    if (const int status = GetManager()->GetFolderTable()->RecordExists(folderID); status != DB_OK)
+        return status;
+    if (const int found = SeekLiveID(assetID); found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    SetInt64("FOLDER_ID", folderID);
+    return UnlockTable(WriteCurrentRecord());
+}
+
+int CDBAssetTable::AddRecordDirect(CDBAssetRec& record)
+{
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("ASSET_ID", record.ASSET_ID);
+    record.RECCREDATE = NowUtc();
+    SetDateTimeByName("RECCREDATE", record.RECCREDATE);
+    CDBAssetRec all;
+    const DWORD savedMask[2] = {record.writeMask[0], record.writeMask[1]};
+    record.writeMask[0] = ~DWORD(ASSET_RECCREDATE);
+    record.writeMask[1] = ~DWORD(ASSET2_VORONLINE | ASSET2_RSVDBOOL1 | ASSET2_RSVDBOOL2 | ASSET2_RSVDBOOL3 |
+                                 ASSET2_RSVDMEMO1 | ASSET2_RSVDINT1 | ASSET2_RSVDINT2 | ASSET2_RSVDINT3);
+    Written written;
+    const int status = WriteMaskedColumns(record, WRITER_ADD, written);
+    record.writeMask[0] = savedMask[0];
+    record.writeMask[1] = savedMask[1];
+    if (status != DB_OK)
+    {
+        d4blank(data);
+        return status;
+    }
+    return CommitAppend();
+}
+
+// ---- reading rows ----------------------------------------------------------------------
+
+int CDBAssetTable::ReadBasicFields(CDBAssetRec& record)
+{
+    record.ASSET_ID = GetInt64("ASSET_ID");
+    record.FOLDER_ID = GetInt64("FOLDER_ID");
+    record.FILE_TP_ID = GetInt64("FILE_TP_ID");
+    record.NAME = GetString("NAME");
+    record.SORT_ORDER = GetInt("SORT_ORDER");
+    record.TS = RowStamp();
+    return DB_OK;
+}
+
+int CDBAssetTable::ReadRecord(CDBAssetRec& r, const DWORD mask[2])
+{
+    r.ASSET_ID = GetInt64("ASSET_ID");
+    r.TS = RowStamp();
+    auto flag = [&](const char* c) { return BYTE(GetInt(c)); };
+    auto date = [&](const char* c) { return CDBTimestamp(GetDateTimeByName(c)); };
+    const DWORD a = mask[0], b = mask[1];
+    if (a & ASSET_FILE_TP_ID)
+        r.FILE_TP_ID = GetInt64("FILE_TP_ID");
+    if (a & ASSET_FOLDER_ID)
+        r.FOLDER_ID = GetInt64("FOLDER_ID");
+    if (a & ASSET_NAME)
+        r.NAME = GetString("NAME");
+    if (a & ASSET_CRC)
+        r.CRC = GetInt("CRC");
+    if (a & ASSET_SORT_ORDER)
+        r.SORT_ORDER = GetInt("SORT_ORDER");
+    if (a & ASSET_ISREADONLY)
+        r.ISREADONLY = flag("ISREADONLY");
+    if (a & ASSET_ISHIDDEN)
+        r.ISHIDDEN = flag("ISHIDDEN");
+    if (a & ASSET_HASASAUDIO)
+        r.HASASAUDIO = flag("HASASAUDIO");
+    if (a & ASSET_HASEMCPROF)
+        r.HASEMCPROF = flag("HASEMCPROF");
+    if (a & ASSET_ATTRS)
+        r.ATTRS = GetInt("ATTRS");
+    if (a & ASSET_FTMODIFIED)
+        r.FTMODIFIED = date("FTMODIFIED");
+    if (a & ASSET_FTCREATED)
+        r.FTCREATED = date("FTCREATED");
+    if (a & ASSET_FTACCESSED)
+        r.FTACCESSED = date("FTACCESSED");
+    if (a & ASSET_VORDATE)
+        r.VORDATE = date("VORDATE");
+    if (a & ASSET_EXIFDATE)
+        r.EXIFDATE = date("EXIFDATE");
+    if (a & ASSET_LMTSCNCMPL)
+        r.LMTSCNCMPL = date("LMTSCNCMPL");
+    if (a & ASSET_SIZE)
+        r.SIZE = f4double(GetField("SIZE"));
+    if (a & ASSET_WIDTH)
+        r.WIDTH = GetInt("WIDTH");
+    if (a & ASSET_HEIGHT)
+        r.HEIGHT = GetInt("HEIGHT");
+    if (a & ASSET_BPP)
+        r.BPP = GetInt("BPP");
+    if (a & ASSET_NUM_PAGES)
+        r.NUM_PAGES = GetInt("NUM_PAGES");
+    if (a & ASSET_IMAGE_TYPE)
+        r.IMAGE_TYPE = GetInt64("IMAGE_TYPE");
+    if (a & ASSET_CAPTION)
+        r.CAPTION = GetMemo("CAPTION");
+    if (a & ASSET_AUTHOR)
+        r.AUTHOR = GetMemo("AUTHOR");
+    if (a & ASSET_NOTES)
+        r.NOTES = GetMemo("NOTES");
+    if (a & ASSET_RATING)
+        r.RATING = GetInt("RATING");
+    if (a & ASSET_HASEXIFSCN)
+        r.HASEXIFSCN = flag("HASEXIFSCN");
+    if (a & ASSET_RECCREDATE)
+        r.RECCREDATE = date("RECCREDATE");
+    if (b & ASSET2_TAGGED)
+        r.TAGGED = GetInt("TAGGED") == 1 ? 1 : 255;
+    if (b & ASSET2_RAWDATE)
+        r.RAWDATE = date("RAWDATE");
+    if (b & ASSET2_RPP)
+        r.RPP = GetMemo("RPP");
+    if (b & ASSET2_RPPUSED)
+        r.RPPUSED = flag("RPPUSED");
+    if (b & ASSET2_ISTHMBROT)
+        r.ISTHMBROT = flag("ISTHMBROT");
+    if (b & ASSET2_VORDBUPOFF)
+        r.VORDBUPOFF = flag("VORDBUPOFF");
+    if (b & ASSET2_HASVORDBSC)
+        r.HASVORDBSC = flag("HASVORDBSC");
+    if (b & ASSET2_IMGEDITED)
+        r.IMGEDITED = flag("IMGEDITED");
+    if (b & ASSET2_DEVELOPED)
+        r.DEVELOPED = flag("DEVELOPED");
+    if (b & ASSET2_VORONLINE)
+        r.VORONLINE = flag("VORONLINE");
+    if (b & ASSET2_RSVDBOOL1)
+        r.RSVDBOOL1 = flag("RSVDBOOL1");
+    if (b & ASSET2_RSVDBOOL2)
+        r.RSVDBOOL2 = flag("RSVDBOOL2");
+    if (b & ASSET2_RSVDBOOL3)
+        r.RSVDBOOL3 = flag("RSVDBOOL3");
+    if (b & ASSET2_RSVDMEMO1)
+        r.RSVDMEMO1 = GetMemo("RSVDMEMO1");
+    if (b & ASSET2_RSVDINT1)
+        r.RSVDINT1 = GetInt("RSVDINT1");
+    if (b & ASSET2_RSVDINT2)
+        r.RSVDINT2 = GetInt("RSVDINT2");
+    if (b & ASSET2_RSVDINT3)
+        r.RSVDINT3 = GetInt("RSVDINT3");
+    CDBTableManager* manager = GetManager();
+    if (a & ASSET_HAS_CATEGORIES)
+    {
+        int has = 0;
+        if (const int status = manager->GetJoinCategoryAssetTable()->IsAssetCategorized(r.ASSET_ID, has);
+            status != DB_OK)
+            return status;
+        r.hasCategories = has;
+    }
+    if (a & ASSET_HAS_ANNOTATION)
+    {
+        int has = !GetMemo("CAPTION").IsEmpty() || !GetMemo("AUTHOR").IsEmpty() || !GetMemo("NOTES").IsEmpty();
+        if (!has)
+        {
+            INT64 keywordField = 0;
+            if (const int status = manager->GetKeywordFieldID(keywordField); status != DB_OK)
+                return status;
+            if (const int status = manager->GetLookupValueItemTable()->ValueExists(r.ASSET_ID, keywordField, has);
+                status != DB_OK)
+                return status;
+        }
+        r.hasAnnotation = has;
+    }
+    r.loadedMask[0] |= a & ~DWORD(ASSET_FOLDER_PATH);
+    r.loadedMask[1] |= b;
+    return DB_OK;
+}
+
+int CDBAssetTable::GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                                 CDBAssetRec& record, int seek)
+{
+    if (seek)
+        if (const int found = SeekLiveID(assetID); found != DB_OK)
+            return found;
+    if (const int status = ReadRecord(record, mask); status != DB_OK)
+        return status;
+    if (fieldIDs.GetCount() == 0)
+        return DB_OK;
+    if (!record.fieldValues)
+    {
+        record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+        CDBFieldSetFieldTable* fields = GetManager()->GetFieldSetFieldTable();
+        for (INT64 id : fieldIDs.Ids())
+        {
+            CDBFieldSetFieldRec field;
+            if (fields->GetRecordByID(id, field) != DB_OK)
+                continue;
+            if (CDBFieldValueBase* value = CDBFieldValueBase::CreateOfKind(field.DATA_TYPE, id))
+                if (!record.fieldValues->Add(id, value))
+                    delete value;
+        }
+    }
+    return ReadFieldValues(*record.fieldValues, fieldIDs, record.ASSET_ID);
+}
+
+// ---- list values -------------------------------------------------------------------------
+
+int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values)
+{
+    if (!values)
+        return DB_OK;
+    CDBTableManager* manager = GetManager();
+    CDBLookupValueItemTable* items = manager->GetLookupValueItemTable();
+    int status = DB_OK;
+    for (INT64 fieldID : fieldIDs.Ids())
+    {
+        auto* value = dynamic_cast<CDBFieldValueMultiListBase*>(values->Find(fieldID));
+        CDBFieldSetFieldRec field;
+        if (!value || (status = manager->GetFieldSetFieldTable()->GetRecordByID(fieldID, field)) != DB_OK)
+            break;
+        CDBIDVector ids;
+        value->GetIDs(ids);
+        for (INT64 item : ids.Ids())
+        {
+            if (!item)
+                continue;
+            CDBLookupValueItemRec record;
+            record.ASSET_ID = assetID;
+            record.FLD_SET_ID = fieldID;
+            record.LLITEM_ID = item;
+            if ((status = items->AddRecord(record)) != DB_OK)
+                break;
+        }
+        if (status == DB_OK && field.DATA_TYPE == FV_MULTI_STRING && field.IS_FULLTXT == kYes)
+            for (INT64 item : ids.Ids())
+            {
+                CDBLookupListItemRec text;
+                if ((status = manager->GetLookupListItemTable()->GetItemByID(item, text)) != DB_OK)
+                    break;
+                CStringList words(10);
+                CreateFTSWordList(text.VALUE, words);
+                if ((status = manager->GetJoinAssetFTSWordTable()->AddJoinRecsByAssetID(assetID, words, fieldID)) !=
+                    DB_OK)
+                    break;
+            }
+        if (status != DB_OK)
+            break;
+    }
+    if (status != DB_OK)
+        items->DeleteValuesOfAsset(assetID);
+    return status;
+}
+
+int CDBAssetTable::UpdateLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values)
+{
+    if (!values)
+        return DB_OK;
+    CDBTableManager* manager = GetManager();
+    CDBLookupValueItemTable* items = manager->GetLookupValueItemTable();
+    for (INT64 fieldID : fieldIDs.Ids())
+    {
+        auto* value = dynamic_cast<CDBFieldValueMultiListBase*>(values->Find(fieldID));
+        if (!value || !value->IsModified())
+            continue;
+        CDBFieldSetFieldRec field;
+        if (const int status = manager->GetFieldSetFieldTable()->GetRecordByID(fieldID, field); status != DB_OK)
+            return status;
+        CDBIDVector ids;
+        value->GetIDs(ids);
+        int status = ids.GetCount() ? items->SetValuesOfAssetField(assetID, fieldID, ids)
+                                    : items->DeleteValuesOfAssetField(assetID, fieldID);
+        if (status == DB_OK && field.DATA_TYPE == FV_MULTI_STRING && field.IS_FULLTXT == kYes)
+        {
+            CDBIDVector source;
+            source.Add(fieldID);
+            CDBJoinAssetFTSSearchWordTable* joins = manager->GetJoinAssetFTSWordTable();
+            status = joins->RemoveJoinRecsByAssetID(assetID, source);
+            for (auto it = ids.Ids().begin(); status == DB_OK && it != ids.Ids().end(); ++it)
+            {
+                CDBLookupListItemRec text;
+                if ((status = manager->GetLookupListItemTable()->GetItemByID(*it, text)) != DB_OK)
+                    break;
+                CStringList words(10);
+                CreateFTSWordList(text.VALUE, words);
+                status = joins->AddJoinRecsByAssetID(assetID, words, fieldID);
+            }
+        }
+        if (status != DB_OK)
+            return status;
+        value->ClearModified();
+    }
+    return DB_OK;
+}
+
+// ---- field values ------------------------------------------------------------------------
+
+int CDBAssetTable::WriteFieldValues(CDBFieldValueRecMap& values, CDBIDVector& deferred, INT64 assetID)
+{
+    CDBFieldSetFieldTable* fields = GetManager()->GetFieldSetFieldTable();
+    for (CDBFieldValueBase* value : values.Items())
+    {
+        CDBFieldSetFieldRec field;
+        if (const int status = fields->GetRecordByID(value->GetFieldID(), field); status != DB_OK)
+            return status;
+        if (!value->IsModified())
+            continue;
+        if (field.FS_TABL_ID != 0)
+        {
+            CDBSubTableBase* side = GetSideTable(field.FS_TABL_ID);
+            if (!side)
+                return DB_TABLE_NOT_OPEN;
+            // The side table's answer is the answer.
+            if (const int status = side->WriteFieldValue(assetID, *value, deferred, field); status != DB_OK)
+                return status;
+            continue;
+        }
+        if (const int status = WriteValueColumns(*this, *value, field, deferred); status != DB_OK)
+            return status;
+        value->SetStored(FV_STORED);
+    }
+    return DB_OK;
+}
+
+int CDBAssetTable::ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID)
+{
+    CDBFieldSetFieldTable* fields = GetManager()->GetFieldSetFieldTable();
+    int result = DB_OK;
+    for (INT64 fieldID : fieldIDs.Ids())
+    {
+        CDBFieldValueBase* value = values.Find(fieldID);
+        if (!value)
+            continue;
+        CDBFieldSetFieldRec field;
+        if (const int status = fields->GetRecordByID(fieldID, field); status != DB_OK)
+            return status;
+        if (field.FS_TABL_ID != 0)
+        {
+            CDBSubTableBase* side = GetSideTable(field.FS_TABL_ID);
+            if (!side)
+                return DB_TABLE_NOT_OPEN;
+            if (const int status = side->ReadFieldValue(assetID, *value, field); status != DB_OK)
+                result = status;
+            continue;
+        }
+        if (const int status = ReadValueColumns(*this, *value, field, assetID); status != DB_OK)
+            result = status;
+    }
+    return result;
+}
+
+// ---- deletion ------------------------------------------------------------------------------
+
+int CDBAssetTable::DeleteSideTableRecords(INT64 assetID)
+{
+    for (auto& [id, side] : sideTables)
+    {
+        const int status = side->DeleteRecord(assetID);
+        if (status != DB_OK && status != DB_NOT_FOUND)
+            return status;
+    }
+    return DB_OK;
+}
+
+int CDBAssetTable::DeleteAssetRecord(INT64 assetID, int notifyValue)
+{
+    // The Asset row first: a refused lock or a missing row loses no metadata.
+    int status = CDBTableBase::DeleteRecord(assetID);
+    if (status == DB_OK)
+        status = DeleteSideTableRecords(assetID);
+    CDBTableManager* manager = GetManager();
+    if (status == DB_OK)
+        status = manager->GetJoinAssetFTSWordTable()->RemoveJoinRecsByAssetID(assetID, CDBIDVector());
+    if (status == DB_OK)
+    {
+        status = manager->GetJoinActivityAssetTable()->DeleteRecordsForAsset(assetID);
+        if (status == DB_NOT_FOUND)
+            status = DB_OK;
+    }
+    if (status == DB_OK)
+    {
+        status = manager->GetDateInfoTable()->ClearAssetReferences(assetID);
+        if (status == DB_OK)
+            manager->NotifyChange(NOTIFY_EVERYTHING, notifyValue);
+    }
+    return status;
+}
+
+// ---- lookups --------------------------------------------------------------------------------
+
+int CDBAssetTable::FindAssetByFolderAndName(INT64 folderID, const CString& name, INT64& assetID)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("NAME_TAG"))
+        return DB_NO_TAG;
+    // The tag's key: the first 240 bytes of the upper-cased name; rows of
+    // that key are then compared by their whole name, exactly.
+    std::string key = win32::Utf8Upper(Narrow(name));
+    key.resize(kNameKeyWidth, ' ');
+    int rc = SeekKey(key);
+    for (; rc == r4success; rc = SeekNextKey(key))
+        if (!d4deleted(data) && GetInt64("FOLDER_ID") == folderID && GetString("NAME") == name)
+        {
+            assetID = GetInt64("ASSET_ID");
+            return DB_OK;
+        }
+    return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+}
+
+int CDBAssetTable::AssetExists(INT64 assetID) { return SeekLiveID(assetID); }
