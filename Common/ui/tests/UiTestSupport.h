@@ -2,6 +2,7 @@
 // a fixture that cleans up the windows a test makes.
 #pragma once
 
+#include "Common/foundation/LocaleFormat.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -160,6 +161,22 @@ inline win::test::Image Scaled(const win::test::Image& img, int factor)
                 img.argb[static_cast<std::size_t>(y / factor) * img.width + x / factor];
     return out;
 }
+
+// Runs the test body under a real locale's regional settings.
+class InLocale
+{
+public:
+    explicit InLocale(const char* name)
+    {
+        ::setenv("LC_ALL", name, 1);
+        ReloadUserRegionalSettings();
+    }
+    ~InLocale()
+    {
+        ::unsetenv("LC_ALL");
+        ReloadUserRegionalSettings();
+    }
+};
 
 // Where the tests leave their pictures to be looked at.
 inline std::string PngPath(const std::string& name)

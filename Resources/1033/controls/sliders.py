@@ -28,6 +28,19 @@ def png(name, rows):
         f.write(data)
 
 
+def png_rgba(name, rows):
+    h = len(rows)
+    w = len(rows[0])
+    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
 def canvas(w, h, colour):
     return [[colour] * w for _ in range(h)]
 
@@ -147,3 +160,19 @@ png("slider-3604.png", thumb(11, 18, (200, 200, 200), (90, 90, 90)))
 png("slider-3605.png", thumb(11, 18, ACCENT, (20, 80, 160)))
 png("slider-3628.png", marker(9, 9, (90, 90, 90)))
 png("slider-3629.png", marker(9, 9, (20, 80, 160)))
+
+# The fancy slider's cursor: a double arrow left and right, black with a white
+# rim on transparency, its hot spot in the middle (16, 16).
+grip = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+def arrow_pixel(x, y):
+    dy = abs(y - 16)
+    if 8 <= x <= 24 and dy <= 1:
+        return True
+    return (4 <= x <= 10 and dy <= x - 4) or (22 <= x <= 28 and dy <= 28 - x)
+for y in range(32):
+    for x in range(32):
+        if arrow_pixel(x, y):
+            grip[y][x] = (0, 0, 0, 255)
+        elif any(arrow_pixel(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            grip[y][x] = (255, 255, 255, 255)
+png_rgba("grip.png", grip)
