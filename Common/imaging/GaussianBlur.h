@@ -1,15 +1,14 @@
-// A blur of a given radius in pixels, on 8-bit grey, 24-bit, 16-bit grey and
-// 64-bit pictures. Small radii take a direct weighted average with the
-// squared-triangle weights (r + 1 - |k|)^2; large radii four successive box
-// averages whose radii add up to r (which approach a Gaussian): above 7 in
-// fast mode, always above 248, and above 45 for 16-bit samples. Rows, then
-// columns, are shared out among worker threads. A radius the chosen method
-// cannot take (kernel: outside 1 .. 248; box: below 4) gives an empty result.
+// The Gaussian blur with a radius in pixels. Small radii take a direct
+// weighted average with a squared-triangle kernel (w(k) = (r + 1 − |k|)²),
+// large ones four successive box averages, which come close to a Gaussian at
+// a cost that does not grow with the radius. Both are separable: rows first,
+// then columns, each pass shared among the kernel threads. 8-bit grey,
+// 24-bit colour, 16-bit grey and 16-bit-per-sample colour (the fourth sample
+// of a 64-bit pixel is carried).
 //
-//     CGaussianBlur blur;
-//     CGaussianBlurParams p;
-//     p.radius = 3;
-//     CDIBPtr soft = blur.Run(picture, p);
+//     CGaussianBlurParams blur;
+//     blur.radius = 6;
+//     CDIBPtr soft = CGaussianBlur().Run(picture, blur);
 #pragma once
 
 #include "Common/imaging/ImageFilter.h"
@@ -22,6 +21,6 @@ public:
     int GetTypeCode() override { return 10; }
     int GetNameID() override { return 8152; }
 
-    // Whether the box method serves this radius for a picture of that shape.
-    static bool UsesBoxes(int radius, int fastMode, int bitCount, int width, int height);
+    // The method a run takes for radius, bit count and size: true for the box averages.
+    static bool ChoosesBoxMethod(int radius, int fastMode, int bitCount, int width, int height);
 };

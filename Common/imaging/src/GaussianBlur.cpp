@@ -1,192 +1,200 @@
-// The blur filter: squared-triangle kernel for small radii, four box averages for large ones.
-
 #include "Common/imaging/GaussianBlur.h"
 
+#include "Common/imaging/DIBFactory.h"
 #include "FilterSupport.h"
 #include "ParallelRows.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <new>
 #include <vector>
-
-using namespace filtersupport;
 
 namespace
 {
-constexpr int kKernelRadiusLimit = 248;  // the kernel method's largest radius (weights fit 16 bits)
-constexpr int kFastBoxRadius = 7;        // in fast mode boxes serve radii above this
-constexpr int kDeepBoxRadius = 45;       // 16-bit samples take boxes above this
-constexpr int kBoxPasses = 4;
+constexpr int kLargestKernelRadius = 248;
+constexpr int kLargestDirectRadius = 7;
+constexpr int kDeepRadius = 45;
 
-// The picture's samples as a plain array: `channels` blurred of every `step` per pixel.
-template <typename T> struct Plane
+// The run's shared count of finished row and column passes and its stop flag;
+// thread 0 alone reports.
+class PassCounter
 {
-    T* data;
-    int width, height;
-    size_t stride; // samples per row
-    int step;      // samples per pixel
-    int channels;  // samples blurred per pixel
-    T* At(int x, int y) const { return data + stride * static_cast<size_t>(y) + static_cast<size_t>(step) * x; }
-};
+public:
+    PassCounter(const CFilterParams& params, int total) : params_(params), total_(total) {}
 
-// Progress and cancel shared by the workers of one run.
-struct RunState
-{
-    const CFilterParams& params;
-    int total;
-    std::atomic<int> done{0};
-    std::atomic<int> goOn{1};
+    bool Going() const { return going_.load(std::memory_order_relaxed); }
 
-    // After a finished pass; thread 0 reports.
-    void Passed(int thread)
+    void Finished(int thread)
     {
-        const int now = done.fetch_add(1) + 1;
-        if (thread != 0 || !params.progress)
+        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (thread != 0 || !params_.progress)
             return;
-        const double fraction = params.progressStart + double(now) / total * (params.progressEnd - params.progressStart);
-        if (!params.progress(params.progressData, static_cast<int>(fraction * 100), 100))
-            goOn = 0;
+        const double share = double(done) / total_;
+        const int percent =
+            static_cast<int>((params_.progressStart + share * (params_.progressEnd - params_.progressStart)) * 100);
+        if (!params_.progress(params_.progressData, percent, 100))
+            going_.store(false, std::memory_order_relaxed);
     }
-    bool Running() const { return goOn.load(std::memory_order_relaxed) != 0; }
+
+private:
+    const CFilterParams& params_;
+    int total_;
+    std::atomic<int> done_{0};
+    std::atomic<bool> going_{true};
 };
 
-// One line of n samples (every `gap` apart) blurred with the weights into `out` (every `gap` apart).
+// A picture's samples: T per sample, `samples` to a pixel of which the first
+// `used` are blurred and the rest carried.
 template <typename T>
-void KernelLine(const T* in, size_t gap, int n, const std::vector<uint16_t>& weights, int r, T* out)
+struct Samples
+{
+    BYTE* bits;
+    int stride; // bytes per stored row
+    int width, height, samples, used;
+
+    T* Row(int y) const { return reinterpret_cast<T*>(bits + static_cast<std::size_t>(y) * stride); }
+};
+
+// One line of n samples (step apart) averaged by the squared-triangle kernel.
+template <typename In, typename Out>
+void KernelLine(const In* in, int inStep, Out* out, int outStep, int n, const std::vector<int>& weights, int r)
 {
     for (int i = 0; i < n; ++i)
     {
-        const int from = std::max(0, i - r), to = std::min(n - 1, i + r);
-        uint64_t sum = 0, weight = 0;
-        for (int j = from; j <= to; ++j)
+        const int lo = std::max(-r, -i);
+        const int hi = std::min(r, n - 1 - i);
+        std::int64_t sum = 0, total = 0;
+        for (int k = lo; k <= hi; ++k)
         {
-            const uint16_t w = weights[static_cast<size_t>(j - i + r)];
-            sum += static_cast<uint64_t>(w) * in[gap * static_cast<size_t>(j)];
-            weight += w;
+            const int w = weights[k + r];
+            sum += std::int64_t(w) * in[(i + k) * inStep];
+            total += w;
         }
-        out[gap * static_cast<size_t>(i)] = static_cast<T>(sum / weight);
+        out[i * outStep] = static_cast<Out>(sum / total);
     }
 }
 
-// One box average of radius j over n samples, from `in` into `out` (both contiguous).
-template <typename T> void BoxLine(const T* in, int n, int j, T* out)
+// One box average of radius j over n values, in place through `scratch`.
+void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix, int j)
 {
-    uint64_t sum = 0;
-    int count = 0;
-    // The window [i - j, i + j] clipped to the line, moved along by one sample.
-    for (int k = 0; k <= std::min(j, n - 1); ++k, ++count)
-        sum += in[k];
+    const int n = static_cast<int>(line.size());
+    prefix.assign(n + 1, 0);
+    for (int i = 0; i < n; ++i)
+        prefix[i + 1] = prefix[i] + line[i];
     for (int i = 0; i < n; ++i)
     {
-        out[i] = static_cast<T>(sum / static_cast<uint64_t>(count));
-        const int enter = i + j + 1, leave = i - j;
-        if (enter < n)
-        {
-            sum += in[enter];
-            ++count;
-        }
-        if (leave >= 0)
-        {
-            sum -= in[leave];
-            --count;
-        }
+        const int lo = std::max(0, i - j);
+        const int hi = std::min(n - 1, i + j);
+        line[i] = (prefix[hi + 1] - prefix[lo]) / (hi - lo + 1);
     }
 }
 
 template <typename T>
-bool KernelMethod(const Plane<T>& in, const Plane<T>& work, const Plane<T>& out, int r, RunState& state,
-                  int threads)
+bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
 {
-    if (r < 1 || r > kKernelRadiusLimit)
+    if (r < 1 || r > kLargestKernelRadius)
         return false;
-    std::vector<uint16_t> weights(static_cast<size_t>(2 * r + 1));
+    std::vector<int> weights(2 * r + 1);
     for (int k = -r; k <= r; ++k)
-        weights[static_cast<size_t>(k + r)] = static_cast<uint16_t>((r + 1 - std::abs(k)) * (r + 1 - std::abs(k)));
-    kernels::ParallelFor(0, in.height, threads, [&](int y, int thread) {
-        if (!state.Running())
+        weights[k + r] = (r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
+    const int w = in.width, h = in.height, s = in.samples;
+    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+        if (!counter.Going())
             return;
-        for (int c = 0; c < in.channels; ++c)
-            KernelLine(in.At(0, y) + c, static_cast<size_t>(in.step), in.width, weights, r, work.At(0, y) + c);
-        state.Passed(thread);
+        const T* src = in.Row(y);
+        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
+        for (int c = 0; c < in.used; ++c)
+            KernelLine(src + c, s, dst + c, s, w, weights, r);
+        for (int c = in.used; c < s; ++c)
+            for (int x = 0; x < w; ++x)
+                dst[x * s + c] = src[x * s + c];
+        counter.Finished(thread);
     });
-    kernels::ParallelFor(0, in.width, threads, [&](int x, int thread) {
-        if (!state.Running())
+    if (!counter.Going())
+        return false;
+    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
+        if (!counter.Going())
             return;
-        for (int c = 0; c < in.channels; ++c)
-            KernelLine(work.At(x, 0) + c, work.stride, in.height, weights, r, out.At(x, 0) + c);
-        state.Passed(thread);
+        std::vector<T> column(h);
+        for (int c = 0; c < s; ++c)
+        {
+            const T* src = work.data() + static_cast<std::size_t>(x) * s + c;
+            if (c < in.used)
+                KernelLine(src, w * s, column.data(), 1, h, weights, r);
+            else
+                for (int y = 0; y < h; ++y)
+                    column[y] = src[static_cast<std::size_t>(y) * w * s];
+            for (int y = 0; y < h; ++y)
+                out.Row(y)[x * s + c] = column[y];
+        }
+        counter.Finished(thread);
     });
-    return state.Running();
+    return counter.Going();
 }
 
 template <typename T>
-bool BoxMethod(const Plane<T>& in, const Plane<T>& work, const Plane<T>& out, int r, RunState& state, int threads)
+bool BoxMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
 {
-    r = std::min(r, std::min(in.width, in.height));
+    const int w = in.width, h = in.height, s = in.samples;
+    r = std::min(r, std::min(w, h));
     const int d = r / 4;
     if (d == 0)
         return false;
-    int radii[kBoxPasses] = {d, d, d, d};
+    int radii[4] = {d, d, d, d};
     for (int i = 0; i < r % 4; ++i)
-        ++radii[i];
-    // Each line is gathered, averaged four times between two buffers and written back.
-    auto lines = [&](const Plane<T>& from, const Plane<T>& to, int count, int length, bool rows) {
-        kernels::ParallelFor(0, count, threads, [&](int line, int thread) {
-            if (!state.Running())
-                return;
-            std::vector<T> a(static_cast<size_t>(length)), b(static_cast<size_t>(length));
-            for (int c = 0; c < in.channels; ++c)
-            {
-                for (int i = 0; i < length; ++i)
-                    a[static_cast<size_t>(i)] = (rows ? from.At(i, line) : from.At(line, i))[c];
-                for (int pass = 0; pass < kBoxPasses; ++pass)
-                {
-                    BoxLine(a.data(), length, radii[pass], b.data());
-                    a.swap(b);
-                }
-                for (int i = 0; i < length; ++i)
-                    (rows ? to.At(i, line) : to.At(line, i))[c] = a[static_cast<size_t>(i)];
-            }
-            state.Passed(thread);
-        });
-    };
-    lines(in, work, in.height, in.width, true);
-    lines(work, out, in.width, in.height, false);
-    return state.Running();
+        radii[i] = d + 1;
+    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+        if (!counter.Going())
+            return;
+        std::vector<std::int64_t> line(w), prefix;
+        const T* src = in.Row(y);
+        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
+        for (int c = 0; c < s; ++c)
+        {
+            for (int x = 0; x < w; ++x)
+                line[x] = src[x * s + c];
+            if (c < in.used)
+                for (int j : radii)
+                    BoxLine(line, prefix, j);
+            for (int x = 0; x < w; ++x)
+                dst[x * s + c] = static_cast<T>(line[x]);
+        }
+        counter.Finished(thread);
+    });
+    if (!counter.Going())
+        return false;
+    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
+        if (!counter.Going())
+            return;
+        std::vector<std::int64_t> line(h), prefix;
+        for (int c = 0; c < s; ++c)
+        {
+            for (int y = 0; y < h; ++y)
+                line[y] = work[(static_cast<std::size_t>(y) * w + x) * s + c];
+            if (c < in.used)
+                for (int j : radii)
+                    BoxLine(line, prefix, j);
+            for (int y = 0; y < h; ++y)
+                out.Row(y)[x * s + c] = static_cast<T>(line[y]);
+        }
+        counter.Finished(thread);
+    });
+    return counter.Going();
 }
 
-template <typename T> bool Blur(const CDIBPtr& input, const CDIBPtr& output, const CGaussianBlurParams& p, bool box)
+template <typename T>
+bool Blur(const CDIBPtr& input, const CDIBPtr& output, int samples, int used, bool box, int r,
+          const CFilterParams& params)
 {
-    const CDIB& s = *input;
-    const int width = s.GetWidth(), height = s.GetHeight();
-    const int bits = s.GetBitCount();
-    const int step = bits == 24 ? 3 : bits == 64 ? 4 : 1;
-    const int channels = bits == 8 || bits == 16 ? 1 : 3;
-    const size_t stride = s.GetStride() / sizeof(T);
-    // Stored rows bottom-up: the blur does not care, so the memory is taken as it lies.
-    Plane<T> in{reinterpret_cast<T*>(s.GetBits()), width, height, stride, step, channels};
-    Plane<T> out{reinterpret_cast<T*>(output->GetBits()), width, height, stride, step, channels};
-    std::vector<T> workMemory;
-    try
-    {
-        workMemory.resize(stride * static_cast<size_t>(height));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    Plane<T> work{workMemory.data(), width, height, stride, step, channels};
-    if (step == 4) // the fourth word of 64-bit pixels is carried over
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.At(x, y)[3] = in.At(x, y)[3];
-    RunState state{p, width + height};
-    const int threads = static_cast<long long>(width) * height < 65536 ? 1 : 0;
-    return box ? BoxMethod(in, work, out, p.radius, state, threads)
-               : KernelMethod(in, work, out, p.radius, state, threads);
+    const int w = input->GetWidth(), h = input->GetHeight();
+    const int stride = ((w * input->GetBitCount() + 31) / 32) * 4;
+    Samples<T> in{input->GetBits(), stride, w, h, samples, used};
+    Samples<T> out{output->GetBits(), stride, w, h, samples, used};
+    PassCounter counter(params, w + h);
+    return box ? BoxMethod(in, out, r, counter) : KernelMethod(in, out, r, counter);
 }
 } // namespace
 
@@ -195,10 +203,10 @@ CGaussianBlur::CGaussianBlur()
     supportedFormats = {PF_RGB24, PF_RGB48, PF_GREY8, PF_GREY16};
 }
 
-bool CGaussianBlur::UsesBoxes(int radius, int fastMode, int bitCount, int width, int height)
+bool CGaussianBlur::ChoosesBoxMethod(int radius, int fastMode, int bitCount, int width, int height)
 {
-    bool box = (fastMode != 0 && radius > kFastBoxRadius) || radius > kKernelRadiusLimit;
-    if (radius > kDeepBoxRadius && (bitCount == 16 || bitCount == 64))
+    bool box = (fastMode != 0 && radius > kLargestDirectRadius) || radius > kLargestKernelRadius;
+    if (radius > kDeepRadius && (bitCount == 16 || bitCount == 64))
         box = true;
     if (width < 5)
         return false;
@@ -207,19 +215,24 @@ bool CGaussianBlur::UsesBoxes(int radius, int fastMode, int bitCount, int width,
 
 CDIBPtr CGaussianBlur::RunBasic(const CDIBPtr& input, CFilterParams& params)
 {
-    SourceScope scope(source, input);
-    auto* p = dynamic_cast<CGaussianBlurParams*>(&params);
-    if (!p || input.IsNull() || !input->GetBits())
+    filtersupport::SourceScope scope(source, input);
+    auto* record = dynamic_cast<CGaussianBlurParams*>(&params);
+    if (!record || input.IsNull() || !input->GetBits())
         return CDIBPtr();
-    CDIBPtr output = AllocateLike(input);
-    if (output.IsNull())
-        return output;
+    CDIBPtr output = filtersupport::AllocateLike(input);
+    if (output.IsNull() || !output->GetBits())
+        return CDIBPtr();
     const int bits = input->GetBitCount();
-    const bool box = UsesBoxes(p->radius, p->fastMode, bits, input->GetWidth(), input->GetHeight());
+    const bool box =
+        ChoosesBoxMethod(record->radius, record->fastMode, bits, input->GetWidth(), input->GetHeight());
     bool done = false;
-    if (bits == 8 || bits == 24)
-        done = Blur<BYTE>(input, output, *p, box);
-    else if (bits == 16 || bits == 64)
-        done = Blur<WORD>(input, output, *p, box);
+    switch (bits)
+    {
+    case 8: done = Blur<BYTE>(input, output, 1, 1, box, record->radius, params); break;
+    case 24: done = Blur<BYTE>(input, output, 3, 3, box, record->radius, params); break;
+    case 16: done = Blur<WORD>(input, output, 1, 1, box, record->radius, params); break;
+    case 64: done = Blur<WORD>(input, output, 4, 3, box, record->radius, params); break;
+    default: break;
+    }
     return done ? output : CDIBPtr();
 }

@@ -7,8 +7,9 @@
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/DistortionEffects.h"
 #include "Common/imaging/EdgeEffects.h"
-#include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Emboss.h"
+#include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
 #include "Common/imaging/HybridNoiseRemoval.h"
@@ -172,6 +173,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CSolarize;
     case 12:
         return new CCrosshatch;
+    case 13:
+        return new CEmboss;
     case 14:
         return new CThreshold;
     case 17:

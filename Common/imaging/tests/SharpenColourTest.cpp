@@ -98,7 +98,7 @@ TEST(TheBlur, choosesBoxesByRadiusDepthAndShape)
         {50, 0, 64, 100, 100, true},  {50, 0, 16, 100, 100, true},  {50, 0, 8, 100, 100, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CGaussianBlur::UsesBoxes(c.radius, c.fastMode, c.bits, c.width, c.height), c.boxes)
+        EXPECT_EQ(CGaussianBlur::ChoosesBoxMethod(c.radius, c.fastMode, c.bits, c.width, c.height), c.boxes)
             << c.radius << " " << c.fastMode << " " << c.bits << " " << c.width << "x" << c.height;
 }
 
