@@ -111,6 +111,11 @@ public:
     // references: a refused lock leaves everything in place.
     virtual int DeleteAssetRecord(INT64 assetID, int notifyValue);
     int DeleteSideTableRecords(INT64 assetID);
+    // Removes the folder's assets (keepFolderEntries: not its sub-folder
+    // entries); fullCleanup also removes thumbnails, list values, category
+    // and device joins. A failure does not end the walk: the last one is
+    // answered and no notification raised.
+    int RemoveFolderContents(INT64 folderID, int keepFolderEntries, int fullCleanup);
     int WriteFieldValues(CDBFieldValueRecMap& values, CDBIDVector& deferred, INT64 assetID);
     int ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID);
     int SetImageTypeMap(const std::map<std::u16string, int>* map)
@@ -124,6 +129,64 @@ public:
     // left on its row.
     int FindAssetByFolderAndName(INT64 folderID, const CString& name, INT64& assetID);
     int AssetExists(INT64 assetID);
+    // The folder's assets (its sub-folder entries only when asked).
+    int GetAssetsByFolder(INT64 folderID, int includeFolderEntries, CollectionClass<CDBAssetRec>& list);
+    int GetAssetsByFileType(INT64 fileTypeID, CollectionClass<CDBAssetRec>& list);
+    // In the category's own order.
+    int GetAssetsByCategory(INT64 categoryID, CollectionClass<CDBAssetRec>& list);
+    int CountAssetsInFolder(INT64 folderID, long& count);
+    // The assets (not online) in the folders under a file-system path.
+    int GetAssetIDsUnderPath(const CString& path, CDBIDVector& ids);
+    // The assets (not online) whose name key begins with name, without case.
+    int GetAssetIDsByName(const CString& name, CDBIDVector& ids);
+    // The assets and everything in and below the folders their folder
+    // entries stand for, each once.
+    int ExpandAssetIDs(const CDBIDVector& ids, CDBIDVector& out);
+    int ExpandAssetIDArray(const INT64* ids, int count, CDBIDVector& out);
+    int ResetDevelopDates(int& count);
+    // The pending re-scan list; the caller owns it (null when none).
+    std::unique_ptr<CDBIDVector> TakeReScanList();
+
+    // ---- dates ----------------------------------------------------------------
+    // Which rows the date queries take: a date column (with its tag), a flag
+    // column excluding rows (when set, or when not set), asset types.
+    struct DateFilter
+    {
+        const char* column = "FTMODIFIED";
+        const char* flagColumn = "";
+        int excludeWhenSet = 1;
+        const INT64* assetTypes = nullptr;
+        int assetTypeCount = 0;
+    };
+    int SeekDate(const char* column, const FILETIME& date);
+    int SkipToEligibleRow(const DateFilter& filter, int direction);
+    // One record per period (level 0 year ... 3 hour) with its assets.
+    int GetDateCount(const DateFilter& filter, const FILETIME& from, const FILETIME& to, int level,
+                     CDBDateCountMap& counts);
+    int GetDateRange(const DateFilter& filter, const FILETIME& from, const FILETIME& to, FILETIME& first,
+                     FILETIME& last);
+    int GetNextDate(const DateFilter& filter, const FILETIME& date, FILETIME& next);
+    int GetPreviousDate(const DateFilter& filter, const FILETIME& date, FILETIME& previous);
+    int GetAssetsOnDate(const DateFilter& filter, const FILETIME& day, CDBIDVector& ids);
+
+    // ---- many assets at once -----------------------------------------------
+    // rating -> 2 when every asset has it (then the only entry), else 1.
+    int GetRatingStatusList(const INT64* ids, int count, std::map<int, int>& status);
+    int GetTaggedAssets(const CDBIDVector& fieldIDs, const DWORD mask[2], CollectionClass<CDBAssetRec>& list);
+    int GetOfflineEditList(CollectionClass<CDBAssetRec>& list, int flag, const DWORD mask[2],
+                           const CDBIDVector& fieldIDs);
+    // The current row into the basic record; columns names up to eleven
+    // extra columns (a number, two dates, a memo, seven integers).
+    int ReadBasicRecord(CDBAssetBasicRec& record, const std::vector<std::string>& columns,
+                        CollectionClass<CDBFieldSetFieldRec>& fields, int hasCategories);
+    int GetAssetBasicInfo(INT64 assetID, const std::vector<std::string>& columns, int hasCategories,
+                          CDBAssetBasicRec& record);
+    // The distinct non-blank values of a text or memo field, without case.
+    int GetAutoCategoryItems(const CDBFieldSetFieldRec& field, std::vector<CString>& values);
+    // Nonzero when the side table has a row for the asset (0 for an
+    // unregistered side table).
+    int HasSubTableRecord(INT64 assetID, INT64 sideTableID);
+    int UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>& changes);
 
     // The side table registered under a FieldSetTable ID, or null.
     CDBSubTableBase* GetSideTable(INT64 sideTableID) const;
@@ -148,6 +211,10 @@ private:
     int ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst);
     // After an edit or update released the row: the list values, the words
     // and the date notification.
+    bool IsExcludedByFlagColumn(const char* column, int excludeWhenSet);
+    bool IsEligibleDateRow(const DateFilter& filter, bool checkOnline);
+    int ListRowsOfKey(const char* tag, INT64 key, const CDBIDVector& fieldIDs, const DWORD mask[2],
+                      CollectionClass<CDBAssetRec>& list);
     int FinishRowWrite(CDBAssetRec& record, const CDBIDVector& listFields, const Written& written);
 
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;

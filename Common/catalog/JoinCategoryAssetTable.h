@@ -10,6 +10,8 @@ class CDBJoinCategoryAssetTable : public CDBCatalogTable
 public:
     explicit CDBJoinCategoryAssetTable(CDBConnectionCore* core) : CDBCatalogTable(core, "JoinCategoryAsset", "ID") {}
 
+    // Marks the asset's assignments deleted (1017 when it has none).
+    int DeleteJoinsOfAsset(INT64 assetID);
     // flag = 1 when the asset has a live assignment.
     int IsAssetCategorized(INT64 assetID, int& flag);
 

@@ -22,6 +22,8 @@ public:
         : CDBCatalogTable(core, "JoinSyncDeviceAsset", "ID")
     {
     }
+    // Sets IS_DELETED to 1 in the asset's live joins (1013 also when none).
+    int MarkDeletedForAsset(INT64 assetID);
 
 protected:
     void Columns(CDBFieldList& fields) const override;

@@ -277,6 +277,29 @@ public:
                 return DB_OK;
         return rc < 0 ? MapResult(rc) : DB_OK;
     }
+    // Marks deleted every row the tag finds for the key that take() accepts
+    // (collected before the first is marked); noneStatus when the key finds
+    // no row. A refused lock or write ends it with its status; the locks
+    // are released on every path.
+    template <class Take>
+    int DeleteRowsOfKey(const char* tag, INT64 key, Take take, int noneStatus)
+    {
+        if (!data)
+            return DB_TABLE_NOT_OPEN;
+        if (!SelectTag(tag))
+            return DB_NO_TAG;
+        std::vector<long> rows;
+        int rc = SeekDouble(key);
+        if (rc != r4success)
+            return rc < 0 ? MapResult(rc) : noneStatus;
+        for (; rc == r4success; rc = SeekNextDouble(key))
+            if (!d4deleted(data) && take())
+                rows.push_back(d4recNo(data));
+        if (rc < 0)
+            return MapResult(rc);
+        return MarkRowsDeleted(rows);
+    }
+    int MarkRowsDeleted(const std::vector<long>& rows);
     // Appends the column of every row of a query to ids.
     int CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids);
     // Every live row in ID order as a new record, filed under its ID; a

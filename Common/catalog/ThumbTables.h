@@ -37,6 +37,8 @@ public:
     virtual int OpenForDefinition(INT64 definitionID, int flag);
 
     INT64 GetDefinitionID() const { return definitionID; }
+    // Marks the asset's thumbnails deleted (1017 when it has none).
+    int DeleteByAssetID(INT64 assetID);
     // "Thumb%I64d".
     static std::string StemFor(INT64 definitionID);
 

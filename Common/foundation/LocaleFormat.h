@@ -56,6 +56,8 @@ LPWSTR FormatDoubleLocale(LPWSTR out, int outSize, int digits, double value);
 float ParseDoubleLocale(LPWSTR text);
 // The user's decimal separator (LOCALE_SDECIMAL), whatever its length.
 std::u16string GetUserDecimalSeparator();
+// The user's digit-group separator (LOCALE_STHOUSAND), whatever its length.
+std::u16string GetUserGroupSeparator();
 // Forgets the regional settings read so far: the next call reads the
 // user's locale again (after the environment's locale changed).
 void ReloadUserRegionalSettings();

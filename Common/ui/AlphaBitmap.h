@@ -30,6 +30,9 @@ HBITMAP LoadIconResourceBitmap(HMODULE module, UINT iconId, int width, int heigh
 // The same, straight alpha, and with `mask` its 1-bit AND mask (both null
 // when the mask cannot be made).
 HBITMAP LoadIconResourceBitmaps(HMODULE module, UINT iconId, int width, int height, HBITMAP* mask);
+// An icon resource at a size (the first picture of exactly that size; width
+// or height 0: the icon as it is stored); null when there is none.
+HICON LoadSizedIcon(HMODULE module, UINT iconId, int width, int height);
 // A new premultiplied 32-bit bottom-up bitmap of the region (x from the
 // left, y from the top; width or height 0: the bitmap's), converted to the
 // look. Null for a bitmap that is not a 32-bit DIB section and for a region

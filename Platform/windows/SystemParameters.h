@@ -60,6 +60,10 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, 
 // case); stops when it answers 0. Returns its last answer, 1 when it was
 // never called.
 int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);
+// The same for the face the filter names (an empty face: every family; any
+// character set); scalable outline families are TRUETYPE_FONTTYPE, others
+// RASTER_FONTTYPE. The flags must be 0.
+int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW filter, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);
 
 // Sets `count` system colours: elements[i] (a COLOR_ index) to values[i].
 BOOL SetSysColors(int count, const INT* elements, const COLORREF* values);

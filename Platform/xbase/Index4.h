@@ -29,6 +29,11 @@ void d4tagSelect(DATA4* data, TAG4* tag);
 TAG4* d4tagSelected(DATA4* data);
 // The table's compound index (null when it has none).
 INDEX4* d4index(DATA4* data);
+// A number that moves whenever a connection that shares the table changes
+// one of its rows (a rewrite, a delete mark, a recall); with d4recCount,
+// which appends move, a cache of the rows tells whether it is still current.
+// 0 for a table without a compound index of this engine.
+unsigned long i4changeNumber(DATA4* data);
 
 const char* t4alias(const TAG4* tag);
 const char* t4expr(const TAG4* tag);

@@ -26,26 +26,5 @@ void CDBJoinActivityAssetTable::Tags(CDBTagList& tags) const
 
 int CDBJoinActivityAssetTable::DeleteRecordsForAsset(INT64 assetID)
 {
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!SelectTag("ASS_ID_TAG"))
-        return DB_NO_TAG;
-    int rc = SeekDouble(assetID);
-    if (rc != r4success)
-        return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
-    int status = DB_OK;
-    for (; rc == r4success && status == DB_OK; rc = SeekNextDouble(assetID))
-    {
-        if (d4deleted(data))
-            continue;
-        if ((status = LockRecord(d4recNo(data))) != DB_OK)
-            break;
-        d4delete(data);
-        status = WriteCurrentRecord();
-        UnlockTable(DB_OK);
-    }
-    if (status == DB_OK && rc < 0)
-        status = MapResult(rc);
-    UnlockTable(DB_OK);
-    return status;
+    return DeleteRowsOfKey("ASS_ID_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
 }

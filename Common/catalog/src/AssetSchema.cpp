@@ -466,7 +466,7 @@ int CDBAssetTable::AddFieldColumns(CollectionClass<CDBFieldSetFieldRec>* rows)
     if (!data || fields.Count() == 0)
         return DB_OK;
     const int rc = d4addFields(data, fields.Terminated());
-    int status = MapResult(rc) == DB_OK && rc >= 0 ? DB_OK : (rc < 0 ? MapResult(rc) : MapResult(rc));
+    int status = rc == r4success ? DB_OK : (MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc));
     if (status == DB_OK && tags.Count())
     {
         const int added = i4tagAdd(data, tags.Terminated());

@@ -14,6 +14,7 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/SubTable.h"
+#include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/UpdateNotif.h"
@@ -748,6 +749,71 @@ int CDBAssetTable::DeleteAssetRecord(INT64 assetID, int notifyValue)
         if (status == DB_OK)
             manager->NotifyChange(NOTIFY_EVERYTHING, notifyValue);
     }
+    return status;
+}
+
+int CDBAssetTable::RemoveFolderContents(INT64 folderID, int keepFolderEntries, int fullCleanup)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    CDBTableManager* manager = GetManager();
+    // The rows first: the removals below move the table.
+    std::vector<std::pair<long, INT64>> rows;
+    {
+        CDBQuery query(data);
+        if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID) + " .AND. .NOT. DELETED()");
+            rc < 0)
+            return MapResult(rc);
+        int rc = query.Top();
+        for (; rc == r4success; rc = query.Next())
+            if (!(keepFolderEntries && GetInt64("FILE_TP_ID") == 1))
+                rows.emplace_back(d4recNo(data), GetInt64("ASSET_ID"));
+        if (rc < 0)
+            return MapResult(rc);
+    }
+    int last = DB_OK;
+    for (const auto& [row, assetID] : rows)
+    {
+        int status = DB_OK;
+        if (fullCleanup)
+        {
+            for (CDBThumbTable* thumbs : manager->GetThumbTables().Items())
+            {
+                const int removed = thumbs->DeleteByAssetID(assetID);
+                if (removed != DB_OK && removed != DB_NOT_FOUND)
+                    break;
+            }
+            manager->GetLookupValueItemTable()->DeleteValuesOfAsset(assetID);
+            manager->GetJoinCategoryAssetTable()->DeleteJoinsOfAsset(assetID);
+            status = manager->GetJoinSyncDeviceAssetTable()->MarkDeletedForAsset(assetID);
+            if (status == DB_NOT_FOUND)
+                status = DB_OK;
+        }
+        if (status == DB_OK)
+            DeleteSideTableRecords(assetID);
+        int marked = MapResult(d4go(data, row));
+        if (marked == DB_OK)
+            marked = LockRecord(row);
+        if (marked == DB_OK)
+        {
+            d4delete(data);
+            marked = WriteCurrentRecord();
+        }
+        if (status == DB_OK)
+            status = marked;
+        if (status == DB_OK)
+            status = manager->GetJoinAssetFTSWordTable()->RemoveJoinRecsByAssetID(assetID, CDBIDVector());
+        if (status != DB_OK)
+            last = status;
+    }
+    if (last != DB_OK)
+    {
+        UnlockTable(last);
+        return last;
+    }
+    const int status = UnlockTable(DB_OK);
+    if (status == DB_OK)
+        manager->NotifyChange(NOTIFY_EVERYTHING, 1);
     return status;
 }
 

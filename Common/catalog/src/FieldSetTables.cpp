@@ -64,9 +64,9 @@ int LoadCache(CDBTableBase& table, CDBRowCacheStamp& stamp, Clear clear, Read re
 
 // ---- cache stamps --------------------------------------------------------------
 //
-// The stamp is the row count together with the index's change number, which
-// every writer of any connection moves when it appends, overwrites or cuts
-// rows: a cache loaded under one stamp is current while both are unchanged.
+// The stamp is the row count together with the engine's change number,
+// which every other connection's rewrite of a row moves: a cache loaded
+// under one stamp is current while both are unchanged.
 
 namespace
 {
@@ -74,19 +74,7 @@ std::int64_t ChangeStamp(DATA4* data)
 {
     if (!data)
         return -1;
-    std::uint32_t change = 0;
-    std::string path = d4fileName(data);
-    path = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + ".cdx";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        unsigned char bytes[4] = {0, 0, 0, 0};
-        if (::pread(fd, bytes, 4, 24) == 4)
-            change = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-                     std::uint32_t(bytes[3]) << 24;
-        ::close(fd);
-    }
-    return (std::int64_t(change) << 32) | std::int64_t(std::uint32_t(d4recCount(data)));
+    return (std::int64_t(std::uint32_t(i4changeNumber(data))) << 32) | std::int64_t(std::uint32_t(d4recCount(data)));
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 
+#include "Common/catalog/TableManager.h"
+#include "Platform/xbase/Data4.h"
+
 void CDBJoinCategoryAssetTable::Columns(CDBFieldList& fields) const
 {
     fields.Add("CAT_ID", 'B', 8);
@@ -27,4 +30,12 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
     if (rc == r4success)
         flag = 1;
     return MapResult(rc);
+}
+
+int CDBJoinCategoryAssetTable::DeleteJoinsOfAsset(INT64 assetID)
+{
+    const int status = DeleteRowsOfKey("ASS_ID_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+    if (status == DB_OK)
+        GetManager()->NotifyChange(32, 1);
+    return status;
 }

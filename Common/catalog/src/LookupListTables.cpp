@@ -653,53 +653,20 @@ int CDBLookupValueItemTable::AssetHasValue(INT64 assetID, INT64 fieldID, INT64 i
                       has);
 }
 
-namespace
-{
-// Marks deleted every live row the tag finds for the key that keep says to
-// take; a refused lock or write ends the walk with its status.
-template <class Keep>
-int DeleteRows(CDBLookupValueItemTable& table, const char* tag, INT64 key, Keep take, int noneStatus)
-{
-    DATA4* data = table.GetData();
-    if (!data)
-        return DB_TABLE_NOT_OPEN;
-    if (!table.SelectTag(tag))
-        return DB_NO_TAG;
-    std::vector<long> rows;
-    int rc = table.SeekDouble(key);
-    if (rc != r4success)
-        return rc < 0 ? table.MapResult(rc) : noneStatus;
-    for (; rc == r4success; rc = table.SeekNextDouble(key))
-        if (take())
-            rows.push_back(d4recNo(data));
-    if (rc < 0)
-        return table.MapResult(rc);
-    int status = DB_OK;
-    for (long row : rows)
-    {
-        if ((status = table.MapResult(d4go(data, row))) != DB_OK || (status = table.LockRecord(row)) != DB_OK)
-            break;
-        d4delete(data);
-        if ((status = table.WriteCurrentRecord()) != DB_OK)
-            break;
-    }
-    return table.UnlockTable(status);
-}
-} // namespace
 
 int CDBLookupValueItemTable::DeleteValuesOfAsset(INT64 assetID)
 {
-    return DeleteRows(*this, "AID_ND_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+    return DeleteRowsOfKey("AID_ND_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
 }
 
 int CDBLookupValueItemTable::DeleteValuesOfItem(INT64 itemID)
 {
-    return DeleteRows(*this, "LLIT_ND_TG", itemID, [] { return true; }, DB_OK);
+    return DeleteRowsOfKey("LLIT_ND_TG", itemID, [] { return true; }, DB_OK);
 }
 
 int CDBLookupValueItemTable::DeleteValuesOfAssetField(INT64 assetID, INT64 fieldID)
 {
-    return DeleteRows(*this, "AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") == fieldID; }, DB_OK);
+    return DeleteRowsOfKey("AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") == fieldID; }, DB_OK);
 }
 
 int CDBLookupValueItemTable::DeleteValuesOfAssetExceptField(INT64 assetID)
@@ -707,7 +674,7 @@ int CDBLookupValueItemTable::DeleteValuesOfAssetExceptField(INT64 assetID)
     INT64 keywordField = 0;
     if (const int status = GetManager()->GetKeywordFieldID(keywordField); status != DB_OK)
         return status;
-    return DeleteRows(*this, "AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") != keywordField; }, DB_OK);
+    return DeleteRowsOfKey("AID_ND_TAG", assetID, [&] { return GetInt64("FLD_SET_ID") != keywordField; }, DB_OK);
 }
 
 int CDBLookupValueItemTable::GetValueIDsOfField(INT64 fieldID, CDBIDVector& ids)

@@ -1,5 +1,7 @@
 #include "Common/catalog/SyncDeviceTables.h"
 
+#include "Platform/xbase/Data4.h"
+
 void CDBSyncDeviceTable::Columns(CDBFieldList& fields) const
 {
     fields.Add("NAME", 'C', 80);
@@ -28,4 +30,29 @@ void CDBJoinSyncDeviceAssetTable::Tags(CDBTagList& tags) const
     tags.Add("SYD_ID_TAG", "SYNCDEV_ID");
     tags.Add("ASS_ID_TAG", "ASSET_ID");
     tags.Add("SAJ_TAG", "STRZERO(SYNCDEV_ID,17)+STRZERO(ASSET_ID,17)", ".NOT. DELETED()");
+}
+
+int CDBJoinSyncDeviceAssetTable::MarkDeletedForAsset(INT64 assetID)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("ASS_ID_TAG"))
+        return DB_NO_TAG;
+    std::vector<long> rows;
+    int rc = SeekDouble(assetID);
+    for (; rc == r4success; rc = SeekNextDouble(assetID))
+        if (!d4deleted(data))
+            rows.push_back(d4recNo(data));
+    if (rc < 0)
+        return MapResult(rc);
+    int status = DB_OK;
+    for (long row : rows)
+    {
+        if ((status = MapResult(d4go(data, row))) != DB_OK || (status = LockRecord(row)) != DB_OK)
+            break;
+        SetInt("IS_DELETED", 1);
+        if ((status = WriteCurrentRecord()) != DB_OK)
+            break;
+    }
+    return UnlockTable(status);
 }

@@ -1327,6 +1327,20 @@ int CDBTableBase::QueryFirst(const std::string& filter, int& found)
     return DB_OK;
 }
 
+int CDBTableBase::MarkRowsDeleted(const std::vector<long>& rows)
+{
+    int status = DB_OK;
+    for (long row : rows)
+    {
+        if ((status = MapResult(d4go(data, row))) != DB_OK || (status = LockRecord(row)) != DB_OK)
+            break;
+        d4delete(data);
+        if ((status = WriteCurrentRecord()) != DB_OK)
+            break;
+    }
+    return UnlockTable(status);
+}
+
 int CDBTableBase::QueryFirstID(const std::string& filter, const char* column, INT64& id)
 {
     int found = 0;
@@ -1362,8 +1376,10 @@ std::string QuoteLiteral(const WCHAR* text) { return expr4quote(Narrow(text)); }
 int FormatDateTime(const FILETIME& time, std::string& text)
 {
     SYSTEMTIME st{};
-    FileTimeToSystemTimeOrZero(time, st);
-    if (st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 || st.wMinute > 60 || st.wSecond > 60 ||
+    // The empty time is all zeros; a time past what a calendar date can say
+    // is out of range.
+    const bool empty = time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
+    if ((!empty && !::FileTimeToSystemTime(&time, &st)) || st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 || st.wMinute > 60 || st.wSecond > 60 ||
         st.wMilliseconds > 999)
         return DB_DATE_RANGE;
     char buffer[40];

@@ -81,6 +81,11 @@ void CDBThumbTable::Tags(CDBTagList& tags) const
     tags.Add("AID_ND_TAG", "ASSET_ID", ".NOT. DELETED()");
 }
 
+int CDBThumbTable::DeleteByAssetID(INT64 assetID)
+{
+    return DeleteRowsOfKey("AID_ND_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+}
+
 int CDBThumbTable::OpenByName(const char* name, int flag)
 {
     const int status = CDBTableBase::OpenByName(name, flag);

@@ -3,6 +3,7 @@
 // running peer tools.
 #pragma once
 
+#include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -155,6 +157,51 @@ protected:
 
     std::unique_ptr<CDBConnectionCore> core;
     CDBTableManager* manager = nullptr;
+};
+
+// A new catalog with the root "/" and its folder "Photos", with helpers to
+// add assets of the second file type.
+class PhotosCatalogTest : public OpenCatalogTest
+{
+protected:
+    static constexpr INT64 kOtherFile = 2; // the second file type of a new catalog
+
+    void SetUp() override
+    {
+        OpenCatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
+        ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, rootFolder), DB_OK);
+        int created = 0;
+        ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"Photos", 1, 0, created, folder, Table()),
+                  DB_OK);
+    }
+    CDBAssetTable* Table() { return manager->GetAssetTable(); }
+    // The writer's answer; more may set further columns and values.
+    int Add(const CString& name, INT64* id = nullptr, INT64 inFolder = 0, INT64 type = kOtherFile,
+            std::function<void(CDBAssetRec&)> more = {})
+    {
+        CDBAssetRec record;
+        record.FOLDER_ID = inFolder ? inFolder : folder;
+        record.FILE_TP_ID = type;
+        record.NAME = name;
+        record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+        if (more)
+            more(record);
+        const int status = Table()->AddRecord(record);
+        if (id)
+            *id = record.ASSET_ID;
+        return status;
+    }
+    INT64 MustAdd(const CString& name, std::function<void(CDBAssetRec&)> more = {}, INT64 inFolder = 0)
+    {
+        INT64 id = 0;
+        EXPECT_EQ(Add(name, &id, inFolder, kOtherFile, std::move(more)), DB_OK) << Narrow(name.GetString());
+        return id;
+    }
+
+    INT64 root = 0, rootFolder = 0, folder = 0;
 };
 
 using xbtest::CommandResult;

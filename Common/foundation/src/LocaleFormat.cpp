@@ -276,6 +276,8 @@ std::u16string GetUserDecimalSeparator()
     return UserRegionalSettings().decimal;
 }
 
+std::u16string GetUserGroupSeparator() { return UserRegionalSettings().thousands; }
+
 void ReloadUserRegionalSettings()
 {
     SetRegionalSettingsForTests(nullptr);

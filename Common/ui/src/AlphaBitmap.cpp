@@ -182,6 +182,21 @@ HBITMAP LoadIconResourceBitmaps(HMODULE module, UINT iconId, int width, int heig
     return win::LoadIconImage(module, MAKEINTRESOURCEW(iconId), width, height, mask);
 }
 
+HICON LoadSizedIcon(HMODULE module, UINT iconId, int width, int height)
+{
+    if (width == 0 || height == 0)
+        return LoadIconW(module, MAKEINTRESOURCEW(iconId));
+    HBITMAP mask = nullptr;
+    HBITMAP color = win::LoadIconImage(module, MAKEINTRESOURCEW(iconId), width, height, &mask);
+    if (!color)
+        return nullptr;
+    ICONINFO info{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return icon;
+}
+
 HBITMAP ConvertAlphaBitmap(HBITMAP bitmap, int x, int y, int width, int height, int look)
 {
     return Convert(bitmap, x, y, width, height, look, false);

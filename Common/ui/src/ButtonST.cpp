@@ -3,6 +3,8 @@
 
 #include "Common/ui/ButtonST.h"
 
+#include "Common/ui/AlphaBitmap.h"
+
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Resource.h"
@@ -149,18 +151,7 @@ HBITMAP CreateBitmapMask(HBITMAP bitmap, COLORREF transparent)
 // An icon of the resource module at a size (0: the resource's own).
 HICON LoadIconSized(UINT id, int width, int height)
 {
-    HINSTANCE module = AfxGetResourceHandle();
-    if (width == 0 || height == 0)
-        return LoadIconW(module, MAKEINTRESOURCEW(id));
-    HBITMAP mask = nullptr;
-    HBITMAP color = win::LoadIconImage(module, MAKEINTRESOURCEW(id), width, height, &mask);
-    if (!color)
-        return nullptr;
-    ICONINFO info{TRUE, 0, 0, mask, color};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
+    return LoadSizedIcon(AfxGetResourceHandle(), id, width, height);
 }
 
 bool IsDerived(HICON h) { return h == kDerivedDarkerIcon || h == kDerivedGreyIcon; }

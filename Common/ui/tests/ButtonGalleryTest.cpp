@@ -27,47 +27,6 @@ const std::pair<State, const char*> kStates[] = {{State::Rest, "rest"},       {S
                                                   {State::Pressed, "pressed"}, {State::Focused, "focused"},
                                                   {State::Disabled, "disabled"}, {State::Checked, "checked"}};
 
-// Pictures side by side, with a gap of grey.
-win::test::Image Row(const std::vector<win::test::Image>& parts)
-{
-    win::test::Image out;
-    for (const auto& p : parts)
-    {
-        out.width += p.width + 4;
-        out.height = std::max(out.height, p.height);
-    }
-    out.argb.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF808080u);
-    int x0 = 0;
-    for (const auto& p : parts)
-    {
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x)
-                out.argb[static_cast<std::size_t>(y) * out.width + x0 + x] = p.argb[static_cast<std::size_t>(y) * p.width + x];
-        x0 += p.width + 4;
-    }
-    return out;
-}
-
-win::test::Image Column(const std::vector<win::test::Image>& rows)
-{
-    win::test::Image out;
-    for (const auto& r : rows)
-    {
-        out.width = std::max(out.width, r.width);
-        out.height += r.height + 4;
-    }
-    out.argb.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF808080u);
-    int y0 = 0;
-    for (const auto& r : rows)
-    {
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x)
-                out.argb[static_cast<std::size_t>(y0 + y) * out.width + x] = r.argb[static_cast<std::size_t>(y) * r.width + x];
-        y0 += r.height + 4;
-    }
-    return out;
-}
-
 HICON Icon(COLORREF color)
 {
     uitest::Canvas c(16, 16, color);
@@ -125,7 +84,7 @@ protected:
             button->DestroyWindow();
             parent.DestroyWindow();
         }
-        return Row(parts);
+        return uitest::Row(parts);
     }
 
     std::map<std::string, win::test::Image> Gallery()
@@ -194,7 +153,7 @@ TEST_F(TheButtonGallery, looksTheSameOnBothThemePathsInEachScheme)
             rows.push_back(image);
         }
         const std::string name = "buttons-scheme" + std::to_string(scheme);
-        ASSERT_TRUE(win::test::SavePng(Column(rows), uitest::PngPath(name)));
+        ASSERT_TRUE(win::test::SavePng(uitest::Column(rows), uitest::PngPath(name)));
         // The gradient button follows the scheme: its rest face differs between schemes.
         EXPECT_GT(themed["gradient"].width, 0);
     }

@@ -86,6 +86,67 @@ inline RECT InkOf(const win::test::Image& img, COLORREF color)
     return r;
 }
 
+// The box holding every pixel darker than `level` (sum of the three channels
+// below three times it): antialiased text has few pixels of its exact colour.
+inline RECT DarkInkOf(const win::test::Image& img, int level = 128)
+{
+    RECT r{img.width, img.height, 0, 0};
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+        {
+            const COLORREF c = img.At(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * level)
+            {
+                r.left = std::min<LONG>(r.left, x);
+                r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1);
+                r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+        }
+    return r;
+}
+
+// Pictures side by side, with a gap of grey.
+inline win::test::Image Row(const std::vector<win::test::Image>& parts)
+{
+    win::test::Image out;
+    for (const auto& p : parts)
+    {
+        out.width += p.width + 4;
+        out.height = std::max(out.height, p.height);
+    }
+    out.argb.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF808080u);
+    int x0 = 0;
+    for (const auto& p : parts)
+    {
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                out.argb[static_cast<std::size_t>(y) * out.width + x0 + x] = p.argb[static_cast<std::size_t>(y) * p.width + x];
+        x0 += p.width + 4;
+    }
+    return out;
+}
+
+inline win::test::Image Column(const std::vector<win::test::Image>& rows)
+{
+    win::test::Image out;
+    for (const auto& r : rows)
+    {
+        out.width = std::max(out.width, r.width);
+        out.height += r.height + 4;
+    }
+    out.argb.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF808080u);
+    int y0 = 0;
+    for (const auto& r : rows)
+    {
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                out.argb[static_cast<std::size_t>(y0 + y) * out.width + x] = r.argb[static_cast<std::size_t>(y) * r.width + x];
+        y0 += r.height + 4;
+    }
+    return out;
+}
+
 // Where the tests leave their pictures to be looked at.
 inline std::string PngPath(const std::string& name)
 {
@@ -145,6 +206,10 @@ inline std::string ControlsSource(const std::string& extra = "")
         std::fclose(f);
     }
     EXPECT_FALSE(text.empty()) << path;
+    // Picture files are named relative to the source's folder.
+    const std::string folder = std::string(LUMIO_SOURCE_DIR) + "/Resources/1033/";
+    for (std::size_t at = text.find("\"controls/"); at != std::string::npos; at = text.find("\"controls/", at + 1))
+        text.insert(at + 1, folder);
     return text + "\n" + extra;
 }
 } // namespace uitest

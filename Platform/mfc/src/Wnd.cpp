@@ -391,7 +391,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             result = TRUE;
         else if (message == WM_DRAWITEM)
             handled = ReflectLastMsg(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem, &result);
+        else if (auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam); mis && mis->CtlType != ODT_MENU)
+            handled = ReflectLastMsg(::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID)), &result);
     }
+    else if (message == WM_DELETEITEM)
+        handled = ReflectLastMsg(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->hwndItem, &result);
     if (pResult)
         *pResult = result;
     return handled;
@@ -688,8 +692,12 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 }
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
-    if (!AfxRouteMenuOwnerDraw(m_hWnd, WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct)))
-        Default();
+    if (AfxRouteMenuOwnerDraw(m_hWnd, WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct)))
+        return;
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU &&
+        ReflectLastMsg(::GetDlgItem(m_hWnd, static_cast<int>(lpMeasureItemStruct->CtlID))))
+        return;
+    Default();
 }
 
 // ---- controls by id ---------------------------------------------------------------------------------------------

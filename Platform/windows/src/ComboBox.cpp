@@ -312,10 +312,29 @@ LRESULT OnAddString(ComboState& s, UINT msg, int index, LPARAM lParam, DWORD sty
     return at;
 }
 
+// An owner-drawn item's data goes back to the parent (WM_DELETEITEM) as the
+// item goes.
+void TellDeleted(HWND hwnd, ComboState& s, int index)
+{
+    if (!OwnerDraw(StyleOf(hwnd)))
+        return;
+    DELETEITEMSTRUCT del{ODT_COMBOBOX, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(index), hwnd,
+                         static_cast<ULONG_PTR>(s.items.Data(index))};
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, WM_DELETEITEM, del.CtlID, reinterpret_cast<LPARAM>(&del));
+}
+
+void TellAllDeleted(HWND hwnd, ComboState& s)
+{
+    for (int i = s.items.Count() - 1; i >= 0; --i)
+        TellDeleted(hwnd, s, i);
+}
+
 LRESULT OnDeleteString(HWND hwnd, ComboState& s, int index)
 {
     if (!s.items.Valid(index))
         return CB_ERR;
+    TellDeleted(hwnd, s, index);
     int left = s.items.Remove(index);
     if (s.current == index)
     {
@@ -329,6 +348,7 @@ LRESULT OnDeleteString(HWND hwnd, ComboState& s, int index)
 
 LRESULT OnResetContent(HWND hwnd, ComboState& s)
 {
+    TellAllDeleted(hwnd, s);
     s.items.Clear();
     s.current = -1;
     if (!s.edit)
@@ -416,6 +436,9 @@ LRESULT ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ComboSta
     switch (msg)
     {
     case WM_CREATE: return OnCreate(hwnd, *s);
+    case WM_DESTROY:
+        TellAllDeleted(hwnd, *s);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT: return OnSetFont(hwnd, *s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);

@@ -91,6 +91,12 @@ int GetTextCharsetInfo(HDC hdc, LPFONTSIGNATURE signature, DWORD)
 
 int GetTextCharset(HDC hdc) { return GetTextCharsetInfo(hdc, nullptr, 0); }
 
+int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW filter, FONTENUMPROCW proc, LPARAM lParam, DWORD)
+{
+    const bool named = filter && filter->lfFaceName[0];
+    return EnumFontFamiliesW(hdc, named ? filter->lfFaceName : nullptr, proc, lParam);
+}
+
 int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam)
 {
     if (!proc)
@@ -131,7 +137,9 @@ int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam)
         tm.tmDescent = 3;
         tm.tmWeight = FW_NORMAL;
         tm.tmCharSet = ANSI_CHARSET;
-        answer = proc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
+        // Scalable outline fonts count as TrueType, the others as raster fonts.
+        const DWORD type = QFontDatabase::isSmoothlyScalable(name) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        answer = proc(&lf, &tm, type, lParam);
         if (answer == 0)
             break;
     }

@@ -282,6 +282,12 @@ void d4tagSelect(DATA4* data, TAG4* tag)
 
 TAG4* d4tagSelected(DATA4* data) { return data ? data->selected : nullptr; }
 INDEX4* d4index(DATA4* data) { return IndexOf(data); }
+
+unsigned long i4changeNumber(DATA4* data)
+{
+    INDEX4* index = IndexOf(data);
+    return index && index->ours ? index->SeqNow() : 0;
+}
 const char* t4alias(const TAG4* tag) { return tag ? tag->name.c_str() : ""; }
 const char* t4expr(const TAG4* tag) { return tag ? tag->expression.c_str() : ""; }
 const char* t4filter(const TAG4* tag) { return tag ? tag->filter.c_str() : ""; }
