@@ -37,6 +37,9 @@ class PageDecoder;
 #define IIF_FURTHER 0x01u
 #define IIF_MULTIPAGE 0x02u
 
+// ExtractColorProfile's last result when the decoder has no colour-profile entry.
+#define IMAGE_NO_PROFILE_ENTRY (-16)
+
 class Image
 {
 public:
@@ -147,6 +150,23 @@ public:
     // A new copy of the page's EXIF table for the caller; null without one.
     std::unique_ptr<ExifMetadata> CopyExifMetadata(int page);
 
+    // ---- colour profile ----
+    // True when a colour profile path is set, or when the file carries an
+    // embedded profile (the image information is read first when it never
+    // was). The file is asked through the decoder's image-level list of
+    // metadata kinds for a one-page file when the decoder gives one, else
+    // through the current page's metadata list.
+    bool HasColorProfile();
+    // Asks the decoder to write the embedded profile of the image into the
+    // file `path`, opening and closing the decoder when it is not open: true
+    // when the last result is 0 (IMAGE_NO_PROFILE_ENTRY: no such entry).
+    bool ExtractColorProfile(const WCHAR* path);
+    // The path of a profile file that applies to the image; null or empty: none.
+    void SetColorProfilePath(const WCHAR* path);
+    // The path set when it names an existing file; otherwise the path is
+    // dropped and the answer is null.
+    const WCHAR* GetColorProfilePath();
+
     // ---- develop settings ----
     // Attaches a develop-settings text (null or empty: none); every later
     // decode hands it to the decoder unless the options ask for an
@@ -177,6 +197,8 @@ private:
     bool BeginPage();
     void TakeUndeveloped(const PageDecodeParams& params);
     void DeleteSession();
+    // The metadata-kind test of HasColorProfile.
+    bool CarriesMetadataKind(const MD_GUID& kind);
 
     int byteOrder = 1;
     ImageSource* source = nullptr;             // the source read from
@@ -199,6 +221,7 @@ private:
     std::u16string developSettings;
     std::u16string decoderName;
     bool decoderNameSet = false;
+    std::u16string colorProfilePath;
     float cameraValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool cameraValuesSet = false;
     std::unique_ptr<ImageLoadParams> rawRecord;

@@ -17,8 +17,11 @@
 #include "ImagingSupport.h"
 #include "Platform/win32/WideString.h"
 
+#include "Platform/win32/Files.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -695,6 +698,66 @@ MD_MetadataList* Image::GetMetadata(int page, const MD_GUID* kind)
     }
     record.metadata->vtbl->AddRef(record.metadata);
     return record.metadata;
+}
+
+// ---- colour profile ---------------------------------------------------------------
+
+bool Image::CarriesMetadataKind(const MD_GUID& kind)
+{
+    // A one-page file: the image-level list of kinds, when the decoder gave one.
+    if (imageInfo.pageCount == 1 && (imageInfo.flags & IDP_IMAGEINFO_ASK) && imageInfo.memory)
+    {
+        const auto* kinds = static_cast<const MD_GUID*>(imageInfo.memory);
+        for (uint32_t i = 0; i < imageInfo.value28; ++i)
+            if (std::memcmp(&kinds[i], &kind, sizeof kind) == 0)
+                return true;
+        return false;
+    }
+    // Page-level kind lists cannot cross the boundary in this layout (the
+    // page record's slot is 32 bits); the page's metadata list answers.
+    MD_MetadataList* list = GetMetadata(-1, &kind);
+    if (!list)
+        return false;
+    const bool found = list->vtbl->GetCount(list) > 0;
+    list->vtbl->Release(list);
+    return found;
+}
+
+bool Image::HasColorProfile()
+{
+    if (!colorProfilePath.empty())
+        return true;
+    Lazy();
+    return CarriesMetadataKind(MDKIND_ICC);
+}
+
+bool Image::ExtractColorProfile(const WCHAR* path)
+{
+    const bool wasOpen = decoderHandle != nullptr;
+    lastResult = wasOpen ? 0 : OpenDecoder();
+    if (lastResult == 0)
+    {
+        const IDP_ColorProfileRecord record{0, path, 0};
+        lastResult = decoder->GetColorProfile(decoderHandle, &record);
+        if (lastResult == IDP_MISSING)
+            lastResult = IMAGE_NO_PROFILE_ENTRY;
+    }
+    if (!wasOpen)
+        CloseDecoder();
+    return lastResult == 0;
+}
+
+void Image::SetColorProfilePath(const WCHAR* path)
+{
+    colorProfilePath = path ? path : u"";
+}
+
+const WCHAR* Image::GetColorProfilePath()
+{
+    if (!colorProfilePath.empty() && win32::PathExists(colorProfilePath.c_str()))
+        return colorProfilePath.c_str();
+    colorProfilePath.clear();
+    return nullptr;
 }
 
 namespace

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace win::controls
 {
@@ -162,6 +164,17 @@ inline void IndexAfterErase(int& index, int erased)
         index = -1;
     else if (index > erased)
         --index;
+}
+
+// Sets one of a control's values and answers the one it replaces, as the
+// messages that set image lists and widths do.
+template <class T> LRESULT Exchange(T& slot, T value)
+{
+    T old = std::exchange(slot, value);
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<LRESULT>(old);
+    else
+        return static_cast<LRESULT>(old);
 }
 
 inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }

@@ -515,13 +515,6 @@ LRESULT OnSetOrderArray(HWND hwnd, HeaderState& s, int size, const int* in)
     return TRUE;
 }
 
-LRESULT OnSetImageList(HeaderState& s, HIMAGELIST images)
-{
-    HIMAGELIST old = s.images;
-    s.images = images;
-    return reinterpret_cast<LRESULT>(old);
-}
-
 LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderState* s)
 {
     int index = static_cast<int>(wParam); // the item, position or size most messages name
@@ -548,7 +541,7 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
     case HDM_GETORDERARRAY: return OnGetOrderArray(*s, index, reinterpret_cast<int*>(lParam));
     case HDM_SETORDERARRAY: return OnSetOrderArray(hwnd, *s, index, reinterpret_cast<const int*>(lParam));
     case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case HDM_SETIMAGELIST: return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
+    case HDM_SETIMAGELIST: return Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 
 namespace win
 {
@@ -88,13 +89,15 @@ UINT ButtonMessage(MouseButton b, int kind) // kind 0 down, 1 up, 2 double
 
 bool AsyncDown(int vk) { return (asyncKeys[static_cast<std::size_t>(vk)] & 0x80) != 0; }
 
-void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown)
+// Queues an input message stamped with `time`, or with the clock's time now.
+void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown,
+          std::optional<DWORD> time = std::nullopt)
 {
     auto w = FindWindowPtr(hwnd);
     if (!w)
         return;
     QueuedMessage m;
-    m.msg = MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(Now()), pt};
+    m.msg = MSG{hwnd, msg, wParam, lParam, time ? *time : static_cast<DWORD>(Now()), pt};
     m.keyVk = keyVk;
     m.keyDown = keyDown;
     PostInput(w, m);
@@ -392,7 +395,8 @@ void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat)
             pendingChars.push_back(PendingChars{target, vk, time, chars});
         }
     }
-    Post(target, msg, static_cast<WPARAM>(vk), lParam, CursorNow(), vk, down);
+    // The key's characters are found again by this time: one reading of the clock.
+    Post(target, msg, static_cast<WPARAM>(vk), lParam, CursorNow(), vk, down, time);
 }
 
 void ForgetWindowInput(HWND hwnd)

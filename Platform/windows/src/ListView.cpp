@@ -842,10 +842,8 @@ LRESULT OnSetImageList(HWND hwnd, ListState& s, WPARAM which, HIMAGELIST list)
     HIMAGELIST* slot = ImageListSlot(s, which);
     if (!slot)
         return 0;
-    HIMAGELIST old = *slot;
-    *slot = list;
     InvalidateRect(hwnd, nullptr, TRUE);
-    return reinterpret_cast<LRESULT>(old);
+    return Exchange(*slot, list);
 }
 
 LRESULT OnSetBkColor(HWND hwnd, ListState& s, COLORREF colour)

@@ -389,20 +389,6 @@ LRESULT OnSetItemSize(HWND hwnd, TabState& s, LPARAM size)
     return Redraw(hwnd, old);
 }
 
-LRESULT OnSetMinTabWidth(TabState& s, int width)
-{
-    int old = s.minWidth;
-    s.minWidth = width;
-    return old;
-}
-
-LRESULT OnSetImageList(TabState& s, HIMAGELIST images)
-{
-    HIMAGELIST old = s.images;
-    s.images = images;
-    return reinterpret_cast<LRESULT>(old);
-}
-
 LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* s)
 {
     int index = static_cast<int>(wParam); // the tab most messages name
@@ -432,10 +418,10 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
     case TCM_ADJUSTRECT: return OnAdjustRect(hwnd, *s, wParam != 0, reinterpret_cast<RECT*>(lParam));
     case TCM_SETITEMSIZE: return OnSetItemSize(hwnd, *s, lParam);
     case TCM_SETPADDING: s->padding = SIZE{LOWORD(lParam), HIWORD(lParam)}; return 0;
-    case TCM_SETMINTABWIDTH: return OnSetMinTabWidth(*s, static_cast<int>(lParam));
+    case TCM_SETMINTABWIDTH: return Exchange(s->minWidth, static_cast<int>(lParam));
     case TCM_GETROWCOUNT: return s->items.empty() ? 0 : 1; // one row of tabs
     case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case TCM_SETIMAGELIST: return OnSetImageList(*s, reinterpret_cast<HIMAGELIST>(lParam));
+    case TCM_SETIMAGELIST: return Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam));
     case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tooltips);
     case TCM_SETTOOLTIPS: s->tooltips = reinterpret_cast<HWND>(wParam); return 0;
     case TCM_HIGHLIGHTITEM: return OnHighlightItem(hwnd, *s, index, LOWORD(lParam) != 0);

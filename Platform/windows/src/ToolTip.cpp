@@ -588,13 +588,6 @@ LRESULT OnSetDelayTime(TipState& s, WPARAM which, LPARAM lParam)
     return 0;
 }
 
-LRESULT OnSetMaxTipWidth(TipState& s, int width)
-{
-    int old = s.maxWidth;
-    s.maxWidth = width;
-    return old;
-}
-
 COLORREF ColourOr(COLORREF colour, int fallback)
 {
     return colour == CLR_DEFAULT ? GetSysColor(fallback) : colour;
@@ -634,7 +627,7 @@ LRESULT ToolTipMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TipSta
         return OnTrackPosition(hwnd, *s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case TTM_SETDELAYTIME: return OnSetDelayTime(*s, wParam, lParam);
     case TTM_GETDELAYTIME: return wParam <= TTDT_INITIAL ? Delay(*s, static_cast<int>(wParam)) : 0;
-    case TTM_SETMAXTIPWIDTH: return OnSetMaxTipWidth(*s, static_cast<int>(lParam));
+    case TTM_SETMAXTIPWIDTH: return Exchange(s->maxWidth, static_cast<int>(lParam));
     case TTM_GETMAXTIPWIDTH: return s->maxWidth;
     case TTM_SETTIPBKCOLOR: s->back = static_cast<COLORREF>(wParam); return 0;
     case TTM_SETTIPTEXTCOLOR: s->textColour = static_cast<COLORREF>(wParam); return 0;

@@ -437,13 +437,6 @@ LRESULT OnSetSize(HWND hwnd, SIZE& field, LPARAM size)
     return Redraw(hwnd, TRUE);
 }
 
-LRESULT OnSetImageList(HWND hwnd, ToolbarState& s, HIMAGELIST images)
-{
-    HIMAGELIST old = s.images;
-    s.images = images;
-    return Redraw(hwnd, reinterpret_cast<LRESULT>(old));
-}
-
 // Across the top of the parent, as high as a button and the margins.
 LRESULT OnAutoSize(HWND hwnd, const ToolbarState& s)
 {
@@ -496,7 +489,7 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case TB_SETBUTTONSIZE: return OnSetSize(hwnd, s->button, lParam);
     case TB_GETBUTTONSIZE: return OnGetButtonSize(hwnd, *s);
     case TB_SETBITMAPSIZE: return OnSetSize(hwnd, s->bitmap, lParam);
-    case TB_SETIMAGELIST: return OnSetImageList(hwnd, *s, reinterpret_cast<HIMAGELIST>(lParam));
+    case TB_SETIMAGELIST: return Redraw(hwnd, Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam)));
     case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
     case TB_AUTOSIZE: return OnAutoSize(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -770,10 +770,8 @@ LRESULT OnSetImageList(HWND hwnd, TreeState& s, WPARAM which, HIMAGELIST images)
 {
     if (which != TVSIL_NORMAL)
         return 0;
-    HIMAGELIST old = s.images;
-    s.images = images;
     InvalidateRect(hwnd, nullptr, TRUE);
-    return reinterpret_cast<LRESULT>(old);
+    return Exchange(s.images, images);
 }
 
 LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState* s)
