@@ -523,6 +523,8 @@ int main(int argc, char** argv)
                 auto* b = benchmark::RegisterBenchmark(name.c_str(), functions[name])->Arg(rows)->Unit(benchmark::kMillisecond)->UseRealTime();
                 if (std::string(pair[0]) == "AppendExclusive" || std::string(pair[0]) == "Reindex")
                     b->Iterations(1);
+                else if (std::string(pair[0]) != "AppendShared")
+                    b->MinWarmUpTime(0.3); // both engines read from warm caches, as repeated queries do
             }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -194,6 +194,29 @@ inline LeafLayout LayoutOf(std::uint32_t maxRec, int keyLen, std::size_t entries
     l.size = kLeafEntries + entries * std::size_t(l.holding) + keyBytes;
     return l;
 }
+// Writes a leaf's layout bytes (after the key count and siblings).
+inline void PutLeafLayout(unsigned char* page, const LeafLayout& l)
+{
+    page[kLeafFree] = static_cast<unsigned char>((kPage - l.size) & 0xFF);
+    page[kLeafFree + 1] = static_cast<unsigned char>((kPage - l.size) >> 8);
+    std::uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
+    for (int b = 0; b < 4; ++b)
+        page[kLeafRecMask + std::uint32_t(b)] = static_cast<unsigned char>(recMask >> (8 * b));
+    page[kLeafDupMask] = static_cast<unsigned char>((1u << l.dupBits) - 1);
+    page[kLeafTrailMask] = static_cast<unsigned char>((1u << l.trailBits) - 1);
+    page[kLeafRecBits] = static_cast<unsigned char>(l.recBits);
+    page[kLeafDupBits] = static_cast<unsigned char>(l.dupBits);
+    page[kLeafTrailBits] = static_cast<unsigned char>(l.trailBits);
+    page[kLeafHolding] = static_cast<unsigned char>(l.holding);
+}
+// Writes entry i of a leaf: its row number and counts, bit-packed.
+inline void PutLeafEntry(unsigned char* page, const LeafLayout& l, std::size_t i, std::uint32_t recno, int dup, int trail)
+{
+    std::uint64_t info = std::uint64_t(recno) | std::uint64_t(dup) << l.recBits |
+                         std::uint64_t(trail) << (l.recBits + l.dupBits);
+    for (int b = 0; b < l.holding; ++b)
+        page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+}
 
 } // namespace xbase
 
@@ -395,6 +418,19 @@ struct INDEX4 : Index4Hooks
     std::uint64_t lastEdits = 0;
     std::vector<Step> insertPath; // reused by Insert
 
+    // Keys of appended rows for tags that need no check (not unique), held
+    // while the changes of this connection are held back (Buffered) and
+    // put into the trees in key order before any use of the index: a run
+    // of appends then reaches each leaf once instead of once per row.
+    struct Pending
+    {
+        std::vector<char> keys;
+        std::vector<std::uint32_t> recnos;
+    };
+    std::vector<Pending> pending; // by the position of the tag in tags
+    std::size_t pendingCount = 0;
+    int MergePending();
+
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
@@ -427,7 +463,10 @@ struct INDEX4 : Index4Hooks
 
     bool Accepts(TAG4* tag) { return !tag->forExpr || expr4true(tag->forExpr.get()) == 1; }
     std::string Key(TAG4* tag);
+    // The key of the current row into out (keyLen bytes); scratch is reused.
+    void KeyInto(TAG4* tag, char* out, std::string& scratch);
     static std::string NumberKey(TAG4* tag, double value);
+    static void NumberKeyInto(TAG4* tag, double value, char* out);
     // Evaluates the tags on a record image other than the buffer.
     template <class F> void OnRecord(const std::vector<char>& record, F f)
     {
@@ -461,14 +500,36 @@ inline int RefuseUnusable(DATA4* data, const TAG4* tag)
 
 // Builds a tree's pages from sorted entries, placed from file offset base,
 // into out (whose first byte is at file offset outBase); answers the
-// root's offset.
+// root's offset. For small trees (the tag directory).
 std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
                         std::vector<unsigned char>& out, std::uint32_t outBase);
+// The interior levels over children (each a node's greatest entry and the
+// node's offset), placed from base; answers the root's offset.
+std::uint32_t BuildInterior(INDEX4& index, TAG4* tree, std::vector<Entry> children, std::uint32_t base,
+                            std::vector<unsigned char>& out, std::uint32_t outBase);
+
+// The keys a tag holds, flat: each key of keyLen bytes with its row number,
+// in the order of the rows, and their order sorted by key and row.
+struct SortedKeys
+{
+    int keyLen = 0;
+    std::vector<char> keys;
+    std::vector<std::uint32_t> recnos;
+    std::vector<std::uint32_t> order;
+    std::size_t Size() const { return order.size(); }
+    const char* KeyAt(std::size_t i) const { return keys.data() + std::size_t(order[i]) * std::size_t(keyLen); }
+    std::uint32_t RecnoAt(std::size_t i) const { return recnos[order[i]]; }
+    void Sort();
+};
 // The keys every usable tag of an index should hold, from one pass over
-// the rows, sorted; the table's position is kept.
-int CollectKeys(DATA4* data, INDEX4& index, std::vector<std::vector<Entry>>& keys);
+// the rows in large reads, sorted; the table's position is kept.
+int CollectSortedKeys(DATA4* data, INDEX4& index, std::vector<SortedKeys>& keys);
 // r4unique (raised) when a unique tag's sorted keys hold one twice.
-int RefuseDuplicates(DATA4* data, TAG4* tag, const std::vector<Entry>& sorted);
+int RefuseDuplicates(DATA4* data, TAG4* tag, const SortedKeys& sorted);
+// Writes a tree for sorted keys: the leaves packed in one pass from base
+// on, then the levels above; answers the root's offset.
+std::uint32_t WriteTree(INDEX4& index, TAG4* tree, const SortedKeys& keys, std::uint32_t base,
+                        std::vector<unsigned char>& out, std::uint32_t outBase);
 
 // A tag to build: its name, expressions and unique mode.
 struct TagPlan
@@ -494,6 +555,7 @@ struct Arrival
     enum Kind { end, endAtBof, entry, entryAtBof, failed } kind = end;
     INDEX4::Step at{nullptr, 0};
     int result = r4success;
+    bool backward = false; // the way a walk goes on from here
 };
 
 // Puts the table where a move arrived; answers the move's result.
@@ -511,6 +573,8 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
 // plan, which reads it through the caller's variable, works on that.
 template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Plan plan)
 {
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
     if (index->QuietStart())
     {
         Arrival a = plan();

@@ -19,121 +19,96 @@ namespace
 namespace xbase
 {
 
+namespace
+{
+
+// Places a level's nodes from next on, links them as siblings, and writes
+// their pages into out.
+void PlaceLevel(INDEX4& index, TAG4* tree, std::vector<Node>& level, std::uint32_t& next,
+                std::vector<unsigned char>& out, std::uint32_t outBase, bool top)
+{
+    for (Node& n : level)
+    {
+        n.offset = next;
+        next += kPage;
+    }
+    unsigned char page[kPage];
+    for (std::size_t i = 0; i < level.size(); ++i)
+    {
+        Node& n = level[i];
+        n.left = i > 0 ? level[i - 1].offset : kNone;
+        n.right = i + 1 < level.size() ? level[i + 1].offset : kNone;
+        if (top)
+            n.attr |= kNodeRoot;
+        index.Encode(tree, n, page);
+        std::size_t at = std::size_t(n.offset - outBase);
+        if (out.size() < at + kPage)
+            out.resize(at + kPage, 0);
+        std::memcpy(out.data() + at, page, kPage);
+    }
+}
+
+} // namespace
+
+std::uint32_t BuildInterior(INDEX4& index, TAG4* tree, std::vector<Entry> children, std::uint32_t base,
+                            std::vector<unsigned char>& out, std::uint32_t outBase)
+{
+    std::uint32_t next = base;
+    std::size_t capacity = (kPage - kInteriorEntries) / (std::size_t(tree->keyLen) + 8);
+    while (true)
+    {
+        std::vector<Node> level;
+        for (std::size_t i = 0; i < children.size(); i += capacity)
+        {
+            Node parent;
+            parent.attr = kNodeInterior;
+            parent.entries.assign(children.begin() + long(i), children.begin() + long(std::min(children.size(), i + capacity)));
+            level.push_back(std::move(parent));
+        }
+        PlaceLevel(index, tree, level, next, out, outBase, level.size() == 1);
+        if (level.size() == 1)
+            return level.front().offset;
+        children.clear();
+        for (const Node& n : level)
+            children.push_back(Entry{n.entries.back().key, n.entries.back().recno, n.offset});
+    }
+}
+
 std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sorted, std::uint32_t base,
                         std::vector<unsigned char>& out, std::uint32_t outBase)
 {
-    std::vector<Node> level;
-    std::uint32_t next = base;
-    auto place = [&](Node& node) {
-        node.offset = next;
-        next += kPage;
-    };
-    // Leaves, filled greedily; the encoded size is kept as entries are
-    // added (the sizes Layout gives).
-    Node current;
-    current.attr = kNodeLeaf;
+    // Leaves, filled greedily; the encoded size is kept as entries are added.
+    std::vector<Node> leaves(1);
+    leaves.back().attr = kNodeLeaf;
     std::size_t keyBytes = 0;
     std::uint32_t maxRec = 0;
-    auto sizeWith = [&](std::size_t count, std::size_t bytes, std::uint32_t rec) {
-        return LayoutOf(rec, tree->keyLen, count, bytes).size;
-    };
     for (const Entry& e : sorted)
     {
+        Node& current = leaves.back();
         const std::string* prev = current.entries.empty() ? nullptr : &current.entries.back().key;
         std::size_t stored = std::size_t(INDEX4::Stored(prev, e.key, tree->keyLen, tree->fill));
         std::uint32_t rec = std::max(maxRec, e.recno);
-        if (!current.entries.empty() && sizeWith(current.entries.size() + 1, keyBytes + stored, rec) > kPage)
+        if (!current.entries.empty() &&
+            LayoutOf(rec, tree->keyLen, current.entries.size() + 1, keyBytes + stored).size > kPage)
         {
-            level.push_back(std::move(current));
-            current = Node{};
-            current.attr = kNodeLeaf;
+            leaves.emplace_back();
+            leaves.back().attr = kNodeLeaf;
             stored = std::size_t(INDEX4::Stored(nullptr, e.key, tree->keyLen, tree->fill));
             keyBytes = 0;
             rec = e.recno;
         }
-        current.entries.push_back(e);
+        leaves.back().entries.push_back(e);
         keyBytes += stored;
         maxRec = rec;
     }
-    level.push_back(std::move(current));
-    std::vector<std::vector<Node>> levels;
-    while (true)
-    {
-        for (Node& n : level)
-            place(n);
-        for (std::size_t i = 0; i < level.size(); ++i)
-        {
-            level[i].left = i > 0 ? level[i - 1].offset : kNone;
-            level[i].right = i + 1 < level.size() ? level[i + 1].offset : kNone;
-        }
-        levels.push_back(level);
-        if (level.size() == 1)
-            break;
-        std::size_t capacity = (kPage - kInteriorEntries) / (std::size_t(tree->keyLen) + 8);
-        std::vector<Node> up;
-        for (std::size_t i = 0; i < level.size(); i += capacity)
-        {
-            Node parent;
-            parent.attr = kNodeInterior;
-            for (std::size_t j = i; j < std::min(level.size(), i + capacity); ++j)
-            {
-                const Entry& last = level[j].entries.back();
-                parent.entries.push_back(Entry{last.key, last.recno, level[j].offset});
-            }
-            up.push_back(std::move(parent));
-        }
-        level = std::move(up);
-    }
-    levels.back().front().attr |= kNodeRoot;
-    unsigned char page[kPage];
-    for (auto& lv : levels)
-        for (Node& n : lv)
-        {
-            index.Encode(tree, n, page);
-            std::size_t at = std::size_t(n.offset - outBase);
-            if (out.size() < at + kPage)
-                out.resize(at + kPage, 0);
-            std::memcpy(out.data() + at, page, kPage);
-        }
-    return levels.back().front().offset;
-}
-
-int CollectKeys(DATA4* data, INDEX4& index, std::vector<std::vector<Entry>>& keys)
-{
-    long count = RefreshCount(data);
-    keys.assign(index.tags.size(), {});
-    long saved = data->recNo;
-    int rc = r4success;
-    for (long rec = 1; rc == r4success && rec <= count; ++rec)
-    {
-        rc = ReadRecord(data, rec);
-        for (std::size_t t = 0; rc == r4success && t < index.tags.size(); ++t)
-        {
-            TAG4* tag = index.tags[t].get();
-            if (tag->unusable.empty() && index.Accepts(tag))
-                keys[t].push_back(Entry{index.Key(tag), std::uint32_t(rec), 0});
-        }
-    }
-    if (saved >= 1 && saved <= count)
-        ReadRecord(data, saved);
-    else
-        BlankBuffer(data);
-    for (auto& list : keys)
-        std::sort(list.begin(), list.end(), EntryLess);
-    return rc;
-}
-
-int RefuseDuplicates(DATA4* data, TAG4* tag, const std::vector<Entry>& sorted)
-{
-    if (tag->unique)
-        for (std::size_t i = 1; i < sorted.size(); ++i)
-            if (sorted[i].key == sorted[i - 1].key)
-            {
-                Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
-                                         std::to_string(sorted[i - 1].recno) + " and " + std::to_string(sorted[i].recno));
-                return r4unique;
-            }
-    return r4success;
+    std::uint32_t next = base;
+    PlaceLevel(index, tree, leaves, next, out, outBase, leaves.size() == 1);
+    if (leaves.size() == 1)
+        return leaves.front().offset;
+    std::vector<Entry> children;
+    for (const Node& n : leaves)
+        children.push_back(Entry{n.entries.back().key, n.entries.back().recno, n.offset});
+    return BuildInterior(index, tree, std::move(children), next, out, outBase);
 }
 
 } // namespace xbase
@@ -260,8 +235,8 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     std::sort(index->tags.begin(), index->tags.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
 
     // Keys of every row per tag.
-    std::vector<std::vector<Entry>> keys;
-    if (int rc = CollectKeys(data, *index, keys); rc != r4success)
+    std::vector<SortedKeys> keys;
+    if (int rc = CollectSortedKeys(data, *index, keys); rc != r4success)
         return rc;
     long count = data->count;
     std::vector<unsigned char> out(kTreeHeader, 0);
@@ -273,7 +248,8 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
             return rc;
         tag->header = std::uint32_t(out.size());
         out.resize(out.size() + kTreeHeader, 0);
-        tag->root = BuildTree(*index, tag, keys[t], std::uint32_t(out.size()), out, 0);
+        tag->root = WriteTree(*index, tag, keys[t], std::uint32_t(out.size()), out, 0);
+        keys[t] = SortedKeys{}; // its memory back before the next tag's tree
         PutTreeHeader(out, tag->header, tag->root, tag->keyLen, tag->options, tag->expression, tag->filter);
         std::string name = tag->name;
         name.resize(kDirectoryKey, ' ');

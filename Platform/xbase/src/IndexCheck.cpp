@@ -10,14 +10,15 @@ namespace
 
 // Compares a tag with the keys it should hold: r4success, or e4index with
 // the first disagreement in why (damage met on the way counts too).
-int CompareTag(INDEX4* index, TAG4* tag, const std::vector<Entry>& want, std::string& why)
+int CompareTag(INDEX4* index, TAG4* tag, const SortedKeys& want, std::string& why)
 {
     std::size_t i = 0;
     std::uint64_t damage = index->damage;
     for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
     {
         const Entry& e = at.node->entries[at.index];
-        if (i >= want.size() || e.key != want[i].key || e.recno != want[i].recno)
+        if (i >= want.Size() || e.key.size() != std::size_t(want.keyLen) ||
+            std::memcmp(e.key.data(), want.KeyAt(i), e.key.size()) != 0 || e.recno != want.RecnoAt(i))
         {
             why = "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1);
             return e4index;
@@ -28,9 +29,9 @@ int CompareTag(INDEX4* index, TAG4* tag, const std::vector<Entry>& want, std::st
         why = "tag " + tag->name + " is damaged";
         return e4index;
     }
-    if (i != want.size())
+    if (i != want.Size())
     {
-        why = "tag " + tag->name + " holds " + std::to_string(i) + " keys for " + std::to_string(want.size()) + " rows";
+        why = "tag " + tag->name + " holds " + std::to_string(i) + " keys for " + std::to_string(want.Size()) + " rows";
         return e4index;
     }
     return r4success;
@@ -39,14 +40,14 @@ int CompareTag(INDEX4* index, TAG4* tag, const std::vector<Entry>& want, std::st
 // Builds a tag's tree again after the file's last page and points the tag
 // at it; the old pages are left unused. The root moves with the next
 // WriteDirty, inside its pending mark.
-int RebuildTag(INDEX4* index, TAG4* tag, const std::vector<Entry>& sorted)
+int RebuildTag(INDEX4* index, TAG4* tag, const SortedKeys& sorted)
 {
     DATA4* data = index->data;
     if (int rc = RefuseDuplicates(data, tag, sorted); rc != r4success)
         return rc;
     std::uint32_t base = (index->fileEnd + kPage - 1) / kPage * kPage;
     std::vector<unsigned char> out;
-    std::uint32_t root = BuildTree(*index, tag, sorted, base, out, base);
+    std::uint32_t root = WriteTree(*index, tag, sorted, base, out, base);
     if (std::int64_t(base) + std::int64_t(out.size()) > kMaxIndexFile)
         return Fail(data, e4index, "the index file would grow too large");
     bool written = index->fileMap ? index->GrowTo(std::uint64_t(base) + out.size()) : true;
@@ -77,8 +78,8 @@ int INDEX4::Mend(DATA4*, std::string& why)
     if (fit != kUnchecked)
         return fit;
     QuietErrors quiet(data->code);
-    std::vector<std::vector<Entry>> want;
-    if (CollectKeys(data, *this, want) != r4success)
+    std::vector<SortedKeys> want;
+    if (CollectSortedKeys(data, *this, want) != r4success)
     {
         why = "cannot read the rows of " + data->path;
         return r4noOpen;
@@ -124,8 +125,8 @@ int d4check(DATA4* data)
     index->DropCache();
     index->Revalidate(true);
     // The keys every tag should hold, from one pass over the rows.
-    std::vector<std::vector<Entry>> want;
-    if (CollectKeys(data, *index, want) != r4success)
+    std::vector<SortedKeys> want;
+    if (CollectSortedKeys(data, *index, want) != r4success)
         return e4read;
     for (std::size_t t = 0; t < index->tags.size(); ++t)
     {

@@ -73,8 +73,33 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
     long recNo = long(a.at.node->entries[a.at.index].recno);
     if (recNo < 1 || recNo > data->count)
         return false;
+    // A walk in tag order meets rows in no order of the file: the rows some
+    // entries on are fetched meanwhile.
+    constexpr std::size_t kAhead = 20;
+    const auto& entries = a.at.node->entries;
+    if (!a.backward)
+    {
+        if (a.at.index + 2 * kAhead < entries.size())
+            __builtin_prefetch(&entries[a.at.index + 2 * kAhead]); // the entry whose row is fetched next
+        if (a.at.index + kAhead < entries.size())
+            PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
+        else if (const Node* right = a.at.node->right != kNone ? index->Cached(a.at.node->right) : nullptr)
+        {
+            std::size_t at = a.at.index + kAhead - entries.size();
+            if (at < right->entries.size())
+                PrefetchRow(data, long(right->entries[at].recno), index->seenSeq);
+        }
+    }
+    else if (a.at.index >= kAhead)
+        PrefetchRow(data, long(entries[a.at.index - kAhead].recno), index->seenSeq);
+    else if (const Node* left = a.at.node->left != kNone ? index->Cached(a.at.node->left) : nullptr)
+    {
+        std::size_t back = kAhead - a.at.index;
+        if (back <= left->entries.size())
+            PrefetchRow(data, long(left->entries[left->entries.size() - back].recno), index->seenSeq);
+    }
     index->rowScratch.resize(data->recLen);
-    return ReadRowBytes(data, recNo, index->rowScratch.data());
+    return ReadRowAt(data, recNo, index->rowScratch.data(), index->seenSeq);
 }
 
 int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)
@@ -119,6 +144,7 @@ int TagBottom(DATA4* data)
     data->atBof = false;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
+        a.backward = true;
         a.at = index->Last(tag);
         a.kind = a.at.node ? Arrival::entry : Arrival::endAtBof;
         return a;
@@ -133,6 +159,7 @@ int TagSkip(DATA4* data, long count)
         return rc;
     return MoveThrough(data, index, tag, [&] {
         Arrival a;
+        a.backward = count < 0;
         INDEX4::Step at{nullptr, 0};
         long steps = count;
         if (data->atEof || data->recNo < 1 || data->recNo > data->count)
@@ -191,6 +218,8 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
         return rc;
     SerialLock serial(data, false);
     INDEX4* index = tag->index; // the lock may have opened a new index file
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     std::uint64_t damage = index->damage;
@@ -226,6 +255,8 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
     }
     SerialLock serial(data, false);
     INDEX4* index = tag->index;
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
     index->Revalidate();
     RefreshCount(data);
     auto at = index->Lower(tag, key, 0);

@@ -434,23 +434,13 @@ void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
         maxRec = std::max(maxRec, node.entries[i].recno);
     }
     LeafLayout l = LayoutOf(maxRec, keyLen, n, keyBytes);
-    PutLe16(page + kLeafFree, std::uint16_t(kPage - l.size));
-    PutLe32(page + kLeafRecMask, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1);
-    page[kLeafDupMask] = static_cast<unsigned char>((1u << l.dupBits) - 1);
-    page[kLeafTrailMask] = static_cast<unsigned char>((1u << l.trailBits) - 1);
-    page[kLeafRecBits] = static_cast<unsigned char>(l.recBits);
-    page[kLeafDupBits] = static_cast<unsigned char>(l.dupBits);
-    page[kLeafTrailBits] = static_cast<unsigned char>(l.trailBits);
-    page[kLeafHolding] = static_cast<unsigned char>(l.holding);
+    PutLeafLayout(page, l);
     std::size_t pos = kPage;
     for (std::size_t i = 0; i < n && i < kPage; ++i)
     {
         const Entry& e = node.entries[i];
         int trail = trails[i], dup = dups[i];
-        std::uint64_t info = std::uint64_t(e.recno) | std::uint64_t(dup) << l.recBits |
-                             std::uint64_t(trail) << (l.recBits + l.dupBits);
-        for (int b = 0; b < l.holding; ++b)
-            page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
+        PutLeafEntry(page, l, i, e.recno, dup, trail);
         std::size_t get = std::size_t(keyLen - dup - trail);
         pos -= get;
         std::memcpy(page + pos, e.key.data() + dup, get);
@@ -487,6 +477,8 @@ int INDEX4::WriteDirty()
 {
     if (data->readOnly)
         return r4success; // a read-only opening writes nothing, ever
+    if (int rc = MergePending(); rc != r4success)
+        return rc;
     bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
     if (!data->headerDirty && !Alone(data))
         RefreshCount(data); // another connection may have appended
@@ -577,7 +569,7 @@ int INDEX4::Fit(DATA4*, std::string& why)
 
 void INDEX4::Revalidate(bool force)
 {
-    if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty())
+    if ((!force && (Alone(data) || data->lockedAll)) || !dirtyNodes.empty() || pendingCount > 0)
         return; // nobody else changes the file, or changes of ours wait
     unsigned char v[4];
     if (!HeadBytes(kHeadVersion, v, 4))

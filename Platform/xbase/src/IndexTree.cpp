@@ -224,32 +224,44 @@ INDEX4::Step INDEX4::Last(TAG4* tree)
 
 std::string INDEX4::Key(TAG4* tag)
 {
-    std::string out;
+    std::string out(std::size_t(tag->keyLen), '\0'), scratch;
+    KeyInto(tag, out.data(), scratch);
+    return out;
+}
+
+void INDEX4::KeyInto(TAG4* tag, char* out, std::string& scratch)
+{
     switch (tag->keyType)
     {
     case 'C': {
-        expr4vary(tag->keyExpr.get(), out);
-        out.resize(std::size_t(tag->keyLen), ' ');
-        return out;
+        expr4vary(tag->keyExpr.get(), scratch);
+        std::size_t n = std::min(scratch.size(), std::size_t(tag->keyLen));
+        std::memcpy(out, scratch.data(), n);
+        std::memset(out + n, ' ', std::size_t(tag->keyLen) - n);
+        return;
     }
-    case 'L': {
-        int t = expr4true(tag->keyExpr.get());
-        return t == 1 ? "T" : "F";
-    }
-    default: return NumberKey(tag, expr4double(tag->keyExpr.get()));
+    case 'L': out[0] = expr4true(tag->keyExpr.get()) == 1 ? 'T' : 'F'; return;
+    default: NumberKeyInto(tag, expr4double(tag->keyExpr.get()), out);
     }
 }
 
 std::string INDEX4::NumberKey(TAG4* tag, double value)
 {
-    unsigned char bytes[8];
+    char bytes[8];
+    NumberKeyInto(tag, value, bytes);
+    return std::string(bytes, tag->keyType == 'I' ? 4 : 8);
+}
+
+void INDEX4::NumberKeyInto(TAG4* tag, double value, char* out)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
     if (tag->keyType == 'I')
     {
         double r = std::nearbyint(value);
         std::int32_t v = r >= 2147483647.0 ? 2147483647 : r <= -2147483648.0 ? std::int32_t(-2147483647 - 1)
                                                                              : std::int32_t(r);
         PutBe32(bytes, std::uint32_t(v) ^ 0x80000000u);
-        return std::string(reinterpret_cast<char*>(bytes), 4);
+        return;
     }
     if (tag->keyType == 'T')
         value = value / 86400000.0; // days and their fraction
@@ -258,9 +270,8 @@ std::string INDEX4::NumberKey(TAG4* tag, double value)
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
     bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-    return std::string(reinterpret_cast<char*>(bytes), 8);
+    PutBe32(bytes, std::uint32_t(bits >> 32));
+    PutBe32(bytes + 4, std::uint32_t(bits));
 }
 
 bool INDEX4::AllUsable(std::string& why) const
@@ -287,15 +298,59 @@ int INDEX4::CheckAppend(DATA4*)
 
 int INDEX4::Appended(DATA4*, long recNo)
 {
-    for (auto& tag : tags)
-        if (Accepts(tag.get()))
-            if (int rc = Insert(tag.get(), Key(tag.get()), std::uint32_t(recNo)); rc != r4success)
+    constexpr std::size_t kMostPending = std::size_t(1) << 18;
+    bool defer = Buffered(data);
+    std::string scratch;
+    for (std::size_t t = 0; t < tags.size(); ++t)
+    {
+        TAG4* tag = tags[t].get();
+        if (!Accepts(tag))
+            continue;
+        if (!defer || tag->unique)
+        {
+            if (int rc = Insert(tag, Key(tag), std::uint32_t(recNo)); rc != r4success)
                 return rc;
+            continue;
+        }
+        if (pending.size() < tags.size())
+            pending.resize(tags.size());
+        Pending& p = pending[t];
+        p.keys.resize(p.keys.size() + std::size_t(tag->keyLen));
+        KeyInto(tag, p.keys.data() + p.keys.size() - std::size_t(tag->keyLen), scratch);
+        p.recnos.push_back(std::uint32_t(recNo));
+        ++pendingCount;
+    }
+    if (pendingCount >= kMostPending)
+        if (int rc = MergePending(); rc != r4success)
+            return rc;
     return Commit();
+}
+
+int INDEX4::MergePending()
+{
+    if (pendingCount == 0)
+        return r4success;
+    pendingCount = 0;
+    for (std::size_t t = 0; t < pending.size() && t < tags.size(); ++t)
+    {
+        SortedKeys sorted;
+        sorted.keyLen = tags[t]->keyLen;
+        sorted.keys.swap(pending[t].keys);
+        sorted.recnos.swap(pending[t].recnos);
+        sorted.Sort();
+        for (std::size_t i = 0; i < sorted.Size(); ++i)
+            if (int rc = Insert(tags[t].get(), std::string(sorted.KeyAt(i), std::size_t(sorted.keyLen)), sorted.RecnoAt(i));
+                rc != r4success)
+                return rc;
+    }
+    pending.clear();
+    return r4success;
 }
 
 int INDEX4::CheckWrite(DATA4*, long recNo, const std::vector<char>&)
 {
+    if (int rc = MergePending(); rc != r4success)
+        return rc;
     if (std::string why; !AllUsable(why))
         return Fail(data, e4index, why);
     Revalidate();

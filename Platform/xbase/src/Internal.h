@@ -15,6 +15,14 @@
 
 struct EXPR4;
 struct TAG4;
+namespace xbase
+{
+class RowBlocks;
+struct RowBlocksFree
+{
+    void operator()(RowBlocks* blocks) const;
+};
+} // namespace xbase
 
 // The open tables and registered calculations of a context; it owns every
 // open table until d4close.
@@ -315,6 +323,13 @@ struct DATA4
     std::vector<char> readCache;
     long cacheFirst = 0;
     long cacheRows = 0;
+    // Rows read in blocks for moves through a tag, so that a walk costs no
+    // system call per row. A block is trusted while nobody else can change
+    // the rows (an exclusive opening, or every row held: seq kAnySeq) or,
+    // for a move without the lock, while the index's change number is the
+    // one it was read at; any change of ours drops them.
+    static constexpr std::uint32_t kAnySeq = 0xFFFFFFFFu; // odd: never a change number at rest
+    std::unique_ptr<xbase::RowBlocks, xbase::RowBlocksFree> rowBlocks;
 
     std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)
     TAG4* selected = nullptr;           // tag order, or record order when null
@@ -379,6 +394,11 @@ int ReadRecord(DATA4* data, long recNo);
 // Reads the bytes of row recNo into out (recLen bytes) without touching the
 // buffer or raising errors; false when the row cannot be read.
 bool ReadRowBytes(DATA4* data, long recNo, char* out);
+// The same through the row blocks for a move without the lock at change
+// number seq (even).
+bool ReadRowAt(DATA4* data, long recNo, char* out, std::uint32_t seq);
+// Asks the processor to fetch a row held in a block (a move will need it).
+void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq);
 void BlankBuffer(DATA4* data);
 void ResetMemoState(DATA4* data);
 // Re-reads the row count from the file.
@@ -489,6 +509,8 @@ int ReplaceFiles(DATA4* data, const std::vector<FileMove>& moves);
 // Completes or undoes the moves a killed writer left for the table at
 // path; call with the serialising lock held. True when files moved.
 bool RecoverReplacement(const std::string& path);
+// A path without its extension (the stem every file of a table shares).
+std::string StemOf(const std::string& path);
 // The new files' names beside a table.
 std::string AsideOf(const std::string& path, const char* extension);
 

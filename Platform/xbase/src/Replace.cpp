@@ -15,14 +15,6 @@ namespace xbase
 namespace
 {
 
-std::string StemOf(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot);
-    return path;
-}
 
 // The list of moves of a replacement under way.
 std::string ListOf(const std::string& path) { return StemOf(path) + ".~replace"; }
@@ -243,7 +235,12 @@ bool RecoverReplacement(const std::string& path)
 
 using namespace xbase;
 
-int d4zap(DATA4* data, long startRec, long endRec)
+namespace
+{
+
+// The start every removal of rows shares: a writable table, its changed
+// buffer written; then the change under the serialising lock.
+template <class Change> int RemoveRows(DATA4* data, Change change)
 {
     if (!data)
         return e4parmNull;
@@ -254,6 +251,11 @@ int d4zap(DATA4* data, long startRec, long endRec)
     SerialLock serial(data, true, /*flushing=*/true);
     if (serial.Result() != r4success)
         return serial.Result();
+    return change();
+}
+
+int ZapRange(DATA4* data, long startRec, long endRec)
+{
     long count = RefreshCount(data);
     startRec = std::max(startRec, 1L);
     endRec = std::min(endRec, count);
@@ -265,16 +267,14 @@ int d4zap(DATA4* data, long startRec, long endRec)
     return ReplaceRows(data, [&](const char*, long recNo) { return recNo < startRec || recNo > endRec; });
 }
 
+} // namespace
+
+int d4zap(DATA4* data, long startRec, long endRec)
+{
+    return RemoveRows(data, [&] { return ZapRange(data, startRec, endRec); });
+}
+
 int d4pack(DATA4* data)
 {
-    if (!data)
-        return e4parmNull;
-    if (int rc = Writable(data); rc != r4success)
-        return rc;
-    if (int rc = FlushRecord(data); rc < 0)
-        return rc;
-    SerialLock serial(data, true, /*flushing=*/true);
-    if (serial.Result() != r4success)
-        return serial.Result();
-    return ReplaceRows(data, [](const char* row, long) { return row[0] != kDeletedMark; });
+    return RemoveRows(data, [&] { return ReplaceRows(data, [](const char* row, long) { return row[0] != kDeletedMark; }); });
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace xbase;
@@ -168,6 +169,107 @@ bool FillReadCache(DATA4* data, long recNo)
     return true;
 }
 
+// The rows held for moves through a tag: one anonymous mapping in the
+// file's row order (huge pages asked for, so that rows met in no order of
+// the file cost few address translations), filled in blocks of a power of
+// two rows; per block the rows read and the change number they were read at.
+class RowBlocks
+{
+public:
+    RowBlocks(std::size_t recLen, std::size_t rows)
+    {
+        shift_ = 0;
+        while ((std::size_t(2) << shift_) * recLen <= kBlockBytes)
+            ++shift_;
+        recLen_ = recLen;
+        std::size_t blocks = (rows + (std::size_t(1) << shift_) - 1) >> shift_;
+        size_ = ((blocks << shift_) * recLen + kHuge - 1) / kHuge * kHuge;
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        ::madvise(p, size_, MADV_HUGEPAGE);
+        arena_ = static_cast<char*>(p);
+        seq_.assign(blocks, 0);
+        rows_.assign(blocks, 0);
+    }
+    ~RowBlocks()
+    {
+        if (arena_)
+            ::munmap(arena_, size_);
+    }
+    RowBlocks(const RowBlocks&) = delete;
+    RowBlocks& operator=(const RowBlocks&) = delete;
+
+    bool Usable() const { return arena_ != nullptr; }
+    // True when row recNo (1-based) has a place here.
+    bool Holds(long recNo) const { return std::size_t(recNo - 1) >> shift_ < seq_.size(); }
+    // The row's bytes when its block was read at seq and reaches it.
+    const char* Row(long recNo, std::uint32_t seq) const
+    {
+        std::size_t i = std::size_t(recNo - 1), b = i >> shift_;
+        if (b >= seq_.size() || rows_[b] <= (i & ((std::size_t(1) << shift_) - 1)) || seq_[b] != seq)
+            return nullptr;
+        return arena_ + i * recLen_;
+    }
+    // Reads the block of row recNo (its rows up to count) at seq.
+    const char* Fill(int fd, std::uint64_t headerLen, long recNo, long count, std::uint32_t seq)
+    {
+        std::size_t i = std::size_t(recNo - 1), b = i >> shift_;
+        std::size_t first = b << shift_;
+        std::size_t n = std::min(std::size_t(1) << shift_, std::size_t(count) - first);
+        rows_[b] = 0;
+        if (!ReadAt(fd, headerLen + first * recLen_, arena_ + first * recLen_, n * recLen_))
+            return nullptr;
+        rows_[b] = std::uint32_t(n);
+        seq_[b] = seq;
+        return arena_ + i * recLen_;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    char* arena_ = nullptr;
+    std::size_t size_ = 0, recLen_ = 0, shift_ = 0;
+    std::vector<std::uint32_t> seq_, rows_;
+};
+
+void RowBlocksFree::operator()(RowBlocks* blocks) const { delete blocks; }
+
+namespace
+{
+
+constexpr std::size_t kRowBlocksHeld = std::size_t(64) << 20; // at most per table, unless the cache size is larger
+
+// Serves a row from its block, reading the block when it is missing, was
+// read at another change number, or ends before the row.
+bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
+{
+    RowBlocks* blocks = data->rowBlocks.get();
+    if (!blocks || !blocks->Holds(recNo))
+    {
+        std::size_t limit = std::max<std::size_t>(kRowBlocksHeld, std::size_t(std::max(data->code->cacheSize, 0L)));
+        std::size_t rows = std::size_t(data->count) + std::size_t(data->count) / 2 + 1;
+        if (rows * data->recLen > limit || recNo > data->count)
+            return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+        data->rowBlocks.reset(new RowBlocks(data->recLen, rows));
+        blocks = data->rowBlocks.get();
+        if (!blocks->Usable())
+        {
+            data->rowBlocks.reset();
+            return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+        }
+    }
+    const char* row = blocks->Row(recNo, seq);
+    if (!row)
+        row = blocks->Fill(data->fd, data->headerLen, recNo, data->count, seq);
+    if (!row)
+        return false;
+    std::memcpy(out, row, data->recLen);
+    return true;
+}
+
+} // namespace
+
 bool ReadRowBytes(DATA4* data, long recNo, char* out)
 {
     bool cached = recNo >= data->cacheFirst && recNo < data->cacheFirst + data->cacheRows;
@@ -176,7 +278,28 @@ bool ReadRowBytes(DATA4* data, long recNo, char* out)
         std::memcpy(out, data->readCache.data() + std::size_t(recNo - data->cacheFirst) * data->recLen, data->recLen);
         return true;
     }
+    // Nobody else changes the rows: blocks serve until this table writes.
+    if (Alone(data) || data->lockedAll)
+        return ReadThroughBlocks(data, recNo, out, DATA4::kAnySeq);
     return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+}
+
+void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq)
+{
+    if (!data->rowBlocks)
+        return;
+    if (const char* row = data->rowBlocks->Row(recNo, seq))
+    {
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + data->recLen - 1);
+    }
+}
+
+bool ReadRowAt(DATA4* data, long recNo, char* out, std::uint32_t seq)
+{
+    if (data->readBuffering || Alone(data) || data->lockedAll)
+        return ReadRowBytes(data, recNo, out);
+    return ReadThroughBlocks(data, recNo, out, seq);
 }
 
 int ReadRecord(DATA4* data, long recNo)

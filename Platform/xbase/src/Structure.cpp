@@ -15,14 +15,6 @@ using namespace xbase;
 namespace
 {
 
-std::string StemOf(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot);
-    return path;
-}
 
 // Copies every row of source (deleted marks included, in record order) to
 // the end of target, matching columns by name: same type and width copy the

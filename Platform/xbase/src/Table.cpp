@@ -46,18 +46,10 @@ bool HasExtension(const std::string& path)
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < path.size();
 }
 
-std::string StemPath(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot);
-    return path;
-}
 
 std::string AliasOf(const std::string& path)
 {
-    std::string stem = StemPath(path);
+    std::string stem = StemOf(path);
     auto slash = stem.find_last_of('/');
     return slash == std::string::npos ? stem : stem.substr(slash + 1);
 }
@@ -66,7 +58,7 @@ std::string AliasOf(const std::string& path)
 // container) in the case the data file's extension uses.
 std::string MemoPathOf(const std::string& path)
 {
-    std::string stem = StemPath(path);
+    std::string stem = StemOf(path);
     std::string ext = path.substr(stem.size());
     bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
     bool container = strcasecmp(ext.c_str(), ".dbc") == 0;
@@ -428,6 +420,7 @@ void DropReadCache(DATA4* data)
     data->readCache.clear();
     data->cacheFirst = 0;
     data->cacheRows = 0;
+    data->rowBlocks.reset();
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)
@@ -690,6 +683,15 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
 namespace xbase
 {
 
+std::string StemOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot);
+    return path;
+}
+
 bool FileIdentity(int fd, std::uint64_t& dev, std::uint64_t& ino)
 {
     struct stat st
@@ -857,6 +859,23 @@ void CarryBuffer(DATA4* data, const std::vector<char>& oldRecord, const std::vec
     data->appending = appending;
 }
 
+// Opens a table's files into a new DATA4, again while another connection
+// replaces them meanwhile; the result of the last try.
+int OpenFresh(CODE4* code, const std::string& path, bool readOnly, int accessMode, std::unique_ptr<DATA4>& data,
+              std::string& why)
+{
+    int rc = kReplacedWhileOpening;
+    for (int tries = 0; rc == kReplacedWhileOpening && tries < kOpenTries; ++tries)
+    {
+        if (data)
+            CloseFiles(data.get());
+        data = std::make_unique<DATA4>();
+        data->code = code;
+        rc = OpenFiles(data.get(), path, readOnly, accessMode, why);
+    }
+    return rc;
+}
+
 } // namespace
 
 namespace xbase
@@ -866,15 +885,7 @@ int ReopenTable(DATA4* data)
 {
     std::unique_ptr<DATA4> fresh;
     std::string why;
-    int rc = kReplacedWhileOpening;
-    for (int tries = 0; rc == kReplacedWhileOpening && tries < kOpenTries; ++tries)
-    {
-        if (fresh)
-            CloseFiles(fresh.get());
-        fresh = std::make_unique<DATA4>();
-        fresh->code = data->code;
-        rc = OpenFiles(fresh.get(), data->path, data->readOnly, data->accessMode, why);
-    }
+    int rc = OpenFresh(data->code, data->path, data->readOnly, data->accessMode, fresh, why);
     if (rc != r4success)
     {
         CloseFiles(fresh.get());
@@ -920,15 +931,7 @@ DATA4* d4open(CODE4* code, const char* name)
         path += ".dbf";
     std::unique_ptr<DATA4> data;
     std::string why;
-    int rc = kReplacedWhileOpening;
-    for (int tries = 0; rc == kReplacedWhileOpening && tries < kOpenTries; ++tries)
-    {
-        if (data)
-            CloseFiles(data.get());
-        data = std::make_unique<DATA4>();
-        data->code = code;
-        rc = OpenFiles(data.get(), path, code->readOnly != 0, code->accessMode, why);
-    }
+    int rc = OpenFresh(code, path, code->readOnly != 0, code->accessMode, data, why);
     if (rc == r4success && (data->header[kHeaderFlags] & kTableHasIndex) && code->autoOpen)
         rc = OpenIndex(data.get(), why);
     if (rc == r4success && data->index)
@@ -988,7 +991,7 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
     }
     if (header[kHeaderFlags] & kTableHasMemo)
     {
-        std::string memoPath = StemPath(path) + ".fpt";
+        std::string memoPath = StemOf(path) + ".fpt";
         if (!CreateMemoFile(code, memoPath, temporary))
             return nullptr;
         files.Add(memoPath);
@@ -1011,7 +1014,7 @@ DATA4* d4create(CODE4* code, const char* name, const FIELD4INFO* fields, const T
         code->safety = saved;
         if (rc != r4success)
         {
-            files.Add(StemPath(path) + ".cdx");
+            files.Add(StemOf(path) + ".cdx");
             d4close(table);
             error4(code, rc == r4unique ? e4unique : rc, "the tag list cannot be created", path.c_str());
             return nullptr;
@@ -1048,7 +1051,7 @@ int d4close(DATA4* data)
     if (data->temporary)
     {
         ::unlink(data->path.c_str());
-        std::string stem = StemPath(data->path);
+        std::string stem = StemOf(data->path);
         if (!data->memoPath.empty())
             ::unlink(data->memoPath.c_str());
         ::unlink((stem + ".cdx").c_str());

@@ -485,3 +485,66 @@ TEST(ASeek, answersByWhatItFindsWhateverErrorAnEarlierCallLeft)
         EXPECT_EQ(t4seekDouble(d4tag(second, "ID_TAG"), 50), r4success);
     }
 }
+
+// While its changes are held back, a connection's appends reach the trees
+// of tags without a unique key only when the index is next used: moves,
+// seeks, rewrites and checks within the bracket find them as if they were
+// there, in every kind of opening that holds changes back.
+TEST(AHeldBackAppend, isFoundByEveryUseOfTheIndexInTheBracket)
+{
+    const FIELD4INFO fields[] = {{"NAME", 'C', 12, 0, 0}, {"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                             {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                             {"N_ND_TAG", "N", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    struct Case
+    {
+        const char* what;
+        int accessMode;
+    } cases[] = {{"exclusive", OPEN4DENY_RW}, {"shared, every row held", OPEN4DENY_NONE}};
+    std::string dir = ScratchDir();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        engine.code.accessMode = c.accessMode;
+        DATA4* data = d4create(&engine.code, (dir + "/" + std::to_string(c.accessMode)).c_str(), fields, tags);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(d4lockAll(data), r4success);
+        ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+        auto append = [&](const char* name, int n) {
+            d4appendStart(data);
+            d4blank(data);
+            f4assign(d4field(data, "NAME"), name);
+            f4assignInt(d4field(data, "N"), n);
+            return d4append(data);
+        };
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(append(("name " + std::to_string(299 - i)).c_str(), i % 7), r4success);
+        d4tagSelect(data, d4tag(data, "NAME_TAG"));
+        EXPECT_EQ(d4seek(data, "NAME 123"), r4success) << "a seek";
+        EXPECT_EQ(f4int(d4field(data, "N")), 176 % 7);
+        EXPECT_EQ(d4top(data), r4success) << "a move";
+        EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "name 0");
+        // A rewrite moves a held-back key; a deleted mark leaves the filtered tag.
+        f4assign(d4field(data, "NAME"), "aaa first");
+        d4delete(data);
+        ASSERT_EQ(d4write(data, -1), r4success);
+        EXPECT_EQ(append("zzz last", 3), r4success);
+        EXPECT_EQ(d4seek(data, "AAA FIRST"), r4success);
+        EXPECT_EQ(d4recNo(data), 300);
+        EXPECT_EQ(d4seek(data, "NAME 0"), r4after) << "its old key went";
+        d4tagSelect(data, d4tag(data, "N_ND_TAG"));
+        long walked = 0;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+            ++walked;
+        EXPECT_EQ(walked, 300) << "301 rows, one deleted";
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        EXPECT_EQ(append("dup", 1), r4success);
+        d4tagSelect(data, d4tag(data, "ID_TAG"));
+        EXPECT_EQ(d4seekDouble(data, 302), r4success);
+        ASSERT_EQ(d4unlock(data), r4success);
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    }
+}

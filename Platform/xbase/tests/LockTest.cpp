@@ -95,18 +95,7 @@ DATA4* OpenRepairing(CODE4* code, const std::string& path, std::string& repairs)
         {
             indexFixed = true;
             repairs += "index ";
-            int autoOpen = code->autoOpen;
-            code->autoOpen = 0;
-            error4set(code, 0);
-            DATA4* bare = d4open(code, path.c_str());
-            code->autoOpen = autoOpen;
-            if (!bare)
-                return nullptr;
-            code->safety = 0;
-            int built = i4create(bare, kTags);
-            code->safety = 1;
-            d4close(bare);
-            if (built != r4success)
+            if (!RebuildIndex(code, path, kTags))
                 return nullptr;
             continue;
         }
@@ -502,9 +491,7 @@ TEST(AKilledWriter, leavesTablesThatOpenWithEveryCommittedRow)
             }
         };
         readReports(false);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        int status = KillAndWait(pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
         readReports(true);
         ::close(fds[0]);

@@ -267,9 +267,7 @@ TEST(AKilledWriter, packingAndCompressingLeavesEveryReportedRowOnce)
             }
         };
         readReports(false);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        int status = KillAndWait(pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
         readReports(true);
         ::close(fds[0]);
@@ -279,12 +277,8 @@ TEST(AKilledWriter, packingAndCompressingLeavesEveryReportedRowOnce)
         if (!data && error4code(&engine.code) == r4noOpen)
         {
             // An index left in the middle of a row's change: built again.
-            engine.code.autoOpen = 0;
+            ASSERT_TRUE(RebuildIndex(&engine.code, path, kTags)) << error4text(&engine.code);
             data = d4open(&engine.code, path.c_str());
-            engine.code.autoOpen = 1;
-            ASSERT_NE(data, nullptr) << error4text(&engine.code);
-            engine.code.safety = 0;
-            ASSERT_EQ(i4create(data, kTags), r4success) << error4text(&engine.code);
         }
         ASSERT_NE(data, nullptr) << error4text(&engine.code);
         EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);

@@ -5,6 +5,7 @@
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Index4.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace xbtest
@@ -74,6 +77,33 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Kills a child process at once and waits for it; answers its wait status.
+inline int KillAndWait(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+// Builds a table's index again from a tag list, as the catalog repairs an
+// index that cannot be opened: the table opened without its index and a
+// new one created. True when it worked.
+inline bool RebuildIndex(CODE4* code, const std::string& path, const TAG4INFO* tags)
+{
+    int autoOpen = code->autoOpen, safety = code->safety;
+    code->autoOpen = 0;
+    error4set(code, 0);
+    DATA4* bare = d4open(code, path.c_str());
+    code->autoOpen = autoOpen;
+    if (!bare)
+        return false;
+    code->safety = 0;
+    int built = i4create(bare, tags);
+    code->safety = safety;
+    d4close(bare);
+    return built == r4success;
 }
 
 inline std::string Trim(const char* text)

@@ -1,0 +1,225 @@
+// Building every tag of an index from all rows at once (create, reindex,
+// pack): the keys of every row from one pass over the table in large
+// reads, sorted in memory in runs that are merged, and the leaves packed
+// in one sequential pass into the file image.
+#include "CompoundIndex.h"
+
+namespace xbase
+{
+
+namespace
+{
+
+constexpr std::size_t kScanBytes = std::size_t(1) << 20; // rows read at once
+constexpr std::size_t kRunLength = std::size_t(1) << 16; // records sorted alone before merging
+
+// A record to sort: the key's first eight bytes as a number (the order of
+// the bytes), then its place among the keys (the row order, which breaks
+// ties as the row number does).
+struct SortItem
+{
+    std::uint64_t prefix;
+    std::uint32_t index;
+};
+
+std::uint64_t Prefix(const char* key, int keyLen)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key, std::size_t(std::min(keyLen, 8)));
+    std::uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    return be64toh(v);
+}
+
+} // namespace
+
+void SortedKeys::Sort()
+{
+    std::size_t n = recnos.size();
+    std::vector<SortItem> items(n);
+    for (std::size_t i = 0; i < n; ++i)
+        items[i] = {Prefix(keys.data() + i * std::size_t(keyLen), keyLen), std::uint32_t(i)};
+    const char* base = keys.data();
+    std::size_t len = std::size_t(keyLen), rest = len > 8 ? len - 8 : 0;
+    auto less = [base, len, rest](const SortItem& a, const SortItem& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (rest)
+            if (int c = CompareBytes(base + a.index * len + 8, base + b.index * len + 8, rest); c != 0)
+                return c < 0;
+        return a.index < b.index;
+    };
+    // Runs that fit the caches, then merged pairwise.
+    for (std::size_t at = 0; at < n; at += kRunLength)
+        std::sort(items.begin() + long(at), items.begin() + long(std::min(n, at + kRunLength)), less);
+    for (std::size_t width = kRunLength; width < n; width *= 2)
+        for (std::size_t at = 0; at + width < n; at += 2 * width)
+            std::inplace_merge(items.begin() + long(at), items.begin() + long(at + width),
+                               items.begin() + long(std::min(n, at + 2 * width)), less);
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = items[i].index;
+}
+
+int CollectSortedKeys(DATA4* data, INDEX4& index, std::vector<SortedKeys>& out)
+{
+    long count = RefreshCount(data);
+    out.assign(index.tags.size(), SortedKeys{});
+    for (std::size_t t = 0; t < index.tags.size(); ++t)
+    {
+        out[t].keyLen = index.tags[t]->keyLen;
+        out[t].keys.reserve(std::size_t(count) * std::size_t(out[t].keyLen));
+        out[t].recnos.reserve(std::size_t(count));
+    }
+    long saved = data->recNo;
+    std::string scratch;
+    std::vector<char> chunk;
+    const long chunkRows = std::max(1L, long(kScanBytes / data->recLen));
+    for (long first = 1; first <= count; first += chunkRows)
+    {
+        long n = std::min(chunkRows, count - first + 1);
+        chunk.resize(std::size_t(n) * data->recLen);
+        if (!ReadAt(data->fd, data->headerLen + std::uint64_t(first - 1) * data->recLen, chunk.data(), chunk.size()))
+            return Fail(data, e4read, "cannot read the rows of " + data->path);
+        for (long i = 0; i < n; ++i)
+        {
+            std::memcpy(data->record.data(), chunk.data() + std::size_t(i) * data->recLen, data->recLen);
+            ResetMemoState(data);
+            data->recNo = first + i;
+            for (std::size_t t = 0; t < index.tags.size(); ++t)
+            {
+                TAG4* tag = index.tags[t].get();
+                if (!tag->unusable.empty() || !index.Accepts(tag))
+                    continue;
+                SortedKeys& k = out[t];
+                k.keys.resize(k.keys.size() + std::size_t(k.keyLen));
+                index.KeyInto(tag, k.keys.data() + k.keys.size() - std::size_t(k.keyLen), scratch);
+                k.recnos.push_back(std::uint32_t(first + i));
+            }
+        }
+    }
+    if (saved >= 1 && saved <= count)
+        ReadRecord(data, saved);
+    else
+        BlankBuffer(data);
+    for (SortedKeys& k : out)
+        k.Sort();
+    return r4success;
+}
+
+int RefuseDuplicates(DATA4* data, TAG4* tag, const SortedKeys& sorted)
+{
+    if (!tag->unique)
+        return r4success;
+    for (std::size_t i = 1; i < sorted.Size(); ++i)
+        if (std::memcmp(sorted.KeyAt(i - 1), sorted.KeyAt(i), std::size_t(sorted.keyLen)) == 0)
+        {
+            Fail(data, r4unique, "tag " + tag->name + " meets a duplicate key in rows " +
+                                     std::to_string(sorted.RecnoAt(i - 1)) + " and " + std::to_string(sorted.RecnoAt(i)));
+            return r4unique;
+        }
+    return r4success;
+}
+
+namespace
+{
+
+// The trailing fill bytes of a key and the bytes it shares with the key
+// before it in its leaf (counted after the trailing ones).
+void LeafCounts(const char* prev, const char* key, int keyLen, char fill, int& dup, int& trail)
+{
+    trail = 0;
+    while (trail < keyLen && key[keyLen - 1 - trail] == fill)
+        ++trail;
+    dup = 0;
+    if (prev)
+        while (dup < keyLen - trail && prev[dup] == key[dup])
+            ++dup;
+}
+
+// One leaf being packed: its entries' counts, and the size they take.
+struct LeafPlan
+{
+    std::size_t first = 0, count = 0, keyBytes = 0;
+    std::uint32_t maxRec = 0;
+    std::vector<std::uint8_t> dups, trails;
+};
+
+void EncodeLeaf(const SortedKeys& keys, const LeafPlan& leaf, int keyLen, unsigned char* page)
+{
+    std::memset(page, 0, kPage);
+    LeafLayout l = LayoutOf(leaf.maxRec, keyLen, leaf.count, leaf.keyBytes);
+    PutLe16(page + 2, std::uint16_t(leaf.count));
+    PutLeafLayout(page, l);
+    std::size_t pos = kPage;
+    for (std::size_t i = 0; i < leaf.count; ++i)
+    {
+        int dup = leaf.dups[i], trail = leaf.trails[i];
+        PutLeafEntry(page, l, i, keys.RecnoAt(leaf.first + i), dup, trail);
+        std::size_t get = std::size_t(keyLen - dup - trail);
+        pos -= get;
+        std::memcpy(page + pos, keys.KeyAt(leaf.first + i) + dup, get);
+    }
+}
+
+} // namespace
+
+std::uint32_t WriteTree(INDEX4& index, TAG4* tree, const SortedKeys& keys, std::uint32_t base,
+                        std::vector<unsigned char>& out, std::uint32_t outBase)
+{
+    int keyLen = tree->keyLen;
+    std::vector<Node> level; // the leaves' greatest entries and places, for the level above
+    LeafPlan leaf;
+    std::uint32_t next = base;
+    auto flush = [&](bool last) {
+        std::size_t at = std::size_t(next - outBase);
+        if (out.size() < at + kPage)
+            out.resize(at + kPage, 0);
+        unsigned char* page = out.data() + at;
+        EncodeLeaf(keys, leaf, keyLen, page);
+        std::uint16_t attr = kNodeLeaf | (last && level.empty() ? kNodeRoot : 0);
+        PutLe16(page, attr);
+        PutLe32(page + 4, level.empty() ? kNone : next - kPage);
+        PutLe32(page + 8, last ? kNone : next + kPage);
+        Node summary;
+        summary.offset = next;
+        if (leaf.count > 0)
+            summary.entries.push_back(Entry{std::string(keys.KeyAt(leaf.first + leaf.count - 1), std::size_t(keyLen)),
+                                            keys.RecnoAt(leaf.first + leaf.count - 1), next});
+        level.push_back(std::move(summary));
+        next += kPage;
+        leaf = LeafPlan{};
+    };
+    std::size_t n = keys.Size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        int dup = 0, trail = 0;
+        const char* key = keys.KeyAt(i);
+        LeafCounts(leaf.count ? keys.KeyAt(i - 1) : nullptr, key, keyLen, tree->fill, dup, trail);
+        std::size_t stored = std::size_t(keyLen - dup - trail);
+        std::uint32_t rec = std::max(leaf.maxRec, keys.RecnoAt(i));
+        if (leaf.count > 0 && LayoutOf(rec, keyLen, leaf.count + 1, leaf.keyBytes + stored).size > kPage)
+        {
+            flush(false);
+            leaf.first = i;
+            LeafCounts(nullptr, key, keyLen, tree->fill, dup, trail);
+            stored = std::size_t(keyLen - dup - trail);
+            rec = keys.RecnoAt(i);
+        }
+        leaf.dups.push_back(std::uint8_t(dup));
+        leaf.trails.push_back(std::uint8_t(trail));
+        leaf.keyBytes += stored;
+        leaf.maxRec = rec;
+        ++leaf.count;
+    }
+    flush(true);
+    if (level.size() == 1)
+        return level.front().offset;
+    // The levels above: one entry per node below (its greatest entry).
+    std::vector<Entry> children;
+    for (Node& node : level)
+        children.push_back(node.entries.front());
+    return BuildInterior(index, tree, children, next, out, outBase);
+}
+
+} // namespace xbase
