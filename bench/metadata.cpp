@@ -8,9 +8,10 @@
 // The pictures are those of bench/thumbnails.cpp (the Canon raw of Debian's
 // rawtran-doc developed by dcraw_emu, written by cjpeg at qualities 80 to
 // 94), given the raw file's EXIF (with its Canon maker note and 160 x 120
-// thumbnail) and an IPTC block by exiftool; the folder is made once and kept
-// under the build tree. The closing line prints ours / exiv2 (below 1.0:
-// faster).
+// thumbnail), an IPTC block and an XMP packet by exiftool; the folder is
+// made once and kept under the build tree. Both sides parse the XMP packet
+// (ours into the own kind, as a companion is read). The closing line prints
+// ours / exiv2 (below 1.0: faster).
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/metadata/ExifMetadata.h"
@@ -18,6 +19,7 @@
 #include "Common/metadata/MakerNotes.h"
 #include "Common/metadata/MediaMetadata.h"
 #include "Common/metadata/VorMetadata.h"
+#include "Common/metadata/XmpMapping.h"
 #include "Common/plugins/MetadataList.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
@@ -73,7 +75,7 @@ void Fail(const std::string& what)
 // The forty files, made when the folder lacks them.
 void MakeFolder()
 {
-    const std::string folder = ExecutableFolder() + "/../bench-data/metadata";
+    const std::string folder = ExecutableFolder() + "/../bench-data/metadata-xmp";
     Run("mkdir -p '" + folder + "'");
     const std::string ppm = folder + "/developed.ppm";
     for (int i = 0; i < kFiles; ++i)
@@ -146,6 +148,20 @@ int OurMetadata(const std::string& file)
         for (int i = 0; i < media->GetCount(); ++i)
             texts += media->GetAt(i)->GetDisplayText(text, kTextCapacity, nullptr);
     image.GetVorMetadata(0);
+    // The packet read as a companion is.
+    if (MD_MetadataList* all = image.GetMetadata(0, &MDKIND_XMP))
+    {
+        uint32_t length = 0;
+        if (const BYTE* xmp = GetMetadataBlob(all, MDKIND_XMP, &length))
+        {
+            CMetadataItem* own = nullptr;
+            if (ParseXmpPacket(std::string(reinterpret_cast<const char*>(xmp), length).c_str(), &own))
+                ++texts;
+            if (own)
+                own->vtbl->Release(own);
+        }
+        all->vtbl->Release(all);
+    }
     return texts;
 }
 

@@ -47,11 +47,22 @@ bool DeleteFolderTree(LPCWSTR folder);
 // folder begins with it. Returns out, or null when the name does not fit.
 LPWSTR MakeUniqueFileName(LPCWSTR path, LPWSTR out, int outSize, WCHAR separator, int prefixMode);
 
-// Puts newFile in the place of target. An existing target is first renamed
-// to target".bak" (or ".bak1" ... ".bak1000" when that is taken); once the new
-// file is in place the backup is deleted, and if moving the new file fails
-// the backup is renamed back, so the target is never lost.
+// Puts newFile in the place of target, the target's name never empty: the
+// old file is first hard-linked as target".bak" (".bak1" ... ".bak1000" when
+// that is taken), the new file is renamed over the target and synced with its
+// folder, then the backup link goes. The new file takes the old one's mode,
+// its owner where the process may give it, and its extended attributes
+// (among them the creation time). A target that is a symbolic link has the
+// file it points to replaced; the link stays. A missing target is simply
+// the new file renamed (copied across file systems). On failure the target
+// is as it was and newFile stays where it is.
 bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile);
+
+// A new empty file "VorXXXXXX" (six random characters) in the folder of
+// path, made with exclusive creation, for writing a file that replaces path;
+// its name goes to out. False (ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED ...)
+// when none can be made or the name does not fit.
+bool MakeTempFileBeside(LPCWSTR path, LPWSTR out, int outSize);
 
 // Replaces the components of a path that may hold abbreviated names ('~')
 // by the names the file system reports; a path without '~' is copied as it

@@ -72,6 +72,16 @@ public:
     // A scan found that the entry's metadata changed; the catalog takes it
     // from here (nothing to do without one).
     virtual void OnEntryMetadataChanged(const DirEntryRefCountPtr& entry) { (void)entry; }
+    // The own metadata of a file was read from it (nothing to do without a
+    // catalog).
+    virtual void OnOwnMetadataRead(const DirEntryRefCountPtr& entry) { (void)entry; }
+    // A file's own metadata names its categories (category-assignment XML,
+    // UTF-8); the catalog assigns them.
+    virtual void OnCategoryAssignment(const DirEntryRefCountPtr& entry, const char* xml)
+    {
+        (void)entry;
+        (void)xml;
+    }
 
     // The metadata handler, made and bound to the catalog on first use
     // (under the manager's lock), with the metadata kinds of the plug-in

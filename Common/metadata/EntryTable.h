@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+// Replaces an entry's values by copies of the texts (none, one text, or an
+// array), freeing the old ones; the host's allocation, as CopyTextEntry.
+void ReplaceEntryTexts(MD_TextEntry& entry, const std::vector<std::string>& texts);
+
 // One text or an array of texts the entry owns.
 class TextEntryItem : public MD_TextEntry
 {

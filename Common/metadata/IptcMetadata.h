@@ -75,6 +75,11 @@ public:
     // Copies of the chain's entries, sorted by key; texts are read as UTF-8
     // when the chain holds the mark 1:90.
     explicit IptcMetadata(const MD_TextEntry* chain);
+
+    // Adds the mark 1:90 (ESC % G) when a value holds a byte of 0x80 or above
+    // and the table has no mark yet: the texts this table writes are UTF-8,
+    // and without the mark other programs read them as Latin-1.
+    void MarkUtf8WhenNeeded();
 };
 
 // Keeps at most limit bytes of UTF-8 text, never cutting a character.

@@ -48,6 +48,12 @@ struct Reader
         // An ancillary chunk may not claim more memory than this; a few
         // hundred bytes of file must not make the library ask for gigabytes.
         png_set_chunk_malloc_max(png, 64u << 20);
+        // The library allocates a text chunk's whole claimed length before
+        // reading it, whatever the limit above; the decoder reads no text
+        // (the metadata readers parse the chunks themselves), so the
+        // library skips them unread.
+        static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
         return true;
     }
     ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
@@ -58,6 +64,10 @@ struct Reader
 void ReadBytes(png_structp png, png_bytep out, size_t count)
 {
     Reader* r = static_cast<Reader*>(png_get_io_ptr(png));
+    // Once the cut has given its zeros, a read wholly past the end ends the
+    // stream (a chunk claiming gigabytes is not read as zeros to its end).
+    if (r->cut && r->at >= r->size)
+        png_error(png, "the file ends");
     const size_t n = std::min(count, r->size - r->at);
     std::memcpy(out, r->data + r->at, n);
     std::memset(out + n, 0, count - n);

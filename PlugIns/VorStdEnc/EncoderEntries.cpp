@@ -24,11 +24,11 @@ const IEP_FormatInfoS kFormats[] = {
 
 const IEP_PlugInInfo kInfo = {0, 0, "Vor Systems standard encoders", 0, int32_t(std::size(kFormats)), kFormats};
 
-const MD_GUID kJpegKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindComment};
-const MD_GUID kPngKinds[] = {kKindExif, kKindXmp, kKindIcc, kKindComment};
-const MD_GUID kTiffKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindComment};
+const MD_GUID kJpegKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindOwn, kKindIcc, kKindComment};
+const MD_GUID kPngKinds[] = {kKindExif, kKindXmp, kKindOwn, kKindIcc, kKindComment};
+const MD_GUID kTiffKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindOwn, kKindIcc, kKindComment};
 const MD_GUID kGifKinds[] = {kKindComment};
-const MD_GUID kWebpKinds[] = {kKindExif, kKindXmp, kKindIcc};
+const MD_GUID kWebpKinds[] = {kKindExif, kKindXmp, kKindOwn, kKindIcc};
 
 bool Known(uint32_t formatId)
 {

@@ -3,12 +3,14 @@
 // their memory is always freed by the allocator that made it.
 #include "StdMetadata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vorstd
 {
@@ -18,6 +20,7 @@ const MD_GUID kKindComment = {0x1FA6DDAE, 0x02FF, 0x4E86, {0x9D, 0xAA, 0x64, 0xB
 const MD_GUID kKindXmp = {0x3B66F00F, 0x4AD0, 0x11D9, {0xB0, 0x8F, 0x00, 0xE0, 0x18, 0x76, 0x3F, 0x3C}};
 const MD_GUID kKindIcc = {0x5374B17D, 0xFDBE, 0x4355, {0x82, 0xCB, 0xBA, 0x0D, 0x9A, 0x85, 0xEC, 0x4F}};
 const MD_GUID kKindMakerNoteOffset = {0x6775C521, 0x6BFB, 0x426A, {0xA0, 0xA9, 0x3C, 0xBF, 0xB7, 0x46, 0x40, 0x89}};
+const MD_GUID kKindOwn = {0xA9FA7EA2, 0xC613, 0x42F3, {0x88, 0x45, 0xD1, 0x5B, 0x96, 0x45, 0x40, 0x15}};
 
 bool SameGuid(const MD_GUID& a, const MD_GUID& b)
 {
@@ -217,7 +220,9 @@ MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries)
     return NewItem(kKindExif, first, FreeExifList);
 }
 
-MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets)
+namespace
+{
+MD_MetadataItem* NewTextItem(const MD_GUID& kind, const std::vector<IptcValue>& sets)
 {
     MD_TextEntry* first = nullptr;
     MD_TextEntry** link = &first;
@@ -240,7 +245,18 @@ MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets)
                 values[i] = CopyText(s.values[i]);
         }
     }
-    return NewItem(kKindIptc, first, FreeTextList);
+    return NewItem(kind, first, FreeTextList);
+}
+} // namespace
+
+MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets)
+{
+    return NewTextItem(kKindIptc, sets);
+}
+
+MD_MetadataItem* NewOwnItem(const std::vector<IptcValue>& entries)
+{
+    return NewTextItem(kKindOwn, entries);
 }
 
 namespace
@@ -299,8 +315,14 @@ std::vector<IptcValue> ParseIptc(const uint8_t* p, size_t n)
     return sets;
 }
 
-std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets)
+std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& given)
 {
+    // Data sets go by record, then number, as the IIM orders them: readers
+    // take the character set of record 1 for the record 2 texts after it.
+    std::vector<IptcValue> sets = given;
+    std::stable_sort(sets.begin(), sets.end(), [](const IptcValue& a, const IptcValue& b) {
+        return std::make_pair(a.key & 0xFFFF, a.key >> 16) < std::make_pair(b.key & 0xFFFF, b.key >> 16);
+    });
     std::vector<uint8_t> out;
     for (const IptcValue& s : sets)
         for (const std::string& text : s.values)
@@ -344,7 +366,12 @@ void AddFoundItems(const FoundMetadata& found, MD_MetadataList* list)
             add(NewIptcItem(sets));
     }
     if (!found.xmp.empty())
+    {
         add(NewBlobItem(kKindXmp, found.xmp.data(), uint32_t(found.xmp.size())));
+        const std::vector<IptcValue> own = ReadOwnFromXmp(found.xmp);
+        if (!own.empty())
+            add(NewOwnItem(own));
+    }
     if (!found.icc.empty())
         add(NewBlobItem(kKindIcc, found.icc.data(), uint32_t(found.icc.size())));
     if (!found.comment.empty())
@@ -386,6 +413,22 @@ MetadataToWrite TakeMetadata(MD_MetadataList* list)
         m.iptc.push_back(std::move(s));
     }
     m.hasXmp = Blob(list, kKindXmp, m.xmp);
+    std::vector<IptcValue> own;
+    for (const MD_TextEntry* e = static_cast<const MD_TextEntry*>(FindPayload(list, kKindOwn)); e; e = e->next)
+    {
+        IptcValue entry;
+        entry.key = e->key;
+        if (e->count == 1 && e->value)
+            entry.values.emplace_back(static_cast<const char*>(e->value));
+        else if (e->count > 1 && e->value)
+            for (int32_t i = 0; i < e->count; ++i)
+                if (const char* text = static_cast<char* const*>(e->value)[i])
+                    entry.values.emplace_back(text);
+        own.push_back(std::move(entry));
+    }
+    // The own kind travels in the XMP packet.
+    if (!own.empty() && MergeOwnIntoXmp(own, m.xmp))
+        m.hasXmp = true;
     m.hasIcc = Blob(list, kKindIcc, m.icc) && !m.icc.empty();
     std::vector<uint8_t> comment;
     if ((m.hasComment = Blob(list, kKindComment, comment)))

@@ -11,10 +11,10 @@ using namespace vorstd;
 namespace
 {
 // Kinds by format id; the arrays stay the plug-in's.
-const MD_GUID kJpegKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindComment, kKindMakerNoteOffset};
-const MD_GUID kPngKinds[] = {kKindExif, kKindXmp, kKindIcc, kKindComment};
-const MD_GUID kTiffKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindIcc, kKindMakerNoteOffset};
-const MD_GUID kWebpKinds[] = {kKindExif, kKindXmp, kKindIcc};
+const MD_GUID kJpegKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindOwn, kKindIcc, kKindComment, kKindMakerNoteOffset};
+const MD_GUID kPngKinds[] = {kKindExif, kKindXmp, kKindOwn, kKindIcc, kKindComment};
+const MD_GUID kTiffKinds[] = {kKindExif, kKindIptc, kKindXmp, kKindOwn, kKindIcc, kKindMakerNoteOffset};
+const MD_GUID kWebpKinds[] = {kKindExif, kKindXmp, kKindOwn, kKindIcc};
 const MD_GUID kGifKinds[] = {kKindComment};
 
 int32_t ProfileTo(LPX_HANDLE image, const std::string& path)

@@ -29,7 +29,7 @@ constexpr int32_t kBadFile = -1108;        // the existing file is damaged or no
 const char* EncoderErrorText(int32_t code);
 
 // The metadata kinds, as both sides of the interface spell them.
-extern const MD_GUID kKindExif, kKindIptc, kKindComment, kKindXmp, kKindIcc, kKindMakerNoteOffset;
+extern const MD_GUID kKindExif, kKindIptc, kKindComment, kKindXmp, kKindIcc, kKindMakerNoteOffset, kKindOwn;
 bool SameGuid(const MD_GUID& a, const MD_GUID& b);
 
 // What a file holds, before it becomes items. `exif` points into the file's
@@ -86,6 +86,14 @@ struct IptcValue
 std::vector<IptcValue> ParseIptc(const uint8_t* data, size_t size);
 std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets);
 
+// The system's own kind in an XMP packet (entry number as key, its texts):
+// the entries its lumio: properties hold (none when the packet does not
+// parse), and the packet with the entries merged in (a new packet from
+// an empty or unparsable one). False when the library cannot start or a
+// text is no UTF-8.
+std::vector<IptcValue> ReadOwnFromXmp(const std::vector<uint8_t>& packet);
+bool MergeOwnIntoXmp(const std::vector<IptcValue>& own, std::vector<uint8_t>& packet);
+
 // Items made by the plug-in (one reference each; null when memory runs out).
 MD_MetadataItem* NewBlobItem(const MD_GUID& kind, const void* bytes, uint32_t length);
 // An item whose payload is one 32-bit word (the maker-note offset: the host
@@ -93,6 +101,8 @@ MD_MetadataItem* NewBlobItem(const MD_GUID& kind, const void* bytes, uint32_t le
 MD_MetadataItem* NewWordItem(const MD_GUID& kind, uint32_t word);
 MD_MetadataItem* NewExifItem(const std::vector<ExifValue>& entries);
 MD_MetadataItem* NewIptcItem(const std::vector<IptcValue>& sets);
+// The own kind's entries as an item of that kind.
+MD_MetadataItem* NewOwnItem(const std::vector<IptcValue>& entries);
 // Adds the items of `found` to `list` (each release after Add).
 void AddFoundItems(const FoundMetadata& found, MD_MetadataList* list);
 
@@ -106,6 +116,8 @@ struct MetadataToWrite
     std::vector<uint8_t> icc;
     std::string comment;
 };
+// The own kind's entries of the list are merged into the XMP packet (the
+// list's, or a new one), which then goes into the file.
 MetadataToWrite TakeMetadata(MD_MetadataList* list);
 
 // The file's bytes behind an image handle of the decoder entries (null for a

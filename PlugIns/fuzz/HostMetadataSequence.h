@@ -2,7 +2,9 @@
 // opened as a memory source, the standard plug-in's readers fill a host list
 // per page, and the host builds its EXIF, IPTC, own and media tables from it,
 // decodes the maker note under each maker's Make text, and reads and shows
-// every value. Shared by the libFuzzer target (entries called directly) and
+// every value; an XMP packet (the file's, or the input itself when it opens
+// as no picture) is parsed into the own kind and the list written over it.
+// Shared by the libFuzzer target (entries called directly) and
 // the smoke test in ctest (through the host's plug-in code). Nothing may end
 // the process; every read stays within what the plug-in handed over.
 #pragma once
@@ -12,6 +14,8 @@
 #include "Common/metadata/MakerNotes.h"
 #include "Common/metadata/MediaMetadata.h"
 #include "Common/metadata/VorMetadata.h"
+#include "Common/metadata/XmpDocument.h"
+#include "Common/metadata/XmpMapping.h"
 #include "Common/plugins/MetadataList.h"
 #include "Common/plugins/PlugInInterface.h"
 
@@ -35,7 +39,34 @@ struct Outcome
     int exifEntries = 0; // entries of the EXIF tables built
     int pairs = 0;       // maker-note pairs decoded
     int texts = 0;       // display texts produced
+    int xmpPackets = 0;  // XMP packets that parsed
 };
+
+// The packet into an own-kind item, and (with a list) the list's kinds
+// written over it; a failure of the toolkit ends only this step.
+inline void ReadXmp(const std::string& packet, MD_MetadataList* list, Outcome& o)
+{
+    try
+    {
+        CMetadataItem* item = nullptr;
+        if (ParseXmpPacket(packet.c_str(), &item))
+            ++o.xmpPackets;
+        if (item)
+        {
+            VorMetadata own(static_cast<const MD_TextEntry*>(item->Payload()));
+            char narrow[256];
+            for (int i = 0; i < own.GetCount(); ++i)
+                o.texts += own.GetAt(i)->GetText(narrow, 256);
+            item->vtbl->Release(item);
+        }
+        std::string written;
+        if (list)
+            WriteMetadataToXmp(list, packet.c_str(), written);
+    }
+    catch (const XmpError&)
+    {
+    }
+}
 
 // The Make texts the maker-note decoder tells its makers by.
 inline const char* const kMakes[] = {"SEIKO EPSON", "OLYMPUS", "NIKON", "CASIO", "FUJIFILM", "Canon",
@@ -144,7 +175,10 @@ inline Outcome Run(const Entries& e, const uint8_t* data, size_t size)
     LPX_HANDLE h = nullptr;
     o.open = e.open(&source, &h);
     if (o.open != 0 || !h)
+    {
+        ReadXmp(std::string(reinterpret_cast<const char*>(data), size), nullptr, o);
         return o;
+    }
     for (int32_t page = 0; page < 2; ++page)
     {
         CMetadataList* list = new CMetadataList();
@@ -161,6 +195,9 @@ inline Outcome Run(const Entries& e, const uint8_t* data, size_t size)
                 item->vtbl->Release(item);
             }
             ShowTexts(list, o);
+            uint32_t length = 0;
+            if (const BYTE* xmp = GetMetadataBlob(list, MDKIND_XMP, &length))
+                ReadXmp(std::string(reinterpret_cast<const char*>(xmp), length), list, o);
         }
         list->Release();
     }

@@ -3,8 +3,8 @@
 # readers, by hand (CI runs the same sequence briefly in ctest -L codecs).
 #   PlugIns/fuzz/fuzz-codecs.sh [format] [seconds]     format: jpeg png tiff gif webp bmp, metadata
 #                                                       (the metadata readers alone), or hostmetadata
-#                                                       (the readers into the host's tables, maker notes
-#                                                       and display texts); default jpeg,
+#                                                       (the readers into the host's tables, maker notes,
+#                                                       display texts and XMP packets); default jpeg,
 #                                                       seconds default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
 # corpus from the picture fixtures on this machine, and leaves crashes in
@@ -39,6 +39,18 @@ for d in /usr/share/gocode/src/github.com/rwcarlsen/goexif/exif /usr/libexec/ins
          /usr/share/libjxl-testdata /usr/share/checkit_tiff "$root/PlugIns/tests/data"; do
   [ -d "$d" ] && find "$d" -iname "$pattern" -size -200k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
 done
+
+# XMP packets: a bare one with own properties, and a picture that holds one.
+if [ "$format" = hostmetadata ]; then
+  cat > "$corpus/own-packet.xmp" <<'XMP'
+<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:lumio="http://ns.vorsystems.com/lumio/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/" lumio:caption="Evening" lumio:rating="3" lumio:datetime="2009-07-15T10:30:00.000+02:00"><lumio:dpp><rdf:Alt><rdf:li xml:lang="x-default">settings</rdf:li></rdf:Alt></lumio:dpp><lumio:keywords><rdf:Bag><rdf:li>pier</rdf:li><rdf:li/></rdf:Bag></lumio:keywords><dc:subject><rdf:Bag><rdf:li>gull</rdf:li></rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>
+XMP
+  if [ ! -f "$corpus/xmp.jpg" ]; then
+    convert -size 16x16 xc:gray "$corpus/xmp.jpg" &&
+      exiftool -q -overwrite_original '-XMP-dc:Description=Harbour' -XMP-dc:Subject=pier \
+        '-XMP-photoshop:DateCreated=2009:07:15 10:30:00+02:00' "$corpus/xmp.jpg" || true
+  fi
+fi
 
 cd "$build"
 "$build/bin/vorstd_fuzz_$format" -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 "$corpus"

@@ -2,7 +2,7 @@
 
 namespace
 {
-const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Reverse table for the codes from '+' (43) to 'z' (122): the alphabet index,
 // or 255 for a code that is not in the alphabet.

@@ -7,11 +7,16 @@
 #include "Platform/win32/Volumes.h"
 #include "Platform/win32/WideString.h"
 
+#include <cerrno>
 #include <climits>
-#include <dlfcn.h>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -238,38 +243,210 @@ LPWSTR MakeUniqueFileName(LPCWSTR path, LPWSTR out, int outSize, WCHAR separator
     return Put(candidate, out, outSize) ? out : nullptr;
 }
 
+namespace
+{
+constexpr int kMaxBackupNumber = 1000;
+constexpr int kMaxLinkHops = 40; // as the kernel follows them
+constexpr char kTempTemplate[] = "VorXXXXXX";
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kUsualUmask = 022;
+
+// The process's file-creation mask, read without changing it.
+mode_t ProcessUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return kUsualUmask;
+    char line[256];
+    unsigned mask = kUsualUmask;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1)
+            break;
+    std::fclose(status);
+    return mode_t(mask);
+}
+
+void SetErrorFromErrno(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR: SetLastError(ERROR_PATH_NOT_FOUND); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: SetLastError(ERROR_ACCESS_DENIED); break;
+    case ENOSPC:
+    case EDQUOT: SetLastError(ERROR_DISK_FULL); break;
+    case EEXIST: SetLastError(ERROR_FILE_EXISTS); break;
+    case ENAMETOOLONG: SetLastError(ERROR_FILENAME_EXCED_RANGE); break;
+    default: SetLastError(ERROR_GEN_FAILURE); break;
+    }
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link); relative link texts count from the link's folder.
+std::string FinalTarget(std::string path)
+{
+    for (int hops = 0; hops < kMaxLinkHops; ++hops)
+    {
+        struct stat s;
+        if (::lstat(path.c_str(), &s) != 0 || !S_ISLNK(s.st_mode))
+            return path;
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);
+        if (n <= 0)
+            return path;
+        const std::string link(text.data(), size_t(n));
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return path;
+}
+
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The old file's mode, owner (where allowed) and extended attributes on the
+// new one.
+void CarryOver(const std::string& from, const std::string& to, const struct stat& old)
+{
+    ::chmod(to.c_str(), old.st_mode & 07777);
+    // Giving the file away needs the right to; a failure keeps our owner.
+    if (::chown(to.c_str(), old.st_uid, old.st_gid) != 0)
+        (void)::chown(to.c_str(), uid_t(-1), old.st_gid);
+    const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<size_t>(size));
+    const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < got;)
+    {
+        const char* name = names.data() + at;
+        at += ssize_t(std::strlen(name)) + 1;
+        const ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(size_t(length) + 1);
+        const ssize_t read = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (read >= 0)
+            ::setxattr(to.c_str(), name, value.data(), size_t(read), 0);
+    }
+}
+
+// A file moved across file systems: copied beside the target, then renamed.
+bool MoveAcross(const std::string& from, const std::string& to)
+{
+    return MoveFileExW(win32::Utf8ToUtf16(from).c_str(), win32::Utf8ToUtf16(to).c_str(), MOVEFILE_COPY_ALLOWED) !=
+           FALSE;
+}
+} // namespace
+
 bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile)
 {
-    if (!target || !newFile)
+    if (!target || !newFile || !*target || !*newFile)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::u16string t(target);
-    if (!Exists(t))
-        return MoveFileExW(newFile, target, MOVEFILE_COPY_ALLOWED) && Exists(t);
-
-    std::u16string backup = t + u".bak";
-    for (int i = 1; Exists(backup); ++i)
+    const std::string fresh = win32::Utf16ToUtf8(newFile);
+    const std::string path = FinalTarget(win32::Utf16ToUtf8(target));
+    struct stat freshFacts;
+    if (::lstat(fresh.c_str(), &freshFacts) != 0)
     {
-        if (i > 1000)
+        SetErrorFromErrno(errno);
+        return false;
+    }
+    struct stat old;
+    if (::stat(path.c_str(), &old) != 0)
+    {
+        if (errno != ENOENT)
         {
-            SetLastError(ERROR_FILE_EXISTS);
+            SetErrorFromErrno(errno);
             return false;
         }
-        backup = t + u".bak" + win32::Utf8ToUtf16(std::to_string(i));
+        if (::rename(fresh.c_str(), path.c_str()) != 0)
+        {
+            if (errno != EXDEV)
+            {
+                SetErrorFromErrno(errno);
+                return false;
+            }
+            return MoveAcross(fresh, path);
+        }
+        SyncPath(FolderOf(path), O_RDONLY | O_DIRECTORY);
+        return true;
     }
-    if (!MoveFileExW(target, backup.c_str(), 0) || !Exists(backup))
-        return false;
-    if (MoveFileExW(newFile, target, MOVEFILE_COPY_ALLOWED) && Exists(t))
+    CarryOver(path, fresh, old);
+    // The backup is a second name of the old file: the target's name is
+    // never empty, and the old bytes stay reachable until the new file is in.
+    std::string backup = path + ".bak";
+    for (int i = 1; ::link(path.c_str(), backup.c_str()) != 0; ++i)
     {
-        SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(backup.c_str()) != FALSE;
+        if (errno != EEXIST || i > kMaxBackupNumber)
+        {
+            // No second name possible (a file system without hard links):
+            // the rename below is atomic all the same.
+            backup.clear();
+            break;
+        }
+        backup = path + ".bak" + std::to_string(i);
     }
-    const DWORD error = GetLastError();
-    MoveFileExW(backup.c_str(), target, 0);
-    SetLastError(error);
-    return false;
+    SyncPath(fresh, O_RDONLY);
+    if (::rename(fresh.c_str(), path.c_str()) != 0)
+    {
+        const int error = errno;
+        if (!backup.empty())
+            ::unlink(backup.c_str());
+        SetErrorFromErrno(error);
+        return false;
+    }
+    SyncPath(FolderOf(path), O_RDONLY | O_DIRECTORY);
+    if (!backup.empty())
+        ::unlink(backup.c_str());
+    return true;
+}
+
+bool MakeTempFileBeside(LPCWSTR path, LPWSTR out, int outSize)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::string folder = FolderOf(FinalTarget(win32::Utf16ToUtf8(path)));
+    std::string name = folder + "/" + kTempTemplate;
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back(0);
+    const int fd = ::mkstemp(buffer.data());
+    if (fd < 0)
+    {
+        SetErrorFromErrno(errno);
+        return false;
+    }
+    // mkstemp makes the file for its owner alone; a file that replaces
+    // nothing gets the mode a new file gets.
+    ::fchmod(fd, kNewFileMode & ~ProcessUmask());
+    ::close(fd);
+    if (!Put(win32::Utf8ToUtf16(buffer.data()), out, outSize))
+    {
+        ::unlink(buffer.data());
+        return false;
+    }
+    return true;
 }
 
 bool ExpandLongPath(LPCWSTR path, LPWSTR out, int outSize)

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -146,6 +148,69 @@ TEST_F(FileOps, aFailedReplacementLeavesTheTargetInPlace)
     EXPECT_FALSE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("missing.tmp").c_str()));
     EXPECT_EQ(Get("name.jpg"), "old");
     EXPECT_FALSE(Exists("name.jpg.bak"));
+}
+
+TEST_F(FileOps, aReplacementKeepsTheOldFilesModeAttributesAndCreationTime)
+{
+    Put("name.jpg", "old");
+    ASSERT_EQ(::chmod(Path("name.jpg").c_str(), 0640), 0);
+    ASSERT_EQ(::setxattr(Path("name.jpg").c_str(), "user.lumio.note", "kept", 4, 0), 0);
+    FILETIME created = win32::FileTimeFromUnix(1200000000);
+    HANDLE h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+    CloseHandle(h);
+    Put("new.tmp", "new");
+
+    ASSERT_TRUE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("new.tmp").c_str()));
+    EXPECT_EQ(Get("name.jpg"), "new");
+    struct stat s;
+    ASSERT_EQ(::stat(Path("name.jpg").c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0640u);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Path("name.jpg").c_str(), "user.lumio.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    FILETIME after{};
+    h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GetFileTime(h, &after, nullptr, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(win32::FileTimeToUInt64(after), win32::FileTimeToUInt64(created));
+    EXPECT_FALSE(Exists("name.jpg.bak"));
+    EXPECT_FALSE(Exists("new.tmp"));
+}
+
+TEST_F(FileOps, aReplacementThroughALinkReplacesTheFileItPointsTo)
+{
+    Mkdir("real");
+    Put("real/photo.jpg", "old");
+    ASSERT_EQ(::symlink("real/photo.jpg", Path("link.jpg").c_str()), 0);
+    Put("new.tmp", "new");
+    ASSERT_TRUE(ReplaceFileWithBackup(WPath("link.jpg").c_str(), WPath("new.tmp").c_str()));
+    struct stat s;
+    ASSERT_EQ(::lstat(Path("link.jpg").c_str(), &s), 0);
+    EXPECT_TRUE(S_ISLNK(s.st_mode));
+    EXPECT_EQ(Get("real/photo.jpg"), "new");
+    EXPECT_EQ(Get("link.jpg"), "new");
+}
+
+TEST_F(FileOps, aTemporaryFileBesideATargetStartsWithVor)
+{
+    Mkdir("folder");
+    WCHAR out[MAX_PATH];
+    ASSERT_TRUE(MakeTempFileBeside(WPath("folder/photo.jpg").c_str(), out, MAX_PATH));
+    const std::string made = N(out);
+    EXPECT_EQ(made.rfind(Path("folder/Vor"), 0), 0u) << made;
+    EXPECT_EQ(made.size(), Path("folder/VorXXXXXX").size());
+    EXPECT_TRUE(win32::PathExists(out));
+    struct stat s;
+    ASSERT_EQ(::stat(made.c_str(), &s), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(s.st_mode & 0777, 0666 & ~mask) << "the mode of a new file";
+    EXPECT_FALSE(MakeTempFileBeside(WPath("absent/photo.jpg").c_str(), out, MAX_PATH));
+    EXPECT_FALSE(MakeTempFileBeside(WPath("folder/photo.jpg").c_str(), out, 4)) << "a name that does not fit";
 }
 
 TEST_F(FileOps, longPathsAreLookedUpComponentByComponent)

@@ -53,23 +53,27 @@ std::vector<std::string> TextEntryItem::Values() const
     return out;
 }
 
-void TextEntryItem::SetTexts(const std::vector<std::string>& texts)
+void ReplaceEntryTexts(MD_TextEntry& entry, const std::vector<std::string>& texts)
 {
-    Clear();
+    FreeTextValues(entry.count, entry.value);
+    entry.count = 0;
+    entry.value = nullptr;
     if (texts.empty())
         return;
     if (texts.size() == 1)
     {
-        count = 1;
-        value = NewText(texts[0]);
+        entry.value = NewText(texts[0]);
+        entry.count = 1;
         return;
     }
     auto** array = new char*[texts.size()];
     for (size_t i = 0; i < texts.size(); ++i)
         array[i] = NewText(texts[i]);
-    count = static_cast<int32_t>(texts.size());
-    value = array;
+    entry.count = static_cast<int32_t>(texts.size());
+    entry.value = array;
 }
+
+void TextEntryItem::SetTexts(const std::vector<std::string>& texts) { ReplaceEntryTexts(*this, texts); }
 
 int TextEntryItem::WideValues(StringTable& out,
                               const std::function<std::u16string(const std::string&)>& wide) const

@@ -134,11 +134,12 @@ bool Generic(const ExifMetadataItem& e, Output& out, HINSTANCE module, const std
     const uint8_t* p = e.GetValuePtr();
     if (e.type == ExifAscii)
     {
+        // The text within the entry's count; a camera that leaves out the
+        // terminator ("HTC" in three bytes) keeps its last character.
         std::string text;
         e.GetText(text);
         const std::u16string wide = win32::Utf8ToUtf16(text);
-        const size_t room = std::min<size_t>(size_t(capacity), e.count);
-        out.Set(wide.substr(0, room > 0 ? room - 1 : 0));
+        out.Set(wide.substr(0, capacity > 0 ? size_t(capacity) - 1 : 0));
         return true;
     }
     const uint32_t unit = ExifTypeSize(e.type);

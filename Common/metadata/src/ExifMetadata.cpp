@@ -460,7 +460,8 @@ bool ExifMetadataItem::GetDateTime(SYSTEMTIME* out) const
 {
     const bool dateOnly = tag == ExifTagGpsDateStamp;
     std::string text;
-    if (type != ExifAscii || count < (dateOnly ? kDateStampCount : kDateTimeCount) || !GetText(text))
+    // The terminator may be missing (19 bytes for a date and time).
+    if (type != ExifAscii || count + 1 < (dateOnly ? kDateStampCount : kDateTimeCount) || !GetText(text))
         return false;
     // Fields split at colons and blanks, each starting with a digit.
     int fields[6] = {};

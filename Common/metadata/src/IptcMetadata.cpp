@@ -83,9 +83,7 @@ std::u16string IptcMetadataItem::Decode(const char* text) const
     const size_t n = std::strlen(text);
     if (utf8Marked || IsValidUtf8(text, n))
         return win32::Utf8ToUtf16(std::string(text, n));
-    std::u16string wide;
-    ConvertCodePage(text, n, "CP1252", wide);
-    return wide;
+    return Windows1252ToUtf16(text, n);
 }
 
 int IptcMetadataItem::GetDate(SYSTEMTIME* out) const
@@ -259,4 +257,24 @@ IptcMetadata::IptcMetadata(const MD_TextEntry* chain) : EntryTable(chain)
         }
     for (int i = 0; i < count; ++i)
         items[i]->SetUtf8Marked(marked);
+}
+
+void IptcMetadata::MarkUtf8WhenNeeded()
+{
+    bool wide = false;
+    for (int i = 0; i < count && !wide; ++i)
+    {
+        if (items[i]->key == IptcCodedCharacterSet)
+            return;
+        for (const std::string& v : items[i]->Values())
+            wide = wide || std::any_of(v.begin(), v.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    }
+    if (!wide || Find(IptcCodedCharacterSet))
+        return;
+    auto* mark = new IptcMetadataItem(IptcCodedCharacterSet);
+    ReplaceEntryTexts(*mark, {kIptcUtf8Mark});
+    Add(mark);
+    Sort();
+    for (int i = 0; i < count; ++i)
+        items[i]->SetUtf8Marked(true);
 }

@@ -62,3 +62,21 @@ bool ConvertCodePage(const char* bytes, size_t length, const char* fromCode, std
                                             static_cast<unsigned char>(buffer[i + 1]) << 8));
     return true;
 }
+
+std::u16string Windows1252ToUtf16(const char* bytes, size_t length)
+{
+    // 0x80-0x9F; zero where the code page defines no character.
+    static const char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::u16string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const char16_t mapped = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : 0;
+        out.push_back(mapped ? mapped : static_cast<char16_t>(b));
+    }
+    return out;
+}

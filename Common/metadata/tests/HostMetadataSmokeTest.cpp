@@ -13,6 +13,12 @@
 
 namespace
 {
+// An XMP document with own properties, as a companion holds it.
+const char kPacket[] = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF
+ xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""
+ xmlns:lumio="http://ns.vorsystems.com/lumio/1.0/" lumio:caption="Evening" lumio:rating="3"><lumio:keywords>
+ <rdf:Bag><rdf:li>pier</rdf:li><rdf:li/></rdf:Bag></lumio:keywords></rdf:Description></rdf:RDF></x:xmpmeta>)";
+
 // Deterministic mutations of a file: every 97th byte flipped in turn,
 // 32-bit words overwritten with values that trouble counts and offsets, and
 // the file cut at several lengths.
@@ -74,6 +80,17 @@ protected:
             files.push_back(item.path().string());
         for (const auto& item : std::filesystem::directory_iterator(kGoexifCorrupt))
             files.push_back(item.path().string());
+        // A picture with an XMP packet holding IPTC Core and own properties
+        // (written by exiftool and by the plug-in), and a bare packet.
+        const std::string xmp = folder.Path("xmp.jpg");
+        if (Shell("convert -size 16x16 xc:gray " + Quote(xmp) +
+                  " && exiftool -q -overwrite_original '-XMP-dc:Description=Harbour' -XMP-dc:Subject=pier"
+                  " -XMP-dc:Subject=gull '-XMP-photoshop:DateCreated=2009:07:15 10:30:00+02:00' " +
+                  Quote(xmp)) == 0)
+            files.push_back(xmp);
+        const std::string packet = folder.Path("packet.xmp");
+        WriteAll(packet, std::vector<uint8_t>(std::begin(kPacket), std::end(kPacket) - 1));
+        files.push_back(packet);
         return files;
     }
 
@@ -85,7 +102,7 @@ protected:
 
 TEST_F(TheHostMetadataSequence, readsEveryCameraFileIntoTheHostsTables)
 {
-    int opened = 0, entriesRead = 0, pairs = 0;
+    int opened = 0, entriesRead = 0, pairs = 0, packets = 0;
     for (const std::string& file : Fixtures())
     {
         const std::vector<uint8_t> bytes = ReadAll(file);
@@ -95,7 +112,9 @@ TEST_F(TheHostMetadataSequence, readsEveryCameraFileIntoTheHostsTables)
         opened += o.open == 0;
         entriesRead += o.exifEntries;
         pairs += o.pairs;
+        packets += o.xmpPackets;
     }
+    EXPECT_GE(packets, 2) << "the packets of the pictures that hold one, and the bare one";
     EXPECT_GE(opened, 51);
     EXPECT_GT(entriesRead, 1000);
     EXPECT_GT(pairs, 100) << "the maker notes decode under their own makers at least";

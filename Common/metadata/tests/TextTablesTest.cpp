@@ -150,6 +150,31 @@ TEST(AnIptcEntry, cutsTextsToTheirLengthOnACharacterBoundary)
     EXPECT_EQ(Text(keywords), "Möwe,Hafen");
 }
 
+TEST(AnIptcEntry, readsUnmarkedTextThatIsNotUtf8AsWindows1252)
+{
+    // The undefined bytes of the code page keep their number rather than
+    // emptying the text.
+    struct Case
+    {
+        const char* bytes;
+        std::u16string text;
+    } cases[] = {{"M\xfcnchen", u"München"},
+                 {"\x80 5", u"\u20ac 5"},
+                 {"a\x81"
+                  "b",
+                  u"a\u0081b"},
+                 {"\x93quoted\x94", u"\u201cquoted\u201d"},
+                 {"M\xc3\xbcnchen", u"München"}};
+    for (const Case& c : cases)
+    {
+        TextRecord r(IptcCity, {c.bytes});
+        IptcMetadataItem e(r.entry);
+        WCHAR text[64];
+        ASSERT_TRUE(e.GetText(text, 64)) << c.bytes;
+        EXPECT_EQ(std::u16string(text), c.text) << c.bytes;
+    }
+}
+
 TEST(AnIptcEntry, showsUrgencyAndObjectCycleInWords)
 {
     struct Case

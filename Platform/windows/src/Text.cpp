@@ -411,7 +411,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         int cx = left;
         for (UINT i = 0; i < count; ++i)
         {
-            QString c(QChar(text[i]));
+            const QString c{QChar(text[i])};
             p->drawText(QPoint(cx, baseline), c);
             cx += dx ? dx[i] : m.fm.horizontalAdvance(c) + dc->s.charExtra;
         }

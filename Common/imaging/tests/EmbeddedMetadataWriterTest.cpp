@@ -1,0 +1,151 @@
+// The embedded metadata writer: which files take which kinds, what a write
+// answers when it cannot happen, and that a written kind replaces its item
+// and keeps the file's other kinds (read back by exiftool).
+#include "Common/imaging/EmbeddedMetadataWriter.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/IptcMetadata.h"
+#include "Common/metadata/VorMetadata.h"
+#include "Common/plugins/MetadataList.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Utf.h"
+
+#include "WriterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using namespace writertest;
+
+class TheEmbeddedMetadataWriter : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LoadPlugIns(); }
+    static void TearDownTestSuite() { GetPlugInManager().Close(); }
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/lumio-embedded-XXXXXX";
+        folder = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+    // A JPEG with EXIF (Make, Model) and IPTC (City) from exiftool.
+    std::string Photo(const std::string& name) const
+    {
+        const std::string file = File(name);
+        EXPECT_EQ(std::system(("convert -size 32x24 xc:teal " + Quote(file) +
+                               " && exiftool -q -overwrite_original -Make=Nikon -Model=D70 -IPTC:City=Kiel " +
+                               Quote(file))
+                                  .c_str()),
+                  0);
+        return file;
+    }
+    std::string folder;
+};
+} // namespace
+
+TEST_F(TheEmbeddedMetadataWriter, answersWhyAWriteCannotHappen)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string bare = File("noextension");
+    fs::copy_file(photo, bare);
+    const std::string gif = File("frame.gif");
+    ASSERT_EQ(std::system(("convert -size 8x8 xc:navy " + Quote(gif)).c_str()), 0);
+    CStringMetadataItem* comment = new CStringMetadataItem(MDKIND_COMMENT, "note");
+    CVorMetadataItem* own = new CVorMetadataItem(nullptr);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        MD_MetadataItem* item;
+        int canWrite;
+        int result;
+    } cases[] = {
+        {"no extension", bare, comment, 0, kMetadataNoEncoder},
+        {"missing file", File("missing.jpg"), comment, 0, kMetadataFileMissing},
+        {"a kind the format does not take", gif, own, 0, kMetadataKindRefused},
+        {"no encoder for the extension", File("x.qqq"), comment, 0, kMetadataNoEncoder},
+    };
+    for (const Case& c : cases)
+    {
+        MD_GUID kind{};
+        c.item->vtbl->GetKind(c.item, &kind);
+        EXPECT_EQ(CanWriteMetadataKind(W(c.path).c_str(), kind), c.canWrite) << c.name;
+        EXPECT_EQ(WriteMetadataItemToFile(W(c.path).c_str(), 0, c.item, nullptr, nullptr), c.result)
+            << c.name;
+    }
+    EXPECT_EQ(WriteMetadataItemToFile(nullptr, 0, comment, nullptr, nullptr), kMetadataNoPath);
+    EXPECT_EQ(CanWriteStringMetadata(W(photo).c_str()), 1);
+    EXPECT_EQ(CanWriteExif(W(photo).c_str()), 1);
+    EXPECT_EQ(CanWriteVorMetadata(W(photo).c_str()), 1);
+    EXPECT_EQ(CanWriteVorMetadata(W(gif).c_str()), 0);
+    EXPECT_EQ(CanWriteStringMetadata(W(gif).c_str()), 1);
+
+    // A read-only file opens for nobody's writing.
+    ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);
+    EXPECT_EQ(CanWriteStringMetadata(W(photo).c_str()), 0);
+    EXPECT_EQ(WriteMetadataItemToFile(W(photo).c_str(), 0, comment, nullptr, nullptr), kMetadataNotWritable);
+    ASSERT_EQ(::chmod(photo.c_str(), 0644), 0);
+
+    // A file another handle holds without sharing.
+    HANDLE held = CreateFileW(W(photo).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CanWriteStringMetadata(W(photo).c_str()), 0);
+    CloseHandle(held);
+    comment->vtbl->Release(comment);
+    own->vtbl->Release(own);
+}
+
+TEST_F(TheEmbeddedMetadataWriter, replacesTheItemOfItsKindAndKeepsTheOthers)
+{
+    const std::string photo = Photo("photo.jpg");
+    ExifMetadata exif;
+    auto* make = new ExifMetadataItem(ExifTagMake, ExifAscii, "Canon", -1);
+    exif.Add(make);
+    ASSERT_EQ(WriteMetadataToFile(W(photo).c_str(), 0, &exif, nullptr, nullptr), kMetadataWritten);
+    EXPECT_EQ(Capture("exiftool -s3 -EXIF:Make -EXIF:Model -IPTC:City " + Quote(photo)), "Canon\nKiel\n")
+        << "the EXIF item is replaced whole; IPTC stays";
+
+    IptcMetadata iptc;
+    auto* city = new IptcMetadataItem(IptcCity);
+    city->SetText(u"München");
+    iptc.Add(city);
+    iptc.MarkUtf8WhenNeeded();
+    ASSERT_NE(iptc.Find(IptcCodedCharacterSet), nullptr);
+    ASSERT_EQ(WriteIptcMetadataToFile(W(photo).c_str(), 0, &iptc, nullptr, nullptr), kMetadataWritten);
+    EXPECT_EQ(Capture("exiftool -s3 -EXIF:Make -IPTC:City " + Quote(photo)), "Canon\nMünchen\n");
+
+    ASSERT_EQ(WriteStringMetadataToFile(W(photo).c_str(), 0, u"Harbour at dusk", nullptr, nullptr),
+              kMetadataWritten);
+    EXPECT_EQ(Capture("exiftool -s3 -Comment -EXIF:Make " + Quote(photo)), "Harbour at dusk\nCanon\n");
+    VorMetadata own;
+    auto* caption = new VorMetadataItem(VorCaption);
+    caption->SetText("Evening light");
+    own.Add(caption);
+    auto* keywords = new VorMetadataItem(VorKeywords);
+    keywords->SetValues(std::vector<std::string>{"harbour", "boats"});
+    own.Add(keywords);
+    ASSERT_EQ(WriteVorMetadataToFile(W(photo).c_str(), 0, &own, nullptr, nullptr), kMetadataWritten);
+    EXPECT_EQ(
+        Capture("exiftool -s3 -XMP-lumio:Caption -XMP-lumio:Keywords -EXIF:Make -IPTC:City " + Quote(photo)),
+        "Evening light\nharbour, boats\nCanon\nMünchen\n")
+        << "the own kind travels in the XMP packet";
+    Image image(W(photo).c_str(), u"test");
+    EXPECT_NE(image.GetExifMetadata(0), nullptr) << "the file still decodes with its metadata";
+    VorMetadata* read = image.GetVorMetadata(0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->Find(VorCaption), nullptr);
+    EXPECT_EQ(read->Find(VorCaption)->Values(), std::vector<std::string>{"Evening light"});
+    ASSERT_NE(read->Find(VorKeywords), nullptr);
+    EXPECT_EQ(read->Find(VorKeywords)->Values(), (std::vector<std::string>{"harbour", "boats"}));
+}

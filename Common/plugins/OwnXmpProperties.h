@@ -1,0 +1,42 @@
+// The system's own metadata kind in XMP, as the host's XMP mapping and the
+// standard plug-in both spell it: the namespace and, for each entry number of
+// the kind (1-11), its property. Entry 1 is a language alternative, entry 8
+// an unordered array, the others simple texts; entry 1 is read from the
+// older name "lumio:rpp" when "lumio:dpp" is missing.
+#ifndef LUMIO_OWN_XMP_PROPERTIES_H
+#define LUMIO_OWN_XMP_PROPERTIES_H
+
+#define LUMIO_XMP_NAMESPACE "http://ns.vorsystems.com/lumio/1.0/"
+#define LUMIO_XMP_PREFIX "lumio"
+#define LUMIO_XMP_OLD_DEVELOP "lumio:rpp"
+
+enum
+{
+    LUMIO_OWN_FIRST = 1,
+    LUMIO_OWN_DEVELOP = 1,
+    LUMIO_OWN_RATING = 5,
+    LUMIO_OWN_KEYWORDS = 8,
+    LUMIO_OWN_LAST = 11,
+    LUMIO_OWN_MAX_TEXT = 102400 /* bytes of one text */
+};
+
+/* The property of entry n (index n; index 0 unused). */
+static const char* const kLumioOwnProperties[LUMIO_OWN_LAST + 1] = {
+    0,
+    "lumio:dpp",
+    "lumio:caption",
+    "lumio:datetime",
+    "lumio:author",
+    "lumio:rating",
+    "lumio:tagged",
+    "lumio:notes",
+    "lumio:keywords",
+    "lumio:categories",
+    "lumio:image_edited",
+    "lumio:rawrppused",
+};
+
+/* A rating of this text is not taken when read. */
+#define LUMIO_XMP_UNTAKEN_RATING "0"
+
+#endif
