@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <unistd.h>
 
@@ -18,14 +20,36 @@ namespace xbase
 namespace
 {
 
-std::string ScratchFolder()
+// The per-process folder of the fuzzed files, removed when the process ends
+// (by the process that made it, not by a forked child).
+class ScratchFolderOwner
 {
-    static const std::string folder = [] {
-        std::string dir = win32::UserTempDir() + "/xbase-fuzz-" + std::to_string(::getpid());
-        win32::MakeFolders(dir);
-        return dir;
-    }();
-    return folder;
+public:
+    ScratchFolderOwner() : owner_(::getpid()), dir_(win32::UserTempDir() + "/xbase-fuzz-" + std::to_string(owner_))
+    {
+        win32::MakeFolders(dir_);
+    }
+    ~ScratchFolderOwner()
+    {
+        if (::getpid() != owner_)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ScratchFolderOwner(const ScratchFolderOwner&) = delete;
+    ScratchFolderOwner& operator=(const ScratchFolderOwner&) = delete;
+
+    const std::string& Dir() const { return dir_; }
+
+private:
+    pid_t owner_;
+    std::string dir_;
+};
+
+const std::string& ScratchFolder()
+{
+    static const ScratchFolderOwner folder;
+    return folder.Dir();
 }
 
 bool Store(const std::string& path, const std::uint8_t* bytes, std::size_t size)

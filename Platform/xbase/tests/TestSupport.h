@@ -22,6 +22,42 @@
 namespace xbtest
 {
 
+// The folder of this test program's scratch folders, removed when the
+// program ends. Only the process that made it removes it: a forked writer
+// that exits leaves it to its parent.
+class ScratchRoot
+{
+public:
+    static const std::filesystem::path& Path()
+    {
+        static ScratchRoot root;
+        return root.path_;
+    }
+
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+
+private:
+    ScratchRoot()
+        : owner_(::getpid()),
+          path_(std::filesystem::temp_directory_path() / ("xbase-tests-" + std::to_string(owner_)))
+    {
+    }
+    ~ScratchRoot()
+    {
+        if (::getpid() != owner_)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    pid_t owner_;
+    std::filesystem::path path_;
+};
+
+// An empty folder for the running test. The folders of tests that ran before
+// it in this program are removed, so a run of every test in one process keeps
+// one test's files at a time.
 inline std::string ScratchDir()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -29,7 +65,13 @@ inline std::string ScratchDir()
     for (char& c : name)
         if (c == '/')
             c = '_';
-    auto dir = std::filesystem::temp_directory_path() / ("xbase-tests-" + std::to_string(::getpid())) / name;
+    const auto& root = ScratchRoot::Path();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(root, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(root, ignored))
+            if (entry.path().filename() != name)
+                std::filesystem::remove_all(entry.path(), ignored);
+    auto dir = root / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
