@@ -508,7 +508,10 @@ public:
 class CEmbossParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 15, value3 = 15, value4 = 1;
+    int azimuth = 0;       // direction of the light in the picture's plane, degrees
+    int elevation = 15;    // height of the light above the plane, degrees
+    int depth = 15;        // relief depth, at least 1
+    int restoreFormat = 1; // 1: the grey relief goes back to the input's pixel format
     LUMIO_FILTER_PARAMS_CLONE(CEmbossParams)
 };
 
@@ -534,8 +537,8 @@ public:
 class CGaussianBlurParams : public CFilterParams
 {
 public:
-    DWORD value1 = 0; // no default
-    int value2 = 1;
+    int radius = 0;   // pixels; callers always set it
+    int fastMode = 1; // non-zero: box averages above radius 7
     LUMIO_FILTER_PARAMS_CLONE(CGaussianBlurParams)
 };
 
@@ -657,15 +660,24 @@ public:
 class CBorderParams : public CFilterParams
 {
 public:
-    BYTE value1[8] = {};  // no default
-    std::u16string text1;
-    BYTE value2[4] = {};  // no default
-    std::u16string text2;
-    BYTE value3[52] = {}; // no default
-    int value4 = 1;
-    BYTE value5[12] = {}; // no default
-    CDIBPtr picture1;
-    CDIBPtr picture2;
+    int backgroundType = 0;  // 1: the texture picture tiled over the backdrop; else a solid colour
+    int backgroundColor = 0; // red in bits 0-7, green 8-15, blue 16-23
+    std::u16string textureFile;
+    int edgeType = 0;        // 1: the outline comes from the edge picture; else a plain rectangle
+    std::u16string edgeFile;
+    int marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0; // tenths of the panel's units
+    int shadowBlur = 0;      // percent
+    int shadowOpacity = 0;   // percent
+    int angle = 0;           // degrees: the shadow's direction, the bevel's light
+    int edgeBlur = 0;        // percent
+    int bevelSize = 0;       // percent
+    int bevelStrength = 0;
+    double shadowDistance = 0.0; // the bevel's light elevation too
+    int coloredBevel = 1;
+    int borderMode = 0;      // 1: drop shadow, 2: bevel, else neither
+    int fullWidth = 0, fullHeight = 0; // the full picture of which the input may be a preview
+    CDIBPtr texturePicture;
+    CDIBPtr edgePicture;     // 8-bit grey, white inside
     LUMIO_FILTER_PARAMS_CLONE(CBorderParams)
 };
 

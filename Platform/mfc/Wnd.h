@@ -187,6 +187,10 @@ public:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    // Scrolling by a bar or a control that scrolls as one (a track bar, a
+    // spin): the bar's object is null for the window's own scroll bars.
+    void OnHScroll(UINT nSBCode, UINT nPos, class CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, class CScrollBar* pScrollBar);
     // The default first offers the message to the control's own object
     // (ON_WM_CTLCOLOR_REFLECT), then to the default procedure.
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
@@ -218,6 +222,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void AfxHookWindowCreate(CWnd* wnd);
 BOOL AfxUnhookWindowCreate();
 // A class name for these settings, registered on first use.
+// The object of the control that sent a scroll message (null for none).
+class CScrollBar* AfxScrollBarFromHandle(HWND hWnd);
 LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);
 
@@ -258,6 +264,12 @@ LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH 
 #define ON_WM_MBUTTONUP() LUMIO_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MOUSEHOVER() LUMIO_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
 #define ON_WM_MOUSELEAVE() LUMIO_MSG_ENTRY(WM_MOUSELEAVE, 0, 0, 0, self->OnMouseLeave())
+#define ON_WM_HSCROLL()                                                                                     \
+    LUMIO_MSG_ENTRY(WM_HSCROLL, 0, 0, 0,                                                                    \
+                    self->OnHScroll(LOWORD(w), HIWORD(w), AfxScrollBarFromHandle(reinterpret_cast<HWND>(l))))
+#define ON_WM_VSCROLL()                                                                                     \
+    LUMIO_MSG_ENTRY(WM_VSCROLL, 0, 0, 0,                                                                    \
+                    self->OnVScroll(LOWORD(w), HIWORD(w), AfxScrollBarFromHandle(reinterpret_cast<HWND>(l))))
 #define ON_WM_MOUSEWHEEL()                                                                                  \
     LUMIO_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0,                                                                 \
                     *r = self->OnMouseWheel(LOWORD(w), static_cast<short>(HIWORD(w)), LUMIO_POINT(l)))

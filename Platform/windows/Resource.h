@@ -120,6 +120,15 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 // A 32-bit bottom-up DIB section with the bitmap's pixels.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
+// Bitmaps only (IMAGE_BITMAP; other types fail with ERROR_NOT_SUPPORTED):
+// the module's bitmap, or with LR_LOADFROMFILE the picture file `name` (BMP
+// or any format Qt reads), always as a 32-bit bottom-up DIB section; the
+// size arguments are not used.
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_LOADFROMFILE 0x0010
+#define LR_CREATEDIBSECTION 0x2000
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+
 // Accelerators.
 #define FVIRTKEY 0x01
 #define FNOINVERT 0x02

@@ -7,6 +7,8 @@
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/DistortionEffects.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Emboss.h"
+#include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
 #include "Common/imaging/HybridNoiseRemoval.h"
@@ -160,8 +162,12 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CConvolve;
     case 9:
         return new CHybridNoiseRemoval;
+    case 10:
+        return new CGaussianBlur;
     case 11:
         return new CSolarize;
+    case 13:
+        return new CEmboss;
     case 14:
         return new CThreshold;
     case 17:

@@ -260,13 +260,13 @@ TEST(ABorderRecord, keepsItsPicturesAndTextsInAClone)
 {
     CDIBFactoryLock factory;
     auto* border = new CBorderParams;
-    border->picture1 = factory->GetDIB(3, 3, 24, 0, nullptr, nullptr, FALSE);
-    border->text2 = u"frame";
-    CDIBPtr kept = border->picture1;
+    border->texturePicture = factory->GetDIB(3, 3, 24, 0, nullptr, nullptr, FALSE);
+    border->edgeFile = u"frame";
+    CDIBPtr kept = border->texturePicture;
     std::unique_ptr<CFilterParams> clone(border->Clone());
     delete border;
     auto* copy = static_cast<CBorderParams*>(clone.get());
-    EXPECT_TRUE(copy->picture1 == kept);
-    EXPECT_EQ(copy->text2, u"frame");
-    EXPECT_EQ(copy->value4, 1);
+    EXPECT_TRUE(copy->texturePicture == kept);
+    EXPECT_EQ(copy->edgeFile, u"frame");
+    EXPECT_EQ(copy->coloredBevel, 1);
 }

@@ -5,6 +5,8 @@
 
 #include "Common/ui/AlphaBitmap.h"
 
+#include "BitmapPixels.h"
+
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Resource.h"
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace uipixels;
+
 namespace
 {
 constexpr UINT kLowFiveStyleBits = 0x1F;
@@ -24,51 +28,6 @@ constexpr UINT_PTR kTooltipId = 1;
 constexpr int kMaxTipWidth = 400;
 constexpr std::size_t kSlotChars = 260; // a name slot holds 259 characters and the NUL
 constexpr double kDarkerBy = 0.25;
-
-// The pixels of a bitmap as 0x00RRGGBB (alpha kept in the top byte), rows from the top.
-struct Pixels
-{
-    int width = 0;
-    int height = 0;
-    std::vector<DWORD> values;
-};
-
-bool ReadPixels(HBITMAP bitmap, Pixels& out)
-{
-    BITMAP bm{};
-    if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0)
-        return false;
-    out.width = bm.bmWidth;
-    out.height = std::abs(bm.bmHeight);
-    out.values.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), out.width, -out.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = GetDC(nullptr);
-    const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(out.height), out.values.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return lines == out.height;
-}
-
-HBITMAP SectionOf(const Pixels& p)
-{
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bmp)
-        std::memcpy(bits, p.values.data(), p.values.size() * 4);
-    return bmp;
-}
-
-COLORREF ToColorRef(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-DWORD ToValue(COLORREF c, DWORD alpha) { return alpha | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
-// The grey of a colour: 0.299 R + 0.587 G + 0.114 B, truncated.
-COLORREF GreyOf(COLORREF c)
-{
-    const auto g = static_cast<BYTE>(0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c));
-    return RGB(g, g, g);
-}
 
 // Every channel c becomes c - fraction x c, truncated; fractions outside
 // (0, 1] leave the colour alone.

@@ -1,28 +1,11 @@
 #include "Common/ui/Edits.h"
 #include "Common/ui/MaskedEdit.h"
 
-#include "Common/foundation/LocaleFormat.h"
 #include "Platform/mfc/CommonControls.h"
 #include "UiTestSupport.h"
 
 namespace
 {
-// Runs the test body under a real locale's regional settings.
-class InLocale
-{
-public:
-    explicit InLocale(const char* name)
-    {
-        ::setenv("LC_ALL", name, 1);
-        ReloadUserRegionalSettings();
-    }
-    ~InLocale()
-    {
-        ::unsetenv("LC_ALL");
-        ReloadUserRegionalSettings();
-    }
-};
-
 class Edits : public uitest::UiTest
 {
 protected:
@@ -66,7 +49,7 @@ TEST_F(Edits, readAndWriteNumbersWithTheUsersSeparator)
     };
     for (const auto& c : cases)
     {
-        InLocale locale(c.locale);
+        uitest::InLocale locale(c.locale);
         CNumericEdit edit;
         ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 10));
         edit.SetValue(0.125);
@@ -85,7 +68,7 @@ TEST_F(Edits, readAndWriteNumbersWithTheUsersSeparator)
 
 TEST_F(Edits, letOnlyDigitsAndOneSeparatorBeTyped)
 {
-    InLocale locale("de_DE.UTF-8");
+    uitest::InLocale locale("de_DE.UTF-8");
     CNumericEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 10));
     Type(edit, u",");
@@ -149,7 +132,7 @@ TEST_F(Edits, frameFlatlyAndSpareAnUpDownBuddysEdge)
 
 TEST_F(Edits, maskedNumbersKeepTheirRangeSignAndSeparators)
 {
-    InLocale locale("en_US.UTF-8");
+    uitest::InLocale locale("en_US.UTF-8");
     CAMSNumericEdit edit(9, 4);
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_RIGHT, CRect(0, 0, 100, 20), &parent, 15));
     WCHAR decimal = 0, group = 0;

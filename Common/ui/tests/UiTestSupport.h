@@ -2,6 +2,7 @@
 // a fixture that cleans up the windows a test makes.
 #pragma once
 
+#include "Common/foundation/LocaleFormat.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -146,6 +147,36 @@ inline win::test::Image Column(const std::vector<win::test::Image>& rows)
     }
     return out;
 }
+
+// A picture enlarged by a whole factor, pixel for pixel, for looking at small controls.
+inline win::test::Image Scaled(const win::test::Image& img, int factor)
+{
+    win::test::Image out;
+    out.width = img.width * factor;
+    out.height = img.height * factor;
+    out.argb.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.argb[static_cast<std::size_t>(y) * out.width + x] =
+                img.argb[static_cast<std::size_t>(y / factor) * img.width + x / factor];
+    return out;
+}
+
+// Runs the test body under a real locale's regional settings.
+class InLocale
+{
+public:
+    explicit InLocale(const char* name)
+    {
+        ::setenv("LC_ALL", name, 1);
+        ReloadUserRegionalSettings();
+    }
+    ~InLocale()
+    {
+        ::unsetenv("LC_ALL");
+        ReloadUserRegionalSettings();
+    }
+};
 
 // Where the tests leave their pictures to be looked at.
 inline std::string PngPath(const std::string& name)

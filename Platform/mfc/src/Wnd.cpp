@@ -2,6 +2,7 @@
 
 #include "Platform/mfc/Wnd.h"
 
+#include "Platform/mfc/Controls.h"
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/Menu.h"
 #include "Platform/windows/Dialog.h"
@@ -666,6 +667,13 @@ void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+
+CScrollBar* AfxScrollBarFromHandle(HWND hWnd)
+{
+    return hWnd ? static_cast<CScrollBar*>(CWnd::FromHandle(hWnd)) : nullptr;
+}
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {
     LRESULT brush = 0;

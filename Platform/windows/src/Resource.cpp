@@ -2,6 +2,8 @@
 
 #include "Platform/windows/Resource.h"
 
+#include "Platform/windows/Controls.h"
+
 #include "GdiObjects.h"
 #include "ResourceFormat.h"
 
@@ -442,17 +444,30 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), img.width(), img.height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp)
+    return SectionOf(img);
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
+{
+    if (type != IMAGE_BITMAP)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
-    const int stride = img.width() * 4;
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(static_cast<BYTE*>(bits) + static_cast<std::size_t>(img.height() - 1 - y) * stride, img.constScanLine(y),
-                    static_cast<std::size_t>(stride));
-    return bmp;
+    }
+    if (!(flags & LR_LOADFROMFILE))
+        return LoadBitmapW(instance, name);
+    if (IS_INTRESOURCE(name) || !name || !*name)
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    QImage img(QString::fromUtf16(name));
+    if (img.isNull())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return SectionOf(img.convertToFormat(QImage::Format_ARGB32));
 }
 
 // ---- accelerators ------------------------------------------------------------------------------------------

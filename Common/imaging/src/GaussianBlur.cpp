@@ -1,0 +1,238 @@
+#include "Common/imaging/GaussianBlur.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "FilterSupport.h"
+#include "ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+constexpr int kLargestKernelRadius = 248;
+constexpr int kLargestDirectRadius = 7;
+constexpr int kDeepRadius = 45;
+
+// The run's shared count of finished row and column passes and its stop flag;
+// thread 0 alone reports.
+class PassCounter
+{
+public:
+    PassCounter(const CFilterParams& params, int total) : params_(params), total_(total) {}
+
+    bool Going() const { return going_.load(std::memory_order_relaxed); }
+
+    void Finished(int thread)
+    {
+        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (thread != 0 || !params_.progress)
+            return;
+        const double share = double(done) / total_;
+        const int percent =
+            static_cast<int>((params_.progressStart + share * (params_.progressEnd - params_.progressStart)) * 100);
+        if (!params_.progress(params_.progressData, percent, 100))
+            going_.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    const CFilterParams& params_;
+    int total_;
+    std::atomic<int> done_{0};
+    std::atomic<bool> going_{true};
+};
+
+// A picture's samples: T per sample, `samples` to a pixel of which the first
+// `used` are blurred and the rest carried.
+template <typename T>
+struct Samples
+{
+    BYTE* bits;
+    int stride; // bytes per stored row
+    int width, height, samples, used;
+
+    T* Row(int y) const { return reinterpret_cast<T*>(bits + static_cast<std::size_t>(y) * stride); }
+};
+
+// One line of n samples (step apart) averaged by the squared-triangle kernel.
+template <typename In, typename Out>
+void KernelLine(const In* in, int inStep, Out* out, int outStep, int n, const std::vector<int>& weights, int r)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const int lo = std::max(-r, -i);
+        const int hi = std::min(r, n - 1 - i);
+        std::int64_t sum = 0, total = 0;
+        for (int k = lo; k <= hi; ++k)
+        {
+            const int w = weights[k + r];
+            sum += std::int64_t(w) * in[(i + k) * inStep];
+            total += w;
+        }
+        out[i * outStep] = static_cast<Out>(sum / total);
+    }
+}
+
+// One box average of radius j over n values, in place through `scratch`.
+void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix, int j)
+{
+    const int n = static_cast<int>(line.size());
+    prefix.assign(n + 1, 0);
+    for (int i = 0; i < n; ++i)
+        prefix[i + 1] = prefix[i] + line[i];
+    for (int i = 0; i < n; ++i)
+    {
+        const int lo = std::max(0, i - j);
+        const int hi = std::min(n - 1, i + j);
+        line[i] = (prefix[hi + 1] - prefix[lo]) / (hi - lo + 1);
+    }
+}
+
+template <typename T>
+bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
+{
+    if (r < 1 || r > kLargestKernelRadius)
+        return false;
+    std::vector<int> weights(2 * r + 1);
+    for (int k = -r; k <= r; ++k)
+        weights[k + r] = (r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
+    const int w = in.width, h = in.height, s = in.samples;
+    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+        if (!counter.Going())
+            return;
+        const T* src = in.Row(y);
+        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
+        for (int c = 0; c < in.used; ++c)
+            KernelLine(src + c, s, dst + c, s, w, weights, r);
+        for (int c = in.used; c < s; ++c)
+            for (int x = 0; x < w; ++x)
+                dst[x * s + c] = src[x * s + c];
+        counter.Finished(thread);
+    });
+    if (!counter.Going())
+        return false;
+    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
+        if (!counter.Going())
+            return;
+        std::vector<T> column(h);
+        for (int c = 0; c < s; ++c)
+        {
+            const T* src = work.data() + static_cast<std::size_t>(x) * s + c;
+            if (c < in.used)
+                KernelLine(src, w * s, column.data(), 1, h, weights, r);
+            else
+                for (int y = 0; y < h; ++y)
+                    column[y] = src[static_cast<std::size_t>(y) * w * s];
+            for (int y = 0; y < h; ++y)
+                out.Row(y)[x * s + c] = column[y];
+        }
+        counter.Finished(thread);
+    });
+    return counter.Going();
+}
+
+template <typename T>
+bool BoxMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
+{
+    const int w = in.width, h = in.height, s = in.samples;
+    r = std::min(r, std::min(w, h));
+    const int d = r / 4;
+    if (d == 0)
+        return false;
+    int radii[4] = {d, d, d, d};
+    for (int i = 0; i < r % 4; ++i)
+        radii[i] = d + 1;
+    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+        if (!counter.Going())
+            return;
+        std::vector<std::int64_t> line(w), prefix;
+        const T* src = in.Row(y);
+        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
+        for (int c = 0; c < s; ++c)
+        {
+            for (int x = 0; x < w; ++x)
+                line[x] = src[x * s + c];
+            if (c < in.used)
+                for (int j : radii)
+                    BoxLine(line, prefix, j);
+            for (int x = 0; x < w; ++x)
+                dst[x * s + c] = static_cast<T>(line[x]);
+        }
+        counter.Finished(thread);
+    });
+    if (!counter.Going())
+        return false;
+    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
+        if (!counter.Going())
+            return;
+        std::vector<std::int64_t> line(h), prefix;
+        for (int c = 0; c < s; ++c)
+        {
+            for (int y = 0; y < h; ++y)
+                line[y] = work[(static_cast<std::size_t>(y) * w + x) * s + c];
+            if (c < in.used)
+                for (int j : radii)
+                    BoxLine(line, prefix, j);
+            for (int y = 0; y < h; ++y)
+                out.Row(y)[x * s + c] = static_cast<T>(line[y]);
+        }
+        counter.Finished(thread);
+    });
+    return counter.Going();
+}
+
+template <typename T>
+bool Blur(const CDIBPtr& input, const CDIBPtr& output, int samples, int used, bool box, int r,
+          const CFilterParams& params)
+{
+    const int w = input->GetWidth(), h = input->GetHeight();
+    const int stride = ((w * input->GetBitCount() + 31) / 32) * 4;
+    Samples<T> in{input->GetBits(), stride, w, h, samples, used};
+    Samples<T> out{output->GetBits(), stride, w, h, samples, used};
+    PassCounter counter(params, w + h);
+    return box ? BoxMethod(in, out, r, counter) : KernelMethod(in, out, r, counter);
+}
+} // namespace
+
+CGaussianBlur::CGaussianBlur()
+{
+    supportedFormats = {PF_RGB24, PF_RGB48, PF_GREY8, PF_GREY16};
+}
+
+bool CGaussianBlur::ChoosesBoxMethod(int radius, int fastMode, int bitCount, int width, int height)
+{
+    bool box = (fastMode != 0 && radius > kLargestDirectRadius) || radius > kLargestKernelRadius;
+    if (radius > kDeepRadius && (bitCount == 16 || bitCount == 64))
+        box = true;
+    if (width < 5)
+        return false;
+    return box && height > 4;
+}
+
+CDIBPtr CGaussianBlur::RunBasic(const CDIBPtr& input, CFilterParams& params)
+{
+    filtersupport::SourceScope scope(source, input);
+    auto* record = dynamic_cast<CGaussianBlurParams*>(&params);
+    if (!record || input.IsNull() || !input->GetBits())
+        return CDIBPtr();
+    CDIBPtr output = filtersupport::AllocateLike(input);
+    if (output.IsNull() || !output->GetBits())
+        return CDIBPtr();
+    const int bits = input->GetBitCount();
+    const bool box =
+        ChoosesBoxMethod(record->radius, record->fastMode, bits, input->GetWidth(), input->GetHeight());
+    bool done = false;
+    switch (bits)
+    {
+    case 8: done = Blur<BYTE>(input, output, 1, 1, box, record->radius, params); break;
+    case 24: done = Blur<BYTE>(input, output, 3, 3, box, record->radius, params); break;
+    case 16: done = Blur<WORD>(input, output, 1, 1, box, record->radius, params); break;
+    case 64: done = Blur<WORD>(input, output, 4, 3, box, record->radius, params); break;
+    default: break;
+    }
+    return done ? output : CDIBPtr();
+}

@@ -1,0 +1,67 @@
+// Off-screen device contexts for flicker-free painting: drawing goes to a
+// memory bitmap the size of a rectangle of the target, and the destructor
+// copies it to the target in one go. Logical coordinates stay those of the
+// target (the memory DC's window origin is the rectangle's top-left).
+//
+//     void CMyCtrl::OnPaint()
+//     {
+//         CPaintDC paint(this);
+//         CRect client;
+//         GetClientRect(&client);
+//         CBufferMemDC dc(&paint, client, RGB(255, 255, 255));
+//         dc.FillSolidRect(...);   // into the buffer
+//     }                            // copied to the window here
+//
+// The three differ only in how the buffer starts: CMemDC with the target's
+// background colour (over its clip box when no rectangle is given), CMemDC2
+// with the target's background colour or a copy of what the target shows,
+// CBufferMemDC with a given colour.
+#pragma once
+
+#include "Platform/mfc/Dc.h"
+#include "Platform/mfc/GdiObject.h"
+
+class COffscreenDC : public CDC
+{
+public:
+    ~COffscreenDC() override;
+    COffscreenDC(const COffscreenDC&) = delete;
+    COffscreenDC& operator=(const COffscreenDC&) = delete;
+
+    // The rectangle of the target the buffer covers, in its logical coordinates.
+    const CRect& GetArea() const { return m_area; }
+
+protected:
+    enum class Start
+    {
+        TargetBackground,
+        CopyOfTarget,
+        Colour,
+    };
+    COffscreenDC(CDC* target, const CRect& area, Start start, COLORREF colour);
+
+private:
+    CDC* m_target;
+    CRect m_area;
+    CBitmap m_bitmap;
+    HGDIOBJ m_displaced = nullptr;
+};
+
+class CMemDC : public COffscreenDC
+{
+public:
+    // Without a rectangle the target's clip box.
+    explicit CMemDC(CDC* target, const CRect* area = nullptr);
+};
+
+class CMemDC2 : public COffscreenDC
+{
+public:
+    CMemDC2(CDC* target, const CRect* area = nullptr, BOOL copyBackground = FALSE);
+};
+
+class CBufferMemDC : public COffscreenDC
+{
+public:
+    CBufferMemDC(CDC* target, const CRect& area, COLORREF background);
+};
