@@ -25,26 +25,39 @@ public:
                 continue;
             const std::string name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            {
                 medians[name] = run.GetAdjustedRealTime();
+                cpuMedians[name] = run.GetAdjustedCPUTime();
+            }
             else if (run.run_type == Run::RT_Iteration)
+            {
                 samples[name].push_back(run.GetAdjustedRealTime());
+                cpuSamples[name].push_back(run.GetAdjustedCPUTime());
+            }
         }
     }
-    double Time(const std::string& name) const
+    // The real time of a benchmark, -1 when it did not run.
+    double Time(const std::string& name) const { return Pick(medians, samples, name); }
+    // Its processor time: of the whole process for benchmarks that measure
+    // it (MeasureProcessCPUTime), which a busy machine changes far less.
+    double CpuTime(const std::string& name) const { return Pick(cpuMedians, cpuSamples, name); }
+
+private:
+    using Samples = std::map<std::string, std::vector<double>>;
+    static double Pick(const std::map<std::string, double>& kept, const Samples& all, const std::string& name)
     {
-        if (auto m = medians.find(name); m != medians.end())
+        if (auto m = kept.find(name); m != kept.end())
             return m->second;
-        auto s = samples.find(name);
-        if (s == samples.end() || s->second.empty())
+        auto s = all.find(name);
+        if (s == all.end() || s->second.empty())
             return -1;
         std::vector<double> sorted = s->second;
         std::sort(sorted.begin(), sorted.end());
         return sorted[sorted.size() / 2];
     }
 
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
+    std::map<std::string, double> medians, cpuMedians;
+    Samples samples, cpuSamples;
 };
 
 } // namespace benchratio

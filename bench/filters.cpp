@@ -242,6 +242,7 @@ void RegisterAll()
                                              IP_SetKernelThreads(0);
                                          })
                 ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("Vips_" + std::string(op.name) + suffix).c_str(),
                                          [theirs, threads](benchmark::State& state) {
@@ -252,6 +253,7 @@ void RegisterAll()
                                              vips_concurrency_set(before);
                                          })
                 ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
     }
@@ -270,7 +272,14 @@ int main(int argc, char** argv)
     Prepare();
     RegisterAll();
 
-    benchmark::Initialize(&argc, argv);
+    // Five runs of each, ours and the peer's in random order, and the median
+    // kept: on a busy machine the two are then timed under the same load
+    // (flags given on the command line come later and win).
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -281,8 +290,10 @@ int main(int argc, char** argv)
             std::string ours = "Lumio_" + std::string(op.name) + suffix;
             std::string theirs = "Vips_" + std::string(op.name) + suffix;
             const double a = reporter.Time(ours), b = reporter.Time(theirs);
+            const double ca = reporter.CpuTime(ours), cb = reporter.CpuTime(theirs);
             if (a > 0 && b > 0)
-                std::printf("ratio %-24s / %-23s = %.3f\n", ours.c_str(), theirs.c_str(), a / b);
+                std::printf("ratio %-24s / %-23s = %.3f   (processor time %.3f)\n", ours.c_str(), theirs.c_str(),
+                            a / b, cb > 0 ? ca / cb : 0.0);
         }
 
     g_dib.Release();

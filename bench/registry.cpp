@@ -56,7 +56,9 @@ void SetDword(benchmark::State& state)
             state.SkipWithError("write failed");
     }
 }
-BENCHMARK(SetDword);
+// Five repetitions each, the median kept: on a busy machine a single run
+// of either can meet a slow flush of the log.
+BENCHMARK(SetDword)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Fifty values written in one group, counted per value.
 void SetDwordInGroupsOfFifty(benchmark::State& state)
@@ -125,7 +127,7 @@ void PlainSqliteUpsert(benchmark::State& state)
     sqlite3_finalize(upsert);
     sqlite3_close(db);
 }
-BENCHMARK(PlainSqliteUpsert);
+BENCHMARK(PlainSqliteUpsert)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Eight programs write a thousand values each into one hive at once; every
 // value must land and no write may answer busy. Each program is this one,

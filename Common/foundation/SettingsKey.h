@@ -105,6 +105,25 @@ public:
     // Below both write keys; a sub-key with sub-keys of its own stays.
     void DeleteSubKey(LPCWSTR subKeyName);
 
+    // ---- writing a group ----
+    // Writes through the key while a WriteGroup of it lives share one
+    // transaction per hive (see win32::RegistryWriteGroup), so a dialog
+    // saving dozens of options pays for one commit; other programs see them
+    // when the group commits. Each write still answers for itself:
+    //     CSettingsKey::WriteGroup group(key);
+    //     key.SetDWORD(u"Width", 640);
+    //     key.SetDWORD(u"Height", 480);
+    //     LONG saved = group.Commit(); // also done by the destructor
+    class WriteGroup
+    {
+    public:
+        explicit WriteGroup(const CSettingsKey& key) : group(key.writeKey, key.secondWriteKey) {}
+        LONG Commit() { return group.Commit(); }
+
+    private:
+        win32::RegistryWriteGroup group;
+    };
+
     HKEY GetReadKey() const { return readKey; }
     HKEY GetFallbackReadKey() const { return fallbackReadKey; }
     HKEY GetWriteKey() const { return writeKey; }

@@ -297,6 +297,28 @@ TEST_F(ATwoPlaceSettingsKey, writesMachineWideAndRemovesTheStalePerUserCopy)
     delete[] bytes;
 }
 
+TEST_F(ATwoPlaceSettingsKey, writesAGroupIntoBothHivesAtItsCommit)
+{
+    ASSERT_EQ(WriteRaw(HKEY_CURRENT_USER, kPath, u"Stale", REG_SZ, u"old", 8), ERROR_SUCCESS);
+    std::unique_ptr<CSettingsKey> key(Open());
+    {
+        CSettingsKey::WriteGroup group(*key);
+        for (DWORD i = 0; i < 40; ++i)
+        {
+            std::u16string name = u"Option" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26);
+            ASSERT_EQ(key->SetDWORD(name.c_str(), i), ERROR_SUCCESS);
+        }
+        ASSERT_EQ(key->SetString(u"Stale", u"new"), ERROR_SUCCESS);
+        EXPECT_EQ(key->GetDWORD(u"OptionZ0", 0), 25u) << "the group's writes read back inside it";
+        EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
+    }
+    // As a new process sees the files.
+    Reopen();
+    EXPECT_EQ(RawDword(ReadRaw(HKEY_LOCAL_MACHINE, kPath, u"OptionN1")), 39u);
+    EXPECT_EQ(ReadRaw(HKEY_CURRENT_USER, kPath, u"Stale").status, ERROR_FILE_NOT_FOUND)
+        << "the write rule's removal from the second key is in the group too";
+}
+
 TEST_F(ATwoPlaceSettingsKey, readsThePerUserValueFirst)
 {
     ASSERT_EQ(WriteRawDword(HKEY_CURRENT_USER, kPath, u"Level", 1), ERROR_SUCCESS);

@@ -12,6 +12,61 @@ int Reduce(int angle)
 {
     return (angle + 360) % 360;
 }
+
+// Turns one tile of whole-byte pixels of `Bytes` bytes: source rows
+// [s0, s1), columns [x0, x1). Each destination row of the tile is written
+// front to back from one column of the tile's source rows, which stay in the
+// first-level cache while the tile's columns are walked.
+template <int Bytes>
+void TurnTile(const BYTE* srcBits, int srcStride, BYTE* dstBits, int dstStride, int W, int H, bool right, int s0,
+              int s1, int x0, int x1)
+{
+    for (int x = x0; x < x1; ++x)
+    {
+        const BYTE* sp = srcBits + static_cast<ptrdiff_t>(srcStride) * s0 + static_cast<ptrdiff_t>(Bytes) * x;
+        if (right)
+        {
+            // column x of stored row s → column s of stored row W − 1 − x
+            BYTE* dp = dstBits + static_cast<ptrdiff_t>(dstStride) * (W - 1 - x) + static_cast<ptrdiff_t>(Bytes) * s0;
+            int s = s0;
+            if constexpr (Bytes == 3)
+            {
+                // Four bytes moved where three are the pixel: the next pixel's
+                // store puts the fourth right. The last pixel of the run and
+                // of a source row get their three bytes alone, so nothing is
+                // read past the picture or written past this tile.
+                if (x + 1 < W)
+                    for (; s + 1 < s1; ++s, sp += srcStride, dp += Bytes)
+                        std::memcpy(dp, sp, 4);
+            }
+            for (; s < s1; ++s, sp += srcStride, dp += Bytes)
+                std::memcpy(dp, sp, Bytes);
+        }
+        else
+        {
+            // column x of stored row s → column H − 1 − s of stored row x
+            BYTE* dp = dstBits + static_cast<ptrdiff_t>(dstStride) * x + static_cast<ptrdiff_t>(Bytes) * (H - 1 - s0);
+            for (int s = s0; s < s1; ++s, sp += srcStride, dp -= Bytes)
+                std::memcpy(dp, sp, Bytes);
+        }
+    }
+}
+
+using TileTurner = void (*)(const BYTE*, int, BYTE*, int, int, int, bool, int, int, int, int);
+
+TileTurner TurnerFor(int bytesPerPixel)
+{
+    switch (bytesPerPixel)
+    {
+    case 1: return TurnTile<1>;
+    case 2: return TurnTile<2>;
+    case 3: return TurnTile<3>;
+    case 4: return TurnTile<4>;
+    case 6: return TurnTile<6>;
+    case 8: return TurnTile<8>;
+    default: return nullptr;
+    }
+}
 } // namespace
 
 void IP_QuarterTurnPoints(int width, int height, int angle, POINT* points, int count)
@@ -105,38 +160,41 @@ int IP_QuarterTurnBits(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, c
         }
         return 1;
     }
-    // Quarter turns of whole-byte pixels walk the source in tiles, so that the
-    // scattered writes stay within a few cache lines of each destination row;
-    // packed pixels go row by row.
+    // Quarter turns of whole-byte pixels walk the source in tiles (see
+    // TurnTile); packed pixels go row by row.
     const int tile = bits >= 8 ? 64 : 1;
+    const TileTurner turner = TurnerFor(bpp);
     auto band = [&](int s0) {
         int s1 = std::min(H, s0 + tile);
-        for (int x0 = 0; x0 < W; x0 += (bits >= 8 ? tile : W))
+        if (turner)
         {
-            int x1 = bits >= 8 ? std::min(W, x0 + tile) : W;
-            for (int s = s0; s < s1; ++s)
+            for (int x0 = 0; x0 < W; x0 += tile)
+                turner(srcBits, srcStride, dstBits, dstStride, W, H, a == 90, s0, s1, x0, std::min(W, x0 + tile));
+            return;
+        }
+        for (int s = s0; s < s1; ++s)
+        {
+            const BYTE* srow = kernels::Row(srcBits, srcStride, s);
+            if (a == 90)
             {
-                const BYTE* srow = kernels::Row(srcBits, srcStride, s);
-                if (a == 90)
-                {
-                    // column x of stored row s → column s of stored row W − 1 − x
-                    for (int x = x0; x < x1; ++x)
-                        copyPixel(srow, x, kernels::Row(dstBits, dstStride, W - 1 - x), s);
-                }
-                else
-                {
-                    // column x of stored row s → column H − 1 − s of stored row x
-                    for (int x = x0; x < x1; ++x)
-                        copyPixel(srow, x, kernels::Row(dstBits, dstStride, x), H - 1 - s);
-                }
+                // column x of stored row s → column s of stored row W − 1 − x
+                for (int x = 0; x < W; ++x)
+                    copyPixel(srow, x, kernels::Row(dstBits, dstStride, W - 1 - x), s);
+            }
+            else
+            {
+                // column x of stored row s → column H − 1 − s of stored row x
+                for (int x = 0; x < W; ++x)
+                    copyPixel(srow, x, kernels::Row(dstBits, dstStride, x), H - 1 - s);
             }
         }
     };
     if (!progress && bits >= 8)
     {
-        // Without progress to report, bands of tiles go to the kernel threads:
-        // each writes its own destination bytes, so the result is the same.
-        kernels::ParallelFor(0, (H + tile - 1) / tile, 0, [&](int b, int) { band(b * tile); });
+        // Without progress to report, bands of tiles go to the kernel threads,
+        // each band to whichever is free: each writes its own destination
+        // bytes, so the result is the same.
+        kernels::ParallelForDynamic(0, (H + tile - 1) / tile, 0, 1, [&](int b, int) { band(b * tile); });
         return 1;
     }
     for (int s0 = 0; s0 < H; s0 += tile)

@@ -38,20 +38,26 @@ unsigned long long PixelAt(const CDIBPtr& p, int x, int y)
 
 TEST(AQuarterTurn, movesEveryPixelAsItsPointMovesForEveryDepthAndAngle)
 {
-    for (int bits : {1, 4, 8, 16, 24, 64})
-        for (int angle : {90, 180, 270, -90})
-        {
-            CDIBPtr source = MakePicture(13, 7, bits);
-            CDIBPtr out = Turned(source, angle);
-            ASSERT_FALSE(out.IsNull()) << bits << " " << angle;
-            for (int y = 0; y < 7; ++y)
-                for (int x = 0; x < 13; ++x)
-                {
-                    POINT p{x, y};
-                    IP_QuarterTurnPoints(13, 7, angle, &p, 1);
-                    ASSERT_EQ(PixelAt(source, x, y), PixelAt(out, p.x, p.y)) << bits << " " << angle;
-                }
-        }
+    // Pictures smaller than one tile of the turn, and larger ones whose
+    // tiles end inside them and at their edges, turned on all threads.
+    const SIZE sizes[] = {{13, 7}, {130, 67}, {67, 130}, {1, 129}, {129, 1}};
+    for (SIZE size : sizes)
+        for (int bits : {1, 4, 8, 16, 24, 64})
+            for (int angle : {90, 180, 270, -90})
+            {
+                const int w = size.cx, h = size.cy;
+                CDIBPtr source = MakePicture(w, h, bits);
+                CDIBPtr out = Turned(source, angle);
+                ASSERT_FALSE(out.IsNull()) << bits << " " << angle;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        POINT p{x, y};
+                        IP_QuarterTurnPoints(w, h, angle, &p, 1);
+                        ASSERT_EQ(PixelAt(source, x, y), PixelAt(out, p.x, p.y))
+                            << w << "x" << h << " " << bits << " " << angle << " at " << x << "," << y;
+                    }
+            }
 }
 
 TEST(AQuarterTurn, givesBackTheSamePictureAfterFourTurns)

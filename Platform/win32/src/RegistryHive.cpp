@@ -93,7 +93,10 @@ const char* const kDeleteTreeKeys =
     "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 "
     "UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent = t.id) "
     "DELETE FROM keys WHERE id IN t OR (?2 AND id = ?1)";
-const char* const kBumpCounter = "UPDATE counter SET value = value + 1 WHERE id = 1 RETURNING value";
+// Every write raises the root's tree stamp, so it is the highest stamp
+// given out; the next is one more. (Files made before kept a counter row
+// that always equalled it.)
+const char* const kNextStamp = "SELECT tree_stamp + 1 FROM keys WHERE id = 1";
 const char* const kTouchKey = "UPDATE keys SET stamp = ?2, written = ?3, tree_stamp = ?2 WHERE id = ?1";
 const char* const kTouchTree = "UPDATE keys SET tree_stamp = ?2 WHERE id = ?1";
 const char* const kStamp = "SELECT stamp, tree_stamp FROM keys WHERE id = ?1";
@@ -104,7 +107,7 @@ const char* const kWritten = "SELECT written FROM keys WHERE id = ?1";
 const char* const kAllStatements[] = {kFindKey,        kKeyExists,     kInsertKey,        kGetValue,
                                       kSetValue,       kDeleteValue,   kEnumKey,          kEnumValue,
                                       kHasChildren,    kParentOf,      kDeleteKeyValues,  kDeleteKeyRow,
-                                      kDeleteTreeValues, kDeleteTreeKeys, kBumpCounter,   kTouchKey,
+                                      kDeleteTreeValues, kDeleteTreeKeys, kNextStamp,     kTouchKey,
                                       kTouchTree,      kStamp,         kSubKeyInfo,       kValueInfo,
                                       kWritten};
 
@@ -350,9 +353,34 @@ void Hive::CloseDb()
     db_ = nullptr;
 }
 
+// Runs a statement that returns no rows, prepared once (transaction
+// control runs with every call).
 int Hive::Exec(const char* sql)
 {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = Statement(sql);
+    if (!s)
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+// Begins a transaction, waiting out another connection's write: each try
+// waits one busy wait of SQLite's handler.
+int Hive::Begin(const char* sql)
+{
+    int rc = SQLITE_OK;
+    for (int attempt = 1; attempt <= kBusyAttempts; ++attempt)
+    {
+        rc = Exec(sql);
+        if (!IsBusy(rc))
+            return rc;
+        if (attempt == 1)
+            std::fprintf(stderr, "Lumio: the registry file %s is busy (%s); waiting for the other program.\n",
+                         path_.c_str(), sqlite3_errstr(rc));
+    }
+    std::fprintf(stderr, "Lumio: the registry file %s stayed busy; the call gave up.\n", path_.c_str());
+    return rc;
 }
 
 // Opens the database, choosing read-only where the file cannot be written,
@@ -607,27 +635,6 @@ void Hive::Recover()
 
 // ---- transactions -------------------------------------------------------------
 
-namespace
-{
-// Begins a transaction, waiting out another connection's write: each try
-// waits one busy wait of SQLite's handler.
-int BeginWaiting(sqlite3* db, const std::string& path, const char* sql)
-{
-    int rc = SQLITE_OK;
-    for (int attempt = 1; attempt <= kBusyAttempts; ++attempt)
-    {
-        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (!IsBusy(rc))
-            return rc;
-        if (attempt == 1)
-            std::fprintf(stderr, "Lumio: the registry file %s is busy (%s); waiting for the other program.\n",
-                         path.c_str(), sqlite3_errstr(rc));
-    }
-    std::fprintf(stderr, "Lumio: the registry file %s stayed busy; the call gave up.\n", path.c_str());
-    return rc;
-}
-} // namespace
-
 // One operation's transaction. Inside a write group it is a savepoint of
 // the group's transaction, so that a failed write undoes only its own part.
 class Transaction
@@ -638,7 +645,7 @@ public:
         if (grouped_)
             rc_ = writing ? hive.Exec("SAVEPOINT operation") : SQLITE_OK;
         else
-            rc_ = BeginWaiting(hive.db_, hive.path_, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+            rc_ = hive.Begin(writing ? "BEGIN IMMEDIATE" : "BEGIN");
         open_ = rc_ == SQLITE_OK && (writing || !grouped_);
     }
     ~Transaction()
@@ -700,7 +707,7 @@ LONG Hive::BeginGroup()
         return openFailure_ != ERROR_SUCCESS ? openFailure_ : ERROR_BADDB;
     if (readOnly_)
         return ERROR_ACCESS_DENIED;
-    if (int rc = BeginWaiting(db_, path_, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+    if (int rc = Begin("BEGIN IMMEDIATE"); rc != SQLITE_OK)
         return Fail(rc, true);
     groupLock_ = std::move(lock);
     groupDepth_ = 1;
@@ -817,14 +824,11 @@ LONG Hive::Touch(KeyId key, std::int64_t now)
 {
     std::int64_t stamp = 0;
     {
-        Bound s(Statement(kBumpCounter));
+        Bound s(Statement(kNextStamp));
         int rc = sqlite3_step(*s);
         if (rc != SQLITE_ROW)
             return Fail(rc, true);
         stamp = sqlite3_column_int64(*s, 0);
-        while ((rc = sqlite3_step(*s)) == SQLITE_ROW)
-        {
-        }
     }
     {
         Bound s(Statement(kTouchKey));
@@ -834,8 +838,7 @@ LONG Hive::Touch(KeyId key, std::int64_t now)
         if (int rc = sqlite3_step(*s); rc != SQLITE_DONE)
             return Fail(rc, true);
     }
-    KeyId at = key;
-    while (at != kRootKey)
+    for (KeyId at = key; at != kRootKey;)
     {
         if (LONG r = ParentOf(at, &at); r != ERROR_SUCCESS)
             return r;

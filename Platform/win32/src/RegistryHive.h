@@ -117,6 +117,7 @@ private:
     void Recover();
     void Announce();
     int Exec(const char* sql);
+    int Begin(const char* sql);
     sqlite3_stmt* Statement(const char* sql);
     LONG Fail(int rc, bool writing);
     LONG Touch(KeyId key, std::int64_t now);
