@@ -366,8 +366,19 @@ std::string QuoteLiteral(const WCHAR* text);
 std::string QuoteLiteralUtf8(const std::string& utf8);
 // "CCYYMMDDhh:mm:ss.mmm"; 1053 for an impossible value.
 int FormatDateTime(const FILETIME& time, std::string& text);
+// The levels of CompareFileTimes.
+enum CompareLevel : int
+{
+    COMPARE_YEAR = 0,
+    COMPARE_MONTH = 1,
+    COMPARE_DAY = 2,
+    COMPARE_HOUR = 3,
+};
 // -1, 0, 1 at level 0 year, 1 month, 2 day, 3 hour; -1 for another level.
 int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level);
+// "%017I64d%017I64d": the text key of a tag over
+// STRZERO(first,17)+STRZERO(second,17).
+std::string PairKey17(INT64 first, INT64 second);
 // UTF-8 cut to at most width bytes without splitting a character.
 std::string CutUtf8(const std::string& utf8, std::size_t width);
 // Text of a language resource string of the catalog ("" when missing).

@@ -9,6 +9,16 @@
 //     ofn.lpstrFile = file;
 //     ofn.nMaxFile = MAX_PATH;
 //     if (GetOpenFileNameW(&ofn)) Open(file);
+//
+// The explorer form with a template and a hook (OFN_EXPLORER with
+// OFN_ENABLETEMPLATE and OFN_ENABLEHOOK) is a dialog of this layer: the
+// standard controls (folder 1137, file name 1152, type 1136, OK 1, Cancel 2)
+// on top and the caller's template as a child dialog below them, run by the
+// hook. The hook gets WM_INITDIALOG with the OPENFILENAMEW, then WM_NOTIFY
+// with an OFNOTIFYW (CDN_INITDONE, CDN_TYPECHANGE, CDN_FILEOK: a nonzero
+// DWLP_MSGRESULT keeps the dialog open), and may ask the dialog (the hook
+// window's parent) with the CDM_ messages. No test answerer stands in for
+// it: tests drive it as any dialog.
 #pragma once
 
 #include "Platform/windows/Window.h"
@@ -21,6 +31,8 @@
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
 #define OFN_NOVALIDATE 0x00000100
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_EXTENSIONDIFFERENT 0x00000400
@@ -64,6 +76,42 @@ struct OPENFILENAMEW
     DWORD FlagsEx;
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
+
+// The hook of the explorer form: the child dialog's procedure.
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Notifications to the hook (WM_NOTIFY, the dialog as sender).
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002)
+#define CDN_HELP (CDN_FIRST - 0x0004)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+struct OFNOTIFYW
+{
+    NMHDR hdr;
+    LPOPENFILENAMEW lpOFN;
+    LPWSTR pszFile;
+};
+using LPOFNOTIFYW = OFNOTIFYW*;
+
+// Questions to the dialog: text answers copy at most wParam characters into
+// lParam and return the length with its NUL (negative when there is none).
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETSPEC (CDM_FIRST + 0x0000)       // the text of the file-name box
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)   // the path it makes with the folder
+#define CDM_GETFOLDERPATH (CDM_FIRST + 0x0002) // the folder
+#define CDM_SETCONTROLTEXT (CDM_FIRST + 0x0004) // wParam: control id, lParam: text
+#define CDM_HIDECONTROL (CDM_FIRST + 0x0005)   // wParam: control id
+
+// The standard controls of the explorer form.
+#define cmb1 0x0470 // 1136: the file type
+#define cmb2 0x0471 // 1137: the folder
+#define edt1 0x0480 // 1152: the file name
+#define stc2 0x0441 // the type's label
+#define stc3 0x0442 // the name's label
+#define stc4 0x0443 // the folder's label
 
 #define CC_RGBINIT 0x00000001
 #define CC_FULLOPEN 0x00000002

@@ -25,7 +25,6 @@ namespace
 constexpr INT64 kFolderEntryType = 1;
 constexpr ULONGLONG kTicksPerMs = 10000;
 constexpr ULONGLONG kTicksPerDay = 864000000000ULL;
-constexpr int kLevelDay = 2;
 constexpr int kRatings = 6;
 
 ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
@@ -473,7 +472,7 @@ int CDBAssetTable::GetAssetsOnDate(const DateFilter& filter, const FILETIME& day
         if (Ms(when) >= Ms(to))
             break;
         // The day's online assets are listed too.
-        if (IsEligibleDateRow(filter, false) && CompareFileTimes(when, day, kLevelDay) == 0)
+        if (IsEligibleDateRow(filter, false) && CompareFileTimes(when, day, COMPARE_DAY) == 0)
             ids.Add(GetInt64("ASSET_ID"));
         rc = d4skip(data, 1);
     }

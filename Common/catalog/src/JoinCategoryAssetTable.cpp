@@ -1,7 +1,13 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CatalogLock.h"
+#include "Common/catalog/CategoryTables.h"
 #include "Common/catalog/TableManager.h"
+#include "Common/catalog/UpdateNotif.h"
 #include "Platform/xbase/Data4.h"
+
+#include <cstdio>
 
 void CDBJoinCategoryAssetTable::Columns(CDBFieldList& fields) const
 {
@@ -18,6 +24,147 @@ void CDBJoinCategoryAssetTable::Tags(CDBTagList& tags) const
     tags.Add("CAJDELTAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", "DELETED()");
 }
 
+int CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& record)
+{
+    record.ID = GetInt64("ID");
+    record.CAT_ID = GetInt64("CAT_ID");
+    record.ASSET_ID = GetInt64("ASSET_ID");
+    record.SORT_ORDER = GetInt("SORT_ORDER");
+    record.TS = RowStamp();
+    return DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::SeekPair(const char* tag, INT64 categoryID, INT64 assetID)
+{
+    if (!data)
+        return e4parmNull;
+    if (!SelectTag(tag))
+        return r4noTag;
+    char key[48];
+    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(categoryID),
+                  static_cast<long long>(assetID));
+    return SeekKey(key);
+}
+
+int CDBJoinCategoryAssetTable::JoinExists(INT64 categoryID, INT64 assetID, int& exists)
+{
+    exists = 0;
+    const int rc = SeekPair("CAJ_TAG", categoryID, assetID);
+    if (rc < 0 || rc == r4noTag)
+        return MapResult(rc);
+    exists = rc == r4success ? 1 : 0;
+    return DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::FindDeletedJoin(INT64 categoryID, INT64 assetID, int& found, INT64& joinID)
+{
+    found = 0;
+    const int rc = SeekPair("CAJDELTAG", categoryID, assetID);
+    if (rc < 0 || rc == r4noTag)
+        return MapResult(rc);
+    if (rc == r4success)
+    {
+        found = 1;
+        joinID = GetInt64("ID");
+    }
+    return DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int notify)
+{
+    // Looked for and added under one lock: a pair is never assigned twice.
+    CDBCatalogLock::Hold hold(AddLock());
+    int exists = 0;
+    if (const int status = JoinExists(record.CAT_ID, record.ASSET_ID, exists); status != DB_OK)
+        return status;
+    if (exists)
+        return DB_EXISTS;
+    CDBTableManager* manager = GetManager();
+    if (const int status = manager->GetAssetTable()->RecordExists(record.ASSET_ID); status != DB_OK)
+        return status;
+    if (const int status = manager->GetCategoryTable()->RecordExists(record.CAT_ID); status != DB_OK)
+        return status;
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("CAT_ID", record.CAT_ID);
+    SetInt64("ASSET_ID", record.ASSET_ID);
+    SetInt("SORT_ORDER", record.SORT_ORDER);
+    const int status = CommitAppend("ID", &record.ID, &record.TS);
+    if (status == DB_OK && notify)
+        manager->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count)
+{
+    int status = DB_OK;
+    for (int i = 0; assets && i < count && status == DB_OK; ++i)
+    {
+        CDBJoinCategoryAssetRec record;
+        record.CAT_ID = categoryID;
+        record.ASSET_ID = assets[i];
+        status = AddRecord(record, 0);
+        if (status == DB_EXISTS)
+            status = DB_OK;
+    }
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::RemoveAssetsFromCategory(INT64 categoryID, const INT64* assets, int count)
+{
+    std::vector<long> rows;
+    for (int i = 0; assets && i < count; ++i)
+    {
+        const int rc = SeekPair("CAJ_TAG", categoryID, assets[i]);
+        if (rc < 0 || rc == r4noTag)
+            return MapResult(rc);
+        if (rc == r4success)
+            rows.push_back(d4recNo(data));
+    }
+    const int status = MarkRowsDeleted(rows);
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::UncategorizeAssets(const INT64* assets, int count)
+{
+    int status = DB_OK;
+    for (int i = 0; assets && i < count && status == DB_OK; ++i)
+    {
+        status = DeleteRowsOfKey("ASS_ID_TAG", assets[i], [] { return true; }, DB_OK);
+    }
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::DeleteJoinsOfAsset(INT64 assetID)
+{
+    const int status = DeleteRowsOfKey("ASS_ID_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::DeleteJoinsOfCategory(INT64 categoryID)
+{
+    const int status = DeleteRowsOfKey("CAT_ID_TAG", categoryID, [] { return true; }, DB_NOT_FOUND);
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::CategoryHasAssets(INT64 categoryID, int& has)
+{
+    has = 0;
+    if (data && SelectTag("CAT_ID_TAG") && SeekDouble(categoryID) == r4success)
+        has = 1;
+    return DB_OK;
+}
+
 int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
 {
     flag = 0;
@@ -25,17 +172,169 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
         return DB_TABLE_NOT_OPEN;
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
-    const std::string key = std::to_string(assetID);
-    const int rc = SeekKey(key);
+    const int rc = SeekKey(std::to_string(assetID));
     if (rc == r4success)
         flag = 1;
     return MapResult(rc);
 }
 
-int CDBJoinCategoryAssetTable::DeleteJoinsOfAsset(INT64 assetID)
+int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CDBJoinCategoryAssetRec>& joins)
 {
-    const int status = DeleteRowsOfKey("ASS_ID_TAG", assetID, [] { return true; }, DB_NOT_FOUND);
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    CDBQuery query(data);
+    if (const int rc = query.SetFilter("ASSET_ID = " + std::to_string(assetID) + " .AND. .NOT. DELETED()"); rc < 0)
+        return MapResult(rc);
+    int rc = query.Top();
+    for (; rc == r4success; rc = query.Next())
+    {
+        auto* record = new CDBJoinCategoryAssetRec;
+        ReadRecord(*record);
+        if (!joins.Add(record->ID, record))
+            delete record;
+    }
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::GetJoinsByCategory(INT64 categoryID, CollectionClass<CDBJoinCategoryAssetRec>& joins)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    if (!SelectTag("CAT_ID_TAG"))
+        return DB_NO_TAG;
+    int rc = SeekDouble(categoryID);
+    for (; rc == r4success; rc = SeekNextDouble(categoryID))
+    {
+        auto* record = new CDBJoinCategoryAssetRec;
+        ReadRecord(*record);
+        if (!joins.Add(record->ID, record))
+            delete record;
+    }
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::GetAssetsOfCategory(INT64 categoryID, CollectionClass<CDBAssetRec>& assets)
+{
+    CDBIDVector ids;
+    if (const int status = CollectColumn("CAT_ID = " + std::to_string(categoryID) + " .AND. .NOT. DELETED()",
+                                         "ASSET_ID", ids);
+        status != DB_OK)
+        return status;
+    CDBAssetTable* table = GetManager()->GetAssetTable();
+    const DWORD mask[2] = {ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_SORT_ORDER, 0};
+    for (INT64 id : ids.Ids())
+    {
+        auto* record = new CDBAssetRec;
+        table->GetRecordByID(id, mask, CDBIDVector(), *record, 1);
+        if (!assets.Add(id, record))
+            delete record;
+    }
+    return DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::GetSortOrder(INT64 categoryID, INT64 assetID, int& sortOrder)
+{
+    const int rc = SeekPair("CAJ_TAG", categoryID, assetID);
+    if (rc != r4success)
+        return rc < 0 || rc == r4noTag ? MapResult(rc) : DB_NOT_FOUND;
+    sortOrder = GetInt("SORT_ORDER");
+    return DB_OK;
+}
+
+int CDBJoinCategoryAssetTable::SetSortOrder(INT64 categoryID, INT64 assetID, int sortOrder)
+{
+    const int rc = SeekPair("CAJ_TAG", categoryID, assetID);
+    if (rc != r4success)
+        return rc < 0 || rc == r4noTag ? MapResult(rc) : DB_NOT_FOUND;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    SetInt("SORT_ORDER", sortOrder);
+    const int status = UnlockTable(WriteCurrentRecord());
     if (status == DB_OK)
-        GetManager()->NotifyChange(32, 1);
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+int CDBJoinCategoryAssetTable::EditSortOrders(CollectionClass<CDBJoinCategoryAssetRec>& records)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    // Every row at once, also in optimised mode.
+    if (const int rc = d4lockAll(data); rc != r4success)
+        return MapResult(rc) == DB_OK ? DB_LOCKED : MapResult(rc);
+    int status = DB_OK;
+    for (CDBJoinCategoryAssetRec* record : records.Items())
+    {
+        if ((status = SeekLiveID(record->ID)) != DB_OK)
+            break;
+        d4refreshRecord(data);
+        FILETIME ts = record->TS;
+        if (CompareDateTime(ts, nullptr) != 0)
+        {
+            status = DB_CHANGED;
+            break;
+        }
+        SetInt("SORT_ORDER", record->SORT_ORDER);
+        if ((status = WriteCurrentRecord()) != DB_OK)
+            break;
+        record->TS = RowStamp();
+    }
+    status = UnlockTableAlways() == DB_OK ? status : (status == DB_OK ? DB_ENGINE_ERROR : status);
+    if (status == DB_OK)
+        GetManager()->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
+    return status;
+}
+
+// ---- merging another catalog ---------------------------------------------------------
+
+int CDBJoinCategoryAssetTable::FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID)
+{
+    found = 0;
+    sourceID = source->GetInt64("ID");
+    CDBTableManager* manager = GetManager();
+    const INT64 category = manager->GetCategoryTable()->LookupMergeID(source->GetInt64("CAT_ID"));
+    const INT64 asset = manager->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
+    if (asset == -1)
+        return DB_MERGE_SKIP;
+    // A live pair is the match (never a second row for it), else a deleted
+    // one to revive.
+    int exists = 0;
+    if (const int status = JoinExists(category, asset, exists); status != DB_OK)
+        return status;
+    if (exists)
+    {
+        found = 1;
+        targetID = GetInt64("ID");
+        return DB_OK;
+    }
+    return FindDeletedJoin(category, asset, found, targetID);
+}
+
+int CDBJoinCategoryAssetTable::MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int)
+{
+    // A deleted pair is revived; a live one keeps its row.
+    int status = SeekLiveID(targetID);
+    if (status == DB_NOT_FOUND && (status = UndeleteRecord(targetID)) == DB_OK)
+        status = SeekLiveID(targetID);
+    if (status != DB_OK)
+        return status;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    SetInt("SORT_ORDER", source->GetInt("SORT_ORDER"));
+    return UnlockTable(WriteCurrentRecord());
+}
+
+int CDBJoinCategoryAssetTable::MergeAddRecord(CDBTableBase* source, INT64& newID, int)
+{
+    CDBTableManager* manager = GetManager();
+    const INT64 category = manager->GetCategoryTable()->LookupMergeID(source->GetInt64("CAT_ID"));
+    const INT64 asset = manager->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
+    int status = source->CopyCurrentRecordTo(this);
+    if (status != DB_OK)
+        return status;
+    SetInt64("CAT_ID", category);
+    SetInt64("ASSET_ID", asset);
+    status = WriteCurrentRecord();
+    newID = GetInt64("ID");
     return status;
 }

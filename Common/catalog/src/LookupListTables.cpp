@@ -546,12 +546,6 @@ std::string PairKey(INT64 assetID, INT64 fieldID)
     return key;
 }
 
-std::string FieldItemKey(INT64 fieldID, INT64 itemID)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldID), static_cast<long long>(itemID));
-    return key;
-}
 } // namespace
 
 int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record)
@@ -568,7 +562,7 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record)
     SetInt64("FLD_SET_ID", record.FLD_SET_ID);
     SetInt64("ASSET_ID", record.ASSET_ID);
     SetInt64("LLITEM_ID", record.LLITEM_ID);
-    SetStringA("FSF_LLI_CB", FieldItemKey(record.FLD_SET_ID, record.LLITEM_ID));
+    SetStringA("FSF_LLI_CB", PairKey17(record.FLD_SET_ID, record.LLITEM_ID));
     return CommitAppend("LV_ITEM_ID", &record.LV_ITEM_ID, &record.TS);
 }
 
@@ -598,7 +592,7 @@ int CDBLookupValueItemTable::SetValuesOfAssetField(INT64 assetID, INT64 fieldID,
         {
             const INT64 item = itemIDs.GetAt(int(next++));
             SetInt64("LLITEM_ID", item);
-            SetStringA("FSF_LLI_CB", FieldItemKey(GetInt64("FLD_SET_ID"), item));
+            SetStringA("FSF_LLI_CB", PairKey17(GetInt64("FLD_SET_ID"), item));
         }
         else
             d4delete(data);

@@ -1389,6 +1389,13 @@ int FormatDateTime(const FILETIME& time, std::string& text)
     return DB_OK;
 }
 
+std::string PairKey17(INT64 first, INT64 second)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(first), static_cast<long long>(second));
+    return key;
+}
+
 int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level)
 {
     if (level < 0 || level > 3)

@@ -118,9 +118,8 @@ int CDBTempLVITable::Contains(INT64 fieldID, INT64 itemID, int& found)
     TAG4* tag = GetTag("FSFLLVITAG");
     if (!tag)
         return DB_NO_TAG;
-    char key[40];
-    std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldID), static_cast<long long>(itemID));
-    const int rc = t4seekN(tag, key, 34);
+    const std::string key = PairKey17(fieldID, itemID);
+    const int rc = t4seekN(tag, key.c_str(), int(key.size()));
     if (rc == r4success)
         found = 1;
     return MapResult(rc);

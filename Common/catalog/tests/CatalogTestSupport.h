@@ -103,6 +103,11 @@ protected:
         if (texts)
             win::FreeResourceModule(texts);
         win32::CloseRegistryHives();
+        // A test leaves nothing behind: its folder, then the program's
+        // folder once no other test's folder is in it.
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        std::filesystem::remove(std::filesystem::path(root).parent_path(), ignored);
     }
     std::string Folder(const std::string& name) const { return root + "/" + name + "/"; }
     // Creates a catalog in root/name and leaves it closed.

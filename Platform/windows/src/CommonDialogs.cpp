@@ -2,6 +2,9 @@
 
 #include "Platform/windows/CommonDialogs.h"
 
+#include "Platform/win32/Files.h"
+#include "Platform/windows/Dialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -114,6 +117,280 @@ bool Ask(win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
     return !answer.paths.empty();
 }
 
+// ---- the explorer form with the caller's template and hook ----------------------------
+
+// The layout of the standard controls, in dialog units.
+constexpr short kTopWidth = 300;
+constexpr short kTopHeight = 62;
+
+struct HookedDialog
+{
+    LPOPENFILENAMEW ofn;
+    win::CommonDialogKind kind;
+    std::vector<std::pair<std::u16string, std::u16string>> filters;
+    HWND child = nullptr;
+};
+
+HookedDialog* StateOf(HWND dialog) { return reinterpret_cast<HookedDialog*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+
+std::u16string WindowText(HWND hwnd)
+{
+    if (!hwnd)
+        return {};
+    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+std::u16string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name)
+{
+    if (!name.empty() && name[0] == u'/')
+        return name;
+    if (folder.empty() || folder.back() == u'/')
+        return folder + name;
+    return folder + u"/" + name;
+}
+
+bool IsFolder(const std::u16string& path)
+{
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Copies a text answer as the CDM_ questions give it.
+LRESULT CopyAnswer(const std::u16string& text, WPARAM capacity, LPARAM buffer)
+{
+    auto* out = reinterpret_cast<LPWSTR>(buffer);
+    if (out && capacity > 0)
+    {
+        size_t n = std::min<size_t>(text.size(), capacity - 1);
+        std::copy_n(text.data(), n, out);
+        out[n] = 0;
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+LRESULT Notify(HWND dialog, HookedDialog& s, UINT code)
+{
+    if (!s.child)
+        return 0;
+    OFNOTIFYW n{{dialog, 0, code}, s.ofn, s.ofn->lpstrFile};
+    return SendMessageW(s.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+INT_PTR QuietChildProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The caller's template as a child dialog below the standard controls; the
+// dialog grows to hold it.
+void MakeChild(HWND dialog, HookedDialog& s)
+{
+    win::DialogTemplate t;
+    if (!(s.ofn->Flags & OFN_ENABLETEMPLATE) ||
+        !win::LoadDialogTemplate(s.ofn->hInstance, s.ofn->lpTemplateName, t))
+        t = win::DialogTemplate{};
+    t.style = (t.style & ~static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_THICKFRAME)) |
+              WS_CHILD | WS_VISIBLE | DS_CONTROL;
+    t.x = 0;
+    t.y = 0;
+    DLGPROC proc = (s.ofn->Flags & OFN_ENABLEHOOK) && s.ofn->lpfnHook
+                       ? reinterpret_cast<DLGPROC>(s.ofn->lpfnHook)
+                       : QuietChildProc;
+    RECT top{0, 0, kTopWidth, kTopHeight};
+    MapDialogRect(dialog, &top);
+    s.child = CreateDialogIndirectParamW(s.ofn->hInstance, &t, dialog, proc, reinterpret_cast<LPARAM>(s.ofn));
+    RECT childRect{};
+    if (s.child)
+    {
+        GetWindowRect(s.child, &childRect);
+        MoveWindow(s.child, 0, top.bottom, childRect.right - childRect.left, childRect.bottom - childRect.top, TRUE);
+    }
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    int width = std::max<int>(top.right, childRect.right - childRect.left);
+    int height = top.bottom + (childRect.bottom - childRect.top);
+    SetWindowPos(dialog, nullptr, 0, 0, width + (window.right - window.left) - client.right,
+                 height + (window.bottom - window.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void StartDialog(HWND dialog, HookedDialog& s)
+{
+    for (const auto& [description, patterns] : s.filters)
+        SendDlgItemMessageW(dialog, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description.c_str()));
+    int index = s.ofn->nFilterIndex > 0 ? static_cast<int>(s.ofn->nFilterIndex) - 1 : 0;
+    if (index >= static_cast<int>(s.filters.size()))
+        index = 0;
+    SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    s.ofn->nFilterIndex = static_cast<DWORD>(index + 1);
+
+    std::u16string start = Str(s.ofn->lpstrFile);
+    size_t nameAt = NameStart(start);
+    std::u16string folder = Str(s.ofn->lpstrInitialDir);
+    if (folder.empty() && nameAt > 0)
+        folder = start.substr(0, nameAt > 1 ? nameAt - 1 : nameAt);
+    if (folder.empty())
+    {
+        WCHAR current[MAX_PATH] = u"";
+        GetCurrentDirectoryW(MAX_PATH, current);
+        folder = current;
+    }
+    SetDlgItemTextW(dialog, cmb2, folder.c_str());
+    SetDlgItemTextW(dialog, edt1, start.substr(nameAt).c_str());
+    MakeChild(dialog, s);
+    Notify(dialog, s, CDN_INITDONE);
+}
+
+// OK: the path goes into the caller's record, the hook may still refuse it.
+void ChooseFile(HWND dialog, HookedDialog& s)
+{
+    std::u16string name = ItemText(dialog, edt1);
+    if (name.empty())
+        return;
+    std::u16string path = JoinPath(ItemText(dialog, cmb2), name);
+    if (IsFolder(path))
+    {
+        SetDlgItemTextW(dialog, cmb2, path.c_str());
+        SetDlgItemTextW(dialog, edt1, u"");
+        Notify(dialog, s, CDN_FOLDERCHANGE);
+        return;
+    }
+    size_t nameAt = NameStart(path);
+    size_t dot = path.find_last_of(u'.');
+    bool hasExtension = dot != std::u16string::npos && dot > nameAt;
+    std::u16string defExt = Str(s.ofn->lpstrDefExt);
+    if (!hasExtension && !defExt.empty())
+    {
+        path += u"." + defExt;
+        dot = path.size() - defExt.size() - 1;
+        hasExtension = true;
+    }
+    bool exists = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::u16string caption = WindowText(dialog);
+    if (s.kind == win::CommonDialogKind::Save && exists && (s.ofn->Flags & OFN_OVERWRITEPROMPT))
+    {
+        std::u16string question = path.substr(nameAt) + u" already exists.\nDo you want to replace it?";
+        if (MessageBoxW(dialog, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+    }
+    if (s.kind == win::CommonDialogKind::Open && !exists && (s.ofn->Flags & OFN_FILEMUSTEXIST))
+    {
+        std::u16string text = path.substr(nameAt) + u"\nFile not found.\nCheck the file name and try again.";
+        MessageBoxW(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (path.size() + 1 > s.ofn->nMaxFile)
+    {
+        lastError = FNERR_BUFFERTOOSMALL;
+        EndDialog(dialog, 0);
+        return;
+    }
+    std::copy_n(path.c_str(), path.size() + 1, s.ofn->lpstrFile);
+    s.ofn->nFileOffset = static_cast<WORD>(nameAt);
+    s.ofn->nFileExtension = static_cast<WORD>(hasExtension ? dot + 1 : path.size());
+    if (s.ofn->lpstrFileTitle && s.ofn->nMaxFileTitle > 0)
+        CopyAnswer(path.substr(nameAt), s.ofn->nMaxFileTitle, reinterpret_cast<LPARAM>(s.ofn->lpstrFileTitle));
+    if (Notify(dialog, s, CDN_FILEOK) != 0)
+        return; // the hook keeps the dialog open
+    EndDialog(dialog, 1);
+}
+
+INT_PTR Answer(HWND dialog, LRESULT result)
+{
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR HookedDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG)
+    {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        StartDialog(dialog, *reinterpret_cast<HookedDialog*>(lParam));
+        return TRUE;
+    }
+    HookedDialog* s = StateOf(dialog);
+    if (!s)
+        return FALSE;
+    switch (msg)
+    {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE)
+        {
+            LRESULT index = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
+            if (index >= 0)
+                s->ofn->nFilterIndex = static_cast<DWORD>(index + 1);
+            Notify(dialog, *s, CDN_TYPECHANGE);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDOK)
+        {
+            ChooseFile(dialog, *s);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL)
+        {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    case CDM_GETSPEC: return Answer(dialog, CopyAnswer(ItemText(dialog, edt1), wParam, lParam));
+    case CDM_GETFILEPATH:
+        return Answer(dialog, CopyAnswer(JoinPath(ItemText(dialog, cmb2), ItemText(dialog, edt1)), wParam, lParam));
+    case CDM_GETFOLDERPATH: return Answer(dialog, CopyAnswer(ItemText(dialog, cmb2), wParam, lParam));
+    case CDM_SETCONTROLTEXT:
+        SetDlgItemTextW(dialog, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
+        return Answer(dialog, 0);
+    case CDM_HIDECONTROL:
+        ShowWindow(GetDlgItem(dialog, static_cast<int>(wParam)), SW_HIDE);
+        return Answer(dialog, 0);
+    default: return FALSE;
+    }
+}
+
+win::DialogItemTemplate Item(const char16_t* cls, UINT id, const char16_t* text, DWORD style, short x, short y,
+                             short cx, short cy)
+{
+    win::DialogItemTemplate item;
+    item.className = cls;
+    item.id = id;
+    item.text = text;
+    item.style = style | WS_VISIBLE;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+BOOL RunHookedDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
+{
+    bool save = kind == win::CommonDialogKind::Save;
+    win::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+    t.cx = kTopWidth;
+    t.cy = kTopHeight;
+    t.caption = ofn->lpstrTitle ? Str(ofn->lpstrTitle) : std::u16string(save ? u"Save As" : u"Open");
+    t.fontFace = u"MS Shell Dlg";
+    t.fontPoints = 8;
+    t.items = {
+        Item(u"Static", stc4, save ? u"Save &in:" : u"Look &in:", SS_LEFT, 7, 9, 50, 8),
+        Item(u"Edit", cmb2, u"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 62, 7, 231, 12),
+        Item(u"Static", stc3, u"File &name:", SS_LEFT, 7, 27, 50, 8),
+        Item(u"Edit", edt1, u"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 62, 25, 174, 12),
+        Item(u"Static", stc2, save ? u"Save as &type:" : u"Files of &type:", SS_LEFT, 7, 45, 50, 8),
+        Item(u"ComboBox", cmb1, u"", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 62, 43, 174, 100),
+        Item(u"Button", IDOK, save ? u"&Save" : u"&Open", BS_DEFPUSHBUTTON | WS_TABSTOP, 243, 24, 50, 14),
+        Item(u"Button", IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 243, 42, 50, 14),
+    };
+    HookedDialog state{ofn, kind, Filters(ofn->lpstrFilter)};
+    INT_PTR result = DialogBoxIndirectParamW(nullptr, &t, ofn->hwndOwner, HookedDialogProc,
+                                             reinterpret_cast<LPARAM>(&state));
+    if (result == -1)
+        lastError = CDERR_INITIALIZATION;
+    return result == 1 ? TRUE : FALSE;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
 {
     lastError = 0;
@@ -129,6 +406,9 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
         lastError = FNERR_BUFFERTOOSMALL;
         return FALSE;
     }
+    if (kind != win::CommonDialogKind::Open || !(ofn->Flags & OFN_ALLOWMULTISELECT))
+        if ((ofn->Flags & OFN_EXPLORER) && (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)))
+            return RunHookedDialog(ofn, kind);
     win::CommonDialogRequest request{kind, ofn->hwndOwner, Str(ofn->lpstrTitle), Str(ofn->lpstrInitialDir), {},
                                      Filters(ofn->lpstrFilter), 0, ofn->Flags, 0};
     request.initialName = Str(ofn->lpstrFile);

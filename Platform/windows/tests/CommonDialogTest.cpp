@@ -3,9 +3,17 @@
 
 #include "Platform/windows/CommonDialogs.h"
 
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/ResourceSource.h"
+
 #include "Support.h"
 
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -168,4 +176,241 @@ TEST_F(CommonDialogs, colourAndFolderComeBackFromTheAnswer)
     EXPECT_EQ(std::u16string(path), u"/pictures/2021"); // unchanged when cancelled
     Answer({std::u16string(MAX_PATH, u'a')});
     EXPECT_FALSE(win::BrowseForFolderPathW(nullptr, u"Choose", 0, path)); // would not fit
+}
+
+// ---- the explorer form with a template and a hook ------------------------------------
+namespace
+{
+namespace fs = std::filesystem;
+
+// What the hook saw, and what the test's steps do from inside the dialog's loop.
+struct HookLog
+{
+    std::vector<std::string> events;
+    HWND child = nullptr;
+    LPARAM initParam = 0;
+    int refuseFileOk = 0; // how many CDN_FILEOK to refuse
+    std::u16string pathAtFileOk;
+};
+HookLog hookLog;
+
+UINT_PTR TestHook(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG)
+    {
+        hookLog.child = child;
+        hookLog.initParam = lParam;
+        hookLog.events.push_back("init");
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == 3402)
+    {
+        hookLog.events.push_back("options");
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY)
+        return FALSE;
+    auto* n = reinterpret_cast<OFNOTIFYW*>(lParam);
+    if (n->hdr.hwndFrom != GetParent(child))
+        return FALSE;
+    switch (n->hdr.code)
+    {
+    case CDN_INITDONE: hookLog.events.push_back("initdone"); break;
+    case CDN_TYPECHANGE: hookLog.events.push_back("type " + std::to_string(n->lpOFN->nFilterIndex)); break;
+    case CDN_FILEOK:
+        hookLog.events.push_back("fileok");
+        hookLog.pathAtFileOk = n->lpOFN->lpstrFile;
+        if (hookLog.refuseFileOk > 0)
+        {
+            --hookLog.refuseFileOk;
+            SetWindowLongPtrW(child, DWLP_MSGRESULT, 1);
+        }
+        break;
+    default: return FALSE;
+    }
+    return TRUE;
+}
+
+std::deque<std::function<void(HWND)>> hookSteps;
+const UINT kHookStep = WM_APP + 11;
+LRESULT HookDriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != kHookStep)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!hookSteps.empty())
+    {
+        auto step = std::move(hookSteps.front());
+        hookSteps.pop_front();
+        step(hookLog.child ? GetParent(hookLog.child) : nullptr);
+        PostMessageW(hwnd, kHookStep, 0, 0);
+    }
+    return 0;
+}
+
+class HookedFileDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::test::InitGui();
+        win::RegisterStandardControls();
+        hookLog = HookLog{};
+        folder = fs::temp_directory_path() / ("lumio-hooked-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        std::ofstream((folder / "t.lrc").string()) << R"(dialog 3403 0 0 200 30 style WS_CHILD|DS_CONTROL|DS_SETFONT font 8 "MS Shell Dlg"
+  control 3402 "Button" "&Options..." 7 7 50 14 style WS_TABSTOP|WS_VISIBLE
+  control 3424 "Button" "Keep EXIF" 70 9 100 10 style BS_AUTOCHECKBOX|WS_TABSTOP|WS_VISIBLE
+end
+)";
+        std::string error;
+        auto data = win::CompileResourceFile((folder / "t.lrc").string(), error);
+        ASSERT_EQ(error, "");
+        std::ofstream((folder / "t.lrs").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        module = win::LoadResourceModule((folder / "t.lrs").string());
+        ASSERT_NE(module, nullptr);
+        static ATOM driverClass = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = HookDriverProc;
+            wc.lpszClassName = u"HookedDialogDriver";
+            return RegisterClassW(&wc);
+        }();
+        (void)driverClass;
+        driver = CreateWindowExW(0, u"HookedDialogDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+        win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return boxAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        hookSteps.clear();
+        win::SetMessageBoxAnswerer(nullptr);
+        DestroyWindow(driver);
+        win::FreeResourceModule(module);
+        win::test::PumpUntilIdle();
+        fs::remove_all(folder);
+    }
+    BOOL Run(OPENFILENAMEW& ofn)
+    {
+        PostMessageW(driver, kHookStep, 0, 0);
+        return GetSaveFileNameW(&ofn);
+    }
+    static void Press(HWND dialog, int id)
+    {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    static std::u16string Text(HWND dialog, int id)
+    {
+        WCHAR text[MAX_PATH] = {};
+        GetDlgItemTextW(dialog, id, text, MAX_PATH);
+        return text;
+    }
+    fs::path folder;
+    HINSTANCE module = nullptr;
+    HWND driver = nullptr;
+    std::vector<std::u16string> boxes;
+    int boxAnswer = IDYES;
+};
+} // namespace
+
+TEST_F(HookedFileDialog, runsTheTemplateBelowTheStandardControlsAndTellsTheHookEachStep)
+{
+    const std::u16string dir = folder.u16string();
+    WCHAR file[MAX_PATH] = u"beach.jpg";
+    OPENFILENAMEW ofn{sizeof ofn};
+    ofn.hInstance = module;
+    ofn.lpstrFilter = u"JPEG\0*.jpg\0PNG\0*.png\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = dir.c_str();
+    ofn.lpstrTitle = u"Save Picture";
+    ofn.lpTemplateName = MAKEINTRESOURCEW(3403);
+    ofn.lpfnHook = reinterpret_cast<void*>(&TestHook);
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
+    std::ofstream((folder / "taken.png").string()) << "x";
+
+    RECT typeRect{}, childRect{}, dialogRect{};
+    std::u16string folderText, nameText, spec, filePath, folderPath;
+    hookLog.refuseFileOk = 1;
+    hookSteps = {
+        [&](HWND d) {
+            ASSERT_NE(d, nullptr);
+            folderText = Text(d, cmb2);
+            nameText = Text(d, edt1);
+            GetWindowRect(GetDlgItem(d, cmb1), &typeRect);
+            GetWindowRect(hookLog.child, &childRect);
+            GetWindowRect(d, &dialogRect);
+            WCHAR buffer[MAX_PATH];
+            SendMessageW(d, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
+            spec = buffer;
+            SendMessageW(d, CDM_GETFILEPATH, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
+            filePath = buffer;
+            SendMessageW(d, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
+            folderPath = buffer;
+            win::test::SavePng(win::test::RenderWindow(d), ::testing::TempDir() + "hooked-save-dialog.png");
+        },
+        // The hook's own button reaches the hook.
+        [&](HWND) { Press(hookLog.child, 3402); },
+        // Another type: the hook hears of it with the new index.
+        [&](HWND d) {
+            SendDlgItemMessageW(d, cmb1, CB_SETCURSEL, 1, 0);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, cmb1)));
+        },
+        // The hook refuses the first OK; the second one it lets pass.
+        [&](HWND d) { SendMessageW(d, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(u"first.png")); },
+        [&](HWND d) { Press(d, IDOK); },
+        [&](HWND d) { EXPECT_TRUE(IsWindowVisible(d)) << "a refused name keeps the dialog open"; },
+        // An existing file asks first; No keeps the dialog open.
+        [&](HWND d) {
+            boxAnswer = IDNO;
+            SetDlgItemTextW(d, edt1, u"taken.png");
+            Press(d, IDOK);
+        },
+        [&](HWND d) {
+            EXPECT_TRUE(IsWindowVisible(d));
+            boxAnswer = IDYES;
+            Press(d, IDOK);
+        },
+    };
+    ASSERT_TRUE(Run(ofn));
+    EXPECT_EQ(hookLog.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(folderText, dir);
+    EXPECT_EQ(nameText, u"beach.jpg");
+    EXPECT_EQ(spec, u"beach.jpg");
+    EXPECT_EQ(filePath, dir + u"/beach.jpg");
+    EXPECT_EQ(folderPath, dir);
+    EXPECT_GE(childRect.top, typeRect.bottom) << "the template lies below the standard controls";
+    EXPECT_LE(childRect.bottom, dialogRect.bottom);
+    EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone", "options", "type 2", "fileok", "fileok"}));
+    EXPECT_EQ(hookLog.pathAtFileOk, dir + u"/taken.png");
+    EXPECT_EQ(std::u16string(file), dir + u"/taken.png");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_EQ(ofn.nFileOffset, dir.size() + 1);
+    EXPECT_EQ(std::u16string(file + ofn.nFileExtension), u"png");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(u"taken.png"), std::u16string::npos);
+}
+
+TEST_F(HookedFileDialog, givesNothingBackWhenCancelled)
+{
+    WCHAR file[MAX_PATH] = u"/tmp/keep.jpg";
+    OPENFILENAMEW ofn{sizeof ofn};
+    ofn.lpstrFilter = u"JPEG\0*.jpg\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpfnHook = reinterpret_cast<void*>(&TestHook);
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    std::u16string folderText;
+    hookSteps = {[&](HWND d) {
+        folderText = Text(d, cmb2);
+        Press(d, IDCANCEL);
+    }};
+    EXPECT_FALSE(Run(ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(folderText, u"/tmp") << "the folder of the name given";
+    EXPECT_EQ(std::u16string(file), u"/tmp/keep.jpg");
+    EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone"}));
 }
