@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,46 @@ struct Theirs
     }
 };
 
+// The read benchmarks keep one connection per engine and size open across
+// their runs, as the catalog keeps its tables open between queries: Google
+// Benchmark calls a benchmark again after its warm-up, and a fresh opening
+// would start each measured run from cold caches. The first walk after an
+// opening has its own pair below.
+std::map<long, std::unique_ptr<Ours>>& HeldOurs()
+{
+    static std::map<long, std::unique_ptr<Ours>> held;
+    return held;
+}
+
+std::map<long, std::unique_ptr<Theirs>>& HeldTheirs()
+{
+    static std::map<long, std::unique_ptr<Theirs>> held;
+    return held;
+}
+
+Ours& OursHeld(long rows)
+{
+    auto& held = HeldOurs()[rows];
+    if (!held)
+        held = std::make_unique<Ours>(rows, OPEN4DENY_NONE);
+    return *held;
+}
+
+Theirs& TheirsHeld(long rows)
+{
+    auto& held = HeldTheirs()[rows];
+    if (!held)
+        held = std::make_unique<Theirs>(rows);
+    return *held;
+}
+
+// Closes the held connections (an exclusive opening follows).
+void ReleaseHeld()
+{
+    HeldOurs().clear();
+    HeldTheirs().clear();
+}
+
 constexpr long kSharedAppends = 5000;
 constexpr long kSeeks = 20000;
 
@@ -272,7 +313,7 @@ void SqliteAppendShared(benchmark::State& state)
 
 void OursSeekId(benchmark::State& state)
 {
-    Ours ours(state.range(0), OPEN4DENY_NONE);
+    Ours& ours = OursHeld(state.range(0));
     d4tagSelect(ours.data, d4tag(ours.data, "ID_TAG"));
     std::mt19937 random(4);
     FIELD4* cat = d4field(ours.data, "CAT_ID");
@@ -290,7 +331,7 @@ void OursSeekId(benchmark::State& state)
 
 void SqliteSeekId(benchmark::State& state)
 {
-    Theirs theirs(state.range(0));
+    Theirs& theirs = TheirsHeld(state.range(0));
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(theirs.db, "SELECT CAT_ID FROM jca WHERE ID = ?", -1, &select, nullptr);
     std::mt19937 random(4);
@@ -311,7 +352,7 @@ void SqliteSeekId(benchmark::State& state)
 
 void OursSeekPair(benchmark::State& state)
 {
-    Ours ours(state.range(0), OPEN4DENY_NONE);
+    Ours& ours = OursHeld(state.range(0));
     d4tagSelect(ours.data, d4tag(ours.data, "CAJ_TAG"));
     std::mt19937 random(5);
     FIELD4* id = d4field(ours.data, "ID");
@@ -331,7 +372,7 @@ void OursSeekPair(benchmark::State& state)
 
 void SqliteSeekPair(benchmark::State& state)
 {
-    Theirs theirs(state.range(0));
+    Theirs& theirs = TheirsHeld(state.range(0));
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(theirs.db, "SELECT ID FROM jca WHERE CAT_ID = ? AND ASSET_ID = ? AND DEL = 0 LIMIT 1", -1,
                        &select, nullptr);
@@ -354,41 +395,89 @@ void SqliteSeekPair(benchmark::State& state)
 
 // ---- walks ---------------------------------------------------------------------------
 
+// The walk of a tag in key order reading the key's column of each row.
+double OursWalk(DATA4* data, FIELD4* asset, long& rows)
+{
+    double sum = 0;
+    rows = 0;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1), ++rows)
+        sum += f4double(asset);
+    return sum;
+}
+
+double SqliteWalk(sqlite3_stmt* select, long& rows)
+{
+    double sum = 0;
+    rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW)
+    {
+        sum += sqlite3_column_double(select, 0);
+        ++rows;
+    }
+    sqlite3_reset(select);
+    return sum;
+}
+
+const char* kSqlWalk = "SELECT ASSET_ID FROM jca WHERE DEL = 0 ORDER BY ASSET_ID";
+
 void OursTagWalk(benchmark::State& state)
 {
-    Ours ours(state.range(0), OPEN4DENY_NONE);
+    Ours& ours = OursHeld(state.range(0));
     d4tagSelect(ours.data, d4tag(ours.data, "ASS_ID_TAG"));
     FIELD4* asset = d4field(ours.data, "ASSET_ID");
     long rows = 0;
     double sum = 0;
     for (auto _ : state)
-    {
-        rows = 0;
-        for (int rc = d4top(ours.data); rc == r4success; rc = d4skip(ours.data, 1), ++rows)
-            sum += f4double(asset);
-    }
+        sum += OursWalk(ours.data, asset, rows);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
 void SqliteTagWalk(benchmark::State& state)
 {
-    Theirs theirs(state.range(0));
+    Theirs& theirs = TheirsHeld(state.range(0));
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(theirs.db, "SELECT ASSET_ID FROM jca WHERE DEL = 0 ORDER BY ASSET_ID", -1, &select, nullptr);
+    sqlite3_prepare_v2(theirs.db, kSqlWalk, -1, &select, nullptr);
+    long rows = 0;
+    double sum = 0;
+    for (auto _ : state)
+        sum += SqliteWalk(select, rows);
+    sqlite3_finalize(select);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The first walk after an opening: each run opens the table, walks the tag
+// once and closes it (the files in the system's cache, the engines' own
+// caches empty).
+void OursFirstTagWalk(benchmark::State& state)
+{
+    OursHeld(state.range(0)); // the table exists
     long rows = 0;
     double sum = 0;
     for (auto _ : state)
     {
-        rows = 0;
-        while (sqlite3_step(select) == SQLITE_ROW)
-        {
-            sum += sqlite3_column_double(select, 0);
-            ++rows;
-        }
-        sqlite3_reset(select);
+        Ours ours(state.range(0), OPEN4DENY_NONE);
+        d4tagSelect(ours.data, d4tag(ours.data, "ASS_ID_TAG"));
+        sum += OursWalk(ours.data, d4field(ours.data, "ASSET_ID"), rows);
     }
-    sqlite3_finalize(select);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void SqliteFirstTagWalk(benchmark::State& state)
+{
+    TheirsHeld(state.range(0));
+    long rows = 0;
+    double sum = 0;
+    for (auto _ : state)
+    {
+        Theirs theirs(state.range(0));
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(theirs.db, kSqlWalk, -1, &select, nullptr);
+        sum += SqliteWalk(select, rows);
+        sqlite3_finalize(select);
+    }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -466,6 +555,7 @@ void SqliteRelation(benchmark::State& state)
 
 void OursReindex(benchmark::State& state)
 {
+    ReleaseHeld();
     Ours ours(state.range(0), OPEN4DENY_RW);
     for (auto _ : state)
         if (d4reindex(ours.data) != r4success)
@@ -475,6 +565,7 @@ void OursReindex(benchmark::State& state)
 
 void SqliteReindex(benchmark::State& state)
 {
+    ReleaseHeld();
     Theirs theirs(state.range(0));
     for (auto _ : state)
         SqlExec(theirs.db, "REINDEX jca");
@@ -504,6 +595,7 @@ int main(int argc, char** argv)
                               {"SeekId", "random seeks by ID"},
                               {"SeekPair", "random seeks by the composite key"},
                               {"TagWalk", "tag walk"},
+                              {"FirstTagWalk", "tag walk, the first after an opening"},
                               {"Relation", "filtered, sorted relation"},
                               {"Reindex", "reindex of five tags"}};
     std::map<std::string, void (*)(benchmark::State&)> functions = {
@@ -512,6 +604,7 @@ int main(int argc, char** argv)
         {"OursSeekId", OursSeekId},                   {"SqliteSeekId", SqliteSeekId},
         {"OursSeekPair", OursSeekPair},               {"SqliteSeekPair", SqliteSeekPair},
         {"OursTagWalk", OursTagWalk},                 {"SqliteTagWalk", SqliteTagWalk},
+        {"OursFirstTagWalk", OursFirstTagWalk},       {"SqliteFirstTagWalk", SqliteFirstTagWalk},
         {"OursRelation", OursRelation},               {"SqliteRelation", SqliteRelation},
         {"OursReindex", OursReindex},                 {"SqliteReindex", SqliteReindex}};
     const long sizes[] = {100000, 1000000};
@@ -523,7 +616,7 @@ int main(int argc, char** argv)
                 auto* b = benchmark::RegisterBenchmark(name.c_str(), functions[name])->Arg(rows)->Unit(benchmark::kMillisecond)->UseRealTime();
                 if (std::string(pair[0]) == "AppendExclusive" || std::string(pair[0]) == "Reindex")
                     b->Iterations(1);
-                else if (std::string(pair[0]) != "AppendShared")
+                else if (std::string(pair[0]) != "AppendShared" && std::string(pair[0]) != "FirstTagWalk")
                     b->MinWarmUpTime(0.3); // both engines read from warm caches, as repeated queries do
             }
     benchmark::Initialize(&argc, argv);
@@ -542,6 +635,7 @@ int main(int argc, char** argv)
     if (auto reindex = reporter.times.find("OursReindex/1000000"); reindex != reporter.times.end())
         std::printf("reindex of 1,000,000 rows x 5 tags: %.2f s (target under 10 s)\n", reindex->second / 1000.0);
     benchmark::Shutdown();
+    ReleaseHeld();
     std::filesystem::remove_all(Folder());
     return 0;
 }

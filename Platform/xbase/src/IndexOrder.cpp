@@ -64,6 +64,23 @@ namespace
 bool AtRow(const Arrival& a) { return a.kind == Arrival::entry || a.kind == Arrival::entryAtBof; }
 } // namespace
 
+namespace
+{
+// The sibling a walk meets next, decoded ahead so that the rows of its first
+// entries are fetched in time too (a walk's first pass decodes every leaf).
+// Only a hint: a page that cannot be read is left for the move that meets
+// it, and the quiet move goes on.
+const Node* LoadAhead(INDEX4* index, TAG4* tree, std::uint32_t offset)
+{
+    if (const Node* node = index->Cached(offset))
+        return node;
+    bool bailed = index->bailed;
+    const Node* node = index->Load(tree, offset);
+    index->bailed = bailed;
+    return node;
+}
+} // namespace
+
 bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
 {
     if (!AtRow(a))
@@ -83,7 +100,7 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
             __builtin_prefetch(&entries[a.at.index + 2 * kAhead]); // the entry whose row is fetched next
         if (a.at.index + kAhead < entries.size())
             PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
-        else if (const Node* right = a.at.node->right != kNone ? index->Cached(a.at.node->right) : nullptr)
+        else if (const Node* right = a.at.node->right != kNone ? LoadAhead(index, a.at.node->tree, a.at.node->right) : nullptr)
         {
             std::size_t at = a.at.index + kAhead - entries.size();
             if (at < right->entries.size())
@@ -92,7 +109,7 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
     }
     else if (a.at.index >= kAhead)
         PrefetchRow(data, long(entries[a.at.index - kAhead].recno), index->seenSeq);
-    else if (const Node* left = a.at.node->left != kNone ? index->Cached(a.at.node->left) : nullptr)
+    else if (const Node* left = a.at.node->left != kNone ? LoadAhead(index, a.at.node->tree, a.at.node->left) : nullptr)
     {
         std::size_t back = kAhead - a.at.index;
         if (back <= left->entries.size())

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -169,6 +171,100 @@ bool FillReadCache(DATA4* data, long recNo)
     return true;
 }
 
+namespace
+{
+
+// Mappings of closed tables' rows kept for the next opening, within a
+// bound: a fresh mapping costs a page fault, huge-page compaction and
+// zeroing per page on its first walk, which took most of that walk's time.
+// Their old bytes are never read: a block is read again before its rows are
+// served.
+class ArenaPool
+{
+public:
+    static ArenaPool& Instance()
+    {
+        static ArenaPool pool;
+        return pool;
+    }
+
+    // A mapping of at least size bytes (size a multiple of 2 MiB): a kept
+    // one at most twice as large, else a new one; null when none can be had.
+    char* Take(std::size_t& size)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            for (auto it = kept_.begin(); it != kept_.end(); ++it)
+                if (it->size >= size && it->size <= 2 * size)
+                {
+                    char* arena = it->arena;
+                    size = it->size;
+                    keptBytes_ -= it->size;
+                    kept_.erase(it);
+                    return arena;
+                }
+        }
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        ::madvise(p, size, MADV_HUGEPAGE);
+        return static_cast<char*>(p);
+    }
+
+    // Keeps a mapping for the next Take, the oldest kept ones given back to
+    // the system beyond the bound.
+    void Give(char* arena, std::size_t size)
+    {
+        std::vector<Kept> dropped;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (size <= kKeptBytes)
+            {
+                kept_.push_back({arena, size});
+                keptBytes_ += size;
+                arena = nullptr;
+            }
+            while (keptBytes_ > kKeptBytes || kept_.size() > kKeptArenas)
+            {
+                dropped.push_back(kept_.front());
+                keptBytes_ -= kept_.front().size;
+                kept_.erase(kept_.begin());
+            }
+        }
+        if (arena)
+            ::munmap(arena, size);
+        for (const Kept& k : dropped)
+            ::munmap(k.arena, k.size);
+    }
+
+    ArenaPool(const ArenaPool&) = delete;
+    ArenaPool& operator=(const ArenaPool&) = delete;
+
+private:
+    ArenaPool() = default;
+    ~ArenaPool()
+    {
+        for (const Kept& k : kept_)
+            ::munmap(k.arena, k.size);
+    }
+
+    struct Kept
+    {
+        char* arena;
+        std::size_t size;
+    };
+    static constexpr std::size_t kKeptBytes = std::size_t(128) << 20;
+    static constexpr std::size_t kKeptArenas = 4;
+    std::mutex lock_;
+    std::vector<Kept> kept_; // oldest first
+    std::size_t keptBytes_ = 0;
+};
+
+char* TakeArena(std::size_t& size) { return ArenaPool::Instance().Take(size); }
+void GiveArena(char* arena, std::size_t size) { ArenaPool::Instance().Give(arena, size); }
+
+} // namespace
+
 // The rows held for moves through a tag: one anonymous mapping in the
 // file's row order (huge pages asked for, so that rows met in no order of
 // the file cost few address translations), filled in blocks of a power of
@@ -184,18 +280,16 @@ public:
         recLen_ = recLen;
         std::size_t blocks = (rows + (std::size_t(1) << shift_) - 1) >> shift_;
         size_ = ((blocks << shift_) * recLen + kHuge - 1) / kHuge * kHuge;
-        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED)
+        arena_ = TakeArena(size_);
+        if (!arena_)
             return;
-        ::madvise(p, size_, MADV_HUGEPAGE);
-        arena_ = static_cast<char*>(p);
         seq_.assign(blocks, 0);
         rows_.assign(blocks, 0);
     }
     ~RowBlocks()
     {
         if (arena_)
-            ::munmap(arena_, size_);
+            GiveArena(arena_, size_);
     }
     RowBlocks(const RowBlocks&) = delete;
     RowBlocks& operator=(const RowBlocks&) = delete;

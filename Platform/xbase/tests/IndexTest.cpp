@@ -548,3 +548,62 @@ TEST(AHeldBackAppend, isFoundByEveryUseOfTheIndexInTheBracket)
         EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     }
 }
+
+// The rows a walk reads come from memory the engine keeps for the next
+// opening after a table closes: a table opened next, of the same size but
+// other values, walks with its own values only, both ways and in two
+// connections at once.
+TEST(AWalkAfterAnotherTableClosed, readsOnlyItsOwnRows)
+{
+    const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {"W", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"V_TAG", "V", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    const int rows = 20000; // several blocks of rows and many leaves
+    std::string dir = ScratchDir();
+    for (int table = 0; table < 2; ++table)
+    {
+        Engine engine;
+        DATA4* data = d4create(&engine.code, (dir + "/t" + std::to_string(table)).c_str(), fields, tags);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        for (int i = 0; i < rows; ++i)
+        {
+            d4appendStart(data);
+            f4assignDouble(d4field(data, "V"), double((i * 7919) % rows));
+            f4assignInt(d4field(data, "W"), table == 0 ? -1 : i);
+            ASSERT_EQ(d4append(data), r4success);
+        }
+        ASSERT_EQ(d4close(data), r4success);
+    }
+    struct Case
+    {
+        int table;
+        int skip;
+    } cases[] = {{0, 1}, {1, 1}, {0, -1}, {1, -1}, {1, 1}};
+    for (const auto& c : cases)
+    {
+        Engine engine;
+        std::string path = dir + "/t" + std::to_string(c.table);
+        DATA4* data = d4open(&engine.code, path.c_str());
+        DATA4* other = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        ASSERT_NE(other, nullptr) << error4text(&engine.code);
+        for (DATA4* walker : {data, other})
+        {
+            d4tagSelect(walker, d4tag(walker, "V_TAG"));
+            int seen = 0;
+            double last = c.skip > 0 ? -1 : rows;
+            for (int rc = c.skip > 0 ? d4top(walker) : d4bottom(walker); rc == r4success; rc = d4skip(walker, c.skip))
+            {
+                double v = f4double(d4field(walker, "V"));
+                ASSERT_TRUE(c.skip > 0 ? v > last : v < last) << "table " << c.table << " row " << d4recNo(walker);
+                last = v;
+                long recNo = d4recNo(walker);
+                ASSERT_EQ(v, double(((recNo - 1) * 7919) % rows)) << "table " << c.table;
+                ASSERT_EQ(f4int(d4field(walker, "W")), c.table == 0 ? -1 : int(recNo - 1)) << "table " << c.table;
+                ++seen;
+            }
+            EXPECT_EQ(seen, rows) << "table " << c.table << " skip " << c.skip;
+        }
+        d4close(other);
+        d4close(data);
+    }
+}

@@ -190,9 +190,10 @@ TEST(AKilledReplacement, leavesTheOldTableOrTheNewOneWhole)
 }
 
 // A writer adds rows, marks some deleted, packs and compresses its memos,
-// and reports each change once the engine answered; it is killed after a
-// random number of steps of its replacements. After each kill the table
-// opens with every reported row exactly once.
+// and reports each row added once the engine answered and each delete mark
+// before it writes it; it is killed after a random number of steps of its
+// replacements. After each kill the table opens with every reported row
+// exactly once, and every row added and not marked deleted among the rows.
 TEST(AKilledWriter, packingAndCompressingLeavesEveryReportedRowOnce)
 {
     std::mt19937 random(20261218);
@@ -237,12 +238,14 @@ TEST(AKilledWriter, packingAndCompressingLeavesEveryReportedRowOnce)
                     long row = long(childRandom() % unsigned(d4recCount(data))) + 1;
                     d4go(data, row);
                     long id = long(f4int64(d4field(data, "ID")));
-                    d4delete(data);
-                    if (d4write(data, row) != r4success)
-                        ::_exit(12);
+                    // Reported before the delete mark is written: a kill
+                    // between the two must not count a deleted row as lost.
                     long gone = -id;
                     if (::write(out, &gone, sizeof gone) != sizeof gone)
                         ::_exit(13);
+                    d4delete(data);
+                    if (d4write(data, row) != r4success)
+                        ::_exit(12);
                 }
                 if (d4lockAll(data) != r4success || (round % 2 ? d4memoCompress(data) : d4pack(data)) != r4success ||
                     d4unlock(data) != r4success)
@@ -272,15 +275,13 @@ TEST(AKilledWriter, packingAndCompressingLeavesEveryReportedRowOnce)
         readReports(true);
         ::close(fds[0]);
 
+        // A row written before its header count (the kill came during an
+        // append after the last step counted) or an index left in the
+        // middle of a row's change is mended as the catalog mends it.
         Engine engine;
-        DATA4* data = d4open(&engine.code, path.c_str());
-        if (!data && error4code(&engine.code) == r4noOpen)
-        {
-            // An index left in the middle of a row's change: built again.
-            ASSERT_TRUE(RebuildIndex(&engine.code, path, kTags)) << error4text(&engine.code);
-            data = d4open(&engine.code, path.c_str());
-        }
-        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        std::string repairs;
+        DATA4* data = OpenRepairing(&engine.code, path, kTags, repairs);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code) << " after repairs: " << repairs;
         EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
         Content c = Read(data);
         EXPECT_TRUE(c.memosWhole);

@@ -5,6 +5,7 @@
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/File4.h"
 #include "Platform/xbase/Index4.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,54 @@ inline bool RebuildIndex(CODE4* code, const std::string& path, const TAG4INFO* t
     code->safety = safety;
     d4close(bare);
     return built == r4success;
+}
+
+// Opens a table and repairs it the way the catalog does when the open
+// fails: a header whose count disagrees with the file gets the count of
+// the whole rows (the file is cut to them); an index that cannot be used
+// is created again from the tag list. repairs names what was mended.
+inline DATA4* OpenRepairing(CODE4* code, const std::string& path, const TAG4INFO* tags, std::string& repairs)
+{
+    bool headerFixed = false, indexFixed = false;
+    for (;;)
+    {
+        error4set(code, 0);
+        if (DATA4* data = d4open(code, path.c_str()))
+            return data;
+        int rc = error4code(code);
+        if (rc == e4data && !headerFixed)
+        {
+            headerFixed = true;
+            repairs += "header ";
+            FILE4 file;
+            error4set(code, 0);
+            if (file4open(&file, code, (path + ".dbf").c_str()) != r4success)
+                return nullptr;
+            unsigned char head[32];
+            if (file4read(&file, 0, head, 32) != 32)
+                return nullptr;
+            std::uint32_t headerLen = head[8] | head[9] << 8, recLen = head[10] | head[11] << 8;
+            std::int64_t length = file4len(&file);
+            std::uint32_t count = std::uint32_t((length - headerLen) / recLen);
+            head[4] = count & 0xFF;
+            head[5] = (count >> 8) & 0xFF;
+            head[6] = (count >> 16) & 0xFF;
+            head[7] = (count >> 24) & 0xFF;
+            file4write(&file, 0, head, 32);
+            file4lenSet(&file, std::int64_t(recLen) * count + headerLen);
+            file4close(&file);
+            continue;
+        }
+        if (rc == r4noOpen && !indexFixed)
+        {
+            indexFixed = true;
+            repairs += "index ";
+            if (!RebuildIndex(code, path, tags))
+                return nullptr;
+            continue;
+        }
+        return nullptr;
+    }
 }
 
 inline std::string Trim(const char* text)
