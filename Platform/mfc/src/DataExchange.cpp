@@ -24,7 +24,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
-    HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+    HWND control = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr, nIDC);
     m_idLastControl = control;
     m_bEditLastControl = FALSE;
     return control;
@@ -41,7 +41,7 @@ void CDataExchange::Fail()
 {
     if (m_idLastControl && ::IsWindow(m_idLastControl))
     {
-        HWND dialog = m_pDlgWnd->GetSafeHwnd();
+        HWND dialog = m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr;
         // WM_NEXTDLGCTL moves the focus as the dialog manager does (and
         // makes a focused push button the default one).
         if (::GetParent(m_idLastControl) == dialog)
