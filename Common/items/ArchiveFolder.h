@@ -78,7 +78,7 @@ public:
             DirEntryRefCountPtr archiveEntry;
         };
         // Asks the user for a password: the label to show, the answer; false
-        // when cancelled. The program's prompt is the password dialog.
+        // when cancelled. Without one set, the password dialog asks.
         using Prompt = std::function<bool(const std::u16string& label, std::u16string& password)>;
 
         static CPasswordCache& Get();
@@ -197,3 +197,26 @@ private:
 // The owner of the password prompts and questions: the main window the
 // program registers (none: they have no owner).
 void SetArchivePromptOwner(HWND owner);
+
+// The password dialog (template 17156 of the language resources): what the
+// password is for, and the password typed hidden; OK stays disabled while it
+// is empty. DoModal answers IDOK with `password` set, or 0 (cancelled; also
+// when the template cannot be loaded).
+class CArcPasswordDlg
+{
+public:
+    static constexpr int kTemplate = 17156;
+    static constexpr int kEdit = 17157;
+    static constexpr int kLabel = 17158;
+
+    CArcPasswordDlg(HWND owner, const std::u16string& label);
+    ~CArcPasswordDlg();
+    INT_PTR DoModal();
+
+    std::u16string password;
+
+private:
+    static INT_PTR Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND owner;
+    std::u16string labelText;
+};

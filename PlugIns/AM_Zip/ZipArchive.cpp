@@ -155,6 +155,24 @@ struct Archive
     int skipped = 0;
 };
 
+constexpr zip_uint16_t kUnixTimestamp = 0x5455; // "UT" extra field: seconds since 1970 (Info-ZIP)
+
+uint32_t Le32(const zip_uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// A member's last-write time as 100-ns units since 1601: its Unix timestamp,
+// else its DOS time (local time in 2-second steps), as zipinfo, unzip -l and
+// unzip's extraction take it.
+uint64_t ModifiedTime(zip_t* za, zip_uint64_t index, const zip_stat_t& st)
+{
+    zip_uint16_t length = 0;
+    if (const zip_uint8_t* ut = zip_file_extra_field_get_by_id(za, index, kUnixTimestamp, 0, &length, ZIP_FL_CENTRAL))
+        if (length >= 5 && (ut[0] & 1))
+            return (uint64_t(int64_t(int32_t(Le32(ut + 1))) + int64_t(kFileTimeEpoch))) * 10000000ull;
+    if (st.valid & ZIP_STAT_MTIME)
+        return (uint64_t(st.mtime) + kFileTimeEpoch) * 10000000ull;
+    return 0;
+}
+
 int32_t ReadMembers(Archive& a)
 {
     a.members.clear();
@@ -189,12 +207,9 @@ int32_t ReadMembers(Archive& a)
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             f.flags |= AMP_FILE_ENCRYPTED;
         f.size = uint32_t(size);
-        if (st.valid & ZIP_STAT_MTIME)
-        {
-            const uint64_t ticks = (uint64_t(st.mtime) + kFileTimeEpoch) * 10000000ull;
-            f.modified.dwLowDateTime = uint32_t(ticks);
-            f.modified.dwHighDateTime = uint32_t(ticks >> 32);
-        }
+        const uint64_t ticks = ModifiedTime(za, zip_uint64_t(i), st);
+        f.modified.dwLowDateTime = uint32_t(ticks);
+        f.modified.dwHighDateTime = uint32_t(ticks >> 32);
         std::memcpy(f.name, name.c_str(), name.size() + 1);
         const MemberData d{uint64_t(i), (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, size,
                            (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,

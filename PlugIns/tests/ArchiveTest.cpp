@@ -270,6 +270,8 @@ protected:
 
 TEST_F(AZipArchivePlugIn, listsWhatZipinfoAndUnzipList)
 {
+    // Odd seconds: a DOS time cannot hold them, the extra fields zipinfo reads can.
+    ASSERT_EQ(Shell("find " + Quote(work + "/src") + " -exec touch -d '2024-03-05 09:03:07' {} +"), 0);
     const std::string nested = Made("inner.zip", "zip -q");
     ASSERT_EQ(Shell("cp " + Quote(nested) + " " + Quote(work + "/src/a/inner.zip")), 0);
     const std::vector<std::string> zips = {

@@ -6,13 +6,21 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Dialog.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/Window.h"
 
 #include <cstring>
 #include <strings.h>
 
 namespace
 {
+// Texts of the language resources.
+constexpr UINT kRetryText = 17123;
+constexpr UINT kTooLongText = 17124;
+
 // The longest password a member record holds (its 40 bytes with the NUL).
 constexpr size_t kLongestPassword = sizeof(AMP_FileInfo::password) - 1;
 
@@ -28,6 +36,16 @@ void Wipe(std::string& s)
     s.clear();
 }
 
+// A text of the language resources, or `fallback` without them.
+std::u16string ResourceText(UINT id, const char16_t* fallback)
+{
+    WCHAR text[512] = {};
+    return LoadStringW(nullptr, id, text, 512) > 0 ? std::u16string(text) : std::u16string(fallback);
+}
+
+// The application's title for the captions (0xE000).
+std::u16string Caption() { return ResourceText(0xE000, u"Lumio"); }
+
 void CopyOut(const std::string& password, int size, char* buffer)
 {
     if (!buffer || size <= 0)
@@ -38,6 +56,65 @@ void CopyOut(const std::string& password, int size, char* buffer)
 } // namespace
 
 void SetArchivePromptOwner(HWND owner) { OwnerWindow() = owner; }
+
+// ---- the password dialog ----------------------------------------------------------------------
+
+CArcPasswordDlg::CArcPasswordDlg(HWND owner, const std::u16string& label) : owner(owner), labelText(label) {}
+
+CArcPasswordDlg::~CArcPasswordDlg() { std::fill(password.begin(), password.end(), u'\0'); }
+
+INT_PTR CArcPasswordDlg::DoModal()
+{
+    return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplate), owner, Proc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CArcPasswordDlg::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CArcPasswordDlg*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    switch (message)
+    {
+    case WM_INITDIALOG:
+    {
+        self = reinterpret_cast<CArcPasswordDlg*>(lParam);
+        SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+        HWND label = GetDlgItem(dialog, kLabel);
+        SetWindowLongPtrW(label, GWL_STYLE, GetWindowLongPtrW(label, GWL_STYLE) | SS_PATHELLIPSIS);
+        SetDlgItemTextW(dialog, kLabel, self->labelText.c_str());
+        EnableWindow(GetDlgItem(dialog, IDOK), FALSE); // an empty password is never confirmed
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kEdit && HIWORD(wParam) == EN_CHANGE)
+        {
+            EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthW(GetDlgItem(dialog, kEdit)) > 0);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDOK && self)
+        {
+            HWND edit = GetDlgItem(dialog, kEdit);
+            std::u16string typed(size_t(GetWindowTextLengthW(edit)) + 1, u'\0');
+            GetWindowTextW(edit, typed.data(), int(typed.size()));
+            typed.resize(typed.find(u'\0'));
+            if (typed.empty())
+                return TRUE;
+            self->password = typed;
+            std::fill(typed.begin(), typed.end(), u'\0');
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL)
+        {
+            if (self)
+                self->password.clear();
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
 
 CArchiveFolder::CPasswordCache& CArchiveFolder::CPasswordCache::Get()
 {
@@ -156,6 +233,14 @@ void CArchiveFolder::CPasswordCache::Ask(int index, bool member, const std::u16s
         }
         ask = prompt;
     }
+    if (!ask)
+        ask = [](const std::u16string& label, std::u16string& typed) {
+            CArcPasswordDlg dialog(OwnerWindow(), label);
+            if (dialog.DoModal() != IDOK)
+                return false;
+            typed = dialog.password;
+            return true;
+        };
     while (true)
     {
         std::u16string typed;
@@ -175,8 +260,10 @@ void CArchiveFolder::CPasswordCache::Ask(int index, bool member, const std::u16s
             return;
         }
         Wipe(password);
-        MessageBoxW(OwnerWindow(), u"The password is too long: an archive password has at most 39 bytes.",
-                    u"Lumio", MB_OK | MB_ICONWARNING);
+        MessageBoxW(OwnerWindow(),
+                    ResourceText(kTooLongText, u"The password is too long: an archive password has at most 39 bytes.")
+                        .c_str(),
+                    Caption().c_str(), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -241,6 +328,7 @@ int32_t CArchiveFolder::CPasswordCache::NoPassword(void*, uint32_t, const char*,
 
 BOOL CArchiveFolder::CPasswordCache::AskRetry()
 {
-    return MessageBoxW(OwnerWindow(), u"The password is not correct. Do you want to try another one?", u"Lumio",
-                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxW(OwnerWindow(),
+                       ResourceText(kRetryText, u"The password is not correct. Do you want to try another one?").c_str(),
+                       Caption().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -10,7 +10,13 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Dialog.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
 #include "TestPlugIns.h"
 #include "TestSupport.h"
 
@@ -46,6 +52,13 @@ std::string Output(const std::string& command)
         text.append(buffer, n);
     ::pclose(p);
     return text;
+}
+
+// A key no earlier test of this process registered (the cache lives as long as the process).
+std::string UniqueKey(const std::string& name)
+{
+    static int made = 0;
+    return "<test " + std::to_string(++made) + ">/" + name;
 }
 
 std::string Bytes(const std::string& file)
@@ -352,7 +365,7 @@ TEST_F(AnArchiveFolder, answersPasswordRequestsByTheirFlags)
 {
     using Cache = CArchiveFolder::CPasswordCache;
     Cache& cache = Cache::Get();
-    const int index = cache.Register("<test>/flags.zip", {}, "kept");
+    const int index = cache.Register(UniqueKey("flags.zip"), {}, "kept");
     void* cookie = reinterpret_cast<void*>(intptr_t(index));
     char buffer[40];
     EXPECT_EQ(Cache::Callback(cookie, 0, nullptr, sizeof buffer, buffer), AMP_UNKNOWN_REQUEST);
@@ -505,5 +518,94 @@ TEST_F(AnArchiveFolder, deletesOnlyTheTemporaryFoldersNoRunningProgramHolds)
     ::waitpid(child, &status, 0);
     CArchiveFolder::CleanTemporaryFolders();
     EXPECT_FALSE(fs::exists(held));
+}
+// The password dialog, driven by a timer while it runs modally.
+HWND g_dialog = nullptr;
+std::vector<std::function<void(HWND)>> g_steps;
+size_t g_nextStep = 0;
+
+LRESULT WatchDialogs(int code, WPARAM wParam, LPARAM)
+{
+    if (code == HCBT_CREATEWND && !g_dialog)
+    {
+        WCHAR cls[16] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), cls, 16);
+        if (std::u16string(cls) == WC_DIALOG)
+            g_dialog = reinterpret_cast<HWND>(wParam);
+    }
+    return 0;
+}
+
+void DialogStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (!g_dialog || !IsWindow(g_dialog) || !IsWindowVisible(g_dialog))
+        return;
+    if (g_nextStep < g_steps.size())
+        g_steps[g_nextStep++](g_dialog);
+    if (g_nextStep >= g_steps.size())
+        KillTimer(nullptr, id);
+}
+
+TEST_F(AnArchiveFolder, asksThroughAPasswordDialogThatHidesWhatIsTypedAndNeverTakesAnEmptyOne)
+{
+    win::test::InitGui();
+    HINSTANCE texts = win::LoadResourceModule(LUMIO_ITEMS_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    HINSTANCE previousModule = win::GetDefaultResourceModule();
+    win::SetDefaultResourceModule(texts);
+    using Cache = CArchiveFolder::CPasswordCache;
+    Cache::Get().SetPrompt(nullptr); // the dialog asks
+    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId());
+    struct Run
+    {
+        bool cancel;
+        std::u16string label;
+        BOOL okAtStart = TRUE, okTyped = FALSE;
+        LRESULT hiddenBy = 0;
+    };
+    for (Run run : {Run{false}, Run{true}})
+    {
+        g_dialog = nullptr;
+        g_nextStep = 0;
+        g_steps = {
+            [&](HWND d) {
+                WCHAR label[256] = {};
+                GetDlgItemTextW(d, CArcPasswordDlg::kLabel, label, 256);
+                run.label = label;
+                run.okAtStart = IsWindowEnabled(GetDlgItem(d, IDOK));
+                run.hiddenBy = SendMessageW(GetDlgItem(d, CArcPasswordDlg::kEdit), EM_GETPASSWORDCHAR, 0, 0);
+                SetDlgItemTextW(d, CArcPasswordDlg::kEdit, u"s3cret");
+                run.okTyped = IsWindowEnabled(GetDlgItem(d, IDOK));
+                SendMessageW(d, WM_COMMAND, run.cancel ? IDCANCEL : IDOK, 0);
+            },
+        };
+        SetTimer(nullptr, 0, 1, DialogStep);
+        const int index = Cache::Get().Register(UniqueKey("dialog.zip"), {}, nullptr);
+        char buffer[40];
+        const int32_t r = Cache::Callback(reinterpret_cast<void*>(intptr_t(index)), AMP_PW_MEMBER, "photos/a.jpg",
+                                          sizeof buffer, buffer);
+        EXPECT_EQ(run.label, u"photos/a.jpg");
+        EXPECT_FALSE(run.okAtStart);
+        EXPECT_TRUE(run.okTyped);
+        EXPECT_NE(run.hiddenBy, 0);
+        if (run.cancel)
+        {
+            EXPECT_EQ(r, AMP_NO_PASSWORD);
+            EXPECT_TRUE(Cache::Get().IsCancelled(index));
+        }
+        else
+        {
+            EXPECT_EQ(r, 0);
+            EXPECT_STREQ(buffer, "s3cret");
+            EXPECT_TRUE(Cache::Get().HasStoredPassword(index));
+        }
+    }
+    UnhookWindowsHookEx(hook);
+    // The retry question comes from the language resources too.
+    retry = false;
+    EXPECT_FALSE(Cache::AskRetry());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "The password is not correct. Do you want to try another one?");
+    win::SetDefaultResourceModule(previousModule);
 }
 } // namespace
