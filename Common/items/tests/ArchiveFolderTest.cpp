@@ -294,6 +294,14 @@ TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(N(folder->GetArchiveSourcePath()).rfind(N(Folder(archive)->GetExtractionFolder()), 0), 0u);
     EXPECT_EQ(PictureSize(folder, outer + "/a/inner.zip/top.png"), (std::pair<int, int>{30, 20}));
+    // A change of the nested archive reaches the outer one.
+    EXPECT_EQ(folder->RenameMember(W(outer + "/a/inner.zip/top.png").c_str(), W(outer + "/a/inner.zip/moved.png").c_str()),
+              ARC_OK);
+    const std::string copy = scratch.Path("inner-again.zip");
+    std::ofstream(copy, std::ios::binary) << Output("unzip -p '" + outer + "' a/inner.zip");
+    EXPECT_EQ(ZipinfoNames(copy), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "moved.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + outer + "'"), 0);
+    EXPECT_EQ(ZipinfoNames(outer), (std::vector<std::string>{"a/b/c.jpg", "a/inner.zip", "a/notes.txt", "top.png"}));
 }
 
 TEST_F(AnArchiveFolder, asksForAPasswordOncePerArchiveAndStopsAfterACancel)
