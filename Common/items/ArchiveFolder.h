@@ -53,9 +53,18 @@ class CArchiveFolder : public CVirtualFolder
 {
 public:
     // The largest member extracted, and the most one folder or archive
-    // extraction writes (settings "Archive-MemberLimit", "Archive-TotalLimit").
+    // extraction writes: settings of the program (SetLimits), these by default.
     static constexpr ULONGLONG kDefaultMemberLimit = 1ull << 30;
     static constexpr ULONGLONG kDefaultTotalLimit = 4ull << 30;
+    struct Limits
+    {
+        ULONGLONG member = kDefaultMemberLimit;
+        ULONGLONG total = kDefaultTotalLimit;
+    };
+    // Archives opened afterwards take the new member limit; extractions
+    // started afterwards the new total.
+    static void SetLimits(const Limits& limits);
+    static Limits GetLimits();
     // GetLocalPath flags.
     static constexpr DWORD kExtractAnyway = 0x2; // with kPathOnly: extract after all
     static constexpr DWORD kPathOnly = 0x4;      // only compute the path

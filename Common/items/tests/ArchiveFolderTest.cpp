@@ -486,6 +486,25 @@ TEST_F(AnArchiveFolder, extractsEverythingButStopsAtAnExistingFile)
     EXPECT_FALSE(fs::exists(again + "/top.png")); // stopped at the existing file
 }
 
+TEST_F(AnArchiveFolder, keepsToTheMemberAndTotalLimitsOfItsSettings)
+{
+    CArchiveFolder::SetLimits({/*member=*/4, /*total=*/6});
+    const std::string zip = Zip("limits.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    CWideString local;
+    EXPECT_FALSE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr)); // 5 bytes
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, nullptr));
+    EXPECT_EQ(Output("cd '" + out + "' && find . -type f"), "");
+    CArchiveFolder::SetLimits({});
+    folder->Close(); // opened again with the default limits
+    ASSERT_TRUE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr));
+    EXPECT_EQ(Bytes(N(local)), "notes");
+}
+
 TEST_F(AnArchiveFolder, stopsExtractingEverythingAtARefusedPassword)
 {
     const std::string zip = Zip("locked.zip", "-q -D -P secret");
