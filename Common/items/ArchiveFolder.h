@@ -210,7 +210,9 @@ private:
 };
 
 // The owner of the password prompts and questions: the main window the
-// program registers (none: they have no owner).
+// program registers on its windows' thread (none: they have no owner). From
+// then on prompts asked on other threads (thumbnails, scans) are shown on
+// that thread, which must keep handling messages.
 void SetArchivePromptOwner(HWND owner);
 
 // The password dialog (template 17156 of the language resources): what the
