@@ -4,6 +4,7 @@
 
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Resource.h"
 
 namespace uitext
 {
