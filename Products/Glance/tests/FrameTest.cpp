@@ -19,30 +19,7 @@ namespace
 {
 using namespace glancetest;
 
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-// A binary PPM from a command's output.
-Picture ReadPpm(const std::string& command)
-{
-    Picture p;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return p;
-    int maxValue = 0;
-    if (std::fscanf(pipe, "P6 %d %d %d", &p.width, &p.height, &maxValue) == 3 && maxValue == 255)
-    {
-        std::fgetc(pipe);
-        p.rgb.resize(size_t(p.width) * p.height * 3);
-        if (std::fread(p.rgb.data(), 1, p.rgb.size(), pipe) != p.rgb.size())
-            p.rgb.clear();
-    }
-    ::pclose(pipe);
-    return p;
-}
+using Picture = PpmPicture;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -340,29 +340,7 @@ TEST_F(Start, aSecondViewerWaitsForAFirstViewerThatHasNoFrameYet)
 
 namespace
 {
-// A PPM decode of a command's output: width, height and RGB bytes.
-struct Decoded
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-Decoded DecodePpm(const std::string& command)
-{
-    Decoded d;
-    if (FILE* pipe = ::popen(command.c_str(), "r"))
-    {
-        int most = 0;
-        if (std::fscanf(pipe, "P6 %d %d %d", &d.width, &d.height, &most) == 3 && most == 255)
-        {
-            std::fgetc(pipe);
-            d.rgb.resize(std::size_t(d.width) * d.height * 3);
-            if (std::fread(d.rgb.data(), 1, d.rgb.size(), pipe) != d.rgb.size())
-                d.rgb.clear();
-        }
-        ::pclose(pipe);
-    }
-    return d;
-}
+using Decoded = PpmPicture;
 
 // Whether the picture appears byte for byte somewhere in the shot.
 bool Contains(const win::test::Image& shot, const Decoded& picture)
@@ -402,7 +380,7 @@ TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
                                     ".jpg'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    auto expected = [&](int i) { return DecodePpm("djpeg -ppm '" + folder + "/img" + std::to_string(i) + ".jpg'"); };
+    auto expected = [&](int i) { return ReadPpm("djpeg -ppm '" + folder + "/img" + std::to_string(i) + ".jpg'"); };
     const std::string shotFile = root + "/shot.png";
     auto shows = [&](HWND frame, int i) {
         return win::RenderRemoteWindow(frame, shotFile) && Contains(win::test::LoadPng(shotFile), expected(i));
