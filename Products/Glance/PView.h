@@ -64,6 +64,7 @@ enum GlanceCommand : UINT
     ID_GLANCE_OPTIONS = 32802,
     ID_GLANCE_FIT = 32803,
     ID_GLANCE_HAND_OVER = 32822,
+    ID_GLANCE_OPEN_IN_MAIN = 32823,
 };
 // The frame's zoom modes.
 enum GlanceZoomMode : int
@@ -207,6 +208,10 @@ public:
     void OnWheel(int delta, bool ctrl, bool shift);
     // Copies the shown picture to the clipboard (command 4414).
     void CopyToClipboard();
+    // Hands the shown picture to the main program with the command-line
+    // format ("/si \"%s\"" to its viewer, "\"%s\"" to open it) and closes the
+    // viewer once the main program runs; a failed start says why and stays.
+    void HandOver(const WCHAR* format);
 
 private:
     void GiveImageViewNothing(bool error);

@@ -41,7 +41,7 @@ constexpr UINT kPictureCommands[] = {ID_GLANCE_COPY,
                                      ID_GLANCE_ACTUAL_SIZE,
                                      ID_GLANCE_FIT,
                                      ID_GLANCE_HAND_OVER,
-                                     32823,
+                                     ID_GLANCE_OPEN_IN_MAIN,
                                      ID_GLANCE_ROTATE_LEFT,
                                      ID_GLANCE_ROTATE_RIGHT,
                                      ID_GLANCE_WALLPAPER_CENTRED,
@@ -573,6 +573,20 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         StopFolderWatch();
         DropView();
         PostMessageW(GetHwnd(), WM_COMMAND, ID_GLANCE_OPEN, 0);
+        break;
+    case ID_GLANCE_HAND_OVER:
+    case 32801:
+    case 32804:
+    case 32817:
+        if (view)
+            view->HandOver(u"/si \"%s\"");
+        break;
+    case ID_GLANCE_OPEN_IN_MAIN:
+    case 32798:
+    case 32815:
+    case 32818:
+        if (view)
+            view->HandOver(u"\"%s\"");
         break;
     case ID_GLANCE_OPTIONS:
         if (view)

@@ -9,12 +9,15 @@
 #include "Platform/win32/ErrorMode.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Products/Glance/GlanceApp.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/Language.h"
 
@@ -33,6 +36,23 @@ constexpr UINT kContextMenu = 4402;
 constexpr int kLeastImageViewSide = 5;
 constexpr double kLeastFitZoom = 0.01;
 constexpr int kMostSelectionZoom = 100;
+constexpr UINT kCaptionHandOver = 107;
+constexpr DWORD kMainProgramLookMs = 300;     // how often the hand-over looks for the started main program
+constexpr DWORD kMainProgramWaitMs = 10000;   // and for how long
+constexpr DWORD kMainProgramSettleMs = 1000;  // then the viewer gives it this long before it closes
+constexpr INT_PTR kLeastStarted = 33;         // ShellExecuteW's results below this are errors
+
+// The text telling why the main program did not start.
+UINT HandOverErrorText(INT_PTR result)
+{
+    switch (result)
+    {
+    case 0: return 113;
+    case 3: return 116;
+    case 11: return 114;
+    default: return 115;
+    }
+}
 
 bool Exists(const std::u16string& path)
 {
@@ -646,6 +666,33 @@ void PView::CopyToClipboard()
         return;
     CopyImageToClipboard(currentPicture, imageView->GetCurrentPage(), nullptr, nullptr, Language(),
                          frame->GetFrameWindow(), 0, nullptr);
+}
+
+void PView::HandOver(const WCHAR* format)
+{
+    const std::u16string path = GetCurrentPath();
+    if (path.empty())
+        return;
+    const std::u16string commandLine = win32::Format(format, path.c_str());
+    CMainProgramLink link;
+    const bool running = link.IsMainProgramRunning();
+    const INT_PTR started = link.StartMainProgram(commandLine);
+    HWND frameWindow = frame->GetFrameWindow();
+    if (started < kLeastStarted)
+    {
+        MessageBoxW(frameWindow, LoadGlanceString(HandOverErrorText(started)).c_str(),
+                    LoadGlanceString(kCaptionHandOver).c_str(), MB_OK);
+        return;
+    }
+    if (!running)
+    {
+        // The window waits for the main program to come up, then leaves it the picture.
+        const DWORD since = GetTickCount();
+        while (!link.IsMainProgramRunning() && GetTickCount() - since < kMainProgramWaitMs)
+            Sleep(kMainProgramLookMs);
+        Sleep(kMainProgramSettleMs);
+    }
+    PostMessageW(frameWindow, WM_DESTROY, 0, 0);
 }
 
 // ---- keys, wheel and buttons --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Common/imaging/Image.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
 
@@ -309,5 +310,25 @@ TEST_F(AFrame, goesToFullScreenAndBackKeepingItsPlacement)
     EXPECT_TRUE(IsZoomed(frame->GetHwnd()));
     EXPECT_NE(GetMenu(frame->GetHwnd()), nullptr);
     EXPECT_NE(GetWindowLongW(frame->GetHwnd(), GWL_STYLE) & WS_CAPTION, 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AFrame, saysWhyTheMainProgramCannotTakeThePictureAndStays)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    // This process's registry names no installation folder.
+    std::u16string said;
+    win::SetMessageBoxAnswerer([&said](const win::MessageBoxRequest& request) {
+        said = request.text;
+        return IDOK;
+    });
+    SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_HAND_OVER, 0);
+    win::SetMessageBoxAnswerer(nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(N(said), "Lumio could not be found. Please install it again.");
+    EXPECT_FALSE(frame->IsClosed());
 }
 } // namespace

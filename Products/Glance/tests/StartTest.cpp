@@ -423,3 +423,19 @@ TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 3, 1, 3, 1}));
 }
+
+TEST_F(Start, handsTheShownPictureToTheMainProgramOnEnterAndEndsOnceItRuns)
+{
+    const std::string photo = Picture("photo.jpg");
+    // The stand-in comes up and holds the main program's instance for a while.
+    ::setenv("GLANCE_FAKE_HOLD_MS", "4000", 1);
+    bool pressed = false;
+    Result r = Run("full", {photo}, [&pressed] {
+        if (HWND frame = pressed ? nullptr : FindWindowW(GLANCE_FRAME_CLASS, nullptr))
+            pressed = PostMessageW(frame, WM_KEYDOWN, VK_RETURN, 0) != FALSE;
+    });
+    ::unsetenv("GLANCE_FAKE_HOLD_MS");
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.record.rfind("arg=/si\narg=" + photo + "\ncwd=" + root + "/inst\n", 0), 0u) << r.record;
+}
