@@ -147,6 +147,12 @@ public:
     int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window, void* arg,
                     void* progress) override;
     int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* arg) override;
+    // Carries a change of a nested archive's working copy up into the
+    // archive that holds it, and from there on to the outermost one. Every
+    // change below calls it itself.
+    void CommitItemChange(DirEntryRefCountPtr entry) override;
+    int ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD flags, void* window,
+                     void* progress) override;
 
     // The changes with their arguments spelled out.
     int RenameMember(const WCHAR* oldPath, const WCHAR* newPath);

@@ -1129,6 +1129,8 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
         }
     }
     DeleteTree(staging);
+    if (made)
+        CommitItemChange({});
     return made;
 }
 
@@ -1180,7 +1182,10 @@ int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
     AMP_RenameRequest request{0, int32_t(members.size()), members.data(), names.data(), GoOn, this};
     const int32_t r = archive->plugIn->RenameFiles(archive->handle, &request);
     archive->ReadMembers();
-    return r == 0 ? ARC_OK : ARC_PLUGIN_FAILED;
+    if (r != 0)
+        return ARC_PLUGIN_FAILED;
+    CommitItemChange({});
+    return ARC_OK;
 }
 
 int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
@@ -1210,7 +1215,10 @@ int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
     AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), GoOn, this};
     const int32_t r = archive->plugIn->DeleteFiles(archive->handle, &request);
     archive->ReadMembers();
-    return r == 0 ? ARC_OK : ARC_PLUGIN_FAILED;
+    if (r != 0)
+        return ARC_PLUGIN_FAILED;
+    CommitItemChange({});
+    return ARC_OK;
 }
 
 int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced)
@@ -1252,7 +1260,42 @@ int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bo
     }
     if (replaced)
         *replaced = existed;
+    CommitItemChange({});
     return ARC_OK;
+}
+
+void CArchiveFolder::CommitItemChange(DirEntryRefCountPtr)
+{
+    CArchiveFolder* owner = Owner();
+    if (!owner->nested)
+        return;
+    // The folder of the archive that holds this one: its file entry is the
+    // first archive file up from the parent entry.
+    CArchiveFolder* outer = nullptr;
+    for (DirEntryRefCountPtr e = owner->parentEntry; !e.IsNull() && !outer;)
+    {
+        if (e->IsArchiveFile())
+            if (auto* f = dynamic_cast<CArchiveFolder*>(e->GetFolder().Get()))
+                outer = f->Owner();
+        DirEntryRefCountPtr up;
+        e->GetParent(up, FALSE);
+        e = up;
+    }
+    if (!outer)
+        return;
+    const std::u16string workingCopy = Text(GetArchiveSourcePath());
+    bool replaced = false;
+    // AddFile climbs on from the outer archive when that one is nested too.
+    outer->AddFile(workingCopy.c_str(), GetArchiveFullPath().c_str(), &replaced);
+}
+
+int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD, void*, void*)
+{
+    const std::u16string to = destination && *destination ? std::u16string(destination)
+                              : entry.IsNull()           ? std::u16string()
+                                                         : Text(entry->GetPath(FALSE));
+    BOOL existed = FALSE;
+    return ExtractAll(to.c_str(), &existed, nullptr);
 }
 
 int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD)

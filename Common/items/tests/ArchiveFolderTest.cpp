@@ -294,6 +294,14 @@ TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(N(folder->GetArchiveSourcePath()).rfind(N(Folder(archive)->GetExtractionFolder()), 0), 0u);
     EXPECT_EQ(PictureSize(folder, outer + "/a/inner.zip/top.png"), (std::pair<int, int>{30, 20}));
+    // A change of the nested archive reaches the outer one.
+    EXPECT_EQ(folder->RenameMember(W(outer + "/a/inner.zip/top.png").c_str(), W(outer + "/a/inner.zip/moved.png").c_str()),
+              ARC_OK);
+    const std::string copy = scratch.Path("inner-again.zip");
+    std::ofstream(copy, std::ios::binary) << Output("unzip -p '" + outer + "' a/inner.zip");
+    EXPECT_EQ(ZipinfoNames(copy), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "moved.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + outer + "'"), 0);
+    EXPECT_EQ(ZipinfoNames(outer), (std::vector<std::string>{"a/b/c.jpg", "a/inner.zip", "a/notes.txt", "top.png"}));
 }
 
 TEST_F(AnArchiveFolder, asksForAPasswordOncePerArchiveAndStopsAfterACancel)
@@ -476,6 +484,68 @@ TEST_F(AnArchiveFolder, extractsEverythingButStopsAtAnExistingFile)
     EXPECT_TRUE(existed);
     EXPECT_EQ(Bytes(again + "/a/notes.txt"), "mine");
     EXPECT_FALSE(fs::exists(again + "/top.png")); // stopped at the existing file
+}
+
+TEST_F(AnArchiveFolder, stopsExtractingEverythingAtARefusedPassword)
+{
+    const std::string zip = Zip("locked.zip", "-q -D -P secret");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    std::vector<std::u16string> failed;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, &failed)); // the prompt is cancelled
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(Output("cd '" + out + "' && find . -type f"), "");
+}
+
+TEST_F(AnArchiveFolder, writesNothingOutsideItsFoldersForHostileMembers)
+{
+    const std::string zip = scratch.Path("hostile.zip"), script = scratch.File("hostile.py", R"(
+import zipfile, sys
+z = zipfile.ZipFile(sys.argv[1], 'w')
+z.writestr('../evil.txt', 'evil')
+z.writestr('/abs.txt', 'abs')
+z.writestr('a/../../up.txt', 'up')
+z.writestr('C:\\x', 'drive')
+link = zipfile.ZipInfo('link')
+link.create_system = 3
+link.external_attr = (0o120777 << 16)
+z.writestr(link, '../../etc/passwd')
+z.writestr('link/passwd', 'through the link')
+z.writestr('fine/ok.txt', 'fine')
+z.close()
+)");
+    ASSERT_EQ(Sh("/usr/bin/python3 '" + script + "' '" + zip + "'"), 0);
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(Listing(archive), (std::vector<std::string>{"fine/", "link/"}));
+    const std::string out = scratch.Folder("out");
+    const std::string extraction = N(folder->GetExtractionFolder());
+    const std::string around = fs::path(extraction).parent_path().string();
+    const std::string before = Output("find '" + scratch.path + "' | sort"),
+                      beforeTemp = Output("ls '" + around + "' | sort");
+    BOOL existed = FALSE;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, nullptr));
+    CWideString local;
+    EXPECT_TRUE(folder->GetLocalPath(W(zip + "/link").c_str(), local, 0, 0, nullptr));
+    EXPECT_FALSE(folder->GetLocalPath(W(zip + "/../evil.txt").c_str(), local, 0, 0, nullptr));
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sorted(Output("find '" + scratch.path + "'")),
+              sorted(before + out + "/fine\n" + out + "/fine/ok.txt\n" + out + "/link\n" + out + "/link/passwd\n"));
+    EXPECT_EQ(Output("ls '" + around + "' | sort"), beforeTemp);
+    EXPECT_EQ(Output("cd '" + extraction + "' && find . | sort"), ".\n./link\n./link/passwd\n");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(extraction + "/link")));
 }
 
 TEST_F(AnArchiveFolder, deletesOnlyTheTemporaryFoldersNoRunningProgramHolds)
