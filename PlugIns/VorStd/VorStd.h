@@ -65,6 +65,8 @@ public:
     void Clear();
     // Hands the block over (malloc'd; the taker frees it).
     void* Release();
+    // Exchanges the pictures of two DIBs.
+    void Swap(PackedDib& other) noexcept;
     PackedDib() = default;
     PackedDib(const PackedDib&) = delete;
     PackedDib& operator=(const PackedDib&) = delete;
@@ -134,6 +136,21 @@ struct OpenImage
     Bytes bytes;
     std::unique_ptr<FormatDecoder> decoder;
     uint32_t formatId = 0; // of the format list entry the bytes were found to be
+    // A JPEG's EXIF thumbnail, looked for once, and the decoder a stepwise
+    // decode runs on (the picture's or the thumbnail's).
+    std::unique_ptr<FormatDecoder> thumbnail;
+    bool thumbnailSought = false;
+    FormatDecoder* stepping = nullptr;
+};
+
+// Decode modes of the host's requests.
+enum DecodeMode : int32_t
+{
+    kModeFitBox = 0,    // a picture fitting the box
+    kModeFull = 1,      // the whole picture
+    kModeHalf = 2,      // half the size (raw pictures developed quickly)
+    kModeThumbnail = 3, // a picture fitting the box, for a thumbnail
+    kModePreview = 4,   // the file's embedded small picture
 };
 
 std::unique_ptr<FormatDecoder> MakeJpegDecoder(Bytes bytes);
