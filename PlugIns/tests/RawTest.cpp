@@ -141,14 +141,7 @@ protected:
 
     LPX_HANDLE Open(ID_PlugIn& decoder, const std::string& file, int32_t* result = nullptr)
     {
-        const std::u16string name = win32::Utf8ToUtf16(file);
-        IDP_OpenRecord source{};
-        source.name = name.c_str();
-        LPX_HANDLE h = nullptr;
-        const int32_t r = decoder.OpenImage(&source, &h);
-        if (result)
-            *result = r;
-        return r == 0 ? h : nullptr;
+        return OpenWith(decoder, file, result);
     }
 
     // One decode; the picture, and the result flags through `flags`.
@@ -507,23 +500,7 @@ TEST_F(TheRawPlugIn, refusesDamagedAndForeignFilesWithResultCodes)
 
     // The fuzz sequence over the file and mutations of its first blocks
     // (the directories, the maker note, the preview's start).
-    fuzzseq::Entries e;
-    e.open = [this](const IDP_OpenRecord* q, LPX_HANDLE* h) { return raw.OpenImage(q, h); };
-    e.close = [this](LPX_HANDLE h) { return raw.CloseImage(h); };
-    e.imageInfo = [this](LPX_HANDLE h, IDP_ImageInfo* i) { return raw.GetImageInfo(h, i); };
-    e.pageInfo = [this](LPX_HANDLE h, int32_t p, IDP_PageInfo* i) { return raw.GetPageInfo(h, p, i); };
-    e.decode = [this](LPX_HANDLE h, const DecodeRequest* q, DecodeResult* o) { return raw.PageDecode(h, q, o); };
-    e.start = [this](LPX_HANDLE h, const DecodeRequest* q, DecodeStartInfo* s) {
-        return raw.PageDecodeStart(h, q, s);
-    };
-    e.step = [this](LPX_HANDLE h, DecodeBand* b) { return raw.PageDecodeStep(h, b); };
-    e.stop = [this](LPX_HANDLE h) { return raw.PageDecodeStop(h); };
-    e.metadata = [this](LPX_HANDLE h, int32_t page) {
-        CMetadataList* list = new CMetadataList();
-        const int32_t answer = raw.GetMetadataList(h, page, list);
-        list->Release();
-        return answer;
-    };
+    const fuzzseq::Entries e = EntriesOf(raw);
     const fuzzseq::Outcome o = fuzzseq::Run(e, whole.data(), whole.size());
     EXPECT_EQ(o.open, 0);
     EXPECT_EQ(o.pagesDecoded, 1);
@@ -581,6 +558,13 @@ TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
     target.path = path.c_str();
     const IEP_TwoValues values{0, 1};
     EXPECT_EQ(dng.ImageEncode(&target, nullptr, &values, &image, nullptr), 0);
+    // Refused: a picture of a depth DNG does not take.
+    const std::u16string refusedPath = win32::Utf8ToUtf16(File("grey.dng"));
+    IEP_FileRecord refused = target;
+    refused.path = refusedPath.c_str();
+    image.pixelFormat = 72;
+    EXPECT_NE(dng.ImageEncode(&refused, nullptr, &values, &image, nullptr), 0);
+    EXPECT_FALSE(Exists(File("grey.dng")));
     std::free(block);
     list->Release();
 
@@ -598,9 +582,6 @@ TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
     const int difference = Difference(back, input);
     EXPECT_GE(difference, 0);
     EXPECT_LE(difference, 1);
-    // Refused: a picture of a depth DNG does not take, and no path.
-    image.pixelFormat = 72;
-    EXPECT_NE(dng.ImageEncode(&target, nullptr, &values, &image, nullptr), 0);
 }
 
 TEST_F(TheRawPlugIn, letsTheStandardJpegDecoderHandOutTheExifThumbnailForSmallBoxes)
