@@ -53,9 +53,18 @@ class CArchiveFolder : public CVirtualFolder
 {
 public:
     // The largest member extracted, and the most one folder or archive
-    // extraction writes (settings "Archive-MemberLimit", "Archive-TotalLimit").
+    // extraction writes: settings of the program (SetLimits), these by default.
     static constexpr ULONGLONG kDefaultMemberLimit = 1ull << 30;
     static constexpr ULONGLONG kDefaultTotalLimit = 4ull << 30;
+    struct Limits
+    {
+        ULONGLONG member = kDefaultMemberLimit;
+        ULONGLONG total = kDefaultTotalLimit;
+    };
+    // Archives opened afterwards take the new member limit; extractions
+    // started afterwards the new total.
+    static void SetLimits(const Limits& limits);
+    static Limits GetLimits();
     // GetLocalPath flags.
     static constexpr DWORD kExtractAnyway = 0x2; // with kPathOnly: extract after all
     static constexpr DWORD kPathOnly = 0x4;      // only compute the path
@@ -147,6 +156,12 @@ public:
     int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window, void* arg,
                     void* progress) override;
     int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* arg) override;
+    // Carries a change of a nested archive's working copy up into the
+    // archive that holds it, and from there on to the outermost one. Every
+    // change below calls it itself.
+    void CommitItemChange(DirEntryRefCountPtr entry) override;
+    int ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD flags, void* window,
+                     void* progress) override;
 
     // The changes with their arguments spelled out.
     int RenameMember(const WCHAR* oldPath, const WCHAR* newPath);
@@ -195,7 +210,9 @@ private:
 };
 
 // The owner of the password prompts and questions: the main window the
-// program registers (none: they have no owner).
+// program registers on its windows' thread (none: they have no owner). From
+// then on prompts asked on other threads (thumbnails, scans) are shown on
+// that thread, which must keep handling messages.
 void SetArchivePromptOwner(HWND owner);
 
 // The password dialog (template 17156 of the language resources): what the

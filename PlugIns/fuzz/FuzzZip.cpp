@@ -2,6 +2,7 @@
 #include "PlugIns/fuzz/ZipSequence.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 extern "C" {
@@ -16,10 +17,24 @@ int32_t AMP_FileDecodeStop(LPX_HANDLE);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string scratch = [] {
-        char folder[] = "/tmp/lumio-zipfuzz-XXXXXX";
-        return std::string(::mkdtemp(folder) ? folder : "/tmp");
-    }();
+    // The run's scratch folder, removed when the fuzzer ends.
+    struct Scratch
+    {
+        std::string path;
+        Scratch()
+        {
+            char folder[] = "/tmp/lumio-zipfuzz-XXXXXX";
+            path = ::mkdtemp(folder) ? folder : "";
+        }
+        ~Scratch()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Scratch folder;
+    const std::string& scratch = folder.path;
     const std::string zip = scratch + "/input.zip";
     std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     zipfuzz::Entries e;

@@ -5,6 +5,7 @@
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -28,6 +29,50 @@ HWND& OwnerWindow()
 {
     static HWND owner = nullptr;
     return owner;
+}
+
+// Prompts run on the thread of the program's windows: a message-only window
+// made there when the owner is registered takes them from other threads.
+constexpr UINT kAskMessage = WM_APP + 0x41;
+const char16_t* const kPromptClass = u"LumioArchivePrompt";
+
+HWND& PromptWindow()
+{
+    static HWND window = nullptr;
+    return window;
+}
+
+struct PromptRequest
+{
+    const CArchiveFolder::CPasswordCache::Prompt* ask;
+    const std::u16string* label;
+    std::u16string* typed;
+    bool answer;
+};
+
+LRESULT PromptWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAskMessage)
+    {
+        auto* request = reinterpret_cast<PromptRequest*>(lParam);
+        request->answer = (*request->ask)(*request->label, *request->typed);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Runs a prompt on the windows' thread (here when this is that thread or
+// no owner was registered).
+bool RunPrompt(const CArchiveFolder::CPasswordCache::Prompt& ask, const std::u16string& label, std::u16string& typed)
+{
+    const HWND helper = PromptWindow();
+    if (helper && IsWindow(helper) && GetWindowThreadProcessId(helper, nullptr) != GetCurrentThreadId())
+    {
+        PromptRequest request{&ask, &label, &typed, false};
+        SendMessageW(helper, kAskMessage, 0, reinterpret_cast<LPARAM>(&request));
+        return request.answer;
+    }
+    return ask(label, typed);
 }
 
 void Wipe(std::string& s)
@@ -55,7 +100,17 @@ void CopyOut(const std::string& password, int size, char* buffer)
 }
 } // namespace
 
-void SetArchivePromptOwner(HWND owner) { OwnerWindow() = owner; }
+void SetArchivePromptOwner(HWND owner)
+{
+    OwnerWindow() = owner;
+    if (!owner || (PromptWindow() && IsWindow(PromptWindow())))
+        return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PromptWindowProc;
+    wc.lpszClassName = kPromptClass;
+    RegisterClassW(&wc);
+    PromptWindow() = CreateWindowExW(0, kPromptClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
 
 // ---- the password dialog ----------------------------------------------------------------------
 
@@ -244,7 +299,7 @@ void CArchiveFolder::CPasswordCache::Ask(int index, bool member, const std::u16s
     while (true)
     {
         std::u16string typed;
-        if (!ask || !ask(label, typed) || typed.empty())
+        if (!ask || !RunPrompt(ask, label, typed) || typed.empty())
         {
             if (member)
                 MarkCancelled(index);

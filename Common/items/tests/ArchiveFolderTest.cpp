@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +296,14 @@ TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(N(folder->GetArchiveSourcePath()).rfind(N(Folder(archive)->GetExtractionFolder()), 0), 0u);
     EXPECT_EQ(PictureSize(folder, outer + "/a/inner.zip/top.png"), (std::pair<int, int>{30, 20}));
+    // A change of the nested archive reaches the outer one.
+    EXPECT_EQ(folder->RenameMember(W(outer + "/a/inner.zip/top.png").c_str(), W(outer + "/a/inner.zip/moved.png").c_str()),
+              ARC_OK);
+    const std::string copy = scratch.Path("inner-again.zip");
+    std::ofstream(copy, std::ios::binary) << Output("unzip -p '" + outer + "' a/inner.zip");
+    EXPECT_EQ(ZipinfoNames(copy), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "moved.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + outer + "'"), 0);
+    EXPECT_EQ(ZipinfoNames(outer), (std::vector<std::string>{"a/b/c.jpg", "a/inner.zip", "a/notes.txt", "top.png"}));
 }
 
 TEST_F(AnArchiveFolder, asksForAPasswordOncePerArchiveAndStopsAfterACancel)
@@ -476,6 +486,123 @@ TEST_F(AnArchiveFolder, extractsEverythingButStopsAtAnExistingFile)
     EXPECT_TRUE(existed);
     EXPECT_EQ(Bytes(again + "/a/notes.txt"), "mine");
     EXPECT_FALSE(fs::exists(again + "/top.png")); // stopped at the existing file
+}
+
+TEST_F(AnArchiveFolder, showsAPromptAskedOnAnotherThreadOnTheThreadOfTheWindows)
+{
+    win::test::InitGui();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"LumioArchiveTestOwner";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, u"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(IsWindow(owner));
+    SetArchivePromptOwner(owner);
+    using Cache = CArchiveFolder::CPasswordCache;
+    DWORD promptThread = 0;
+    Cache::Get().SetPrompt([&](const std::u16string&, std::u16string& password) {
+        promptThread = GetCurrentThreadId();
+        password = u"from the window thread";
+        return true;
+    });
+    const int index = Cache::Get().Register(UniqueKey("threads.zip"), {}, nullptr);
+    std::atomic<bool> done{false};
+    int32_t result = -1;
+    char buffer[40] = {};
+    std::thread worker([&] {
+        result = Cache::Callback(reinterpret_cast<void*>(intptr_t(index)), AMP_PW_MEMBER, "m.jpg", sizeof buffer,
+                                 buffer);
+        done = true;
+    });
+    EXPECT_TRUE(win::test::PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(buffer, "from the window thread");
+    EXPECT_EQ(promptThread, GetCurrentThreadId());
+    SetArchivePromptOwner(nullptr);
+    DestroyWindow(owner);
+}
+
+TEST_F(AnArchiveFolder, keepsToTheMemberAndTotalLimitsOfItsSettings)
+{
+    CArchiveFolder::SetLimits({/*member=*/4, /*total=*/6});
+    const std::string zip = Zip("limits.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    CWideString local;
+    EXPECT_FALSE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr)); // 5 bytes
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, nullptr));
+    EXPECT_EQ(Output("cd '" + out + "' && find . -type f"), "");
+    CArchiveFolder::SetLimits({});
+    folder->Close(); // opened again with the default limits
+    ASSERT_TRUE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr));
+    EXPECT_EQ(Bytes(N(local)), "notes");
+}
+
+TEST_F(AnArchiveFolder, stopsExtractingEverythingAtARefusedPassword)
+{
+    const std::string zip = Zip("locked.zip", "-q -D -P secret");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    std::vector<std::u16string> failed;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, &failed)); // the prompt is cancelled
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(Output("cd '" + out + "' && find . -type f"), "");
+}
+
+TEST_F(AnArchiveFolder, writesNothingOutsideItsFoldersForHostileMembers)
+{
+    const std::string zip = scratch.Path("hostile.zip"), script = scratch.File("hostile.py", R"(
+import zipfile, sys
+z = zipfile.ZipFile(sys.argv[1], 'w')
+z.writestr('../evil.txt', 'evil')
+z.writestr('/abs.txt', 'abs')
+z.writestr('a/../../up.txt', 'up')
+z.writestr('C:\\x', 'drive')
+link = zipfile.ZipInfo('link')
+link.create_system = 3
+link.external_attr = (0o120777 << 16)
+z.writestr(link, '../../etc/passwd')
+z.writestr('link/passwd', 'through the link')
+z.writestr('fine/ok.txt', 'fine')
+z.close()
+)");
+    ASSERT_EQ(Sh("/usr/bin/python3 '" + script + "' '" + zip + "'"), 0);
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(Listing(archive), (std::vector<std::string>{"fine/", "link/"}));
+    const std::string out = scratch.Folder("out");
+    const std::string extraction = N(folder->GetExtractionFolder());
+    const std::string around = fs::path(extraction).parent_path().string();
+    const std::string before = Output("find '" + scratch.path + "' | sort"),
+                      beforeTemp = Output("ls '" + around + "' | sort");
+    BOOL existed = FALSE;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, nullptr));
+    CWideString local;
+    EXPECT_TRUE(folder->GetLocalPath(W(zip + "/link").c_str(), local, 0, 0, nullptr));
+    EXPECT_FALSE(folder->GetLocalPath(W(zip + "/../evil.txt").c_str(), local, 0, 0, nullptr));
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sorted(Output("find '" + scratch.path + "'")),
+              sorted(before + out + "/fine\n" + out + "/fine/ok.txt\n" + out + "/link\n" + out + "/link/passwd\n"));
+    EXPECT_EQ(Output("ls '" + around + "' | sort"), beforeTemp);
+    EXPECT_EQ(Output("cd '" + extraction + "' && find . | sort"), ".\n./link\n./link/passwd\n");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(extraction + "/link")));
 }
 
 TEST_F(AnArchiveFolder, deletesOnlyTheTemporaryFoldersNoRunningProgramHolds)

@@ -41,6 +41,8 @@ struct GroupCase
     std::u16string key;               // where the group writes
     std::vector<std::string> order;   // what a fresh group's Save writes there, in order
     std::set<std::string> derived;    // values Save does not write back as read
+    const char* defaults = "";        // what a fresh group saves, in order: a number (REG_DWORD), 'text'
+                                      // (REG_SZ), x<hex> (REG_BINARY), or * (not checked)
 };
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -71,7 +73,8 @@ std::vector<GroupCase> Cases()
          {"AcquireDeviceType", "AcquireMSDDrive", "AcquireWIADeviceID", "AcquireTWAINSource", "AcquireDCName",
           "AcquireThumbSizeWidth", "AcquireThumbSizeHeight", "AcquireRenameFiles", "AcquireNameTemplate",
           "AcquireAutoRotate", "AcquireDeleteFiles", "AcquireImageEncodeFormatID", "AcquireBrowseImages"},
-         {}},
+         {},
+         "0 -1 '' '' '' 80 60 0 '' 1 0 0 1"},
         {"browser", Make<CBrowserOptions>(), kProductKey,
          {"PreviewMode", "ClearHistoryOnExit", "ShowArchivesInTree", "StartInLastDir", "ShowFullPathInTitle",
           "PreviewMCI", "PreviewDelay", "ShowOpenDialogPreview", "GetOpenDialogDefaultFilter",
@@ -81,7 +84,8 @@ std::vector<GroupCase> Cases()
           "OutputCustomFormatSelected", "DefaultUploader", "OutputCustomDateFormat", "OutputCustomTimeFormat",
           "ShowSimpleSearch", "SimpleSearch", "DefaultFolderPIDL", "PreviewPhotoInfo", "SimpleSearchHistory",
           "DontShowEmbedVorInfo", "IncludeNetworkFiles", "WriteSidecarFiles", "PreviewShowInfoImage"},
-         {}},
+         {},
+         "4 0 0 0 0 1 10 1 0 1 1 1 1 1 0 1 1 1 1 0 0 1 '' 'yyyy/MM/dd' 'HH:mm:ss' 1 13 x00 * x0000 1 1 1 2"},
         {"file list", Make<CFileListOptions>(), kProductKey,
          {"SortReverse", "UseAnimations", "ShowInfoTips", "ShowPopupsWithShift", "AutoHideInfoTips",
           "ShowTipThumbs", "ShowTextInfoTips", "ShowGrid", "FullRowSelect", "ClickToRename", "HighlightStyle",
@@ -93,17 +97,20 @@ std::vector<GroupCase> Cases()
           "GroupReverse", "GroupingFieldTag", "ImportExifMetadata", "DBDateMode", "SpecificDateTime",
           "AlwaysExcludeRemovableDrives", "AlwaysExcludeCDDrives", "TilesModeItemCount", "ThumbsModeItemCount",
           "InfoTipsModeItemCount"},
-         {"TilesModeItemCount", "ThumbsModeItemCount", "InfoTipsModeItemCount"}},
+         {"TilesModeItemCount", "ThumbsModeItemCount", "InfoTipsModeItemCount"},
+         "0 1 1 0 0 1 0 0 1 1 2 1 0 -1 -1 -1 0 1 1 0 1 0 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 -1 1 1 * 1 1 0 0 -1"},
         {"general", Make<CGenericOptions>(), kProductKey,
          Concat({"LockContext", "StretchWallpaper", "ShowShellContextAsDefault", "AutoRotateBrowserWarning",
                  "AutoRotateViewerWarning", "ColorScheme", "ShowCustomPropertyPane", "PropertyPaneInfoCount",
                  "PropertyPaneTitle"},
                 PropertyRows(30)),
-         {"ColorScheme", "PropertyPaneInfoCount"}},
+         {"ColorScheme", "PropertyPaneInfoCount"},
+         "1 1 0 1 1 * 1 30 'Properties' 1 'File' 0 -1 -1 0 '' 0 19 2"},
         {"application", Make<CGlobalOptions>(), kProductKey,
          {"RunInTray", "ShowTrayIcon", "ShowNewDeviceDlg", "AutoDetectInserts", "ShowScreenCapTips",
           "VerifyFileAssocs", "RunOnStartup", "UseExceptionFilter", "DBPath", "ShowQuickStart", "ShowStartupWizard"},
-         {"RunOnStartup"}},
+         {"RunOnStartup"},
+         "0 0 1 1 1 1 0 1 * 1 1"},
         {"comparison", Make<CCompareOptions>(), kProductKey,
          {"CompareUEWarning", "CompareOEWarning", "CompareUEThreshold", "CompareOEThreshold", "CompareHistogram",
           "CompareHistRed", "CompareHistGreen", "CompareHistBlue", "CompareHistGrey", "CompareText",
@@ -115,49 +122,59 @@ std::vector<GroupCase> Cases()
           "PropPanelMetaDataFields", "PropPanelShowFileName", "PropPanelShowFileSize", "PropPanelShowDims",
           "PropPanelShowType", "PropPanelShowDate", "PropPanelFieldNames", "PropPanelShowMetaData",
           "IC_WindowLeft", "IC_WindowTop", "IC_WindowRight", "IC_WindowBottom"},
-         {}},
+         {},
+         "0 0 0 255 0 0 0 0 1 0 1 3 1 1 1 4 1 0 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 1 1 1 1 1 1 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 0 0 0 0 0 1 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 1 1 1 1 1 1 0 0 0 0"},
         {"colour management", Make<CColorMgtOptions>(), kProductKey,
          {"ColorMgt-Enabled", "ColorMgt-EnabledPreview", "ColorMgt-Proof", "ColorMgt-UseEmbedded",
           "ColorMgt-InputProfile", "ColorMgt-MonitorProfile", "ColorMgt-PrinterProfile", "ColorMgt-ProofProfile",
           "ColorMgt-BasicIntent", "ColorMgt-ProofIntent"},
-         {}},
+         {},
+         "0 0 0 0 '' '' '' '' 0 1"},
         {"display", Make<CDisplayOptions>(), kProductKey,
          {"Dither8", "Dither16", "Dither8PV", "Dither16PV", "Dither8TN", "Dither16TN", "UseGamma",
           "ViewingResampleLevel", "UseImageAnimation", "ShowBackupReminder", "BackupTimeInterval", "GammaVal",
           "UseRAWEmbeddedPreview"},
-         {"GammaVal"}},
-        {"file cache", Make<CFileCacheOptions>(), kProductKey, {"ThumbCachePath", "ThumbCacheOldFiles"}, {}},
+         {"GammaVal"},
+         "1 1 1 1 1 1 0 0 1 1 3 '1.000000' 1"},
+        {"file cache", Make<CFileCacheOptions>(), kProductKey, {"ThumbCachePath", "ThumbCacheOldFiles"}, {},
+         "* ''"},
         {"folder tree", Make<CFolderTreeOptions>(), kProductKey,
          {"ShowFolderTreeEasySelect", "EnableFolderTreeEasySelectTooltip", "FolderTreeMode", "FolderTreeConfirmMove",
           "FolderTreeShowExcludedOverlay"},
-         {}},
+         {},
+         "1 1 0 0 1"},
         {"category tree", Make<CCategoryTreeOptions>(), kProductKey,
          {"ShowCategoryTreeEasySelect", "EnableCategoryTreeEasySelectTooltip", "CategoryTreeMatchAll",
           "CategoryTreeSavedSearchesMatchAll", "CategoryTreeIncludeSubCategories", "CategoryConfirmDelWithAssigned",
           "CategoryConfirmDelWithSubDirs", "CategoryConfirmFileRemoval", "CategoryBurnImageLocation",
           "CategoryExpandedStates", "CategoryShowIcons", "ShowImageWellDlg", "ShowUncategorizedDlg", "ShowUnratedDlg",
           "CommonlyUsedSize", "CommonlyUsedSizeBytes"},
-         {"CommonlyUsedSize"}},
+         {"CommonlyUsedSize"},
+         "1 1 0 0 0 1 1 1 * 31 1 1 1 1 0 x"},
         {"calendar", Make<CCalendarViewOptions>(), kProductKey,
          {"CalendarViewMode", "CalendarUse24HourClock", "CalendarStartOfWeek", "CalendarUseFileListFilters",
           "CalendarGroupName", "CalendarTagName", "CalendarYearTime", "CalendarMonthTime",
           "CalendarMonthExpandedTime", "CalendarDayTime"},
-         {}},
+         {},
+         "4 0 0 0 8 76 '' '' '' ''"},
         {"file operations", Make<CFileOperationOptions>(), kProductKey,
          {"ShowOpenPreview", "OpenDefFilter", "ConfirmDelete", "UseRecycleBin", "ConfirmDirectoryDelete",
           "ConfirmReadOnly", "RenameSeparator", "SaveClipFormatID", "SASEmbedColorProfile",
           "ShowMoveToPrivateFolderWarning", "SaveAsPreserveDBInfo", "CopyPreserveDBInfo", "SaveAsPreserveMetadata",
           "SaveOriginals", "OpenFolder"},
-         {}},
+         {},
+         "1 0 1 1 1 1 95 0 1 1 1 1 1 1 ''"},
         {"move/copy", Make<CMoveCopyOptions>(), kProductKey,
          {"MoveCopyCollideAction", "MoveCopyTab", "MoveCopyShowImages", "MoveCopyScrollUnison"},
-         {}},
+         {},
+         "0 0 1 1"},
         {"burn basket", Make<CBurnBasketOptions>(u"Software\\Vor Systems\\Lumio\\120\\BurnBasket"),
          kProductKey + u"\\BurnBasket",
          {"ShelfDiscIdMode", "BurnBasketShowWelcomePage", "BurnBasketTempFolder", "ViewerWarning", "PaneSizeRatio",
           "ShowOptions", "IncludeCatalog", "Autorun", "Resize", "ResizeWidth", "ResizeHeight",
           "BurnBasketLoadSaveFolder", "ShowMultiSessionWarning", "ShowAssociatedFilesWarning"},
-         {}},
+         {},
+         "1 1 * 1 x0200000008000000 0 1 1 1 640 480 * 1 1"},
         {"viewer", Make<CViewerOptions>(), kProductKey,
          {"ViewerAlwaysOnTop", "ViewerAutoShrink", "ViewerAutoZoom", "ViewerStickyZoom", "ViewerBlankCursor",
           "ViewerExitAfterDelete", "ViewerShowFullPath", "ViewerFullScreenMode", "ViewerViewAll",
@@ -172,7 +189,8 @@ std::vector<GroupCase> Cases()
           "HistBlue", "HistGrey", "ShowHistValues", "DecodeThreadInitialQuanta", "DecodeThreadPaintQuanta",
           "DecodeThreadStepQuanta", "ViewerShowExposureWarning", "ViewTool", "ViewerBackgroundImage", "UseGlance",
           "EnableAutoFadeFloatingWindows"},
-         {"ViewerPanLockPositionX", "ViewerPanLockPositionY"}},
+         {"ViewerPanLockPositionX", "ViewerPanLockPositionY"},
+         "0 1 0 0 1 0 0 0 1 0 0 3 1 2 0 5000 5000 1 1 1 1 2000 1 1 1 1 1 1 0 0 1 1 1 0 0 0 0 1 4 1 1 1 1 1 1 0 1 20 10 10 0 0 '' 1 0"},
         {"thumbnails", Make<CThumbnailOptions>(), kProductKey,
          {"ThumbSpacingX", "ThumbSpacingY", "ThumbBorderSize", "ShowLabels", "ShowThumbOnFolder", "ShowThumbStyle",
           "ShowThumbBorder", "ShowDropShadow", "ShowThumbBackground", "ShowOuterBorder", "ThumbWidth", "ThumbAspect",
@@ -180,26 +198,32 @@ std::vector<GroupCase> Cases()
           "ShowRatingsOverlay", "ShowIconOverlay", "ShowShortcutOverlay", "ShowOfflineOverlay",
           "ShowExcludedOverlay", "ShowTaggedOverlay", "ShowUnTaggedOverlay", "ShowAutoRotateOverlay",
           "ShowEditedOverlay", "ShowDevelopedOverlay", "ShowGeotaggedOverlay", "StoreMaxThumbSize"},
-         {"ThumbAspect"}},
+         {"ThumbAspect"},
+         "2 2 3 1 1 0 0 1 1 0 100 750 0 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
         {"properties", Make<CPropertiesOptions>(), kProductKey,
          {"DefaultPropertyTab", "ExifGroupPropertyStates", "IptcGroupPropertyStates", "ExifLabelWidth",
           "IptcLabelWidth", "CustomLabelWidth", "ExifSummaryLabelWidth", "IptcConflictKeywordsAction",
           "IptcConflictSuppCatsAction", "IptcConflictKeywordsDontAskAgain", "IptcConflictSuppCatsDontAskAgain",
           "IptcConflictApplyToAll", "IptcConflictKeywordsReplaceChar", "IptcConflictSuppCatsReplaceChar"},
-         {}},
+         {},
+         "0 * * 0 0 0 0 0 0 0 0 1 95 95"},
         {"search", Make<CSearchOptions>(), kProductKey,
          {"SearchQuickFlags", "SearchBasicFlags", "SearchPaneFlags", "SearchType", "SearchUseBrowserSettings",
           "SearchFastDBSearch"},
-         {}},
-        {"process mode", Make<CProcessModeOptions>(), kProductKey, {"ShowEditModeIcons", "AlwaysGenerateRIPs"}, {}},
+         {},
+         "93 3 7 0 1 1"},
+        {"process mode", Make<CProcessModeOptions>(), kProductKey, {"ShowEditModeIcons", "AlwaysGenerateRIPs"}, {},
+         "0 1"},
         {"catalog scan", Make<CScannerOptions>(), kProductKey,
          {"scanner-buildthumb", "scanner-includearchives", "scanner-imagesonly", "scanner-importorginfo",
           "scanner-createrip"},
-         {}},
+         {},
+         "1 0 1 1 1"},
         {"online settings", Make<COnlineOptions>(), kProductKey + u"\\VorOnline",
          {"OnlineTempFolder", "OnlinePauseTransfersOnShutdown", "OnlineResumeTransfersOnStartup",
           "OnlineRatingConversion", "OnlineDownloadsCnt", "OnlineUploadsCnt"},
-         {}},
+         {},
+         "* 0 0 0 3 3"},
     };
 }
 
@@ -222,6 +246,30 @@ TEST_P(AnOptionGroup, savesEveryValueInItsOrderAndReadsBackWhatItSaved)
     }
     EXPECT_EQ(Names(c.key), c.order) << c.group;
     std::vector<Stored> first = Dump(c.key);
+    std::istringstream expected(c.defaults);
+    std::string token;
+    for (size_t i = 0; expected >> token; ++i)
+    {
+        ASSERT_LT(i, first.size()) << c.group << ": more defaults than values";
+        const Stored& s = first[i];
+        if (token == "*")
+            continue;
+        if (token[0] == '\'')
+        {
+            EXPECT_EQ(s.type, REG_SZ) << c.group << ": " << s.name;
+            EXPECT_EQ(s.hex, TextHex(CString(token.substr(1, token.size() - 2).c_str()).str())) << c.group << ": " << s.name;
+        }
+        else if (token[0] == 'x')
+        {
+            EXPECT_EQ(s.type, REG_BINARY) << c.group << ": " << s.name;
+            EXPECT_EQ(s.hex, token.substr(1)) << c.group << ": " << s.name;
+        }
+        else
+        {
+            EXPECT_EQ(s.type, REG_DWORD) << c.group << ": " << s.name;
+            EXPECT_EQ(s.hex, DwordHex(static_cast<uint32_t>(std::stol(token)))) << c.group << ": " << s.name;
+        }
+    }
 
     // Every number and text gets a value of its own in the hive; a new group
     // reads them all and saves them back unchanged.
