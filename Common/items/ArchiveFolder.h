@@ -72,6 +72,8 @@ public:
     static constexpr DWORD kNoPrompts = 0x2;
     // GetEntries flag: no password prompts.
     static constexpr DWORD kListNoPrompts = 0x1;
+    // RenameItem flag: the user renames; a name that exists is shown to him.
+    static constexpr DWORD kRenameInteractive = 0x1;
 
     struct OpenArchive;
 
@@ -208,6 +210,9 @@ private:
     DirEntryRefCountPtr parentEntry;
     int extractionLock = -1; // flock on the extraction folder
 };
+
+// The warning that a rename found its new name taken (texts 17292, 17293).
+void WarnArchiveNameExists(const std::u16string& name);
 
 // The owner of the password prompts and questions: the main window the
 // program registers on its windows' thread (none: they have no owner). From

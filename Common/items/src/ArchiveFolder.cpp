@@ -1326,11 +1326,14 @@ int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destina
     return ExtractAll(to.c_str(), &existed, nullptr);
 }
 
-int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD)
+int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD flags)
 {
     if (entry.IsNull())
         return ARC_NOT_FOUND;
-    return RenameMember(entry->GetPath(FALSE).GetText(), newPath);
+    const int result = RenameMember(entry->GetPath(FALSE).GetText(), newPath);
+    if (result == ARC_NAME_EXISTS && (flags & kRenameInteractive))
+        WarnArchiveNameExists(LastElement(newPath));
+    return result;
 }
 
 int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*, void*, void*)

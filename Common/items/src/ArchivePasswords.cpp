@@ -5,6 +5,7 @@
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
@@ -21,6 +22,8 @@ namespace
 // Texts of the language resources.
 constexpr UINT kRetryText = 17123;
 constexpr UINT kTooLongText = 17124;
+constexpr UINT kNameExistsText = 17292;
+constexpr UINT kNameExistsCaption = 17293;
 
 // The longest password a member record holds (its 40 bytes with the NUL).
 constexpr size_t kLongestPassword = sizeof(AMP_FileInfo::password) - 1;
@@ -110,6 +113,13 @@ void SetArchivePromptOwner(HWND owner)
     wc.lpszClassName = kPromptClass;
     RegisterClassW(&wc);
     PromptWindow() = CreateWindowExW(0, kPromptClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+void WarnArchiveNameExists(const std::u16string& name)
+{
+    const std::u16string format = ResourceText(kNameExistsText, u"The archive already holds an item named %s.");
+    MessageBoxW(OwnerWindow(), win32::Format(format.c_str(), name.c_str()).c_str(),
+                ResourceText(kNameExistsCaption, u"Rename").c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // ---- the password dialog ----------------------------------------------------------------------

@@ -434,6 +434,15 @@ TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
     EXPECT_EQ(folder->RenameMember(W(zip + "/a").c_str(), W(zip + "/z").c_str()), ARC_OK);
     agrees({"new/", "renamed.png", "z/b/c.jpg", "z/notes.txt"});
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/new").c_str()), ARC_NAME_EXISTS);
+    EXPECT_TRUE(boxes.empty());
+    // The user's rename is told why.
+    Listing(archive);
+    DirEntryRefCountPtr z = Entry(zip + "/z");
+    ASSERT_FALSE(z.IsNull());
+    EXPECT_EQ(folder->RenameItem(z, u"new", W(zip + "/new").c_str(), CArchiveFolder::kRenameInteractive),
+              ARC_NAME_EXISTS);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("new"), std::string::npos) << boxes[0];
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/c:d").c_str()), ARC_BAD_CHARACTER);
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/what?").c_str()), ARC_BAD_NAME);
     EXPECT_EQ(folder->RenameMember(W(zip + "/nothing").c_str(), W(zip + "/x").c_str()), ARC_NOT_FOUND);
