@@ -507,11 +507,9 @@ int CDBThumbTable::MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int)
 int CDBThumbTable::MergeAddRecord(CDBTableBase* source, INT64& newID, int)
 {
     const INT64 asset = GetManager()->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
-    int status = source->CopyCurrentRecordTo(this);
-    if (status != DB_OK)
-        return status;
-    SetInt64("ASSET_ID", asset);
-    status = WriteCurrentRecord();
-    newID = GetInt64("THUMB_ID");
+    const int status =
+        source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) { row.SetInt64("ASSET_ID", asset); });
+    if (status == DB_OK)
+        newID = GetInt64("THUMB_ID");
     return status;
 }
