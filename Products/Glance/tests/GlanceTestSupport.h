@@ -40,11 +40,17 @@ inline std::string MakeFolder(const char* tag)
 inline void SetUpProcess()
 {
     static bool done = [] {
-        const std::string registry = MakeFolder("registry");
+        static const std::string registry = MakeFolder("registry");
         ::setenv("LUMIO_REGISTRY_DIR", registry.c_str(), 1);
         win32::CloseRegistryHives();
-        const std::string runtime = MakeFolder("runtime");
+        static const std::string runtime = MakeFolder("runtime");
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // Both go with the test program.
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(registry, e);
+            fs::remove_all(runtime, e);
+        });
         win::test::InitGui();
         ThreadLib::Init(0x0409);
         CreateDIBFactory();
