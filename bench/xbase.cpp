@@ -4,7 +4,8 @@
 // appends (exclusive in an optimisation bracket / shared, each committed),
 // random seeks by ID and by the composite key, a tag walk, a filtered and
 // sorted relation, and reindexing. Ends with each ratio ours / SQLite of
-// the times per operation (below 1.0: ours is faster).
+// the times per operation over three runs, of the medians and of the least
+// times (below 1.0: ours is faster).
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
@@ -572,7 +573,8 @@ void SqliteReindex(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Keeps each run's real time per iteration for the closing ratios.
+// Keeps the median and the least of each benchmark's real times per
+// iteration over its runs for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -580,10 +582,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate)
+            {
+                std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                if (run.aggregate_name == "median")
+                    medians[name] = run.GetAdjustedRealTime();
+                else if (run.aggregate_name == kLeast)
+                    least[name] = run.GetAdjustedRealTime();
+            }
     }
-    std::map<std::string, double> times;
+    static constexpr const char* kLeast = "min";
+    std::map<std::string, double> medians, least;
 };
 
 } // namespace
@@ -613,26 +622,45 @@ int main(int argc, char** argv)
             for (const char* engine : {"Ours", "Sqlite"})
             {
                 std::string name = std::string(engine) + pair[0];
-                auto* b = benchmark::RegisterBenchmark(name.c_str(), functions[name])->Arg(rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+                auto* b = benchmark::RegisterBenchmark(name.c_str(), functions[name])
+                              ->Arg(rows)
+                              ->Unit(benchmark::kMillisecond)
+                              ->UseRealTime()
+                              ->ComputeStatistics(RatioReporter::kLeast, [](const std::vector<double>& v) {
+                                  return *std::min_element(v.begin(), v.end());
+                              });
                 if (std::string(pair[0]) == "AppendExclusive" || std::string(pair[0]) == "Reindex")
                     b->Iterations(1);
                 else if (std::string(pair[0]) != "AppendShared" && std::string(pair[0]) != "FirstTagWalk")
                     b->MinWarmUpTime(0.3); // both engines read from warm caches, as repeated queries do
             }
-    benchmark::Initialize(&argc, argv);
+    // Three runs of each, ours and SQLite's in random order, so that on a
+    // busy machine both are timed under the same load; the ratios of the
+    // medians and of the least times close (flags given on the command line
+    // come later and win).
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=3"),
+                            const_cast<char*>("--benchmark_enable_random_interleaving=true"),
+                            const_cast<char*>("--benchmark_display_aggregates_only=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nours / SQLite (time per operation; at most 1.0: ours at least as fast)\n");
+    std::printf("%-55s %13s  %6s  %6s\n", "", "", "median", "least");
     for (long rows : sizes)
         for (auto& pair : pairs)
         {
             std::string suffix = std::string(pair[0]) + "/" + std::to_string(rows);
-            auto ours = reporter.times.find("Ours" + suffix), theirs = reporter.times.find("Sqlite" + suffix);
-            if (ours == reporter.times.end() || theirs == reporter.times.end())
+            auto ours = reporter.medians.find("Ours" + suffix), theirs = reporter.medians.find("Sqlite" + suffix);
+            auto oursLeast = reporter.least.find("Ours" + suffix), theirsLeast = reporter.least.find("Sqlite" + suffix);
+            if (ours == reporter.medians.end() || theirs == reporter.medians.end() ||
+                oursLeast == reporter.least.end() || theirsLeast == reporter.least.end())
                 continue;
-            std::printf("%-55s %8ld rows: %.2f\n", pair[1], rows, ours->second / theirs->second);
+            std::printf("%-55s %8ld rows: %6.2f  %6.2f\n", pair[1], rows, ours->second / theirs->second,
+                        oursLeast->second / theirsLeast->second);
         }
-    if (auto reindex = reporter.times.find("OursReindex/1000000"); reindex != reporter.times.end())
+    if (auto reindex = reporter.medians.find("OursReindex/1000000"); reindex != reporter.medians.end())
         std::printf("reindex of 1,000,000 rows x 5 tags: %.2f s (target under 10 s)\n", reindex->second / 1000.0);
     benchmark::Shutdown();
     ReleaseHeld();

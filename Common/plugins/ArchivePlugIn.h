@@ -44,7 +44,7 @@ public:
     const AMP_PlugInInfoHost* Info() const { return info; }
 
     int32_t GetError(int32_t code, char* buffer, int32_t size);
-    int32_t OpenArchive(const IDP_OpenRecord* source, LPX_HANDLE* archive);
+    int32_t OpenArchive(const AMP_OpenRecord* source, LPX_HANDLE* archive);
     int32_t CloseArchive(LPX_HANDLE archive, void* record);
     int32_t GetArchiveInfo(void* archive, void** info);
     int32_t FileDecode(LPX_HANDLE archive, void* entry, void* output);

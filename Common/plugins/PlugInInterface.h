@@ -461,10 +461,146 @@ typedef struct AMP_PlugInInfo
     const AMP_FormatInfo* formats;
 } AMP_PlugInInfo;
 
-/* The records the archive entries exchange belong to the archive folder and
- * the plug-ins; the host passes them through. */
+/* Results the archive entries share with the host (their own codes lie below
+ * -999 and have texts through AMP_GetError). */
+#define AMP_OK 0
+#define AMP_WRONG_PASSWORD (-6)
+#define AMP_NO_PASSWORD (-9)
+#define AMP_UNKNOWN_REQUEST (-13)
+#define AMP_BUFFER_SIZE (-5)
+
+/* Password requests (the host's callback answers 0 with the password in the
+ * buffer, -9 without one, -13 for a request of none of these flags). */
+#define AMP_PW_ARCHIVE 0x01u      /* the archive's password */
+#define AMP_PW_MEMBER 0x04u       /* a member's password; the name is given */
+#define AMP_PW_ARCHIVE_KEEP 0x08u /* the archive's password, the cached one kept */
+#define AMP_PW_WRONG 0x10u        /* the password given last time was wrong */
+typedef int32_t (*AMP_PasswordProc)(void* cookie, uint32_t flags, const char* member, int32_t size, char* buffer);
+/* Progress of a change or a decode: 0 stops the work, anything else goes on. */
+typedef int32_t (*AMP_ProgressProc)(void* cookie, int32_t value, const char* name, uint32_t done, uint32_t total);
+
+/* AMP_OpenArchive's request. Names and paths here are UTF-8 with '/'. */
+typedef struct AMP_OpenRecord
+{
+    uint32_t flags;             /* bit 0 set */
+    const char* path;           /* the archive file */
+    AMP_PasswordProc password;
+    void* cookie;
+    uint64_t memberLimit;       /* the largest member extracted; 0: the plug-in's default */
+} AMP_OpenRecord;
+
+#define AMP_OPEN_ARCHIVE 0x01u
+
+typedef struct AMP_FileTime
+{
+    uint32_t dwLowDateTime;
+    uint32_t dwHighDateTime;
+} AMP_FileTime;
+
+/* One member (368 bytes, plain data). */
+typedef struct AMP_FileInfo
+{
+    uint32_t flags;             /* AMP_FILE_DIRECTORY, AMP_FILE_ENCRYPTED; other bits the plug-in's */
+    uint8_t plugInData[48];     /* not read by the host */
+    uint32_t size;
+    AMP_FileTime modified;      /* UTC, 100 ns since 1601 */
+    char name[264];             /* path inside the archive, '/' separated; a folder may end with '/' */
+    char password[40];          /* filled by the host before a decode */
+} AMP_FileInfo;
+
+#define AMP_FILE_DIRECTORY 0x001u
+#define AMP_FILE_ENCRYPTED 0x100u
+
+/* AMP_GetArchiveInfo's answer: the plug-in's member array, valid until the
+ * next call on the archive. */
+typedef struct AMP_ArchiveInfo
+{
+    uint32_t value;
+    int32_t count;
+    AMP_FileInfo* files;
+} AMP_ArchiveInfo;
+
+/* Extraction: a whole decode writes `path`; a stepwise decode fills
+ * `buffer` (the member's size). */
+typedef struct AMP_DecodeRequest
+{
+    uint32_t flags;
+    const char* path;
+    void* buffer;
+    int32_t progressValue;
+    const struct AMP_ProgressRecord* progress; /* may be null */
+} AMP_DecodeRequest;
+
+typedef struct AMP_ProgressRecord
+{
+    AMP_ProgressProc callback;
+    void* cookie;
+} AMP_ProgressRecord;
+
+/* AMP_FileDecodeStep's block: the second word receives the bytes now in the buffer. */
+typedef struct AMP_StepState
+{
+    uint32_t value;
+    uint32_t available;
+} AMP_StepState;
+
+/* AMP_CreateArchive's request; the result is an archive handle. */
+typedef struct AMP_CreateRecord
+{
+    uint32_t flags;
+    const char* path;
+    uint32_t formatId;
+} AMP_CreateRecord;
+
+/* Changes. Each call is one commit: it completes whole or leaves the archive
+ * as it was. */
+typedef struct AMP_AddRequest
+{
+    uint32_t flags;
+    const char* const* sources; /* null-terminated; a folder is added with what it holds */
+    const char* const* names;   /* the names in the archive, same order */
+    AMP_ProgressProc progress;
+    void* cookie;
+} AMP_AddRequest;
+
+#define AMP_COMPRESS_STORE 0u
+#define AMP_COMPRESS_DEFLATE 8u
+#define AMP_ENCRYPT_NONE 0u
+#define AMP_ENCRYPT_ZIPCRYPTO 1u
+#define AMP_ENCRYPT_AES256 2u
+
+/* AMP_GetDefaultAddParams's block. */
+typedef struct AMP_AddParams
+{
+    uint32_t size;              /* sizeof(AMP_AddParams) */
+    uint32_t formatId;
+    uint32_t compression;       /* AMP_COMPRESS_... */
+    uint32_t level;             /* 1-9, 0 the default */
+    uint32_t encryption;        /* AMP_ENCRYPT_... */
+    char password[40];
+} AMP_AddParams;
+
+typedef struct AMP_DeleteRequest
+{
+    uint32_t flags;
+    int32_t count;
+    AMP_FileInfo* const* members;
+    AMP_ProgressProc progress;
+    void* cookie;
+} AMP_DeleteRequest;
+
+typedef struct AMP_RenameRequest
+{
+    uint32_t flags;
+    int32_t count;
+    AMP_FileInfo* const* members;
+    const char* newNames;       /* one NUL-terminated name per member, in order */
+    AMP_ProgressProc progress;
+    void* cookie;
+} AMP_RenameRequest;
+
 typedef int32_t (*AMP_GetPlugInInfoProc)(const AMP_PlugInInfo** info);
-typedef int32_t (*AMP_OpenArchiveProc)(const IDP_OpenRecord* source, LPX_HANDLE* archive);
+typedef int32_t (*AMP_OpenArchiveProc)(const AMP_OpenRecord* source, LPX_HANDLE* archive);
 typedef int32_t (*AMP_CloseArchiveProc)(LPX_HANDLE archive, void* record);
 typedef int32_t (*AMP_GetArchiveInfoProc)(void* archive, void** info);
 typedef int32_t (*AMP_FileDecodeProc)(LPX_HANDLE archive, void* entry, void* output);
@@ -664,6 +800,11 @@ LPX_STATIC_ASSERT(sizeof(MD_TextEntry) == 8 + 2 * sizeof(void*), "MD_TextEntry: 
 
 LPX_STATIC_ASSERT(sizeof(AMP_FormatInfo) == sizeof(IDP_FormatInfoS), "AMP_FormatInfo");
 LPX_STATIC_ASSERT(sizeof(AMP_PlugInInfo) == sizeof(PlugInInfoHeader), "AMP_PlugInInfo");
+LPX_STATIC_ASSERT(sizeof(AMP_FileInfo) == 368, "AMP_FileInfo");
+LPX_STATIC_ASSERT(offsetof(AMP_FileInfo, size) == 52, "AMP_FileInfo size");
+LPX_STATIC_ASSERT(offsetof(AMP_FileInfo, modified) == 56, "AMP_FileInfo modified");
+LPX_STATIC_ASSERT(offsetof(AMP_FileInfo, name) == 64, "AMP_FileInfo name");
+LPX_STATIC_ASSERT(offsetof(AMP_FileInfo, password) == 328, "AMP_FileInfo password");
 LPX_STATIC_ASSERT(sizeof(DCP_DeviceInfo) == 52, "DCP_DeviceInfo");
 LPX_STATIC_ASSERT(offsetof(DCP_DeviceInfo, name) == 4, "DCP_DeviceInfo.name");
 LPX_STATIC_ASSERT(sizeof(DCP_PlugInInfo) == sizeof(PlugInInfoHeader), "DCP_PlugInInfo");

@@ -4,7 +4,8 @@
 #   PlugIns/fuzz/fuzz-codecs.sh [format] [seconds]     format: jpeg png tiff gif webp bmp, metadata
 #                                                       (the metadata readers alone), or hostmetadata
 #                                                       (the readers into the host's tables, maker notes,
-#                                                       display texts and XMP packets); default jpeg,
+#                                                       display texts and XMP packets), or zip (the zip
+#                                                       archive plug-in); default jpeg,
 #                                                       seconds default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
 # corpus from the picture fixtures on this machine, and leaves crashes in
@@ -20,7 +21,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DLUMIO_BUILD_TESTS=OFF -DLUMIO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j3 --target "vorstd_fuzz_$format"
+target="vorstd_fuzz_$format"
+[ "$format" = zip ] && target=amzip_fuzz
+cmake --build "$build" -j3 --target "$target"
 
 corpus="$build/vorstd-corpus-$format"
 mkdir -p "$corpus"
@@ -32,6 +35,7 @@ case "$format" in
   webp) pattern='*.webp' ;;
   bmp) pattern='*.bmp' ;;
   metadata|hostmetadata) pattern='*.[jpgtw][pinie]*' ;;
+  zip) pattern='*.zip' ;;
   *) echo "unknown format $format" >&2; exit 2 ;;
 esac
 # Small fixtures only: the fuzzer mutates better from short inputs.
@@ -52,5 +56,13 @@ XMP
   fi
 fi
 
+# Zips: stored, deflated, ZipCrypto and a folder, made from small fixtures.
+if [ "$format" = zip ]; then
+  seed=$(mktemp -d) && mkdir -p "$seed/a/b" && echo notes > "$seed/a/notes.txt" && head -c 3000 /dev/urandom > "$seed/a/b/noise.bin"
+  (cd "$seed" && zip -q -r "$corpus/deflated.zip" . && zip -q -0 -r "$corpus/stored.zip" . &&
+     zip -q -P secret -r "$corpus/crypto.zip" .) || true
+  rm -rf "$seed"
+fi
+
 cd "$build"
-"$build/bin/vorstd_fuzz_$format" -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 "$corpus"
+"$build/bin/$target" -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 "$corpus"

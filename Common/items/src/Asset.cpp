@@ -115,7 +115,6 @@ bool CAsset::ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const
 
 bool CAsset::IsFolder(bool includeArchives)
 {
-    (void)includeArchives; // no archive plug-in lists an extension yet
     Lock();
     if (folderState == 0)
     {
@@ -129,8 +128,10 @@ bool CAsset::IsFolder(bool includeArchives)
         folderState = folder ? 1 : -1;
     }
     bool result = folderState == 1;
+    // An archive file an enabled archive plug-in lists browses as a folder.
+    const bool archive = !result && includeArchives && path.GetText() && GetPlugInManager().IsArchiveFile(path.GetText());
     Unlock();
-    return result;
+    return result || archive;
 }
 
 bool CAsset::Exists(bool recheck)

@@ -1,6 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DataManager.h"
-
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
@@ -28,6 +28,8 @@ CDataManager::CDataManager(const WCHAR* catalogPath, int option) : catalogPath(c
 
 CDataManager::~CDataManager()
 {
+    // The archive passwords of this manager's archives go with it.
+    CArchiveFolder::CPasswordCache::Get().RemoveForDataManager(this);
     {
         // The factory goes first; the hooks its releases trigger find no
         // factory any more and fall through to the plain cache below.

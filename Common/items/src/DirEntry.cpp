@@ -548,6 +548,14 @@ BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
     // Items below archive folders are extracted by their folder; every other
     // item is on disk at its own path.
     out = GetPath(FALSE);
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    if (!p.IsNull() && p->IsArchiveFolder(FALSE))
+    {
+        CVirtualFolderPtr f = p->GetFolder();
+        const CWideString path = out;
+        return !f.IsNull() && f->GetLocalPath(path.GetText(), out, flags, 0, nullptr);
+    }
     return out.GetLength() > 0;
 }
 
@@ -606,7 +614,11 @@ BOOL CDirEntry::IsArchiveFolder(BOOL followShortcut)
     return k == 1 || k == 8;
 }
 
-BOOL CDirEntry::IsArchiveFile() { return FALSE; } // no archive plug-in lists an extension yet
+BOOL CDirEntry::IsArchiveFile()
+{
+    // A file (not a folder) whose extension an enabled archive plug-in lists.
+    return !asset.IsNull() && !asset->IsFolder(false) && asset->IsFolder(true) ? TRUE : FALSE;
+}
 
 BOOL CDirEntry::HasSubfolders()
 {

@@ -127,12 +127,13 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
     return true;
 }
 
+} // namespace
+
 bool IsPictureName(const WCHAR* name)
 {
     CWideString type = GetMimeTypeForName(name);
     return type.GetLength() > 6 && wcsncmp(type.GetText(), u"image/", 6) == 0;
 }
-} // namespace
 
 std::u16string SystemErrorText(DWORD error)
 {

@@ -2,6 +2,8 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/FolderFactory.h"
 
+#include "Common/items/ArchiveFolder.h"
+
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -680,7 +682,6 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
                                             const DirEntryRefCountPtr& parent, BOOL isArchive)
 {
     (void)list;
-    (void)isArchive; // no archive folder kind is built yet: archives list as plain files
     std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     std::u16string relative = Text(relativePath);
     DirEntryLock lock;
@@ -696,6 +697,8 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
             int parentKind = parent.IsNull() ? 2 : parent->GetFolderKind();
             if (entryKind == 4)
                 slot.Reset(new CNullFolder(dataManager, 5));
+            else if (isArchive || parentKind == 1)
+                slot.Reset(new CArchiveFolder(parent, relative.c_str(), dataManager));
             else if (parent.IsNull())
                 slot.Reset(new CFileFolder(0, dataManager));
             else if (parentKind == 6)

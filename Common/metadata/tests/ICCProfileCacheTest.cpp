@@ -128,9 +128,11 @@ protected:
         fs::create_directories(fs::path(file).parent_path());
         EXPECT_EQ(Shell("/usr/bin/convert -size 24x16 gradient:red-blue -strip " + Quote(file)), 0);
         if (!profile.empty())
+        {
             EXPECT_EQ(Shell("exiftool -q -overwrite_original " + Quote("-icc_profile<=" + profile) + " " +
                             Quote(file)),
                       0);
+        }
         return file;
     }
 
@@ -574,7 +576,9 @@ TEST_F(TransformTest, refusesWhatItCannotConvert)
         CDIBPtr out = PictureOf(TestSamples(2, 2, 8)); // an output to be emptied or left
         EXPECT_EQ(cache.TransformDIB(c.source, W(c.from).c_str(), W(c.to).c_str(), out), c.want) << c.what;
         if (c.want == TDR_UNSUPPORTED_FORMAT)
+        {
             EXPECT_TRUE(out.IsNull()) << c.what;
+        }
     }
 }
 

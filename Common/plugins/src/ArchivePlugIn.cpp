@@ -90,7 +90,7 @@ int32_t AM_PlugIn::GetError(int32_t code, char* buffer, int32_t size)
     return Invoke<PI_GetErrorProc>(GetErrorEntry, FaultFile{}, [&](PI_GetErrorProc e) { return e(code, buffer, size); });
 }
 
-int32_t AM_PlugIn::OpenArchive(const IDP_OpenRecord* source, LPX_HANDLE* archive)
+int32_t AM_PlugIn::OpenArchive(const AMP_OpenRecord* source, LPX_HANDLE* archive)
 {
     return Invoke<AMP_OpenArchiveProc>(OpenArchiveEntry, FaultFile{},
                                        [&](AMP_OpenArchiveProc e) { return e(source, archive); });

@@ -7,6 +7,7 @@
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/File4.h"
 #include "Platform/xbase/Index4.h"
+#include "Platform/win32/UserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,15 @@ namespace xbtest
 
 // The folder of this test program's scratch folders, removed when the
 // program ends. Only the process that made it removes it: a forked writer
-// that exits leaves it to its parent.
+// that exits leaves it to its parent. A program that could not remove its
+// own (killed, crashed) has it removed by the next one.
 class ScratchRoot
 {
 public:
+    static inline const std::string kPrefix = "xbase-tests-";
+    static inline const std::string kFuzzPrefix = "xbase-fuzz-"; // the fuzz entries' folders
+    static inline const std::string kFuzzer = "xbase_fuzz";
+
     static const std::filesystem::path& Path()
     {
         static ScratchRoot root;
@@ -38,12 +44,47 @@ public:
     ScratchRoot(const ScratchRoot&) = delete;
     ScratchRoot& operator=(const ScratchRoot&) = delete;
 
+    // Removes the scratch folders of test programs that ended without
+    // removing theirs (killed on a timeout, or crashed): those whose process
+    // is gone, or whose number now belongs to another program.
+    static void RemoveOrphans(const std::filesystem::path& dir, const std::string& prefix)
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+        {
+            std::string name = entry.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+                name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+                continue;
+            std::string pid = name.substr(prefix.size());
+            if (!RunsOurs(pid))
+                std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+
+    // True while process pid runs this test program or the fuzzer, which
+    // share the fuzz entries' folders.
+    static bool RunsOurs(const std::string& pid)
+    {
+        auto comm = [](const std::string& who) {
+            std::ifstream in("/proc/" + who + "/comm");
+            std::string name;
+            std::getline(in, name);
+            return name;
+        };
+        std::string theirs = comm(pid);
+        return !theirs.empty() && (theirs == comm("self") || theirs == kFuzzer);
+    }
+
 private:
     ScratchRoot()
         : owner_(::getpid()),
-          path_(std::filesystem::temp_directory_path() / ("xbase-tests-" + std::to_string(owner_)))
+          path_(std::filesystem::temp_directory_path() / (kPrefix + std::to_string(owner_)))
     {
+        RemoveOrphans(path_.parent_path(), kPrefix);
+        RemoveOrphans(win32::UserTempDir(), kFuzzPrefix);
     }
+
     ~ScratchRoot()
     {
         if (::getpid() != owner_)

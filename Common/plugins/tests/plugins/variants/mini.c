@@ -236,7 +236,7 @@ static const AMP_FormatInfo archiveFormats[] = {
 static const AMP_PlugInInfo archiveInfo = {0, 100, "Mini archive", 0, 1, archiveFormats};
 LPX_EXPORT int32_t AMP_Init(PlugInHostBlock* host) { (void)host; return 0; }
 LPX_EXPORT int32_t AMP_GetPlugInInfo(const AMP_PlugInInfo** out) { *out = &archiveInfo; return 0; }
-LPX_EXPORT int32_t AMP_OpenArchive(const IDP_OpenRecord* r, LPX_HANDLE* a) { (void)r; FAULT(); *a = (LPX_HANDLE)1; return 0; }
+LPX_EXPORT int32_t AMP_OpenArchive(const AMP_OpenRecord* r, LPX_HANDLE* a) { (void)r; FAULT(); *a = (LPX_HANDLE)1; return 0; }
 LPX_EXPORT int32_t AMP_CloseArchive(LPX_HANDLE a, void* r) { (void)a; (void)r; return 0; }
 LPX_EXPORT int32_t AMP_GetArchiveInfo(void* a, void** i) { (void)a; *i = 0; return 0; }
 LPX_EXPORT int32_t AMP_FileDecode(LPX_HANDLE a, void* e, void* o) { (void)a; (void)e; (void)o; return 0; }

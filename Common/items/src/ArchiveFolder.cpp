@@ -1,0 +1,1324 @@
+#include "Common/items/ArchiveFolder.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageSource.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FileFolder.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/plugins/ArchivePlugIn.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr uint64_t kFileTimeEpoch = 11644473600ull;
+
+std::string U8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+std::string U8(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string(); }
+std::u16string U16(const std::string& s) { return win32::Utf8ToUtf16(s); }
+std::u16string Text(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
+
+// A member's name without a folder's trailing '/'.
+std::string NameOf(const AMP_FileInfo& f)
+{
+    std::string n(f.name, strnlen(f.name, sizeof f.name));
+    if (!n.empty() && n.back() == '/')
+        n.pop_back();
+    return n;
+}
+
+bool IsDirectory(const AMP_FileInfo& f)
+{
+    const size_t n = strnlen(f.name, sizeof f.name);
+    return (f.flags & AMP_FILE_DIRECTORY) || (n > 0 && f.name[n - 1] == '/');
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The parent part and last element of a member name.
+void SplitName(const std::string& name, std::string& parent, std::string& last)
+{
+    const size_t slash = name.rfind('/');
+    parent = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    last = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+FILETIME ToFileTime(const AMP_FileTime& t) { return FILETIME{t.dwLowDateTime, t.dwHighDateTime}; }
+
+timespec ToTimespec(const AMP_FileTime& t)
+{
+    const uint64_t ticks = (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    timespec ts{};
+    ts.tv_sec = time_t(ticks / 10000000ull) - time_t(kFileTimeEpoch);
+    ts.tv_nsec = long(ticks % 10000000ull) * 100;
+    return ts;
+}
+
+// Makes each missing folder of `relative` below `base` without following a
+// link; false when a level is a link or not a folder.
+bool MakeFoldersBelow(const std::string& base, const std::string& relative)
+{
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t start = 0;
+    bool ok = true;
+    while (ok && start < relative.size())
+    {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+            continue;
+        if (part == "." || part == "..")
+        {
+            ok = false;
+            break;
+        }
+        ::mkdirat(fd, part.c_str(), 0755);
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        ok = fd >= 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// A new numbered folder in the temporary root, held with flock by this
+// process while it lives.
+std::string NewNumberedFolder(const std::string& root, int* lockFd)
+{
+    ::mkdir(root.c_str(), 0700);
+    for (int n = 0; n < 100000; ++n)
+    {
+        const std::string folder = root + "/" + std::to_string(n);
+        if (::mkdir(folder.c_str(), 0700) != 0)
+            continue;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            if (lockFd)
+                *lockFd = fd;
+            else
+                ::close(fd);
+            return folder;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return {};
+}
+
+void DeleteTree(const std::string& folder)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored); // removes links, never what they point to
+}
+
+// Empties a folder, keeping it (and the lock on it).
+void EmptyFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(folder, ignored))
+        fs::remove_all(e.path(), ignored);
+}
+} // namespace
+
+// ---- the shared open archive ---------------------------------------------------------------
+
+struct CArchiveFolder::OpenArchive
+{
+    std::vector<AMP_FileInfo> members; // sorted by name, case-insensitive
+    LPX_HANDLE handle = nullptr;
+    CRITICAL_SECTION lock;
+    AM_PlugIn* plugIn = nullptr;
+    std::string sourcePath; // the file the plug-in opened
+    std::string extractionFolder;
+    BOOL nested = FALSE;
+
+    OpenArchive() { InitializeCriticalSection(&lock); }
+    ~OpenArchive() { DeleteCriticalSection(&lock); }
+
+    bool ReadMembers()
+    {
+        AMP_ArchiveInfo info{};
+        if (!plugIn || plugIn->GetArchiveInfo(handle, reinterpret_cast<void**>(&info)) != 0)
+            return false;
+        members.assign(info.files, info.files + (info.count > 0 && info.files ? info.count : 0));
+        for (AMP_FileInfo& f : members)
+            if (IsDirectory(f))
+                f.flags |= AMP_FILE_DIRECTORY;
+        std::stable_sort(members.begin(), members.end(), [](const AMP_FileInfo& a, const AMP_FileInfo& b) {
+            return strcasecmp(a.name, b.name) < 0;
+        });
+        return true;
+    }
+    // The member of that name (case-insensitive), or null.
+    AMP_FileInfo* Find(const std::string& name)
+    {
+        for (AMP_FileInfo& f : members)
+            if (EqualNoCase(NameOf(f), name))
+                return &f;
+        return nullptr;
+    }
+    // A member of that name, or members below it (case-sensitive).
+    bool Exists(const std::string& name)
+    {
+        for (const AMP_FileInfo& f : members)
+        {
+            const std::string n = NameOf(f);
+            if (n == name || StartsWith(n, name + "/"))
+                return true;
+        }
+        return false;
+    }
+};
+
+namespace
+{
+std::mutex& OpenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::u16string, std::shared_ptr<CArchiveFolder::OpenArchive>>& OpenMap()
+{
+    static auto* map = new std::map<std::u16string, std::shared_ptr<CArchiveFolder::OpenArchive>>();
+    return *map;
+}
+
+// Holds an archive lock; while a password prompt runs every hold of this
+// thread is let go (Unwind) and taken again (Rewind).
+class ArchiveLock
+{
+public:
+    explicit ArchiveLock(CRITICAL_SECTION* section) : section(section) { EnterCriticalSection(section); }
+    ~ArchiveLock() { LeaveCriticalSection(section); }
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+
+private:
+    CRITICAL_SECTION* section;
+};
+} // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+// The key of an archive in the open-archive map and the password cache:
+// "<root>/path", the root of the volume it lies on (as its parent entry keeps
+// it) and its path below that root. Made without the catalog, since folder
+// objects are made under the entry lock.
+static std::u16string KeyOf(const DirEntryRefCountPtr& parentEntry, const std::u16string& path)
+{
+    const std::u16string root = parentEntry.IsNull() ? u"/" : Text(parentEntry->GetAssetFolderPath());
+    return u"<" + root + u">/" + path;
+}
+
+CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CDataManager* dm)
+    : CVirtualFolder(dm, 1), parentEntry(parent)
+{
+    const std::u16string relative = path ? path : u"";
+    CArchiveFolder* holder = nullptr;
+    if (!parentEntry.IsNull() && parentEntry->IsArchiveFolder(FALSE))
+        holder = dynamic_cast<CArchiveFolder*>(parentEntry->GetFolder().Get());
+    const bool archiveName = GetPlugInManager().IsArchiveFile(relative.c_str());
+    if (!holder)
+    {
+        archivePath = relative;
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        archiveKey = KeyOf(parentEntry, archivePath);
+        return;
+    }
+    plugIn = holder->GetArchivePlugIn();
+    CArchiveFolder* outer = holder->Owner();
+    const std::u16string outerPath = outer->archivePath;
+    const std::u16string below = relative.size() > outerPath.size() + 1 ? relative.substr(outerPath.size() + 1) : u"";
+    if (archiveName)
+    {
+        nested = TRUE;
+        archivePath = relative;
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        innerPath = U8(below);
+        outerExtractionFolder = outer->extractionFolder;
+        archiveKey = KeyOf(parentEntry, pathutil::JoinPath<char16_t>(outerExtractionFolder, below));
+        return;
+    }
+    ownsArchive = FALSE;
+    archivePath = outerPath;
+    archiveKey = outer->archiveKey;
+    outerExtractionFolder = outer->outerExtractionFolder;
+    innerPath = U8(below);
+}
+
+CArchiveFolder::~CArchiveFolder()
+{
+    if (ownsArchive)
+    {
+        Release(false);
+        if (!extractionFolder.empty())
+            DeleteTree(U8(extractionFolder));
+        if (extractionLock >= 0)
+            ::close(extractionLock);
+    }
+}
+
+// The folder of the archive file itself (this one, or the one a folder
+// inside the archive delegates to).
+CArchiveFolder* CArchiveFolder::Owner()
+{
+    if (ownsArchive)
+        return this;
+    DirEntryRefCountPtr e = parentEntry;
+    while (!e.IsNull())
+    {
+        auto* f = dynamic_cast<CArchiveFolder*>(e->GetFolder().Get());
+        if (f && f->ownsArchive)
+            return f;
+        DirEntryRefCountPtr up;
+        e->GetParent(up, FALSE);
+        e = up;
+    }
+    return this;
+}
+
+std::string CArchiveFolder::TemporaryRoot()
+{
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return pathutil::JoinPath<char>(pathutil::WithoutTrailingSlash(U8(temp)), "VorTempFolder");
+}
+
+void CArchiveFolder::CleanTemporaryFolders()
+{
+    const std::string root = TemporaryRoot();
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(root, ignored))
+    {
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+        {
+            fs::remove_all(e.path(), ignored); // a stray file or link
+            continue;
+        }
+        // Held by a running program (this one included): kept.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            fs::remove_all(e.path(), ignored);
+        ::close(fd);
+    }
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+std::u16string CArchiveFolder::GetArchiveFullPath()
+{
+    CArchiveFolder* owner = Owner();
+    const std::u16string root =
+        owner->parentEntry.IsNull() ? u"/" : Text(owner->parentEntry->GetAssetFolderPath());
+    return pathutil::JoinPath<char16_t>(root, owner->archivePath);
+}
+
+bool CArchiveFolder::RelativeOf(const WCHAR* path, std::string& relative)
+{
+    if (!path)
+        return false;
+    const std::string full = U8(pathutil::WithoutTrailingSlash(std::u16string(path)));
+    const std::string root = U8(GetArchiveFullPath());
+    if (full == root)
+    {
+        relative.clear();
+        return true;
+    }
+    if (!StartsWith(full, root + "/"))
+        return false;
+    relative = full.substr(root.size() + 1);
+    return true;
+}
+
+CWideString CArchiveFolder::GetArchiveItemPath() { return CWideString(archivePath.c_str()); }
+
+CWideString CArchiveFolder::GetArchiveSourcePath()
+{
+    CArchiveFolder* owner = Owner();
+    if (owner->nested)
+        return CWideString(pathutil::JoinPath<char16_t>(owner->outerExtractionFolder, U16(owner->innerPath)).c_str());
+    return CWideString(GetArchiveFullPath().c_str());
+}
+
+CWideString CArchiveFolder::GetExtractionFolder() { return CWideString(Owner()->extractionFolder.c_str()); }
+CWideString CArchiveFolder::GetOuterExtractionFolder() { return CWideString(Owner()->outerExtractionFolder.c_str()); }
+CWideString CArchiveFolder::GetArchiveKey() { return CWideString(Owner()->archiveKey.c_str()); }
+AM_PlugIn* CArchiveFolder::GetArchivePlugIn() { return plugIn ? plugIn : Owner()->plugIn; }
+
+int CArchiveFolder::PasswordIndex()
+{
+    CArchiveFolder* owner = Owner();
+    return CPasswordCache::Get().Register(U8(owner->archiveKey), owner->parentEntry, nullptr);
+}
+
+// ---- opening and releasing -------------------------------------------------------------------
+
+std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpen, bool allowPrompt, bool clearCancel)
+{
+    CArchiveFolder* owner = Owner();
+    const std::u16string key = owner->archiveKey;
+    auto found = [&](const std::shared_ptr<OpenArchive>& a) {
+        if (!plugIn)
+            plugIn = a->plugIn;
+        if (!owner->plugIn)
+            owner->plugIn = a->plugIn;
+        if (clearCancel)
+            CPasswordCache::Get().ClearCancelled(PasswordIndex());
+        return a;
+    };
+    {
+        std::lock_guard<std::mutex> hold(OpenLock());
+        auto it = OpenMap().find(key);
+        if (it != OpenMap().end())
+            return found(it->second);
+    }
+    if (onlyIfOpen)
+        return nullptr;
+    // A nested archive is first extracted from its outer archive.
+    const std::u16string full = GetArchiveFullPath();
+    if (!owner->parentEntry.IsNull() && owner->nested)
+    {
+        CVirtualFolderPtr outer = owner->parentEntry->GetFolder();
+        CWideString local;
+        if (outer.IsNull() || !outer->GetLocalPath(full.c_str(), local, 0, 0, nullptr))
+            return nullptr;
+    }
+    const std::string source = U8(Text(GetArchiveSourcePath()));
+
+    std::lock_guard<std::mutex> hold(OpenLock());
+    auto it = OpenMap().find(key);
+    if (it != OpenMap().end())
+        return found(it->second);
+    auto record = std::make_shared<OpenArchive>();
+    record->sourcePath = source;
+    record->extractionFolder = U8(owner->extractionFolder);
+    record->nested = owner->nested;
+    const int index = PasswordIndex();
+    if (allowPrompt)
+        CPasswordCache::Get().ClearCancelled(index);
+    AMP_OpenRecord request{AMP_OPEN_ARCHIVE, source.c_str(),
+                           allowPrompt ? CPasswordCache::Callback : CPasswordCache::NoPassword,
+                           reinterpret_cast<void*>(intptr_t(index)), kDefaultMemberLimit};
+    record->plugIn = GetPlugInManager().FindArchivePlugInForFile(source.c_str());
+    if (!record->plugIn)
+        return nullptr;
+    plugIn = record->plugIn;
+    owner->plugIn = record->plugIn;
+    while (true)
+    {
+        const int32_t r = record->plugIn->OpenArchive(&request, &record->handle);
+        if (r == 0)
+            break;
+        record->handle = nullptr;
+        if (r == AMP_WRONG_PASSWORD)
+        {
+            CPasswordCache::Get().ForgetPassword(index);
+            if (allowPrompt && CPasswordCache::AskRetry())
+                continue;
+        }
+        return nullptr;
+    }
+    if (!record->ReadMembers())
+    {
+        record->plugIn->CloseArchive(record->handle, nullptr);
+        return nullptr;
+    }
+    OpenMap()[key] = record;
+    return record;
+}
+
+void CArchiveFolder::Release(bool recreate)
+{
+    std::shared_ptr<OpenArchive> record;
+    {
+        std::lock_guard<std::mutex> hold(OpenLock());
+        auto it = OpenMap().find(archiveKey);
+        if (it != OpenMap().end())
+        {
+            record = it->second;
+            OpenMap().erase(it);
+        }
+    }
+    if (record)
+    {
+        ArchiveLock lock(&record->lock);
+        if (record->plugIn && record->handle)
+            record->plugIn->CloseArchive(record->handle, nullptr);
+        record->handle = nullptr;
+        if (record->nested)
+            ::unlink(record->sourcePath.c_str());
+    }
+    if (!extractionFolder.empty())
+        EmptyFolder(U8(extractionFolder));
+    (void)recreate; // the folder itself stays, held, and is emptied
+}
+
+void CArchiveFolder::Close()
+{
+    if (ownsArchive)
+        Release(true);
+}
+
+void CArchiveFolder::SetPath(const WCHAR* path)
+{
+    const std::u16string relative = path ? path : u"";
+    if (!ownsArchive)
+    {
+        CArchiveFolder* owner = Owner();
+        archivePath = owner->archivePath;
+        archiveKey = owner->archiveKey;
+        innerPath = relative.size() > archivePath.size() + 1 ? U8(relative.substr(archivePath.size() + 1)) : "";
+        return;
+    }
+    std::u16string newKey = KeyOf(parentEntry, relative);
+    if (nested)
+    {
+        const std::u16string outerFolder = pathutil::WithoutTrailingSlash(archivePath.substr(
+            0, archivePath.size() - U16(innerPath).size()));
+        if (StartsWith(U8(relative), U8(outerFolder) + "/"))
+        {
+            innerPath = U8(relative.substr(outerFolder.size() + 1));
+            newKey = KeyOf(parentEntry, pathutil::JoinPath<char16_t>(outerExtractionFolder, U16(innerPath)));
+        }
+    }
+    Release(true);
+    CPasswordCache::Get().RenameKey(U8(archiveKey), U8(newKey));
+    archiveKey = newKey;
+    archivePath = relative;
+}
+
+// ---- listing ----------------------------------------------------------------------------------
+
+BOOL CArchiveFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table, int, BOOL, DWORD flags,
+                                IListingCancel* cancel, BOOL firstFourPictures)
+{
+    if (folderEntry.IsNull() || !table || !dataManager)
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, !(flags & kListNoPrompts), true);
+    if (!archive)
+        return FALSE;
+    CFolderFactory* factory = dataManager->GetFolderFactory();
+    CRootInfo* record = factory ? factory->GetRootInfo(Text(folderEntry->GetAssetFolderPath()).c_str()) : nullptr;
+    if (!record)
+        return FALSE;
+    const std::u16string parentRelative = factory->RelativePathIn(record, folderEntry->GetPath(FALSE).GetText());
+    const std::string prefix = ownsArchive && !nested ? std::string() : innerPath;
+    const std::string folderPrefix = ownsArchive ? std::string() : innerPath;
+    (void)prefix;
+    std::set<LONG> seen;
+    std::vector<std::string> subFolders;
+    auto add = [&](const std::string& name, const AMP_FileInfo& f, bool folder) -> bool {
+        const std::u16string wide = U16(name);
+        if (wide.empty() || wide.size() >= MAX_PATH)
+            return true;
+        WIN32_FIND_DATAW data{};
+        data.dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        data.ftLastWriteTime = data.ftCreationTime = data.ftLastAccessTime = ToFileTime(f.modified);
+        data.nFileSizeLow = folder ? 0 : f.size;
+        std::copy(wide.begin(), wide.end(), data.cFileName);
+        DirEntryRefCountPtr entry = factory->MakeEntryFromFindData(record, data, folderEntry, &parentRelative);
+        if (entry.IsNull() || !seen.insert(entry->GetUniqueID()).second)
+            return true;
+        if (firstFourPictures)
+        {
+            if (!folder && IsPictureName(wide.c_str()))
+                table->Add(entry);
+            return table->GetCount() < 4;
+        }
+        table->Add(entry);
+        return true;
+    };
+    ArchiveLock lock(&archive->lock);
+    for (const AMP_FileInfo& f : archive->members)
+    {
+        if (cancel && cancel->IsCancelled())
+            return FALSE;
+        const std::string name = NameOf(f);
+        std::string parent, last;
+        SplitName(name, parent, last);
+        if (last.empty())
+            continue;
+        if (EqualNoCase(parent, folderPrefix))
+        {
+            if (!add(last, f, IsDirectory(f)))
+                break;
+        }
+        else if (folderPrefix.empty() || StartsWith(parent, folderPrefix + "/"))
+        {
+            // A folder that may have no member of its own.
+            const std::string below = folderPrefix.empty() ? parent : parent.substr(folderPrefix.size() + 1);
+            const std::string first = below.substr(0, below.find('/'));
+            if (std::none_of(subFolders.begin(), subFolders.end(),
+                             [&](const std::string& s) { return EqualNoCase(s, first); }))
+            {
+                subFolders.push_back(first);
+                if (!add(first, f, true))
+                    break;
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CArchiveFolder::IsShellFolderItem(IShellFolder*, const ItemIDListHolder*, const WCHAR* path)
+{
+    std::string relative;
+    if (!RelativeOf(path, relative))
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return FALSE;
+    ArchiveLock lock(&archive->lock);
+    for (const AMP_FileInfo& f : archive->members)
+    {
+        const std::string name = NameOf(f);
+        if (EqualNoCase(name, relative))
+            return IsDirectory(f) ? TRUE : FALSE;
+        if (StartsWith(name, relative + "/"))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CArchiveFolder::FileExists(const WCHAR* path)
+{
+    std::string relative;
+    if (!path || std::u16string(path).size() >= MAX_PATH || !RelativeOf(path, relative))
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return FALSE;
+    ArchiveLock lock(&archive->lock);
+    return archive->Exists(relative) ? TRUE : FALSE;
+}
+
+BOOL CArchiveFolder::HasSubfolders(DirEntryRefCountPtr, BOOL, BOOL, BOOL)
+{
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return FALSE;
+    const std::string prefix = ownsArchive ? std::string() : innerPath;
+    ArchiveLock lock(&archive->lock);
+    for (const AMP_FileInfo& f : archive->members)
+    {
+        std::string parent, last;
+        SplitName(NameOf(f), parent, last);
+        if (last.empty())
+            continue;
+        if (IsDirectory(f) && EqualNoCase(parent, prefix))
+            return TRUE;
+        if (prefix.empty() ? !parent.empty() : StartsWith(parent, prefix + "/"))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The given path, lower-cased, lies below the parent entry's path.
+static BOOL BelowParent(const DirEntryRefCountPtr& parentEntry, const WCHAR* path)
+{
+    if (parentEntry.IsNull() || !path)
+        return FALSE;
+    const std::u16string parent = pathutil::LowerCase(Text(parentEntry->GetPath(FALSE)));
+    return pathutil::LowerCase(std::u16string(path)).rfind(parent, 0) == 0 ? TRUE : FALSE;
+}
+
+BOOL CArchiveFolder::CanCreateFiles(const WCHAR* path, WCHAR*, int) { return BelowParent(parentEntry, path); }
+BOOL CArchiveFolder::CanCreateFolders(const WCHAR* path, WCHAR*, int) { return BelowParent(parentEntry, path); }
+BOOL CArchiveFolder::CanRename(IShellFolder*, const ItemIDListHolder*, const WCHAR* path)
+{
+    return BelowParent(parentEntry, path);
+}
+BOOL CArchiveFolder::CanDelete(IShellFolder*, const ItemIDListHolder*, const WCHAR* path)
+{
+    return BelowParent(parentEntry, path);
+}
+
+BOOL CArchiveFolder::IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath)
+{
+    if (!path || !otherPath)
+        return FALSE;
+    const std::u16string p = path;
+    std::u16string prefix;
+    size_t start = 0;
+    bool archive = false;
+    while (start <= p.size() && !archive)
+    {
+        size_t end = p.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = p.size();
+        const std::u16string part = p.substr(start, end - start);
+        prefix += part + u"/";
+        archive = !part.empty() && GetPlugInManager().IsArchiveFile(part.c_str());
+        start = end + 1;
+    }
+    if (!archive)
+        return FALSE;
+    return pathutil::LowerCase(std::u16string(otherPath)).find(pathutil::LowerCase(prefix)) != std::u16string::npos
+               ? TRUE
+               : FALSE;
+}
+
+// ---- extraction ---------------------------------------------------------------------------------
+
+int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination)
+{
+    AMP_FileInfo copy = member;
+    const int index = PasswordIndex();
+    while (true)
+    {
+        if ((copy.flags & AMP_FILE_ENCRYPTED) && !copy.password[0])
+        {
+            // The prompt runs with the archive lock let go.
+            char password[sizeof copy.password] = {};
+            int held = 0;
+            while (archive.lock.OwningThread == GetCurrentThreadId() && archive.lock.RecursionCount > 0)
+            {
+                LeaveCriticalSection(&archive.lock);
+                ++held;
+            }
+            CPasswordCache::Get().AskMemberPassword(index, copy.name, int(sizeof password), password);
+            for (int i = 0; i < held; ++i)
+                EnterCriticalSection(&archive.lock);
+            if (!password[0])
+                return AMP_NO_PASSWORD;
+            std::memcpy(copy.password, password, sizeof password);
+            std::memset(password, 0, sizeof password);
+        }
+        AMP_DecodeRequest request{0, destination.c_str(), nullptr, 0, nullptr};
+        const int32_t r = archive.plugIn->FileDecode(archive.handle, &copy, &request);
+        if (r != AMP_WRONG_PASSWORD || !(copy.flags & AMP_FILE_ENCRYPTED))
+        {
+            std::memset(copy.password, 0, sizeof copy.password);
+            return r;
+        }
+        std::memset(copy.password, 0, sizeof copy.password);
+        CPasswordCache::Get().ForgetPassword(index);
+        if (!CPasswordCache::AskRetry())
+            return r;
+    }
+}
+
+bool CArchiveFolder::ExtractMember(OpenArchive& archive, const AMP_FileInfo& member,
+                                   const std::string& destinationFolder, std::string& result, DWORD flags,
+                                   int32_t* plugInResult, BOOL* existed)
+{
+    const std::string folder = destinationFolder.empty() ? archive.extractionFolder : destinationFolder;
+    const std::string name = NameOf(member);
+    const std::string destination = pathutil::JoinPath<char>(folder, name);
+    if (folder.empty() || name.empty() || U16(destination).size() >= MAX_PATH)
+        return false;
+    result = destination;
+    if ((flags & kPathOnly) && !(flags & kExtractAnyway))
+        return true;
+    ArchiveLock lock(&archive.lock);
+    struct stat st;
+    if (::lstat(destination.c_str(), &st) == 0)
+    {
+        if (existed)
+            *existed = TRUE;
+        const timespec t = ToTimespec(member.modified);
+        if (S_ISREG(st.st_mode) && uint64_t(st.st_size) == member.size && st.st_mtim.tv_sec == t.tv_sec &&
+            st.st_mtim.tv_nsec == t.tv_nsec)
+            return true; // unchanged: reused
+    }
+    std::string parent, last;
+    SplitName(name, parent, last);
+    if (!MakeFoldersBelow(folder, parent))
+        return false;
+    if (IsDirectory(member))
+    {
+        if (!MakeFoldersBelow(folder, name))
+            return false;
+        for (const AMP_FileInfo& f : archive.members)
+            if (f.size > 0 && StartsWith(NameOf(f), name + "/"))
+            {
+                std::string ignored;
+                if (!ExtractMember(archive, f, destinationFolder, ignored, 0, plugInResult, nullptr))
+                    return false;
+            }
+        return true;
+    }
+    AMP_FileInfo copy = member;
+    const int32_t r = DecodeMember(archive, copy, destination);
+    if (plugInResult)
+        *plugInResult = r;
+    if (r != 0)
+        return false;
+    const timespec times[2] = {ToTimespec(member.modified), ToTimespec(member.modified)};
+    ::utimensat(AT_FDCWD, destination.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD flags, int, void*)
+{
+    std::string relative;
+    if (!RelativeOf(path, relative) || relative.empty())
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return FALSE;
+    ArchiveLock lock(&archive->lock);
+    if (AMP_FileInfo* member = archive->Find(relative))
+    {
+        std::string result;
+        int32_t r = 0;
+        const AMP_FileInfo copy = *member;
+        if (!ExtractMember(*archive, copy, std::string(), result, flags, &r, nullptr))
+            return FALSE;
+        localPath = U16(result).c_str();
+        return TRUE;
+    }
+    if (!archive->Exists(relative))
+        return FALSE;
+    // A folder without a member of its own: everything below it, up to the total limit.
+    const std::string folder = pathutil::JoinPath<char>(archive->extractionFolder, relative);
+    if (!MakeFoldersBelow(archive->extractionFolder, relative))
+        return FALSE;
+    ULONGLONG total = 0;
+    const std::vector<AMP_FileInfo> members = archive->members;
+    for (const AMP_FileInfo& f : members)
+        if (f.size > 0 && StartsWith(NameOf(f), relative + "/"))
+        {
+            total += f.size;
+            std::string ignored;
+            if (total > kDefaultTotalLimit ||
+                !ExtractMember(*archive, f, std::string(), ignored, 0, nullptr, nullptr))
+                return FALSE;
+        }
+    localPath = U16(folder).c_str();
+    return TRUE;
+}
+
+BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed)
+{
+    if (!destination || !*destination)
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return FALSE;
+    const std::string folder = U8(pathutil::WithoutTrailingSlash(std::u16string(destination)));
+    ArchiveLock lock(&archive->lock);
+    ULONGLONG total = 0;
+    const std::vector<AMP_FileInfo> members = archive->members;
+    for (const AMP_FileInfo& f : members)
+    {
+        if (IsDirectory(f))
+            continue;
+        total += f.size;
+        // An existing file is never overwritten: the walk stops at it.
+        struct stat st;
+        if (::lstat(pathutil::JoinPath<char>(folder, NameOf(f)).c_str(), &st) == 0)
+        {
+            if (existed)
+                *existed = TRUE;
+            break;
+        }
+        BOOL was = FALSE;
+        int32_t r = 0;
+        std::string result;
+        const bool ok = total <= kDefaultTotalLimit && ExtractMember(*archive, f, folder, result, 0, &r, &was);
+        if (was && existed)
+            *existed = TRUE;
+        if (ok && was)
+            break;
+        if (!ok)
+        {
+            if (was || r == AMP_NO_PASSWORD || total > kDefaultTotalLimit)
+                break;
+            if (failed)
+                failed->push_back(U16(NameOf(f)));
+        }
+    }
+    return TRUE;
+}
+
+std::vector<AMP_FileInfo> CArchiveFolder::GetMembers()
+{
+    std::shared_ptr<OpenArchive> archive = Open(false, false, false);
+    if (!archive)
+        return {};
+    ArchiveLock lock(&archive->lock);
+    return archive->members;
+}
+
+// ---- pictures ----------------------------------------------------------------------------------
+
+class ArchiveImageSource : public ImageSource
+{
+public:
+    ArchiveImageSource(CArchiveFolder* folder, std::shared_ptr<CArchiveFolder::OpenArchive> archive,
+                       const AMP_FileInfo& member, int passwordIndex)
+        : folder(folder), archive(std::move(archive)), member(member), passwordIndex(passwordIndex),
+          name(win32::Utf8ToUtf16(NameOf(member)))
+    {
+        size = member.size;
+    }
+    ~ArchiveImageSource() override
+    {
+        if (decode)
+        {
+            ArchiveLock lock(&archive->lock);
+            archive->plugIn->FileDecodeStop(decode);
+        }
+    }
+
+    bool Open() override
+    {
+        buffer.assign(size, 0);
+        data = buffer.data();
+        available = 0;
+        CArchiveFolder::CPasswordCache& cache = CArchiveFolder::CPasswordCache::Get();
+        if (cache.IsCancelled(passwordIndex))
+            return false;
+        while (true)
+        {
+            AMP_FileInfo copy = member;
+            if ((copy.flags & AMP_FILE_ENCRYPTED))
+            {
+                cache.AskMemberPassword(passwordIndex, copy.name, int(sizeof copy.password), copy.password);
+                if (!copy.password[0])
+                    return false;
+            }
+            AMP_DecodeRequest request{0, nullptr, buffer.data(), 0, nullptr};
+            ArchiveLock lock(&archive->lock);
+            int32_t r = archive->plugIn->FileDecodeStart(archive->handle, &decode, &copy, &request);
+            if (r == AMP_MISSING)
+            {
+                // No stepwise decode: the whole member into a file, read back.
+                decode = nullptr;
+                const std::string temp = win32::Utf16ToUtf8(folder->GetExtractionFolder().GetText()) +
+                                         "/.member-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<uintptr_t>(this));
+                AMP_DecodeRequest whole{0, temp.c_str(), nullptr, 0, nullptr};
+                r = archive->plugIn->FileDecode(archive->handle, &copy, &whole);
+                if (r == 0)
+                {
+                    FILE* in = std::fopen(temp.c_str(), "rb");
+                    const size_t got = in ? std::fread(buffer.data(), 1, buffer.size(), in) : 0;
+                    if (in)
+                        std::fclose(in);
+                    available = DWORD(got);
+                    r = got == buffer.size() ? 0 : -1;
+                }
+                ::unlink(temp.c_str());
+            }
+            std::memset(copy.password, 0, sizeof copy.password);
+            if (r == 0)
+                return true;
+            decode = nullptr;
+            if (r != AMP_WRONG_PASSWORD)
+                return false;
+            cache.ForgetPassword(passwordIndex);
+            if (!CArchiveFolder::CPasswordCache::AskRetry())
+            {
+                cache.MarkCancelled(passwordIndex);
+                return false;
+            }
+        }
+    }
+
+    bool EnsureAvailable(DWORD wanted) override
+    {
+        wanted = std::min(wanted, size);
+        while (available < wanted)
+        {
+            if (!decode)
+                return false;
+            AMP_StepState step{};
+            ArchiveLock lock(&archive->lock);
+            if (archive->plugIn->FileDecodeStep(decode, &step) != 0 || step.available <= available)
+                return false;
+            available = std::min(step.available, size);
+        }
+        return true;
+    }
+
+    const WCHAR* GetName(int* notAFile) override
+    {
+        if (notAFile)
+            *notAFile = 1;
+        return name.c_str();
+    }
+
+private:
+    CArchiveFolder* folder;
+    std::shared_ptr<CArchiveFolder::OpenArchive> archive;
+    AMP_FileInfo member;
+    int passwordIndex;
+    std::u16string name;
+    std::vector<BYTE> buffer;
+    LPX_HANDLE decode = nullptr;
+};
+
+Image* CArchiveFolder::OpenPathImage(const WCHAR* path, DWORD flags)
+{
+    std::string relative;
+    if (!RelativeOf(path, relative) || relative.empty())
+        return nullptr;
+    std::shared_ptr<OpenArchive> archive = Open(false, true, false);
+    if (!archive)
+        return nullptr;
+    AMP_FileInfo member{};
+    {
+        ArchiveLock lock(&archive->lock);
+        AMP_FileInfo* found = archive->Find(relative);
+        if (!found || IsDirectory(*found))
+            return nullptr;
+        member = *found;
+    }
+    const int index = PasswordIndex();
+    CPasswordCache& cache = CPasswordCache::Get();
+    if ((member.flags & AMP_FILE_ENCRYPTED) &&
+        (cache.IsCancelled(index) || ((flags & kNoPrompts) && !cache.HasStoredPassword(index))))
+        return nullptr;
+    return new Image(new ArchiveImageSource(this, archive, member, index), true);
+}
+
+Image* CArchiveFolder::OpenEntryImage(IShellFolder*, DirEntryRefCountPtr entry, DWORD flags)
+{
+    if (entry.IsNull())
+        return nullptr;
+    return OpenPathImage(entry->GetPath(FALSE).GetText(), flags);
+}
+
+// ---- passwords ----------------------------------------------------------------------------------
+
+CWideString CArchiveFolder::GetPassword()
+{
+    char buffer[260] = {};
+    CPasswordCache::Get().AskArchivePassword(PasswordIndex(), int(sizeof buffer), buffer);
+    const std::u16string password = U16(buffer);
+    std::memset(buffer, 0, sizeof buffer);
+    return CWideString(password.c_str());
+}
+
+void CArchiveFolder::SetPassword(const WCHAR* password)
+{
+    const std::string text = U8(password);
+    CArchiveFolder* owner = Owner();
+    const int index = CPasswordCache::Get().Register(U8(owner->archiveKey), owner->parentEntry, text.c_str());
+    CPasswordCache::Get().StorePassword(index, text.c_str());
+}
+
+// ---- changes ----------------------------------------------------------------------------------
+
+namespace
+{
+// -17: characters no name in an archive may hold.
+bool HasBadCharacter(const std::u16string& name) { return name.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos; }
+
+// -18: a name that does not survive conversion to UTF-8 and back, or holds
+// wildcard or quoting characters after it.
+bool IsBadName(const std::u16string& name)
+{
+    const std::string narrow = win32::Utf16ToUtf8(name);
+    return win32::Utf8ToUtf16(narrow) != name || narrow.find_first_of("*?\"<>|") != std::string::npos;
+}
+
+std::u16string LastElement(const std::u16string& path)
+{
+    const std::u16string p = pathutil::WithoutTrailingSlash(path);
+    return p.substr(p.rfind(u'/') + 1);
+}
+} // namespace
+
+// The add parameters of the archive's format, asked for twice (size, then
+// block); null when the plug-in has none. `writable` is false when no format
+// entry of the plug-in lists the archive's extension.
+AMP_AddParams* CArchiveFolder::FetchAddParams(OpenArchive& archive, std::vector<uint8_t>& block, bool* writable)
+{
+    uint32_t formatId = 1;
+    const std::u16string extension = pathutil::ExtensionOf<char16_t>(GetArchiveFullPath());
+    if (const AMP_PlugInInfoHost* info = archive.plugIn->Info())
+        for (const AMP_FormatInfo& f : info->formatList)
+            for (const char* e = f.extensions; e && *e; e += std::strlen(e) + 1)
+                if (!extension.empty() && strcasecmp(e, U8(extension).c_str()) == 0 && formatId == 1)
+                    formatId = f.formatId;
+    *writable = formatId != 1;
+    if (formatId == 1)
+        return nullptr;
+    uint32_t size = 0;
+    if (archive.plugIn->GetDefaultAddParams(formatId, &size, nullptr) != AMP_BUFFER_SIZE || size == 0)
+        return nullptr;
+    block.assign(std::max<size_t>(size, sizeof(AMP_AddParams)), 0);
+    if (archive.plugIn->GetDefaultAddParams(formatId, &size, block.data()) != 0)
+        return nullptr;
+    return reinterpret_cast<AMP_AddParams*>(block.data());
+}
+
+namespace
+{
+int32_t GoOn(void*, int32_t, const char*, uint32_t, uint32_t) { return 1; }
+} // namespace
+
+BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int* alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = 0;
+    std::string relative;
+    if (!RelativeOf(path, relative) || relative.empty())
+        return FALSE;
+    std::string parent, name;
+    SplitName(relative, parent, name);
+    if (parent != innerPath || name.empty() || HasBadCharacter(U16(name)) || IsBadName(U16(name)))
+        return FALSE;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, true);
+    if (!archive)
+        return FALSE;
+    const std::string staging = NewNumberedFolder(TemporaryRoot(), nullptr);
+    if (staging.empty())
+        return FALSE;
+    BOOL made = FALSE;
+    {
+        ArchiveLock lock(&archive->lock);
+        if (archive->Exists(relative))
+        {
+            if (alreadyExists)
+                *alreadyExists = 1;
+        }
+        else if (::mkdir((staging + "/" + name).c_str(), 0755) == 0)
+        {
+            std::vector<uint8_t> block;
+            bool writable = false;
+            AMP_AddParams* params = FetchAddParams(*archive, block, &writable);
+            const std::string source = staging + "/" + name;
+            const char* sources[] = {source.c_str(), nullptr};
+            const char* names[] = {relative.c_str(), nullptr};
+            AMP_AddRequest request{0, sources, names, GoOn, this};
+            int32_t added = 0;
+            if (writable && archive->plugIn->AddFiles(archive->handle, &request, params, &added) == 0)
+                made = TRUE;
+            archive->ReadMembers();
+        }
+    }
+    DeleteTree(staging);
+    if (made)
+        CommitItemChange({});
+    return made;
+}
+
+int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
+{
+    if (!oldPath || !newPath)
+        return ARC_NOT_IN_ARCHIVE;
+    const std::u16string newName = LastElement(newPath);
+    if (IsBadName(newName))
+        return ARC_BAD_NAME;
+    if (HasBadCharacter(newName))
+        return ARC_BAD_CHARACTER;
+    std::string from, to;
+    if (!RelativeOf(oldPath, from) || !RelativeOf(newPath, to) || from.empty() || to.empty())
+        return ARC_NOT_IN_ARCHIVE;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, true);
+    if (!archive)
+        return ARC_CANNOT_OPEN;
+    ArchiveLock lock(&archive->lock);
+    AMP_FileInfo* own = archive->Find(from);
+    if (!own && !archive->Exists(from))
+        return ARC_NOT_FOUND;
+    if (archive->Exists(to) && !EqualNoCase(from, to))
+        return ARC_NAME_EXISTS;
+    std::vector<AMP_FileInfo*> members;
+    std::string names;
+    if (own && !IsDirectory(*own))
+    {
+        members.push_back(own);
+        names += to + '\0';
+    }
+    else
+    {
+        for (AMP_FileInfo& f : archive->members)
+        {
+            const std::string n = NameOf(f);
+            if (EqualNoCase(n, from))
+            {
+                members.push_back(&f);
+                names += to + "/" + '\0';
+            }
+            else if (StartsWith(n, from + "/"))
+            {
+                members.push_back(&f);
+                names += to + "/" + std::string(f.name).substr(from.size() + 1) + '\0';
+            }
+        }
+    }
+    AMP_RenameRequest request{0, int32_t(members.size()), members.data(), names.data(), GoOn, this};
+    const int32_t r = archive->plugIn->RenameFiles(archive->handle, &request);
+    archive->ReadMembers();
+    if (r != 0)
+        return ARC_PLUGIN_FAILED;
+    CommitItemChange({});
+    return ARC_OK;
+}
+
+int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
+{
+    if (paths.empty())
+        return ARC_OK;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, true);
+    if (!archive)
+        return ARC_CANNOT_OPEN;
+    ArchiveLock lock(&archive->lock);
+    std::vector<AMP_FileInfo*> members;
+    for (const std::u16string& path : paths)
+    {
+        std::string relative;
+        if (!RelativeOf(path.c_str(), relative) || relative.empty())
+            continue;
+        for (AMP_FileInfo& f : archive->members)
+        {
+            const std::string n = NameOf(f);
+            if ((EqualNoCase(n, relative) || StartsWith(n, relative + "/")) &&
+                std::find(members.begin(), members.end(), &f) == members.end())
+                members.push_back(&f);
+        }
+    }
+    if (members.empty())
+        return ARC_NOT_IN_ARCHIVE;
+    AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), GoOn, this};
+    const int32_t r = archive->plugIn->DeleteFiles(archive->handle, &request);
+    archive->ReadMembers();
+    if (r != 0)
+        return ARC_PLUGIN_FAILED;
+    CommitItemChange({});
+    return ARC_OK;
+}
+
+int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced)
+{
+    if (replaced)
+        *replaced = false;
+    if (!sourcePath || !targetPath || IsBadName(sourcePath) || IsBadName(targetPath))
+        return ARC_BAD_NAME;
+    std::string relative;
+    if (!RelativeOf(targetPath, relative) || relative.empty())
+        return ARC_TARGET_OUTSIDE;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, true);
+    if (!archive || !archive->plugIn)
+        return ARC_CANNOT_OPEN;
+    ArchiveLock lock(&archive->lock);
+    std::vector<uint8_t> block;
+    bool writable = false;
+    AMP_AddParams* params = FetchAddParams(*archive, block, &writable);
+    if (!writable)
+        return ARC_PLUGIN_FAILED;
+    const bool existed = archive->Exists(relative);
+    // The plug-in replaces a member of that name in the same commit, so a
+    // failed add never loses it.
+    const std::string source = U8(sourcePath);
+    const char* sources[] = {source.c_str(), nullptr};
+    const char* names[] = {relative.c_str(), nullptr};
+    AMP_AddRequest request{0, sources, names, GoOn, this};
+    int32_t added = 0;
+    const int32_t r = archive->plugIn->AddFiles(archive->handle, &request, params, &added);
+    archive->ReadMembers();
+    if (r != 0)
+    {
+        // The archive that cannot be written: tested on the existing file, never made.
+        const int fd = ::open(archive->sourcePath.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return ARC_CANNOT_OPEN;
+        ::close(fd);
+        return ARC_PLUGIN_FAILED;
+    }
+    if (replaced)
+        *replaced = existed;
+    CommitItemChange({});
+    return ARC_OK;
+}
+
+void CArchiveFolder::CommitItemChange(DirEntryRefCountPtr)
+{
+    CArchiveFolder* owner = Owner();
+    if (!owner->nested)
+        return;
+    // The folder of the archive that holds this one: its file entry is the
+    // first archive file up from the parent entry.
+    CArchiveFolder* outer = nullptr;
+    for (DirEntryRefCountPtr e = owner->parentEntry; !e.IsNull() && !outer;)
+    {
+        if (e->IsArchiveFile())
+            if (auto* f = dynamic_cast<CArchiveFolder*>(e->GetFolder().Get()))
+                outer = f->Owner();
+        DirEntryRefCountPtr up;
+        e->GetParent(up, FALSE);
+        e = up;
+    }
+    if (!outer)
+        return;
+    const std::u16string workingCopy = Text(GetArchiveSourcePath());
+    bool replaced = false;
+    // AddFile climbs on from the outer archive when that one is nested too.
+    outer->AddFile(workingCopy.c_str(), GetArchiveFullPath().c_str(), &replaced);
+}
+
+int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD, void*, void*)
+{
+    const std::u16string to = destination && *destination ? std::u16string(destination)
+                              : entry.IsNull()           ? std::u16string()
+                                                         : Text(entry->GetPath(FALSE));
+    BOOL existed = FALSE;
+    return ExtractAll(to.c_str(), &existed, nullptr);
+}
+
+int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD)
+{
+    if (entry.IsNull())
+        return ARC_NOT_FOUND;
+    return RenameMember(entry->GetPath(FALSE).GetText(), newPath);
+}
+
+int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*, void*, void*)
+{
+    std::vector<std::u16string> paths;
+    if (path && *path)
+        paths.push_back(path);
+    else if (!entry.IsNull())
+        paths.push_back(Text(entry->GetPath(FALSE)));
+    return DeleteMembers(paths);
+}
+
+int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*)
+{
+    if (entry.IsNull())
+        return ARC_BAD_NAME;
+    bool replaced = false;
+    return AddFile(entry->GetPath(FALSE).GetText(), path, &replaced);
+}
