@@ -7,7 +7,9 @@
 #include "JpegDc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace vorstd
@@ -179,7 +181,10 @@ struct Component
     int32_t usedWide = 0;       // blocks that hold the picture
     int32_t usedHigh = 0;
     bool started = false;       // a first DC scan has reached it
-    std::vector<int16_t> dc;
+    int32_t rowsDone = 0;       // block rows its first scan decoded whole
+    // Zeroed pages from the system, touched only where a scan reaches: a
+    // small file that claims a huge picture costs what it holds.
+    std::unique_ptr<int16_t[], decltype(&std::free)> dc{nullptr, &std::free};
 };
 
 struct Frame
@@ -219,7 +224,8 @@ size_t ScanEnd(Bytes b, size_t at)
 }
 
 // One DC scan: a first scan (ah == 0) sets each block's DC from the
-// differences, a refinement scan adds bit `al`.
+// differences, a refinement scan adds bit `al`. A first scan records how
+// many block rows of each of its components it decoded whole.
 void DecodeScan(Frame& f, Bytes b, size_t start, const std::vector<int>& members, const int* dcTables, int ah,
                 int al)
 {
@@ -232,7 +238,16 @@ void DecodeScan(Frame& f, Bytes b, size_t start, const std::vector<int>& members
     const int32_t unitsWide = interleaved ? f.mcusWide : only.usedWide;
     const int32_t unitsHigh = interleaved ? f.mcusHigh : only.usedHigh;
     int32_t untilRestart = f.restartInterval;
-    for (int32_t my = 0; my < unitsHigh; ++my)
+    auto rowsDone = [&](int32_t units) {
+        if (ah != 0)
+            return;
+        for (int m : members)
+        {
+            Component& c = f.components[size_t(m)];
+            c.rowsDone = std::min(interleaved ? units * c.v : units, c.usedHigh);
+        }
+    };
+    for (int32_t my = 0; my < unitsHigh; ++my, rowsDone(my))
         for (int32_t mx = 0; mx < unitsWide; ++mx)
         {
             if (f.restartInterval > 0)
@@ -262,6 +277,7 @@ void DecodeScan(Frame& f, Bytes b, size_t start, const std::vector<int>& members
                             if (size < 0 || size > 16)
                             {
                                 f.damaged = true;
+                                rowsDone(my);
                                 return;
                             }
                             predictions[m] += Extend(bits.Take(size), size);
@@ -274,6 +290,7 @@ void DecodeScan(Frame& f, Bytes b, size_t start, const std::vector<int>& members
             if (bits.Overrun())
             {
                 f.damaged = true;
+                rowsDone(my);
                 return;
             }
         }
@@ -403,11 +420,8 @@ bool ReadFrame(Bytes b, Frame& f, int32_t& result)
                     f.mcusWide = c.usedWide;
                     f.mcusHigh = c.usedHigh;
                 }
-                try
-                {
-                    c.dc.assign(size_t(c.blocksWide) * size_t(c.blocksHigh), 0);
-                }
-                catch (const std::bad_alloc&)
+                c.dc.reset(static_cast<int16_t*>(std::calloc(size_t(c.blocksWide) * size_t(c.blocksHigh), 2)));
+                if (!c.dc)
                 {
                     result = kNoMemory;
                     return false;
@@ -527,13 +541,22 @@ int32_t DecodeJpegDc(Bytes bytes, const DecodeAsk& ask, PackedDib& dib)
     const bool rgb = !grey && (f.adobeTransform == 0 ||
                                (f.adobeTransform < 0 && f.components[0].id == 'R' && f.components[1].id == 'G' &&
                                 f.components[2].id == 'B'));
+    // The lines whose blocks the first scans reached; after damage, the
+    // rest of the page stays black.
+    int32_t reached = height;
+    for (const Component& c : f.components)
+        reached = std::min<int64_t>(reached, (int64_t(c.rowsDone) * f.vMax + c.v - 1) / c.v);
+    if (reached <= 0)
+    {
+        dib.Clear();
+        return kDamaged;
+    }
     LineReducer reducer;
     const int32_t factor = LineReducer::FactorFor(width, height, ask.width, ask.height);
     if (const int32_t begun = reducer.Begin(width, height, grey ? 8 : 24, factor, dib); begun != 0)
         return begun;
     std::vector<uint8_t> line(size_t(width) * 3);
-    std::vector<const int16_t*> rows(f.components.size());
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < reached; ++y)
     {
         uint8_t samples[3] = {};
         for (int32_t x = 0; x < width; ++x)
@@ -565,6 +588,7 @@ int32_t DecodeJpegDc(Bytes bytes, const DecodeAsk& ask, PackedDib& dib)
         }
         reducer.Add(line.data());
     }
+    reducer.Finish();
     return f.damaged ? kDamaged : 0;
 }
 

@@ -357,7 +357,7 @@ TEST_F(ALargePicture, keepsTheBlocksBeforeTheCutOfALargeProgressiveJpeg)
     ASSERT_EQ(d.pixels.width, 375);
     ASSERT_EQ(d.pixels.height, 250);
     // The first scan holds all but the last bit of each DC: the top rows
-    // are within that of the whole picture; rows never reached are mid-grey.
+    // are within that of the whole picture; rows never reached stay black.
     const Pixels whole = Decode(jpg, 375, 250).pixels;
     ASSERT_EQ(whole.bytes.size(), d.pixels.bytes.size());
     const size_t line = 375 * 3;
@@ -366,7 +366,7 @@ TEST_F(ALargePicture, keepsTheBlocksBeforeTheCutOfALargeProgressiveJpeg)
         worst = std::max(worst, std::abs(int(d.pixels.bytes[i]) - int(whole.bytes[i])));
     EXPECT_LE(worst, 4);
     const std::vector<uint8_t> last(d.pixels.bytes.end() - long(line), d.pixels.bytes.end());
-    EXPECT_EQ(last, std::vector<uint8_t>(line, 128)) << "the bottom rows were never read";
+    EXPECT_EQ(last, std::vector<uint8_t>(line, 0)) << "the bottom rows were never read";
 }
 
 // JPEGs that hold metadata but no picture (thumbnail-only camera files, files
