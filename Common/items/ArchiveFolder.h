@@ -53,9 +53,18 @@ class CArchiveFolder : public CVirtualFolder
 {
 public:
     // The largest member extracted, and the most one folder or archive
-    // extraction writes (settings "Archive-MemberLimit", "Archive-TotalLimit").
+    // extraction writes: settings of the program (SetLimits), these by default.
     static constexpr ULONGLONG kDefaultMemberLimit = 1ull << 30;
     static constexpr ULONGLONG kDefaultTotalLimit = 4ull << 30;
+    struct Limits
+    {
+        ULONGLONG member = kDefaultMemberLimit;
+        ULONGLONG total = kDefaultTotalLimit;
+    };
+    // Archives opened afterwards take the new member limit; extractions
+    // started afterwards the new total.
+    static void SetLimits(const Limits& limits);
+    static Limits GetLimits();
     // GetLocalPath flags.
     static constexpr DWORD kExtractAnyway = 0x2; // with kPathOnly: extract after all
     static constexpr DWORD kPathOnly = 0x4;      // only compute the path
@@ -63,6 +72,8 @@ public:
     static constexpr DWORD kNoPrompts = 0x2;
     // GetEntries flag: no password prompts.
     static constexpr DWORD kListNoPrompts = 0x1;
+    // RenameItem flag: the user renames; a name that exists is shown to him.
+    static constexpr DWORD kRenameInteractive = 0x1;
 
     struct OpenArchive;
 
@@ -200,8 +211,13 @@ private:
     int extractionLock = -1; // flock on the extraction folder
 };
 
+// The warning that a rename found its new name taken (texts 17292, 17293).
+void WarnArchiveNameExists(const std::u16string& name);
+
 // The owner of the password prompts and questions: the main window the
-// program registers (none: they have no owner).
+// program registers on its windows' thread (none: they have no owner). From
+// then on prompts asked on other threads (thumbnails, scans) are shown on
+// that thread, which must keep handling messages.
 void SetArchivePromptOwner(HWND owner);
 
 // The password dialog (template 17156 of the language resources): what the

@@ -1,6 +1,7 @@
 // CListCtrl: the framework's class of the list-view control.
 #pragma once
 
+#include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/Geometry.h"
 #include "Platform/mfc/ImageList.h"
 #include "Platform/mfc/String.h"
@@ -87,4 +88,12 @@ public:
     }
     COLORREF GetBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETBKCOLOR)); }
     BOOL SetBkColor(COLORREF cr) { return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(cr))); }
+    // The report view's header (null in a list without one).
+    CHeaderCtrl* GetHeaderCtrl() const;
+    // nArea: LVIR_BOUNDS, LVIR_ICON or LVIR_LABEL of the cell.
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
+    int SubItemHitTest(LPLVHITTESTINFO pInfo)
+    {
+        return static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(pInfo)));
+    }
 };

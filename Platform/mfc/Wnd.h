@@ -19,6 +19,7 @@
 class CDC;
 class CFont;
 class CDataExchange;
+struct TTTOOLINFOW;
 
 class CWnd : public CCmdTarget
 {
@@ -205,6 +206,18 @@ public:
     void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     LRESULT Default();
+
+    // ---- tool tips -------------------------------------------------------------------------------
+    // With tips on, every mouse message to the window asks OnToolHitTest for
+    // the tool under the pointer; a new tool replaces the old one in the
+    // window's tooltip control, which asks the tool's window for a callback
+    // text with TTN_NEEDTEXT when it shows.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The tool's id and its description in *pTI, or -1 for none (the default).
+    virtual INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOW* pTI) const;
+    // The window's tooltip control, null while tips are off.
+    HWND GetToolTipWindow() const;
+    void FilterToolTipMessage(MSG* pMsg);
 
 protected:
     WNDPROC m_pfnSuper = nullptr; // the procedure this object took over

@@ -10,8 +10,14 @@
 //     LVITEMW item{LVIF_TEXT, 0, 0, 0, 0, const_cast<LPWSTR>(u"First")};
 //     SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 //
+// The report view shows its columns in a "SysHeader32" child (LVM_GETHEADER)
+// kept in step with the columns; a click on a heading is LVN_COLUMNCLICK to
+// the parent, a divider dragged there resizes the column. Painting offers the
+// parent NM_CUSTOMDRAW (NMLVCUSTOMDRAW) at the pre-paint, item and sub-item
+// stages; a handler that answers CDRF_SKIPDEFAULT draws that part itself.
+//
 // Not done here: label editing, virtual (owner-data) lists, groups, tiles,
-// the header child (the report view draws its own column band), state images.
+// state images.
 #pragma once
 
 #include "Platform/windows/CommonControls.h"
@@ -69,6 +75,7 @@
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+#define LVM_GETHEADER (LVM_FIRST + 31)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
@@ -76,6 +83,8 @@
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
+#define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_SETITEMW (LVM_FIRST + 76)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
@@ -163,6 +172,7 @@ using LPLVHITTESTINFO = LVHITTESTINFO*;
 #define LVN_FIRST (0U - 100U)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)
 #define LVN_DELETEITEM (LVN_FIRST - 3)
+#define LVN_COLUMNCLICK (LVN_FIRST - 8)
 
 // LVN_ITEMCHANGED and LVN_DELETEITEM.
 struct NMLISTVIEW
@@ -177,3 +187,14 @@ struct NMLISTVIEW
     LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+// NM_CUSTOMDRAW of a list view: the item is nmcd.dwItemSpec, the column
+// iSubItem; the handler may change the two colours for the default drawing.
+struct NMLVCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+};
+using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;

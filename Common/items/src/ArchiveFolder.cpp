@@ -237,6 +237,32 @@ private:
 
 // ---- construction ---------------------------------------------------------------------------
 
+namespace
+{
+std::mutex& LimitsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+CArchiveFolder::Limits& CurrentLimits()
+{
+    static CArchiveFolder::Limits limits;
+    return limits;
+}
+} // namespace
+
+void CArchiveFolder::SetLimits(const Limits& limits)
+{
+    std::lock_guard<std::mutex> hold(LimitsLock());
+    CurrentLimits() = limits;
+}
+
+CArchiveFolder::Limits CArchiveFolder::GetLimits()
+{
+    std::lock_guard<std::mutex> hold(LimitsLock());
+    return CurrentLimits();
+}
+
 // The key of an archive in the open-archive map and the password cache:
 // "<root>/path", the root of the volume it lies on (as its parent entry keeps
 // it) and its path below that root. Made without the catalog, since folder
@@ -435,7 +461,7 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
         CPasswordCache::Get().ClearCancelled(index);
     AMP_OpenRecord request{AMP_OPEN_ARCHIVE, source.c_str(),
                            allowPrompt ? CPasswordCache::Callback : CPasswordCache::NoPassword,
-                           reinterpret_cast<void*>(intptr_t(index)), kDefaultMemberLimit};
+                           reinterpret_cast<void*>(intptr_t(index)), GetLimits().member};
     record->plugIn = GetPlugInManager().FindArchivePlugInForFile(source.c_str());
     if (!record->plugIn)
         return nullptr;
@@ -812,13 +838,14 @@ BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWO
     if (!MakeFoldersBelow(archive->extractionFolder, relative))
         return FALSE;
     ULONGLONG total = 0;
+    const ULONGLONG limit = GetLimits().total;
     const std::vector<AMP_FileInfo> members = archive->members;
     for (const AMP_FileInfo& f : members)
         if (f.size > 0 && StartsWith(NameOf(f), relative + "/"))
         {
             total += f.size;
             std::string ignored;
-            if (total > kDefaultTotalLimit ||
+            if (total > limit ||
                 !ExtractMember(*archive, f, std::string(), ignored, 0, nullptr, nullptr))
                 return FALSE;
         }
@@ -836,6 +863,7 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
     const std::string folder = U8(pathutil::WithoutTrailingSlash(std::u16string(destination)));
     ArchiveLock lock(&archive->lock);
     ULONGLONG total = 0;
+    const ULONGLONG limit = GetLimits().total;
     const std::vector<AMP_FileInfo> members = archive->members;
     for (const AMP_FileInfo& f : members)
     {
@@ -853,14 +881,14 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
         BOOL was = FALSE;
         int32_t r = 0;
         std::string result;
-        const bool ok = total <= kDefaultTotalLimit && ExtractMember(*archive, f, folder, result, 0, &r, &was);
+        const bool ok = total <= limit && ExtractMember(*archive, f, folder, result, 0, &r, &was);
         if (was && existed)
             *existed = TRUE;
         if (ok && was)
             break;
         if (!ok)
         {
-            if (was || r == AMP_NO_PASSWORD || total > kDefaultTotalLimit)
+            if (was || r == AMP_NO_PASSWORD || total > limit)
                 break;
             if (failed)
                 failed->push_back(U16(NameOf(f)));
@@ -1298,11 +1326,14 @@ int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destina
     return ExtractAll(to.c_str(), &existed, nullptr);
 }
 
-int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD)
+int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD flags)
 {
     if (entry.IsNull())
         return ARC_NOT_FOUND;
-    return RenameMember(entry->GetPath(FALSE).GetText(), newPath);
+    const int result = RenameMember(entry->GetPath(FALSE).GetText(), newPath);
+    if (result == ARC_NAME_EXISTS && (flags & kRenameInteractive))
+        WarnArchiveNameExists(LastElement(newPath));
+    return result;
 }
 
 int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*, void*, void*)

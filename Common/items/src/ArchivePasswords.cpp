@@ -5,6 +5,8 @@
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -20,6 +22,8 @@ namespace
 // Texts of the language resources.
 constexpr UINT kRetryText = 17123;
 constexpr UINT kTooLongText = 17124;
+constexpr UINT kNameExistsText = 17292;
+constexpr UINT kNameExistsCaption = 17293;
 
 // The longest password a member record holds (its 40 bytes with the NUL).
 constexpr size_t kLongestPassword = sizeof(AMP_FileInfo::password) - 1;
@@ -28,6 +32,50 @@ HWND& OwnerWindow()
 {
     static HWND owner = nullptr;
     return owner;
+}
+
+// Prompts run on the thread of the program's windows: a message-only window
+// made there when the owner is registered takes them from other threads.
+constexpr UINT kAskMessage = WM_APP + 0x41;
+const char16_t* const kPromptClass = u"LumioArchivePrompt";
+
+HWND& PromptWindow()
+{
+    static HWND window = nullptr;
+    return window;
+}
+
+struct PromptRequest
+{
+    const CArchiveFolder::CPasswordCache::Prompt* ask;
+    const std::u16string* label;
+    std::u16string* typed;
+    bool answer;
+};
+
+LRESULT PromptWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kAskMessage)
+    {
+        auto* request = reinterpret_cast<PromptRequest*>(lParam);
+        request->answer = (*request->ask)(*request->label, *request->typed);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Runs a prompt on the windows' thread (here when this is that thread or
+// no owner was registered).
+bool RunPrompt(const CArchiveFolder::CPasswordCache::Prompt& ask, const std::u16string& label, std::u16string& typed)
+{
+    const HWND helper = PromptWindow();
+    if (helper && IsWindow(helper) && GetWindowThreadProcessId(helper, nullptr) != GetCurrentThreadId())
+    {
+        PromptRequest request{&ask, &label, &typed, false};
+        SendMessageW(helper, kAskMessage, 0, reinterpret_cast<LPARAM>(&request));
+        return request.answer;
+    }
+    return ask(label, typed);
 }
 
 void Wipe(std::string& s)
@@ -55,7 +103,24 @@ void CopyOut(const std::string& password, int size, char* buffer)
 }
 } // namespace
 
-void SetArchivePromptOwner(HWND owner) { OwnerWindow() = owner; }
+void SetArchivePromptOwner(HWND owner)
+{
+    OwnerWindow() = owner;
+    if (!owner || (PromptWindow() && IsWindow(PromptWindow())))
+        return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PromptWindowProc;
+    wc.lpszClassName = kPromptClass;
+    RegisterClassW(&wc);
+    PromptWindow() = CreateWindowExW(0, kPromptClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+void WarnArchiveNameExists(const std::u16string& name)
+{
+    const std::u16string format = ResourceText(kNameExistsText, u"The archive already holds an item named %s.");
+    MessageBoxW(OwnerWindow(), win32::Format(format.c_str(), name.c_str()).c_str(),
+                ResourceText(kNameExistsCaption, u"Rename").c_str(), MB_OK | MB_ICONWARNING);
+}
 
 // ---- the password dialog ----------------------------------------------------------------------
 
@@ -244,7 +309,7 @@ void CArchiveFolder::CPasswordCache::Ask(int index, bool member, const std::u16s
     while (true)
     {
         std::u16string typed;
-        if (!ask || !ask(label, typed) || typed.empty())
+        if (!ask || !RunPrompt(ask, label, typed) || typed.empty())
         {
             if (member)
                 MarkCancelled(index);

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +434,15 @@ TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
     EXPECT_EQ(folder->RenameMember(W(zip + "/a").c_str(), W(zip + "/z").c_str()), ARC_OK);
     agrees({"new/", "renamed.png", "z/b/c.jpg", "z/notes.txt"});
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/new").c_str()), ARC_NAME_EXISTS);
+    EXPECT_TRUE(boxes.empty());
+    // The user's rename is told why.
+    Listing(archive);
+    DirEntryRefCountPtr z = Entry(zip + "/z");
+    ASSERT_FALSE(z.IsNull());
+    EXPECT_EQ(folder->RenameItem(z, u"new", W(zip + "/new").c_str(), CArchiveFolder::kRenameInteractive),
+              ARC_NAME_EXISTS);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("new"), std::string::npos) << boxes[0];
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/c:d").c_str()), ARC_BAD_CHARACTER);
     EXPECT_EQ(folder->RenameMember(W(zip + "/z").c_str(), W(zip + "/what?").c_str()), ARC_BAD_NAME);
     EXPECT_EQ(folder->RenameMember(W(zip + "/nothing").c_str(), W(zip + "/x").c_str()), ARC_NOT_FOUND);
@@ -484,6 +495,61 @@ TEST_F(AnArchiveFolder, extractsEverythingButStopsAtAnExistingFile)
     EXPECT_TRUE(existed);
     EXPECT_EQ(Bytes(again + "/a/notes.txt"), "mine");
     EXPECT_FALSE(fs::exists(again + "/top.png")); // stopped at the existing file
+}
+
+TEST_F(AnArchiveFolder, showsAPromptAskedOnAnotherThreadOnTheThreadOfTheWindows)
+{
+    win::test::InitGui();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"LumioArchiveTestOwner";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, u"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(IsWindow(owner));
+    SetArchivePromptOwner(owner);
+    using Cache = CArchiveFolder::CPasswordCache;
+    DWORD promptThread = 0;
+    Cache::Get().SetPrompt([&](const std::u16string&, std::u16string& password) {
+        promptThread = GetCurrentThreadId();
+        password = u"from the window thread";
+        return true;
+    });
+    const int index = Cache::Get().Register(UniqueKey("threads.zip"), {}, nullptr);
+    std::atomic<bool> done{false};
+    int32_t result = -1;
+    char buffer[40] = {};
+    std::thread worker([&] {
+        result = Cache::Callback(reinterpret_cast<void*>(intptr_t(index)), AMP_PW_MEMBER, "m.jpg", sizeof buffer,
+                                 buffer);
+        done = true;
+    });
+    EXPECT_TRUE(win::test::PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(buffer, "from the window thread");
+    EXPECT_EQ(promptThread, GetCurrentThreadId());
+    SetArchivePromptOwner(nullptr);
+    DestroyWindow(owner);
+}
+
+TEST_F(AnArchiveFolder, keepsToTheMemberAndTotalLimitsOfItsSettings)
+{
+    CArchiveFolder::SetLimits({/*member=*/4, /*total=*/6});
+    const std::string zip = Zip("limits.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    CWideString local;
+    EXPECT_FALSE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr)); // 5 bytes
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, nullptr));
+    EXPECT_EQ(Output("cd '" + out + "' && find . -type f"), "");
+    CArchiveFolder::SetLimits({});
+    folder->Close(); // opened again with the default limits
+    ASSERT_TRUE(folder->GetLocalPath(W(zip + "/a/notes.txt").c_str(), local, 0, 0, nullptr));
+    EXPECT_EQ(Bytes(N(local)), "notes");
 }
 
 TEST_F(AnArchiveFolder, stopsExtractingEverythingAtARefusedPassword)

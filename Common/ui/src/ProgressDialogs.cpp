@@ -10,6 +10,8 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 
+#include "ResourceText.h"
+
 namespace
 {
 constexpr UINT_PTR kSnakeTimer = 1;
@@ -18,13 +20,7 @@ constexpr UINT_PTR kIndefiniteTimer = 0;
 constexpr UINT kIndefiniteTickMs = 10;
 constexpr int kIndefiniteSnakeMax = 150;
 
-CString ResourceText(UINT id)
-{
-    WCHAR text[1024] = {};
-    if (id)
-        LoadStringW(AfxGetResourceHandle(), id, text, 1024);
-    return CString(text);
-}
+using uitext::ResourceText;
 
 // The look of a snake in a dialog: the button face behind, the tail half-way
 // from the highlight colour to white, the head in it.

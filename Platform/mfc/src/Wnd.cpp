@@ -160,6 +160,7 @@ HWND CWnd::GetSafeHwnd() const
 
 CWnd::~CWnd()
 {
+    EnableToolTips(FALSE);
     if (m_hWnd && ::IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this)
         ::DestroyWindow(m_hWnd);
     if (m_hWnd)
@@ -337,6 +338,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!wnd)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     MSG msg{hwnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+        wnd->FilterToolTipMessage(&msg);
     const MSG* saved = currentMessage;
     currentMessage = &msg;
     LRESULT r = wnd->WindowProc(message, wParam, lParam);

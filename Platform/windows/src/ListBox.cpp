@@ -227,6 +227,16 @@ LRESULT OnKeyDown(HWND hwnd, ListBoxState& s, WPARAM key, LPARAM lParam)
     case VK_DOWN: to = std::min(n - 1, s.current + 1); break;
     case VK_HOME: to = 0; break;
     case VK_END: to = n - 1; break;
+    case VK_PRIOR:
+    case VK_NEXT:
+    {
+        // A page is the whole rows the box shows; the caret goes to the page's other end.
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const int page = std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+        to = key == VK_PRIOR ? std::max(0, s.current - page + 1) : std::min(n - 1, std::max(0, s.current) + page - 1);
+        break;
+    }
     case VK_SPACE: // toggles the caret's item in a multiple-selection box
         if (StyleOf(hwnd) & LBS_MULTIPLESEL)
             UserSelect(hwnd, s, s.current, true);
@@ -235,6 +245,28 @@ LRESULT OnKeyDown(HWND hwnd, ListBoxState& s, WPARAM key, LPARAM lParam)
     }
     if (n > 0 && to != s.current)
         UserSelect(hwnd, s, to, false);
+    return 0;
+}
+
+// A typed character moves to the next item (after the caret, round to the
+// top) whose text begins with it, whatever the case.
+LRESULT OnChar(HWND hwnd, ListBoxState& s, WPARAM ch)
+{
+    const int n = s.items.Count();
+    if (n == 0 || ch <= 0x20 || !HasStrings(StyleOf(hwnd)))
+        return DefWindowProcW(hwnd, WM_CHAR, ch, 0);
+    const char16_t typed = win32::ToUpper16(static_cast<char16_t>(ch));
+    for (int step = 1; step <= n; ++step)
+    {
+        const int index = (std::max(0, s.current) + step) % n;
+        const std::u16string& text = s.items.At(index).text;
+        if (!text.empty() && win32::ToUpper16(text[0]) == typed)
+        {
+            if (index != s.current)
+                UserSelect(hwnd, s, index, false);
+            return 0;
+        }
+    }
     return 0;
 }
 
@@ -422,6 +454,7 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, wParam, GET_Y_LPARAM(lParam));
     case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
+    case WM_CHAR: return OnChar(hwnd, *s, wParam);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: return OnAddString(hwnd, *s, msg, index, lParam);
     case LB_DELETESTRING: return OnDeleteString(hwnd, *s, index);

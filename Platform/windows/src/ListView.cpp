@@ -45,6 +45,7 @@ struct ListState
     COLORREF bk = CLR_DEFAULT;
     int scroll = 0; // first visible row (icon and report views) or column (list view)
     bool focused = false;
+    HWND header = nullptr; // the report view's column headings
 };
 
 StateTable<ListState>& States()
@@ -146,6 +147,47 @@ Layout LayoutOf(HWND hwnd, const ListState& s)
     }
     }
     return l;
+}
+
+// --- The header child ----------------------------------------------------------
+
+bool ShowsHeader(HWND hwnd)
+{
+    return View(hwnd) == LVS_REPORT && !(StyleOf(hwnd) & LVS_NOCOLUMNHEADER);
+}
+
+// The header lies along the top of a report view, as high as its band; hidden otherwise.
+void PlaceHeader(HWND hwnd, ListState& s)
+{
+    if (!s.header)
+        return;
+    if (!ShowsHeader(hwnd))
+    {
+        ShowWindow(s.header, SW_HIDE);
+        return;
+    }
+    RECT c;
+    GetClientRect(hwnd, &c);
+    SetWindowPos(s.header, nullptr, 0, 0, c.right - c.left, LayoutOf(hwnd, s).headerH,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void MakeHeader(HWND hwnd, ListState& s)
+{
+    DWORD style = WS_CHILD | HDS_HORZ | ((StyleOf(hwnd) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
+    s.header = CreateWindowExW(0, WC_HEADERW, u"", style, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+    if (auto* again = States().Find(hwnd))
+        PlaceHeader(hwnd, *again);
+}
+
+HDITEMW HeadingOf(const ListColumn& col)
+{
+    HDITEMW hi{};
+    hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    hi.cxy = col.width;
+    hi.pszText = const_cast<LPWSTR>(col.text.c_str());
+    hi.fmt = HDF_STRING | (col.fmt & HDF_JUSTIFYMASK); // the alignments share their values
+    return hi;
 }
 
 int LineCount(const Layout& l, int items) { return (items + l.perLine - 1) / l.perLine; }
@@ -305,10 +347,37 @@ void DrawLabel(HDC hdc, const std::u16string& text, RECT r, UINT format)
     DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// NM_CUSTOMDRAW to the parent: the handler's answer; `cd` carries its colours back.
+LRESULT CustomDraw(HWND hwnd, HDC hdc, NMLVCUSTOMDRAW& cd, DWORD stage, RECT rc, int item, int sub, UINT itemState,
+                   LPARAM param)
+{
+    cd = NMLVCUSTOMDRAW{};
+    cd.nmcd.hdr = NotifyHeader(hwnd, NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = hdc;
+    cd.nmcd.rc = rc;
+    cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+    cd.nmcd.uItemState = ((itemState & LVIS_SELECTED) ? CDIS_SELECTED : 0u) | ((itemState & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+    cd.nmcd.lItemlParam = param;
+    cd.clrText = GetSysColor(COLOR_WINDOWTEXT);
+    cd.clrTextBk = CLR_DEFAULT;
+    cd.iSubItem = sub;
+    int saved = SaveDC(hdc);
+    LRESULT answer = SendNotify(hwnd, cd.nmcd.hdr);
+    RestoreDC(hdc, saved);
+    return answer;
+}
+
 void Paint(HWND hwnd, HDC hdc, ListState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
+    NMLVCUSTOMDRAW cd{};
+    const LRESULT pre = CustomDraw(hwnd, hdc, cd, CDDS_PREPAINT, c, 0, 0, 0, 0);
+    if (!(s = States().Find(hwnd)))
+        return;
+    if (pre & CDRF_SKIPDEFAULT)
+        return;
     COLORREF bk = s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
     HBRUSH bkBrush = CreateSolidBrush(bk);
     FillRect(hdc, &c, bkBrush);
@@ -321,14 +390,24 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
     bool showSel = s->focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS);
     HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
     SIZE icon = IconSize(images, 0);
-    int count = static_cast<int>(s->items.size());
     HPEN grid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
     {
         RECT r = ItemRect(l, *s, i);
         if (r.bottom <= l.top || r.top >= c.bottom || r.right <= 0 || r.left >= c.right)
             continue;
-        const auto& item = s->items[static_cast<std::size_t>(i)];
+        // A copy: the custom-draw handlers may change the items meanwhile.
+        ListItem item = s->items[static_cast<std::size_t>(i)];
+        LRESULT itemAnswer = CDRF_DODEFAULT;
+        if (pre & CDRF_NOTIFYITEMDRAW)
+        {
+            itemAnswer = CustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT, r, i, 0, item.state, item.param);
+            if (!(s = States().Find(hwnd)) || i >= static_cast<int>(s->items.size()))
+                break;
+            item = s->items[static_cast<std::size_t>(i)];
+            if (itemAnswer & CDRF_SKIPDEFAULT)
+                continue;
+        }
         bool selected = (item.state & (LVIS_SELECTED | LVIS_DROPHILITED)) && showSel;
         HBRUSH selBrush = GetSysColorBrush(s->focused || (item.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHT
                                                                                          : COLOR_3DFACE);
@@ -353,8 +432,33 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
             std::size_t columns = report ? std::max<std::size_t>(1, s->columns.size()) : 1;
             for (std::size_t col = 0; col < columns; ++col)
             {
-                int w = report ? (s->columns.empty() ? 0 : s->columns[col].width) : l.cellW;
+                int w = report ? (col < s->columns.size() ? s->columns[col].width : 0) : l.cellW;
                 RECT cell{x, r.top, x + w, r.bottom};
+                COLORREF cellText = GetSysColor(COLOR_WINDOWTEXT);
+                if (report && (itemAnswer & CDRF_NOTIFYSUBITEMDRAW))
+                {
+                    LRESULT answer = CustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
+                                                static_cast<int>(col), item.state, item.param);
+                    if (!(s = States().Find(hwnd)))
+                        return;
+                    SelectObject(hdc, FontOr(s->font));
+                    SetBkMode(hdc, TRANSPARENT);
+                    if (i >= static_cast<int>(s->items.size()))
+                        break;
+                    item = s->items[static_cast<std::size_t>(i)];
+                    if (answer & CDRF_SKIPDEFAULT)
+                    {
+                        x += w;
+                        continue;
+                    }
+                    cellText = cd.clrText;
+                    if (cd.clrTextBk != CLR_DEFAULT)
+                    {
+                        HBRUSH back = CreateSolidBrush(cd.clrTextBk);
+                        FillRect(hdc, &cell, back);
+                        DeleteObject(back);
+                    }
+                }
                 RECT text = cell;
                 text.left += 4;
                 text.right -= 4;
@@ -377,7 +481,7 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
                     if (col == 0)
                         focus = fullRow ? RECT{r.left, r.top, r.right, r.bottom} : hi;
                 }
-                SetTextColor(hdc, selected && (col == 0 || fullRow) ? selText : GetSysColor(COLOR_WINDOWTEXT));
+                SetTextColor(hdc, selected && (col == 0 || fullRow) ? selText : cellText);
                 if (col < item.texts.size())
                 {
                     UINT align = report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_RIGHT ? DT_RIGHT
@@ -413,7 +517,7 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
             }
             SelectObject(hdc, oldPen);
         }
-        if (l.headerH > 0)
+        if (l.headerH > 0 && !s->header)
         {
             // The column band: raised cells with the columns' titles.
             RECT band{c.left, 0, c.right, l.headerH};
@@ -439,6 +543,8 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
     }
     DeleteObject(grid);
     SelectObject(hdc, oldFont);
+    if (pre & CDRF_NOTIFYPOSTPAINT)
+        CustomDraw(hwnd, hdc, cd, CDDS_POSTPAINT, c, 0, 0, 0, 0);
 }
 
 bool ReadItem(const ListState& s, LVITEMW& out)
@@ -525,6 +631,7 @@ LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* ch
     // A new view lays the items out afresh from the top.
     if (which == GWL_STYLE && change && ((change->styleOld ^ change->styleNew) & LVS_TYPEMASK))
         s.scroll = 0;
+    PlaceHeader(hwnd, s);
     InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
@@ -532,6 +639,43 @@ LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* ch
 LRESULT OnSize(HWND hwnd, ListState& s)
 {
     s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    PlaceHeader(hwnd, s);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, ListState& s, WPARAM font, LPARAM redraw)
+{
+    SetControlFont(hwnd, s.font, font, redraw != 0);
+    if (s.header)
+        SendMessageW(s.header, WM_SETFONT, font, redraw);
+    if (auto* again = States().Find(hwnd))
+        PlaceHeader(hwnd, *again);
+    return 0;
+}
+
+// The header's news: a width dragged there is the column's; a click on a heading
+// is a column click for the parent.
+LRESULT OnHeaderNotify(HWND hwnd, ListState& s, const NMHDR* hdr)
+{
+    if (!hdr || !s.header || hdr->hwndFrom != s.header)
+        return 0;
+    const auto* nm = reinterpret_cast<const NMHEADERW*>(hdr);
+    if (hdr->code == HDN_ITEMCHANGEDW && nm->pitem && (nm->pitem->mask & HDI_WIDTH))
+    {
+        if (ListColumn* col = ColumnAt(s, nm->iItem); col && col->width != nm->pitem->cxy)
+        {
+            col->width = std::max(0, nm->pitem->cxy);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+    }
+    else if (hdr->code == HDN_ITEMCLICKW)
+    {
+        NMLISTVIEW click{};
+        click.hdr = NotifyHeader(hwnd, LVN_COLUMNCLICK);
+        click.iItem = -1;
+        click.iSubItem = nm->iItem;
+        SendNotify(hwnd, click.hdr);
+    }
     return 0;
 }
 
@@ -769,6 +913,78 @@ LRESULT OnHitTest(HWND hwnd, ListState& s, LVHITTESTINFO* info)
     return info->iItem;
 }
 
+// The left edge of each report column and, last, the right edge of the last.
+std::vector<int> ColumnEdges(const ListState& s)
+{
+    std::vector<int> edges{0};
+    for (const auto& col : s.columns)
+        edges.push_back(edges.back() + col.width);
+    return edges;
+}
+
+// LVM_GETSUBITEMRECT: rc.top names the column, rc.left the part. Column 0's
+// bounds are the whole row's; every other column's part is its cell.
+LRESULT OnGetSubItemRect(HWND hwnd, ListState& s, int at, RECT* r)
+{
+    if (!r || !ItemAt(s, at) || View(hwnd) != LVS_REPORT)
+        return FALSE;
+    const int sub = r->top, part = r->left;
+    if (sub < 0 || sub >= std::max(1, static_cast<int>(s.columns.size())))
+        return FALSE;
+    if (sub == 0)
+    {
+        RECT whole{part == LVIR_BOUNDS ? LVIR_BOUNDS : part, 0, 0, 0};
+        if (!OnGetItemRect(hwnd, s, at, &whole))
+            return FALSE;
+        *r = whole;
+        return TRUE;
+    }
+    RECT row = ItemRect(LayoutOf(hwnd, s), s, at);
+    std::vector<int> edges = ColumnEdges(s);
+    *r = RECT{row.left + edges[static_cast<std::size_t>(sub)], row.top, row.left + edges[static_cast<std::size_t>(sub) + 1],
+              row.bottom};
+    if (part == LVIR_ICON)
+        r->right = r->left; // sub-items show no icon
+    return TRUE;
+}
+
+// LVM_SUBITEMHITTEST: the row and the column under the point.
+LRESULT OnSubItemHitTest(HWND hwnd, ListState& s, LVHITTESTINFO* info)
+{
+    if (!info)
+        return -1;
+    info->iItem = -1;
+    info->iSubItem = 0;
+    info->flags = LVHT_NOWHERE;
+    const int row = HitTest(hwnd, s, info->pt);
+    if (row < 0 || View(hwnd) != LVS_REPORT)
+    {
+        if (row >= 0)
+        {
+            info->iItem = row;
+            info->flags = LVHT_ONITEM;
+        }
+        return info->iItem;
+    }
+    const int x = info->pt.x - ItemRect(LayoutOf(hwnd, s), s, row).left;
+    std::vector<int> edges = ColumnEdges(s);
+    for (std::size_t col = 0; col + 1 < edges.size(); ++col)
+        if (x >= edges[col] && x < edges[col + 1])
+        {
+            info->iItem = row;
+            info->iSubItem = static_cast<int>(col);
+            info->flags = LVHT_ONITEMLABEL;
+            if (col == 0)
+            {
+                RECT icon{LVIR_ICON, 0, 0, 0};
+                if (OnGetItemRect(hwnd, s, row, &icon) && PtInRect(&icon, info->pt) && s.small)
+                    info->flags = LVHT_ONITEMICON;
+            }
+            return row;
+        }
+    return -1;
+}
+
 // --- Columns -----------------------------------------------------------------
 
 LRESULT OnInsertColumn(HWND hwnd, ListState& s, int at, const LVCOLUMNW* in)
@@ -785,6 +1001,11 @@ LRESULT OnInsertColumn(HWND hwnd, ListState& s, int at, const LVCOLUMNW* in)
         col.fmt = in->fmt & LVCFMT_JUSTIFYMASK;
     s.columns.insert(s.columns.begin() + at, col);
     InvalidateRect(hwnd, nullptr, TRUE);
+    if (s.header)
+    {
+        HDITEMW heading = HeadingOf(col);
+        SendMessageW(s.header, HDM_INSERTITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&heading));
+    }
     return at;
 }
 
@@ -794,6 +1015,8 @@ LRESULT OnDeleteColumn(HWND hwnd, ListState& s, int at)
         return FALSE;
     s.columns.erase(s.columns.begin() + at);
     InvalidateRect(hwnd, nullptr, TRUE);
+    if (s.header)
+        SendMessageW(s.header, HDM_DELETEITEM, static_cast<WPARAM>(at), 0);
     return TRUE;
 }
 
@@ -810,6 +1033,13 @@ LRESULT OnSetColumnWidth(HWND hwnd, ListState& s, int at, int width)
         return FALSE;
     col->width = std::max(0, width);
     InvalidateRect(hwnd, nullptr, TRUE);
+    if (s.header)
+    {
+        HDITEMW heading{};
+        heading.mask = HDI_WIDTH;
+        heading.cxy = col->width;
+        SendMessageW(s.header, HDM_SETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&heading));
+    }
     return TRUE;
 }
 
@@ -874,7 +1104,12 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
     switch (msg)
     {
-    case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
+    case WM_CREATE: MakeHeader(hwnd, *s); return 0;
+    case WM_NOTIFY: return OnHeaderNotify(hwnd, *s, reinterpret_cast<const NMHDR*>(lParam));
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s->header);
+    case LVM_GETSUBITEMRECT: return OnGetSubItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
+    case LVM_SUBITEMHITTEST: return OnSubItemHitTest(hwnd, *s, reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_STYLECHANGED:

@@ -161,6 +161,7 @@ bool FindMessage(MessageQueue& q, MSG* msg, HWND filter, UINT first, UINT last, 
         if (auto w = WindowNeedingPaint(filter))
         {
             *msg = MSG{w->handle, WM_PAINT, 0, 0, static_cast<DWORD>(Now()), {}};
+            GetCursorPos(&msg->pt);
             return true;
         }
     // Timers: layer timers run here; the first due window timer becomes WM_TIMER.
@@ -187,6 +188,8 @@ bool FindMessage(MessageQueue& q, MSG* msg, HWND filter, UINT first, UINT last, 
             timerFound = true;
         }
     }
+    if (timerFound)
+        GetCursorPos(&msg->pt); // like posted messages, the pointer where it is now
     for (auto& fn : internal)
         fn();
     if (!internal.empty() && !timerFound)

@@ -479,6 +479,33 @@ TEST_F(Controls, clickingAListItemSelectsItAndNotifies)
     EXPECT_EQ(CountCommand(62, LBN_SELCHANGE), 2);
 }
 
+TEST_F(Controls, aListMovesByPagesAndByTypedLetters)
+{
+    HWND l = FillList(Child(u"ListBox", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 64, 10, 10, 120, 10), LB_ADDSTRING,
+                      {u"Auto", u"bicubic", u"Bilinear", u"Box", u"Cubic", u"Lanczos", u"Nearest", u"Smooth"});
+    const int h = static_cast<int>(SendMessageW(l, LB_GETITEMHEIGHT, 0, 0));
+    SetWindowPos(l, nullptr, 0, 0, 120, 3 * h, SWP_NOMOVE | SWP_NOZORDER); // a page of three rows
+    SetFocus(l);
+    SendMessageW(l, LB_SETCURSEL, 0, 0);
+    const auto press = [&](WPARAM key, bool typed) {
+        SendMessageW(l, WM_KEYDOWN, key, 0);
+        if (typed)
+            SendMessageW(l, WM_CHAR, key, 0);
+        return SendMessageW(l, LB_GETCURSEL, 0, 0);
+    };
+    EXPECT_EQ(press(VK_NEXT, false), 2) << "to the page's far end";
+    EXPECT_EQ(press(VK_NEXT, false), 4);
+    EXPECT_EQ(press(VK_PRIOR, false), 2);
+    EXPECT_EQ(press(VK_PRIOR, false), 0);
+    EXPECT_EQ(press(VK_PRIOR, false), 0);
+    EXPECT_EQ(press('b', true), 1) << "whatever the case";
+    EXPECT_EQ(press('B', true), 2);
+    EXPECT_EQ(press('B', true), 3);
+    EXPECT_EQ(press('B', true), 1) << "round to the top";
+    EXPECT_EQ(press('z', true), 1) << "no such entry: no move";
+    EXPECT_EQ(CountCommand(64, LBN_SELCHANGE), 8);
+}
+
 TEST_F(Controls, aMultipleSelectionListKeepsEachItemsSelection)
 {
     HWND l = FillList(Child(u"ListBox", u"", LBS_MULTIPLESEL, 63, 10, 10, 120, 100), LB_ADDSTRING,

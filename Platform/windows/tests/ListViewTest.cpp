@@ -314,3 +314,175 @@ TEST_F(AListView, keepsOneSelectedItemWithSingleSelectionOnly)
     }
 }
 } // namespace
+
+namespace
+{
+// A report view of three columns and four rows, each row's cells "r.c".
+class AReportView : public AListView
+{
+protected:
+    HWND Report(DWORD style = 0)
+    {
+        HWND lv = List(LVS_REPORT | style, 300, 160);
+        const int widths[] = {100, 80, 60};
+        for (int i = 0; i < 3; ++i)
+        {
+            LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, widths[i], const_cast<LPWSTR>(u"Heading")};
+            SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+        }
+        for (int r = 0; r < 4; ++r)
+        {
+            Add(lv, r, std::u16string(1, static_cast<char16_t>(u'0' + r)) + u".0");
+            for (int c = 1; c < 3; ++c)
+            {
+                std::u16string text = std::u16string(1, static_cast<char16_t>(u'0' + r)) + u"." +
+                                      std::u16string(1, static_cast<char16_t>(u'0' + c));
+                LVITEMW sub{};
+                sub.iSubItem = c;
+                sub.pszText = const_cast<LPWSTR>(text.c_str());
+                SendMessageW(lv, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&sub));
+            }
+        }
+        return lv;
+    }
+    static RECT SubItemRect(HWND lv, int item, int sub, int part = LVIR_BOUNDS)
+    {
+        RECT r{part, sub, 0, 0};
+        if (!SendMessageW(lv, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)))
+            return RECT{-1, -1, -1, -1};
+        return r;
+    }
+};
+} // namespace
+
+TEST_F(AReportView, keepsItsHeaderChildInStepWithTheColumns)
+{
+    HWND lv = Report();
+    auto header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+    ASSERT_TRUE(IsWindow(header));
+    EXPECT_EQ(GetParent(header), lv);
+    EXPECT_TRUE(IsWindowVisible(header));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+    RECT hr{};
+    GetWindowRect(header, &hr);
+    EXPECT_EQ(hr.bottom - hr.top, ItemRect(lv, 0).top) << "the rows start below the header";
+
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(120, 0));
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.cxy, 120);
+    // A width set on the header (as a dragged divider does) is the column's.
+    item.cxy = 70;
+    SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 1, 0), 70);
+    SendMessageW(lv, LVM_DELETECOLUMN, 2, 0);
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+
+    // Other views hide it; so does the no-header style.
+    SendMessageW(lv, LVM_SETVIEW, LV_VIEW_LIST, 0);
+    EXPECT_FALSE(IsWindowVisible(header));
+    SendMessageW(lv, LVM_SETVIEW, LV_VIEW_DETAILS, 0);
+    EXPECT_TRUE(IsWindowVisible(header));
+    HWND bare = List(LVS_REPORT | LVS_NOCOLUMNHEADER);
+    EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(bare, LVM_GETHEADER, 0, 0))));
+}
+
+TEST_F(AReportView, tellsTheParentOfAClickOnAHeading)
+{
+    HWND lv = Report();
+    int clicked = -2;
+    OnNotify(parent, [&](NMHDR* hdr, LRESULT&) {
+        if (hdr->code == LVN_COLUMNCLICK)
+            clicked = reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem;
+        return false;
+    });
+    auto header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+    Click(ScreenPoint(header, 140, 5));
+    PumpUntilIdle();
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(AReportView, measuresAndHitTestsCells)
+{
+    HWND lv = Report();
+    const RECT row = ItemRect(lv, 2);
+    const RECT c1 = SubItemRect(lv, 2, 1);
+    EXPECT_EQ(c1.left, 100);
+    EXPECT_EQ(c1.right, 180);
+    EXPECT_EQ(c1.top, row.top);
+    EXPECT_EQ(c1.bottom, row.bottom);
+    const RECT c0 = SubItemRect(lv, 2, 0);
+    EXPECT_EQ(c0.left, 0);
+    EXPECT_EQ(c0.right, 240) << "column 0's bounds are the row's";
+    EXPECT_EQ(SubItemRect(lv, 2, 3).left, -1) << "no such column";
+    EXPECT_EQ(SubItemRect(lv, 9, 1).left, -1) << "no such row";
+
+    struct Case
+    {
+        POINT at;
+        int item, sub;
+        UINT flags;
+    };
+    const int y = (row.top + row.bottom) / 2;
+    for (const Case& c : {Case{{150, y}, 2, 1, LVHT_ONITEMLABEL}, Case{{230, y}, 2, 2, LVHT_ONITEMLABEL},
+                          Case{{20, y}, 2, 0, LVHT_ONITEMLABEL}, Case{{260, y}, -1, 0, LVHT_NOWHERE},
+                          Case{{150, 150}, -1, 0, LVHT_NOWHERE}})
+    {
+        LVHITTESTINFO info{};
+        info.pt = c.at;
+        EXPECT_EQ(SendMessageW(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)), c.item) << c.at.x;
+        EXPECT_EQ(info.iItem, c.item);
+        EXPECT_EQ(info.iSubItem, c.sub) << c.at.x;
+        EXPECT_EQ(info.flags, c.flags) << c.at.x;
+    }
+}
+
+TEST_F(AReportView, letsTheParentDrawCellsThroughCustomDraw)
+{
+    HWND lv = Report();
+    std::vector<std::pair<DWORD, int>> stages; // stage, item * 10 + sub-item
+    OnNotify(parent, [&](NMHDR* hdr, LRESULT& result) {
+        if (hdr->code != NM_CUSTOMDRAW)
+            return false;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+        stages.emplace_back(cd->nmcd.dwDrawStage, static_cast<int>(cd->nmcd.dwItemSpec) * 10 + cd->iSubItem);
+        switch (cd->nmcd.dwDrawStage)
+        {
+        case CDDS_PREPAINT: result = CDRF_NOTIFYITEMDRAW; break;
+        case CDDS_ITEMPREPAINT: result = CDRF_NOTIFYSUBITEMDRAW; break;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            // Cell (1, 1) is painted green by the parent; the rest by default.
+            if (cd->nmcd.dwItemSpec == 1 && cd->iSubItem == 1)
+            {
+                HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+                FillRect(cd->nmcd.hdc, &cd->nmcd.rc, green);
+                DeleteObject(green);
+                result = CDRF_SKIPDEFAULT;
+            }
+            else if (cd->nmcd.dwItemSpec == 3 && cd->iSubItem == 2)
+            {
+                cd->clrTextBk = RGB(250, 240, 0);
+                result = CDRF_DODEFAULT;
+            }
+            break;
+        default: break;
+        }
+        return true;
+    });
+    Image image = RenderWindow(lv);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front().first, static_cast<DWORD>(CDDS_PREPAINT));
+    const auto has = [&](DWORD stage, int spec) {
+        return std::find(stages.begin(), stages.end(), std::make_pair(stage, spec)) != stages.end();
+    };
+    EXPECT_TRUE(has(CDDS_ITEMPREPAINT, 30));
+    EXPECT_TRUE(has(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 32));
+    EXPECT_FALSE(has(CDDS_POSTPAINT, 0)) << "not asked for";
+    const RECT green = SubItemRect(lv, 1, 1);
+    EXPECT_EQ(image.At(green.left + 30, (green.top + green.bottom) / 2), RGB(0, 200, 0));
+    const RECT yellow = SubItemRect(lv, 3, 2);
+    EXPECT_EQ(image.At(yellow.right - 3, yellow.top + 1), RGB(250, 240, 0)) << "the handler's background colour";
+    const RECT plain = SubItemRect(lv, 0, 1);
+    EXPECT_EQ(image.At(plain.right - 3, plain.top + 1), GetSysColor(COLOR_WINDOW));
+}

@@ -277,34 +277,43 @@ bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
         return Corrupt("a leaf's key layout is impossible"), false;
     std::size_t pos = kPage;
     node.entries.reserve(n);
-    for (unsigned i = 0; i < n; ++i)
+    // Each key is built over the one before it, whose first bytes it shares.
+    char key[kMaxKey];
+    if (keyLen < 1 || keyLen > kMaxKey)
+        return Corrupt("a leaf's key length is impossible"), false;
+    const unsigned char* info8 = page + kLeafEntries;
+    const std::uint64_t recMask = (std::uint64_t(1) << recBits) - 1;
+    const unsigned dupMask = (1u << dupBits) - 1, trailMask = (1u << trailBits) - 1;
+    for (unsigned i = 0; i < n; ++i, info8 += holding)
     {
         std::uint64_t info = 0;
         for (int b = 0; b < holding; ++b)
-            info |= std::uint64_t(page[kLeafEntries + i * unsigned(holding) + unsigned(b)]) << (8 * b);
-        Entry e;
-        e.recno = std::uint32_t(info & ((std::uint64_t(1) << recBits) - 1));
-        int dup = int((info >> recBits) & ((1u << dupBits) - 1));
-        int trail = int((info >> (recBits + dupBits)) & ((1u << trailBits) - 1));
-        const std::string* prev = i > 0 ? &node.entries.back().key : nullptr;
+            info |= std::uint64_t(info8[b]) << (8 * b);
+        std::uint32_t recno = std::uint32_t(info & recMask);
+        int dup = int((info >> recBits) & dupMask);
+        int trail = int((info >> (recBits + dupBits)) & trailMask);
         if (dup + trail > keyLen || (i == 0 && dup != 0))
             return Corrupt("a leaf key's counts are impossible"), false;
         std::size_t get = std::size_t(keyLen - dup - trail);
         if (pos < infoEnd + get)
             return Corrupt("a leaf's keys overlap its entries"), false;
         pos -= get;
-        e.key.reserve(std::size_t(keyLen));
-        if (prev)
-            e.key.assign(*prev, 0, std::size_t(dup));
-        e.key.append(reinterpret_cast<const char*>(page) + pos, get);
-        e.key.append(std::size_t(trail), tree->fill);
-        if (prev && !Less(*prev, node.entries.back().recno, e.key, e.recno))
-            return Corrupt("a leaf's keys are out of order"), false;
+        std::memcpy(key + dup, page + pos, get);
+        std::memset(key + dup + get, tree->fill, std::size_t(trail));
+        if (i > 0)
+        {
+            const Entry& prev = node.entries.back();
+            int c = CompareBytes(prev.key.data(), key, std::size_t(keyLen));
+            if (c > 0 || (c == 0 && prev.recno >= recno))
+                return Corrupt("a leaf's keys are out of order"), false;
+        }
+        Entry& e = node.entries.emplace_back();
+        e.key.assign(key, std::size_t(keyLen));
+        e.recno = recno;
         e.dup = std::uint8_t(dup);
         e.trail = std::uint8_t(trail);
         node.keyBytes += get;
-        node.maxRec = std::max(node.maxRec, e.recno);
-        node.entries.push_back(std::move(e));
+        node.maxRec = std::max(node.maxRec, recno);
     }
     node.sizeKnown = true;
     return true;
