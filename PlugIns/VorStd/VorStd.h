@@ -82,6 +82,40 @@ private:
     size_t stride = 0;
 };
 
+// A picture's lines, top line first, averaged into a picture smaller by a
+// whole factor in both directions: each pixel of the result is the mean of a
+// factor × factor block of the source (colours weighted by their alpha), so
+// the memory a decode needs grows with the box asked for, not the picture.
+// Lines are in the DIB layout of `bits` (8 grey, 16, 24, 32 or 64).
+class LineReducer
+{
+public:
+    static constexpr int32_t kMaxFactor = 1 << 16;
+    // The largest factor whose result still covers the box; 1 without a box.
+    static int32_t FactorFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
+    // Makes `dib` at the reduced size; 0, kNoMemory or kUnsupported.
+    int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib);
+    void Add(const uint8_t* line);
+    // After damage: the lines added so far make their row; rows never
+    // reached stay black.
+    void Finish();
+    int32_t LinesAdded() const { return linesAdded; }
+
+private:
+    void FlushRow();
+
+    PackedDib* target = nullptr;
+    std::vector<uint64_t> sums; // one row of the result
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+    int32_t factor = 1;
+    int32_t bits = 0;
+    int32_t samples = 0;
+    int32_t sampleBytes = 1;
+    int32_t linesAdded = 0;
+    int32_t linesInRow = 0;
+};
+
 // 16-bit sample to 8 bits, rounded to the nearest.
 inline uint8_t To8(uint32_t v16)
 {

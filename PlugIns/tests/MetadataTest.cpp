@@ -211,6 +211,42 @@ TEST_F(AStandardDecodersMetadata, listsTheExifEntriesAsExiv2ReadsThem)
     EXPECT_GE(compared, 8);
 }
 
+// Camera files without their picture: only the segments before the frame
+// (the EXIF block with its thumbnail) and the end marker, or cut where the
+// frame begins. The EXIF entries come back as exiv2 reads them.
+TEST_F(AStandardDecodersMetadata, listsTheExifEntriesOfJpegsWithoutAPictureAsExiv2ReadsThem)
+{
+    int compared = 0;
+    for (const char* name : {"has-lens-info.jpg", "f1-exif.jpg", "f3-exif.jpg", "f6-exif.jpg", "f8-exif.jpg"})
+    {
+        const std::vector<uint8_t> b = ReadAll(std::string(kGoexif) + "/" + name);
+        std::vector<uint8_t> segments(b.begin(), b.begin() + 2);
+        size_t at = 2;
+        while (at + 4 <= b.size() && b[at] == 0xFF && !(b[at + 1] >= 0xC0 && b[at + 1] <= 0xDF))
+        {
+            const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+            segments.insert(segments.end(), b.begin() + long(at), b.begin() + long(at + 2 + length));
+            at += 2 + length;
+        }
+        std::vector<uint8_t> pictureless = segments;
+        pictureless.insert(pictureless.end(), {0xFF, 0xD9});
+        for (const auto& [kind, bytes] : {std::pair{"without a frame", pictureless}, std::pair{"cut at its frame", segments}})
+        {
+            const std::string file = File(std::string(kind) + ".jpg");
+            WriteAll(file, bytes);
+            const std::string what = std::string(name) + " " + kind;
+            const std::map<uint32_t, std::string> want = Exiv2Entries(file);
+            ASSERT_FALSE(want.empty()) << what;
+            ++compared;
+            CMetadataList* list = ListOf(file);
+            ASSERT_NE(list, nullptr) << what;
+            ExpectSameEntries(OurEntries(list), want, what);
+            list->Release();
+        }
+    }
+    EXPECT_EQ(compared, 10);
+}
+
 TEST_F(AStandardDecodersMetadata, handsOverXmpIptcAndCommentsAsThePeersExtractThem)
 {
     struct Case
