@@ -307,6 +307,19 @@ void CCommandLineRouter::Classify()
     }
 }
 
+// The active browser, else a new one, takes the request; TRUE once posted.
+static BOOL PostToBrowser(UINT message, std::unique_ptr<DeviceRequest> request)
+{
+    CLumioApp* app = GetLumioApp();
+    CBrowser* browser = app->GetActiveBrowser();
+    if (!browser)
+        browser = app->CreateBrowser(u"", TRUE);
+    if (!browser || !PostMessageW(browser->GetSafeHwnd(), message, 0, reinterpret_cast<LPARAM>(request.get())))
+        return FALSE;
+    request.release(); // the browser's now
+    return TRUE;
+}
+
 BOOL CCommandLineRouter::PostDeviceRequest(const std::u16string& text, bool fromStillImage)
 {
     auto request = std::make_unique<DeviceRequest>();
@@ -328,16 +341,7 @@ BOOL CCommandLineRouter::PostDeviceRequest(const std::u16string& text, bool from
         request->kind = DeviceRequestKind::Drive;
         request->device = text;
     }
-    CLumioApp* app = GetLumioApp();
-    CBrowser* browser = app->GetActiveBrowser();
-    if (!browser)
-        browser = app->CreateBrowser(u"", TRUE);
-    if (!browser)
-        return FALSE;
-    if (!PostMessageW(browser->GetSafeHwnd(), WM_LUMIO_DEVICEREQUEST, 0, reinterpret_cast<LPARAM>(request.get())))
-        return FALSE;
-    request.release(); // the browser's now
-    return TRUE;
+    return PostToBrowser(WM_LUMIO_DEVICEREQUEST, std::move(request));
 }
 
 BOOL CCommandLineRouter::PostShelfDiscRequest(const std::u16string& text)
@@ -347,17 +351,7 @@ BOOL CCommandLineRouter::PostShelfDiscRequest(const std::u16string& text)
     auto request = std::make_unique<DeviceRequest>();
     request->kind = DeviceRequestKind::Drive;
     request->device = text;
-    CLumioApp* app = GetLumioApp();
-    CBrowser* browser = app->GetActiveBrowser();
-    if (!browser)
-        browser = app->CreateBrowser(u"", TRUE);
-    if (!browser)
-        return FALSE;
-    if (!PostMessageW(browser->GetSafeHwnd(), WM_LUMIO_SHELFDISCREQUEST, 0,
-                      reinterpret_cast<LPARAM>(request.get())))
-        return FALSE;
-    request.release();
-    return TRUE;
+    return PostToBrowser(WM_LUMIO_SHELFDISCREQUEST, std::move(request));
 }
 
 BOOL CCommandLineRouter::Print(bool sheet)

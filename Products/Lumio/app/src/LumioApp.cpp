@@ -16,19 +16,17 @@
 #include "Products/Lumio/app/CrashHandler.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/GlobalOptions.h"
+#include "Products/Lumio/app/LanguageLibrary.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
 #include <clocale>
-#include <cstdio>
 
 namespace
 {
 CLumioApp* theApp = nullptr;
 
-constexpr WCHAR kLanguageKey[] = u"SOFTWARE\\Vor Systems\\ResourceLangID";
-constexpr WCHAR kDefaultLanguage[] = u"1033";
 constexpr int kFallbackColorScheme = 2; // when no options store can be made
 
 // Deletes every file of the folder matching the pattern; failures are ignored.
@@ -85,37 +83,11 @@ std::u16string CLumioApp::ProgramPath()
 
 bool CLumioApp::LoadLanguage()
 {
-    const std::u16string program = ProgramPath();
-    const std::size_t slash = program.find_last_of(u'/');
-    if (program.empty() || slash == std::u16string::npos)
-        return false;
-    std::u16string language = kDefaultLanguage;
-    {
-        CSettingsKey key(HKEY_LOCAL_MACHINE, kLanguageKey);
-        DWORD size = 0;
-        if (BYTE* value = key.GetString(program.c_str(), &size))
-        {
-            std::u16string stored(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-            delete[] value;
-            while (!stored.empty() && stored.back() == 0)
-                stored.pop_back();
-            if (!stored.empty())
-                language = stored;
-        }
-    }
-    // "<language>/<program name>.lrs" beside the program.
-    const std::u16string folder = program.substr(0, slash);
-    const std::u16string library = folder + u"/" + language + u"/" + program.substr(slash + 1) + u".lrs";
-    languageLibrary = win::LoadResourceModule(win32::Utf16ToUtf8(library));
+    languageLibrary = LoadProgramLanguageLibrary();
     if (!languageLibrary)
         return false;
-    unsigned short id = 0;
-    if (std::sscanf(win32::Utf16ToUtf8(language).c_str(), "%hu", &id) != 1)
-        id = 0;
-    SetThreadLocale(id);
     AfxSetResourceHandle(languageLibrary);
     std::setlocale(LC_CTYPE, "");
-    SetCurrentDirectoryW(folder.c_str());
     return true;
 }
 
