@@ -15,6 +15,8 @@
 #pragma once
 
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/NotificationHandlers.h"
 
 #include <atomic>
 #include <string>
@@ -37,11 +39,11 @@ enum class FrameKind
     Online,
 };
 
-class CLumioFrame
+class CLumioFrame : public IBrowser
 {
 public:
     CLumioFrame(FrameKind kind, COptions* options);
-    virtual ~CLumioFrame();
+    ~CLumioFrame() override;
     CLumioFrame(const CLumioFrame&) = delete;
     CLumioFrame& operator=(const CLumioFrame&) = delete;
 
@@ -57,11 +59,82 @@ public:
     void BringForward(bool restore);
     // The frame as its window's object; null for other windows.
     static CLumioFrame* FromHandle(HWND hwnd);
+    // A frame that refuses to close stays open on WM_CLOSE (as one whose
+    // prompt to save was cancelled does).
+    void SetRefuseClose(bool refuse) { refuseClose = refuse; }
+    // The name the journal knows the frame by: "browser", "viewer", "online".
+    const char16_t* KindName() const;
+
+    // ---- IBrowser: what the shell asks of a frame ----
+    void AnnounceEntrySwapped(DirEntryRefCountPtr oldEntry, DirEntryRefCountPtr newEntry) override;
+    void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
+    void EntriesRemoved(CDirRefTable entries) override;
+    void EntriesReplaced(CDirRefTable entries, int* pending) override;
+    void EntriesModified(CDirRefTable entries) override;
+    int StopWatchingFolder(const CString& path) override;
+    void StartWatchingFolder(const CString& path) override;
+    void RefreshAccelerators() override;
+    void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
+    CDBNotificationHandlers* GetNotificationHandlers() override;
+    HWND GetHostWindow() override { return hwnd; }
+    HWND GetHostWindowAgain() override { return hwnd; }
+    COptions* GetOptions() override { return options; }
+    CDataManager* GetDatabase() override;
+
+    // ---- IBrowser: the rest comes with the real frames ----
+    void RestoreFilterState(CFilterState*) override {}
+    void BrowseFolders(CDirRefTable, int, int) override {}
+    void BrowseCategories(CCategorySelection*, int, CDirRefTable*, int, CSearchCriteria*) override {}
+    void BrowseSearch(CSearchCriteria*, int) override {}
+    void AnnounceEntriesChanged(CDirRefTable) override {}
+    void AnnounceResults(UpdateType*) override {}
+    void AnnounceRestoreChanged() override {}
+    void AnnounceKind39() override {}
+    void AnnounceKind38() override {}
+    void AnnounceOptionsChanged(DWORD, int) override {}
+    void SelectEntries(CDirRefTable) override {}
+    void ComputeSelectionProperties(CDirRefTable) override {}
+    int AllowsManualOrder() override { return 0; }
+    void SetStatusMessage(const CString&) override {}
+    void ClearStatusMessage(int, DWORD) override {}
+    void ApplyListLayout() override {}
+    void ReapplyFilter(int) override {}
+    void GetEntries(int, CDirRefTable*, int) override {}
+    void GetEntryCount(int, int* out) override
+    {
+        if (out)
+            *out = 0;
+    }
+    DirEntryRefCountPtr GetEntry(int) override { return DirEntryRefCountPtr(); }
+    void GetFilterFlag(int* out) override
+    {
+        if (out)
+            *out = 0;
+    }
+    void ShowOptionsPage() override {}
+    void BrowseEntries(CDirRefTable, int) override {}
+    void Rescan() override {}
+    void ViewEntries(CDirRefTable, int) override {}
+    void BeginReload() override {}
+    void AnnounceKind41() override {}
+    void RequestCatalogOptimize() override {}
+    int ShowHost() override { return 0; }
+    void* GetFrameState() override { return nullptr; }
+    CPhotoEditorList* GetEditors() override { return nullptr; }
+    CBrowseAndScanManager* GetBrowseAndScanManager() override { return nullptr; }
+    CLumioColorManager* GetColorManager() override { return nullptr; }
+    CDataCache* GetDataCache() override { return nullptr; }
+    void* GetPaneObject() override { return nullptr; }
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     void Note(const std::u16string& line);
     HWND hwnd = nullptr;
+
+    CDBNotificationHandlers* handlers = nullptr;
+    bool watching = true;           // the frame watches its current folder
+    bool refuseClose = false;
+    std::u16string currentFolder;
 
 private:
     static LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,12 +145,20 @@ private:
 class CBrowser : public CLumioFrame
 {
 public:
-    explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options) {}
+    explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+    ~CBrowser() override;
+    // The browser and the online view of one group pass crossing
+    // notifications to each other; either may go first.
+    void LinkCrossMode(CBrowser* other);
     // Goes to a folder (empty: its start folder).
     void Navigate(const std::u16string& folder);
     // Shows the file selected in its folder.
     void ShowSelected(const std::u16string& file);
     const std::u16string& GetCurrentFolder() const { return currentFolder; }
+    // Passes crossing notifications of another frame's observable to this one.
+    CrossModeNotificationFilter& GetCrossModeFilter() { return crossModeFilter; }
+    int IsOnlineView() override { return onlineView; }
+    void SetOnlineView(int on) { onlineView = on; }
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.
@@ -87,7 +168,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    std::u16string currentFolder;
+    CrossModeNotificationFilter crossModeFilter;
+    CBrowser* crossModePartner = nullptr;
+    int onlineView = 0;
 };
 
 class Viewer : public CLumioFrame
@@ -108,6 +191,8 @@ public:
     int GetEditState() const { return editState; }
     void SetEditState(int state) { editState = state; }
     const std::vector<std::u16string>& GetShownFiles() const { return files; }
+    // A viewer is no member of a browser's shared updates and has no list of its own.
+    CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

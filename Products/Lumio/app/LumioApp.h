@@ -82,6 +82,43 @@ public:
     void OnFrameClosed(CLumioFrame* frame);
     CFrameRegistry& GetFrameRegistry() { return frames; }
 
+    // ---- operations on all frames ----
+    // Every visible browser, then viewer: restored when minimised, brought
+    // to the foreground and raised above other programs' windows.
+    void BringFramesToFront();
+    // Viewers restored or hidden, browsers shown or hidden.
+    void ShowAllFrames(BOOL show);
+    // Every browser; unless browsersOnly, then every viewer and online frame.
+    std::vector<HWND> CollectFrameWindows(BOOL browsersOnly);
+    // Every viewer, then every browser, that is visible and not minimised.
+    std::vector<HWND> CollectVisibleFrames();
+    int GetBrowserCount();
+    int GetVisibleFrameCount();
+    // Every browser (online views too) stops watching the folder; the ones
+    // that were watching it are returned, to be given to ResumeFolderWatch.
+    std::vector<CBrowser*> PauseFolderWatch(const CString& path);
+    void ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers);
+    void BroadcastSysColorChange();
+    // Makes the catalog notification list on first use and enters every
+    // browser and viewer that has none yet; FALSE when the list cannot be
+    // registered with the catalog.
+    BOOL AttachNotificationHandlers();
+    CDBNotificationHandlers* GetNotificationHandlers() const { return notificationHandlers.get(); }
+    // The first browser and the first viewer store their shortcuts.
+    void SyncFirstFrameShortcuts();
+    void BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag);
+    void BroadcastEntriesDeleted(const CDirRefTable& entries);
+    void BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry);
+    void BroadcastEntriesReplaced(const CDirRefTable& entries);
+    // Message 0x4EB4 to every browser and viewer, each with its own copy of
+    // the table; the number of frames reached.
+    int PostEntriesChanged(const CDirRefTable& entries, BOOL noBackgroundWork);
+    // Message 0x4EB5 with a table of the one entry to every browser and viewer.
+    int PostEntry(const DirEntryRefCountPtr& entry);
+    // Posts a table to a window, which then owns it; when the window is gone
+    // the table stays the caller's (and is freed here): FALSE.
+    static BOOL PostEntryTable(HWND window, UINT message, std::unique_ptr<CDirRefTable> table);
+
     // ---- services ----
     // The global option "DBPath", cached.
     const std::u16string& GetCatalogFolder();
@@ -120,6 +157,8 @@ private:
     std::unique_ptr<CDataManagerHolder> dataManagerHolder;
     CDataManager* dataManager = nullptr;
     CFrameRegistry frames;
+    std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
+    int handlersReady = 0;
     CInstanceManager instanceManager;
     HINSTANCE languageLibrary = nullptr;
     BOOL routerResult = FALSE;

@@ -20,9 +20,10 @@ constexpr UINT WM_LUMIO_OPENFILES = 0x40A;
 constexpr UINT WM_LUMIO_INSTANCEREQUEST = 0x464; // WM_USER + 100
 // Posted to browsers and viewers: wParam = the catalog's change mask.
 constexpr UINT WM_LUMIO_CATALOGCHANGED = 0x4EB3;
-// Posted to frames: lParam = an entry table the receiver frees.
-constexpr UINT WM_LUMIO_ENTRIESADDED = 0x4EB4;
-constexpr UINT WM_LUMIO_ENTRIESREMOVED = 0x4EB5;
+// Posted to browsers and viewers: wParam = a heap CDirRefTable the receiver
+// frees; the entries changed (0x4EB4) or one entry to show again (0x4EB5).
+constexpr UINT WM_LUMIO_ENTRIESCHANGED = 0x4EB4;
+constexpr UINT WM_LUMIO_ENTRY = 0x4EB5;
 // The tray icon's callback message.
 constexpr UINT WM_LUMIO_TRAYICON = 0x5F9;
 // Posted to a browser: lParam = DeviceRequest* (the receiver frees it).

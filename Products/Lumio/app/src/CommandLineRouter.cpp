@@ -203,12 +203,9 @@ BOOL CCommandLineRouter::Route(const std::u16string& commandLine)
         {
             if (!IsFeatureAvailable(kFeatureEditMode))
                 continue;
-            if (app->CheckViewersForEdit(nullptr))
-            {
-                MessageBoxW(MessageOwner(), LoadAppString(kTextEditWarning).GetString(),
-                            LoadAppString(kTextEditWarningCaption).GetString(), MB_OK | MB_ICONWARNING);
+            // A viewer in an edit state: the user is warned there.
+            if (!app->CheckViewersForEdit(nullptr))
                 return FALSE;
-            }
             edit = true;
         }
         else if (Is(token, u"/si"))

@@ -72,6 +72,9 @@ CLumioFrame::CLumioFrame(FrameKind k, COptions* o) : kind(k), options(o) {}
 
 CLumioFrame::~CLumioFrame()
 {
+    // No catalog message is ever addressed to a frame that is gone.
+    if (handlers)
+        handlers->RemoveBrowser(this);
     if (hwnd && IsWindow(hwnd))
     {
         // The window goes without calling back into a half-destroyed object.
@@ -98,7 +101,85 @@ bool CLumioFrame::Create()
     if (!hwnd)
         return false;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, kLumioFrameMarker);
+    // A frame enters the catalog's notification list when there is one.
+    if (CLumioApp* app = GetLumioApp())
+        if (CDBNotificationHandlers* list = app->GetNotificationHandlers(); list && kind != FrameKind::Online)
+        {
+            handlers = list;
+            list->AddBrowser(this);
+        }
     return true;
+}
+
+const char16_t* CLumioFrame::KindName() const
+{
+    switch (kind)
+    {
+    case FrameKind::Browser: return u"browser";
+    case FrameKind::Viewer: return u"viewer";
+    case FrameKind::Online: return u"online";
+    }
+    return u"frame";
+}
+
+void CLumioFrame::AnnounceEntrySwapped(DirEntryRefCountPtr oldEntry, DirEntryRefCountPtr newEntry)
+{
+    (void)oldEntry, (void)newEntry;
+    Note(std::u16string(KindName()) + u" swapped");
+}
+
+void CLumioFrame::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option)
+{
+    (void)folder;
+    Note(std::u16string(KindName()) + u" added " + Num(entries.GetCount()) + u" " + Num(option));
+}
+
+void CLumioFrame::EntriesRemoved(CDirRefTable entries)
+{
+    Note(std::u16string(KindName()) + u" removed " + Num(entries.GetCount()));
+}
+
+void CLumioFrame::EntriesReplaced(CDirRefTable entries, int* pending)
+{
+    const int first = pending ? *pending : 0;
+    // The first browser that sees the flag does the shared work.
+    if (pending && kind == FrameKind::Browser)
+        *pending = 0;
+    Note(std::u16string(KindName()) + u" replaced " + Num(entries.GetCount()) + u" first " + Num(first));
+}
+
+void CLumioFrame::EntriesModified(CDirRefTable entries)
+{
+    Note(std::u16string(KindName()) + u" modified " + Num(entries.GetCount()));
+}
+
+int CLumioFrame::StopWatchingFolder(const CString& path)
+{
+    if (!watching || currentFolder.empty() || currentFolder != path.GetString())
+        return 0;
+    watching = false;
+    Note(std::u16string(KindName()) + u" unwatch " + currentFolder);
+    return 1;
+}
+
+void CLumioFrame::StartWatchingFolder(const CString& path)
+{
+    if (currentFolder != path.GetString())
+        return;
+    watching = true;
+    Note(std::u16string(KindName()) + u" watch " + currentFolder);
+}
+
+void CLumioFrame::RefreshAccelerators() { Note(std::u16string(KindName()) + u" shortcuts"); }
+
+void CLumioFrame::SetNotificationHandlers(CDBNotificationHandlers* list) { handlers = list; }
+
+CDBNotificationHandlers* CLumioFrame::GetNotificationHandlers() { return handlers; }
+
+CDataManager* CLumioFrame::GetDatabase()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetDataManager() : nullptr;
 }
 
 CLumioFrame* CLumioFrame::FromHandle(HWND window)
@@ -170,13 +251,25 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_CLOSE:
+        if (refuseClose)
+        {
+            Note(std::u16string(KindName()) + u" stays");
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_LUMIO_CATALOGCHANGED:
-        Note(std::u16string(kind == FrameKind::Browser ? u"browser" : u"viewer") + u" catalog " + Num(wParam));
+        Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
         return 0;
-    case WM_LUMIO_ENTRIESADDED:
-    case WM_LUMIO_ENTRIESREMOVED:
-        // The entry tables of the catalog come with the data manager's frames.
+    case WM_LUMIO_ENTRIESCHANGED:
+    case WM_LUMIO_ENTRY:
+    {
+        // The table is the receiver's.
+        std::unique_ptr<CDirRefTable> table(reinterpret_cast<CDirRefTable*>(wParam));
+        Note(std::u16string(KindName()) + (message == WM_LUMIO_ENTRY ? u" entry " : u" entries ") +
+             Num(table ? table->GetCount() : 0));
         return 0;
+    }
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -184,9 +277,29 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- the browser ---------------------------------------------------------------------------------------------
 
+CBrowser::~CBrowser()
+{
+    if (crossModePartner)
+    {
+        crossModePartner->crossModeFilter.Detach(this);
+        crossModePartner->crossModePartner = nullptr;
+    }
+}
+
+void CBrowser::LinkCrossMode(CBrowser* other)
+{
+    if (!other || other == this || crossModePartner)
+        return;
+    crossModeFilter.Attach(other);
+    other->crossModeFilter.Attach(this);
+    crossModePartner = other;
+    other->crossModePartner = this;
+}
+
 void CBrowser::Navigate(const std::u16string& folder)
 {
     currentFolder = folder;
+    watching = true;
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + folder).c_str());
     Note(u"browser folder " + folder);
 }

@@ -19,8 +19,10 @@
 #include "Products/Lumio/app/LanguageLibrary.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
+#include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
+#include <algorithm>
 #include <clocale>
 
 namespace
@@ -290,16 +292,32 @@ CBrowser* CLumioApp::GetActiveBrowser()
     for (CBrowser* browser : browsers)
         if (browser->GetSafeHwnd() == foreground)
             return browser;
-    return browsers.empty() ? nullptr : browsers.back();
+    for (CBrowser* browser : browsers)
+        if (IsWindowVisible(browser->GetSafeHwnd()) && IsWindowEnabled(browser->GetSafeHwnd()))
+            return browser;
+    return nullptr;
 }
+
+namespace
+{
+bool ShownAndEnabled(HWND window) { return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window); }
+} // namespace
 
 BOOL CLumioApp::CloseAllFrames()
 {
-    for (CLumioFrame* frame : frames.CollectAll())
+    for (COnlineFrameWnd* frame : frames.CollectOnlineFrames())
+        if (ShownAndEnabled(frame->GetSafeHwnd()))
+            SendMessageW(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    for (Viewer* viewer : frames.CollectViewers())
+        if (ShownAndEnabled(viewer->GetSafeHwnd()))
+            SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    for (CBrowser* browser : frames.CollectBrowsers(false))
     {
-        HWND window = frame->GetSafeHwnd();
+        HWND window = browser->GetSafeHwnd();
+        if (!ShownAndEnabled(window))
+            continue;
         SendMessageW(window, WM_CLOSE, 0, 0);
-        // A frame that stays stops the closing of the rest.
+        // A browser that stays stops the closing of the rest.
         if (IsWindow(window))
             return FALSE;
     }
@@ -309,14 +327,228 @@ BOOL CLumioApp::CloseAllFrames()
 BOOL CLumioApp::CheckViewersForEdit(HWND owner)
 {
     for (Viewer* viewer : frames.CollectViewers())
-        if (viewer->GetEditState() != Viewer::NotEditing)
+        if (viewer->GetSafeHwnd() != owner && viewer->GetEditState() != Viewer::NotEditing)
         {
-            if (owner)
-                MessageBoxW(owner, LoadAppString(kTextEditWarning).GetString(),
-                            LoadAppString(kTextEditWarningCaption).GetString(), MB_OK | MB_ICONWARNING);
-            return TRUE;
+            MessageBoxW(owner, LoadAppString(kTextEditWarning).GetString(),
+                        LoadAppString(kTextEditWarningCaption).GetString(), MB_OK | MB_ICONWARNING);
+            return FALSE;
         }
-    return FALSE;
+    return TRUE;
+}
+
+void CLumioApp::BringFramesToFront()
+{
+    std::vector<CLumioFrame*> order;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        order.push_back(browser);
+    for (Viewer* viewer : frames.CollectViewers())
+        order.push_back(viewer);
+    for (CLumioFrame* frame : order)
+    {
+        HWND window = frame->GetSafeHwnd();
+        if (!IsWindowVisible(window))
+            continue;
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
+void CLumioApp::ShowAllFrames(BOOL show)
+{
+    for (Viewer* viewer : frames.CollectViewers())
+        ShowWindow(viewer->GetSafeHwnd(), show ? SW_RESTORE : SW_HIDE);
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        ShowWindow(browser->GetSafeHwnd(), show ? SW_SHOW : SW_HIDE);
+}
+
+std::vector<HWND> CLumioApp::CollectFrameWindows(BOOL browsersOnly)
+{
+    std::vector<HWND> out;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        out.push_back(browser->GetSafeHwnd());
+    if (!browsersOnly)
+    {
+        for (Viewer* viewer : frames.CollectViewers())
+            out.push_back(viewer->GetSafeHwnd());
+        for (COnlineFrameWnd* frame : frames.CollectOnlineFrames())
+            out.push_back(frame->GetSafeHwnd());
+    }
+    return out;
+}
+
+std::vector<HWND> CLumioApp::CollectVisibleFrames()
+{
+    std::vector<HWND> out;
+    auto take = [&out](HWND window) {
+        if (IsWindowVisible(window) && !IsIconic(window))
+            out.push_back(window);
+    };
+    for (Viewer* viewer : frames.CollectViewers())
+        take(viewer->GetSafeHwnd());
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        take(browser->GetSafeHwnd());
+    return out;
+}
+
+int CLumioApp::GetBrowserCount() { return static_cast<int>(frames.CollectBrowsers(false).size()); }
+
+int CLumioApp::GetVisibleFrameCount()
+{
+    int count = 0;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        count += IsWindowVisible(browser->GetSafeHwnd()) ? 1 : 0;
+    for (Viewer* viewer : frames.CollectViewers())
+        count += IsWindowVisible(viewer->GetSafeHwnd()) ? 1 : 0;
+    return count;
+}
+
+std::vector<CBrowser*> CLumioApp::PauseFolderWatch(const CString& path)
+{
+    std::vector<CBrowser*> paused;
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+    {
+        try
+        {
+            if (browser->StopWatchingFolder(path))
+                paused.push_back(browser);
+        }
+        catch (...)
+        {
+            // One browser's failure does not stop the others.
+        }
+    }
+    return paused;
+}
+
+void CLumioApp::ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers)
+{
+    const std::vector<CBrowser*> open = frames.CollectBrowsers(true);
+    for (CBrowser* browser : browsers)
+    {
+        if (std::find(open.begin(), open.end(), browser) == open.end())
+            continue; // closed meanwhile
+        try
+        {
+            browser->StartWatchingFolder(path);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void CLumioApp::BroadcastSysColorChange()
+{
+    for (HWND window : CollectFrameWindows(FALSE))
+        SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
+}
+
+BOOL CLumioApp::AttachNotificationHandlers()
+{
+    if (!notificationHandlers)
+    {
+        notificationHandlers = std::make_unique<CDBNotificationHandlers>();
+        // The catalog layer takes the list with its request services; until
+        // then the list is ready as soon as it exists.
+        handlersReady = 1;
+    }
+    if (!handlersReady)
+        return FALSE;
+    std::vector<CLumioFrame*> order;
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        order.push_back(browser);
+    for (Viewer* viewer : frames.CollectViewers())
+        order.push_back(viewer);
+    for (CLumioFrame* frame : order)
+        if (!frame->GetNotificationHandlers())
+        {
+            frame->SetNotificationHandlers(notificationHandlers.get());
+            notificationHandlers->AddBrowser(frame);
+        }
+    return TRUE;
+}
+
+void CLumioApp::SyncFirstFrameShortcuts()
+{
+    const std::vector<CBrowser*> browsers = frames.CollectBrowsers(false);
+    if (!browsers.empty())
+        browsers.front()->RefreshAccelerators();
+    const std::vector<Viewer*> viewers = frames.CollectViewers();
+    if (!viewers.empty())
+        viewers.front()->RefreshAccelerators();
+}
+
+void CLumioApp::BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesAdded(folder, entries, flag);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->EntriesAdded(folder, entries, flag);
+}
+
+void CLumioApp::BroadcastEntriesDeleted(const CDirRefTable& entries)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesRemoved(entries);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->EntriesRemoved(entries);
+}
+
+void CLumioApp::BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->AnnounceEntrySwapped(oldEntry, newEntry);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->AnnounceEntrySwapped(oldEntry, newEntry);
+}
+
+void CLumioApp::BroadcastEntriesReplaced(const CDirRefTable& entries)
+{
+    int firstCall = 1; // the first browser does the shared work
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesReplaced(entries, &firstCall);
+    for (Viewer* viewer : frames.CollectViewers())
+    {
+        int fresh = 0;
+        viewer->EntriesReplaced(entries, &fresh);
+    }
+}
+
+BOOL CLumioApp::PostEntryTable(HWND window, UINT message, std::unique_ptr<CDirRefTable> table)
+{
+    if (!PostMessageW(window, message, reinterpret_cast<WPARAM>(table.get()), 0))
+        return FALSE;
+    table.release(); // the receiver's now
+    return TRUE;
+}
+
+int CLumioApp::PostEntriesChanged(const CDirRefTable& entries, BOOL noBackgroundWork)
+{
+    (void)noBackgroundWork; // the background engine re-examines entries once it exists here
+    int reached = 0;
+    for (HWND window : CollectFrameWindows(TRUE))
+        reached += PostEntryTable(window, WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
+    for (Viewer* viewer : frames.CollectViewers())
+        reached += PostEntryTable(viewer->GetSafeHwnd(), WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
+    return reached;
+}
+
+int CLumioApp::PostEntry(const DirEntryRefCountPtr& entry)
+{
+    int reached = 0;
+    std::vector<HWND> windows = CollectFrameWindows(TRUE);
+    for (Viewer* viewer : frames.CollectViewers())
+        windows.push_back(viewer->GetSafeHwnd());
+    for (HWND window : windows)
+    {
+        auto table = std::make_unique<CDirRefTable>();
+        table->Add(entry);
+        reached += PostEntryTable(window, WM_LUMIO_ENTRY, std::move(table));
+    }
+    return reached;
 }
 
 BOOL CLumioApp::IsDeviceRequestBusy()
