@@ -13,7 +13,6 @@
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -23,19 +22,6 @@ namespace
 using namespace glancetest;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    ::pclose(pipe);
-    return out;
-}
 
 double Psnr(const PpmPicture& a, const PpmPicture& b)
 {
@@ -235,7 +221,7 @@ protected:
             }
         return p;
     }
-    std::string TrashList() { return Output("XDG_DATA_HOME=" + Quote(scratch.Path("data")) + " trash-list 2>&1"); }
+    std::string TrashList() { return Capture("XDG_DATA_HOME=" + Quote(scratch.Path("data")) + " trash-list 2>&1"); }
 
     Scratch scratch;
     std::unique_ptr<CApp> app;
@@ -294,8 +280,8 @@ TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
     EXPECT_TRUE(AllAnswered());
     EXPECT_TRUE(okEnabled);
     ASSERT_TRUE(Shows("s2.jpg"));
-    EXPECT_EQ(Output("exiftool -n -s3 -Orientation " + Quote(scratch.Path("s1.jpg"))), "1\n");
-    EXPECT_EQ(Output("exiftool -s3 -Make " + Quote(scratch.Path("s1.jpg"))), "Canon\n");
+    EXPECT_EQ(Capture("exiftool -n -s3 -Orientation " + Quote(scratch.Path("s1.jpg"))), "1\n");
+    EXPECT_EQ(Capture("exiftool -s3 -Make " + Quote(scratch.Path("s1.jpg"))), "Canon\n");
     const PpmPicture written = ReadPpm("djpeg -ppm " + Quote(scratch.Path("s1.jpg")));
     ASSERT_EQ(written.width, 120);
     // The first crop's pixels, turned by ImageMagick.
@@ -311,7 +297,7 @@ TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
 TEST_F(ACommand, keepsTheTurnOnCancelAndDropsItOnDiscardLeavingTheFileAlone)
 {
     MakePictures({"k1.jpg", "k2.jpg"});
-    const std::string before = Output("md5sum < " + Quote(scratch.Path("k1.jpg")));
+    const std::string before = Capture("md5sum < " + Quote(scratch.Path("k1.jpg")));
     Start("k1.jpg");
     WaitForList(2);
     ASSERT_TRUE(Shows("k1.jpg"));
@@ -338,7 +324,7 @@ TEST_F(ACommand, keepsTheTurnOnCancelAndDropsItOnDiscardLeavingTheFileAlone)
     EXPECT_TRUE(AllAnswered());
     ASSERT_TRUE(Shows("k2.jpg"));
     EXPECT_FALSE(frame->GetView()->HasPendingRotation());
-    EXPECT_EQ(Output("md5sum < " + Quote(scratch.Path("k1.jpg"))), before);
+    EXPECT_EQ(Capture("md5sum < " + Quote(scratch.Path("k1.jpg"))), before);
     Command(ID_GLANCE_PREVIOUS);
     ASSERT_TRUE(Shows("k1.jpg"));
     EXPECT_EQ(Shown().rgb, ReadPpm("djpeg -ppm " + Quote(scratch.Path("k1.jpg"))).rgb);
