@@ -37,6 +37,15 @@ class PageDecoder;
 #define IIF_FURTHER 0x01u
 #define IIF_MULTIPAGE 0x02u
 
+// Strings of the colour-depth text (GetColorDepthText).
+#define IMAGE_TEXT_DEPTH_NONE 3212
+#define IMAGE_TEXT_HIGH_COLOUR 3214
+#define IMAGE_TEXT_TRUE_COLOUR 3216
+#define IMAGE_TEXT_GREY_NONE 3219
+#define IMAGE_TEXT_GREY_HIGH 3221
+#define IMAGE_TEXT_GREY_TRUE 3223
+#define IMAGE_TEXT_GREY_COUNT 3225 // a message format with the count as %1
+
 // ExtractColorProfile's last result when the decoder has no colour-profile entry.
 #define IMAGE_NO_PROFILE_ENTRY (-16)
 
@@ -196,6 +205,26 @@ public:
     int GetUserValue() const { return userValue; }
     void SetUserValue(int value) { userValue = value; }
     ImageSource* GetSource() const { return source; }
+
+    // ---- texts ----
+    // The format's short name from the decoders' format tables; "Unknown"
+    // when no decoder describes the format code.
+    void GetFormatName(LPWSTR buffer, int capacity);
+    // The current page's colours in words (at most 80 characters), from the
+    // strings of `module` (IMAGE_TEXT_*): a colour count, high colour or
+    // true colour, each also for a grey page.
+    void GetColorDepthText(HINSTANCE module, LPWSTR buffer, int capacity);
+    // A picture's caption: "[folder\]title (pages@WxHxdepth format)", lower
+    // case. The text ends after the title when width or height is 0 (a clip
+    // decoder's 32x32 frame leaves the size out, its height 0 ends the text).
+    struct InfoTextSwitches
+    {
+        bool parentheses = false;
+        bool withFolder = false;
+        bool withFormat = false;
+    };
+    static void FormatInfoText(LPWSTR buffer, int capacity, LPCWSTR path, int formatCode, int width, int height,
+                               int bitsPerPixel, int pageCount, const InfoTextSwitches& switches);
 
 private:
     void InitDefaults(int capacity);

@@ -15,7 +15,8 @@
 // standard controls (folder 1137, file name 1152, type 1136, OK 1, Cancel 2)
 // on top and the caller's template as a child dialog below them, run by the
 // hook. The hook gets WM_INITDIALOG with the OPENFILENAMEW, then WM_NOTIFY
-// with an OFNOTIFYW (CDN_INITDONE, CDN_TYPECHANGE, CDN_FILEOK: a nonzero
+// with an OFNOTIFYW (CDN_INITDONE, CDN_SELCHANGE when the file name
+// changes, CDN_TYPECHANGE, CDN_FILEOK: a nonzero
 // DWLP_MSGRESULT keeps the dialog open), and may ask the dialog (the hook
 // window's parent) with the CDM_ messages. No test answerer stands in for
 // it: tests drive it as any dialog.
@@ -47,6 +48,7 @@
 // CommDlgExtendedError
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
+#define FNERR_INVALIDFILENAME 0x3002
 #define FNERR_BUFFERTOOSMALL 0x3003
 
 struct OPENFILENAMEW

@@ -298,6 +298,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// Stops drawing in one window at a time (WM_SETREDRAW off); null ends the
+// lock and repaints the window. FALSE when another window is locked, or when
+// nothing is locked for null.
+BOOL LockWindowUpdate(HWND hwnd);
 
 // Where a window sits in each of its states. The normal rectangle is in the
 // parent's client coordinates (screen for top-level windows); a minimised or

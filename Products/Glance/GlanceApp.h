@@ -14,6 +14,7 @@
 
 #include "Products/Glance/Win.h"
 
+#include <memory>
 #include <string>
 
 // Exit codes.
@@ -96,6 +97,7 @@ private:
     bool pluginsStarted = false;
     bool poolMade = false;
     bool threadsStarted = false;
+    std::unique_ptr<CMainFrameWnd> frame;
 };
 
 // Loads "<program folder>/<language id>/<program name>.lrs"; the identifier

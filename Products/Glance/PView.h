@@ -6,8 +6,13 @@
 //
 // The view talks to its frame through IViewFrame: the frame's window takes
 // the posted commands and timers, and the frame draws the title and bars.
+//
+// The picture itself is drawn by a PVImageView, a child of the view window
+// laid out in its middle at the zoomed size. Keys, wheel turns and mouse
+// buttons become commands posted to the frame (PictureView.cpp).
 #pragma once
 
+#include "Common/imaging/ImageView.h"
 #include "Products/Glance/FileSysEntry.h"
 #include "Products/Glance/ImageCache.h"
 #include "Products/Glance/ThreadControl.h"
@@ -19,12 +24,54 @@
 
 // Messages and commands of the frame that the view uses.
 #define GLM_STARTREADAHEAD 0x402
+#define GLM_SHOWFRAME 0x403
 #define GLM_OPENREQUEST 0x468
 #define GLM_OPENPATH 0x469
 #define GLM_FOLDERCHANGED 0x8004
 #define GLM_LISTGROWN 0x8010      // the view's own: another hundred entries were listed
 #define GLM_FOLDEREMPTY 0x8011    // the view's own: a refresh found no picture left
 #define ID_GLANCE_CLOSE 4412      // close the viewer
+// The frame's commands the view posts or answers.
+enum GlanceCommand : UINT
+{
+    ID_GLANCE_PRINT = 4400,
+    ID_GLANCE_WALLPAPER_TILED = 4403,
+    ID_GLANCE_WALLPAPER_CENTRED = 4404,
+    ID_GLANCE_WALLPAPER_RESTORE = 4405,
+    ID_GLANCE_ZOOM_OUT = 4406,
+    ID_GLANCE_ZOOM_IN = 4407,
+    ID_GLANCE_ACTUAL_SIZE = 4408,
+    ID_GLANCE_RELOAD = 4410,
+    ID_GLANCE_COPY = 4414,
+    ID_GLANCE_FULL_SCREEN = 4415,
+    ID_GLANCE_SAVE_AS = 4416,
+    ID_GLANCE_PREVIOUS = 4417,
+    ID_GLANCE_NEXT = 4418,
+    ID_GLANCE_FIRST = 4420,
+    ID_GLANCE_LAST = 4421,
+    ID_GLANCE_PREVIOUS_PAGE = 4422,
+    ID_GLANCE_NEXT_PAGE = 4423,
+    ID_GLANCE_FIRST_PAGE = 4424,
+    ID_GLANCE_LAST_PAGE = 4425,
+    ID_GLANCE_HELP = 4426,
+    ID_GLANCE_OPEN = 4427,
+    ID_GLANCE_WALLPAPER_STRETCHED = 32772,
+    ID_GLANCE_DELETE = 32778,
+    ID_GLANCE_STATUS_BAR = 32788,
+    ID_GLANCE_TOOL_BARS = 32795,
+    ID_GLANCE_ROTATE_RIGHT = 32796,
+    ID_GLANCE_ROTATE_LEFT = 32797,
+    ID_GLANCE_OPTIONS = 32802,
+    ID_GLANCE_FIT = 32803,
+    ID_GLANCE_HAND_OVER = 32822,
+    ID_GLANCE_OPEN_IN_MAIN = 32823,
+};
+// The frame's zoom modes.
+enum GlanceZoomMode : int
+{
+    kZoomActualSize = 2,
+    kZoomFit = 3,
+};
 #define ID_GLANCE_REOPEN 32781    // drop the view and ask for another file
 #define ID_TIMER_WATCH_FOLDER 104 // the frame starts watching the folder
 #define ID_TIMER_DISCOVERY_RETRY 109 // the view's: the discovery's end waits for the read-ahead
@@ -41,6 +88,30 @@ public:
     // No file of the list exists any more: the empty title and status bar,
     // the picture commands greyed.
     virtual void ShowNoPicture() = 0;
+    // The frame's zoom mode (GlanceZoomMode), busy flag, menu and full-screen state.
+    virtual int GetZoomMode() { return kZoomFit; }
+    virtual void SetBusy(bool) {}
+    virtual bool IsBusy() { return false; }
+    virtual HMENU GetFrameMenu() { return nullptr; }
+    virtual bool IsFullScreen() { return false; }
+    virtual void SwitchFullScreen(bool) {}
+    // The title and the status panes the view computed (UpdateTitle).
+    virtual void ShowTexts(const std::u16string& title, const std::u16string panes[6]) { (void)title, (void)panes; }
+    virtual void SetPictureCommandsDisabled(bool) {}
+};
+
+class PView;
+class Image;
+
+// The image view of the picture view: zooms to a selection released inside it.
+class PVImageView : public ImageView
+{
+public:
+    PVImageView(HINSTANCE module, HWND parent, PView* owner);
+    void OnSelectionClicked() override;
+
+private:
+    PView* owner;
 };
 
 class PView : public CView
@@ -89,8 +160,65 @@ public:
     virtual void ClearPicture();
 
     LRESULT WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    HWND Create(HWND parent) override;
+    LRESULT OnCreate() override;
+
+    // ---- showing pictures (PictureView.cpp) ----
+    int ShowPictureAt(int index);
+    int OpenAt(int index);
+    void ReopenCurrent();
+    void Reload();
+    void GoNext();
+    void GoPrevious();
+    void GoFirst();
+    void GoLast();
+    void GoToPage(UINT command);
+    Image* GetCurrentPicture() const { return currentPicture; }
+    PVImageView* GetImageView() const { return imageView; }
+    // Whether the current picture's information can be read.
+    static bool CanReadInfo(Image* picture);
+
+    // ---- zoom and screen ----
+    static constexpr int kZoomSteps[20] = {5,   10,  15,   20,   30,   50,   70,   100,  150,  200,
+                                           300, 500, 700, 1000, 1500, 2000, 3000, 5000, 7000, 10000};
+    void ZoomIn();
+    void ZoomOut();
+    void ActualSize();
+    void FitMode();
+    void SetZoom(double factor);
+    double GetZoom() const { return zoom; }
+    void FitToWindow(bool shrink, bool enlarge);
+    void ZoomToSelection();
+    void Layout();
+    void OnSize(UINT kind);
+    void OnFrameLayout();
+    void SetFullScreen(bool on);
+    void ToggleFullScreen();
+    SIZE GetViewSize();
+    int GetPictureWidth();
+    int GetPictureHeight();
+    bool IsManualZoom() const { return manualZoom != 0; }
+
+    // ---- texts, menus, options ----
+    void UpdateTitle(bool error);
+    void ShowContextMenu(POINT screen);
+    void ApplyBackgroundColour();
+    // A key the frame forwarded (WM_KEYDOWN); true when it meant something.
+    bool OnKey(HWND window, UINT key);
+    void OnWheel(int delta, bool ctrl, bool shift);
+    // Copies the shown picture to the clipboard (command 4414).
+    void CopyToClipboard();
+    // Hands the shown picture to the main program with the command-line
+    // format ("/si \"%s\"" to its viewer, "\"%s\"" to open it) and closes the
+    // viewer once the main program runs; a failed start says why and stays.
+    void HandOver(const WCHAR* format);
 
 private:
+    void GiveImageViewNothing(bool error);
+    void ApplyDisplayOptions();
+    void PostCommand(UINT command);
+    void StopReadAheadIfRunning();
+
     void OnDiscoveryDone(WPARAM generationWord, LPARAM control);
     void RunDeferred(DeferredCommand* command);
     int RefreshList(CDiscoverThreadControl* control, const std::u16string& rememberedPath, const std::u16string& folder);
@@ -104,4 +232,10 @@ private:
     int lastDirection = 0;
     std::shared_ptr<CDiscoverThreadControl> discovery;
     std::unique_ptr<CRACBImageCachingManager> cache;
+    Image* currentPicture = nullptr; // owned by its list entry
+    PVImageView* imageView = nullptr; // deleted through DeleteThis
+    double zoom = 1.0;
+    int manualZoom = 0;
+    int firstPaint = 0;
+    UINT wheelMessage = 0;
 };

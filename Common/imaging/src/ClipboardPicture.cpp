@@ -5,6 +5,15 @@
 #include "Common/imaging/GdiInterchange.h"
 #include "EncoderLookup.h"
 
+#include "Common/foundation/AppWindowRoutines.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/PixelFormatConversion.h"
+#include "Common/imaging/Rotate.h"
+#include "Common/imaging/Scale.h"
+#include "Platform/win32/Format.h"
+#include "Platform/windows/MessageBox.h"
+
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/GlobalMemory.h"
@@ -14,7 +23,9 @@
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Resource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -159,4 +170,199 @@ int SaveClipboardPicture(HWND owner, LPCWSTR keyPath, LPCWSTR initialFolder, LPC
         outPath[path.size()] = 0;
     }
     return 1;
+}
+
+// ---- copying pictures to the clipboard ---------------------------------------------------------------------------
+
+namespace
+{
+constexpr DWORD kCopyProgressDelay = 500; // ms before the copy's progress window shows
+constexpr DWORD kDropEffectCopy = 1;
+constexpr int kCopyScaleMethod = 5;
+
+// The turn of the copy's flags: the first bit set wins.
+int TurnOf(int flags)
+{
+    if (flags & COPY_IMAGE_ROTATE_180)
+        return 180;
+    if (flags & COPY_IMAGE_ROTATE_LEFT)
+        return 270; // a quarter turn to the left
+    if (flags & COPY_IMAGE_ROTATE_RIGHT)
+        return 90;
+    return 0;
+}
+
+bool SetDropEffect()
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+    if (!block)
+        return false;
+    *static_cast<DWORD*>(GlobalLock(block)) = kDropEffectCopy;
+    GlobalUnlock(block);
+    if (SetClipboardData(RegisterClipboardFormatW(u"Preferred DropEffect"), block))
+        return true;
+    GlobalFree(block);
+    return false;
+}
+
+// Hands a block to the clipboard, which owns it from then on; freed here when refused.
+bool Place(UINT format, HGLOBAL block)
+{
+    if (!block)
+        return false;
+    if (SetClipboardData(format, block))
+        return true;
+    GlobalFree(block);
+    return false;
+}
+} // namespace
+
+int CopyImageToClipboard(Image* image, int page, const RECT* crop, const ImageLoadOptions* size, HINSTANCE module,
+                         HWND owner, int flags, LPCWSTR developSettings)
+{
+    if (!owner || !image)
+        return 0;
+    // An image over a file is read afresh so that the caller's decoded pixels stay as they are.
+    std::unique_ptr<Image> fresh;
+    if (ImageSource* source = image->GetSource())
+    {
+        int notAFile = 1;
+        const WCHAR* name = source->GetName(&notAFile);
+        if (name && *name && !notAFile)
+        {
+            fresh = std::make_unique<Image>(name, nullptr);
+            image = fresh.get();
+        }
+    }
+    if (developSettings && *developSettings)
+        image->SetDevelopSettings(developSettings);
+    if (!image->ReadInfo())
+        return 0;
+    int width = image->GetWidth(-1), height = image->GetHeight(-1);
+    if (flags & (COPY_IMAGE_ROTATE_LEFT | COPY_IMAGE_ROTATE_RIGHT))
+        std::swap(width, height);
+    if (crop && (crop->left < 0 || crop->top < 0 || crop->right >= width || crop->bottom >= height ||
+                 crop->left >= crop->right || crop->top >= crop->bottom))
+        return 0;
+
+    std::unique_ptr<CProgressWindow> progress = CProgressWindow::Create(module, owner, kCopyProgressDelay, 0, FALSE,
+                                                                        FALSE, FALSE);
+    progress->SetTitleId(IDS_COPY_IMAGE_CAPTION);
+    progress->SetTextId(IDS_COPY_IMAGE_MESSAGE);
+    WCHAR format[16] = {};
+    image->GetFormatName(format, 16);
+    if (_wcsicmp(format, u"GIF") != 0)
+        image->SetCurrentPage(page);
+    ImageLoadOptions options;
+    if (size)
+    {
+        options.maxWidth = size->maxWidth;
+        options.maxHeight = size->maxHeight;
+    }
+    options.progress = [](void* context, int32_t done, int32_t total) -> int32_t {
+        return CProgressWindow::ProgressCallback(context, done, total);
+    };
+    options.progressContext = progress.get();
+    options.renderMetafile = true;
+    bool loaded;
+    {
+        ScopedWaitCursor wait;
+        loaded = image->Load(options);
+    }
+    if (!loaded)
+    {
+        if (progress->cancelled_)
+            return 1;
+        progress->Hide();
+        WCHAR text[256] = {}, caption[128] = {}, message[320] = {};
+        LoadStringW(module, IDS_COPY_IMAGE_ERROR, text, 256);
+        LoadStringW(module, IDS_COPY_IMAGE_CAPTION, caption, 128);
+        swprintf_s(message, text, image->GetLastResult());
+        MessageBoxW(owner, message, caption, MB_OK);
+        return 0;
+    }
+    if (const int turn = TurnOf(flags))
+        image->RotatePage(turn);
+
+    HGLOBAL files = nullptr;
+    if (ImageSource* source = image->GetSource())
+    {
+        int notAFile = 1;
+        const WCHAR* name = source->GetName(&notAFile);
+        if (name && *name && !notAFile)
+            files = win::MakeFileListBlock({std::u16string(name)});
+    }
+    HGLOBAL bitmap = nullptr;
+    CDIBPtr picture = image->GetPageDIB(-1);
+    if (!picture.IsNull())
+    {
+        if (crop)
+        {
+            // The crop is inclusive: right and bottom are the last column and row.
+            const RECT cut{crop->left, crop->top, crop->right + 1, crop->bottom + 1};
+            picture = IP_CropDIB(picture, cut, nullptr, nullptr);
+        }
+        if (!picture.IsNull())
+            bitmap = picture->CreateGlobalCopy();
+    }
+    int result = 0;
+    if (OpenClipboard(owner))
+    {
+        EmptyClipboard();
+        bool last = false;
+        if (bitmap)
+            last = Place(CF_DIB, bitmap);
+        if (files)
+            last = Place(CF_HDROP, files);
+        SetDropEffect();
+        CloseClipboard();
+        result = last ? 1 : 0;
+    }
+    else
+    {
+        if (bitmap)
+            GlobalFree(bitmap);
+        if (files)
+            GlobalFree(files);
+    }
+    progress->Close();
+    return result;
+}
+
+bool CopyDIBToClipboard(CDIBPtr picture, const RECT* crop, const SIZE* maximum)
+{
+    if (picture.IsNull())
+        return false;
+    if (picture->GetPixelFormat() == PF_RGB48)
+        picture = IP_ConvertRGB16To24(picture, nullptr, nullptr);
+    else if (picture->GetPixelFormat() == PF_GREY16)
+        picture = IP_ConvertGrey16To24(picture, nullptr, nullptr);
+    if (picture.IsNull())
+        return false;
+    if (crop)
+    {
+        picture = IP_CropDIB(picture, *crop, nullptr, nullptr);
+        if (picture.IsNull())
+            return false;
+    }
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    if (maximum && (width > maximum->cx || height > maximum->cy) && width > 0 && height > 0)
+    {
+        const double scale = std::min(double(maximum->cx) / width, double(maximum->cy) / height);
+        picture = IP_ScaleDIBCopy(picture, int(width * scale + 0.5), int(height * scale + 0.5), kCopyScaleMethod,
+                                  nullptr, nullptr);
+        if (picture.IsNull())
+            return false;
+    }
+    HGLOBAL block = picture->CreateGlobalCopy();
+    if (!block || !OpenClipboard(nullptr))
+    {
+        if (block)
+            GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool placed = Place(CF_DIB, block);
+    CloseClipboard();
+    return placed;
 }

@@ -323,6 +323,12 @@ INT_PTR HookedDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             Notify(dialog, *s, CDN_TYPECHANGE);
             return TRUE;
         }
+        if (LOWORD(wParam) == edt1 && HIWORD(wParam) == EN_CHANGE)
+        {
+            // A typed or picked name is the dialog's selection.
+            Notify(dialog, *s, CDN_SELCHANGE);
+            return TRUE;
+        }
         if (LOWORD(wParam) == IDOK)
         {
             ChooseFile(dialog, *s);

@@ -266,4 +266,5 @@ void RegisterHeader();
 void RegisterListView();
 void RegisterTreeView();
 void RegisterToolbar();
+void RegisterStatusBar();
 } // namespace win::controls

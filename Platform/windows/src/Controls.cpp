@@ -25,6 +25,7 @@ void RegisterStandardControls()
         controls::RegisterListView();
         controls::RegisterTreeView();
         controls::RegisterToolbar();
+        controls::RegisterStatusBar();
     });
 }
 } // namespace win

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -1085,6 +1086,46 @@ BOOL IsZoomed(HWND hwnd)
 {
     auto w = FindWindowPtr(hwnd);
     return w && (w->style & WS_MAXIMIZE);
+}
+
+namespace
+{
+// The one window whose drawing is locked (LockWindowUpdate), per process.
+std::mutex lockedWindowGuard;
+HWND lockedWindow = nullptr;
+} // namespace
+
+BOOL LockWindowUpdate(HWND hwnd)
+{
+    HWND unlocked = nullptr;
+    {
+        std::lock_guard guard(lockedWindowGuard);
+        if (hwnd)
+        {
+            if (lockedWindow || !FindWindowPtr(hwnd))
+                return FALSE;
+            lockedWindow = hwnd;
+        }
+        else
+        {
+            if (!lockedWindow)
+                return FALSE;
+            unlocked = lockedWindow;
+            lockedWindow = nullptr;
+        }
+    }
+    if (hwnd)
+    {
+        SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+        return TRUE;
+    }
+    // What was held back is drawn now.
+    if (IsWindow(unlocked))
+    {
+        SendMessageW(unlocked, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(unlocked, nullptr, TRUE);
+    }
+    return TRUE;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)

@@ -1,4 +1,5 @@
 #include "Products/Glance/GlanceApp.h"
+#include "Products/Glance/MainFrame.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
@@ -291,11 +292,21 @@ int CLumioGlanceApp::InitPlugIns()
 
 void CLumioGlanceApp::CreateFrame()
 {
-    // The main frame and its message loop come with the viewer's window.
+    frame = std::make_unique<CMainFrameWnd>();
+    if (!frame->Create(nullptr))
+    {
+        frame.reset();
+        return;
+    }
+    SetMainWindow(frame.get());
+    frame->OpenPath(PathOf(commandLine).c_str());
 }
 
 void CLumioGlanceApp::Shutdown()
 {
+    // The frame and its view go first: their threads use what follows.
+    SetMainWindow(nullptr);
+    frame.reset();
     if (threadsStarted)
         ThreadLib::Shutdown();
     threadsStarted = false;

@@ -6,6 +6,8 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Input.h"
+#include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/Language.h"
 
 #include <sys/stat.h>
@@ -99,6 +101,16 @@ PView::PView(IViewFrame* f, WORD g, LPCWSTR path)
 
 PView::~PView()
 {
+    // The image view stops drawing the current picture before any entry goes.
+    if (imageView)
+    {
+        imageView->StopRenderThread();
+        if (Image* shown = imageView->GetImage(); shown && shown->IsDecoding())
+            shown->EndDecode(true);
+        imageView->DeleteThis();
+        imageView = nullptr;
+    }
+    currentPicture = nullptr;
     // A listing still running is stopped and waited for: it works on this list.
     if (auto d = discovery)
         if (d->IsRunning())
@@ -308,6 +320,8 @@ void PView::RefreshAfterChange()
     {
         ShowText(GetHwnd(), kTextFileGone, kCaptionFileGone, MB_OK | MB_ICONWARNING, current);
         int index = currentIndex;
+        // The image view lets go of the entry's picture before the entry goes.
+        ClearPicture();
         EnterCriticalSection(&listLock);
         CFileSysEntry* gone = list.GetAt(index);
         if (gone && current == gone->GetPath())
@@ -316,7 +330,6 @@ void PView::RefreshAfterChange()
             delete gone;
         }
         LeaveCriticalSection(&listLock);
-        ClearPicture();
         // The nearest file that still exists: from here up, then down.
         int found = -1;
         const int count = GetListCount();
@@ -338,10 +351,6 @@ void PView::RefreshAfterChange()
     firstListing = false;
     StartDiscovery();
 }
-
-void PView::ShowAt(int index) { currentIndex = index; }
-
-void PView::ClearPicture() {}
 
 // ---- completion --------------------------------------------------------------------------------------------
 
@@ -398,6 +407,10 @@ void PView::OnDiscoveryDone(WPARAM generationWord, LPARAM control)
 
 void PView::StartReadAheadNow()
 {
+    // The shown picture's decode comes first: its end asks again.
+    if (imageView && imageView->IsDecoding())
+        return;
+    frame->SetBusy(false);
     cache->StartReadAhead(currentIndex, GetListCount(), lastDirection, true);
 }
 
@@ -447,6 +460,75 @@ LRESULT PView::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         ShowText(window, kTextNoPictures, kCaptionNoPictures, MB_OK);
         PostMessageW(frame->GetFrameWindow(), WM_COMMAND, ID_GLANCE_CLOSE, 0);
         return 0;
+    case WM_SIZE:
+        OnSize(UINT(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnKey(frame->GetFrameWindow(), UINT(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0,
+                (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        PostMessageW(frame->GetFrameWindow(), WM_COMMAND, ID_GLANCE_HAND_OVER, 0);
+        return 0;
+    case WM_MBUTTONDOWN:
+        SetFocus(window);
+        ToggleFullScreen();
+        return 0;
+    case WM_RBUTTONDOWN:
+        SetFocus(window);
+        return 0;
+    case WM_RBUTTONUP:
+    {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(window, &at);
+        ShowContextMenu(at);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        ShowContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN || LOWORD(wParam) == WM_MBUTTONDOWN)
+            SetFocus(frame->GetFrameWindow());
+        if (LOWORD(wParam) == WM_MBUTTONDOWN)
+            ToggleFullScreen();
+        return 0;
+    case WM_PAINT:
+        if (!firstPaint)
+        {
+            // The first paint draws everything at once, without flicker.
+            firstPaint = 1;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        break;
+    case WM_ERASEBKGND:
+    {
+        if (!firstPaint)
+            return 0;
+        RECT client{};
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(GetGlanceOptions().GetBackgroundColour());
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_GETMINMAXINFO:
+    {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{200, 100};
+        return 0;
+    }
+    case WM_SETFOCUS:
+        SetFocus(frame->GetFrameWindow());
+        return 0;
+    case GLM_READAHEADDONE:
+        return 0;
     case WM_TIMER:
         if (wParam == ID_TIMER_DISCOVERY_RETRY)
         {
@@ -457,6 +539,11 @@ LRESULT PView::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     default:
+        if (msg == wheelMessage && wheelMessage)
+        {
+            OnWheel(int(wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+            return 0;
+        }
         break;
     }
     return CView::WndProc(window, msg, wParam, lParam);

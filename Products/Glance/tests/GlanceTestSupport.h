@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace glancetest
 {
@@ -98,6 +100,31 @@ inline std::string Flower(const char* name) { return std::string("/usr/share/lib
 inline std::string PngSuite(const char* name)
 {
     return std::string("/usr/share/libjxl-testdata/external/pngsuite/") + name;
+}
+
+// A binary PPM from a command's output (djpeg -ppm, convert ... ppm:-):
+// width, height and RGB bytes; empty bytes when the output is none.
+struct PpmPicture
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+inline PpmPicture ReadPpm(const std::string& command)
+{
+    PpmPicture p;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return p;
+    int maxValue = 0;
+    if (std::fscanf(pipe, "P6 %d %d %d", &p.width, &p.height, &maxValue) == 3 && maxValue == 255)
+    {
+        std::fgetc(pipe);
+        p.rgb.resize(std::size_t(p.width) * p.height * 3);
+        if (std::fread(p.rgb.data(), 1, p.rgb.size(), pipe) != p.rgb.size())
+            p.rgb.clear();
+    }
+    ::pclose(pipe);
+    return p;
 }
 
 // A TIFF-looking file only the test RAW plug-in reads.

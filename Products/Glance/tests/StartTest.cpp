@@ -5,6 +5,8 @@
 #include "GlanceTestSupport.h"
 
 #include "Platform/win32/Sync.h"
+#include "Platform/win32/Time.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Glance/GlanceApp.h"
 #include "Products/Glance/PView.h"
@@ -255,7 +257,13 @@ TEST_F(Start, decidesWhoShowsWhatAndEndsWithItsCode)
         win32::CloseRegistryHives();
         // The test holds the semaphore meanwhile, so its count outlives the viewer's handle.
         HANDLE s = CreateSemaphoreW(nullptr, 0, 1, u"Lumio120-AllowWrite");
-        Result r = Run("full", c.args);
+        // A viewer that shows its picture is closed as a user does: Escape.
+        bool closed = false;
+        Result r = Run("full", c.args, [&closed] {
+            if (HWND frame = closed ? nullptr : FindWindowW(GLANCE_FRAME_CLASS, nullptr))
+                closed = PostMessageW(frame, WM_KEYDOWN, VK_ESCAPE, 0) != FALSE;
+        });
+        EXPECT_EQ(closed, c.exit == 1) << c.what;
         EXPECT_EQ(r.exit, c.exit) << c.what;
         EXPECT_EQ(r.record, c.record) << c.what;
         EXPECT_EQ(SettingsWritten(), c.settingsWritten) << c.what;
@@ -328,4 +336,106 @@ TEST_F(Start, aSecondViewerWaitsForAFirstViewerThatHasNoFrameYet)
     ASSERT_TRUE(win::test::PumpUntil([&] { return !frame->ticks.empty(); }));
     EXPECT_EQ(N(TakeOpenRequest(frame->ticks[0])), "\"" + photo + "\"");
     CloseHandle(first);
+}
+
+namespace
+{
+using Decoded = PpmPicture;
+
+// Whether the picture appears byte for byte somewhere in the shot.
+bool Contains(const win::test::Image& shot, const Decoded& picture)
+{
+    if (picture.rgb.empty())
+        return false;
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgb[(std::size_t(y) * picture.width + x) * 3];
+        return RGB(p[0], p[1], p[2]);
+    };
+    for (int oy = 0; oy + picture.height <= shot.height; ++oy)
+        for (int ox = 0; ox + picture.width <= shot.width; ++ox)
+        {
+            if (shot.At(ox, oy) != at(0, 0))
+                continue;
+            bool same = true;
+            for (int y = 0; y < picture.height && same; ++y)
+                for (int x = 0; x < picture.width && same; ++x)
+                    same = shot.At(ox + x, oy + y) == at(x, y);
+            if (same)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
+{
+    // Three crops of the flower, written by cjpeg.
+    const std::string folder = root + "/paging";
+    fs::create_directories(folder);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const std::string command = "/usr/bin/convert '" + Flower("flower.png.im_q85_420.jpg") + "' -crop 400x300+" +
+                                    std::to_string(100 * i) + "+" + std::to_string(80 * i) +
+                                    " +repage ppm:- | cjpeg -quality 90 > '" + folder + "/img" + std::to_string(i) +
+                                    ".jpg'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    auto expected = [&](int i) { return ReadPpm("djpeg -ppm '" + folder + "/img" + std::to_string(i) + ".jpg'"); };
+    const std::string shotFile = root + "/shot.png";
+    auto shows = [&](HWND frame, int i) {
+        return win::RenderRemoteWindow(frame, shotFile) && Contains(win::test::LoadPng(shotFile), expected(i));
+    };
+    ::setenv("LUMIO_TEST_HOOKS", "1", 1);
+    // What the other program does, step by step, while the viewer runs:
+    // Page Down, Space, End, Space (to the first again), Backspace (to the last), Home.
+    struct Step
+    {
+        UINT key;
+        int shows;
+    };
+    const Step steps[] = {{VK_NEXT, 2}, {VK_SPACE, 3}, {VK_END, 3}, {VK_SPACE, 1}, {VK_BACK, 3}, {VK_HOME, 1}};
+    std::size_t posted = 0; // keys posted so far
+    std::vector<int> seen;
+    HWND frame = nullptr;
+    bool done = false;
+    const DWORD started = GetTickCount();
+    Result r = Run("full", {folder + "/img1.jpg"}, [&] {
+        if (!frame)
+            frame = FindWindowW(GLANCE_FRAME_CLASS, nullptr);
+        if (!frame || done)
+            return;
+        const int wanted = posted == 0 ? 1 : steps[posted - 1].shows;
+        if (GetTickCount() - started > 60000)
+            done = true; // it never showed what it should: closed below
+        else if (!shows(frame, wanted))
+            return;
+        else
+            seen.push_back(wanted);
+        if (!done && posted < std::size(steps))
+            PostMessageW(frame, WM_KEYDOWN, steps[posted++].key, 0);
+        else
+        {
+            PostMessageW(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+            done = true;
+        }
+    });
+    ::unsetenv("LUMIO_TEST_HOOKS");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 3, 1, 3, 1}));
+}
+
+TEST_F(Start, handsTheShownPictureToTheMainProgramOnEnterAndEndsOnceItRuns)
+{
+    const std::string photo = Picture("photo.jpg");
+    // The stand-in comes up and holds the main program's instance for a while.
+    ::setenv("GLANCE_FAKE_HOLD_MS", "4000", 1);
+    bool pressed = false;
+    Result r = Run("full", {photo}, [&pressed] {
+        if (HWND frame = pressed ? nullptr : FindWindowW(GLANCE_FRAME_CLASS, nullptr))
+            pressed = PostMessageW(frame, WM_KEYDOWN, VK_RETURN, 0) != FALSE;
+    });
+    ::unsetenv("GLANCE_FAKE_HOLD_MS");
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.record.rfind("arg=/si\narg=" + photo + "\ncwd=" + root + "/inst\n", 0), 0u) << r.record;
 }

@@ -6,12 +6,15 @@
 //   xch=<1 when HKCU ...\Lumio\120\XCH exists> values=<n> keys=<n>
 //   semaphore=<count of "Lumio120-AllowWrite", or none>
 // With "--hold" it owns the mutex "Lumio120-Instance", says "holding", and
-// keeps it until its standard input ends.
+// keeps it until its standard input ends. With GLANCE_FAKE_HOLD_MS in its
+// environment it owns that mutex for so many milliseconds after it wrote
+// its record, as a main program that came up.
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Utf.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -61,5 +64,12 @@ int main(int argc, char** argv)
     else
         out += "semaphore=none\n";
     (void)!::write(1, out.data(), out.size());
+    if (const char* hold = std::getenv("GLANCE_FAKE_HOLD_MS"))
+    {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Lumio120-Instance");
+        ::usleep(static_cast<useconds_t>(std::atoi(hold)) * 1000);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
     return 0;
 }

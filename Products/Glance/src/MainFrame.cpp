@@ -1,0 +1,726 @@
+#include "Products/Glance/MainFrame.h"
+
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Monitor.h"
+#include "Platform/windows/StatusBar.h"
+#include "Platform/windows/SystemParameters.h"
+#include "Products/Glance/FileSysEntry.h"
+#include "Products/Glance/GlanceApp.h"
+#include "Products/Glance/GlanceOptions.h"
+#include "Products/Glance/Language.h"
+#include "Products/Glance/ThemeColors.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT kTextTitle = 103;
+constexpr UINT kTextOpenFilter = 40120;
+constexpr UINT kStartDiscoveryDelay = 300;
+constexpr UINT kFolderChangedDelay = 1500;
+constexpr int kShowMaximized = 3;        // SW_SHOWMAXIMIZED, as PViewWndPos stores it
+constexpr int kLeastViewSide = 5;        // the view is not moved into a smaller rectangle
+constexpr int kMostPath = MAX_PATH;
+constexpr DWORD kCommonControlClasses = 0x4FF;
+constexpr WPARAM kNonClientMetricsChanged = 42; // SPI_SETNONCLIENTMETRICS
+constexpr int kStatusPanes = 7;
+// The panes' widths: position, name, size, picture, date, zoom, the rest.
+constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
+
+// The frame's menu items that need a readable picture.
+constexpr UINT kPictureCommands[] = {ID_GLANCE_COPY,
+                                     ID_GLANCE_SAVE_AS,
+                                     ID_GLANCE_ZOOM_IN,
+                                     ID_GLANCE_ZOOM_OUT,
+                                     ID_GLANCE_ACTUAL_SIZE,
+                                     ID_GLANCE_FIT,
+                                     ID_GLANCE_HAND_OVER,
+                                     ID_GLANCE_OPEN_IN_MAIN,
+                                     ID_GLANCE_ROTATE_LEFT,
+                                     ID_GLANCE_ROTATE_RIGHT,
+                                     ID_GLANCE_WALLPAPER_CENTRED,
+                                     ID_GLANCE_WALLPAPER_TILED,
+                                     ID_GLANCE_WALLPAPER_STRETCHED,
+                                     ID_GLANCE_WALLPAPER_RESTORE};
+
+// The window placement kept while in full screen.
+WINDOWPLACEMENT savedPlacement{};
+bool savedPlacementValid = false;
+
+LRESULT FrameClassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return CWin::StaticWindowProc(window, msg, wParam, lParam);
+}
+} // namespace
+
+CMainFrameWnd::CMainFrameWnd() : watcher(std::make_unique<CFolderWatcher>())
+{
+    menu = LoadMenuW(GetLanguageLibrary(), MAKEINTRESOURCEW(IDR_GLANCE_MENU));
+    zoomMode = GetGlanceOptions().AutoFitWindow.load() ? kZoomFit : kZoomActualSize;
+    INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), kCommonControlClasses};
+    InitCommonControlsEx(&classes);
+}
+
+CMainFrameWnd::~CMainFrameWnd()
+{
+    DropView();
+    watcher.reset();
+    if (menu && (!GetHwnd() || ::GetMenu(GetHwnd()) != menu))
+        DestroyMenu(menu);
+    menu = nullptr;
+}
+
+HWND CMainFrameWnd::Create(HWND)
+{
+    CWinClass cls(GLANCE_FRAME_CLASS);
+    cls.SetClassInfo(CS_DBLCLKS, FrameClassProc, 0, 0, CApp::GetApp() ? CApp::GetApp()->GetInstanceHandle() : nullptr,
+                     LoadIconW(GetLanguageLibrary(), MAKEINTRESOURCEW(2)), LoadCursorW(nullptr, IDC_ARROW), nullptr,
+                     nullptr, GLANCE_FRAME_CLASS, nullptr);
+    cls.Register();
+    CGlanceOptions& options = GetGlanceOptions();
+    RECT place{options.ViewWndPosX, options.ViewWndPosY, options.ViewWndPosX + options.ViewWndWidth,
+               options.ViewWndPosY + options.ViewWndHeight};
+    const std::u16string title = LoadGlanceString(kTextTitle);
+    CreateFromRect(0, GLANCE_FRAME_CLASS, title.c_str(), WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW, place, nullptr,
+                   nullptr, this);
+    if (!GetHwnd())
+        return nullptr;
+    if (options.FullScreen)
+    {
+        const RECT monitor = MonitorRect();
+        MoveWindow(GetHwnd(), monitor.left, monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top,
+                   FALSE);
+    }
+    if (menu && !options.FullScreen)
+        SetMenu(GetHwnd(), menu);
+    statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, u"",
+                                WS_CHILD | SBARS_SIZEGRIP | CCS_BOTTOM |
+                                    (options.ShowStatus && !options.FullScreen ? WS_VISIBLE : 0),
+                                0, 0, 0, 0, GetHwnd(), nullptr, nullptr, nullptr);
+    if (menu)
+    {
+        CheckMenuItem(menu, ID_GLANCE_STATUS_BAR, options.ShowStatus ? MF_CHECKED : MF_UNCHECKED);
+        CheckMenuItem(menu, ID_GLANCE_FULL_SCREEN, options.FullScreen ? MF_CHECKED : MF_UNCHECKED);
+    }
+    RecalcLayout();
+    return GetHwnd();
+}
+
+RECT CMainFrameWnd::MonitorRect()
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(GetHwnd(), MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcMonitor;
+}
+
+RECT CMainFrameWnd::GetViewRect()
+{
+    RECT client{};
+    GetClientRect(GetHwnd(), &client);
+    if (statusBar && IsWindowVisible(statusBar))
+    {
+        RECT bar{};
+        GetWindowRect(statusBar, &bar);
+        client.bottom -= bar.bottom - bar.top;
+    }
+    if (client.right <= 0 || client.bottom <= 0)
+        return RECT{0, 0, 0, 0};
+    return client;
+}
+
+void CMainFrameWnd::RecalcLayout()
+{
+    if (statusBar)
+        SendMessageW(statusBar, WM_SIZE, 0, 0);
+    const RECT r = GetViewRect();
+    if (view && view->GetHwnd())
+    {
+        RECT now{};
+        GetClientRect(view->GetHwnd(), &now);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        if ((now.right != width || now.bottom != height) && width > kLeastViewSide && height > kLeastViewSide)
+        {
+            view->MoveToRect(r.left, r.top, r.right, r.bottom, TRUE);
+            view->OnFrameLayout();
+        }
+    }
+    SendMessageW(GetHwnd(), GLM_RELAYOUT, 0, 0);
+}
+
+// ---- the view ---------------------------------------------------------------------------------------------------
+
+void CMainFrameWnd::DropView()
+{
+    if (!view)
+        return;
+    HWND window = view->GetHwnd();
+    view.reset();
+    if (window && IsWindow(window))
+        DestroyWindow(window);
+}
+
+void CMainFrameWnd::ShowPicture(LPCWSTR path)
+{
+    if (view)
+    {
+        SavePlacement();
+        StopFolderWatch();
+        DropView();
+    }
+    view = std::make_unique<PView>(this, ++viewCounter, path);
+    view->Create(GetHwnd());
+    SetTimer(GetHwnd(), ID_TIMER_START_DISCOVERY, kStartDiscoveryDelay, nullptr);
+    PostMessageW(GetHwnd(), GLM_SHOWFRAME, 0, 0);
+    SetFocus(GetHwnd());
+}
+
+void CMainFrameWnd::OpenPath(LPCWSTR path)
+{
+    std::u16string chosen = path ? std::u16string(path).substr(0, kMostPath - 1) : std::u16string();
+    if (chosen.size() >= 2 && chosen.front() == u'"' && chosen.back() == u'"')
+        chosen = chosen.substr(1, chosen.size() - 2);
+    if (!IsListedPicture(chosen.c_str()))
+        return;
+    auto heapCopy = [&chosen] {
+        auto* copy = new WCHAR[chosen.size() + 1];
+        std::copy(chosen.begin(), chosen.end(), copy);
+        copy[chosen.size()] = 0;
+        return copy;
+    };
+    if (view && view->IsDiscovering())
+    {
+        view->StopDiscovery(new DeferredCommand(DeferredCommand::OpenPath, heapCopy(), 0));
+        return;
+    }
+    if (view && view->GetCache()->IsRunning())
+    {
+        view->GetCache()->StopReadAhead(nullptr);
+        win::PostMessageWithPayload(GetHwnd(), GLM_OPENPATH, 0, heapCopy(),
+                                    [](void* p) { delete[] static_cast<WCHAR*>(p); });
+        return;
+    }
+    ShowPicture(chosen.c_str());
+}
+
+void CMainFrameWnd::OnOpenPathMessage(LPARAM lParam)
+{
+    std::unique_ptr<WCHAR[]> path(win::TakePayload<WCHAR>(lParam).release());
+    if (!path)
+        return;
+    if (view && view->GetCache()->IsRunning())
+    {
+        view->GetCache()->StopReadAhead(nullptr);
+        WCHAR* again = path.release();
+        win::PostMessageWithPayload(GetHwnd(), GLM_OPENPATH, 0, again,
+                                    [](void* p) { delete[] static_cast<WCHAR*>(p); });
+        return;
+    }
+    ShowPicture(path.get());
+}
+
+void CMainFrameWnd::OnShowFrame()
+{
+    CGlanceOptions& options = GetGlanceOptions();
+    if (options.FullScreen)
+        SetFullScreen(true);
+    else if (options.PViewWndPos == kShowMaximized)
+        ShowWindow(GetHwnd(), SW_SHOWMAXIMIZED);
+    else
+    {
+        RestorePlacement();
+        ShowWindow(GetHwnd(), SW_SHOW);
+    }
+    RecalcLayout();
+    if (view)
+    {
+        view->ApplyBackgroundColour();
+        view->ReopenCurrent();
+    }
+}
+
+// ---- placement and full screen ------------------------------------------------------------------------------
+
+bool CMainFrameWnd::IsFullScreen() { return GetGlanceOptions().FullScreen != 0; }
+
+void CMainFrameWnd::SavePlacement()
+{
+    CGlanceOptions& options = GetGlanceOptions();
+    if (options.FullScreen)
+    {
+        options.PViewWndPos = uint32_t(rememberedShow);
+        return;
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(GetHwnd(), &placement))
+        return;
+    UINT show = placement.showCmd;
+    if (show == SW_SHOWMINIMIZED)
+        show = (placement.flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    else if (show != SW_SHOWMAXIMIZED)
+        show = SW_SHOW;
+    RECT rect = placement.rcNormalPosition;
+    const UINT read = placement.showCmd;
+    if (read != 0 && read != SW_SHOWMINIMIZED && read != SW_SHOWMAXIMIZED && read != 6 && read != 11)
+        GetWindowRect(GetHwnd(), &rect);
+    options.PViewWndPos = show;
+    options.ViewWndPosX = rect.left;
+    options.ViewWndPosY = rect.top;
+    options.ViewWndWidth = rect.right - rect.left;
+    options.ViewWndHeight = rect.bottom - rect.top;
+}
+
+void CMainFrameWnd::RestorePlacement()
+{
+    CGlanceOptions& options = GetGlanceOptions();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(GetHwnd(), &placement);
+    placement.rcNormalPosition = RECT{options.ViewWndPosX, options.ViewWndPosY,
+                                      options.ViewWndPosX + options.ViewWndWidth,
+                                      options.ViewWndPosY + options.ViewWndHeight};
+    SetWindowPlacement(GetHwnd(), &placement);
+}
+
+void CMainFrameWnd::SetFullScreen(bool on)
+{
+    CGlanceOptions& options = GetGlanceOptions();
+    HWND frame = GetHwnd();
+    if (!options.FullScreen)
+    {
+        savedPlacement = WINDOWPLACEMENT{};
+        savedPlacement.length = sizeof savedPlacement;
+        if (GetWindowPlacement(frame, &savedPlacement))
+        {
+            savedPlacementValid = true;
+            const RECT& normal = savedPlacement.rcNormalPosition;
+            options.ViewWndPosX = normal.left;
+            options.ViewWndPosY = normal.top;
+            options.ViewWndWidth = normal.right - normal.left;
+            options.ViewWndHeight = normal.bottom - normal.top;
+            options.PViewWndPos = savedPlacement.showCmd;
+            rememberedShow = int(savedPlacement.showCmd);
+        }
+    }
+    LockWindowUpdate(frame);
+    if (on)
+    {
+        options.FullScreen = 1;
+        SetForegroundWindow(frame);
+        SetWindowLongW(frame, GWL_STYLE, GetWindowLongW(frame, GWL_STYLE) & ~LONG(WS_CAPTION));
+        SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
+        SetMenu(frame, nullptr);
+        if (statusBar)
+            ShowWindow(statusBar, SW_HIDE);
+        const RECT monitor = MonitorRect();
+        SetWindowPos(frame, nullptr, monitor.left, monitor.top, monitor.right - monitor.left,
+                     monitor.bottom - monitor.top, SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOREDRAW);
+        ShowWindow(frame, SW_SHOWMAXIMIZED);
+        if (view)
+            view->MoveTo(0, 0, monitor.right - monitor.left, monitor.bottom - monitor.top, TRUE);
+    }
+    else
+    {
+        options.FullScreen = 0;
+        SendMessageW(frame, WM_SETREDRAW, FALSE, 0);
+        SetWindowLongW(frame, GWL_STYLE, LONG(WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW));
+        SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
+        if (menu)
+            SetMenu(frame, menu);
+        if (savedPlacementValid)
+        {
+            savedPlacementValid = false;
+            SetWindowPlacement(frame, &savedPlacement);
+        }
+        else
+        {
+            RestorePlacement();
+            if (options.PViewWndPos == kShowMaximized)
+                ShowWindow(frame, SW_SHOWMAXIMIZED);
+        }
+        if (statusBar && options.ShowStatus)
+            ShowWindow(statusBar, SW_SHOW);
+        RecalcLayout();
+        SendMessageW(frame, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(frame, nullptr, TRUE);
+    }
+    LockWindowUpdate(nullptr);
+    if (menu)
+        CheckMenuItem(menu, ID_GLANCE_FULL_SCREEN, on ? MF_CHECKED : MF_UNCHECKED);
+}
+
+// ---- the folder watch ----------------------------------------------------------------------------------------
+
+void CMainFrameWnd::StartFolderWatch()
+{
+    if (!view)
+        return;
+    std::u16string path = view->GetCurrentPath();
+    const std::size_t slash = path.find_last_of(u'/');
+    if (slash == std::u16string::npos)
+        return;
+    const std::u16string folder = slash == 0 ? u"/" : path.substr(0, slash);
+    watcher->Watch(folder.c_str(), GetHwnd());
+}
+
+void CMainFrameWnd::StopFolderWatch() { watcher->Stop(); }
+
+// ---- texts ----------------------------------------------------------------------------------------------------
+
+void CMainFrameWnd::RefreshTitleAndStatus()
+{
+    if (view)
+        view->UpdateTitle(false);
+}
+
+void CMainFrameWnd::ShowNoPicture()
+{
+    SetWindowTextW(GetHwnd(), LoadGlanceString(kTextTitle).c_str());
+    for (std::u16string& pane : panes)
+        pane.clear();
+    SetPictureCommandsDisabled(true);
+}
+
+void CMainFrameWnd::ShowTexts(const std::u16string& title, const std::u16string texts[6])
+{
+    SetWindowTextW(GetHwnd(), title.c_str());
+    for (int i = 0; i < 6; ++i)
+        panes[i] = texts[i];
+    if (!statusBar)
+        return;
+    int edges[kStatusPanes];
+    int right = 0;
+    for (int i = 0; i < kStatusPanes - 1; ++i)
+        edges[i] = right += kPaneWidths[i];
+    edges[kStatusPanes - 1] = -1;
+    SendMessageW(statusBar, SB_SETPARTS, kStatusPanes, reinterpret_cast<LPARAM>(edges));
+    for (int i = 0; i < 6; ++i)
+        SendMessageW(statusBar, SB_SETTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(panes[i].c_str()));
+}
+
+void CMainFrameWnd::ApplyStatusBarOption()
+{
+    if (statusBar)
+        ShowWindow(statusBar, GetGlanceOptions().ShowStatus && !IsFullScreen() ? SW_SHOW : SW_HIDE);
+    RecalcLayout();
+}
+
+void CMainFrameWnd::SetPictureCommandsDisabled(bool disabled)
+{
+    if (!menu)
+        return;
+    for (UINT command : kPictureCommands)
+        EnableMenuItem(menu, command, disabled ? MF_GRAYED : MF_ENABLED);
+}
+
+// ---- closing ---------------------------------------------------------------------------------------------------
+
+// True when the frame may close now; otherwise the close was deferred or re-posted.
+bool CMainFrameWnd::OnClose()
+{
+    StopFolderWatch();
+    if (view)
+    {
+        if (view->IsDiscovering())
+        {
+            view->StopDiscovery(new DeferredCommand(DeferredCommand::CloseViewer, nullptr, 0));
+            return false;
+        }
+        if (view->GetCache()->IsRunning())
+        {
+            view->GetCache()->StopReadAhead(nullptr);
+            PostMessageW(GetHwnd(), WM_DESTROY, 0, 0);
+            return false;
+        }
+    }
+    SavePlacement();
+    GetGlanceOptions().Save(GLANCE_SETTINGS_KEY);
+    return true;
+}
+
+void CMainFrameWnd::RunOpenDialog()
+{
+    std::u16string filter = LoadGlanceString(kTextOpenFilter);
+    filter.push_back(0);
+    if (filter.size() < 254)
+    {
+        filter += u"*.*";
+        filter.push_back(0);
+    }
+    filter.push_back(0);
+    std::u16string folder;
+    if (view)
+    {
+        const std::u16string current = view->GetCurrentPath();
+        const std::size_t slash = current.find_last_of(u'/');
+        if (slash != std::u16string::npos)
+            folder = slash == 0 ? u"/" : current.substr(0, slash);
+    }
+    WCHAR file[kMostPath] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetHwnd();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = kMostPath;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetOpenFileNameW(&ofn))
+        OpenPath(file);
+    else if (!view)
+        PostMessageW(GetHwnd(), WM_COMMAND, ID_GLANCE_CLOSE, 0);
+}
+
+// ---- commands and messages ---------------------------------------------------------------------------------
+
+LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (HIWORD(wParam) > 1)
+        return 0;
+    const UINT command = LOWORD(wParam);
+    CGlanceOptions& options = GetGlanceOptions();
+    switch (command)
+    {
+    case ID_GLANCE_ZOOM_OUT:
+        if (view)
+            view->ZoomOut();
+        break;
+    case ID_GLANCE_ZOOM_IN:
+        if (view)
+            view->ZoomIn();
+        break;
+    case ID_GLANCE_ACTUAL_SIZE:
+        if (view)
+        {
+            zoomMode = kZoomActualSize;
+            view->ActualSize();
+        }
+        break;
+    case ID_GLANCE_FIT:
+        if (view)
+        {
+            zoomMode = kZoomFit;
+            view->FitMode();
+        }
+        break;
+    case ID_GLANCE_RELOAD:
+        if (view)
+            view->Reload();
+        break;
+    case ID_GLANCE_CLOSE: PostMessageW(GetHwnd(), WM_DESTROY, 0, 0); break;
+    case ID_GLANCE_COPY:
+        if (view)
+            view->CopyToClipboard();
+        break;
+    case ID_GLANCE_FULL_SCREEN:
+        if (view)
+            view->ToggleFullScreen();
+        break;
+    case ID_GLANCE_PREVIOUS:
+        if (view)
+            view->GoPrevious();
+        break;
+    case ID_GLANCE_NEXT:
+        if (view)
+            view->GoNext();
+        break;
+    case ID_GLANCE_FIRST:
+        if (view)
+            view->GoFirst();
+        break;
+    case ID_GLANCE_LAST:
+        if (view)
+            view->GoLast();
+        break;
+    case ID_GLANCE_PREVIOUS_PAGE:
+    case ID_GLANCE_NEXT_PAGE:
+    case ID_GLANCE_FIRST_PAGE:
+    case ID_GLANCE_LAST_PAGE:
+        if (view)
+            view->GoToPage(command);
+        break;
+    case ID_GLANCE_OPEN: RunOpenDialog(); break;
+    case ID_GLANCE_STATUS_BAR:
+        if (IsFullScreen())
+            break;
+        options.ShowStatus = options.ShowStatus ? 0 : 1;
+        ApplyStatusBarOption();
+        if (menu)
+            CheckMenuItem(menu, ID_GLANCE_STATUS_BAR, options.ShowStatus ? MF_CHECKED : MF_UNCHECKED);
+        break;
+    case ID_GLANCE_REOPEN:
+        if (!view)
+            break;
+        if (view->IsDiscovering())
+        {
+            view->StopDiscovery(new DeferredCommand(DeferredCommand::ReopenCommand, nullptr, 0));
+            break;
+        }
+        if (view->GetCache()->IsRunning())
+        {
+            view->GetCache()->StopReadAhead(nullptr);
+            PostMessageW(GetHwnd(), WM_COMMAND, ID_GLANCE_REOPEN, 0);
+            break;
+        }
+        StopFolderWatch();
+        DropView();
+        PostMessageW(GetHwnd(), WM_COMMAND, ID_GLANCE_OPEN, 0);
+        break;
+    case ID_GLANCE_HAND_OVER:
+    case 32801:
+    case 32804:
+    case 32817:
+        if (view)
+            view->HandOver(u"/si \"%s\"");
+        break;
+    case ID_GLANCE_OPEN_IN_MAIN:
+    case 32798:
+    case 32815:
+    case 32818:
+        if (view)
+            view->HandOver(u"\"%s\"");
+        break;
+    case ID_GLANCE_OPTIONS:
+        if (view)
+            options.ShowOptionsDialog(GetHwnd());
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT CMainFrameWnd::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_CREATE: return 0;
+    case WM_CLOSE:
+    case WM_DESTROY:
+        // Closed once: the window's own destruction afterwards is plain.
+        if (!GetHwnd() || closed)
+            return DefWindowProcW(window, msg, wParam, lParam);
+        if (OnClose())
+        {
+            closed = true;
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_SIZE:
+        RecalcLayout();
+        return 0;
+    case WM_ERASEBKGND:
+    {
+        RECT client{};
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(GetGlanceOptions().GetBackgroundColour());
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_SYSCOLORCHANGE: return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == kNonClientMetricsChanged)
+        {
+            RecalcLayout();
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (IsFullScreen() && (GetKeyState(VK_MENU) & 0x8000))
+            return 0;
+        if (wParam == VK_ESCAPE)
+        {
+            PostMessageW(window, WM_COMMAND, ID_GLANCE_CLOSE, 0);
+            return 0;
+        }
+        if (wParam == 'O')
+        {
+            if (GetKeyState(VK_CONTROL) & 0x8000)
+                SendMessageW(window, WM_COMMAND, ID_GLANCE_OPEN, 0);
+            return 0;
+        }
+        if (view)
+            view->OnKey(window, UINT(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (view)
+            return SendMessageW(view->GetHwnd(), msg, wParam, lParam);
+        return 0;
+    case WM_RBUTTONDOWN: return 0;
+    case WM_TIMER:
+        switch (wParam)
+        {
+        case ID_TIMER_START_DISCOVERY:
+            KillTimer(window, wParam);
+            if (view)
+            {
+                view->SetFirstListing(true);
+                view->StartDiscovery();
+            }
+            return 0;
+        case ID_TIMER_WATCH_FOLDER:
+            KillTimer(window, wParam);
+            StartFolderWatch();
+            return 0;
+        case ID_TIMER_FOCUS_FRAME:
+            KillTimer(window, wParam);
+            SetFocus(window);
+            return 0;
+        case ID_TIMER_FOLDER_CHANGED:
+        default:
+            KillTimer(window, wParam);
+            if (view)
+            {
+                if (view->IsDiscovering())
+                    SetTimer(window, ID_TIMER_FOLDER_CHANGED, kFolderChangedDelay, nullptr);
+                else
+                {
+                    StopFolderWatch();
+                    view->RefreshAfterChange();
+                }
+            }
+            return 0;
+        }
+    case GLM_FOLDERCHANGED:
+        SetTimer(window, ID_TIMER_FOLDER_CHANGED, kFolderChangedDelay, nullptr);
+        return 0;
+    case GLM_STARTREADAHEAD:
+        if (view)
+        {
+            busy = false;
+            view->StartReadAheadNow();
+        }
+        return 0;
+    case GLM_SHOWFRAME: OnShowFrame(); return 0;
+    case GLM_OPENPATH: OnOpenPathMessage(lParam); return 0;
+    case GLM_OPENREQUEST:
+        if (view && view->IsDiscovering())
+        {
+            view->StopDiscovery(new DeferredCommand(DeferredCommand::OpenRequest, nullptr, int(wParam)));
+            return 0;
+        }
+        if (view && view->GetCache()->IsRunning())
+        {
+            view->GetCache()->StopReadAhead(nullptr);
+            PostMessageW(window, msg, wParam, lParam);
+            return 0;
+        }
+        {
+            const std::u16string request = TakeOpenRequest(DWORD(wParam));
+            if (!request.empty())
+                OpenPath(request.c_str());
+        }
+        return 0;
+    case GLM_RELAYOUT: return 0;
+    default: break;
+    }
+    return CWin::WndProc(window, msg, wParam, lParam);
+}

@@ -1,0 +1,334 @@
+// The viewer's frame and picture view in this process: paging with the keys
+// over real JPEGs (640 x 480 crops of libjxl-testdata's flower and of
+// rawtran-doc's IMG_5952.CR2, written by cjpeg), each shown picture compared
+// with djpeg's decode byte for byte, the 2268 x 1512 flower fitted and
+// compared with ImageMagick's resize, the zoom steps, fit and full screen.
+
+#include "GlanceTestSupport.h"
+
+#include "Common/imaging/Image.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Glance/GlanceOptions.h"
+#include "Products/Glance/MainFrame.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+using namespace glancetest;
+
+using Picture = PpmPicture;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The decoded pixels of a rendered window beside a picture: the first
+// difference, or empty.
+std::string FirstDifference(const win::test::Image& shot, const Picture& expected)
+{
+    if (shot.width != expected.width || shot.height != expected.height)
+        return "size " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + " against " +
+               std::to_string(expected.width) + "x" + std::to_string(expected.height);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const uint8_t* p = &expected.rgb[(size_t(y) * expected.width + x) * 3];
+            if (shot.At(x, y) != RGB(p[0], p[1], p[2]))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return {};
+}
+
+double Psnr(const win::test::Image& shot, const Picture& expected)
+{
+    if (shot.width != expected.width || shot.height != expected.height || expected.rgb.empty())
+        return 0;
+    double sum = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const COLORREF c = shot.At(x, y);
+            const uint8_t* p = &expected.rgb[(size_t(y) * expected.width + x) * 3];
+            const int d[3] = {int(GetRValue(c)) - p[0], int(GetGValue(c)) - p[1], int(GetBValue(c)) - p[2]};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    const double mse = sum / (3.0 * shot.width * shot.height);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class AFrame : public ::testing::Test
+{
+protected:
+    static constexpr int kCrops = 12;
+
+    static void SetUpTestSuite()
+    {
+        SetUpProcess();
+        LoadPlugIns();
+        folder = new Scratch;
+        const std::string flower = Flower("flower.png.im_q85_420.jpg");
+        // Six crops of the flower, six of the camera picture.
+        const std::string raw = folder->Path("camera.cr2");
+        fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", raw);
+        ASSERT_EQ(std::system(("cd " + Quote(folder->root) + " && dcraw_emu -w camera.cr2 >/dev/null 2>&1").c_str()),
+                  0);
+        const std::string cameraPpm = raw + ".ppm";
+        ASSERT_TRUE(fs::exists(cameraPpm));
+        for (int i = 1; i <= kCrops; ++i)
+        {
+            const std::string source = i <= 6 ? flower : cameraPpm;
+            const int x = 40 * i, y = 30 * i;
+            const std::string command = "/usr/bin/convert " + Quote(source) + " -crop 640x480+" + std::to_string(x) +
+                                        "+" + std::to_string(y) + " +repage ppm:- | cjpeg -quality 90 > " +
+                                        Quote(folder->Path("pictures/img" + std::to_string(i) + ".jpg"));
+            fs::create_directories(folder->Path("pictures"));
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        // The large one comes last in natural order.
+        folder->Copy(flower, "pictures/img13.jpg");
+        fs::remove(raw);
+        fs::remove(cameraPpm);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        CGlanceOptions& options = GetGlanceOptions();
+        options.SetDefaults();
+        options.PViewWndPos = 1;
+        options.ViewWndPosX = 0;
+        options.ViewWndPosY = 0;
+        options.ViewWndWidth = 1000;
+        options.ViewWndHeight = 760;
+        options.ReadAheadEnabled = 1;
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        app.reset();
+        win::test::PumpUntilIdle();
+        // The frame's close leaves a quit message in this thread's queue.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
+        GetGlanceOptions().SetDefaults();
+    }
+
+    static std::string PicturePath(int i) { return folder->Path("pictures/img" + std::to_string(i) + ".jpg"); }
+
+    void Open(int i)
+    {
+        app = std::make_unique<CApp>(nullptr);
+        frame = std::make_unique<CMainFrameWnd>();
+        ASSERT_NE(frame->Create(nullptr), nullptr);
+        app->SetMainWindow(frame.get());
+        frame->OpenPath(W(PicturePath(i)).c_str());
+        ASSERT_NE(frame->GetView(), nullptr);
+        WaitForList();
+    }
+    // The first listing done: every picture of the folder is in the list.
+    void WaitForList()
+    {
+        ASSERT_TRUE(win::test::PumpUntil(
+            [&] { return frame->GetView() && frame->GetView()->GetListCount() == 13 && !frame->GetView()->IsDiscovering(); },
+            10000));
+    }
+    PView& View() { return *frame->GetView(); }
+    // Waits until the picture at `index` is shown and decoded.
+    bool Shown(int index)
+    {
+        return win::test::PumpUntil(
+            [&] {
+                PView* v = frame->GetView();
+                Image* p = v ? v->GetCurrentPicture() : nullptr;
+                return v && v->GetCurrentIndex() == index && p && p->IsComplete() && !v->GetImageView()->IsDecoding();
+            },
+            15000);
+    }
+    void Key(UINT key)
+    {
+        PostMessageW(frame->GetHwnd(), WM_KEYDOWN, key, 0);
+        win::test::PumpUntilIdle();
+    }
+    // The picture the image view shows, checked against the file.
+    void ExpectShows(int i)
+    {
+        win::test::PumpUntilIdle();
+        HWND shown = View().GetImageView()->GetWindow();
+        const win::test::Image shot = win::test::RenderWindow(shown);
+        RECT place{}, client{};
+        GetWindowRect(shown, &place);
+        MapWindowPoints(nullptr, View().GetHwnd(), reinterpret_cast<POINT*>(&place), 2);
+        GetClientRect(View().GetHwnd(), &client);
+        // Centred in the view.
+        EXPECT_NEAR(place.left, client.right - place.right, 1) << "img" << i;
+        EXPECT_NEAR(place.top, client.bottom - place.bottom, 1) << "img" << i;
+        if (i <= kCrops)
+        {
+            EXPECT_EQ(View().GetImageView()->GetZoom(), 1.0);
+            EXPECT_EQ(FirstDifference(shot, ReadPpm("djpeg -ppm " + Quote(PicturePath(i)))), "") << "img" << i;
+        }
+        else
+        {
+            const std::string size = std::to_string(shot.width) + "x" + std::to_string(shot.height) + "!";
+            // The view reduces through a bilinear filter: ImageMagick's triangle filter is its peer.
+            const double psnr = Psnr(shot, ReadPpm("/usr/bin/convert " + Quote(PicturePath(i)) +
+                                                   " -filter Triangle -resize " + size + " ppm:-"));
+            EXPECT_GT(psnr, 30.0) << "img" << i;
+        }
+        EXPECT_EQ(N(View().GetCurrentPath()), PicturePath(i));
+    }
+
+    static Scratch* folder;
+    std::unique_ptr<CApp> app;
+    std::unique_ptr<CMainFrameWnd> frame;
+};
+Scratch* AFrame::folder = nullptr;
+
+TEST_F(AFrame, pagesWithTheKeysAndShowsEachPictureAsDjpegDecodesIt)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    EXPECT_TRUE(IsWindowVisible(frame->GetHwnd()));
+    // The count grows to the whole folder once the listing is done.
+    EXPECT_TRUE(win::test::PumpUntil([&] { return N(frame->GetPaneText(0)) == "1/13"; }, 5000))
+        << N(frame->GetPaneText(0));
+    ExpectShows(1);
+    struct Step
+    {
+        UINT key;
+        int index;
+    };
+    // Page Down, Space, End, Space wraps to the first, Backspace wraps to the last, Home.
+    const Step steps[] = {{VK_NEXT, 1}, {VK_SPACE, 2}, {VK_END, 12}, {VK_SPACE, 0}, {VK_BACK, 12}, {VK_HOME, 0}};
+    for (const Step& step : steps)
+    {
+        Key(step.key);
+        ASSERT_TRUE(Shown(step.index)) << step.key;
+        ExpectShows(step.index + 1);
+    }
+    // Page Down at the last picture does nothing.
+    Key(VK_END);
+    ASSERT_TRUE(Shown(12));
+    Key(VK_NEXT);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(View().GetCurrentIndex(), 12);
+    WCHAR title[256] = {};
+    GetWindowTextW(frame->GetHwnd(), title, 256);
+    EXPECT_EQ(N(title), "img13.jpg - Lumio");
+    EXPECT_EQ(N(frame->GetPaneText(0)), "13/13");
+    EXPECT_EQ(N(frame->GetPaneText(3)), "2268x1512x24b JPG");
+    win::test::SavePng(win::test::RenderWindow(frame->GetHwnd()),
+                       std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame.png");
+
+    // Escape closes the viewer.
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return frame->IsClosed(); }, 5000));
+}
+
+TEST_F(AFrame, stepsThroughTheZoomTableAndFitsLargePicturesOnly)
+{
+    Open(13);
+    ASSERT_TRUE(Shown(12));
+    // Fitted: the flower's larger ratio decides.
+    RECT client{};
+    GetClientRect(View().GetHwnd(), &client);
+    const double fitted = std::min(double(client.right) / 2268, double(client.bottom) / 1512);
+    EXPECT_NEAR(View().GetImageView()->GetZoom(), fitted, 1e-9);
+
+    struct Case
+    {
+        double from;
+        UINT command;
+        double to;
+    };
+    const Case cases[] = {
+        {0.75, ID_GLANCE_ZOOM_IN, 1.0},  {1.0, ID_GLANCE_ZOOM_IN, 1.5},   {100.0, ID_GLANCE_ZOOM_IN, 100.0},
+        {0.05, ID_GLANCE_ZOOM_OUT, 0.05}, {0.75, ID_GLANCE_ZOOM_OUT, 0.7}, {0.06, ID_GLANCE_ZOOM_OUT, 0.05},
+    };
+    for (const Case& c : cases)
+    {
+        View().SetZoom(c.from);
+        SendMessageW(frame->GetHwnd(), WM_COMMAND, c.command, 0);
+        EXPECT_DOUBLE_EQ(View().GetImageView()->GetZoom(), c.to) << c.from;
+    }
+    EXPECT_TRUE(View().IsManualZoom());
+    SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_ACTUAL_SIZE, 0);
+    EXPECT_EQ(View().GetImageView()->GetZoom(), 1.0);
+    EXPECT_EQ(N(frame->GetPaneText(5)), "100%");
+    EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_ACTUAL_SIZE, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    // At actual size the picture is larger than the view: the arrows scroll.
+    EXPECT_TRUE(View().GetImageView()->HasScrollRange());
+    Key(VK_RIGHT);
+    EXPECT_GT(View().GetImageView()->GetScrollPosition().x, 0);
+    EXPECT_EQ(View().GetCurrentIndex(), 12);
+    SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_FIT, 0);
+    EXPECT_NEAR(View().GetImageView()->GetZoom(), fitted, 1e-9);
+    EXPECT_FALSE(View().IsManualZoom());
+
+    // A picture smaller than the view shows at 100 %, also in fit mode.
+    Key(VK_HOME);
+    ASSERT_TRUE(Shown(0));
+    EXPECT_EQ(View().GetImageView()->GetZoom(), 1.0);
+    // The keys of the zoom.
+    Key(VK_ADD);
+    EXPECT_DOUBLE_EQ(View().GetImageView()->GetZoom(), 1.5);
+    Key(VK_SUBTRACT);
+    EXPECT_DOUBLE_EQ(View().GetImageView()->GetZoom(), 1.0);
+    // The wheel: towards the user the next picture, with Ctrl zoom out.
+    SendMessageW(frame->GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Shown(1));
+    SendMessageW(frame->GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(-120)), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_DOUBLE_EQ(View().GetImageView()->GetZoom(), 0.7);
+}
+
+TEST_F(AFrame, goesToFullScreenAndBackKeepingItsPlacement)
+{
+    GetGlanceOptions().PViewWndPos = 3;
+    Open(13);
+    ASSERT_TRUE(Shown(12));
+    EXPECT_TRUE(IsZoomed(frame->GetHwnd()));
+    ASSERT_NE(GetMenu(frame->GetHwnd()), nullptr);
+    SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_FULL_SCREEN, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_EQ(GetMenu(frame->GetHwnd()), nullptr);
+    EXPECT_EQ(GetWindowLongW(frame->GetHwnd(), GWL_STYLE) & WS_CAPTION, 0);
+    // Fitted to the screen, never beyond 100 %.
+    EXPECT_LE(View().GetImageView()->GetZoom(), 1.0);
+    Key('F');
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(IsZoomed(frame->GetHwnd()));
+    EXPECT_NE(GetMenu(frame->GetHwnd()), nullptr);
+    EXPECT_NE(GetWindowLongW(frame->GetHwnd(), GWL_STYLE) & WS_CAPTION, 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AFrame, saysWhyTheMainProgramCannotTakeThePictureAndStays)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    // This process's registry names no installation folder.
+    std::u16string said;
+    win::SetMessageBoxAnswerer([&said](const win::MessageBoxRequest& request) {
+        said = request.text;
+        return IDOK;
+    });
+    SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_HAND_OVER, 0);
+    win::SetMessageBoxAnswerer(nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(N(said), "Lumio could not be found. Please install it again.");
+    EXPECT_FALSE(frame->IsClosed());
+}
+} // namespace
