@@ -124,6 +124,30 @@ public:
         return DB_OK;
     }
 
+    // ---- copies, exports and merges ------------------------------------------
+    // Merge flags of the Asset table.
+    enum : int
+    {
+        MERGE_RESCAN = 0x4, // list merged assets of local roots with an image type for a new scan
+    };
+    // This table into folder (under fileName, null: its own), then every
+    // side table under its own name; the first failure is answered.
+    int CopyToFolderWithSideTables(const char* folder, const char* fileName, IProgress* progress);
+    // The chosen assets as the tables of a catalog in folder: their Asset,
+    // side, list-value, category-join and thumbnail rows and their folders
+    // with ancestors and roots. kind 1 (or 0): asset IDs (folder entries
+    // stand for what is in and below them); 2: folder IDs; 3: root IDs.
+    // A count of 0 exports every asset. 1024 when a table is missing.
+    int ExportAssets(const char* folder, int kind, const INT64* selection, int count, IProgress* progress);
+    // The image-type item of a file name by its extension (0 when none).
+    int GetImageTypeItem(const CString& name, INT64& itemID);
+    // Merge hooks: the same name in the (translated) folder is the match;
+    // the row is read with its field values and translated through the ID
+    // maps of the tables merged before it.
+    int FindMergeMatch(CDBTableBase* source, int& found, INT64& sourceID, INT64& targetID) override;
+    int MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int mode) override;
+    int MergeAddRecord(CDBTableBase* source, INT64& newID, int mode) override;
+
     // ---- lookups ------------------------------------------------------------
     // The asset of that folder whose NAME equals name exactly; the table is
     // left on its row.
@@ -216,6 +240,9 @@ private:
     int ListRowsOfKey(const char* tag, INT64 key, const CDBIDVector& fieldIDs, const DWORD mask[2],
                       CollectionClass<CDBAssetRec>& list);
     int FinishRowWrite(CDBAssetRec& record, const CDBIDVector& listFields, const Written& written);
+    // The source's current row as a record of this catalog (IDs translated).
+    int ReadMergeRecord(CDBAssetTable* source, CDBAssetRec& record);
+    void NoteForRescan(const CDBAssetRec& record, int mode);
 
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;
     int reserved = 0;

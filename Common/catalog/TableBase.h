@@ -41,6 +41,7 @@
 #include "Platform/xbase/Index4.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <map>
 #include <string>
@@ -152,6 +153,11 @@ public:
     virtual int CopyToFolder(const char* folder, const char* fileName, IProgress* progress, int structureOnly);
     virtual int BackupToFolder(const char* folder, int mode, const char* fileName, IProgress* progress,
                                int structureOnly);
+    // A copy into folder (under this table's name) holding the live rows
+    // whose column names an asset of the set; with renumber, that column is
+    // written as mapped (0 for an asset the map lacks).
+    virtual int ExportAssetRows(const char* folder, const char* column, const CDBIDSet& assets,
+                                const std::map<INT64, INT64>* renumber, IProgress* progress);
     virtual int RebuildFrom(CDBTableBase* source, int progressPos, CQueryResultQueue* progressQueue);
     virtual int MergeFrom(CDBTableBase* source, int mode, IProgress* progress);
     virtual int Pack(int operation, IProgress* progress);
@@ -231,7 +237,10 @@ public:
     bool IsAutoIncrementDisabled() const { return autoIncrementOff; }
 
     // ---- copies and merges ---------------------------------------------------
-    int CopyCurrentRecordTo(CDBTableBase* target);
+    int CopyCurrentRecordTo(CDBTableBase* target) { return CopyCurrentRecordTo(target, nullptr); }
+    // With the copy's columns changed by adjust before the row is appended,
+    // so that the new row's index keys are those of the changed values.
+    int CopyCurrentRecordTo(CDBTableBase* target, const std::function<void(CDBTableBase&)>& adjust);
     // The target ID a source ID became in the last merge (-1 left out, 0 unknown).
     INT64 LookupMergeID(INT64 sourceID) const;
     // Pairs the IDs unless the source is already paired with a positive ID.

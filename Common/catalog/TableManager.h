@@ -18,6 +18,9 @@
 
 class CDBConnectionCore;
 class CDBUpdateNotif;
+class IProgress;
+class TextIDMap;
+struct CDBFolderRootRec;
 class CDBActivityTable;
 class CDBAssetTable;
 class CDBAssetTypeTable;
@@ -90,6 +93,31 @@ public:
     int NotifyChange(DWORD mask, int value);
     CDBUpdateNotif* GetPendingNotification() const { return pending.get(); }
 
+    // ---- catalog-wide runs ---------------------------------------------------
+    // Each visits the tables in a fixed order, stops at the first failure
+    // (tables already done stay done) and reports through progress (may be
+    // null): lines "<operation>,<text>"; a refused report stops with 1059.
+    int PackAllTables(int operation, IProgress* progress);
+    int CompressAllMemos(int operation, IProgress* progress);
+    int ReindexAllTables(int operation, IProgress* progress);
+    int CompactThumbTables(int operation, IProgress* progress);
+    // A copy of the catalog into target ("/"-terminated; created with its
+    // parents). Selective: only the selection's assets (by asset) with
+    // their rows, folders and roots; else everything. "ExportInfo.ini"
+    // (the two paths) is written into the folder whatever the outcome.
+    int ExportCatalogCopy(int mode, const char* target, const INT64* selection, int count, int selective,
+                          const CString& myDocuments, const CString& desktop, IProgress* progress);
+    // Merges the catalog of another connection table by table, referenced
+    // tables first, so that later tables translate their references.
+    int MergeCatalog(CDBConnectionCore* other, int mode, const CDBFolderRootRec* mergeRoot, int progressStart,
+                     const CString* myDocuments, const CString* desktop, TextIDMap* relocation,
+                     IProgress* progress);
+    // MergeCatalog from the catalog in sourceFolder (connected exclusively for the
+    // run); 1063 for a disc catalog unless allowed.
+    int ImportCatalogFromFolder(const CString& sourceFolder, int mode, const CDBFolderRootRec* mergeRoot,
+                                const CString* myDocuments, const CString* desktop, TextIDMap* relocation,
+                                IProgress* progress, int allowDiscCatalog);
+
     // The catalog field of the keywords (display name: text 22654), looked up
     // once per catalog connection.
     int GetKeywordFieldID(INT64& fieldID);
@@ -137,6 +165,8 @@ private:
     int OpenOrRecreate(CDBTableBase* table, int flag, const char* message, bool& recreated);
     int OpenThumbTables(int flag);
     void LogLost(const char* message, const char* alias);
+    // The final line of the pack, compress and reindex runs.
+    int FinishRun(int operation, IProgress* progress);
 
     CDBConnectionCore* core;
     std::unique_ptr<CDBCategoryTable> category;

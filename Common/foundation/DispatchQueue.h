@@ -7,6 +7,7 @@
 // freeing them.
 #pragma once
 
+#include "Common/foundation/LinkedList.h"
 #include "Common/foundation/Semaphore.h"
 #include "Platform/win32/Sync.h"
 
@@ -40,19 +41,8 @@ public:
     void Close();
 
 private:
-    struct Node
-    {
-        void* item;
-        Node* previous;
-        Node* next;
-    };
-    void Unlink(Node* node);
-    void* TakeFirst(); // under the lock
-
-    // The item list, guarded by `section`.
-    Node* first;
-    Node* last;
-    LONG count;
+    // The item list and state, guarded by `section`.
+    LinkedList<void*> items;
     LONG capacity;
     LONG open;
     LONG closing;

@@ -6,6 +6,7 @@
 // walks with Lock and Unlock.
 #pragma once
 
+#include "Common/foundation/LinkedList.h"
 #include "Platform/win32/Sync.h"
 
 class LockedList
@@ -36,17 +37,7 @@ public:
     void Clear();
 
 private:
-    struct Node
-    {
-        void* item;
-        Node* previous;
-        Node* next;
-    };
-    void Unlink(Node* node);
-
-    Node* first;
-    Node* last;
-    LONG count;
+    LinkedList<void*> items; // guarded by `section`
     CRITICAL_SECTION section;
     ReleaseRoutine release;
 };

@@ -83,7 +83,16 @@ BOOL ResumeSuspendedThread(DWORD id);
 BOOL TerminateThread(DWORD id);
 BOOL IsThread(DWORD id);
 BOOL SetThreadName(DWORD id, const WCHAR* name);
-// Level 0 lowest, 1 below normal, 2 normal, 3 above normal, 4 highest.
+// The priority levels SetThreadPriority takes.
+enum PriorityLevel : int
+{
+    PriorityLowest = 0,
+    PriorityBelowNormal = 1,
+    PriorityNormal = 2,
+    PriorityAboveNormal = 3,
+    PriorityHighest = 4,
+};
+// `level` is a PriorityLevel; FALSE for another value or no such thread.
 BOOL SetThreadPriority(DWORD id, int level);
 BOOL RegisterCurrentThread();
 BOOL UnregisterCurrentThread();

@@ -32,6 +32,8 @@
 #include "Common/foundation/Table.h"
 #include "Platform/win32/Types.h"
 
+#include <memory>
+
 class CXMLNode;
 
 // An enumeration kept inside a node: the caller reads list.GetAt(index)
@@ -56,12 +58,12 @@ public:
     CXMLAttribute* Clone() const;
     void SetName(LPCWSTR name);
     void SetValue(LPCWSTR value);
-    LPCWSTR GetName() const { return name; }
-    LPCWSTR GetValue() const { return value; }
+    LPCWSTR GetName() const { return name.get(); }
+    LPCWSTR GetValue() const { return value.get(); }
 
 private:
-    WCHAR* name;
-    WCHAR* value;
+    std::unique_ptr<WCHAR[]> name;
+    std::unique_ptr<WCHAR[]> value;
 };
 
 class CXMLNode
@@ -74,8 +76,8 @@ public:
 
     void SetText(LPCWSTR text);
     void SetName(LPCWSTR name);
-    LPCWSTR GetName() const { return name; }
-    LPCWSTR GetText() const { return text; } // null when none
+    LPCWSTR GetName() const { return name.get(); }
+    LPCWSTR GetText() const { return text.get(); } // null when none
     int IsDeclaration() const { return declaration; }
     void SetDeclaration(int flag) { declaration = flag; }
 
@@ -109,9 +111,9 @@ public:
 private:
     Table<CXMLAttribute, CXMLAttribute*> attributes;
     Table<CXMLNode, CXMLNode*> children;
-    WCHAR* name;
-    WCHAR* text;
-    WCHAR* escapedText;
+    std::unique_ptr<WCHAR[]> name;
+    std::unique_ptr<WCHAR[]> text;        // null when none
+    std::unique_ptr<WCHAR[]> escapedText; // made by GetEscapedText when the text needs it
     int declaration;
     CXMLEnumeration<CXMLAttribute> attributeEnumeration;
     CXMLEnumeration<CXMLNode> childEnumeration;

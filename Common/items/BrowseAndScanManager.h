@@ -40,6 +40,7 @@
 #include "Platform/win32/Types.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <set>
 #include <stop_token>
@@ -128,10 +129,14 @@ public:
     bool Contains(const CBrowseScanJob* job) const;
     int GetCount();
     const std::vector<CBrowseScanJob*>& Jobs() const { return jobs; }
+    // Without the lock: waits until the last job is removed, or `limitMs`;
+    // true when the list is empty.
+    bool WaitUntilEmpty(DWORD limitMs);
 
 private:
     CRITICAL_SECTION lock;
     std::vector<CBrowseScanJob*> jobs;
+    std::condition_variable_any emptied; // notified under the lock when the last job goes
 };
 
 // Job states.

@@ -37,6 +37,9 @@ bool WriteMetadataToXmp(MD_MetadataList* list, const char* existing, std::string
 // companion's name does not fit, an existing companion cannot be read, or
 // the new one cannot be written (a read-only companion).
 bool UpdateXmpSidecar(const WCHAR* imagePath, MD_MetadataList* list);
+// The same for a companion named by its own path (the raw plug-in's
+// companions replace the picture's extension).
+bool UpdateXmpCompanion(const std::u16string& companion, MD_MetadataList* list);
 // The companion of a picture: the full path with ".xmp" appended; false
 // when the result would not fit a path of 270 characters.
 bool CompanionPathOf(const WCHAR* imagePath, std::u16string& out);

@@ -23,7 +23,9 @@ public:
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
     operator HDC() const { return m_hDC; }
-    HDC GetSafeHdc() const { return reinterpret_cast<std::uintptr_t>(this) ? m_hDC : nullptr; }
+    // Through a pointer that may be null, test the pointer first
+    // (`pDC ? pDC->GetSafeHdc() : nullptr`): a member called through null is undefined.
+    HDC GetSafeHdc() const { return m_hDC; }
     static CDC* FromHandle(HDC hDC);
     static void DeleteTempMap();
     BOOL Attach(HDC hDC);

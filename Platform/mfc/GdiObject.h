@@ -20,7 +20,9 @@ public:
 
     HGDIOBJ m_hObject = nullptr;
     operator HGDIOBJ() const { return m_hObject; }
-    HGDIOBJ GetSafeHandle() const { return reinterpret_cast<std::uintptr_t>(this) ? m_hObject : nullptr; }
+    // Through a pointer that may be null, test the pointer first: a member
+    // called through null is undefined.
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();

@@ -16,7 +16,13 @@ public:
 
     HIMAGELIST m_hImageList = nullptr;
     operator HIMAGELIST() const { return m_hImageList; }
-    HIMAGELIST GetSafeHandle() const { return reinterpret_cast<std::uintptr_t>(this) ? m_hImageList : nullptr; }
+    // Through a pointer that may be null, test the pointer first (SafeHandle below).
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+    // The list's handle, or none for no list (a control's SetImageList(nullptr) takes its list away).
+    static HIMAGELIST SafeHandle(const CImageList* pImageList)
+    {
+        return pImageList ? pImageList->m_hImageList : nullptr;
+    }
 
     BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
     {

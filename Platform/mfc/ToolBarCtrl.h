@@ -70,7 +70,7 @@ public:
     // The toolbar keeps the handle only: the CImageList must outlive it. Returns the previous list.
     HIMAGELIST SetImageList(CImageList* pImageList)
     {
-        return reinterpret_cast<HIMAGELIST>(SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
+        return reinterpret_cast<HIMAGELIST>(SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(CImageList::SafeHandle(pImageList))));
     }
     HIMAGELIST GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST)); }
 

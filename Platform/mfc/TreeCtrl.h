@@ -88,7 +88,7 @@ public:
     HIMAGELIST SetImageList(CImageList* pImageList, int nImageListType)
     {
         return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
-                                                        reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
+                                                        reinterpret_cast<LPARAM>(CImageList::SafeHandle(pImageList))));
     }
     HIMAGELIST GetImageList(int nImageListType) const
     {

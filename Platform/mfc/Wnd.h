@@ -33,9 +33,9 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
-    // Null for a null object, as callers of the framework expect (defined
-    // out of line so the compiler cannot drop the test of `this`).
-    HWND GetSafeHwnd() const;
+    // Through a pointer that may be null, test the pointer first
+    // (`pWnd ? pWnd->GetSafeHwnd() : nullptr`): a member called through null is undefined.
+    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The attached object of a window, or a temporary one that lives until
     // DeleteTempMap (never null for a window that exists).

@@ -27,6 +27,10 @@ namespace win32
 {
 std::u16string FormatV(const WCHAR* format, va_list args);
 std::u16string Format(const WCHAR* format, ...);
+
+// The system's text for an error code (GetLastError's), as a message box or
+// trace shows it; empty for a code the system has no text for.
+std::u16string SystemErrorText(DWORD code);
 } // namespace win32
 
 // Secure shapes: the result is the length written (without the NUL). When the

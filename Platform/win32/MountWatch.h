@@ -14,8 +14,10 @@
 //     watch.Stop(); // also done by the destructor
 //
 // The first comparison only learns the roots. Listeners run outside the
-// watch's lock, one event at a time; Stop waits for a listener that runs
-// (a listener may call Stop itself).
+// watch's lock, one event at a time; Stop waits for a listener that runs.
+// A listener may call Stop or destroy the watch itself: its thread then ends
+// once the listener returns, and the next Stop, Start or destructor called
+// from another thread waits for it.
 #pragma once
 
 #include "Platform/win32/Types.h"

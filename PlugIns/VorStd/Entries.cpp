@@ -3,6 +3,7 @@
 
 #include "PlugIns/VorStdEnc/StdMetadata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,42 @@ LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
 
 namespace
 {
+// The EXIF thumbnail of a JPEG stands in for the picture in the box modes
+// when it is as large as the picture fitted into the box, and always when
+// the embedded picture is asked for; the host refines such a page later
+// (decoder flag 2). Null when the picture itself is to be decoded.
+FormatDecoder* Thumbnail(OpenImage* open, const DecodeRequest* request)
+{
+    const int32_t mode = request->mode;
+    if (open->formatId != kFormats[0].formatId || request->pageNumber != 0 ||
+        (mode != kModeFitBox && mode != kModeThumbnail && mode != kModePreview))
+        return nullptr;
+    if (!open->thumbnailSought)
+    {
+        open->thumbnailSought = true;
+        std::span<const uint8_t> found;
+        if (FindExifThumbnail(open->bytes.data(), open->bytes.size(), found))
+        {
+            std::unique_ptr<FormatDecoder> d = MakeJpegDecoder(found);
+            if (d && d->Open() == 0)
+                open->thumbnail = std::move(d);
+        }
+    }
+    if (!open->thumbnail)
+        return nullptr;
+    PageFacts thumb, picture;
+    if (open->thumbnail->Facts(0, thumb) != 0 || open->decoder->Facts(0, picture) != 0 || picture.width <= 0 ||
+        picture.height <= 0)
+        return nullptr;
+    if (mode == kModePreview)
+        return open->thumbnail.get();
+    if (request->width <= 0 || request->height <= 0)
+        return nullptr;
+    const double s = std::min({1.0, double(request->width) / picture.width, double(request->height) / picture.height});
+    const bool covers = thumb.width >= int32_t(picture.width * s + 0.5) && thumb.height >= int32_t(picture.height * s + 0.5);
+    return covers ? open->thumbnail.get() : nullptr;
+}
+
 bool Ask(OpenImage* open, const DecodeRequest* request, DecodeAsk& ask)
 {
     if (request->pageNumber < 0 || request->pageNumber >= open->decoder->PageCount())
@@ -227,6 +264,16 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
     if (!Ask(open, request, ask))
         return kBadRequest;
     PackedDib dib;
+    if (FormatDecoder* thumbnail = Thumbnail(open, request))
+    {
+        if (thumbnail->Decode(0, ask, dib) == 0 && !dib.Empty())
+        {
+            result->picture = dib.Release();
+            result->flags |= IDP_RESULT_DECODER_FLAG2;
+            return 0;
+        }
+        dib.Clear(); // a damaged thumbnail: the picture itself
+    }
     const int32_t r = open->decoder->Decode(request->pageNumber, ask, dib);
     if (!dib.Empty())
         result->picture = dib.Release();
@@ -243,6 +290,20 @@ LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* re
     DecodeAsk ask;
     if (!Ask(open, request, ask))
         return kBadRequest;
+    if (open->stepping)
+        open->stepping->Stop();
+    if (FormatDecoder* thumbnail = Thumbnail(open, request))
+    {
+        *start = DecodeStartInfo{};
+        if (thumbnail->Start(0, ask, *start) == 0)
+        {
+            open->stepping = thumbnail;
+            start->flags |= IDP_START_DECODER_FLAG2;
+            return 0;
+        }
+        *start = DecodeStartInfo{};
+    }
+    open->stepping = open->decoder.get();
     return open->decoder->Start(request->pageNumber, ask, *start);
 }
 
@@ -250,14 +311,17 @@ LPX_EXPORT int32_t IDP_PageDecodeStep(LPX_HANDLE image, DecodeBand* band)
 {
     if (!image || !band)
         return kBadRequest;
-    return static_cast<OpenImage*>(image)->decoder->Step(*band);
+    OpenImage* open = static_cast<OpenImage*>(image);
+    return (open->stepping ? open->stepping : open->decoder.get())->Step(*band);
 }
 
 LPX_EXPORT int32_t IDP_PageDecodeStop(LPX_HANDLE image)
 {
     if (!image)
         return kBadRequest;
-    static_cast<OpenImage*>(image)->decoder->Stop();
+    OpenImage* open = static_cast<OpenImage*>(image);
+    (open->stepping ? open->stepping : open->decoder.get())->Stop();
+    open->stepping = nullptr;
     return 0;
 }
 

@@ -2,13 +2,16 @@
 // here it jumps back to the decoder, which gives a result code instead.
 // Warnings (a cut-short file, a bad marker) mean damaged data: the page comes
 // with as much picture as the library could make of it and the damaged result.
+#include "JpegDc.h"
 #include "VorStd.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace vorstd
 {
@@ -19,11 +22,21 @@ struct ErrorTrap
     jpeg_error_mgr base;
     std::jmp_buf back;
     bool corrupt = false;
+    bool noMemory = false; // the error was the memory cap, not the data
 };
 
 void ErrorExit(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->back, 1);
+    ErrorTrap* trap = reinterpret_cast<ErrorTrap*>(cinfo->err);
+    const int code = trap->base.msg_code;
+    trap->noMemory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+    std::longjmp(trap->back, 1);
+}
+
+// What an error stop means.
+int32_t Failure(const ErrorTrap& trap)
+{
+    return trap.noMemory ? kNoMemory : kDamaged;
 }
 
 void EmitMessage(j_common_ptr cinfo, int level)
@@ -96,24 +109,36 @@ JDIMENSION ReadLine(jpeg_decompress_struct& cinfo, uint8_t* line, std::vector<ui
     return read;
 }
 
-// A smaller size asked for: the coarsest DCT scale whose picture still
-// covers it in both directions.
-void ChooseScale(jpeg_decompress_struct& cinfo, int32_t wantWidth, int32_t wantHeight)
+// A smaller size asked for: the coarsest DCT scale (denominator 8, 4, 2 or
+// 1) whose picture still covers it in both directions.
+unsigned ScaleFor(uint64_t width, uint64_t height, int32_t wantWidth, int32_t wantHeight)
 {
     if (wantWidth <= 0 || wantHeight <= 0)
-        return;
+        return 1;
     for (unsigned denom : {8u, 4u, 2u})
+        if ((width + denom - 1) / denom >= uint64_t(wantWidth) && (height + denom - 1) / denom >= uint64_t(wantHeight))
+            return denom;
+    return 1;
+}
+
+void ChooseScale(jpeg_decompress_struct& cinfo, int32_t wantWidth, int32_t wantHeight)
+{
+    const unsigned denom = ScaleFor(cinfo.image_width, cinfo.image_height, wantWidth, wantHeight);
+    if (denom > 1)
     {
-        const uint64_t w = (uint64_t(cinfo.image_width) + denom - 1) / denom;
-        const uint64_t h = (uint64_t(cinfo.image_height) + denom - 1) / denom;
-        if (w >= uint64_t(wantWidth) && h >= uint64_t(wantHeight))
-        {
-            cinfo.scale_num = 1;
-            cinfo.scale_denom = denom;
-            return;
-        }
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = denom;
     }
 }
+
+// The library's working memory is capped: a small file that claims a huge
+// progressive picture asks for its whole coefficient buffer at once, and the
+// cap turns that request into a "not enough memory" result instead of
+// exhausting memory.
+constexpr long kLibraryMemory = 1024L * 1024L * 1024L;
+// A progressive picture whose coefficients would take more than this, asked
+// for at an eighth of its size or less, is read from its DC scans alone.
+constexpr uint64_t kDcOnlyAbove = 32u << 20;
 
 constexpr int32_t kBandLines = 16;
 
@@ -133,8 +158,17 @@ public:
 private:
     // Sets up the decompressor for the output; the caller has armed the trap.
     int32_t Begin(Reader& r, const DecodeAsk& ask, int32_t& samples);
+    // Headers the library could not read: a file that holds metadata (a
+    // thumbnail-only file, one cut before its picture) still opens, with the
+    // size of its frame where there is one; only decoding fails.
+    int32_t OpenWithoutPicture();
+    bool ReadsDcOnly(const DecodeAsk& ask) const;
 
     PageFacts facts;
+    bool pictureless = false;      // opened for its metadata: there is no picture to decode
+    bool progressive = false;
+    uint64_t coefficientBytes = 0; // the library's buffer for a progressive picture
+    bool viaWhole = false;         // the stepwise decode hands out a whole decoded page
     std::vector<uint8_t> cmyk; // one line of four components
     // The stepwise decode under way: its decompressor and the lines of its
     // current band (DIB lines: BGR or grey, each padded to four bytes).
@@ -144,31 +178,79 @@ private:
     bool damaged = false; // the last band ended where damaged data began
 };
 
-// The library's working memory is capped: a small file that claims a huge
-// progressive picture asks for its whole coefficient buffer at once, and the
-// cap turns that request into an error result instead of exhausting memory.
 void LimitMemory(jpeg_decompress_struct& cinfo)
 {
-    cinfo.mem->max_memory_to_use = 1024L * 1024L * 1024L;
+    cinfo.mem->max_memory_to_use = kLibraryMemory;
 }
 
 int32_t JpegDecoder::Open()
 {
     Reader r;
     if (setjmp(r.trap.back))
-        return kDamaged;
+        return r.trap.noMemory ? kNoMemory : OpenWithoutPicture();
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
     LimitMemory(r.cinfo);
     jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
-        return kDamaged;
+        return OpenWithoutPicture();
     if (!Samples(r.cinfo, facts.samplesPerPixel))
         return kUnsupported;
     facts.width = int32_t(r.cinfo.image_width);
     facts.height = int32_t(r.cinfo.image_height);
     facts.grey = facts.samplesPerPixel == 1;
+    progressive = r.cinfo.progressive_mode;
+    int h[MAX_COMPONENTS] = {}, v[MAX_COMPONENTS] = {};
+    const int components = std::min(r.cinfo.num_components, MAX_COMPONENTS);
+    for (int i = 0; i < components; ++i)
+        h[i] = r.cinfo.comp_info[i].h_samp_factor, v[i] = r.cinfo.comp_info[i].v_samp_factor;
+    coefficientBytes = JpegCoefficientBytes(facts.width, facts.height, h, v, components);
     return 0;
+}
+
+int32_t JpegDecoder::OpenWithoutPicture()
+{
+    const Bytes b = bytes;
+    bool segments = false;
+    size_t at = 2;
+    while (at + 4 <= b.size() && b[at] == 0xFF)
+    {
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2)
+            break;
+        segments = true;
+        // A frame header: the page's size and components, where its bytes are there.
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && at + 10 <= b.size())
+        {
+            facts.height = int32_t(b[at + 5]) << 8 | b[at + 6];
+            facts.width = int32_t(b[at + 7]) << 8 | b[at + 8];
+            facts.samplesPerPixel = b[at + 9] == 1 ? 1 : 3;
+            facts.grey = facts.samplesPerPixel == 1;
+            break;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        at += 2 + length;
+    }
+    if (!segments)
+        return kDamaged;
+    if (facts.samplesPerPixel == 0)
+        facts.samplesPerPixel = 3;
+    pictureless = true;
+    return 0;
+}
+
+bool JpegDecoder::ReadsDcOnly(const DecodeAsk& ask) const
+{
+    return progressive && coefficientBytes > kDcOnlyAbove &&
+           ScaleFor(uint64_t(facts.width), uint64_t(facts.height), ask.width, ask.height) == 8 && JpegDcSuits(bytes);
 }
 
 int32_t JpegDecoder::Facts(int32_t page, PageFacts& out)
@@ -201,6 +283,10 @@ int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
 {
     if (page != 0)
         return kBadRequest;
+    if (pictureless)
+        return kDamaged;
+    if (ReadsDcOnly(ask))
+        return DecodeJpegDc(bytes, ask, dib);
     Reader r;
     if (setjmp(r.trap.back))
     {
@@ -208,7 +294,7 @@ int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
         // rest of the page stays black.
         if (r.cinfo.output_scanline == 0)
             dib.Clear();
-        return kDamaged;
+        return Failure(r.trap);
     }
     int32_t samples = 0;
     const int32_t begun = Begin(r, ask, samples);
@@ -227,14 +313,24 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
     Stop();
     if (page != 0)
         return kBadRequest;
+    if (pictureless)
+        return kDamaged;
+    if (ReadsDcOnly(ask))
+    {
+        // The eighth-size page is small: decoded whole, handed out in bands.
+        const int32_t r = FormatDecoder::Start(page, ask, start);
+        viaWhole = r == 0;
+        return r;
+    }
     steps.reset(new (std::nothrow) Reader);
     if (!steps)
         return kNoMemory;
     Reader& r = *steps;
     if (setjmp(r.trap.back))
     {
+        const int32_t failure = Failure(r.trap);
         Stop();
-        return kDamaged;
+        return failure;
     }
     int32_t samples = 0;
     int32_t begun = Begin(r, ask, samples);
@@ -273,6 +369,8 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
 // such a band reports the damage and ends the decode.
 int32_t JpegDecoder::Step(DecodeBand& out)
 {
+    if (viaWhole)
+        return FormatDecoder::Step(out);
     if (!steps)
         return kBadRequest;
     if (damaged)
@@ -320,6 +418,8 @@ void JpegDecoder::Stop()
     steps.reset();
     band.clear();
     band.shrink_to_fit();
+    viaWhole = false;
+    FormatDecoder::Stop();
 }
 } // namespace
 

@@ -90,6 +90,17 @@ void* PackedDib::Release()
     return b;
 }
 
+void PackedDib::Swap(PackedDib& other) noexcept
+{
+    std::swap(block, other.block);
+    std::swap(pixels, other.pixels);
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    std::swap(bits, other.bits);
+    std::swap(colours, other.colours);
+    std::swap(stride, other.stride);
+}
+
 PackedDib::~PackedDib()
 {
     std::free(block);

@@ -232,6 +232,7 @@ public:
 
 private:
     int32_t ReadWhole(Reader& r, const Layout& l, PackedDib& dib);
+    int32_t ReadReduced(Reader& r, const Layout& l, int32_t factor, PackedDib& dib);
     int32_t StepRows(DecodeBand& band);
     int32_t StepPasses(DecodeBand& band);
 
@@ -333,11 +334,58 @@ int32_t PngDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
         return kDamaged;
     }
     png_read_info(r.png, r.info);
-    const Layout l = Prepare(r.png, r.info, ask.keepDeep);
+    // A box much smaller than the picture: its lines are averaged as they
+    // are read (palettes as colours), so a huge picture never sits in memory
+    // whole. Interlaced pictures come in passes over the whole picture and
+    // are read whole.
+    const int32_t factor = png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE
+                               ? LineReducer::FactorFor(int32_t(png_get_image_width(r.png, r.info)),
+                                                        int32_t(png_get_image_height(r.png, r.info)), ask.width,
+                                                        ask.height)
+                               : 1;
+    const Layout l = Prepare(r.png, r.info, ask.keepDeep, /*paletteAsColour=*/factor > 1);
+    if (factor > 1)
+        return ReadReduced(r, l, factor, dib);
     const int32_t made = MakeDib(r.png, r.info, l, dib);
     if (made != 0)
         return made;
     return ReadWhole(r, l, dib);
+}
+
+// Reads the lines one by one into the reducer. Damage keeps the rows of the
+// lines read before it.
+int32_t PngDecoder::ReadReduced(Reader& r, const Layout& l, int32_t factor, PackedDib& dib)
+{
+    LineReducer reducer;
+    if (const int32_t begun = reducer.Begin(l.width, l.height, l.bits, factor, dib); begun != 0)
+        return begun;
+    std::vector<uint8_t> line;
+    try
+    {
+        line.assign(std::max(png_get_rowbytes(r.png, r.info), size_t(l.width) * size_t(l.bits / 8)), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        dib.Clear();
+        return kNoMemory;
+    }
+    if (setjmp(png_jmpbuf(r.png)))
+    {
+        if (reducer.LinesAdded() == 0)
+        {
+            dib.Clear();
+            return kDamaged;
+        }
+        reducer.Finish();
+        return kDamaged;
+    }
+    for (int32_t y = 0; y < l.height; ++y)
+    {
+        png_read_row(r.png, line.data(), nullptr);
+        reducer.Add(line.data());
+    }
+    png_read_end(r.png, nullptr);
+    return r.cut ? kDamaged : 0;
 }
 
 // Plain pictures come in bands of lines, top line first. Interlaced ones come

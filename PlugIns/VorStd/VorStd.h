@@ -65,6 +65,8 @@ public:
     void Clear();
     // Hands the block over (malloc'd; the taker frees it).
     void* Release();
+    // Exchanges the pictures of two DIBs.
+    void Swap(PackedDib& other) noexcept;
     PackedDib() = default;
     PackedDib(const PackedDib&) = delete;
     PackedDib& operator=(const PackedDib&) = delete;
@@ -78,6 +80,40 @@ private:
     int32_t bits = 0;
     int32_t colours = 0;
     size_t stride = 0;
+};
+
+// A picture's lines, top line first, averaged into a picture smaller by a
+// whole factor in both directions: each pixel of the result is the mean of a
+// factor × factor block of the source (colours weighted by their alpha), so
+// the memory a decode needs grows with the box asked for, not the picture.
+// Lines are in the DIB layout of `bits` (8 grey, 16, 24, 32 or 64).
+class LineReducer
+{
+public:
+    static constexpr int32_t kMaxFactor = 1 << 16;
+    // The largest factor whose result still covers the box; 1 without a box.
+    static int32_t FactorFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
+    // Makes `dib` at the reduced size; 0, kNoMemory or kUnsupported.
+    int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib);
+    void Add(const uint8_t* line);
+    // After damage: the lines added so far make their row; rows never
+    // reached stay black.
+    void Finish();
+    int32_t LinesAdded() const { return linesAdded; }
+
+private:
+    void FlushRow();
+
+    PackedDib* target = nullptr;
+    std::vector<uint64_t> sums; // one row of the result
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+    int32_t factor = 1;
+    int32_t bits = 0;
+    int32_t samples = 0;
+    int32_t sampleBytes = 1;
+    int32_t linesAdded = 0;
+    int32_t linesInRow = 0;
 };
 
 // 16-bit sample to 8 bits, rounded to the nearest.
@@ -134,6 +170,21 @@ struct OpenImage
     Bytes bytes;
     std::unique_ptr<FormatDecoder> decoder;
     uint32_t formatId = 0; // of the format list entry the bytes were found to be
+    // A JPEG's EXIF thumbnail, looked for once, and the decoder a stepwise
+    // decode runs on (the picture's or the thumbnail's).
+    std::unique_ptr<FormatDecoder> thumbnail;
+    bool thumbnailSought = false;
+    FormatDecoder* stepping = nullptr;
+};
+
+// Decode modes of the host's requests.
+enum DecodeMode : int32_t
+{
+    kModeFitBox = 0,    // a picture fitting the box
+    kModeFull = 1,      // the whole picture
+    kModeHalf = 2,      // half the size (raw pictures developed quickly)
+    kModeThumbnail = 3, // a picture fitting the box, for a thumbnail
+    kModePreview = 4,   // the file's embedded small picture
 };
 
 std::unique_ptr<FormatDecoder> MakeJpegDecoder(Bytes bytes);

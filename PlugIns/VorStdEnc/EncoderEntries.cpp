@@ -325,7 +325,7 @@ LPX_EXPORT int32_t IEP_GetDefaultEncodeParams(uint32_t formatId, uint32_t* size,
 LPX_EXPORT int32_t IEP_GetValidPixelFormats(uint32_t formatId, const void*, int32_t* count, int32_t* formats)
 {
     std::vector<int32_t> valid;
-    if (!count || !formats || *count < 0 || !ValidPixelFormats(formatId, valid))
+    if (!count || !formats || *count < 0 || !Known(formatId) || !ValidPixelFormats(formatId, valid))
         return kBadRequest;
     const int32_t n = std::min(*count, int32_t(valid.size()));
     std::copy(valid.begin(), valid.begin() + n, formats);

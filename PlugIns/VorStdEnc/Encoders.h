@@ -20,6 +20,7 @@ constexpr uint32_t kFormatTiff = 0x46464954u; // "TIFF", as the decoder names it
 constexpr uint32_t kFormatGif = 0x464947u;
 constexpr uint32_t kFormatWebp = 0x50424557u;
 constexpr uint32_t kFormatBmp = 0x504D42u;
+constexpr uint32_t kFormatDng = 0x474E44u; // the DNG encoder plug-in's
 
 // Pixel-format codes of the host's image core.
 constexpr int32_t kGrey1 = 65, kGrey4 = 68, kGrey8 = 72, kGrey16 = 80;

@@ -358,3 +358,63 @@ int32_t ReadFileMetadata(const uint8_t* p, size_t n, int32_t page, FoundMetadata
     return 0;
 }
 } // namespace vorstd
+
+namespace vorstd
+{
+namespace
+{
+uint32_t Get(const uint8_t* p, bool little, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(p[little ? i : bytes - 1 - i]) << (8 * i);
+    return v;
+}
+} // namespace
+
+bool FindExifThumbnail(const uint8_t* file, size_t size, std::span<const uint8_t>& thumbnail)
+{
+    thumbnail = {};
+    FoundMetadata found;
+    if (ReadFileMetadata(file, size, 0, found) != 0 || !found.exif || found.exifSize < 8)
+        return false;
+    const uint8_t* t = found.exif;
+    const uint64_t n = found.exifSize;
+    const bool little = t[0] == 'I';
+    // IFD1 follows the first directory's entries.
+    const uint64_t ifd0 = found.exifIfd;
+    if (ifd0 + 2 > n)
+        return false;
+    const uint64_t count0 = Get(t + ifd0, little, 2);
+    const uint64_t link = ifd0 + 2 + 12 * count0;
+    if (link + 4 > n)
+        return false;
+    const uint64_t ifd1 = Get(t + link, little, 4);
+    if (ifd1 == 0 || ifd1 + 2 > n)
+        return false;
+    const uint64_t count1 = Get(t + ifd1, little, 2);
+    uint64_t offset = 0, length = 0;
+    bool jpeg = true;
+    for (uint64_t i = 0; i < count1; ++i)
+    {
+        const uint64_t at = ifd1 + 2 + 12 * i;
+        if (at + 12 > n)
+            return false;
+        const uint32_t tag = Get(t + at, little, 2);
+        const uint32_t type = Get(t + at + 2, little, 2);
+        // SHORT or LONG values, inline.
+        const uint32_t value = type == 3 ? Get(t + at + 8, little, 2) : Get(t + at + 8, little, 4);
+        if (tag == 0x103)
+            jpeg = value == 6;
+        else if (tag == 0x201)
+            offset = value;
+        else if (tag == 0x202)
+            length = value;
+    }
+    // Within the EXIF block, in 64 bits, and a JPEG stream at its start.
+    if (!jpeg || offset == 0 || length < 4 || offset + length > n || t[offset] != 0xFF || t[offset + 1] != 0xD8)
+        return false;
+    thumbnail = std::span<const uint8_t>(t + offset, size_t(length));
+    return true;
+}
+} // namespace vorstd

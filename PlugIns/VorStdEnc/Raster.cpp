@@ -41,6 +41,7 @@ bool ValidPixelFormats(uint32_t formatId, std::vector<int32_t>& formats)
     case kFormatGif: formats = {kPal8, kGrey8}; return true;
     case kFormatWebp: formats = {kRgb24, kRgba32}; return true;
     case kFormatBmp: formats = {kRgb24, kRgba32, kPal8, kGrey8, kPal4, kPal1}; return true;
+    case kFormatDng: formats = {kRgb48, kRgb24}; return true;
     default: return false;
     }
 }

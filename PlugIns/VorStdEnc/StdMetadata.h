@@ -51,6 +51,10 @@ struct FoundMetadata
 // exist, kNotAPicture for another format. Damaged blocks are left out.
 int32_t ReadFileMetadata(const uint8_t* file, size_t size, int32_t page, FoundMetadata& found);
 
+// The JPEG thumbnail of a file's EXIF block (IFD1), checked to lie within
+// the block; false when there is none.
+bool FindExifThumbnail(const uint8_t* file, size_t size, std::span<const uint8_t>& thumbnail);
+
 // One EXIF entry with its values in little-endian order.
 struct ExifValue
 {

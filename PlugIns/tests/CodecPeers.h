@@ -5,6 +5,7 @@
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Common/plugins/EncoderPlugIn.h"
 #include "Common/plugins/MetadataList.h"
+#include "PlugIns/fuzz/DecoderSequence.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
 
@@ -71,6 +72,45 @@ inline bool Exists(const std::string& file)
     return ::access(file.c_str(), F_OK) == 0;
 }
 
+// Opens a file through a decoder as the host does; null on failure, the
+// decoder's answer through `result`.
+inline LPX_HANDLE OpenWith(ID_PlugIn& decoder, const std::string& file, int32_t* result = nullptr)
+{
+    std::u16string name = win32::Utf8ToUtf16(file);
+    IDP_OpenRecord source{};
+    source.name = name.c_str();
+    LPX_HANDLE h = nullptr;
+    const int32_t r = decoder.OpenImage(&source, &h);
+    if (result)
+        *result = r;
+    return r == 0 ? h : nullptr;
+}
+
+// The fuzz sequence's entries bound to a decoder's host wrappers.
+inline fuzzseq::Entries EntriesOf(ID_PlugIn& decoder)
+{
+    fuzzseq::Entries e;
+    e.open = [&decoder](const IDP_OpenRecord* r, LPX_HANDLE* h) { return decoder.OpenImage(r, h); };
+    e.close = [&decoder](LPX_HANDLE h) { return decoder.CloseImage(h); };
+    e.imageInfo = [&decoder](LPX_HANDLE h, IDP_ImageInfo* i) { return decoder.GetImageInfo(h, i); };
+    e.pageInfo = [&decoder](LPX_HANDLE h, int32_t p, IDP_PageInfo* i) { return decoder.GetPageInfo(h, p, i); };
+    e.decode = [&decoder](LPX_HANDLE h, const DecodeRequest* q, DecodeResult* r) {
+        return decoder.PageDecode(h, q, r);
+    };
+    e.start = [&decoder](LPX_HANDLE h, const DecodeRequest* q, DecodeStartInfo* s) {
+        return decoder.PageDecodeStart(h, q, s);
+    };
+    e.step = [&decoder](LPX_HANDLE h, DecodeBand* b) { return decoder.PageDecodeStep(h, b); };
+    e.stop = [&decoder](LPX_HANDLE h) { return decoder.PageDecodeStop(h); };
+    e.metadata = [&decoder](LPX_HANDLE h, int32_t page) {
+        CMetadataList* list = new CMetadataList();
+        const int32_t r = decoder.GetMetadataList(h, page, list);
+        list->Release();
+        return r;
+    };
+    return e;
+}
+
 // The plug-in file, loaded as a decoder and as an encoder, with a scratch
 // folder and a registry of its own.
 class AStandardPlugIn : public lumiotest::FreshRegistry
@@ -90,17 +130,7 @@ protected:
     // The same file as an encoder.
     void LoadEncoder() { ASSERT_EQ(encoder.Load(), PLUGIN_LOADED); }
 
-    LPX_HANDLE Open(const std::string& file, int32_t* result = nullptr)
-    {
-        std::u16string name = win32::Utf8ToUtf16(file);
-        IDP_OpenRecord source{};
-        source.name = name.c_str();
-        LPX_HANDLE h = nullptr;
-        const int32_t r = decoder.OpenImage(&source, &h);
-        if (result)
-            *result = r;
-        return r == 0 ? h : nullptr;
-    }
+    LPX_HANDLE Open(const std::string& file, int32_t* result = nullptr) { return OpenWith(decoder, file, result); }
 
     // The list of a page, with the host's list object.
     CMetadataList* ListOf(const std::string& file, int32_t page = 0, int32_t* result = nullptr)

@@ -22,24 +22,7 @@ protected:
     {
         SetHandleExceptions(true); // a fault becomes a result the test sees
         AStandardPlugIn::SetUp();
-        entries.open = [this](const IDP_OpenRecord* r, LPX_HANDLE* h) { return decoder.OpenImage(r, h); };
-        entries.close = [this](LPX_HANDLE h) { return decoder.CloseImage(h); };
-        entries.imageInfo = [this](LPX_HANDLE h, IDP_ImageInfo* i) { return decoder.GetImageInfo(h, i); };
-        entries.pageInfo = [this](LPX_HANDLE h, int32_t p, IDP_PageInfo* i) { return decoder.GetPageInfo(h, p, i); };
-        entries.decode = [this](LPX_HANDLE h, const DecodeRequest* q, DecodeResult* r) {
-            return decoder.PageDecode(h, q, r);
-        };
-        entries.start = [this](LPX_HANDLE h, const DecodeRequest* q, DecodeStartInfo* s) {
-            return decoder.PageDecodeStart(h, q, s);
-        };
-        entries.step = [this](LPX_HANDLE h, DecodeBand* b) { return decoder.PageDecodeStep(h, b); };
-        entries.stop = [this](LPX_HANDLE h) { return decoder.PageDecodeStop(h); };
-        entries.metadata = [this](LPX_HANDLE h, int32_t page) {
-            CMetadataList* list = new CMetadataList();
-            const int32_t r = decoder.GetMetadataList(h, page, list);
-            list->Release();
-            return r;
-        };
+        entries = EntriesOf(decoder);
     }
 
     // Small pictures of every format with metadata blocks in them, and the

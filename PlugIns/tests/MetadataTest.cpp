@@ -1,6 +1,7 @@
 // The metadata lists and colour profiles of the standard plug-in against the
 // peers: exiftool's raw blocks (-b) and exiv2's typed EXIF and IPTC listings.
 #include "CodecPeers.h"
+#include "ExifPeers.h"
 
 #include <map>
 #include <sstream>
@@ -25,93 +26,6 @@ std::vector<uint8_t> Blob(MD_MetadataList* list, const MD_GUID& kind, bool* pres
 std::vector<uint8_t> Bytes(const std::string& s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-// One EXIF entry as exiv2 prints it: "0x010f Image Ascii 6 Canon".
-std::string TypeName(uint16_t type)
-{
-    static const char* const names[] = {"",          "Byte",   "Ascii", "Short",     "Long",  "Rational", "SByte",
-                                        "Undefined", "SShort", "SLong", "SRational", "Float", "Double"};
-    return type < 13 ? names[type] : "?";
-}
-
-std::string Values(const MD_ExifEntry& e)
-{
-    const uint32_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    const uint8_t* v = uint64_t(e.count) * sizes[e.type] <= 4 ? e.value.bytes
-                                                              : static_cast<const uint8_t*>(e.value.block);
-    std::ostringstream out;
-    if (e.type == 2)
-        return std::string(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), e.count));
-    for (uint32_t i = 0; i < e.count; ++i)
-    {
-        if (i)
-            out << ' ';
-        const uint8_t* p = v + size_t(i) * sizes[e.type];
-        uint32_t a = 0, b = 0;
-        std::memcpy(&a, p, sizes[e.type] >= 4 ? 4 : sizes[e.type]);
-        if (sizes[e.type] == 8)
-            std::memcpy(&b, p + 4, 4);
-        switch (e.type)
-        {
-        case 1: case 7: out << unsigned(p[0]); break;
-        case 6: out << int(int8_t(p[0])); break;
-        case 3: out << uint16_t(a); break;
-        case 8: out << int16_t(a); break;
-        case 4: out << a; break;
-        case 9: out << int32_t(a); break;
-        case 5: out << a << '/' << b; break;
-        case 10: out << int32_t(a) << '/' << int32_t(b); break;
-        default: return "";
-        }
-    }
-    return out.str();
-}
-
-std::string Trim(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
-        s.pop_back();
-    size_t from = 0;
-    while (from < s.size() && s[from] == ' ')
-        ++from;
-    return s.substr(from);
-}
-
-// exiv2's entries of the main, EXIF and GPS directories, keyed as the list
-// keys them (GPS tags as 0xB000 + their number). Pointer tags are left out.
-std::map<uint32_t, std::string> Exiv2Entries(const std::string& file)
-{
-    std::map<uint32_t, std::string> entries;
-    std::istringstream lines(Output("exiv2 -PExgycv " + Quote(file)));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream in(line);
-        std::string tag, group, type, count;
-        if (!(in >> tag >> group >> type >> count))
-            continue;
-        std::string value;
-        std::getline(in, value);
-        uint32_t t = uint32_t(std::stoul(tag, nullptr, 16));
-        if (group == "GPSInfo")
-            t += 0xB000;
-        else if (group != "Image" && group != "Photo")
-            continue;
-        if (t == 0x8769 || t == 0x8825 || t == 0xA005 || t == 0xEA1C || t == 0xEA1D)
-            continue;
-        entries[t] = type + " " + count + " " + (type == "Float" || type == "Double" ? "" : Trim(value));
-    }
-    return entries;
-}
-
-std::map<uint32_t, std::string> OurEntries(MD_MetadataList* list)
-{
-    std::map<uint32_t, std::string> entries;
-    for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
-        entries[e->tag] = TypeName(e->type) + " " + std::to_string(e->count) + " " +
-                          (e->type == 11 || e->type == 12 ? "" : Trim(Values(*e)));
-    return entries;
 }
 
 // exiv2's IPTC data sets: key (data set << 16 | record) to values in order.
@@ -152,29 +66,6 @@ std::map<uint32_t, std::vector<std::string>> OurIptc(MD_MetadataList* list)
                 values.push_back(Trim(static_cast<char* const*>(e->value)[i]));
     }
     return sets;
-}
-
-// Entry by entry, so that a difference shows without the long maker notes.
-void ExpectSameEntries(const std::map<uint32_t, std::string>& got, const std::map<uint32_t, std::string>& want,
-                       const std::string& file)
-{
-    std::map<uint32_t, std::pair<std::string, std::string>> all;
-    for (auto& [tag, text] : got)
-        all[tag].first = text;
-    for (auto& [tag, text] : want)
-        all[tag].second = text;
-    for (auto& [tag, pair] : all)
-    {
-        std::string ours = pair.first, theirs = pair.second;
-        // exiv2 leaves out an undefined value that is all zero bytes.
-        if (theirs.empty() && ours.rfind("Undefined ", 0) == 0 &&
-            ours.find_first_not_of("0 ", ours.find(' ', 10)) == std::string::npos)
-            continue;
-        if (tag == 37510) // exiv2 prints the comment's character set instead of its bytes
-            ours = ours.substr(0, ours.find(' ', ours.find(' ') + 1)), theirs = theirs.substr(0, theirs.find(' ', theirs.find(' ') + 1));
-        EXPECT_EQ(ours.substr(0, 120), theirs.substr(0, 120)) << file << " tag " << tag;
-        EXPECT_TRUE(ours == theirs) << file << " tag " << tag;
-    }
 }
 
 class AStandardDecodersMetadata : public AStandardPlugIn
@@ -318,6 +209,42 @@ TEST_F(AStandardDecodersMetadata, listsTheExifEntriesAsExiv2ReadsThem)
         list->Release();
     }
     EXPECT_GE(compared, 8);
+}
+
+// Camera files without their picture: only the segments before the frame
+// (the EXIF block with its thumbnail) and the end marker, or cut where the
+// frame begins. The EXIF entries come back as exiv2 reads them.
+TEST_F(AStandardDecodersMetadata, listsTheExifEntriesOfJpegsWithoutAPictureAsExiv2ReadsThem)
+{
+    int compared = 0;
+    for (const char* name : {"has-lens-info.jpg", "f1-exif.jpg", "f3-exif.jpg", "f6-exif.jpg", "f8-exif.jpg"})
+    {
+        const std::vector<uint8_t> b = ReadAll(std::string(kGoexif) + "/" + name);
+        std::vector<uint8_t> segments(b.begin(), b.begin() + 2);
+        size_t at = 2;
+        while (at + 4 <= b.size() && b[at] == 0xFF && !(b[at + 1] >= 0xC0 && b[at + 1] <= 0xDF))
+        {
+            const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+            segments.insert(segments.end(), b.begin() + long(at), b.begin() + long(at + 2 + length));
+            at += 2 + length;
+        }
+        std::vector<uint8_t> pictureless = segments;
+        pictureless.insert(pictureless.end(), {0xFF, 0xD9});
+        for (const auto& [kind, bytes] : {std::pair{"without a frame", pictureless}, std::pair{"cut at its frame", segments}})
+        {
+            const std::string file = File(std::string(kind) + ".jpg");
+            WriteAll(file, bytes);
+            const std::string what = std::string(name) + " " + kind;
+            const std::map<uint32_t, std::string> want = Exiv2Entries(file);
+            ASSERT_FALSE(want.empty()) << what;
+            ++compared;
+            CMetadataList* list = ListOf(file);
+            ASSERT_NE(list, nullptr) << what;
+            ExpectSameEntries(OurEntries(list), want, what);
+            list->Release();
+        }
+    }
+    EXPECT_EQ(compared, 10);
 }
 
 TEST_F(AStandardDecodersMetadata, handsOverXmpIptcAndCommentsAsThePeersExtractThem)

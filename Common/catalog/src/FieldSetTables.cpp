@@ -603,14 +603,12 @@ int CDBJoinFieldDefnTable::MergeAddRecord(CDBTableBase* source, INT64& newID, in
     CDBTableManager* manager = GetManager();
     const INT64 group = manager->GetFieldSetDefnTable()->LookupMergeID(source->GetInt64("FSD_ID"));
     const INT64 field = manager->GetFieldSetFieldTable()->LookupMergeID(source->GetInt64("FLD_SET_ID"));
-    int status = source->CopyCurrentRecordTo(this);
+    const int status = source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) {
+        row.SetInt64("FSD_ID", group);
+        row.SetInt64("FLD_SET_ID", field);
+    });
     if (status == DB_OK)
-    {
-        SetInt64("FSD_ID", group);
-        SetInt64("FLD_SET_ID", field);
-        status = WriteCurrentRecord();
         newID = GetInt64("ID");
-    }
     stamp.MarkStale();
     return status;
 }
@@ -724,13 +722,11 @@ int CDBJoinFieldSetFileTypeTable::MergeAddRecord(CDBTableBase* source, INT64& ne
     CDBTableManager* manager = GetManager();
     const INT64 group = manager->GetFieldSetDefnTable()->LookupMergeID(source->GetInt64("FSD_ID"));
     const INT64 type = manager->GetFileTypeTable()->LookupMergeID(source->GetInt64("FILE_TP_ID"));
-    int status = source->CopyCurrentRecordTo(this);
+    const int status = source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) {
+        row.SetInt64("FSD_ID", group);
+        row.SetInt64("FILE_TP_ID", type);
+    });
     if (status == DB_OK)
-    {
-        SetInt64("FSD_ID", group);
-        SetInt64("FILE_TP_ID", type);
-        status = WriteCurrentRecord();
         newID = GetInt64("ID");
-    }
     return status;
 }

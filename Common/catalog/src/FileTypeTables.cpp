@@ -357,12 +357,11 @@ int CDBJoinAssetTypeFileTypeTable::MergeAddRecord(CDBTableBase* source, INT64& n
     CDBTableManager* manager = GetManager();
     const INT64 assetType = manager->GetAssetTypeTable()->LookupMergeID(source->GetInt64("ASST_TP_ID"));
     const INT64 fileType = manager->GetFileTypeTable()->LookupMergeID(source->GetInt64("FILE_TP_ID"));
-    int status = source->CopyCurrentRecordTo(this);
-    if (status != DB_OK)
-        return status;
-    SetInt64("ASST_TP_ID", assetType);
-    SetInt64("FILE_TP_ID", fileType);
-    status = WriteCurrentRecord();
-    newID = GetInt64("ID");
+    const int status = source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) {
+        row.SetInt64("ASST_TP_ID", assetType);
+        row.SetInt64("FILE_TP_ID", fileType);
+    });
+    if (status == DB_OK)
+        newID = GetInt64("ID");
     return status;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace
@@ -802,7 +803,9 @@ int CDBFolderTable::BuildBackupFolders(const char* targetFolder, int mode, CDBAs
         status = DB_TABLE_MISSING;
     if (status != DB_OK)
         return status;
-    TextIDMap rootIDs, folderIDs;
+    // Root descriptors compare without case, folder paths exactly.
+    TextIDMap rootIDs;
+    std::map<std::u16string, INT64> folderIDs;
     work->SelectTag("ASS_ID_TAG");
     int rc = d4top(work->GetData());
     for (; status == DB_OK && rc == r4success; rc = d4skip(work->GetData(), 1))
@@ -829,13 +832,14 @@ int CDBFolderTable::BuildBackupFolders(const char* targetFolder, int mode, CDBAs
         }
         work->SetInt64("FOLD_RT_ID", rootID);
         const CString directory = target.Left(target.ReverseFind(u'/') + 1);
-        INT64 folderID = folderIDs.Find(directory.str());
+        const auto known = folderIDs.find(directory.str());
+        INT64 folderID = known == folderIDs.end() ? 0 : known->second;
         if (!folderID)
         {
             if ((status = folderCopy.GetFolderByDrivePath(directory, rootID, 0, folderID, &folderCopy, assets)) !=
                 DB_OK)
                 break;
-            folderIDs.Set(directory.str(), folderID);
+            folderIDs[directory.str()] = folderID;
             CDBFolderRec parent;
             status = folderCopy.GetParentFolder(folderID, parent);
         }

@@ -182,11 +182,12 @@ int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CD
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    CDBQuery query(data);
-    if (const int rc = query.SetFilter("ASSET_ID = " + std::to_string(assetID) + " .AND. .NOT. DELETED()"); rc < 0)
-        return MapResult(rc);
-    int rc = query.Top();
-    for (; rc == r4success; rc = query.Next())
+    // Through the asset tag (live rows only), as the category's joins are
+    // found through theirs.
+    if (!SelectTag("ASS_ID_TAG"))
+        return DB_NO_TAG;
+    int rc = SeekDouble(assetID);
+    for (; rc == r4success; rc = SeekNextDouble(assetID))
     {
         auto* record = new CDBJoinCategoryAssetRec;
         ReadRecord(*record);
@@ -329,12 +330,12 @@ int CDBJoinCategoryAssetTable::MergeAddRecord(CDBTableBase* source, INT64& newID
     CDBTableManager* manager = GetManager();
     const INT64 category = manager->GetCategoryTable()->LookupMergeID(source->GetInt64("CAT_ID"));
     const INT64 asset = manager->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
-    int status = source->CopyCurrentRecordTo(this);
-    if (status != DB_OK)
-        return status;
+    // The translated pair goes into the new row before it is appended, so
+    // that its index keys are the translated ones from the start.
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
     SetInt64("CAT_ID", category);
     SetInt64("ASSET_ID", asset);
-    status = WriteCurrentRecord();
-    newID = GetInt64("ID");
-    return status;
+    SetInt("SORT_ORDER", source->GetInt("SORT_ORDER"));
+    return CommitAppend("ID", &newID);
 }

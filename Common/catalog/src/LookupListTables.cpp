@@ -380,13 +380,9 @@ int CDBLookupListItemTable::FindMergeMatch(CDBTableBase* source, int& found, INT
 int CDBLookupListItemTable::MergeAddRecord(CDBTableBase* source, INT64& newID, int)
 {
     const INT64 list = GetManager()->GetLookupListTable()->LookupMergeID(source->GetInt64("LUL_ID"));
-    int status = source->CopyCurrentRecordTo(this);
+    const int status = source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) { row.SetInt64("LUL_ID", list); });
     if (status == DB_OK)
-    {
-        SetInt64("LUL_ID", list);
-        status = WriteCurrentRecord();
         newID = GetInt64("LLITEM_ID");
-    }
     return status;
 }
 

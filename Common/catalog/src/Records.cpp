@@ -38,7 +38,7 @@ std::string CDBTimestamp::ToText() const
 {
     SYSTEMTIME st{};
     ToSystemTime(st);
-    char text[32];
+    char text[48]; // room for any WORD values
     std::snprintf(text, sizeof text, "%04d%02d%02d %02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay, st.wHour,
                   st.wMinute, st.wSecond, st.wMilliseconds);
     return text;

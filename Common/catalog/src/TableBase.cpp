@@ -69,13 +69,14 @@ CString FormatText(UINT id, const char* argument)
     return text;
 }
 
-void ProgressLine(IProgress* progress, int operation, UINT id, const char* alias)
+// False when the progress refused the line: the run stops (1059).
+bool ProgressLine(IProgress* progress, int operation, UINT id, const char* alias)
 {
     if (!progress)
-        return;
+        return true;
     CString line;
     line.Format(u"%d,%s", operation, FormatText(id, alias).GetString());
-    progress->SetMessageAndStep(line.GetString(), 1);
+    return progress->SetMessageAndStep(line.GetString(), 1) != FALSE;
 }
 } // namespace
 
@@ -601,6 +602,52 @@ int CDBTableBase::CopyToFolder(const char* folder, const char* fileName, IProgre
     return MapResult(rc) == DB_OK && rc == 0 ? DB_OK : (rc > 0 ? MapResult(rc) : core->SetCodebaseError(rc));
 }
 
+int CDBTableBase::ExportAssetRows(const char* folder, const char* column, const CDBIDSet& assets,
+                                  const std::map<INT64, INT64>* renumber, IProgress* progress)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    FIELD4* key = GetField(column);
+    if (!key)
+        return DB_BAD_ARGUMENT;
+    // The rows are gathered in a private table of the same schema (its key
+    // taken as it stands), which is then copied as this table.
+    DATA4* created = nullptr;
+    if (const int status = CreateCopyFile(core, data, nullptr, true, &created); status != DB_OK)
+        return status;
+    CDBTableBase copy(core);
+    int status = copy.Adopt(created);
+    if (status == DB_OK)
+    {
+        // The rows keep their keys and stamps; the copy numbers on from where
+        // this table would.
+        copy.DisableAutoIncrement();
+        d4autoTimestampOff(created);
+        if (const double next = d4autoIncrementNext(data); next > 0)
+            status = MapResult(d4autoIncrementSet(created, next));
+    }
+    int copied = DB_OK;
+    if (status == DB_OK)
+        status = ForEachLiveRow([&] {
+            const INT64 asset = INT64(f4double(key));
+            if (!assets.Contains(asset))
+                return true;
+            copied = CopyCurrentRecordTo(&copy, [&](CDBTableBase& row) {
+                if (!renumber)
+                    return;
+                const auto it = renumber->find(asset);
+                row.SetInt64(column, it == renumber->end() ? 0 : it->second);
+            });
+            return copied == DB_OK;
+        });
+    if (status == DB_OK)
+        status = copied;
+    if (status == DB_OK)
+        status = copy.CopyToFolder(folder, Alias(), progress, 0);
+    copy.Close();
+    return status;
+}
+
 int CDBTableBase::BackupToFolder(const char* folder, int, const char* fileName, IProgress* progress,
                                  int structureOnly)
 {
@@ -611,7 +658,8 @@ int CDBTableBase::RunLocked(int operation, IProgress* progress, unsigned textID,
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    ProgressLine(progress, operation, textID, Alias());
+    if (!ProgressLine(progress, operation, textID, Alias()))
+        return DB_CANCELLED;
     if (const int rc = d4lockAll(data); rc != r4success)
         return MapResult(rc);
     const int done = run(data);
@@ -637,7 +685,8 @@ int CDBTableBase::Reindex(int operation, IProgress* progress)
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    ProgressLine(progress, operation, IDS_REINDEXING, Alias());
+    if (!ProgressLine(progress, operation, IDS_REINDEXING, Alias()))
+        return DB_CANCELLED;
     const int rc = d4reindex(data);
     if (rc != r4success)
         return MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc);
@@ -1172,7 +1221,7 @@ void CDBTableBase::DisableAutoIncrement()
 
 // ---- row copies -----------------------------------------------------------------
 
-int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target)
+int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target, const std::function<void(CDBTableBase&)>& adjust)
 {
     if (!data || !target || !target->GetData())
         return DB_TABLE_NOT_OPEN;
@@ -1224,6 +1273,8 @@ int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target)
             bytes.erase(bytes.find_last_not_of(' ') + 1);
         f4memoAssignN(into, bytes.data(), unsigned(bytes.size()));
     }
+    if (adjust)
+        adjust(*target);
     rc = d4append(to);
     return target->MapResult(rc);
 }

@@ -4,7 +4,6 @@
 #include "Common/catalog/CatalogLock.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/TableManager.h"
-#include "Common/catalog/TempTables.h"
 #include "Common/foundation/ProgressWindow.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
@@ -322,40 +321,12 @@ int CDBThumbTable::BackupForAssets(const char* folder, const CDBIDVector& assetI
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    CDBTempIDTable chosen(core);
-    if (assetIDs.GetCount())
-    {
-        CDBIDVector ids = assetIDs;
-        int status = chosen.Create();
-        if (status == DB_OK)
-            status = chosen.AddIDs(ids);
-        if (status != DB_OK)
-            return status;
-    }
-    CDBThumbTable copy(core);
-    int status = copy.CreateTable(nullptr, CREATE_KEY_NOT_NUMBERED);
-    if (status == DB_OK)
-    {
-        int copied = DB_OK;
-        status = ForEachLiveRow([&] {
-            if (chosen.IsOpen())
-            {
-                int listed = 0;
-                if ((copied = chosen.Contains(GetInt64("ASSET_ID"), listed)) != DB_OK)
-                    return false;
-                if (!listed)
-                    return true;
-            }
-            copied = CopyCurrentRecordTo(&copy);
-            return copied == DB_OK;
-        });
-        if (status == DB_OK)
-            status = copied;
-    }
-    if (status == DB_OK)
-        status = copy.CopyToFolder(folder, Alias(), progress, 0);
-    copy.Close();
-    return status;
+    if (!assetIDs.GetCount())
+        return CopyToFolder(folder, Alias(), progress, 0);
+    CDBIDSet chosen;
+    for (INT64 id : assetIDs.Ids())
+        chosen.Insert(id);
+    return ExportAssetRows(folder, "ASSET_ID", chosen, nullptr, progress);
 }
 
 namespace
@@ -507,11 +478,9 @@ int CDBThumbTable::MergeUpdateRecord(CDBTableBase* source, INT64 targetID, int)
 int CDBThumbTable::MergeAddRecord(CDBTableBase* source, INT64& newID, int)
 {
     const INT64 asset = GetManager()->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
-    int status = source->CopyCurrentRecordTo(this);
-    if (status != DB_OK)
-        return status;
-    SetInt64("ASSET_ID", asset);
-    status = WriteCurrentRecord();
-    newID = GetInt64("THUMB_ID");
+    const int status =
+        source->CopyCurrentRecordTo(this, [&](CDBTableBase& row) { row.SetInt64("ASSET_ID", asset); });
+    if (status == DB_OK)
+        newID = GetInt64("THUMB_ID");
     return status;
 }

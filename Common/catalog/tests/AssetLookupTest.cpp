@@ -43,7 +43,7 @@ protected:
             r.FTMODIFIED = when;
             r.VORONLINE = online;
             r.writeMask[0] |= ASSET_FTMODIFIED;
-            r.writeMask[1] |= online ? ASSET2_VORONLINE : 0;
+            r.writeMask[1] |= online ? DWORD(ASSET2_VORONLINE) : DWORD(0);
         });
     }
     // Writes a column of the row directly (values no writer of ours stores).

@@ -49,7 +49,9 @@ TEST_F(FolderRoots, madeFromTheVolumeOfTheTestFolderCarryItsLabelSerialAndKind)
     EXPECT_EQ(Utf8(record.DISC_ID), disc);
     EXPECT_EQ(Utf8(record.ROOT_TYPE), expectedType);
     if (kind != DRIVE_REMOTE)
+    {
         EXPECT_EQ(Utf8(record.GetRootKey()), std::string(expectedType) + "\\" + disc);
+    }
 
     // Stored, found by its key in another case, and a path below the test
     // folder resolves under it (the longest mount point wins over "/").
@@ -134,7 +136,9 @@ TEST_F(MountedRoots, aShareIsNamedByItsRemoteNameAndAVolumeByItsSerial)
         EXPECT_EQ(Utf8(record.GetRootKey()), key);
         EXPECT_EQ(Utf8(record.VOL_NAME), c.label);
         if (*c.name)
+        {
             EXPECT_EQ(Utf8(record.NAME), c.name);
+        }
         const INT64 id = Add(record);
         INT64 found = 0;
         EXPECT_EQ(Roots()->FindByRootKey(Widen(key), found), DB_OK);

@@ -161,7 +161,9 @@ TEST_F(LookupLists, findValuesWithoutCaseBeyondAscii)
         INT64 id = 0;
         EXPECT_EQ(Items()->FindItemByValue(keywords, c.sought, id), c.expected ? DB_OK : DB_NOT_FOUND);
         if (c.expected)
+        {
             EXPECT_EQ(id, c.expected);
+        }
         int found = 0;
         INT64 lower = 0;
         EXPECT_EQ(Items()->FindItemByValueLower(keywords, c.sought, found, lower), DB_OK);

@@ -264,7 +264,9 @@ TEST_F(Thumbnails, backUpEveryOrTheChosenAssetsThumbnailsKeepingTheirIDs)
             ASSERT_EQ(T(1)->GetRecordByAssetID(asset, original), DB_OK);
             EXPECT_EQ(thumb, original.THUMB_ID);
             if (!c.chosen.empty())
+            {
                 EXPECT_TRUE(asset == assets[1] || asset == assets[3]) << asset;
+            }
         }
         copy.Close();
     }
@@ -404,7 +406,9 @@ TEST_F(Days, withoutAPictureSearchTheirAssetsWhenAsked)
         CDBDateInfoRec read;
         ASSERT_EQ(D()->GetRecordByID(day.DATEINFOID, read, options), DB_OK);
         if (!c.wantImage)
+        {
             ASSERT_EQ(D()->FillThumbnail(read, options), DB_OK);
+        }
         EXPECT_EQ(read.NoThumbnail, c.noThumbnail) << c.wantImage << c.searchAssets;
         EXPECT_EQ(read.ThumbAssetID, c.source) << c.wantImage << c.searchAssets;
         EXPECT_EQ(read.ThumbWidth, c.size) << c.wantImage << c.searchAssets;

@@ -1,9 +1,6 @@
 #include "Common/foundation/DispatchQueue.h"
 
-#include <new>
-
-CDispatchingQueue::CDispatchingQueue()
-    : first(nullptr), last(nullptr), count(0), capacity(1000), open(0), closing(0), signal(0, 1), section{}
+CDispatchingQueue::CDispatchingQueue() : capacity(1000), open(0), closing(0), signal(0, 1), section{}
 {
     ::InitializeCriticalSection(&section);
 }
@@ -13,140 +10,82 @@ CDispatchingQueue::~CDispatchingQueue()
     Close();
     ::DeleteCriticalSection(&section);
     signal.Close();
-    while (first)
-    {
-        Node* next = first->next;
-        delete first;
-        first = next;
-    }
+    // The nodes a null item kept from Close go with `items`.
 }
 
 int CDispatchingQueue::Open(int newCapacity)
 {
-    ::EnterCriticalSection(&section);
-    int result = 0;
-    if (!open)
-    {
-        open = 1;
-        capacity = newCapacity;
-        closing = 0;
-        result = 1;
-    }
-    ::LeaveCriticalSection(&section);
-    return result;
+    win32::SectionLock held(&section);
+    if (open)
+        return 0;
+    open = 1;
+    capacity = newCapacity;
+    closing = 0;
+    return 1;
 }
 
 int CDispatchingQueue::IsOpen()
 {
-    ::EnterCriticalSection(&section);
-    const int result = open;
-    ::LeaveCriticalSection(&section);
-    return result;
+    win32::SectionLock held(&section);
+    return open;
 }
 
 int CDispatchingQueue::IsClosing()
 {
-    ::EnterCriticalSection(&section);
-    const int result = closing;
-    ::LeaveCriticalSection(&section);
-    return result;
+    win32::SectionLock held(&section);
+    return closing;
 }
 
 int CDispatchingQueue::GetCount()
 {
-    ::EnterCriticalSection(&section);
-    const int result = count;
-    ::LeaveCriticalSection(&section);
-    return result;
+    win32::SectionLock held(&section);
+    return items.GetCount();
 }
 
 void CDispatchingQueue::SetCapacity(int n)
 {
-    ::EnterCriticalSection(&section);
+    win32::SectionLock held(&section);
     capacity = n;
-    ::LeaveCriticalSection(&section);
 }
 
 int CDispatchingQueue::IsFull()
 {
-    ::EnterCriticalSection(&section);
-    const int result = count >= capacity ? 1 : 0;
-    ::LeaveCriticalSection(&section);
-    return result;
-}
-
-void CDispatchingQueue::Unlink(Node* node)
-{
-    if (node->previous)
-        node->previous->next = node->next;
-    else
-        first = node->next;
-    if (node->next)
-        node->next->previous = node->previous;
-    else
-        last = node->previous;
-    --count;
-    delete node;
-}
-
-void* CDispatchingQueue::TakeFirst()
-{
-    if (!first)
-        return nullptr;
-    void* item = first->item;
-    Unlink(first);
-    return item;
+    win32::SectionLock held(&section);
+    return items.GetCount() >= capacity ? 1 : 0;
 }
 
 int CDispatchingQueue::Push(void* item)
 {
-    ::EnterCriticalSection(&section);
-    if (count >= capacity)
-    {
-        ::LeaveCriticalSection(&section);
+    win32::SectionLock held(&section);
+    if (items.GetCount() >= capacity || !items.AddTail(item))
         return 0;
-    }
-    Node* node = new (std::nothrow) Node{item, last, nullptr};
-    if (!node)
-    {
-        ::LeaveCriticalSection(&section);
-        return 0;
-    }
-    if (last)
-        last->next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
-    ::LeaveCriticalSection(&section);
+    held.Leave();
     signal.Unlock(); // the count stays at 1 at most: one pending wake-up
     return 1;
 }
 
 void* CDispatchingQueue::TryPop()
 {
-    ::EnterCriticalSection(&section);
-    void* item = TakeFirst();
-    ::LeaveCriticalSection(&section);
-    return item;
+    win32::SectionLock held(&section);
+    return items.RemoveHead();
 }
 
 void* CDispatchingQueue::Pop()
 {
     for (;;)
     {
-        ::EnterCriticalSection(&section);
-        if (first)
+        win32::SectionLock held(&section);
+        if (!items.IsEmpty())
         {
-            void* item = TakeFirst();
-            const bool more = first != nullptr;
-            ::LeaveCriticalSection(&section);
+            void* item = items.RemoveHead();
+            const bool more = !items.IsEmpty();
+            held.Leave();
             if (more)
                 signal.Unlock(); // items remain: let a second consumer look too
             return item;
         }
         const bool isClosing = closing != 0;
-        ::LeaveCriticalSection(&section);
+        held.Leave();
         if (isClosing)
         {
             signal.Unlock(); // hand the close on to the next waiting consumer
@@ -154,10 +93,7 @@ void* CDispatchingQueue::Pop()
         }
         if (!signal.Lock())
             return nullptr;
-        ::EnterCriticalSection(&section);
-        const bool closedMeanwhile = closing != 0;
-        ::LeaveCriticalSection(&section);
-        if (closedMeanwhile)
+        if (IsClosing())
         {
             signal.Unlock();
             return nullptr;
@@ -167,31 +103,19 @@ void* CDispatchingQueue::Pop()
 
 int CDispatchingQueue::Remove(void* item)
 {
-    ::EnterCriticalSection(&section);
-    int found = 0;
-    for (Node* node = first; node; node = node->next)
-    {
-        if (node->item == item)
-        {
-            Unlink(node);
-            found = 1;
-            break;
-        }
-    }
-    ::LeaveCriticalSection(&section);
-    return found;
+    win32::SectionLock held(&section);
+    return items.Remove(item);
 }
 
 void CDispatchingQueue::Close()
 {
-    ::EnterCriticalSection(&section);
+    win32::SectionLock held(&section);
     if (open)
     {
         closing = 1;
         signal.Unlock(); // every woken consumer hands it on (see Pop)
-        while (first && first->item)
-            Unlink(first);
+        while (!items.IsEmpty() && items.GetHead()->element)
+            items.RemoveHead();
         open = 0;
     }
-    ::LeaveCriticalSection(&section);
 }

@@ -1,9 +1,6 @@
 #include "Common/foundation/LockedList.h"
 
-#include <new>
-
-LockedList::LockedList(ReleaseRoutine releaseRoutine)
-    : first(nullptr), last(nullptr), count(0), section{}, release(releaseRoutine)
+LockedList::LockedList(ReleaseRoutine releaseRoutine) : section{}, release(releaseRoutine)
 {
     ::InitializeCriticalSection(&section);
 }
@@ -12,12 +9,7 @@ LockedList::~LockedList()
 {
     Clear();
     ::DeleteCriticalSection(&section);
-    while (first)
-    {
-        Node* next = first->next;
-        delete first;
-        first = next;
-    }
+    // The nodes a null item kept from Clear go with `items`.
 }
 
 void LockedList::Lock() { ::EnterCriticalSection(&section); }
@@ -25,117 +17,63 @@ void LockedList::Unlock() { ::LeaveCriticalSection(&section); }
 
 int LockedList::GetCount()
 {
-    Lock();
-    const int n = count;
-    Unlock();
-    return n;
+    win32::SectionLock held(&section);
+    return items.GetCount();
 }
 
 int LockedList::Add(void* item)
 {
-    Node* node = new (std::nothrow) Node{item, nullptr, nullptr};
-    if (!node)
-        return 0;
-    Lock();
-    node->previous = last;
-    if (last)
-        last->next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
-    Unlock();
-    return 1;
+    win32::SectionLock held(&section);
+    return items.AddTail(item);
 }
 
 void* LockedList::GetAt(int index)
 {
+    const int count = items.GetCount();
     if (index < 0 || index >= count)
         return nullptr;
-    Node* node;
+    using Node = LinkedList<void*>::Node;
+    const Node* node;
     if (index < count / 2)
     {
-        node = first;
+        node = items.GetHead();
         for (int i = 0; i < index; ++i)
             node = node->next;
     }
     else
     {
-        node = last;
+        node = items.GetTail();
         for (int i = 0; i < count - index - 1; ++i)
             node = node->previous;
     }
-    return node->item;
-}
-
-void LockedList::Unlink(Node* node)
-{
-    if (node->previous)
-        node->previous->next = node->next;
-    else
-        first = node->next;
-    if (node->next)
-        node->next->previous = node->previous;
-    else
-        last = node->previous;
-    --count;
-    delete node;
+    return node->element;
 }
 
 int LockedList::Remove(void* item)
 {
-    Lock();
-    int found = 0;
-    for (Node* node = first; node; node = node->next)
-    {
-        if (node->item == item)
-        {
-            Unlink(node);
-            found = 1;
-            break;
-        }
-    }
-    Unlock();
-    return found;
+    win32::SectionLock held(&section);
+    return items.Remove(item);
 }
 
 void* LockedList::PopFront()
 {
-    Lock();
-    void* item = nullptr;
-    if (first)
-    {
-        item = first->item;
-        Unlink(first);
-    }
-    Unlock();
-    return item;
+    win32::SectionLock held(&section);
+    return items.RemoveHead();
 }
 
 void* LockedList::PopBack()
 {
-    Lock();
-    void* item = nullptr;
-    if (last)
-    {
-        item = last->item;
-        Unlink(last);
-    }
-    Unlock();
-    return item;
+    win32::SectionLock held(&section);
+    return items.RemoveTail();
 }
 
 void LockedList::Clear()
 {
-    Lock();
-    while (first)
+    win32::SectionLock held(&section);
+    while (!items.IsEmpty() && items.GetHead()->element)
     {
-        void* item = first->item;
-        if (!item)
-            break;
-        Unlink(first);
+        void* item = items.RemoveHead();
         if (release)
             release(item);
     }
-    Unlock();
 }

@@ -25,25 +25,9 @@ std::u16string LoadText(HINSTANCE module, UINT id, int chars)
     return text;
 }
 
-// The system's message for an error code, or empty when it has none.
-std::u16string SystemText(DWORD code)
-{
-    if (code == ERROR_SUCCESS)
-        return u"The operation completed successfully.";
-    for (int e = 1; e < 134; ++e)
-    {
-        if (Win32ErrorFromErrno(e) == code)
-        {
-            const char* text = std::strerror(e);
-            return std::u16string(text, text + std::strlen(text)); // ASCII texts
-        }
-    }
-    return std::u16string();
-}
-
 std::u16string SystemTextOrUnknown(DWORD code)
 {
-    std::u16string text = SystemText(code & 0xFFFF);
+    std::u16string text = win32::SystemErrorText(code & 0xFFFF);
     return text.empty() ? std::u16string(kUnknownError) : text;
 }
 } // namespace
@@ -82,7 +66,7 @@ int ShowSystemErrorWithResourceCaption(HINSTANCE module, UINT captionId, DWORD e
 
 bool ShowLastErrorMessage(HWND owner, LPCWSTR caption)
 {
-    const std::u16string text = SystemText(GetLastError());
+    const std::u16string text = win32::SystemErrorText(GetLastError());
     if (text.empty())
         return false;
     MessageBoxW(owner, text.c_str(), caption, MB_ICONINFORMATION);
@@ -104,7 +88,7 @@ DWORD GetLastErrorText(LPWSTR output, int size)
     const DWORD code = GetLastError();
     if (output && size > 0)
     {
-        const std::u16string text = SystemText(code);
+        const std::u16string text = win32::SystemErrorText(code);
         const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
         std::copy_n(text.data(), n, output);
         output[n] = 0;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cxxabi.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -28,13 +29,13 @@ struct ThreadRecord
     HANDLE handle = nullptr;
     DWORD id = 0;
     LONG state = ThreadLib::StateEnded;
-    WCHAR* name = nullptr;
+    std::unique_ptr<WCHAR[]> name;
     LONG catchExceptions = 1;
     ThreadRoutine routine = nullptr;
     void* userData = nullptr;
-    CSemaphore* wake = nullptr;
-    LinkedList<ThreadRecord*>* sendQueue = nullptr;
-    LinkedList<ThreadRecord*>* replyQueue = nullptr;
+    std::unique_ptr<CSemaphore> wake;
+    std::unique_ptr<LinkedList<ThreadRecord*>> sendQueue;
+    std::unique_ptr<LinkedList<ThreadRecord*>> replyQueue;
     ThreadMessage* message = nullptr;
     ThreadRecord* partner = nullptr; // set while this thread is in the partner's send or reply queue
 
@@ -43,14 +44,8 @@ struct ThreadRecord
 
     ~ThreadRecord()
     {
-        delete[] name;
         if (wake)
-        {
             wake->Close();
-            delete wake;
-        }
-        delete sendQueue;
-        delete replyQueue;
     }
 };
 
@@ -178,7 +173,7 @@ void DetachRecord(ThreadRecord* record)
         partner->replyQueue->Remove(record);
         record->partner = nullptr;
     }
-    for (auto* queue : {record->sendQueue, record->replyQueue})
+    for (auto* queue : {record->sendQueue.get(), record->replyQueue.get()})
     {
         while (ThreadRecord* waiter = queue->RemoveHead())
         {
@@ -196,9 +191,9 @@ ThreadRecord* NewRecord(HANDLE handle, DWORD id, LONG state)
     record->handle = handle;
     record->id = id;
     record->state = state;
-    record->wake = new (std::nothrow) CSemaphore(0, 1);
-    record->sendQueue = new (std::nothrow) LinkedList<ThreadRecord*>;
-    record->replyQueue = new (std::nothrow) LinkedList<ThreadRecord*>;
+    record->wake.reset(new (std::nothrow) CSemaphore(0, 1));
+    record->sendQueue.reset(new (std::nothrow) LinkedList<ThreadRecord*>);
+    record->replyQueue.reset(new (std::nothrow) LinkedList<ThreadRecord*>);
     if (!record->wake || !record->wake->GetHandle() || !record->sendQueue || !record->replyQueue)
     {
         delete record;
@@ -233,7 +228,7 @@ void ReportException(ThreadRecord* record)
     {
         RegistryGuard guard;
         if (record->name)
-            text += record->name;
+            text += record->name.get();
     }
     if (text.size() > 1023)
         text.resize(1023); // the report's buffer holds 1024 characters
@@ -309,11 +304,11 @@ int LevelToPriority(int level)
 {
     switch (level)
     {
-    case 0: return THREAD_PRIORITY_LOWEST;
-    case 1: return THREAD_PRIORITY_BELOW_NORMAL;
-    case 2: return THREAD_PRIORITY_NORMAL;
-    case 3: return THREAD_PRIORITY_ABOVE_NORMAL;
-    case 4: return THREAD_PRIORITY_HIGHEST;
+    case ThreadLib::PriorityLowest: return THREAD_PRIORITY_LOWEST;
+    case ThreadLib::PriorityBelowNormal: return THREAD_PRIORITY_BELOW_NORMAL;
+    case ThreadLib::PriorityNormal: return THREAD_PRIORITY_NORMAL;
+    case ThreadLib::PriorityAboveNormal: return THREAD_PRIORITY_ABOVE_NORMAL;
+    case ThreadLib::PriorityHighest: return THREAD_PRIORITY_HIGHEST;
     default: return THREAD_PRIORITY_ERROR_RETURN;
     }
 }
@@ -563,20 +558,19 @@ BOOL SetThreadName(DWORD id, const WCHAR* name)
     ThreadRecord* record = Find(id);
     if (!record)
         return FALSE;
-    WCHAR* copy = nullptr;
+    std::unique_ptr<WCHAR[]> copy;
     if (name)
     {
         std::size_t n = 0;
         while (name[n])
             ++n;
-        copy = new (std::nothrow) WCHAR[n + 1];
+        copy.reset(new (std::nothrow) WCHAR[n + 1]);
         if (!copy)
             return FALSE;
         for (std::size_t i = 0; i <= n; ++i)
             copy[i] = name[i];
     }
-    delete[] record->name;
-    record->name = copy;
+    record->name = std::move(copy);
     if (name && HandleUsable(record))
         ::SetThreadDescription(record->handle, name); // what debuggers and ps show
     return TRUE;

@@ -25,26 +25,10 @@ void Trace(const WCHAR* line)
         sink(line);
 }
 
-// The system's text for a Win32 error code, or empty when it has none.
-std::u16string SystemText(DWORD code)
-{
-    if (code == ERROR_SUCCESS)
-        return u"The operation completed successfully.";
-    for (int e = 1; e < 134; ++e)
-    {
-        if (Win32ErrorFromErrno(e) == code)
-        {
-            const char* text = std::strerror(e);
-            return std::u16string(text, text + std::strlen(text)); // ASCII texts
-        }
-    }
-    return std::u16string();
-}
-
 bool TraceErrorV(DWORD code, const WCHAR* format, va_list args)
 {
     std::u16string line = format ? win32::FormatV(format, args) : std::u16string();
-    const std::u16string text = SystemText(code);
+    const std::u16string text = win32::SystemErrorText(code);
     if (text.empty())
         return false;
     line += u" : ";

@@ -190,60 +190,32 @@ void Write(Str& out, CXMLNode* node)
 
 CXMLAttribute::CXMLAttribute(LPCWSTR n, LPCWSTR v) : name(DupStringW(n)), value(DupStringW(v)) {}
 
-CXMLAttribute::~CXMLAttribute()
-{
-    delete[] name;
-    delete[] value;
-}
+CXMLAttribute::~CXMLAttribute() = default;
 
-CXMLAttribute* CXMLAttribute::Clone() const { return new CXMLAttribute(name, value); }
+CXMLAttribute* CXMLAttribute::Clone() const { return new CXMLAttribute(name.get(), value.get()); }
 
-void CXMLAttribute::SetName(LPCWSTR n)
-{
-    WCHAR* copy = DupStringW(n);
-    delete[] name;
-    name = copy;
-}
+void CXMLAttribute::SetName(LPCWSTR n) { name.reset(DupStringW(n)); }
 
-void CXMLAttribute::SetValue(LPCWSTR v)
-{
-    WCHAR* copy = DupStringW(v);
-    delete[] value;
-    value = copy;
-}
+void CXMLAttribute::SetValue(LPCWSTR v) { value.reset(DupStringW(v)); }
 
 // ---- CXMLNode ---------------------------------------------------------------
 
 CXMLNode::CXMLNode(LPCWSTR n)
-    : attributes(&FreeAttribute), children(&FreeNode), name(DupStringW(n)), text(nullptr), escapedText(nullptr),
-      declaration(0)
+    : attributes(&FreeAttribute), children(&FreeNode), name(DupStringW(n)), declaration(0)
 {
     attributes.SetOwnsItems(1);
     children.SetOwnsItems(1);
 }
 
-CXMLNode::~CXMLNode()
-{
-    // The tables free the attributes and, recursively, the children.
-    delete[] name;
-    delete[] text;
-    delete[] escapedText;
-}
+// The tables free the attributes and, recursively, the children.
+CXMLNode::~CXMLNode() = default;
 
-void CXMLNode::SetText(LPCWSTR t)
-{
-    WCHAR* copy = Dup(t);
-    delete[] text;
-    text = copy;
-}
+void CXMLNode::SetText(LPCWSTR t) { text.reset(Dup(t)); }
 
 void CXMLNode::SetName(LPCWSTR n)
 {
-    WCHAR* copy = DupStringW(n);
-    delete[] name;
-    name = copy;
-    delete[] escapedText;
-    escapedText = nullptr;
+    name.reset(DupStringW(n));
+    escapedText.reset();
 }
 
 void CXMLNode::AddChild(CXMLNode* node)
@@ -261,7 +233,7 @@ void CXMLNode::AddAttribute(CXMLAttribute* attribute)
 CXMLNode* CXMLNode::FindChild(LPCWSTR n) const
 {
     for (int i = 0; n && i < children.GetCount(); ++i)
-        if (wcscmp(children.GetAt(i)->name, n) == 0)
+        if (wcscmp(children.GetAt(i)->GetName(), n) == 0)
             return children.GetAt(i);
     return nullptr;
 }
@@ -279,7 +251,7 @@ CXMLEnumeration<CXMLNode>& CXMLNode::FindChildren(LPCWSTR n)
     childEnumeration.list.RemoveAll();
     childEnumeration.index = 0;
     for (int i = 0; i < children.GetCount(); ++i)
-        if (!n || wcscmp(children.GetAt(i)->name, n) == 0)
+        if (!n || wcscmp(children.GetAt(i)->GetName(), n) == 0)
             childEnumeration.list.Add(children.GetAt(i));
     return childEnumeration;
 }
@@ -300,9 +272,9 @@ CXMLEnumeration<CXMLAttribute>& CXMLNode::GetAttributes() { return FindAttribute
 
 CXMLNode* CXMLNode::Clone() const
 {
-    CXMLNode* copy = new CXMLNode(name);
+    CXMLNode* copy = new CXMLNode(name.get());
     if (text && text[0])
-        copy->SetText(text);
+        copy->SetText(text.get());
     for (int i = 0; i < children.GetCount(); ++i)
         copy->AddChild(children.GetAt(i)->Clone());
     for (int i = 0; i < attributes.GetCount(); ++i)
@@ -315,12 +287,11 @@ LPCWSTR CXMLNode::GetEscapedText()
 {
     if (!text || !text[0])
         return nullptr;
-    const Str escaped = Escape(text, false);
-    if (escaped == text)
-        return text;
-    delete[] escapedText;
-    escapedText = DupStringW(escaped.c_str());
-    return escapedText;
+    const Str escaped = Escape(text.get(), false);
+    if (escaped == text.get())
+        return text.get();
+    escapedText.reset(DupStringW(escaped.c_str()));
+    return escapedText.get();
 }
 
 // ---- CXMLParser -------------------------------------------------------------

@@ -102,8 +102,23 @@ void CBrowseScanJobList::Remove(CBrowseScanJob* job)
         if (*it == job)
         {
             jobs.erase(it);
+            if (jobs.empty())
+                emptied.notify_all();
             return;
         }
+}
+
+bool CBrowseScanJobList::WaitUntilEmpty(DWORD limitMs)
+{
+    // The list's critical section as the lock the condition waits with.
+    struct Section
+    {
+        CRITICAL_SECTION* section;
+        void lock() { EnterCriticalSection(section); }
+        void unlock() { LeaveCriticalSection(section); }
+    } section{&lock};
+    std::unique_lock held(section);
+    return emptied.wait_for(held, std::chrono::milliseconds(limitMs), [this] { return jobs.empty(); });
 }
 
 bool CBrowseScanJobList::Contains(const CBrowseScanJob* job) const
@@ -182,9 +197,9 @@ void CBrowseScanJob::Cancel()
     }
     // Raised so that the threads notice the cancel soon; never waited for.
     if (browse)
-        ThreadLib::SetThreadPriority(browse, 3);
+        ThreadLib::SetThreadPriority(browse, ThreadLib::PriorityAboveNormal);
     if (scan)
-        ThreadLib::SetThreadPriority(scan, 3);
+        ThreadLib::SetThreadPriority(scan, ThreadLib::PriorityAboveNormal);
 }
 
 bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, WPARAM wParam, LPARAM lParam)
@@ -511,14 +526,11 @@ void CBrowseAndScanManager::CancelAll()
 
 bool CBrowseAndScanManager::CancelAllAndWait()
 {
+    // Each thread removes its job as it ends; the bound only keeps a stuck
+    // thread from hanging the caller.
+    constexpr DWORD threadsEndWithin = 60000;
     CancelAll();
-    for (int i = 0; i < 100; ++i)
-    {
-        if (jobList.GetCount() == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return jobList.GetCount() == 0;
+    return jobList.WaitUntilEmpty(threadsEndWithin);
 }
 
 bool CBrowseAndScanManager::IsBusy()

@@ -3,6 +3,7 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataCache.h"
@@ -849,6 +850,65 @@ TEST_F(ABrowseAndScanManager, rebuildsAMarkedPreviewInTheSecondPassAfterAnnounci
             EXPECT_TRUE(ReceivedOf(WM_LUMIO_THUMBNAIL_PASS).empty());
             EXPECT_EQ(PixelOf(thumbnail, 16, 12), RgbOf(PREVIEW_COLOUR));
         }
+    }
+}
+
+TEST_F(ABrowseAndScanManager, showsTheExifThumbnailsOfJpegsFirstAndTheirPicturesInTheSecondPass)
+{
+    // Ten red pictures whose EXIF blocks carry a blue 160 x 120 thumbnail.
+    ScratchFolder files;
+    const std::string p = files.path;
+    ASSERT_EQ(Shell("cd '" + p + "' && /usr/bin/convert -size 160x120 xc:blue thumb.jpg && " +
+                    "/usr/bin/convert -size 400x300 xc:red -quality 95 picture.jpg && " +
+                    "exiftool -q -overwrite_original -Make=Vor '-ThumbnailImage<=thumb.jpg' picture.jpg && " +
+                    "rm thumb.jpg"),
+              0);
+    CDirRefTable entries;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string name = p + "/photo" + std::to_string(i) + ".jpg";
+        std::filesystem::copy_file(p + "/picture.jpg", name);
+        entries.Add(Entry(name));
+    }
+    scan.useEmbeddedThumbnails = 1;
+    dm.SetThumbnailOption(TRUE);
+
+    // The first pass alone: each thumbnail is the EXIF one, marked.
+    CBrowseScanJob job(
+        BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS, .deliveryMode = DELIVER_ENTRY_ID});
+    CScanThreadParam param(scan, &job);
+    DWORD flagWord = 0;
+    ASSERT_TRUE(ScanEntry(entries.GetAt(0), &param, 0, 1, 0, 1, 0, 0, &flagWord));
+    EXPECT_EQ(flagWord, 1u);
+    CDIBPtr quick = cache.GetThumbnail(entries.GetAt(0)->GetUniqueID());
+    ASSERT_FALSE(quick.IsNull());
+    const Rgb first = PixelOf(quick, 16, 12);
+    EXPECT_TRUE(first[2] > 200 && first[0] < 60) << "the EXIF thumbnail first: " << first[0] << "," << first[2];
+
+    // The whole scan: the pass announced for all ten, then their pictures.
+    cache.Clear();
+    manager->ScanNow(&scan, &window, entries, 0, 1, nullptr);
+    win::test::PumpUntilIdle();
+    const std::vector<Posted> pass = ReceivedOf(WM_LUMIO_THUMBNAIL_PASS);
+    ASSERT_EQ(pass.size(), 1u);
+    EXPECT_EQ(pass[0].lParam, 10);
+    for (int i = 0; i < 10; ++i)
+    {
+        Image full(W(p + "/photo" + std::to_string(i) + ".jpg").c_str(), u"test");
+        ImageLoadOptions options;
+        options.mode = 1;
+        options.maxWidth = 32;
+        options.maxHeight = 30;
+        ASSERT_TRUE(full.Load(options)) << i;
+        CDIBPtr want = full.GetPageDIB(0);
+        CDIBPtr got = cache.GetThumbnail(entries.GetAt(i)->GetUniqueID());
+        ASSERT_FALSE(got.IsNull()) << i;
+        ASSERT_FALSE(want.IsNull()) << i;
+        ASSERT_EQ(got->GetWidth(), want->GetWidth()) << i;
+        ASSERT_EQ(got->GetHeight(), want->GetHeight()) << i;
+        for (int y = 0; y < got->GetHeight(); y += 3)
+            for (int x = 0; x < got->GetWidth(); x += 3)
+                ASSERT_EQ(PixelOf(got, x, y), PixelOf(want, x, y)) << i << " at " << x << "," << y;
     }
 }
 

@@ -363,11 +363,17 @@ TEST_F(FileMetadata, saysWhyAnOwnWriteFailedAndNeverLosesACompanion)
     EXPECT_EQ(ReadAll(folder.Path("frame.gif_2.xmp")), std::vector<uint8_t>({'<', 'x', '/', '>'}));
     EXPECT_EQ(ExiftoolArgs(gif + ".xmp").at("XMP-lumio:Caption"), "Evening light");
 
-    // A camera raw file: only its companion changes.
+    // A camera raw file: only its companion changes, the raw plug-in's
+    // "IMG_5952.xmp"; the own kind then reads back from it.
     const std::string raw = folder.Path("IMG_5952.CR2");
     fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", raw);
     const std::vector<uint8_t> rawBytes = ReadAll(raw);
     EXPECT_EQ(write(raw, true, false), 0);
     EXPECT_EQ(ReadAll(raw), rawBytes);
-    EXPECT_EQ(ExiftoolArgs(raw + ".xmp").at("XMP-lumio:Caption"), "Evening light");
+    EXPECT_EQ(ExiftoolArgs(folder.Path("IMG_5952.xmp")).at("XMP-lumio:Caption"), "Evening light");
+    EXPECT_FALSE(fs::exists(raw + ".xmp"));
+    Image image(W(raw).c_str(), u"test");
+    VorMetadata* own = image.GetVorMetadata(-1);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->Find(VorCaption), nullptr);
 }

@@ -581,6 +581,13 @@ bool UpdateXmpSidecar(const WCHAR* imagePath, MD_MetadataList* list)
     std::u16string companion;
     if (!CompanionPathOf(imagePath, companion))
         return false;
+    return UpdateXmpCompanion(companion, list);
+}
+
+bool UpdateXmpCompanion(const std::u16string& companion, MD_MetadataList* list)
+{
+    if (companion.empty() || companion.size() >= kCompanionPathLimit)
+        return false;
     std::string content;
     const bool read = Exists(companion);
     if (read && !ReadWhole(companion, content))

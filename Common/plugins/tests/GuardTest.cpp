@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -112,36 +113,37 @@ TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
 {
     // Install the handlers first, then fault outside the guard. The normal
     // effect is the handler that was there before: none (the process dies of
-    // the signal), or the address sanitizer's report in a sanitized build.
+    // the signal), or the sanitizer's report in a sanitized build (the
+    // sanitizers' default exit codes: 1 for the address sanitizer, 66 for the
+    // thread sanitizer).
     std::int32_t r = 0;
     GuardedCall([] { return 0; }, r);
+    struct Effect
+    {
+        std::function<bool(int)> status;
+        const char* report;
+    };
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_EXIT(
-        {
-            WriteNull();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "AddressSanitizer: SEGV");
-    EXPECT_EXIT(
-        {
-            volatile int kept = Divide();
-            (void)kept;
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "AddressSanitizer: FPE");
+    const Effect segv{::testing::ExitedWithCode(1), "AddressSanitizer: SEGV"};
+    const Effect fpe{::testing::ExitedWithCode(1), "AddressSanitizer: FPE"};
+#elif defined(__SANITIZE_THREAD__)
+    const Effect segv{::testing::ExitedWithCode(66), "ThreadSanitizer: SEGV"};
+    const Effect fpe{::testing::ExitedWithCode(66), "ThreadSanitizer: FPE"};
 #else
+    const Effect segv{::testing::KilledBySignal(SIGSEGV), ""};
+    const Effect fpe{::testing::KilledBySignal(SIGFPE), ""};
+#endif
     EXPECT_EXIT(
         {
             WriteNull();
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        segv.status, segv.report);
     EXPECT_EXIT(
         {
             volatile int kept = Divide();
             (void)kept;
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGFPE), "");
-#endif
+        fpe.status, fpe.report);
 }

@@ -24,7 +24,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
-    HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+    HWND control = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr, nIDC);
     m_idLastControl = control;
     m_bEditLastControl = FALSE;
     return control;
@@ -41,7 +41,7 @@ void CDataExchange::Fail()
 {
     if (m_idLastControl && ::IsWindow(m_idLastControl))
     {
-        HWND dialog = m_pDlgWnd->GetSafeHwnd();
+        HWND dialog = m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr;
         // WM_NEXTDLGCTL moves the focus as the dialog manager does (and
         // makes a focused push button the default one).
         if (::GetParent(m_idLastControl) == dialog)
@@ -244,6 +244,20 @@ bool IsComboWithEdit(HWND control)
     DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
     return (style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST; // the kind: simple, drop-down or drop-down list
 }
+
+// The selected item's text of a list box or of a combo box's list (the
+// messages of the kind given); empty when none is selected.
+CString SelectedItemText(HWND control, UINT getCurSel, UINT getTextLen, UINT getText)
+{
+    const LRESULT at = ::SendMessageW(control, getCurSel, 0, 0);
+    if (at < 0) // LB_ERR, CB_ERR
+        return CString();
+    const LRESULT n = ::SendMessageW(control, getTextLen, static_cast<WPARAM>(at), 0);
+    std::u16string s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, u'\0');
+    ::SendMessageW(control, getText, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return CString(s);
+}
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
@@ -322,19 +336,7 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
     if (!control)
         return;
     if (pDX->m_bSaveAndValidate)
-    {
-        LRESULT at = ::SendMessageW(control, LB_GETCURSEL, 0, 0);
-        if (at == LB_ERR)
-        {
-            value.Empty();
-            return;
-        }
-        LRESULT n = ::SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
-        std::u16string s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, u'\0');
-        ::SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s.data()));
-        s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-        value = CString(s);
-    }
+        value = SelectedItemText(control, LB_GETCURSEL, LB_GETTEXTLEN, LB_GETTEXT);
     else
     {
         LRESULT at = ::SendMessageW(control, LB_FINDSTRING, static_cast<WPARAM>(-1),
@@ -368,17 +370,7 @@ void ComboString(CDataExchange* pDX, int nIDC, CString& value, UINT findMessage)
             value = CString(TextOf(control));
             return;
         }
-        LRESULT at = ::SendMessageW(control, CB_GETCURSEL, 0, 0);
-        if (at == CB_ERR)
-        {
-            value.Empty();
-            return;
-        }
-        LRESULT n = ::SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
-        std::u16string s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, u'\0');
-        ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s.data()));
-        s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-        value = CString(s);
+        value = SelectedItemText(control, CB_GETCURSEL, CB_GETLBTEXTLEN, CB_GETLBTEXT);
         return;
     }
     LRESULT at = ::SendMessageW(control, findMessage, static_cast<WPARAM>(-1),

@@ -149,15 +149,6 @@ BOOL AfxUnhookWindowCreate()
     return attached;
 }
 
-HWND CWnd::GetSafeHwnd() const
-{
-    // Callers use p->GetSafeHwnd() on a null p; the empty asm hides from the
-    // optimiser that a member function's `this` is assumed non-null.
-    const CWnd* self = this;
-    asm("" : "+r"(self));
-    return self ? self->m_hWnd : nullptr;
-}
-
 CWnd::~CWnd()
 {
     EnableToolTips(FALSE);

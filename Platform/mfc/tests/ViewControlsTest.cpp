@@ -162,4 +162,30 @@ TEST_F(ViewControls, aToolBarCtrlKeepsButtonStatesAndItsClicksReachTheCommandMap
     ASSERT_TRUE(bar.GetButton(1, &read));
     EXPECT_EQ(read.idCommand, static_cast<int>(ID_GRID));
 }
+
+TEST_F(ViewControls, takeAnImageListAndGiveItBackWhenGivenNone)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 1, 1));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), &pane, IDC_FILES));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 100, 100), &pane, IDC_FOLDERS));
+    CToolBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | TBSTYLE_FLAT, CRect(0, 0, 0, 0), &pane, IDC_TOOLS));
+
+    EXPECT_EQ(list.SetImageList(&images, LVSIL_SMALL), nullptr);
+    EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+    EXPECT_EQ(bar.SetImageList(&images), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL), images.GetSafeHandle());
+    EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL), images.GetSafeHandle());
+    EXPECT_EQ(bar.GetImageList(), images.GetSafeHandle());
+    // No list: each control answers the one it held and then holds none.
+    EXPECT_EQ(list.SetImageList(nullptr, LVSIL_SMALL), images.GetSafeHandle());
+    EXPECT_EQ(tree.SetImageList(nullptr, TVSIL_NORMAL), images.GetSafeHandle());
+    EXPECT_EQ(bar.SetImageList(nullptr), images.GetSafeHandle());
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL), nullptr);
+    EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL), nullptr);
+    EXPECT_EQ(bar.GetImageList(), nullptr);
+}
 } // namespace

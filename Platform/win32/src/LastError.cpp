@@ -1,6 +1,8 @@
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Types.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -42,3 +44,26 @@ DWORD Win32ErrorFromErrno(int err)
     default: return ERROR_GEN_FAILURE;
     }
 }
+
+namespace win32
+{
+std::u16string SystemErrorText(DWORD code)
+{
+    if (code == ERROR_SUCCESS)
+        return u"The operation completed successfully.";
+    // The C library's text of the errno the code comes from. Errnos without
+    // a code of their own fall to ERROR_GEN_FAILURE, whose text is EIO's.
+    constexpr int kLastErrno = 133;
+    for (int e = 1; e <= kLastErrno; ++e)
+    {
+        if (code == ERROR_GEN_FAILURE && e != EIO)
+            continue;
+        if (Win32ErrorFromErrno(e) == code)
+        {
+            const char* text = std::strerror(e);
+            return std::u16string(text, text + std::strlen(text)); // ASCII texts
+        }
+    }
+    return std::u16string();
+}
+} // namespace win32

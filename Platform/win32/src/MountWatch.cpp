@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -21,15 +22,51 @@ namespace win32
 // GetLogicalDriveStringsW is called, could see two different tables.
 std::vector<std::u16string> GetDriveRoots() { return DriveRootsNow(); }
 
+namespace
+{
+// The descriptors one run of the watch thread polls: its stop signal, the
+// mount table and a file table's folder. Shared by the watch and its thread
+// and closed when the last of them lets go, so that neither closes one the
+// other may still use.
+struct Channel
+{
+    int stopFd = -1;
+    int tableFd = -1;
+    int notifyFd = -1;
+
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel()
+    {
+        for (int fd : {stopFd, tableFd, notifyFd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void Signal() const
+    {
+        const uint64_t one = 1;
+        (void)!::write(stopFd, &one, sizeof one);
+    }
+};
+
+// The watch whose thread this is, and that thread's channel: a listener that
+// calls Stop or Start runs here.
+thread_local const void* t_watch = nullptr;
+thread_local const Channel* t_channel = nullptr;
+} // namespace
+
 struct MountWatch::State
 {
     RootSource source;
     std::mutex pollLock; // the known roots
     std::vector<std::u16string> known;
     bool primed = false;
-    std::mutex runLock; // start and stop
+    std::mutex runLock; // start and stop, from other threads than the watch's
     std::thread thread;
-    int stopFd = -1;
+    std::shared_ptr<Channel> channel;
+
+    bool OnWatchThread() const { return t_watch == this; }
 };
 
 MountWatch::MountWatch(RootSource source) : state(std::make_unique<State>())
@@ -39,6 +76,21 @@ MountWatch::MountWatch(RootSource source) : state(std::make_unique<State>())
 
 MountWatch::~MountWatch()
 {
+    if (state->OnWatchThread())
+    {
+        // Destroyed by its own listener: this thread ends after it, holding
+        // its channel and touching nothing of the watch.
+        t_channel->Signal();
+        std::lock_guard run(state->runLock);
+        if (state->thread.get_id() == std::this_thread::get_id())
+            state->thread.detach();
+        else if (state->thread.joinable())
+        {
+            state->channel->Signal(); // a newer thread, started by a listener of this one
+            state->thread.join();
+        }
+        return;
+    }
     Stop();
 }
 
@@ -75,29 +127,33 @@ bool MountWatch::Start(Listener listener, DWORD interval)
 {
     Stop();
     std::lock_guard run(state->runLock);
+    if (state->thread.joinable())
+        state->thread.detach(); // started from its own listener: the old thread ends after it
     Poll(nullptr); // the roots as they are now
-    state->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (state->stopFd < 0)
+    auto channel = std::make_shared<Channel>();
+    channel->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (channel->stopFd < 0)
         return false;
-    const int stopFd = state->stopFd;
     // The kernel marks its mount table with POLLPRI when a mount comes or
     // goes; a table kept in a plain file is followed through its folder. Both
     // are opened before Start returns, so that no change after it is missed.
     const std::string table = CurrentMountTableFile();
-    const int tableFd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
-    int notifyFd = -1;
+    channel->tableFd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
     if (table.rfind("/proc/", 0) != 0)
     {
-        notifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        channel->notifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         const auto slash = table.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : table.substr(0, slash);
-        if (notifyFd >= 0)
-            ::inotify_add_watch(notifyFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+        if (channel->notifyFd >= 0)
+            ::inotify_add_watch(channel->notifyFd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
     }
-    state->thread = std::thread([this, listener = std::move(listener), interval, stopFd, tableFd, notifyFd] {
+    state->channel = channel;
+    state->thread = std::thread([this, watch = state.get(), listener = std::move(listener), interval, channel] {
+        t_watch = watch;
+        t_channel = channel.get();
         for (;;)
         {
-            pollfd fds[3] = {{stopFd, POLLIN, 0}, {tableFd, POLLPRI, 0}, {notifyFd, POLLIN, 0}};
+            pollfd fds[3] = {{channel->stopFd, POLLIN, 0}, {channel->tableFd, POLLPRI, 0}, {channel->notifyFd, POLLIN, 0}};
             int n = ::poll(fds, 3, interval ? static_cast<int>(interval) : -1);
             if (n < 0 && errno != EINTR)
                 break;
@@ -106,36 +162,38 @@ bool MountWatch::Start(Listener listener, DWORD interval)
             if (fds[2].revents)
             {
                 char drain[4096];
-                while (::read(notifyFd, drain, sizeof drain) > 0)
+                while (::read(channel->notifyFd, drain, sizeof drain) > 0)
                 {
                 }
             }
+            // A stop asked by a listener ends the loop before the next poll
+            // of the table, and Poll touches the watch no more once its
+            // listener has returned.
             Poll(listener);
+            pollfd stop{channel->stopFd, POLLIN, 0};
+            if (::poll(&stop, 1, 0) != 0)
+                break;
         }
-        if (tableFd >= 0)
-            ::close(tableFd);
-        if (notifyFd >= 0)
-            ::close(notifyFd);
-        ::close(stopFd); // the thread's own: Stop may have left before it ends
+        t_watch = nullptr;
+        t_channel = nullptr;
     });
     return true;
 }
 
 void MountWatch::Stop()
 {
+    if (state->OnWatchThread())
+    {
+        // Asked from a listener: the thread ends after it; whoever stops,
+        // starts or destroys the watch next from another thread joins it.
+        t_channel->Signal();
+        return;
+    }
     std::lock_guard run(state->runLock);
-    if (state->stopFd >= 0)
-    {
-        const uint64_t one = 1;
-        (void)!::write(state->stopFd, &one, sizeof one);
-    }
+    if (state->channel)
+        state->channel->Signal();
     if (state->thread.joinable())
-    {
-        if (state->thread.get_id() == std::this_thread::get_id())
-            state->thread.detach(); // asked from a listener: the thread ends after it
-        else
-            state->thread.join();
-    }
-    state->stopFd = -1;
+        state->thread.join();
+    state->channel.reset();
 }
 } // namespace win32

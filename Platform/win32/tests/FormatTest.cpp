@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using win32::Format;
@@ -216,4 +218,28 @@ TEST(Scwprintf, countsWithoutWriting)
     EXPECT_EQ(_scwprintf(u"%d:%s", 12345, u"ab"), 8);
     EXPECT_EQ(_scwprintf(u""), 0);
     EXPECT_EQ(_scwprintf(nullptr), -1);
+}
+
+TEST(ASystemErrorText, isTheCLibrarysTextOfTheErrnoACodeComesFrom)
+{
+    struct Case
+    {
+        DWORD code;
+        int errnoValue; // 0: the system's own text, or none
+        const char16_t* own;
+    };
+    const Case cases[] = {
+        {ERROR_SUCCESS, 0, u"The operation completed successfully."},
+        {ERROR_FILE_NOT_FOUND, ENOENT, nullptr},
+        {ERROR_ALREADY_EXISTS, EEXIST, nullptr},
+        {ERROR_DISK_FULL, ENOSPC, nullptr},
+        // Every errno without a code of its own falls to this one: the text is EIO's.
+        {ERROR_GEN_FAILURE, EIO, nullptr},
+        {0x7FFF, 0, u""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string expected = c.errnoValue ? Utf8ToUtf16(std::strerror(c.errnoValue)) : c.own;
+        EXPECT_EQ(win32::SystemErrorText(c.code), expected) << c.code;
+    }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -148,4 +149,31 @@ TEST(AMountWatch, takesItsRootsFromTheGivenSourceAndStopsFromItsOwnListener)
     }
     std::unique_lock lock(m);
     EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return stopped; }));
+}
+
+TEST(AMountWatch, mayBeDestroyedByItsOwnListener)
+{
+    std::mutex m;
+    std::vector<std::u16string> roots{u"/"};
+    auto watch = std::make_unique<win32::MountWatch>([&] {
+        std::lock_guard g(m);
+        return roots;
+    });
+    std::condition_variable done;
+    bool destroyed = false;
+    ASSERT_TRUE(watch->Start(
+        [&](win32::MountEvent, const std::u16string&) {
+            watch.reset(); // the thread ends after this listener, touching nothing of the watch
+            std::lock_guard g(m);
+            destroyed = true;
+            done.notify_all();
+        },
+        5));
+    {
+        std::lock_guard g(m);
+        roots.push_back(u"/media/y/");
+    }
+    std::unique_lock lock(m);
+    EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return destroyed; }));
+    EXPECT_EQ(watch, nullptr);
 }

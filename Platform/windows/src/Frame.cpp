@@ -179,7 +179,8 @@ BOOL DrawStateW(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM 
     auto dc = FindDc(hdc);
     if (!dc)
         return FALSE;
-    UINT kind = flags & 0x0F;
+    constexpr UINT kKindBits = 0x000F; // DST_COMPLEX ... DST_BITMAP; the DSS_ states above them
+    UINT kind = flags & kKindBits;
     const WCHAR* text = reinterpret_cast<const WCHAR*>(lData);
     int textLength = (kind == DST_TEXT || kind == DST_PREFIXTEXT) ? (wData ? static_cast<int>(wData) : -1) : 0;
     if ((kind == DST_TEXT || kind == DST_PREFIXTEXT) && textLength < 0)

@@ -30,8 +30,28 @@ void SetCursorNow(POINT p)
 {
     cursorBits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
 }
-std::array<std::atomic<unsigned char>, 256> asyncKeys{};
-std::array<std::atomic<unsigned char>, 256> syncKeys{};
+// A key's state byte, as GetKeyboardState gives it, and GetKeyState's answer.
+constexpr unsigned char kKeyDown = 0x80;    // held now
+constexpr unsigned char kKeyToggled = 0x01; // pressed an odd number of times (Caps Lock on)
+constexpr unsigned short kKeyStateDown = 0x8000;
+constexpr std::size_t kKeyCodes = 256;
+std::array<std::atomic<unsigned char>, kKeyCodes> asyncKeys{};
+std::array<std::atomic<unsigned char>, kKeyCodes> syncKeys{};
+
+std::atomic<unsigned char>& KeyOf(std::array<std::atomic<unsigned char>, kKeyCodes>& keys, int vk)
+{
+    return keys[static_cast<std::size_t>(vk) & (kKeyCodes - 1)];
+}
+
+// A press toggles the key; the down bit follows the key.
+void SetKeyState(std::atomic<unsigned char>& k, bool down)
+{
+    unsigned char v = k;
+    if (down && !(v & kKeyDown))
+        v ^= kKeyToggled;
+    v = down ? static_cast<unsigned char>(v | kKeyDown) : static_cast<unsigned char>(v & ~kKeyDown);
+    k = v;
+}
 
 HWND trackLeave = nullptr;
 HWND trackHover = nullptr;
@@ -87,7 +107,7 @@ UINT ButtonMessage(MouseButton b, int kind) // kind 0 down, 1 up, 2 double
     }
 }
 
-bool AsyncDown(int vk) { return (asyncKeys[static_cast<std::size_t>(vk)] & 0x80) != 0; }
+bool AsyncDown(int vk) { return (KeyOf(asyncKeys, vk) & kKeyDown) != 0; }
 
 // Queues an input message stamped with `time`, or with the clock's time now.
 void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown,
@@ -157,7 +177,7 @@ std::u16string TextOfKey(int vk)
 {
     bool shift = AsyncDown(VK_SHIFT);
     bool ctrl = AsyncDown(VK_CONTROL);
-    bool caps = (asyncKeys[VK_CAPITAL] & 1) != 0;
+    bool caps = (asyncKeys[VK_CAPITAL] & kKeyToggled) != 0;
     if (vk >= 'A' && vk <= 'Z')
     {
         if (ctrl)
@@ -236,25 +256,9 @@ WPARAM MouseKeyFlags()
     return f;
 }
 
-void SetKeyStateAsync(int vk, bool down)
-{
-    auto& k = asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
-    unsigned char v = k;
-    if (down && !(v & 0x80))
-        v ^= 1;
-    v = down ? (v | 0x80) : (v & 0x7F);
-    k = v;
-}
+void SetKeyStateAsync(int vk, bool down) { SetKeyState(KeyOf(asyncKeys, vk), down); }
 
-void SetKeyStateSync(int vk, bool down)
-{
-    auto& k = syncKeys[static_cast<std::size_t>(vk & 0xFF)];
-    unsigned char v = k;
-    if (down && !(v & 0x80))
-        v ^= 1;
-    v = down ? (v | 0x80) : (v & 0x7F);
-    k = v;
-}
+void SetKeyStateSync(int vk, bool down) { SetKeyState(KeyOf(syncKeys, vk), down); }
 
 void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta)
 {
@@ -536,21 +540,21 @@ UINT GetDoubleClickTime() { return 500; }
 
 SHORT GetKeyState(int vk)
 {
-    unsigned char v = syncKeys[static_cast<std::size_t>(vk & 0xFF)];
-    return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 1));
+    unsigned char v = KeyOf(syncKeys, vk);
+    return static_cast<SHORT>(((v & kKeyDown) ? kKeyStateDown : 0) | (v & kKeyToggled));
 }
 
 SHORT GetAsyncKeyState(int vk)
 {
-    unsigned char v = asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
-    return static_cast<SHORT>((v & 0x80) ? 0x8000 : 0);
+    unsigned char v = KeyOf(asyncKeys, vk);
+    return static_cast<SHORT>((v & kKeyDown) ? kKeyStateDown : 0);
 }
 
 BOOL GetKeyboardState(PBYTE keyState)
 {
     if (!keyState)
         return FALSE;
-    for (std::size_t i = 0; i < 256; ++i)
+    for (std::size_t i = 0; i < kKeyCodes; ++i)
         keyState[i] = syncKeys[i];
     return TRUE;
 }

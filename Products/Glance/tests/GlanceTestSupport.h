@@ -40,11 +40,17 @@ inline std::string MakeFolder(const char* tag)
 inline void SetUpProcess()
 {
     static bool done = [] {
-        const std::string registry = MakeFolder("registry");
+        static const std::string registry = MakeFolder("registry");
         ::setenv("LUMIO_REGISTRY_DIR", registry.c_str(), 1);
         win32::CloseRegistryHives();
-        const std::string runtime = MakeFolder("runtime");
+        static const std::string runtime = MakeFolder("runtime");
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // Both go with the test program.
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(registry, e);
+            fs::remove_all(runtime, e);
+        });
         win::test::InitGui();
         ThreadLib::Init(0x0409);
         CreateDIBFactory();
@@ -57,7 +63,8 @@ inline void SetUpProcess()
 // The installed plug-ins as the program finds them, and the test decoders:
 // "hd4" and "hd8" (formats flagged 0x4 and 0x8), "tst" (a plain test
 // format), and a "RAW Plug-in" that lists "cr2" and "nef" (0x20) and reads
-// the TIFF-looking files that begin "II*\0LRAW".
+// the TIFF-looking files that begin "II*\0LRAW" in place of the installed
+// raw plug-in.
 inline void LoadPlugIns()
 {
     static bool done = [] {
@@ -69,6 +76,9 @@ inline void LoadPlugIns()
         pm.Initialize(info);
         pm.ScanPlugIns(PLUGIN_ALL_KINDS);
         pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_GLANCE_PLUGIN_DIR).c_str());
+        // The test RAW Plug-in stands in for the installed one, which reads
+        // only real camera files.
+        pm.DisablePlugInsByFileName(u"ID_Sensor.lpx");
         return true;
     }();
     (void)done;

@@ -156,19 +156,6 @@ template <class G> void ResetValues(G& group, std::span<const Value<G>> values)
     }
 }
 
-// Gives every number row its load default and every text row its default
-// (a fresh group before its first Load).
-template <class G> void InitValues(G& group, std::span<const Value<G>> values)
-{
-    for (const auto& v : values)
-    {
-        if (v.number && !v.keepField)
-            group.*(v.number) = v.def;
-        else if (v.text)
-            group.*(v.text) = CString(v.textDefault);
-    }
-}
-
 // True when the bytes are an item-ID list whose items end, with the 2-byte
 // terminator, inside them (a stored list is walked item by item).
 bool IsWholeItemIdList(const std::vector<BYTE>& bytes);

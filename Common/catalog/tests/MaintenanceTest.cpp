@@ -1,0 +1,551 @@
+// The catalog-wide runs over a filled catalog: pack, memo compression,
+// reindexing and compaction keep every live row; copies of the whole
+// catalog or of chosen assets open as catalogs; another catalog merged in
+// arrives with its references translated.
+#include "CatalogTestSupport.h"
+
+#include "Common/catalog/ActivityTables.h"
+#include "Common/catalog/BackupTables.h"
+#include "Common/catalog/ConfigTable.h"
+#include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FTSWordTables.h"
+#include "Common/catalog/CategoryTables.h"
+#include "Common/catalog/DateInfoTable.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/JoinCategoryAssetTable.h"
+#include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/SubTable.h"
+#include "Common/catalog/SyncDeviceTables.h"
+#include "Common/catalog/ThumbTables.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Platform/win32/Profile.h"
+#include "Platform/win32/Time.h"
+#include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Field4.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace cattest;
+
+namespace
+{
+// Collects the lines of a run; refuses every report after `allowed`.
+class RecordingProgress : public IProgress
+{
+public:
+    explicit RecordingProgress(int allowed = 1 << 30) : allowed(allowed) {}
+    void Begin(LPCWSTR, int s, int e, int, LPCWSTR, BOOL) override { start = s, end = e; }
+    BOOL SetMessage(LPCWSTR text) override
+    {
+        lines.push_back(Narrow(text));
+        return --allowed >= 0;
+    }
+    BOOL SetMessageAndStep(LPCWSTR text, int count) override { return SetMessage(text) && Step(count); }
+    BOOL Step(int) override { return allowed >= 0; }
+    BOOL SetPosition(int) override { return allowed >= 0; }
+    double GetFraction() override { return 0; }
+    BOOL IsCancelled() override { return FALSE; }
+    void Show() override {}
+    void Hide() override {}
+    BOOL Complete() override { return completed = true, TRUE; }
+
+    int allowed;
+    int start = -1, end = -1;
+    bool completed = false;
+    std::vector<std::string> lines;
+};
+
+// Every table of a manager by file name: the catalog tables, the side
+// tables and the thumbnail tables.
+std::map<std::string, CDBTableBase*> AllTables(CDBTableManager* m)
+{
+    std::map<std::string, CDBTableBase*> tables;
+    CDBTableBase* fixed[] = {m->GetAssetTable(),          m->GetCategoryTable(),      m->GetCategoryRootTable(),
+                             m->GetConfigTable(),         m->GetSyncDeviceTable(),    m->GetJoinSyncDeviceAssetTable(),
+                             m->GetFieldSetDefnTable(),   m->GetFieldSetFieldTable(), m->GetFieldSetTableTable(),
+                             m->GetFileTypeTable(),       m->GetAssetTypeTable(),     m->GetJoinAssetTypeFileTypeTable(),
+                             m->GetFolderTable(),         m->GetFolderRootTable(),    m->GetJoinCategoryAssetTable(),
+                             m->GetJoinFieldDefnTable(),  m->GetJoinFieldSetFileTypeTable(), m->GetLookupListTable(),
+                             m->GetLookupListItemTable(), m->GetLookupValueItemTable(), m->GetThumbDefnTable(),
+                             m->GetDateInfoTable(),       m->GetActivityTable(),      m->GetJoinActivityAssetTable(),
+                             m->GetBackupRootTable(),     m->GetBackupUnitTable(),    m->GetJoinBackupAssetTable(),
+                             m->GetFTSWordTable(),        m->GetJoinAssetFTSWordTable()};
+    for (CDBTableBase* table : fixed)
+        tables[table->Alias()] = table;
+    for (const auto& [id, side] : m->GetAssetTable()->GetSideTables())
+        tables[side->Alias()] = side.get();
+    for (CDBThumbTable* thumbs : m->GetThumbTables().Items())
+        tables[thumbs->Alias()] = thumbs;
+    return tables;
+}
+
+// The live rows of a table as sorted "name=value|..." lines (memos
+// included), leaving out the named columns.
+std::vector<std::string> LiveRows(CDBTableBase* table, const std::set<std::string>& skip = {})
+{
+    std::vector<std::string> rows;
+    DATA4* data = table->GetData();
+    EXPECT_NE(data, nullptr) << table->Alias();
+    if (!data)
+        return rows;
+    d4tagSelect(data, nullptr);
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+    {
+        if (d4deleted(data))
+            continue;
+        std::string row;
+        for (int j = 1; j <= d4numFields(data); ++j)
+        {
+            FIELD4* field = d4fieldJ(data, j);
+            if (skip.count(f4name(field)))
+                continue;
+            const char type = char(f4type(field));
+            row += f4name(field);
+            row += '=';
+            if (type == 'M' || type == 'X')
+                row.append(f4memoPtr(field), f4memoLen(field));
+            else
+                row += f4strTrim(field);
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Every table's live rows; thumbnail rows without their key and stamp,
+// since compaction numbers them afresh.
+std::map<std::string, std::vector<std::string>> Snapshot(CDBTableManager* m)
+{
+    std::map<std::string, std::vector<std::string>> all;
+    for (const auto& [name, table] : AllTables(m))
+        all[name] = name.rfind("Thumb", 0) == 0 && name != "ThumbDefn" ? LiveRows(table, {"THUMB_ID", "TS"})
+                                                                       : LiveRows(table);
+    return all;
+}
+
+// Each table's rows that only one side has (at most a few per table).
+std::string Differences(const std::map<std::string, std::vector<std::string>>& a,
+                        const std::map<std::string, std::vector<std::string>>& b)
+{
+    std::string out;
+    std::set<std::string> names;
+    for (const auto& [name, rows] : a)
+        names.insert(name);
+    for (const auto& [name, rows] : b)
+        names.insert(name);
+    for (const std::string& name : names)
+    {
+        const auto ra = a.count(name) ? a.at(name) : std::vector<std::string>{};
+        const auto rb = b.count(name) ? b.at(name) : std::vector<std::string>{};
+        std::vector<std::string> onlyA, onlyB;
+        std::set_difference(ra.begin(), ra.end(), rb.begin(), rb.end(), std::back_inserter(onlyA));
+        std::set_difference(rb.begin(), rb.end(), ra.begin(), ra.end(), std::back_inserter(onlyB));
+        for (std::size_t i = 0; i < onlyA.size() && i < 2; ++i)
+            out += name + " - " + onlyA[i].substr(0, 300) + "\n";
+        for (std::size_t i = 0; i < onlyB.size() && i < 2; ++i)
+            out += name + " + " + onlyB[i].substr(0, 300) + "\n";
+    }
+    return out;
+}
+
+std::string PathUtf8(CDBCategoryTable* cats, INT64 id)
+{
+    CString path;
+    EXPECT_EQ(cats->GetCategoryPath(id, path), DB_OK);
+    return Utf8(path);
+}
+} // namespace
+
+// A catalog whose assets carry every kind of dependent row.
+class FilledCatalog : public PhotosCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        PhotosCatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Fill(manager, folder);
+    }
+
+    CDBFieldSetFieldRec SideField(CDBTableManager* m, int kind)
+    {
+        CollectionClass<CDBFieldSetFieldRec> fields;
+        EXPECT_EQ(m->GetFieldSetFieldTable()->GetRecordList(fields), DB_OK);
+        for (auto* f : fields.Items())
+            if (f->FS_TABL_ID != 0 && f->DATA_TYPE == kind)
+                return *f;
+        ADD_FAILURE() << "no side field of kind " << kind;
+        return {};
+    }
+
+    INT64 Keyword(CDBTableManager* m, const char16_t* text)
+    {
+        INT64 id = 0;
+        if (m->GetLookupListItemTable()->FindItemByValue(3, text, id) == DB_OK)
+            return id;
+        CDBLookupListItemRec item;
+        item.LUL_ID = 3;
+        item.VALUE = text;
+        EXPECT_EQ(m->GetLookupListItemTable()->AddRecord(1, item), DB_OK);
+        return item.LLITEM_ID;
+    }
+
+    // Adds an asset with a side value, keywords, notes, a category, two
+    // thumbnails, a device join, an activity join and a backup mention.
+    INT64 AddFull(CDBTableManager* m, INT64 inFolder, const CString& name, int n)
+    {
+        const CDBFieldSetFieldRec text = SideField(m, FV_STRING);
+        INT64 keywordField = 0;
+        EXPECT_EQ(m->GetKeywordFieldID(keywordField), DB_OK);
+        CDBIDVector keywords;
+        keywords.Add(Keyword(m, n % 2 ? u"Sea" : u"Mountain"));
+        keywords.Add(Keyword(m, u"Holiday"));
+        CDBAssetRec record;
+        record.FOLDER_ID = inFolder;
+        record.FILE_TP_ID = kOtherFile;
+        record.NAME = name;
+        record.NOTES = Widen("note number " + std::to_string(n));
+        record.RATING = n % 6;
+        record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_NOTES | ASSET_RATING;
+        record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+        auto* value = new CDBFieldValueString(text.FLD_SET_ID);
+        value->SetValue(Widen("camera " + std::to_string(n)).GetString());
+        record.fieldValues->Add(text.FLD_SET_ID, value);
+        auto* list = new CDBFieldValueMultiLookupList(keywordField);
+        list->SetIDs(keywords);
+        record.fieldValues->Add(keywordField, list);
+        EXPECT_EQ(m->GetAssetTable()->AddRecord(record), DB_OK) << Utf8(name);
+        const INT64 asset = record.ASSET_ID;
+
+        int created = 0;
+        INT64 category = 0;
+        EXPECT_EQ(m->GetCategoryTable()->FindOrCreateByPath(n % 2 ? u"Places\\Coast" : u"People\\Family", 0, created,
+                                                            category),
+                  DB_OK);
+        CDBJoinCategoryAssetRec join;
+        join.CAT_ID = category;
+        join.ASSET_ID = asset;
+        EXPECT_EQ(m->GetJoinCategoryAssetTable()->AddRecord(join, 0), DB_OK);
+
+        for (INT64 definition : {INT64(1), INT64(2)})
+        {
+            CDBThumbnailRec thumb;
+            thumb.ASSET_ID = asset;
+            thumb.WIDTH = definition == 1 ? 240 : 120;
+            thumb.HEIGHT = definition == 1 ? 180 : 90;
+            thumb.QUALITY = 70;
+            const std::string bytes = "thumb " + Utf8(name) + " " + std::to_string(definition);
+            thumb.SetData(reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()));
+            EXPECT_EQ(m->GetThumbTable(definition)->AddRecord(thumb), DB_OK);
+        }
+
+        CDBJoinSyncDeviceAssetRec device;
+        device.SYNCDEV_ID = deviceID;
+        device.ASSET_ID = asset;
+        device.DEVFILEPTH = u"/phone/" + name;
+        EXPECT_EQ(m->GetJoinSyncDeviceAssetTable()->AddRecord(device), DB_OK);
+
+        CDBJoinActivityAssetRec activity;
+        activity.ACT_ID = activityID;
+        activity.ASSET_ID = asset;
+        SYSTEMTIME st{};
+        st.wYear = 2012, st.wMonth = WORD(1 + n % 12), st.wDay = 3, st.wHour = 4, st.wMilliseconds = 125;
+        FILETIME when{};
+        SystemTimeToFileTime(&st, &when);
+        activity.ACT_DATE = when;
+        activity.ACT_INFO = u"printed";
+        EXPECT_EQ(m->GetJoinActivityAssetTable()->AddRecord(activity), DB_OK);
+
+        CBackupAsset saved;
+        saved.ID = asset;
+        saved.firstPath = u"Run1/" + name;
+        EXPECT_EQ(m->GetJoinBackupAssetTable()->AddAssets(unitID, {saved}), DB_OK);
+        return asset;
+    }
+
+    void Fill(CDBTableManager* m, INT64 photos)
+    {
+        CDBSyncDeviceRec device;
+        device.NAME = u"Phone";
+        device.DEV_IDENT = u"phone-1";
+        ASSERT_EQ(m->GetSyncDeviceTable()->AddRecord(device), DB_OK);
+        deviceID = device.SYNCDEV_ID;
+        CDBActivityRec activity;
+        activity.ACT_TYPE = 2;
+        activity.DESCR = u"Printed";
+        ASSERT_EQ(m->GetActivityTable()->AddRecord(activity), DB_OK);
+        activityID = activity.ACT_ID;
+        CBackupInfo unit;
+        unit.sourcePath = u"Weekly";
+        unit.backupPath = u"/media/backup/Run1";
+        ASSERT_EQ(m->GetBackupUnitTable()->AddUnit(0, unit), DB_OK);
+        unitID = unit.unitID;
+
+        int created = 0;
+        ASSERT_EQ(m->GetFolderTable()->GetFolderByPath(root, u"Photos/2012/Summer", 1, 0, created, summer,
+                                                        m->GetAssetTable()),
+                  DB_OK);
+        assets.clear();
+        for (int n = 0; n < 6; ++n)
+            assets.push_back(AddFull(m, n < 3 ? photos : summer, Widen("pic" + std::to_string(n) + ".jpg"), n));
+        CDBDateInfoRec day;
+        day.DATEINFDTE = CDBDate(CDBTimestamp(FILETIME{0x2ac18000u, 0x01cd0000u}));
+        day.DESC = u"A day out";
+        day.ASSET_ID = assets[0];
+        ASSERT_EQ(m->GetDateInfoTable()->AddRecord(day), DB_OK);
+    }
+
+    INT64 deviceID = 0, activityID = 0, unitID = 0, summer = 0;
+    std::vector<INT64> assets;
+};
+
+TEST_F(FilledCatalog, keepsEveryLiveRowThroughPackMemoCompressionReindexAndCompaction)
+{
+    // Deleted rows for the runs to remove.
+    ASSERT_EQ(Table()->DeleteAssetRecord(assets[4], 1), DB_OK);
+    ASSERT_EQ(manager->GetJoinCategoryAssetTable()->DeleteJoinsOfAsset(assets[1]), DB_OK);
+    ASSERT_EQ(manager->GetThumbTable(1)->DeleteByAssetID(assets[4]), DB_OK);
+    ASSERT_EQ(manager->GetThumbTable(2)->DeleteByAssetID(assets[4]), DB_OK);
+    const auto before = Snapshot(manager);
+    ASSERT_EQ(before.at("Asset").size(), 5u + 3u); // the folders' entries too
+
+    RecordingProgress pack, compress, reindex, compact;
+    ASSERT_EQ(manager->PackAllTables(7, &pack), DB_OK);
+    EXPECT_EQ(Differences(before, Snapshot(manager)), "");
+    ASSERT_EQ(manager->CompressAllMemos(8, &compress), DB_OK);
+    EXPECT_EQ(Differences(before, Snapshot(manager)), "");
+    ASSERT_EQ(manager->ReindexAllTables(9, &reindex), DB_OK);
+    EXPECT_EQ(Differences(before, Snapshot(manager)), "");
+    ASSERT_EQ(manager->CompactThumbTables(10, &compact), DB_OK);
+    EXPECT_EQ(Differences(before, Snapshot(manager)), "");
+
+    // The deleted rows are gone from the files.
+    EXPECT_EQ(d4recCount(Table()->GetData()), long(before.at("Asset").size()));
+    EXPECT_EQ(d4recCount(manager->GetJoinCategoryAssetTable()->GetData()), 5);
+
+    EXPECT_EQ(pack.end, 39);
+    EXPECT_EQ(reindex.end, 41); // two thumbnail tables
+    EXPECT_EQ(compress.end, 19);
+    for (RecordingProgress* run : {&pack, &compress, &reindex})
+    {
+        ASSERT_FALSE(run->lines.empty());
+        EXPECT_NE(run->lines.back().find("The catalog has been optimized."), std::string::npos);
+        EXPECT_TRUE(run->completed);
+    }
+    EXPECT_EQ(pack.lines.back().substr(0, 2), "7,");
+    EXPECT_EQ(reindex.lines.front().substr(0, 2), "9,");
+    ASSERT_FALSE(compact.lines.empty());
+    EXPECT_EQ(compact.lines.front(), "10,Compacting thumbnails");
+
+    // Another connection reads the rewritten tables.
+    auto other = Connect("cat");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Differences(before, Snapshot(other->GetTableManager())), "");
+}
+
+TEST_F(FilledCatalog, stopsARunWhoseProgressRefusesALine)
+{
+    RecordingProgress refusing(3);
+    EXPECT_EQ(manager->PackAllTables(1, &refusing), DB_CANCELLED);
+    EXPECT_EQ(refusing.lines.size(), 4u);
+    RecordingProgress refusingAtOnce(0);
+    EXPECT_EQ(manager->ReindexAllTables(1, &refusingAtOnce), DB_CANCELLED);
+    EXPECT_EQ(refusingAtOnce.lines.size(), 1u);
+}
+
+TEST_F(FilledCatalog, copiesItselfIntoAFolderThatOpensAsTheSameCatalog)
+{
+    const auto before = Snapshot(manager);
+    const std::string target = Folder("copies/full");
+    RecordingProgress progress;
+    ASSERT_EQ(manager->ExportCatalogCopy(0, target.c_str(), nullptr, 0, 0, u"/home/me/Documents", u"/home/me/Desktop",
+                                         &progress),
+              DB_OK);
+    ASSERT_EQ(manager->WriteVersionFile(target.c_str()), DB_OK);
+    WCHAR value[260] = {};
+    ::GetPrivateProfileStringW(u"ExportInfo", u"MyDocuments", u"", value, 260,
+                               Widen(target + "ExportInfo.ini").GetString());
+    EXPECT_EQ(Narrow(value), "/home/me/Documents");
+    ::GetPrivateProfileStringW(u"ExportInfo", u"Desktop", u"", value, 260, Widen(target + "ExportInfo.ini").GetString());
+    EXPECT_EQ(Narrow(value), "/home/me/Desktop");
+
+    auto copy = Connect("copies/full");
+    ASSERT_NE(copy, nullptr);
+    CDBTableManager* theirs = copy->GetTableManager();
+    // Devices, backups and words go as empty tables.
+    auto expected = before;
+    for (const char* name : {"SyncDevice", "JoinSyncDeviceAsset", "BackupRoot", "BackupUnit", "JoinBackupAsset",
+                             "FTSWordTable", "JoinAssetFTSWordTable"})
+        expected.at(name).clear();
+    EXPECT_EQ(Differences(expected, Snapshot(theirs)), "");
+    // The copy numbers new rows after the old ones.
+    INT64 added = 0;
+    CDBAssetRec record;
+    record.FOLDER_ID = folder;
+    record.FILE_TP_ID = kOtherFile;
+    record.NAME = u"new.jpg";
+    record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+    ASSERT_EQ(theirs->GetAssetTable()->AddRecord(record), DB_OK);
+    added = record.ASSET_ID;
+    EXPECT_GT(added, *std::max_element(assets.begin(), assets.end()));
+}
+
+TEST_F(FilledCatalog, copiesChosenAssetsWithTheirRowsFoldersAndRootsOnly)
+{
+    const std::string target = Folder("copies/chosen");
+    const INT64 chosen[] = {assets[4]};
+    ASSERT_EQ(manager->ExportCatalogCopy(1, target.c_str(), chosen, 1, 1, u"/d", u"/k", nullptr), DB_OK);
+    ASSERT_EQ(manager->WriteVersionFile(target.c_str()), DB_OK);
+    EXPECT_TRUE(std::filesystem::exists(target + "ExportInfo.ini"));
+    auto copy = Connect("copies/chosen");
+    ASSERT_NE(copy, nullptr);
+    CDBTableManager* theirs = copy->GetTableManager();
+    const auto ids = [](CDBTableBase* table, const char* column) {
+        std::vector<INT64> values;
+        EXPECT_EQ(table->ForEachLiveRow([&] { return values.push_back(table->GetInt64(column)), true; }), DB_OK);
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    const std::vector<INT64> one{assets[4]};
+    EXPECT_EQ(ids(theirs->GetAssetTable(), "ASSET_ID"), one);
+    EXPECT_EQ(ids(theirs->GetLookupValueItemTable(), "ASSET_ID"), (std::vector<INT64>{assets[4], assets[4]}));
+    EXPECT_EQ(ids(theirs->GetJoinCategoryAssetTable(), "ASSET_ID"), one);
+    EXPECT_EQ(ids(theirs->GetThumbTable(1), "ASSET_ID"), one);
+    EXPECT_EQ(ids(theirs->GetThumbTable(2), "ASSET_ID"), one);
+    for (const auto& [id, side] : theirs->GetAssetTable()->GetSideTables())
+    {
+        const auto rows = ids(side.get(), "ASSET_ID");
+        EXPECT_TRUE(rows.empty() || rows == one) << side->Alias();
+    }
+    // The rows of the chosen asset are those of the catalog (thumbnail
+    // copies are stamped afresh).
+    const auto mine = AllTables(manager);
+    for (const auto& [name, table] : AllTables(theirs))
+    {
+        if (name == "Folder" || name == "FolderRoot")
+            continue;
+        const std::set<std::string> skip =
+            name.rfind("Thumb", 0) == 0 ? std::set<std::string>{"TS"} : std::set<std::string>{};
+        for (const std::string& row : LiveRows(table, skip))
+        {
+            const auto all = LiveRows(mine.at(name), skip);
+            EXPECT_TRUE(std::find(all.begin(), all.end(), row) != all.end()) << name << ": " << row;
+        }
+    }
+    // The folder with its ancestors and its root.
+    CDBFolderTable* folders = theirs->GetFolderTable();
+    std::vector<std::string> paths;
+    for (INT64 id : ids(folders, "FOLDER_ID"))
+    {
+        CString path;
+        EXPECT_EQ(folders->GetFolderPath(id, path), DB_OK);
+        paths.push_back(Utf8(path));
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "Photos/", "Photos/2012/", "Photos/2012/Summer/"}));
+    EXPECT_EQ(d4recCount(theirs->GetFolderRootTable()->GetData()), 1);
+}
+
+TEST_F(FilledCatalog, mergedIntoAnotherCatalogArrivesWithItsReferencesTranslated)
+{
+    // The target already has rows, so that IDs differ between the catalogs.
+    CreateCatalog("target");
+    auto target = Connect("target");
+    ASSERT_NE(target, nullptr);
+    CDBTableManager* ours = target->GetTableManager();
+    Keyword(ours, u"Holiday");
+    Keyword(ours, u"Zebra");
+    const INT64 ourRoot = AddRoot(ours, RootRecord(u"/other", u"Local", u"Z"));
+    const INT64 sameRoot = AddRoot(ours, RootRecord(u"/", u"Local", u"A"));
+    int created = 0;
+    INT64 ourFolder = 0;
+    ASSERT_EQ(ours->GetFolderTable()->GetFolderByPath(ourRoot, u"X", 1, 0, created, ourFolder, ours->GetAssetTable()),
+              DB_OK);
+    int made = 0;
+    INT64 unrelated = 0;
+    ASSERT_EQ(ours->GetCategoryTable()->FindOrCreateByPath(u"Unrelated", 0, made, unrelated), DB_OK);
+
+    RecordingProgress progress;
+    ASSERT_EQ(ours->MergeCatalog(core.get(), 0, nullptr, 0, nullptr, nullptr, nullptr, &progress), DB_OK);
+
+    INT64 keywordField = 0;
+    ASSERT_EQ(manager->GetKeywordFieldID(keywordField), DB_OK);
+    const CDBFieldSetFieldRec text = SideField(manager, FV_STRING);
+    CDBIDVector fields;
+    fields.Add(text.FLD_SET_ID);
+    fields.Add(keywordField);
+    const DWORD mask[2] = {ASSET_NAME | ASSET_NOTES | ASSET_RATING | ASSET_FOLDER_ID, 0};
+    for (INT64 asset : assets)
+    {
+        CDBAssetRec theirs;
+        ASSERT_EQ(Table()->GetRecordByID(asset, mask, fields, theirs, 1), DB_OK);
+        CString path;
+        ASSERT_EQ(manager->GetFolderTable()->GetFolderPath(theirs.FOLDER_ID, path), DB_OK);
+        INT64 merged = 0, mergedFolder = 0;
+        ASSERT_EQ(ours->GetFolderTable()->GetFolderByPath(sameRoot, path, 0, 0, created, mergedFolder, nullptr), DB_OK)
+            << Utf8(path);
+        ASSERT_EQ(ours->GetAssetTable()->FindAssetByFolderAndName(mergedFolder, theirs.NAME, merged), DB_OK)
+            << Utf8(theirs.NAME);
+        CDBAssetRec mine;
+        ASSERT_EQ(ours->GetAssetTable()->GetRecordByID(merged, mask, fields, mine, 1), DB_OK);
+        EXPECT_EQ(Utf8(mine.NOTES), Utf8(theirs.NOTES));
+        EXPECT_EQ(mine.RATING, theirs.RATING);
+        auto* side = dynamic_cast<CDBFieldValueString*>(mine.fieldValues->Find(text.FLD_SET_ID));
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(Narrow(side->GetValue().c_str()),
+                  Narrow(dynamic_cast<CDBFieldValueString*>(theirs.fieldValues->Find(text.FLD_SET_ID))->GetValue().c_str()));
+        // Keywords by their texts.
+        const auto words = [](CDBTableManager* m, CDBAssetRec& r, INT64 field) {
+            CDBIDVector ids;
+            dynamic_cast<CDBFieldValueMultiListBase*>(r.fieldValues->Find(field))->GetIDs(ids);
+            std::set<std::string> texts;
+            for (INT64 id : ids.Ids())
+            {
+                CDBLookupListItemRec item;
+                EXPECT_EQ(m->GetLookupListItemTable()->GetItemByID(id, item), DB_OK);
+                texts.insert(Utf8(item.VALUE));
+            }
+            return texts;
+        };
+        EXPECT_EQ(words(ours, mine, keywordField), words(manager, theirs, keywordField));
+        EXPECT_EQ(words(ours, mine, keywordField).size(), 2u);
+        // Categories by their paths.
+        const auto categories = [](CDBTableManager* m, INT64 id) {
+            CollectionClass<CDBJoinCategoryAssetRec> joins;
+            EXPECT_EQ(m->GetJoinCategoryAssetTable()->GetJoinsByAsset(id, joins), DB_OK);
+            std::set<std::string> paths;
+            for (auto* join : joins.Items())
+                paths.insert(PathUtf8(m->GetCategoryTable(), join->CAT_ID));
+            return paths;
+        };
+        EXPECT_EQ(categories(ours, merged), categories(manager, asset));
+        EXPECT_EQ(categories(ours, merged).size(), 1u);
+        // Thumbnails by their bytes.
+        for (INT64 definition : {INT64(1), INT64(2)})
+        {
+            CDBThumbnailRec a, b;
+            ASSERT_EQ(manager->GetThumbTable(definition)->GetRecordByAssetID(asset, a), DB_OK);
+            ASSERT_EQ(ours->GetThumbTable(definition)->GetRecordByAssetID(merged, b), DB_OK);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()),
+                      std::string(reinterpret_cast<const char*>(a.GetData()), a.GetLength()));
+        }
+    }
+    // Nothing of the backups travels; our own rows stay.
+    EXPECT_EQ(d4recCount(ours->GetBackupUnitTable()->GetData()), 0);
+    CDBCategoryRec kept;
+    kept.CAT_ID = unrelated;
+    EXPECT_EQ(ours->GetCategoryTable()->GetRecordByID(kept), DB_OK);
+
+    // A second merge finds every asset in place.
+    long before = 0, after = 0;
+    ASSERT_EQ(ours->GetAssetTable()->ForEachLiveRow([&] { return ++before, true; }), DB_OK);
+    ASSERT_EQ(ours->MergeCatalog(core.get(), 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr), DB_OK);
+    ASSERT_EQ(ours->GetAssetTable()->ForEachLiveRow([&] { return ++after, true; }), DB_OK);
+    EXPECT_EQ(after, before);
+}

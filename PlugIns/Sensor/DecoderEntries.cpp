@@ -1,0 +1,325 @@
+// The decoder entry points of the raw plug-in "ID_Sensor.lpx": what LibRaw
+// opens, developed in full or at half size, or taken from the file's
+// embedded preview when that is enough for the box the host asks to fill.
+#include "Sensor.h"
+
+#include "PlugIns/VorStdEnc/StdMetadata.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+using namespace sensor;
+
+namespace
+{
+
+// One record per raw format; all carry the raw flag.
+#define SENSOR_FORMAT(id, text, ext) {kFormatIsRaw, FormatId(id), text, id, ext, id, 0, 0, nullptr}
+const IDP_FormatInfoS kFormats[] = {
+    SENSOR_FORMAT("CR2", "Canon raw picture", "cr2\0cr3\0"),
+    SENSOR_FORMAT("CRW", "Canon raw picture (old)", "crw\0"),
+    SENSOR_FORMAT("NEF", "Nikon raw picture", "nef\0nrw\0"),
+    SENSOR_FORMAT("ARW", "Sony raw picture", "arw\0srf\0sr2\0"),
+    SENSOR_FORMAT("PEF", "Pentax raw picture", "pef\0"),
+    SENSOR_FORMAT("ORF", "Olympus raw picture", "orf\0"),
+    SENSOR_FORMAT("RW2", "Panasonic raw picture", "rw2\0raw\0rwl\0"),
+    SENSOR_FORMAT("RAF", "Fujifilm raw picture", "raf\0"),
+    SENSOR_FORMAT("DNG", "Digital negative", "dng\0"),
+    SENSOR_FORMAT("MRW", "Minolta raw picture", "mrw\0"),
+    SENSOR_FORMAT("SRW", "Samsung raw picture", "srw\0"),
+    SENSOR_FORMAT("KDC", "Kodak raw picture", "kdc\0dcr\0"),
+    SENSOR_FORMAT("3FR", "Hasselblad raw picture", "3fr\0fff\0"),
+    SENSOR_FORMAT("ERF", "Epson raw picture", "erf\0"),
+    SENSOR_FORMAT("MEF", "Mamiya raw picture", "mef\0"),
+    SENSOR_FORMAT("MOS", "Leaf raw picture", "mos\0"),
+    SENSOR_FORMAT("IIQ", "Phase One raw picture", "iiq\0"),
+    SENSOR_FORMAT("X3F", "Sigma raw picture", "x3f\0"),
+};
+#undef SENSOR_FORMAT
+
+const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems RAW Plug-in", 0, int32_t(std::size(kFormats)), kFormats};
+
+// The format of the file: DNG by its version, else by its maker, else by the
+// name's extension; CR2 when nothing tells.
+uint32_t FormatOf(const Developer& d, const std::string& path, Bytes bytes)
+{
+    if (d.DngVersion() != 0)
+        return kFormatDng;
+    if (bytes.size() >= 14 && std::memcmp(bytes.data() + 6, "HEAPCCDR", 8) == 0)
+        return FormatId("CRW");
+    const std::string make = d.Make();
+    struct Maker
+    {
+        const char* make;
+        const char* format;
+    };
+    static const Maker kMakers[] = {{"Canon", "CR2"},    {"Nikon", "NEF"},   {"Sony", "ARW"},   {"Pentax", "PEF"},
+                                    {"Olympus", "ORF"},  {"Panasonic", "RW2"}, {"Leica", "RW2"}, {"Fujifilm", "RAF"},
+                                    {"Minolta", "MRW"},  {"Samsung", "SRW"}, {"Kodak", "KDC"},  {"Hasselblad", "3FR"},
+                                    {"Epson", "ERF"},    {"Mamiya", "MEF"},  {"Leaf", "MOS"},   {"Phase One", "IIQ"},
+                                    {"Sigma", "X3F"}};
+    for (const Maker& m : kMakers)
+        if (make.rfind(m.make, 0) == 0)
+            return FormatId(m.format);
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && path.find('/', dot) == std::string::npos)
+    {
+        std::string ext = path.substr(dot + 1);
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const IDP_FormatInfoS& f : kFormats)
+            for (const char* e = f.extensions; *e; e += std::strlen(e) + 1)
+                if (ext == e)
+                    return f.formatId;
+    }
+    return kFormatCr2;
+}
+
+int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* image)
+{
+    if (!source || !image)
+        return kBadRequest;
+    *image = nullptr;
+    std::unique_ptr<RawImage> open(new (std::nothrow) RawImage);
+    if (!open)
+        return kNoMemory;
+    int32_t r = 0;
+    try
+    {
+        if (source->data)
+        {
+            uint32_t present = source->size;
+            if (source->available)
+                source->available(source->context, source->size, &present);
+            open->bytes = Bytes(static_cast<const uint8_t*>(source->data), std::min(present, source->size));
+            // A file the host read into memory still has its companion.
+            if (!(source->flags & IDP_OPEN_NOT_A_FILE))
+                open->path = path;
+        }
+        else
+        {
+            r = path.empty() ? kBadRequest : vorstd::ReadWholeFile(path, open->owned) ? 0 : kCannotRead;
+            open->bytes = open->owned;
+            open->path = path;
+        }
+        open->developer = std::make_unique<Developer>();
+    }
+    catch (const std::bad_alloc&)
+    {
+        r = kNoMemory;
+    }
+    if (r == 0)
+        r = open->developer->Open(open->bytes);
+    if (r != 0)
+        return r;
+    Developer& d = *open->developer;
+    open->formatId = FormatOf(d, open->path, open->bytes);
+    const int flip = d.Flip();
+    const bool sideways = flip == 5 || flip == 6;
+    open->width = sideways ? d.RawHeight() : d.RawWidth();
+    open->height = sideways ? d.RawWidth() : d.RawHeight();
+    open->orientation = flip == 3 ? 180 : flip == 5 ? 270 : flip == 6 ? 90 : 0;
+    open->decoderName = u"ID_Sensor";
+    *image = open.release();
+    return 0;
+}
+
+// The RAW information of a decode: the decoder's name, the camera's
+// white-balance multipliers and the orientation applied.
+void FillRawInfo(RawImage& open)
+{
+    DecoderRawInfo& info = open.rawInfo;
+    info = DecoderRawInfo{};
+    info.flags = RAWINFO_NAME | RAWINFO_CAMERA | RAWINFO_ORIENTATION;
+    info.decoderName = open.decoderName.c_str();
+    open.developer->CameraMultipliers(info.cameraValues);
+    info.orientation = open.orientation;
+}
+
+// Whether a preview of w x h is enough for a box: as large as the picture
+// fitted into the box.
+bool Covers(const RawImage& open, int32_t w, int32_t h, int32_t boxWidth, int32_t boxHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return w >= open.width && h >= open.height;
+    const double s = std::min({1.0, double(boxWidth) / open.width, double(boxHeight) / open.height});
+    return w >= int32_t(open.width * s + 0.5) && h >= int32_t(open.height * s + 0.5);
+}
+
+// The page asked for: true into `preview` when it is the embedded preview.
+int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib, bool& preview)
+{
+    preview = false;
+    Developer& d = *open.developer;
+    const int flip = d.Flip();
+    bool takePreview = request.mode == kModePreview;
+    if (request.mode == kModeFitBox || request.mode == kModeThumbnail)
+    {
+        int32_t w = 0, h = 0;
+        if (DecodePreview(d, 0, 0, dib, &w, &h) == 0)
+        {
+            if (flip == 5 || flip == 6)
+                std::swap(w, h);
+            takePreview = Covers(open, w, h, request.width, request.height);
+        }
+    }
+    if (takePreview)
+    {
+        // A box for the DCT scaling, in the preview's own orientation.
+        int32_t bw = request.width, bh = request.height;
+        if (flip == 5 || flip == 6)
+            std::swap(bw, bh);
+        const int32_t r = DecodePreview(d, bw, bh, dib);
+        if (r == 0)
+        {
+            if (!TurnDib(dib, flip))
+                return kNoMemory;
+            preview = true;
+            return 0;
+        }
+        if (r == kNoMemory)
+            return r;
+        dib.Clear(); // no usable preview: developed at half size instead
+    }
+    return d.Develop(request.mode != kModeFull, dib);
+}
+} // namespace
+
+RawImage::~RawImage() = default;
+
+const IDP_PlugInInfo& sensor::DecoderInfo()
+{
+    return kInfo;
+}
+
+int32_t sensor::ErrorText(int32_t code, char* buffer, int32_t bufferSize)
+{
+    const char* text = nullptr;
+    switch (code)
+    {
+    case kNotARaw: text = "The file is not a camera raw picture this plug-in reads."; break;
+    case kDamaged: text = "The raw data is damaged or incomplete."; break;
+    case kCannotRead: text = "The file cannot be opened or read."; break;
+    case kNoMemory: text = "There is not enough memory for the picture."; break;
+    case kBadRequest: text = "The request names no source or a page that does not exist."; break;
+    case kUnsupported: text = "This kind of raw picture is not supported."; break;
+    case kNoPreview: text = "The file holds no preview picture."; break;
+    case kCompanionFailed: text = "The XMP companion file could not be updated."; break;
+    default: text = vorstd::EncoderErrorText(code); break;
+    }
+    if (!text || !buffer || bufferSize <= 0)
+        return kBadRequest;
+    std::snprintf(buffer, size_t(bufferSize), "%s", text);
+    return 0;
+}
+
+extern "C" {
+
+LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_Free(void)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** info)
+{
+    if (!info)
+        return kBadRequest;
+    *info = &kInfo;
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetError(int32_t code, char* buffer, int32_t bufferSize)
+{
+    return ErrorText(code, buffer, bufferSize);
+}
+
+LPX_EXPORT int32_t IDP_OpenImage(const IDP_OpenRecord* source, LPX_HANDLE* image)
+{
+    const char* name = source ? static_cast<const char*>(source->name) : nullptr;
+    return Open(source, name ? std::string(name) : std::string(), image);
+}
+
+LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
+{
+    const LPX_WCHAR* name = source ? static_cast<const LPX_WCHAR*>(source->name) : nullptr;
+    return Open(source, name ? vorstd::NarrowPath(name) : std::string(), image);
+}
+
+LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE image)
+{
+    delete static_cast<RawImage*>(image);
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* info)
+{
+    if (!image || !info)
+        return kBadRequest;
+    info->flags &= ~IDP_IMAGEINFO_MULTIPAGE;
+    info->pageCount = 1;
+    info->memory = nullptr;
+    info->values[0] = static_cast<RawImage*>(image)->formatId;
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo* info)
+{
+    if (!image || !info || page != 0)
+        return kBadRequest;
+    const RawImage& open = *static_cast<RawImage*>(image);
+    info->width = open.width;
+    info->height = open.height;
+    info->bitsPerSample = 16;
+    info->samplesPerPixel = 3;
+    return 0;
+}
+
+// Developed pictures and previews come turned by the file's orientation.
+LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
+{
+    return 1;
+}
+
+LPX_EXPORT int32_t IDP_GetRAWRotateInfo(LPX_HANDLE image, int32_t* degrees, int32_t* flip)
+{
+    if (!image)
+        return kBadRequest;
+    const RawImage& open = *static_cast<RawImage*>(image);
+    if (degrees)
+        *degrees = open.orientation;
+    if (flip)
+        *flip = open.developer->Flip();
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
+{
+    if (!image || !request || !result)
+        return kBadRequest;
+    if (request->pageNumber != 0)
+        return kBadRequest;
+    RawImage& open = *static_cast<RawImage*>(image);
+    PackedDib dib;
+    bool preview = false;
+    const int32_t r = DecodePage(open, *request, dib, preview);
+    if (r != 0)
+        return r;
+    result->picture = dib.Release();
+    FillRawInfo(open);
+    result->rawInfo = &open.rawInfo;
+    result->flags |= IDP_RESULT_RAW_INFO;
+    // A preview stands in for the picture: the host refines it later.
+    if (preview)
+        result->flags |= IDP_RESULT_DECODER_FLAG2;
+    return 0;
+}
+
+} // extern "C"

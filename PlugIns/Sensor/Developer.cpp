@@ -1,0 +1,333 @@
+// LibRaw over the bytes of one open image. LibRaw (the reentrant library)
+// keeps all its state in its object, so decode threads each work on their
+// own image without a lock.
+#include "Sensor.h"
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace sensor
+{
+namespace
+{
+// LibRaw with the offset of the preview it found, which it keeps to itself.
+class Raw : public LibRaw
+{
+public:
+    Raw() : LibRaw(LIBRAW_OPTIONS_NONE) {}
+    INT64 PreviewOffset() const { return libraw_internal_data.internal_data.toffset; }
+};
+
+int32_t Mapped(int code)
+{
+    switch (code)
+    {
+    case LIBRAW_SUCCESS: return 0;
+    case LIBRAW_FILE_UNSUPPORTED: return kNotARaw;
+    case LIBRAW_UNSUFFICIENT_MEMORY:
+    case LIBRAW_TOO_BIG: return kNoMemory;
+    case LIBRAW_NO_THUMBNAIL: return kNoPreview;
+    case LIBRAW_UNSUPPORTED_THUMBNAIL: return kNoPreview;
+    case LIBRAW_IO_ERROR:
+    case LIBRAW_DATA_ERROR:
+    case LIBRAW_INPUT_CLOSED: return kDamaged;
+    case LIBRAW_REQUEST_FOR_NONEXISTENT_IMAGE:
+    case LIBRAW_OUT_OF_ORDER_CALL: return kBadRequest;
+    case LIBRAW_CANCELLED_BY_CALLBACK: return kDamaged;
+    default: return code < 0 ? kUnsupported : 0;
+    }
+}
+
+void Limit(Raw& raw)
+{
+    raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
+}
+} // namespace
+
+struct Developer::State
+{
+    std::unique_ptr<Raw> raw; // the opened file, for its facts
+    Bytes bytes;
+    // The preview, read once: its bytes (JPEG, or RGB lines) and the answer.
+    bool previewRead = false;
+    int32_t previewResult = 0;
+    std::vector<uint8_t> preview;
+    int32_t previewWidth = 0, previewHeight = 0;
+    int previewBits = 0;
+};
+
+Developer::Developer() : state(new State) {}
+
+Developer::~Developer() = default;
+
+int32_t Developer::Open(Bytes bytes)
+{
+    state->bytes = bytes;
+    state->raw.reset(new (std::nothrow) Raw);
+    if (!state->raw)
+        return kNoMemory;
+    Raw& raw = *state->raw;
+    Limit(raw);
+    if (bytes.empty())
+        return kNotARaw;
+    // LibRaw reads the buffer only; its signature takes it writable.
+    const int r = raw.open_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    if (r != LIBRAW_SUCCESS)
+        return Mapped(r) == 0 ? kNotARaw : Mapped(r);
+    if (raw.imgdata.idata.raw_count == 0 || raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0)
+        return kNotARaw;
+    return 0;
+}
+
+int32_t Developer::RawWidth() const
+{
+    return state->raw ? int32_t(state->raw->imgdata.sizes.width) : 0;
+}
+
+int32_t Developer::RawHeight() const
+{
+    return state->raw ? int32_t(state->raw->imgdata.sizes.height) : 0;
+}
+
+int Developer::Flip() const
+{
+    return state->raw ? state->raw->imgdata.sizes.flip : 0;
+}
+
+std::string Developer::Make() const
+{
+    if (!state->raw)
+        return {};
+    const char* m = state->raw->imgdata.idata.make;
+    return std::string(m, strnlen(m, sizeof state->raw->imgdata.idata.make));
+}
+
+std::string Developer::Model() const
+{
+    if (!state->raw)
+        return {};
+    const char* m = state->raw->imgdata.idata.model;
+    return std::string(m, strnlen(m, sizeof state->raw->imgdata.idata.model));
+}
+
+unsigned Developer::DngVersion() const
+{
+    return state->raw ? state->raw->imgdata.idata.dng_version : 0;
+}
+
+void Developer::CameraMultipliers(float out[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = state->raw ? state->raw->imgdata.color.cam_mul[i] : 0.0f;
+}
+
+int32_t Developer::Develop(bool half, PackedDib& dib)
+{
+    if (!state->raw)
+        return kBadRequest;
+    // An object of its own: the opened one keeps the file's facts, and
+    // LibRaw's unpacked data belong to one processing.
+    std::unique_ptr<Raw> work(new (std::nothrow) Raw);
+    if (!work)
+        return kNoMemory;
+    Raw& raw = *work;
+    Limit(raw);
+    raw.imgdata.params.use_camera_wb = 1;
+    raw.imgdata.params.output_bps = 16;
+    raw.imgdata.params.half_size = half ? 1 : 0;
+    int r = raw.open_buffer(const_cast<uint8_t*>(state->bytes.data()), state->bytes.size());
+    if (r == LIBRAW_SUCCESS)
+        r = raw.unpack();
+    if (r == LIBRAW_SUCCESS)
+        r = raw.dcraw_process();
+    if (r != LIBRAW_SUCCESS)
+        return Mapped(r) ? Mapped(r) : kDamaged;
+    int error = 0;
+    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
+    if (!image)
+        return error ? (Mapped(error) ? Mapped(error) : kDamaged) : kNoMemory;
+    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> held(image,
+                                                                                      &LibRaw::dcraw_clear_mem);
+    if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 16 || (image->colors != 3 && image->colors != 1))
+        return kUnsupported;
+    const int32_t w = image->width, h = image->height;
+    if (!dib.Create(w, h, 64))
+        return kNoMemory;
+    const uint16_t* in = reinterpret_cast<const uint16_t*>(image->data);
+    const int colours = image->colors;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint8_t* line = dib.Line(y);
+        const uint16_t* p = in + size_t(y) * size_t(w) * size_t(colours);
+        for (int32_t x = 0; x < w; ++x, p += colours)
+        {
+            const uint16_t rgb[4] = {p[0], colours == 3 ? p[1] : p[0], colours == 3 ? p[2] : p[0], 0};
+            std::memcpy(line + size_t(x) * 8, rgb, 8); // little-endian words, as the host reads them
+        }
+    }
+    return 0;
+}
+
+int32_t Developer::Preview(std::vector<uint8_t>& jpeg, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits)
+{
+    jpeg.clear();
+    bitmapWidth = bitmapHeight = 0;
+    bitmapBits = 0;
+    if (!state->raw)
+        return kBadRequest;
+    State& s = *state;
+    if (!s.previewRead)
+    {
+        s.previewRead = true;
+        s.previewResult = ReadPreview();
+    }
+    if (s.previewResult != 0)
+        return s.previewResult;
+    try
+    {
+        jpeg = s.preview;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kNoMemory;
+    }
+    bitmapWidth = s.previewWidth;
+    bitmapHeight = s.previewHeight;
+    bitmapBits = s.previewBits;
+    return 0;
+}
+
+int32_t Developer::ReadPreview()
+{
+    State& s = *state;
+    Raw& raw = *s.raw;
+    const libraw_thumbnail_t& t = raw.imgdata.thumbnail;
+    const uint64_t offset = uint64_t(raw.PreviewOffset());
+    // The preview must lie within the file.
+    if (raw.PreviewOffset() <= 0 || offset + uint64_t(t.tlength) > uint64_t(s.bytes.size()))
+        return kNoPreview;
+    const int r = raw.unpack_thumb();
+    if (r != LIBRAW_SUCCESS)
+        return Mapped(r) ? Mapped(r) : kNoPreview;
+    if (!t.thumb || t.tlength == 0)
+        return kNoPreview;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(t.thumb);
+    switch (t.tformat)
+    {
+    case LIBRAW_THUMBNAIL_JPEG: break;
+    case LIBRAW_THUMBNAIL_BITMAP:
+        if (t.tcolors != 3 || uint64_t(t.twidth) * t.theight * 3 > t.tlength)
+            return kNoPreview;
+        s.previewWidth = t.twidth;
+        s.previewHeight = t.theight;
+        s.previewBits = 8;
+        break;
+    default: return kNoPreview;
+    }
+    try
+    {
+        s.preview.assign(bytes, bytes + t.tlength);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kNoMemory;
+    }
+    return 0;
+}
+
+int32_t DecodePreview(Developer& developer, int32_t boxWidth, int32_t boxHeight, PackedDib& dib, int32_t* width,
+                      int32_t* height)
+{
+    std::vector<uint8_t> bytes;
+    int32_t bw = 0, bh = 0;
+    int bits = 0;
+    const int32_t r = developer.Preview(bytes, bw, bh, bits);
+    if (r != 0)
+        return r;
+    if (bits == 0)
+    {
+        std::unique_ptr<vorstd::FormatDecoder> jpeg = vorstd::MakeJpegDecoder(Bytes(bytes.data(), bytes.size()));
+        if (!jpeg)
+            return kNoMemory;
+        if (jpeg->Open() != 0)
+            return kNoPreview;
+        vorstd::PageFacts facts;
+        if (jpeg->Facts(0, facts) != 0)
+            return kNoPreview;
+        if (width)
+            *width = facts.width;
+        if (height)
+            *height = facts.height;
+        if (width || height)
+            return 0;
+        vorstd::DecodeAsk ask;
+        ask.width = boxWidth;
+        ask.height = boxHeight;
+        const int32_t d = jpeg->Decode(0, ask, dib);
+        if (d != 0 || dib.Empty())
+            return d != 0 ? d : kNoPreview;
+        if (dib.Bits() == 8)
+        {
+            // A grey preview goes out in colour like the developed picture.
+            PackedDib colour;
+            if (!colour.Create(dib.Width(), dib.Height(), 24))
+                return kNoMemory;
+            for (int32_t y = 0; y < dib.Height(); ++y)
+                for (int32_t x = 0; x < dib.Width(); ++x)
+                    std::memset(colour.Line(y) + 3 * size_t(x), dib.Line(y)[x], 3);
+            dib.Clear();
+            dib.Swap(colour);
+        }
+        return 0;
+    }
+    if (width)
+        *width = bw;
+    if (height)
+        *height = bh;
+    if (width || height)
+        return 0;
+    if (!dib.Create(bw, bh, 24))
+        return kNoMemory;
+    for (int32_t y = 0; y < bh; ++y)
+    {
+        const uint8_t* p = bytes.data() + size_t(y) * size_t(bw) * 3;
+        uint8_t* q = dib.Line(y);
+        for (int32_t x = 0; x < bw; ++x, p += 3, q += 3)
+            q[0] = p[2], q[1] = p[1], q[2] = p[0];
+    }
+    return 0;
+}
+
+bool TurnDib(PackedDib& dib, int flip)
+{
+    if (flip != 3 && flip != 5 && flip != 6)
+        return true;
+    const int32_t w = dib.Width(), h = dib.Height();
+    const size_t px = size_t(dib.Bits() / 8);
+    const bool sideways = flip != 3;
+    PackedDib out;
+    if (!out.Create(sideways ? h : w, sideways ? w : h, dib.Bits()))
+        return false;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        const uint8_t* line = dib.Line(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            int32_t tx, ty;
+            if (flip == 3)
+                tx = w - 1 - x, ty = h - 1 - y;
+            else if (flip == 6) // clockwise
+                tx = h - 1 - y, ty = x;
+            else // counter-clockwise
+                tx = y, ty = w - 1 - x;
+            std::memcpy(out.Line(ty) + size_t(tx) * px, line + size_t(x) * px, px);
+        }
+    }
+    dib.Clear();
+    dib.Swap(out);
+    return true;
+}
+} // namespace sensor

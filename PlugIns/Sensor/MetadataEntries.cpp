@@ -1,0 +1,277 @@
+// Metadata of the raw plug-in: the file's EXIF with the maker note's offset,
+// the own kind from the picture's XMP companion, and the develop defaults;
+// the encoder entries that keep the own kind in that companion and never
+// touch the raw file.
+#include "Sensor.h"
+
+#include "Common/metadata/XmpMapping.h"
+#include "Platform/win32/Utf.h"
+#include "PlugIns/VorStdEnc/StdMetadata.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sensor;
+
+namespace
+{
+const MD_GUID kKindDevelopDefaults = {0x0CC3BF24, 0x0281, 0x11DB, {0x96, 0x2A, 0x00, 0xE0, 0x81, 0x61, 0x16, 0x5F}};
+
+// What the decoder lists for every raw format, and what the encoder takes.
+const MD_GUID kDecoderKinds[] = {vorstd::kKindExif, vorstd::kKindOwn, vorstd::kKindMakerNoteOffset,
+                                 kKindDevelopDefaults};
+const MD_GUID kEncoderKinds[] = {vorstd::kKindOwn};
+
+uint32_t Read32(const uint8_t* p, bool little)
+{
+    return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                  : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+
+// The TIFF-based raws (CR2, NEF, PEF, ARW, DNG, and ORF and RW2 with their
+// own magic numbers) carry EXIF in their first directory.
+void AddExif(Bytes bytes, MD_MetadataList* list)
+{
+    vorstd::FoundMetadata found;
+    if (vorstd::ReadFileMetadata(bytes.data(), bytes.size(), 0, found) != 0)
+    {
+        found = vorstd::FoundMetadata();
+        const bool little = bytes.size() >= 8 && bytes[0] == 'I' && bytes[1] == 'I';
+        const bool big = bytes.size() >= 8 && bytes[0] == 'M' && bytes[1] == 'M';
+        if (!little && !big)
+            return;
+        found.exif = bytes.data();
+        found.exifSize = bytes.size();
+        found.exifIfd = Read32(bytes.data() + 4, little);
+    }
+    // The own kind comes from the companion only; the raw file's XMP and
+    // colour profile are the camera's.
+    found.xmp.clear();
+    vorstd::AddFoundItems(found, list);
+}
+
+void Add(MD_MetadataList* list, MD_MetadataItem* item)
+{
+    if (item)
+    {
+        list->vtbl->Add(list, item);
+        item->vtbl->Release(item);
+    }
+}
+
+void AddOwnFromCompanion(const std::string& path, MD_MetadataList* list)
+{
+    if (path.empty())
+        return;
+    std::vector<uint8_t> packet;
+    if (!vorstd::ReadWholeFile(CompanionOf(path), packet) || packet.empty())
+        return;
+    const std::vector<vorstd::IptcValue> own = vorstd::ReadOwnFromXmp(packet);
+    if (!own.empty())
+        Add(list, vorstd::NewOwnItem(own));
+}
+
+bool KnownFormat(uint32_t formatId)
+{
+    const IDP_PlugInInfo& info = DecoderInfo();
+    for (int32_t i = 0; i < info.formatCount; ++i)
+        if (info.formats[i].formatId == formatId)
+            return true;
+    return false;
+}
+
+int32_t SetMetadata(const std::string& path, MD_MetadataList* list)
+{
+    if (path.empty() || !list)
+        return kBadRequest;
+    if (::access(path.c_str(), F_OK) != 0)
+        return kCannotRead;
+    const std::string companion = CompanionOf(path);
+    try
+    {
+        if (UpdateXmpCompanion(win32::Utf8ToUtf16(companion), list))
+            return 0;
+    }
+    catch (const std::exception&)
+    {
+        return kCompanionFailed;
+    }
+    // An existing companion that is read-only (no write permission for
+    // anyone, as the host reads it) or may not be written by this user.
+    struct stat held;
+    if (::stat(companion.c_str(), &held) == 0 &&
+        ((held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(companion.c_str(), W_OK) != 0))
+        return kCompanionNotWritable;
+    struct stat folder;
+    const size_t slash = companion.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : companion.substr(0, slash);
+    if (::stat(parent.c_str(), &folder) == 0 && ::access(parent.c_str(), W_OK) != 0)
+        return kCompanionNotWritable;
+    return kCompanionFailed;
+}
+
+// The encoder's formats: the decoder's raw formats, each written as its
+// companion.
+std::vector<IEP_FormatInfoS> EncoderFormats()
+{
+    std::vector<IEP_FormatInfoS> formats;
+    const IDP_PlugInInfo& info = DecoderInfo();
+    for (int32_t i = 0; i < info.formatCount; ++i)
+    {
+        const IDP_FormatInfoS& d = info.formats[i];
+        IEP_FormatInfoS e{};
+        e.formatId = d.formatId;
+        std::snprintf(e.description, sizeof e.description, "%s", d.description);
+        std::snprintf(e.shortName, sizeof e.shortName, "%s", d.shortName);
+        std::snprintf(e.extension, sizeof e.extension, "%s", d.extensions);
+        formats.push_back(e);
+    }
+    return formats;
+}
+} // namespace
+
+namespace sensor
+{
+std::string CompanionOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return path + ".xmp";
+    return path.substr(0, dot) + ".xmp";
+}
+
+std::string DefaultsFileName(const std::string& make, const std::string& model)
+{
+    std::string name = make;
+    if (!model.empty())
+        name += (name.empty() ? "" : " ") + model;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
+            c = '_';
+    for (size_t at; (at = name.find("..")) != std::string::npos;)
+        name[at] = '_';
+    // No leading dot (a hidden file) and no blanks at either end.
+    while (!name.empty() && (name.front() == ' ' || name.front() == '.'))
+        name.erase(0, 1);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name.empty() ? std::string() : name + ".rpp";
+}
+
+std::string DevelopDefaults(const std::string& make, const std::string& model)
+{
+    std::string text = "<parameters>\n";
+    text += "\t\t<int id=\"ApplyWB\">1</int>\n";
+    text += "\t\t<int id=\"UseMultipliersForAsShotWhiteBalance\">1</int>\n";
+    const std::string name = DefaultsFileName(make, model);
+    if (!name.empty())
+        text += "\t\t<string id=\"DefaultRPP\">" + name + "</string>\n";
+    text += "</parameters>\n";
+    return text;
+}
+} // namespace sensor
+
+extern "C" {
+
+LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, int32_t, MD_MetadataList* list)
+{
+    if (!image || !list || page != 0)
+        return kBadRequest;
+    const RawImage& open = *static_cast<RawImage*>(image);
+    try
+    {
+        AddExif(open.bytes, list);
+        AddOwnFromCompanion(open.path, list);
+        const std::string develop = DevelopDefaults(open.developer->Make(), open.developer->Model());
+        Add(list, vorstd::NewBlobItem(kKindDevelopDefaults, develop.c_str(), uint32_t(develop.size() + 1)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kNoMemory;
+    }
+    return 0;
+}
+
+LPX_EXPORT int32_t IDP_GetSupportedMetadata(uint32_t formatId, int32_t* count, const MD_GUID** kinds)
+{
+    if (!count || !kinds)
+        return kBadRequest;
+    *count = 0;
+    *kinds = nullptr;
+    if (KnownFormat(formatId))
+    {
+        *kinds = kDecoderKinds;
+        *count = int32_t(std::size(kDecoderKinds));
+    }
+    return 0;
+}
+
+LPX_EXPORT int32_t IEP_Init(PlugInHostBlock*)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IEP_Free(void)
+{
+    return 0;
+}
+
+LPX_EXPORT int32_t IEP_GetPlugInInfo(const IEP_PlugInInfo** info)
+{
+    if (!info)
+        return kBadRequest;
+    static const std::vector<IEP_FormatInfoS> formats = EncoderFormats();
+    static const IEP_PlugInInfo record = {0, 0, "Vor Systems RAW Plug-in", 0, int32_t(formats.size()),
+                                          formats.data()};
+    *info = &record;
+    return 0;
+}
+
+LPX_EXPORT int32_t IEP_GetError(int32_t code, char* buffer, int32_t bufferSize)
+{
+    return ErrorText(code, buffer, bufferSize);
+}
+
+// Raw files are never encoded: no pixel format is taken.
+LPX_EXPORT int32_t IEP_GetValidPixelFormats(uint32_t, const void*, int32_t* count, int32_t*)
+{
+    if (count)
+        *count = 0;
+    return 0;
+}
+
+LPX_EXPORT int32_t IEP_ImageEncodeW(const IEP_FileRecord*, const void*, const IEP_TwoValues*, const IEP_ImageRecord*,
+                                    const IEP_ProgressRecord*)
+{
+    return kUnsupported;
+}
+
+LPX_EXPORT int32_t IEP_SetMetadataListW(const void* path, intptr_t, MD_MetadataList* list, const IEP_ProgressRecord*)
+{
+    return SetMetadata(path ? vorstd::NarrowPath(static_cast<const LPX_WCHAR*>(path)) : std::string(), list);
+}
+
+LPX_EXPORT int32_t IEP_SetMetadataList(const void* path, intptr_t, MD_MetadataList* list, const IEP_ProgressRecord*)
+{
+    return SetMetadata(path ? std::string(static_cast<const char*>(path)) : std::string(), list);
+}
+
+LPX_EXPORT int32_t IEP_GetSupportedMetadata(uint32_t formatId, int32_t* count, const MD_GUID** kinds)
+{
+    if (!count || !kinds)
+        return kBadRequest;
+    *count = 0;
+    *kinds = nullptr;
+    if (KnownFormat(formatId))
+    {
+        *kinds = kEncoderKinds;
+        *count = int32_t(std::size(kEncoderKinds));
+    }
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,655 @@
+// The raw decoder plug-in "ID_Sensor.lpx" and the DNG encoder
+// "IE_NegFile.lpx" on Debian's sample Canon raw, beside LibRaw's own tools
+// (raw-identify, dcraw_emu, simple_dcraw), exiftool, exiv2 and djpeg; and
+// the standard JPEG decoder's EXIF thumbnails.
+#include "CodecPeers.h"
+#include "ExifPeers.h"
+
+#include "PlugIns/fuzz/DecoderSequence.h"
+
+#include "Common/imaging/DecoderRawInfo.h"
+#include "Common/plugins/PlugInHost.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+
+using namespace codectest;
+
+namespace
+{
+const char* const kCr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+constexpr uint32_t kCr2Id = 0x325243u;
+constexpr uint32_t kDngId = 0x474E44u;
+constexpr int32_t kNotARaw = -1000;
+constexpr int32_t kCompanionNotWritable = -5;
+constexpr uint32_t kRawFormatFlag = 0x20;
+const MD_GUID kDevelopDefaults = {0x0CC3BF24, 0x0281, 0x11DB, {0x96, 0x2A, 0x00, 0xE0, 0x81, 0x61, 0x16, 0x5F}};
+
+// A picture in memory: width, height, samples per pixel, 8 or 16 bits per
+// sample; rows top first.
+struct Picture
+{
+    int width = 0, height = 0, samples = 3, depth = 8;
+    std::vector<uint16_t> values;
+    uint16_t At(int x, int y, int c) const { return values[(size_t(y) * width + x) * samples + c]; }
+};
+
+// A binary PPM (P6) or PGM (P5), 8 or 16 bits.
+Picture ReadPnm(const std::string& bytes)
+{
+    Picture p;
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxval = 0;
+    // Header fields, with comment lines between them skipped.
+    const auto field = [&in](auto& value)
+    {
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 20, '\n');
+        in >> value;
+    };
+    field(magic);
+    field(p.width);
+    field(p.height);
+    field(maxval);
+    in.get();
+    if ((magic != "P6" && magic != "P5") || p.width <= 0 || p.height <= 0)
+        return Picture();
+    p.samples = magic == "P6" ? 3 : 1;
+    p.depth = maxval > 255 ? 16 : 8;
+    const size_t n = size_t(p.width) * p.height * p.samples;
+    p.values.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int hi = in.get();
+        p.values[i] = uint16_t(p.depth == 16 ? (hi << 8 | in.get()) : hi);
+    }
+    return in ? p : Picture();
+}
+
+// The colour picture of a packed DIB (24 or 64 bits), rows top first.
+Picture FromDib(const void* block)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(block);
+    int32_t w, h;
+    uint16_t bits;
+    std::memcpy(&w, b + 4, 4);
+    std::memcpy(&h, b + 8, 4);
+    std::memcpy(&bits, b + 14, 2);
+    Picture p;
+    p.width = w;
+    p.height = h < 0 ? -h : h;
+    p.depth = bits == 64 ? 16 : 8;
+    p.values.resize(size_t(p.width) * p.height * 3);
+    const size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+    const uint8_t* pixels = b + 40;
+    for (int y = 0; y < p.height; ++y)
+    {
+        const uint8_t* line = pixels + stride * size_t(h > 0 ? p.height - 1 - y : y);
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                uint16_t v;
+                if (bits == 64)
+                    std::memcpy(&v, line + 8 * size_t(x) + 2 * c, 2);
+                else
+                    v = line[3 * size_t(x) + 2 - c];
+                p.values[(size_t(y) * p.width + x) * 3 + c] = v;
+            }
+    }
+    return p;
+}
+
+// The largest difference of two pictures of one size; -1 when the sizes differ.
+int Difference(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.samples != b.samples || a.values.size() != b.values.size())
+        return -1;
+    int most = 0;
+    for (size_t i = 0; i < a.values.size(); ++i)
+        most = std::max(most, std::abs(int(a.values[i]) - int(b.values[i])));
+    return most;
+}
+
+std::string Sha256(const std::string& file)
+{
+    return Output("sha256sum " + Quote(file) + " | cut -c1-64");
+}
+
+class TheRawPlugIn : public lumiotest::FreshRegistry
+{
+protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        work = dir + "/work";
+        ASSERT_EQ(Shell("mkdir -p " + Quote(work)), 0);
+        Name(raw, LUMIO_SENSOR_FILE);
+        Name(rawEncoder, LUMIO_SENSOR_FILE);
+        ASSERT_EQ(raw.Load(), PLUGIN_LOADED);
+        ASSERT_TRUE(Exists(kCr2)) << "rawtran-doc";
+    }
+    template <class P> static void Name(P& plugIn, const char* file)
+    {
+        const std::u16string w = win32::Utf8ToUtf16(file);
+        std::copy(w.begin(), w.end(), plugIn.path);
+    }
+    std::string File(const std::string& name) const { return work + "/" + name; }
+
+    LPX_HANDLE Open(ID_PlugIn& decoder, const std::string& file, int32_t* result = nullptr)
+    {
+        return OpenWith(decoder, file, result);
+    }
+
+    // One decode; the picture, and the result flags through `flags`.
+    Picture Decode(ID_PlugIn& decoder, const std::string& file, int32_t mode, int32_t width, int32_t height,
+                   uint32_t* flags = nullptr, int32_t* result = nullptr, DecoderRawInfo* info = nullptr)
+    {
+        LPX_HANDLE h = Open(decoder, file, result);
+        if (!h)
+            return Picture();
+        DecodeRequest request{};
+        request.mode = mode;
+        request.width = width;
+        request.height = height;
+        DecodeResult out{};
+        const int32_t r = decoder.PageDecode(h, &request, &out);
+        if (result)
+            *result = r;
+        if (flags)
+            *flags = out.flags;
+        if (info && (out.flags & IDP_RESULT_RAW_INFO) && out.rawInfo)
+            *info = *static_cast<const DecoderRawInfo*>(out.rawInfo);
+        Picture p = out.picture ? FromDib(out.picture) : Picture();
+        std::free(out.picture);
+        decoder.CloseImage(h);
+        return p;
+    }
+
+    CMetadataList* ListOf(const std::string& file)
+    {
+        LPX_HANDLE h = Open(raw, file);
+        if (!h)
+            return nullptr;
+        CMetadataList* list = new CMetadataList();
+        EXPECT_EQ(raw.GetMetadataList(h, 0, list), 0);
+        raw.CloseImage(h);
+        return list;
+    }
+
+    // dcraw_emu's picture of the raw file with the given options, 16 bits.
+    Picture Developed(const std::string& options)
+    {
+        const std::string tiff = File("developed.tiff");
+        EXPECT_EQ(Shell("dcraw_emu " + options + " -T -Z " + Quote(tiff) + " " + Quote(kCr2)), 0);
+        Picture p = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
+        std::remove(tiff.c_str());
+        return p;
+    }
+
+    // The packed DIB of one decode (malloc'd, the caller frees it).
+    void* DecodeBlock(const std::string& file, int32_t mode)
+    {
+        LPX_HANDLE h = Open(raw, file);
+        if (!h)
+            return nullptr;
+        DecodeRequest request{};
+        request.mode = mode;
+        DecodeResult out{};
+        EXPECT_EQ(raw.PageDecode(h, &request, &out), 0);
+        raw.CloseImage(h);
+        return out.picture;
+    }
+
+    ID_PlugIn raw;
+    IE_PlugIn rawEncoder;
+    std::string work;
+};
+} // namespace
+
+TEST_F(TheRawPlugIn, describesItselfAsTheRawPlugInWithRawFormats)
+{
+    const IDP_PlugInInfo* info = nullptr;
+    ASSERT_EQ(raw.GetPlugInInfo(&info, false), 0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(std::string(info->name).find("RAW Plug-in"), std::string::npos);
+    bool cr2 = false;
+    for (int32_t i = 0; i < info->formatCount; ++i)
+    {
+        EXPECT_EQ(info->formats[i].formatFlags & kRawFormatFlag, kRawFormatFlag) << info->formats[i].shortName;
+        cr2 = cr2 || info->formats[i].formatId == kCr2Id;
+    }
+    EXPECT_TRUE(cr2);
+}
+
+TEST_F(TheRawPlugIn, opensTheCanonRawAtLibRawsSizeAndOrientation)
+{
+    int32_t r = 0;
+    LPX_HANDLE h = Open(raw, kCr2, &r);
+    ASSERT_NE(h, nullptr) << r;
+    IDP_ImageInfo image{};
+    image.flags = IDP_IMAGEINFO_ASK;
+    ASSERT_EQ(raw.GetImageInfo(h, &image), 0);
+    EXPECT_EQ(image.pageCount, 1);
+    EXPECT_EQ(image.values[0], kCr2Id);
+    IDP_PageInfo page{};
+    page.flags = IDP_PAGEINFO_ASK;
+    ASSERT_EQ(raw.GetPageInfo(h, 0, &page), 0);
+    // raw-identify -v: "Image size:  3522 x 2348".
+    std::istringstream identify(Output("raw-identify -v " + Quote(kCr2) + " | grep '^Image size'"));
+    std::string word;
+    int w = 0, hgt = 0;
+    char x = 0;
+    identify >> word >> word >> w >> x >> hgt;
+    EXPECT_EQ(page.width, w);
+    EXPECT_EQ(page.height, hgt);
+    EXPECT_EQ(page.width, 3522);
+    EXPECT_EQ(page.height, 2348);
+    EXPECT_EQ(page.bitsPerSample, 16);
+    EXPECT_EQ(page.samplesPerPixel, 3);
+    // Orientation 1 in exiftool's reading: nothing turned.
+    ASSERT_EQ(Output("exiftool -n -s3 -Orientation " + Quote(kCr2)), "1\n");
+    int32_t degrees = -1, flip = -1;
+    EXPECT_EQ(raw.GetRAWRotateInfo(h, &degrees, &flip), 0);
+    EXPECT_EQ(degrees, 0);
+    EXPECT_NE(raw.IsAutoRotated(h), 0);
+    raw.CloseImage(h);
+}
+
+TEST_F(TheRawPlugIn, listsTheExifEntriesAsExiv2ReadsThemWithTheMakerNoteOffset)
+{
+    CMetadataList* list = ListOf(kCr2);
+    ASSERT_NE(list, nullptr);
+    std::map<uint32_t, std::string> want = Exiv2Entries(kCr2);
+    ASSERT_FALSE(want.empty());
+    std::map<uint32_t, std::string> got = OurEntries(list);
+    // The main directory's layout (the preview's strips, sizes) is the
+    // file's, not the picture's: left out of our list, kept by exiv2.
+    for (uint32_t layout : {0x100u, 0x101u, 0x102u, 0x103u, 0x106u, 0x111u, 0x115u, 0x116u, 0x117u, 0x11Cu, 0x152u,
+                            0x153u, 273u, 279u, 324u, 325u})
+    {
+        if (!got.count(layout))
+            want.erase(layout);
+    }
+    ExpectSameEntries(got, want, kCr2);
+    EXPECT_EQ(got[0x10F], "Ascii 6 Canon");
+
+    // exiv2 names where the maker note's directory starts.
+    const uint32_t* offset = static_cast<const uint32_t*>(FindMetadataItemByKey(list, MDKIND_MAKERNOTE_OFFSET));
+    ASSERT_NE(offset, nullptr);
+    const std::string theirs = Output("exiv2 -PEkv -g Exif.MakerNote.Offset " + Quote(kCr2));
+    std::istringstream in(theirs);
+    std::string key;
+    uint32_t at = 0;
+    in >> key >> at;
+    EXPECT_EQ(*offset, at) << theirs;
+    // A Canon directory: a count of entries, then entries of known types.
+    const std::vector<uint8_t> file = ReadAll(kCr2);
+    ASSERT_LT(size_t(*offset) + 14, file.size());
+    const uint16_t count = uint16_t(file[*offset] | file[*offset + 1] << 8);
+    const uint16_t type = uint16_t(file[*offset + 4] | file[*offset + 5] << 8);
+    EXPECT_GT(count, 10);
+    EXPECT_GE(type, 1);
+    EXPECT_LE(type, 12);
+    list->Release();
+}
+
+TEST_F(TheRawPlugIn, handsOverTheDevelopDefaultsAndTheOwnKindOfTheCompanion)
+{
+    const std::string copy = File("IMG_5952.CR2");
+    ASSERT_EQ(Shell("cp " + Quote(kCr2) + " " + Quote(copy)), 0);
+    CMetadataList* list = ListOf(copy);
+    ASSERT_NE(list, nullptr);
+    uint32_t n = 0;
+    const BYTE* develop = GetMetadataBlob(list, kDevelopDefaults, &n);
+    ASSERT_NE(develop, nullptr);
+    const std::string text(reinterpret_cast<const char*>(develop));
+    EXPECT_NE(text.find("\t\t<string id=\"DefaultRPP\">Canon EOS 30D.rpp</string>\n</parameters>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<int id=\"UseMultipliersForAsShotWhiteBalance\">1</int>"), std::string::npos) << text;
+    EXPECT_EQ(FindMetadataItemByKey(list, MDKIND_VOR), nullptr) << "no companion yet";
+    list->Release();
+
+    // A companion written by exiftool in the own namespace.
+    const std::string config = File("lumio.config");
+    {
+        std::ofstream c(config);
+        c << "%Image::ExifTool::UserDefined = ('Image::ExifTool::XMP::Main' => { lumio => { SubDirectory => "
+             "{ TagTable => 'Image::ExifTool::UserDefined::lumio' } } } );\n"
+             "%Image::ExifTool::UserDefined::lumio = ( GROUPS => { 0 => 'XMP', 1 => 'XMP-lumio', 2 => 'Image' },"
+             " NAMESPACE => { 'lumio' => 'http://ns.vorsystems.com/lumio/1.0/' }, WRITABLE => 'string',"
+             " caption => { }, author => { } );\n1;\n";
+    }
+    const std::string made = Output("exiftool -config " + Quote(config) + " -o " + Quote(File("IMG_5952.xmp")) +
+                                    " -XMP-lumio:caption=Harbour -XMP-lumio:author=Ann 2>&1");
+    ASSERT_TRUE(Exists(File("IMG_5952.xmp"))) << made;
+    list = ListOf(copy);
+    ASSERT_NE(list, nullptr);
+    std::map<uint32_t, std::string> own;
+    for (auto* e = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_VOR)); e; e = e->next)
+        own[e->key] = e->count == 1 ? static_cast<const char*>(e->value) : "";
+    EXPECT_EQ(own[2], "Harbour");
+    EXPECT_EQ(own[4], "Ann");
+    list->Release();
+}
+
+TEST_F(TheRawPlugIn, writesOwnMetadataIntoTheCompanionOnlyAndRefusesAReadOnlyOne)
+{
+    const std::string copy = File("IMG_5952.CR2");
+    ASSERT_EQ(Shell("cp " + Quote(kCr2) + " " + Quote(copy)), 0);
+    const std::string before = Sha256(copy);
+    ASSERT_EQ(rawEncoder.Load(), PLUGIN_LOADED);
+    EXPECT_TRUE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_VOR));
+    EXPECT_FALSE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_EXIF));
+
+    // The file's list with a new own item, as the host hands it over.
+    CMetadataList* list = ListOf(copy);
+    ASSERT_NE(list, nullptr);
+    char text[] = "Hafen im Nebel";
+    const MD_TextEntry caption{2, 1, text, nullptr};
+    CVorMetadataItem* own = new CVorMetadataItem(CopyTextEntry(caption));
+    list->Add(own);
+    own->vtbl->Release(own);
+    const std::u16string path = win32::Utf8ToUtf16(copy);
+    EXPECT_EQ(rawEncoder.SetMetadataList(path.c_str(), 0, list, nullptr), 0);
+    EXPECT_EQ(Sha256(copy), before) << "the raw file is never written";
+    const std::string companion = File("IMG_5952.xmp");
+    ASSERT_TRUE(Exists(companion));
+    EXPECT_FALSE(Exists(copy + ".xmp"));
+    EXPECT_NE(Output("exiftool -XMP-lumio:all -s " + Quote(companion)).find("Hafen im Nebel"), std::string::npos);
+    // The camera's EXIF as the XMP mapping writes it.
+    EXPECT_EQ(Output("exiftool -s3 -XMP-tiff:Make " + Quote(companion)), "Canon\n");
+
+    // A read-only companion: refused, the raw file untouched.
+    ASSERT_EQ(::chmod(companion.c_str(), 0444), 0);
+    const std::string held = ReadAll(companion).empty() ? "" : Sha256(companion);
+    EXPECT_EQ(rawEncoder.SetMetadataList(path.c_str(), 0, list, nullptr), kCompanionNotWritable);
+    EXPECT_EQ(Sha256(companion), held);
+    EXPECT_EQ(Sha256(copy), before);
+    ::chmod(companion.c_str(), 0644);
+    list->Release();
+}
+
+TEST_F(TheRawPlugIn, givesTheEmbeddedPreviewInModeFourAndWhereItCoversTheBox)
+{
+    // exiftool's preview, decoded by djpeg; simple_dcraw -e extracts the same.
+    const std::string preview = File("preview.jpg");
+    const std::string previewBytes = Output("exiftool -b -PreviewImage " + Quote(kCr2));
+    WriteAll(preview, std::vector<uint8_t>(previewBytes.begin(), previewBytes.end()));
+    const Picture want = ReadPnm(Output("djpeg -pnm " + Quote(preview)));
+    ASSERT_EQ(want.width, 1728);
+    ASSERT_EQ(want.height, 1152);
+    ASSERT_EQ(Shell("cp " + Quote(kCr2) + " " + Quote(File("e.CR2")) + " && cd " + Quote(work) +
+                    " && simple_dcraw -e e.CR2"),
+              0);
+    EXPECT_EQ(Difference(ReadPnm(Output("djpeg -pnm " + Quote(File("e.CR2.thumb.jpg")))), want), 0);
+
+    struct Case
+    {
+        int32_t mode, width, height;
+        int wantWidth, wantHeight; // 0: the developed half size
+        bool preview;
+    } cases[] = {
+        {4, 0, 0, 1728, 1152, true},    // the preview whole
+        {4, 400, 280, 432, 288, true},  // scaled by the DCT to cover the box
+        {3, 160, 120, 216, 144, true},  // a thumbnail's box: covered
+        {0, 1024, 768, 1728, 1152, true},
+        {0, 2000, 2000, 1761, 1174, false}, // larger than the preview: half size
+        {2, 0, 0, 1761, 1174, false},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t flags = 0;
+        int32_t r = 0;
+        DecoderRawInfo info{};
+        const Picture got = Decode(raw, kCr2, c.mode, c.width, c.height, &flags, &r, &info);
+        ASSERT_EQ(r, 0) << "mode " << c.mode << " box " << c.width;
+        EXPECT_EQ(got.width, c.wantWidth) << "mode " << c.mode << " box " << c.width;
+        EXPECT_EQ(got.height, c.wantHeight) << "mode " << c.mode << " box " << c.width;
+        EXPECT_EQ((flags & IDP_RESULT_DECODER_FLAG2) != 0, c.preview) << "mode " << c.mode << " box " << c.width;
+        EXPECT_EQ(got.depth, c.preview ? 8 : 16);
+        ASSERT_TRUE(flags & IDP_RESULT_RAW_INFO);
+        EXPECT_EQ(info.flags, RAWINFO_NAME | RAWINFO_CAMERA | RAWINFO_ORIENTATION);
+        EXPECT_GT(info.cameraValues[0], 0.0f);
+        EXPECT_EQ(info.orientation, 0);
+        if (c.mode == 4 && c.width == 0)
+        {
+            EXPECT_EQ(Difference(got, want), 0);
+        }
+    }
+}
+
+TEST_F(TheRawPlugIn, developsAsDcrawEmuInFullAndAtHalfSize)
+{
+    struct Case
+    {
+        int32_t mode;
+        const char* options;
+    } cases[] = {{1, "-w -6"}, {2, "-w -h -6"}};
+    for (const Case& c : cases)
+    {
+        uint32_t flags = 0;
+        int32_t r = 0;
+        const Picture got = Decode(raw, kCr2, c.mode, 0, 0, &flags, &r);
+        ASSERT_EQ(r, 0) << c.options;
+        const Picture want = Developed(c.options);
+        ASSERT_GT(want.width, 0) << c.options;
+        EXPECT_EQ(got.depth, 16);
+        EXPECT_EQ(Difference(got, want), 0) << c.options << ": " << got.width << "x" << got.height << " beside "
+                                            << want.width << "x" << want.height;
+        EXPECT_EQ(flags & IDP_RESULT_DECODER_FLAG2, 0u) << c.options;
+    }
+}
+
+TEST_F(TheRawPlugIn, takesATiffNamedFileOnlyWhenItIsACameraRaw)
+{
+    const std::string named = File("camera.tif");
+    const std::string plain = File("plain.tif");
+    ASSERT_EQ(Shell("cp " + Quote(kCr2) + " " + Quote(named) + " && /usr/bin/convert -size 16x8 xc:red " +
+                    Quote(plain)),
+              0);
+    int32_t r = 0;
+    LPX_HANDLE h = Open(raw, named, &r);
+    ASSERT_NE(h, nullptr) << r;
+    IDP_ImageInfo image{};
+    ASSERT_EQ(raw.GetImageInfo(h, &image), 0);
+    EXPECT_EQ(image.values[0], kCr2Id);
+    raw.CloseImage(h);
+    EXPECT_EQ(Open(raw, plain, &r), nullptr);
+    EXPECT_EQ(r, kNotARaw);
+}
+
+TEST_F(TheRawPlugIn, refusesDamagedAndForeignFilesWithResultCodes)
+{
+    SetHandleExceptions(true); // a fault would show as the guard's code
+    const std::vector<uint8_t> whole = ReadAll(kCr2);
+    ASSERT_GT(whole.size(), 1000000u);
+    // Cut short at several lengths, each developed at half size and asked
+    // for its preview.
+    for (size_t length : {size_t(0), size_t(8), size_t(300), size_t(4096), size_t(70000), whole.size() / 3,
+                          whole.size() - 1000})
+    {
+        const std::string file = File("cut.cr2");
+        WriteAll(file, std::vector<uint8_t>(whole.begin(), whole.begin() + long(length)));
+        for (int32_t mode : {2, 4})
+        {
+            int32_t r = 0;
+            uint32_t flags = 0;
+            const Picture p = Decode(raw, file, mode, 0, 0, &flags, &r);
+            EXPECT_NE(r, IDP_UNUSABLE) << length;
+            EXPECT_NE(r, IDP_OPEN_FAULTED) << length;
+            if (r != 0)
+            {
+                EXPECT_EQ(p.width, 0) << length;
+            }
+        }
+    }
+    // Random bytes named as a raw.
+    uint32_t seed = 99;
+    std::vector<uint8_t> noise(200000);
+    for (uint8_t& b : noise)
+        b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    WriteAll(File("noise.cr2"), noise);
+    int32_t r = 0;
+    EXPECT_EQ(Open(raw, File("noise.cr2"), &r), nullptr);
+    EXPECT_EQ(r, kNotARaw);
+
+    // The fuzz sequence over the file and mutations of its first blocks
+    // (the directories, the maker note, the preview's start).
+    const fuzzseq::Entries e = EntriesOf(raw);
+    const fuzzseq::Outcome o = fuzzseq::Run(e, whole.data(), whole.size());
+    EXPECT_EQ(o.open, 0);
+    EXPECT_EQ(o.pagesDecoded, 1);
+    static const uint32_t numbers[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x10000, 8};
+    int runs = 0;
+    for (int m = 0; m < 48; ++m)
+    {
+        std::vector<uint8_t> b = whole;
+        const size_t at = 4 + (seed = seed * 1664525u + 1013904223u) % 70000;
+        switch (m % 3)
+        {
+        case 0:
+            for (int i = 0; i < 8; ++i)
+                b[4 + (seed = seed * 1664525u + 1013904223u) % 70000] ^= uint8_t(1u << (i % 8));
+            break;
+        case 1: std::memcpy(&b[at], &numbers[m % 8], 4); break;
+        default: b.resize(at); break;
+        }
+        const fuzzseq::Outcome mutated = fuzzseq::Run(e, b.data(), b.size());
+        EXPECT_NE(mutated.worst, IDP_UNUSABLE) << m;
+        EXPECT_NE(mutated.worst, IDP_OPEN_FAULTED) << m;
+        ++runs;
+    }
+    EXPECT_EQ(runs, 48);
+}
+
+TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
+{
+    IE_PlugIn dng;
+    Name(dng, LUMIO_NEGFILE_FILE);
+    ASSERT_EQ(dng.Load(), PLUGIN_LOADED);
+    EXPECT_TRUE(dng.SupportsMetadataKind(kDngId, MDKIND_EXIF));
+    int32_t formats[30];
+    int32_t count = 30;
+    ASSERT_EQ(dng.GetValidPixelFormats(kDngId, nullptr, &count, formats), 0);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(formats[0], 48);
+
+    // The raw developed at half size in 16 bits, with the raw's EXIF list.
+    void* block = DecodeBlock(kCr2, 2);
+    ASSERT_NE(block, nullptr);
+    const Picture input = FromDib(block);
+    CMetadataList* list = ListOf(kCr2);
+    ASSERT_NE(list, nullptr);
+    IEP_ImageRecord image{};
+    image.flags = IEP_IMAGE_HAS_METADATA;
+    image.header = block;
+    image.bits = static_cast<const uint8_t*>(block) + 40;
+    image.pixelFormat = 48;
+    image.metadata = list;
+    const std::string out = File("linear.dng");
+    const std::u16string path = win32::Utf8ToUtf16(out);
+    IEP_FileRecord target{};
+    target.formatId = kDngId;
+    target.path = path.c_str();
+    const IEP_TwoValues values{0, 1};
+    EXPECT_EQ(dng.ImageEncode(&target, nullptr, &values, &image, nullptr), 0);
+    // Refused: a picture of a depth DNG does not take.
+    const std::u16string refusedPath = win32::Utf8ToUtf16(File("grey.dng"));
+    IEP_FileRecord refused = target;
+    refused.path = refusedPath.c_str();
+    image.pixelFormat = 72;
+    EXPECT_NE(dng.ImageEncode(&refused, nullptr, &values, &image, nullptr), 0);
+    EXPECT_FALSE(Exists(File("grey.dng")));
+    std::free(block);
+    list->Release();
+
+    // exiftool sees a DNG of the camera.
+    EXPECT_EQ(Output("exiftool -s3 -DNGVersion -UniqueCameraModel -Model -Make -PhotometricInterpretation -n " +
+                     Quote(out)),
+              "1 4 0 0\nCanon EOS 30D\nCanon EOS 30D\nCanon\n34892\n");
+    // LibRaw develops it with its as-shot white balance, linearly (no
+    // brightening, gamma 1), back to the input.
+    const std::string tiff = File("back.tiff");
+    ASSERT_EQ(Shell("dcraw_emu -w -4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
+    const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
+    EXPECT_EQ(back.width, input.width);
+    EXPECT_EQ(back.height, input.height);
+    const int difference = Difference(back, input);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
+}
+
+TEST_F(TheRawPlugIn, letsTheStandardJpegDecoderHandOutTheExifThumbnailForSmallBoxes)
+{
+    ID_PlugIn standard;
+    Name(standard, LUMIO_VORSTD_FILE);
+    ASSERT_EQ(standard.Load(), PLUGIN_LOADED);
+    // The raw developed and saved as a JPEG, the raw's EXIF (with its
+    // 160 x 120 thumbnail) copied in.
+    const std::string jpeg = File("developed.jpg");
+    ASSERT_EQ(Shell("dcraw_emu -w -h -T -Z " + Quote(File("d.tiff")) + " " + Quote(kCr2) + " && /usr/bin/convert " +
+                    Quote(File("d.tiff")) + " -quality 85 " + Quote(jpeg) +
+                    " && exiftool -q -overwrite_original -tagsfromfile " + Quote(kCr2) + " -exif:all " +
+                    Quote(jpeg)),
+              0);
+    const std::string thumbnailBytes = Output("exiftool -b -ThumbnailImage " + Quote(jpeg));
+    WriteAll(File("t.jpg"), std::vector<uint8_t>(thumbnailBytes.begin(), thumbnailBytes.end()));
+    const Picture thumbnail = ReadPnm(Output("djpeg -pnm " + Quote(File("t.jpg"))));
+    ASSERT_EQ(thumbnail.width, 160);
+    ASSERT_EQ(thumbnail.height, 120);
+    const Picture whole = ReadPnm(Output("djpeg -pnm " + Quote(jpeg)));
+
+    struct Case
+    {
+        int32_t mode, width, height;
+        bool thumbnail;
+    } cases[] = {{3, 160, 120, true}, {0, 120, 120, true}, {4, 0, 0, true},
+                 {3, 400, 300, false}, {1, 160, 120, false}, {0, 0, 0, false}};
+    for (const Case& c : cases)
+    {
+        uint32_t flags = 0;
+        int32_t r = 0;
+        const Picture got = Decode(standard, jpeg, c.mode, c.width, c.height, &flags, &r);
+        ASSERT_EQ(r, 0) << c.mode << " " << c.width;
+        EXPECT_EQ((flags & IDP_RESULT_DECODER_FLAG2) != 0, c.thumbnail) << c.mode << " " << c.width;
+        if (c.thumbnail)
+        {
+            EXPECT_EQ(Difference(got, thumbnail), 0) << c.mode << " " << c.width;
+        }
+        else if (c.width == 0)
+        {
+            EXPECT_EQ(Difference(got, whole), 0) << c.mode << " " << c.width;
+        }
+    }
+
+    // Stepwise: the thumbnail's lines, flagged for refinement.
+    LPX_HANDLE h = Open(standard, jpeg);
+    ASSERT_NE(h, nullptr);
+    DecodeRequest request{};
+    request.mode = 3;
+    request.width = 160;
+    request.height = 120;
+    DecodeStartInfo start{};
+    ASSERT_EQ(standard.PageDecodeStart(h, &request, &start), 0);
+    EXPECT_EQ(start.width, 160);
+    EXPECT_EQ(start.height, 120);
+    EXPECT_TRUE(start.flags & IDP_START_DECODER_FLAG2);
+    int lines = 0;
+    for (int band = 0; band < 1000; ++band)
+    {
+        DecodeBand b{};
+        if (standard.PageDecodeStep(h, &b) != 0 || b.bottom <= b.top)
+            break;
+        lines = b.bottom;
+        if (b.linesDone >= b.linesTotal)
+            break;
+    }
+    EXPECT_EQ(lines, 120);
+    EXPECT_EQ(standard.PageDecodeStop(h), 0);
+    standard.CloseImage(h);
+}
