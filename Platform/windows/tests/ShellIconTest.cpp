@@ -24,7 +24,11 @@ NOTIFYICONDATAW Record(HWND owner, UINT id)
 TEST(ShellIcons, areAddedChangedAndDeletedOncePerWindowAndId)
 {
     win::test::InitGui();
-    HWND owner = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ShellIconOwner";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, u"ShellIconOwner", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     NOTIFYICONDATAW data = Record(owner, 7);
     EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data));
