@@ -11,6 +11,7 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
+#include "WindowClass.h"
 #include "EncoderCheck.h"
 #include "TaskQuit.h"
 
@@ -55,14 +56,8 @@ CBackgroundEngineDlg::~CBackgroundEngineDlg()
 
 bool CBackgroundEngineDlg::Create()
 {
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(nullptr, kStatusClass, &wc))
-    {
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = kStatusClass;
-        if (!RegisterClassW(&wc))
-            return false;
-    }
+    if (!EnsureWindowClass(kStatusClass, Proc))
+        return false;
     statusWindows = this;
     hwnd = CreateWindowExW(0, kStatusClass, u"Background Tasks", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
                            nullptr, nullptr, nullptr);

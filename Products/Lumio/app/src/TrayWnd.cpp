@@ -8,6 +8,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Message.h"
+#include "WindowClass.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellIcon.h"
@@ -62,14 +63,8 @@ CTrayWnd::~CTrayWnd()
 
 bool CTrayWnd::Create()
 {
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(nullptr, LUMIO_TRAY_CLASS, &wc))
-    {
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = LUMIO_TRAY_CLASS;
-        if (!RegisterClassW(&wc))
-            return false;
-    }
+    if (!EnsureWindowClass(LUMIO_TRAY_CLASS, Proc))
+        return false;
     theTray = this;
     hwnd = CreateWindowExW(0, LUMIO_TRAY_CLASS, LUMIO_TRAY_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
                            nullptr, nullptr);
