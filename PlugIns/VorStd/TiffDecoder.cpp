@@ -270,6 +270,9 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
 
 // Strips of more bytes than this are read line by line (contiguous samples).
 constexpr uint64_t kMostBandBytes = uint64_t(16) << 20;
+// After this many bands in a row of which nothing could be read, the rest of
+// the page is not tried: a few bytes that claim a huge picture cost little.
+constexpr int kMostFailedBands = 256;
 
 // The stored lines of the current directory a band at a time, every plane:
 // the lines of a strip, single lines of a large strip, or a row of tiles.
@@ -317,7 +320,8 @@ public:
     // Reads the band whose first line is `top`; the number of its lines.
     // `failed` tells that some part could not be read, `good` how many of
     // its lines from the top hold what was decoded (the rest are zeros).
-    uint32_t Read(uint32_t top, bool& failed, uint32_t& good)
+    // `nothing` that no part of it could be read.
+    uint32_t Read(uint32_t top, bool& failed, uint32_t& good, bool& nothing)
     {
         const uint32_t count = std::min(bandLines, height - top);
         const size_t bytes = size_t(rowBytes * count);
@@ -325,8 +329,9 @@ public:
             std::fill(plane.begin(), plane.begin() + ptrdiff_t(bytes), 0);
         failed = false;
         good = count;
+        nothing = false;
         if (tiled)
-            ReadTiles(top, count, failed);
+            nothing = !ReadTiles(top, count, failed);
         else if (scanlines)
         {
             // After a failed line the rest of its strip is not tried again.
@@ -352,6 +357,8 @@ public:
                         --end;
                     good = std::min(good, uint32_t((end + rowBytes - 1) / rowBytes));
                 }
+        if (!tiled)
+            nothing = failed && good == 0;
         return count;
     }
 
@@ -361,8 +368,10 @@ public:
     }
 
 private:
-    void ReadTiles(uint32_t top, uint32_t count, bool& failed)
+    // True when some tile could be read.
+    bool ReadTiles(uint32_t top, uint32_t count, bool& failed)
     {
+        bool any = false;
         for (uint16_t plane = 0; plane < planeCount; ++plane)
             for (uint32_t x = 0; x < width; x += tileWidth)
             {
@@ -372,6 +381,7 @@ private:
                     failed = true;
                     continue;
                 }
+                any = true;
                 const uint64_t startByte = uint64_t(tileRow) * (x / tileWidth);
                 if (startByte >= rowBytes)
                     continue;
@@ -380,6 +390,7 @@ private:
                     std::memcpy(lines[plane].data() + row * rowBytes + startByte,
                                 tile.data() + size_t(row) * size_t(tileRow), copy);
             }
+        return any;
     }
 
     TIFF* tif = nullptr;
@@ -538,12 +549,17 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib
     if (planeCount > std::size(planeLines))
         return kUnsupported;
     bool failed = false;
-    for (uint32_t first = 0; first < height;)
+    int failedInARow = 0;
+    uint32_t first = 0;
+    while (first < height)
     {
-        bool bandFailed = false;
+        bool bandFailed = false, nothing = false;
         uint32_t good = 0;
-        const uint32_t count = bands.Read(first, bandFailed, good);
+        const uint32_t count = bands.Read(first, bandFailed, good, nothing);
         failed = failed || bandFailed;
+        failedInARow = nothing ? failedInARow + 1 : 0;
+        if (failedInARow >= kMostFailedBands)
+            break; // the rest stays black
         for (uint32_t i = 0; i < count; ++i)
         {
             if (i >= good)
@@ -562,7 +578,9 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib
         }
         first += count;
     }
-    return failed ? kDamaged : 0;
+    if (reduce)
+        reducer.Finish();
+    return failed || first < height ? kDamaged : 0;
 }
 
 // Kinds the sample reader does not know, through libtiff's RGBA reader a
@@ -574,7 +592,8 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     if (!TIFFRGBAImageOK(tif, message))
         return kUnsupported;
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageBegin(&image, tif, 0, message))
+    // Stopping at an error, so that a band that cannot be read is known.
+    if (!TIFFRGBAImageBegin(&image, tif, /*stop=*/1, message))
         return kDamaged;
     struct End
     {
@@ -608,13 +627,24 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     else if (!dib.Create(int32_t(width), int32_t(height), bits))
         return kNoMemory;
     bool ok = true;
+    int failedInARow = 0;
     for (uint32_t first = 0; first < height; first += band)
     {
         const uint32_t count = std::min(band, height - first);
         std::fill(raster.begin(), raster.begin() + ptrdiff_t(size_t(width) * count), 0);
         image.row_offset = int(first);
         image.col_offset = 0;
-        ok = TIFFRGBAImageGet(&image, raster.data(), width, count) && ok;
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, count))
+        {
+            // A band that cannot be read stays black.
+            ok = false;
+            if (++failedInARow >= kMostFailedBands)
+                break;
+            if (reduce)
+                reducer.AddBlank(int32_t(count));
+            continue;
+        }
+        failedInARow = 0;
         for (uint32_t y = 0; y < count; ++y)
         {
             uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + y));
@@ -634,6 +664,8 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
                 reducer.Add(out);
         }
     }
+    if (reduce)
+        reducer.Finish();
     return ok ? 0 : kDamaged;
 }
 } // namespace

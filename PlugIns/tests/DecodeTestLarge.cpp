@@ -746,3 +746,23 @@ TEST_F(AStandardDecoder, keepsTheDecodedLinesOfATiffStripCutShort)
         EXPECT_EQ(pixel(kWidth / 2, kHeight - 1)[3], 0) << c.name;
     }
 }
+
+// A file of a few hundred bytes (found by the fuzzer) that claims a picture
+// of 32800 x 65527 in tiles no part of which can be read: decoded into a box
+// it gives a black picture of the box's size and the damaged result, after
+// trying a bounded number of its bands.
+TEST_F(AStandardDecoder, givesUpOnAHugeTiffOfWhichNothingCanBeRead)
+{
+    const std::string file = std::string(LUMIO_CODECS_DATA) + "/huge-tiles-no-data.tif";
+    const Decoded d = Decode(file, 160, 160);
+    ASSERT_EQ(d.openResult, 0);
+    EXPECT_EQ(d.page.width, 32800);
+    EXPECT_EQ(d.page.height, 65527);
+    EXPECT_EQ(d.decodeResult, -1001);
+    EXPECT_EQ(d.pixels.width, 160); // a factor of 206
+    EXPECT_EQ(d.pixels.height, 319);
+    const Pixels rgba = ToRgba(d.pixels);
+    EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
+    // At its full size it would take far more memory than a picture may.
+    EXPECT_EQ(Decode(file).decodeResult, -1003);
+}

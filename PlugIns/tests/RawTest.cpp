@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -295,6 +297,52 @@ TEST_F(TheRawPlugIn, listsTheExifEntriesAsExiv2ReadsThemWithTheMakerNoteOffset)
     EXPECT_GE(type, 1);
     EXPECT_LE(type, 12);
     list->Release();
+}
+
+// The defaults file is named after the camera: a model that names other
+// folders, climbs out of its own or holds control characters still gives a
+// plain file name inside the defaults folder.
+TEST_F(TheRawPlugIn, namesTheDefaultsFileSafelyWhateverTheModelSays)
+{
+    const std::vector<uint8_t> original = ReadAll(kCr2);
+    const std::string model = "Canon EOS 30D";
+    const auto at = std::search(original.begin(), original.end(), model.begin(), model.end());
+    ASSERT_NE(at, original.end());
+    // Models of the same length as the camera's, in place of its Model entry.
+    const std::string hostile[] = {"../../etc/x\\y", "..\\..\\..\\..\\x", "a/b:c\x01\x1f..\x7f/xy", "/tmp/evil.rpp"};
+    for (const std::string& name : hostile)
+    {
+        ASSERT_EQ(name.size(), model.size()) << name;
+        std::vector<uint8_t> bytes = original;
+        std::copy(name.begin(), name.end(), bytes.begin() + (at - original.begin()));
+        const std::string copy = File("hostile.CR2");
+        WriteAll(copy, bytes);
+        CMetadataList* list = ListOf(copy);
+        ASSERT_NE(list, nullptr) << name;
+        uint32_t n = 0;
+        const BYTE* develop = GetMetadataBlob(list, kDevelopDefaults, &n);
+        ASSERT_NE(develop, nullptr) << name;
+        const std::string text(reinterpret_cast<const char*>(develop));
+        list->Release();
+        const std::string open = "<string id=\"DefaultRPP\">", close = "</string>";
+        const size_t from = text.find(open);
+        if (from == std::string::npos)
+            continue; // nothing of the name was left: no defaults file named
+        const size_t to = text.find(close, from);
+        ASSERT_NE(to, std::string::npos) << text;
+        const std::string file = text.substr(from + open.size(), to - from - open.size());
+        EXPECT_TRUE(file.ends_with(".rpp")) << file;
+        EXPECT_EQ(file.find('/'), std::string::npos) << file;
+        EXPECT_EQ(file.find('\\'), std::string::npos) << file;
+        EXPECT_EQ(file.find(':'), std::string::npos) << file;
+        EXPECT_EQ(file.find(".."), std::string::npos) << file;
+        EXPECT_NE(file.front(), '.') << file;
+        for (char c : file)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << file;
+        // Inside the folder it is looked for in.
+        const std::filesystem::path folder = "/defaults/RAW Defaults";
+        EXPECT_EQ((folder / file).lexically_normal().parent_path(), folder) << file;
+    }
 }
 
 TEST_F(TheRawPlugIn, handsOverTheDevelopDefaultsAndTheOwnKindOfTheCompanion)
