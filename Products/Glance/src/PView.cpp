@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr int kNormalPriority = 2;
 constexpr int kGrowthStep = 100;            // the title shows the growing count in these steps
 constexpr UINT kWatchDelayMs = 1000;        // the frame watches the folder after a listing
 constexpr UINT kDiscoveryRetryMs = 50;      // the listing's end waits for the read-ahead
@@ -163,7 +162,7 @@ void PView::StartDiscovery()
     }
     // Running from here on, so that nobody takes a thread about to start for an idle one.
     control->BeginRun();
-    ThreadLib::SetThreadPriority(id, kNormalPriority);
+    ThreadLib::SetThreadPriority(id, ThreadLib::PriorityNormal);
     ThreadLib::ResumeThread(id);
 }
 

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr int kNormalPriority = 2;
 constexpr UINT kTextFileGone = 146;
 constexpr UINT kCaptionFileGone = 147;
 constexpr UINT kTextUnreadable = 40116;
@@ -193,7 +192,7 @@ int PView::ShowPictureAt(int index)
     if (picture->IsPageDecoded(imageView->GetCurrentPage()) && picture->IsComplete())
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
     else if (!imageView->IsDecoding())
-        imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+        imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     InvalidateRect(GetHwnd(), nullptr, FALSE);
     Layout();
@@ -275,7 +274,7 @@ void PView::Reload()
         FitToWindow(true, false);
     else
         SetZoom(1.0);
-    imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+    imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     Layout();
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     UpdateTitle(false);
@@ -342,7 +341,7 @@ void PView::GoToPage(UINT command)
     if (currentPicture->IsPageDecoded(target))
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
     else if (!imageView->IsDecoding())
-        imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+        imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     Layout();
     UpdateWindow(imageView->GetWindow());
