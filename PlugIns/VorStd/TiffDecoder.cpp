@@ -76,6 +76,9 @@ int Silent(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The sample reader reads pixels of at most this many samples.
+constexpr uint16_t kMostSamples = 16;
+
 // Where an image's directory is: in the main chain by number, or a
 // sub-directory by offset.
 struct Place
@@ -253,7 +256,8 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     const bool samplewise =
-        format == SAMPLEFORMAT_UINT && bps >= 1 && bps <= 16 && compression != COMPRESSION_OJPEG &&
+        format == SAMPLEFORMAT_UINT && bps >= 1 && bps <= 16 && spp <= kMostSamples &&
+        compression != COMPRESSION_OJPEG &&
         (planar == PLANARCONFIG_CONTIG || planar == PLANARCONFIG_SEPARATE) &&
         (((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp >= 1) ||
          (photometric == PHOTOMETRIC_RGB && spp >= 3) || (photometric == PHOTOMETRIC_PALETTE && spp == 1 && bps <= 8));
@@ -270,6 +274,9 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
 
 // Strips of more bytes than this are read line by line (contiguous samples).
 constexpr uint64_t kMostBandBytes = uint64_t(16) << 20;
+// A band of more bytes than this is not read (a row of a picture that claims
+// thousands of samples a pixel, say).
+constexpr uint64_t kMostBandMemory = uint64_t(256) << 20;
 // After this many bands in a row of which nothing could be read, the rest of
 // the page is not tried: a few bytes that claim a huge picture cost little.
 constexpr int kMostFailedBands = 256;
@@ -311,7 +318,7 @@ public:
             scanlines = planeCount == 1 && rowsPerStrip > 1 && uint64_t(rowsPerStrip) * rowBytes > kMostBandBytes;
             bandLines = scanlines ? 1 : rowsPerStrip;
         }
-        if (rowBytes * bandLines * planeCount > 0xFFFFFFFFull)
+        if (rowBytes * bandLines * planeCount > kMostBandMemory)
             throw std::bad_alloc();
         lines.assign(planeCount, std::vector<uint8_t>(size_t(rowBytes * bandLines), 0));
         return 0;

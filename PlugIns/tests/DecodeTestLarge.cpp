@@ -747,11 +747,11 @@ TEST_F(AStandardDecoder, keepsTheDecodedLinesOfATiffStripCutShort)
     }
 }
 
-// A file of a few hundred bytes (found by the fuzzer) that claims a picture
-// of 32800 x 65527 in tiles no part of which can be read: decoded into a box
-// it gives a black picture of the box's size and the damaged result, after
-// trying a bounded number of its bands.
-TEST_F(AStandardDecoder, givesUpOnAHugeTiffOfWhichNothingCanBeRead)
+// Files of a few hundred bytes (found by the fuzzer) that claim huge
+// pictures. One of 32800 x 65527 in tiles no part of which can be read:
+// decoded into a box it gives a black picture of the box's size and the
+// damaged result, after trying a bounded number of its bands.
+TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
 {
     const std::string file = std::string(LUMIO_CODECS_DATA) + "/huge-tiles-no-data.tif";
     const Decoded d = Decode(file, 160, 160);
@@ -765,4 +765,10 @@ TEST_F(AStandardDecoder, givesUpOnAHugeTiffOfWhichNothingCanBeRead)
     EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
     // At its full size it would take far more memory than a picture may.
     EXPECT_EQ(Decode(file).decodeResult, -1003);
+
+    // Another: 12820 x 10 pixels of 65535 one-bit samples, cut short
+    // (rows of 105 MB). Not read, whatever the box.
+    const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";
+    for (int32_t box : {0, 160})
+        EXPECT_LE(Decode(samples, box, box).result(), -1000) << box;
 }

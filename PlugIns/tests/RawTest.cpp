@@ -620,16 +620,20 @@ TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
     EXPECT_EQ(Output("exiftool -s3 -DNGVersion -UniqueCameraModel -Model -Make -PhotometricInterpretation -n " +
                      Quote(out)),
               "1 4 0 0\nCanon EOS 30D\nCanon EOS 30D\nCanon\n34892\n");
-    // LibRaw develops it with its as-shot white balance, linearly (no
-    // brightening, gamma 1), back to the input.
-    const std::string tiff = File("back.tiff");
-    ASSERT_EQ(Shell("dcraw_emu -w -4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
-    const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
-    EXPECT_EQ(back.width, input.width);
-    EXPECT_EQ(back.height, input.height);
-    const int difference = Difference(back, input);
-    EXPECT_GE(difference, 0);
-    EXPECT_LE(difference, 1);
+    // LibRaw develops it linearly (no brightening, gamma 1) back to the
+    // input, with its as-shot white balance and with the daylight balance
+    // it derives from the colour matrix.
+    for (const std::string balance : {"-w ", ""})
+    {
+        const std::string tiff = File("back.tiff");
+        ASSERT_EQ(Shell("dcraw_emu " + balance + "-4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
+        const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
+        EXPECT_EQ(back.width, input.width) << balance;
+        EXPECT_EQ(back.height, input.height) << balance;
+        const int difference = Difference(back, input);
+        EXPECT_GE(difference, 0) << balance;
+        EXPECT_LE(difference, 1) << balance;
+    }
 }
 
 TEST_F(TheRawPlugIn, letsTheStandardJpegDecoderHandOutTheExifThumbnailForSmallBoxes)
