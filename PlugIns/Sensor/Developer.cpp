@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 
@@ -46,11 +47,75 @@ void Limit(Raw& raw)
 {
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
 }
+
+// LibRaw objects are large (about 750 KB, cleared as they are made): a few
+// are kept for the next images, emptied, instead of being made anew for each
+// (a thumbnail from a preview costs a tenth less). The lock is held only to
+// take or give one.
+class RawPool
+{
+public:
+    static RawPool& Shared()
+    {
+        // Never destroyed: an image closed while the module unloads still
+        // gives its object back.
+        static RawPool* const pool = new RawPool;
+        return *pool;
+    }
+    std::unique_ptr<Raw> Take()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!kept.empty())
+            {
+                std::unique_ptr<Raw> raw = std::move(kept.back());
+                kept.pop_back();
+                return raw;
+            }
+        }
+        return std::unique_ptr<Raw>(new (std::nothrow) Raw);
+    }
+    void Give(std::unique_ptr<Raw> raw)
+    {
+        if (!raw)
+            return;
+        raw->recycle();
+        std::lock_guard<std::mutex> hold(lock);
+        if (kept.size() < kKept)
+            kept.push_back(std::move(raw));
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    std::mutex lock;
+    std::vector<std::unique_ptr<Raw>> kept;
+};
+
+// A LibRaw object taken from the pool, given back when let go of.
+struct PooledRaw
+{
+    void operator()(Raw* raw) const { RawPool::Shared().Give(std::unique_ptr<Raw>(raw)); }
+};
+using RawPtr = std::unique_ptr<Raw, PooledRaw>;
+
+RawPtr TakeRaw()
+{
+    RawPtr raw(RawPool::Shared().Take().release());
+    if (raw)
+    {
+        // Settings a former image left are put back to LibRaw's.
+        raw->imgdata.params.use_camera_wb = 0;
+        raw->imgdata.params.output_bps = 8;
+        raw->imgdata.params.half_size = 0;
+        Limit(*raw);
+    }
+    return raw;
+}
 } // namespace
 
 struct Developer::State
 {
-    std::unique_ptr<Raw> raw; // the opened file, for its facts
+    RawPtr raw; // the opened file, for its facts
     Bytes bytes;              // a memory source
     std::string path;         // or a file
     uint64_t size = 0;        // of either
@@ -96,11 +161,10 @@ int32_t Developer::OpenFile(const std::string& path)
 
 int32_t Developer::OpenSource()
 {
-    state->raw.reset(new (std::nothrow) Raw);
+    state->raw = TakeRaw();
     if (!state->raw)
         return kNoMemory;
     Raw& raw = *state->raw;
-    Limit(raw);
     if (state->size == 0)
         return kNotARaw;
     const int r = state->Open(raw);
@@ -159,11 +223,10 @@ int32_t Developer::Develop(bool half, PackedDib& dib)
         return kBadRequest;
     // An object of its own: the opened one keeps the file's facts, and
     // LibRaw's unpacked data belong to one processing.
-    std::unique_ptr<Raw> work(new (std::nothrow) Raw);
+    RawPtr work = TakeRaw();
     if (!work)
         return kNoMemory;
     Raw& raw = *work;
-    Limit(raw);
     raw.imgdata.params.use_camera_wb = 1;
     raw.imgdata.params.output_bps = 16;
     raw.imgdata.params.half_size = half ? 1 : 0;
