@@ -158,6 +158,13 @@ public:
     // written as mapped (0 for an asset the map lacks).
     virtual int ExportAssetRows(const char* folder, const char* column, const CDBIDSet& assets,
                                 const std::map<INT64, INT64>* renumber, IProgress* progress);
+    // An unnamed temporary table of this table's columns and tags, taken
+    // by into; keepAuto keeps the key numbered and "TS" stamped.
+    int CreateTemporaryCopy(CDBTableBase& into, bool keepAuto);
+    // The same, of the rows that keep (called with the table on the row) also accepts.
+    int ExportAssetRowsWhere(const char* folder, const char* column, const CDBIDSet& assets,
+                             const std::map<INT64, INT64>* renumber, IProgress* progress,
+                             const std::function<bool()>& keep);
     virtual int RebuildFrom(CDBTableBase* source, int progressPos, CQueryResultQueue* progressQueue);
     virtual int MergeFrom(CDBTableBase* source, int mode, IProgress* progress);
     virtual int Pack(int operation, IProgress* progress);
