@@ -107,6 +107,8 @@ private:
 
 // A query over one table (the engine's relation with a filter), freed with
 // the object: Top, then Next until either answers anything but r4success.
+// It walks every row in record order (SetSort for another order), whatever
+// tag the table had selected; that tag is selected again when it ends.
 class CDBQuery
 {
 public:
@@ -124,7 +126,9 @@ public:
     int Previous();
 
 private:
-    RELATE4* relation;
+    DATA4* data;
+    TAG4* selected; // the master's tag before the query, selected again after it
+    RELATE4* relation = nullptr;
 };
 
 class CDBTableBase

@@ -108,7 +108,7 @@ int CDBAssetTable::CountAssetsInFolder(INT64 folderID, long& count)
     if (!data)
         return DB_TABLE_NOT_OPEN;
     CDBQuery query(data);
-    if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID)); rc < 0)
+    if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
     int rc = query.Top();
     for (; rc == r4success; rc = query.Next())

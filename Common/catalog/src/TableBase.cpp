@@ -124,12 +124,23 @@ const TAG4INFO* CDBTagList::Terminated()
 
 // ---- queries ----------------------------------------------------------------
 
-CDBQuery::CDBQuery(DATA4* data) : relation(data ? relate4init(data) : nullptr) {}
+CDBQuery::CDBQuery(DATA4* data) : data(data), selected(data ? d4tagSelected(data) : nullptr)
+{
+    // A relation walks its master in the order of the selected tag and
+    // only the rows that tag holds: a query sees every row in record order.
+    if (data)
+    {
+        d4tagSelect(data, nullptr);
+        relation = relate4init(data);
+    }
+}
 
 CDBQuery::~CDBQuery()
 {
     if (relation)
         relate4free(relation, 0);
+    if (data)
+        d4tagSelect(data, selected);
 }
 
 int CDBQuery::SetFilter(const std::string& expression)
