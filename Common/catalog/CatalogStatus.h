@@ -17,6 +17,7 @@ enum : int
     DB_CATALOG_NEWER = 1023,     // the catalog is newer than the program
     DB_TABLE_MISSING = 1024,     // a table the operation needs is missing
     DB_DUPLICATE_KEY = 1025,     // a unique tag (or a collection) refused a duplicate
+    DB_MOVE_TARGET_MISSING = 1026, // the folder of a move or the file type of an edit does not exist
     DB_LOCKED = 1027,            // a lock was refused
     DB_BAD_ARGUMENT = 1030,
     DB_CHANGED = 1031,           // the row changed since the caller read it ("TS" differs)

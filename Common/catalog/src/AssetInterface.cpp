@@ -2,6 +2,8 @@
 
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FolderTable.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/SyncDeviceTables.h"
@@ -18,6 +20,71 @@ int Tolerated(int status)
     return status == DB_NOT_FOUND ? DB_OK : status;
 }
 } // namespace
+
+// ---- adding, changing, reading ----------------------------------------------------------------
+
+int CDBAssetInterface::AddAsset(CDBAssetRec* record)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (!record || record->NAME.IsEmpty())
+        return DB_BAD_ARGUMENT;
+    if (IsReadOnly())
+        return DB_READ_ONLY;
+    record->writeMask[0] = ALL_COLUMNS_1;
+    record->writeMask[1] = ALL_COLUMNS_2;
+    return m->GetAssetTable()->AddRecord(*record);
+}
+
+int CDBAssetInterface::AddAssetDirect(CDBAssetRec* record)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (!record)
+        return DB_BAD_ARGUMENT;
+    if (IsReadOnly())
+        return DB_READ_ONLY;
+    return m->GetAssetTable()->AddRecordDirect(*record);
+}
+
+int CDBAssetInterface::EditAsset(CDBAssetRec* record)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (!record || record->NAME.IsEmpty())
+        return DB_BAD_ARGUMENT;
+    if (IsReadOnly())
+        return DB_READ_ONLY;
+    if (m->GetFileTypeTable()->RecordExists(record->FILE_TP_ID) != DB_OK)
+        return DB_MOVE_TARGET_MISSING;
+    return m->GetAssetTable()->EditRecord(*record);
+}
+
+int CDBAssetInterface::SetAssetFolder(INT64 assetID, INT64 folderID)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (assetID == 0 || folderID == 0)
+        return DB_BAD_ARGUMENT;
+    if (IsReadOnly())
+        return DB_READ_ONLY;
+    if (m->GetFolderTable()->RecordExists(folderID) != DB_OK)
+        return DB_MOVE_TARGET_MISSING;
+    return m->GetAssetTable()->SetAssetFolder(assetID, folderID);
+}
+
+int CDBAssetInterface::GetAssetInfo(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                                    CDBAssetRec* record)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (!record || !mask)
+        return DB_BAD_ARGUMENT;
+    record->ASSET_ID = assetID;
+    return m->GetAssetTable()->GetRecordByID(assetID, mask, fieldIDs, *record, /*seek=*/1);
+}
+
+bool CDBAssetInterface::AssetExists(INT64 folderID, const CString& name)
+{
+    CDBTableManager* m = Tables();
+    INT64 assetID = 0;
+    return m && m->GetAssetTable()->FindAssetByFolderAndName(folderID, name, assetID) == DB_OK;
+}
 
 // ---- deleting -------------------------------------------------------------------------------
 
