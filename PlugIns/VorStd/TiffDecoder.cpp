@@ -279,7 +279,27 @@ constexpr uint64_t kMostBandBytes = uint64_t(16) << 20;
 constexpr uint64_t kMostBandMemory = uint64_t(256) << 20;
 // After this many bands in a row of which nothing could be read, the rest of
 // the page is not tried: a few bytes that claim a huge picture cost little.
-constexpr int kMostFailedBands = 256;
+constexpr int kMostFailedBands = 64;
+
+// The end of the data in a zeroed buffer: one past its last byte that is not
+// zero (words at a time).
+size_t DataEnd(const uint8_t* data, size_t size)
+{
+    size_t end = size;
+    while (end % 8 != 0 && data[end - 1] == 0)
+        --end;
+    if (end % 8 != 0)
+        return end;
+    for (uint64_t word = 0; end >= 8; end -= 8)
+    {
+        std::memcpy(&word, data + end - 8, 8);
+        if (word != 0)
+            break;
+    }
+    while (end > 0 && data[end - 1] == 0)
+        --end;
+    return end;
+}
 
 // The stored lines of the current directory a band at a time, every plane:
 // the lines of a strip, single lines of a large strip, or a row of tiles.
@@ -358,11 +378,7 @@ public:
                     // A strip cut or damaged: its lines up to the last one
                     // holding decoded data count, the rest stay black.
                     failed = true;
-                    const uint8_t* data = lines[plane].data();
-                    size_t end = bytes;
-                    while (end > 0 && data[end - 1] == 0)
-                        --end;
-                    good = std::min(good, uint32_t((end + rowBytes - 1) / rowBytes));
+                    good = std::min(good, uint32_t((DataEnd(lines[plane].data(), bytes) + rowBytes - 1) / rowBytes));
                 }
         if (!tiled)
             nothing = failed && good == 0;

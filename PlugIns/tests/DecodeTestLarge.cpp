@@ -766,6 +766,12 @@ TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
     // At its full size it would take far more memory than a picture may.
     EXPECT_EQ(Decode(file).decodeResult, -1003);
 
+    // One of 32800 x 65527 one-bit pixels in strips of an unknown coding.
+    const std::string strips = std::string(LUMIO_CODECS_DATA) + "/huge-strips-no-codec.tif";
+    const Decoded s = Decode(strips, 160, 160);
+    EXPECT_EQ(s.decodeResult, -1001);
+    EXPECT_EQ(s.pixels.width, 160);
+
     // Another: 12820 x 10 pixels of 65535 one-bit samples, cut short
     // (rows of 105 MB). Not read, whatever the box.
     const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";
