@@ -36,6 +36,7 @@
 // The frame's commands the view posts or answers.
 enum GlanceCommand : UINT
 {
+    ID_GLANCE_ABOUT = 104,
     ID_GLANCE_PRINT = 4400,
     ID_GLANCE_WALLPAPER_TILED = 4403,
     ID_GLANCE_WALLPAPER_CENTRED = 4404,

@@ -2,9 +2,15 @@
 
 #include "Platform/win32/Format.h"
 #include "Platform/win32/MountWatch.h"
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/HtmlHelp.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
@@ -33,6 +39,11 @@ constexpr WPARAM kNonClientMetricsChanged = 42; // SPI_SETNONCLIENTMETRICS
 constexpr int kStatusPanes = 7;
 constexpr int kQuarterTurn = 90;
 constexpr UINT kTextDriveRemoved = 198;
+constexpr UINT kDialogAbout = 6511;
+constexpr int kAboutPicture = 6600;
+constexpr UINT kBitmapAbout = 158;
+constexpr DWORD_PTR kHelpTopicViewer = 14;
+const char kHelpFile[] = "Lumio12.chm";
 constexpr UINT kCaptionDriveRemoved = 210;
 // The panes' widths: position, name, size, picture, date, zoom, the rest.
 constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
@@ -56,6 +67,34 @@ constexpr UINT kPictureCommands[] = {ID_GLANCE_COPY,
 // The window placement kept while in full screen.
 WINDOWPLACEMENT savedPlacement{};
 bool savedPlacementValid = false;
+
+// The about box shows its picture and closes on OK or Cancel.
+INT_PTR AboutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg)
+    {
+    case WM_INITDIALOG:
+    {
+        HBITMAP picture = LoadBitmapW(GetLanguageLibrary(), MAKEINTRESOURCEW(kBitmapAbout));
+        SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(picture));
+        SendDlgItemMessageW(dialog, kAboutPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+        {
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        break;
+    case WM_DESTROY:
+        if (auto picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(dialog, DWLP_USER)))
+            DeleteObject(picture);
+        break;
+    default: break;
+    }
+    return FALSE;
+}
 
 LRESULT FrameClassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -593,7 +632,21 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         if (view)
             view->GoToPage(command);
         break;
-    case ID_GLANCE_OPEN: RunOpenDialog(); break;
+    case ID_GLANCE_OPEN:
+        if (!view || view->ConfirmLeave())
+            RunOpenDialog();
+        break;
+    case ID_GLANCE_ABOUT:
+    case 106:
+    case 32819:
+    case 32824:
+        DialogBoxParamW(GetLanguageLibrary(), MAKEINTRESOURCEW(kDialogAbout), GetHwnd(), AboutProc, 0);
+        break;
+    case ID_GLANCE_HELP:
+        // The help file lives beside the program.
+        HtmlHelpW(GetHwnd(), win32::Utf8ToUtf16(win32::ProgramDir() + "/" + kHelpFile).c_str(), HH_HELP_CONTEXT,
+                  kHelpTopicViewer);
+        break;
     case ID_GLANCE_ROTATE_RIGHT:
     case ID_GLANCE_ROTATE_LEFT:
         if (view)

@@ -9,7 +9,9 @@
 #include "Common/imaging/Image.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
@@ -367,6 +369,52 @@ TEST_F(ACommand, saysSoWhenTheDriveOfThePictureGoesAndAsksForAnother)
     // The picture chosen in the open dialog shows.
     EXPECT_TRUE(Shows("other/o1.jpg"));
     EXPECT_FALSE(frame->IsClosed());
+}
+
+struct HelpAsked
+{
+    std::u16string file;
+    UINT command = 0;
+    DWORD_PTR data = 0;
+    int times = 0;
+};
+HelpAsked g_help;
+HWND RecordHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
+{
+    g_help = HelpAsked{file ? file : u"", command, data, g_help.times + 1};
+    return caller;
+}
+
+TEST_F(ACommand, opensTheHelpTopicOnF1AndShowsTheAboutBoxWithItsPicture)
+{
+    MakePictures({"h.jpg"});
+    Start("h.jpg");
+    WaitForList(1);
+    ASSERT_TRUE(Shows("h.jpg"));
+    g_help = HelpAsked{};
+    const win::HtmlHelpHandler previous = win::SetHtmlHelpHandler(RecordHelp);
+    PostMessageW(frame->GetHwnd(), WM_KEYDOWN, VK_F1, 0);
+    win::test::PumpUntilIdle();
+    win::SetHtmlHelpHandler(previous);
+    EXPECT_EQ(g_help.times, 1);
+    const std::string file = N(g_help.file);
+    EXPECT_EQ(file.substr(file.find_last_of('/') + 1), "Lumio12.chm");
+    EXPECT_EQ(g_help.command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(g_help.data, DWORD_PTR(14));
+
+    bool pictured = false;
+    Answer({[&] {
+        HWND about = FindWindowW(WC_DIALOG, u"About Lumio Glance");
+        if (!about || !IsWindowVisible(about))
+            return false;
+        pictured = SendDlgItemMessageW(about, 6600, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        win::test::SavePng(win::test::RenderWindow(about), std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-about.png");
+        Click(about, IDOK);
+        return true;
+    }});
+    Command(ID_GLANCE_ABOUT);
+    EXPECT_TRUE(AllAnswered());
+    EXPECT_TRUE(pictured);
 }
 
 TEST_F(ACommand, findsTheSideFilesThatGoWithAPicture)

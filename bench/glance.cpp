@@ -1,0 +1,226 @@
+// Paging in the quick viewer: the viewer's frame in this process (offscreen),
+// its picture view 1920 x 1080 in fit mode, over the forty 8-megapixel camera
+// JPEGs of the benchmarks. One step is command 4418 (next picture) until the
+// next picture is decoded and painted; between steps the viewer is left to
+// its read-ahead as a user looking at the picture would leave it. Measured
+// with read-ahead and without, beside libvips' vips_thumbnail of the same
+// files to 1920 x 1080 (in process, written to memory) in the same run. The
+// offscreen screen is 1920 x 1080 too (the read-ahead decodes for the screen). The
+// closing lines print the median and 95th percentile of each and the ratios
+// of the medians (target: at most 0.5 with read-ahead).
+#include "CameraJpegs.h"
+#include "VipsBench.h"
+
+#include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Glance/GlanceOptions.h"
+#include "Products/Glance/Language.h"
+#include "Products/Glance/MainFrame.h"
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+constexpr DWORD kStepLimitMs = 60000;
+
+using Clock = std::chrono::steady_clock;
+std::vector<std::string> g_files;
+std::map<std::string, std::vector<double>> g_samples; // milliseconds per step, by benchmark
+
+double Milliseconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The viewer on the first picture, its view 1920 x 1080, the folder listed.
+struct Viewer
+{
+    explicit Viewer(bool readAhead)
+    {
+        CGlanceOptions& options = GetGlanceOptions();
+        options.SetDefaults();
+        options.PViewWndPos = 1;
+        options.ViewWndPosX = 0;
+        options.ViewWndPosY = 0;
+        options.ViewWndWidth = kViewWidth;
+        options.ViewWndHeight = kViewHeight;
+        options.ShowStatus = 0;
+        options.AutoFitWindow = 1;
+        options.ReadAheadEnabled = readAhead ? 1 : 0;
+        app = std::make_unique<CApp>(nullptr);
+        frame = std::make_unique<CMainFrameWnd>();
+        frame->Create(nullptr);
+        app->SetMainWindow(frame.get());
+        frame->OpenPath(win32::Utf8ToUtf16(g_files.front()).c_str());
+        win::test::PumpUntil([&] { return frame->GetView() && frame->GetView()->IsListed(); }, kStepLimitMs);
+        // The frame grows by what its borders and menu take from the view.
+        RECT view{}, outer{};
+        GetClientRect(frame->GetView()->GetHwnd(), &view);
+        GetWindowRect(frame->GetHwnd(), &outer);
+        MoveWindow(frame->GetHwnd(), 0, 0, outer.right - outer.left + kViewWidth - view.right,
+                   outer.bottom - outer.top + kViewHeight - view.bottom, TRUE);
+        Settle();
+    }
+    ~Viewer()
+    {
+        frame.reset();
+        app.reset();
+        win::test::PumpUntilIdle();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
+    }
+    // The shown picture decoded and painted.
+    bool Painted()
+    {
+        PView* v = frame->GetView();
+        Image* p = v ? v->GetCurrentPicture() : nullptr;
+        if (!v || !p || !p->IsComplete() || v->GetImageView()->IsDecoding())
+            return false;
+        RECT pending{};
+        return !GetUpdateRect(v->GetImageView()->GetWindow(), &pending, FALSE);
+    }
+    // Painted, and the read-ahead done with the picture after it.
+    void Settle()
+    {
+        win::test::PumpUntil([&] { return Painted(); }, kStepLimitMs);
+        // The read-ahead starts from a posted message once the shown picture is decoded.
+        for (int round = 0; round < 2; ++round)
+        {
+            win::test::PumpUntilIdle();
+            win::test::PumpUntil([&] { return !frame->GetView()->GetCache()->IsRunning(); }, kStepLimitMs);
+        }
+        win::test::PumpUntilIdle();
+    }
+    std::unique_ptr<CApp> app;
+    std::unique_ptr<CMainFrameWnd> frame;
+};
+
+void Paging(benchmark::State& state, bool readAhead, const char* name)
+{
+    Viewer viewer(readAhead);
+    std::vector<double>& samples = g_samples[name];
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        SendMessageW(viewer.frame->GetHwnd(), WM_COMMAND, ID_GLANCE_NEXT, 0);
+        if (!win::test::PumpUntil([&] { return viewer.Painted(); }, kStepLimitMs))
+        {
+            state.SkipWithError("the next picture never showed");
+            break;
+        }
+        const double ms = Milliseconds(start, Clock::now());
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        viewer.Settle();
+        state.ResumeTiming();
+    }
+    const double zoom = viewer.frame->GetView()->GetImageView()->GetZoom();
+    state.counters["zoom"] = zoom;
+}
+
+void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, "ours, read-ahead"); }
+void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, "ours, no read-ahead"); }
+
+void BM_VipsThumbnail(benchmark::State& state)
+{
+    std::vector<double>& samples = g_samples["vips_thumbnail"];
+    std::size_t i = 1;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(g_files[i++ % g_files.size()].c_str(), &out, kViewWidth, "height", kViewHeight, nullptr) != 0)
+            vipsbench::Fail("vips_thumbnail");
+        vipsbench::Materialise(out);
+        const double ms = Milliseconds(start, Clock::now());
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+    }
+}
+
+const int kSteps = benchdata::kCameraJpegs - 1;
+BENCHMARK(BM_PageWithReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+BENCHMARK(BM_PageWithoutReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+BENCHMARK(BM_VipsThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (VIPS_INIT(argv[0]))
+        vipsbench::Fail("VIPS_INIT");
+    vips_cache_set_max(0);
+    // A registry and runtime folder of the benchmark's own, removed at the end.
+    char registry[] = "/tmp/lumio-bench-glance-XXXXXX";
+    if (!::mkdtemp(registry))
+        return 1;
+    // An offscreen screen of the view's size, as the read-ahead decodes for the screen.
+    const std::string screens = std::string(registry) + "/screens.json";
+    if (FILE* f = std::fopen(screens.c_str(), "w"))
+    {
+        std::fprintf(f, "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %d, \"height\": %d, "
+                        "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
+                     kViewWidth, kViewHeight);
+        std::fclose(f);
+    }
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+    ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
+    ::setenv("XDG_RUNTIME_DIR", registry, 1);
+    win32::CloseRegistryHives();
+    win::test::InitGui();
+    ThreadLib::Init(0x0409);
+    CreateDIBFactory();
+    const std::string bin = benchdata::ExecutableFolder();
+    SetLanguageLibrary(win::LoadResourceModule(bin + "/1033/LumioGL12.lrs"));
+    CPlugInManager& plugIns = GetPlugInManager();
+    plugIns.SetProgramFolder(win32::Utf8ToUtf16(bin).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    plugIns.Initialize(info);
+    plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
+    g_files = benchdata::CameraJpegs();
+
+    int count = argc;
+    benchmark::Initialize(&count, argv);
+    vipsbench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [name, samples] : g_samples)
+        std::printf("%-22s median %7.1f ms  p95 %7.1f ms  (%zu steps)\n", name.c_str(), Percentile(samples, 0.5),
+                    Percentile(samples, 0.95), samples.size());
+    const double vips = Percentile(g_samples["vips_thumbnail"], 0.5);
+    for (const char* ours : {"ours, read-ahead", "ours, no read-ahead"})
+        std::printf("%-22s / vips_thumbnail  %.3f\n", ours, Percentile(g_samples[ours], 0.5) / vips);
+    std::error_code e;
+    std::filesystem::remove_all(registry, e);
+    return 0;
+}
