@@ -238,7 +238,8 @@ HBITMAP CDIB::CreateHBITMAP(BOOL topDown) const
     } info{};
     info.bmiHeader = *header_;
     const int colours = std::min(GetNumColors(), 256);
-    std::memcpy(info.bmiColors, GetPalette(), 4 * static_cast<size_t>(colours));
+    if (colours > 0) // a picture of more than 8 bits has no palette at all
+        std::memcpy(info.bmiColors, GetPalette(), 4 * static_cast<size_t>(colours));
     const bool sourceTopDown = header_->biHeight < 0;
     const LONG height = GetHeight();
     info.bmiHeader.biHeight = topDown ? -height : height;
@@ -270,7 +271,8 @@ HGLOBAL CDIB::CreateGlobalCopy() const
     auto* p = static_cast<BYTE*>(GlobalLock(block));
     std::memcpy(p, header_, DIB_HEADER_SIZE);
     reinterpret_cast<BITMAPINFOHEADER*>(p)->biSize = DIB_HEADER_SIZE;
-    std::memcpy(p + DIB_HEADER_SIZE, GetPalette(), table);
+    if (table)
+        std::memcpy(p + DIB_HEADER_SIZE, GetPalette(), table);
     std::memcpy(p + DIB_HEADER_SIZE + table, bits_, GetImageSize());
     GlobalUnlock(block);
     return block;

@@ -420,13 +420,17 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
 {
     CArchiveFolder* owner = Owner();
     const std::u16string key = owner->archiveKey;
+    // The archive's password record is found or made before OpenLock is
+    // taken: making it takes the entries' lock, and a folder let go under the
+    // entries' lock takes OpenLock in its Release, so the two come in that order.
+    const int index = clearCancel || !onlyIfOpen ? PasswordIndex() : -1;
     auto found = [&](const std::shared_ptr<OpenArchive>& a) {
         if (!plugIn)
             plugIn = a->plugIn;
         if (!owner->plugIn)
             owner->plugIn = a->plugIn;
         if (clearCancel)
-            CPasswordCache::Get().ClearCancelled(PasswordIndex());
+            CPasswordCache::Get().ClearCancelled(index);
         return a;
     };
     {
@@ -456,7 +460,6 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
     record->sourcePath = source;
     record->extractionFolder = U8(owner->extractionFolder);
     record->nested = owner->nested;
-    const int index = PasswordIndex();
     if (allowPrompt)
         CPasswordCache::Get().ClearCancelled(index);
     AMP_OpenRecord request{AMP_OPEN_ARCHIVE, source.c_str(),

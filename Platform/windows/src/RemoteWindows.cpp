@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <functional>
 #include <map>
@@ -155,9 +156,8 @@ struct Server
 Server* g_server = nullptr; // made once, never freed: its thread runs until the process ends
 std::atomic<int> g_listsAnswered{0};
 
-// One request's part on the GUI thread, carried there as a Qt event: Qt
-// deletes the event on that thread, and the asking thread waits on the
-// condition alone.
+// One request's part on the GUI thread: the asking thread queues it and
+// posts an event that wakes that thread, then waits on the condition alone.
 struct Pending
 {
     std::mutex lock;
@@ -169,12 +169,12 @@ struct Pending
 
 const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-class CallEvent : public QEvent
-{
-public:
-    explicit CallEvent(std::shared_ptr<Pending> pending) : QEvent(kCallEvent), pending(std::move(pending)) {}
-    std::shared_ptr<Pending> pending;
-};
+// The requests waiting for the GUI thread. They pass through this lock, not
+// inside the event: the lock orders everything the asking thread wrote before
+// the GUI thread reads it, which Qt's own queue lock does as well but out of
+// ThreadSanitizer's sight.
+std::mutex g_callsLock;
+std::deque<std::shared_ptr<Pending>> g_calls;
 
 class CallReceiver : public QObject
 {
@@ -183,12 +183,22 @@ public:
     {
         if (e->type() != kCallEvent)
             return QObject::event(e);
-        const std::shared_ptr<Pending> pending = static_cast<CallEvent*>(e)->pending;
-        std::string reply = pending->work();
-        std::lock_guard guard(pending->lock);
-        pending->reply = std::move(reply);
-        pending->finished = true;
-        pending->done.notify_all();
+        for (;;)
+        {
+            std::shared_ptr<Pending> pending;
+            {
+                std::lock_guard queued(g_callsLock);
+                if (g_calls.empty())
+                    break;
+                pending = std::move(g_calls.front());
+                g_calls.pop_front();
+            }
+            std::string reply = pending->work();
+            std::lock_guard guard(pending->lock);
+            pending->reply = std::move(reply);
+            pending->finished = true;
+            pending->done.notify_all();
+        }
         return true;
     }
 };
@@ -203,7 +213,11 @@ std::string OnGuiThread(std::function<std::string()> work)
         return "";
     auto pending = std::make_shared<Pending>();
     pending->work = std::move(work);
-    QCoreApplication::postEvent(g_receiver, new CallEvent(pending));
+    {
+        std::lock_guard queued(g_callsLock);
+        g_calls.push_back(pending);
+    }
+    QCoreApplication::postEvent(g_receiver, new QEvent(kCallEvent));
     std::unique_lock lock(pending->lock);
     if (!pending->done.wait_for(lock, std::chrono::seconds(60), [&] { return pending->finished; }))
         return "";
