@@ -202,6 +202,7 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old);
 #define SYMBOL_CHARSET 2
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
+#define OUT_TT_ONLY_PRECIS 7
 #define CLIP_DEFAULT_PRECIS 0
 #define DEFAULT_QUALITY 0
 #define DRAFT_QUALITY 1
