@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and starts the main program once it exists;
-# until then the quick viewer LumioGL12 on a picture: the one given, the
-# first picture of the folder given, or else the first of the user's
-# Pictures folder.
+# Sets up, builds everything and starts the quick viewer LumioGL12 on a
+# picture: the one given, the first picture of the folder given, or else the
+# first of the user's Pictures folder. (The main program Lumio12 starts too,
+# but its browser and viewer are stand-ins until they are built; once they
+# are, this starts Lumio12.)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 bash scripts/build.sh default
-if [ -x build/bin/Lumio12 ]; then
-  exec build/bin/Lumio12 "$@"
-fi
 
 # The extensions the standard plug-in reads.
 extensions='jpg|jpeg|jpe|jfif|png|tif|tiff|gif|webp|bmp|dib'

@@ -14,10 +14,14 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CDBFieldSetFieldTable;
 class CDBJoinFieldDefnTable;
 class CDBSubTableBase;
+class CXMLVorDatabase;
+class TextIDMap;
 
 // The catalog-field description AddCatalogField writes.
 struct CDBCatalogFieldSpec
@@ -139,6 +143,28 @@ public:
     // stand for what is in and below them); 2: folder IDs; 3: root IDs.
     // A count of 0 exports every asset. 1024 when a table is missing.
     int ExportAssets(const char* folder, int kind, const INT64* selection, int count, IProgress* progress);
+    // Kinds of a selection of assets.
+    enum : int
+    {
+        SELECT_BY_ASSET = 1, // 0 counts as 1
+        SELECT_BY_FOLDER = 2,
+        SELECT_BY_ROOT = 3,
+    };
+    // The live rows (asset, folder) a selection takes, in ID order; a count
+    // of 0 takes every asset.
+    int CollectSelection(int kind, const INT64* selection, int count, std::vector<std::pair<INT64, INT64>>& rows);
+    // The chosen assets as Asset elements of the document (name, folder as
+    // "<root key>/" and the path, with a leading documents or desktop folder
+    // written "%MyDocuments%" or "%Desktop%", types, dates, texts, rating,
+    // keywords, category paths), then one FolderRoot element per root used.
+    int ExportToXML(int kind, const INT64* selection, int count, CXMLVorDatabase* document,
+                    const CString& myDocuments, const CString& desktop);
+    // The document's Asset elements added or (same folder and name) edited,
+    // their folders created; a folder piece "", "." or ".." is 1048, a root
+    // neither in keyMap nor in the catalog 1052; the first failure ends it.
+    // The paths stand for the placeholders ("<root key>/path"; 1030 without ">/").
+    int ImportFromXML(IProgress* progress, CXMLVorDatabase* document, int mode, int categoryFlag,
+                      const CString& myDocuments, const CString& desktop, TextIDMap* keyMap);
     // The image-type item of a file name by its extension (0 when none).
     int GetImageTypeItem(const CString& name, INT64& itemID);
     // Merge hooks: the same name in the (translated) folder is the match;

@@ -27,6 +27,7 @@ enum : int
     DB_NO_TAG = 1039,
     DB_NOT_SUPPORTED = 1042,
     DB_BRACKET_OPEN = 1044,
+    DB_STRING_TOO_LONG = 1045,   // an indexed text field longer than its index key allows
     DB_TABLE_NOT_OPEN = 1046,
     DB_BAD_LOCATION = 1048,      // a malformed location text
     DB_XML_MISMATCH = 1052,      // catalog XML missing, of another version, or a root unknown

@@ -138,6 +138,60 @@ public:
     explicit CollectionClass(bool owns = true) : CollectionClassBase<INT64, T>(owns) {}
 };
 
+// Records in the order of addition with one read cursor; an owning vector
+// destroys them (up to the first null entry) when emptied.
+template <class T>
+class RecordVector
+{
+public:
+    explicit RecordVector(bool owns = true) : owns(owns) {}
+    RecordVector(const RecordVector&) = delete;
+    RecordVector& operator=(const RecordVector&) = delete;
+    ~RecordVector() { RemoveAll(); }
+
+    void Add(T* item) { items.push_back(item); }
+    T* GetFirst()
+    {
+        cursor = 0;
+        return items.empty() ? nullptr : items[0];
+    }
+    T* GetNext()
+    {
+        if (cursor < items.size())
+            ++cursor;
+        return cursor < items.size() ? items[cursor] : nullptr;
+    }
+    unsigned GetCount() const { return static_cast<unsigned>(items.size()); }
+    void RemoveAll()
+    {
+        if (owns)
+            for (T* item : items)
+            {
+                if (!item)
+                    break;
+                delete item;
+            }
+        items.clear();
+        cursor = 0;
+    }
+    bool IsOwning() const { return owns; }
+    const std::vector<T*>& Items() const { return items; }
+
+private:
+    std::vector<T*> items;
+    std::size_t cursor = 0;
+    bool owns;
+};
+
+// The same with a virtual destructor, for vectors handed on as a base.
+template <class T>
+class VectorClassBase : public RecordVector<T>
+{
+public:
+    explicit VectorClassBase(bool owns = true) : RecordVector<T>(owns) {}
+    virtual ~VectorClassBase() = default;
+};
+
 // Text to 64-bit ID with keys stored and looked up upper-cased (the root
 // keys of a folder-root merge, the extensions of a file-type merge).
 class TextIDMap

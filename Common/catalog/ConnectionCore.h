@@ -22,6 +22,16 @@
 
 struct CODE4;
 class CDBTableManager;
+class CDBAssetInterface;
+class CDBFieldSetInterface;
+class CDBFolderInterface;
+class CDBThumbnailInterface;
+// The interface objects of a connection (src/Interfaces.cpp).
+struct CDBInterfaceSet;
+struct CDBInterfaceSetFree
+{
+    void operator()(CDBInterfaceSet* set) const;
+};
 
 // Receives the core's timing lines (the owning connection's OnTrace).
 class CDBTraceSink
@@ -64,15 +74,19 @@ public:
 
     // Connects the folder (null keeps the present one): 1019 no catalog,
     // 1021 a file, 1022/1023 another version, 1015 an unreadable version,
-    // 1061 a table busy elsewhere, 1055 a lost table that is not recreated.
-    // The interfaces of the connection are not part of the core yet; the
-    // flag is kept for them.
+    // 1061 a table busy elsewhere, 1055 a lost table that is not recreated;
+    // a configuration table that cannot be opened ends it with its status.
+    // With createInterfaces the interface objects are made (1038 when one
+    // cannot be).
     int Connect(const WCHAR* folder, int accessMode, int createInterfaces = 1);
     // Creates the folder (with parents) and every table; 1037 when a catalog
-    // is there and overwrite is 0.
+    // is there and overwrite is 0. Staying connected makes the interfaces.
     int CreateCatalog(const WCHAR* folder, int stayConnected, int overwrite);
-    // Closes the tables and releases the engine; 1013.
+    // Closes the tables and releases the engine (and with the flag the
+    // interfaces); 1013.
     int Disconnect(int destroyInterfaces = 1);
+    // Reconnects the same folder in another mode, keeping the interfaces.
+    int SetAccessMode(int mode);
     // Only in access mode 2 (else 1033): deletes every table file of the
     // folder (null: this catalog), the thumbnail tables named in ThumbDefn
     // and "ver.bin".
@@ -80,6 +94,18 @@ public:
     // Deletes name.dbf, .cdx and .fpt in folder (ending in "/") where they
     // exist; 1014 for a failed delete.
     int DeleteTable(const std::string& folder, const std::string& name);
+    // Copies name.dbf, .cdx and .fpt from sourceFolder (ending in "/") into
+    // the catalog: a missing .dbf is 1017 unless allowMissing (then nothing
+    // is copied, 1013), a missing .cdx 1017, a missing .fpt skipped; 1014
+    // for a failed copy.
+    int CopyTableFiles(const std::string& sourceFolder, const std::string& name, int allowMissing);
+    // Writes every open table's buffers to its files.
+    int FlushDB();
+    // Hooks around a change made of several table writes; nothing yet.
+    void BeginChange(void* context) {}
+    void EndChange(void* context) {}
+    // The engine's log file: the catalog folder and "C4.LOG".
+    CString GetLogPath() const;
     // The bracket of bulk changes (groups of tables buffered and locked).
     int StartOptimization(int flags);
     int EndOptimization();
@@ -95,11 +121,20 @@ public:
     int GetOptimizationFlags() const { return optimizationFlags; }
     int IsNotificationSuppressed() const { return notificationsSuppressed; }
     void SuppressNotifications(int suppress) { notificationsSuppressed = suppress; }
+    // The engine's buffering size: "CBCacheSize" when set, else 0 (the
+    // engine's own).
+    long GetCacheSize() const;
+
+    // The interface objects; null while disconnected.
+    CDBAssetInterface* GetAssetInterface() const;
+    CDBFieldSetInterface* GetFieldSetInterface() const;
+    CDBFolderInterface* GetFolderInterface() const;
+    CDBThumbnailInterface* GetThumbnailInterface() const;
 
     // Engine result to status: non-zero records the engine's code and text,
     // clears its error state and answers 1015; 0 clears both and answers 1013.
     int SetCodebaseError(int engineResult);
-    // Records errno-style system error, logs it (kind 1014, severity 3); 1014.
+    // Records errno and its strerror text, logs it (kind 1014, severity 3); 1014.
     int SetSystemError();
     int GetLastCodebaseError(int clear = 0);
     CString GetLastCodebaseErrorText(int clear = 0);
@@ -118,10 +153,13 @@ private:
     void SetCode4Parms(int mode);
     int CreateEngine(int mode);
     void ReleaseEngine();
+    int CreateInterfaces();
+    void DestroyInterfaces();
 
     CDBTraceSink* connection;
     std::unique_ptr<CDBTableManager> manager;
     std::unique_ptr<CODE4> code;
+    std::unique_ptr<CDBInterfaceSet, CDBInterfaceSetFree> interfaces;
     CString catalogPath;
     std::string enginePath;
     int accessMode = ACCESS_SHARED;

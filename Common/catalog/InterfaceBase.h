@@ -5,6 +5,7 @@
 #include "Common/catalog/CatalogStatus.h"
 
 class CDBConnectionCore;
+class CDBTableManager;
 
 class CDBInterfaceBase
 {
@@ -31,5 +32,9 @@ public:
     int DisableTableAutoIncrement(int kind);
 
 protected:
+    // A connection in the read-only access mode: writers answer 1060.
+    bool IsReadOnly() const;
+    CDBTableManager* Tables() const;
+
     CDBConnectionCore* core;
 };

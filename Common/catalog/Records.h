@@ -53,6 +53,11 @@ struct CDBDate : CDBTimestamp
     CDBDate() = default;
     CDBDate(const CDBTimestamp& t) : CDBTimestamp(t) { Normalize(); }
     CDBDate(const FILETIME& ft) : CDBTimestamp(ft) { Normalize(); }
+    void FromSystemTime(const SYSTEMTIME& st)
+    {
+        CDBTimestamp::FromSystemTime(st);
+        Normalize();
+    }
     void Normalize();
     // "CCYYMMDD" (eight zeros for 0) and back.
     std::string ToText() const;
@@ -115,6 +120,9 @@ public:
     // Adds count records laid out from first on; false at the first whose ID
     // is present (that one and the rest are not added).
     virtual bool AddRecords(const CDBFolderRootRec* first, unsigned count);
+    // Empties target and appends the "Local" roots (any case) in insertion
+    // order: copies when target owns its records, these records otherwise.
+    void CopyLocalRoots(RecordVector<CDBFolderRootRec>& target);
 };
 
 class CDBFolderTree : public CollectionClass<CDBFolderRec>

@@ -20,6 +20,7 @@ class CDBConnectionCore;
 class CDBUpdateNotif;
 class IProgress;
 class TextIDMap;
+class CXMLVorDatabase;
 struct CDBFolderRootRec;
 class CDBActivityTable;
 class CDBAssetTable;
@@ -118,6 +119,28 @@ public:
                                 const CString* myDocuments, const CString* desktop, TextIDMap* relocation,
                                 IProgress* progress, int allowDiscCatalog);
 
+    // Parts of the catalog XML document an export writes.
+    enum : int
+    {
+        XML_CATEGORIES = 0x1,
+        XML_KEYWORDS = 0x2,
+        XML_ASSETS = 0x4, // with the folder roots they lie in
+    };
+    // The catalog XML document into fileName (its folder created: 1014 when
+    // it cannot be); 1030 without a part or when the file cannot be
+    // created; 1059 when cancelled. The document is written beside the file
+    // and moved over it only when complete: a cancelled or failed export
+    // keeps the earlier file. 1014 when writing fails.
+    int ExportCatalogXML(int mode, int flags, const CString& fileName, const INT64* selection, int count,
+                         const CString& myDocuments, const CString& desktop, IProgress* progress);
+    // Keywords, categories, folder roots (relocation: root key -> root ID,
+    // filled by the import) and assets of the document; 1052 for a file
+    // that is missing, does not parse or is of another catalog version.
+    int ImportCatalogXML(const CString& fileName, int mode, int options, const CString& myDocuments,
+                         const CString& desktop, TextIDMap* relocation, IProgress* progress);
+    // The document's "Local" folder roots (the caller owns the records); 1052 as above.
+    int GetXMLImportFolderRoots(const CString& fileName, std::vector<CDBFolderRootRec*>& roots);
+
     // The catalog field of the keywords (display name: text 22654), looked up
     // once per catalog connection.
     int GetKeywordFieldID(INT64& fieldID);
@@ -164,6 +187,7 @@ private:
     std::vector<CDBTableBase*> OptimizationGroups(int flags) const;
     int OpenOrRecreate(CDBTableBase* table, int flag, const char* message, bool& recreated);
     int OpenThumbTables(int flag);
+    int ReadCatalogDocument(const CString& fileName, std::unique_ptr<CXMLVorDatabase>& document);
     void LogLost(const char* message, const char* alias);
     // The final line of the pack, compress and reindex runs.
     int FinishRun(int operation, IProgress* progress);

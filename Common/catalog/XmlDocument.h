@@ -5,7 +5,10 @@
 
 #include "Platform/mfc/String.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CXMLKeyword
@@ -120,3 +123,25 @@ private:
     std::vector<std::unique_ptr<CXMLAsset>> assets;
     std::vector<std::unique_ptr<CXMLFolderRoot>> roots;
 };
+
+// The document's file: UTF-16LE code units, no byte-order mark, no XML
+// declaration, lines ended by "\n". Only the elements below, in their fixed
+// order; texts escape " & ' < >.
+std::u16string WriteCatalogXMLText(const CXMLVorDatabase& document);
+// The strict reader: elements in their order, leaves without attributes,
+// the five entities and "&nbsp;", CDATA sections. Null on the first error,
+// with its message (and the code-unit position) in error.
+std::unique_ptr<CXMLVorDatabase> ReadCatalogXMLText(std::u16string_view text, CString& error,
+                                                    std::size_t* errorPosition = nullptr);
+
+// Bounds of a document read from a file: its size and the depth of nested
+// categories; beyond either the reader stops with a clear message.
+enum : std::size_t
+{
+    CATALOG_XML_MAX_BYTES = std::size_t(512) << 20,
+    CATALOG_XML_MAX_DEPTH = 256,
+};
+// Null when the file cannot be read, is too large or does not parse.
+std::unique_ptr<CXMLVorDatabase> ReadCatalogXMLFile(const std::string& path, CString& error);
+// The document into path; false (errno set) when a write failed.
+bool WriteCatalogXMLFile(const CXMLVorDatabase& document, const std::string& path);

@@ -14,6 +14,7 @@
 #include "Platform/win32/Types.h"
 
 #include <cstdint>
+#include <memory>
 
 class Blob
 {
@@ -156,7 +157,7 @@ private:
     bool AddToIndexes(BlobRow* row);
     void RemoveFromIndexes(BlobRow* row);
     void Unlink(BlobRow* row); // from every index and the row list; not deleted
-    int CollectMatches(DWORD column, const Blob& key, BlobRow*** found);
+    int CollectMatches(DWORD column, const Blob& key, std::unique_ptr<BlobRow*[]>& found);
 
     DWORD columnCount;
     LONG rowCount;

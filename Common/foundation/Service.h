@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 // One word of a request's payload; the first is the command (0 start,
@@ -113,9 +114,10 @@ protected:
     std::atomic<LONG> running;
     std::atomic<LONG> stopping;
     std::atomic<DWORD> frontDeskId;
-    LinkedList<BlobRow*>* requestQueue;
-    LinkedList<DWORD>* idleWorkers;
-    BlobTable* workerTable;
+    std::unique_ptr<LinkedList<BlobRow*>>
+        requestQueue; // its nodes only: the requests belong to their clients
+    std::unique_ptr<LinkedList<DWORD>> idleWorkers;
+    std::unique_ptr<BlobTable> workerTable;
 
 private:
     template <class T> static ServiceWord ToWord(T value)

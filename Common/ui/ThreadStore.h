@@ -10,7 +10,7 @@
 //     store.QuitAll(false);                          // the previous workers stop
 //     ThreadRecord record(new CThreadStore::CQuitThread);
 //     DWORD id = ThreadLib::CreateThread(Worker, new ThreadRecord(record), FALSE);
-//     ThreadLib::SetThreadPriority(id, 1);           // below normal
+//     ThreadLib::SetThreadPriority(id, ThreadLib::PriorityBelowNormal);
 //     store.Add(record, id);
 //     ThreadLib::ResumeThread(id);
 //

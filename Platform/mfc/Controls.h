@@ -158,6 +158,14 @@ public:
         return static_cast<int>(SendMessage(LB_SETCARETINDEX, static_cast<WPARAM>(nIndex), bScroll));
     }
     UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const;
+    // An owner-drawn list box (LBS_OWNERDRAW*) draws and measures its items
+    // here when its parent passes WM_DRAWITEM and WM_MEASUREITEM back to it;
+    // the defaults do nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CComboBox : public CWnd

@@ -374,11 +374,24 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
 // Resizes a rectangle from client to window size for these styles.
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 
+// ---- layered windows ------------------------------------------------------------------------
+// A window with WS_EX_LAYERED shows (on the screen DC, in RenderWindow and on
+// the display) blended at `alpha` with LWA_ALPHA, and without the pixels of
+// colour `key` with LWA_COLORKEY. FALSE for a window without the style.
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+
 // ---- hooks ----------------------------------------------------------------------------------
-// WH_CBT hooks of the calling thread (threadId 0 or the caller's own), newest
-// first: HCBT_CREATEWND before WM_NCCREATE (the window is in the table, its
+// Hooks of the calling thread (threadId 0 or the caller's own), newest first.
+// WH_CBT: HCBT_CREATEWND before WM_NCCREATE (the window is in the table, its
 // procedure may be replaced), HCBT_DESTROYWND, HCBT_ACTIVATE and
 // HCBT_SETFOCUS before the change; a nonzero answer prevents it.
+// WH_MOUSE: the input router calls them with HC_ACTION, the message in wParam
+// and a MOUSEHOOKSTRUCTEX in lParam before it queues a pointer message for a
+// window of the thread; a nonzero answer swallows the message. There is no
+// system-wide hook.
 struct HHOOK__
 {
     int unused;
@@ -386,6 +399,20 @@ struct HHOOK__
 using HHOOK = HHOOK__*;
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 #define WH_CBT 5
+#define WH_MOUSE 7
+#define HC_ACTION 0
+#define HC_NOREMOVE 3
+struct MOUSEHOOKSTRUCT
+{
+    POINT pt;          // screen coordinates
+    HWND hwnd;         // the window the message is for
+    UINT wHitTestCode; // WM_NCHITTEST's answer there
+    ULONG_PTR dwExtraInfo;
+};
+struct MOUSEHOOKSTRUCTEX : MOUSEHOOKSTRUCT
+{
+    DWORD mouseData; // the wheel distance in the high word for WM_MOUSEWHEEL
+};
 #define HCBT_MOVESIZE 0
 #define HCBT_MINMAX 1
 #define HCBT_CREATEWND 3

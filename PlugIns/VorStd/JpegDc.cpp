@@ -298,6 +298,135 @@ void DecodeScan(Frame& f, Bytes b, size_t start, const std::vector<int>& members
 
 // Reads the markers and decodes the DC scans; false when the file is no
 // progressive JPEG this reader takes.
+// DQT: the first value of each quantisation table, all the DC values need.
+bool ReadQuantTables(const uint8_t* s, size_t n, Frame& f)
+{
+    for (size_t i = 0; i < n;)
+    {
+        const int precision = s[i] >> 4, id = s[i] & 15;
+        const size_t size = precision ? 128 : 64;
+        if (id > 3 || i + 1 + size > n)
+            return false;
+        f.quant[id] = precision ? int32_t(Be16(s + i + 1)) : s[i + 1];
+        i += 1 + size;
+    }
+    return true;
+}
+
+// DHT: the DC tables (the AC ones are checked and passed over).
+bool ReadHuffmanTables(const uint8_t* s, size_t n, Frame& f)
+{
+    for (size_t i = 0; i < n;)
+    {
+        if (i + 17 > n)
+            return false;
+        const int kind = s[i] >> 4, id = s[i] & 15;
+        int total = 0;
+        for (int k = 0; k < 16; ++k)
+            total += s[i + 1 + size_t(k)];
+        if (id > 3 || total > 256 || i + 17 + size_t(total) > n)
+            return false;
+        if (kind == 0 && !BuildHuffman(s + i + 1, s + i + 17, total, f.tables[id]))
+            return false;
+        i += 17 + size_t(total);
+    }
+    return true;
+}
+
+// SOF2: the picture's size and components, each with room for its DC values.
+bool ReadFrameHeader(const uint8_t* s, size_t n, Frame& f, int32_t& result)
+{
+    if (n < 6 || s[0] != 8)
+        return false;
+    f.height = int32_t(Be16(s + 1));
+    f.width = int32_t(Be16(s + 3));
+    const size_t count = s[5];
+    if (f.width <= 0 || f.height <= 0 || (count != 1 && count != 3) || n < 6 + 3 * count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        Component c;
+        c.id = s[6 + 3 * i];
+        c.h = s[7 + 3 * i] >> 4;
+        c.v = s[7 + 3 * i] & 15;
+        c.table = s[8 + 3 * i] & 3;
+        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
+            return false;
+        f.hMax = std::max(f.hMax, c.h);
+        f.vMax = std::max(f.vMax, c.v);
+        f.components.push_back(std::move(c));
+    }
+    f.mcusWide = int32_t((int64_t(f.width) + 8 * f.hMax - 1) / (8 * f.hMax));
+    f.mcusHigh = int32_t((int64_t(f.height) + 8 * f.vMax - 1) / (8 * f.vMax));
+    for (Component& c : f.components)
+    {
+        if (count == 1)
+            c.h = c.v = f.hMax = f.vMax = 1; // one component: each block is a unit of its own
+        const int64_t wide = (int64_t(f.width) * c.h + f.hMax - 1) / f.hMax;
+        const int64_t high = (int64_t(f.height) * c.v + f.vMax - 1) / f.vMax;
+        c.usedWide = int32_t((wide + 7) / 8);
+        c.usedHigh = int32_t((high + 7) / 8);
+        c.blocksWide = std::max(c.usedWide, int32_t(int64_t(f.mcusWide) * c.h));
+        c.blocksHigh = std::max(c.usedHigh, int32_t(int64_t(f.mcusHigh) * c.v));
+        if (count == 1)
+        {
+            f.mcusWide = c.usedWide;
+            f.mcusHigh = c.usedHigh;
+        }
+        c.dc.reset(static_cast<int16_t*>(std::calloc(size_t(c.blocksWide) * size_t(c.blocksHigh), 2)));
+        if (!c.dc)
+        {
+            result = kNoMemory;
+            return false;
+        }
+    }
+    return true;
+}
+
+// SOS: a scan of DC values is decoded from `data` on; other scans are passed over.
+bool ReadScan(Bytes b, const uint8_t* s, size_t n, size_t data, Frame& f)
+{
+    if (n < 1)
+        return false;
+    const size_t count = s[0];
+    if (count < 1 || count > 4 || n < 4 + 2 * count)
+        return false;
+    std::vector<int> members;
+    int dcTables[4] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int id = s[1 + 2 * i];
+        const auto found = std::find_if(f.components.begin(), f.components.end(),
+                                        [id](const Component& c) { return c.id == id; });
+        if (found == f.components.end())
+            return false;
+        members.push_back(int(found - f.components.begin()));
+        dcTables[i] = s[2 + 2 * i] >> 4 & 3;
+    }
+    const int ss = s[1 + 2 * count], se = s[2 + 2 * count], ah = s[3 + 2 * count] >> 4,
+              al = s[3 + 2 * count] & 15;
+    if (ss == 0 && se != 0)
+        return false; // a progressive scan holds DC or AC coefficients, never both
+    if (ss == 0 && al < 15)
+    {
+        bool usable = true;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Component& c = f.components[size_t(members[i])];
+            if (c.quant < 0)
+                c.quant = f.quant[c.table];
+            usable =
+                usable && c.quant >= 0 && (ah > 0 || f.tables[dcTables[i]].defined) && (ah == 0 || c.started);
+        }
+        if (!usable)
+            return false;
+        DecodeScan(f, b, data, members, dcTables, ah, al);
+        for (int m : members)
+            f.components[size_t(m)].started = true;
+    }
+    return true;
+}
+
 bool ReadFrame(Bytes b, Frame& f, int32_t& result)
 {
     result = kDamaged;
@@ -343,32 +472,13 @@ bool ReadFrame(Bytes b, Frame& f, int32_t& result)
         const size_t next = at + length;
         if (marker == kMarkerDqt)
         {
-            for (size_t i = 0; i < n;)
-            {
-                const int precision = s[i] >> 4, id = s[i] & 15;
-                const size_t size = precision ? 128 : 64;
-                if (id > 3 || i + 1 + size > n)
-                    return false;
-                f.quant[id] = precision ? int32_t(Be16(s + i + 1)) : s[i + 1];
-                i += 1 + size;
-            }
+            if (!ReadQuantTables(s, n, f))
+                return false;
         }
         else if (marker == kMarkerDht)
         {
-            for (size_t i = 0; i < n;)
-            {
-                if (i + 17 > n)
-                    return false;
-                const int kind = s[i] >> 4, id = s[i] & 15;
-                int total = 0;
-                for (int k = 0; k < 16; ++k)
-                    total += s[i + 1 + size_t(k)];
-                if (id > 3 || total > 256 || i + 17 + size_t(total) > n)
-                    return false;
-                if (kind == 0 && !BuildHuffman(s + i + 1, s + i + 17, total, f.tables[id]))
-                    return false;
-                i += 17 + size_t(total);
-            }
+            if (!ReadHuffmanTables(s, n, f))
+                return false;
         }
         else if (marker == kMarkerDri)
         {
@@ -383,93 +493,15 @@ bool ReadFrame(Bytes b, Frame& f, int32_t& result)
         }
         else if (marker >= 0xC0 && marker <= 0xCF && marker != kMarkerDht && marker != 0xC8 && marker != 0xCC)
         {
-            if (marker != kMarkerSof2 || frameSeen || n < 6 || s[0] != 8)
+            if (marker != kMarkerSof2 || frameSeen || !ReadFrameHeader(s, n, f, result))
                 return false;
-            f.height = int32_t(Be16(s + 1));
-            f.width = int32_t(Be16(s + 3));
-            const size_t count = s[5];
-            if (f.width <= 0 || f.height <= 0 || (count != 1 && count != 3) || n < 6 + 3 * count)
-                return false;
-            for (size_t i = 0; i < count; ++i)
-            {
-                Component c;
-                c.id = s[6 + 3 * i];
-                c.h = s[7 + 3 * i] >> 4;
-                c.v = s[7 + 3 * i] & 15;
-                c.table = s[8 + 3 * i] & 3;
-                if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
-                    return false;
-                f.hMax = std::max(f.hMax, c.h);
-                f.vMax = std::max(f.vMax, c.v);
-                f.components.push_back(std::move(c));
-            }
-            f.mcusWide = int32_t((int64_t(f.width) + 8 * f.hMax - 1) / (8 * f.hMax));
-            f.mcusHigh = int32_t((int64_t(f.height) + 8 * f.vMax - 1) / (8 * f.vMax));
-            for (Component& c : f.components)
-            {
-                if (count == 1)
-                    c.h = c.v = f.hMax = f.vMax = 1; // one component: each block is a unit of its own
-                const int64_t wide = (int64_t(f.width) * c.h + f.hMax - 1) / f.hMax;
-                const int64_t high = (int64_t(f.height) * c.v + f.vMax - 1) / f.vMax;
-                c.usedWide = int32_t((wide + 7) / 8);
-                c.usedHigh = int32_t((high + 7) / 8);
-                c.blocksWide = std::max(c.usedWide, int32_t(int64_t(f.mcusWide) * c.h));
-                c.blocksHigh = std::max(c.usedHigh, int32_t(int64_t(f.mcusHigh) * c.v));
-                if (count == 1)
-                {
-                    f.mcusWide = c.usedWide;
-                    f.mcusHigh = c.usedHigh;
-                }
-                c.dc.reset(static_cast<int16_t*>(std::calloc(size_t(c.blocksWide) * size_t(c.blocksHigh), 2)));
-                if (!c.dc)
-                {
-                    result = kNoMemory;
-                    return false;
-                }
-            }
             frameSeen = true;
         }
         else if (marker == kMarkerSos)
         {
-            if (!frameSeen || n < 1)
+            if (!frameSeen || !ReadScan(b, s, n, next, f))
                 return false;
-            const size_t count = s[0];
-            if (count < 1 || count > 4 || n < 4 + 2 * count)
-                return false;
-            std::vector<int> members;
-            int dcTables[4] = {};
-            for (size_t i = 0; i < count; ++i)
-            {
-                const int id = s[1 + 2 * i];
-                const auto found = std::find_if(f.components.begin(), f.components.end(),
-                                                [id](const Component& c) { return c.id == id; });
-                if (found == f.components.end())
-                    return false;
-                members.push_back(int(found - f.components.begin()));
-                dcTables[i] = s[2 + 2 * i] >> 4 & 3;
-            }
-            const int ss = s[1 + 2 * count], se = s[2 + 2 * count], ah = s[3 + 2 * count] >> 4, al = s[3 + 2 * count] & 15;
-            const size_t data = next;
-            if (ss == 0 && se != 0)
-                return false; // a progressive scan holds DC or AC coefficients, never both
-            if (ss == 0 && al < 15)
-            {
-                bool usable = true;
-                for (size_t i = 0; i < count; ++i)
-                {
-                    Component& c = f.components[size_t(members[i])];
-                    if (c.quant < 0)
-                        c.quant = f.quant[c.table];
-                    usable = usable && c.quant >= 0 && (ah > 0 || f.tables[dcTables[i]].defined) &&
-                             (ah == 0 || c.started);
-                }
-                if (!usable)
-                    return false;
-                DecodeScan(f, b, data, members, dcTables, ah, al);
-                for (int m : members)
-                    f.components[size_t(m)].started = true;
-            }
-            at = ScanEnd(b, data);
+            at = ScanEnd(b, next);
             if (f.damaged)
                 break;
             continue;

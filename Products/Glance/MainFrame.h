@@ -61,6 +61,7 @@ public:
     // ---- IViewFrame ----
     HWND GetFrameWindow() override { return GetHwnd(); }
     void StopFolderWatch() override;
+    void WatchFolderAgain() override { StartFolderWatch(); }
     void RefreshTitleAndStatus() override;
     void ShowNoPicture() override;
     int GetZoomMode() override { return zoomMode; }

@@ -19,8 +19,10 @@
 #include "Products/Glance/Win.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Messages and commands of the frame that the view uses.
 #define GLM_STARTREADAHEAD 0x402
@@ -83,6 +85,8 @@ public:
     virtual ~IViewFrame() = default;
     virtual HWND GetFrameWindow() = 0;
     virtual void StopFolderWatch() = 0;
+    // Watches the shown picture's folder again after a save.
+    virtual void WatchFolderAgain() {}
     // The title and status bar show the list's count and the current entry.
     virtual void RefreshTitleAndStatus() = 0;
     // No file of the list exists any more: the empty title and status bar,
@@ -102,6 +106,7 @@ public:
 
 class PView;
 class Image;
+struct CSaveImageOptions;
 
 // The image view of the picture view: zooms to a selection released inside it.
 class PVImageView : public ImageView
@@ -168,10 +173,25 @@ public:
     int OpenAt(int index);
     void ReopenCurrent();
     void Reload();
-    void GoNext();
-    void GoPrevious();
-    void GoFirst();
-    void GoLast();
+    // Paging. Until the first listing of the folder has ended the list
+    // holds the start picture alone: a step asked for meanwhile waits for the
+    // listing's end and is taken then, in the order asked.
+    enum class Paging
+    {
+        Next,
+        Previous,
+        First,
+        Last,
+        NextOrFirst,    // Space: wraps at the last picture
+        PreviousOrLast, // Backspace: wraps at the first
+    };
+    void Page(Paging step);
+    void GoNext() { Page(Paging::Next); }
+    void GoPrevious() { Page(Paging::Previous); }
+    void GoFirst() { Page(Paging::First); }
+    void GoLast() { Page(Paging::Last); }
+    // Whether the first listing has ended (paging is no longer held back).
+    bool IsListed() const { return listed; }
     void GoToPage(UINT command);
     Image* GetCurrentPicture() const { return currentPicture; }
     PVImageView* GetImageView() const { return imageView; }
@@ -213,18 +233,57 @@ public:
     // viewer once the main program runs; a failed start says why and stays.
     void HandOver(const WCHAR* format);
 
+    // ---- commands on the shown file (PictureCommands.cpp) ----
+    // Moves the shown file to the trash after asking, its side files with it
+    // without asking, and shows the picture that took its place (after the
+    // last, the one before it); 1 when it went. With no picture left it says
+    // so and sends the frame ID_GLANCE_REOPEN, which deletes this view. While
+    // the folder is being listed the delete waits for the listing's end.
+    int DeleteCurrent();
+    // The existing side files of a picture that go with it: "<stem>.thm" of
+    // a CRW, AVI or MOV file; the XMP sidecar ("<stem>.xmp" of a RAW file,
+    // else "<name>.xmp"); the companions in the sub-folders named by texts
+    // 40123 ("<name>", "<name>.xmp") and 40124 ("<name>.jpg"). None for an
+    // XMP file or a path over 519 characters.
+    static std::vector<std::u16string> GetSideFiles(const std::u16string& path);
+    // Forgets a rotation not saved.
+    void DropRotation() { rotated = CDIBPtr(); }
+    bool HasPendingRotation() const { return !rotated.IsNull(); }
+    // Turns the shown picture by a multiple of 90 degrees (clockwise
+    // positive) in memory; turns add up until saved or dropped. 1 when turned.
+    int Rotate(int angle);
+    // Before the view leaves a turned picture: dialog 125 saves it (in place
+    // or as a copy) or drops the turn. 1 when the view may leave.
+    int ConfirmLeave();
+    // Saves the turned picture (in place, or as a copy) or, without a turn,
+    // a copy of the shown picture, through the save dialog; 1 when saved.
+    int Save(bool asCopy);
+    const std::u16string& GetLastSaveFolder() const { return lastSaveFolder; }
+
 private:
     void GiveImageViewNothing(bool error);
+    // The current page decoded at its full size (16 bits per sample where
+    // the file has them); false when the decode failed.
+    bool DecodeFullSize();
+    // Drops the turn and shows the picture as the file holds it.
+    void ShowUnrotated();
+    int SaveWithDialog(CSaveImageOptions& request);
     void ApplyDisplayOptions();
     void PostCommand(UINT command);
     void StopReadAheadIfRunning();
 
     void OnDiscoveryDone(WPARAM generationWord, LPARAM control);
     void RunDeferred(DeferredCommand* command);
+    // A step that waits for the running listing's end (at most kMostWaitingSteps).
+    void HoldUntilListed(std::function<void()> step);
+    // A listing has ended: the steps asked for meanwhile are taken (or dropped).
+    void TakeWaitingSteps(bool take);
     int RefreshList(CDiscoverThreadControl* control, const std::u16string& rememberedPath, const std::u16string& folder);
 
     IViewFrame* frame;
     WORD generation;
+    bool listed = false;                           // the first listing has ended
+    std::vector<std::function<void()>> waitingSteps; // asked for before a listing's end
     CFEntryTable list;
     CRITICAL_SECTION listLock;
     std::atomic<int> currentIndex{0};
@@ -236,6 +295,8 @@ private:
     PVImageView* imageView = nullptr; // deleted through DeleteThis
     double zoom = 1.0;
     int manualZoom = 0;
+    CDIBPtr rotated; // the shown picture turned and not yet saved; empty when none
+    std::u16string lastSaveFolder;
     int firstPaint = 0;
     UINT wheelMessage = 0;
 };

@@ -37,12 +37,6 @@ int CDBAssetTable::CopyToFolderWithSideTables(const char* folder, const char* fi
 
 int CDBAssetTable::ExportAssets(const char* folder, int kind, const INT64* selection, int count, IProgress* progress)
 {
-    enum : int
-    {
-        BY_ASSET = 1,
-        BY_FOLDER = 2,
-        BY_ROOT = 3,
-    };
     if (!data)
         return DB_TABLE_NOT_OPEN;
     CDBTableManager* manager = GetManager();
@@ -51,53 +45,14 @@ int CDBAssetTable::ExportAssets(const char* folder, int kind, const INT64* selec
     CDBJoinCategoryAssetTable* joins = manager->GetJoinCategoryAssetTable();
     if (!folders || !folders->IsOpen() || !values || !values->IsOpen() || !joins || !joins->IsOpen())
         return DB_TABLE_MISSING;
-    if (kind == 0)
-        kind = BY_ASSET;
-    CDBIDSet chosen;
-    if (count > 0 && kind == BY_ASSET)
-    {
-        CDBIDVector expanded;
-        if (const int status = ExpandAssetIDArray(selection, count, expanded); status != DB_OK)
-            return status;
-        for (INT64 id : expanded.Ids())
-            chosen.Insert(id);
-    }
-    else
-        for (int i = 0; selection && i < count; ++i)
-            chosen.Insert(selection[i]);
-
+    std::vector<std::pair<INT64, INT64>> rows;
+    if (const int status = CollectSelection(kind, selection, count, rows); status != DB_OK)
+        return status;
     // The rows taken, in ID order, and their folders once each.
     CDBIDSet taken, folderSeen;
     CDBIDVector takenIDs, folderIDs;
-    std::vector<std::pair<INT64, INT64>> rows; // asset, folder
-    const int walked = ForEachLiveRow([&] {
-        rows.emplace_back(GetInt64("ASSET_ID"), GetInt64("FOLDER_ID"));
-        return true;
-    });
-    if (walked != DB_OK)
-        return walked;
-    std::map<INT64, INT64> rootOfFolder;
     for (const auto& [asset, folderID] : rows)
     {
-        bool take = count <= 0;
-        if (!take && kind == BY_ASSET)
-            take = chosen.Contains(asset);
-        else if (!take && kind == BY_FOLDER)
-            take = chosen.Contains(folderID);
-        else if (!take && kind == BY_ROOT)
-        {
-            auto it = rootOfFolder.find(folderID);
-            if (it == rootOfFolder.end())
-            {
-                CDBFolderRec record;
-                record.FOLDER_ID = folderID;
-                INT64 root = folders->GetRecord(record) == DB_OK ? record.FOLD_RT_ID : 0;
-                it = rootOfFolder.emplace(folderID, root).first;
-            }
-            take = chosen.Contains(it->second);
-        }
-        if (!take)
-            continue;
         taken.Insert(asset);
         takenIDs.Add(asset);
         if (!folderSeen.Contains(folderID))

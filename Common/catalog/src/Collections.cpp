@@ -2,7 +2,7 @@
 
 #include "Platform/win32/CaseMap.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 void CDBIDVector::AddArray(const INT64* array, int count)
 {
@@ -50,22 +50,36 @@ bool CDBIDVector::Contains(INT64 id)
     return false;
 }
 
+// The three set operations hash the other list once, so that lists of a
+// hundred thousand IDs meet in linear time; their results are those of the
+// element-by-element definitions.
 void CDBIDVector::RemoveIDs(const CDBIDVector& other)
 {
+    // Each occurrence in other removes one occurrence here, the earliest first.
+    std::unordered_map<INT64, std::size_t> pending;
+    pending.reserve(other.ids.size());
     for (INT64 id : other.ids)
+        ++pending[id];
+    std::vector<INT64> kept;
+    kept.reserve(ids.size());
+    for (INT64 id : ids)
     {
-        auto it = std::find(ids.begin(), ids.end(), id);
-        if (it != ids.end())
-            ids.erase(it);
+        auto it = pending.find(id);
+        if (it != pending.end() && it->second > 0)
+            --it->second;
+        else
+            kept.push_back(id);
     }
+    ids.swap(kept);
     cursor = 0;
 }
 
 void CDBIDVector::Intersect(const CDBIDVector& other)
 {
+    const std::unordered_set<INT64> present(other.ids.begin(), other.ids.end());
     std::vector<INT64> kept;
     for (INT64 id : ids)
-        if (std::find(other.ids.begin(), other.ids.end(), id) != other.ids.end())
+        if (present.count(id))
             kept.push_back(id);
     ids.swap(kept);
     cursor = 0;
@@ -73,8 +87,9 @@ void CDBIDVector::Intersect(const CDBIDVector& other)
 
 void CDBIDVector::Merge(const CDBIDVector& other)
 {
+    std::unordered_set<INT64> present(ids.begin(), ids.end());
     for (INT64 id : other.ids)
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+        if (present.insert(id).second)
             ids.push_back(id);
 }
 

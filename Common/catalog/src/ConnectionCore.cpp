@@ -3,6 +3,7 @@
 #include "Common/catalog/ConfigTable.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Time.h"
@@ -30,6 +31,7 @@ int g_openEngines = 0;
 
 const WCHAR kSettingsKey[] = u"Software\\Vor Systems\\DBLocalServer";
 const WCHAR kRebuildIndexes[] = u"RebuildIndexes";
+const WCHAR kCacheSize[] = u"CBCacheSize";
 
 // Refused locks are tried this often, this many hundredths of a second apart,
 // before a write answers 1027: other connections hold rows only briefly.
@@ -40,6 +42,12 @@ DWORD ReadRebuildIndexes()
 {
     CSettingsKey key(HKEY_CURRENT_USER, kSettingsKey);
     return key.GetDWORD(kRebuildIndexes, 0);
+}
+
+DWORD ReadCacheSize()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, kSettingsKey);
+    return key.GetDWORD(kCacheSize, 0);
 }
 
 void WriteRebuildIndexes(DWORD value)
@@ -115,7 +123,14 @@ void CDBConnectionCore::SetCode4Parms(int mode)
     code->autoOpen = 1;
     code->lockAttempts = kLockAttempts;
     code->lockDelay = kLockDelay;
+    code->cacheSize = GetCacheSize();
 }
+
+// The engine's cache size is the bytes a buffered table reads at once, not
+// a pool for all tables: only a size the user set is handed to it.
+long CDBConnectionCore::GetCacheSize() const { return long(ReadCacheSize()); }
+
+CString CDBConnectionCore::GetLogPath() const { return catalogPath + u"C4.LOG"; }
 
 int CDBConnectionCore::CreateEngine(int mode)
 {
@@ -164,22 +179,27 @@ int CDBConnectionCore::Connect(const WCHAR* folder, int mode, int createInterfac
             ReleaseEngine();
             return rc;
         }
-        CDBConfigTable* config = manager->GetConfigTable();
-        if (config->Open(rebuild ? 1 : 0) == DB_OK)
-        {
-            const int version = config->CheckVersion();
-            if (version != CDBConfigTable::VERSION_CURRENT)
-            {
-                ReleaseEngine();
-                return version == CDBConfigTable::VERSION_OLDER   ? DB_CATALOG_OLDER
-                       : version == CDBConfigTable::VERSION_NEWER ? DB_CATALOG_NEWER
-                                                                  : DB_ENGINE_ERROR;
-            }
-        }
         if (!exists)
         {
             ReleaseEngine();
             return DB_NO_CATALOG;
+        }
+        // A configuration table that is busy or damaged ends the connect:
+        // going on would skip the version check.
+        CDBConfigTable* config = manager->GetConfigTable();
+        rc = config->Open(rebuild ? 1 : 0);
+        if (rc != DB_OK)
+        {
+            ReleaseEngine();
+            return rc == DB_FILE_BUSY ? DB_OPEN_FAILED : rc;
+        }
+        const int version = config->CheckVersion();
+        if (version != CDBConfigTable::VERSION_CURRENT)
+        {
+            ReleaseEngine();
+            return version == CDBConfigTable::VERSION_OLDER   ? DB_CATALOG_OLDER
+                   : version == CDBConfigTable::VERSION_NEWER ? DB_CATALOG_NEWER
+                                                              : DB_ENGINE_ERROR;
         }
         rc = manager->OpenAllTables(rebuild ? 1 : 0);
         if (rc != DB_OK)
@@ -190,9 +210,13 @@ int CDBConnectionCore::Connect(const WCHAR* folder, int mode, int createInterfac
         if (rebuild)
             WriteRebuildIndexes(0);
     }
+    if (rc == DB_OK && createInterfaces)
+        rc = CreateInterfaces();
     if (rc != DB_OK)
+    {
+        DestroyInterfaces();
         ReleaseEngine();
-    (void)createInterfaces; // the interfaces of the connection are built above the core
+    }
     return rc;
 }
 
@@ -214,19 +238,64 @@ int CDBConnectionCore::CreateCatalog(const WCHAR* folder, int stayConnected, int
         else if (rc == DB_OK)
             rc = manager->CreateCatalog();
     }
+    if (stayConnected && rc == DB_OK)
+        rc = CreateInterfaces();
     if (!stayConnected || rc != DB_OK)
+    {
+        DestroyInterfaces();
         ReleaseEngine();
+    }
     return rc;
 }
 
 int CDBConnectionCore::Disconnect(int destroyInterfaces)
 {
     std::lock_guard<std::recursive_mutex> guard(g_connectionLock);
-    (void)destroyInterfaces;
+    if (destroyInterfaces)
+        DestroyInterfaces();
     if (code || countedEngine)
         ReleaseEngine();
     return DB_OK;
 }
+
+int CDBConnectionCore::SetAccessMode(int mode)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_connectionLock);
+    if (mode == accessMode)
+        return DB_OK;
+    if (code || countedEngine)
+        ReleaseEngine();
+    // The interfaces stay: they reach the tables through this core.
+    const int rc = Connect(nullptr, mode, 0);
+    if (rc != DB_OK)
+        DestroyInterfaces();
+    return rc;
+}
+
+int CDBConnectionCore::CopyTableFiles(const std::string& sourceFolder, const std::string& name, int allowMissing)
+{
+    for (const char* extension : {"dbf", "cdx", "fpt"})
+    {
+        const std::string source = sourceFolder + name + "." + extension;
+        const std::string target = enginePath + name + "." + extension;
+        if (::access(source.c_str(), F_OK) != 0)
+        {
+            if (std::strcmp(extension, "fpt") == 0)
+                continue;
+            if (std::strcmp(extension, "dbf") == 0 && allowMissing)
+                return DB_OK;
+            return DB_NOT_FOUND;
+        }
+        // A read-only target is made writable and overwritten.
+        struct stat st;
+        if (::stat(target.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+            ::chmod(target.c_str(), st.st_mode | S_IWUSR);
+        if (!::CopyFileW(win32::Utf8ToUtf16(source).c_str(), win32::Utf8ToUtf16(target).c_str(), /*bFailIfExists=*/FALSE))
+            return SetSystemError();
+    }
+    return DB_OK;
+}
+
 
 int CDBConnectionCore::DeleteTable(const std::string& folder, const std::string& name)
 {
@@ -349,7 +418,7 @@ int CDBConnectionCore::SetCodebaseError(int engineResult)
 int CDBConnectionCore::SetSystemError()
 {
     const int error = errno;
-    lastSystemError = ::GetLastError() ? ::GetLastError() : DWORD(error);
+    lastSystemError = DWORD(error);
     std::string text = std::strerror(error);
     if (text.size() > 260)
         text.resize(260);

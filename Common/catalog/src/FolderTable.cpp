@@ -203,9 +203,13 @@ int CDBFolderTable::AddFolderWithAsset(CDBAssetTable* assets, INT64 parentID, CD
         entry.NAME = record.NAME;
         entry.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
         entry.writeMask[1] = 0;
-        if (const int status = assets->AddRecord(entry); status != DB_OK)
+        // An entry already there (an import brought it before its folder)
+        // stands for the new folder.
+        const int status = assets->AddRecord(entry);
+        if (status != DB_OK && status != DB_EXISTS)
             return status;
-        assetID = entry.ASSET_ID;
+        if (status == DB_OK)
+            assetID = entry.ASSET_ID;
     }
     const int status = AddFolder(parentID, record);
     if (status != DB_OK && assetID)

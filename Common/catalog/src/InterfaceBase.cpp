@@ -33,3 +33,10 @@ int CDBInterfaceBase::DisableTableAutoIncrement(int kind)
         table->DisableAutoIncrement();
     return DB_OK;
 }
+
+bool CDBInterfaceBase::IsReadOnly() const
+{
+    return core && core->GetAccessMode() == CDBConnectionCore::ACCESS_READ_ONLY;
+}
+
+CDBTableManager* CDBInterfaceBase::Tables() const { return core ? core->GetTableManager() : nullptr; }

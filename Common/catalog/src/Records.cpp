@@ -89,7 +89,7 @@ void CDBDate::Normalize()
         return;
     }
     st.wHour = st.wMinute = st.wSecond = st.wMilliseconds = 0;
-    FromSystemTime(st);
+    CDBTimestamp::FromSystemTime(st);
 }
 
 std::string CDBDate::ToText() const
@@ -159,6 +159,14 @@ bool CDBFolderRootList::AddRecords(const CDBFolderRootRec* first, unsigned count
         }
     }
     return true;
+}
+
+void CDBFolderRootList::CopyLocalRoots(RecordVector<CDBFolderRootRec>& target)
+{
+    target.RemoveAll();
+    for (CDBFolderRootRec* root : Items())
+        if (root->ROOT_TYPE.CompareNoCase(u"Local") == 0)
+            target.Add(target.IsOwning() ? new CDBFolderRootRec(*root) : root);
 }
 
 bool CDBLookupListItemRec::LessByValue(const CDBLookupListItemRec* a, const CDBLookupListItemRec* b)

@@ -17,6 +17,7 @@
 #include "Common/catalog/SubTable.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/ThumbTables.h"
+#include "Common/catalog/XmlDocument.h"
 #include "Common/foundation/ProgressWindow.h"
 #include "Platform/win32/Profile.h"
 #include "Platform/win32/Time.h"
@@ -548,4 +549,242 @@ TEST_F(FilledCatalog, mergedIntoAnotherCatalogArrivesWithItsReferencesTranslated
     ASSERT_EQ(ours->MergeCatalog(core.get(), 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr), DB_OK);
     ASSERT_EQ(ours->GetAssetTable()->ForEachLiveRow([&] { return ++after, true; }), DB_OK);
     EXPECT_EQ(after, before);
+}
+
+// ---- the catalog XML document ---------------------------------------------------------------
+
+namespace
+{
+// Each live asset as "folder path + name|notes|rating|keywords|categories",
+// sorted: what an XML export carries of it.
+std::vector<std::string> DescribeAssets(CDBTableManager* m)
+{
+    INT64 keywordField = 0;
+    EXPECT_EQ(m->GetKeywordFieldID(keywordField), DB_OK);
+    CDBAssetTable* table = m->GetAssetTable();
+    std::vector<INT64> ids;
+    EXPECT_EQ(table->ForEachLiveRow([&] { return ids.push_back(table->GetInt64("ASSET_ID")), true; }), DB_OK);
+    std::vector<std::string> out;
+    for (INT64 id : ids)
+    {
+        CDBAssetRec r;
+        const DWORD mask[2] = {ASSET_NAME | ASSET_NOTES | ASSET_RATING | ASSET_FOLDER_ID | ASSET_CAPTION |
+                                   ASSET_VORDATE | ASSET_SORT_ORDER,
+                               0};
+        EXPECT_EQ(table->GetRecordByID(id, mask, CDBIDVector(), r, 1), DB_OK);
+        CString path;
+        EXPECT_EQ(m->GetFolderTable()->GetFolderPath(r.FOLDER_ID, path), DB_OK);
+        std::string line = Utf8(path) + Utf8(r.NAME) + "|" + Utf8(r.NOTES) + "|" + std::to_string(r.RATING) + "|" +
+                           Utf8(r.CAPTION) + "|" + r.VORDATE.ToText() + "|" + std::to_string(r.SORT_ORDER) + "|";
+        CDBIDVector words;
+        EXPECT_EQ(m->GetLookupValueItemTable()->GetItemIDsOfAssetField(id, keywordField, words), DB_OK);
+        std::set<std::string> texts;
+        for (INT64 word : words.Ids())
+        {
+            CDBLookupListItemRec item;
+            EXPECT_EQ(m->GetLookupListItemTable()->GetItemByID(word, item), DB_OK);
+            texts.insert(Utf8(item.VALUE));
+        }
+        for (const std::string& text : texts)
+            line += text + ",";
+        line += "|";
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        const int joined = m->GetJoinCategoryAssetTable()->GetJoinsByAsset(id, joins);
+        EXPECT_TRUE(joined == DB_OK || joined == DB_NOT_FOUND) << joined;
+        std::set<std::string> paths;
+        for (auto* join : joins.Items())
+            paths.insert(PathUtf8(m->GetCategoryTable(), join->CAT_ID));
+        for (const std::string& p : paths)
+            line += p + ";";
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const CString kDocs = u"<Local\\A>/home/ann/Documents";
+const CString kDesk = u"<Local\\A>/home/ann/Desktop";
+} // namespace
+
+TEST_F(FilledCatalog, exportedAsXmlImportsIntoAFreshCatalogWithTheSameAssetsCategoriesAndKeywords)
+{
+    // A caption, a catalog date and a sort order travel too.
+    CDBAssetRec edit;
+    const DWORD mask[2] = {ASSET_NAME, 0};
+    ASSERT_EQ(Table()->GetRecordByID(assets[2], mask, CDBIDVector(), edit, 1), DB_OK);
+    edit.CAPTION = u"A <caption> & \"more\"";
+    SYSTEMTIME st{};
+    st.wYear = 2011, st.wMonth = 7, st.wDay = 9, st.wHour = 10, st.wMinute = 11, st.wSecond = 12, st.wMilliseconds = 345;
+    edit.VORDATE.FromSystemTime(st);
+    edit.SORT_ORDER = 17;
+    edit.writeMask[0] = ASSET_CAPTION | ASSET_VORDATE | ASSET_SORT_ORDER;
+    ASSERT_EQ(Table()->EditRecord(edit), DB_OK);
+
+    const std::string file = CatalogTest::root + "/xml/out/catalog.xml";
+    RecordingProgress progress;
+    ASSERT_EQ(manager->ExportCatalogXML(0, CDBTableManager::XML_CATEGORIES | CDBTableManager::XML_KEYWORDS |
+                                               CDBTableManager::XML_ASSETS,
+                                        Widen(file), nullptr, 0, kDocs, kDesk, &progress),
+              DB_OK);
+    EXPECT_EQ(progress.end, 4);
+    EXPECT_EQ(progress.lines,
+              (std::vector<std::string>{"Exporting keywords", "Exporting categories", "Exporting assets"}));
+    const CommandResult lint = RunCommand("iconv -f UTF-16LE -t UTF-8 '" + file + "' > '" + file +
+                                          ".utf8' && xmllint --noout '" + file + ".utf8' 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.out;
+    const std::string text = RunCommand("cat '" + file + ".utf8'").out;
+    EXPECT_NE(text.find("<Folder>&lt;Local\\A&gt;/Photos/2012/Summer/</Folder>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<DBDate>20110709 10:11:12.345</DBDate>"), std::string::npos);
+    EXPECT_NE(text.find("<DBRootPath>Local\\A</DBRootPath>"), std::string::npos);
+
+    // The document's roots, as an import would offer them.
+    std::vector<CDBFolderRootRec*> offered;
+    ASSERT_EQ(manager->GetXMLImportFolderRoots(Widen(file), offered), DB_OK);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(Utf8(offered[0]->GetRootKey()), "Local\\A");
+    for (CDBFolderRootRec* r : offered)
+        delete r;
+
+    CreateCatalog("fresh");
+    auto fresh = Connect("fresh");
+    ASSERT_NE(fresh, nullptr);
+    CDBTableManager* theirs = fresh->GetTableManager();
+    TextIDMap roots;
+    RecordingProgress importing;
+    ASSERT_EQ(theirs->ImportCatalogXML(Widen(file), 0, 0, kDocs, kDesk, &roots, &importing), DB_OK);
+    EXPECT_GT(roots.Find(u"Local\\A"), 0);
+    const auto mine = DescribeAssets(manager);
+    EXPECT_EQ(DescribeAssets(theirs), mine);
+    ASSERT_EQ(mine.size(), assets.size() + 3); // with the folders' entries
+    // Importing again edits the same assets in place.
+    ASSERT_EQ(theirs->ImportCatalogXML(Widen(file), 0, 0, kDocs, kDesk, nullptr, nullptr), DB_OK);
+    EXPECT_EQ(DescribeAssets(theirs), mine);
+
+    // A document of another catalog version changes nothing.
+    std::string bytes = ReadFile(file);
+    const std::size_t at = bytes.find(std::string("1\0.\0" "7\0", 6));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = '9';
+    WriteFile(CatalogTest::root + "/xml/other.xml", bytes);
+    EXPECT_EQ(theirs->ImportCatalogXML(Widen(CatalogTest::root + "/xml/other.xml"), 0, 0, kDocs, kDesk, nullptr, nullptr),
+              DB_XML_MISMATCH);
+    EXPECT_EQ(theirs->ImportCatalogXML(Widen(CatalogTest::root + "/xml/none.xml"), 0, 0, kDocs, kDesk, nullptr, nullptr),
+              DB_XML_MISMATCH);
+    std::vector<CDBFolderRootRec*> none;
+    EXPECT_EQ(theirs->GetXMLImportFolderRoots(Widen(CatalogTest::root + "/xml/other.xml"), none), DB_XML_MISMATCH);
+}
+
+TEST_F(FilledCatalog, writesADocumentsFolderAsItsPlaceholderAndImportsItUnderAnotherUsersDocuments)
+{
+    int created = 0;
+    INT64 trip = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"home/ann/Documents/Trip", 1, 0, created, trip, Table()),
+              DB_OK);
+    const INT64 chosen[] = {MustAdd(u"beach.jpg", {}, trip)};
+    const std::string file = CatalogTest::root + "/docs.xml";
+    ASSERT_EQ(manager->ExportCatalogXML(1, CDBTableManager::XML_ASSETS, Widen(file), chosen, 1, kDocs, kDesk, nullptr),
+              DB_OK);
+    CString error;
+    const auto document = ReadCatalogXMLFile(file, error);
+    ASSERT_NE(document, nullptr) << Utf8(error);
+    ASSERT_EQ(document->GetAssetCount(), 1);
+    EXPECT_EQ(Utf8(document->GetAsset(0)->Folder), "%MyDocuments%/Trip/");
+    EXPECT_EQ(document->GetKeywordCount(), 0);
+    EXPECT_EQ(document->GetCategoryCount(), 0);
+
+    CreateCatalog("fresh");
+    auto fresh = Connect("fresh");
+    ASSERT_NE(fresh, nullptr);
+    CDBTableManager* theirs = fresh->GetTableManager();
+    ASSERT_EQ(theirs->ImportCatalogXML(Widen(file), 0, 0, u"<Local\\A>/home/bob/Docs/", kDesk, nullptr, nullptr),
+              DB_OK);
+    const auto imported = DescribeAssets(theirs);
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "home/bob/Docs/Trip/beach.jpg||0||00000000 00:00:00.000|0||"),
+              imported.end())
+        << ::testing::PrintToString(imported);
+    // Placeholder paths must name a root.
+    EXPECT_EQ(theirs->ImportCatalogXML(Widen(file), 0, 0, u"/home/bob/Docs", kDesk, nullptr, nullptr),
+              DB_BAD_ARGUMENT);
+}
+
+TEST_F(FilledCatalog, refusesADocumentWhoseFoldersLeaveTheirRoot)
+{
+    CString version;
+    ASSERT_EQ(manager->GetConfigTable()->GetVersionString(version), DB_OK);
+    for (const char16_t* folder : {u"<Local\\A>/Photos/../../etc/", u"<Local\\A>/./x/", u"<Local\\A>/a//b/",
+                                   u"<Local\\A>/..", u"Local\\A/Photos/"})
+    {
+        CXMLVorDatabase document;
+        document.Version = version;
+        auto* asset = new CXMLAsset;
+        asset->Name = u"passwd";
+        asset->Folder = folder;
+        document.AddAsset(asset);
+        const std::string file = CatalogTest::root + "/evil.xml";
+        ASSERT_TRUE(WriteCatalogXMLFile(document, file));
+        EXPECT_EQ(manager->ImportCatalogXML(Widen(file), 0, 0, kDocs, kDesk, nullptr, nullptr), DB_BAD_LOCATION)
+            << Narrow(folder);
+    }
+    for (const char16_t* name : {u"..", u"a/b", u""})
+    {
+        CXMLVorDatabase document;
+        document.Version = version;
+        auto* asset = new CXMLAsset;
+        asset->Name = name;
+        asset->Folder = u"<Local\\A>/Photos/";
+        document.AddAsset(asset);
+        const std::string file = CatalogTest::root + "/evil.xml";
+        ASSERT_TRUE(WriteCatalogXMLFile(document, file));
+        EXPECT_EQ(manager->ImportCatalogXML(Widen(file), 0, 0, kDocs, kDesk, nullptr, nullptr), DB_BAD_LOCATION)
+            << Narrow(name);
+    }
+    INT64 found = 0;
+    EXPECT_EQ(manager->GetFolderTable()->FindChildByName(rootFolder, u"etc", found), DB_OK);
+    EXPECT_EQ(found, 0);
+    // A root neither given nor in the catalog stops the import after the
+    // assets before it.
+    CXMLVorDatabase document;
+    document.Version = version;
+    for (const char16_t* key : {u"<Local\\A>/Photos/", u"<Local\\Q>/x/"})
+    {
+        auto* asset = new CXMLAsset;
+        asset->Name = u"late.jpg";
+        asset->Folder = key;
+        document.AddAsset(asset);
+    }
+    const std::string file = CatalogTest::root + "/unknown.xml";
+    ASSERT_TRUE(WriteCatalogXMLFile(document, file));
+    EXPECT_EQ(manager->ImportCatalogXML(Widen(file), 0, 0, kDocs, kDesk, nullptr, nullptr), DB_XML_MISMATCH);
+    INT64 late = 0;
+    EXPECT_EQ(Table()->FindAssetByFolderAndName(folder, u"late.jpg", late), DB_OK);
+}
+
+TEST_F(FilledCatalog, keepsTheEarlierXmlFileWhenAnExportIsCancelledOrAsksForNothing)
+{
+    const std::string file = CatalogTest::root + "/keep/catalog.xml";
+    ASSERT_EQ(manager->ExportCatalogXML(0, CDBTableManager::XML_CATEGORIES, Widen(file), nullptr, 0, kDocs, kDesk,
+                                        nullptr),
+              DB_OK);
+    const std::string before = ReadFile(file);
+    CString error;
+    const auto categoriesOnly = ReadCatalogXMLFile(file, error);
+    ASSERT_NE(categoriesOnly, nullptr) << Utf8(error);
+    EXPECT_EQ(categoriesOnly->GetCategoryCount(), 2);
+    EXPECT_EQ(categoriesOnly->GetAssetCount() + categoriesOnly->GetKeywordCount(), 0);
+
+    RecordingProgress cancelAtKeywords(0);
+    EXPECT_EQ(manager->ExportCatalogXML(0, 7, Widen(file), nullptr, 0, kDocs, kDesk, &cancelAtKeywords),
+              DB_CANCELLED);
+    RecordingProgress cancelAtAssets(2);
+    EXPECT_EQ(manager->ExportCatalogXML(0, 7, Widen(file), nullptr, 0, kDocs, kDesk, &cancelAtAssets), DB_CANCELLED);
+    EXPECT_EQ(manager->ExportCatalogXML(0, 0x8, Widen(file), nullptr, 0, kDocs, kDesk, nullptr), DB_BAD_ARGUMENT);
+    EXPECT_EQ(ReadFile(file), before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(CatalogTest::root + "/keep"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"catalog.xml"});
+    // A file that cannot be created.
+    EXPECT_EQ(manager->ExportCatalogXML(0, 7, Widen(CatalogTest::root + "/keep/catalog.xml/inside.xml"), nullptr, 0, kDocs, kDesk,
+                                        nullptr),
+              DB_SYSTEM_ERROR);
 }

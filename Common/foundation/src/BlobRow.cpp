@@ -1,6 +1,7 @@
 #include "Common/foundation/BlobRow.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 // ---- Blob ------------------------------------------------------------------------
@@ -323,24 +324,23 @@ int BlobTable::Insert(const BlobRow& row)
 {
     if (!IsValid() || row.GetCount() > columnCount)
         return 0;
-    BlobRow* copy = new (std::nothrow) BlobRow(row);
+    std::unique_ptr<BlobRow> copy(new (std::nothrow) BlobRow(row));
     if (!copy)
         return 0;
     WriteLock();
     int result = 0;
-    if (AddToIndexes(copy))
+    if (AddToIndexes(copy.get()))
     {
-        if (rows->AddTail(copy))
+        if (rows->AddTail(copy.get()))
         {
             ++rowCount;
             result = 1;
+            copy.release(); // the table's now
         }
         else
-            RemoveFromIndexes(copy);
+            RemoveFromIndexes(copy.get());
     }
     WriteUnlock();
-    if (!result)
-        delete copy;
     return result;
 }
 
@@ -350,7 +350,7 @@ int BlobTable::InsertIfAbsent(DWORD column, const Blob& key, BlobRow* existing, 
         *found = 0;
     if (!IsValid() || column >= columnCount || newRow.GetCount() > columnCount)
         return 0;
-    BlobRow* copy = nullptr;
+    std::unique_ptr<BlobRow> copy;
     WriteLock();
     int result = 0;
     if (BlobRow* match = Lookup(column, key))
@@ -361,19 +361,18 @@ int BlobTable::InsertIfAbsent(DWORD column, const Blob& key, BlobRow* existing, 
             *existing = *match;
         result = 1;
     }
-    else if ((copy = new (std::nothrow) BlobRow(newRow)) != nullptr && AddToIndexes(copy))
+    else if (copy.reset(new (std::nothrow) BlobRow(newRow)); copy && AddToIndexes(copy.get()))
     {
-        if (rows->AddTail(copy))
+        if (rows->AddTail(copy.get()))
         {
             ++rowCount;
             result = 1;
-            copy = nullptr;
+            copy.release(); // the table's now
         }
         else
-            RemoveFromIndexes(copy);
+            RemoveFromIndexes(copy.get());
     }
     WriteUnlock();
-    delete copy;
     return result;
 }
 
@@ -394,23 +393,23 @@ BlobRow BlobTable::FindFirst(DWORD column, const Blob& key)
     return result;
 }
 
-int BlobTable::CollectMatches(DWORD column, const Blob& key, BlobRow*** found)
+int BlobTable::CollectMatches(DWORD column, const Blob& key, std::unique_ptr<BlobRow*[]>& found)
 {
     RowList& bucket = Bucket(column, key);
     int n = 0;
     for (auto* node = bucket.GetHead(); node; node = RowList::GetNext(node))
         if (node->element && node->element->FieldAt(column) && *node->element->FieldAt(column) == key)
             ++n;
-    *found = nullptr;
+    found.reset();
     if (n == 0)
         return 0;
-    *found = new (std::nothrow) BlobRow*[n];
-    if (!*found)
+    found.reset(new (std::nothrow) BlobRow*[n]);
+    if (!found)
         return -1;
     int i = 0;
     for (auto* node = bucket.GetHead(); node; node = RowList::GetNext(node))
         if (node->element && node->element->FieldAt(column) && *node->element->FieldAt(column) == key)
-            (*found)[i++] = node->element;
+            found[i++] = node->element;
     return n;
 }
 
@@ -421,8 +420,8 @@ int BlobTable::FindAll(DWORD column, const Blob& key, BlobRow** out)
     if (!IsValid() || column >= columnCount || !out)
         return 0;
     ReadLock();
-    BlobRow** matches = nullptr;
-    int n = CollectMatches(column, key, &matches);
+    std::unique_ptr<BlobRow*[]> matches;
+    int n = CollectMatches(column, key, matches);
     if (n > 0)
     {
         *out = new (std::nothrow) BlobRow[n];
@@ -433,7 +432,6 @@ int BlobTable::FindAll(DWORD column, const Blob& key, BlobRow** out)
             n = 0;
     }
     ReadUnlock();
-    delete[] matches;
     return n < 0 ? 0 : n;
 }
 
@@ -443,14 +441,13 @@ BlobRow BlobTable::RemoveFirst(DWORD column, const Blob& key)
         return BlobRow();
     WriteLock();
     BlobRow result;
-    BlobRow* match = Lookup(column, key);
+    std::unique_ptr<BlobRow> match(Lookup(column, key)); // unlinked below, then ours
     if (match)
     {
-        Unlink(match);
+        Unlink(match.get());
         result = *match;
     }
     WriteUnlock();
-    delete match;
     return result;
 }
 
@@ -461,8 +458,8 @@ int BlobTable::RemoveAll(DWORD column, const Blob& key, BlobRow** out)
     if (!IsValid() || column >= columnCount)
         return 0;
     WriteLock();
-    BlobRow** matches = nullptr;
-    int n = CollectMatches(column, key, &matches);
+    std::unique_ptr<BlobRow*[]> matches;
+    int n = CollectMatches(column, key, matches);
     if (n > 0)
     {
         if (out)
@@ -477,8 +474,7 @@ int BlobTable::RemoveAll(DWORD column, const Blob& key, BlobRow** out)
     }
     WriteUnlock();
     for (int i = 0; i < n; ++i)
-        delete matches[i];
-    delete[] matches;
+        delete matches[i]; // unlinked above
     return n < 0 ? 0 : n;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -76,10 +77,9 @@ CWideString::CWideString(const char* narrow) : length(0), text(nullptr)
         SetUnits(nullptr, 0);
         return;
     }
-    WCHAR* converted = new (std::nothrow) WCHAR[static_cast<std::size_t>(needed)];
-    int written = converted ? MultiByteToWideChar(CP_ACP, 0, narrow, -1, converted, needed) : 0;
-    SetUnits(converted, written > 0 ? written - 1 : 0);
-    delete[] converted;
+    const std::unique_ptr<WCHAR[]> converted(new (std::nothrow) WCHAR[static_cast<std::size_t>(needed)]);
+    int written = converted ? MultiByteToWideChar(CP_ACP, 0, narrow, -1, converted.get(), needed) : 0;
+    SetUnits(converted.get(), written > 0 ? written - 1 : 0);
 }
 
 CWideString::CWideString(WCHAR character) : length(0), text(nullptr)
@@ -303,7 +303,7 @@ CWideString CWideString::CollapseSeparators(WCHAR separator) const
     if (!text)
         return CWideString();
     // The result is never longer than the text.
-    WCHAR* out = new (std::nothrow) WCHAR[static_cast<std::size_t>(length) + 1];
+    const std::unique_ptr<WCHAR[]> out(new (std::nothrow) WCHAR[static_cast<std::size_t>(length) + 1]);
     if (!out)
         return CWideString();
     int n = 0;
@@ -319,9 +319,7 @@ CWideString CWideString::CollapseSeparators(WCHAR separator) const
         while (i < length && text[i] != separator)
             out[n++] = text[i++];
     }
-    CWideString result(out, n);
-    delete[] out;
-    return result;
+    return CWideString(out.get(), n);
 }
 
 int CWideString::ReplaceAll(const CWideString& find, const CWideString& replacement)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -231,14 +232,11 @@ int Utf8ToWideAlloc(const char* text, WCHAR** buffer, int size)
         const int needed = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
         if (needed <= 0)
             return 0;
-        WCHAR* made = new WCHAR[static_cast<std::size_t>(needed)];
-        const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, made, needed);
+        std::unique_ptr<WCHAR[]> made(new WCHAR[static_cast<std::size_t>(needed)]);
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, made.get(), needed);
         if (n <= 0)
-        {
-            delete[] made;
             return 0;
-        }
-        *buffer = made;
+        *buffer = made.release(); // the caller's, freed with delete[]
         return n;
     }
     if (!*buffer || size <= 0)
@@ -256,14 +254,11 @@ int WideToUtf8Alloc(LPCWSTR text, char** buffer, int size)
         const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
             return 0;
-        char* made = new char[static_cast<std::size_t>(needed)];
-        const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, made, needed, nullptr, nullptr);
+        std::unique_ptr<char[]> made(new char[static_cast<std::size_t>(needed)]);
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, made.get(), needed, nullptr, nullptr);
         if (n <= 0)
-        {
-            delete[] made;
             return 0;
-        }
-        *buffer = made;
+        *buffer = made.release(); // the caller's, freed with delete[]
         return n;
     }
     if (!*buffer || size <= 0)

@@ -26,19 +26,13 @@ bool Answered(DWORD result) { return result != 0 && result != ::GetCurrentThread
 } // namespace
 
 Service::Service(CWideString serviceName, int serviceMode, int workers)
-    : name(serviceName), mode(serviceMode), maxWorkers(0), running(0), stopping(0), frontDeskId(0),
-      requestQueue(nullptr), idleWorkers(nullptr), workerTable(nullptr)
+    : name(serviceName), mode(serviceMode), maxWorkers(0), running(0), stopping(0), frontDeskId(0)
 {
     if (mode == 2 || mode == 3 || mode == 4 || mode == 6)
         maxWorkers = workers > 0 ? static_cast<DWORD>(workers) : 20;
 }
 
-Service::~Service()
-{
-    delete workerTable;
-    delete requestQueue; // its nodes only: the requests belong to their clients
-    delete idleWorkers;
-}
+Service::~Service() = default;
 
 int Service::OnStart() { return 1; }
 int Service::OnQuiesce() { return 1; }
@@ -149,18 +143,25 @@ int Service::Start(DWORD bucketCount)
     {
         if (!workerTable)
         {
-            workerTable = new (std::nothrow) BlobTable(4, bucketCount ? bucketCount : 1999);
+            workerTable.reset(new (std::nothrow) BlobTable(4, bucketCount ? bucketCount : 1999));
             if (!workerTable || !workerTable->IsValid())
             {
-                delete workerTable;
-                workerTable = nullptr;
+                workerTable.reset();
                 return fail();
             }
         }
-        if (IsPoolMode(mode) && !idleWorkers && !(idleWorkers = new (std::nothrow) LinkedList<DWORD>))
-            return fail();
-        if (HasQueue(mode) && !requestQueue && !(requestQueue = new (std::nothrow) LinkedList<BlobRow*>))
-            return fail();
+        if (IsPoolMode(mode) && !idleWorkers)
+        {
+            idleWorkers.reset(new (std::nothrow) LinkedList<DWORD>);
+            if (!idleWorkers)
+                return fail();
+        }
+        if (HasQueue(mode) && !requestQueue)
+        {
+            requestQueue.reset(new (std::nothrow) LinkedList<BlobRow*>);
+            if (!requestQueue)
+                return fail();
+        }
     }
 
     unsigned (*routine)(void*) = nullptr;

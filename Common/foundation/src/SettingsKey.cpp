@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -240,16 +241,13 @@ BYTE* CSettingsKey::GetStringValue(LPCWSTR valueName, DWORD* size) const
     }
     if (!answered)
         return nullptr;
-    auto* buffer = new BYTE[stored ? stored : 1];
+    std::unique_ptr<BYTE[]> buffer(new BYTE[stored ? stored : 1]);
     DWORD got = stored;
-    if (RegQueryValueExW(answered, valueName, nullptr, nullptr, buffer, &got) != ERROR_SUCCESS)
-    {
-        delete[] buffer;
+    if (RegQueryValueExW(answered, valueName, nullptr, nullptr, buffer.get(), &got) != ERROR_SUCCESS)
         return nullptr;
-    }
     if (size)
         *size = got;
-    return buffer;
+    return buffer.release(); // the caller's, freed with delete[]
 }
 
 // The stored bytes of a list value followed by one zero character (two zero

@@ -1145,11 +1145,188 @@ bool CEmbeddedMetadataMap::WriteIptcFields(const WCHAR* path, const int* fieldId
     return WriteIptcMetadataToFile(path, 0, table, nullptr, nullptr) == kMetadataWritten;
 }
 
+namespace
+{
+using Map = CEmbeddedMetadataMap;
+
+// Where an own write goes: the file (its own table copied, so that the new
+// values join what it holds) or the companion (a new table; the companion
+// keeps what it holds besides).
+struct OwnPlace
+{
+    std::unique_ptr<VorMetadata> table;
+    bool toCompanion = false;
+};
+
+// The place for an own write, or why there is none. The picture is let go
+// before the answer: the table is a copy.
+int ChooseOwnPlace(const WCHAR* path, CMetadataHandler* handler, bool allowCompanion, bool forceCompanion,
+                   OwnPlace& place)
+{
+    Image image(path, u"WriteOwnFields");
+    VorMetadata* held = nullptr;
+    if (forceCompanion)
+        place.toCompanion = true;
+    else if (KnownType(&image))
+    {
+        const DWORD format = ImageFormat(image);
+        int index = -1;
+        IE_PlugIn* encoder = GetPlugInManager().FindEncoderPlugIn(format, &index);
+        if (!allowCompanion && encoder && IsRawDecoderPlugIn(encoder) &&
+            format != GetPlugInManager().IsDecodableExtension(u"DNG"))
+            return Map::kOwnWriteNoPlace;
+        const bool listed = HandlerLists(handler, format, MDKIND_VOR);
+        held = image.GetVorMetadata(-1);
+        if (held)
+            place.toCompanion = !listed && allowCompanion;
+        else if (listed)
+            place.toCompanion = false;
+        else if (!allowCompanion)
+            return Map::kOwnWriteNoPlace;
+        else
+            place.toCompanion = true;
+    }
+    else
+    {
+        if (!Exists(path))
+            return Map::kOwnWriteMissing;
+        if (!allowCompanion)
+            return Map::kOwnWriteNoPlace;
+        place.toCompanion = true;
+    }
+    if (held && !place.toCompanion)
+    {
+        MD_TextEntry* chain = held->ToItemList();
+        place.table = std::make_unique<VorMetadata>(chain);
+        FreeTextEntries(chain);
+    }
+    else
+        place.table = std::make_unique<VorMetadata>();
+    return Map::kOwnWriteOk;
+}
+
+// The entry of the table for a field: the one there, or a new one under the
+// field's own key; null when the field has no key.
+VorMetadataItem* OwnEntryFor(VorMetadata& table, CMetadataHandler* handler, int field)
+{
+    for (int k = 0; k < table.GetCount(); ++k)
+    {
+        int mapped = -1;
+        if (handler->TagFromSourceCode(SourceOwn, table.GetAt(k)->key, &mapped) && mapped == field)
+            return table.GetAt(k);
+    }
+    const MetadataField* descriptor = handler->GetTagField(field);
+    const DWORD key = descriptor ? descriptor->GetSourceCode() : 0;
+    if (!key)
+        return nullptr;
+    auto* made = new VorMetadataItem(key);
+    table.Add(made);
+    return made;
+}
+
+// The value as the own kind stores it: numbers and dates as text, lists as
+// arrays, categories as their XML.
+bool SetOwnValue(VorMetadataItem& target, int field, const MetadataValue& value)
+{
+    switch (value.GetField() ? value.GetField()->GetDataType() : -1)
+    {
+    case MetadataBoolean:
+    {
+        int v = 0;
+        return value.GetInteger(&v) && target.SetText(std::to_string(v).c_str());
+    }
+    case MetadataDateTime:
+    {
+        bool zero = false;
+        const SYSTEMTIME t = SystemTimeOf(value, zero);
+        return target.SetText(zero ? "" : OwnDateText(t).c_str());
+    }
+    case MetadataInteger:
+    case MetadataString:
+    case MetadataMemo:
+    {
+        if (field == kFieldCategories)
+        {
+            CWideString xml;
+            MetadataValue copy = value;
+            return copy.GetCategoryXml(xml) && target.SetText(xml.GetText() ? xml.GetText() : u"");
+        }
+        if (field == kFieldRating)
+        {
+            int v = 0;
+            return value.GetInteger(&v) && target.SetText(std::to_string(v).c_str());
+        }
+        return target.SetText(ValueText(value).c_str());
+    }
+    case MetadataMultiStringList:
+    case MetadataMultiLookupList:
+    {
+        std::vector<std::string> items;
+        for (const std::u16string& text : ListTexts(value))
+            items.push_back(win32::Utf16ToUtf8(text));
+        return target.SetValues(items) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool WriteOwnCompanion(const WCHAR* path, const VorMetadata& table)
+{
+    CMetadataList* list = new CMetadataList();
+    MD_MetadataItem* item = new CVorMetadataItem(table.ToItemList());
+    list->Add(item);
+    item->vtbl->Release(item);
+    bool written = false;
+    try
+    {
+        written = UpdateXmpSidecar(path, list);
+    }
+    catch (const std::exception&)
+    {
+        written = false;
+    }
+    list->Release();
+    return written;
+}
+
+// Into the file itself, which keeps its last-write time; the error when it fails.
+int WriteOwnIntoFile(const WCHAR* path, VorMetadata& table)
+{
+    FILETIME lastWrite{};
+    bool timed = false;
+    if (HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+        h != INVALID_HANDLE_VALUE)
+    {
+        timed = GetFileTime(h, nullptr, nullptr, &lastWrite) != FALSE;
+        CloseHandle(h);
+    }
+    const int r = WriteVorMetadataToFile(path, 0, &table, nullptr, nullptr);
+    if (r == kMetadataWritten)
+    {
+        if (timed)
+            if (HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+                h != INVALID_HANDLE_VALUE)
+            {
+                SetFileTime(h, nullptr, nullptr, &lastWrite);
+                CloseHandle(h);
+            }
+        return Map::kOwnWriteOk;
+    }
+    if (r == kMetadataFileMissing)
+        return Map::kOwnWriteMissing;
+    if (r == kMetadataNotWritable && ReadOnly(path))
+        return Map::kOwnWriteReadOnly;
+    return Map::kOwnWriteFailed;
+}
+} // namespace
+
 bool CEmbeddedMetadataMap::WriteOwnFields(const WCHAR* path, const int* fieldIds, const MetadataValue* values,
                                           int count, CMetadataHandler* handler, bool allowCompanion,
                                           bool refuse, int* error, bool forceCompanion)
 {
-    int code = kOwnWriteOk;
     const auto fail = [&](int why)
     {
         if (error)
@@ -1162,185 +1339,32 @@ bool CEmbeddedMetadataMap::WriteOwnFields(const WCHAR* path, const int* fieldIds
         return fail(kOwnWriteRefused);
     if (!path || !handler)
         return fail(kOwnWriteFailed);
-    std::unique_ptr<Image> image = std::make_unique<Image>(path, u"WriteOwnFields");
-    std::unique_ptr<VorMetadata> made;
-    VorMetadata* table = nullptr;
-    bool toCompanion = false;
-    if (forceCompanion)
-        toCompanion = true;
-    else if (KnownType(image.get()))
-    {
-        const DWORD format = ImageFormat(*image);
-        int index = -1;
-        IE_PlugIn* encoder = GetPlugInManager().FindEncoderPlugIn(format, &index);
-        if (!allowCompanion && encoder && IsRawDecoderPlugIn(encoder) &&
-            format != GetPlugInManager().IsDecodableExtension(u"DNG"))
-            return fail(kOwnWriteNoPlace);
-        const bool listed = HandlerLists(handler, format, MDKIND_VOR);
-        table = image->GetVorMetadata(-1);
-        if (table)
-            toCompanion = !listed && allowCompanion;
-        else if (listed)
-            toCompanion = false;
-        else if (!allowCompanion)
-            return fail(kOwnWriteNoPlace);
-        else
-            toCompanion = true;
-    }
-    else
-    {
-        if (!Exists(path))
-            return fail(kOwnWriteMissing);
-        if (!allowCompanion)
-            return fail(kOwnWriteNoPlace);
-        toCompanion = true;
-    }
-    if (!table || toCompanion)
-    {
-        // A new table; the companion keeps what it holds besides.
-        made = std::make_unique<VorMetadata>();
-        if (table && !toCompanion)
-            made = std::make_unique<VorMetadata>(table->ToItemList());
-        table = made.get();
-    }
+    OwnPlace place;
+    if (const int why = ChooseOwnPlace(path, handler, allowCompanion, forceCompanion, place);
+        why != kOwnWriteOk)
+        return fail(why);
+    VorMetadata& table = *place.table;
     for (int i = 0; i < count; ++i)
     {
         const int field = fieldIds[i];
         if (field == kFieldUnwritten)
             continue;
-        VorMetadataItem* target = nullptr;
-        for (int k = 0; k < table->GetCount() && !target; ++k)
-        {
-            int mapped = -1;
-            if (handler->TagFromSourceCode(SourceOwn, table->GetAt(k)->key, &mapped) && mapped == field)
-                target = table->GetAt(k);
-        }
-        if (!target)
-        {
-            const MetadataField* descriptor = handler->GetTagField(field);
-            const DWORD key = descriptor ? descriptor->GetSourceCode() : 0;
-            if (!key)
-                return fail(kOwnWriteFailed);
-            target = new VorMetadataItem(key);
-            table->Add(target);
-        }
-        const MetadataValue& value = values[i];
-        bool ok = false;
-        switch (value.GetField() ? value.GetField()->GetDataType() : -1)
-        {
-        case MetadataBoolean:
-        {
-            int v = 0;
-            ok = value.GetInteger(&v) && target->SetText(std::to_string(v).c_str());
-            break;
-        }
-        case MetadataDateTime:
-        {
-            bool zero = false;
-            const SYSTEMTIME t = SystemTimeOf(value, zero);
-            ok = target->SetText(zero ? "" : OwnDateText(t).c_str());
-            break;
-        }
-        case MetadataInteger:
-        case MetadataString:
-        case MetadataMemo:
-        {
-            if (field == kFieldCategories)
-            {
-                CWideString xml;
-                MetadataValue copy = value;
-                ok = copy.GetCategoryXml(xml) && target->SetText(xml.GetText() ? xml.GetText() : u"");
-            }
-            else if (field == kFieldRating)
-            {
-                int v = 0;
-                ok = value.GetInteger(&v) && target->SetText(std::to_string(v).c_str());
-            }
-            else
-                ok = target->SetText(ValueText(value).c_str());
-            break;
-        }
-        case MetadataMultiStringList:
-        case MetadataMultiLookupList:
-        {
-            std::vector<std::string> items;
-            for (const std::u16string& text : ListTexts(value))
-                items.push_back(win32::Utf16ToUtf8(text));
-            ok = target->SetValues(items) != 0;
-            break;
-        }
-        default:
-            break;
-        }
-        if (!ok)
+        VorMetadataItem* target = OwnEntryFor(table, handler, field);
+        if (!target || !SetOwnValue(*target, field, values[i]))
             return fail(kOwnWriteFailed);
     }
-    table->Sort();
-    bool written = false;
-    std::u16string companion;
-    CompanionPathOf(path, companion);
-    if (toCompanion)
+    table.Sort();
+    if (place.toCompanion)
     {
-        image.reset();
-        CMetadataList* list = new CMetadataList();
-        MD_MetadataItem* item = new CVorMetadataItem(table->ToItemList());
-        list->Add(item);
-        item->vtbl->Release(item);
-        try
-        {
-            written = UpdateXmpSidecar(path, list);
-        }
-        catch (const std::exception&)
-        {
-            written = false;
-        }
-        list->Release();
+        if (WriteOwnCompanion(path, table))
+            return true;
+        std::u16string companion;
+        CompanionPathOf(path, companion);
+        return fail(Exists(companion.c_str()) && ReadOnly(companion) ? kOwnWriteCompanionReadOnly
+                                                                     : kOwnWriteFailed);
     }
-    else
-    {
-        image.reset();
-        // The file keeps its last-write time.
-        FILETIME lastWrite{};
-        bool timed = false;
-        if (HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-            h != INVALID_HANDLE_VALUE)
-        {
-            timed = GetFileTime(h, nullptr, nullptr, &lastWrite) != FALSE;
-            CloseHandle(h);
-        }
-        const int r = WriteVorMetadataToFile(path, 0, table, nullptr, nullptr);
-        if (r == kMetadataWritten)
-        {
-            written = true;
-            if (timed)
-                if (HANDLE h =
-                        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-                    h != INVALID_HANDLE_VALUE)
-                {
-                    SetFileTime(h, nullptr, nullptr, &lastWrite);
-                    CloseHandle(h);
-                }
-        }
-        else if (r == kMetadataFileMissing)
-            code = kOwnWriteMissing;
-        else if (r == kMetadataNotWritable && ReadOnly(path))
-            code = kOwnWriteReadOnly;
-        else
-            code = kOwnWriteFailed;
-    }
-    if (written)
-        return true;
-    if (code == kOwnWriteOk)
-    {
-        code = kOwnWriteFailed;
-        if (toCompanion && Exists(companion.c_str()) && ReadOnly(companion))
-            code = kOwnWriteCompanionReadOnly;
-        else if (!toCompanion && ReadOnly(path))
-            code = kOwnWriteReadOnly;
-    }
-    return fail(code);
+    const int code = WriteOwnIntoFile(path, table);
+    return code == kOwnWriteOk || fail(code);
 }
 
 bool CEmbeddedMetadataMap::WriteCommentField(const WCHAR* path, const int* fieldIds,

@@ -334,6 +334,26 @@ TEST_F(FileMetadata, isWrittenSoThatExiftoolReadsIt)
     EXPECT_EQ(after.st_mtime, before.st_mtime);
 }
 
+TEST_F(FileMetadata, anOwnWriteIntoAFileThatHoldsOwnFieldsKeepsThemAndAddsTheNewOne)
+{
+    const std::string file = Photo("twice.jpg");
+    const int caption = Field(SourceOwn, VorCaption);
+    const int notes = Field(SourceOwn, VorNotes);
+    const MetadataValue first[] = {Of(caption, u"Evening light")};
+    const MetadataValue second[] = {Of(notes, u"From the pier")};
+    int error = -1;
+    ASSERT_TRUE(CEmbeddedMetadataMap::WriteOwnFields(W(file).c_str(), &caption, first, 1, handler, false,
+                                                     false, &error, false));
+    // The second write finds the file's own table and adds to it.
+    ASSERT_TRUE(CEmbeddedMetadataMap::WriteOwnFields(W(file).c_str(), &notes, second, 1, handler, false,
+                                                     false, &error, false));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(fs::exists(file + ".xmp")) << "the file holds the own kind; no companion";
+    const auto peer = ExiftoolArgs(file);
+    EXPECT_EQ(peer.at("XMP-lumio:Caption"), "Evening light");
+    EXPECT_EQ(peer.at("XMP-lumio:Notes"), "From the pier");
+}
+
 TEST_F(FileMetadata, saysWhyAnOwnWriteFailedAndNeverLosesACompanion)
 {
     const int caption = Field(SourceOwn, VorCaption);

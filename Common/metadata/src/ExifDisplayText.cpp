@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace metadatabytes;
@@ -281,6 +282,355 @@ bool Coordinate(const ExifMetadataItem& e, Output& out)
     out.Set(text);
     return true;
 }
+// What the three kinds of tag below share: the entry, its value and the output.
+struct Shown
+{
+    const ExifMetadataItem& e;
+    Output& out;
+    HINSTANCE module;
+    int capacity;
+    const uint8_t* p;
+
+    bool ShortOne() const { return IsShortOne(e); }
+    int Short() const { return Le16(p); }
+    bool OneRational() const { return e.type == ExifRational && e.count == 1 && p; }
+    bool OneSRational() const { return e.type == ExifSRational && e.count == 1 && p; }
+    bool Named(UINT id) const
+    {
+        out.Set(::Named(module, id));
+        return true;
+    }
+    bool Generic(const char16_t* prefix = u"", const char16_t* suffix = u"") const
+    {
+        return ::Generic(e, out, module, prefix, suffix, capacity);
+    }
+};
+
+// Each of these answers for the tags it knows; no answer sends the entry on to
+// the generic text.
+using Answer = std::optional<bool>;
+
+// Tags whose value is one of a few named settings.
+Answer SettingText(const Shown& s)
+{
+    switch (s.e.tag)
+    {
+    case ExifTagOrientation:
+        if (s.ShortOne() && s.Short() >= 1 && s.Short() <= 8)
+            return s.Named(35204 + s.Short() - 1);
+        break;
+    case ExifTagResolutionUnit:
+    case ExifTagFocalPlaneResolutionUnit:
+        if (s.ShortOne() && (s.Short() == 2 || s.Short() == 3))
+            return s.Named(s.Short() == 2 ? 35495 : 35496);
+        break;
+    case ExifTagYCbCrPositioning:
+        if (s.ShortOne() && (s.Short() == 1 || s.Short() == 2))
+            return s.Named(35212 + s.Short() - 1);
+        break;
+    case ExifTagExposureProgram:
+        if (s.ShortOne() && s.Short() <= 8)
+            return s.Named(35185 + s.Short());
+        break;
+    case ExifTagMeteringMode:
+        if (s.ShortOne())
+        {
+            const int v = s.Short();
+            if (v == 0)
+                return s.Named(kTextUndetermined);
+            if (v >= 1 && v <= 6)
+                return s.Named(35175 + v - 1);
+            if (v == 255)
+                return s.Named(35181);
+        }
+        break;
+    case ExifTagLightSource:
+        if (s.ShortOne())
+        {
+            static const Name names[] = {
+                {0, 35174},  {1, 35182},  {2, 35183},  {3, 35184},  {4, 35222},  {9, 35223},  {10, 35224},
+                {11, 35225}, {12, 35226}, {13, 35227}, {14, 35228}, {15, 35229}, {17, 35230}, {18, 35231},
+                {19, 35232}, {20, 35233}, {21, 35234}, {22, 35235}, {23, 35236}, {24, 35237}, {255, 35181}};
+            if (UINT id = Lookup(names, s.Short()))
+                return s.Named(id);
+        }
+        break;
+    case ExifTagFlash:
+        if (s.ShortOne())
+            return Flash(s.e, s.out, s.module);
+        break;
+    case ExifTagColorSpace:
+        if (s.ShortOne())
+        {
+            static const Name names[] = {{1, 35202}, {2, 37812}, {65535, 35203}};
+            if (UINT id = Lookup(names, s.Short()))
+                return s.Named(id);
+        }
+        break;
+    case ExifTagSensingMethod:
+        if (s.ShortOne())
+        {
+            const int v = s.Short();
+            if (v >= 1 && v <= 5)
+                return s.Named(35195 + v - 1);
+            if (v == 7 || v == 8)
+                return s.Named(v == 7 ? 35200 : 35201);
+        }
+        break;
+    case ExifTagFileSource:
+        if (s.e.type == ExifUndefined && s.e.count == 1 && s.p && s.p[0] == 3)
+            return s.Named(35257);
+        break;
+    case ExifTagSceneType:
+        if (s.e.type == ExifUndefined && s.e.count == 1 && s.p && s.p[0] == 1)
+            return s.Named(35258);
+        break;
+    case ExifTagCustomRendered:
+        if (s.ShortOne() && s.Short() <= 1)
+            return s.Named(35284 + s.Short());
+        break;
+    case ExifTagExposureMode:
+        if (s.ShortOne() && s.Short() <= 2)
+            return s.Named(35263 + s.Short());
+        break;
+    case ExifTagWhiteBalance:
+        if (s.ShortOne() && s.Short() <= 1)
+            return s.Named(s.Short() == 0 ? 35266 : 35268);
+        break;
+    case ExifTagSceneCaptureType:
+        if (s.ShortOne() && s.Short() <= 3)
+            return s.Named(35259 + s.Short());
+        break;
+    case ExifTagGainControl:
+        if (s.ShortOne() && s.Short() <= 4)
+            return s.Named(35269 + s.Short());
+        break;
+    case ExifTagContrast:
+        if (s.ShortOne() && s.Short() <= 2)
+            return s.Named(35274 + s.Short());
+        break;
+    case ExifTagSaturation:
+        if (s.ShortOne() && s.Short() <= 2)
+            return s.Named(35277 + s.Short());
+        break;
+    case ExifTagSharpness:
+        if (s.ShortOne() && s.Short() <= 2)
+            return s.Named(35238 + s.Short());
+        break;
+    case ExifTagSubjectDistanceRange:
+        if (s.ShortOne() && s.Short() <= 3)
+            return s.Named(35280 + s.Short());
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// A version of four digits as "2.21" (leading and trailing zeros dropped).
+Answer VersionText(const Shown& s)
+{
+    const uint8_t* p = s.p;
+    if (!(s.e.type == ExifUndefined && s.e.count == 4 && p && std::isdigit(p[0]) && std::isdigit(p[1]) &&
+          std::isdigit(p[2]) && std::isdigit(p[3])))
+        return std::nullopt;
+    std::u16string v;
+    if (p[0] != '0')
+        v += char16_t(p[0]);
+    v += char16_t(p[1]);
+    v += u'.';
+    v += char16_t(p[2]);
+    if (p[3] != '0')
+        v += char16_t(p[3]);
+    s.out.Set(v);
+    return true;
+}
+
+Answer ComponentsText(const Shown& s)
+{
+    if (!(s.e.type == ExifUndefined && s.e.count == 4 && s.p))
+        return std::nullopt;
+    static const char16_t* const names[] = {u"", u"Y", u"Cb", u"Cr", u"R", u"G", u"B"};
+    std::u16string v;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (s.p[i] > 6)
+            return std::nullopt;
+        v += names[s.p[i]];
+    }
+    s.out.Set(v);
+    return true;
+}
+
+Answer SubjectAreaText(const Shown& s)
+{
+    const uint8_t* p = s.p;
+    if (!(s.e.type == ExifShort && p && s.e.count >= 2 && s.e.count <= 4))
+        return std::nullopt;
+    auto v = [&](int i) { return int(static_cast<int16_t>(Le16(p + 2 * i))); };
+    if (s.e.count == 2)
+        s.out.Set(Named(s.module, 35241) + win32::Format(u" x= %d, y= %d", v(0), v(1)));
+    else if (s.e.count == 3)
+        s.out.Set(Named(s.module, 35242) + win32::Format(u" x= %d, y= %d, d= %d", v(0), v(1), v(2)));
+    else
+        s.out.Set(Named(s.module, 35243) +
+                  win32::Format(u" x= %d, y= %d, w= %d, h= %d", v(0), v(1), v(2), v(3)));
+    return true;
+}
+
+// Tags whose value is a measure: times, apertures and distances with their
+// units, APEX values, versions and component lists.
+Answer MeasureText(const Shown& s, bool fileLittleEndian)
+{
+    const uint8_t* p = s.p;
+    switch (s.e.tag)
+    {
+    case ExifTagExposureTime:
+        if (s.OneRational())
+            return s.Generic(u"", u" s");
+        break;
+    case ExifTagFNumber:
+        if (s.OneRational())
+            return s.Generic(u"f/", u"");
+        break;
+    case ExifTagExifVersion:
+    case ExifTagFlashpixVersion:
+        return VersionText(s);
+    case ExifTagComponents:
+        return ComponentsText(s);
+    case ExifTagShutterSpeed:
+        if (s.OneSRational())
+        {
+            const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
+            const double v = d != 0 ? double(n) / double(d) : 0.0;
+            s.out.Set((n >= 0) == (d >= 0) ? win32::Format(u"1/%.0f s", std::pow(2.0, v))
+                                           : win32::Format(u"%f s", std::pow(2.0, -v)));
+            return true;
+        }
+        break;
+    case ExifTagAperture:
+    case ExifTagMaxAperture:
+        if (s.OneRational())
+        {
+            const uint32_t d = Le32(p + 4);
+            const double v = d ? double(Le32(p)) / d : 0.0;
+            std::u16string t = win32::Format(u"f/%.1f", std::pow(std::sqrt(2.0), v));
+            if (!t.empty() && t.back() == u'0')
+                t.resize(t.size() - 2);
+            s.out.Set(t);
+            return true;
+        }
+        break;
+    case ExifTagBrightness:
+        if (s.OneSRational())
+        {
+            const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
+            if (n == -1)
+                return s.Named(kTextUndetermined);
+            s.out.Set(win32::Format(u"%f foot-Lamberts", std::pow(2.0, d ? double(n) / d : 0.0)));
+            return true;
+        }
+        break;
+    case ExifTagSubjectDistance:
+        if (s.OneRational())
+        {
+            if (Le32(p) == 0)
+                return s.Named(kTextUndetermined);
+            if (Le32(p) == 0xFFFFFFFFu)
+                return s.Named(kTextInfinite);
+            return s.Generic(u"", u" m");
+        }
+        break;
+    case ExifTagFocalLength:
+        if (s.OneRational())
+            return s.Generic(u"", u" mm");
+        break;
+    case ExifTagSubjectArea:
+        return SubjectAreaText(s);
+    case ExifTagUserComment:
+        if (s.e.type == ExifUndefined)
+            return UserComment(s.e, s.out, !fileLittleEndian);
+        break;
+    case ExifTagPixelXDimension:
+    case ExifTagPixelYDimension:
+        return s.Generic(u"", u" pixels");
+    case ExifTagFocalLength35mm:
+        if (s.ShortOne())
+            return s.Short() == 0 ? s.Named(kTextUndetermined) : s.Generic(u"", u" mm");
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+Answer GpsTimeText(const Shown& s)
+{
+    if (!(s.e.type == ExifRational && s.e.count == 3 && s.p))
+        return std::nullopt;
+    double parts[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const uint32_t d = Le32(s.p + 8 * i + 4);
+        if (d == 0)
+            return true;
+        parts[i] = double(Le32(s.p + 8 * i)) / d;
+    }
+    s.out.Set(win32::Format(u"%2.2g:%2.2g:%2.2g", parts[0], parts[1], parts[2]));
+    return true;
+}
+
+// The GPS tags: coordinates, altitude, time and the reference letters.
+Answer GpsText(const Shown& s)
+{
+    const ExifMetadataItem& e = s.e;
+    std::string text;
+    switch (e.tag)
+    {
+    case ExifTagGpsLatitude:
+    case ExifTagGpsLongitude:
+    case ExifTagGpsDestLatitude:
+    case ExifTagGpsDestLongitude:
+        if ((e.type == ExifRational || e.type == ExifSRational) && (e.count == 3 || e.count == 4) && s.p)
+            return Coordinate(e, s.out);
+        break;
+    case ExifTagGpsAltitudeRef:
+        if (e.type == ExifByte && e.count == 1 && s.p && s.p[0] <= 1)
+            return s.Named(35244 + s.p[0]);
+        break;
+    case ExifTagGpsAltitude:
+        if (s.OneRational())
+            return s.Generic(u"", u" m");
+        break;
+    case ExifTagGpsTimeStamp:
+        return GpsTimeText(s);
+    case ExifTagGpsStatus:
+        if (e.GetText(text) && !text.empty() && (text[0] == 'A' || text[0] == 'V'))
+            return s.Named(text[0] == 'A' ? 35246 : 35247);
+        break;
+    case ExifTagGpsMeasureMode:
+        if (e.GetText(text) && (text == "2" || text == "3"))
+            return s.Named(text == "2" ? 35248 : 35249);
+        break;
+    case 0xB00C: // GPSSpeedRef
+        if (e.GetText(text) && (text == "K" || text == "M" || text == "N"))
+            return s.Named(text == "K" ? 35250 : text == "M" ? 35251 : 35252);
+        break;
+    case ExifTagGpsTrackRef:
+    case ExifTagGpsImgDirectionRef:
+    case ExifTagGpsDestBearingRef:
+        if (e.GetText(text) && (text == "M" || text == "T"))
+            return s.Named(text == "M" ? 35254 : 35253);
+        break;
+    case ExifTagGpsDifferential:
+        if (s.ShortOne() && s.Short() <= 1)
+            return s.Named(35255 + s.Short());
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE module,
@@ -289,294 +639,12 @@ bool ExifMetadataItem::GetDisplayText(WCHAR* buffer, int capacity, HINSTANCE mod
     if (!buffer || capacity <= 0)
         return false;
     Output out(buffer, capacity);
-    const uint8_t* p = GetValuePtr();
-    auto named = [&](UINT id)
-    {
-        out.Set(Named(module, id));
-        return true;
-    };
-    auto generic = [&](const char16_t* prefix = u"", const char16_t* suffix = u"")
-    { return Generic(*this, out, module, prefix, suffix, capacity); };
-    const bool oneRational = type == ExifRational && count == 1 && p;
-    const bool oneSRational = type == ExifSRational && count == 1 && p;
-    std::string text;
-    switch (tag)
-    {
-    case ExifTagOrientation:
-        if (IsShortOne(*this) && Le16(p) >= 1 && Le16(p) <= 8)
-            return named(35204 + Le16(p) - 1);
-        break;
-    case ExifTagResolutionUnit:
-    case ExifTagFocalPlaneResolutionUnit:
-        if (IsShortOne(*this) && (Le16(p) == 2 || Le16(p) == 3))
-            return named(Le16(p) == 2 ? 35495 : 35496);
-        break;
-    case ExifTagYCbCrPositioning:
-        if (IsShortOne(*this) && (Le16(p) == 1 || Le16(p) == 2))
-            return named(35212 + Le16(p) - 1);
-        break;
-    case ExifTagExposureTime:
-        if (oneRational)
-            return generic(u"", u" s");
-        break;
-    case ExifTagFNumber:
-        if (oneRational)
-            return generic(u"f/", u"");
-        break;
-    case ExifTagExposureProgram:
-        if (IsShortOne(*this) && Le16(p) <= 8)
-            return named(35185 + Le16(p));
-        break;
-    case ExifTagExifVersion:
-    case ExifTagFlashpixVersion:
-        if (type == ExifUndefined && count == 4 && p && std::isdigit(p[0]) && std::isdigit(p[1]) &&
-            std::isdigit(p[2]) && std::isdigit(p[3]))
-        {
-            std::u16string v;
-            if (p[0] != '0')
-                v += char16_t(p[0]);
-            v += char16_t(p[1]);
-            v += u'.';
-            v += char16_t(p[2]);
-            if (p[3] != '0')
-                v += char16_t(p[3]);
-            out.Set(v);
-            return true;
-        }
-        break;
-    case ExifTagComponents:
-        if (type == ExifUndefined && count == 4 && p)
-        {
-            static const char16_t* const names[] = {u"", u"Y", u"Cb", u"Cr", u"R", u"G", u"B"};
-            std::u16string v;
-            bool known = true;
-            for (int i = 0; i < 4 && known; ++i)
-                if (p[i] <= 6)
-                    v += names[p[i]];
-                else
-                    known = false;
-            if (known)
-            {
-                out.Set(v);
-                return true;
-            }
-        }
-        break;
-    case ExifTagShutterSpeed:
-        if (oneSRational)
-        {
-            const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
-            const double v = d != 0 ? double(n) / double(d) : 0.0;
-            out.Set((n >= 0) == (d >= 0) ? win32::Format(u"1/%.0f s", std::pow(2.0, v))
-                                         : win32::Format(u"%f s", std::pow(2.0, -v)));
-            return true;
-        }
-        break;
-    case ExifTagAperture:
-    case ExifTagMaxAperture:
-        if (oneRational)
-        {
-            const uint32_t d = Le32(p + 4);
-            const double v = d ? double(Le32(p)) / d : 0.0;
-            std::u16string t = win32::Format(u"f/%.1f", std::pow(std::sqrt(2.0), v));
-            if (!t.empty() && t.back() == u'0')
-                t.resize(t.size() - 2);
-            out.Set(t);
-            return true;
-        }
-        break;
-    case ExifTagBrightness:
-        if (oneSRational)
-        {
-            const int32_t n = static_cast<int32_t>(Le32(p)), d = static_cast<int32_t>(Le32(p + 4));
-            if (n == -1)
-                return named(kTextUndetermined);
-            out.Set(win32::Format(u"%f foot-Lamberts", std::pow(2.0, d ? double(n) / d : 0.0)));
-            return true;
-        }
-        break;
-    case ExifTagSubjectDistance:
-        if (oneRational)
-        {
-            if (Le32(p) == 0)
-                return named(kTextUndetermined);
-            if (Le32(p) == 0xFFFFFFFFu)
-                return named(kTextInfinite);
-            return generic(u"", u" m");
-        }
-        break;
-    case ExifTagMeteringMode:
-        if (IsShortOne(*this))
-        {
-            const int v = Le16(p);
-            if (v == 0)
-                return named(kTextUndetermined);
-            if (v >= 1 && v <= 6)
-                return named(35175 + v - 1);
-            if (v == 255)
-                return named(35181);
-        }
-        break;
-    case ExifTagLightSource:
-        if (IsShortOne(*this))
-        {
-            static const Name names[] = {
-                {0, 35174},  {1, 35182},  {2, 35183},  {3, 35184},  {4, 35222},  {9, 35223},  {10, 35224},
-                {11, 35225}, {12, 35226}, {13, 35227}, {14, 35228}, {15, 35229}, {17, 35230}, {18, 35231},
-                {19, 35232}, {20, 35233}, {21, 35234}, {22, 35235}, {23, 35236}, {24, 35237}, {255, 35181}};
-            if (UINT id = Lookup(names, Le16(p)))
-                return named(id);
-        }
-        break;
-    case ExifTagFlash:
-        if (IsShortOne(*this))
-            return Flash(*this, out, module);
-        break;
-    case ExifTagFocalLength:
-        if (oneRational)
-            return generic(u"", u" mm");
-        break;
-    case ExifTagSubjectArea:
-        if (type == ExifShort && p && count >= 2 && count <= 4)
-        {
-            auto v = [&](int i) { return int(static_cast<int16_t>(Le16(p + 2 * i))); };
-            if (count == 2)
-                out.Set(Named(module, 35241) + win32::Format(u" x= %d, y= %d", v(0), v(1)));
-            else if (count == 3)
-                out.Set(Named(module, 35242) + win32::Format(u" x= %d, y= %d, d= %d", v(0), v(1), v(2)));
-            else
-                out.Set(Named(module, 35243) +
-                        win32::Format(u" x= %d, y= %d, w= %d, h= %d", v(0), v(1), v(2), v(3)));
-            return true;
-        }
-        break;
-    case ExifTagUserComment:
-        if (type == ExifUndefined)
-            return UserComment(*this, out, !fileLittleEndian);
-        break;
-    case ExifTagColorSpace:
-        if (IsShortOne(*this))
-        {
-            static const Name names[] = {{1, 35202}, {2, 37812}, {65535, 35203}};
-            if (UINT id = Lookup(names, Le16(p)))
-                return named(id);
-        }
-        break;
-    case ExifTagPixelXDimension:
-    case ExifTagPixelYDimension:
-        return generic(u"", u" pixels");
-    case ExifTagSensingMethod:
-        if (IsShortOne(*this))
-        {
-            const int v = Le16(p);
-            if (v >= 1 && v <= 5)
-                return named(35195 + v - 1);
-            if (v == 7 || v == 8)
-                return named(v == 7 ? 35200 : 35201);
-        }
-        break;
-    case ExifTagFileSource:
-        if (type == ExifUndefined && count == 1 && p && p[0] == 3)
-            return named(35257);
-        break;
-    case ExifTagSceneType:
-        if (type == ExifUndefined && count == 1 && p && p[0] == 1)
-            return named(35258);
-        break;
-    case ExifTagCustomRendered:
-        if (IsShortOne(*this) && Le16(p) <= 1)
-            return named(35284 + Le16(p));
-        break;
-    case ExifTagExposureMode:
-        if (IsShortOne(*this) && Le16(p) <= 2)
-            return named(35263 + Le16(p));
-        break;
-    case ExifTagWhiteBalance:
-        if (IsShortOne(*this) && Le16(p) <= 1)
-            return named(Le16(p) == 0 ? 35266 : 35268);
-        break;
-    case ExifTagFocalLength35mm:
-        if (IsShortOne(*this))
-            return Le16(p) == 0 ? named(kTextUndetermined) : generic(u"", u" mm");
-        break;
-    case ExifTagSceneCaptureType:
-        if (IsShortOne(*this) && Le16(p) <= 3)
-            return named(35259 + Le16(p));
-        break;
-    case ExifTagGainControl:
-        if (IsShortOne(*this) && Le16(p) <= 4)
-            return named(35269 + Le16(p));
-        break;
-    case ExifTagContrast:
-        if (IsShortOne(*this) && Le16(p) <= 2)
-            return named(35274 + Le16(p));
-        break;
-    case ExifTagSaturation:
-        if (IsShortOne(*this) && Le16(p) <= 2)
-            return named(35277 + Le16(p));
-        break;
-    case ExifTagSharpness:
-        if (IsShortOne(*this) && Le16(p) <= 2)
-            return named(35238 + Le16(p));
-        break;
-    case ExifTagSubjectDistanceRange:
-        if (IsShortOne(*this) && Le16(p) <= 3)
-            return named(35280 + Le16(p));
-        break;
-    case ExifTagGpsLatitude:
-    case ExifTagGpsLongitude:
-    case ExifTagGpsDestLatitude:
-    case ExifTagGpsDestLongitude:
-        if ((type == ExifRational || type == ExifSRational) && (count == 3 || count == 4) && p)
-            return Coordinate(*this, out);
-        break;
-    case ExifTagGpsAltitudeRef:
-        if (type == ExifByte && count == 1 && p && p[0] <= 1)
-            return named(35244 + p[0]);
-        break;
-    case ExifTagGpsAltitude:
-        if (oneRational)
-            return generic(u"", u" m");
-        break;
-    case ExifTagGpsTimeStamp:
-        if (type == ExifRational && count == 3 && p)
-        {
-            double parts[3];
-            for (int i = 0; i < 3; ++i)
-            {
-                const uint32_t d = Le32(p + 8 * i + 4);
-                if (d == 0)
-                    return true;
-                parts[i] = double(Le32(p + 8 * i)) / d;
-            }
-            out.Set(win32::Format(u"%2.2g:%2.2g:%2.2g", parts[0], parts[1], parts[2]));
-            return true;
-        }
-        break;
-    case ExifTagGpsStatus:
-        if (GetText(text) && !text.empty() && (text[0] == 'A' || text[0] == 'V'))
-            return named(text[0] == 'A' ? 35246 : 35247);
-        break;
-    case ExifTagGpsMeasureMode:
-        if (GetText(text) && (text == "2" || text == "3"))
-            return named(text == "2" ? 35248 : 35249);
-        break;
-    case 0xB00C: // GPSSpeedRef
-        if (GetText(text) && (text == "K" || text == "M" || text == "N"))
-            return named(text == "K" ? 35250 : text == "M" ? 35251 : 35252);
-        break;
-    case ExifTagGpsTrackRef:
-    case ExifTagGpsImgDirectionRef:
-    case ExifTagGpsDestBearingRef:
-        if (GetText(text) && (text == "M" || text == "T"))
-            return named(text == "M" ? 35254 : 35253);
-        break;
-    case ExifTagGpsDifferential:
-        if (IsShortOne(*this) && Le16(p) <= 1)
-            return named(35255 + Le16(p));
-        break;
-    default:
-        break;
-    }
-    return generic();
+    const Shown shown{*this, out, module, capacity, GetValuePtr()};
+    if (const Answer a = SettingText(shown))
+        return *a;
+    if (const Answer a = MeasureText(shown, fileLittleEndian))
+        return *a;
+    if (const Answer a = GpsText(shown))
+        return *a;
+    return shown.Generic();
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 using namespace metadatabytes;
@@ -180,145 +181,167 @@ int MediaMetadataItem::GetFlagsText(WCHAR* buffer, int size) const
     return swprintf_s(buffer, size_t(size), u"%d", v) >= 0 ? 1 : 0;
 }
 
-int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module) const
+namespace
 {
-    if (!buffer || size <= 0)
-        return 0;
-    for (int i = 0; i < size; ++i)
-        buffer[i] = 0;
-    auto put = [&](const std::u16string& text)
+// The text into the caller's buffer, cut to its size; 1.
+int Put(WCHAR* buffer, int size, const std::u16string& text)
+{
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::copy(text.begin(), text.begin() + n, buffer);
+    buffer[n] = 0;
+    return 1;
+}
+
+// One value of a list by its type, at most the scratch length.
+std::u16string OneValueText(uint16_t type, const uint8_t* q, HINSTANCE module)
+{
+    std::u16string one;
+    switch (type)
     {
-        const size_t n = std::min(text.size(), size_t(size - 1));
-        std::copy(text.begin(), text.begin() + n, buffer);
-        buffer[n] = 0;
-        return 1;
-    };
-    const uint8_t* p = GetValuePtr();
+    case 1:
+        one = win32::Format(u"%d", int(q[0]));
+        break;
+    case 3:
+        one = win32::Format(u"%u", unsigned(Le16(q)));
+        break;
+    case 4:
+        one = win32::Format(u"%u", Le32(q));
+        break;
+    case 6:
+        one = win32::Format(u"%d", int(static_cast<int8_t>(q[0])));
+        break;
+    case 7:
+        one = win32::Format(u"%02x", unsigned(q[0]));
+        break;
+    case 8:
+        one = win32::Format(u"%hd", static_cast<short>(Le16(q)));
+        break;
+    case 9:
+        one = win32::Format(u"%d", static_cast<int32_t>(Le32(q)));
+        break;
+    case 11:
+    {
+        float f;
+        const uint32_t bits = Le32(q);
+        std::memcpy(&f, &bits, 4);
+        one = win32::Format(u"%g", double(f));
+        break;
+    }
+    case 12:
+        one = win32::Format(u"%g", LeDouble(q));
+        break;
+    case 5:
+    {
+        const uint32_t n = Le32(q), d = Le32(q + 4);
+        one = d == 0               ? Named(module, kTextInfinite)
+              : (n == 1 && d != 1) ? win32::Format(u"1/%u", d)
+                                   : win32::Format(u"%g", double(n) / d);
+        break;
+    }
+    case 10:
+    {
+        const int32_t n = static_cast<int32_t>(Le32(q)), d = static_cast<int32_t>(Le32(q + 4));
+        one = d == 0                                       ? Named(module, kTextInfinite)
+              : (n == 1 || (n == -1 && d != 1 && d != -1)) ? win32::Format(u"%d/%d", n, d)
+                                                           : win32::Format(u"%g", double(n) / d);
+        break;
+    }
+    default:
+        break;
+    }
+    return one.substr(0, kScratch - 1);
+}
+
+// The tags with a text of their own (flags, durations, channels, counts and
+// the three coded settings); nothing for the others and for values that do
+// not fit those texts.
+std::optional<std::u16string> NamedText(const MediaMetadataItem& e, HINSTANCE module)
+{
+    const uint8_t* p = e.GetValuePtr();
     int v = 0;
-    const bool inlineValue = p && ValueSize() <= kInlineBytes && GetInteger(&v);
-    switch (tag)
+    const bool inlineValue = p && e.ValueSize() <= kInlineBytes && e.GetInteger(&v);
+    switch (e.tag)
     {
     case MediaFlags:
         if (inlineValue)
-            return put(Named(module, (v & 2) ? 35288 : (v & 4) ? 35289 : (v & 1) ? 35287 : 35286));
+            return Named(module, (v & 2) ? 35288 : (v & 4) ? 35289 : (v & 1) ? 35287 : 35286);
         break;
     case MediaDurationSeconds:
         // The seconds as a double; only a DOUBLE entry holds one.
-        if (type == 12 && p)
+        if (e.type == 12 && p)
         {
             const int seconds = static_cast<int>(LeDouble(p));
-            return put(win32::Format(u"%d:%2.2d", seconds / 60, seconds % 60));
+            return win32::Format(u"%d:%2.2d", seconds / 60, seconds % 60);
         }
         break;
     case MediaChannels:
         if (inlineValue && (v == 1 || v == 2))
-            return put(Named(module, v == 1 ? 35290 : 35291));
+            return Named(module, v == 1 ? 35290 : 35291);
         break;
     case MediaCount:
         if (inlineValue)
         {
             WCHAR grouped[kGroupedDigits];
             FormatNumberGrouped(v, grouped, kGroupedDigits);
-            return put(grouped);
+            return std::u16string(grouped);
         }
         break;
     case MediaLength:
         if (inlineValue)
         {
             const unsigned seconds = static_cast<unsigned>(v);
-            return put(win32::Format(u"%u:%2.2u", seconds / 60, seconds % 60));
+            return win32::Format(u"%u:%2.2u", seconds / 60, seconds % 60);
         }
         break;
     case MediaCode109:
         if (inlineValue && v >= 0 && v <= 3)
-            return put(Named(module, 35292 + UINT(v)));
+            return Named(module, 35292 + UINT(v));
         break;
     case MediaCode10E:
         if (inlineValue && v >= 0 && v <= 3)
-            return put(Named(module, v == 0 ? 35291 : 35296 + UINT(v - 1)));
+            return Named(module, v == 0 ? 35291 : 35296 + UINT(v - 1));
         break;
     case MediaCode10F:
         if (inlineValue && v >= 0 && v <= 3)
-            return put(Named(module, 35299 + UINT(v)));
+            return Named(module, 35299 + UINT(v));
         break;
     default:
         break;
     }
+    return std::nullopt;
+}
+} // namespace
+
+int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module) const
+{
+    if (!buffer || size <= 0)
+        return 0;
+    for (int i = 0; i < size; ++i)
+        buffer[i] = 0;
+    if (const std::optional<std::u16string> named = NamedText(*this, module))
+        return Put(buffer, size, *named);
     // The general rule.
+    const uint8_t* p = GetValuePtr();
     if (!p)
         return 0;
     if (type == 2)
     {
         // Within its count (never past it to a terminator).
         const size_t n = strnlen(reinterpret_cast<const char*>(p), count);
-        return put(win32::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(p), n)));
+        return Put(buffer, size, win32::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(p), n)));
     }
     const uint32_t unit = MetadataTypeSize(type);
     if (unit == 0)
         return 0;
+    // Value by value, in brackets from two values on; what does not fit is
+    // left as far as it got, and the text fails.
     std::u16string out = count >= 2 ? u"(" : u"";
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint8_t* q = p + uint64_t(i) * unit;
-        std::u16string one;
-        switch (type)
-        {
-        case 1:
-            one = win32::Format(u"%d", int(q[0]));
-            break;
-        case 3:
-            one = win32::Format(u"%u", unsigned(Le16(q)));
-            break;
-        case 4:
-            one = win32::Format(u"%u", Le32(q));
-            break;
-        case 6:
-            one = win32::Format(u"%d", int(static_cast<int8_t>(q[0])));
-            break;
-        case 7:
-            one = win32::Format(u"%02x", unsigned(q[0]));
-            break;
-        case 8:
-            one = win32::Format(u"%hd", static_cast<short>(Le16(q)));
-            break;
-        case 9:
-            one = win32::Format(u"%d", static_cast<int32_t>(Le32(q)));
-            break;
-        case 11:
-        {
-            float f;
-            const uint32_t bits = Le32(q);
-            std::memcpy(&f, &bits, 4);
-            one = win32::Format(u"%g", double(f));
-            break;
-        }
-        case 12:
-            one = win32::Format(u"%g", LeDouble(q));
-            break;
-        case 5:
-        {
-            const uint32_t n = Le32(q), d = Le32(q + 4);
-            one = d == 0               ? Named(module, kTextInfinite)
-                  : (n == 1 && d != 1) ? win32::Format(u"1/%u", d)
-                                       : win32::Format(u"%g", double(n) / d);
-            break;
-        }
-        case 10:
-        {
-            const int32_t n = static_cast<int32_t>(Le32(q)), d = static_cast<int32_t>(Le32(q + 4));
-            one = d == 0                                       ? Named(module, kTextInfinite)
-                  : (n == 1 || (n == -1 && d != 1 && d != -1)) ? win32::Format(u"%d/%d", n, d)
-                                                               : win32::Format(u"%g", double(n) / d);
-            break;
-        }
-        default:
-            break;
-        }
-        one = one.substr(0, kScratch - 1);
-        const std::u16string piece = (i ? u"," : u"") + one;
+        const std::u16string piece = (i ? u"," : u"") + OneValueText(type, p + uint64_t(i) * unit, module);
         if (static_cast<int>(out.size() + piece.size()) >= size)
         {
-            put(out);
+            Put(buffer, size, out);
             return 0;
         }
         out += piece;
@@ -327,10 +350,10 @@ int MediaMetadataItem::GetDisplayText(WCHAR* buffer, int size, HINSTANCE module)
     {
         if (static_cast<int>(out.size()) + 1 >= size)
         {
-            put(out);
+            Put(buffer, size, out);
             return 0;
         }
         out += u")";
     }
-    return put(out);
+    return Put(buffer, size, out);
 }

@@ -10,8 +10,6 @@ namespace
 // How long QuitThread and QuitAll wait for a worker: 100 polls 20 ms apart.
 constexpr int kWaitPolls = 100;
 constexpr DWORD kWaitPollMs = 20;
-// The priority a stopping worker gets, so that it reaches its next poll soon.
-constexpr int kAboveNormal = 3;
 } // namespace
 
 CThreadStore::CQuitThread::~CQuitThread() { Detach(); }
@@ -55,7 +53,8 @@ void CThreadStore::QuitThread(int threadId, bool wait)
             {
                 found = record;
                 record->quitRequested.store(true);
-                ThreadLib::SetThreadPriority(static_cast<DWORD>(threadId), kAboveNormal);
+                // Raised, so that the stopping worker reaches its next poll soon.
+                ThreadLib::SetThreadPriority(static_cast<DWORD>(threadId), ThreadLib::PriorityAboveNormal);
                 break;
             }
         }
@@ -72,7 +71,8 @@ void CThreadStore::QuitAll(bool wait)
         {
             ThreadRecord& record = threads.GetNext(pos);
             record->quitRequested.store(true);
-            ThreadLib::SetThreadPriority(static_cast<DWORD>(record->threadId.load()), kAboveNormal);
+            ThreadLib::SetThreadPriority(static_cast<DWORD>(record->threadId.load()),
+                                         ThreadLib::PriorityAboveNormal);
         }
     }
     for (;;)

@@ -10,12 +10,15 @@ class CTarget : public CWnd
 {
 public:
     std::vector<UINT> messages;
+    std::vector<std::pair<WPARAM, LPARAM>> contextMenus;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == kGroupingUp || message == kGroupingBall || message == kGroupingDown)
             messages.push_back(message);
+        if (message == WM_CONTEXTMENU)
+            contextMenus.emplace_back(wParam, lParam);
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -144,4 +147,15 @@ TEST_F(ModeButtons, imageAndTextButtonsPlaceTheirPartsAndTheirFocus)
     win::test::Image tab = Render(image);
     EXPECT_EQ(tab.At(2, 2), RGB(220, 0, 0)) << "the corner tab";
     win::test::SavePng(uitest::Row({fixed, tab}), uitest::PngPath("image-text-button"));
+}
+
+TEST_F(ModeButtons, theGroupingScrollBarHandsItsContextMenuToItsParent)
+{
+    CGroupingScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(10, 10, 27, 110), &parent, 901));
+    bar.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar.m_hWnd), MAKELPARAM(60, 70));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(parent.contextMenus.size(), 1u);
+    EXPECT_EQ(parent.contextMenus[0].first, reinterpret_cast<WPARAM>(bar.m_hWnd));
+    EXPECT_EQ(parent.contextMenus[0].second, MAKELPARAM(60, 70)) << "the screen point";
 }

@@ -1,4 +1,4 @@
-// Window hooks (WH_CBT) of each thread.
+// Window hooks (WH_CBT, WH_MOUSE) of each thread.
 
 #include "WindowSystem.h"
 
@@ -26,13 +26,26 @@ bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam)
             return h.proc(code, wParam, lParam) != 0; // the hook calls the rest with CallNextHookEx
     return false;
 }
+
+bool MouseHookSwallows(UINT msg, const MOUSEHOOKSTRUCTEX& info)
+{
+    for (auto& h : hooks)
+        if (h.id == WH_MOUSE)
+        {
+            // A copy: the hook may unhook and hook again while it runs.
+            HOOKPROC proc = h.proc;
+            MOUSEHOOKSTRUCTEX copy = info;
+            return proc(HC_ACTION, msg, reinterpret_cast<LPARAM>(&copy)) != 0;
+        }
+    return false;
+}
 } // namespace win
 
 using namespace win;
 
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    if (idHook != WH_CBT || !proc || (threadId != 0 && threadId != ThreadId()))
+    if ((idHook != WH_CBT && idHook != WH_MOUSE) || !proc || (threadId != 0 && threadId != ThreadId()))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -320,6 +320,13 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
         HWND to = focus ? focus : active;
         if (!to)
             to = target;
+        MOUSEHOOKSTRUCTEX info{};
+        info.pt = screen;
+        info.hwnd = to;
+        info.wHitTestCode = static_cast<UINT>(hit);
+        info.mouseData = static_cast<DWORD>(static_cast<WORD>(static_cast<short>(wheelDelta))) << 16;
+        if (MouseHookSwallows(action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL, info))
+            return;
         Post(to, action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
              MAKEWPARAM(MouseKeyFlags(), static_cast<WORD>(static_cast<short>(wheelDelta))),
              MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, 0, false);
@@ -357,6 +364,12 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
             wParam = MAKEWPARAM(wParam, button == MouseButton::X1 ? 1 : 2);
     }
     if (!msg)
+        return;
+    MOUSEHOOKSTRUCTEX info{};
+    info.pt = screen;
+    info.hwnd = target;
+    info.wHitTestCode = static_cast<UINT>(hit);
+    if (MouseHookSwallows(client ? msg : msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, info))
         return;
     if (client)
         Post(target, msg, wParam, clientPos, screen, vk, action == MouseAction::Press);

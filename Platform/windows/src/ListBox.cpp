@@ -403,6 +403,35 @@ LRESULT OnSetTopIndex(HWND hwnd, ListBoxState& s, int index)
     return Redraw(hwnd, LB_OKAY);
 }
 
+// Scrolling by lines and pages: the top row stays where the last page is full.
+LRESULT OnVScroll(HWND hwnd, ListBoxState& s, WPARAM wParam)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int page = std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+    const int last = std::max(0, s.items.Count() - page);
+    int top = s.top;
+    switch (LOWORD(wParam))
+    {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = static_cast<int>(HIWORD(wParam)); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = last; break;
+    default: return 0;
+    }
+    top = std::clamp(top, 0, last);
+    if (top != s.top)
+    {
+        s.top = top;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
 LRESULT OnSetCaretIndex(HWND hwnd, ListBoxState& s, int index)
 {
     if (!s.items.Valid(index))
@@ -455,6 +484,7 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case WM_CHAR: return OnChar(hwnd, *s, wParam);
+    case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: return OnAddString(hwnd, *s, msg, index, lParam);
     case LB_DELETESTRING: return OnDeleteString(hwnd, *s, index);

@@ -368,6 +368,165 @@ LRESULT CustomDraw(HWND hwnd, HDC hdc, NMLVCUSTOMDRAW& cd, DWORD stage, RECT rc,
     return answer;
 }
 
+// What every item of one paint shares.
+struct PaintContext
+{
+    HWND hwnd;
+    HDC hdc;
+    RECT client;
+    Layout l;
+    DWORD view;
+    bool report;
+    HIMAGELIST images;
+    SIZE icon;
+    HPEN grid;
+    NMLVCUSTOMDRAW& cd;
+};
+
+// How a selected item is drawn.
+struct SelectionLook
+{
+    bool selected;
+    HBRUSH brush;
+    COLORREF text;
+};
+
+// An item of the icon view: its picture over its label; the focus rectangle.
+RECT PaintIconItem(const PaintContext& p, const ListItem& item, RECT r, const SelectionLook& look)
+{
+    if (p.images && item.image >= 0)
+        ImageList_Draw(p.images, item.image, p.hdc, r.left + (p.l.cellW - p.icon.cx) / 2, r.top + 4,
+                       look.selected ? ILD_SELECTED : ILD_NORMAL);
+    RECT label{r.left + 2, r.top + 4 + std::max<int>(p.icon.cy, 32) + 2, r.right - 2, r.bottom - 2};
+    if (look.selected)
+        FillRect(p.hdc, &label, look.brush);
+    SetTextColor(p.hdc, look.selected ? look.text : GetSysColor(COLOR_WINDOWTEXT));
+    DrawLabel(p.hdc, item.texts[0], label, DT_CENTER | DT_WORDBREAK);
+    return label;
+}
+
+// An item of the list, small-icon or report view, cell by cell (the report
+// view's cells each offered to custom draw when the item asked for that).
+// False when the list went away during a custom-draw call.
+bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item, RECT r, LRESULT itemAnswer,
+                    const SelectionLook& look, RECT& focus)
+{
+    HDC hdc = p.hdc;
+    int x = r.left;
+    std::size_t columns = p.report ? std::max<std::size_t>(1, s->columns.size()) : 1;
+    for (std::size_t col = 0; col < columns; ++col)
+    {
+        int w = p.report ? (col < s->columns.size() ? s->columns[col].width : 0) : p.l.cellW;
+        RECT cell{x, r.top, x + w, r.bottom};
+        COLORREF cellText = GetSysColor(COLOR_WINDOWTEXT);
+        if (p.report && (itemAnswer & CDRF_NOTIFYSUBITEMDRAW))
+        {
+            LRESULT answer = CustomDraw(p.hwnd, hdc, p.cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
+                                        static_cast<int>(col), item.state, item.param);
+            if (!(s = States().Find(p.hwnd)))
+                return false;
+            SelectObject(hdc, FontOr(s->font));
+            SetBkMode(hdc, TRANSPARENT);
+            if (i >= static_cast<int>(s->items.size()))
+                break;
+            item = s->items[static_cast<std::size_t>(i)];
+            if (answer & CDRF_SKIPDEFAULT)
+            {
+                x += w;
+                continue;
+            }
+            cellText = p.cd.clrText;
+            if (p.cd.clrTextBk != CLR_DEFAULT)
+            {
+                HBRUSH back = CreateSolidBrush(p.cd.clrTextBk);
+                FillRect(hdc, &cell, back);
+                DeleteObject(back);
+            }
+        }
+        RECT text = cell;
+        text.left += 4;
+        text.right -= 4;
+        if (col == 0)
+        {
+            text.left += item.indent * std::max<int>(p.icon.cx, 16);
+            if (p.images && item.image >= 0)
+            {
+                ImageList_Draw(p.images, item.image, hdc, text.left, r.top + (p.l.cellH - p.icon.cy) / 2,
+                               look.selected ? ILD_SELECTED : ILD_NORMAL);
+                text.left += p.icon.cx + 2;
+            }
+        }
+        bool fullRow = p.report && (s->exStyle & LVS_EX_FULLROWSELECT);
+        if (look.selected && (col == 0 || fullRow))
+        {
+            RECT hi = fullRow ? cell : RECT{text.left - 2, r.top, cell.right, r.bottom};
+            if (hi.right > hi.left)
+                FillRect(hdc, &hi, look.brush);
+            if (col == 0)
+                focus = fullRow ? RECT{r.left, r.top, r.right, r.bottom} : hi;
+        }
+        SetTextColor(hdc, look.selected && (col == 0 || fullRow) ? look.text : cellText);
+        if (col < item.texts.size())
+        {
+            UINT align = p.report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_RIGHT    ? DT_RIGHT
+                         : p.report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_CENTER ? DT_CENTER
+                                                                                                   : DT_LEFT;
+            DrawLabel(hdc, item.texts[col], text, align | DT_VCENTER | DT_SINGLELINE);
+        }
+        x += w;
+    }
+    if (p.report && (s->exStyle & LVS_EX_GRIDLINES))
+    {
+        HGDIOBJ oldPen = SelectObject(hdc, p.grid);
+        MoveToEx(hdc, p.client.left, r.bottom - 1, nullptr);
+        LineTo(hdc, p.client.right, r.bottom - 1);
+        SelectObject(hdc, oldPen);
+    }
+    return true;
+}
+
+// The report view's column lines and, without a header child, its column band.
+void PaintReportFrame(const PaintContext& p, const ListState& s)
+{
+    HDC hdc = p.hdc;
+    const RECT& c = p.client;
+    if (s.exStyle & LVS_EX_GRIDLINES)
+    {
+        HGDIOBJ oldPen = SelectObject(hdc, p.grid);
+        int x = 0;
+        for (const auto& col : s.columns)
+        {
+            x += col.width;
+            MoveToEx(hdc, x - 1, p.l.top, nullptr);
+            LineTo(hdc, x - 1, c.bottom);
+        }
+        SelectObject(hdc, oldPen);
+    }
+    if (p.l.headerH > 0 && !s.header)
+    {
+        // The column band: raised cells with the columns' titles.
+        RECT band{c.left, 0, c.right, p.l.headerH};
+        FillRect(hdc, &band, GetSysColorBrush(COLOR_3DFACE));
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        int x = 0;
+        for (const auto& col : s.columns)
+        {
+            RECT cell{x, 0, x + col.width, p.l.headerH};
+            RECT e = cell;
+            DrawEdge(hdc, &e, EDGE_ETCHED, BF_RIGHT | BF_BOTTOM);
+            RECT t{cell.left + 6, 0, cell.right - 6, p.l.headerH};
+            DrawLabel(hdc, col.text, t,
+                      (col.fmt == LVCFMT_RIGHT    ? DT_RIGHT
+                       : col.fmt == LVCFMT_CENTER ? DT_CENTER
+                                                  : DT_LEFT) |
+                          DT_VCENTER | DT_SINGLELINE);
+            x += col.width;
+        }
+        RECT rest{x, 0, c.right, p.l.headerH};
+        DrawEdge(hdc, &rest, EDGE_ETCHED, BF_BOTTOM);
+    }
+}
+
 void Paint(HWND hwnd, HDC hdc, ListState* s)
 {
     RECT c;
@@ -384,17 +543,23 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
     DeleteObject(bkBrush);
     HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
     SetBkMode(hdc, TRANSPARENT);
-    Layout l = LayoutOf(hwnd, *s);
-    DWORD view = View(hwnd);
-    bool report = view == LVS_REPORT;
-    bool showSel = s->focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS);
-    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
-    SIZE icon = IconSize(images, 0);
-    HPEN grid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
+    const DWORD view = View(hwnd);
+    const HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
+    const PaintContext p{hwnd,
+                         hdc,
+                         c,
+                         LayoutOf(hwnd, *s),
+                         view,
+                         view == LVS_REPORT,
+                         images,
+                         IconSize(images, 0),
+                         CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT)),
+                         cd};
+    const bool showSel = s->focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS);
     for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
     {
-        RECT r = ItemRect(l, *s, i);
-        if (r.bottom <= l.top || r.top >= c.bottom || r.right <= 0 || r.left >= c.right)
+        RECT r = ItemRect(p.l, *s, i);
+        if (r.bottom <= p.l.top || r.top >= c.bottom || r.right <= 0 || r.left >= c.right)
             continue;
         // A copy: the custom-draw handlers may change the items meanwhile.
         ListItem item = s->items[static_cast<std::size_t>(i)];
@@ -408,140 +573,24 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
             if (itemAnswer & CDRF_SKIPDEFAULT)
                 continue;
         }
-        bool selected = (item.state & (LVIS_SELECTED | LVIS_DROPHILITED)) && showSel;
-        HBRUSH selBrush = GetSysColorBrush(s->focused || (item.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHT
-                                                                                         : COLOR_3DFACE);
-        COLORREF selText = GetSysColor(s->focused || (item.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHTTEXT
-                                                                                     : COLOR_WINDOWTEXT);
+        const bool strong = s->focused || (item.state & LVIS_DROPHILITED);
+        const SelectionLook look{(item.state & (LVIS_SELECTED | LVIS_DROPHILITED)) && showSel,
+                                 GetSysColorBrush(strong ? COLOR_HIGHLIGHT : COLOR_3DFACE),
+                                 GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)};
         RECT focus = r;
         if (view == LVS_ICON)
+            focus = PaintIconItem(p, item, r, look);
+        else if (!PaintItemCells(p, s, i, item, r, itemAnswer, look, focus))
         {
-            if (images && item.image >= 0)
-                ImageList_Draw(images, item.image, hdc, r.left + (l.cellW - icon.cx) / 2, r.top + 4,
-                               selected ? ILD_SELECTED : ILD_NORMAL);
-            RECT label{r.left + 2, r.top + 4 + std::max<int>(icon.cy, 32) + 2, r.right - 2, r.bottom - 2};
-            if (selected)
-                FillRect(hdc, &label, selBrush);
-            SetTextColor(hdc, selected ? selText : GetSysColor(COLOR_WINDOWTEXT));
-            DrawLabel(hdc, item.texts[0], label, DT_CENTER | DT_WORDBREAK);
-            focus = label;
-        }
-        else
-        {
-            int x = r.left;
-            std::size_t columns = report ? std::max<std::size_t>(1, s->columns.size()) : 1;
-            for (std::size_t col = 0; col < columns; ++col)
-            {
-                int w = report ? (col < s->columns.size() ? s->columns[col].width : 0) : l.cellW;
-                RECT cell{x, r.top, x + w, r.bottom};
-                COLORREF cellText = GetSysColor(COLOR_WINDOWTEXT);
-                if (report && (itemAnswer & CDRF_NOTIFYSUBITEMDRAW))
-                {
-                    LRESULT answer = CustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
-                                                static_cast<int>(col), item.state, item.param);
-                    if (!(s = States().Find(hwnd)))
-                        return;
-                    SelectObject(hdc, FontOr(s->font));
-                    SetBkMode(hdc, TRANSPARENT);
-                    if (i >= static_cast<int>(s->items.size()))
-                        break;
-                    item = s->items[static_cast<std::size_t>(i)];
-                    if (answer & CDRF_SKIPDEFAULT)
-                    {
-                        x += w;
-                        continue;
-                    }
-                    cellText = cd.clrText;
-                    if (cd.clrTextBk != CLR_DEFAULT)
-                    {
-                        HBRUSH back = CreateSolidBrush(cd.clrTextBk);
-                        FillRect(hdc, &cell, back);
-                        DeleteObject(back);
-                    }
-                }
-                RECT text = cell;
-                text.left += 4;
-                text.right -= 4;
-                if (col == 0)
-                {
-                    text.left += item.indent * std::max<int>(icon.cx, 16);
-                    if (images && item.image >= 0)
-                    {
-                        ImageList_Draw(images, item.image, hdc, text.left, r.top + (l.cellH - icon.cy) / 2,
-                                       selected ? ILD_SELECTED : ILD_NORMAL);
-                        text.left += icon.cx + 2;
-                    }
-                }
-                bool fullRow = report && (s->exStyle & LVS_EX_FULLROWSELECT);
-                if (selected && (col == 0 || fullRow))
-                {
-                    RECT hi = fullRow ? cell : RECT{text.left - 2, r.top, cell.right, r.bottom};
-                    if (hi.right > hi.left)
-                        FillRect(hdc, &hi, selBrush);
-                    if (col == 0)
-                        focus = fullRow ? RECT{r.left, r.top, r.right, r.bottom} : hi;
-                }
-                SetTextColor(hdc, selected && (col == 0 || fullRow) ? selText : cellText);
-                if (col < item.texts.size())
-                {
-                    UINT align = report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_RIGHT ? DT_RIGHT
-                                 : report && !s->columns.empty() && s->columns[col].fmt == LVCFMT_CENTER
-                                     ? DT_CENTER
-                                     : DT_LEFT;
-                    DrawLabel(hdc, item.texts[col], text, align | DT_VCENTER | DT_SINGLELINE);
-                }
-                x += w;
-            }
-            if (report && (s->exStyle & LVS_EX_GRIDLINES))
-            {
-                HGDIOBJ oldPen = SelectObject(hdc, grid);
-                MoveToEx(hdc, c.left, r.bottom - 1, nullptr);
-                LineTo(hdc, c.right, r.bottom - 1);
-                SelectObject(hdc, oldPen);
-            }
+            DeleteObject(p.grid);
+            return;
         }
         if (s->focused && (item.state & LVIS_FOCUSED))
             DrawFocusRect(hdc, &focus);
     }
-    if (report)
-    {
-        if (s->exStyle & LVS_EX_GRIDLINES)
-        {
-            HGDIOBJ oldPen = SelectObject(hdc, grid);
-            int x = 0;
-            for (const auto& col : s->columns)
-            {
-                x += col.width;
-                MoveToEx(hdc, x - 1, l.top, nullptr);
-                LineTo(hdc, x - 1, c.bottom);
-            }
-            SelectObject(hdc, oldPen);
-        }
-        if (l.headerH > 0 && !s->header)
-        {
-            // The column band: raised cells with the columns' titles.
-            RECT band{c.left, 0, c.right, l.headerH};
-            FillRect(hdc, &band, GetSysColorBrush(COLOR_3DFACE));
-            SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-            int x = 0;
-            for (const auto& col : s->columns)
-            {
-                RECT cell{x, 0, x + col.width, l.headerH};
-                RECT e = cell;
-                DrawEdge(hdc, &e, EDGE_ETCHED, BF_RIGHT | BF_BOTTOM);
-                RECT t{cell.left + 6, 0, cell.right - 6, l.headerH};
-                DrawLabel(hdc, col.text, t,
-                          (col.fmt == LVCFMT_RIGHT    ? DT_RIGHT
-                           : col.fmt == LVCFMT_CENTER ? DT_CENTER
-                                                      : DT_LEFT) |
-                              DT_VCENTER | DT_SINGLELINE);
-                x += col.width;
-            }
-            RECT rest{x, 0, c.right, l.headerH};
-            DrawEdge(hdc, &rest, EDGE_ETCHED, BF_BOTTOM);
-        }
-    }
-    DeleteObject(grid);
+    if (p.report && s)
+        PaintReportFrame(p, *s);
+    DeleteObject(p.grid);
     SelectObject(hdc, oldFont);
     if (pre & CDRF_NOTIFYPOSTPAINT)
         CustomDraw(hwnd, hdc, cd, CDDS_POSTPAINT, c, 0, 0, 0, 0);

@@ -81,7 +81,56 @@ bool PaintNow(const WindowPtr& w)
     return did;
 }
 
+namespace
+{
+void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip);
+
+// A layered window: composed on a copy of what lies under it, then blended
+// back at its alpha, its key colour letting the pixels under it show.
+void ComposeLayered(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
+{
+    QImage layer = target.copy();
+    ComposeOpaque(layer, w, at, clip);
+    QSize size(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    QRect r = QRect(at, size).intersected(clip).intersected(target.rect());
+    const bool useAlpha = (w->layeredFlags & LWA_ALPHA) != 0;
+    const bool useKey = (w->layeredFlags & LWA_COLORKEY) != 0;
+    const DWORD key = ToArgb(w->layeredKey) & 0x00FFFFFFu;
+    const unsigned a = useAlpha ? w->layeredAlpha : 255u;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+    {
+        auto* t = reinterpret_cast<DWORD*>(target.scanLine(y));
+        const auto* l = reinterpret_cast<const DWORD*>(layer.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+        {
+            DWORD over = l[x] & 0x00FFFFFFu;
+            if (useKey && over == key)
+                continue;
+            DWORD under = t[x];
+            DWORD out = 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8)
+            {
+                int u = static_cast<int>((under >> shift) & 0xFF), o = static_cast<int>((over >> shift) & 0xFF);
+                int v = u + ((o - u) * static_cast<int>(a) + (o >= u ? 127 : -127)) / 255;
+                out |= static_cast<DWORD>(v) << shift;
+            }
+            t[x] = out;
+        }
+    }
+}
+} // namespace
+
 void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
+{
+    if ((w->exStyle & WS_EX_LAYERED) && w->layeredFlags)
+        ComposeLayered(target, w, at, clip);
+    else
+        ComposeOpaque(target, w, at, clip);
+}
+
+namespace
+{
+void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
 {
     if (!w->backing)
         return;
@@ -103,6 +152,7 @@ void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
         if (auto c = FindWindowPtr(*it); c && (c->style & WS_VISIBLE))
             ComposeWindow(target, c, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top), client);
 }
+} // namespace
 
 namespace
 {
@@ -316,6 +366,42 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
             EnumChildWindows(
                 hwnd, [](HWND c, LPARAM) -> BOOL { return UpdateWindow(c); }, 0);
     }
+    return TRUE;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)
+{
+    auto w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    if (!(w->exStyle & WS_EX_LAYERED) || (flags & ~static_cast<DWORD>(LWA_ALPHA | LWA_COLORKEY)))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->layeredFlags = flags;
+    w->layeredAlpha = alpha;
+    w->layeredKey = key;
+    SyncWidgetOpacity(*w);
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    auto w = CheckWindow(hwnd);
+    if (!w)
+        return FALSE;
+    if (!(w->exStyle & WS_EX_LAYERED))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (key)
+        *key = w->layeredKey;
+    if (alpha)
+        *alpha = w->layeredAlpha;
+    if (flags)
+        *flags = w->layeredFlags;
     return TRUE;
 }
 

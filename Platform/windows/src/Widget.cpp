@@ -413,6 +413,15 @@ void SyncWidgetShape(Window& w)
         w.widget->clearMask();
 }
 
+void SyncWidgetOpacity(Window& w)
+{
+    // The offscreen platform has no window opacity; composition applies it.
+    if (!w.widget || !IsTopLevel(w) || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    bool alpha = (w.exStyle & WS_EX_LAYERED) && (w.layeredFlags & LWA_ALPHA);
+    w.widget->setWindowOpacity(alpha ? w.layeredAlpha / 255.0 : 1.0);
+}
+
 void SyncWidgetZOrder(Window& parent)
 {
     // The offscreen platform has no stacking of top-level windows.

@@ -574,6 +574,13 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
             if (((w->style & WS_VISIBLE) != 0) != wasVisible)
                 SyncWidgetVisible(*w);
         }
+        else if (!(w->exStyle & WS_EX_LAYERED))
+        {
+            // Taking the layered style away forgets the window's attributes.
+            w->layeredFlags = 0;
+            w->layeredAlpha = 255;
+            SyncWidgetOpacity(*w);
+        }
         CallProc(w, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
         break;
     }

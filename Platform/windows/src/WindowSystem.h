@@ -100,6 +100,12 @@ struct Window
     // SetWindowRgn: the part of the window that shows (window coordinates).
     bool shaped = false;
     QRegion shape;
+    // SetLayeredWindowAttributes: with WS_EX_LAYERED, the window and its
+    // children show at `layeredAlpha` (LWA_ALPHA) and without the pixels of
+    // `layeredKey` (LWA_COLORKEY) when composed on the screen.
+    DWORD layeredFlags = 0;
+    BYTE layeredAlpha = 255;
+    COLORREF layeredKey = 0;
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -136,6 +142,8 @@ HICON LoadIconFromModule(HINSTANCE module, LPCWSTR name, bool cursor);
 
 // Runs the WH_CBT hooks of the calling thread; true when one of them refuses.
 bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam);
+// Runs the WH_MOUSE hooks of the calling thread; true when one swallows the message.
+bool MouseHookSwallows(UINT msg, const MOUSEHOOKSTRUCTEX& info);
 
 // ---- messages ---------------------------------------------------------------------------
 LRESULT CallProc(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -257,6 +265,7 @@ void SetDesktopRect(const RECT& r);
 void SyncWidgetGeometry(Window& w);
 void SyncWidgetVisible(Window& w);
 void SyncWidgetShape(Window& w);
+void SyncWidgetOpacity(Window& w);
 void SyncWidgetZOrder(Window& parent);
 void SyncWidgetTitle(Window& w);
 void ReapWidgets();

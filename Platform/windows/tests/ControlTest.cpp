@@ -434,6 +434,28 @@ TEST_F(Controls, aSortedListBoxInsertsInCaseInsensitiveOrder)
     EXPECT_EQ(SendMessageW(l, LB_DELETESTRING, 0, 0), 3);
 }
 
+TEST_F(Controls, aListBoxScrollsByLinesAndPagesUpToAFullLastPage)
+{
+    HWND l = FillList(Child(u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 62, 10, 10, 120, 100), LB_ADDSTRING,
+                      {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"});
+    SendMessageW(l, LB_SETITEMHEIGHT, 0, MAKELPARAM(20, 0));
+    // Five whole rows show: the top row runs from 0 to 5.
+    struct ScrollCase
+    {
+        WORD code;
+        WORD position;
+        int top;
+    };
+    const ScrollCase cases[] = {{SB_LINEDOWN, 0, 1}, {SB_LINEDOWN, 0, 2}, {SB_PAGEDOWN, 0, 5}, {SB_LINEDOWN, 0, 5},
+                                {SB_LINEUP, 0, 4},   {SB_TOP, 0, 0},      {SB_LINEUP, 0, 0},   {SB_BOTTOM, 0, 5},
+                                {SB_PAGEUP, 0, 0},   {SB_THUMBPOSITION, 3, 3}, {SB_THUMBTRACK, 9, 5}};
+    for (const auto& c : cases)
+    {
+        SendMessageW(l, WM_VSCROLL, MAKEWPARAM(c.code, c.position), 0);
+        EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), c.top) << c.code;
+    }
+}
+
 struct FindCase
 {
     UINT msg;

@@ -1,4 +1,5 @@
 #include "Support.h"
+#include "Platform/win32/Threads.h"
 
 using namespace support;
 using namespace win::test;
@@ -275,4 +276,57 @@ TEST_F(Input, classCursorIsSetOverTheClientArea)
     EXPECT_EQ(win::StandardCursorId(GetCursor()), 32649);
     EXPECT_EQ(Of(hand, WM_SETCURSOR).size(), 1u);
     EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+}
+
+namespace
+{
+HHOOK mouseHook = nullptr;
+std::vector<std::pair<UINT, MOUSEHOOKSTRUCTEX>> hooked;
+bool swallowWheel = false;
+LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION)
+    {
+        hooked.emplace_back(static_cast<UINT>(wParam), *reinterpret_cast<MOUSEHOOKSTRUCTEX*>(lParam));
+        if (swallowWheel && wParam == WM_MOUSEWHEEL)
+            return 1;
+    }
+    return CallNextHookEx(mouseHook, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(Input, mouseHookSeesPointerMessagesAndMaySwallowThem)
+{
+    // Only the thread's own hooks: another thread's id is refused.
+    EXPECT_EQ(SetWindowsHookExW(WH_MOUSE, MouseHookProc, nullptr, GetCurrentThreadId() + 1), nullptr);
+    mouseHook = SetWindowsHookExW(WH_MOUSE, MouseHookProc, nullptr, 0);
+    ASSERT_NE(mouseHook, nullptr);
+    hooked.clear();
+    SetFocus(right);
+    Log().clear();
+    MouseMove(ScreenPoint(left, 7, 8));
+    Wheel(ScreenPoint(left, 7, 8), -WHEEL_DELTA);
+    PumpUntilIdle();
+    ASSERT_EQ(hooked.size(), 2u);
+    EXPECT_EQ(hooked[0].first, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(hooked[0].second.hwnd, left);
+    EXPECT_EQ(hooked[1].first, static_cast<UINT>(WM_MOUSEWHEEL));
+    EXPECT_EQ(hooked[1].second.hwnd, right) << "the wheel is for the focus";
+    EXPECT_EQ(static_cast<short>(HIWORD(hooked[1].second.mouseData)), -WHEEL_DELTA);
+    EXPECT_EQ(hooked[1].second.pt.x, ScreenPoint(left, 7, 8).x);
+    EXPECT_EQ(Of(right, WM_MOUSEWHEEL).size(), 1u);
+
+    swallowWheel = true;
+    Log().clear();
+    Wheel(ScreenPoint(left, 7, 8), WHEEL_DELTA);
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(right, WM_MOUSEWHEEL).empty()) << "a nonzero answer swallows it";
+    swallowWheel = false;
+
+    EXPECT_TRUE(UnhookWindowsHookEx(mouseHook));
+    hooked.clear();
+    Wheel(ScreenPoint(left, 7, 8), WHEEL_DELTA);
+    PumpUntilIdle();
+    EXPECT_TRUE(hooked.empty());
+    mouseHook = nullptr;
 }

@@ -226,3 +226,68 @@ TEST_F(Paint, screenDcShowsTheVisibleWindows)
     DeleteDC(mem);
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
+
+TEST_F(Paint, layeredWindowBlendsOverWhatLiesUnderItOnTheScreen)
+{
+    HWND under = MakePicture(WS_POPUP | WS_VISIBLE, 200, 200, 60, 40);
+    HWND cover = MakePicture(WS_POPUP, 200, 200, 60, 40, nullptr, WS_EX_LAYERED);
+    // Without the layered style the attributes are refused.
+    EXPECT_FALSE(SetLayeredWindowAttributes(under, 0, 10, LWA_ALPHA));
+    ASSERT_TRUE(SetLayeredWindowAttributes(cover, 0, 0, LWA_ALPHA));
+    ShowWindow(cover, SW_SHOWNOACTIVATE);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 250, 205), Sky) << "alpha 0 shows what is under the window";
+    ReleaseDC(nullptr, screen);
+
+    // A ground-coloured cover over the sky at half opacity gives the mean.
+    static ATOM plain = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = u"TestPlainFace";
+        return RegisterClassW(&wc);
+    }();
+    (void)plain;
+    HWND ground = CreateWindowExW(WS_EX_LAYERED, u"TestPlainFace", u"", WS_POPUP, 300, 200, 60, 40, nullptr, nullptr,
+                                  nullptr, nullptr);
+    made.push_back(ground);
+    HWND sky = MakePicture(WS_POPUP | WS_VISIBLE, 300, 200, 60, 40);
+    (void)sky;
+    SetWindowPos(ground, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    for (BYTE a : {BYTE(0), BYTE(128), BYTE(255)})
+    {
+        ASSERT_TRUE(SetLayeredWindowAttributes(ground, 0, a, LWA_ALPHA));
+        ASSERT_TRUE(GetLayeredWindowAttributes(ground, nullptr, &alpha, &flags));
+        EXPECT_EQ(alpha, a);
+        EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+        screen = GetDC(nullptr);
+        COLORREF face = GetSysColor(COLOR_BTNFACE), seen = GetPixel(screen, 350, 205);
+        auto mix = [&](int u, int o) { return u + ((o - u) * a + (o >= u ? 127 : -127)) / 255; };
+        EXPECT_EQ(seen, RGB(mix(GetRValue(Sky), GetRValue(face)), mix(GetGValue(Sky), GetGValue(face)),
+                            mix(GetBValue(Sky), GetBValue(face))))
+            << "alpha " << int(a);
+        ReleaseDC(nullptr, screen);
+    }
+    // Taking the style away forgets the attributes: the window is opaque.
+    SetWindowLongW(ground, GWL_EXSTYLE, 0);
+    EXPECT_FALSE(GetLayeredWindowAttributes(ground, nullptr, &alpha, &flags));
+    screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 350, 205), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Paint, layeredColourKeyLetsWhatIsUnderItShowThrough)
+{
+    HWND under = MakePicture(WS_POPUP | WS_VISIBLE, 400, 300, 60, 40);
+    (void)under;
+    HWND over = MakePicture(WS_POPUP, 400, 300, 60, 40, nullptr, WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(over, Sky, 255, LWA_COLORKEY));
+    SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    HDC screen = GetDC(nullptr);
+    // The cover's own sky is keyed out, so the sun of the window under it shows.
+    EXPECT_EQ(GetPixel(screen, 425, 325), Sun);
+    EXPECT_EQ(GetPixel(screen, 450, 335), Ground);
+    ReleaseDC(nullptr, screen);
+}

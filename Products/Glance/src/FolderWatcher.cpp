@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int kNormalPriority = 2;
-constexpr int kAboveNormalPriority = 3;
 constexpr DWORD kStopWaitMs = 3000;
 constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                            FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
@@ -101,7 +99,7 @@ void CFolderWatcher::Watch(LPCWSTR folder, HWND window)
     }
     watch->threadId = id;
     running = watch;
-    ThreadLib::SetThreadPriority(id, kNormalPriority);
+    ThreadLib::SetThreadPriority(id, ThreadLib::PriorityNormal);
     ThreadLib::ResumeThread(id);
 }
 
@@ -114,7 +112,7 @@ void CFolderWatcher::Stop()
     }
     if (!watch)
         return;
-    ThreadLib::SetThreadPriority(watch->threadId, kAboveNormalPriority);
+    ThreadLib::SetThreadPriority(watch->threadId, ThreadLib::PriorityAboveNormal);
     SetEvent(watch->stopEvent);
     // A thread that does not end in time keeps its own record until it does.
     watch->ended.Lock(kStopWaitMs);

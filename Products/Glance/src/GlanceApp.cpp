@@ -26,6 +26,7 @@
 #include "Products/Glance/PView.h"
 #include "Products/Glance/ThemeColors.h"
 #include "Products/Lumio/app/FileVersionInfo.h"
+#include "Products/Lumio/app/LanguageLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +35,9 @@
 namespace
 {
 const WCHAR kProductKey[] = u"SOFTWARE\\Vor Systems\\Lumio\\120";
-const WCHAR kLanguageKey[] = u"SOFTWARE\\Vor Systems\\ResourceLangID";
 const WCHAR kMainInstanceMutex[] = u"Lumio120-Instance";
 const WCHAR kAllowWriteSemaphore[] = u"Lumio120-AllowWrite";
 const WCHAR kMainProgram[] = u"Lumio12.exe";
-const WCHAR kDefaultLanguage[] = u"1033";
 const char16_t* const kMainProgramSwitches[] = {u"/si", u"/detect:", u"/createshelfdisc:"};
 constexpr std::size_t kMostPath = 259;        // longer paths go to the main program whole
 constexpr std::size_t kMostInstallDir = 520;  // bytes of InstallDir
@@ -181,36 +180,11 @@ int HandOverToMainProgram(const std::u16string& commandLine)
 
 bool LoadLanguageLibrary()
 {
-    const std::u16string program = ProgramPath();
-    const std::size_t slash = program.find_last_of(u'/');
-    if (program.empty() || slash == std::u16string::npos)
-        return false;
-    std::u16string language = kDefaultLanguage;
-    {
-        CSettingsKey key(HKEY_LOCAL_MACHINE, kLanguageKey);
-        DWORD size = 0;
-        if (BYTE* value = key.GetString(program.c_str(), &size))
-        {
-            language.assign(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-            while (!language.empty() && language.back() == 0)
-                language.pop_back();
-            delete[] value;
-        }
-    }
-    // "%s\%s.dll" of the identifier and the program's name: "1033/LumioGL12.lrs" here.
-    const std::u16string folder = program.substr(0, slash);
-    const std::u16string library = folder + u"/" + language + u"/" + program.substr(slash + 1) + u".lrs";
-    HINSTANCE module = win::LoadResourceModule(win32::Utf16ToUtf8(library));
+    HINSTANCE module = LoadProgramLanguageLibrary();
     if (!module)
         return false;
     SetLanguageLibrary(module);
     win::SetDefaultResourceModule(module);
-    unsigned short id = 0;
-    const std::string digits = win32::Utf16ToUtf8(language);
-    if (std::sscanf(digits.c_str(), "%hu", &id) != 1)
-        id = 0;
-    SetThreadLocale(id);
-    SetCurrentDirectoryW(folder.c_str());
     return true;
 }
 

@@ -13,8 +13,6 @@ namespace
 {
 constexpr int kStepSize = 8;            // progressive decode steps: a stop is seen quickly
 constexpr int kRawReadAheadMode = 4;    // the decoder's read-ahead mode for RAW pictures
-constexpr int kNormalPriority = 2;
-constexpr int kAboveNormalPriority = 3;
 constexpr DWORD kTeardownWaitMs = 3000;
 constexpr int kEightBitScreen = 8;
 constexpr int kSixteenBitScreen = 16;
@@ -71,7 +69,7 @@ CRACBImageCachingManager::~CRACBImageCachingManager()
     std::shared_ptr<CRAThreadControl> last = control;
     if (last && last->threadId)
     {
-        ThreadLib::SetThreadPriority(last->threadId, kAboveNormalPriority);
+        ThreadLib::SetThreadPriority(last->threadId, ThreadLib::PriorityAboveNormal);
         last->RequestStop(nullptr, true);
     }
     LeaveCriticalSection(&lock);
@@ -209,7 +207,7 @@ void CRACBImageCachingManager::StartReadAhead(int current, int count, int direct
         {
             control->threadId = id;
             control->BeginRun(); // running from here on, not only once the thread is scheduled
-            ThreadLib::SetThreadPriority(id, kNormalPriority);
+            ThreadLib::SetThreadPriority(id, ThreadLib::PriorityNormal);
             ThreadLib::ResumeThread(id);
         }
         else

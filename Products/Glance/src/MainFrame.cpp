@@ -30,6 +30,7 @@ constexpr int kMostPath = MAX_PATH;
 constexpr DWORD kCommonControlClasses = 0x4FF;
 constexpr WPARAM kNonClientMetricsChanged = 42; // SPI_SETNONCLIENTMETRICS
 constexpr int kStatusPanes = 7;
+constexpr int kQuarterTurn = 90;
 // The panes' widths: position, name, size, picture, date, zoom, the rest.
 constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
 
@@ -425,6 +426,8 @@ void CMainFrameWnd::SetPictureCommandsDisabled(bool disabled)
 // True when the frame may close now; otherwise the close was deferred or re-posted.
 bool CMainFrameWnd::OnClose()
 {
+    if (view && !view->ConfirmLeave())
+        return false; // a turned picture the user did not want to leave
     StopFolderWatch();
     if (view)
     {
@@ -548,6 +551,29 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
             view->GoToPage(command);
         break;
     case ID_GLANCE_OPEN: RunOpenDialog(); break;
+    case ID_GLANCE_ROTATE_RIGHT:
+    case ID_GLANCE_ROTATE_LEFT:
+        if (view)
+            view->Rotate(command == ID_GLANCE_ROTATE_RIGHT ? kQuarterTurn : -kQuarterTurn);
+        break;
+    case ID_GLANCE_SAVE_AS:
+        if (view)
+            view->Save(true);
+        break;
+    case ID_GLANCE_PRINT:
+        // Printing is not offered here: only the turned picture is dealt with.
+        if (view)
+            view->ConfirmLeave();
+        break;
+    case ID_GLANCE_DELETE:
+        if (!view)
+            break;
+        // The trash is part of the folder's change: the watch stays off around it.
+        StopFolderWatch();
+        view->DeleteCurrent();
+        if (view)
+            StartFolderWatch();
+        break;
     case ID_GLANCE_STATUS_BAR:
         if (IsFullScreen())
             break;

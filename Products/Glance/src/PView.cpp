@@ -14,10 +14,10 @@
 
 namespace
 {
-constexpr int kNormalPriority = 2;
 constexpr int kGrowthStep = 100;            // the title shows the growing count in these steps
 constexpr UINT kWatchDelayMs = 1000;        // the frame watches the folder after a listing
 constexpr UINT kDiscoveryRetryMs = 50;      // the listing's end waits for the read-ahead
+constexpr std::size_t kMostWaitingSteps = 64; // commands kept while the folder is listed
 constexpr UINT kTextNoPictures = 139;
 constexpr UINT kCaptionNoPictures = 140;
 constexpr UINT kTextFileGone = 146;
@@ -157,11 +157,12 @@ void PView::StartDiscovery()
     if (!id)
     {
         delete holder; // the control stays finished: nothing waits for it
+        TakeWaitingSteps(true); // the list stays as it is: paging goes on over it
         return;
     }
     // Running from here on, so that nobody takes a thread about to start for an idle one.
     control->BeginRun();
-    ThreadLib::SetThreadPriority(id, kNormalPriority);
+    ThreadLib::SetThreadPriority(id, ThreadLib::PriorityNormal);
     ThreadLib::ResumeThread(id);
 }
 
@@ -393,7 +394,10 @@ void PView::OnDiscoveryDone(WPARAM generationWord, LPARAM control)
         SetTimer(GetHwnd(), ID_TIMER_DISCOVERY_RETRY, kDiscoveryRetryMs, nullptr);
         return;
     }
-    RunDeferred(discovery->GetAction());
+    DeferredCommand* action = discovery->GetAction();
+    // A deferred command replaces or closes this view: paging asked for meanwhile is moot.
+    const bool leaving = action != nullptr;
+    RunDeferred(action);
     discovery.reset();
     frame->RefreshTitleAndStatus();
     if (firstListing)
@@ -401,6 +405,23 @@ void PView::OnDiscoveryDone(WPARAM generationWord, LPARAM control)
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
         firstListing = false;
     }
+    TakeWaitingSteps(!leaving);
+}
+
+void PView::HoldUntilListed(std::function<void()> step)
+{
+    if (waitingSteps.size() < kMostWaitingSteps)
+        waitingSteps.push_back(std::move(step));
+}
+
+void PView::TakeWaitingSteps(bool take)
+{
+    listed = true;
+    std::vector<std::function<void()>> steps;
+    steps.swap(waitingSteps);
+    if (take)
+        for (const auto& step : steps)
+            step();
 }
 
 // ---- read-ahead -------------------------------------------------------------------------------------------------

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr int kNormalPriority = 2;
 constexpr UINT kTextFileGone = 146;
 constexpr UINT kCaptionFileGone = 147;
 constexpr UINT kTextUnreadable = 40116;
@@ -193,7 +192,7 @@ int PView::ShowPictureAt(int index)
     if (picture->IsPageDecoded(imageView->GetCurrentPage()) && picture->IsComplete())
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
     else if (!imageView->IsDecoding())
-        imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+        imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     InvalidateRect(GetHwnd(), nullptr, FALSE);
     Layout();
@@ -253,7 +252,7 @@ void PView::ReopenCurrent()
 
 void PView::Reload()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture) || !ConfirmLeave())
         return;
     EnterCriticalSection(&listLock);
     CFileSysEntry* entry = list.GetAt(currentIndex);
@@ -275,7 +274,7 @@ void PView::Reload()
         FitToWindow(true, false);
     else
         SetZoom(1.0);
-    imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+    imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     Layout();
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     UpdateTitle(false);
@@ -283,31 +282,31 @@ void PView::Reload()
 
 // ---- paging ------------------------------------------------------------------------------------------------------
 
-void PView::GoNext()
+void PView::Page(Paging step)
 {
-    lastDirection = 0;
-    if (currentIndex < GetListCount() - 1)
-        OpenAt(currentIndex + 1);
-}
-
-void PView::GoPrevious()
-{
-    lastDirection = 1;
-    if (currentIndex > 0)
-        OpenAt(currentIndex - 1);
-}
-
-void PView::GoLast()
-{
+    if (!listed)
+    {
+        HoldUntilListed([this, step] { Page(step); });
+        return;
+    }
     const int count = GetListCount();
-    if (currentIndex < count - 1)
-        OpenAt(count - 1);
-}
-
-void PView::GoFirst()
-{
-    if (currentIndex > 0)
-        OpenAt(0);
+    const int index = currentIndex;
+    int target = index;
+    switch (step)
+    {
+    case Paging::Next: target = index + 1; break;
+    case Paging::Previous: target = index - 1; break;
+    case Paging::First: target = 0; break;
+    case Paging::Last: target = count - 1; break;
+    case Paging::NextOrFirst: target = index >= count - 1 ? 0 : index + 1; break;
+    case Paging::PreviousOrLast: target = index <= 0 ? count - 1 : index - 1; break;
+    }
+    if (step == Paging::Next || step == Paging::NextOrFirst)
+        lastDirection = 0;
+    else if (step == Paging::Previous || step == Paging::PreviousOrLast)
+        lastDirection = 1;
+    if (target != index && target >= 0 && target < count && ConfirmLeave())
+        OpenAt(target);
 }
 
 void PView::GoToPage(UINT command)
@@ -326,7 +325,7 @@ void PView::GoToPage(UINT command)
     default: return;
     }
     target = std::clamp(target, 0, n - 1);
-    if (target == p)
+    if (target == p || !ConfirmLeave())
         return;
     StopReadAheadIfRunning();
     imageView->StopRenderThread();
@@ -342,7 +341,7 @@ void PView::GoToPage(UINT command)
     if (currentPicture->IsPageDecoded(target))
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
     else if (!imageView->IsDecoding())
-        imageView->StartRenderThread(kNormalPriority, ImageView::kRowsTimed);
+        imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
     InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
     Layout();
     UpdateWindow(imageView->GetWindow());
@@ -414,11 +413,15 @@ void PView::FitMode()
 // is relative to the full size.
 int PView::GetPictureWidth()
 {
+    if (!rotated.IsNull())
+        return rotated->GetWidth();
     return currentPicture ? currentPicture->GetOriginalWidth(imageView->GetCurrentPage()) : 0;
 }
 
 int PView::GetPictureHeight()
 {
+    if (!rotated.IsNull())
+        return rotated->GetHeight();
     return currentPicture ? currentPicture->GetOriginalHeight(imageView->GetCurrentPage()) : 0;
 }
 
@@ -671,7 +674,7 @@ void PView::CopyToClipboard()
 void PView::HandOver(const WCHAR* format)
 {
     const std::u16string path = GetCurrentPath();
-    if (path.empty())
+    if (path.empty() || !ConfirmLeave())
         return;
     const std::u16string commandLine = win32::Format(format, path.c_str());
     CMainProgramLink link;
@@ -708,8 +711,18 @@ bool PView::OnKey(HWND window, UINT key)
     const int stepX = shift ? client.right : client.right / 10, stepY = shift ? client.bottom : client.bottom / 10;
     switch (key)
     {
-    case VK_BACK: PostCommand(atFirst ? ID_GLANCE_LAST : ID_GLANCE_PREVIOUS); return true;
-    case VK_SPACE: PostCommand(atLast ? ID_GLANCE_FIRST : ID_GLANCE_NEXT); return true;
+    case VK_BACK:
+        if (!listed)
+            Page(Paging::PreviousOrLast);
+        else
+            PostCommand(atFirst ? ID_GLANCE_LAST : ID_GLANCE_PREVIOUS);
+        return true;
+    case VK_SPACE:
+        if (!listed)
+            Page(Paging::NextOrFirst);
+        else
+            PostCommand(atLast ? ID_GLANCE_FIRST : ID_GLANCE_NEXT);
+        return true;
     case VK_RETURN: PostCommand(ID_GLANCE_HAND_OVER); return true;
     case VK_PRIOR: PostCommand(shift ? ID_GLANCE_PREVIOUS_PAGE : ID_GLANCE_PREVIOUS); return true;
     case VK_NEXT: PostCommand(shift ? ID_GLANCE_NEXT_PAGE : ID_GLANCE_NEXT); return true;

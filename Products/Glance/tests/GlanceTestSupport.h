@@ -137,6 +137,20 @@ inline PpmPicture ReadPpm(const std::string& command)
     return p;
 }
 
+// What a command writes to its standard output.
+inline std::string Capture(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
 // A TIFF-looking file only the test RAW plug-in reads.
 inline std::string RawTiff(int width, int height)
 {

@@ -398,11 +398,6 @@ TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
     std::vector<int> seen;
     HWND frame = nullptr;
     bool done = false;
-    int unchanged = 0; // renders since the last key that still show the picture before it
-    // A key that comes while the folder is still being listed finds no next
-    // picture and changes nothing; it is posted again once many renders have
-    // shown that nothing changed.
-    constexpr int kRendersBeforeRepost = 30;
     const DWORD started = GetTickCount();
     Result r = Run("full", {folder + "/img1.jpg"}, [&] {
         if (!frame)
@@ -410,23 +405,12 @@ TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
         if (!frame || done)
             return;
         const int wanted = posted == 0 ? 1 : steps[posted - 1].shows;
-        const int before = posted <= 1 ? 1 : steps[posted - 2].shows;
         if (GetTickCount() - started > 60000)
             done = true; // it never showed what it should: closed below
         else if (!shows(frame, wanted))
-        {
-            if (posted > 0 && before != wanted && shows(frame, before) && ++unchanged >= kRendersBeforeRepost)
-            {
-                unchanged = 0;
-                PostMessageW(frame, WM_KEYDOWN, steps[posted - 1].key, 0);
-            }
             return;
-        }
         else
-        {
             seen.push_back(wanted);
-            unchanged = 0;
-        }
         if (!done && posted < std::size(steps))
             PostMessageW(frame, WM_KEYDOWN, steps[posted++].key, 0);
         else

@@ -1,5 +1,5 @@
 // A camera-RAW decoder for the quick viewer's tests: it names itself a
-// "RAW Plug-in", lists "cr2" and "nef" as a RAW format (format flag 0x20,
+// "RAW Plug-in", lists "cr2", "nef" and "crw" as a RAW format (format flag 0x20,
 // the identifier the manager asks first for TIFF files) and reads the
 // TIFF-looking files that begin "II*\0LRAW" and two little-endian 32-bit
 // values, width and height. It counts the decodes in the read-ahead mode 4.
@@ -8,7 +8,7 @@
 namespace
 {
 const IDP_FormatInfoS formats[] = {
-    {0x20, 0x00325243, "Test camera raw", "CR2", "cr2\0nef\0\0", "", 0, 0, nullptr},
+    {0x20, 0x00325243, "Test camera raw", "CR2", "cr2\0nef\0crw\0\0", "", 0, 0, nullptr},
 };
 const IDP_PlugInInfo info = {1, 1, "Test RAW Plug-in", 0, 1, formats};
 

@@ -66,7 +66,8 @@ std::vector<std::string> PropertyRows(int count)
 
 const std::u16string kProductKey = kProductKeyPath;
 
-std::vector<GroupCase> Cases()
+// The groups of browsing, viewing and their caches.
+std::vector<GroupCase> BrowsingCases()
 {
     return {
         {"acquire", Make<CAcquireOptions>(), kProductKey,
@@ -138,6 +139,13 @@ std::vector<GroupCase> Cases()
          "1 1 1 1 1 1 0 0 1 1 3 '1.000000' 1"},
         {"file cache", Make<CFileCacheOptions>(), kProductKey, {"ThumbCachePath", "ThumbCacheOldFiles"}, {},
          "* ''"},
+    };
+}
+
+// The trees, file operations, viewer, tools and online groups.
+std::vector<GroupCase> ToolCases()
+{
+    return {
         {"folder tree", Make<CFolderTreeOptions>(), kProductKey,
          {"ShowFolderTreeEasySelect", "EnableFolderTreeEasySelectTooltip", "FolderTreeMode", "FolderTreeConfirmMove",
           "FolderTreeShowExcludedOverlay"},
@@ -225,6 +233,14 @@ std::vector<GroupCase> Cases()
          {},
          "* 0 0 0 3 3"},
     };
+}
+
+std::vector<GroupCase> Cases()
+{
+    std::vector<GroupCase> all = BrowsingCases();
+    for (GroupCase& c : ToolCases())
+        all.push_back(std::move(c));
+    return all;
 }
 
 void PrintTo(const GroupCase& c, std::ostream* os)

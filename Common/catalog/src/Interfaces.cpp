@@ -1,0 +1,126 @@
+// The interface objects of a connection core, made when it connects and
+// destroyed when it disconnects.
+#include "Common/catalog/ActivityTables.h"
+#include "Common/catalog/AssetInterface.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/BackupTables.h"
+#include "Common/catalog/CategoryTables.h"
+#include "Common/catalog/ConfigTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/DateInfoTable.h"
+#include "Common/catalog/FieldSetInterface.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FolderInterface.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/FTSWordTables.h"
+#include "Common/catalog/JoinCategoryAssetTable.h"
+#include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/SyncDeviceTables.h"
+#include "Common/catalog/TableBase.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/ThumbnailInterface.h"
+#include "Common/catalog/ThumbTables.h"
+
+#include <memory>
+#include <new>
+
+struct CDBInterfaceSet
+{
+    std::unique_ptr<CDBFolderInterface> folder;
+    std::unique_ptr<CDBThumbnailInterface> thumbnail;
+    std::unique_ptr<CDBAssetInterface> asset;
+    std::unique_ptr<CDBFieldSetInterface> fieldSet;
+};
+
+void CDBInterfaceSetFree::operator()(CDBInterfaceSet* set) const
+{
+    delete set;
+}
+
+int CDBConnectionCore::CreateInterfaces()
+{
+    if (interfaces)
+        return DB_OK;
+    auto set = std::unique_ptr<CDBInterfaceSet, CDBInterfaceSetFree>(new (std::nothrow) CDBInterfaceSet);
+    if (!set)
+        return DB_NO_INTERFACE;
+    set->folder.reset(new (std::nothrow) CDBFolderInterface(this));
+    set->thumbnail.reset(new (std::nothrow) CDBThumbnailInterface(this));
+    set->asset.reset(new (std::nothrow) CDBAssetInterface(this));
+    set->fieldSet.reset(new (std::nothrow) CDBFieldSetInterface(this));
+    if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet)
+        return DB_NO_INTERFACE;
+    interfaces = std::move(set);
+    return DB_OK;
+}
+
+void CDBConnectionCore::DestroyInterfaces()
+{
+    interfaces.reset();
+}
+
+CDBAssetInterface* CDBConnectionCore::GetAssetInterface() const
+{
+    return code && interfaces ? interfaces->asset.get() : nullptr;
+}
+
+CDBFieldSetInterface* CDBConnectionCore::GetFieldSetInterface() const
+{
+    return code && interfaces ? interfaces->fieldSet.get() : nullptr;
+}
+
+CDBFolderInterface* CDBConnectionCore::GetFolderInterface() const
+{
+    return code && interfaces ? interfaces->folder.get() : nullptr;
+}
+
+CDBThumbnailInterface* CDBConnectionCore::GetThumbnailInterface() const
+{
+    return code && interfaces ? interfaces->thumbnail.get() : nullptr;
+}
+
+int CDBConnectionCore::FlushDB()
+{
+    if (!manager)
+        return DB_OK;
+    CDBTableManager* m = manager.get();
+    std::vector<CDBTableBase*> tables = {m->GetAssetTable(),
+                                         m->GetCategoryTable(),
+                                         m->GetCategoryRootTable(),
+                                         m->GetConfigTable(),
+                                         m->GetBackupAssetTable(),
+                                         m->GetSyncDeviceTable(),
+                                         m->GetJoinSyncDeviceAssetTable(),
+                                         m->GetFieldSetDefnTable(),
+                                         m->GetFieldSetFieldTable(),
+                                         m->GetFieldSetTableTable(),
+                                         m->GetFileTypeTable(),
+                                         m->GetAssetTypeTable(),
+                                         m->GetJoinAssetTypeFileTypeTable(),
+                                         m->GetFolderTable(),
+                                         m->GetFolderRootTable(),
+                                         m->GetJoinCategoryAssetTable(),
+                                         m->GetJoinFieldDefnTable(),
+                                         m->GetJoinFieldSetFileTypeTable(),
+                                         m->GetLookupListTable(),
+                                         m->GetLookupListItemTable(),
+                                         m->GetLookupValueItemTable(),
+                                         m->GetThumbDefnTable(),
+                                         m->GetDateInfoTable(),
+                                         m->GetActivityTable(),
+                                         m->GetJoinActivityAssetTable(),
+                                         m->GetBackupRootTable(),
+                                         m->GetBackupUnitTable(),
+                                         m->GetJoinBackupAssetTable(),
+                                         m->GetFTSWordTable(),
+                                         m->GetJoinAssetFTSWordTable()};
+    for (CDBThumbTable* thumbs : m->GetThumbTables().Items())
+        tables.push_back(thumbs);
+    for (CDBTableBase* table : tables)
+        if (table && table->GetData())
+            if (const int status = table->Flush(); status != DB_OK)
+                return status;
+    return DB_OK;
+}

@@ -1,0 +1,58 @@
+// The frame registry: every top-level frame belongs to one group of at most
+// one browser, one viewer and one online frame, all on one catalog. Groups
+// stay in creation order; a group whose last frame closed is dropped.
+//
+// The registry owns the frame objects; a frame's window going away removes
+// it (CLumioApp::OnFrameClosed). User-interface thread only.
+#pragma once
+
+#include "Products/Lumio/app/Frames.h"
+
+#include <memory>
+#include <vector>
+
+class CBrowserViewerTreo
+{
+public:
+    CBrowser* browser = nullptr;
+    COnlineFrameWnd* onlineFrame = nullptr;
+    Viewer* viewer = nullptr;
+    CBrowser* onlineView = nullptr;
+
+    bool IsEmpty() const { return !browser && !onlineFrame && !viewer; }
+
+private:
+    friend class CFrameRegistry;
+    std::vector<std::unique_ptr<CLumioFrame>> owned;
+};
+
+class CFrameRegistry
+{
+public:
+    // A new group holding the frame (whose window must exist); returns it.
+    CBrowser* AddBrowserGroup(std::unique_ptr<CBrowser> browser);
+    Viewer* AddViewerGroup(std::unique_ptr<Viewer> viewer);
+    COnlineFrameWnd* AddOnlineGroup(std::unique_ptr<COnlineFrameWnd> frame);
+
+    // Removes and deletes the frame; drops its group when it was the last.
+    void OnFrameClosed(CLumioFrame* frame);
+
+    // The sibling of a frame's group; null when none.
+    Viewer* GetViewerForBrowser(const CBrowser* browser) const;
+    CBrowser* GetBrowserForViewer(const Viewer* viewer) const;
+
+    int GetGroupCount() const { return static_cast<int>(groups.size()); }
+    const CBrowserViewerTreo* GetGroup(int index) const { return groups.at(index).get(); }
+    // The frames of each kind, in group order.
+    std::vector<CBrowser*> CollectBrowsers(bool withOnlineViews) const;
+    std::vector<Viewer*> CollectViewers() const;
+    std::vector<COnlineFrameWnd*> CollectOnlineFrames() const;
+    // Every frame, in group order.
+    std::vector<CLumioFrame*> CollectAll() const;
+    // Asks every group's browser to close.
+    void CloseAll();
+
+private:
+    CBrowserViewerTreo* NewGroup();
+    std::vector<std::unique_ptr<CBrowserViewerTreo>> groups;
+};

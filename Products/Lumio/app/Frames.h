@@ -1,0 +1,215 @@
+// The main program's frames as far as the shell needs them today: the
+// browser, the viewer and the online frame stand in for the full windows
+// that come later. Each is a top-level window of its own class with the
+// frame marker in its user-data word; it answers the messages the shell
+// sends and posts (open files, device and shelf-disc requests, catalog
+// changes, entry tables) and shows in its title what it was last asked to
+// show.
+//
+// Every request a frame serves is also written to the frame journal, one line
+// each, so that tests can see what the frames were asked to do: in-process
+// through TakeFrameJournal, across processes through the file named by the
+// environment variable LUMIO_FRAME_JOURNAL (lines appended as they happen).
+//
+// All frames live on the user-interface thread.
+#pragma once
+
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/NotificationHandlers.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class COptions;
+
+// The marker every browser and viewer frame carries in GWLP_USERDATA; the
+// folder layer finds the program's windows by it.
+constexpr LONG_PTR kLumioFrameMarker = 0xDEADBEEF;
+
+#define LUMIO_BROWSER_CLASS u"LumioBrowserFrame12"
+#define LUMIO_VIEWER_CLASS u"LumioViewerFrame12"
+#define LUMIO_ONLINE_CLASS u"LumioOnlineFrame12"
+
+enum class FrameKind
+{
+    Browser,
+    Viewer,
+    Online,
+};
+
+class CLumioFrame : public IBrowser
+{
+public:
+    CLumioFrame(FrameKind kind, COptions* options);
+    ~CLumioFrame() override;
+    CLumioFrame(const CLumioFrame&) = delete;
+    CLumioFrame& operator=(const CLumioFrame&) = delete;
+
+    // Creates the window (hidden); false when it cannot.
+    bool Create();
+    HWND GetSafeHwnd() const { return hwnd; }
+    FrameKind GetKind() const { return kind; }
+    COptions* GetOptions() const { return options; }
+    // Shows the window with the placement saved in "ModeWndPos" under the
+    // product key, maximised when none is saved.
+    void ShowWithSavedPlacement();
+    // Foreground and top of the Z order, restored when minimised.
+    void BringForward(bool restore);
+    // The frame as its window's object; null for other windows.
+    static CLumioFrame* FromHandle(HWND hwnd);
+    // A frame that refuses to close stays open on WM_CLOSE (as one whose
+    // prompt to save was cancelled does).
+    void SetRefuseClose(bool refuse) { refuseClose = refuse; }
+    // The name the journal knows the frame by: "browser", "viewer", "online".
+    const char16_t* KindName() const;
+
+    // ---- IBrowser: what the shell asks of a frame ----
+    void AnnounceEntrySwapped(DirEntryRefCountPtr oldEntry, DirEntryRefCountPtr newEntry) override;
+    void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
+    void EntriesRemoved(CDirRefTable entries) override;
+    void EntriesReplaced(CDirRefTable entries, int* pending) override;
+    void EntriesModified(CDirRefTable entries) override;
+    int StopWatchingFolder(const CString& path) override;
+    void StartWatchingFolder(const CString& path) override;
+    void RefreshAccelerators() override;
+    void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
+    CDBNotificationHandlers* GetNotificationHandlers() override;
+    HWND GetHostWindow() override { return hwnd; }
+    HWND GetHostWindowAgain() override { return hwnd; }
+    COptions* GetOptions() override { return options; }
+    CDataManager* GetDatabase() override;
+
+    // ---- IBrowser: the rest comes with the real frames ----
+    void RestoreFilterState(CFilterState*) override {}
+    void BrowseFolders(CDirRefTable, int, int) override {}
+    void BrowseCategories(CCategorySelection*, int, CDirRefTable*, int, CSearchCriteria*) override {}
+    void BrowseSearch(CSearchCriteria*, int) override {}
+    void AnnounceEntriesChanged(CDirRefTable) override {}
+    void AnnounceResults(UpdateType*) override {}
+    void AnnounceRestoreChanged() override {}
+    void AnnounceKind39() override {}
+    void AnnounceKind38() override {}
+    void AnnounceOptionsChanged(DWORD, int) override {}
+    void SelectEntries(CDirRefTable) override {}
+    void ComputeSelectionProperties(CDirRefTable) override {}
+    int AllowsManualOrder() override { return 0; }
+    void SetStatusMessage(const CString&) override {}
+    void ClearStatusMessage(int, DWORD) override {}
+    void ApplyListLayout() override {}
+    void ReapplyFilter(int) override {}
+    void GetEntries(int, CDirRefTable*, int) override {}
+    void GetEntryCount(int, int* out) override
+    {
+        if (out)
+            *out = 0;
+    }
+    DirEntryRefCountPtr GetEntry(int) override { return DirEntryRefCountPtr(); }
+    void GetFilterFlag(int* out) override
+    {
+        if (out)
+            *out = 0;
+    }
+    void ShowOptionsPage() override {}
+    void BrowseEntries(CDirRefTable, int) override {}
+    void Rescan() override {}
+    void ViewEntries(CDirRefTable, int) override {}
+    void BeginReload() override {}
+    void AnnounceKind41() override {}
+    void RequestCatalogOptimize() override {}
+    int ShowHost() override { return 0; }
+    void* GetFrameState() override { return nullptr; }
+    CPhotoEditorList* GetEditors() override { return nullptr; }
+    CBrowseAndScanManager* GetBrowseAndScanManager() override { return nullptr; }
+    CLumioColorManager* GetColorManager() override { return nullptr; }
+    CDataCache* GetDataCache() override { return nullptr; }
+    void* GetPaneObject() override { return nullptr; }
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    void Note(const std::u16string& line);
+    HWND hwnd = nullptr;
+
+    CDBNotificationHandlers* handlers = nullptr;
+    bool watching = true;           // the frame watches its current folder
+    bool refuseClose = false;
+    std::u16string currentFolder;
+
+private:
+    static LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    FrameKind kind;
+    COptions* options;
+};
+
+class CBrowser : public CLumioFrame
+{
+public:
+    explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+    ~CBrowser() override;
+    // The browser and the online view of one group pass crossing
+    // notifications to each other; either may go first.
+    void LinkCrossMode(CBrowser* other);
+    // Goes to a folder (empty: its start folder).
+    void Navigate(const std::u16string& folder);
+    // Shows the file selected in its folder.
+    void ShowSelected(const std::u16string& file);
+    const std::u16string& GetCurrentFolder() const { return currentFolder; }
+    // Passes crossing notifications of another frame's observable to this one.
+    CrossModeNotificationFilter& GetCrossModeFilter() { return crossModeFilter; }
+    int IsOnlineView() override { return onlineView; }
+    void SetOnlineView(int on) { onlineView = on; }
+
+    // Set while a browser serves a device request: later device requests are
+    // dropped meanwhile.
+    static std::atomic<bool> deviceRequestBusy;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CrossModeNotificationFilter crossModeFilter;
+    CBrowser* crossModePartner = nullptr;
+    int onlineView = 0;
+};
+
+class Viewer : public CLumioFrame
+{
+public:
+    // The two edit states in which a viewer may not be handed other work.
+    enum EditState
+    {
+        NotEditing = 0,
+        Editing = 1,
+        Developing = 2,
+    };
+    explicit Viewer(COptions* options) : CLumioFrame(FrameKind::Viewer, options) {}
+    // Watches a folder and shows what arrives in it; false when the folder
+    // cannot be watched.
+    bool WatchFolder(const std::u16string& folder);
+    void StartSlideShow();
+    int GetEditState() const { return editState; }
+    void SetEditState(int state) { editState = state; }
+    const std::vector<std::u16string>& GetShownFiles() const { return files; }
+    // A viewer is no member of a browser's shared updates and has no list of its own.
+    CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int editState = NotEditing;
+    std::vector<std::u16string> files;
+};
+
+class COnlineFrameWnd : public CLumioFrame
+{
+public:
+    explicit COnlineFrameWnd(COptions* options) : CLumioFrame(FrameKind::Online, options) {}
+};
+
+// The journal's lines since the last call, oldest first.
+std::vector<std::u16string> TakeFrameJournal();
+// Adds a line (the frames, the print stand-in and the program's message
+// boxes write here).
+void NoteFrameJournal(const std::u16string& line);

@@ -1,0 +1,168 @@
+// CLumioApp: the application object of the main program Lumio12. It starts
+// the program (language library, single instance, crash mark, options,
+// frames, the tray window, the command line) and ends it in a fixed order,
+// creates the frames with their options stores, and offers the operations
+// that act on all frames at once.
+//
+// One object per process (GetLumioApp). Start-up, shut-down and every frame
+// operation run on the user-interface thread.
+#pragma once
+
+#include "Platform/mfc/WinApp.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/FrameRegistry.h"
+#include "Products/Lumio/app/InstanceManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class COptions;
+class CGlobalOptions;
+class CSettingsKey;
+class CTrayWnd;
+class CDataManager;
+class CDataManagerHolder;
+
+#define LUMIO_PRODUCT_KEY u"Software\\Vor Systems\\Lumio\\120"
+#define LUMIO_PRODUCT_PATH u"Lumio\\120"
+#define LUMIO_PRODUCT_NAME u"Lumio"
+
+// Texts of the main program's language library.
+enum AppText : UINT
+{
+    kTextBusy = 11,                 // a second start's request while the program is busy
+    kTextEditWarningCaption = 297,
+    kTextEditWarning = 298,
+    kTextCrash = 659,               // the event log's line of a crash
+    kTextSyncNeedsFolder = 1078,
+    kTextNothingToPrint = 1079,
+    kTextCannotOpen = 1080,         // "%s": the whole command line
+    kTextCannotWatch = 1081,
+    kTextAppTitle = 0xE000,
+};
+
+// Values under the product key.
+#define LUMIO_CRASH_DETECTED u"CrashDetected"
+#define LUMIO_MODE_WND_POS u"ModeWndPos"
+
+class CLumioApp : public CWinApp
+{
+public:
+    CLumioApp();
+    ~CLumioApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // A timer message never counts as an idle message.
+    BOOL IsIdleMessage(MSG* pMsg) override;
+
+    // ---- frames ----
+    // A new browser of a new group, shown; it goes to `folder` when navigate
+    // is set (an empty folder: its start folder). Null when no catalog folder
+    // is known or the window cannot be made.
+    CBrowser* CreateBrowser(const std::u16string& folder, BOOL navigate);
+    // A suitable open viewer (unless newWindow, and only when
+    // "ViewerStartupMode" is non-zero), else a new one.
+    Viewer* OpenViewer(BOOL newWindow);
+    // The browser most recently active, else the last created; null when none.
+    CBrowser* GetActiveBrowser();
+    // Asks every frame to close; FALSE when one refused (the rest stay).
+    BOOL CloseAllFrames();
+    // TRUE when an open viewer is in one of its edit states; with an owner
+    // the user is told so.
+    BOOL CheckViewersForEdit(HWND owner);
+    // TRUE while a browser is open and still serves a device request.
+    BOOL IsDeviceRequestBusy();
+    // Requests of later starts are refused while blocked (text 11).
+    void BlockInstanceRequests(BOOL block);
+    // Called by a frame whose window is gone; deletes the frame. When the last
+    // frame closed and the program does not run in the tray, the tray window
+    // closes, which ends the program.
+    void OnFrameClosed(CLumioFrame* frame);
+    CFrameRegistry& GetFrameRegistry() { return frames; }
+
+    // ---- operations on all frames ----
+    // Every visible browser, then viewer: restored when minimised, brought
+    // to the foreground and raised above other programs' windows.
+    void BringFramesToFront();
+    // Viewers restored or hidden, browsers shown or hidden.
+    void ShowAllFrames(BOOL show);
+    // Every browser; unless browsersOnly, then every viewer and online frame.
+    std::vector<HWND> CollectFrameWindows(BOOL browsersOnly);
+    // Every viewer, then every browser, that is visible and not minimised.
+    std::vector<HWND> CollectVisibleFrames();
+    int GetBrowserCount();
+    int GetVisibleFrameCount();
+    // Every browser (online views too) stops watching the folder; the ones
+    // that were watching it are returned, to be given to ResumeFolderWatch.
+    std::vector<CBrowser*> PauseFolderWatch(const CString& path);
+    void ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers);
+    void BroadcastSysColorChange();
+    // Makes the catalog notification list on first use and enters every
+    // browser and viewer that has none yet; FALSE when the list cannot be
+    // registered with the catalog.
+    BOOL AttachNotificationHandlers();
+    CDBNotificationHandlers* GetNotificationHandlers() const { return notificationHandlers.get(); }
+    // The first browser and the first viewer store their shortcuts.
+    void SyncFirstFrameShortcuts();
+    void BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag);
+    void BroadcastEntriesDeleted(const CDirRefTable& entries);
+    void BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry);
+    void BroadcastEntriesReplaced(const CDirRefTable& entries);
+    // Message 0x4EB4 to every browser and viewer, each with its own copy of
+    // the table; the number of frames reached.
+    int PostEntriesChanged(const CDirRefTable& entries, BOOL noBackgroundWork);
+    // Message 0x4EB5 with a table of the one entry to every browser and viewer.
+    int PostEntry(const DirEntryRefCountPtr& entry);
+    // Posts a table to a window, which then owns it; when the window is gone
+    // the table stays the caller's (and is freed here): FALSE.
+    static BOOL PostEntryTable(HWND window, UINT message, std::unique_ptr<CDirRefTable> table);
+
+    // ---- services ----
+    // The global option "DBPath", cached.
+    const std::u16string& GetCatalogFolder();
+    // The process-wide data manager, opened once with the catalog folder.
+    CDataManager* OpenDataManager(const std::u16string& catalogFolder, int flag);
+    CDataManager* GetDataManager() const { return dataManager; }
+    CGlobalOptions& GetGlobalOptions();
+    CInstanceManager& GetInstanceManager() { return instanceManager; }
+    HWND GetTrayWindow() const;
+    // Asks ExitInstance to start the program again.
+    void SetRestart(BOOL on) { restart = on; }
+    // The first options store of the application; null before the first frame.
+    COptions* GetOptions() const { return optionsStores.empty() ? nullptr : optionsStores.front().get(); }
+    const std::u16string& GetProductKey() const { return productKey; }
+    // The program's own path and folder (with its final '/').
+    static std::u16string ProgramPath();
+
+    // Start-up's result of the command line (TRUE opened or nothing needed).
+    BOOL GetRouterResult() const { return routerResult; }
+
+private:
+    COptions* NewOptionsStore();
+    void CrashRecovery();
+    bool LoadLanguage();
+    void SetExceptionHandling();
+
+    std::u16string productKey = LUMIO_PRODUCT_KEY;
+    std::unique_ptr<CTrayWnd> trayWnd;
+    std::vector<std::unique_ptr<COptions>> optionsStores;
+    std::unique_ptr<CGlobalOptions> globalOptions;
+    int initialised = 0;
+    int restart = 0;
+    bool crashMarkSet = false; // this run holds the crash mark
+    std::u16string catalogFolder;
+    std::unique_ptr<CSettingsKey> appKey;
+    std::unique_ptr<CDataManagerHolder> dataManagerHolder;
+    CDataManager* dataManager = nullptr;
+    CFrameRegistry frames;
+    std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
+    int handlersReady = 0;
+    CInstanceManager instanceManager;
+    HINSTANCE languageLibrary = nullptr;
+    BOOL routerResult = FALSE;
+};
+
+// The application object; null before it is made and after it ended.
+CLumioApp* GetLumioApp();

@@ -1,0 +1,26 @@
+// Lumio12: the main program. Its arguments are joined into the one command
+// line the start-up routes: the known switches as they are, anything else a
+// path, made absolute and quoted.
+#include "Platform/win32/CommandLine.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/CommandLineRouter.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // With a frame journal (tests), message boxes are written there and
+    // answered with their default button instead of waiting for a user.
+    if (std::getenv("LUMIO_FRAME_JOURNAL"))
+        win::SetMessageBoxAnswerer([](const win::MessageBoxRequest& box) {
+            NoteFrameJournal(u"message " + box.text);
+            return 0;
+        });
+    CLumioApp app;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));
+    return AfxWinMain();
+}

@@ -1,0 +1,382 @@
+#include "Products/Lumio/app/Frames.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/ShellMessages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+std::atomic<bool> CBrowser::deviceRequestBusy{false};
+
+namespace
+{
+std::mutex journalLock;
+std::vector<std::u16string> journal;
+// The frames by window; user-interface thread only.
+std::map<HWND, CLumioFrame*> framesByWindow;
+
+// Decimal text of a number.
+std::u16string Num(long long value) { return win32::Utf8ToUtf16(std::to_string(value)); }
+
+const WCHAR* ClassOf(FrameKind kind)
+{
+    switch (kind)
+    {
+    case FrameKind::Browser: return LUMIO_BROWSER_CLASS;
+    case FrameKind::Viewer: return LUMIO_VIEWER_CLASS;
+    case FrameKind::Online: return LUMIO_ONLINE_CLASS;
+    }
+    return LUMIO_BROWSER_CLASS;
+}
+} // namespace
+
+void NoteFrameJournal(const std::u16string& line)
+{
+    {
+        std::lock_guard<std::mutex> hold(journalLock);
+        journal.push_back(line);
+    }
+    if (const char* file = std::getenv("LUMIO_FRAME_JOURNAL"))
+    {
+        const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            const std::string text = win32::Utf16ToUtf8(line) + "\n";
+            // One write per line, so lines of two processes never mix.
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
+    }
+}
+
+std::vector<std::u16string> TakeFrameJournal()
+{
+    std::lock_guard<std::mutex> hold(journalLock);
+    std::vector<std::u16string> out;
+    out.swap(journal);
+    return out;
+}
+
+// ---- the frame base ----------------------------------------------------------------------------------------
+
+CLumioFrame::CLumioFrame(FrameKind k, COptions* o) : kind(k), options(o) {}
+
+CLumioFrame::~CLumioFrame()
+{
+    // No catalog message is ever addressed to a frame that is gone.
+    if (handlers)
+        handlers->RemoveBrowser(this);
+    if (hwnd && IsWindow(hwnd))
+    {
+        // The window goes without calling back into a half-destroyed object.
+        HWND gone = hwnd;
+        hwnd = nullptr;
+        DestroyWindow(gone);
+    }
+}
+
+bool CLumioFrame::Create()
+{
+    const WCHAR* className = ClassOf(kind);
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(nullptr, className, &wc))
+    {
+        wc.lpfnWndProc = StaticProc;
+        wc.lpszClassName = className;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        if (!RegisterClassW(&wc))
+            return false;
+    }
+    hwnd = CreateWindowExW(0, className, LUMIO_PRODUCT_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           800, 600, nullptr, nullptr, nullptr, this);
+    if (!hwnd)
+        return false;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, kLumioFrameMarker);
+    // A frame enters the catalog's notification list when there is one.
+    if (CLumioApp* app = GetLumioApp())
+        if (CDBNotificationHandlers* list = app->GetNotificationHandlers(); list && kind != FrameKind::Online)
+        {
+            handlers = list;
+            list->AddBrowser(this);
+        }
+    return true;
+}
+
+const char16_t* CLumioFrame::KindName() const
+{
+    switch (kind)
+    {
+    case FrameKind::Browser: return u"browser";
+    case FrameKind::Viewer: return u"viewer";
+    case FrameKind::Online: return u"online";
+    }
+    return u"frame";
+}
+
+void CLumioFrame::AnnounceEntrySwapped(DirEntryRefCountPtr oldEntry, DirEntryRefCountPtr newEntry)
+{
+    (void)oldEntry, (void)newEntry;
+    Note(std::u16string(KindName()) + u" swapped");
+}
+
+void CLumioFrame::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option)
+{
+    (void)folder;
+    Note(std::u16string(KindName()) + u" added " + Num(entries.GetCount()) + u" " + Num(option));
+}
+
+void CLumioFrame::EntriesRemoved(CDirRefTable entries)
+{
+    Note(std::u16string(KindName()) + u" removed " + Num(entries.GetCount()));
+}
+
+void CLumioFrame::EntriesReplaced(CDirRefTable entries, int* pending)
+{
+    const int first = pending ? *pending : 0;
+    // The first browser that sees the flag does the shared work.
+    if (pending && kind == FrameKind::Browser)
+        *pending = 0;
+    Note(std::u16string(KindName()) + u" replaced " + Num(entries.GetCount()) + u" first " + Num(first));
+}
+
+void CLumioFrame::EntriesModified(CDirRefTable entries)
+{
+    Note(std::u16string(KindName()) + u" modified " + Num(entries.GetCount()));
+}
+
+int CLumioFrame::StopWatchingFolder(const CString& path)
+{
+    if (!watching || currentFolder.empty() || currentFolder != path.GetString())
+        return 0;
+    watching = false;
+    Note(std::u16string(KindName()) + u" unwatch " + currentFolder);
+    return 1;
+}
+
+void CLumioFrame::StartWatchingFolder(const CString& path)
+{
+    if (currentFolder != path.GetString())
+        return;
+    watching = true;
+    Note(std::u16string(KindName()) + u" watch " + currentFolder);
+}
+
+void CLumioFrame::RefreshAccelerators() { Note(std::u16string(KindName()) + u" shortcuts"); }
+
+void CLumioFrame::SetNotificationHandlers(CDBNotificationHandlers* list) { handlers = list; }
+
+CDBNotificationHandlers* CLumioFrame::GetNotificationHandlers() { return handlers; }
+
+CDataManager* CLumioFrame::GetDatabase()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetDataManager() : nullptr;
+}
+
+CLumioFrame* CLumioFrame::FromHandle(HWND window)
+{
+    if (!window || GetWindowLongPtrW(window, GWLP_USERDATA) != kLumioFrameMarker)
+        return nullptr;
+    const auto it = framesByWindow.find(window);
+    return it == framesByWindow.end() ? nullptr : it->second;
+}
+
+void CLumioFrame::ShowWithSavedPlacement()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY);
+    WINDOWPLACEMENT placement{};
+    DWORD size = sizeof placement;
+    DWORD type = 0;
+    if (key.QueryValueEx(LUMIO_MODE_WND_POS, &type, &placement, &size) == ERROR_SUCCESS &&
+        size == sizeof placement && placement.length == sizeof placement)
+    {
+        // A minimised frame comes back as it was before.
+        if (placement.showCmd == SW_SHOWMINIMIZED)
+            placement.showCmd = (placement.flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        SetWindowPlacement(hwnd, &placement);
+    }
+    else
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+}
+
+void CLumioFrame::BringForward(bool restore)
+{
+    if (restore && IsIconic(hwnd))
+        ShowWindow(hwnd, SW_RESTORE);
+    SetForegroundWindow(hwnd);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CLumioFrame::Note(const std::u16string& line) { NoteFrameJournal(line); }
+
+LRESULT CLumioFrame::StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CLumioFrame* frame = nullptr;
+    if (message == WM_NCCREATE)
+    {
+        frame = static_cast<CLumioFrame*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        frame->hwnd = window;
+        framesByWindow[window] = frame;
+    }
+    else if (const auto it = framesByWindow.find(window); it != framesByWindow.end())
+        frame = it->second;
+    if (!frame)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY)
+    {
+        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        framesByWindow.erase(window);
+        const bool wasOpen = frame->hwnd != nullptr;
+        frame->hwnd = nullptr;
+        // A frame whose object is already going (its destructor) is not reported.
+        if (!wasOpen)
+            return result;
+        if (CLumioApp* app = GetLumioApp())
+            app->OnFrameClosed(frame);
+        return result;
+    }
+    return frame->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CLOSE:
+        if (refuseClose)
+        {
+            Note(std::u16string(KindName()) + u" stays");
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_LUMIO_CATALOGCHANGED:
+        Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
+        return 0;
+    case WM_LUMIO_ENTRIESCHANGED:
+    case WM_LUMIO_ENTRY:
+    {
+        // The table is the receiver's.
+        std::unique_ptr<CDirRefTable> table(reinterpret_cast<CDirRefTable*>(wParam));
+        Note(std::u16string(KindName()) + (message == WM_LUMIO_ENTRY ? u" entry " : u" entries ") +
+             Num(table ? table->GetCount() : 0));
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- the browser ---------------------------------------------------------------------------------------------
+
+CBrowser::~CBrowser()
+{
+    if (crossModePartner)
+    {
+        crossModePartner->crossModeFilter.Detach(this);
+        crossModePartner->crossModePartner = nullptr;
+    }
+}
+
+void CBrowser::LinkCrossMode(CBrowser* other)
+{
+    if (!other || other == this || crossModePartner)
+        return;
+    crossModeFilter.Attach(other);
+    other->crossModeFilter.Attach(this);
+    crossModePartner = other;
+    other->crossModePartner = this;
+}
+
+void CBrowser::Navigate(const std::u16string& folder)
+{
+    currentFolder = folder;
+    watching = true;
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + folder).c_str());
+    Note(u"browser folder " + folder);
+}
+
+void CBrowser::ShowSelected(const std::u16string& file)
+{
+    const std::size_t slash = file.find_last_of(u'/');
+    currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
+    Note(u"browser select " + file);
+}
+
+LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_LUMIO_DEVICEREQUEST:
+    case WM_LUMIO_SHELFDISCREQUEST:
+    {
+        std::unique_ptr<DeviceRequest> request(reinterpret_cast<DeviceRequest*>(lParam));
+        if (!request)
+            return 0;
+        if (message == WM_LUMIO_SHELFDISCREQUEST)
+        {
+            Note(u"browser shelfdisc " + request->device);
+            return 0;
+        }
+        deviceRequestBusy = true;
+        Note(u"browser device " + Num(static_cast<int>(request->kind)) + u" " + request->device);
+        deviceRequestBusy = false;
+        return 0;
+    }
+    default:
+        return CLumioFrame::WindowProc(message, wParam, lParam);
+    }
+}
+
+// ---- the viewer ------------------------------------------------------------------------------------------------
+
+bool Viewer::WatchFolder(const std::u16string& folder)
+{
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    Note(u"viewer watch " + folder);
+    return true;
+}
+
+void Viewer::StartSlideShow() { Note(u"viewer slideshow"); }
+
+LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_LUMIO_OPENFILES)
+        return CLumioFrame::WindowProc(message, wParam, lParam);
+    const auto* request = reinterpret_cast<const OpenFilesRequest*>(lParam);
+    if (!request || !request->paths || request->paths->GetCount() == 0)
+        return 0;
+    // A viewer shows pictures that exist; with none of them it refuses.
+    bool any = false;
+    for (int i = 0; i < request->paths->GetCount() && !any; ++i)
+    {
+        const WCHAR* path = request->paths->GetAt(i);
+        const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+        any = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    if (!any)
+        return 0;
+    if (!request->add)
+        files.clear();
+    std::u16string line = u"viewer open flags " + Num(request->flags) + u" add " + Num(request->add ? 1 : 0);
+    for (int i = 0; i < request->paths->GetCount(); ++i)
+    {
+        const WCHAR* path = request->paths->GetAt(i);
+        files.emplace_back(path ? path : u"");
+        line += u" " + files.back();
+    }
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files.front()).c_str());
+    Note(line);
+    return 1;
+}

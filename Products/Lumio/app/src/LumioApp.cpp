@@ -1,0 +1,581 @@
+#include "Products/Lumio/app/LumioApp.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DataManagerHolder.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Locale.h"
+#include "Platform/win32/ShellExecute.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/CommandLineRouter.h"
+#include "Products/Lumio/app/CrashHandler.h"
+#include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/app/GlobalOptions.h"
+#include "Products/Lumio/app/LanguageLibrary.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/TrayWnd.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+
+#include <algorithm>
+#include <clocale>
+
+namespace
+{
+CLumioApp* theApp = nullptr;
+
+constexpr int kFallbackColorScheme = 2; // when no options store can be made
+
+// Deletes every file of the folder matching the pattern; failures are ignored.
+void DeleteMatching(const std::u16string& folder, const WCHAR* pattern)
+{
+    if (folder.empty())
+        return;
+    std::u16string base = folder;
+    if (base.back() != u'/')
+        base.push_back(u'/');
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((base + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do
+    {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((base + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+std::u16string TempFolder()
+{
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, path);
+    return n && n <= MAX_PATH ? std::u16string(path, n) : std::u16string();
+}
+} // namespace
+
+CLumioApp* GetLumioApp() { return theApp; }
+
+CLumioApp::CLumioApp() { theApp = this; }
+
+CLumioApp::~CLumioApp()
+{
+    // The frames go before the stores they use.
+    for (CLumioFrame* frame : frames.CollectAll())
+        frames.OnFrameClosed(frame);
+    trayWnd.reset();
+    instanceManager.Shutdown();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+std::u16string CLumioApp::ProgramPath()
+{
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return n && n < MAX_PATH ? std::u16string(path, n) : std::u16string();
+}
+
+// ---- start-up ----------------------------------------------------------------------------------------------
+
+bool CLumioApp::LoadLanguage()
+{
+    languageLibrary = LoadProgramLanguageLibrary();
+    if (!languageLibrary)
+        return false;
+    AfxSetResourceHandle(languageLibrary);
+    std::setlocale(LC_CTYPE, "");
+    return true;
+}
+
+void CLumioApp::SetExceptionHandling() { SetCrashHandler(GetGlobalOptions().useExceptionFilter != 0); }
+
+CGlobalOptions& CLumioApp::GetGlobalOptions()
+{
+    if (!globalOptions)
+        globalOptions = std::make_unique<CGlobalOptions>(CString(productKey));
+    return *globalOptions;
+}
+
+const std::u16string& CLumioApp::GetCatalogFolder()
+{
+    if (catalogFolder.empty())
+    {
+        CString path;
+        GetGlobalOptions().GetDBPath(path);
+        catalogFolder = path.GetString();
+    }
+    return catalogFolder;
+}
+
+void CLumioApp::CrashRecovery()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, productKey.c_str());
+    crashMarkSet = true;
+    if (key.GetDWORD(LUMIO_CRASH_DETECTED, 0) == 0)
+    {
+        key.SetDWORD(LUMIO_CRASH_DETECTED, 1);
+        return;
+    }
+    // The last run did not end cleanly: temporary tables go, and the
+    // catalog's indexes are rebuilt when it opens.
+    const std::u16string temp = TempFolder();
+    for (const WCHAR* pattern : {u"*.dbf", u"*.fpt", u"*.cdx"})
+        DeleteMatching(temp, pattern);
+    DeleteMatching(GetCatalogFolder(), u"*.cdx");
+}
+
+BOOL CLumioApp::InitInstance()
+{
+    // The language library: without it nothing can be shown.
+    if (!LoadLanguage())
+        return FALSE;
+
+    const std::u16string commandLine = m_lpCmdLine.GetString();
+    instanceManager.Initialize(productKey, commandLine);
+    if (!instanceManager.IsFirstInstance())
+        return FALSE;
+    // Nothing runs that "/kill" could close.
+    if (_wcsicmp(commandLine.c_str(), u"/kill") == 0)
+        return FALSE;
+
+    appKey = std::make_unique<CSettingsKey>(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE,
+                                            HKEY_CURRENT_USER, productKey.c_str());
+    SetExceptionHandling();
+    initialised = 1;
+
+    const CString title = LoadAppString(kTextAppTitle);
+    if (!title.IsEmpty())
+        m_strAppName = title;
+
+    GetCatalogFolder();
+    CrashRecovery();
+
+    // The colour scheme of the controls.
+    {
+        int scheme = kFallbackColorScheme;
+        {
+            COptions store{CString(productKey)};
+            scheme = store.GetGenericOptions().Lock()->colorScheme;
+        }
+        SelectColorScheme(scheme == 2 ? 2 : 1);
+    }
+
+    // The tray window exists before the command line runs, so that frames
+    // and "/kill" find their main window.
+    trayWnd = std::make_unique<CTrayWnd>();
+    if (!trayWnd->Create())
+        return FALSE;
+
+    CCommandLineRouter router;
+    routerResult = router.Run(commandLine);
+
+    OpenDataManager(GetCatalogFolder(), 0);
+
+    // Requests of later starts run from now on, the queued ones first.
+    instanceManager.ReleaseQueue(trayWnd->GetSafeHwnd());
+    return routerResult;
+}
+
+// ---- shut-down -------------------------------------------------------------------------------------------------
+
+int CLumioApp::ExitInstance()
+{
+    appKey.reset();
+    const BOOL first = instanceManager.IsFirstInstance();
+    instanceManager.Shutdown();
+    if (initialised)
+    {
+        for (CLumioFrame* frame : frames.CollectAll())
+            if (IsWindow(frame->GetSafeHwnd()))
+                SendMessageW(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        // What did not close goes with the program.
+        for (CLumioFrame* frame : frames.CollectAll())
+            frames.OnFrameClosed(frame);
+        trayWnd.reset();
+        if (dataManagerHolder)
+            dataManagerHolder->CleanUp();
+        dataManager = nullptr;
+        dataManagerHolder.reset();
+        globalOptions.reset();
+        SetCrashHandler(false);
+    }
+    if (first)
+        DeleteMatching(TempFolder(), u"Vor*.wav");
+    // The clean-exit mark, only from a run that set the crash mark: an early
+    // end ("/kill") must not hide an earlier crash. It goes before the
+    // restart: a restarted program that found it still set would delete the
+    // catalog's indexes.
+    if (first && crashMarkSet)
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, productKey.c_str());
+        key.SetDWORD(LUMIO_CRASH_DETECTED, 0);
+    }
+    if (restart && first)
+        ShellExecuteW(nullptr, nullptr, ProgramPath().c_str(), u"", nullptr, SW_SHOWNORMAL);
+    if (languageLibrary)
+    {
+        AfxSetResourceHandle(nullptr);
+        win::FreeResourceModule(languageLibrary);
+        languageLibrary = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}
+
+BOOL CLumioApp::IsIdleMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_TIMER)
+        return FALSE;
+    return CWinApp::IsIdleMessage(pMsg);
+}
+
+// ---- frames ------------------------------------------------------------------------------------------------------
+
+COptions* CLumioApp::NewOptionsStore()
+{
+    optionsStores.push_back(std::make_unique<COptions>(CString(productKey)));
+    COptions* store = optionsStores.back().get();
+    SelectColorScheme(store->GetGenericOptions().Lock()->colorScheme == 2 ? 2 : 1);
+    return store;
+}
+
+CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
+{
+    if (GetCatalogFolder().empty())
+        return nullptr;
+    auto browser = std::make_unique<CBrowser>(NewOptionsStore());
+    if (!browser->Create())
+        return nullptr;
+    CBrowser* made = frames.AddBrowserGroup(std::move(browser));
+    NoteFrameJournal(u"browser new");
+    made->ShowWithSavedPlacement();
+    if (navigate)
+        made->Navigate(folder);
+    return made;
+}
+
+Viewer* CLumioApp::OpenViewer(BOOL newWindow)
+{
+    int32_t startupMode = 0;
+    {
+        COptions probe{CString(productKey)};
+        startupMode = probe.GetViewerOptions().Lock()->startupMode;
+    }
+    if (!newWindow && startupMode != 0)
+    {
+        const std::vector<Viewer*> viewers = frames.CollectViewers();
+        for (auto it = viewers.rbegin(); it != viewers.rend(); ++it)
+        {
+            HWND window = (*it)->GetSafeHwnd();
+            if (IsWindowVisible(window) && IsWindowEnabled(window) && (*it)->GetEditState() != Viewer::Editing)
+                return *it;
+        }
+    }
+    auto viewer = std::make_unique<Viewer>(NewOptionsStore());
+    if (!viewer->Create())
+        return nullptr;
+    Viewer* made = frames.AddViewerGroup(std::move(viewer));
+    NoteFrameJournal(u"viewer new");
+    ShowWindow(made->GetSafeHwnd(), SW_SHOW);
+    return made;
+}
+
+CBrowser* CLumioApp::GetActiveBrowser()
+{
+    const std::vector<CBrowser*> browsers = frames.CollectBrowsers(false);
+    HWND foreground = GetForegroundWindow();
+    for (CBrowser* browser : browsers)
+        if (browser->GetSafeHwnd() == foreground)
+            return browser;
+    for (CBrowser* browser : browsers)
+        if (IsWindowVisible(browser->GetSafeHwnd()) && IsWindowEnabled(browser->GetSafeHwnd()))
+            return browser;
+    return nullptr;
+}
+
+namespace
+{
+bool ShownAndEnabled(HWND window) { return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window); }
+} // namespace
+
+BOOL CLumioApp::CloseAllFrames()
+{
+    for (COnlineFrameWnd* frame : frames.CollectOnlineFrames())
+        if (ShownAndEnabled(frame->GetSafeHwnd()))
+            SendMessageW(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    for (Viewer* viewer : frames.CollectViewers())
+        if (ShownAndEnabled(viewer->GetSafeHwnd()))
+            SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+    {
+        HWND window = browser->GetSafeHwnd();
+        if (!ShownAndEnabled(window))
+            continue;
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        // A browser that stays stops the closing of the rest.
+        if (IsWindow(window))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CLumioApp::CheckViewersForEdit(HWND owner)
+{
+    for (Viewer* viewer : frames.CollectViewers())
+        if (viewer->GetSafeHwnd() != owner && viewer->GetEditState() != Viewer::NotEditing)
+        {
+            MessageBoxW(owner, LoadAppString(kTextEditWarning).GetString(),
+                        LoadAppString(kTextEditWarningCaption).GetString(), MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
+    return TRUE;
+}
+
+void CLumioApp::BringFramesToFront()
+{
+    std::vector<CLumioFrame*> order;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        order.push_back(browser);
+    for (Viewer* viewer : frames.CollectViewers())
+        order.push_back(viewer);
+    for (CLumioFrame* frame : order)
+    {
+        HWND window = frame->GetSafeHwnd();
+        if (!IsWindowVisible(window))
+            continue;
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
+void CLumioApp::ShowAllFrames(BOOL show)
+{
+    for (Viewer* viewer : frames.CollectViewers())
+        ShowWindow(viewer->GetSafeHwnd(), show ? SW_RESTORE : SW_HIDE);
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        ShowWindow(browser->GetSafeHwnd(), show ? SW_SHOW : SW_HIDE);
+}
+
+std::vector<HWND> CLumioApp::CollectFrameWindows(BOOL browsersOnly)
+{
+    std::vector<HWND> out;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        out.push_back(browser->GetSafeHwnd());
+    if (!browsersOnly)
+    {
+        for (Viewer* viewer : frames.CollectViewers())
+            out.push_back(viewer->GetSafeHwnd());
+        for (COnlineFrameWnd* frame : frames.CollectOnlineFrames())
+            out.push_back(frame->GetSafeHwnd());
+    }
+    return out;
+}
+
+std::vector<HWND> CLumioApp::CollectVisibleFrames()
+{
+    std::vector<HWND> out;
+    auto take = [&out](HWND window) {
+        if (IsWindowVisible(window) && !IsIconic(window))
+            out.push_back(window);
+    };
+    for (Viewer* viewer : frames.CollectViewers())
+        take(viewer->GetSafeHwnd());
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        take(browser->GetSafeHwnd());
+    return out;
+}
+
+int CLumioApp::GetBrowserCount() { return static_cast<int>(frames.CollectBrowsers(false).size()); }
+
+int CLumioApp::GetVisibleFrameCount()
+{
+    int count = 0;
+    for (CBrowser* browser : frames.CollectBrowsers(false))
+        count += IsWindowVisible(browser->GetSafeHwnd()) ? 1 : 0;
+    for (Viewer* viewer : frames.CollectViewers())
+        count += IsWindowVisible(viewer->GetSafeHwnd()) ? 1 : 0;
+    return count;
+}
+
+std::vector<CBrowser*> CLumioApp::PauseFolderWatch(const CString& path)
+{
+    std::vector<CBrowser*> paused;
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+    {
+        try
+        {
+            if (browser->StopWatchingFolder(path))
+                paused.push_back(browser);
+        }
+        catch (...)
+        {
+            // One browser's failure does not stop the others.
+        }
+    }
+    return paused;
+}
+
+void CLumioApp::ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers)
+{
+    const std::vector<CBrowser*> open = frames.CollectBrowsers(true);
+    for (CBrowser* browser : browsers)
+    {
+        if (std::find(open.begin(), open.end(), browser) == open.end())
+            continue; // closed meanwhile
+        try
+        {
+            browser->StartWatchingFolder(path);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void CLumioApp::BroadcastSysColorChange()
+{
+    for (HWND window : CollectFrameWindows(FALSE))
+        SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
+}
+
+BOOL CLumioApp::AttachNotificationHandlers()
+{
+    if (!notificationHandlers)
+    {
+        notificationHandlers = std::make_unique<CDBNotificationHandlers>();
+        // The catalog layer takes the list with its request services; until
+        // then the list is ready as soon as it exists.
+        handlersReady = 1;
+    }
+    if (!handlersReady)
+        return FALSE;
+    std::vector<CLumioFrame*> order;
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        order.push_back(browser);
+    for (Viewer* viewer : frames.CollectViewers())
+        order.push_back(viewer);
+    for (CLumioFrame* frame : order)
+        if (!frame->GetNotificationHandlers())
+        {
+            frame->SetNotificationHandlers(notificationHandlers.get());
+            notificationHandlers->AddBrowser(frame);
+        }
+    return TRUE;
+}
+
+void CLumioApp::SyncFirstFrameShortcuts()
+{
+    const std::vector<CBrowser*> browsers = frames.CollectBrowsers(false);
+    if (!browsers.empty())
+        browsers.front()->RefreshAccelerators();
+    const std::vector<Viewer*> viewers = frames.CollectViewers();
+    if (!viewers.empty())
+        viewers.front()->RefreshAccelerators();
+}
+
+void CLumioApp::BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesAdded(folder, entries, flag);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->EntriesAdded(folder, entries, flag);
+}
+
+void CLumioApp::BroadcastEntriesDeleted(const CDirRefTable& entries)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesRemoved(entries);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->EntriesRemoved(entries);
+}
+
+void CLumioApp::BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->AnnounceEntrySwapped(oldEntry, newEntry);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->AnnounceEntrySwapped(oldEntry, newEntry);
+}
+
+void CLumioApp::BroadcastEntriesReplaced(const CDirRefTable& entries)
+{
+    int firstCall = 1; // the first browser does the shared work
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->EntriesReplaced(entries, &firstCall);
+    for (Viewer* viewer : frames.CollectViewers())
+    {
+        int fresh = 0;
+        viewer->EntriesReplaced(entries, &fresh);
+    }
+}
+
+BOOL CLumioApp::PostEntryTable(HWND window, UINT message, std::unique_ptr<CDirRefTable> table)
+{
+    if (!PostMessageW(window, message, reinterpret_cast<WPARAM>(table.get()), 0))
+        return FALSE;
+    table.release(); // the receiver's now
+    return TRUE;
+}
+
+int CLumioApp::PostEntriesChanged(const CDirRefTable& entries, BOOL noBackgroundWork)
+{
+    (void)noBackgroundWork; // the background engine re-examines entries once it exists here
+    int reached = 0;
+    for (HWND window : CollectFrameWindows(TRUE))
+        reached += PostEntryTable(window, WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
+    for (Viewer* viewer : frames.CollectViewers())
+        reached += PostEntryTable(viewer->GetSafeHwnd(), WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
+    return reached;
+}
+
+int CLumioApp::PostEntry(const DirEntryRefCountPtr& entry)
+{
+    int reached = 0;
+    std::vector<HWND> windows = CollectFrameWindows(TRUE);
+    for (Viewer* viewer : frames.CollectViewers())
+        windows.push_back(viewer->GetSafeHwnd());
+    for (HWND window : windows)
+    {
+        auto table = std::make_unique<CDirRefTable>();
+        table->Add(entry);
+        reached += PostEntryTable(window, WM_LUMIO_ENTRY, std::move(table));
+    }
+    return reached;
+}
+
+BOOL CLumioApp::IsDeviceRequestBusy()
+{
+    return !frames.CollectBrowsers(false).empty() && CBrowser::deviceRequestBusy.load();
+}
+
+void CLumioApp::BlockInstanceRequests(BOOL block) { instanceManager.SetBusy(block); }
+
+void CLumioApp::OnFrameClosed(CLumioFrame* frame)
+{
+    frames.OnFrameClosed(frame);
+    if (frames.GetGroupCount() == 0 && trayWnd && trayWnd->GetSafeHwnd() && !GetGlobalOptions().runInTray)
+        PostMessageW(trayWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+HWND CLumioApp::GetTrayWindow() const { return trayWnd ? trayWnd->GetSafeHwnd() : nullptr; }
+
+CDataManager* CLumioApp::OpenDataManager(const std::u16string& folder, int flag)
+{
+    if (!dataManagerHolder)
+        dataManagerHolder = std::make_unique<CDataManagerHolder>();
+    if (!dataManager)
+    {
+        dataManager = dataManagerHolder->GetDataManager(folder.c_str(), flag);
+        if (dataManager)
+            NoteFrameJournal(u"catalog open " + folder);
+    }
+    return dataManager;
+}

@@ -1,0 +1,255 @@
+// The frame registry and the operations on all frames, over the stand-in
+// frames in this process: which frames are told, in which order, with what.
+#include "ShellTestSupport.h"
+
+#include "Common/catalog/UpdateNotif.h"
+#include "Common/items/DataManager.h"
+#include "Products/Lumio/app/NotificationHandlers.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/UpdateTypes.h"
+
+using namespace shelltest;
+
+namespace
+{
+class Frames : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        App();
+        Put("a.jpg");
+        Put("b.jpg");
+        fs::create_directories(Path("one"));
+        fs::create_directories(Path("two"));
+    }
+    CBrowser* Browser(const std::string& folder)
+    {
+        CBrowser* browser = App().CreateBrowser(W(Path(folder)), TRUE);
+        EXPECT_NE(browser, nullptr);
+        return browser;
+    }
+    Viewer* NewViewer()
+    {
+        Viewer* viewer = App().OpenViewer(TRUE);
+        EXPECT_NE(viewer, nullptr);
+        return viewer;
+    }
+    CDirRefTable Entries(std::initializer_list<const char*> names)
+    {
+        CDirRefTable table;
+        for (const char* name : names)
+            table.Add(dm.GetDirEntry(W(Path(name)).c_str()));
+        return table;
+    }
+    CDataManager dm{u"", 0};
+};
+
+// Counts what reaches an observable.
+struct Counter : Observer
+{
+    int Update(Observable*, UpdateType* what) override
+    {
+        kinds.push_back(what->kind);
+        if (auto* cross = dynamic_cast<CrossModeUpdate*>(what))
+            forwarded.push_back(cross->forwarded);
+        return 1;
+    }
+    std::vector<int> kinds, forwarded;
+};
+
+// A notification of another kind than the catalog's changes.
+struct OtherNotification : CNotification
+{
+    OtherNotification() : CNotification(0, CString(u"")) {}
+    int SerializePayload() override { return 1; }
+    int ReadPayload() override { return 1; }
+    int MergeWith(const CNotification&) override { return 0; }
+};
+} // namespace
+
+TEST_F(Frames, withNoFrameOpenTheOperationsAnswerTheirDefaults)
+{
+    EXPECT_EQ(App().GetActiveBrowser(), nullptr);
+    CBrowser::deviceRequestBusy = true;
+    EXPECT_FALSE(App().IsDeviceRequestBusy());
+    CBrowser::deviceRequestBusy = false;
+    EXPECT_TRUE(App().CloseAllFrames());
+    EXPECT_EQ(App().GetBrowserCount(), 0);
+    EXPECT_EQ(App().PostEntriesChanged(Entries({"a.jpg"}), TRUE), 0);
+}
+
+TEST_F(Frames, theActiveBrowserIsTheForegroundOneElseTheFirstShownAndEnabled)
+{
+    CBrowser* first = Browser("one");
+    CBrowser* second = Browser("two");
+    SetForegroundWindow(second->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetActiveBrowser(), second);
+    // A viewer in front: the first browser that is shown and enabled, even minimised.
+    Viewer* viewer = NewViewer();
+    SetForegroundWindow(viewer->GetSafeHwnd());
+    ShowWindow(first->GetSafeHwnd(), SW_MINIMIZE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetActiveBrowser(), first);
+    ShowWindow(first->GetSafeHwnd(), SW_HIDE);
+    EXPECT_EQ(App().GetActiveBrowser(), second);
+    EnableWindow(second->GetSafeHwnd(), FALSE);
+    EXPECT_EQ(App().GetActiveBrowser(), nullptr);
+}
+
+TEST_F(Frames, aBrowserThatStaysStopsTheClosingOfTheRest)
+{
+    CBrowser* stays = Browser("one");
+    Browser("two");
+    NewViewer();
+    stays->SetRefuseClose(true);
+    Journal();
+    EXPECT_FALSE(App().CloseAllFrames());
+    // The viewer went first; the refusing browser stopped the walk.
+    EXPECT_EQ(Journal(), std::vector<std::string>{"browser stays"});
+    EXPECT_EQ(App().GetFrameRegistry().CollectViewers().size(), 0u);
+    EXPECT_EQ(App().GetBrowserCount(), 2);
+    stays->SetRefuseClose(false);
+    EXPECT_TRUE(App().CloseAllFrames());
+    EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 0);
+}
+
+TEST_F(Frames, eachReceiverGetsItsOwnCopyOfAPostedTable)
+{
+    Browser("one");
+    Browser("two");
+    NewViewer();
+    Journal();
+    EXPECT_EQ(App().PostEntriesChanged(Entries({"a.jpg", "b.jpg"}), FALSE), 3);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser entries 2", "browser entries 2", "viewer entries 2"}));
+    EXPECT_EQ(App().PostEntry(dm.GetDirEntry(W(Path("a.jpg")).c_str())), 3);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser entry 1", "browser entry 1", "viewer entry 1"}));
+}
+
+TEST_F(Frames, aPostToAClosedBrowserFailsAndTheTableStaysThePosters)
+{
+    CBrowser* browser = Browser("one");
+    const HWND window = browser->GetSafeHwnd();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    Journal();
+    ASSERT_FALSE(IsWindow(window));
+    EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 0);
+    auto table = std::make_unique<CDirRefTable>(Entries({"a.jpg"}));
+    EXPECT_FALSE(CLumioApp::PostEntryTable(window, WM_LUMIO_ENTRIESCHANGED, std::move(table)));
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(Frames, catalogChangesReachEveryFrameNewestFirst)
+{
+    CBrowser* first = Browser("one");
+    ASSERT_TRUE(App().AttachNotificationHandlers());
+    // Frames made after the list exists enter it themselves.
+    Browser("two");
+    NewViewer();
+    CDBNotificationHandlers* handlers = App().GetNotificationHandlers();
+    ASSERT_NE(handlers, nullptr);
+    EXPECT_EQ(handlers->GetCount(), 3);
+    // Entering again changes nothing.
+    App().AttachNotificationHandlers();
+    EXPECT_EQ(handlers->GetCount(), 3);
+    Journal();
+
+    CDBUpdateNotif sent(CString(u"catalog"));
+    sent.SetMask(NOTIFY_CATEGORIES);
+    sent.SetValue(0);
+    EXPECT_EQ(handlers->Notify(&sent), 1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"viewer catalog 16", "browser catalog 16", "browser catalog 16"}));
+
+    CDBUpdateNotif posted(CString(u"catalog"));
+    posted.SetMask(NOTIFY_EVERYTHING);
+    handlers->Notify(&posted);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"viewer catalog 255", "browser catalog 255", "browser catalog 255"}));
+
+    CDBUpdateNotif empty(CString(u"catalog"));
+    handlers->Notify(&empty);
+    OtherNotification other;
+    handlers->Notify(&other);
+    EXPECT_TRUE(Journal().empty());
+
+    // A frame that goes leaves the list.
+    SendMessageW(first->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(handlers->GetCount(), 2);
+}
+
+TEST_F(Frames, crossingNotificationsPassBetweenBrowserAndOnlineViewOnce)
+{
+    CBrowser* browser = Browser("one");
+    CBrowser* onlineView = Browser("two");
+    onlineView->SetOnlineView(1);
+    browser->LinkCrossMode(onlineView);
+    Counter inBrowser, inOnline;
+    browser->Attach(&inBrowser);
+    onlineView->Attach(&inOnline);
+
+    OptionsUpdatedUT options(1u << 3, onlineView->GetOptions(), onlineView);
+    onlineView->Notify(&options);
+    EXPECT_EQ(inOnline.kinds, std::vector<int>{kUpdateOptions});
+    EXPECT_EQ(inOnline.forwarded, std::vector<int>{0});
+    EXPECT_EQ(inBrowser.kinds, std::vector<int>{kUpdateOptions});
+    EXPECT_EQ(inBrowser.forwarded, std::vector<int>{1});
+
+    UpdateType listing;
+    listing.kind = kUpdateListingArrived;
+    browser->Notify(&listing);
+    EXPECT_EQ(inOnline.kinds.size(), 1u) << "kind 21 stays in its frame";
+
+    FileListSyncUT sync(browser, FileListSyncUT::kSyncSelection);
+    browser->Notify(&sync);
+    EXPECT_EQ(inOnline.kinds.back(), kUpdateFileListSync);
+    EXPECT_EQ(inBrowser.kinds.size(), 3u);
+    browser->Detach(&inBrowser);
+    onlineView->Detach(&inOnline);
+    // Either side may go first; the other then passes nothing on.
+    SendMessageW(onlineView->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    FileListSyncUT again(browser, FileListSyncUT::kSyncScroll);
+    EXPECT_EQ(browser->Notify(&again), 1);
+}
+
+TEST_F(Frames, folderWatchingPausesAndResumesOnTheBrowsersThatWatched)
+{
+    CBrowser* one = Browser("one");
+    Browser("two");
+    Journal();
+    const std::vector<CBrowser*> paused = App().PauseFolderWatch(CString(W(Path("one"))));
+    EXPECT_EQ(paused, std::vector<CBrowser*>{one});
+    EXPECT_EQ(Journal(), std::vector<std::string>{"browser unwatch " + Path("one")});
+    App().ResumeFolderWatch(CString(W(Path("one"))), paused);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"browser watch " + Path("one")});
+}
+
+TEST_F(Frames, replacedEntriesAreSharedWorkOfTheFirstBrowserOnly)
+{
+    Browser("one");
+    Browser("two");
+    NewViewer();
+    Journal();
+    App().BroadcastEntriesReplaced(Entries({"a.jpg"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser replaced 1 first 1", "browser replaced 1 first 0",
+                                                   "viewer replaced 1 first 0"}));
+    App().BroadcastEntriesAdded(dm.GetDirEntry(W(Path("one")).c_str()), Entries({"a.jpg", "b.jpg"}), 7);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser added 2 7", "browser added 2 7", "viewer added 2 7"}));
+    App().BroadcastEntriesDeleted(Entries({"a.jpg"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser removed 1", "browser removed 1", "viewer removed 1"}));
+}
+
+TEST_F(Frames, aGroupGoesWithItsLastFrameAndFramesCarryTheMarker)
+{
+    CBrowser* browser = Browser("one");
+    Viewer* viewer = NewViewer();
+    EXPECT_EQ(GetWindowLongPtrW(browser->GetSafeHwnd(), GWLP_USERDATA), kLumioFrameMarker);
+    EXPECT_EQ(GetWindowLongPtrW(viewer->GetSafeHwnd(), GWLP_USERDATA), kLumioFrameMarker);
+    EXPECT_EQ(CLumioFrame::FromHandle(viewer->GetSafeHwnd()), viewer);
+    EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 2);
+    EXPECT_EQ(App().CollectFrameWindows(TRUE), std::vector<HWND>{browser->GetSafeHwnd()});
+    EXPECT_EQ(App().CollectVisibleFrames(), (std::vector<HWND>{viewer->GetSafeHwnd(), browser->GetSafeHwnd()}));
+    SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 1);
+    EXPECT_EQ(App().GetVisibleFrameCount(), 1);
+}

@@ -1,0 +1,269 @@
+// What the application shell's tests share: a folder of their own per test
+// (registry, XDG data, configuration and runtime folders, temporary folder),
+// the main program's texts, message boxes answered and recorded, the frame
+// journal, an application object, and real Lumio12 processes started from a
+// program folder of the test's own.
+#pragma once
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/items/SpecialFolders.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace shelltest
+{
+namespace fs = std::filesystem;
+
+inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+// Guards against a hang only; every wait ends on what it waits for.
+constexpr int kHangGuardMs = 30000;
+
+// Waits until `done` holds, checking every few milliseconds; false when the
+// guard ran out.
+inline bool WaitFor(const std::function<bool()>& done, int limitMs = kHangGuardMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline std::vector<std::string> Narrow(const std::vector<std::u16string>& lines)
+{
+    std::vector<std::string> out;
+    for (const auto& line : lines)
+        out.push_back(N(line));
+    return out;
+}
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Under the build folder, so that the program can be hard-linked.
+        root = std::string(LUMIO_BINARY_DIR) + "/app-shell-XXXXXX";
+        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home", "files"})
+            fs::create_directories(root + "/" + folder);
+        fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        Set("LUMIO_REGISTRY_DIR", root + "/reg");
+        Set("XDG_DATA_HOME", root + "/data");
+        Set("XDG_CONFIG_HOME", root + "/config");
+        Set("XDG_RUNTIME_DIR", root + "/runtime");
+        Set("TMPDIR", root + "/tmp");
+        Set("HOME", root + "/home");
+        Set("LUMIO_FRAME_JOURNAL", root + "/journal.txt");
+        Set("QT_QPA_PLATFORM", "offscreen");
+        win32::CloseRegistryHives();
+        ResetFeatures();
+        InitSpecialFolders();
+        win::test::InitGui();
+        static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+        ASSERT_NE(texts, nullptr) << LUMIO_APP_RESOURCES;
+        AfxSetResourceHandle(texts);
+        boxes.clear();
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            boxes.push_back(box);
+            NoteFrameJournal(u"message " + box.text);
+            return 0;
+        });
+        TakeFrameJournal();
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : started)
+            if (Running(pid))
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        app.reset();
+        win::test::PumpUntilIdle();
+        TakeFrameJournal();
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        for (const auto& saved : savedEnvironment)
+        {
+            if (saved.second.has_value())
+                ::setenv(saved.first.c_str(), saved.second->c_str(), 1);
+            else
+                ::unsetenv(saved.first.c_str());
+        }
+        savedEnvironment.clear();
+        win32::CloseRegistryHives();
+        ResetFeatures();
+        std::error_code e;
+        fs::remove_all(root, e);
+    }
+
+    void Set(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        bool seen = false;
+        for (const auto& saved : savedEnvironment)
+            seen = seen || saved.first == name;
+        if (!seen)
+            savedEnvironment.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    // The application object, made once per test (no start-up run).
+    CLumioApp& App()
+    {
+        if (!app)
+            app = std::make_unique<CLumioApp>();
+        return *app;
+    }
+
+    // The journal lines written since the last call (this process).
+    std::vector<std::string> Journal()
+    {
+        win::test::PumpUntilIdle();
+        return Narrow(TakeFrameJournal());
+    }
+
+    // The journal file the child programs wrote.
+    std::vector<std::string> FileJournal() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(root + "/journal.txt");
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+        return lines;
+    }
+    bool FileJournalHas(const std::string& line) const
+    {
+        for (const auto& l : FileJournal())
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    std::string Path(const std::string& name) const { return root + "/files/" + name; }
+    void Put(const std::string& name, const std::string& bytes = "x") const
+    {
+        fs::create_directories(fs::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+
+    // A program folder with Lumio12 and, when `withLanguage`, its texts.
+    std::string ProgramFolder(const std::string& name, bool withLanguage = true)
+    {
+        const std::string folder = root + "/" + name;
+        fs::create_directories(folder + "/1033");
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_hard_link(bin + "Lumio12", folder + "/Lumio12");
+        if (withLanguage)
+            fs::copy_file(bin + "1033/Lumio12.lrs", folder + "/1033/Lumio12.lrs");
+        return folder + "/Lumio12";
+    }
+
+    // Starts a program with arguments; its output goes to /dev/null.
+    pid_t Launch(const std::string& program, std::vector<std::string> args)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, (root + "/files").c_str());
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        started.push_back(pid);
+        return pid;
+    }
+    // The exit status of a started program, or -1 when it did not end
+    // within the guard (it is then killed).
+    int Wait(pid_t pid, int limitMs = kHangGuardMs)
+    {
+        int status = 0;
+        const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limitMs);
+        if (!ended)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    DWORD CrashDetected()
+    {
+        win32::CloseRegistryHives();
+        HKEY key = nullptr;
+        DWORD value = 0xFFFFFFFF, size = sizeof value, type = 0;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            RegQueryValueExW(key, LUMIO_CRASH_DETECTED, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+            RegCloseKey(key);
+        }
+        return value;
+    }
+    void SetDword(HKEY rootKey, const WCHAR* keyPath, const WCHAR* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(rootKey, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+    void SetText(HKEY rootKey, const WCHAR* keyPath, const std::u16string& name, const std::u16string& text)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(rootKey, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * 2));
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+
+    std::string root;
+    std::unique_ptr<CLumioApp> app;
+    std::vector<win::MessageBoxRequest> boxes;
+    win::MessageBoxAnswerer previousAnswerer;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
+    std::vector<pid_t> started;
+};
+} // namespace shelltest

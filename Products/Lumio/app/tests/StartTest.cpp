@@ -1,0 +1,148 @@
+// The built Lumio12 started as a child with a registry, data, runtime and
+// temporary folder of its own: its language library, the crash mark and the
+// clean-up after a crash, single instance and "/kill".
+#include "ShellTestSupport.h"
+
+#include "Platform/win32/UserFolders.h"
+
+using namespace shelltest;
+
+namespace
+{
+class Start : public ShellTest
+{
+protected:
+    std::string CatalogFolder() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }
+    std::string TempFolder() const { return root + "/tmp/lumio-" + std::to_string(::getuid()); }
+    bool CatalogOpened() const
+    {
+        for (const auto& line : FileJournal())
+            if (line.rfind("catalog open", 0) == 0)
+                return true;
+        return false;
+    }
+    int CatalogOpenings() const
+    {
+        int n = 0;
+        for (const auto& line : FileJournal())
+            n += line.rfind("catalog open", 0) == 0;
+        return n;
+    }
+    // A first instance with only its tray window, up and serving.
+    pid_t StartInTray(const std::string& program)
+    {
+        const pid_t first = Launch(program, {"/tray"});
+        EXPECT_TRUE(WaitFor([&] { return CatalogOpened() || !Running(first); }));
+        return first;
+    }
+    // Ends a running first instance by a second start with "/kill".
+    int Kill(const std::string& program, pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        return Wait(first);
+    }
+};
+} // namespace
+
+TEST_F(Start, withoutItsLanguageLibraryTheProgramEndsAtOnce)
+{
+    const std::string program = ProgramFolder("nolanguage", /*withLanguage=*/false);
+    const pid_t pid = Launch(program, {Path("")});
+    EXPECT_NE(Wait(pid), -1);
+    EXPECT_TRUE(FileJournal().empty());
+    EXPECT_FALSE(fs::exists(CatalogFolder()));
+    EXPECT_EQ(CrashDetected(), 0xFFFFFFFFu) << "no crash mark without a start";
+}
+
+TEST_F(Start, theLanguageComesFromResourceLangIdBesideTheProgram)
+{
+    const std::string program = ProgramFolder("program");
+    // No value for this program: 1033.
+    pid_t first = StartInTray(program);
+    EXPECT_TRUE(Running(first));
+    EXPECT_EQ(CrashDetected(), 1u);
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+
+    // A language whose library is missing: nothing starts.
+    SetText(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vor Systems\\ResourceLangID", W(program), u"1031");
+    std::remove((root + "/journal.txt").c_str());
+    const pid_t german = Launch(program, {});
+    EXPECT_NE(Wait(german), -1);
+    EXPECT_TRUE(FileJournal().empty());
+}
+
+TEST_F(Start, killAsAFirstInstanceEndsAtOnce)
+{
+    const std::string program = ProgramFolder("program");
+    const pid_t pid = Launch(program, {"/KILL"});
+    EXPECT_NE(Wait(pid), -1);
+    EXPECT_TRUE(FileJournal().empty());
+    EXPECT_FALSE(fs::exists(CatalogFolder()));
+    EXPECT_EQ(CrashDetected(), 0xFFFFFFFFu);
+
+    // It leaves the mark of an earlier crash for the next start to clean up after.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, LUMIO_CRASH_DETECTED, 1);
+    EXPECT_NE(Wait(Launch(program, {"/kill"})), -1);
+    EXPECT_EQ(CrashDetected(), 1u);
+}
+
+TEST_F(Start, afterACrashTheTemporaryTablesAndTheCatalogsIndexesGo)
+{
+    const std::string program = ProgramFolder("program");
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, LUMIO_CRASH_DETECTED, 1);
+    fs::create_directories(TempFolder());
+    fs::create_directories(CatalogFolder());
+    const std::vector<std::string> gone = {TempFolder() + "/t1.dbf", TempFolder() + "/t1.fpt", TempFolder() + "/t1.CDX",
+                                           TempFolder() + "/t2.cdx", CatalogFolder() + "/Asset.cdx"};
+    const std::vector<std::string> kept = {TempFolder() + "/notes.txt", CatalogFolder() + "/Asset.dbf",
+                                           CatalogFolder() + "/Asset.fpt"};
+    for (const auto& file : gone)
+        std::ofstream(file) << "x";
+    for (const auto& file : kept)
+        std::ofstream(file) << "x";
+    const pid_t first = StartInTray(program);
+    ASSERT_TRUE(Running(first));
+    for (const auto& file : gone)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(CrashDetected(), 1u);
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+
+    // A clean start after a clean end deletes nothing.
+    std::ofstream(CatalogFolder() + "/Asset.cdx") << "x";
+    const pid_t again = StartInTray(program);
+    EXPECT_TRUE(fs::exists(CatalogFolder() + "/Asset.cdx"));
+    EXPECT_EQ(Kill(program, again), 0);
+}
+
+TEST_F(Start, aSecondStartHandsItsCommandLineToTheFirst)
+{
+    const std::string program = ProgramFolder("program");
+    fs::create_directories(Path("holiday"));
+    const pid_t first = StartInTray(program);
+    ASSERT_TRUE(Running(first));
+    const pid_t second = Launch(program, {Path("holiday")});
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); }));
+    EXPECT_TRUE(Running(first));
+    EXPECT_EQ(CatalogOpenings(), 1) << "the second start opened a catalog";
+    EXPECT_EQ(Kill(program, first), 0);
+}
+
+TEST_F(Start, theLastFrameClosingEndsTheProgram)
+{
+    const std::string program = ProgramFolder("program");
+    fs::create_directories(Path("holiday"));
+    const pid_t first = Launch(program, {Path("holiday")});
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); }));
+    ASSERT_TRUE(Running(first));
+    // A later start's "/kill" closes the browser; the program then ends.
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
