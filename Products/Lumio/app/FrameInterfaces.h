@@ -3,11 +3,14 @@
 // implement IBrowser; until they exist, tests and callers give their own.
 #pragma once
 
+#include "Common/foundation/RefCountPtr.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
+#include <cstdint>
 #include <vector>
 
+class CGenericOptions;
 class CWnd;
 
 // The frame's catalog access as the pages use it (the property pickers'
@@ -22,3 +25,21 @@ public:
     virtual CWnd* GetMainWnd() = 0;
     virtual IDataManager* GetDataManager() = 0;
 };
+
+// The property pickers of the properties pane, which pages open. Until the
+// properties pane installs its pickers, none is offered and a picker button
+// does nothing.
+class IPropertyPickers
+{
+public:
+    virtual ~IPropertyPickers() = default;
+    // The fields shown with the preview (the generic picker in its mode 1):
+    // IDOK with the chosen tags in `chosen`.
+    virtual INT_PTR PickPreviewFields(IDataManager* context, CWnd* parent, const std::vector<int32_t>& current,
+                                      const std::vector<int32_t>& defaults, std::vector<int32_t>& chosen) = 0;
+    // The fields of the custom properties page, written into the general
+    // group by the picker itself: IDOK when it changed them.
+    virtual INT_PTR PickCustomProperties(IDataManager* context, LockedRefCountPtr<CGenericOptions> group) = 0;
+};
+void SetPropertyPickers(IPropertyPickers* pickers);
+IPropertyPickers* GetPropertyPickers();

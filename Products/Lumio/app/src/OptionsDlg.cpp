@@ -11,9 +11,12 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/OptionsColorMgtDlg.h"
 #include "Products/Lumio/app/OptionsDisplayDitherDlg.h"
+#include "Products/Lumio/app/OptionsFileMgmtDlg.h"
+#include "Products/Lumio/app/OptionsPanePages.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -37,7 +40,12 @@ std::function<bool()> Feature(int index)
 
 template <class Page> std::function<COptionsDlgTemplate*(COptionsDlg&)> Make()
 {
-    return [](COptionsDlg& dialog) -> COptionsDlgTemplate* { return new Page(dialog.GetOptionsStore()); };
+    return [](COptionsDlg& dialog) -> COptionsDlgTemplate* {
+        if constexpr (std::is_constructible_v<Page, COptions*>)
+            return new Page(dialog.GetOptionsStore());
+        else
+            return new Page(nullptr, dialog.GetOptionsStore());
+    };
 }
 } // namespace
 
@@ -57,18 +65,24 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
         {136, 1016, -1, Always, 101000, nullptr},
         {132, 1021, -1, [] { return ScreenColorDepth() <= kDitherDepth; }, 101000, Make<COptionsDisplayDitherDlg>()},
         {126, 1014, -1, Always, 102000, nullptr},
-        {10543, 143, 2, Always, 102100, nullptr},
+        {10543, 143, 2, Always, 102100, Make<COptionsQuickSearchDlg>()},
         {135, 1027, -1, Always, 103000, nullptr},
         {124, 1029, 4, Always, 103100, nullptr},
         {176, 1434, 4, Always, 103200, nullptr},
         {138, 1031, 4, Always, 103300, nullptr},
-        {134, 1030, -1, Feature(kUserInterfaceFeature), 104000, nullptr},
+        {134, 1030, -1, Feature(kUserInterfaceFeature), 104000,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsNewUIDlg(nullptr, d.GetOptionsStore(), d.GetBrowser());
+         }},
         {151, 984, -1, Always, 105000, nullptr},
         {130, 1013, -1, Always, 106000, nullptr},
         {131, 1012, -1, Feature(kCalendarFeature), 107000, nullptr},
         {10532, 103, -1, Always, 109000, nullptr},
-        {10546, 1033, -1, Feature(kPropertyPaneFeature), 113000, nullptr},
-        {125, 1026, -1, Always, 108000, nullptr},
+        {10546, 1033, -1, Feature(kPropertyPaneFeature), 113000,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsPropertyPaneDlg(nullptr, d.GetOptionsStore(), d.GetDataManager());
+         }},
+        {125, 1026, -1, Always, 108000, Make<COptionsNewFileMgmtDlg>()},
         {172, 1032, -1, Feature(kColorManagementFeature), 111000,
          [](COptionsDlg& d) -> COptionsDlgTemplate* {
              return new COptionsColorMgtDlg(nullptr, d.GetOptionsStore(), /*standAlone=*/FALSE);
@@ -76,7 +90,7 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
         {127, 1053, -1, Always, 110000, nullptr},
         {129, 1022, -1, Always, 112000, nullptr},
         {128, 1023, 17, Always, 112100, nullptr},
-        {21276, 0, -1, Always, 114200, nullptr},
+        {21276, 0, -1, Always, 114200, Make<COptionsProcessModeDlg>()},
         {21908, 21905, -1, Feature(kOnlineFeature), 114100, nullptr},
     };
     return table;
@@ -125,9 +139,16 @@ BOOL COptionsDlg::OnInitDialog()
         const PageEntry& e = table[i];
         if (!e.make || !e.shown())
             continue;
-        if (e.parent >= 0 && !items[size_t(e.parent)])
-            continue; // its parent page is not in the tree
-        items[i] = AddPage(e.make(*this), e.parent >= 0 ? items[size_t(e.parent)] : TVI_ROOT);
+        HTREEITEM parent = TVI_ROOT;
+        if (e.parent >= 0)
+        {
+            if (items[size_t(e.parent)])
+                parent = items[size_t(e.parent)];
+            else if (table[size_t(e.parent)].make)
+                continue; // its parent page is not shown
+            // else the parent page is not built yet: the page stands at the root
+        }
+        items[i] = AddPage(e.make(*this), parent);
     }
     LoadLastPage();
     SelectPageById(m_pageTree.GetRootItem());

@@ -57,6 +57,7 @@ protected:
     {
         COptions store(kProductKeyPath);
         ScriptedOptionsDlg dialog(&store, 1, [&](ScriptedOptionsDlg& d) { script(d, d.FindPage(Page::IDD)); });
+        dialog.onlyPages = {Page::IDD};
         dialog.SetStartPage(Page::IDD);
         const INT_PTR result = dialog.DoModal();
         changeFlags = dialog.GetChangeFlags();

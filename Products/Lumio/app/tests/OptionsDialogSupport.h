@@ -10,6 +10,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/OptionsDlg.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace optionstest
@@ -79,13 +80,19 @@ public:
     }
 
     std::vector<PageEntry> extraPages;
+    // When not empty, only these pages of the table are offered.
+    std::vector<UINT> onlyPages;
 
 protected:
     const std::vector<PageEntry>& Pages() const override
     {
-        if (extraPages.empty())
+        if (extraPages.empty() && onlyPages.empty())
             return PageTable();
         combined = PageTable();
+        if (!onlyPages.empty())
+            for (PageEntry& e : combined)
+                if (std::find(onlyPages.begin(), onlyPages.end(), e.pageId) == onlyPages.end())
+                    e.make = nullptr;
         combined.insert(combined.end(), extraPages.begin(), extraPages.end());
         return combined;
     }

@@ -80,6 +80,7 @@ protected:
         store.SaveAll();
         ScriptedOptionsDlg dialog(&store, fromBrowser, script);
         dialog.extraPages = std::move(extra);
+        dialog.onlyPages = onlyPages;
         if (startPage)
             dialog.SetStartPage(startPage);
         const INT_PTR result = dialog.DoModal();
@@ -96,6 +97,8 @@ protected:
     }
     Stored Value(const char* name) const { return Find(kProductKeyPath, name); }
     DWORD changeFlags = 0;
+    // The pages these tests look at; the others have tests of their own.
+    std::vector<UINT> onlyPages{kDither, 172};
 };
 
 TEST_F(OptionsDialog, offersTheDitherPageOnlyOnScreensOfSixteenBitsOrFewer)
@@ -134,6 +137,38 @@ TEST_F(OptionsDialog, offersTheDitherPageOnlyOnScreensOfSixteenBitsOrFewer)
     EXPECT_EQ(COptionsDlg::ScreenColorDepth(), 24);
     win::test::SetScreenBitsPerPixel(15);
     EXPECT_EQ(COptionsDlg::ScreenColorDepth(), 16);
+}
+
+TEST_F(OptionsDialog, buildsTheTreeOfEveryPageThisBuildHasByItsFeatureSwitches)
+{
+    onlyPages.clear();
+    struct Case
+    {
+        bool userInterface, propertyPane, colour;
+        std::vector<UINT> pages;
+    };
+    const Case cases[] = {
+        {false, false, false, {kDither, 10543, 125, 21276}},
+        {true, true, true, {kDither, 10543, 134, 10546, 125, 172, 21276}},
+    };
+    for (const Case& c : cases)
+    {
+        SetFeatureAvailable(28, c.userInterface);
+        SetFeatureAvailable(27, c.propertyPane);
+        SetFeatureAvailable(kColorManagementFeature, c.colour);
+        std::vector<std::pair<UINT, int>> tree;
+        Run(1, [&](ScriptedOptionsDlg& d) {
+            tree = d.Tree();
+            d.Command(IDCANCEL);
+        });
+        std::vector<UINT> pages;
+        for (const auto& [id, depth] : tree)
+        {
+            pages.push_back(id);
+            EXPECT_EQ(depth, 0) << id; // the quick search's parent page is not in this build
+        }
+        EXPECT_EQ(pages, c.pages);
+    }
 }
 
 TEST_F(OptionsDialog, opensAtTheGivenTheStoredOrTheFramesPage)
