@@ -16,6 +16,7 @@
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Platform/win32/Utf.h"
 
+#include "CameraJpegs.h"
 #include "VipsBench.h"
 
 #include <benchmark/benchmark.h>
@@ -38,64 +39,14 @@
 
 namespace
 {
-constexpr int kFiles = 40;
+constexpr int kFiles = benchdata::kCameraJpegs;
 constexpr int kBox = 160;
-const char* const kRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
-
-std::string g_folder;
 std::vector<std::string> g_files;
 ID_PlugIn* g_decoder = nullptr;
 unsigned g_threads = 1;
 
-std::string ExecutableFolder()
-{
-    char path[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p(path, n > 0 ? size_t(n) : 0);
-    return p.substr(0, p.rfind('/'));
-}
-
-bool Exists(const std::string& file)
-{
-    struct stat s;
-    return ::stat(file.c_str(), &s) == 0 && s.st_size > 0;
-}
-
-int Run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
-// The forty files, made from the raw file when the folder lacks them.
-void MakeFolder()
-{
-    g_folder = ExecutableFolder() + "/../bench-data/thumbnails";
-    Run("mkdir -p '" + g_folder + "'");
-    const std::string ppm = g_folder + "/developed.ppm";
-    for (int i = 0; i < kFiles; ++i)
-    {
-        const int quality = 80 + i % 15;
-        const char* kind = i < 15 ? "" : i < 30 ? "-optimize" : "-progressive";
-        char name[64];
-        std::snprintf(name, sizeof name, "/photo-%02d-q%d%s.jpg", i, quality, kind);
-        const std::string file = g_folder + name;
-        if (!Exists(file))
-        {
-            if (!Exists(ppm) && Run("dcraw_emu -w -Z - '" + std::string(kRaw) + "' > '" + ppm + "'") != 0)
-            {
-                std::fprintf(stderr, "cannot develop %s (libraw-bin, rawtran-doc)\n", kRaw);
-                std::exit(1);
-            }
-            if (Run("cjpeg -quality " + std::to_string(quality) + " " + kind + " '" + ppm + "' > '" + file + "'") != 0)
-            {
-                std::fprintf(stderr, "cjpeg failed for %s\n", file.c_str());
-                std::exit(1);
-            }
-        }
-        g_files.push_back(file);
-    }
-    std::remove(ppm.c_str());
-}
+// The forty files, made when the folder lacks them.
+void MakeFolder() { g_files = benchdata::CameraJpegs(); }
 
 // Runs `work(file index)` over every file on all worker threads.
 template <class Work> void OverAllFiles(Work work)
@@ -274,7 +225,7 @@ int main(int argc, char** argv)
     g_threads = std::max(1u, std::thread::hardware_concurrency());
     MakeFolder();
     static ID_PlugIn decoder;
-    std::u16string path = win32::Utf8ToUtf16(ExecutableFolder() + "/PlugIns/IDE_VorStd.lpx");
+    std::u16string path = win32::Utf8ToUtf16(benchdata::ExecutableFolder() + "/PlugIns/IDE_VorStd.lpx");
     std::copy(path.begin(), path.end(), decoder.path);
     if (decoder.Load() != PLUGIN_LOADED)
     {

@@ -41,6 +41,10 @@ public:
     int IsOptimizing() const { return core->IsOptimizing(); }
 
     CDBAssetInterface* GetAssetInterface() const { return core->GetAssetInterface(); }
+    CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return core->GetSyncDeviceInterface(); }
+    CDBLookupListInterface* GetLookupListInterface() const { return core->GetLookupListInterface(); }
+    CDBFileTypeInterface* GetFileTypeInterface() const { return core->GetFileTypeInterface(); }
+    CDBActivityInterface* GetActivityInterface() const { return core->GetActivityInterface(); }
     CDBFieldSetInterface* GetFieldSetInterface() const { return core->GetFieldSetInterface(); }
     CDBFolderInterface* GetFolderInterface() const { return core->GetFolderInterface(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return core->GetThumbnailInterface(); }

@@ -23,6 +23,10 @@
 struct CODE4;
 class CDBTableManager;
 class CDBAssetInterface;
+class CDBSyncDeviceInterface;
+class CDBLookupListInterface;
+class CDBFileTypeInterface;
+class CDBActivityInterface;
 class CDBFieldSetInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
@@ -127,6 +131,10 @@ public:
 
     // The interface objects; null while disconnected.
     CDBAssetInterface* GetAssetInterface() const;
+    CDBSyncDeviceInterface* GetSyncDeviceInterface() const;
+    CDBLookupListInterface* GetLookupListInterface() const;
+    CDBFileTypeInterface* GetFileTypeInterface() const;
+    CDBActivityInterface* GetActivityInterface() const;
     CDBFieldSetInterface* GetFieldSetInterface() const;
     CDBFolderInterface* GetFolderInterface() const;
     CDBThumbnailInterface* GetThumbnailInterface() const;

@@ -513,6 +513,43 @@ struct DateInfoFillOptions
     int value = 0;
 };
 
+// One interval of a date search.
+struct CDBDateRangeRec
+{
+    CDBTimestamp Start;
+    CDBTimestamp End;
+
+    CDBDateRangeRec() = default;
+    CDBDateRangeRec(const CDBDateRangeRec& other) = default;
+    CDBDateRangeRec& operator=(const CDBDateRangeRec& other) = default;
+    virtual ~CDBDateRangeRec() = default;
+};
+
+// The intervals of a search, keyed 1, 2, 3 ... in order of addition.
+class CDBDateRangeArray : public CollectionClassBase<long, CDBDateRangeRec>
+{
+public:
+    CDBDateRangeArray() : CollectionClassBase<long, CDBDateRangeRec>(true) {}
+    // Copies of ranges[0 .. count-1] under the keys 1 .. count.
+    void AddRanges(const CDBDateRangeRec* ranges, long count);
+};
+
+// The IDs a catalog conversion carries from its caller to the converters,
+// which give each position its meaning.
+struct CDBConverterIDs
+{
+    enum : int
+    {
+        COUNT = 20
+    };
+    INT64 ids[COUNT] = {};
+
+    CDBConverterIDs() = default;
+    CDBConverterIDs(const CDBConverterIDs& other) = default;
+    CDBConverterIDs& operator=(const CDBConverterIDs& other) = default;
+    virtual ~CDBConverterIDs() = default;
+};
+
 // ---- backups -------------------------------------------------------------------------
 
 struct CDBBackupAssetRec

@@ -18,7 +18,12 @@
 
 // Frame messages besides the view's.
 #define GLM_RELAYOUT 0x8001
-#define GLM_SHELLCHANGE 0x800B
+#define GLM_SHELLCHANGE 0x800B // wParam the event (SHCNE_*), lParam the drive's root (a std::u16string payload)
+// The drive and media events the frame hears of.
+#define SHCNE_DRIVEREMOVED 0x00000080
+#define SHCNE_MEDIAINSERTED 0x00000020
+#define SHCNE_MEDIAREMOVED 0x00000040
+#define SHCNE_DRIVEADD 0x00000100
 // Frame timers.
 #define ID_TIMER_HIDE_CURSOR 102
 #define ID_TIMER_ASSOCIATIONS 103
@@ -28,6 +33,11 @@
 // Menus and texts of the language library.
 #define IDR_GLANCE_MENU 4401
 #define IDR_GLANCE_CONTEXT_MENU 4402
+
+namespace win32
+{
+class MountWatch;
+}
 
 class CMainFrameWnd : public CWin, public IViewFrame
 {
@@ -77,6 +87,9 @@ public:
 private:
     void OnShowFrame();
     void OnOpenPathMessage(LPARAM lParam);
+    // A drive or medium came or went: a removed one under the shown picture
+    // says so (text 198) and asks for another picture.
+    void OnShellChange(WPARAM event, LPARAM root);
     bool OnClose();
     void RunOpenDialog();
     void DropView();
@@ -84,6 +97,9 @@ private:
 
     std::unique_ptr<PView> view;
     std::unique_ptr<CFolderWatcher> watcher;
+    std::unique_ptr<win32::MountWatch> mounts; // drives that come and go, as GLM_SHELLCHANGE
+    std::u16string lastShellPath;
+    WPARAM lastShellEvent = 0;
     HMENU menu = nullptr;
     HWND statusBar = nullptr;
     int zoomMode = kZoomFit;

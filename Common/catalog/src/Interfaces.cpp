@@ -1,5 +1,6 @@
 // The interface objects of a connection core, made when it connects and
 // destroyed when it disconnects.
+#include "Common/catalog/ActivityInterface.h"
 #include "Common/catalog/ActivityTables.h"
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetTable.h"
@@ -10,13 +11,16 @@
 #include "Common/catalog/DateInfoTable.h"
 #include "Common/catalog/FieldSetInterface.h"
 #include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FileTypeInterface.h"
 #include "Common/catalog/FileTypeTables.h"
 #include "Common/catalog/FolderInterface.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
+#include "Common/catalog/LookupListInterface.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/SyncDeviceInterface.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/TableBase.h"
 #include "Common/catalog/TableManager.h"
@@ -32,6 +36,10 @@ struct CDBInterfaceSet
     std::unique_ptr<CDBThumbnailInterface> thumbnail;
     std::unique_ptr<CDBAssetInterface> asset;
     std::unique_ptr<CDBFieldSetInterface> fieldSet;
+    std::unique_ptr<CDBSyncDeviceInterface> syncDevice;
+    std::unique_ptr<CDBLookupListInterface> lookupList;
+    std::unique_ptr<CDBFileTypeInterface> fileType;
+    std::unique_ptr<CDBActivityInterface> activity;
 };
 
 void CDBInterfaceSetFree::operator()(CDBInterfaceSet* set) const
@@ -50,7 +58,12 @@ int CDBConnectionCore::CreateInterfaces()
     set->thumbnail.reset(new (std::nothrow) CDBThumbnailInterface(this));
     set->asset.reset(new (std::nothrow) CDBAssetInterface(this));
     set->fieldSet.reset(new (std::nothrow) CDBFieldSetInterface(this));
-    if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet)
+    set->syncDevice.reset(new (std::nothrow) CDBSyncDeviceInterface(this));
+    set->lookupList.reset(new (std::nothrow) CDBLookupListInterface(this));
+    set->fileType.reset(new (std::nothrow) CDBFileTypeInterface(this));
+    set->activity.reset(new (std::nothrow) CDBActivityInterface(this));
+    if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->syncDevice ||
+        !set->lookupList || !set->fileType || !set->activity)
         return DB_NO_INTERFACE;
     interfaces = std::move(set);
     return DB_OK;
@@ -59,6 +72,26 @@ int CDBConnectionCore::CreateInterfaces()
 void CDBConnectionCore::DestroyInterfaces()
 {
     interfaces.reset();
+}
+
+CDBActivityInterface* CDBConnectionCore::GetActivityInterface() const
+{
+    return code && interfaces ? interfaces->activity.get() : nullptr;
+}
+
+CDBFileTypeInterface* CDBConnectionCore::GetFileTypeInterface() const
+{
+    return code && interfaces ? interfaces->fileType.get() : nullptr;
+}
+
+CDBLookupListInterface* CDBConnectionCore::GetLookupListInterface() const
+{
+    return code && interfaces ? interfaces->lookupList.get() : nullptr;
+}
+
+CDBSyncDeviceInterface* CDBConnectionCore::GetSyncDeviceInterface() const
+{
+    return code && interfaces ? interfaces->syncDevice.get() : nullptr;
 }
 
 CDBAssetInterface* CDBConnectionCore::GetAssetInterface() const

@@ -169,6 +169,16 @@ void CDBFolderRootList::CopyLocalRoots(RecordVector<CDBFolderRootRec>& target)
             target.Add(target.IsOwning() ? new CDBFolderRootRec(*root) : root);
 }
 
+void CDBDateRangeArray::AddRanges(const CDBDateRangeRec* ranges, long count)
+{
+    for (long key = 1; ranges && key <= count; ++key)
+    {
+        auto* range = new CDBDateRangeRec(ranges[key - 1]);
+        if (!Add(key, range))
+            delete range;
+    }
+}
+
 bool CDBLookupListItemRec::LessByValue(const CDBLookupListItemRec* a, const CDBLookupListItemRec* b)
 {
     return a->VALUE.CompareNoCase(b->VALUE) < 0;

@@ -447,3 +447,30 @@ TEST(TheBackupListOrders, sortByIDRootUnitAndTimeAsTheEnginesExpect)
         order.push_back(u.serial);
     EXPECT_EQ(order, (std::vector<DWORD>{2, 4, 1, 3, 0}));
 }
+
+TEST(ADateRangeArray, keysItsCopiesOneTwoThreeInOrder)
+{
+    CDBDateRangeRec ranges[3];
+    for (int i = 0; i < 3; ++i)
+        ranges[i].Start.value = ranges[i].End.value = ULONGLONG(i + 1) * 864000000000ULL;
+    CDBDateRangeArray array;
+    array.AddRanges(ranges, 0);
+    EXPECT_EQ(array.GetCount(), 0u);
+    array.AddRanges(ranges, 3);
+    ASSERT_EQ(array.GetCount(), 3u);
+    for (long key = 1; key <= 3; ++key)
+    {
+        ASSERT_NE(array.Find(key), nullptr);
+        EXPECT_NE(array.Find(key), &ranges[key - 1]) << "a copy";
+        EXPECT_EQ(array.Find(key)->Start.value, ranges[key - 1].Start.value);
+    }
+    array.AddRanges(ranges, 1);
+    EXPECT_EQ(array.GetCount(), 3u) << "key 1 is taken: the add is refused";
+
+    CDBConverterIDs ids;
+    for (INT64 id : ids.ids)
+        EXPECT_EQ(id, 0);
+    ids.ids[19] = 42;
+    CDBConverterIDs copy(ids);
+    EXPECT_EQ(copy.ids[19], 42);
+}

@@ -3,7 +3,9 @@
 
 #include "GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace win
 {
@@ -91,10 +93,13 @@ QImage SourcePixels(const Dc& src, const QRect& deviceRect, const Dc& dst)
     bool keepAlpha = src.surface->KeepsAlpha();
     DWORD fore = ToArgb(dst.s.text) & 0xFFFFFF, back = ToArgb(dst.s.bk) & 0xFFFFFF;
     DWORD key = ToArgb(src.s.bk) & 0xFFFFFF;
-    for (int y = 0; y < px.height(); ++y)
+    const int width = px.width(), height = px.height();
+    if (!srcMono && !dstMono && keepAlpha)
+        return px;
+    for (int y = 0; y < height; ++y)
     {
         auto* line = reinterpret_cast<DWORD*>(px.scanLine(y));
-        for (int x = 0; x < px.width(); ++x)
+        for (int x = 0; x < width; ++x)
         {
             DWORD v = line[x];
             if (srcMono && !dstMono)
@@ -124,12 +129,32 @@ void RasterOp(Dc& dst, const QRect& deviceRect, const QImage* src, QPoint srcOri
         brush = held.get();
     }
     QRect area = clip.boundingRect();
-    QImage d = dst.surface->Read(area.translated(dst.origin));
+    // A plain copy takes the source's rows as they are (black outside it):
+    // what the destination held is not read.
+    const bool copy = rop == SRCCOPY && src && !mask;
+    QImage d = copy ? QImage(area.size(), QImage::Format_ARGB32) : dst.surface->Read(area.translated(dst.origin));
     unsigned fore = (rop >> 16) & 0xFF, back = (backRop >> 16) & 0xFF;
     bool solid = brush && brush->style == BS_SOLID;
     DWORD solidP = solid ? (BrushPixel(dst, *brush, 0, 0) & 0xFFFFFF) : 0;
+    const int srcWidth = src ? src->width() : 0, srcHeight = src ? src->height() : 0;
     for (const QRect& rc : clip)
-        for (int y = rc.top(); y <= rc.bottom(); ++y)
+        for (int y = rc.top(); y <= rc.bottom() && copy; ++y)
+        {
+            auto* dl = reinterpret_cast<DWORD*>(d.scanLine(y - area.top())) - area.left();
+            const int sy = y - srcOrigin.y();
+            const DWORD* sl = sy >= 0 && sy < srcHeight ? reinterpret_cast<const DWORD*>(src->constScanLine(sy)) : nullptr;
+            const int from = std::max(rc.left(), srcOrigin.x()), to = std::min(rc.right(), srcOrigin.x() + srcWidth - 1);
+            if (!sl || from > to)
+            {
+                std::fill(dl + rc.left(), dl + rc.right() + 1, DWORD(0));
+                continue;
+            }
+            std::fill(dl + rc.left(), dl + from, DWORD(0));
+            std::memcpy(dl + from, sl + (from - srcOrigin.x()), static_cast<std::size_t>(to - from + 1) * sizeof(DWORD));
+            std::fill(dl + to + 1, dl + rc.right() + 1, DWORD(0));
+        }
+    for (const QRect& rc : clip)
+        for (int y = rc.top(); y <= rc.bottom() && !copy; ++y)
         {
             auto* dl = reinterpret_cast<DWORD*>(d.scanLine(y - area.top()));
             const DWORD* sl = nullptr;
@@ -183,6 +208,79 @@ QRect DeviceArea(const Dc& dc, int x, int y, int cx, int cy, bool& flipX, bool& 
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// One row of a true-colour copy: each pixel read (alpha added for a source
+// that has none of its own), masked by `keep`, given `targetAlpha`, written.
+template <int FromBits, int ToBits>
+inline void CopyRow(const BYTE* in, BYTE* out, int count, DWORD sourceAlpha, DWORD keep, DWORD targetAlpha)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        DWORD v;
+        if constexpr (FromBits == 32)
+        {
+            std::memcpy(&v, in + i * 4, 4);
+            v |= sourceAlpha;
+        }
+        else
+            v = 0xFF000000u | (DWORD(in[i * 3 + 2]) << 16) | (DWORD(in[i * 3 + 1]) << 8) | in[i * 3];
+        v = (v & keep) | targetAlpha;
+        if constexpr (ToBits == 32)
+            std::memcpy(out + i * 4, &v, 4);
+        else
+        {
+            out[i * 3] = v & 0xFF;
+            out[i * 3 + 1] = (v >> 8) & 0xFF;
+            out[i * 3 + 2] = (v >> 16) & 0xFF;
+        }
+    }
+}
+
+// A same-size copy between two true-colour surfaces, row by row, with what
+// the general path does to each pixel: a source without an alpha channel of
+// its own gives alpha 0, a device bitmap takes every pixel opaque. False (and
+// nothing done) for anything else, or when the source area leaves its
+// surface or both are one surface.
+bool CopyTrueColour(Dc& dst, const QRect& d, const Dc& src, const QRect& sr)
+{
+    Surface* to = dst.surface.get();
+    Surface* from = src.surface.get();
+    auto trueColour = [](const Surface* s) { return s && (s->Bits() == 24 || s->Bits() == 32) && !s->monoDdb; };
+    if (!trueColour(to) || !trueColour(from) || to == from || d.size() != sr.size())
+        return false;
+    const QRect fromArea = sr.translated(src.origin);
+    if (!from->Bounds().contains(fromArea))
+        return false;
+    const QRegion clip = EffectiveClip(dst).intersected(d);
+    if (clip.isEmpty())
+        return true;
+    const QPoint shift = fromArea.topLeft() - d.translated(dst.origin).topLeft(); // target surface -> source surface
+    const bool keepAlpha = from->KeepsAlpha();
+    const DWORD sourceAlpha = from->IsDib() ? 0 : 0xFF000000u;
+    const DWORD targetAlpha = to->IsDib() ? 0 : 0xFF000000u;
+    for (const QRect& part : clip)
+    {
+        const QRect rc = part.translated(dst.origin).intersected(to->Bounds());
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+        {
+            const int sy = y + shift.y();
+            const BYTE* in = from->Memory() + std::ptrdiff_t(from->TopDown() ? sy : from->Height() - 1 - sy) * from->Stride();
+            BYTE* out = to->Memory() + std::ptrdiff_t(to->TopDown() ? y : to->Height() - 1 - y) * to->Stride();
+            const int left = rc.left(), count = rc.width(), sx = left + shift.x();
+            const DWORD keep = keepAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            if (from->Bits() == 24 && to->Bits() == 32)
+                CopyRow<24, 32>(in + sx * 3, out + left * 4, count, sourceAlpha, keep, targetAlpha);
+            else if (from->Bits() == 32 && to->Bits() == 32)
+                CopyRow<32, 32>(in + sx * 4, out + left * 4, count, sourceAlpha, keep, targetAlpha);
+            else if (from->Bits() == 24)
+                CopyRow<24, 24>(in + sx * 3, out + left * 3, count, sourceAlpha, keep, targetAlpha);
+            else
+                CopyRow<32, 24>(in + sx * 4, out + left * 3, count, sourceAlpha, keep, targetAlpha);
+        }
+    }
+    Touch(dst, clip.boundingRect());
+    return true;
+}
+
 BOOL Transfer(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, int cxs, int cys, DWORD rop,
               HBITMAP maskBitmap = nullptr, int xm = 0, int ym = 0, bool masked = false)
 {
@@ -205,6 +303,8 @@ BOOL Transfer(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, 
         bool sfx, sfy;
         QRect sr = DeviceArea(*src, xs, ys, cxs, cys, sfx, sfy);
         if (sr.isEmpty())
+            return TRUE;
+        if (foreRop == SRCCOPY && !masked && !fx && !fy && !sfx && !sfy && CopyTrueColour(*dst, d, *src, sr))
             return TRUE;
         s = SourcePixels(*src, sr, *dst);
         bool flipW = fx != sfx, flipH = fy != sfy;

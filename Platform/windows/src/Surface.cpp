@@ -162,9 +162,25 @@ QImage Surface::Read(const QRect& area) const
     QRect a = area.intersected(Bounds());
     for (int y = a.top(); y <= a.bottom(); ++y)
     {
-        auto* line = reinterpret_cast<DWORD*>(out.scanLine(y - area.top()));
-        for (int x = a.left(); x <= a.right(); ++x)
-            line[x - area.left()] = ReadPixel(x, y);
+        auto* line = reinterpret_cast<DWORD*>(out.scanLine(y - area.top())) - area.left();
+        const BYTE* row = memory + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride;
+        // The true-colour layouts a row at a time; the others pixel by pixel.
+        if (bits == 32)
+        {
+            std::memcpy(line + a.left(), row + a.left() * 4, static_cast<std::size_t>(a.width()) * 4);
+            if (!dib)
+                for (int x = a.left(); x <= a.right(); ++x)
+                    line[x] |= 0xFF000000u;
+        }
+        else if (bits == 24)
+            for (int x = a.left(); x <= a.right(); ++x)
+            {
+                const BYTE* p = row + x * 3;
+                line[x] = 0xFF000000u | (DWORD(p[2]) << 16) | (DWORD(p[1]) << 8) | p[0];
+            }
+        else
+            for (int x = a.left(); x <= a.right(); ++x)
+                line[x] = ReadPixel(x, y);
     }
     return out;
 }
@@ -175,9 +191,31 @@ void Surface::Write(const QPoint& at, const QImage& pixels, const QRegion& clip)
     for (const QRect& rc : r)
         for (int y = rc.top(); y <= rc.bottom(); ++y)
         {
-            auto* line = reinterpret_cast<const DWORD*>(pixels.constScanLine(y - at.y()));
-            for (int x = rc.left(); x <= rc.right(); ++x)
-                WritePixel(x, y, line[x - at.x()]);
+            auto* line = reinterpret_cast<const DWORD*>(pixels.constScanLine(y - at.y())) - at.x();
+            BYTE* row = memory + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride;
+            if (bits == 32)
+            {
+                if (dib)
+                    std::memcpy(row + rc.left() * 4, line + rc.left(), static_cast<std::size_t>(rc.width()) * 4);
+                else
+                    for (int x = rc.left(); x <= rc.right(); ++x)
+                    {
+                        const DWORD v = line[x] | 0xFF000000u;
+                        std::memcpy(row + x * 4, &v, 4);
+                    }
+            }
+            else if (bits == 24)
+                for (int x = rc.left(); x <= rc.right(); ++x)
+                {
+                    BYTE* p = row + x * 3;
+                    const DWORD v = line[x];
+                    p[0] = v & 0xFF;
+                    p[1] = (v >> 8) & 0xFF;
+                    p[2] = (v >> 16) & 0xFF;
+                }
+            else
+                for (int x = rc.left(); x <= rc.right(); ++x)
+                    WritePixel(x, y, line[x]);
         }
 }
 

@@ -1,6 +1,7 @@
 #include "Products/Glance/MainFrame.h"
 
 #include "Platform/win32/Format.h"
+#include "Platform/win32/MountWatch.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/CommonDialogs.h"
@@ -31,6 +32,8 @@ constexpr DWORD kCommonControlClasses = 0x4FF;
 constexpr WPARAM kNonClientMetricsChanged = 42; // SPI_SETNONCLIENTMETRICS
 constexpr int kStatusPanes = 7;
 constexpr int kQuarterTurn = 90;
+constexpr UINT kTextDriveRemoved = 198;
+constexpr UINT kCaptionDriveRemoved = 210;
 // The panes' widths: position, name, size, picture, date, zoom, the rest.
 constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
 
@@ -70,6 +73,7 @@ CMainFrameWnd::CMainFrameWnd() : watcher(std::make_unique<CFolderWatcher>())
 
 CMainFrameWnd::~CMainFrameWnd()
 {
+    mounts.reset(); // no drive notice comes after this
     DropView();
     watcher.reset();
     if (menu && (!GetHwnd() || ::GetMenu(GetHwnd()) != menu))
@@ -110,7 +114,40 @@ HWND CMainFrameWnd::Create(HWND)
         CheckMenuItem(menu, ID_GLANCE_FULL_SCREEN, options.FullScreen ? MF_CHECKED : MF_UNCHECKED);
     }
     RecalcLayout();
+    // Drives that go are told as the shell tells them.
+    mounts = std::make_unique<win32::MountWatch>();
+    HWND window = GetHwnd();
+    mounts->Start(
+        [window](win32::MountEvent event, const std::u16string& root) {
+            win::PostMessageWithPayload(window, GLM_SHELLCHANGE,
+                                        event == win32::MountEvent::Removed ? SHCNE_DRIVEREMOVED : SHCNE_DRIVEADD,
+                                        std::make_unique<std::u16string>(root));
+        },
+        /*interval=*/0);
     return GetHwnd();
+}
+
+void CMainFrameWnd::OnShellChange(WPARAM event, LPARAM payload)
+{
+    const std::unique_ptr<std::u16string> root = win::TakePayload<std::u16string>(payload);
+    if (!root || root->empty())
+        return;
+    if (*root == lastShellPath && event == lastShellEvent)
+        return;
+    lastShellPath = *root;
+    lastShellEvent = event;
+    if ((event != SHCNE_DRIVEREMOVED && event != SHCNE_MEDIAREMOVED) || !view)
+        return;
+    // The root ends with '/': a prefix of the path names its drive.
+    std::u16string folder = *root;
+    if (folder.back() != u'/')
+        folder.push_back(u'/');
+    if (view->GetCurrentPath().rfind(folder, 0) != 0)
+        return;
+    StopFolderWatch();
+    MessageBoxW(GetHwnd(), LoadGlanceString(kTextDriveRemoved).c_str(), LoadGlanceString(kCaptionDriveRemoved).c_str(),
+                MB_OK);
+    SendMessageW(GetHwnd(), WM_COMMAND, ID_GLANCE_REOPEN, 0);
 }
 
 RECT CMainFrameWnd::MonitorRect()
@@ -215,6 +252,12 @@ void CMainFrameWnd::OnOpenPathMessage(LPARAM lParam)
     std::unique_ptr<WCHAR[]> path(win::TakePayload<WCHAR>(lParam).release());
     if (!path)
         return;
+    if (view && view->IsDiscovering())
+    {
+        // The view goes once its discovery has stopped: asked again then.
+        view->StopDiscovery(new DeferredCommand(DeferredCommand::OpenPath, path.release(), 0));
+        return;
+    }
     if (view && view->GetCache()->IsRunning())
     {
         view->GetCache()->StopReadAhead(nullptr);
@@ -727,6 +770,7 @@ LRESULT CMainFrameWnd::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case GLM_SHOWFRAME: OnShowFrame(); return 0;
     case GLM_OPENPATH: OnOpenPathMessage(lParam); return 0;
+    case GLM_SHELLCHANGE: OnShellChange(wParam, lParam); return 0;
     case GLM_OPENREQUEST:
         if (view && view->IsDiscovering())
         {

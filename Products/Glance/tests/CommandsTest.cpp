@@ -7,6 +7,7 @@
 #include "GlanceTestSupport.h"
 
 #include "Common/imaging/Image.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/MessageBox.h"
@@ -127,6 +128,7 @@ protected:
     }
     void TearDown() override
     {
+        win32::SetMountTableFileForTests("");
         if (stepTimer)
             KillTimer(nullptr, stepTimer);
         g_steps.clear();
@@ -328,6 +330,43 @@ TEST_F(ACommand, keepsTheTurnOnCancelAndDropsItOnDiscardLeavingTheFileAlone)
     Command(ID_GLANCE_PREVIOUS);
     ASSERT_TRUE(Shows("k1.jpg"));
     EXPECT_EQ(Shown().rgb, ReadPpm("djpeg -ppm " + Quote(scratch.Path("k1.jpg"))).rgb);
+}
+
+TEST_F(ACommand, saysSoWhenTheDriveOfThePictureGoesAndAsksForAnother)
+{
+    MakePictures({"card/m1.jpg", "card/m2.jpg", "other/o1.jpg"});
+    // The mount table as the kernel keeps it, written whole and moved into place.
+    auto mountTable = [&](bool withCard) {
+        std::string table = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        if (withCard)
+            table += "30 21 8:17 / " + scratch.Path("card") + " rw - vfat /dev/sdb1 rw\n";
+        scratch.Put("mountinfo.new", table);
+        fs::rename(scratch.Path("mountinfo.new"), scratch.Path("mountinfo"));
+    };
+    mountTable(true);
+    win32::SetMountTableFileForTests(scratch.Path("mountinfo"));
+    std::vector<std::u16string> said;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return IDOK;
+    });
+    bool openAsked = false;
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+        openAsked = request.kind == win::CommonDialogKind::Open;
+        answer.paths = {scratch.WPath("other/o1.jpg")};
+        return true;
+    });
+    Start("card/m1.jpg");
+    WaitForList(2);
+    ASSERT_TRUE(Shows("card/m1.jpg"));
+    mountTable(false);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return openAsked; }, 10000));
+    win32::SetMountTableFileForTests("");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(N(said[0]), "The drive holding the picture was removed.");
+    // The picture chosen in the open dialog shows.
+    EXPECT_TRUE(Shows("other/o1.jpg"));
+    EXPECT_FALSE(frame->IsClosed());
 }
 
 TEST_F(ACommand, findsTheSideFilesThatGoWithAPicture)
