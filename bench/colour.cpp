@@ -8,7 +8,9 @@
 // number in LUMIO_BENCH_THREADS). The picture is the Canon raw of Debian's
 // rawtran-doc developed by dcraw_emu (libraw-bin) at 8 and at 16 bits, kept
 // under the build tree. The closing lines print ours / libvips per depth
-// (below 1.0: faster).
+// (below 1.0: faster) in real time, and in the processor time of the whole
+// process, which a busy machine changes less (--benchmark_repetitions=N
+// takes medians).
 #include "Common/imaging/DIBFactory.h"
 #include "Common/metadata/ICCProfileCache.h"
 #include "Platform/win32/Utf.h"
@@ -154,10 +156,11 @@ void BM_Vips(benchmark::State& state, int which)
     state.counters["megapixels"] = double(p.width) * p.height / 1e6;
 }
 
-BENCHMARK_CAPTURE(BM_Ours, 24, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Ours, 64, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Vips, 24, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Vips, 64, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Processor time of the whole process: libvips works on threads of its own.
+BENCHMARK_CAPTURE(BM_Ours, 24, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Ours, 64, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Vips, 24, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Vips, 64, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,8 +193,11 @@ int main(int argc, char** argv)
     {
         const double ours = reporter.Time(std::string("BM_Ours/") + bits),
                      vips = reporter.Time(std::string("BM_Vips/") + bits);
+        const double oursCpu = reporter.CpuTime(std::string("BM_Ours/") + bits),
+                     vipsCpu = reporter.CpuTime(std::string("BM_Vips/") + bits);
         if (ours > 0 && vips > 0)
-            std::printf("ratio ours / libvips at %s bits per pixel: %.3f\n", bits, ours / vips);
+            std::printf("ratio ours / libvips at %s bits per pixel: %.3f (processor time %.3f)\n", bits, ours / vips,
+                        oursCpu / vipsCpu);
     }
     g_cache = nullptr;
     for (Picture& p : g_pictures)

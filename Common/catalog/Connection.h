@@ -41,6 +41,7 @@ public:
     int IsOptimizing() const { return core->IsOptimizing(); }
 
     CDBAssetInterface* GetAssetInterface() const { return core->GetAssetInterface(); }
+    CDBCategoryInterface* GetCategoryInterface() const { return core->GetCategoryInterface(); }
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return core->GetSyncDeviceInterface(); }
     CDBLookupListInterface* GetLookupListInterface() const { return core->GetLookupListInterface(); }
     CDBFileTypeInterface* GetFileTypeInterface() const { return core->GetFileTypeInterface(); }

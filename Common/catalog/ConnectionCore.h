@@ -23,6 +23,7 @@
 struct CODE4;
 class CDBTableManager;
 class CDBAssetInterface;
+class CDBCategoryInterface;
 class CDBSyncDeviceInterface;
 class CDBLookupListInterface;
 class CDBFileTypeInterface;
@@ -131,6 +132,7 @@ public:
 
     // The interface objects; null while disconnected.
     CDBAssetInterface* GetAssetInterface() const;
+    CDBCategoryInterface* GetCategoryInterface() const;
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const;
     CDBLookupListInterface* GetLookupListInterface() const;
     CDBFileTypeInterface* GetFileTypeInterface() const;

@@ -29,10 +29,13 @@ const IEP_FormatInfoS kFormats[] = {{0, kFormatDng, "Digital negative", "DNG", "
 const IEP_PlugInInfo kInfo = {0, 0, "Vor Systems DNG encoder", 0, 1, kFormats};
 const MD_GUID kKinds[] = {kKindExif};
 
-// Linear sRGB (D65) to XYZ, the matrix raw developers use; DNG's
-// ColorMatrix1 is its inverse.
-constexpr double kRgbToXyz[3][3] = {
-    {0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}};
+// Linear sRGB (D65) to XYZ to seven places, as raw developers take it; DNG's
+// ColorMatrix1 is its inverse. (With the older six-place values a developer
+// that derives the daylight balance from the matrix finds white off by up
+// to 8e-5, five steps of 65535.)
+constexpr double kRgbToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                    {0.2126729, 0.7151522, 0.0721750},
+                                    {0.0193339, 0.1191920, 0.9503041}};
 
 void XyzToRgb(float out[9])
 {

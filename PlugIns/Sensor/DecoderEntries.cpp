@@ -78,6 +78,18 @@ uint32_t FormatOf(const Developer& d, const std::string& path, Bytes bytes)
     return kFormatCr2;
 }
 
+// The first bytes of a file, which name a CRW.
+std::vector<uint8_t> FileStart(const std::string& path)
+{
+    std::vector<uint8_t> start(14, 0);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    start.resize(std::fread(start.data(), 1, start.size(), f));
+    std::fclose(f);
+    return start;
+}
+
 int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* image)
 {
     if (!source || !image)
@@ -99,24 +111,23 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
             if (!(source->flags & IDP_OPEN_NOT_A_FILE))
                 open->path = path;
         }
+        else if (path.empty())
+            r = kBadRequest;
         else
-        {
-            r = path.empty() ? kBadRequest : vorstd::ReadWholeFile(path, open->owned) ? 0 : kCannotRead;
-            open->bytes = open->owned;
             open->path = path;
-        }
         open->developer = std::make_unique<Developer>();
     }
     catch (const std::bad_alloc&)
     {
         r = kNoMemory;
     }
+    // A file is read by LibRaw as it needs it: a preview takes a few pages.
     if (r == 0)
-        r = open->developer->Open(open->bytes);
+        r = source->data ? open->developer->Open(open->bytes) : open->developer->OpenFile(open->path);
     if (r != 0)
         return r;
     Developer& d = *open->developer;
-    open->formatId = FormatOf(d, open->path, open->bytes);
+    open->formatId = FormatOf(d, open->path, source->data ? open->bytes : FileStart(open->path));
     const int flip = d.Flip();
     const bool sideways = flip == 5 || flip == 6;
     open->width = sideways ? d.RawHeight() : d.RawWidth();
@@ -168,8 +179,16 @@ int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib,
     }
     if (takePreview)
     {
-        // A box for the DCT scaling, in the preview's own orientation.
+        // The picture fitted into the box is what the preview has to give
+        // (the rule it was taken by): the box for the DCT scaling, in the
+        // preview's own orientation.
         int32_t bw = request.width, bh = request.height;
+        if (bw > 0 && bh > 0 && open.width > 0 && open.height > 0)
+        {
+            const double s = std::min({1.0, double(bw) / open.width, double(bh) / open.height});
+            bw = std::max(1, int32_t(open.width * s + 0.5));
+            bh = std::max(1, int32_t(open.height * s + 0.5));
+        }
         if (flip == 5 || flip == 6)
             std::swap(bw, bh);
         const int32_t r = DecodePreview(d, bw, bh, dib);
@@ -189,6 +208,24 @@ int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib,
 } // namespace
 
 RawImage::~RawImage() = default;
+
+Bytes RawImage::Contents()
+{
+    std::call_once(contentsRead, [this] {
+        if (!bytes.empty() || path.empty())
+            return;
+        try
+        {
+            if (vorstd::ReadWholeFile(path, owned))
+                bytes = owned;
+        }
+        catch (const std::bad_alloc&)
+        {
+            owned.clear();
+        }
+    });
+    return bytes;
+}
 
 const IDP_PlugInInfo& sensor::DecoderInfo()
 {

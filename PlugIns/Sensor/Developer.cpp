@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <sys/stat.h>
 
 namespace sensor
 {
@@ -45,18 +47,93 @@ void Limit(Raw& raw)
 {
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMb;
 }
+
+// LibRaw objects are large (about 750 KB, cleared as they are made): a few
+// are kept for the next images, emptied, instead of being made anew for each
+// (a thumbnail from a preview costs a tenth less). The lock is held only to
+// take or give one.
+class RawPool
+{
+public:
+    static RawPool& Shared()
+    {
+        // Never destroyed: an image closed while the module unloads still
+        // gives its object back.
+        static RawPool* const pool = new RawPool;
+        return *pool;
+    }
+    std::unique_ptr<Raw> Take()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!kept.empty())
+            {
+                std::unique_ptr<Raw> raw = std::move(kept.back());
+                kept.pop_back();
+                return raw;
+            }
+        }
+        return std::unique_ptr<Raw>(new (std::nothrow) Raw);
+    }
+    void Give(std::unique_ptr<Raw> raw)
+    {
+        if (!raw)
+            return;
+        raw->recycle();
+        std::lock_guard<std::mutex> hold(lock);
+        if (kept.size() < kKept)
+            kept.push_back(std::move(raw));
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    std::mutex lock;
+    std::vector<std::unique_ptr<Raw>> kept;
+};
+
+// A LibRaw object taken from the pool, given back when let go of.
+struct PooledRaw
+{
+    void operator()(Raw* raw) const { RawPool::Shared().Give(std::unique_ptr<Raw>(raw)); }
+};
+using RawPtr = std::unique_ptr<Raw, PooledRaw>;
+
+RawPtr TakeRaw()
+{
+    RawPtr raw(RawPool::Shared().Take().release());
+    if (raw)
+    {
+        // Settings a former image left are put back to LibRaw's.
+        raw->imgdata.params.use_camera_wb = 0;
+        raw->imgdata.params.output_bps = 8;
+        raw->imgdata.params.half_size = 0;
+        Limit(*raw);
+    }
+    return raw;
+}
 } // namespace
 
 struct Developer::State
 {
-    std::unique_ptr<Raw> raw; // the opened file, for its facts
-    Bytes bytes;
-    // The preview, read once: its bytes (JPEG, or RGB lines) and the answer.
+    RawPtr raw; // the opened file, for its facts
+    Bytes bytes;              // a memory source
+    std::string path;         // or a file
+    uint64_t size = 0;        // of either
+    // The preview, read once (LibRaw keeps its bytes, JPEG or RGB lines).
     bool previewRead = false;
     int32_t previewResult = 0;
-    std::vector<uint8_t> preview;
+    Bytes preview;
     int32_t previewWidth = 0, previewHeight = 0;
     int previewBits = 0;
+
+    // Opens the source in a LibRaw object.
+    int Open(Raw& raw) const
+    {
+        if (!path.empty())
+            return raw.open_file(path.c_str());
+        // LibRaw reads the buffer only; its signature takes it writable.
+        return raw.open_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    }
 };
 
 Developer::Developer() : state(new State) {}
@@ -66,15 +143,31 @@ Developer::~Developer() = default;
 int32_t Developer::Open(Bytes bytes)
 {
     state->bytes = bytes;
-    state->raw.reset(new (std::nothrow) Raw);
+    state->path.clear();
+    state->size = bytes.size();
+    return OpenSource();
+}
+
+int32_t Developer::OpenFile(const std::string& path)
+{
+    struct stat file;
+    if (path.empty() || ::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return kCannotRead;
+    state->bytes = Bytes();
+    state->path = path;
+    state->size = uint64_t(file.st_size);
+    return OpenSource();
+}
+
+int32_t Developer::OpenSource()
+{
+    state->raw = TakeRaw();
     if (!state->raw)
         return kNoMemory;
     Raw& raw = *state->raw;
-    Limit(raw);
-    if (bytes.empty())
+    if (state->size == 0)
         return kNotARaw;
-    // LibRaw reads the buffer only; its signature takes it writable.
-    const int r = raw.open_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    const int r = state->Open(raw);
     if (r != LIBRAW_SUCCESS)
         return Mapped(r) == 0 ? kNotARaw : Mapped(r);
     if (raw.imgdata.idata.raw_count == 0 || raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0)
@@ -130,15 +223,14 @@ int32_t Developer::Develop(bool half, PackedDib& dib)
         return kBadRequest;
     // An object of its own: the opened one keeps the file's facts, and
     // LibRaw's unpacked data belong to one processing.
-    std::unique_ptr<Raw> work(new (std::nothrow) Raw);
+    RawPtr work = TakeRaw();
     if (!work)
         return kNoMemory;
     Raw& raw = *work;
-    Limit(raw);
     raw.imgdata.params.use_camera_wb = 1;
     raw.imgdata.params.output_bps = 16;
     raw.imgdata.params.half_size = half ? 1 : 0;
-    int r = raw.open_buffer(const_cast<uint8_t*>(state->bytes.data()), state->bytes.size());
+    int r = state->Open(raw);
     if (r == LIBRAW_SUCCESS)
         r = raw.unpack();
     if (r == LIBRAW_SUCCESS)
@@ -171,9 +263,9 @@ int32_t Developer::Develop(bool half, PackedDib& dib)
     return 0;
 }
 
-int32_t Developer::Preview(std::vector<uint8_t>& jpeg, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits)
+int32_t Developer::Preview(Bytes& data, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits)
 {
-    jpeg.clear();
+    data = Bytes();
     bitmapWidth = bitmapHeight = 0;
     bitmapBits = 0;
     if (!state->raw)
@@ -186,14 +278,7 @@ int32_t Developer::Preview(std::vector<uint8_t>& jpeg, int32_t& bitmapWidth, int
     }
     if (s.previewResult != 0)
         return s.previewResult;
-    try
-    {
-        jpeg = s.preview;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kNoMemory;
-    }
+    data = s.preview;
     bitmapWidth = s.previewWidth;
     bitmapHeight = s.previewHeight;
     bitmapBits = s.previewBits;
@@ -207,14 +292,13 @@ int32_t Developer::ReadPreview()
     const libraw_thumbnail_t& t = raw.imgdata.thumbnail;
     const uint64_t offset = uint64_t(raw.PreviewOffset());
     // The preview must lie within the file.
-    if (raw.PreviewOffset() <= 0 || offset + uint64_t(t.tlength) > uint64_t(s.bytes.size()))
+    if (raw.PreviewOffset() <= 0 || offset + uint64_t(t.tlength) > s.size)
         return kNoPreview;
     const int r = raw.unpack_thumb();
     if (r != LIBRAW_SUCCESS)
         return Mapped(r) ? Mapped(r) : kNoPreview;
     if (!t.thumb || t.tlength == 0)
         return kNoPreview;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(t.thumb);
     switch (t.tformat)
     {
     case LIBRAW_THUMBNAIL_JPEG: break;
@@ -227,21 +311,14 @@ int32_t Developer::ReadPreview()
         break;
     default: return kNoPreview;
     }
-    try
-    {
-        s.preview.assign(bytes, bytes + t.tlength);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kNoMemory;
-    }
+    s.preview = Bytes(reinterpret_cast<const uint8_t*>(t.thumb), t.tlength);
     return 0;
 }
 
 int32_t DecodePreview(Developer& developer, int32_t boxWidth, int32_t boxHeight, PackedDib& dib, int32_t* width,
                       int32_t* height)
 {
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     int32_t bw = 0, bh = 0;
     int bits = 0;
     const int32_t r = developer.Preview(bytes, bw, bh, bits);
@@ -249,7 +326,7 @@ int32_t DecodePreview(Developer& developer, int32_t boxWidth, int32_t boxHeight,
         return r;
     if (bits == 0)
     {
-        std::unique_ptr<vorstd::FormatDecoder> jpeg = vorstd::MakeJpegDecoder(Bytes(bytes.data(), bytes.size()));
+        std::unique_ptr<vorstd::FormatDecoder> jpeg = vorstd::MakeJpegDecoder(bytes);
         if (!jpeg)
             return kNoMemory;
         if (jpeg->Open() != 0)

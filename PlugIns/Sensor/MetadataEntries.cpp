@@ -181,10 +181,10 @@ LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, 
 {
     if (!image || !list || page != 0)
         return kBadRequest;
-    const RawImage& open = *static_cast<RawImage*>(image);
+    RawImage& open = *static_cast<RawImage*>(image);
     try
     {
-        AddExif(open.bytes, list);
+        AddExif(open.Contents(), list);
         AddOwnFromCompanion(open.path, list);
         const std::string develop = DevelopDefaults(open.developer->Make(), open.developer->Model());
         Add(list, vorstd::NewBlobItem(kKindDevelopDefaults, develop.c_str(), uint32_t(develop.size() + 1)));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ class Developer;
 struct RawImage
 {
     std::vector<uint8_t> owned;
-    Bytes bytes;
+    Bytes bytes;                // the host's memory; a file's bytes once Contents has read them
     std::string path;           // the file's path; empty for a memory source
     std::unique_ptr<Developer> developer;
     uint32_t formatId = 0;
@@ -73,7 +74,13 @@ struct RawImage
     int32_t orientation = 0;    // degrees clockwise the delivered picture is turned
     std::u16string decoderName;
     DecoderRawInfo rawInfo{};
+    // The whole file (its EXIF is read from it), read on first use: decodes
+    // read only what they need of a file. Empty when it cannot be read.
+    Bytes Contents();
     ~RawImage();
+
+private:
+    std::once_flag contentsRead;
 };
 
 // LibRaw over the bytes of one image. Every call answers one of the codes
@@ -88,6 +95,8 @@ public:
 
     // Opens the bytes; kNotARaw unless LibRaw finds a camera raw.
     int32_t Open(Bytes bytes);
+    // Opens a file, of which LibRaw reads what each step needs.
+    int32_t OpenFile(const std::string& path);
     // The picture's size before turning, its LibRaw orientation code
     // (0, 3, 5, 6), make and model (normalised by LibRaw), DNG version.
     int32_t RawWidth() const;
@@ -102,11 +111,13 @@ public:
     // Develops the picture with the camera's white balance at 16 bits per
     // sample, turned, into a 64-bit DIB; at half size when asked.
     int32_t Develop(bool half, PackedDib& dib);
-    // The embedded preview: its JPEG or bitmap bytes. Checked to lie within
-    // the file (offset + length in 64 bits).
-    int32_t Preview(std::vector<uint8_t>& jpeg, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits);
+    // The embedded preview: its JPEG or bitmap bytes, kept by the developer
+    // while it lives. Checked to lie within the file (offset + length in 64
+    // bits).
+    int32_t Preview(Bytes& data, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits);
 
 private:
+    int32_t OpenSource();
     int32_t ReadPreview();
     struct State;
     std::unique_ptr<State> state;

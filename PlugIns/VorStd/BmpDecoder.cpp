@@ -4,6 +4,7 @@
 // before it is used; a file cut short keeps the lines it holds.
 #include "VorStd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -64,8 +65,15 @@ public:
     int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) override;
 
 private:
-    int32_t DecodeRle(PackedDib& dib) const;
-    int32_t DecodePlain(PackedDib& dib) const;
+    int32_t Depth() const { return bits <= 8 ? 8 : alpha.bits ? 32 : 24; }
+    // Each line of the picture in the order the file holds them, handed to
+    // put(row counted from the top, pixels) in the DIB layout of Depth(), or
+    // as 24-bit colours when `colours` is asked; lines the file does not hold
+    // come as zeros (index 0, black). 0 or kDamaged.
+    template <class Put> int32_t ReadPlain(bool colours, Put&& put) const;
+    template <class Put> int32_t ReadRle(bool colours, Put&& put) const;
+    // Palette indices of a line to blue, green and red.
+    void ToColours(const uint8_t* indices, uint8_t* out) const;
 
     PageFacts facts;
     uint32_t dataOffset = 0;
@@ -225,39 +233,78 @@ int32_t BmpDecoder::Facts(int32_t page, PageFacts& out)
     return 0;
 }
 
-int32_t BmpDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
+// A box much smaller than the picture: the lines are averaged as they are
+// read (palette pictures as colours), so a huge bitmap never sits in memory
+// twice and its picture is never made whole.
+int32_t BmpDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
 {
     if (page != 0)
         return kBadRequest;
-    const int32_t depth = bits <= 8 ? 8 : alpha.bits ? 32 : 24;
+    const bool rle = compression == kRle8 || compression == kRle4;
     // Lines of a plain file that holds not even one of them are not made.
     const uint64_t rowBytes = ((uint64_t(width) * bits + 31) / 32) * 4;
-    if ((compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) &&
-        bytes.size() - dataOffset < rowBytes)
+    if (!rle && bytes.size() - dataOffset < rowBytes)
         return kDamaged;
-    if (!dib.Create(width, height, depth))
+    const int32_t factor = LineReducer::FactorFor(width, height, ask.width, ask.height);
+    try
+    {
+        if (factor > 1)
+        {
+            const bool colours = Depth() == 8;
+            LineReducer reducer;
+            const int32_t begun = reducer.Begin(width, height, colours ? 24 : Depth(), factor, dib,
+                                                topDown ? LineReducer::Order::TopFirst
+                                                        : LineReducer::Order::BottomFirst);
+            if (begun != 0)
+                return begun;
+            auto put = [&](int32_t, const uint8_t* line) { reducer.Add(line); };
+            const int32_t r = rle ? ReadRle(colours, put) : ReadPlain(colours, put);
+            reducer.Finish();
+            return r;
+        }
+        if (!dib.Create(width, height, Depth()))
+            return kNoMemory;
+        if (Depth() == 8)
+            for (int32_t i = 0; i < 256; ++i)
+                dib.SetColour(i, palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
+        const size_t lineBytes = size_t(width) * size_t(Depth() / 8);
+        auto put = [&](int32_t row, const uint8_t* line) { std::memcpy(dib.Line(row), line, lineBytes); };
+        return rle ? ReadRle(false, put) : ReadPlain(false, put);
+    }
+    catch (const std::bad_alloc&)
+    {
+        dib.Clear();
         return kNoMemory;
-    if (depth == 8)
-        for (int32_t i = 0; i < 256; ++i)
-            dib.SetColour(i, palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
-    return compression == kRle8 || compression == kRle4 ? DecodeRle(dib) : DecodePlain(dib);
+    }
 }
 
-int32_t BmpDecoder::DecodePlain(PackedDib& dib) const
+void BmpDecoder::ToColours(const uint8_t* indices, uint8_t* out) const
+{
+    for (int32_t x = 0; x < width; ++x, out += 3)
+        std::memcpy(out, palette.data() + 4 * size_t(indices[x]), 3);
+}
+
+template <class Put> int32_t BmpDecoder::ReadPlain(bool colours, Put&& put) const
 {
     const uint64_t rowBytes = ((uint64_t(width) * bits + 31) / 32) * 4;
     const size_t available = bytes.size() - dataOffset;
     const uint64_t rowsHeld = available / rowBytes;
     const int32_t rows = rowsHeld < uint64_t(height) ? int32_t(rowsHeld) : height;
-    if (rows == 0)
-    {
-        dib.Clear();
-        return kDamaged;
-    }
+    std::vector<uint8_t> out(size_t(width) * size_t(Depth() / 8), 0);
+    std::vector<uint8_t> colour(colours ? size_t(width) * 3 : 0, 0);
+    auto hand = [&](int32_t r) {
+        const int32_t row = topDown ? r : height - 1 - r;
+        if (colours)
+        {
+            ToColours(out.data(), colour.data());
+            put(row, colour.data());
+        }
+        else
+            put(row, out.data());
+    };
     for (int32_t r = 0; r < rows; ++r)
     {
         const uint8_t* in = bytes.data() + dataOffset + size_t(r) * rowBytes;
-        uint8_t* out = dib.Line(topDown ? r : height - 1 - r);
         switch (bits)
         {
         case 1:
@@ -266,20 +313,20 @@ int32_t BmpDecoder::DecodePlain(PackedDib& dib) const
             const uint32_t perByte = 8 / bits;
             const uint32_t mask = (1u << bits) - 1;
             for (int32_t x = 0; x < width; ++x)
-                out[x] = uint8_t((in[x / perByte] >> (8 - bits * (1 + x % perByte))) & mask);
+                out[size_t(x)] = uint8_t((in[x / perByte] >> (8 - bits * (1 + x % perByte))) & mask);
             break;
         }
         case 8:
-            std::memcpy(out, in, size_t(width));
+            std::memcpy(out.data(), in, size_t(width));
             break;
         case 24:
-            std::memcpy(out, in, size_t(width) * 3);
+            std::memcpy(out.data(), in, size_t(width) * 3);
             break;
         default: // 16 and 32 bits through the masks
             for (int32_t x = 0; x < width; ++x)
             {
                 const uint32_t p = bits == 16 ? U16(in + 2 * size_t(x)) : U32(in + 4 * size_t(x));
-                uint8_t* q = out + size_t(x) * (alpha.bits ? 4 : 3);
+                uint8_t* q = out.data() + size_t(x) * (alpha.bits ? 4 : 3);
                 q[0] = blue.Get(p);
                 q[1] = green.Get(p);
                 q[2] = red.Get(p);
@@ -287,59 +334,88 @@ int32_t BmpDecoder::DecodePlain(PackedDib& dib) const
                     q[3] = alpha.Get(p);
             }
         }
+        hand(r);
     }
+    // The lines a cut file lacks.
+    std::fill(out.begin(), out.end(), 0);
+    for (int32_t r = rows; r < height; ++r)
+        hand(r);
     return rows == height ? 0 : kDamaged;
 }
 
 // Run-length coded lines, bottom line first. Runs that would leave the
 // picture are cut at its edge; pixels the file never sets stay index 0.
-int32_t BmpDecoder::DecodeRle(PackedDib& dib) const
+template <class Put> int32_t BmpDecoder::ReadRle(bool colours, Put&& put) const
 {
     const uint8_t* p = bytes.data() + dataOffset;
     const uint8_t* end = bytes.data() + bytes.size();
     int32_t x = 0, row = 0; // row counted from the bottom
     const bool four = compression == kRle4;
-    auto put = [&](uint8_t index) {
-        if (x < width && row < height)
-            dib.Line(height - 1 - row)[x] = index;
-        ++x;
+    std::vector<uint8_t> line(size_t(width), 0);
+    std::vector<uint8_t> colour(colours ? size_t(width) * 3 : 0, 0);
+    // Hands on the current line and starts the next one empty.
+    auto next = [&]() {
+        if (row >= height)
+            return;
+        if (colours)
+        {
+            ToColours(line.data(), colour.data());
+            put(height - 1 - row, colour.data());
+        }
+        else
+            put(height - 1 - row, line.data());
+        std::fill(line.begin(), line.end(), 0);
+        ++row;
+    };
+    // The rest of the picture when the data end: empty lines.
+    auto rest = [&](int32_t result) {
+        while (row < height)
+            next();
+        return result;
+    };
+    auto set = [&](uint8_t index) {
+        if (x < width) // a run past the edge is cut there
+            line[size_t(x++)] = index;
     };
     while (row < height)
     {
         if (end - p < 2)
-            return kDamaged;
+            return rest(kDamaged);
         const uint8_t count = p[0];
         const uint8_t value = p[1];
         p += 2;
         if (count > 0)
         {
             for (int i = 0; i < count; ++i)
-                put(four ? uint8_t(i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+                set(four ? uint8_t(i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
             continue;
         }
         switch (value)
         {
         case 0: // end of line
             x = 0;
-            ++row;
+            next();
             break;
         case 1: // end of picture
-            return 0;
+            return rest(0);
         case 2: // move right and up
+        {
             if (end - p < 2)
-                return kDamaged;
-            x += p[0];
-            row += p[1];
+                return rest(kDamaged);
+            x = std::min(width, x + p[0]);
+            for (int up = 0; up < p[1] && row < height; ++up)
+                next();
             p += 2;
             break;
+        }
         default: // `value` literal pixels, padded to a 16-bit boundary
         {
             const size_t dataBytes = four ? (size_t(value) + 1) / 2 : value;
             const size_t padded = (dataBytes + 1) & ~size_t(1);
             if (size_t(end - p) < dataBytes)
-                return kDamaged;
+                return rest(kDamaged);
             for (int i = 0; i < value; ++i)
-                put(four ? uint8_t(i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 0x0F) : p[i]);
+                set(four ? uint8_t(i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 0x0F) : p[i]);
             p += size_t(end - p) < padded ? size_t(end - p) : padded;
         }
         }

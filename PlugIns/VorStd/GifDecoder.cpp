@@ -72,6 +72,10 @@ private:
     int32_t ReadFrames(GifFileType* gif);
     void Draw(const Frame& f);
     void Dispose(const Frame& f);
+    int32_t DecodeReduced(int32_t page, int32_t factor, PackedDib& dib);
+    // Line y of the screen after page `page` (red, green, blue, alpha),
+    // composed from the frames alone.
+    void ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const;
 
     int32_t width = 0;
     int32_t height = 0;
@@ -287,10 +291,24 @@ void GifDecoder::Dispose(const Frame& f)
     }
 }
 
-int32_t GifDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
+int32_t GifDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
 {
     if (page < 0 || page >= PageCount())
         return kBadRequest;
+    // A box much smaller than the screen: its lines are composed one by one
+    // and averaged, so no picture the size of the screen is made.
+    if (const int32_t factor = LineReducer::FactorFor(width, height, ask.width, ask.height); factor > 1)
+    {
+        try
+        {
+            return DecodeReduced(page, factor, dib);
+        }
+        catch (const std::bad_alloc&)
+        {
+            dib.Clear();
+            return kNoMemory;
+        }
+    }
     try
     {
         if (page < shown || shown < 0)
@@ -357,6 +375,88 @@ int32_t GifDecoder::Decode(int32_t page, const DecodeAsk&, PackedDib& dib)
                     q[3] = p[3];
             }
         }
+    }
+    return frames[size_t(page)].complete ? 0 : kDamaged;
+}
+void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const
+{
+    std::fill(line.begin(), line.end(), 0);
+    bool keeping = false;
+    // The part of line y a frame covers.
+    auto span = [&](const Frame& f, int32_t& from, int32_t& to) {
+        from = to = 0;
+        if (y < f.top || y >= f.top + f.height || y >= height)
+            return false;
+        from = std::max(f.left, 0);
+        to = std::min(f.left + f.width, width);
+        return from < to;
+    };
+    for (int32_t p = 0; p <= page; ++p)
+    {
+        int32_t from = 0, to = 0;
+        if (p > 0)
+        {
+            const Frame& before = frames[size_t(p) - 1];
+            if (before.disposal == DISPOSE_BACKGROUND && span(before, from, to))
+                std::fill(line.begin() + 4 * from, line.begin() + 4 * to, 0);
+            else if (before.disposal == DISPOSE_PREVIOUS && keeping)
+                line = kept;
+        }
+        const Frame& f = frames[size_t(p)];
+        if (f.disposal == DISPOSE_PREVIOUS)
+        {
+            kept = line;
+            keeping = true;
+        }
+        if (!span(f, from, to))
+            continue;
+        const uint8_t* indices = f.indices.data() + size_t(y - f.top) * size_t(f.width);
+        for (int32_t sx = from; sx < to; ++sx)
+        {
+            const uint8_t i = indices[sx - f.left];
+            if (int(i) == f.transparent)
+                continue;
+            uint8_t* q = line.data() + 4 * size_t(sx);
+            if (3u * i + 2 < f.colours.size())
+                std::memcpy(q, &f.colours[3u * i], 3);
+            else
+                q[0] = q[1] = q[2] = 0;
+            q[3] = 255;
+        }
+    }
+}
+
+// Composes the page line by line twice: once to learn whether it is wholly
+// opaque, once to average its lines into the box.
+int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
+{
+    std::vector<uint8_t> line(size_t(width) * 4), kept(size_t(width) * 4);
+    bool opaque = true;
+    for (int32_t y = 0; y < height && opaque; ++y)
+    {
+        ComposeLine(page, y, line, kept);
+        for (int32_t x = 0; x < width && opaque; ++x)
+            opaque = line[4 * size_t(x) + 3] == 255;
+    }
+    const int32_t bits = opaque ? 24 : 32;
+    LineReducer reducer;
+    if (const int32_t begun = reducer.Begin(width, height, bits, factor, dib); begun != 0)
+        return begun;
+    std::vector<uint8_t> out(size_t(width) * size_t(bits / 8));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        ComposeLine(page, y, line, kept);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* p = line.data() + 4 * size_t(x);
+            uint8_t* q = out.data() + size_t(x) * size_t(bits / 8);
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            if (bits == 32)
+                q[3] = p[3];
+        }
+        reducer.Add(out.data());
     }
     return frames[size_t(page)].complete ? 0 : kDamaged;
 }

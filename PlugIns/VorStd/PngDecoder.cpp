@@ -88,7 +88,8 @@ struct Layout
 
 // After png_read_info: the transformations that turn the stored rows into
 // DIB lines, and the layout they give.
-Layout Prepare(png_structp png, png_infop info, bool keepDeep, bool paletteAsColour = false)
+Layout Prepare(png_structp png, png_infop info, bool keepDeep, bool paletteAsColour = false,
+               bool passesApart = false)
 {
     Layout l;
     l.width = int32_t(png_get_image_width(png, info));
@@ -157,7 +158,8 @@ Layout Prepare(png_structp png, png_infop info, bool keepDeep, bool paletteAsCol
             png_set_scale_16(png);
         png_set_bgr(png);
     }
-    if (l.interlaced)
+    // Apart, each interlace pass comes as a picture of its own pixels.
+    if (l.interlaced && !passesApart)
         png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return l;
@@ -233,6 +235,7 @@ public:
 private:
     int32_t ReadWhole(Reader& r, const Layout& l, PackedDib& dib);
     int32_t ReadReduced(Reader& r, const Layout& l, int32_t factor, PackedDib& dib);
+    int32_t ReadPassesReduced(Reader& r, const Layout& l, int32_t factor, PackedDib& dib);
     int32_t StepRows(DecodeBand& band);
     int32_t StepPasses(DecodeBand& band);
 
@@ -336,20 +339,69 @@ int32_t PngDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     png_read_info(r.png, r.info);
     // A box much smaller than the picture: its lines are averaged as they
     // are read (palettes as colours), so a huge picture never sits in memory
-    // whole. Interlaced pictures come in passes over the whole picture and
-    // are read whole.
-    const int32_t factor = png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE
-                               ? LineReducer::FactorFor(int32_t(png_get_image_width(r.png, r.info)),
-                                                        int32_t(png_get_image_height(r.png, r.info)), ask.width,
-                                                        ask.height)
-                               : 1;
-    const Layout l = Prepare(r.png, r.info, ask.keepDeep, /*paletteAsColour=*/factor > 1);
+    // whole. The passes of an interlaced picture each spread over the whole
+    // picture: their pixels are summed into the blocks of the result, when
+    // those sums take less memory than the picture.
+    const int32_t width = int32_t(png_get_image_width(r.png, r.info)),
+                  height = int32_t(png_get_image_height(r.png, r.info));
+    int32_t factor = LineReducer::FactorFor(width, height, ask.width, ask.height);
+    const bool interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
+    if (interlaced && factor > 1 &&
+        BlockReducer::SumBytes(width, height, 32, factor) >= uint64_t(width) * uint64_t(height) * 4)
+        factor = 1;
+    const Layout l = Prepare(r.png, r.info, ask.keepDeep, /*paletteAsColour=*/factor > 1, /*passesApart=*/factor > 1);
     if (factor > 1)
-        return ReadReduced(r, l, factor, dib);
+        return interlaced ? ReadPassesReduced(r, l, factor, dib) : ReadReduced(r, l, factor, dib);
     const int32_t made = MakeDib(r.png, r.info, l, dib);
     if (made != 0)
         return made;
     return ReadWhole(r, l, dib);
+}
+
+// Reads the seven passes of an interlaced picture, each a picture of its own
+// pixels, into the blocks of the result. Damage keeps what the pixels read
+// before it make: after the first pass, a coarser picture.
+int32_t PngDecoder::ReadPassesReduced(Reader& r, const Layout& l, int32_t factor, PackedDib& dib)
+{
+    BlockReducer reducer;
+    if (const int32_t begun = reducer.Begin(l.width, l.height, l.bits, factor, dib); begun != 0)
+        return begun;
+    std::vector<uint8_t> line;
+    try
+    {
+        line.assign(std::max(png_get_rowbytes(r.png, r.info), size_t(l.width) * size_t(l.bits / 8)), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        dib.Clear();
+        return kNoMemory;
+    }
+    if (setjmp(png_jmpbuf(r.png)))
+    {
+        if (reducer.Empty())
+        {
+            dib.Clear();
+            return kDamaged;
+        }
+        reducer.Finish();
+        return kDamaged;
+    }
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        const int32_t columns = int32_t(PNG_PASS_COLS(png_uint_32(l.width), pass));
+        const int32_t rows = int32_t(PNG_PASS_ROWS(png_uint_32(l.height), pass));
+        if (columns == 0 || rows == 0)
+            continue; // the library skips empty passes
+        for (int32_t row = 0; row < rows; ++row)
+        {
+            png_read_row(r.png, line.data(), nullptr);
+            reducer.Add(line.data(), int32_t(PNG_ROW_FROM_PASS_ROW(png_uint_32(row), pass)),
+                        int32_t(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass), columns);
+        }
+    }
+    png_read_end(r.png, nullptr);
+    reducer.Finish();
+    return r.cut ? kDamaged : 0;
 }
 
 // Reads the lines one by one into the reducer. Damage keeps the rows of the

@@ -4,8 +4,12 @@
 // of 1 to 16 bits a sample are read sample by sample: palettes stay 8-bit
 // palette pages, 16-bit pages give 16 bits a sample when asked, alpha gives
 // 32-bit pages. Every other kind (YCbCr, CMYK, Lab ...) goes through
-// libtiff's RGBA reader. Library messages are silenced per handle; a failed
-// strip or tile leaves its part black and the page damaged.
+// libtiff's RGBA reader. Pictures are read a strip or a row of tiles at a
+// time (a strip of more than a few megabytes line by line), so that a box
+// much smaller than the picture is filled by averaging the lines as they
+// come, in memory that grows with the box. Library messages are silenced per
+// handle; a failed strip or tile leaves its part black (of a strip, the lines
+// after the last one decoded) and the page damaged.
 #include "VorStd.h"
 
 #include <algorithm>
@@ -72,6 +76,9 @@ int Silent(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The sample reader reads pixels of at most this many samples.
+constexpr uint16_t kMostSamples = 16;
+
 // Where an image's directory is: in the main chain by number, or a
 // sub-directory by offset.
 struct Place
@@ -115,9 +122,8 @@ public:
 private:
     bool Go(const Place& place);
     bool Describe(Place& place, PageFacts* facts);
-    int32_t DecodeSamples(bool keepDeep, PackedDib& dib);
-    int32_t DecodeRgba(PackedDib& dib);
-    int32_t ReadPlanes(std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint16_t planeCount);
+    int32_t DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib);
+    int32_t DecodeRgba(int32_t factor, PackedDib& dib);
 
     Source source{};
     TIFF* tif = nullptr;
@@ -237,6 +243,10 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
                 chosen = &r;
     if (!Go(*chosen))
         return kDamaged;
+    // A page without a smaller image for the box is averaged into it as its
+    // lines are read; a pyramid's level is read as it is.
+    const int32_t factor =
+        chosen == &p.full ? LineReducer::FactorFor(chosen->width, chosen->height, ask.width, ask.height) : 1;
     uint16_t bps = 1, spp = 1, photometric = 0xFFFF, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
@@ -246,13 +256,14 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     const bool samplewise =
-        format == SAMPLEFORMAT_UINT && bps >= 1 && bps <= 16 && compression != COMPRESSION_OJPEG &&
+        format == SAMPLEFORMAT_UINT && bps >= 1 && bps <= 16 && spp <= kMostSamples &&
+        compression != COMPRESSION_OJPEG &&
         (planar == PLANARCONFIG_CONTIG || planar == PLANARCONFIG_SEPARATE) &&
         (((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp >= 1) ||
          (photometric == PHOTOMETRIC_RGB && spp >= 3) || (photometric == PHOTOMETRIC_PALETTE && spp == 1 && bps <= 8));
     try
     {
-        return samplewise ? DecodeSamples(ask.keepDeep, dib) : DecodeRgba(dib);
+        return samplewise ? DecodeSamples(ask.keepDeep, factor, dib) : DecodeRgba(factor, dib);
     }
     catch (const std::bad_alloc&)
     {
@@ -261,70 +272,148 @@ int32_t TiffDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     }
 }
 
-// The stored lines of every plane, strip by strip or tile by tile; 0, or
-// kDamaged when some could not be read.
-int32_t TiffDecoder::ReadPlanes(std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint16_t planeCount)
-{
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    const uint64_t planeBytes = rowBytes * height;
-    if (planeBytes * planeCount > 0xFFFFFFFFull)
-        throw std::bad_alloc();
-    planes.assign(planeCount, std::vector<uint8_t>(size_t(planeBytes), 0));
-    bool failed = false;
-    if (TIFFIsTiled(tif))
-    {
-        uint32_t tileWidth = 0, tileHeight = 0;
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-        const tmsize_t tileBytes = TIFFTileSize(tif);
-        const tmsize_t tileRow = TIFFTileRowSize(tif);
-        if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRow <= 0)
-            return kDamaged;
-        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-        for (uint16_t plane = 0; plane < planeCount; ++plane)
-            for (uint32_t y = 0; y < height; y += tileHeight)
-                for (uint32_t x = 0; x < width; x += tileWidth)
-                {
-                    const uint32_t index = TIFFComputeTile(tif, x, y, 0, plane);
-                    if (TIFFReadEncodedTile(tif, index, tile.data(), tileBytes) < 0)
-                    {
-                        failed = true;
-                        continue;
-                    }
-                    const uint64_t startByte = uint64_t(tileRow) * (x / tileWidth);
-                    if (startByte >= rowBytes)
-                        continue;
-                    const size_t copy = size_t(std::min<uint64_t>(uint64_t(tileRow), rowBytes - startByte));
-                    for (uint32_t row = 0; row < tileHeight && y + row < height; ++row)
-                        std::memcpy(planes[plane].data() + (y + row) * rowBytes + startByte,
-                                    tile.data() + size_t(row) * size_t(tileRow), copy);
-                }
-    }
-    else
-    {
-        uint32_t rowsPerStrip = height;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        if (rowsPerStrip == 0 || rowsPerStrip > height)
-            rowsPerStrip = height;
-        const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
-        if (uint64_t(stripsPerPlane) * planeCount > TIFFNumberOfStrips(tif))
-            return kDamaged;
-        for (uint16_t plane = 0; plane < planeCount; ++plane)
-            for (uint32_t s = 0; s < stripsPerPlane; ++s)
-            {
-                const uint32_t firstRow = s * rowsPerStrip;
-                const uint32_t rows = std::min(rowsPerStrip, height - firstRow);
-                if (TIFFReadEncodedStrip(tif, plane * stripsPerPlane + s, planes[plane].data() + firstRow * rowBytes,
-                                         tmsize_t(rows * rowBytes)) < 0)
-                    failed = true;
-            }
-    }
-    return failed ? kDamaged : 0;
-}
+// Strips of more bytes than this are read line by line (contiguous samples).
+constexpr uint64_t kMostBandBytes = uint64_t(16) << 20;
+// A band of more bytes than this is not read (a row of a picture that claims
+// thousands of samples a pixel, say).
+constexpr uint64_t kMostBandMemory = uint64_t(256) << 20;
+// After this many bands in a row of which nothing could be read, the rest of
+// the page is not tried: a few bytes that claim a huge picture cost little.
+constexpr int kMostFailedBands = 256;
 
-int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
+// The stored lines of the current directory a band at a time, every plane:
+// the lines of a strip, single lines of a large strip, or a row of tiles.
+class BandReader
+{
+public:
+    // 0, or kDamaged for a layout that cannot be read; throws bad_alloc.
+    int32_t Begin(TIFF* t, uint64_t bytesPerRow, uint16_t planes)
+    {
+        tif = t;
+        rowBytes = bytesPerRow;
+        planeCount = planes;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        tiled = TIFFIsTiled(tif) != 0;
+        if (tiled)
+        {
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+            tileBytes = TIFFTileSize(tif);
+            tileRow = TIFFTileRowSize(tif);
+            if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRow <= 0)
+                return kDamaged;
+            bandLines = std::min(tileHeight, height);
+            tile.resize(size_t(tileBytes));
+        }
+        else
+        {
+            rowsPerStrip = height;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            if (rowsPerStrip == 0 || rowsPerStrip > height)
+                rowsPerStrip = height;
+            stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+            if (uint64_t(stripsPerPlane) * planeCount > TIFFNumberOfStrips(tif))
+                return kDamaged;
+            scanlines = planeCount == 1 && rowsPerStrip > 1 && uint64_t(rowsPerStrip) * rowBytes > kMostBandBytes;
+            bandLines = scanlines ? 1 : rowsPerStrip;
+        }
+        if (rowBytes * bandLines * planeCount > kMostBandMemory)
+            throw std::bad_alloc();
+        lines.assign(planeCount, std::vector<uint8_t>(size_t(rowBytes * bandLines), 0));
+        return 0;
+    }
+
+    // Reads the band whose first line is `top`; the number of its lines.
+    // `failed` tells that some part could not be read, `good` how many of
+    // its lines from the top hold what was decoded (the rest are zeros).
+    // `nothing` that no part of it could be read.
+    uint32_t Read(uint32_t top, bool& failed, uint32_t& good, bool& nothing)
+    {
+        const uint32_t count = std::min(bandLines, height - top);
+        const size_t bytes = size_t(rowBytes * count);
+        for (std::vector<uint8_t>& plane : lines)
+            std::fill(plane.begin(), plane.begin() + ptrdiff_t(bytes), 0);
+        failed = false;
+        good = count;
+        nothing = false;
+        if (tiled)
+            nothing = !ReadTiles(top, count, failed);
+        else if (scanlines)
+        {
+            // After a failed line the rest of its strip is not tried again.
+            if (top < skipUntil || TIFFReadScanline(tif, lines[0].data(), top, 0) < 0)
+            {
+                if (top >= skipUntil)
+                    skipUntil = (top / rowsPerStrip + 1) * rowsPerStrip;
+                failed = true;
+                good = 0;
+            }
+        }
+        else
+            for (uint16_t plane = 0; plane < planeCount; ++plane)
+                if (TIFFReadEncodedStrip(tif, plane * stripsPerPlane + top / rowsPerStrip, lines[plane].data(),
+                                         tmsize_t(bytes)) < 0)
+                {
+                    // A strip cut or damaged: its lines up to the last one
+                    // holding decoded data count, the rest stay black.
+                    failed = true;
+                    const uint8_t* data = lines[plane].data();
+                    size_t end = bytes;
+                    while (end > 0 && data[end - 1] == 0)
+                        --end;
+                    good = std::min(good, uint32_t((end + rowBytes - 1) / rowBytes));
+                }
+        if (!tiled)
+            nothing = failed && good == 0;
+        return count;
+    }
+
+    const uint8_t* Line(uint16_t plane, uint32_t lineInBand) const
+    {
+        return lines[plane].data() + size_t(lineInBand) * size_t(rowBytes);
+    }
+
+private:
+    // True when some tile could be read.
+    bool ReadTiles(uint32_t top, uint32_t count, bool& failed)
+    {
+        bool any = false;
+        for (uint16_t plane = 0; plane < planeCount; ++plane)
+            for (uint32_t x = 0; x < width; x += tileWidth)
+            {
+                const uint32_t index = TIFFComputeTile(tif, x, top, 0, plane);
+                if (TIFFReadEncodedTile(tif, index, tile.data(), tileBytes) < 0)
+                {
+                    failed = true;
+                    continue;
+                }
+                any = true;
+                const uint64_t startByte = uint64_t(tileRow) * (x / tileWidth);
+                if (startByte >= rowBytes)
+                    continue;
+                const size_t copy = size_t(std::min<uint64_t>(uint64_t(tileRow), rowBytes - startByte));
+                for (uint32_t row = 0; row < count; ++row)
+                    std::memcpy(lines[plane].data() + row * rowBytes + startByte,
+                                tile.data() + size_t(row) * size_t(tileRow), copy);
+            }
+        return any;
+    }
+
+    TIFF* tif = nullptr;
+    uint32_t width = 0, height = 0;
+    uint64_t rowBytes = 0;
+    uint16_t planeCount = 1;
+    bool tiled = false, scanlines = false;
+    uint32_t bandLines = 1;
+    uint32_t rowsPerStrip = 1, stripsPerPlane = 1, skipUntil = 0;
+    uint32_t tileWidth = 0, tileHeight = 0;
+    tmsize_t tileBytes = 0, tileRow = 0;
+    std::vector<std::vector<uint8_t>> lines;
+    std::vector<uint8_t> tile;
+};
+
+int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib)
 {
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
@@ -355,18 +444,28 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
     const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
     const uint16_t planeCount = separate ? spp : 1;
     const uint64_t rowBytes = (uint64_t(width) * bps * (separate ? 1 : spp) + 7) / 8;
-    std::vector<std::vector<uint8_t>> planes;
-    const int32_t read = ReadPlanes(planes, rowBytes, planeCount);
-    if (planes.empty())
-        return read;
+    BandReader bands;
+    if (const int32_t begun = bands.Begin(tif, rowBytes, planeCount); begun != 0)
+        return begun;
 
     const bool deep = keepDeep && bps > 8 && !alpha;
     const int32_t bits = palette ? 8 : alpha ? 32 : rgb ? (deep ? 64 : 24) : (deep ? 16 : 8);
-    if (!dib.Create(int32_t(width), int32_t(height), bits))
-        return kNoMemory;
-    if (palette)
+    // Averaged, a palette picture's lines are colours.
+    const bool reduce = factor > 1;
+    const int32_t lineBits = reduce && palette ? 24 : bits;
+    LineReducer reducer;
+    std::vector<uint8_t> reduced;
+    if (reduce)
     {
-        const uint32_t entries = 1u << bps;
+        if (const int32_t begun = reducer.Begin(int32_t(width), int32_t(height), lineBits, factor, dib); begun != 0)
+            return begun;
+        reduced.assign(size_t(width) * size_t(lineBits / 8), 0);
+    }
+    else if (!dib.Create(int32_t(width), int32_t(height), bits))
+        return kNoMemory;
+    const uint32_t entries = 1u << std::min<uint16_t>(bps, 8);
+    if (palette && !reduce)
+    {
         for (uint32_t i = 0; i < 256; ++i)
             if (i < entries)
                 dib.SetColour(int32_t(i), To8(reds[i]), To8(greens[i]), To8(blues[i]));
@@ -376,9 +475,10 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
 
     const uint32_t top = (1u << bps) - 1;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    // Sample c of pixel x on line y, as stored.
-    auto sample = [&](uint32_t x, uint32_t y, uint16_t c) -> uint32_t {
-        const uint8_t* line = planes[separate ? c : 0].data() + uint64_t(y) * rowBytes;
+    const uint8_t* planeLines[16] = {};
+    // Sample c of pixel x on the current line, as stored.
+    auto sample = [&](uint32_t x, uint16_t c) -> uint32_t {
+        const uint8_t* line = planeLines[separate ? c : 0];
         const uint64_t index = separate ? x : uint64_t(x) * spp + c;
         if (bps == 8)
             return line[index];
@@ -397,20 +497,23 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
     auto to8 = [&](uint32_t v) -> uint8_t {
         return bps == 8 ? uint8_t(v) : bps < 8 ? uint8_t((v * 255u + top / 2) / top) : To8(to16(v));
     };
-
-    for (uint32_t y = 0; y < height; ++y)
-    {
-        uint8_t* out = dib.Line(int32_t(y));
+    auto convert = [&](uint8_t* out) {
         for (uint32_t x = 0; x < width; ++x)
         {
             if (palette)
             {
-                out[x] = uint8_t(sample(x, y, 0));
+                const uint32_t i = sample(x, 0);
+                if (!reduce)
+                    out[x] = uint8_t(i);
+                else if (i < entries)
+                    out[3 * x] = To8(blues[i]), out[3 * x + 1] = To8(greens[i]), out[3 * x + 2] = To8(reds[i]);
+                else
+                    std::memset(out + 3 * x, 0, 3);
                 continue;
             }
             uint32_t v[4];
             for (uint16_t c = 0; c < colourSamples; ++c)
-                v[c] = invert ? top - sample(x, y, c) : sample(x, y, c);
+                v[c] = invert ? top - sample(x, c) : sample(x, c);
             if (!rgb)
                 v[1] = v[2] = v[0];
             if (deep)
@@ -441,56 +544,135 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, PackedDib& dib)
             q[2] = to8(v[0]);
             if (alpha)
             {
-                const uint8_t a = to8(sample(x, y, colourSamples));
+                const uint8_t a = to8(sample(x, colourSamples));
                 q[3] = a;
                 if (premultiplied)
                     for (int c = 0; c < 3; ++c)
                         q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (q[c] * 255u + a / 2u) / a));
             }
         }
+    };
+
+    if (planeCount > std::size(planeLines))
+        return kUnsupported;
+    bool failed = false;
+    int failedInARow = 0;
+    uint32_t first = 0;
+    while (first < height)
+    {
+        bool bandFailed = false, nothing = false;
+        uint32_t good = 0;
+        const uint32_t count = bands.Read(first, bandFailed, good, nothing);
+        failed = failed || bandFailed;
+        failedInARow = nothing ? failedInARow + 1 : 0;
+        if (failedInARow >= kMostFailedBands)
+            break; // the rest stays black
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (i >= good)
+            {
+                // Lines after a strip's damage stay black.
+                if (reduce)
+                    reducer.AddBlank(int32_t(count - i));
+                break;
+            }
+            for (uint16_t plane = 0; plane < planeCount; ++plane)
+                planeLines[plane] = bands.Line(plane, i);
+            uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + i));
+            convert(out);
+            if (reduce)
+                reducer.Add(out);
+        }
+        first += count;
     }
-    return read;
+    if (reduce)
+        reducer.Finish();
+    return failed || first < height ? kDamaged : 0;
 }
 
-// Kinds the sample reader does not know, through libtiff's RGBA reader:
-// 8 bits a sample, alpha premultiplied, which is undone here.
-int32_t TiffDecoder::DecodeRgba(PackedDib& dib)
+// Kinds the sample reader does not know, through libtiff's RGBA reader a
+// strip or a row of tiles at a time: 8 bits a sample, alpha premultiplied,
+// which is undone here.
+int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message))
         return kUnsupported;
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageBegin(&image, tif, 0, message))
+    // Stopping at an error, so that a band that cannot be read is known.
+    if (!TIFFRGBAImageBegin(&image, tif, /*stop=*/1, message))
         return kDamaged;
+    struct End
+    {
+        TIFFRGBAImage& image;
+        ~End() { TIFFRGBAImageEnd(&image); }
+    } end{image};
     // The stored line order, whatever the orientation tag says.
     image.req_orientation = image.orientation;
     const uint32_t width = image.width, height = image.height;
     const bool alpha = image.alpha != 0;
-    if (uint64_t(width) * height > 0x3FFFFFFFull)
-    {
-        TIFFRGBAImageEnd(&image);
+    // Bands that follow the strips or tiles, so that each is read once.
+    uint32_t band = height;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    band = band == 0 ? height : std::min(band, height);
+    if (uint64_t(width) * band > 0x3FFFFFFFull)
         return kNoMemory;
+    std::vector<uint32_t> raster(size_t(width) * band, 0);
+    const int32_t bits = alpha ? 32 : 24;
+    const bool reduce = factor > 1;
+    LineReducer reducer;
+    std::vector<uint8_t> reduced;
+    if (reduce)
+    {
+        if (const int32_t begun = reducer.Begin(int32_t(width), int32_t(height), bits, factor, dib); begun != 0)
+            return begun;
+        reduced.assign(size_t(width) * size_t(bits / 8), 0);
     }
-    std::vector<uint32_t> raster(size_t(width) * height, 0);
-    const int ok = TIFFRGBAImageGet(&image, raster.data(), width, height);
-    TIFFRGBAImageEnd(&image);
-    if (!dib.Create(int32_t(width), int32_t(height), alpha ? 32 : 24))
+    else if (!dib.Create(int32_t(width), int32_t(height), bits))
         return kNoMemory;
-    for (uint32_t y = 0; y < height; ++y)
+    bool ok = true;
+    int failedInARow = 0;
+    for (uint32_t first = 0; first < height; first += band)
     {
-        uint8_t* out = dib.Line(int32_t(y));
-        for (uint32_t x = 0; x < width; ++x)
+        const uint32_t count = std::min(band, height - first);
+        std::fill(raster.begin(), raster.begin() + ptrdiff_t(size_t(width) * count), 0);
+        image.row_offset = int(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, count))
         {
-            const uint32_t p = raster[size_t(y) * width + x];
-            uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
-            const uint32_t a = TIFFGetA(p);
-            const uint32_t c[3] = {TIFFGetB(p), TIFFGetG(p), TIFFGetR(p)};
-            for (int i = 0; i < 3; ++i)
-                q[i] = !alpha ? uint8_t(c[i]) : a == 0 ? 0 : uint8_t(std::min(255u, (c[i] * 255u + a / 2u) / a));
-            if (alpha)
-                q[3] = uint8_t(a);
+            // A band that cannot be read stays black.
+            ok = false;
+            if (++failedInARow >= kMostFailedBands)
+                break;
+            if (reduce)
+                reducer.AddBlank(int32_t(count));
+            continue;
+        }
+        failedInARow = 0;
+        for (uint32_t y = 0; y < count; ++y)
+        {
+            uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + y));
+            const uint32_t* in = raster.data() + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint32_t p = in[x];
+                uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
+                const uint32_t a = TIFFGetA(p);
+                const uint32_t c[3] = {TIFFGetB(p), TIFFGetG(p), TIFFGetR(p)};
+                for (int i = 0; i < 3; ++i)
+                    q[i] = !alpha ? uint8_t(c[i]) : a == 0 ? 0 : uint8_t(std::min(255u, (c[i] * 255u + a / 2u) / a));
+                if (alpha)
+                    q[3] = uint8_t(a);
+            }
+            if (reduce)
+                reducer.Add(out);
         }
     }
+    if (reduce)
+        reducer.Finish();
     return ok ? 0 : kDamaged;
 }
 } // namespace

@@ -82,26 +82,39 @@ private:
     size_t stride = 0;
 };
 
-// A picture's lines, top line first, averaged into a picture smaller by a
-// whole factor in both directions: each pixel of the result is the mean of a
-// factor × factor block of the source (colours weighted by their alpha), so
-// the memory a decode needs grows with the box asked for, not the picture.
-// Lines are in the DIB layout of `bits` (8 grey, 16, 24, 32 or 64).
+// A picture's lines averaged into a picture smaller by a whole factor in
+// both directions: each pixel of the result is the mean of a factor × factor
+// block of the source (colours weighted by their alpha), so the memory a
+// decode needs grows with the box asked for, not the picture. Lines come top
+// line first, or bottom line first (bitmaps), in the DIB layout of `bits`
+// (8 grey, 16, 24, 32 or 64).
 class LineReducer
 {
 public:
     static constexpr int32_t kMaxFactor = 1 << 16;
+    enum class Order
+    {
+        TopFirst,
+        BottomFirst,
+    };
     // The largest factor whose result still covers the box; 1 without a box.
     static int32_t FactorFor(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
     // Makes `dib` at the reduced size; 0, kNoMemory or kUnsupported.
-    int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib);
+    int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib,
+                  Order order = Order::TopFirst);
     void Add(const uint8_t* line);
+    // Lines of zeros (black, transparent), counted without being read.
+    void AddBlank(int32_t lines);
     // After damage: the lines added so far make their row; rows never
     // reached stay black.
     void Finish();
     int32_t LinesAdded() const { return linesAdded; }
 
 private:
+    // The next line's row of the result; flushes the row before when the
+    // line starts another.
+    void StartLine();
+    void EndLine();
     void FlushRow();
 
     PackedDib* target = nullptr;
@@ -114,6 +127,37 @@ private:
     int32_t sampleBytes = 1;
     int32_t linesAdded = 0;
     int32_t linesInRow = 0;
+    int32_t row = -1; // the row of the result being summed
+    Order order = Order::TopFirst;
+};
+
+// Pixels that come in any order (the passes of an interlaced picture),
+// averaged into blocks as LineReducer does, with sums kept for the whole
+// result: each block is the mean of the pixels that reached it.
+class BlockReducer
+{
+public:
+    // The bytes its sums take for a picture, to weigh against reading the
+    // picture whole.
+    static uint64_t SumBytes(int32_t width, int32_t height, int32_t bits, int32_t factor);
+    // Makes `dib` at the reduced size; 0, kNoMemory or kUnsupported.
+    int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib);
+    // `count` pixels of line y in the DIB layout, placed at x0, x0 + step ...
+    void Add(const uint8_t* pixels, int32_t y, int32_t x0, int32_t step, int32_t count);
+    // Writes every block; blocks no pixel reached stay black.
+    void Finish();
+    bool Empty() const { return added == 0; }
+
+private:
+    PackedDib* target = nullptr;
+    std::vector<uint64_t> sums;   // samples per block of the result
+    std::vector<uint32_t> counts; // pixels per block
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+    int32_t factor = 1;
+    int32_t bits = 0;
+    int32_t samples = 0;
+    uint64_t added = 0;
 };
 
 // 16-bit sample to 8 bits, rounded to the nearest.

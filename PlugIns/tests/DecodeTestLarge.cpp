@@ -1,16 +1,21 @@
-// Pictures far larger than the box asked for: PNG lines averaged as they are
-// read, progressive JPEGs read from their DC scans at an eighth of their size,
+// Pictures far larger than the box asked for: PNG, TIFF, GIF and bitmap lines
+// averaged as they are read (interlaced PNGs pass by pass), progressive JPEGs
+// read from their DC scans at an eighth of their size,
 // so that memory grows with the box, not the picture (measured as the peak
 // resident size of a child process that decodes); the results against the
 // reference decoder and ImageMagick's thumbnails. JPEGs that hold metadata
 // but no picture open, and only their decode fails.
 #include "DecodeTestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 using namespace decodetest;
 
@@ -405,4 +410,365 @@ TEST_F(AStandardDecoder, opensAJpegWithoutAPictureForItsMetadata)
     // A file of nothing but the start marker is no picture at all.
     WriteAll(cut, {0xFF, 0xD8, 0xFF});
     EXPECT_EQ(Decode(cut).openResult, -1001);
+}
+
+namespace
+{
+// A GIF whose picture is coded without compression: 9-bit literal codes, a
+// clear code before the table would widen them (any size made quickly).
+std::vector<uint8_t> PlainGif(int width, int height, const std::vector<std::array<uint8_t, 3>>& colours,
+                              const std::function<uint8_t(int, int)>& indexAt)
+{
+    std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&](int v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    put16(width);
+    put16(height);
+    b.insert(b.end(), {0xF7, 0, 0}); // a global table of 256 entries
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            b.push_back(size_t(i) < colours.size() ? colours[size_t(i)][size_t(c)] : 0);
+    b.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    b.push_back(0);
+    b.push_back(8); // the smallest code size
+    std::vector<uint8_t> data;
+    uint32_t bits = 0;
+    int held = 0;
+    auto code = [&](uint32_t c) {
+        bits |= c << held;
+        held += 9;
+        while (held >= 8)
+        {
+            data.push_back(uint8_t(bits));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    constexpr uint32_t kClear = 256, kEnd = 257;
+    int run = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (run++ % 250 == 0)
+                code(kClear);
+            code(indexAt(x, y));
+        }
+    code(kEnd);
+    if (held > 0)
+        data.push_back(uint8_t(bits));
+    for (size_t at = 0; at < data.size(); at += 255)
+    {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        b.push_back(uint8_t(n));
+        b.insert(b.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+// An 8-bit run-length coded bitmap, bottom line first, each line runs of at
+// most 255 pixels of one index.
+std::vector<uint8_t> RleBitmap(int width, int height, const std::vector<std::array<uint8_t, 3>>& colours,
+                               const std::function<uint8_t(int, int)>& indexAt)
+{
+    std::vector<uint8_t> data;
+    for (int y = height - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < width;)
+        {
+            const uint8_t index = indexAt(x, y);
+            int n = 1;
+            while (n < 255 && x + n < width && indexAt(x + n, y) == index)
+                ++n;
+            data.insert(data.end(), {uint8_t(n), index});
+            x += n;
+        }
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    std::vector<uint8_t> b(14 + 40 + 256 * 4, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, uint32_t(b.size() + data.size()));
+    put32(10, uint32_t(b.size()));
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 8;
+    put32(30, 1); // run-length coded, 8 bits
+    put32(34, uint32_t(data.size()));
+    put32(46, 256);
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            b[54 + 4 * i + size_t(c)] = colours[i][size_t(2 - c)];
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+} // namespace
+
+// Every other kind of picture that can come line by line (interlaced PNGs
+// pass by pass), much larger than the box: the same samples give the same
+// small picture whatever format holds them, and it agrees with ImageMagick's
+// thumbnail of the file.
+TEST_F(ALargePicture, averagesLargePicturesOfEveryFormatAsTheirPlainPngs)
+{
+    const std::string scene = Scene(1203, 901);
+    const std::string colour = Make("colour.png", "/usr/bin/convert %in -strip PNG24:%out", scene);
+    const std::string palette = Make("palette.png", "/usr/bin/convert %in -strip -colors 60 PNG8:%out", scene);
+    const std::string grey = Make("grey.png",
+                                  "/usr/bin/convert %in -strip -colorspace Gray -define png:color-type=0 "
+                                  "-define png:bit-depth=8 PNG:%out",
+                                  scene);
+    // Alpha rising from left to right, so colours are weighted by it.
+    const std::string alpha = Make("alpha.png",
+                                   "/usr/bin/convert %in -strip -alpha set -channel A -fx 'i/w' +channel PNG32:%out",
+                                   scene);
+    struct Case
+    {
+        const char* name;
+        const char* command; // %in is the plain PNG
+        const std::string* from;
+        bool exact; // lossless: the plain PNG's small picture exactly
+    };
+    const Case cases[] = {
+        {"interlaced colour png", "/usr/bin/convert %in -interlace PNG PNG24:%out", &colour, true},
+        {"interlaced 16-bit png", "/usr/bin/convert %in -interlace PNG -depth 16 PNG48:%out", &colour, true},
+        {"interlaced palette png", "/usr/bin/convert %in -interlace PNG PNG8:%out", &palette, true},
+        {"interlaced grey png", "/usr/bin/convert %in -interlace PNG %out", &grey, true},
+        {"interlaced alpha png", "/usr/bin/convert %in -interlace PNG PNG32:%out", &alpha, true},
+        {"tiff in strips", "/usr/bin/convert %in -compress zip -define tiff:rows-per-strip=7 TIFF:%out", &colour, true},
+        {"tiff in one strip", "/usr/bin/convert %in -compress lzw -define tiff:rows-per-strip=901 TIFF:%out",
+         &colour, true},
+        {"tiff in tiles", "vips tiffsave %in %out --tile --tile-width 64 --tile-height 32 --compression deflate",
+         &colour, true},
+        {"tiff in planes", "/usr/bin/convert %in -interlace plane -compress zip TIFF:%out", &colour, true},
+        {"tiff palette", "/usr/bin/convert %in -type Palette -compress zip TIFF:%out", &palette, true},
+        {"tiff grey", "/usr/bin/convert %in -type Grayscale -compress zip TIFF:%out", &grey, true},
+        {"tiff alpha", "/usr/bin/convert %in -compress zip TIFF:%out", &alpha, true},
+        {"tiff jpeg", "vips tiffsave %in %out --compression jpeg --Q 95 --tile", &colour, false},
+        {"gif", "/usr/bin/convert %in GIF:%out", &palette, true},
+        {"interlaced gif", "/usr/bin/convert %in -interlace GIF GIF:%out", &palette, true},
+        {"bitmap", "/usr/bin/convert %in BMP3:%out", &colour, true},
+        {"palette bitmap", "/usr/bin/convert %in -type Palette BMP3:%out", &palette, true},
+        {"run-length bitmap", "/usr/bin/convert %in -type Palette -compress RLE BMP3:%out", &palette, true},
+        {"bitmap with alpha", "/usr/bin/convert %in BMP:%out", &alpha, true},
+    };
+    std::map<const std::string*, Pixels> plain;
+    for (const std::string* png : {&colour, &palette, &grey, &alpha})
+    {
+        const Decoded d = Decode(*png, 160, 160);
+        ASSERT_EQ(d.decodeResult, 0) << *png;
+        plain[png] = ToRgba(d.pixels);
+    }
+    for (const Case& c : cases)
+    {
+        const std::string file = Make("large.pic", c.command, *c.from);
+        const Decoded d = Decode(file, 160, 160);
+        ASSERT_EQ(d.decodeResult, 0) << c.name;
+        EXPECT_EQ(d.page.width, 1203) << c.name;
+        EXPECT_EQ(d.pixels.width, 241) << c.name;
+        EXPECT_EQ(d.pixels.height, 181) << c.name;
+        if (c.exact)
+            ExpectSame(ToRgba(d.pixels), plain[c.from], c.name);
+        if (c.from != &alpha)
+            ExpectCloseCells(d.pixels, Thumbnail(file), 3.0, c.name);
+    }
+}
+
+// Large files of the formats read line by line, into a 160 x 160 box, each
+// in a child process: the peak stays far below the picture's own size (an
+// 81 MB picture for the PNG and TIFFs, 108 MB of indices for the bitmap, a
+// screen of 80 MB for the GIF) and the small picture shows the file's scene.
+TEST_F(ALargePicture, decodesLargeFilesOfEveryFormatIntoASmallBoxInLittleMemory)
+{
+    constexpr long kLimitKb = 48 * 1024;
+    // The plasma's blocks forty pixels wide: 6000 x 4520.
+    const std::string small = Make("small.png", "/usr/bin/convert %in -depth 8 PNG24:%out", Source(150, 113));
+    const std::string zoomed = Make("zoomed.v", "vips zoom %in %out 40 40", small);
+    const std::string tiffs = Make("strips.tif", "vips tiffsave %in %out --compression deflate", zoomed);
+    const std::string files[] = {
+        Make("interlaced.png", "vips pngsave %in %out --interlace", zoomed),
+        tiffs,
+        Make("tiles.tif", "vips tiffsave %in %out --compression deflate --tile", zoomed),
+        Make("one-strip.tif", "tiffcp -c zip -r 100000 %in %out", tiffs),
+    };
+    std::remove(zoomed.c_str());
+    const Pixels thumbnail = Thumbnail(small);
+    for (const std::string& file : files)
+    {
+        const Measured m = DecodeInChild(file, 160, 160, false);
+        EXPECT_EQ(m.result, 0) << file;
+        EXPECT_LT(m.peakKb, kLimitKb) << file;
+        EXPECT_EQ(m.pixels.width, 215) << file; // 6000 / 28, rounded up
+        EXPECT_EQ(m.pixels.height, 162) << file;
+        // Blocks of 40 pixels averaged by 28 against a resampled thumbnail.
+        ExpectCloseCells(m.pixels, thumbnail, 6.0, file);
+    }
+
+    // Squares of four colours, 500 pixels wide, in a GIF of 4000 x 3000 and
+    // a run-length bitmap of 12000 x 9000: every pixel of the small picture
+    // whose block lies in one square has that square's colour. (The GIF's
+    // file and indices, 25 MB, are held whole; its screen is not made.)
+    const std::vector<std::array<uint8_t, 3>> colours = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {240, 240, 240}};
+    auto square = [](int x, int y) { return uint8_t((x / 500 + y / 500) % 4); };
+    struct Big
+    {
+        std::string name;
+        int width, height;
+    };
+    const Big bigs[] = {{"squares.gif", 4000, 3000}, {"squares.bmp", 12000, 9000}};
+    for (const Big& big : bigs)
+    {
+        const std::string file = pics + "/" + big.name;
+        // Made and let go of before the child starts with this process's memory.
+        WriteAll(file, big.name.ends_with(".gif") ? PlainGif(big.width, big.height, colours, square)
+                                                  : RleBitmap(big.width, big.height, colours, square));
+        const Measured m = DecodeInChild(file, 160, 160, false);
+        EXPECT_EQ(m.result, 0) << file;
+        EXPECT_LT(m.peakKb, kLimitKb) << file;
+        // The largest whole factor whose picture still covers the box.
+        int factor = 1;
+        while ((big.width + factor) / (factor + 1) >= 160 && (big.height + factor) / (factor + 1) >= 160)
+            ++factor;
+        ASSERT_EQ(m.pixels.width, (big.width + factor - 1) / factor) << file;
+        ASSERT_EQ(m.pixels.height, (big.height + factor - 1) / factor) << file;
+        ASSERT_EQ(m.pixels.channels, 3) << file;
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < m.pixels.height; ++y)
+            for (int x = 0; x < m.pixels.width; ++x)
+            {
+                const int x0 = x * factor, y0 = y * factor;
+                const int x1 = std::min(big.width, x0 + factor) - 1, y1 = std::min(big.height, y0 + factor) - 1;
+                if (x0 / 500 != x1 / 500 || y0 / 500 != y1 / 500)
+                    continue;
+                const uint8_t* p = &m.pixels.bytes[(size_t(y) * size_t(m.pixels.width) + size_t(x)) * 3];
+                const auto& want = colours[square(x0, y0)];
+                ++checked;
+                if (p[0] != want[0] || p[1] != want[1] || p[2] != want[2])
+                    ++wrong;
+            }
+        EXPECT_GT(checked, m.pixels.width * m.pixels.height / 2) << file;
+        EXPECT_EQ(wrong, 0) << file;
+        std::remove(file.c_str());
+    }
+}
+
+// A strip that claims far more data than the file holds (a 65535 x 130
+// RGBA picture in one strip, cut after a few lines' worth): the lines decoded
+// before the cut come, the rest stay black, and the page is damaged.
+TEST_F(AStandardDecoder, keepsTheDecodedLinesOfATiffStripCutShort)
+{
+    constexpr int kWidth = 65535, kHeight = 130;
+    const std::vector<uint8_t> line = [&] {
+        std::vector<uint8_t> l;
+        for (int x = 0; x < kWidth; ++x)
+            l.insert(l.end(), {200, 20, 20, 255});
+        return l;
+    }();
+    struct Case
+    {
+        const char* name;
+        uint16_t compression;
+        size_t keep; // bytes of strip data the file holds
+        int lines;   // whole lines they hold (uncompressed)
+    };
+    // The library reads nothing of a compressed strip it cannot read whole.
+    const Case cases[] = {{"uncompressed", 1, 5 * line.size() + 100, 5}, {"deflate", 8, 3000, 0}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> strip;
+        for (int y = 0; y < kHeight; ++y)
+            strip.insert(strip.end(), line.begin(), line.end());
+        if (c.compression == 8)
+        {
+            uLongf size = compressBound(uLong(strip.size()));
+            std::vector<uint8_t> packed(size);
+            ASSERT_EQ(compress(packed.data(), &size, strip.data(), uLong(strip.size())), Z_OK);
+            packed.resize(size);
+            strip.swap(packed);
+        }
+        // Little-endian TIFF: header, the directory, the sample sizes, the strip.
+        std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        struct Entry
+        {
+            uint16_t tag, type;
+            uint32_t count, value;
+        };
+        constexpr uint16_t kShort = 3, kLong = 4;
+        const uint32_t entries = 11, sizesAt = 8 + 2 + 12 * entries + 4, stripAt = sizesAt + 8;
+        const Entry directory[] = {{256, kLong, 1, kWidth},      {257, kLong, 1, kHeight},
+                                   {258, kShort, 4, sizesAt},    {259, kShort, 1, c.compression},
+                                   {262, kShort, 1, 2},          {273, kLong, 1, stripAt},
+                                   {277, kShort, 1, 4},          {278, kLong, 1, kHeight},
+                                   {279, kLong, 1, uint32_t(strip.size())}, {284, kShort, 1, 1},
+                                   {338, kShort, 1, 2}};
+        put(entries, 2);
+        for (const Entry& e : directory)
+        {
+            put(e.tag, 2);
+            put(e.type, 2);
+            put(e.count, 4);
+            put(e.value, 4);
+        }
+        put(0, 4);
+        for (int i = 0; i < 4; ++i)
+            put(8, 2);
+        b.insert(b.end(), strip.begin(), strip.begin() + long(c.keep));
+        const std::string file = pics + "/cut-strip.tif";
+        WriteAll(file, b);
+        const Decoded d = Decode(file);
+        EXPECT_EQ(d.decodeResult, -1001) << c.name;
+        ASSERT_EQ(d.pixels.width, kWidth) << c.name;
+        ASSERT_EQ(d.pixels.height, kHeight) << c.name;
+        const Pixels rgba = ToRgba(d.pixels);
+        const auto pixel = [&](int x, int y) { return &rgba.bytes[(size_t(y) * kWidth + size_t(x)) * 4]; };
+        if (c.lines > 0)
+        {
+            EXPECT_EQ(pixel(0, 0)[0], 200) << c.name;
+            EXPECT_EQ(pixel(kWidth - 1, 0)[1], 20) << c.name;
+            EXPECT_EQ(pixel(kWidth - 1, c.lines - 1)[0], 200) << c.name;
+            // The line the data end in: its first pixels.
+            EXPECT_EQ(pixel(0, c.lines)[0], 200) << c.name;
+            EXPECT_EQ(pixel(kWidth - 1, c.lines)[0], 0) << c.name;
+        }
+        EXPECT_EQ(pixel(kWidth / 2, kHeight - 1)[0], 0) << c.name;
+        EXPECT_EQ(pixel(kWidth / 2, kHeight - 1)[3], 0) << c.name;
+    }
+}
+
+// Files of a few hundred bytes (found by the fuzzer) that claim huge
+// pictures. One of 32800 x 65527 in tiles no part of which can be read:
+// decoded into a box it gives a black picture of the box's size and the
+// damaged result, after trying a bounded number of its bands.
+TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
+{
+    const std::string file = std::string(LUMIO_CODECS_DATA) + "/huge-tiles-no-data.tif";
+    const Decoded d = Decode(file, 160, 160);
+    ASSERT_EQ(d.openResult, 0);
+    EXPECT_EQ(d.page.width, 32800);
+    EXPECT_EQ(d.page.height, 65527);
+    EXPECT_EQ(d.decodeResult, -1001);
+    EXPECT_EQ(d.pixels.width, 160); // a factor of 206
+    EXPECT_EQ(d.pixels.height, 319);
+    const Pixels rgba = ToRgba(d.pixels);
+    EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
+    // At its full size it would take far more memory than a picture may.
+    EXPECT_EQ(Decode(file).decodeResult, -1003);
+
+    // Another: 12820 x 10 pixels of 65535 one-bit samples, cut short
+    // (rows of 105 MB). Not read, whatever the box.
+    const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";
+    for (int32_t box : {0, 160})
+        EXPECT_LE(Decode(samples, box, box).result(), -1000) << box;
 }

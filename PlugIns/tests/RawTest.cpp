@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -297,6 +299,52 @@ TEST_F(TheRawPlugIn, listsTheExifEntriesAsExiv2ReadsThemWithTheMakerNoteOffset)
     list->Release();
 }
 
+// The defaults file is named after the camera: a model that names other
+// folders, climbs out of its own or holds control characters still gives a
+// plain file name inside the defaults folder.
+TEST_F(TheRawPlugIn, namesTheDefaultsFileSafelyWhateverTheModelSays)
+{
+    const std::vector<uint8_t> original = ReadAll(kCr2);
+    const std::string model = "Canon EOS 30D";
+    const auto at = std::search(original.begin(), original.end(), model.begin(), model.end());
+    ASSERT_NE(at, original.end());
+    // Models of the same length as the camera's, in place of its Model entry.
+    const std::string hostile[] = {"../../etc/x\\y", "..\\..\\..\\..\\x", "a/b:c\x01\x1f..\x7f/xy", "/tmp/evil.rpp"};
+    for (const std::string& name : hostile)
+    {
+        ASSERT_EQ(name.size(), model.size()) << name;
+        std::vector<uint8_t> bytes = original;
+        std::copy(name.begin(), name.end(), bytes.begin() + (at - original.begin()));
+        const std::string copy = File("hostile.CR2");
+        WriteAll(copy, bytes);
+        CMetadataList* list = ListOf(copy);
+        ASSERT_NE(list, nullptr) << name;
+        uint32_t n = 0;
+        const BYTE* develop = GetMetadataBlob(list, kDevelopDefaults, &n);
+        ASSERT_NE(develop, nullptr) << name;
+        const std::string text(reinterpret_cast<const char*>(develop));
+        list->Release();
+        const std::string open = "<string id=\"DefaultRPP\">", close = "</string>";
+        const size_t from = text.find(open);
+        if (from == std::string::npos)
+            continue; // nothing of the name was left: no defaults file named
+        const size_t to = text.find(close, from);
+        ASSERT_NE(to, std::string::npos) << text;
+        const std::string file = text.substr(from + open.size(), to - from - open.size());
+        EXPECT_TRUE(file.ends_with(".rpp")) << file;
+        EXPECT_EQ(file.find('/'), std::string::npos) << file;
+        EXPECT_EQ(file.find('\\'), std::string::npos) << file;
+        EXPECT_EQ(file.find(':'), std::string::npos) << file;
+        EXPECT_EQ(file.find(".."), std::string::npos) << file;
+        EXPECT_NE(file.front(), '.') << file;
+        for (char c : file)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << file;
+        // Inside the folder it is looked for in.
+        const std::filesystem::path folder = "/defaults/RAW Defaults";
+        EXPECT_EQ((folder / file).lexically_normal().parent_path(), folder) << file;
+    }
+}
+
 TEST_F(TheRawPlugIn, handsOverTheDevelopDefaultsAndTheOwnKindOfTheCompanion)
 {
     const std::string copy = File("IMG_5952.CR2");
@@ -572,16 +620,20 @@ TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
     EXPECT_EQ(Output("exiftool -s3 -DNGVersion -UniqueCameraModel -Model -Make -PhotometricInterpretation -n " +
                      Quote(out)),
               "1 4 0 0\nCanon EOS 30D\nCanon EOS 30D\nCanon\n34892\n");
-    // LibRaw develops it with its as-shot white balance, linearly (no
-    // brightening, gamma 1), back to the input.
-    const std::string tiff = File("back.tiff");
-    ASSERT_EQ(Shell("dcraw_emu -w -4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
-    const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
-    EXPECT_EQ(back.width, input.width);
-    EXPECT_EQ(back.height, input.height);
-    const int difference = Difference(back, input);
-    EXPECT_GE(difference, 0);
-    EXPECT_LE(difference, 1);
+    // LibRaw develops it linearly (no brightening, gamma 1) back to the
+    // input, with its as-shot white balance and with the daylight balance
+    // it derives from the colour matrix.
+    for (const std::string balance : {"-w ", ""})
+    {
+        const std::string tiff = File("back.tiff");
+        ASSERT_EQ(Shell("dcraw_emu " + balance + "-4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
+        const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
+        EXPECT_EQ(back.width, input.width) << balance;
+        EXPECT_EQ(back.height, input.height) << balance;
+        const int difference = Difference(back, input);
+        EXPECT_GE(difference, 0) << balance;
+        EXPECT_LE(difference, 1) << balance;
+    }
 }
 
 TEST_F(TheRawPlugIn, letsTheStandardJpegDecoderHandOutTheExifThumbnailForSmallBoxes)

@@ -5,6 +5,7 @@
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/BackupTables.h"
+#include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/CategoryTables.h"
 #include "Common/catalog/ConfigTable.h"
 #include "Common/catalog/ConnectionCore.h"
@@ -36,6 +37,7 @@ struct CDBInterfaceSet
     std::unique_ptr<CDBThumbnailInterface> thumbnail;
     std::unique_ptr<CDBAssetInterface> asset;
     std::unique_ptr<CDBFieldSetInterface> fieldSet;
+    std::unique_ptr<CDBCategoryInterface> category;
     std::unique_ptr<CDBSyncDeviceInterface> syncDevice;
     std::unique_ptr<CDBLookupListInterface> lookupList;
     std::unique_ptr<CDBFileTypeInterface> fileType;
@@ -58,12 +60,13 @@ int CDBConnectionCore::CreateInterfaces()
     set->thumbnail.reset(new (std::nothrow) CDBThumbnailInterface(this));
     set->asset.reset(new (std::nothrow) CDBAssetInterface(this));
     set->fieldSet.reset(new (std::nothrow) CDBFieldSetInterface(this));
+    set->category.reset(new (std::nothrow) CDBCategoryInterface(this));
     set->syncDevice.reset(new (std::nothrow) CDBSyncDeviceInterface(this));
     set->lookupList.reset(new (std::nothrow) CDBLookupListInterface(this));
     set->fileType.reset(new (std::nothrow) CDBFileTypeInterface(this));
     set->activity.reset(new (std::nothrow) CDBActivityInterface(this));
-    if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->syncDevice ||
-        !set->lookupList || !set->fileType || !set->activity)
+    if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->category ||
+        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity)
         return DB_NO_INTERFACE;
     interfaces = std::move(set);
     return DB_OK;
@@ -92,6 +95,11 @@ CDBLookupListInterface* CDBConnectionCore::GetLookupListInterface() const
 CDBSyncDeviceInterface* CDBConnectionCore::GetSyncDeviceInterface() const
 {
     return code && interfaces ? interfaces->syncDevice.get() : nullptr;
+}
+
+CDBCategoryInterface* CDBConnectionCore::GetCategoryInterface() const
+{
+    return code && interfaces ? interfaces->category.get() : nullptr;
 }
 
 CDBAssetInterface* CDBConnectionCore::GetAssetInterface() const

@@ -416,7 +416,10 @@ class TransformTest : public ProfileCacheTest
 {
 protected:
     // tificc's answer for the samples: written by raw2tiff (no colorimetry
-    // tags of its own), converted, read back raw by ImageMagick.
+    // tags of its own), converted, read back raw by ImageMagick. Deep
+    // pictures through the profiles' exact chain (-c0): ours evaluates it
+    // exactly, where the engine's default grid for 16 bits is off by up to
+    // 1200 near black.
     Samples Tificc(const Samples& in, const std::string& from, const std::string& to, int intent)
     {
         const std::string raw = folder.Path("in.raw"), tif = folder.Path("in.tif"), out = folder.Path("out.tif"),
@@ -434,7 +437,8 @@ protected:
         EXPECT_EQ(Shell("raw2tiff -w " + std::to_string(in.width) + " -l " + std::to_string(in.height) +
                         " -b 3 -p rgb -d " + type + " " + Quote(raw) + " " + Quote(tif) + " 2>/dev/null"),
                   0);
-        EXPECT_EQ(Shell("tificc -t" + std::to_string(intent) + " -w" + std::to_string(in.depth) + " " +
+        EXPECT_EQ(Shell("tificc -t" + std::to_string(intent) + " -w" + std::to_string(in.depth) +
+                        (in.depth == 16 ? " -c0 " : " ") +
                         Quote("-i" + from) + " " + Quote("-o" + to) + " " + Quote(tif) + " " + Quote(out) +
                         " >/dev/null 2>&1"),
                   0)
@@ -482,6 +486,11 @@ TEST_F(TransformTest, agreesWithTificcAtBothDepthsInEveryIntent)
                     EXPECT_GE(largest, 0) << "sizes differ";
                     EXPECT_LE(largest, depth == 8 ? 1 : 257)
                         << to << ", " << depth << " bits, width " << width << ", intent " << intent;
+                    // Both evaluate the matrix-shaper chain exactly, rounding aside.
+                    if (depth == 16)
+                    {
+                        EXPECT_LE(largest, 2) << to << ", width " << width << ", intent " << intent;
+                    }
                 }
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/icm/Icm.h"
 
+#include "MatrixShaper16.h"
+
 #include "Platform/win32/Files.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
@@ -131,8 +133,9 @@ template <class R> R Fail(DWORD error, R result)
 struct EngineProfile
 {
     explicit EngineProfile(const ChainProfile& p)
-        : handle(p.builtinSRGB ? cmsCreate_sRGBProfile()
-                               : cmsOpenProfileFromMem(p.bytes.data(), cmsUInt32Number(p.bytes.size())))
+        : handle(p.builtinSRGB ? cmsCreate_sRGBProfileTHR(icm::detail::EngineContext())
+                               : cmsOpenProfileFromMemTHR(icm::detail::EngineContext(), p.bytes.data(),
+                                                          cmsUInt32Number(p.bytes.size())))
     {
     }
     ~EngineProfile()
@@ -247,18 +250,19 @@ cmsHTRANSFORM EngineFor(TransformObject& t, cmsUInt32Number in, cmsUInt32Number 
         handles.push_back(opened.back()->handle);
     }
     std::vector<cmsBool> blackPoint(handles.size(), FALSE);
-    std::vector<cmsFloat64Number> adaptation(handles.size(), cmsSetAdaptationState(-1));
+    std::vector<cmsFloat64Number> adaptation(handles.size(), cmsSetAdaptationStateTHR(icm::detail::EngineContext(), -1));
     // Without the engine's one-pixel cache: its check costs more than it
     // saves on photographs, and the workers of one picture share the transform.
     cmsUInt32Number flags = t.flags | cmsFLAGS_NOCACHE;
     if (T_EXTRA(in) || T_EXTRA(out))
         flags |= cmsFLAGS_COPY_ALPHA;
     cmsHTRANSFORM engine =
-        t.proofing ? cmsCreateProofingTransform(handles[0], in, handles[1], out, handles[2], t.intents[0],
-                                                t.intents[2], flags | cmsFLAGS_SOFTPROOFING)
-                   : cmsCreateExtendedTransform(nullptr, cmsUInt32Number(handles.size()), handles.data(),
-                                                blackPoint.data(), t.intents.data(), adaptation.data(), nullptr, 0,
-                                                in, out, flags);
+        t.proofing ? cmsCreateProofingTransformTHR(icm::detail::EngineContext(), handles[0], in, handles[1], out,
+                                                   handles[2], t.intents[0], t.intents[2],
+                                                   flags | cmsFLAGS_SOFTPROOFING)
+                   : cmsCreateExtendedTransform(icm::detail::EngineContext(), cmsUInt32Number(handles.size()),
+                                                handles.data(), blackPoint.data(), t.intents.data(),
+                                                adaptation.data(), nullptr, 0, in, out, flags);
     // A pair that cannot be made is remembered too, so it fails at once next time.
     t.engines[{in, out}] = engine;
     return engine;

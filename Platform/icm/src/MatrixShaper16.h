@@ -1,0 +1,11 @@
+// The engine context the colour layer makes its profiles and transforms in:
+// it carries the fast path for 16-bit RGB transforms between matrix-shaper
+// profiles (MatrixShaper16.cpp).
+#pragma once
+
+#include <lcms2.h>
+
+namespace icm::detail
+{
+cmsContext EngineContext();
+} // namespace icm::detail
