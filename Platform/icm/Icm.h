@@ -73,6 +73,31 @@ BOOL IsColorProfileValid(HPROFILE profile, BOOL* valid);
 // ERROR_INSUFFICIENT_BUFFER.
 BOOL GetColorProfileFromHandle(HPROFILE profile, PBYTE buffer, PDWORD size);
 
+// ---- profile header and tags ---------------------------------------------------------
+
+typedef DWORD TAGTYPE;
+using PTAGTYPE = TAGTYPE*;
+
+// Profile classes (phClass).
+#define CLASS_MONITOR 0x6D6E7472    // 'mntr'
+#define CLASS_PRINTER 0x70727472    // 'prtr'
+#define CLASS_SCANNER 0x73636E72    // 'scnr'
+#define CLASS_LINK 0x6C696E6B       // 'link'
+#define CLASS_ABSTRACT 0x61627374   // 'abst'
+#define CLASS_COLORSPACE 0x73706163 // 'spac'
+#define CLASS_NAMED 0x6E6D636C      // 'nmcl'
+
+// Colour spaces of the data (phDataColorSpace) and connection spaces.
+#define SPACE_XYZ 0x58595A20  // 'XYZ '
+#define SPACE_Lab 0x4C616220  // 'Lab '
+#define SPACE_RGB 0x52474220  // 'RGB '
+#define SPACE_GRAY 0x47524159 // 'GRAY'
+#define SPACE_CMYK 0x434D594B // 'CMYK'
+
+// Tags.
+#define TAG_PROFILEDESCRIPTION 0x64657363 // 'desc'
+#define TAG_COPYRIGHT 0x63707274          // 'cprt'
+
 // ---- colour spaces ---------------------------------------------------------------
 
 typedef LONG FXPT2DOT30;
@@ -119,6 +144,55 @@ static_assert(sizeof(LOGCOLORSPACEW) == 588, "LOGCOLORSPACEW");
 #define INTENT_SATURATION 2
 #define INTENT_ABSOLUTE_COLORIMETRIC 3
 
+// The 128-byte header of a profile, each four-byte field in the machine's
+// byte order (the file holds them big-endian); the profile identifier and
+// the reserved bytes stay as stored.
+struct PROFILEHEADER
+{
+    DWORD phSize;
+    DWORD phCMMType;
+    DWORD phVersion;
+    DWORD phClass;
+    DWORD phDataColorSpace;
+    DWORD phConnectionSpace;
+    DWORD phDateTime[3];
+    DWORD phSignature; // 'acsp'
+    DWORD phPlatform;
+    DWORD phProfileFlags;
+    DWORD phManufacturer;
+    DWORD phModel;
+    DWORD phAttributes[2];
+    DWORD phRenderingIntent;
+    CIEXYZ phIlluminant;
+    DWORD phCreator;
+    BYTE phReserved[44];
+};
+using PPROFILEHEADER = PROFILEHEADER*;
+static_assert(sizeof(PROFILEHEADER) == 128, "PROFILEHEADER");
+
+BOOL GetColorProfileHeader(HPROFILE profile, PPROFILEHEADER header);
+// *present: the profile has the tag.
+BOOL IsColorProfileTagPresent(HPROFILE profile, TAGTYPE tag, BOOL* present);
+// The tag's stored bytes from `offset` on. *size is the buffer's size and
+// receives the bytes copied; without a buffer it receives the element's whole
+// size. *reference: the tag shares its data with another tag. A missing tag
+// fails with ERROR_TAG_NOT_FOUND.
+BOOL GetColorProfileElement(HPROFILE profile, TAGTYPE tag, DWORD offset, PDWORD size, PVOID buffer, BOOL* reference);
+
+#define ERROR_TAG_NOT_FOUND 2302L
+
+// ---- logical colour spaces as objects -----------------------------------------------
+
+// A colour space object holds a copy of its description. A description with
+// a profile file must name a profile that exists and parses; one without a
+// file must be sRGB (LCS_sRGB or LCS_WINDOWS_COLOR_SPACE): spaces given by
+// end points and gammas alone are not supported. Device contexts select colour
+// spaces (SetColorSpace in Platform/windows/Gdi.h).
+HCOLORSPACE CreateColorSpaceW(const LOGCOLORSPACEW* colorSpace);
+// TRUE for the stock sRGB space too, which stays.
+BOOL DeleteColorSpace(HCOLORSPACE colorSpace);
+BOOL GetLogColorSpaceW(HCOLORSPACE colorSpace, LOGCOLORSPACEW* buffer, DWORD size);
+
 // ---- transforms --------------------------------------------------------------------
 
 // Quality of a transform.
@@ -128,7 +202,9 @@ static_assert(sizeof(LOGCOLORSPACEW) == 588, "LOGCOLORSPACEW");
 #define TRANSFORM_MODE_MASK 0x0000000F
 
 // From `colorSpace` (its file, or sRGB) to the destination profile with the
-// space's intent. A target (proofing) profile is not supported and must be null.
+// space's intent. With a target profile the colours are proofed: taken to the
+// target with the space's intent, then from there to the destination
+// relative colorimetric.
 HTRANSFORM CreateColorTransformW(const LOGCOLORSPACEW* colorSpace, HPROFILE destProfile, HPROFILE targetProfile,
                                  DWORD flags);
 // Through `profileCount` profiles (at least 2); `intents` holds one intent
@@ -176,6 +252,16 @@ namespace icm
 // processor. The colours are the same whatever the count.
 void SetTranslationThreads(int threads);
 int GetTranslationThreads();
+
+// The stock colour space a device context holds until another is selected:
+// sRGB; DeleteColorSpace leaves it alone.
+HCOLORSPACE StockColorSpace();
+
+// The text of a text tag (TAG_PROFILEDESCRIPTION, TAG_COPYRIGHT ...) in any
+// of its stored forms: a version-2 text description, a plain text, or a
+// version-4 multi-localised text (the US English entry, else the first).
+// False when the profile has no such tag.
+bool GetProfileText(HPROFILE profile, TAGTYPE tag, std::u16string& text);
 
 // The folders searched for a bare profile name, in order (UTF-16, no trailing '/').
 std::u16string UserColorDirectory();  // $XDG_DATA_HOME/icc

@@ -202,6 +202,7 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old);
 #define SYMBOL_CHARSET 2
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
+#define OUT_TT_ONLY_PRECIS 7
 #define CLIP_DEFAULT_PRECIS 0
 #define DEFAULT_QUALITY 0
 #define DRAFT_QUALITY 1
@@ -673,6 +674,36 @@ struct GRADIENT_TRIANGLE
 #define GRADIENT_FILL_RECT_V 0x00000001
 #define GRADIENT_FILL_TRIANGLE 0x00000002
 BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
+
+// ---- colour management ---------------------------------------------------------------------------------------
+// A DC holds a colour space (the stock sRGB space of Platform/icm until one is
+// selected) and an ICM profile (the output device's: "sRGB.icc" of the colour
+// directory until one is set). With ICM on, the DIBs drawn with StretchDIBits
+// and SetDIBitsToDevice are transformed from the colour space to the ICM
+// profile; with a target matched (ColorMatchToTarget) they are proofed through
+// the target DC's ICM profile on the way. Pens, brushes and text keep their
+// colours.
+#define ICM_OFF 1
+#define ICM_ON 2
+#define ICM_QUERY 3
+#define ICM_DONE_OUTSIDEDC 4
+#define CS_ENABLE 0x00000001L
+#define CS_DISABLE 0x00000002L
+#define CS_DELETE_TRANSFORM 0x00000003L
+// The colour space the DC held before, or null when the DC or space is unknown.
+HCOLORSPACE SetColorSpace(HDC hdc, HCOLORSPACE colorSpace);
+HCOLORSPACE GetColorSpace(HDC hdc);
+// A profile file (a bare name is looked up in the colour directories); FALSE
+// when it is no usable profile.
+BOOL SetICMProfileW(HDC hdc, LPWSTR fileName);
+// *size is the buffer's size in characters and receives the length needed
+// with the NUL.
+BOOL GetICMProfileW(HDC hdc, LPDWORD size, LPWSTR fileName);
+// ICM_ON, ICM_OFF (both answer the mode before) or ICM_QUERY; 0 on failure.
+int SetICMMode(HDC hdc, int mode);
+// CS_ENABLE: proof through the target's ICM profile from now on;
+// CS_DISABLE and CS_DELETE_TRANSFORM: stop proofing.
+BOOL ColorMatchToTarget(HDC hdc, HDC target, DWORD action);
 
 // ---- icons ---------------------------------------------------------------------------------------------------
 struct ICONINFO

@@ -52,6 +52,9 @@ void UseRealClock();
 // The screen's dots per inch as GetDeviceCaps(LOGPIXELSX/Y) answers them
 // (Qt's logical DPI, 96 offscreen); 0 restores Qt's.
 void SetLogicalDpi(int dpi);
+// The screen's colour depth as GetDeviceCaps(BITSPIXEL) answers it for the
+// DCs of windows and of the screen (4, 8, 16 ...); 0 restores the real one.
+void SetScreenBitsPerPixel(int bits);
 
 // Pixels of a rendered window: 0x00RRGGBB values as COLORREF components.
 struct Image

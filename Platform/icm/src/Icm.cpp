@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,9 @@ struct TransformObject
     std::vector<ChainProfile> chain;
     std::vector<cmsUInt32Number> intents; // one per profile, as the engine takes them
     cmsUInt32Number flags = 0;
+    // A proofing transform: the chain is source, destination, target; the
+    // target's intent is the last one.
+    bool proofing = false;
 
     std::mutex lock; // guards engines
     std::map<std::pair<cmsUInt32Number, cmsUInt32Number>, cmsHTRANSFORM> engines;
@@ -103,6 +107,17 @@ HandleSet<ProfileObject>& Profiles()
 HandleSet<TransformObject>& Transforms()
 {
     static HandleSet<TransformObject> set;
+    return set;
+}
+
+struct ColorSpaceObject
+{
+    LOGCOLORSPACEW description;
+};
+
+HandleSet<ColorSpaceObject>& ColorSpaces()
+{
+    static HandleSet<ColorSpaceObject> set;
     return set;
 }
 
@@ -241,18 +256,23 @@ cmsHTRANSFORM EngineFor(TransformObject& t, cmsUInt32Number in, cmsUInt32Number 
     cmsUInt32Number flags = t.flags | cmsFLAGS_NOCACHE;
     if (T_EXTRA(in) || T_EXTRA(out))
         flags |= cmsFLAGS_COPY_ALPHA;
-    cmsHTRANSFORM engine = cmsCreateExtendedTransform(icm::detail::EngineContext(), cmsUInt32Number(handles.size()),
-                                                      handles.data(),
-                                                      blackPoint.data(), t.intents.data(), adaptation.data(),
-                                                      nullptr, 0, in, out, flags);
+    cmsHTRANSFORM engine =
+        t.proofing ? cmsCreateProofingTransformTHR(icm::detail::EngineContext(), handles[0], in, handles[1], out,
+                                                   handles[2], t.intents[0], t.intents[2],
+                                                   flags | cmsFLAGS_SOFTPROOFING)
+                   : cmsCreateExtendedTransform(icm::detail::EngineContext(), cmsUInt32Number(handles.size()),
+                                                handles.data(), blackPoint.data(), t.intents.data(),
+                                                adaptation.data(), nullptr, 0, in, out, flags);
     // A pair that cannot be made is remembered too, so it fails at once next time.
     t.engines[{in, out}] = engine;
     return engine;
 }
 
-HTRANSFORM AddTransform(std::vector<ChainProfile> chain, std::vector<cmsUInt32Number> intents, DWORD flags)
+HTRANSFORM AddTransform(std::vector<ChainProfile> chain, std::vector<cmsUInt32Number> intents, DWORD flags,
+                        bool proofing = false)
 {
     auto t = std::make_unique<TransformObject>();
+    t->proofing = proofing;
     t->chain = std::move(chain);
     t->intents = std::move(intents);
     t->flags = EngineFlags(flags);
@@ -456,6 +476,170 @@ BOOL GetColorProfileFromHandle(HPROFILE profile, PBYTE buffer, PDWORD size)
     return TRUE;
 }
 
+// ---- header and tags ---------------------------------------------------------------------
+
+namespace
+{
+DWORD BigEndianAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return DWORD(bytes[at]) << 24 | DWORD(bytes[at + 1]) << 16 | DWORD(bytes[at + 2]) << 8 | DWORD(bytes[at + 3]);
+}
+
+constexpr size_t kHeaderBytes = 128;
+constexpr size_t kHeaderWords = 21; // the four-byte fields before the profile identifier
+} // namespace
+
+BOOL GetColorProfileHeader(HPROFILE profile, PPROFILEHEADER header)
+{
+    ProfileObject* object = Profiles().Find(profile);
+    if (!object || !header)
+        return Fail<BOOL>(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE, FALSE);
+    if (object->bytes.size() < kHeaderBytes) // the engine refuses such bytes; kept for safety
+        return Fail<BOOL>(ERROR_INVALID_PROFILE, FALSE);
+    static_assert(offsetof(PROFILEHEADER, phReserved) == kHeaderWords * 4, "the words before the identifier");
+    DWORD words[kHeaderWords];
+    for (size_t i = 0; i < kHeaderWords; ++i)
+        words[i] = BigEndianAt(object->bytes, 4 * i);
+    std::memcpy(header, words, sizeof words);
+    std::memcpy(header->phReserved, object->bytes.data() + sizeof words, sizeof header->phReserved);
+    return TRUE;
+}
+
+BOOL IsColorProfileTagPresent(HPROFILE profile, TAGTYPE tag, BOOL* present)
+{
+    ProfileObject* object = Profiles().Find(profile);
+    if (!object || !present)
+        return Fail<BOOL>(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE, FALSE);
+    EngineProfile engine(ChainProfile{object->bytes, false});
+    if (!engine.handle)
+        return Fail<BOOL>(ERROR_INVALID_PROFILE, FALSE);
+    *present = cmsIsTag(engine.handle, cmsTagSignature(tag)) ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL GetColorProfileElement(HPROFILE profile, TAGTYPE tag, DWORD offset, PDWORD size, PVOID buffer, BOOL* reference)
+{
+    ProfileObject* object = Profiles().Find(profile);
+    if (!object || !size || !reference)
+        return Fail<BOOL>(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE, FALSE);
+    EngineProfile engine(ChainProfile{object->bytes, false});
+    if (!engine.handle)
+        return Fail<BOOL>(ERROR_INVALID_PROFILE, FALSE);
+    const auto signature = cmsTagSignature(tag);
+    if (!cmsIsTag(engine.handle, signature))
+        return Fail<BOOL>(ERROR_TAG_NOT_FOUND, FALSE);
+    const cmsUInt32Number whole = cmsReadRawTag(engine.handle, signature, nullptr, 0);
+    *reference = cmsTagLinkedTo(engine.handle, signature) != cmsTagSignature(0) ? TRUE : FALSE;
+    if (!buffer)
+    {
+        *size = whole;
+        return TRUE;
+    }
+    if (offset > whole)
+        return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    std::vector<uint8_t> bytes(whole);
+    if (whole && cmsReadRawTag(engine.handle, signature, bytes.data(), whole) != whole)
+        return Fail<BOOL>(ERROR_INVALID_PROFILE, FALSE);
+    const DWORD copied = std::min<DWORD>(*size, whole - offset);
+    std::memcpy(buffer, bytes.data() + offset, copied);
+    *size = copied;
+    return TRUE;
+}
+
+namespace icm
+{
+bool GetProfileText(HPROFILE profile, TAGTYPE tag, std::u16string& text)
+{
+    text.clear();
+    ProfileObject* object = Profiles().Find(profile);
+    if (!object)
+        return Fail<bool>(ERROR_INVALID_HANDLE, false);
+    EngineProfile engine(ChainProfile{object->bytes, false});
+    if (!engine.handle)
+        return Fail<bool>(ERROR_INVALID_PROFILE, false);
+    // The engine reads all three stored forms into one multi-localised text.
+    const auto* mlu = static_cast<const cmsMLU*>(cmsReadTag(engine.handle, cmsTagSignature(tag)));
+    if (!mlu)
+        return Fail<bool>(ERROR_TAG_NOT_FOUND, false);
+    const cmsUInt32Number bytes = cmsMLUgetWide(mlu, "en", "US", nullptr, 0);
+    if (bytes < sizeof(wchar_t))
+        return Fail<bool>(ERROR_TAG_NOT_FOUND, false);
+    std::vector<wchar_t> wide(bytes / sizeof(wchar_t));
+    cmsMLUgetWide(mlu, "en", "US", wide.data(), bytes);
+    // wchar_t holds whole code points here.
+    for (wchar_t c : wide)
+    {
+        if (!c)
+            break;
+        win32::AppendUtf16(text, char32_t(c));
+    }
+    return true;
+}
+
+HCOLORSPACE StockColorSpace()
+{
+    static const HCOLORSPACE stock = [] {
+        auto object = std::make_unique<ColorSpaceObject>();
+        LOGCOLORSPACEW& d = object->description;
+        std::memset(&d, 0, sizeof d);
+        d.lcsSignature = LCS_SIGNATURE;
+        d.lcsVersion = 0x400;
+        d.lcsSize = sizeof d;
+        d.lcsCSType = LCS_sRGB;
+        d.lcsIntent = LCS_GM_IMAGES;
+        return static_cast<HCOLORSPACE>(ColorSpaces().Add(std::move(object)));
+    }();
+    return stock;
+}
+} // namespace icm
+
+// ---- colour spaces --------------------------------------------------------------------------
+
+HCOLORSPACE CreateColorSpaceW(const LOGCOLORSPACEW* colorSpace)
+{
+    if (!colorSpace || colorSpace->lcsSignature != DWORD(LCS_SIGNATURE) || colorSpace->lcsVersion < 0x400 ||
+        colorSpace->lcsSize < sizeof(LOGCOLORSPACEW))
+        return Fail<HCOLORSPACE>(ERROR_INVALID_PARAMETER, nullptr);
+    const size_t nameLength = wcsnlen(colorSpace->lcsFilename, MAX_PATH);
+    if (nameLength == MAX_PATH)
+        return Fail<HCOLORSPACE>(ERROR_INVALID_PARAMETER, nullptr);
+    if (nameLength > 0)
+    {
+        const std::u16string path = icm::LocateColorProfile(colorSpace->lcsFilename);
+        if (path.empty())
+            return Fail<HCOLORSPACE>(ERROR_FILE_NOT_FOUND, nullptr);
+        std::vector<uint8_t> bytes;
+        const DWORD error = ReadProfileFile(path, FILE_SHARE_READ, bytes);
+        if (error != ERROR_SUCCESS)
+            return Fail<HCOLORSPACE>(error, nullptr);
+        if (!Parses(bytes))
+            return Fail<HCOLORSPACE>(ERROR_INVALID_PROFILE, nullptr);
+    }
+    else if (colorSpace->lcsCSType != LCS_sRGB && colorSpace->lcsCSType != LCS_WINDOWS_COLOR_SPACE)
+        return Fail<HCOLORSPACE>(ERROR_NOT_SUPPORTED, nullptr);
+    auto object = std::make_unique<ColorSpaceObject>();
+    object->description = *colorSpace;
+    object->description.lcsSize = sizeof(LOGCOLORSPACEW);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<HCOLORSPACE>(ColorSpaces().Add(std::move(object)));
+}
+
+BOOL DeleteColorSpace(HCOLORSPACE colorSpace)
+{
+    if (colorSpace && colorSpace == icm::StockColorSpace())
+        return TRUE;
+    return ColorSpaces().Remove(colorSpace) ? TRUE : Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+}
+
+BOOL GetLogColorSpaceW(HCOLORSPACE colorSpace, LOGCOLORSPACEW* buffer, DWORD size)
+{
+    ColorSpaceObject* object = ColorSpaces().Find(colorSpace);
+    if (!object || !buffer || size < sizeof(LOGCOLORSPACEW))
+        return Fail<BOOL>(object ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_HANDLE, FALSE);
+    *buffer = object->description;
+    return TRUE;
+}
+
 // ---- transforms ----------------------------------------------------------------------------
 
 HTRANSFORM CreateColorTransformW(const LOGCOLORSPACEW* colorSpace, HPROFILE destProfile, HPROFILE targetProfile,
@@ -464,13 +648,12 @@ HTRANSFORM CreateColorTransformW(const LOGCOLORSPACEW* colorSpace, HPROFILE dest
     if (!colorSpace || colorSpace->lcsSignature != DWORD(LCS_SIGNATURE) || colorSpace->lcsVersion < 0x400 ||
         colorSpace->lcsSize < sizeof(LOGCOLORSPACEW))
         return Fail<HTRANSFORM>(ERROR_INVALID_PARAMETER, nullptr);
-    if (targetProfile)
-        return Fail<HTRANSFORM>(ERROR_NOT_SUPPORTED, nullptr);
     cmsUInt32Number intent;
     if (!EngineIntent(colorSpace->lcsIntent, intent))
         return Fail<HTRANSFORM>(ERROR_INVALID_PARAMETER, nullptr);
     ProfileObject* dest = Profiles().Find(destProfile);
-    if (!dest)
+    ProfileObject* target = targetProfile ? Profiles().Find(targetProfile) : nullptr;
+    if (!dest || (targetProfile && !target))
         return Fail<HTRANSFORM>(ERROR_INVALID_HANDLE, nullptr);
 
     ChainProfile source;
@@ -494,10 +677,17 @@ HTRANSFORM CreateColorTransformW(const LOGCOLORSPACEW* colorSpace, HPROFILE dest
         return Fail<HTRANSFORM>(ERROR_NOT_SUPPORTED, nullptr);
 
     std::vector<ChainProfile> chain;
+    std::vector<cmsUInt32Number> intents{intent, intent};
     chain.push_back(std::move(source));
     chain.push_back(ChainProfile{dest->bytes, false});
+    if (target)
+    {
+        // Proofing: shown as the target would render the colours.
+        chain.push_back(ChainProfile{target->bytes, false});
+        intents.push_back(INTENT_RELATIVE_COLORIMETRIC);
+    }
     SetLastError(ERROR_SUCCESS);
-    return AddTransform(std::move(chain), {intent, intent}, flags);
+    return AddTransform(std::move(chain), std::move(intents), flags, target != nullptr);
 }
 
 HTRANSFORM CreateMultiProfileTransform(const HPROFILE* profiles, DWORD profileCount, const DWORD* intents,

@@ -415,8 +415,10 @@ TEST_F(IcmTest, refusesRequestsItCannotServe)
         EXPECT_EQ(CreateColorTransformW(&c.space, dest, nullptr, NORMAL_MODE), nullptr) << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
-    EXPECT_EQ(CreateColorTransformW(&space, dest, dest, NORMAL_MODE), nullptr);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+    HPROFILE closed = Open(W(kSRGB));
+    CloseColorProfile(closed);
+    EXPECT_EQ(CreateColorTransformW(&space, dest, closed, NORMAL_MODE), nullptr); // a target that is gone
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
     CloseColorProfile(dest);
 }
 

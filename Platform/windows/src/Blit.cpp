@@ -551,6 +551,7 @@ int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int xs, int ys, int cxs
     {
         QRect sr(std::min(xs, xs + cxs), std::min(top, top + cys), std::abs(cxs), std::abs(cys));
         s = SourcePixels(src, sr, *dst);
+        MatchDibColors(*dst, s);
         bool flipW = fx != (cxs < 0), flipH = fy != (cys < 0);
         s = StretchPixels(s, flipW ? -d.width() : d.width(), flipH ? -d.height() : d.height(),
                           dst->s.stretchMode == HALFTONE);
@@ -587,6 +588,7 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD cx, DWORD cy, int xs, int ys,
     src.surface = surface;
     QRect sr(xs, srcTopFull - blockTopFull, static_cast<int>(cx), static_cast<int>(cy));
     QImage s = SourcePixels(src, sr, *dst);
+    MatchDibColors(*dst, s);
     QRegion valid(QRect(QPoint(0, 0), surface->Bounds().size()).translated(-sr.topLeft()));
     QRect d = ToDeviceRect(*dst, x, y, x + static_cast<int>(cx), y + static_cast<int>(cy));
     // Only rows present in the block are drawn.

@@ -926,7 +926,10 @@ namespace win
 namespace
 {
 std::atomic<int> dpiOverride{0};
+std::atomic<int> screenBitsOverride{0};
 }
+
+void SetScreenBitsOverride(int bits) { screenBitsOverride = bits; }
 
 int LogicalDpi()
 {
@@ -951,7 +954,11 @@ int GetDeviceCaps(HDC hdc, int index)
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
     case HORZSIZE: return GetSystemMetrics(SM_CXSCREEN) * 254 / 960;
     case VERTSIZE: return GetSystemMetrics(SM_CYSCREEN) * 254 / 960;
-    case BITSPIXEL: return dc && dc->surface ? dc->surface->Bits() : 32;
+    case BITSPIXEL:
+        // A window's or the screen's DC shows the screen's depth, which tests may choose.
+        if (int forced = screenBitsOverride.load(); forced && dc && dc->type == Dc::Type::Window)
+            return forced;
+        return dc && dc->surface ? dc->surface->Bits() : 32;
     case PLANES: return 1;
     case NUMBRUSHES:
     case NUMPENS:

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace win
@@ -173,6 +174,19 @@ struct DcState
     COLORREF dcBrush = RGB(255, 255, 255);
     COLORREF dcPen = RGB(0, 0, 0);
     int charExtra = 0;
+    // Colour management (src/ColorMatch.cpp).
+    HCOLORSPACE colorSpace = nullptr; // null: the stock sRGB space
+    std::u16string icmProfile;        // empty: the default output profile
+    std::u16string proofProfile;      // set by ColorMatchToTarget; empty: no proofing
+    bool icm = false;
+};
+
+// The colour transform a DC last used for its DIBs, kept while its inputs stay.
+struct DcColorTransform
+{
+    std::u16string key;
+    HANDLE transform = nullptr; // HTRANSFORM of Platform/icm
+    ~DcColorTransform();
 };
 
 struct Dc : GdiObject
@@ -191,6 +205,7 @@ struct Dc : GdiObject
     QPoint origin;      // device (0, 0) in surface pixels
     std::optional<QRegion> visible; // device coordinates; none: the whole surface
     std::shared_ptr<Surface> surface;
+    std::shared_ptr<DcColorTransform> colorTransform;
     bool IsMono() const { return surface && surface->Bits() == 1; }
 };
 
@@ -209,6 +224,11 @@ void RemoveGdiObject(const void* handle);
 HICON IconFromImage(const QImage& img, bool isIcon, POINT hotspot);
 HDC MakeWindowDc(const WindowPtr& w, bool wholeWindow, const std::optional<QRegion>& visible);
 void ReleaseWindowDc(HDC hdc);
+
+// Transforms pixels (32-bit, blue green red x) about to be drawn as a DIB on
+// the DC when its ICM is on; leaves them as they are otherwise or when no
+// transform can be made.
+void MatchDibColors(Dc& dc, QImage& pixels);
 
 // ---- painting helpers ----------------------------------------------------------------
 // Logical to device (and back) for one DC.

@@ -223,6 +223,8 @@ const std::map<std::string, DWORD>& StyleNames()
         {"SBS_VERT", 0x1},             {"HDS_HORZ", 0x0},            {"HDS_BUTTONS", 0x2},
         {"HDS_FULLDRAG", 0x80},        {"TCS_BOTTOM", 0x2},          {"TCS_BUTTONS", 0x100},
         {"TCS_FIXEDWIDTH", 0x400},
+        {"TVS_HASBUTTONS", 0x1},       {"TVS_HASLINES", 0x2},        {"TVS_LINESATROOT", 0x4},
+        {"TVS_SHOWSELALWAYS", 0x20},
     };
     return names;
 }

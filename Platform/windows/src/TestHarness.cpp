@@ -124,6 +124,7 @@ void UseTestClock(std::uint64_t start) { SetTestClock(true, start); }
 void AdvanceClock(std::uint64_t ms) { SetTestClock(true, Now() + ms); }
 void UseRealClock() { SetTestClock(false, 0); }
 void SetLogicalDpi(int dpi) { SetLogicalDpiOverride(dpi); }
+void SetScreenBitsPerPixel(int bits) { SetScreenBitsOverride(bits); }
 
 COLORREF Image::At(int x, int y) const
 {

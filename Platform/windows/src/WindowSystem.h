@@ -239,6 +239,7 @@ WPARAM MouseKeyFlags();
 // what a test set (0 gives Qt's back).
 int LogicalDpi();
 void SetLogicalDpiOverride(int dpi);
+void SetScreenBitsOverride(int bits);
 
 // ---- painting ---------------------------------------------------------------------------------
 // Sends WM_NCPAINT and WM_PAINT as due; true when something was painted.
