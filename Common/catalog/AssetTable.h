@@ -165,6 +165,17 @@ public:
     // The paths stand for the placeholders ("<root key>/path"; 1030 without ">/").
     int ImportFromXML(IProgress* progress, CXMLVorDatabase* document, int mode, int categoryFlag,
                       const CString& myDocuments, const CString& desktop, TextIDMap* keyMap);
+    // The Asset table of a backup catalog in folder (under fileName, null or
+    // empty: "Asset"): the assets of the BackupAsset work table (1046 when
+    // it is not open; 1024 when a table the backup needs is missing),
+    // numbered afresh (the work table's NWASSET_ID gets the new ID), in the
+    // backup's folders under the name their target location ends with;
+    // then their side rows, list values, category joins (with mode bit 1,
+    // not those to categories of the category root excludedRoot) and
+    // thumbnails, renumbered. The backup's roots and folders (with their
+    // folder entries) come from the target locations.
+    int ExportBackupAssets(const char* folder, int mode, INT64 excludedRoot, const char* fileName,
+                           IProgress* progress);
     // The image-type item of a file name by its extension (0 when none).
     int GetImageTypeItem(const CString& name, INT64& itemID);
     // Merge hooks: the same name in the (translated) folder is the match;
@@ -194,6 +205,34 @@ public:
     int ExpandAssetIDs(const CDBIDVector& ids, CDBIDVector& out);
     int ExpandAssetIDArray(const INT64* ids, int count, CDBIDVector& out);
     int ResetDevelopDates(int& count);
+    // Bits a scan check adds to a record's statusFlags.
+    enum : WORD
+    {
+        SCAN_AGAIN = 0x1,            // the file must be scanned again
+        SCAN_NOT_CATALOGUED = 0x2,   // no asset of that folder and name
+        SCAN_NO_PLACE = 0x4,         // the record has no folder or no name
+        SCAN_THUMB2_NOT_EXACT = 0x10,
+        SCAN_THUMB1_TOO_SMALL = 0x20,
+        SCAN_THUMB1_EMBEDDED = 0x40,
+        SCAN_THUMB2_EMBEDDED = 0x80,
+    };
+    // What to check beside the file's modification time.
+    struct ScanCheck
+    {
+        int checkThumbnails = 0;      // the stored thumbnails of definitions 1 and 2
+        int checkFirstThumbnail = 0;  // definition 1 first (else definition 2 alone)
+        int requireExifScanned = 0;   // HASEXIFSCN must be 1
+        int requireEmbeddedData = 0;  // HASVORDBSC must be 1
+        UINT thumbWidth = 0;          // the thumbnail sizes asked for
+        UINT thumbHeight = 0;
+        int thumbnailKind = 0;        // the colour transform a fitting thumbnail has
+        int rotationApplied = 0;      // thumbnails are turned upright when the picture is not
+    };
+    // For each record (folder, name and the file's current FTMODIFIED set
+    // by the caller): the asset's row read into it with the mask and field
+    // values, and the SCAN_* bits of what must be done added to statusFlags.
+    int GetScanInfo(CollectionClass<CDBAssetRec>& records, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                    const ScanCheck& check);
     // The pending re-scan list; the caller owns it (null when none).
     std::unique_ptr<CDBIDVector> TakeReScanList();
 

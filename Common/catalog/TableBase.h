@@ -107,6 +107,8 @@ private:
 
 // A query over one table (the engine's relation with a filter), freed with
 // the object: Top, then Next until either answers anything but r4success.
+// It walks every row in record order (SetSort for another order), whatever
+// tag the table had selected; that tag is selected again when it ends.
 class CDBQuery
 {
 public:
@@ -124,7 +126,9 @@ public:
     int Previous();
 
 private:
-    RELATE4* relation;
+    DATA4* data;
+    TAG4* selected; // the master's tag before the query, selected again after it
+    RELATE4* relation = nullptr;
 };
 
 class CDBTableBase
@@ -158,6 +162,13 @@ public:
     // written as mapped (0 for an asset the map lacks).
     virtual int ExportAssetRows(const char* folder, const char* column, const CDBIDSet& assets,
                                 const std::map<INT64, INT64>* renumber, IProgress* progress);
+    // An unnamed temporary table of this table's columns and tags, taken
+    // by into; keepAuto keeps the key numbered and "TS" stamped.
+    int CreateTemporaryCopy(CDBTableBase& into, bool keepAuto);
+    // The same, of the rows that keep (called with the table on the row) also accepts.
+    int ExportAssetRowsWhere(const char* folder, const char* column, const CDBIDSet& assets,
+                             const std::map<INT64, INT64>* renumber, IProgress* progress,
+                             const std::function<bool()>& keep);
     virtual int RebuildFrom(CDBTableBase* source, int progressPos, CQueryResultQueue* progressQueue);
     virtual int MergeFrom(CDBTableBase* source, int mode, IProgress* progress);
     virtual int Pack(int operation, IProgress* progress);

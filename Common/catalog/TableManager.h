@@ -108,6 +108,13 @@ public:
     // (the two paths) is written into the folder whatever the outcome.
     int ExportCatalogCopy(int mode, const char* target, const INT64* selection, int count, int selective,
                           const CString& myDocuments, const CString& desktop, IProgress* progress);
+    // The backup catalog of the BackupAsset work table's assets in target
+    // ("/"-terminated, created): the lists, types, fields, categories
+    // (with mode bit 1, without the category root excludedRoot) and
+    // thumbnail definitions as they are, devices, backups and words as
+    // empty tables, and the saved assets renumbered with their rows, in
+    // folders and roots built from their target locations.
+    int BackupCatalogTables(const char* target, int mode, INT64 excludedRoot, IProgress* progress);
     // Merges the catalog of another connection table by table, referenced
     // tables first, so that later tables translate their references.
     int MergeCatalog(CDBConnectionCore* other, int mode, const CDBFolderRootRec* mergeRoot, int progressStart,

@@ -16,6 +16,12 @@
 // background colour (over its clip box when no rectangle is given), CMemDC2
 // with the target's background colour or a copy of what the target shows,
 // CBufferMemDC with a given colour.
+//
+// The buffer takes the target's mapping mode and extents, so a target in
+// another mapping mode than MM_TEXT gets a bitmap sized in device pixels and
+// the same logical coordinates. The block lands where the area's top-left is
+// on the target when the object goes: an origin moved meanwhile moves it. A
+// printing target is drawn on directly.
 #pragma once
 
 #include "Platform/mfc/Dc.h"
@@ -42,7 +48,9 @@ protected:
 
 private:
     CDC* m_target;
-    CRect m_area;
+    CRect m_area;   // logical, of the target
+    CRect m_device; // the area in the target's device pixels at construction
+    bool m_memory;  // false: a printing target drawn on directly
     CBitmap m_bitmap;
     HGDIOBJ m_displaced = nullptr;
 };
@@ -65,3 +73,7 @@ class CBufferMemDC : public COffscreenDC
 public:
     CBufferMemDC(CDC* target, const CRect& area, COLORREF background);
 };
+
+// Makes `target` (holding no bitmap yet) a screen-compatible copy of
+// `source`, pixel for pixel; returns 1.
+int CopyBitmap(CBitmap& source, CBitmap& target);

@@ -3,7 +3,11 @@
 // merge of another catalog.
 #include "Common/catalog/AssetTable.h"
 
+#include "Common/catalog/BackupTables.h"
+#include "Common/catalog/CategoryTables.h"
 #include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/FileTypeTables.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
@@ -79,6 +83,122 @@ int CDBAssetTable::ExportAssets(const char* folder, int kind, const INT64* selec
     }
     if (status == DB_OK)
         status = folders->ExportFolders(folder, folderIDs, progress);
+    return status;
+}
+
+int CDBAssetTable::ExportBackupAssets(const char* folder, int mode, INT64 excludedRoot, const char* fileName,
+                                      IProgress* progress)
+{
+    // The file type of a folder's entry in its parent folder.
+    constexpr INT64 kFolderEntryType = 1;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    CDBTableManager* manager = GetManager();
+    CDBBackupAssetTable* work = manager->GetBackupAssetTable();
+    if (!work || !work->IsOpen())
+        return DB_TABLE_NOT_OPEN;
+    CDBLookupValueItemTable* values = manager->GetLookupValueItemTable();
+    CDBJoinCategoryAssetTable* joins = manager->GetJoinCategoryAssetTable();
+    CDBFolderTable* folders = manager->GetFolderTable();
+    CDBCategoryTable* categories = manager->GetCategoryTable();
+    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{
+             values, joins, manager->GetJoinSyncDeviceAssetTable(), folders, manager->GetFolderRootTable(), categories})
+        if (!table || !table->IsOpen())
+            return DB_TABLE_MISSING;
+
+    // The backup's roots and folders; each work row learns its folder there.
+    if (const int status = folders->BuildBackupFolders(folder, mode, nullptr, progress); status != DB_OK)
+        return status;
+
+    // The rows of the backed-up assets, numbered and stamped afresh.
+    CDBTableBase copy(core);
+    if (const int status = CreateTemporaryCopy(copy, true); status != DB_OK)
+        return status;
+    std::map<INT64, INT64> renumbered;
+    CDBIDSet saved;
+    int failed = DB_OK;
+    int status = ForEachLiveRow([&] {
+        const INT64 assetID = GetInt64("ASSET_ID");
+        CDBBackupAssetRec target;
+        if ((failed = work->GetRecord(assetID, target)) != DB_OK)
+        {
+            const bool notSaved = failed == DB_NOT_FOUND;
+            failed = notSaved ? int(DB_OK) : failed;
+            return notSaved;
+        }
+        const CString name = LocationLeaf(target.TARGET_LOC);
+        failed = CopyCurrentRecordTo(&copy, [&](CDBTableBase& row) {
+            row.SetInt64("FOLDER_ID", target.FOLDER_ID);
+            row.SetString("NAME", name.GetString());
+        });
+        if (failed != DB_OK)
+            return false;
+        const INT64 newID = copy.GetInt64("ASSET_ID");
+        renumbered.emplace(assetID, newID);
+        saved.Insert(assetID);
+        work->SetInt64("NWASSET_ID", newID);
+        failed = work->WriteCurrentRecord();
+        return failed == DB_OK;
+    });
+    if (status == DB_OK)
+        status = failed;
+
+    // Each folder of the backup is also an entry of its parent.
+    if (status == DB_OK)
+    {
+        std::string stem = folder ? folder : "";
+        if (!stem.empty() && stem.back() != '/')
+            stem += '/';
+        CDBTableBase written(core);
+        status = written.OpenByName((stem + "Folder").c_str(), 0);
+        if (status == DB_OK)
+            status = written.ForEachLiveRow([&] {
+                const INT64 parent = written.GetInt64("PRNT_ID");
+                if (parent == 0)
+                    return true;
+                if ((failed = copy.StartAppend()) != DB_OK)
+                    return false;
+                copy.SetInt64("FILE_TP_ID", kFolderEntryType);
+                copy.SetInt64("FOLDER_ID", parent);
+                copy.SetStringA("NAME", written.GetStringA("NAME"));
+                failed = copy.CommitAppend();
+                return failed == DB_OK;
+            });
+        if (status == DB_OK)
+            status = failed;
+        written.Close();
+    }
+    if (status == DB_OK)
+        status = copy.CopyToFolder(folder, fileName && *fileName ? fileName : "Asset", progress, 0);
+    copy.Close();
+
+    for (auto it = sideTables.begin(); status == DB_OK && it != sideTables.end(); ++it)
+        status = it->second->ExportAssetRows(folder, "ASSET_ID", saved, &renumbered, progress);
+    if (status == DB_OK)
+        status = values->ExportAssetRows(folder, "ASSET_ID", saved, &renumbered, progress);
+    if (status == DB_OK)
+    {
+        // With mode bit 1 the category copy left the root out: its joins stay out too.
+        std::map<INT64, INT64> rootOf;
+        const bool filter = excludedRoot != 0 && (mode & 1);
+        status = joins->ExportAssetRowsWhere(folder, "ASSET_ID", saved, &renumbered, progress, [&] {
+            if (!filter)
+                return true;
+            const INT64 categoryID = joins->GetInt64("CAT_ID");
+            auto it = rootOf.find(categoryID);
+            if (it == rootOf.end())
+            {
+                CDBCategoryRec category;
+                category.CAT_ID = categoryID;
+                const INT64 root = categories->GetRecordByID(category) == DB_OK ? category.CAT_ROOTID : 0;
+                it = rootOf.emplace(categoryID, root).first;
+            }
+            return it->second != excludedRoot;
+        });
+    }
+    for (CDBThumbTable* thumbs : manager->GetThumbTables().Items())
+        if (status == DB_OK)
+            status = thumbs->ExportAssetRows(folder, "ASSET_ID", saved, &renumbered, progress);
     return status;
 }
 

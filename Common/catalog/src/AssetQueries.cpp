@@ -12,11 +12,13 @@
 #include "Common/catalog/SubTable.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/TempTables.h"
+#include "Common/catalog/ThumbTables.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Relate4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -106,7 +108,7 @@ int CDBAssetTable::CountAssetsInFolder(INT64 folderID, long& count)
     if (!data)
         return DB_TABLE_NOT_OPEN;
     CDBQuery query(data);
-    if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID)); rc < 0)
+    if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
     int rc = query.Top();
     for (; rc == r4success; rc = query.Next())
@@ -693,6 +695,129 @@ int CDBAssetTable::UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImage
         }
         if ((status = UnlockTable(status)) != DB_OK)
             return status;
+    }
+    return DB_OK;
+}
+
+// ---- the scan check ---------------------------------------------------------------------------
+
+int CDBAssetTable::GetScanInfo(CollectionClass<CDBAssetRec>& records, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                               const ScanCheck& check)
+{
+    enum : UINT
+    {
+        IDS_ORIENTATION = 22517,
+    };
+    constexpr BYTE kYes = 1;
+    CDBTableManager* manager = GetManager();
+    CDBThumbTable* first = manager->GetThumbTable(1);
+    CDBThumbTable* second = manager->GetThumbTable(2);
+    CDBLookupListItemTable* items = manager->GetLookupListItemTable();
+    // The orientation field, looked up once (0: the catalog has none).
+    INT64 orientationField = -1;
+    const DWORD read[2] = {mask[0] | ASSET_LMTSCNCMPL | ASSET_HASEXIFSCN | ASSET_WIDTH | ASSET_HEIGHT,
+                           mask[1] | ASSET2_HASVORDBSC | ASSET2_ISTHMBROT};
+    for (CDBAssetRec* record : records.Items())
+    {
+        if (record->FOLDER_ID == 0 || record->NAME.IsEmpty())
+        {
+            record->statusFlags |= SCAN_NO_PLACE;
+            continue;
+        }
+        INT64 assetID = 0;
+        const int found = FindAssetByFolderAndName(record->FOLDER_ID, record->NAME, assetID);
+        if (found == DB_NOT_FOUND)
+        {
+            record->statusFlags |= SCAN_NOT_CATALOGUED;
+            continue;
+        }
+        if (found != DB_OK)
+            return found;
+        const CDBTimestamp fileTime = record->FTMODIFIED;
+        if (const int status = GetRecordByID(assetID, read, fieldIDs, *record, 0); status != DB_OK)
+            return status;
+        const CDBTimestamp scanned = record->LMTSCNCMPL;
+        record->FTMODIFIED = fileTime;
+        if (fileTime.value / 10000 != scanned.value / 10000 ||
+            (check.requireExifScanned && record->HASEXIFSCN != kYes) ||
+            (check.requireEmbeddedData && record->HASVORDBSC != kYes))
+        {
+            record->statusFlags |= SCAN_AGAIN;
+            continue;
+        }
+        if (!check.checkThumbnails)
+        {
+            record->statusFlags = 0;
+            continue;
+        }
+        const UINT width = UINT(std::max(record->WIDTH, 0));
+        const UINT height = UINT(std::max(record->HEIGHT, 0));
+        bool askSecond = true;
+        if (check.checkFirstThumbnail)
+        {
+            int exists = 0, large = 0, embedded = 0;
+            if (!first)
+                return DB_TABLE_MISSING;
+            if (const int status = first->IsThumbnailLargeEnough(assetID, check.thumbWidth, check.thumbHeight, width,
+                                                                 height, exists, large, embedded);
+                status != DB_OK && status != DB_NOT_FOUND)
+                return status;
+            if (!exists)
+                record->statusFlags |= SCAN_AGAIN;
+            else if (!large)
+                record->statusFlags |= SCAN_THUMB1_TOO_SMALL;
+            if (exists && embedded)
+                record->statusFlags |= SCAN_THUMB1_EMBEDDED;
+            askSecond = exists && large;
+        }
+        if (askSecond)
+        {
+            int exists = 0, fits = 0, embedded = 0;
+            if (!second)
+                return DB_TABLE_MISSING;
+            if (const int status = second->IsThumbnailExactFit(assetID, check.thumbWidth, check.thumbHeight, width,
+                                                               height, check.thumbnailKind, exists, fits, embedded);
+                status != DB_OK && status != DB_NOT_FOUND)
+                return status;
+            if (!exists)
+                record->statusFlags |= SCAN_AGAIN;
+            else if (fits)
+                record->statusFlags = 0;
+            else
+                record->statusFlags |= SCAN_THUMB2_NOT_EXACT;
+            if (exists && embedded)
+                record->statusFlags |= SCAN_THUMB2_EMBEDDED;
+        }
+
+        // A thumbnail turned for a picture that is upright, or not turned
+        // for one that is not, is made again.
+        if (orientationField < 0)
+        {
+            CDBFieldSetFieldRec field;
+            const int status =
+                manager->GetFieldSetFieldTable()->GetRecordByDisplayName(LoadCatalogString(IDS_ORIENTATION), field);
+            if (status != DB_OK && status != DB_NOT_FOUND)
+                return status;
+            orientationField = status == DB_OK ? field.FLD_SET_ID : 0;
+        }
+        bool upright = true;
+        if (orientationField > 0)
+        {
+            CDBFieldValueRecMap values;
+            auto* value = new CDBFieldValueSingleLookupList(orientationField);
+            if (!values.Add(orientationField, value))
+                delete value;
+            CDBIDVector ids;
+            ids.Add(orientationField);
+            if (const int status = ReadFieldValues(values, ids, assetID); status != DB_OK)
+                return status;
+            CDBLookupListItemRec item;
+            if (value->GetValue() > 0 && items && items->GetItemByID(value->GetValue(), item) == DB_OK)
+                upright = item.KEY.empty() || item.KEY == "1";
+        }
+        const bool turned = record->ISTHMBROT == kYes;
+        if (check.rotationApplied ? (!upright && !turned) : turned)
+            record->statusFlags |= SCAN_AGAIN;
     }
     return DB_OK;
 }

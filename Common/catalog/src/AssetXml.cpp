@@ -72,6 +72,14 @@ CString Resolved(const CString& folder, const CString& documents, const CString&
     return folder;
 }
 
+bool AllOpen(std::initializer_list<CDBTableBase*> tables)
+{
+    for (CDBTableBase* table : tables)
+        if (!table || !table->IsOpen())
+            return false;
+    return true;
+}
+
 // The folders below the root of "A/B/C/" + name, refusing pieces that would
 // leave it ("", ".", "..") and a name holding "/".
 int SplitImportPath(const CString& below, const CString& name, std::vector<CString>& folders)
@@ -160,9 +168,8 @@ int CDBAssetTable::ExportToXML(int kind, const INT64* selection, int count, CXML
     CDBLookupValueItemTable* values = manager->GetLookupValueItemTable();
     CDBJoinCategoryAssetTable* joins = manager->GetJoinCategoryAssetTable();
     CDBCategoryTable* categories = manager->GetCategoryTable();
-    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{folders, fileTypes, items, values, joins, categories})
-        if (!table || !table->IsOpen())
-            return DB_TABLE_MISSING;
+    if (!AllOpen({folders, fileTypes, items, values, joins, categories}))
+        return DB_TABLE_MISSING;
 
     std::vector<std::pair<INT64, INT64>> rows;
     if (const int status = CollectSelection(kind, selection, count, rows); status != DB_OK)
@@ -279,9 +286,8 @@ int CDBAssetTable::ImportFromXML(IProgress* progress, CXMLVorDatabase* document,
     CDBLookupListItemTable* items = manager->GetLookupListItemTable();
     CDBJoinCategoryAssetTable* joins = manager->GetJoinCategoryAssetTable();
     CDBCategoryTable* categories = manager->GetCategoryTable();
-    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{folders, fileTypes, items, joins, categories})
-        if (!table || !table->IsOpen())
-            return DB_TABLE_MISSING;
+    if (!AllOpen({folders, fileTypes, items, joins, categories}))
+        return DB_TABLE_MISSING;
     INT64 keywordField = 0;
     if (const int status = manager->GetKeywordFieldID(keywordField); status != DB_OK)
         return status;

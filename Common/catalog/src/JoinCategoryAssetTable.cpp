@@ -182,12 +182,11 @@ int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CD
 {
     if (!data)
         return DB_TABLE_NOT_OPEN;
-    // Through the asset tag (live rows only), as the category's joins are
-    // found through theirs.
-    if (!SelectTag("ASS_ID_TAG"))
-        return DB_NO_TAG;
-    int rc = SeekDouble(assetID);
-    for (; rc == r4success; rc = SeekNextDouble(assetID))
+    CDBQuery query(data);
+    if (const int rc = query.SetFilter("ASSET_ID = " + std::to_string(assetID) + " .AND. .NOT. DELETED()"); rc < 0)
+        return MapResult(rc);
+    int rc = query.Top();
+    for (; rc == r4success; rc = query.Next())
     {
         auto* record = new CDBJoinCategoryAssetRec;
         ReadRecord(*record);
@@ -330,8 +329,7 @@ int CDBJoinCategoryAssetTable::MergeAddRecord(CDBTableBase* source, INT64& newID
     CDBTableManager* manager = GetManager();
     const INT64 category = manager->GetCategoryTable()->LookupMergeID(source->GetInt64("CAT_ID"));
     const INT64 asset = manager->GetAssetTable()->LookupMergeID(source->GetInt64("ASSET_ID"));
-    // The translated pair goes into the new row before it is appended, so
-    // that its index keys are the translated ones from the start.
+    // The translated pair goes into the new row before it is appended: one write.
     if (const int started = StartAppend(); started != DB_OK)
         return started;
     SetInt64("CAT_ID", category);

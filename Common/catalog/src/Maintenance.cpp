@@ -241,6 +241,32 @@ int CDBTableManager::ExportCatalogCopy(int mode, const char* target, const INT64
     return status;
 }
 
+int CDBTableManager::BackupCatalogTables(const char* target, int mode, INT64 excludedRoot, IProgress* progress)
+{
+    if (const int made = MakeDestination(core, target); made != DB_OK)
+        return made;
+    Begin(progress, 0, int(thumbTables.GetCount()) + kTableSteps);
+    MemoSwitch memo(core->GetCode4());
+    const auto copy = [&](CDBTableBase* table) {
+        return [=] { return table->BackupToFolder(target, mode, nullptr, progress, 0); };
+    };
+    const auto structure = [&](CDBTableBase* table) {
+        return [=] { return table->BackupToFolder(target, mode, nullptr, progress, 1); };
+    };
+    return RunSteps(
+        {copy(config.get()),
+         [&] { return categoryRoot->BackupToFolderWithoutRoot(target, mode, excludedRoot, nullptr, progress); },
+         [&] { return category->BackupToFolderWithoutRoot(target, mode, excludedRoot, nullptr, progress); },
+         copy(thumbDefn.get()), copy(dateInfo.get()), copy(activity.get()), copy(joinActivityAsset.get()),
+         copy(fileType.get()), copy(assetType.get()), structure(joinSyncDeviceAsset.get()),
+         structure(syncDevice.get()), copy(joinAssetTypeFileType.get()), copy(fieldSetField.get()),
+         copy(lookupList.get()), copy(lookupListItem.get()), copy(joinFieldDefn.get()), copy(fieldSetDefn.get()),
+         copy(joinFieldSetFileType.get()), copy(fieldSetTable.get()), structure(backupRoot.get()),
+         structure(backupUnit.get()), structure(joinBackupAsset.get()), structure(ftsWord.get()),
+         structure(joinAssetFTSWord.get()),
+         [&] { return asset->ExportBackupAssets(target, mode, excludedRoot, nullptr, progress); }});
+}
+
 int CDBTableManager::MergeCatalog(CDBConnectionCore* other, int mode, const CDBFolderRootRec* mergeRoot,
                                   int progressStart, const CString* myDocuments, const CString* desktop,
                                   TextIDMap* relocation, IProgress* progress)

@@ -124,12 +124,23 @@ const TAG4INFO* CDBTagList::Terminated()
 
 // ---- queries ----------------------------------------------------------------
 
-CDBQuery::CDBQuery(DATA4* data) : relation(data ? relate4init(data) : nullptr) {}
+CDBQuery::CDBQuery(DATA4* data) : data(data), selected(data ? d4tagSelected(data) : nullptr)
+{
+    // A relation walks its master in the order of the selected tag and
+    // only the rows that tag holds: a query sees every row in record order.
+    if (data)
+    {
+        d4tagSelect(data, nullptr);
+        relation = relate4init(data);
+    }
+}
 
 CDBQuery::~CDBQuery()
 {
     if (relation)
         relate4free(relation, 0);
+    if (data)
+        d4tagSelect(data, selected);
 }
 
 int CDBQuery::SetFilter(const std::string& expression)
@@ -313,6 +324,16 @@ int CDBTableBase::CreateCopyOfSchema(const char* path, bool keepAuto, int closeA
     if (status == DB_OK && closeAfter)
         d4close(created);
     return status;
+}
+
+int CDBTableBase::CreateTemporaryCopy(CDBTableBase& into, bool keepAuto)
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    DATA4* created = nullptr;
+    if (const int status = CreateCopyFile(core, data, nullptr, keepAuto, &created); status != DB_OK)
+        return status;
+    return into.Adopt(created);
 }
 
 int CDBTableBase::CreateEmptyCopy(const char* path, int closeAfter) { return CreateCopyOfSchema(path, false, closeAfter); }
@@ -605,6 +626,13 @@ int CDBTableBase::CopyToFolder(const char* folder, const char* fileName, IProgre
 int CDBTableBase::ExportAssetRows(const char* folder, const char* column, const CDBIDSet& assets,
                                   const std::map<INT64, INT64>* renumber, IProgress* progress)
 {
+    return ExportAssetRowsWhere(folder, column, assets, renumber, progress, {});
+}
+
+int CDBTableBase::ExportAssetRowsWhere(const char* folder, const char* column, const CDBIDSet& assets,
+                                       const std::map<INT64, INT64>* renumber, IProgress* progress,
+                                       const std::function<bool()>& keep)
+{
     if (!data)
         return DB_TABLE_NOT_OPEN;
     FIELD4* key = GetField(column);
@@ -630,7 +658,7 @@ int CDBTableBase::ExportAssetRows(const char* folder, const char* column, const 
     if (status == DB_OK)
         status = ForEachLiveRow([&] {
             const INT64 asset = INT64(f4double(key));
-            if (!assets.Contains(asset))
+            if (!assets.Contains(asset) || (keep && !keep()))
                 return true;
             copied = CopyCurrentRecordTo(&copy, [&](CDBTableBase& row) {
                 if (!renumber)

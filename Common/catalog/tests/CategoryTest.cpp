@@ -7,6 +7,7 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/XmlDocument.h"
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Index4.h"
 
 #include <latch>
 #include <thread>
@@ -203,6 +204,32 @@ TEST_F(Categories, assignedByTwoConnectionsAtOnceGetOneRowPerPair)
     CollectionClass<CDBJoinCategoryAssetRec> joins;
     ASSERT_EQ(Joins()->GetJoinsByCategory(category, joins), DB_OK);
     EXPECT_EQ(joins.GetCount(), int(assets.size()));
+}
+
+// A query walks every row whatever tag the table had selected (a tag of
+// deleted pairs only, here), and selects that tag again when it ends.
+TEST_F(Categories, areFoundByAssetWhateverTagTheJoinTableHadSelected)
+{
+    const INT64 asset = MustAdd(u"tagged.jpg");
+    const INT64 category = Path(u"Places\\Rome");
+    const INT64 other = Path(u"Places\\Oslo");
+    CDBJoinCategoryAssetRec join;
+    join.CAT_ID = category;
+    join.ASSET_ID = asset;
+    ASSERT_EQ(Joins()->AddRecord(join, 0), DB_OK);
+    join.CAT_ID = other;
+    ASSERT_EQ(Joins()->AddRecord(join, 0), DB_OK);
+    ASSERT_EQ(Joins()->RemoveAssetsFromCategory(other, &asset, 1), DB_OK);
+    for (const char* tag : {"CAJDELTAG", "ID_ND_TAG", "ASS_ID_TAG", ""})
+    {
+        ASSERT_EQ(Joins()->SelectTag(*tag ? tag : nullptr), *tag != 0) << tag;
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        ASSERT_EQ(Joins()->GetJoinsByAsset(asset, joins), DB_OK) << tag;
+        ASSERT_EQ(joins.GetCount(), 1u) << tag;
+        EXPECT_EQ(joins.Items()[0]->CAT_ID, category);
+        TAG4* selected = d4tagSelected(Joins()->GetData());
+        EXPECT_STREQ(selected ? t4alias(selected) : "", tag);
+    }
 }
 
 // Another catalog merged in: roots joined without case, a deleted pair

@@ -183,6 +183,18 @@ TEST_F(AConnection, answersAnotherLostTableWithFileMissing)
     }
 }
 
+// A lost side table is no table to write through: the connection is
+// refused with 1061 and the log names the table.
+TEST_F(AConnection, isRefusedWhenASideTableCannotBeOpened)
+{
+    RemoveTable(folder, "AssetIPTC");
+    CDBConnectionCore lost;
+    EXPECT_EQ(lost.Connect(Widen(folder).GetString(), 0), DB_OPEN_FAILED);
+    EXPECT_EQ(lost.IsConnected(), 0);
+    const std::string log = ErrorLog();
+    EXPECT_EQ(CountLines(log, "Side table AssetIPTC cannot be opened"), 1) << log;
+}
+
 TEST_F(AConnection, failsToCreateACatalogWhoseVersionFileCannotBeWritten)
 {
     std::filesystem::create_directories(root + "/blocked/ver.bin");

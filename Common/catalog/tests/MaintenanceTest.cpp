@@ -555,6 +555,33 @@ TEST_F(FilledCatalog, mergedIntoAnotherCatalogArrivesWithItsReferencesTranslated
 
 namespace
 {
+// "keywords,|category paths;" of an asset, each part sorted.
+std::string KeywordsAndCategories(CDBTableManager* m, INT64 id, INT64 keywordField)
+{
+    CDBIDVector words;
+    EXPECT_EQ(m->GetLookupValueItemTable()->GetItemIDsOfAssetField(id, keywordField, words), DB_OK);
+    std::set<std::string> texts;
+    for (INT64 word : words.Ids())
+    {
+        CDBLookupListItemRec item;
+        EXPECT_EQ(m->GetLookupListItemTable()->GetItemByID(word, item), DB_OK);
+        texts.insert(Utf8(item.VALUE));
+    }
+    std::string line;
+    for (const std::string& text : texts)
+        line += text + ",";
+    line += "|";
+    CollectionClass<CDBJoinCategoryAssetRec> joins;
+    const int joined = m->GetJoinCategoryAssetTable()->GetJoinsByAsset(id, joins);
+    EXPECT_TRUE(joined == DB_OK || joined == DB_NOT_FOUND) << joined;
+    std::set<std::string> paths;
+    for (auto* join : joins.Items())
+        paths.insert(PathUtf8(m->GetCategoryTable(), join->CAT_ID));
+    for (const std::string& p : paths)
+        line += p + ";";
+    return line;
+}
+
 // Each live asset as "folder path + name|notes|rating|keywords|categories",
 // sorted: what an XML export carries of it.
 std::vector<std::string> DescribeAssets(CDBTableManager* m)
@@ -576,26 +603,7 @@ std::vector<std::string> DescribeAssets(CDBTableManager* m)
         EXPECT_EQ(m->GetFolderTable()->GetFolderPath(r.FOLDER_ID, path), DB_OK);
         std::string line = Utf8(path) + Utf8(r.NAME) + "|" + Utf8(r.NOTES) + "|" + std::to_string(r.RATING) + "|" +
                            Utf8(r.CAPTION) + "|" + r.VORDATE.ToText() + "|" + std::to_string(r.SORT_ORDER) + "|";
-        CDBIDVector words;
-        EXPECT_EQ(m->GetLookupValueItemTable()->GetItemIDsOfAssetField(id, keywordField, words), DB_OK);
-        std::set<std::string> texts;
-        for (INT64 word : words.Ids())
-        {
-            CDBLookupListItemRec item;
-            EXPECT_EQ(m->GetLookupListItemTable()->GetItemByID(word, item), DB_OK);
-            texts.insert(Utf8(item.VALUE));
-        }
-        for (const std::string& text : texts)
-            line += text + ",";
-        line += "|";
-        CollectionClass<CDBJoinCategoryAssetRec> joins;
-        const int joined = m->GetJoinCategoryAssetTable()->GetJoinsByAsset(id, joins);
-        EXPECT_TRUE(joined == DB_OK || joined == DB_NOT_FOUND) << joined;
-        std::set<std::string> paths;
-        for (auto* join : joins.Items())
-            paths.insert(PathUtf8(m->GetCategoryTable(), join->CAT_ID));
-        for (const std::string& p : paths)
-            line += p + ";";
+        line += KeywordsAndCategories(m, id, keywordField);
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());
@@ -787,4 +795,270 @@ TEST_F(FilledCatalog, keepsTheEarlierXmlFileWhenAnExportIsCancelledOrAsksForNoth
     EXPECT_EQ(manager->ExportCatalogXML(0, 7, Widen(CatalogTest::root + "/keep/catalog.xml/inside.xml"), nullptr, 0, kDocs, kDesk,
                                         nullptr),
               DB_SYSTEM_ERROR);
+}
+
+// ---- backups ----------------------------------------------------------------------------------
+
+class BackedUpCatalog : public FilledCatalog
+{
+protected:
+    // The work table of a backup of assets[1] and assets[4].
+    void Prepare()
+    {
+        CDBBackupAssetTable* work = manager->GetBackupAssetTable();
+        ASSERT_EQ(work->Create(), DB_OK);
+        CDBBackupAssetRec records[2];
+        records[0].ASSET_ID = assets[1];
+        records[0].TARGET_LOC = u"<Backup,1234ABCD,Removable>:/Set/Photos/one.jpg";
+        records[1].ASSET_ID = assets[4];
+        records[1].TARGET_LOC = u"<Backup,1234ABCD,Removable>:/Set/Summer/four.jpg";
+        ASSERT_EQ(work->AddRecords(records, 2), DB_OK);
+    }
+    // asset name -> "folder path|new ID of the work table|keywords|categories|thumbnail 1"
+    std::map<std::string, std::string> Saved(CDBTableManager* m)
+    {
+        INT64 keywordField = 0;
+        EXPECT_EQ(m->GetKeywordFieldID(keywordField), DB_OK);
+        std::map<std::string, std::string> out;
+        CDBAssetTable* table = m->GetAssetTable();
+        std::vector<INT64> ids;
+        EXPECT_EQ(table->ForEachLiveRow([&] { return ids.push_back(table->GetInt64("ASSET_ID")), true; }), DB_OK);
+        for (INT64 id : ids)
+        {
+            CDBAssetRec r;
+            const DWORD mask[2] = {ASSET_NAME | ASSET_FOLDER_ID | ASSET_NOTES | ASSET_FILE_TP_ID, 0};
+            EXPECT_EQ(table->GetRecordByID(id, mask, CDBIDVector(), r, 1), DB_OK);
+            CString path;
+            EXPECT_EQ(m->GetFolderTable()->GetFolderPath(r.FOLDER_ID, path), DB_OK);
+            std::string line = Utf8(path) + "|" + std::to_string(r.FILE_TP_ID) + "|" + Utf8(r.NOTES) + "|";
+            line += KeywordsAndCategories(m, id, keywordField) + "|";
+            CDBThumbnailRec thumb;
+            if (m->GetThumbTable(1)->GetRecordByAssetID(id, thumb) == DB_OK)
+                line += std::string(reinterpret_cast<const char*>(thumb.GetData()), thumb.GetLength());
+            out[Utf8(r.NAME)] = line;
+        }
+        return out;
+    }
+};
+
+TEST_F(BackedUpCatalog, writesTheSavedAssetsAsACatalogNumberedAfreshInTheirBackupFolders)
+{
+    Prepare();
+    const std::string target = Folder("backup/run1");
+    RecordingProgress progress;
+    ASSERT_EQ(manager->BackupCatalogTables(target.c_str(), 0, 0, &progress), DB_OK);
+    EXPECT_EQ(progress.end, 41);
+    ASSERT_EQ(manager->WriteVersionFile(target.c_str()), DB_OK);
+
+    // The work table knows the new IDs.
+    CDBBackupAssetRec one, four;
+    ASSERT_EQ(manager->GetBackupAssetTable()->GetRecord(assets[1], one), DB_OK);
+    ASSERT_EQ(manager->GetBackupAssetTable()->GetRecord(assets[4], four), DB_OK);
+    EXPECT_GT(one.NWASSET_ID, 0);
+    EXPECT_NE(one.NWASSET_ID, four.NWASSET_ID);
+
+    auto backup = Connect("backup/run1");
+    ASSERT_NE(backup, nullptr);
+    CDBTableManager* theirs = backup->GetTableManager();
+    const auto saved = Saved(theirs);
+    const auto mine = Saved(manager);
+    const auto withoutFolder = [](const std::string& line) { return line.substr(line.find('|')); };
+    ASSERT_EQ(saved.count("one.jpg"), 1u) << ::testing::PrintToString(saved);
+    ASSERT_EQ(saved.count("four.jpg"), 1u);
+    EXPECT_EQ(saved.at("one.jpg").substr(0, saved.at("one.jpg").find('|')), "Set/Photos/");
+    EXPECT_EQ(saved.at("four.jpg").substr(0, saved.at("four.jpg").find('|')), "Set/Summer/");
+    EXPECT_EQ(withoutFolder(saved.at("one.jpg")), withoutFolder(mine.at("pic1.jpg")));
+    EXPECT_EQ(withoutFolder(saved.at("four.jpg")), withoutFolder(mine.at("pic4.jpg")));
+    // The backup's folders are entries of their parents.
+    EXPECT_EQ(saved.size(), 5u) << ::testing::PrintToString(saved);
+    EXPECT_EQ(saved.count("Set") + saved.count("Photos") + saved.count("Summer"), 3u);
+    INT64 newOne = 0;
+    CDBFolderRootList roots;
+    ASSERT_EQ(theirs->GetFolderRootTable()->GetRootList(&roots, 0), DB_OK);
+    ASSERT_EQ(roots.GetCount(), 1u);
+    EXPECT_EQ(Utf8(roots.Items()[0]->DISC_ID), "1234ABCD");
+    int created = 0;
+    INT64 photos = 0;
+    ASSERT_EQ(theirs->GetFolderTable()->GetFolderByPath(roots.Items()[0]->FOLD_RT_ID, u"Set/Photos", 0, 0, created,
+                                                        photos, nullptr),
+              DB_OK);
+    ASSERT_EQ(theirs->GetAssetTable()->FindAssetByFolderAndName(photos, u"one.jpg", newOne), DB_OK);
+    EXPECT_EQ(newOne, one.NWASSET_ID);
+    // The side value travels with its asset.
+    const CDBFieldSetFieldRec text = SideField(theirs, FV_STRING);
+    CDBIDVector fields;
+    fields.Add(text.FLD_SET_ID);
+    CDBAssetRec read;
+    const DWORD mask[2] = {ASSET_NAME, 0};
+    ASSERT_EQ(theirs->GetAssetTable()->GetRecordByID(newOne, mask, fields, read, 1), DB_OK);
+    auto* side = dynamic_cast<CDBFieldValueString*>(read.fieldValues->Find(text.FLD_SET_ID));
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(Narrow(side->GetValue().c_str()), "camera 1");
+    // Devices, backups and words go as empty tables.
+    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{
+             theirs->GetSyncDeviceTable(), theirs->GetJoinSyncDeviceAssetTable(), theirs->GetBackupUnitTable(),
+             theirs->GetJoinBackupAssetTable(), theirs->GetFTSWordTable()})
+        EXPECT_EQ(d4recCount(table->GetData()), 0) << table->Alias();
+}
+
+TEST_F(BackedUpCatalog, leavesOutACategoryRootAndItsAssignmentsWhenAsked)
+{
+    Prepare();
+    CDBCategoryRootRec places;
+    ASSERT_EQ(manager->GetCategoryRootTable()->GetRootByName(u"Places", places), DB_OK);
+    const std::string target = Folder("backup/run2");
+    ASSERT_EQ(manager->BackupCatalogTables(target.c_str(), 1, places.CAT_ROOTID, nullptr), DB_OK);
+    ASSERT_EQ(manager->WriteVersionFile(target.c_str()), DB_OK);
+    auto backup = Connect("backup/run2");
+    ASSERT_NE(backup, nullptr);
+    const auto saved = Saved(backup->GetTableManager());
+    // pic1 was in Places\Coast, pic4 in People\Family.
+    const auto categories = [](const std::string& line) {
+        std::size_t at = 0;
+        for (int i = 0; i < 4; ++i)
+            at = line.find('|', at) + 1;
+        return line.substr(at, line.find('|', at) - at);
+    };
+    ASSERT_EQ(saved.count("one.jpg"), 1u);
+    EXPECT_EQ(categories(saved.at("one.jpg")), "");
+    EXPECT_EQ(categories(saved.at("four.jpg")), "People\\Family;");
+    CDBCategoryRootRec gone;
+    EXPECT_EQ(backup->GetTableManager()->GetCategoryRootTable()->GetRootByName(u"Places", gone), DB_NOT_FOUND);
+    // A backup needs its work table.
+    ASSERT_EQ(manager->GetBackupAssetTable()->Close(), DB_OK);
+    EXPECT_EQ(Table()->ExportBackupAssets(Folder("backup/run3").c_str(), 0, 0, nullptr, nullptr), DB_TABLE_NOT_OPEN);
+}
+
+// ---- the peer reads every table ---------------------------------------------------------------
+
+namespace
+{
+std::string Hex(const char* bytes, std::size_t length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        out += digits[(unsigned char)bytes[i] >> 4];
+        out += digits[(unsigned char)bytes[i] & 15];
+    }
+    return out;
+}
+
+// One value as the peer script below prints it.
+std::string PeerForm(FIELD4* field)
+{
+    const char type = char(f4type(field));
+    const std::string raw = f4str(field);
+    const bool blank = raw.find_first_not_of(' ') == std::string::npos;
+    switch (type)
+    {
+    case 'C': {
+        const std::string text = f4strTrim(field);
+        return Hex(text.data(), text.size());
+    }
+    case 'M':
+    case 'X': return Hex(f4memoPtr(field), f4memoLen(field));
+    case 'N':
+    case 'F':
+    case 'B':
+    case 'I': {
+        if (blank && type != 'B' && type != 'I')
+            return "";
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4f", f4double(field));
+        return text;
+    }
+    case 'L': return std::string("TtYy").find(raw[0]) != std::string::npos ? "T"
+                     : std::string("FfNn").find(raw[0]) != std::string::npos ? "F" : "";
+    case 'T':
+    case '7': {
+        long day = 0, ms = 0;
+        f4dateTime(field, &day, &ms);
+        // The peer counts days from 1 January of year 1 (Julian day 1721425).
+        return day == 0 ? "" : std::to_string(day - 1721425) + ":" + std::to_string(ms);
+    }
+    case 'D': return blank ? "" : raw;
+    default: return "?" + raw;
+    }
+}
+
+// Every row of the table in record order, live rows first ("L"), then
+// deleted ones ("D"), each value in its peer form.
+std::string EngineRows(CDBTableBase* table)
+{
+    DATA4* data = table->GetData();
+    std::string live, deleted;
+    for (long row = 1; row <= d4recCount(data); ++row)
+    {
+        EXPECT_EQ(d4go(data, row), r4success);
+        std::string line;
+        for (int j = 1; j <= d4numFields(data); ++j)
+            line += (j > 1 ? "|" : "") + PeerForm(d4fieldJ(data, j));
+        (d4deleted(data) ? deleted : live) += (d4deleted(data) ? "D " : "L ") + line + "\n";
+    }
+    return live + deleted;
+}
+
+const char kPeerRows[] = R"PY(
+def form(f, v):
+    t = f.type
+    if v is None:
+        return ''
+    if t in 'CM':
+        return v.encode('utf-8').hex()
+    if t == 'X':
+        return v.hex()
+    if t in 'NFBI':
+        return '%.4f' % v
+    if t == 'L':
+        return 'T' if v else 'F'
+    if t in 'T7':
+        return '%d:%d' % (v.toordinal(), ((v.hour * 60 + v.minute) * 60 + v.second) * 1000 + round(v.microsecond / 1000))
+    if t == 'D':
+        return v.strftime('%Y%m%d')
+    return '?' + repr(v)
+
+for path in sys.argv[1:]:
+    t = dbfread.DBF(path, parserclass=Parser, encoding='utf-8', load=True, ignore_missing_memofile=True)
+    print('== ' + path)
+    for kind, rows in (('L', t.records), ('D', t.deleted)):
+        for r in rows:
+            print(kind + ' ' + '|'.join(form(f, r[f.name]) for f in t.fields))
+)PY";
+} // namespace
+
+TEST_F(FilledCatalog, isReadByDbfreadValueForValueInEveryTable)
+{
+    // Deleted rows, a caption with quotes and non-ASCII letters, a catalog
+    // date with milliseconds.
+    ASSERT_EQ(Table()->DeleteAssetRecord(assets[3], 1), DB_OK);
+    CDBAssetRec edit;
+    const DWORD mask[2] = {ASSET_NAME, 0};
+    ASSERT_EQ(Table()->GetRecordByID(assets[2], mask, CDBIDVector(), edit, 1), DB_OK);
+    edit.CAPTION = u"\"Größe\" & 'Ärger' ünd 東京";
+    SYSTEMTIME st{};
+    st.wYear = 1999, st.wMonth = 12, st.wDay = 31, st.wHour = 23, st.wMinute = 59, st.wSecond = 58, st.wMilliseconds = 999;
+    edit.VORDATE.FromSystemTime(st);
+    edit.writeMask[0] = ASSET_CAPTION | ASSET_VORDATE;
+    ASSERT_EQ(Table()->EditRecord(edit), DB_OK);
+
+    std::string expected, paths;
+    std::size_t rows = 0;
+    for (const auto& [name, table] : AllTables(manager))
+    {
+        ASSERT_EQ(table->Flush(), DB_OK) << name;
+        const std::string path = CatalogTest::root + "/cat/" + name + ".dbf";
+        paths += " '" + path + "'";
+        const std::string lines = EngineRows(table);
+        rows += std::size_t(std::count(lines.begin(), lines.end(), '\n'));
+        expected += "== " + path + "\n" + lines;
+    }
+    EXPECT_GT(rows, 100u);
+    EXPECT_NE(expected.find("\nD "), std::string::npos);
+    const std::string script = CatalogTest::root + "/rows.py";
+    WriteFile(script, std::string(kDbfreadParser) + kPeerRows);
+    const CommandResult peer = RunCommand("/usr/bin/python3 '" + script + "'" + paths + " 2>&1");
+    ASSERT_EQ(peer.status, 0) << peer.out;
+    EXPECT_EQ(peer.out, expected);
 }

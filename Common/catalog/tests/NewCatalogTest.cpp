@@ -184,18 +184,6 @@ protected:
     CODE4 code;
 };
 
-// Our engine and python3-dbfread each read back a table's columns.
-std::string DbfreadColumns(const std::string& dbf)
-{
-    const std::string script = std::string(kDbfreadParser) +
-                               "t = dbfread.DBF(sys.argv[1], load=False, parserclass=Parser, ignore_missing_memofile=True)\n"
-                               "for f in t.fields: print(f.name, f.type, f.length, f.decimal_count)\n";
-    WriteFile(dbf + ".py", script);
-    CommandResult run = RunCommand("/usr/bin/python3 '" + dbf + ".py' '" + dbf + "' 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out;
-    return run.out;
-}
-
 std::string ExpectedDbfread(const std::vector<Column>& columns)
 {
     std::string out;
@@ -247,24 +235,55 @@ TEST_F(ANewCatalog, writesVersionOneSevenZeroIntoVerBin)
 }
 
 // python3-dbfread reads every table's columns as we wrote them, and
-// index_dump walks every tag of its compound index.
+// index_dump's reader (XBase::Index) lists and walks every tag of its
+// compound index. Each peer runs once over all tables, so that the test
+// stays short on a loaded machine.
 TEST_F(ANewCatalog, isReadByDbfreadAndIndexDump)
 {
     std::vector<TableSchema> schemas = ExpectedSchemas();
     schemas.push_back(TableSchema{"Asset", kAssetColumns, kAssetTags});
+    std::string tables, expectedColumns, expectedTags;
     for (const TableSchema& expected : schemas)
     {
-        SCOPED_TRACE(expected.stem);
-        const std::string dbf = Folder("cat") + expected.stem + ".dbf";
-        EXPECT_EQ(DbfreadColumns(dbf), ExpectedDbfread(expected.columns));
-        for (const char* tag : expected.tags)
-        {
-            CommandResult run =
-                RunCommand("index_dump --type num '" + Folder("cat") + expected.stem + ".cdx' " + tag + " 2>&1");
-            EXPECT_EQ(run.status, 0) << tag << ": " << run.out;
-        }
-        CommandResult missing =
-            RunCommand("index_dump --type num '" + Folder("cat") + expected.stem + ".cdx' NO_SUCH_TAG 2>&1");
-        EXPECT_NE(missing.status, 0) << missing.out;
+        const std::string stem = Folder("cat") + expected.stem;
+        tables += " '" + stem + "'";
+        expectedColumns += "== " + std::string(expected.stem) + "\n" + ExpectedDbfread(expected.columns);
+        expectedTags += "== " + std::string(expected.stem) + "\n";
+        for (const std::string& tag : Sorted(expected.tags))
+            expectedTags += tag + " walked\n";
+        expectedTags += "NO_SUCH_TAG refused\n";
     }
+
+    const std::string columnsScript = Folder("cat") + "columns.py";
+    WriteFile(columnsScript, std::string(kDbfreadParser) +
+                                 "import os\n"
+                                 "for stem in sys.argv[1:]:\n"
+                                 "    t = dbfread.DBF(stem + '.dbf', load=False, parserclass=Parser, "
+                                 "ignore_missing_memofile=True)\n"
+                                 "    print('== ' + os.path.basename(stem))\n"
+                                 "    for f in t.fields: print(f.name, f.type, f.length, f.decimal_count)\n");
+    const CommandResult columns = RunCommand("/usr/bin/python3 '" + columnsScript + "'" + tables + " 2>&1");
+    ASSERT_EQ(columns.status, 0) << columns.out;
+    EXPECT_EQ(columns.out, expectedColumns);
+
+    // The tags as the index lists them (sorted by name), each walked to its
+    // end with index_dump's numeric reading; an unknown tag is refused.
+    const std::string tagsScript = Folder("cat") + "tags.pl";
+    WriteFile(tagsScript, "use strict; use XBase::Index; use File::Basename;\n"
+                          "for my $stem (@ARGV) {\n"
+                          "  print '== ', basename($stem), \"\\n\";\n"
+                          "  my $all = new XBase::Index \"$stem.cdx\", 'type' => 'N' or die XBase::Index->errstr;\n"
+                          "  for my $tag (sort $all->tags) {\n"
+                          "    my $index = new XBase::Index \"$stem.cdx\", 'tag' => $tag, 'type' => 'N'\n"
+                          "      or die \"$tag: \" . XBase::Index->errstr;\n"
+                          "    $index->prepare_select or die \"$tag: \" . $index->errstr;\n"
+                          "    while (my @row = $index->fetch()) {}\n"
+                          "    print \"$tag walked\\n\";\n"
+                          "  }\n"
+                          "  my $none = new XBase::Index \"$stem.cdx\", 'tag' => 'NO_SUCH_TAG', 'type' => 'N';\n"
+                          "  print 'NO_SUCH_TAG ', ($none ? 'opened' : 'refused'), \"\\n\";\n"
+                          "}\n");
+    const CommandResult tags = RunCommand("perl '" + tagsScript + "'" + tables + " 2>&1");
+    ASSERT_EQ(tags.status, 0) << tags.out;
+    EXPECT_EQ(tags.out, expectedTags);
 }

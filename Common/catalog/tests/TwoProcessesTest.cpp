@@ -1,7 +1,9 @@
 // Two processes on one catalog: one packs, reindexes or empties a table the
 // other holds open; afterwards each appends and finds the other's rows.
+// Assets and categories one adds are found by the other's next lookup.
 #include "CatalogTestSupport.h"
 
+#include "Common/catalog/CategoryTables.h"
 #include "Common/catalog/FileTypeTables.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Index4.h"
@@ -121,6 +123,112 @@ TEST_F(TwoProcessCatalog, findEachOthersRowsAfterOneRewroteATableTheOtherHasOpen
         EXPECT_EQ(channel.Receive(), 1);
     }
     channel.Send(DONE);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace
+{
+// Adds an asset to the folder and a category "<who>\<n>"; their IDs.
+std::pair<INT64, INT64> AddAssetAndCategory(CDBTableManager* m, INT64 folder, const std::string& who, int n)
+{
+    CDBAssetRec record;
+    record.FOLDER_ID = folder;
+    record.FILE_TP_ID = 2;
+    record.NAME = Widen(who + std::to_string(n) + ".jpg");
+    record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+    if (m->GetAssetTable()->AddRecord(record) != DB_OK)
+        return {0, 0};
+    int created = 0;
+    INT64 category = 0;
+    if (m->GetCategoryTable()->FindOrCreateByPath(Widen(who + "\\" + std::to_string(n)), 0, created, category) !=
+            DB_OK ||
+        !created)
+        return {record.ASSET_ID, 0};
+    return {record.ASSET_ID, category};
+}
+
+// 1 when the other side's asset and category of round n are found by name
+// and path as the IDs it reported.
+INT64 FindsTheirs(CDBTableManager* m, INT64 folder, const std::string& who, int n, INT64 asset, INT64 category)
+{
+    INT64 found = 0;
+    if (m->GetAssetTable()->FindAssetByFolderAndName(folder, Widen(who + std::to_string(n) + ".jpg"), found) != DB_OK ||
+        found != asset)
+        return 0;
+    int created = 1;
+    INT64 path = 0;
+    if (m->GetCategoryTable()->FindOrCreateByPath(Widen(who + "\\" + std::to_string(n)), 0, created, path) != DB_OK ||
+        created || path != category)
+        return 0;
+    CollectionClass<CDBAssetRec> list;
+    if (m->GetAssetTable()->GetAssetsByFolder(folder, 0, list) != DB_OK)
+        return 0;
+    for (CDBAssetRec* r : list.Items())
+        if (r->ASSET_ID == asset)
+            return 1;
+    return 0;
+}
+} // namespace
+
+TEST_F(TwoProcessCatalog, findTheAssetsAndCategoriesTheOtherAddedAtTheirNextLookup)
+{
+    CreateCatalog("cat");
+    INT64 photos = 0;
+    {
+        CDBConnectionCore core;
+        ASSERT_EQ(core.Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+        CDBTableManager* m = core.GetTableManager();
+        const INT64 root = AddRoot(m, RootRecord(u"/", u"Local", u"A"));
+        int created = 0;
+        ASSERT_EQ(m->GetFolderTable()->GetFolderByPath(root, u"Photos", 1, 0, created, photos, m->GetAssetTable()),
+                  DB_OK);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    constexpr int kRounds = 5;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const Channel channel{toChild[0], toParent[1]};
+        CDBConnectionCore core;
+        if (core.Connect(Widen(Folder("cat")).GetString(), 0) != DB_OK)
+            ::_exit(10);
+        CDBTableManager* m = core.GetTableManager();
+        for (int n = 0; n < kRounds; ++n)
+        {
+            // The parent's rows of this round first, then ours.
+            const INT64 asset = channel.Receive(), category = channel.Receive();
+            channel.Send(FindsTheirs(m, photos, "parent", n, asset, category));
+            const auto [mine, myCategory] = AddAssetAndCategory(m, photos, "child", n);
+            channel.Send(mine);
+            channel.Send(myCategory);
+        }
+        ::_exit(0);
+    }
+    const Channel channel{toParent[0], toChild[1]};
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+    CDBTableManager* m = core.GetTableManager();
+    for (int n = 0; n < kRounds; ++n)
+    {
+        SCOPED_TRACE(n);
+        const auto [asset, category] = AddAssetAndCategory(m, photos, "parent", n);
+        ASSERT_GT(asset, 0);
+        ASSERT_GT(category, 0);
+        channel.Send(asset);
+        channel.Send(category);
+        EXPECT_EQ(channel.Receive(), 1) << "the child did not find the parent's rows";
+        const INT64 theirs = channel.Receive(), theirCategory = channel.Receive();
+        ASSERT_GT(theirs, 0);
+        ASSERT_GT(theirCategory, 0);
+        EXPECT_EQ(FindsTheirs(m, photos, "child", n, theirs, theirCategory), 1);
+    }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));

@@ -4,6 +4,7 @@
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include "OpenLink.h"
 #include "ResourceText.h"
@@ -225,6 +226,19 @@ LRESULT HyperLinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_ERASEBKGND:
+    {
+        // The class has no brush of its own: the parent's static colour shows.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        HWND parent = ::GetParent(hwnd);
+        HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(::SendMessageW(parent, WM_CTLCOLORSTATIC,
+                                                                        wParam, reinterpret_cast<LPARAM>(hwnd)))
+                              : nullptr;
+        RECT r;
+        ::GetClientRect(hwnd, &r);
+        ::FillRect(dc, &r, brush ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+        return 1;
+    }
     case WM_MOUSEMOVE:
         if (LinkWindow* link = LinkOf(hwnd))
         {

@@ -1,6 +1,8 @@
 #include "Common/ui/BasePane.h"
 
+#include "Common/foundation/tests/LanguageModule.h"
 #include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
 
 #include "UiTestSupport.h"
 
@@ -115,4 +117,39 @@ TEST_F(SidePanes, aClickOnACollapsedGripOpensInsteadOfDragging)
     neighbour.layouts = 0;
     pane.SetAutoHide(false);
     EXPECT_EQ(neighbour.layouts, 1);
+}
+
+TEST(SidePaneGrip, showsItsPictureFromTheLanguageResourcesOverTheGripGradient)
+{
+    win::test::InitGui();
+    SelectColorScheme(kColorSchemeLight);
+    LanguageModule texts{uitest::ControlsSource()};
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(texts.module);
+    CWnd frame;
+    CNeighbour neighbour;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(neighbour.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 150, 0, 150, 200, frame.m_hWnd, nullptr));
+    {
+        CBasePane pane{&frame, &neighbour};
+        ASSERT_TRUE(pane.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 150, 200, frame.m_hWnd, nullptr));
+        CRect client;
+        pane.GetClientRect(&client);
+        const CRect grip(client.right - 7, 0, client.right, client.bottom);
+        pane.SetGripRect(grip);
+        pane.Invalidate();
+        const win::test::Image img = win::test::RenderWindow(pane.m_hWnd);
+        // The picture's top-left is at the grip's centre less 1 and 17; the
+        // window's border shifts the client area by one pixel.
+        const int x = (grip.left + grip.right) / 2 - 1 + 1, y = (grip.top + grip.bottom) / 2 - 17 + 1;
+        EXPECT_EQ(img.At(x, y + 1), RGB(96, 96, 96)) << "a dot of the first picture";
+        EXPECT_EQ(img.At(x + 2, y + 2), RGB(255, 255, 255)) << "its light side";
+        const COLORREF masked = img.At(x + 2, y + 1);
+        EXPECT_NE(masked, RGB(255, 0, 255)) << "magenta is the mask";
+        EXPECT_EQ(masked, img.At(x + 2, y - 3)) << "the gradient shows through the mask";
+        win::test::SavePng(uitest::Scaled(img, 2), uitest::PngPath("side-pane-grip"));
+        pane.DestroyWindow();
+    }
+    frame.DestroyWindow();
+    AfxSetResourceHandle(previous);
 }

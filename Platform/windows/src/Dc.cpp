@@ -852,6 +852,20 @@ BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old)
             dc->s.winExt = SIZE{x, y};
     return TRUE;
 }
+BOOL GetViewportExtEx(HDC hdc, LPSIZE extent)
+{
+    WITH_DC(hdc, FALSE);
+    if (extent)
+        *extent = dc->s.vpExt;
+    return TRUE;
+}
+BOOL GetWindowExtEx(HDC hdc, LPSIZE extent)
+{
+    WITH_DC(hdc, FALSE);
+    if (extent)
+        *extent = dc->s.winExt;
+    return TRUE;
+}
 BOOL LPtoDP(HDC hdc, LPPOINT points, int count)
 {
     WITH_DC(hdc, FALSE);

@@ -501,6 +501,13 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         FocusControl(dialog, to);
         return 0;
     }
+    case WM_ACTIVATE:
+        // Losing the activation, the dialog keeps the control that had the
+        // focus, whichever way it got it, to give it back on return.
+        if (s && LOWORD(wParam) == WA_INACTIVE)
+            if (HWND had = GetFocus(); had && IsChild(dialog, had))
+                s->focus = had;
+        return DefWindowProcW(dialog, msg, wParam, lParam);
     case WM_SETFOCUS:
         if (s && s->focus && IsWindow(s->focus) && IsChild(dialog, s->focus))
             SetFocus(s->focus);

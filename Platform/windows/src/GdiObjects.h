@@ -146,6 +146,9 @@ struct Icon : GdiObject
     int Height() const { return color.isNull() ? mask.height() / 2 : mask.height(); }
 };
 
+// An icon's picture with straight alpha (ARGB32).
+QImage IconPicture(HICON icon);
+
 struct DcState
 {
     HPEN pen = nullptr;

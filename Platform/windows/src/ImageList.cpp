@@ -694,3 +694,5 @@ UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT co
     }
     return extracted;
 }
+
+QImage win::IconPicture(HICON icon) { return PictureOfIcon(icon); }

@@ -276,6 +276,21 @@ TEST_F(Dialogs, giveTheFocusToTheFirstTabStopAndTabThroughTheTemplateOrder)
     EXPECT_TRUE(Dlg().commands.empty());
 }
 
+TEST_F(Dialogs, giveTheFocusBackToTheControlThatHadItWhenActivatedAgain)
+{
+    HWND d = Open(Sample(), nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    // Focused directly, not through the dialog manager.
+    SetFocus(GetDlgItem(d, IdKeep));
+    HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                                 nullptr);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), GetDlgItem(d, IdKeep));
+    SetActiveWindow(d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IdKeep));
+    DestroyWindow(other);
+}
+
 TEST_F(Dialogs, moveAndCheckRadioButtonsWithTheArrowsInsideTheirGroup)
 {
     HWND d = Open(Sample());

@@ -204,6 +204,26 @@ TEST_F(Draw, clipRegionAndViewportOriginApply)
     DeleteObject(red);
 }
 
+TEST_F(Draw, extentsAreReadBackAsSetInTheScalableModes)
+{
+    Canvas cv(40, 40);
+    SIZE window{}, viewport{};
+    ASSERT_TRUE(GetWindowExtEx(cv.dc, &window));
+    ASSERT_TRUE(GetViewportExtEx(cv.dc, &viewport));
+    EXPECT_EQ(window.cx, 1) << "MM_TEXT";
+    EXPECT_EQ(viewport.cx, 1);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, 100, 50, nullptr);
+    SetViewportExtEx(cv.dc, 200, -100, nullptr);
+    GetWindowExtEx(cv.dc, &window);
+    GetViewportExtEx(cv.dc, &viewport);
+    EXPECT_EQ(window.cx, 100);
+    EXPECT_EQ(window.cy, 50);
+    EXPECT_EQ(viewport.cx, 200);
+    EXPECT_EQ(viewport.cy, -100);
+    EXPECT_FALSE(GetWindowExtEx(nullptr, &window));
+}
+
 TEST_F(Draw, regionsCombineAsSets)
 {
     HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10), out = CreateRectRgn(0, 0, 0, 0);

@@ -23,6 +23,7 @@ class CSettingsKey;
 class CTrayWnd;
 class CDataManager;
 class CDataManagerHolder;
+class CBackgroundEngine;
 
 #define LUMIO_PRODUCT_KEY u"Software\\Vor Systems\\Lumio\\120"
 #define LUMIO_PRODUCT_PATH u"Lumio\\120"
@@ -40,6 +41,7 @@ enum AppText : UINT
     kTextCannotOpen = 1080,         // "%s": the whole command line
     kTextCannotWatch = 1081,
     kTextAppTitle = 0xE000,
+    kTextAbout = 22102,
 };
 
 // Values under the product key.
@@ -127,7 +129,16 @@ public:
     CDataManager* GetDataManager() const { return dataManager; }
     CGlobalOptions& GetGlobalOptions();
     CInstanceManager& GetInstanceManager() { return instanceManager; }
+    // The background engine; null before start-up made it and after the catalog closed.
+    CBackgroundEngine* GetBackgroundEngine() const { return backgroundEngine.get(); }
     HWND GetTrayWindow() const;
+    // The about box (the least: the product's line in a message box).
+    void ShowAboutBox(HWND owner);
+    // Adds or removes the tray icon as the global option "ShowTrayIcon" says.
+    void UpdateTrayIcon();
+    CTrayWnd* GetTray() const { return trayWnd.get(); }
+    // Makes the tray window (once); false when it cannot.
+    bool CreateTrayWindow();
     // Asks ExitInstance to start the program again.
     void SetRestart(BOOL on) { restart = on; }
     // The first options store of the application; null before the first frame.
@@ -152,12 +163,14 @@ private:
     int initialised = 0;
     int restart = 0;
     bool crashMarkSet = false; // this run holds the crash mark
+    bool threadsStarted = false;
     std::u16string catalogFolder;
     std::unique_ptr<CSettingsKey> appKey;
     std::unique_ptr<CDataManagerHolder> dataManagerHolder;
     CDataManager* dataManager = nullptr;
     CFrameRegistry frames;
     std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
+    std::unique_ptr<CBackgroundEngine> backgroundEngine;
     int handlersReady = 0;
     CInstanceManager instanceManager;
     HINSTANCE languageLibrary = nullptr;

@@ -7,6 +7,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "WindowClass.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,15 +88,8 @@ CLumioFrame::~CLumioFrame()
 bool CLumioFrame::Create()
 {
     const WCHAR* className = ClassOf(kind);
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(nullptr, className, &wc))
-    {
-        wc.lpfnWndProc = StaticProc;
-        wc.lpszClassName = className;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-        if (!RegisterClassW(&wc))
-            return false;
-    }
+    if (!EnsureWindowClass(className, StaticProc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1))))
+        return false;
     hwnd = CreateWindowExW(0, className, LUMIO_PRODUCT_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                            800, 600, nullptr, nullptr, nullptr, this);
     if (!hwnd)

@@ -1,6 +1,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
 #include "Common/ui/ColorScheme.h"
@@ -12,6 +13,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/CrashHandler.h"
 #include "Products/Lumio/app/GenericOptions.h"
@@ -28,6 +30,8 @@
 namespace
 {
 CLumioApp* theApp = nullptr;
+
+constexpr DWORD kThreadBuckets = 31;
 
 constexpr int kFallbackColorScheme = 2; // when no options store can be made
 
@@ -144,6 +148,9 @@ BOOL CLumioApp::InitInstance()
     if (_wcsicmp(commandLine.c_str(), u"/kill") == 0)
         return FALSE;
 
+    // The thread registry: 31 buckets, the language of the texts.
+    threadsStarted = ThreadLib::Init(kThreadBuckets, GetThreadLocale()) != 0;
+
     appKey = std::make_unique<CSettingsKey>(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE,
                                             HKEY_CURRENT_USER, productKey.c_str());
     SetExceptionHandling();
@@ -152,6 +159,8 @@ BOOL CLumioApp::InitInstance()
     const CString title = LoadAppString(kTextAppTitle);
     if (!title.IsEmpty())
         m_strAppName = title;
+
+    backgroundEngine = std::make_unique<CBackgroundEngine>();
 
     GetCatalogFolder();
     CrashRecovery();
@@ -168,14 +177,17 @@ BOOL CLumioApp::InitInstance()
 
     // The tray window exists before the command line runs, so that frames
     // and "/kill" find their main window.
-    trayWnd = std::make_unique<CTrayWnd>();
-    if (!trayWnd->Create())
+    if (!CreateTrayWindow())
         return FALSE;
+    if (GetGlobalOptions().showTrayIcon)
+        trayWnd->AddTrayIcon();
 
     CCommandLineRouter router;
     routerResult = router.Run(commandLine);
 
-    OpenDataManager(GetCatalogFolder(), 0);
+    // The catalog, and the tasks the previous run left unfinished.
+    if (CDataManager* catalog = OpenDataManager(GetCatalogFolder(), 0))
+        backgroundEngine->RestoreSavedTasks(catalog);
 
     // Requests of later starts run from now on, the queued ones first.
     instanceManager.ReleaseQueue(trayWnd->GetSafeHwnd());
@@ -198,12 +210,16 @@ int CLumioApp::ExitInstance()
         for (CLumioFrame* frame : frames.CollectAll())
             frames.OnFrameClosed(frame);
         trayWnd.reset();
+        // Unfinished tasks are saved for the next run.
+        backgroundEngine.reset();
         if (dataManagerHolder)
             dataManagerHolder->CleanUp();
         dataManager = nullptr;
         dataManagerHolder.reset();
         globalOptions.reset();
         SetCrashHandler(false);
+        if (threadsStarted)
+            ThreadLib::Shutdown();
     }
     if (first)
         DeleteMatching(TempFolder(), u"Vor*.wav");
@@ -495,6 +511,9 @@ void CLumioApp::BroadcastEntriesDeleted(const CDirRefTable& entries)
         browser->EntriesRemoved(entries);
     for (Viewer* viewer : frames.CollectViewers())
         viewer->EntriesRemoved(entries);
+    if (backgroundEngine)
+        for (int i = 0; i < entries.GetCount(); ++i)
+            backgroundEngine->CancelTaskFor(kTaskRIPGeneration, entries.GetAt(i));
 }
 
 void CLumioApp::BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry)
@@ -527,12 +546,14 @@ BOOL CLumioApp::PostEntryTable(HWND window, UINT message, std::unique_ptr<CDirRe
 
 int CLumioApp::PostEntriesChanged(const CDirRefTable& entries, BOOL noBackgroundWork)
 {
-    (void)noBackgroundWork; // the background engine re-examines entries once it exists here
     int reached = 0;
     for (HWND window : CollectFrameWindows(TRUE))
         reached += PostEntryTable(window, WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
     for (Viewer* viewer : frames.CollectViewers())
         reached += PostEntryTable(viewer->GetSafeHwnd(), WM_LUMIO_ENTRIESCHANGED, std::make_unique<CDirRefTable>(entries));
+    // Changed files get their previews made again.
+    if (!noBackgroundWork && backgroundEngine)
+        backgroundEngine->RestartRIPGenerationFor(entries);
     return reached;
 }
 
@@ -563,6 +584,29 @@ void CLumioApp::OnFrameClosed(CLumioFrame* frame)
     frames.OnFrameClosed(frame);
     if (frames.GetGroupCount() == 0 && trayWnd && trayWnd->GetSafeHwnd() && !GetGlobalOptions().runInTray)
         PostMessageW(trayWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+bool CLumioApp::CreateTrayWindow()
+{
+    if (trayWnd && trayWnd->GetSafeHwnd())
+        return true;
+    trayWnd = std::make_unique<CTrayWnd>();
+    return trayWnd->Create();
+}
+
+void CLumioApp::ShowAboutBox(HWND owner)
+{
+    MessageBoxW(owner, LoadAppString(kTextAbout).GetString(), LUMIO_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
+}
+
+void CLumioApp::UpdateTrayIcon()
+{
+    if (!trayWnd || !trayWnd->GetSafeHwnd())
+        return;
+    if (GetGlobalOptions().showTrayIcon)
+        trayWnd->AddTrayIcon();
+    else
+        trayWnd->RemoveTrayIcon();
 }
 
 HWND CLumioApp::GetTrayWindow() const { return trayWnd ? trayWnd->GetSafeHwnd() : nullptr; }

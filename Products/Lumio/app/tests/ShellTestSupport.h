@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/ThreadLib.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
@@ -94,6 +95,9 @@ protected:
         ResetFeatures();
         InitSpecialFolders();
         win::test::InitGui();
+        // The thread registry, as the program starts it.
+        static const bool threads = ThreadLib::Init(0x0409) != 0;
+        (void)threads;
         static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
         ASSERT_NE(texts, nullptr) << LUMIO_APP_RESOURCES;
         AfxSetResourceHandle(texts);

@@ -31,8 +31,9 @@ protected:
     // A first instance with only its tray window, up and serving.
     pid_t StartInTray(const std::string& program)
     {
+        const int before = CatalogOpenings();
         const pid_t first = Launch(program, {"/tray"});
-        EXPECT_TRUE(WaitFor([&] { return CatalogOpened() || !Running(first); }));
+        EXPECT_TRUE(WaitFor([&] { return CatalogOpenings() > before || !Running(first); }));
         return first;
     }
     // Ends a running first instance by a second start with "/kill".

@@ -1,0 +1,831 @@
+#include "Products/Lumio/app/BackgroundEngine.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/ThreadLib.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DataManager.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Message.h"
+#include "WindowClass.h"
+#include "EncoderCheck.h"
+#include "TaskQuit.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr DWORD kCancelAllWaitMs = 100; // a waiting operation looks again after a cancel-all
+constexpr WCHAR kTaskTypeValue[] = u"tasktype";
+constexpr int kTaskNameDigits = 5;      // "Task%05d"
+} // namespace
+
+// ---- the status window -------------------------------------------------------------------------------------
+
+namespace
+{
+CBackgroundEngineDlg* statusWindows = nullptr; // the one status window; user-interface thread only
+constexpr WCHAR kStatusClass[] = u"LumioBackgroundTasks12";
+} // namespace
+
+CBackgroundEngineDlg::CBackgroundEngineDlg(CBackgroundEngine* e) : engine(e) {}
+
+CBackgroundEngineDlg::~CBackgroundEngineDlg()
+{
+    if (hwnd && IsWindow(hwnd))
+    {
+        // Records still on their way are freed here.
+        MSG waiting{};
+        while (PeekMessageW(&waiting, hwnd, WM_BGE_ADDTASK, WM_BGE_RENAMETASK, PM_REMOVE))
+        {
+            if (waiting.message == WM_BGE_ADDTASK)
+                delete reinterpret_cast<BackgroundTaskRecord*>(waiting.wParam);
+            else if (waiting.message == WM_BGE_RENAMETASK)
+                delete[] reinterpret_cast<WCHAR*>(waiting.lParam);
+        }
+        SendMessageW(hwnd, WM_DESTROY, 0, 0);
+        DestroyWindow(hwnd);
+    }
+    if (statusWindows == this)
+        statusWindows = nullptr;
+}
+
+bool CBackgroundEngineDlg::Create()
+{
+    if (!EnsureWindowClass(kStatusClass, Proc))
+        return false;
+    statusWindows = this;
+    hwnd = CreateWindowExW(0, kStatusClass, u"Background Tasks", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
+                           nullptr, nullptr, nullptr);
+    return hwnd != nullptr;
+}
+
+LRESULT CBackgroundEngineDlg::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (statusWindows && (statusWindows->hwnd == window || !statusWindows->hwnd))
+    {
+        statusWindows->hwnd = window;
+        return statusWindows->WindowProc(message, wParam, lParam);
+    }
+    // A record that finds no window is freed all the same.
+    if (message == WM_BGE_ADDTASK)
+        delete reinterpret_cast<BackgroundTaskRecord*>(wParam);
+    if (message == WM_BGE_RENAMETASK)
+        delete[] reinterpret_cast<WCHAR*>(lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+CBackgroundEngineDlg::Row* CBackgroundEngineDlg::Find(int id)
+{
+    for (Row& row : rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+LRESULT CBackgroundEngineDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_BGE_ADDTASK:
+    {
+        std::unique_ptr<BackgroundTaskRecord> record(reinterpret_cast<BackgroundTaskRecord*>(wParam));
+        if (record)
+            rows.push_back(Row{static_cast<int>(lParam), record->name, record->hasEncoder, 0, 0});
+        return 0;
+    }
+    case WM_BGE_DLGPROGRESS:
+        if (Row* row = Find(static_cast<int>(wParam)))
+            row->progress = static_cast<int>(lParam);
+        return 0;
+    case WM_BGE_DLGSTATUS:
+        if (Row* row = Find(static_cast<int>(wParam)))
+            row->status = static_cast<int>(lParam);
+        return 0;
+    case WM_BGE_REMOVETASK:
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [wParam](const Row& r) { return r.id == int(wParam); }),
+                   rows.end());
+        return 0;
+    case WM_BGE_RENAMETASK:
+    {
+        std::unique_ptr<WCHAR[]> text(reinterpret_cast<WCHAR*>(lParam));
+        if (Row* row = Find(static_cast<int>(wParam)); row && text)
+            row->name = text.get();
+        return 0;
+    }
+    case WM_CLOSE:
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    case WM_NCDESTROY:
+    {
+        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+        hwnd = nullptr;
+        return result;
+    }
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- the engine -------------------------------------------------------------------------------------------
+
+CBackgroundEngine::CBackgroundEngine() : threads(std::make_unique<CThreadStore>())
+{
+    InitializeCriticalSection(&lock);
+    statusWindow = std::make_unique<CBackgroundEngineDlg>(this);
+    if (statusWindow->Create())
+        statusHwnd = statusWindow->GetSafeHwnd();
+}
+
+void CBackgroundEngine::EnterWaiting()
+{
+    EnterCriticalSection(&lock);
+    while (cancellingAll.load() && !shuttingDown.load())
+    {
+        LeaveCriticalSection(&lock);
+        Sleep(kCancelAllWaitMs);
+        EnterCriticalSection(&lock);
+    }
+}
+
+std::u16string CBackgroundEngine::PathOf(const DirEntryRefCountPtr& entry)
+{
+    return entry.IsNull() ? std::u16string() : std::u16string(entry->GetPath(FALSE).GetText());
+}
+
+void CBackgroundEngine::PostToListeners(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EnterCriticalSection(&lock);
+    const std::vector<HWND> windows = listeners;
+    LeaveCriticalSection(&lock);
+    for (HWND window : windows)
+        PostMessageW(window, message, wParam, lParam);
+}
+
+void CBackgroundEngine::PostToStatus(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (statusHwnd)
+        PostMessageW(statusHwnd, message, wParam, lParam);
+}
+
+bool CBackgroundEngine::MayStart(CBackgroundTask* task)
+{
+    switch (task->GetMode())
+    {
+    case kModeOnePerType:
+        for (const auto& [type, running] : runningByType)
+            if ((type & task->GetType()) == type)
+                return false;
+        return true;
+    case kModeOneOfMode1:
+        for (const auto& [type, running] : runningByType)
+            if (running->GetMode() == kModeOneOfMode1)
+                return false;
+        return true;
+    case kModeFree:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBackgroundEngine::StartTask(CBackgroundTask* task)
+{
+    if (task->GetMode() == kModeFree)
+        runningFree.push_back(task);
+    else
+    {
+        runningByType[task->GetType()] = task;
+        // Held without a thread until Resume.
+        if (task->GetType() == kTaskRIPGeneration && state.load() == kPaused)
+            return true;
+    }
+    const int thread = task->Start();
+    if (thread)
+    {
+        threads->Add(task->GetQuit()->record, thread);
+        ThreadLib::SetThreadPriority(static_cast<DWORD>(thread), ThreadLib::PriorityBelowNormal);
+        ThreadLib::ResumeThread(static_cast<DWORD>(thread));
+        return true;
+    }
+    // It cannot run: dropped.
+    RemoveRunning(task);
+    if (task->GetType() == kTaskRIPGeneration)
+        tasksByPath.erase(PathOf(task->GetEntry()));
+    PostToStatus(WM_BGE_REMOVETASK, task->GetId(), 0);
+    delete task;
+    return false;
+}
+
+void CBackgroundEngine::RemoveRunning(CBackgroundTask* task)
+{
+    runningFree.remove(task);
+    for (auto it = runningByType.begin(); it != runningByType.end(); ++it)
+        if (it->second == task)
+        {
+            runningByType.erase(it);
+            break;
+        }
+}
+
+int CBackgroundEngine::QueueTask(CBackgroundTask* task)
+{
+    if (!task)
+        return 0;
+    EnterWaiting();
+    if (task->GetType() == kTaskRIPGeneration)
+    {
+        // One preview generation per file: the earlier one goes.
+        for (;;)
+        {
+            CBackgroundTask* earlier = FindTaskFor(kTaskRIPGeneration, task->GetEntry());
+            if (!earlier)
+            {
+                // A waiting one is not found by FindTaskFor when it has no path.
+                break;
+            }
+            const bool left = CancelById(earlier->GetId());
+            if (left)
+            {
+                Leave();
+                EnterWaiting();
+                continue;
+            }
+            break;
+        }
+    }
+    if (task->GetType() != kTaskImport)
+    {
+        auto record = std::make_unique<BackgroundTaskRecord>();
+        record->name = task->GetName().GetString();
+        if (!task->GetEntry().IsNull())
+            record->hasEncoder = HasEncoderForPath(PathOf(task->GetEntry())) ? 1 : 0;
+        // Posted, never sent: a worker may queue while the window thread waits for the lock.
+        if (statusHwnd && PostMessageW(statusHwnd, WM_BGE_ADDTASK, reinterpret_cast<WPARAM>(record.get()), task->GetId()))
+            record.release();
+    }
+    if (task->GetType() == kTaskRIPGeneration && !task->GetEntry().IsNull())
+        tasksByPath[PathOf(task->GetEntry())] = task;
+    if (MayStart(task))
+    {
+        if (StartTask(task) && state.load() != kPaused)
+            state = kBusy;
+    }
+    else
+        pending.push_back(task);
+    Leave();
+    PostToListeners(WM_BGE_TASKSTATUS, 0, 0);
+    return 1;
+}
+
+int CBackgroundEngine::QueueRIPGeneration(const DirEntryRefCountPtr& entry, const std::array<DWORD, 4>& parameters)
+{
+    if (entry.IsNull())
+        return 0;
+    CDataManager* catalog = entry->GetDataManager();
+    return QueueTask(new CRIPGenerationTask(this, entry, parameters, catalog));
+}
+
+void CBackgroundEngine::CopyRIPGeneration(const DirEntryRefCountPtr& source, const DirEntryRefCountPtr& copy)
+{
+    if (source.IsNull() || copy.IsNull())
+        return;
+    std::array<DWORD, 4> parameters{};
+    bool found = false;
+    EnterWaiting();
+    if (auto* task = dynamic_cast<CRIPGenerationTask*>(FindTaskFor(kTaskRIPGeneration, source)))
+    {
+        parameters = task->GetParameters();
+        found = true;
+    }
+    Leave();
+    if (found)
+        QueueRIPGeneration(copy, parameters);
+}
+
+void CBackgroundEngine::DuplicateRIPTasks(const DirEntryRefCountPtr& sourceFolder, const DirEntryRefCountPtr& copyFolder)
+{
+    if (sourceFolder.IsNull() || copyFolder.IsNull())
+        return;
+    struct DuplicateRIPTaskInfo
+    {
+        DirEntryRefCountPtr destination;
+        std::array<DWORD, 4> parameters;
+    };
+    std::vector<DuplicateRIPTaskInfo> copies;
+    EnterWaiting();
+    std::u16string source = PathOf(sourceFolder);
+    if (!source.empty() && source.back() != u'/')
+        source.push_back(u'/');
+    const std::u16string destination = PathOf(copyFolder);
+    CDataManager* catalog = sourceFolder->GetDataManager();
+    for (const auto& [path, task] : tasksByPath)
+    {
+        if (path.compare(0, source.size(), source) != 0 || task->GetEntry().IsNull() || !catalog)
+            continue;
+        const std::u16string target = destination + u"/" + path.substr(source.size());
+        DirEntryRefCountPtr entry = catalog->GetDirEntry(target.c_str());
+        if (entry.IsNull())
+            continue;
+        if (auto* rip = dynamic_cast<CRIPGenerationTask*>(task))
+            copies.push_back({entry, rip->GetParameters()});
+    }
+    Leave();
+    for (const DuplicateRIPTaskInfo& info : copies)
+        QueueRIPGeneration(info.destination, info.parameters);
+}
+
+CBackgroundTask* CBackgroundEngine::FindRunningOrHeld(int id)
+{
+    for (CBackgroundTask* task : runningFree)
+        if (task && task->GetId() == id)
+            return task;
+    for (const auto& [type, task] : runningByType)
+        if (task->GetId() == id)
+            return task;
+    return nullptr;
+}
+
+CBackgroundTask* CBackgroundEngine::FindTaskFor(BackgroundTaskType type, const DirEntryRefCountPtr& entry)
+{
+    if (type == kTaskRIPGeneration && !entry.IsNull())
+    {
+        const auto it = tasksByPath.find(PathOf(entry));
+        return it == tasksByPath.end() ? nullptr : it->second;
+    }
+    for (CBackgroundTask* task : runningFree)
+        if (task && task->IsFor(type, entry))
+            return task;
+    for (const auto& [t, task] : runningByType)
+        if (task->IsFor(type, entry))
+            return task;
+    return nullptr;
+}
+
+bool CBackgroundEngine::CancelById(int id)
+{
+    PostToStatus(WM_BGE_REMOVETASK, id, 0);
+    if (CBackgroundTask* task = FindRunningOrHeld(id))
+    {
+        const int thread = task->GetThread();
+        if (thread)
+        {
+            Leave();
+            threads->QuitThread(thread, true);
+            EnterCriticalSection(&lock);
+            return true;
+        }
+        // A held preview generation has no thread to report for it.
+        OnTaskStatus(id, kStatusCancelled);
+        return false;
+    }
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        if ((*it)->GetId() == id)
+        {
+            CBackgroundTask* task = *it;
+            pending.erase(it);
+            if (task->GetType() == kTaskRIPGeneration)
+                tasksByPath.erase(PathOf(task->GetEntry()));
+            delete task;
+            break;
+        }
+    return false;
+}
+
+void CBackgroundEngine::CancelTask(int id)
+{
+    EnterCriticalSection(&lock);
+    CancelById(id);
+    Leave();
+}
+
+void CBackgroundEngine::CancelTaskFor(BackgroundTaskType type, const DirEntryRefCountPtr& entry)
+{
+    EnterCriticalSection(&lock);
+    if (CBackgroundTask* task = FindTaskFor(type, entry))
+        CancelById(task->GetId());
+    Leave();
+}
+
+void CBackgroundEngine::CancelRIPGenerationFor(const CDirRefTable& entries)
+{
+    for (int i = 0; i < entries.GetCount(); ++i)
+        CancelTaskFor(kTaskRIPGeneration, entries.GetAt(i));
+}
+
+void CBackgroundEngine::CancelTasksUnder(BackgroundTaskType type, const DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull())
+        return;
+    std::u16string under = PathOf(folder);
+    if (!under.empty() && under.back() != u'/')
+        under.push_back(u'/');
+    EnterCriticalSection(&lock);
+    // The matching ids first: a cancel may leave the lock and change the tables.
+    std::vector<int> ids;
+    auto below = [&](CBackgroundTask* task) {
+        return task && task->GetType() == type && !task->GetEntry().IsNull() &&
+               PathOf(task->GetEntry()).compare(0, under.size(), under) == 0;
+    };
+    for (CBackgroundTask* task : runningFree)
+        if (below(task))
+            ids.push_back(task->GetId());
+    for (const auto& [t, task] : runningByType)
+        if (below(task))
+            ids.push_back(task->GetId());
+    for (CBackgroundTask* task : pending)
+        if (below(task))
+            ids.push_back(task->GetId());
+    for (int id : ids)
+        CancelById(id);
+    Leave();
+}
+
+void CBackgroundEngine::CancelAll()
+{
+    EnterCriticalSection(&lock);
+    cancellingAll = 1;
+    // Every waiting task but the imports, which keep their order.
+    for (auto it = pending.begin(); it != pending.end();)
+    {
+        CBackgroundTask* task = *it;
+        if (task->GetType() == kTaskImport)
+        {
+            ++it;
+            continue;
+        }
+        it = pending.erase(it);
+        PostToStatus(WM_BGE_REMOVETASK, task->GetId(), 0);
+        delete task;
+    }
+    tasksByPath.clear();
+    for (bool again = true; again;)
+    {
+        again = false;
+        for (CBackgroundTask* task : runningFree)
+            if (task->GetType() != kTaskImport)
+            {
+                again = CancelById(task->GetId());
+                if (again)
+                    break;
+            }
+        if (again)
+            continue;
+        for (const auto& [type, task] : runningByType)
+            if (type != kTaskImport)
+            {
+                again = CancelById(task->GetId());
+                break;
+            }
+    }
+    cancellingAll = 0;
+    Leave();
+}
+
+void CBackgroundEngine::Pause()
+{
+    EnterWaiting();
+    if (state.load() == kPaused)
+    {
+        Leave();
+        return;
+    }
+    state = kPaused;
+    const auto it = runningByType.find(kTaskRIPGeneration);
+    CBackgroundTask* task = it == runningByType.end() ? nullptr : it->second;
+    if (task && task->GetThread())
+    {
+        // Its thread ends with status 2; the task stays held.
+        task->Pause();
+        const int thread = task->GetThread();
+        Leave();
+        threads->QuitThread(thread, true);
+        return;
+    }
+    Leave();
+}
+
+void CBackgroundEngine::Resume()
+{
+    EnterWaiting();
+    if (state.load() != kPaused)
+    {
+        Leave();
+        return;
+    }
+    state = kIdle;
+    const auto it = runningByType.find(kTaskRIPGeneration);
+    if (it != runningByType.end() && !it->second->GetThread())
+    {
+        CBackgroundTask* task = it->second;
+        task->Resume();
+        runningByType.erase(it);
+        StartTask(task);
+    }
+    else
+        StartWaiting(/*firstOnly=*/false);
+    state = AnythingRunningOrHeld() ? kBusy : kIdle;
+    Leave();
+}
+
+void CBackgroundEngine::RestartRIPGenerationFor(const CDirRefTable& entries)
+{
+    EnterWaiting();
+    const auto it = runningByType.find(kTaskRIPGeneration);
+    if (state.load() == kPaused || it == runningByType.end())
+    {
+        Leave();
+        return;
+    }
+    CBackgroundTask* task = it->second;
+    const std::u16string running = PathOf(task->GetEntry());
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = entries.GetAt(i);
+        if (_wcsicmp(PathOf(entry).c_str(), running.c_str()) != 0)
+            continue;
+        task->Pause();
+        const int thread = task->GetThread();
+        Leave();
+        if (thread)
+            threads->QuitThread(thread, true);
+        EnterCriticalSection(&lock);
+        const auto again = runningByType.find(kTaskRIPGeneration);
+        if (again != runningByType.end() && again->second == task && !task->GetThread())
+        {
+            task->SetEntry(entry);
+            task->Resume();
+            runningByType.erase(again);
+            StartTask(task);
+        }
+        break;
+    }
+    Leave();
+}
+
+void CBackgroundEngine::OnEntryRenamed(const CString& oldPath, const DirEntryRefCountPtr& newEntry)
+{
+    if (newEntry.IsNull())
+        return;
+    EnterWaiting();
+    const auto it = tasksByPath.find(oldPath.GetString());
+    if (it != tasksByPath.end())
+    {
+        CBackgroundTask* task = it->second;
+        tasksByPath.erase(it);
+        tasksByPath[PathOf(newEntry)] = task;
+        task->SetEntry(newEntry);
+    }
+    if (CBackgroundTask* task = FindTaskFor(kTaskRIPGeneration, newEntry))
+    {
+        task->OnEntryChanged();
+        if (!task->GetName().IsEmpty())
+            if (WCHAR* copy = DupStringW(task->GetName().GetString()))
+                if (!statusHwnd ||
+                    !PostMessageW(statusHwnd, WM_BGE_RENAMETASK, task->GetId(), reinterpret_cast<LPARAM>(copy)))
+                    delete[] copy;
+    }
+    Leave();
+}
+
+bool CBackgroundEngine::AnythingRunningOrHeld() { return !runningFree.empty() || !runningByType.empty(); }
+
+void CBackgroundEngine::StartWaiting(bool firstOnly)
+{
+    for (auto it = pending.begin(); it != pending.end();)
+    {
+        CBackgroundTask* task = *it;
+        if (!MayStart(task))
+        {
+            ++it;
+            continue;
+        }
+        it = pending.erase(it);
+        if (StartTask(task) && firstOnly)
+            return;
+        // Starting may have changed the queue; begin again.
+        it = pending.begin();
+    }
+}
+
+void CBackgroundEngine::OnTaskProgress(int id, int percentage)
+{
+    PostToListeners(WM_BGE_TASKPROGRESS, id, percentage);
+    PostToStatus(WM_BGE_DLGPROGRESS, id, percentage);
+}
+
+void CBackgroundEngine::OnTaskStatus(int id, int status)
+{
+    PostToStatus(WM_BGE_DLGSTATUS, id, status);
+    if (status == kStatusCompleted || status == kStatusCancelled || status == kStatusFailed)
+        PostToStatus(WM_BGE_REMOVETASK, id, 0);
+    EnterCriticalSection(&lock);
+    if (!shuttingDown.load())
+    {
+        CBackgroundTask* task = FindRunningOrHeld(id);
+        if (task && status == kStatusPaused)
+        {
+            // Held until Resume.
+        }
+        else if (task && (status == kStatusCompleted || status == kStatusCancelled || status == kStatusFailed))
+        {
+            RemoveRunning(task);
+            if (task->GetType() == kTaskRIPGeneration)
+            {
+                const auto it = tasksByPath.find(PathOf(task->GetEntry()));
+                if (it != tasksByPath.end() && it->second == task)
+                    tasksByPath.erase(it);
+            }
+            delete task;
+            if (state.load() != kPaused && !cancellingAll.load())
+                StartWaiting(/*firstOnly=*/true);
+            if (!AnythingRunningOrHeld() && state.load() != kPaused && !cancellingAll.load())
+                state = kIdle;
+        }
+    }
+    Leave();
+    PostToListeners(WM_BGE_TASKSTATUS, id, status);
+}
+
+BOOL CBackgroundEngine::HasTasks(int mask)
+{
+    if (shuttingDown.load())
+        return FALSE;
+    EnterWaiting();
+    BOOL found = FALSE;
+    for (CBackgroundTask* task : runningFree)
+        found = found || (task && (task->GetType() & mask) == task->GetType());
+    for (const auto& [type, task] : runningByType)
+        found = found || (type & mask) == type;
+    Leave();
+    return found;
+}
+
+int CBackgroundEngine::GetTaskIdFor(BackgroundTaskType type, const DirEntryRefCountPtr& entry)
+{
+    EnterWaiting();
+    CBackgroundTask* task = FindTaskFor(type, entry);
+    const int id = task ? task->GetId() : -1;
+    Leave();
+    return id;
+}
+
+void CBackgroundEngine::GetRunningTaskInfo(int mask, DirEntryRefCountPtr& entry, CString& name)
+{
+    entry = DirEntryRefCountPtr();
+    name = CString();
+    EnterWaiting();
+    std::vector<CBackgroundTask*> running(runningFree.begin(), runningFree.end());
+    for (const auto& [type, task] : runningByType)
+        running.push_back(task);
+    for (CBackgroundTask* task : running)
+        if (task && (task->GetType() & mask) == task->GetType())
+        {
+            name = task->GetName();
+            if (task->HasEntry())
+                entry = task->GetEntry();
+            break;
+        }
+    Leave();
+}
+
+void CBackgroundEngine::GetRunningTaskIds(int mask, std::vector<int>& ids)
+{
+    ids.clear();
+    if (shuttingDown.load())
+        return;
+    EnterWaiting();
+    for (CBackgroundTask* task : runningFree)
+        if (task && (task->GetType() & mask) == task->GetType())
+            ids.push_back(task->GetId());
+    for (const auto& [type, task] : runningByType)
+        if ((type & mask) == type)
+            ids.push_back(task->GetId());
+    Leave();
+}
+
+BOOL CBackgroundEngine::IsTaskRunning(int id) { return GetRunningTask(id) != nullptr; }
+
+CBackgroundTask* CBackgroundEngine::GetRunningTask(int id)
+{
+    if (shuttingDown.load())
+        return nullptr;
+    EnterWaiting();
+    CBackgroundTask* task = FindRunningOrHeld(id);
+    Leave();
+    return task;
+}
+
+int CBackgroundEngine::ActivateTask(int id)
+{
+    EnterWaiting();
+    CBackgroundTask* task = FindRunningOrHeld(id);
+    const int result = task ? task->Activate() : 0;
+    Leave();
+    return result;
+}
+
+int CBackgroundEngine::GetPendingCount()
+{
+    EnterWaiting();
+    const int count = static_cast<int>(pending.size());
+    Leave();
+    return count;
+}
+
+void CBackgroundEngine::AddListener(HWND window)
+{
+    if (!window)
+        return;
+    EnterCriticalSection(&lock);
+    listeners.push_back(window);
+    Leave();
+}
+
+void CBackgroundEngine::RemoveListener(HWND window)
+{
+    EnterCriticalSection(&lock);
+    const auto it = std::find(listeners.begin(), listeners.end(), window);
+    if (it != listeners.end())
+        listeners.erase(it);
+    Leave();
+}
+
+void CBackgroundEngine::ShowStatusWindow()
+{
+    if (!statusHwnd)
+        return;
+    ShowWindow(statusHwnd, SW_SHOW);
+    SetForegroundWindow(statusHwnd);
+    SetWindowPos(statusHwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CBackgroundEngine::KeepStatusWindowOnTop()
+{
+    if (statusHwnd && IsWindowVisible(statusHwnd))
+        SetWindowPos(statusHwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CBackgroundEngine::RestoreSavedTasks(CDataManager* catalog)
+{
+    StringTable names;
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, LUMIO_BGE_TASKS_KEY);
+        key.EnumSubKeys(names);
+        for (int i = 0; i < names.GetCount(); ++i)
+        {
+            CSettingsKey saved(key, names.GetAt(i));
+            if (saved.GetDWORD(kTaskTypeValue, 0) != kTaskRIPGeneration)
+                continue;
+            auto task = std::make_unique<CRIPGenerationTask>(this, DirEntryRefCountPtr(), std::array<DWORD, 4>{}, catalog);
+            if (task->Load(saved))
+                QueueTask(task.release());
+        }
+    }
+    DeleteRegistryTree(HKEY_CURRENT_USER, LUMIO_BGE_TASKS_KEY);
+}
+
+CBackgroundEngine::~CBackgroundEngine()
+{
+    shuttingDown = 1;
+    threads->QuitAll(true);
+    EnterCriticalSection(&lock);
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, LUMIO_BGE_TASKS_KEY);
+        int counter = 0;
+        auto keep = [&](CBackgroundTask* task) {
+            if (!task || !task->IsPersistent())
+                return;
+            WCHAR name[16];
+            swprintf_s(name, 16, u"Task%0*d", kTaskNameDigits, counter++);
+            CSettingsKey saved(key, name);
+            saved.SetDWORD(kTaskTypeValue, static_cast<DWORD>(task->GetType()));
+            task->Save(saved);
+        };
+        std::vector<CBackgroundTask*> all(runningFree.begin(), runningFree.end());
+        for (const auto& [type, task] : runningByType)
+            all.push_back(task);
+        for (CBackgroundTask* task : all)
+            keep(task);
+        for (CBackgroundTask* task : pending)
+        {
+            keep(task);
+            PostToStatus(WM_BGE_REMOVETASK, task->GetId(), 0);
+        }
+        for (CBackgroundTask* task : pending)
+            all.push_back(task);
+        for (CBackgroundTask* task : all)
+            delete task;
+    }
+    runningFree.clear();
+    runningByType.clear();
+    pending.clear();
+    tasksByPath.clear();
+    Leave();
+    statusWindow.reset();
+    DeleteCriticalSection(&lock);
+}

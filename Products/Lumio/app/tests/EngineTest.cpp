@@ -1,0 +1,384 @@
+// The background engine on real task threads: which tasks run together,
+// waiting, pausing, cancelling, renames, and the tasks saved at exit and
+// queued again at the next start. The preview generator is a stand-in the
+// test releases file by file.
+#include "ShellTestSupport.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/ThreadLib.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Threads.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+using namespace shelltest;
+
+namespace
+{
+// Generates until the test releases the file; stops when told to.
+class Generator
+{
+public:
+    bool operator()(const RIPGenerationRequest& request, const std::function<bool(int)>& progress)
+    {
+        const std::u16string path = request.entry->GetPath(FALSE).GetText();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            started.push_back(path);
+        }
+        for (int step = 1;; ++step)
+        {
+            if (!progress(std::min(step, 99)))
+                return false;
+            std::unique_lock<std::mutex> hold(lock);
+            if (released.count(path))
+                break;
+            changed.wait_for(hold, std::chrono::milliseconds(2));
+        }
+        return progress(100);
+    }
+    void Release(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released.insert(W(path));
+        changed.notify_all();
+    }
+    std::vector<std::u16string> Started()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return started;
+    }
+    size_t StartedCount(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return static_cast<size_t>(std::count(started.begin(), started.end(), W(path)));
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<std::u16string> released;
+    std::vector<std::u16string> started;
+};
+
+// An import: runs until released or quit.
+class ImportTask : public CBackgroundTask
+{
+public:
+    ImportTask(CBackgroundEngineBase* owner, std::atomic<bool>* release)
+        : CBackgroundTask(owner, DirEntryRefCountPtr(), kTaskImport, kModeOnePerType), release(release)
+    {
+        name = CString(u"Import");
+    }
+    int Start() override
+    {
+        const DWORD id = ThreadLib::CreateThread(
+            [](void* self) -> unsigned {
+                static_cast<ImportTask*>(self)->Run();
+                return 0;
+            },
+            this);
+        thread = static_cast<int>(id);
+        return static_cast<int>(id);
+    }
+    BOOL Query() override { return TRUE; }
+    BOOL Pause() override { return TRUE; }
+    BOOL Resume() override { return TRUE; }
+    int GetProgress() override { return 0; }
+    CString GetCurrentItemName() override { return name; }
+    BOOL HasEntry() override { return FALSE; }
+    BOOL IsPersistent() override { return FALSE; }
+    BOOL Save(CSettingsKey&) override { return FALSE; }
+    BOOL Load(CSettingsKey&) override { return FALSE; }
+
+private:
+    void Run()
+    {
+        const TaskQuit myQuit = quit;
+        const int myId = id;
+        CBackgroundEngineBase* myOwner = owner;
+        std::atomic<bool>* go = release;
+        myOwner->OnTaskStatus(myId, kStatusStarted);
+        while (!go->load() && !IsQuitRequested(myQuit))
+            Sleep(2);
+        myOwner->OnTaskStatus(myId, IsQuitRequested(myQuit) ? kStatusCancelled : kStatusCompleted);
+        DetachQuit(myQuit);
+    }
+    std::atomic<bool>* release;
+};
+
+// A window that records the engine's messages to listeners.
+class Listener
+{
+public:
+    Listener()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_BGE_TASKSTATUS && current)
+                current->statuses.emplace_back(static_cast<int>(w), static_cast<int>(l));
+            return DefWindowProcW(h, m, w, l);
+        };
+        wc.lpszClassName = u"EngineTestListener";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, u"EngineTestListener", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+        current = this;
+    }
+    ~Listener()
+    {
+        DestroyWindow(hwnd);
+        current = nullptr;
+    }
+    bool Saw(int id, int status) const
+    {
+        return std::find(statuses.begin(), statuses.end(), std::make_pair(id, status)) != statuses.end();
+    }
+    HWND hwnd;
+    std::vector<std::pair<int, int>> statuses;
+    static inline Listener* current = nullptr;
+};
+
+class Engine : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        for (const char* name : {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2"})
+            Put(name);
+        engine = std::make_unique<CBackgroundEngine>();
+        generator = std::make_shared<Generator>();
+        SetRIPGenerator([g = generator](const RIPGenerationRequest& r, const std::function<bool(int)>& p) {
+            return (*g)(r, p);
+        });
+        // Asset ids are the file's position in this list, plus one.
+        SetRIPAssetLookup({[this](const DirEntryRefCountPtr& e) -> DWORD {
+                               const std::string path = N(std::u16string(e->GetPath(FALSE).GetText()));
+                               for (size_t i = 0; i < names.size(); ++i)
+                                   if (Path(names[i]) == path)
+                                       return static_cast<DWORD>(i + 1);
+                               return 0;
+                           },
+                           [this](CDataManager*, DWORD id) -> DirEntryRefCountPtr {
+                               if (id == 0 || id > names.size())
+                                   return {};
+                               return dm.GetDirEntry(W(Path(names[id - 1])).c_str());
+                           }});
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        SetRIPGenerator(nullptr);
+        SetRIPAssetLookup({});
+        ShellTest::TearDown();
+    }
+    DirEntryRefCountPtr Entry(const std::string& name) { return dm.GetDirEntry(W(Path(name)).c_str()); }
+    int Queue(const std::string& name)
+    {
+        EXPECT_EQ(engine->QueueRIPGeneration(Entry(name), {1, 2, 3, 4}), 1);
+        return engine->GetTaskIdFor(kTaskRIPGeneration, Entry(name));
+    }
+    bool Started(const std::string& name, size_t times = 1)
+    {
+        return WaitFor([&] { return generator->StartedCount(Path(name)) >= times; });
+    }
+    // Pumps until the engine has nothing running and the listener heard of it.
+    bool Settled(Listener& listener, int id, int status)
+    {
+        return win::test::PumpUntil([&] { return listener.Saw(id, status); }, kHangGuardMs);
+    }
+    std::vector<std::string> SavedTasks()
+    {
+        win32::CloseRegistryHives();
+        StringTable names;
+        CSettingsKey key(HKEY_CURRENT_USER, LUMIO_BGE_TASKS_KEY);
+        key.EnumSubKeys(names);
+        std::vector<std::string> out;
+        for (int i = 0; i < names.GetCount(); ++i)
+        {
+            CSettingsKey task(key, names.GetAt(i));
+            out.push_back(N(names.GetAt(i)) + " " + std::to_string(task.GetDWORD(u"tasktype", 0)) + " " +
+                          std::to_string(task.GetDWORD(u"assetid", 0)));
+        }
+        return out;
+    }
+
+    const std::vector<std::string> names = {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2"};
+    CDataManager dm{u"", 0};
+    std::shared_ptr<Generator> generator;
+    std::unique_ptr<CBackgroundEngine> engine;
+};
+} // namespace
+
+TEST_F(Engine, tasksTakeConsecutiveIdsAndAnEmptyEntryMatchesNothing)
+{
+    std::atomic<bool> never{false};
+    ImportTask first(engine.get(), &never), second(engine.get(), &never);
+    EXPECT_EQ(second.GetId(), first.GetId() + 1);
+    EXPECT_FALSE(first.IsFor(kTaskImport, Entry("a.cr2")));
+    EXPECT_FALSE(first.IsFor(kTaskImport, DirEntryRefCountPtr()));
+    CRIPGenerationTask rip(engine.get(), Entry("a.cr2"), {});
+    EXPECT_TRUE(rip.IsFor(kTaskRIPGeneration, Entry("a.cr2")));
+    EXPECT_FALSE(rip.IsFor(kTaskImport, Entry("a.cr2")));
+    EXPECT_FALSE(rip.IsFor(kTaskRIPGeneration, Entry("b.cr2")));
+    // Empty entries do nothing.
+    EXPECT_EQ(engine->QueueRIPGeneration(DirEntryRefCountPtr(), {}), 0);
+    engine->CancelTasksUnder(kTaskRIPGeneration, DirEntryRefCountPtr());
+    engine->DuplicateRIPTasks(DirEntryRefCountPtr(), Entry("shoot"));
+    EXPECT_EQ(engine->GetState(), CBackgroundEngine::kIdle);
+    EXPECT_EQ(engine->QueueTask(nullptr), 0);
+}
+
+TEST_F(Engine, aSecondGenerationForTheSameFileReplacesTheFirst)
+{
+    Listener listener;
+    engine->AddListener(listener.hwnd);
+    const int first = Queue("a.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    const int second = Queue("a.cr2");
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(Started("a.cr2", 2));
+    EXPECT_TRUE(Settled(listener, first, kStatusCancelled));
+    EXPECT_EQ(engine->GetState(), CBackgroundEngine::kBusy);
+    generator->Release(Path("a.cr2"));
+    EXPECT_TRUE(Settled(listener, second, kStatusCompleted));
+    EXPECT_TRUE(WaitFor([&] { return engine->GetState() == CBackgroundEngine::kIdle; }));
+    EXPECT_FALSE(engine->HasTasks(kMaskAllTasks));
+}
+
+TEST_F(Engine, oneGenerationAndOneImportRunTogetherAndTheNextWaits)
+{
+    Listener listener;
+    engine->AddListener(listener.hwnd);
+    std::atomic<bool> importDone{false};
+    const int a = Queue("a.cr2");
+    engine->QueueTask(new ImportTask(engine.get(), &importDone));
+    const int b = Queue("b.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    EXPECT_TRUE(engine->HasTasks(kMaskImports));
+    EXPECT_EQ(engine->GetPendingCount(), 1);
+    std::vector<int> running;
+    engine->GetRunningTaskIds(kMaskAllButImports, running);
+    EXPECT_EQ(running, std::vector<int>{a});
+    generator->Release(Path("a.cr2"));
+    EXPECT_TRUE(Settled(listener, a, kStatusCompleted));
+    EXPECT_TRUE(Started("b.cr2"));
+    EXPECT_EQ(engine->GetPendingCount(), 0);
+    engine->GetRunningTaskIds(kMaskAllButImports, running);
+    EXPECT_EQ(running, std::vector<int>{b});
+    importDone = true;
+    generator->Release(Path("b.cr2"));
+    EXPECT_TRUE(Settled(listener, b, kStatusCompleted));
+}
+
+TEST_F(Engine, aPausedGenerationIsHeldAndStartsAgainFromTheBeginning)
+{
+    Listener listener;
+    engine->AddListener(listener.hwnd);
+    const int a = Queue("a.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    engine->Pause();
+    EXPECT_TRUE(Settled(listener, a, kStatusPaused));
+    EXPECT_EQ(engine->GetState(), CBackgroundEngine::kPaused);
+    EXPECT_TRUE(engine->HasTasks(kMaskAllTasks));
+    EXPECT_TRUE(engine->IsTaskRunning(a));
+    EXPECT_EQ(engine->GetRunningTask(a)->GetThread(), 0);
+    // Queued while paused: it waits.
+    Queue("b.cr2");
+    EXPECT_EQ(engine->GetPendingCount(), 1);
+    // Two pauses, one resume: resumed.
+    engine->Pause();
+    engine->Resume();
+    EXPECT_NE(engine->GetState(), CBackgroundEngine::kPaused);
+    EXPECT_TRUE(Started("a.cr2", 2));
+    generator->Release(Path("a.cr2"));
+    EXPECT_TRUE(Settled(listener, a, kStatusCompleted));
+    EXPECT_TRUE(Started("b.cr2"));
+    generator->Release(Path("b.cr2"));
+}
+
+TEST_F(Engine, cancelAllKeepsTheImportsAndStopsTheRest)
+{
+    std::atomic<bool> importDone{false};
+    engine->QueueTask(new ImportTask(engine.get(), &importDone));
+    auto* waitingImport = new ImportTask(engine.get(), &importDone);
+    const int waitingImportId = waitingImport->GetId();
+    engine->QueueTask(waitingImport);
+    Queue("a.cr2");
+    Queue("b.cr2");
+    Queue("c.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    EXPECT_EQ(engine->GetPendingCount(), 3);
+    engine->CancelAll();
+    EXPECT_EQ(engine->GetPendingCount(), 1);
+    EXPECT_FALSE(engine->HasTasks(kMaskAllButImports));
+    EXPECT_TRUE(engine->HasTasks(kMaskImports));
+    importDone = true;
+    EXPECT_TRUE(WaitFor([&] { return engine->IsTaskRunning(waitingImportId) || !engine->HasTasks(kMaskImports); }));
+}
+
+TEST_F(Engine, deletingAFolderCancelsEveryGenerationBelowIt)
+{
+    Listener listener;
+    engine->AddListener(listener.hwnd);
+    const int d = Queue("shoot/d.cr2");
+    const int e = Queue("shoot/e.cr2");
+    const int f = Queue("shoot/f.cr2");
+    const int a = Queue("a.cr2");
+    ASSERT_TRUE(Started("shoot/d.cr2"));
+    win::test::PumpUntil([&] {
+        return engine->GetStatusWindow() && !listener.statuses.empty();
+    });
+    engine->CancelTasksUnder(kTaskRIPGeneration, Entry("shoot"));
+    EXPECT_TRUE(Settled(listener, d, kStatusCancelled));
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("shoot/e.cr2")), -1);
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("shoot/f.cr2")), -1);
+    EXPECT_TRUE(Started("a.cr2"));
+    generator->Release(Path("a.cr2"));
+    EXPECT_TRUE(Settled(listener, a, kStatusCompleted));
+    (void)e, (void)f;
+}
+
+TEST_F(Engine, unfinishedGenerationsAreSavedAtExitAndQueuedAgainAtStart)
+{
+    Queue("a.cr2");
+    Queue("b.cr2");
+    Queue("c.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    engine.reset();
+    EXPECT_EQ(SavedTasks(), (std::vector<std::string>{"Task00000 1 1", "Task00001 1 2", "Task00002 1 3"}));
+
+    engine = std::make_unique<CBackgroundEngine>();
+    engine->RestoreSavedTasks(&dm);
+    EXPECT_TRUE(SavedTasks().empty());
+    EXPECT_NE(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("a.cr2")), -1);
+    EXPECT_NE(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("b.cr2")), -1);
+    EXPECT_NE(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("c.cr2")), -1);
+    EXPECT_TRUE(Started("a.cr2", 2));
+}
+
+TEST_F(Engine, aRenamedFileKeepsItsTaskAndTheStatusWindowHearsTheName)
+{
+    const int a = Queue("a.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    fs::rename(Path("a.cr2"), Path("renamed.cr2"));
+    engine->OnEntryRenamed(CString(W(Path("a.cr2"))), Entry("renamed.cr2"));
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("renamed.cr2")), a);
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("a.cr2")), -1);
+    generator->Release(Path("a.cr2"));
+}
+
+TEST_F(Engine, aWorkerQueuesWithoutTheWindowThread)
+{
+    // The window thread does not pump while the worker queues: the new
+    // task's record reaches the status window by a post.
+    std::thread worker([this] { Queue("a.cr2"); });
+    worker.join();
+    ASSERT_TRUE(Started("a.cr2"));
+    generator->Release(Path("a.cr2"));
+}
