@@ -1,5 +1,13 @@
 // System-wide parameters, the fonts installed, and changing the system colours.
 //
+// SPI_SETDESKWALLPAPER hands a picture file (pvParam: its wide path) to the
+// desktop as its wallpaper through the XDG desktop portal's Wallpaper
+// interface (org.freedesktop.portal.Wallpaper.SetWallpaperURI on the session
+// bus, for the background, without a preview); it fails with
+// ERROR_NOT_SUPPORTED when no portal answers. An empty path (no wallpaper)
+// cannot be told through the portal and changes nothing. Tests install a
+// setter of their own.
+//
 // The non-client metrics are those of a Windows 7 desktop at 96 dots per
 // inch, with its "Segoe UI" fonts (the layer draws them with DejaVu Sans).
 // EnumFontFamiliesW lists the families really installed here (fontconfig's,
@@ -11,6 +19,10 @@
 
 #include "Platform/windows/Gdi.h"
 
+#include <functional>
+#include <string>
+
+#define SPI_SETDESKWALLPAPER 0x0014
 #define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_SETNONCLIENTMETRICS 0x002A
 
@@ -36,9 +48,21 @@ struct NONCLIENTMETRICSW
 static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW keeps its layout");
 static_assert(sizeof(NONCLIENTMETRICSW) == 504, "NONCLIENTMETRICSW keeps its layout");
 
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
+
 // SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICSW whose cbSize (and
-// uiParam) is 500 or 504; other actions fail with ERROR_INVALID_PARAMETER.
+// uiParam) is 500 or 504; SPI_SETDESKWALLPAPER sets the wallpaper (above);
+// other actions fail with ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
+
+namespace win
+{
+// What SPI_SETDESKWALLPAPER hands the path (a non-empty one) to: true when
+// the desktop took it. Returns the previous setter; null restores the portal.
+using WallpaperSetter = std::function<bool(const std::u16string& path)>;
+WallpaperSetter SetWallpaperSetter(WallpaperSetter setter);
+} // namespace win
 
 struct FONTSIGNATURE
 {

@@ -69,6 +69,14 @@ enum GlanceCommand : UINT
     ID_GLANCE_HAND_OVER = 32822,
     ID_GLANCE_OPEN_IN_MAIN = 32823,
 };
+// The styles of PView::SetWallpaper.
+enum GlanceWallpaperStyle : int
+{
+    kWallpaperStyleRestore = -1,
+    kWallpaperStyleCentred = 0,
+    kWallpaperStyleTiled = 1,
+    kWallpaperStyleFitted = 16,
+};
 // The frame's zoom modes.
 enum GlanceZoomMode : int
 {
@@ -260,6 +268,10 @@ public:
     // a copy of the shown picture, through the save dialog; 1 when saved.
     int Save(bool asCopy);
     const std::u16string& GetLastSaveFolder() const { return lastSaveFolder; }
+    // Makes the shown picture (its selection, when there is one) the
+    // desktop's wallpaper: style 1 tiled, 0 centred, 16 fitted to the screen;
+    // -1 puts back the wallpaper from before. 1 when done.
+    int SetWallpaper(int style);
 
 private:
     void GiveImageViewNothing(bool error);

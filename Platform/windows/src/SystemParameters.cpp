@@ -7,10 +7,16 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/SystemParameters.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QFontDatabase>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace win
 {
@@ -45,8 +51,58 @@ bool IsGenericAlias(const QString& name)
 }
 } // namespace
 
+namespace
+{
+std::mutex wallpaperLock;
+win::WallpaperSetter wallpaperSetter;
+
+// The portal's Wallpaper interface, as the desktop offers it to sandboxed and plain programs alike.
+bool SetThroughPortal(const std::u16string& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
+                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QStringLiteral("org.freedesktop.portal.Wallpaper"), bus);
+    if (!portal.isValid())
+        return false;
+    QVariantMap options;
+    options.insert(QStringLiteral("show-preview"), false);
+    options.insert(QStringLiteral("set-on"), QStringLiteral("background"));
+    const QString uri = QUrl::fromLocalFile(QString::fromUtf16(path.data(), qsizetype(path.size()))).toString();
+    const QDBusMessage reply = portal.call(QStringLiteral("SetWallpaperURI"), QString(), uri, options);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+BOOL SetWallpaper(PVOID pvParam)
+{
+    const std::u16string path = pvParam ? std::u16string(static_cast<const char16_t*>(pvParam)) : std::u16string();
+    if (path.empty())
+        return TRUE; // no wallpaper: nothing the portal can be told
+    win::WallpaperSetter setter;
+    {
+        std::lock_guard<std::mutex> guard(wallpaperLock);
+        setter = wallpaperSetter;
+    }
+    if (setter ? setter(path) : SetThroughPortal(path))
+        return TRUE;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+} // namespace
+
+win::WallpaperSetter win::SetWallpaperSetter(WallpaperSetter setter)
+{
+    std::lock_guard<std::mutex> guard(wallpaperLock);
+    std::swap(wallpaperSetter, setter);
+    return setter;
+}
+
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
 {
+    if (action == SPI_SETDESKWALLPAPER)
+        return SetWallpaper(pvParam);
     if (action != SPI_GETNONCLIENTMETRICS || !pvParam)
     {
         SetLastError(ERROR_INVALID_PARAMETER);

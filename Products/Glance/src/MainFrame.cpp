@@ -656,6 +656,16 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         if (view)
             view->Save(true);
         break;
+    case ID_GLANCE_WALLPAPER_TILED:
+    case ID_GLANCE_WALLPAPER_CENTRED:
+    case ID_GLANCE_WALLPAPER_STRETCHED:
+    case ID_GLANCE_WALLPAPER_RESTORE:
+        if (view && view->ConfirmLeave())
+            view->SetWallpaper(command == ID_GLANCE_WALLPAPER_TILED       ? kWallpaperStyleTiled
+                               : command == ID_GLANCE_WALLPAPER_CENTRED   ? kWallpaperStyleCentred
+                               : command == ID_GLANCE_WALLPAPER_STRETCHED ? kWallpaperStyleFitted
+                                                                          : kWallpaperStyleRestore);
+        break;
     case ID_GLANCE_PRINT:
         // Printing is not offered here: only the turned picture is dealt with.
         if (view)

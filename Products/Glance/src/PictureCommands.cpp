@@ -1,7 +1,7 @@
 // The picture view's commands on the shown file: turning it and saving the
 // turned picture (in place or as a copy, asking first with dialog 125 before
 // the view leaves it), saving a copy, and deleting it with its side files to
-// the trash.
+// the trash; setting it as the desktop's wallpaper.
 
 #include "Products/Glance/PView.h"
 
@@ -17,7 +17,9 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/ShellFileOperation.h"
+#include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/Language.h"
+#include "Products/Lumio/app/Wallpaper.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -472,4 +474,22 @@ int PView::SaveWithDialog(CSaveImageOptions& request)
     const int result = RunSaveImageAsDialog(request);
     frame->WatchFolderAgain();
     return result;
+}
+
+// ---- the wallpaper ------------------------------------------------------------------------------------------------
+
+int PView::SetWallpaper(int style)
+{
+    if (style != kWallpaperStyleRestore && !CanReadInfo(currentPicture))
+        return 0;
+    const std::u16string path = GetCurrentPath();
+    RECT selection = imageView ? imageView->GetSelectionRect(1) : RECT{};
+    const bool selected = !IsRectEmpty(&selection);
+    const UINT flags = style == kWallpaperStyleTiled    ? UINT(kWallpaperTile)
+                       : style == kWallpaperStyleFitted ? UINT(kWallpaperFit)
+                                                        : 0u;
+    CGlanceOptions& options = GetGlanceOptions();
+    const double gamma = options.GammaEnable.load() ? options.GammaFactor.load() : 1.0;
+    return SetDesktopWallpaper(GetLanguageLibrary(), GetHwnd(), style == kWallpaperStyleRestore ? nullptr : path.c_str(),
+                               nullptr, flags, gamma, selected ? &selection : nullptr);
 }

@@ -7,6 +7,7 @@
 #include "GlanceTestSupport.h"
 
 #include "Common/imaging/Image.h"
+#include "Platform/win32/Registry.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
@@ -15,6 +16,9 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
+#include "Products/Lumio/app/Wallpaper.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/SystemParameters.h"
 
 #include <cmath>
 #include <cstdio>
@@ -415,6 +419,150 @@ TEST_F(ACommand, opensTheHelpTopicOnF1AndShowsTheAboutBoxWithItsPicture)
     Command(ID_GLANCE_ABOUT);
     EXPECT_TRUE(AllAnswered());
     EXPECT_TRUE(pictured);
+}
+
+// HKCU "Control Panel\desktop" as the wallpaper command leaves it.
+std::string DesktopValue(const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Control Panel\\desktop", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "(no key)";
+    WCHAR buffer[300] = {};
+    DWORD size = sizeof buffer - 2, type = 0;
+    const LSTATUS read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? N(buffer) : "(none)";
+}
+
+void SetDesktopValue(const char16_t* name, const std::u16string& value)
+{
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, u"Control Panel\\desktop", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
+class AWallpaper : public ACommand
+{
+protected:
+    void SetUp() override
+    {
+        ACommand::SetUp();
+        SetDesktopValue(u"Wallpaper", u"/home/user/beach.png");
+        SetDesktopValue(u"TileWallpaper", u"1");
+        SetDesktopValue(u"WallpaperStyle", u"2");
+        for (const char16_t* name : {u"PrevWallpaper", u"PrevTileWallpaper", u"PrevWallpaperStyle"})
+            SetDesktopValue(name, u"");
+        previous = win::SetWallpaperSetter([this](const std::u16string& path) {
+            given.push_back(N(path));
+            return desktopTakesIt;
+        });
+        win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            said.push_back(N(request.text));
+            return IDOK;
+        });
+        bmp = scratch.Path("data/Vor Systems/Lumio/Vor Wallpaper.bmp");
+    }
+    void TearDown() override
+    {
+        win::SetWallpaperSetter(previous);
+        ACommand::TearDown();
+    }
+    int Set(const std::string& picture, UINT flags, RECT* crop = nullptr)
+    {
+        return SetDesktopWallpaper(GetLanguageLibrary(), nullptr, picture.empty() ? nullptr : scratch.WPath(picture).c_str(),
+                                   nullptr, flags, 1.0, crop);
+    }
+    // The written file's size as ImageMagick reads it.
+    std::string Size() { return Capture("identify -format '%w %h' " + Quote(bmp) + " 2>&1"); }
+
+    win::WallpaperSetter previous;
+    std::vector<std::string> given;
+    std::vector<std::string> said;
+    bool desktopTakesIt = true;
+    std::string bmp;
+};
+
+TEST_F(AWallpaper, keepsTheUsersOwnWallpaperAcrossTwoSetsAndPutsItBack)
+{
+    MakePictures({"w1.jpg", "w2.jpg"});
+    ASSERT_EQ(Set("w1.jpg", 0), 1);
+    EXPECT_EQ(Size(), "160 120"); // centred: decoded no larger than the screen, as it is
+    EXPECT_EQ(given, std::vector<std::string>{bmp});
+    EXPECT_EQ(DesktopValue(u"Wallpaper"), bmp);
+    EXPECT_EQ(DesktopValue(u"TileWallpaper"), "0");
+    EXPECT_EQ(DesktopValue(u"WallpaperStyle"), "0");
+    EXPECT_EQ(DesktopValue(u"PrevWallpaper"), "/home/user/beach.png");
+    // A second set finds the program's own file: what was saved stays.
+    ASSERT_EQ(Set("w2.jpg", kWallpaperTile), 1);
+    EXPECT_EQ(DesktopValue(u"TileWallpaper"), "1");
+    EXPECT_EQ(DesktopValue(u"PrevWallpaper"), "/home/user/beach.png");
+    EXPECT_EQ(DesktopValue(u"PrevTileWallpaper"), "1");
+    EXPECT_EQ(DesktopValue(u"PrevWallpaperStyle"), "2");
+    // Putting back.
+    ASSERT_EQ(Set("", 0), 1);
+    EXPECT_EQ(given.back(), "/home/user/beach.png");
+    EXPECT_EQ(DesktopValue(u"Wallpaper"), "/home/user/beach.png");
+    EXPECT_EQ(DesktopValue(u"TileWallpaper"), "1");
+    EXPECT_EQ(DesktopValue(u"WallpaperStyle"), "2");
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(AWallpaper, fitsStretchesTurnsAndCutsToTheScreen)
+{
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_GT(sw, 200);
+    MakePictures({"small.jpg"}); // 160 x 120
+    ASSERT_EQ(Set("small.jpg", kWallpaperFit), 1);
+    const double s = std::min(double(sw) / 160, double(sh) / 120);
+    EXPECT_EQ(Size(), std::to_string(int(160 * s + 0.5)) + " " + std::to_string(int(120 * s + 0.5)));
+    // Fit and stretch together act as fit.
+    ASSERT_EQ(Set("small.jpg", kWallpaperFit | kWallpaperStretch), 1);
+    EXPECT_EQ(Size(), std::to_string(int(160 * s + 0.5)) + " " + std::to_string(int(120 * s + 0.5)));
+    ASSERT_EQ(Set("small.jpg", kWallpaperStretch), 1);
+    EXPECT_EQ(Size(), std::to_string(sw) + " " + std::to_string(sh));
+    // A picture as wide as the screen is not scaled, whatever its height.
+    ASSERT_EQ(std::system(("/usr/bin/convert -size " + std::to_string(sw) + "x50 xc:orange " + Quote(scratch.Path("wide.jpg"))).c_str()), 0);
+    ASSERT_EQ(Set("wide.jpg", kWallpaperFit), 1);
+    EXPECT_EQ(Size(), std::to_string(sw) + " 50");
+    // Turned by a quarter, then the left half of the turned picture kept.
+    ASSERT_EQ(Set("small.jpg", kWallpaperRotateRight), 1);
+    EXPECT_EQ(Size(), "120 160");
+    RECT half{0, 0, 79, 119};
+    ASSERT_EQ(Set("small.jpg", 0, &half), 1);
+    EXPECT_EQ(Size(), "80 120");
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(AWallpaper, saysSoWhenTheDesktopRefusesAndChangesNoValue)
+{
+    MakePictures({"n.jpg"});
+    desktopTakesIt = false;
+    EXPECT_EQ(Set("n.jpg", 0), 0);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The wallpaper could not be set. The desktop may not offer to change it.");
+    EXPECT_EQ(DesktopValue(u"Wallpaper"), "/home/user/beach.png");
+    EXPECT_EQ(DesktopValue(u"PrevWallpaper"), "");
+    // A picture that cannot be decoded says why, and nothing is handed on.
+    scratch.Put("broken.jpg", "not a picture");
+    desktopTakesIt = true;
+    given.clear();
+    EXPECT_EQ(Set("broken.jpg", 0), 0);
+    EXPECT_EQ(said.size(), 2u);
+    EXPECT_TRUE(given.empty());
+}
+
+TEST_F(AWallpaper, isSetFromTheViewerWithItsKeys)
+{
+    MakePictures({"v.jpg"});
+    Start("v.jpg");
+    WaitForList(1);
+    ASSERT_TRUE(Shows("v.jpg"));
+    Command(ID_GLANCE_WALLPAPER_TILED);
+    ASSERT_EQ(given, std::vector<std::string>{bmp});
+    EXPECT_EQ(DesktopValue(u"TileWallpaper"), "1");
+    Command(ID_GLANCE_WALLPAPER_RESTORE);
+    EXPECT_EQ(given.back(), "/home/user/beach.png");
 }
 
 TEST_F(ACommand, findsTheSideFilesThatGoWithAPicture)
