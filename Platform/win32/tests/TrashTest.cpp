@@ -134,7 +134,7 @@ TEST_F(ATrash, usesATrashOfItsOwnOnAnotherVolume)
     std::ifstream info(trash + "/info/" + name + ".trashinfo");
     std::stringstream record;
     record << info.rdbuf();
-    // Relative to the volume's top, as the specification of volume trashes recommends.
+    // Relative to the volume's top, as the freedesktop.org trash standard recommends for volume trashes.
     EXPECT_EQ(record.str().rfind("[Trash Info]\nPath=" + name + "\n", 0), 0u) << record.str();
     const std::string listed = List();
     EXPECT_NE(listed.find(item), std::string::npos) << listed;
