@@ -48,14 +48,6 @@ struct TraceWatch
         return false;
     }
 };
-
-FILETIME Noon(WORD year, WORD month, WORD day)
-{
-    SYSTEMTIME st{year, month, 0, day, 12, 0, 0, 0};
-    FILETIME ft{};
-    ::SystemTimeToFileTime(&st, &ft);
-    return ft;
-}
 } // namespace
 
 class AnAssetInterface : public PhotosCatalogTest
