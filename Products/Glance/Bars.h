@@ -67,6 +67,7 @@ public:
 
 private:
     void DestroyLists();
+    void SetButtonEnabled(UINT command, bool enabled);
     HIMAGELIST MakeList(HBITMAP bitmap);
 
     int count = 0;

@@ -183,30 +183,22 @@ void CToolBar::SetButtons(HINSTANCE from, int bitmapId, const std::vector<ToolBu
     }
 }
 
-void CToolBar::EnableButton(UINT command)
-{
-    for (ToolButtonDef& d : definitions)
-        if (d.command == command)
-        {
-            if (d.flags & kToolButtonLabel)
-                return;
-            d.state = TBSTATE_ENABLED;
-            break;
-        }
-    SendMessageW(GetHwnd(), TB_ENABLEBUTTON, command, MAKELPARAM(TRUE, 0));
-}
+void CToolBar::EnableButton(UINT command) { SetButtonEnabled(command, true); }
 
-void CToolBar::DisableButton(UINT command)
+void CToolBar::DisableButton(UINT command) { SetButtonEnabled(command, false); }
+
+// A label is left alone; another button keeps its new state in its definition.
+void CToolBar::SetButtonEnabled(UINT command, bool enabled)
 {
     for (ToolButtonDef& d : definitions)
         if (d.command == command)
         {
             if (d.flags & kToolButtonLabel)
                 return;
-            d.state = TBSTATE_INDETERMINATE;
+            d.state = enabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE;
             break;
         }
-    SendMessageW(GetHwnd(), TB_ENABLEBUTTON, command, MAKELPARAM(FALSE, 0));
+    SendMessageW(GetHwnd(), TB_ENABLEBUTTON, command, MAKELPARAM(enabled ? TRUE : FALSE, 0));
 }
 
 int CToolBar::GetMaxWidth()
