@@ -17,6 +17,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
+#include "Products/Lumio/app/RequestObjects.h"
 
 #include <atomic>
 #include <string>
@@ -142,7 +143,11 @@ private:
     COptions* options;
 };
 
-class CBrowser : public CLumioFrame
+// The browser answers the components' requests (the metadata tags shown with
+// the preview, its selection and focused entry; the component manager's
+// table comes with the component manager). The stand-in keeps the selection
+// it is given, its first entry focused.
+class CBrowser : public CLumioFrame, public IRequestHandler
 {
 public:
     explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
@@ -159,6 +164,9 @@ public:
     CrossModeNotificationFilter& GetCrossModeFilter() { return crossModeFilter; }
     int IsOnlineView() override { return onlineView; }
     void SetOnlineView(int on) { onlineView = on; }
+    void SelectEntries(CDirRefTable entries) override { selection = std::move(entries); }
+    void GetEntryCount(int source, int* out) override;
+    RequestObjectBase* HandleRequest(GUID request) override;
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.
@@ -171,6 +179,7 @@ private:
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;
+    CDirRefTable selection;
 };
 
 class Viewer : public CLumioFrame
