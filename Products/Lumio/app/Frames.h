@@ -123,7 +123,9 @@ public:
     void* GetFrameState() override { return nullptr; }
     CPhotoEditorList* GetEditors() override { return nullptr; }
     CBrowseAndScanManager* GetBrowseAndScanManager() override { return nullptr; }
-    CLumioColorManager* GetColorManager() override { return nullptr; }
+    CLumioColorManager* GetColorManager() override { return colorManager; }
+    // The colour manager the application made for the frame (the application's).
+    void SetColorManager(CLumioColorManager* manager) { colorManager = manager; }
     CDataCache* GetDataCache() override { return nullptr; }
     void* GetPaneObject() override { return nullptr; }
 
@@ -133,6 +135,7 @@ protected:
     HWND hwnd = nullptr;
 
     CDBNotificationHandlers* handlers = nullptr;
+    CLumioColorManager* colorManager = nullptr;
     bool watching = true;           // the frame watches its current folder
     bool refuseClose = false;
     std::u16string currentFolder;

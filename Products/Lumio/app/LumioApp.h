@@ -139,6 +139,18 @@ public:
     CTrayWnd* GetTray() const { return trayWnd.get(); }
     // Makes the tray window (once); false when it cannot.
     bool CreateTrayWindow();
+    // Loads the plug-ins a frame needs: all of them (`kPlugInsAll`, the
+    // browser and online frames, print), or the decoders and encoders only
+    // (`kPlugInsForViewer`, a viewer while no browser loaded them all).
+    enum PlugInLoad
+    {
+        kPlugInsAll = 0,
+        kPlugInsForViewer = 1,
+        kPlugInsForPrint = 2,
+    };
+    void LoadPlugIns(PlugInLoad kind);
+    BOOL ArePlugInsLoaded() const { return pluginsLoaded; }
+    int GetColorManagerCount() const { return static_cast<int>(colorManagers.size()); }
     // Asks ExitInstance to start the program again.
     void SetRestart(BOOL on) { restart = on; }
     // The first options store of the application; null before the first frame.
@@ -152,6 +164,7 @@ public:
 
 private:
     COptions* NewOptionsStore();
+    CLumioColorManager* NewColorManager(COptions* store);
     void CrashRecovery();
     bool LoadLanguage();
     void SetExceptionHandling();
@@ -159,6 +172,9 @@ private:
     std::u16string productKey = LUMIO_PRODUCT_KEY;
     std::unique_ptr<CTrayWnd> trayWnd;
     std::vector<std::unique_ptr<COptions>> optionsStores;
+    std::vector<std::unique_ptr<CLumioColorManager>> colorManagers;
+    BOOL pluginsLoaded = FALSE;
+    bool pluginManagerStarted = false;
     std::unique_ptr<CGlobalOptions> globalOptions;
     int initialised = 0;
     int restart = 0;
