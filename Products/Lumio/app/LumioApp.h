@@ -101,6 +101,10 @@ public:
     std::vector<CBrowser*> PauseFolderWatch(const CString& path);
     void ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers);
     void BroadcastSysColorChange();
+    // Every browser (online views too) whose folder listing runs stops it
+    // and remembers to list again; Resume lists those again.
+    void SuspendFolderListing();
+    void ResumeFolderListing();
     // Makes the catalog notification list on first use and enters every
     // browser and viewer that has none yet; FALSE when the list cannot be
     // registered with the catalog.
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<CDataManagerHolder> dataManagerHolder;
     CDataManager* dataManager = nullptr;
     CFrameRegistry frames;
+    std::vector<CBrowser*> suspendedListings;
     std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
     std::unique_ptr<CBackgroundEngine> backgroundEngine;
     int handlersReady = 0;

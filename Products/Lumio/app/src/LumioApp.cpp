@@ -3,6 +3,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
 #include "Common/plugins/PlugInManager.h"
@@ -524,6 +525,30 @@ void CLumioApp::ResumeFolderWatch(const CString& path, const std::vector<CBrowse
     }
 }
 
+void CLumioApp::SuspendFolderListing()
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+    {
+        CBrowseAndScanManager* listing = browser->GetBrowseAndScanManager();
+        if (!listing || !listing->IsBusy())
+            continue;
+        listing->CancelAll();
+        browser->ClearStatusMessage(0, 0);
+        if (std::find(suspendedListings.begin(), suspendedListings.end(), browser) == suspendedListings.end())
+            suspendedListings.push_back(browser);
+    }
+}
+
+void CLumioApp::ResumeFolderListing()
+{
+    const std::vector<CBrowser*> open = frames.CollectBrowsers(true);
+    std::vector<CBrowser*> suspended;
+    suspended.swap(suspendedListings);
+    for (CBrowser* browser : suspended)
+        if (std::find(open.begin(), open.end(), browser) != open.end())
+            browser->Rescan();
+}
+
 void CLumioApp::BroadcastSysColorChange()
 {
     for (HWND window : CollectFrameWindows(FALSE))
@@ -649,6 +674,7 @@ void CLumioApp::BlockInstanceRequests(BOOL block) { instanceManager.SetBusy(bloc
 
 void CLumioApp::OnFrameClosed(CLumioFrame* frame)
 {
+    std::erase(suspendedListings, frame);
     frames.OnFrameClosed(frame);
     if (frames.GetGroupCount() == 0 && trayWnd && trayWnd->GetSafeHwnd() && !GetGlobalOptions().runInTray)
         PostMessageW(trayWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
