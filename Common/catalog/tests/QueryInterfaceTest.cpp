@@ -225,3 +225,46 @@ TEST_F(QueryInterface, browsesAReadOnlyCatalogButCreatesNothingThere)
     ASSERT_EQ(reader.GetQueryInterface()->GetAssetIDList(items, 2, 0), DB_OK);
     EXPECT_EQ(items[0].assetID, known);
 }
+
+TEST_F(QueryInterface, listsTheImageWellFolderAndCategoryAssetsAndTheValuesOfAField)
+{
+    const INT64 a = Captioned(u"a.jpg", u"Harbour"), b = Captioned(u"b.jpg", u"harbour");
+    const INT64 c = Captioned(u"c.jpg", u"Lake");
+    int created = 0;
+    INT64 sub = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"Photos/Trip", 1, 0, created, sub, Table()), DB_OK);
+    auto ids = [](CollectionClass<CDBAssetRec>& list) {
+        std::vector<INT64> out;
+        for (CDBAssetRec* r : list.Items())
+            out.push_back(r->ASSET_ID);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // The image well leaves out folder entries (file type 1), such as "Trip".
+    CollectionClass<CDBAssetRec> well;
+    ASSERT_EQ(Query()->GetImageWell(nullptr, 0, nullptr, &well, nullptr), DB_OK);
+    EXPECT_EQ(ids(well), (std::vector<INT64>{a, b, c}));
+    CollectionClass<CDBAssetRec> inFolder, withEntries;
+    ASSERT_EQ(Query()->GetAssetListByFolder(folder, 0, &inFolder), DB_OK);
+    EXPECT_EQ(ids(inFolder), (std::vector<INT64>{a, b, c}));
+    ASSERT_EQ(Query()->GetAssetListByFolder(folder, 1, &withEntries), DB_OK);
+    EXPECT_EQ(withEntries.GetCount(), 4u) << "with the entry of Trip";
+
+    CDBCategoryRootRec rootRec;
+    rootRec.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_EQ(core->GetCategoryInterface()->AddCategoryRoot(&rootRec, &top, 1), DB_OK);
+    const INT64 two[] = {c, a};
+    ASSERT_EQ(core->GetCategoryInterface()->AddAssetsToCategory(top, two, 2), DB_OK);
+    CollectionClass<CDBAssetRec> inCategory;
+    ASSERT_EQ(Query()->GetAssetListByCategory(top, &inCategory), DB_OK);
+    EXPECT_EQ(ids(inCategory), (std::vector<INT64>{a, c}));
+
+    // Distinct values of a text field, without regard to case.
+    std::vector<CString> values;
+    ASSERT_EQ(Query()->GetAutoCategoryItems(RowField("CAPTION").FLD_SET_ID, &values), DB_OK);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(Utf8(values[0]).size(), 7u) << "one of the two Harbours";
+    EXPECT_EQ(Utf8(values[1]), "Lake");
+    EXPECT_EQ(Query()->GetAutoCategoryItems(RowField("RATING").FLD_SET_ID, &values), DB_BAD_ARGUMENT);
+}
