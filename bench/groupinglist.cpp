@@ -1,9 +1,10 @@
 // The grouped list with 100,000 items in 1,000 groups of 100, in mode 0
 // (cells of 100 x 75) in a 1000 x 750 window (ten cells a line), beside
 // Qt's QListView in icon mode with uniform item sizes on the same 101,000
-// entries (headers as entries) in a view of the same size, in one run:
+// entries (headers as entries) in a view of the same size, rendered into an
+// image of that size, in one run:
 //   Screen   fill, layout of every row and the paint of the first screen
-//   Walk     Page Down from the first row to the last, each page painted
+//   Walk     Page Down from the first row to the last line, each page painted
 // Each item is drawn as a frame and its name on both sides. The closing
 // lines print ours / QListView (below 1.0: faster).
 #include "RatioReporter.h"
@@ -13,6 +14,7 @@
 #include "Platform/windows/Window.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListView>
 #include <QStringListModel>
@@ -102,6 +104,9 @@ struct Scene
     QStringList names;
     int ourPages = 0;
     int qtPages = 0;
+    // Qt paints the view's visible part into this, as ours paints its window.
+    QImage canvas{kWidth, kHeight, QImage::Format_RGB32};
+    void PaintQt() { view->viewport()->render(&canvas); }
 };
 Scene* g_scene = nullptr;
 
@@ -120,7 +125,7 @@ void BM_QtScreen(benchmark::State& state)
     {
         g_scene->model->setStringList(g_scene->names);
         g_scene->view->doItemsLayout();
-        g_scene->view->viewport()->repaint();
+        g_scene->PaintQt();
     }
 }
 
@@ -153,7 +158,7 @@ void BM_QtWalk(benchmark::State& state)
         g_scene->model->setStringList(g_scene->names);
         view.setCurrentIndex(g_scene->model->index(0));
         view.scrollToTop();
-        view.viewport()->repaint();
+        g_scene->PaintQt();
         state.ResumeTiming();
         int pages = 0;
         for (int last = -1; view.currentIndex().row() != last; ++pages)
@@ -161,11 +166,12 @@ void BM_QtWalk(benchmark::State& state)
             last = view.currentIndex().row();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QApplication::sendEvent(&view, &down);
-            view.viewport()->repaint();
+            g_scene->PaintQt();
         }
         g_scene->qtPages = pages;
-        if (view.currentIndex().row() != g_scene->names.size() - 1)
-            state.SkipWithError("the walk did not reach the last row");
+        // Page Down keeps the column in icon mode: the walk ends on the last line.
+        if (view.currentIndex().row() < g_scene->names.size() - kWidth / kCellWidth)
+            state.SkipWithError("the walk did not reach the last line");
     }
 }
 

@@ -320,6 +320,8 @@ protected:
     int RowAtOrLeftOf(int row, int column) const;
     void ScrollRowToLeft(int row);
     void PlaceHeaderCtrl(int hpos);
+    // The key's move and selection (OnKeyDown paints once after it).
+    void KeyMove(UINT key, UINT repeat, UINT flags);
     // After a key move: brings the target into view.
     void ScrollStep(int target);
     // A full layout for the client size, then the bars and the visible range.
@@ -374,6 +376,9 @@ protected:
     BOOL m_animate = TRUE;
     BOOL m_drawReady = FALSE;
     std::vector<int> m_paintList;
+    // While above 0 a repaint only invalidates: a key that scrolls more than
+    // once paints once, at its end.
+    int m_deferUpdate = 0;
 
     CGroupingScrollBar m_vertBar;
     CGroupingListHeaderCtrl m_header;

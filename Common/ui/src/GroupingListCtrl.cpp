@@ -603,7 +603,8 @@ void CGroupingListCtrl::SelectAll()
     PostMessage(GLCM_SELCHANGED, static_cast<WPARAM>(-1), 1);
     const CRect area = ListArea();
     InvalidateRect(&area, TRUE);
-    UpdateWindow();
+    if (m_deferUpdate == 0)
+        UpdateWindow();
 }
 
 void CGroupingListCtrl::SelectItemAndNotify(int row, BOOL notify)
@@ -776,5 +777,6 @@ void CGroupingListCtrl::RedrawClient()
         return;
     const CRect area = ListArea();
     InvalidateRect(&area, TRUE);
-    UpdateWindow();
+    if (m_deferUpdate == 0)
+        UpdateWindow();
 }

@@ -199,6 +199,14 @@ void CGroupingListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
         CWnd::OnKeyDown(key, repeat, flags);
         return;
     }
+    ++m_deferUpdate;
+    KeyMove(key, repeat, flags);
+    --m_deferUpdate;
+    UpdateWindow();
+}
+
+void CGroupingListCtrl::KeyMove(UINT key, UINT repeat, UINT flags)
+{
     const BOOL ctrl = GetKeyState(VK_CONTROL) < 0;
     const BOOL shift = GetKeyState(VK_SHIFT) < 0;
     const int focus = m_focusRow;
