@@ -50,6 +50,7 @@ public:
     CDBFolderInterface* GetFolderInterface() const { return core->GetFolderInterface(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return core->GetThumbnailInterface(); }
     CDBMaintenanceInterface* GetMaintenanceInterface() const { return core->GetMaintenanceInterface(); }
+    CDBQueryInterface* GetQueryInterface() const { return core->GetQueryInterface(); }
 
     int GetLastCodebaseError(int clear) { return core->GetLastCodebaseError(clear); }
     CString GetLastCodebaseErrorText(int clear) { return core->GetLastCodebaseErrorText(clear); }

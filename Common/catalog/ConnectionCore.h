@@ -32,6 +32,7 @@ class CDBFieldSetInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
 class CDBMaintenanceInterface;
+class CDBQueryInterface;
 // The interface objects of a connection (src/Interfaces.cpp).
 struct CDBInterfaceSet;
 struct CDBInterfaceSetFree
@@ -142,6 +143,7 @@ public:
     CDBFolderInterface* GetFolderInterface() const;
     CDBThumbnailInterface* GetThumbnailInterface() const;
     CDBMaintenanceInterface* GetMaintenanceInterface() const;
+    CDBQueryInterface* GetQueryInterface() const;
 
     // Engine result to status: non-zero records the engine's code and text,
     // clears its error state and answers 1015; 0 clears both and answers 1013.

@@ -22,6 +22,7 @@
 #include "Common/catalog/LookupListInterface.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/MaintenanceInterface.h"
+#include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/SyncDeviceInterface.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/TableBase.h"
@@ -44,6 +45,7 @@ struct CDBInterfaceSet
     std::unique_ptr<CDBFileTypeInterface> fileType;
     std::unique_ptr<CDBActivityInterface> activity;
     std::unique_ptr<CDBMaintenanceInterface> maintenance;
+    std::unique_ptr<CDBQueryInterface> query;
 };
 
 void CDBInterfaceSetFree::operator()(CDBInterfaceSet* set) const
@@ -68,8 +70,9 @@ int CDBConnectionCore::CreateInterfaces()
     set->fileType.reset(new (std::nothrow) CDBFileTypeInterface(this));
     set->activity.reset(new (std::nothrow) CDBActivityInterface(this));
     set->maintenance.reset(new (std::nothrow) CDBMaintenanceInterface(this));
+    set->query.reset(new (std::nothrow) CDBQueryInterface(this));
     if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->category ||
-        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity ||
+        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity || !set->query ||
         !set->maintenance)
         return DB_NO_INTERFACE;
     interfaces = std::move(set);
@@ -129,6 +132,11 @@ CDBThumbnailInterface* CDBConnectionCore::GetThumbnailInterface() const
 CDBMaintenanceInterface* CDBConnectionCore::GetMaintenanceInterface() const
 {
     return code && interfaces ? interfaces->maintenance.get() : nullptr;
+}
+
+CDBQueryInterface* CDBConnectionCore::GetQueryInterface() const
+{
+    return code && interfaces ? interfaces->query.get() : nullptr;
 }
 
 int CDBConnectionCore::FlushDB()
