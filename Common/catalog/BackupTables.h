@@ -56,6 +56,10 @@ public:
     // its root other than its own unit (1017 for a root ID below 1). A zero
     // date when there is none.
     int GetLastBackupDate(FILETIME& date, const CBackupInfo* info);
+    // Deletes the unit's row; rootID gets its backup root. 1017 without one.
+    int DeleteUnit(INT64 unitID, INT64& rootID);
+    // BKU_SPAN of the unit; 1017 without one.
+    int SetSpanDiscID(INT64 unitID, INT64 discID);
 
 protected:
     void Columns(CDBFieldList& fields) const override;
@@ -79,6 +83,8 @@ public:
     // The assets whose newest mention over the units has a location
     // (asset -> asset); assets already in the map are left as they are.
     int GetBackupAssetIDs(const CDBIDVector& unitIDs, std::map<INT64, INT64>& assetIDs);
+    // Deletes every row of the unit (none: 1013).
+    int DeleteUnitRows(INT64 unitID);
 
 protected:
     void Columns(CDBFieldList& fields) const override;

@@ -22,6 +22,7 @@ enum : int
     DB_BAD_ARGUMENT = 1030,
     DB_CHANGED = 1031,           // the row changed since the caller read it ("TS" differs)
     DB_NEEDS_EXCLUSIVE = 1033,
+    DB_NEEDS_NO_TABLES = 1034,   // the access mode that opens no tables is needed
     DB_NOT_CONNECTED = 1036,
     DB_CATALOG_EXISTS = 1037,
     DB_NO_INTERFACE = 1038,
@@ -31,6 +32,7 @@ enum : int
     DB_BRACKET_OPEN = 1044,
     DB_STRING_TOO_LONG = 1045,   // an indexed text field longer than its index key allows
     DB_TABLE_NOT_OPEN = 1046,
+    DB_NOTHING_TO_BACK_UP = 1047, // nothing to back up, or no such backup unit
     DB_BAD_LOCATION = 1048,      // a malformed location text
     DB_XML_MISMATCH = 1052,      // catalog XML missing, of another version, or a root unknown
     DB_DATE_RANGE = 1053,        // a date-time outside the storable range

@@ -31,6 +31,7 @@ class CDBActivityInterface;
 class CDBFieldSetInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
+class CDBMaintenanceInterface;
 class CDBQueryInterface;
 // The interface objects of a connection (src/Interfaces.cpp).
 struct CDBInterfaceSet;
@@ -141,6 +142,7 @@ public:
     CDBFieldSetInterface* GetFieldSetInterface() const;
     CDBFolderInterface* GetFolderInterface() const;
     CDBThumbnailInterface* GetThumbnailInterface() const;
+    CDBMaintenanceInterface* GetMaintenanceInterface() const;
     CDBQueryInterface* GetQueryInterface() const;
 
     // Engine result to status: non-zero records the engine's code and text,

@@ -30,6 +30,10 @@ public:
     int GetRecordList(CollectionClass<CDBFTSSearchWordRec>& list);
     int GetIDList(CDBIDVector& ids);
     int ReadRecord(CDBFTSSearchWordRec& record);
+    // Held from looking a word up to joining an asset to it, and by the
+    // clean-up of unused words from its last test to the delete: a word
+    // being joined is never deleted.
+    CDBCatalogLock& WordLock() { return AddLock(); }
 
     // The key of a word: lower-cased, UTF-8, cut to 40 bytes on a character
     // boundary and padded with blanks to 40.

@@ -180,6 +180,26 @@ int CDBBackupUnitTable::GetUnitInfoByID(INT64 unitID, CBackupInfo& info)
     return GetUnitInfo(info);
 }
 
+int CDBBackupUnitTable::DeleteUnit(INT64 unitID, INT64& rootID)
+{
+    rootID = 0;
+    if (const int found = SeekLiveID(unitID); found != DB_OK)
+        return found;
+    rootID = GetInt64("BKR_ID");
+    return DeleteRecord(unitID);
+}
+
+int CDBBackupUnitTable::SetSpanDiscID(INT64 unitID, INT64 discID)
+{
+    if (const int found = SeekLiveID(unitID); found != DB_OK)
+        return found;
+    CDBTimestamp stamp = RowStamp();
+    if (const int locked = LockUnchanged(unitID, stamp); locked != DB_OK)
+        return locked;
+    SetInt64("BKU_SPAN", discID);
+    return WriteStamped(stamp);
+}
+
 int CDBBackupUnitTable::GetUnitIDs(INT64 rootID, CDBIDVector* ids)
 {
     if (rootID <= 0 || !ids)
@@ -350,4 +370,9 @@ int CDBBackupAssetTable::GetRecord(INT64 assetID, CDBBackupAssetRec& record)
     record.FOLD_RT_ID = GetInt64("FOLD_RT_ID");
     record.NWASSET_ID = GetInt64("NWASSET_ID");
     return DB_OK;
+}
+
+int CDBJoinBackupAssetTable::DeleteUnitRows(INT64 unitID)
+{
+    return DeleteRowsOfKey("BK_ID_TAG", unitID, [] { return true; }, DB_OK);
 }

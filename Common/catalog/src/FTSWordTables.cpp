@@ -228,6 +228,7 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
     for (POSITION at = words.GetHeadPosition(); at;)
     {
         const CString& word = words.GetNext(at);
+        CDBCatalogLock::Hold hold(wordTable->WordLock());
         INT64 wordID = 0;
         int status = wordTable->GetSearchWordID(word, wordID);
         if (status == DB_NOT_FOUND)

@@ -21,6 +21,7 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListInterface.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/MaintenanceInterface.h"
 #include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/SyncDeviceInterface.h"
 #include "Common/catalog/SyncDeviceTables.h"
@@ -43,6 +44,7 @@ struct CDBInterfaceSet
     std::unique_ptr<CDBLookupListInterface> lookupList;
     std::unique_ptr<CDBFileTypeInterface> fileType;
     std::unique_ptr<CDBActivityInterface> activity;
+    std::unique_ptr<CDBMaintenanceInterface> maintenance;
     std::unique_ptr<CDBQueryInterface> query;
 };
 
@@ -67,9 +69,11 @@ int CDBConnectionCore::CreateInterfaces()
     set->lookupList.reset(new (std::nothrow) CDBLookupListInterface(this));
     set->fileType.reset(new (std::nothrow) CDBFileTypeInterface(this));
     set->activity.reset(new (std::nothrow) CDBActivityInterface(this));
+    set->maintenance.reset(new (std::nothrow) CDBMaintenanceInterface(this));
     set->query.reset(new (std::nothrow) CDBQueryInterface(this));
     if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->category ||
-        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity || !set->query)
+        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity || !set->query ||
+        !set->maintenance)
         return DB_NO_INTERFACE;
     interfaces = std::move(set);
     return DB_OK;
@@ -123,6 +127,11 @@ CDBFolderInterface* CDBConnectionCore::GetFolderInterface() const
 CDBThumbnailInterface* CDBConnectionCore::GetThumbnailInterface() const
 {
     return code && interfaces ? interfaces->thumbnail.get() : nullptr;
+}
+
+CDBMaintenanceInterface* CDBConnectionCore::GetMaintenanceInterface() const
+{
+    return code && interfaces ? interfaces->maintenance.get() : nullptr;
 }
 
 CDBQueryInterface* CDBConnectionCore::GetQueryInterface() const

@@ -13,6 +13,7 @@
 #include "Common/catalog/DateInfoTable.h"
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
+#include "Common/catalog/MaintenanceInterface.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/SubTable.h"
 #include "Common/catalog/SyncDeviceTables.h"
@@ -684,6 +685,58 @@ TEST_F(FilledCatalog, exportedAsXmlImportsIntoAFreshCatalogWithTheSameAssetsCate
               DB_XML_MISMATCH);
     std::vector<CDBFolderRootRec*> none;
     EXPECT_EQ(theirs->GetXMLImportFolderRoots(Widen(CatalogTest::root + "/xml/other.xml"), none), DB_XML_MISMATCH);
+}
+
+TEST_F(FilledCatalog, exportedThroughTheMaintenanceInterfaceImportsAsTheSameCatalogBothWays)
+{
+    CDBMaintenanceInterface* maintenance = core->GetMaintenanceInterface();
+    CDBMaintenanceInterface::ExportRequest xml;
+    xml.flags = CDBTableManager::XML_CATEGORIES | CDBTableManager::XML_KEYWORDS | CDBTableManager::XML_ASSETS;
+    xml.target = Widen(CatalogTest::root + "/out/catalog.xml");
+    xml.myDocuments = kDocs;
+    xml.desktop = kDesk;
+    EXPECT_EQ(maintenance->ExportCatalog(xml), DB_NEEDS_EXCLUSIVE);
+    ASSERT_EQ(core->SetAccessMode(CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
+    manager = core->GetTableManager(); // the reconnection made new tables
+    CDBMaintenanceInterface::ExportRequest nowhere = xml;
+    nowhere.target.Empty();
+    EXPECT_EQ(maintenance->ExportCatalog(nowhere), DB_BAD_ARGUMENT);
+    nowhere = xml;
+    nowhere.kind = 2;
+    EXPECT_EQ(maintenance->ExportCatalog(nowhere), DB_BAD_ARGUMENT);
+    ASSERT_EQ(maintenance->ExportCatalog(xml), DB_OK);
+    CDBMaintenanceInterface::ExportRequest copy = xml;
+    copy.kind = CDBMaintenanceInterface::EXPORT_TABLE_COPY;
+    copy.target = Widen(Folder("out/copy"));
+    ASSERT_EQ(maintenance->ExportCatalog(copy), DB_OK);
+    const auto mine = DescribeAssets(manager);
+
+    for (int kind : {CDBMaintenanceInterface::IMPORT_XML, CDBMaintenanceInterface::IMPORT_CATALOG_FOLDER})
+    {
+        const std::string name = "fresh" + std::to_string(kind);
+        CreateCatalog(name);
+        auto fresh = Connect(name);
+        ASSERT_NE(fresh, nullptr);
+        CDBMaintenanceInterface::ImportRequest request;
+        request.kind = kind;
+        request.source = kind == CDBMaintenanceInterface::IMPORT_XML ? xml.target : copy.target;
+        if (kind == CDBMaintenanceInterface::IMPORT_XML)
+        {
+            // The placeholders of the document name the importer's folders.
+            request.myDocuments = kDocs;
+            request.desktop = kDesk;
+        }
+        ASSERT_EQ(fresh->GetMaintenanceInterface()->ImportCatalog(request), DB_OK) << kind;
+        EXPECT_EQ(DescribeAssets(fresh->GetTableManager()), mine) << kind;
+        RecordVector<CDBFolderRootRec> offered;
+        ASSERT_EQ(fresh->GetMaintenanceInterface()->GetImportLocalFolderRootList(kind, request.source, &offered), DB_OK);
+        EXPECT_EQ(offered.GetCount(), 1u) << kind;
+    }
+    CDBMaintenanceInterface::ImportRequest other;
+    other.source = Widen(CatalogTest::root + "/out/none.xml");
+    EXPECT_EQ(maintenance->ImportCatalog(other), DB_XML_MISMATCH);
+    other.kind = 5;
+    EXPECT_EQ(maintenance->ImportCatalog(other), DB_BAD_ARGUMENT);
 }
 
 TEST_F(FilledCatalog, writesADocumentsFolderAsItsPlaceholderAndImportsItUnderAnotherUsersDocuments)
