@@ -322,6 +322,8 @@ protected:
     void PlaceHeaderCtrl(int hpos);
     // After a key move: brings the target into view.
     void ScrollStep(int target);
+    // A full layout for the client size, then the bars and the visible range.
+    void Relayout();
     // Recomputes the visible range after a scroll down (from the first
     // visible row) or up (from the last).
     void Rescan(BOOL down);

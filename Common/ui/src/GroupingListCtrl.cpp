@@ -168,13 +168,7 @@ BOOL CGroupingListCtrl::SetItemSize(int width, int height)
     m_cellSize[1] = CSize(headerWidth, GetSystemMetrics(SM_CYSMICON));
     m_cellSize[4] = CSize(headerWidth, height);
     m_cellSize[5] = CSize(width, height);
-    m_contentHeight = 0;
-    CRect client(0, 0, 0, 0);
-    if (m_hWnd)
-        GetClientRect(&client);
-    RecalcLayout(client.Width(), client.Height(), FALSE);
-    UpdateScrollBars();
-    UpdateVisibleRange(0, TRUE);
+    Relayout();
     if (m_hWnd)
     {
         SendMessage(GLCM_ITEMSIZECHANGED);
@@ -476,6 +470,12 @@ void CGroupingListCtrl::SetAllGroupsExpanded(BOOL expand)
         }
     if (!changed)
         return;
+    Relayout();
+    RedrawClient();
+}
+
+void CGroupingListCtrl::Relayout()
+{
     m_contentHeight = 0;
     CRect client(0, 0, 0, 0);
     if (m_hWnd)
@@ -483,7 +483,6 @@ void CGroupingListCtrl::SetAllGroupsExpanded(BOOL expand)
     RecalcLayout(client.Width(), client.Height(), FALSE);
     UpdateScrollBars();
     UpdateVisibleRange(0, TRUE);
-    RedrawClient();
 }
 
 void CGroupingListCtrl::ToggleGroup(int header)
