@@ -225,6 +225,8 @@ const std::map<std::string, DWORD>& StyleNames()
         {"TCS_FIXEDWIDTH", 0x400},
         {"TVS_HASBUTTONS", 0x1},       {"TVS_HASLINES", 0x2},        {"TVS_LINESATROOT", 0x4},
         {"TVS_SHOWSELALWAYS", 0x20},
+        {"LVS_REPORT", 0x1},           {"LVS_SINGLESEL", 0x4},       {"LVS_SHOWSELALWAYS", 0x8},
+        {"LVS_NOSORTHEADER", 0x8000},
     };
     return names;
 }

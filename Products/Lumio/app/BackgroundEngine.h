@@ -159,14 +159,24 @@ public:
     ~CBackgroundEngineDlg();
     CBackgroundEngineDlg(const CBackgroundEngineDlg&) = delete;
     CBackgroundEngineDlg& operator=(const CBackgroundEngineDlg&) = delete;
+    // Dialog 4669 (hidden) from the language library; a plain window when
+    // there is none.
     bool Create();
     HWND GetSafeHwnd() const { return hwnd; }
     const std::vector<Row>& GetRows() const { return rows; }
+    // The dialog's list of tasks (name, status, progress); null without the dialog.
+    HWND GetTaskList() const;
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void InitList();
+    void SetCell(int index, int column, const std::u16string& text);
+    static std::u16string StatusText(int status);
+    std::vector<int> SelectedIds() const;
     Row* Find(int id);
+    int IndexOf(int id) const;
 
     CBackgroundEngine* engine;
     HWND hwnd = nullptr;

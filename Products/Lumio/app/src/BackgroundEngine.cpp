@@ -8,7 +8,13 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "WindowClass.h"
@@ -30,6 +36,30 @@ namespace
 {
 CBackgroundEngineDlg* statusWindows = nullptr; // the one status window; user-interface thread only
 constexpr WCHAR kStatusClass[] = u"LumioBackgroundTasks12";
+
+// Dialog 4669: the task list and its buttons.
+constexpr UINT kStatusDialog = 4669;
+constexpr int kTaskList = 4670;
+constexpr int kCancelAllButton = 4671;
+constexpr int kCancelTaskButton = 4672;
+// The columns' titles; a status's text is 4694 plus its code.
+constexpr UINT kTextNameColumn = 4686;
+constexpr UINT kTextStatusColumn = 4687;
+constexpr UINT kTextProgressColumn = 4688;
+constexpr UINT kTextStatusBase = 4694;
+constexpr int kNameColumn = 0, kStatusColumn = 1, kProgressColumn = 2;
+constexpr int kNameWidth = 200, kStatusWidth = 90, kProgressWidth = 75;
+
+std::u16string Percent(int progress) { return win32::Utf8ToUtf16(std::to_string(progress)) + u"%"; }
+
+// A record that finds no window is freed all the same.
+void FreeRecord(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_BGE_ADDTASK)
+        delete reinterpret_cast<BackgroundTaskRecord*>(wParam);
+    if (message == WM_BGE_RENAMETASK)
+        delete[] reinterpret_cast<WCHAR*>(lParam);
+}
 } // namespace
 
 CBackgroundEngineDlg::CBackgroundEngineDlg(CBackgroundEngine* e) : engine(e) {}
@@ -41,13 +71,7 @@ CBackgroundEngineDlg::~CBackgroundEngineDlg()
         // Records still on their way are freed here.
         MSG waiting{};
         while (PeekMessageW(&waiting, hwnd, WM_BGE_ADDTASK, WM_BGE_RENAMETASK, PM_REMOVE))
-        {
-            if (waiting.message == WM_BGE_ADDTASK)
-                delete reinterpret_cast<BackgroundTaskRecord*>(waiting.wParam);
-            else if (waiting.message == WM_BGE_RENAMETASK)
-                delete[] reinterpret_cast<WCHAR*>(waiting.lParam);
-        }
-        SendMessageW(hwnd, WM_DESTROY, 0, 0);
+            FreeRecord(waiting.message, waiting.wParam, waiting.lParam);
         DestroyWindow(hwnd);
     }
     if (statusWindows == this)
@@ -56,9 +80,13 @@ CBackgroundEngineDlg::~CBackgroundEngineDlg()
 
 bool CBackgroundEngineDlg::Create()
 {
+    statusWindows = this;
+    // Dialog 4669 of the language library; without one, a plain window keeps the list.
+    hwnd = CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kStatusDialog), nullptr, DialogProc, 0);
+    if (hwnd)
+        return true;
     if (!EnsureWindowClass(kStatusClass, Proc))
         return false;
-    statusWindows = this;
     hwnd = CreateWindowExW(0, kStatusClass, u"Background Tasks", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
                            nullptr, nullptr, nullptr);
     return hwnd != nullptr;
@@ -69,14 +97,25 @@ LRESULT CBackgroundEngineDlg::Proc(HWND window, UINT message, WPARAM wParam, LPA
     if (statusWindows && (statusWindows->hwnd == window || !statusWindows->hwnd))
     {
         statusWindows->hwnd = window;
-        return statusWindows->WindowProc(message, wParam, lParam);
+        LRESULT result = 0;
+        if (statusWindows->Handle(message, wParam, lParam, result))
+            return result;
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    // A record that finds no window is freed all the same.
-    if (message == WM_BGE_ADDTASK)
-        delete reinterpret_cast<BackgroundTaskRecord*>(wParam);
-    if (message == WM_BGE_RENAMETASK)
-        delete[] reinterpret_cast<WCHAR*>(lParam);
+    FreeRecord(message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+INT_PTR CBackgroundEngineDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (statusWindows && (statusWindows->hwnd == window || !statusWindows->hwnd))
+    {
+        statusWindows->hwnd = window;
+        LRESULT result = 0;
+        return statusWindows->Handle(message, wParam, lParam, result) ? TRUE : FALSE;
+    }
+    FreeRecord(message, wParam, lParam);
+    return FALSE;
 }
 
 CBackgroundEngineDlg::Row* CBackgroundEngineDlg::Find(int id)
@@ -87,47 +126,155 @@ CBackgroundEngineDlg::Row* CBackgroundEngineDlg::Find(int id)
     return nullptr;
 }
 
-LRESULT CBackgroundEngineDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+int CBackgroundEngineDlg::IndexOf(int id) const
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+HWND CBackgroundEngineDlg::GetTaskList() const { return hwnd ? GetDlgItem(hwnd, kTaskList) : nullptr; }
+
+void CBackgroundEngineDlg::SetCell(int index, int column, const std::u16string& text)
+{
+    HWND list = GetTaskList();
+    if (!list || index < 0)
+        return;
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<LPWSTR>(text.c_str());
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+std::u16string CBackgroundEngineDlg::StatusText(int status)
+{
+    return LoadAppString(kTextStatusBase + static_cast<UINT>(status)).GetString();
+}
+
+void CBackgroundEngineDlg::InitList()
+{
+    HWND list = GetTaskList();
+    if (!list)
+        return;
+    const struct
+    {
+        UINT title;
+        int width;
+    } columns[] = {{kTextNameColumn, kNameWidth}, {kTextStatusColumn, kStatusWidth},
+                   {kTextProgressColumn, kProgressWidth}};
+    int at = 0;
+    for (const auto& column : columns)
+    {
+        const CString title = LoadAppString(column.title);
+        LVCOLUMNW heading{};
+        heading.mask = LVCF_TEXT | LVCF_WIDTH;
+        heading.cx = column.width;
+        heading.pszText = const_cast<LPWSTR>(title.GetString());
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&heading));
+    }
+}
+
+// The ids of the selected rows, in list order.
+std::vector<int> CBackgroundEngineDlg::SelectedIds() const
+{
+    std::vector<int> ids;
+    HWND list = GetTaskList();
+    if (!list)
+        return ids;
+    for (int at = -1;;)
+    {
+        at = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED));
+        if (at < 0 || at >= static_cast<int>(rows.size()))
+            break;
+        ids.push_back(rows[static_cast<size_t>(at)].id);
+    }
+    return ids;
+}
+
+bool CBackgroundEngineDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message)
     {
+    case WM_INITDIALOG:
+        InitList();
+        result = TRUE;
+        return true;
     case WM_BGE_ADDTASK:
     {
         std::unique_ptr<BackgroundTaskRecord> record(reinterpret_cast<BackgroundTaskRecord*>(wParam));
-        if (record)
-            rows.push_back(Row{static_cast<int>(lParam), record->name, record->hasEncoder, 0, 0});
-        return 0;
+        if (!record)
+            return true;
+        rows.push_back(Row{static_cast<int>(lParam), record->name, record->hasEncoder, 0, 0});
+        if (HWND list = GetTaskList())
+        {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = static_cast<int>(rows.size()) - 1;
+            item.pszText = const_cast<LPWSTR>(rows.back().name.c_str());
+            item.lParam = lParam;
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            SetCell(item.iItem, kStatusColumn, StatusText(0));
+            SetCell(item.iItem, kProgressColumn, Percent(0));
+        }
+        return true;
     }
     case WM_BGE_DLGPROGRESS:
         if (Row* row = Find(static_cast<int>(wParam)))
+        {
             row->progress = static_cast<int>(lParam);
-        return 0;
+            SetCell(IndexOf(row->id), kProgressColumn, Percent(row->progress));
+        }
+        return true;
     case WM_BGE_DLGSTATUS:
         if (Row* row = Find(static_cast<int>(wParam)))
+        {
             row->status = static_cast<int>(lParam);
-        return 0;
+            SetCell(IndexOf(row->id), kStatusColumn, StatusText(row->status));
+        }
+        return true;
     case WM_BGE_REMOVETASK:
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [wParam](const Row& r) { return r.id == int(wParam); }),
-                   rows.end());
-        return 0;
+        if (const int index = IndexOf(static_cast<int>(wParam)); index >= 0)
+        {
+            rows.erase(rows.begin() + index);
+            if (HWND list = GetTaskList())
+                SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+        }
+        return true;
     case WM_BGE_RENAMETASK:
     {
         std::unique_ptr<WCHAR[]> text(reinterpret_cast<WCHAR*>(lParam));
         if (Row* row = Find(static_cast<int>(wParam)); row && text)
+        {
             row->name = text.get();
-        return 0;
+            SetCell(IndexOf(row->id), kNameColumn, row->name);
+        }
+        return true;
     }
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case kCancelTaskButton:
+            for (int id : SelectedIds())
+                engine->CancelTask(id);
+            return true;
+        case kCancelAllButton:
+            engine->CancelAll();
+            return true;
+        case IDCANCEL:
+            ShowWindow(hwnd, SW_HIDE);
+            return true;
+        default:
+            return false;
+        }
     case WM_CLOSE:
         ShowWindow(hwnd, SW_HIDE);
-        return 0;
+        return true;
     case WM_NCDESTROY:
-    {
-        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
         hwnd = nullptr;
-        return result;
-    }
+        return false;
     default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return false;
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/ListView.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 
 #include <condition_variable>
@@ -381,4 +383,59 @@ TEST_F(Engine, aWorkerQueuesWithoutTheWindowThread)
     worker.join();
     ASSERT_TRUE(Started("a.cr2"));
     generator->Release(Path("a.cr2"));
+}
+
+TEST_F(Engine, theStatusWindowListsTheTasksAndCancelsTheSelectedOne)
+{
+    Listener listener;
+    engine->AddListener(listener.hwnd);
+    const HWND window = engine->GetStatusWindow();
+    ASSERT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, 4670);
+    ASSERT_NE(list, nullptr) << "dialog 4669 with its task list";
+    auto cell = [&](int row, int column) {
+        WCHAR text[260] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return N(text);
+    };
+    auto rows = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+
+    const int a = Queue("a.cr2");
+    Queue("b.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return rows() == 2 && cell(0, 1) == "Running"; }, kHangGuardMs));
+    EXPECT_NE(cell(0, 0).find("a.cr2"), std::string::npos) << cell(0, 0);
+    EXPECT_NE(cell(1, 0).find("b.cr2"), std::string::npos) << cell(1, 0);
+    EXPECT_EQ(cell(1, 1), "Waiting");
+    EXPECT_EQ(cell(1, 2), "0%");
+    ASSERT_TRUE(win::test::PumpUntil([&] { return cell(0, 2) != "0%"; }, kHangGuardMs)) << "a's progress";
+
+    // The window shown, as the user sees it.
+    ShowWindow(window, SW_SHOW);
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/background-tasks.png";
+    fs::create_directories(fs::path(png).parent_path());
+    const auto picture = win::test::RenderWindow(window);
+    EXPECT_GT(picture.width, 0);
+    EXPECT_TRUE(win::test::SavePng(picture, png));
+
+    // Cancel Task cancels the selected row only.
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(4672, BN_CLICKED), 0);
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("b.cr2")), -1);
+    EXPECT_EQ(engine->GetTaskIdFor(kTaskRIPGeneration, Entry("a.cr2")), a);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return rows() == 1; }, kHangGuardMs));
+    EXPECT_NE(cell(0, 0).find("a.cr2"), std::string::npos);
+
+    // Cancel All, then Close hides the window.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(4671, BN_CLICKED), 0);
+    EXPECT_TRUE(Settled(listener, a, kStatusCancelled));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindowVisible(window));
 }
