@@ -117,9 +117,19 @@ bool MakeFoldersBelow(const std::string& base, const std::string& relative)
     return ok;
 }
 
-// A new numbered folder in the temporary root, held with flock by this
-// process while it lives.
-std::string NewNumberedFolder(const std::string& root, int* lockFd)
+// True while path still names the folder open as fd: a folder removed and
+// made again under the same number is another folder.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat open{}, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+           open.st_dev == named.st_dev;
+}
+
+// A new numbered folder in the temporary root, held with flock through
+// lockFd until the caller closes it; CleanTemporaryFolders of any program
+// keeps a held folder.
+std::string NewNumberedFolder(const std::string& root, int& lockFd)
 {
     ::mkdir(root.c_str(), 0700);
     for (int n = 0; n < 100000; ++n)
@@ -128,12 +138,11 @@ std::string NewNumberedFolder(const std::string& root, int* lockFd)
         if (::mkdir(folder.c_str(), 0700) != 0)
             continue;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Another program's cleaning may have taken the lock first and removed
+        // the folder after we opened it: the lock then holds nothing.
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, folder))
         {
-            if (lockFd)
-                *lockFd = fd;
-            else
-                ::close(fd);
+            lockFd = fd;
             return folder;
         }
         if (fd >= 0)
@@ -284,7 +293,7 @@ CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CD
     if (!holder)
     {
         archivePath = relative;
-        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), extractionLock));
         archiveKey = KeyOf(parentEntry, archivePath);
         return;
     }
@@ -296,7 +305,7 @@ CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CD
     {
         nested = TRUE;
         archivePath = relative;
-        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), extractionLock));
         innerPath = U8(below);
         outerExtractionFolder = outer->extractionFolder;
         archiveKey = KeyOf(parentEntry, pathutil::JoinPath<char16_t>(outerExtractionFolder, below));
@@ -356,11 +365,17 @@ void CArchiveFolder::CleanTemporaryFolders()
         const int fd = ::open(e.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
         {
-            fs::remove_all(e.path(), ignored); // a stray file or link
+            // A stray file or link goes; a folder that went since the listing
+            // may be made again under its number and is left alone.
+            struct stat st{};
+            if (::lstat(e.path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+                fs::remove(e.path(), ignored);
             continue;
         }
-        // Held by a running program (this one included): kept.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Held by a running program (this one included): kept. A folder let
+        // go and removed after it was opened may already be made again under
+        // its number by its program: the lock taken is then on the old one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, e.path()))
             fs::remove_all(e.path(), ignored);
         ::close(fd);
     }
@@ -1133,7 +1148,10 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
     std::shared_ptr<OpenArchive> archive = Open(false, false, true);
     if (!archive)
         return FALSE;
-    const std::string staging = NewNumberedFolder(TemporaryRoot(), nullptr);
+    // Held until it is deleted: another program cleaning the temporary
+    // folders must not take it while the plug-in reads from it.
+    int stagingLock = -1;
+    const std::string staging = NewNumberedFolder(TemporaryRoot(), stagingLock);
     if (staging.empty())
         return FALSE;
     BOOL made = FALSE;
@@ -1160,6 +1178,7 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
         }
     }
     DeleteTree(staging);
+    ::close(stagingLock);
     if (made)
         CommitItemChange({});
     return made;
