@@ -79,8 +79,10 @@ enum : UINT
     WM_LUMIO_THUMBNAIL_PASS = 0x8011,
 };
 
-// Posts one message to window when it still names a window.
-using FolderHostCallback = void (*)(HWND window, WPARAM wParam, LPARAM lParam);
+// Posts one message to window when it still names a window: the result of
+// the post, or FALSE (nothing posted) when the window is gone, in which case
+// a heap object meant for the receiver stays the caller's.
+using FolderHostCallback = BOOL (*)(HWND window, WPARAM wParam, LPARAM lParam);
 
 // The nine host callbacks, in table order.
 struct FolderHostCallbacks

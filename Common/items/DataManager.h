@@ -126,6 +126,17 @@ public:
     // (its id, 0 when it cannot be added).
     virtual INT64 FindFileTypeID(const WCHAR* extension);
     virtual INT64 AddFileType(const WCHAR* name, const WCHAR* extension);
+    // Removes an item's file from the catalog: its record goes (with the
+    // folder record it leaves empty, when asked) and the frames are told.
+    // FALSE without a catalog, which the catalog's data manager brings.
+    struct CatalogRemoval
+    {
+        int deleteRecord = 1;
+        int deleteEmptiedFolder = 1;
+        int tellFrames = 1;
+        int reserved = 0;
+    };
+    virtual BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how);
     // The host's exclusion switches for removable and CD-ROM drives (both
     // preset to TRUE).
     virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);

@@ -9,6 +9,7 @@
 // Everything runs on the window thread that created it.
 #pragma once
 
+#include "Products/Glance/Bars.h"
 #include "Products/Glance/FolderWatcher.h"
 #include "Products/Glance/PView.h"
 #include "Products/Glance/Win.h"
@@ -48,6 +49,7 @@ public:
     HWND Create(HWND parent = nullptr) override;
     LRESULT WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnNotify(WPARAM wParam, LPARAM lParam) override;
 
     // Opens a picture (a quoted path loses its quotes); a path the viewer
     // does not list is ignored.
@@ -64,6 +66,11 @@ public:
     void RestorePlacement();
     void StartFolderWatch();
     void ApplyStatusBarOption();
+    // Shows or hides both tool bars by the ShowToolbar option.
+    void ApplyToolBarOption();
+    // Fills the two tool bars' button tables.
+    void SetToolbarButtons();
+    CToolBar* GetToolBar(int which) { return which == 1 ? &toolBar1 : &toolBar2; }
     HWND GetStatusBar() const { return statusBar; }
     // The texts of the status panes the view gave last (0-5).
     const std::u16string& GetPaneText(int pane) const { return panes[pane]; }
@@ -95,6 +102,11 @@ private:
     void DropView();
     RECT MonitorRect();
 
+    CToolBar toolBar1;
+    CToolBar toolBar2;
+    std::vector<ToolButtonDef> toolButtons1;
+    std::vector<ToolButtonDef> toolButtons2;
+    std::u16string tipText; // the text of the last tip asked for
     std::unique_ptr<PView> view;
     std::unique_ptr<CFolderWatcher> watcher;
     std::unique_ptr<win32::MountWatch> mounts; // drives that come and go, as GLM_SHELLCHANGE

@@ -209,8 +209,7 @@ bool CBrowseScanJob::PostLocked(FolderHostCallback FolderHostCallbacks::*which, 
     FolderHostCallback post = HostCallbacks().*which;
     if (!post)
         return false;
-    post(*hostWindow, wParam, lParam);
-    return true;
+    return post(*hostWindow, wParam, lParam) != FALSE;
 }
 
 void CBrowseScanJob::BrowseStarted()

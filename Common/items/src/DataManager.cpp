@@ -193,6 +193,8 @@ BOOL CDataManager::GetCatalogRootByID(INT64, CDBFolderRootRec&) { return FALSE; 
 INT64 CDataManager::FindFileTypeID(const WCHAR*) { return 0; }
 INT64 CDataManager::AddFileType(const WCHAR*, const WCHAR*) { return 0; }
 
+BOOL CDataManager::RemoveFromCatalog(const DirEntryRefCountPtr&, const CatalogRemoval&) { return FALSE; }
+
 void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
 {
     removable = TRUE;

@@ -32,7 +32,7 @@ std::mutex g_lock;
 std::vector<Call> g_calls;
 std::vector<int> g_published; // entry counts of the group tables handed to the view
 
-template <UINT M> void Record(HWND, WPARAM wParam, LPARAM lParam)
+template <UINT M> BOOL Record(HWND, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_calls.push_back({M, wParam, lParam});
@@ -41,6 +41,7 @@ template <UINT M> void Record(HWND, WPARAM wParam, LPARAM lParam)
         delete reinterpret_cast<DirEntryRefCountPtr*>(lParam);
     if (M == WM_LUMIO_SCAN_DONE)
         delete reinterpret_cast<CDirRefTable*>(lParam);
+    return TRUE;
 }
 
 void SetGroups(void*, CGroupTable* groups)

@@ -60,15 +60,14 @@ Record* g_record = nullptr;
 // What the window does with a message besides recording it.
 std::function<void(const Posted&)> g_react;
 
-template <UINT M> void Post(HWND window, WPARAM wParam, LPARAM lParam)
+template <UINT M> BOOL Post(HWND window, WPARAM wParam, LPARAM lParam)
 {
     if (g_record)
     {
         std::lock_guard<std::mutex> g(g_record->lock);
         g_record->posted.push_back({M, wParam, lParam});
     }
-    if (IsWindow(window))
-        PostMessageW(window, M, wParam, lParam);
+    return IsWindow(window) ? PostMessageW(window, M, wParam, lParam) : FALSE;
 }
 
 LRESULT TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

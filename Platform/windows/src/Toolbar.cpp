@@ -1,15 +1,19 @@
 // The toolbar ("ToolbarWindow32"): buttons laid out left to right from a
 // two-pixel margin, hidden buttons taking no room; the pressed button holds
-// the capture until the release, which clicks it only over the button.
+// the capture until the release, which clicks it only over the button. The
+// hot button follows the pointer on flat bars; the parent may draw the bar
+// and each button itself (NM_CUSTOMDRAW).
 
 #include "Platform/windows/Toolbar.h"
 
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/Resource.h"
 
 #include "ControlSupport.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace win::controls
@@ -26,6 +30,8 @@ struct ToolButton
     std::u16string text;
 };
 
+constexpr SIZE kDefaultPadding{7, 7};
+
 struct ToolbarState
 {
     std::vector<ToolButton> buttons;
@@ -34,6 +40,13 @@ struct ToolbarState
     SIZE button{0, 0}; // 0: from the bitmap size
     HFONT font = nullptr;
     int pressed = -1; // the button under a held left button
+    int hot = -1;     // the hot button, -1 for none
+    bool leaveTracked = false;
+    SIZE padding = kDefaultPadding;
+    DWORD exStyle = 0;
+    std::vector<std::u16string> strings; // the string pool
+    HWND tips = nullptr;                  // with TBSTYLE_TOOLTIPS
+    bool tipsStale = true;                // the tips' tools no longer match the buttons
 };
 
 StateTable<ToolbarState>& States()
@@ -63,29 +76,38 @@ int TextHeight(HWND hwnd, const ToolbarState& s)
     return FontLineHeight(hwnd, s.font);
 }
 
-bool AnyText(const ToolbarState& s)
+bool ShowsImage(const ToolButton& b) { return b.image != I_IMAGENONE; }
+
+// Mixed buttons show only the texts of BTNS_SHOWTEXT buttons.
+bool ShowsText(const ToolbarState& s, const ToolButton& b)
 {
-    return std::any_of(s.buttons.begin(), s.buttons.end(), [](const ToolButton& b) { return !b.text.empty(); });
+    return !b.text.empty() && (!(s.exStyle & TBSTYLE_EX_MIXEDBUTTONS) || (b.style & BTNS_SHOWTEXT));
 }
 
-// The size every button gets: the set size, else the image plus the frame,
+bool AnyText(const ToolbarState& s)
+{
+    return std::any_of(s.buttons.begin(), s.buttons.end(), [&](const ToolButton& b) { return ShowsText(s, b); });
+}
+
+// The size every button gets: the set size, else the image plus the padding,
 // and room for the widest text (beside the image with TBSTYLE_LIST, below it otherwise).
 SIZE ButtonSize(HWND hwnd, const ToolbarState& s)
 {
     if (s.button.cx > 0 && s.button.cy > 0)
         return s.button;
     SIZE image = ImageSize(s);
-    SIZE size{image.cx + 7, image.cy + 7};
+    SIZE size{image.cx + s.padding.cx, image.cy + s.padding.cy};
     if (AnyText(s))
     {
         int widest = 0;
         for (const auto& b : s.buttons)
-            widest = std::max(widest, TextWidth(hwnd, s, b.text));
+            if (ShowsText(s, b))
+                widest = std::max(widest, TextWidth(hwnd, s, b.text));
         int textH = TextHeight(hwnd, s);
         if (StyleOf(hwnd) & TBSTYLE_LIST)
         {
             size.cx += widest + 6;
-            size.cy = std::max(size.cy, static_cast<LONG>(textH + 7));
+            size.cy = std::max(size.cy, static_cast<LONG>(textH + s.padding.cy));
         }
         else
         {
@@ -94,6 +116,16 @@ SIZE ButtonSize(HWND hwnd, const ToolbarState& s)
         }
     }
     return size;
+}
+
+// A BTNS_AUTOSIZE button's width: its own image and text and the padding.
+int AutoWidth(HWND hwnd, const ToolbarState& s, const ToolButton& b)
+{
+    const int image = ShowsImage(b) ? ImageSize(s).cx : 0;
+    const int text = ShowsText(s, b) ? TextWidth(hwnd, s, b.text) : 0;
+    if (StyleOf(hwnd) & TBSTYLE_LIST)
+        return image + text + s.padding.cx + (image && text ? 6 : 0) + (!image && text ? 6 : 0);
+    return std::max(image ? image + s.padding.cx : 0, text ? text + 8 : 0);
 }
 
 std::vector<RECT> ButtonRects(HWND hwnd, const ToolbarState& s)
@@ -108,7 +140,9 @@ std::vector<RECT> ButtonRects(HWND hwnd, const ToolbarState& s)
             rects.push_back(RECT{x, kMargin, x, kMargin});
             continue;
         }
-        int w = (b.style & BTNS_SEP) ? (b.image > 0 ? b.image : kSeparatorWidth) : size.cx;
+        int w = (b.style & BTNS_SEP)         ? (b.image > 0 ? b.image : kSeparatorWidth)
+                : (b.style & BTNS_AUTOSIZE) ? AutoWidth(hwnd, s, b)
+                                             : size.cx;
         rects.push_back(RECT{x, kMargin, x + w, kMargin + size.cy});
         x += w;
     }
@@ -132,77 +166,144 @@ int HitTest(HWND hwnd, const ToolbarState& s, POINT p)
     return -1;
 }
 
-void Paint(HWND hwnd, HDC hdc, ToolbarState* s)
+UINT ItemState(const ToolbarState& s, std::size_t i)
 {
-    RECT c;
-    GetClientRect(hwnd, &c);
+    const ToolButton& b = s.buttons[i];
+    UINT state = 0;
+    if (b.state & TBSTATE_PRESSED)
+        state |= CDIS_SELECTED;
+    if (b.state & TBSTATE_CHECKED)
+        state |= CDIS_CHECKED;
+    if (!(b.state & TBSTATE_ENABLED))
+        state |= CDIS_DISABLED;
+    if (b.state & TBSTATE_INDETERMINATE)
+        state |= CDIS_INDETERMINATE;
+    if (static_cast<int>(i) == s.hot)
+        state |= CDIS_HOT;
+    return state;
+}
+
+// NM_CUSTOMDRAW to the parent: its answer (CDRF_DODEFAULT without a parent).
+LRESULT CustomDraw(HWND hwnd, HDC hdc, DWORD stage, const RECT& r, const ToolButton* b, UINT state)
+{
+    NMTBCUSTOMDRAW cd{};
+    cd.nmcd.hdr = NotifyHeader(hwnd, NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = hdc;
+    cd.nmcd.rc = r;
+    cd.nmcd.dwItemSpec = b ? static_cast<DWORD_PTR>(b->command) : 0;
+    cd.nmcd.uItemState = state;
+    cd.nmcd.lItemlParam = b ? static_cast<LPARAM>(b->data) : 0;
+    cd.clrText = GetSysColor(COLOR_BTNTEXT);
+    cd.clrBtnFace = GetSysColor(COLOR_3DFACE);
+    cd.clrBtnHighlight = GetSysColor(COLOR_3DHIGHLIGHT);
+    cd.clrTextHighlight = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    cd.clrHighlightHotTrack = GetSysColor(COLOR_HIGHLIGHT);
+    cd.nStringBkMode = TRANSPARENT;
+    cd.nHLStringBkMode = OPAQUE;
+    return SendNotify(hwnd, cd.nmcd.hdr);
+}
+
+void PaintBackground(HWND hwnd, HDC hdc, const RECT& c)
+{
     FillRect(hdc, &c, GetSysColorBrush(COLOR_3DFACE));
-    DWORD style = StyleOf(hwnd);
-    if (!(style & CCS_NODIVIDER))
+    if (!(StyleOf(hwnd) & CCS_NODIVIDER))
     {
         RECT top{c.left, c.top, c.right, c.top + 2};
         DrawEdge(hdc, &top, EDGE_ETCHED, BF_TOP);
     }
-    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
-    SetBkMode(hdc, TRANSPARENT);
+}
+
+void PaintSeparator(HDC hdc, const RECT& r, bool flat)
+{
+    if (!flat)
+        return;
+    RECT line{(r.left + r.right) / 2 - 1, r.top, (r.left + r.right) / 2 + 1, r.bottom};
+    DrawEdge(hdc, &line, EDGE_ETCHED, BF_LEFT);
+}
+
+void PaintButton(HWND hwnd, HDC hdc, const ToolbarState& s, const ToolButton& b, RECT r, bool hot)
+{
+    DWORD style = StyleOf(hwnd);
     bool flat = (style & TBSTYLE_FLAT) != 0;
     bool list = (style & TBSTYLE_LIST) != 0;
-    SIZE image = ImageSize(*s);
-    auto rects = ButtonRects(hwnd, *s);
-    for (std::size_t i = 0; i < s->buttons.size(); ++i)
+    SIZE image = ImageSize(s);
+    bool enabled = (b.state & TBSTATE_ENABLED) != 0;
+    bool checked = (b.state & TBSTATE_CHECKED) != 0;
+    bool down = (b.state & TBSTATE_PRESSED) || checked;
+    if (checked && !(b.state & TBSTATE_PRESSED))
     {
-        const auto& b = s->buttons[i];
-        RECT r = rects[i];
+        // A checked button shows a lighter face, as on Windows.
+        RECT inner = r;
+        InflateRect(&inner, -1, -1);
+        FillRect(hdc, &inner, GetSysColorBrush(COLOR_3DHIGHLIGHT));
+    }
+    RECT e = r;
+    if (down)
+        DrawEdge(hdc, &e, flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
+    else if (!flat)
+        DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
+    else if (hot && enabled)
+        DrawEdge(hdc, &e, BDR_RAISEDINNER, BF_RECT);
+    int shift = down ? 1 : 0;
+    bool withImage = ShowsImage(b);
+    int ix = list ? r.left + 4 : r.left + (r.right - r.left - image.cx) / 2;
+    int iy = r.top + 3;
+    if (s.images && withImage && b.image >= 0)
+        ImageList_Draw(s.images, b.image, hdc, ix + shift, iy + shift, enabled ? ILD_NORMAL : ILD_BLEND50);
+    if (!ShowsText(s, b))
+        return;
+    RECT t = !withImage ? RECT{r.left + 2, r.top, r.right - 2, r.bottom}
+             : list     ? RECT{ix + image.cx + 3, r.top, r.right - 2, r.bottom}
+                        : RECT{r.left + 2, iy + image.cy + 1, r.right - 2, r.bottom - 2};
+    OffsetRect(&t, shift, shift);
+    SetTextColor(hdc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    UINT format = !withImage ? DT_CENTER | DT_VCENTER : list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP;
+    DrawTextW(hdc, b.text.c_str(), static_cast<int>(b.text.size()), &t,
+              format | DT_SINGLELINE | ((b.style & BTNS_NOPREFIX) ? DT_NOPREFIX : 0));
+}
+
+// The bar and its buttons; the parent may take over each stage. The parent's
+// handler may change or destroy the bar, so a copy of the state is drawn.
+void Paint(HWND hwnd, HDC hdc, ToolbarState* state)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    PaintBackground(hwnd, hdc, c);
+    const ToolbarState s = *state;
+    const auto rects = ButtonRects(hwnd, s);
+    const LRESULT pre = CustomDraw(hwnd, hdc, CDDS_PREPAINT, c, nullptr, 0);
+    if (pre & CDRF_SKIPDEFAULT)
+        return;
+    HGDIOBJ oldFont = SelectObject(hdc, FontOr(s.font));
+    SetBkMode(hdc, TRANSPARENT);
+    bool flat = (StyleOf(hwnd) & TBSTYLE_FLAT) != 0;
+    for (std::size_t i = 0; i < s.buttons.size(); ++i)
+    {
+        const auto& b = s.buttons[i];
         if (b.state & TBSTATE_HIDDEN)
             continue;
         if (b.style & BTNS_SEP)
         {
-            if (flat)
-            {
-                RECT line{(r.left + r.right) / 2 - 1, r.top, (r.left + r.right) / 2 + 1, r.bottom};
-                DrawEdge(hdc, &line, EDGE_ETCHED, BF_LEFT);
-            }
+            PaintSeparator(hdc, rects[i], flat);
             continue;
         }
-        bool enabled = (b.state & TBSTATE_ENABLED) != 0;
-        bool checked = (b.state & TBSTATE_CHECKED) != 0;
-        bool down = (b.state & TBSTATE_PRESSED) || checked;
-        if (checked && !(b.state & TBSTATE_PRESSED))
+        if (pre & CDRF_NOTIFYITEMDRAW)
         {
-            // A checked button shows a lighter face, as on Windows.
-            RECT inner = r;
-            InflateRect(&inner, -1, -1);
-            FillRect(hdc, &inner, GetSysColorBrush(COLOR_3DHIGHLIGHT));
+            int saved = SaveDC(hdc);
+            LRESULT answer = CustomDraw(hwnd, hdc, CDDS_ITEMPREPAINT, rects[i], &b, ItemState(s, i));
+            RestoreDC(hdc, saved);
+            if (answer & CDRF_SKIPDEFAULT)
+                continue;
         }
-        if (down)
-        {
-            RECT e = r;
-            DrawEdge(hdc, &e, flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
-        }
-        else if (!flat)
-        {
-            RECT e = r;
-            DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT);
-        }
-        int shift = down ? 1 : 0;
-        int ix = list ? r.left + 4 : r.left + (r.right - r.left - image.cx) / 2;
-        int iy = r.top + 3;
-        if (s->images && b.image >= 0)
-            ImageList_Draw(s->images, b.image, hdc, ix + shift, iy + shift, enabled ? ILD_NORMAL : ILD_BLEND50);
-        if (!b.text.empty())
-        {
-            RECT t = list ? RECT{ix + image.cx + 3, r.top, r.right - 2, r.bottom}
-                          : RECT{r.left + 2, iy + image.cy + 1, r.right - 2, r.bottom - 2};
-            OffsetRect(&t, shift, shift);
-            SetTextColor(hdc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-            DrawTextW(hdc, b.text.c_str(), static_cast<int>(b.text.size()), &t,
-                      (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP) | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        PaintButton(hwnd, hdc, s, b, rects[i], static_cast<int>(i) == s.hot);
     }
     SelectObject(hdc, oldFont);
+    if (pre & CDRF_NOTIFYPOSTPAINT)
+        CustomDraw(hwnd, hdc, CDDS_POSTPAINT, c, nullptr, 0);
 }
 
-ToolButton FromStruct(const TBBUTTON& in)
+ToolButton FromStruct(const ToolbarState& s, const TBBUTTON& in)
 {
     ToolButton b;
     b.image = in.iBitmap;
@@ -210,9 +311,11 @@ ToolButton FromStruct(const TBBUTTON& in)
     b.state = in.fsState;
     b.style = in.fsStyle;
     b.data = in.dwData;
-    // Small values index the string pool, which this toolbar does not keep.
+    // Small values index the string pool.
     if (in.iString > 0xFFFF)
         b.text = reinterpret_cast<LPCWSTR>(in.iString);
+    else if (in.iString >= 0 && static_cast<std::size_t>(in.iString) < s.strings.size())
+        b.text = s.strings[static_cast<std::size_t>(in.iString)];
     return b;
 }
 
@@ -269,11 +372,158 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 
 LRESULT Redraw(HWND hwnd, LRESULT result)
 {
+    if (auto* s = States().Find(hwnd))
+        s->tipsStale = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     return result;
 }
 
+// --- The hot button --------------------------------------------------------------
+
+int CommandAt(const ToolbarState& s, int index)
+{
+    return index >= 0 && index < ButtonCount(s) ? s.buttons[static_cast<std::size_t>(index)].command : 0;
+}
+
+// Makes `index` the hot button after asking the parent (TBN_HOTITEMCHANGE);
+// false when the parent refused or the bar went meanwhile.
+bool ChangeHot(HWND hwnd, ToolbarState& s, int index, DWORD flags)
+{
+    if (index == s.hot)
+        return true;
+    NMTBHOTITEM nm{};
+    nm.hdr = NotifyHeader(hwnd, TBN_HOTITEMCHANGE);
+    nm.idOld = CommandAt(s, s.hot);
+    nm.idNew = CommandAt(s, index);
+    nm.dwFlags = flags | (s.hot < 0 ? HICF_ENTERING : 0) | (index < 0 ? HICF_LEAVING : 0);
+    const LRESULT refused = SendNotify(hwnd, nm.hdr);
+    auto* again = States().Find(hwnd);
+    if (refused || !again)
+        return false;
+    again->hot = index < ButtonCount(*again) ? index : -1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return true;
+}
+
+// TB_SETHOTITEM: answers the previous hot button.
+LRESULT OnSetHotItem(HWND hwnd, ToolbarState& s, int index)
+{
+    const int old = s.hot;
+    const ToolButton* b = ButtonAt(s, index);
+    if (!b || (b->style & BTNS_SEP))
+        index = -1;
+    ChangeHot(hwnd, s, index, HICF_OTHER);
+    return old;
+}
+
+// The pointer over a flat bar makes the enabled button under it hot.
+void TrackHot(HWND hwnd, ToolbarState& s, POINT p)
+{
+    if (!(StyleOf(hwnd) & TBSTYLE_FLAT))
+        return;
+    int hit = HitTest(hwnd, s, p);
+    const ToolButton* b = ButtonAt(s, hit);
+    if (!b || (b->style & BTNS_SEP) || !(b->state & TBSTATE_ENABLED))
+        hit = -1;
+    if (hit >= 0 && !s.leaveTracked)
+    {
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
+        s.leaveTracked = TrackMouseEvent(&tme) != FALSE;
+    }
+    if (hit != s.hot && hit >= 0)
+        ChangeHot(hwnd, s, hit, HICF_MOUSE);
+}
+
+LRESULT OnMouseLeave(HWND hwnd, ToolbarState& s)
+{
+    s.leaveTracked = false;
+    if (s.hot >= 0 && s.pressed < 0)
+        ChangeHot(hwnd, s, -1, HICF_MOUSE);
+    return 0;
+}
+
+// --- Tips --------------------------------------------------------------------------
+
+// One tool per visible button, its command as the id and its text asked for.
+void SyncTips(HWND hwnd, ToolbarState& s)
+{
+    if (!s.tips || !s.tipsStale)
+        return;
+    s.tipsStale = false;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    while (SendMessageW(s.tips, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&ti)))
+    {
+        SendMessageW(s.tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        ti = TTTOOLINFOW{};
+        ti.cbSize = sizeof ti;
+    }
+    const auto rects = ButtonRects(hwnd, s);
+    for (std::size_t i = 0; i < s.buttons.size(); ++i)
+    {
+        const ToolButton& b = s.buttons[i];
+        if ((b.style & BTNS_SEP) || (b.state & TBSTATE_HIDDEN))
+            continue;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = hwnd;
+        tool.uId = static_cast<UINT_PTR>(b.command);
+        tool.rect = rects[i];
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(s.tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void RelayToTips(HWND hwnd, ToolbarState& s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!s.tips)
+        return;
+    SyncTips(hwnd, s);
+    MSG m{hwnd, msg, wParam, lParam, 0, {}};
+    SendMessageW(s.tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+}
+
+LRESULT OnCreate(HWND hwnd, ToolbarState& s)
+{
+    if (StyleOf(hwnd) & TBSTYLE_TOOLTIPS)
+        s.tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+// The tips' questions go on to the parent, which knows the commands.
+LRESULT OnNotify(HWND hwnd, const ToolbarState& s, WPARAM wParam, LPARAM lParam)
+{
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    HWND parent = GetParent(hwnd);
+    if (!hdr || !parent || !s.tips || hdr->hwndFrom != s.tips)
+        return 0;
+    return SendMessageW(parent, WM_NOTIFY, wParam, lParam);
+}
+
 // --- The mouse ---------------------------------------------------------------
+
+// TBN_DROPDOWN for a drop-down button; it shows pressed while the parent answers.
+LRESULT DropDown(HWND hwnd, ToolbarState& s, int index)
+{
+    ToolButton& b = s.buttons[static_cast<std::size_t>(index)];
+    b.state |= TBSTATE_PRESSED;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NMTOOLBARW nm{};
+    nm.hdr = NotifyHeader(hwnd, TBN_DROPDOWN);
+    nm.iItem = b.command;
+    nm.tbButton.iBitmap = b.image;
+    nm.tbButton.idCommand = b.command;
+    nm.tbButton.fsState = b.state;
+    nm.tbButton.fsStyle = b.style;
+    nm.tbButton.dwData = b.data;
+    nm.rcButton = ButtonRects(hwnd, s)[static_cast<std::size_t>(index)];
+    const int command = b.command;
+    SendNotify(hwnd, nm.hdr);
+    if (auto* again = States().Find(hwnd))
+        if (ToolButton* same = ButtonOf(*again, static_cast<WPARAM>(command)))
+            same->state &= static_cast<BYTE>(~TBSTATE_PRESSED);
+    return Redraw(hwnd, 0);
+}
 
 // A press on an enabled button holds it (a quick second click is one more click).
 LRESULT OnButtonDown(HWND hwnd, ToolbarState& s, POINT p)
@@ -282,18 +532,24 @@ LRESULT OnButtonDown(HWND hwnd, ToolbarState& s, POINT p)
     ToolButton* b = ButtonAt(s, hit);
     if (!b || (b->style & BTNS_SEP) || !(b->state & TBSTATE_ENABLED))
         return 0;
+    if (b->style & BTNS_DROPDOWN)
+        return DropDown(hwnd, s, hit);
     s.pressed = hit;
     b->state |= TBSTATE_PRESSED;
     SetCapture(hwnd);
     return Redraw(hwnd, 0);
 }
 
-// The held button shows pressed only while the pointer is over it.
+// The held button shows pressed only while the pointer is over it; with
+// none held, the pointer moves the hot button.
 LRESULT OnMouseMove(HWND hwnd, ToolbarState& s, POINT p)
 {
     ToolButton* b = ButtonAt(s, s.pressed);
     if (!b)
+    {
+        TrackHot(hwnd, s, p);
         return 0;
+    }
     bool over = HitTest(hwnd, s, p) == s.pressed;
     BYTE now =
         over ? static_cast<BYTE>(b->state | TBSTATE_PRESSED) : static_cast<BYTE>(b->state & ~TBSTATE_PRESSED);
@@ -326,6 +582,62 @@ LRESULT OnRelease(HWND hwnd, ToolbarState& s, UINT msg, POINT p)
     return 0;
 }
 
+// --- Texts -------------------------------------------------------------------
+
+// TB_ADDSTRINGW: a list of texts, each ended by a zero and the list by an
+// empty text (a list that starts empty adds one empty text), or with a
+// module the string resource lParam. Answers the first new text's index.
+LRESULT OnAddString(ToolbarState& s, WPARAM module, LPARAM lParam)
+{
+    const int first = static_cast<int>(s.strings.size());
+    if (module)
+    {
+        WCHAR buffer[520] = {};
+        int n = LoadStringW(reinterpret_cast<HINSTANCE>(module), static_cast<UINT>(lParam), buffer, 520);
+        if (n <= 0)
+            return -1;
+        s.strings.emplace_back(buffer, static_cast<std::size_t>(n));
+        return first;
+    }
+    const auto* p = reinterpret_cast<LPCWSTR>(lParam);
+    if (!p)
+        return -1;
+    do
+    {
+        std::u16string text(p);
+        p += text.size() + 1;
+        s.strings.push_back(std::move(text));
+    } while (*p);
+    return first;
+}
+
+// TB_GETBUTTONTEXTW: the text's length (copied with its zero when lParam is
+// a buffer), -1 for no such button.
+LRESULT OnGetButtonText(ToolbarState& s, WPARAM command, LPWSTR out)
+{
+    const ToolButton* b = ButtonOf(s, command);
+    if (!b)
+        return -1;
+    if (out)
+        std::copy(b->text.c_str(), b->text.c_str() + b->text.size() + 1, out);
+    return static_cast<LRESULT>(b->text.size());
+}
+
+// TB_MAPACCELERATORW: the command of the first button whose text's mnemonic is the character.
+LRESULT OnMapAccelerator(ToolbarState& s, WPARAM ch, UINT* command)
+{
+    const WCHAR key = win32::ToUpper16(static_cast<WCHAR>(ch));
+    for (const ToolButton& b : s.buttons)
+        if (!(b.style & BTNS_SEP) && !(b.state & TBSTATE_HIDDEN) && (b.state & TBSTATE_ENABLED) && key &&
+            MnemonicOf(b.text) == key)
+        {
+            if (command)
+                *command = static_cast<UINT>(b.command);
+            return TRUE;
+        }
+    return FALSE;
+}
+
 // --- Buttons -----------------------------------------------------------------
 
 // TB_ADDBUTTONSW appends wParam buttons; TB_INSERTBUTTONW inserts one before
@@ -336,13 +648,13 @@ LRESULT OnAddButtons(HWND hwnd, ToolbarState& s, UINT msg, WPARAM wParam, const 
         return FALSE;
     if (msg == TB_ADDBUTTONSW)
         for (WPARAM i = 0; i < wParam; ++i)
-            s.buttons.push_back(FromStruct(in[i]));
+            s.buttons.push_back(FromStruct(s, in[i]));
     else
     {
         int count = ButtonCount(s);
         int at = static_cast<int>(wParam);
         at = at < 0 || at > count ? count : at;
-        s.buttons.insert(s.buttons.begin() + at, FromStruct(*in));
+        s.buttons.insert(s.buttons.begin() + at, FromStruct(s, *in));
     }
     return Redraw(hwnd, TRUE);
 }
@@ -353,6 +665,7 @@ LRESULT OnDeleteButton(HWND hwnd, ToolbarState& s, int at)
         return FALSE;
     s.buttons.erase(s.buttons.begin() + at);
     IndexAfterErase(s.pressed, at);
+    IndexAfterErase(s.hot, at);
     return Redraw(hwnd, TRUE);
 }
 
@@ -452,6 +765,26 @@ LRESULT OnAutoSize(HWND hwnd, const ToolbarState& s)
     return 0;
 }
 
+// TB_GETMAXSIZE: the room all visible buttons take.
+LRESULT OnGetMaxSize(HWND hwnd, const ToolbarState& s, SIZE* out)
+{
+    if (!out)
+        return FALSE;
+    const auto rects = ButtonRects(hwnd, s);
+    LONG right = 0;
+    for (const RECT& r : rects)
+        right = std::max(right, r.right);
+    *out = SIZE{right, s.buttons.empty() ? 0 : ButtonSize(hwnd, s).cy};
+    return TRUE;
+}
+
+LRESULT OnSetPadding(HWND hwnd, ToolbarState& s, LPARAM lParam)
+{
+    const LRESULT old = MAKELONG(s.padding.cx, s.padding.cy);
+    s.padding = SIZE{LOWORD(lParam), HIWORD(lParam)};
+    return Redraw(hwnd, old);
+}
+
 LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ToolbarState* s)
 {
     bool on = LOWORD(lParam) != 0; // for the state-setting messages
@@ -460,10 +793,32 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case WM_SETFONT: return SetControlFont(hwnd, s->font, wParam, lParam != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: return OnButtonDown(hwnd, *s, PointOf(lParam));
-    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, PointOf(lParam));
-    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+        RelayToTips(hwnd, *s, msg, wParam, lParam);
+        return OnButtonDown(hwnd, *s, PointOf(lParam));
+    case WM_MOUSEMOVE:
+        RelayToTips(hwnd, *s, msg, wParam, lParam);
+        return OnMouseMove(hwnd, *s, PointOf(lParam));
+    case WM_MOUSELEAVE: return OnMouseLeave(hwnd, *s);
+    case WM_LBUTTONUP: RelayToTips(hwnd, *s, msg, wParam, lParam); return OnRelease(hwnd, *s, msg, PointOf(lParam));
     case WM_CAPTURECHANGED: return OnRelease(hwnd, *s, msg, PointOf(lParam));
+    case WM_CREATE: return OnCreate(hwnd, *s);
+    case WM_DESTROY:
+        if (HWND tips = std::exchange(s->tips, nullptr))
+            DestroyWindow(tips);
+        return 0;
+    case WM_NOTIFY: return OnNotify(hwnd, *s, wParam, lParam);
+    case TB_ADDSTRINGW: return OnAddString(*s, wParam, lParam);
+    case TB_GETBUTTONTEXTW: return OnGetButtonText(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case TB_MAPACCELERATORW: return OnMapAccelerator(*s, wParam, reinterpret_cast<UINT*>(lParam));
+    case TB_GETHOTITEM: return s->hot;
+    case TB_SETHOTITEM: return OnSetHotItem(hwnd, *s, static_cast<int>(wParam));
+    case TB_GETMAXSIZE: return OnGetMaxSize(hwnd, *s, reinterpret_cast<SIZE*>(lParam));
+    case TB_SETPADDING: return OnSetPadding(hwnd, *s, lParam);
+    case TB_GETPADDING: return MAKELONG(s->padding.cx, s->padding.cy);
+    case TB_SETEXTENDEDSTYLE: return Redraw(hwnd, Exchange(s->exStyle, static_cast<DWORD>(lParam)));
+    case TB_GETEXTENDEDSTYLE: return s->exStyle;
+    case TB_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tips);
     case TB_BUTTONSTRUCTSIZE: return 0; // one layout of TBBUTTON here
     case TB_ADDBUTTONSW:
     case TB_INSERTBUTTONW:

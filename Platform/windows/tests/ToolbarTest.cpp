@@ -2,6 +2,7 @@
 // what a click sends.
 
 #include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/Toolbar.h"
 
 #include "Support.h"
@@ -141,5 +142,270 @@ TEST_F(AToolbar, drawsACheckedButtonSunken)
     EXPECT_EQ(before.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), GetSysColor(COLOR_3DFACE));
     EXPECT_EQ(after.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), GetSysColor(COLOR_3DHIGHLIGHT));
     EXPECT_EQ(after.At(r.left, (r.top + r.bottom) / 2), GetSysColor(COLOR_3DSHADOW));
+}
+
+// A list-style flat bar with texts from the string pool, a drop-down button,
+// the parent answering its notifications as each test sets.
+class ATextToolbar : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        UseTestClock();
+        parent = MakeControlParent(40, 40, 500, 200);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
+            if (hdr->hwndFrom == toolbar && hdr->code == TBN_HOTITEMCHANGE)
+            {
+                const auto* hot = reinterpret_cast<NMTBHOTITEM*>(hdr);
+                hotChanges.push_back(*hot);
+                result = refuseHotChanges ? 1 : 0;
+                return true;
+            }
+            if (hdr->hwndFrom == toolbar && hdr->code == TBN_DROPDOWN)
+            {
+                dropDowns.push_back(reinterpret_cast<NMTOOLBARW*>(hdr)->iItem);
+                pressedDuringDropDown = SendMessageW(toolbar, TB_ISBUTTONPRESSED, ID_MENU, 0) == TRUE;
+                result = TBDDRET_DEFAULT;
+                return true;
+            }
+            if (hdr->hwndFrom == toolbar && hdr->code == NM_CUSTOMDRAW)
+            {
+                result = customDraw ? customDraw(reinterpret_cast<NMTBCUSTOMDRAW*>(hdr)) : CDRF_DODEFAULT;
+                return true;
+            }
+            if (hdr->code == TTN_GETDISPINFOW)
+            {
+                tipsAskedFor.push_back(static_cast<int>(hdr->idFrom));
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
+                std::copy_n(u"Tip", 4, info->szText);
+                result = 0;
+                return true;
+            }
+            return false;
+        });
+        Reactions().push_back([this](HWND h, UINT msg, WPARAM w, LPARAM, LRESULT&) {
+            if (h == parent && msg == WM_COMMAND)
+                commands.push_back(LOWORD(w));
+            return false;
+        });
+        toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, u"",
+                                  WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER,
+                                  0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(8)), nullptr,
+                                  nullptr);
+        ASSERT_NE(toolbar, nullptr);
+        images = ImageList_Create(16, 16, ILC_COLOR24, 2, 2);
+        HDC screen = GetDC(nullptr);
+        HBITMAP strip = CreateCompatibleBitmap(screen, 32, 16);
+        ReleaseDC(nullptr, screen);
+        ImageList_Add(images, strip, nullptr);
+        DeleteObject(strip);
+        SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+        EXPECT_EQ(SendMessageW(toolbar, TB_ADDSTRINGW, 0, reinterpret_cast<LPARAM>(u"&File\0&View\0")), 0);
+        EXPECT_EQ(SendMessageW(toolbar, TB_ADDSTRINGW, 0, reinterpret_cast<LPARAM>(u"Rotate\0")), 2);
+        TBBUTTON buttons[] = {
+            {I_IMAGENONE, ID_MENU, TBSTATE_ENABLED, BTNS_DROPDOWN | BTNS_AUTOSIZE, {}, 0, 0},
+            {I_IMAGENONE, ID_VIEW, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0x1234, 1},
+            {0, ID_TURN, TBSTATE_ENABLED, BTNS_AUTOSIZE | BTNS_SHOWTEXT, {}, 0, 2},
+            {1, ID_OFF, 0, BTNS_AUTOSIZE, {}, 0, 2},
+        };
+        SendMessageW(toolbar, TB_ADDBUTTONSW, 4, reinterpret_cast<LPARAM>(buttons));
+        SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+        PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        ImageList_Destroy(images);
+        WindowTest::TearDown();
+    }
+    RECT Rect(int command)
+    {
+        RECT r{};
+        SendMessageW(toolbar, TB_GETRECT, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    POINT Centre(int command)
+    {
+        RECT r = Rect(command);
+        return ScreenPoint(toolbar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    int Width(int command)
+    {
+        RECT r = Rect(command);
+        return r.right - r.left;
+    }
+    std::u16string Text(int command)
+    {
+        WCHAR text[64] = {};
+        const LRESULT n = SendMessageW(toolbar, TB_GETBUTTONTEXTW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(n, static_cast<LRESULT>(std::char_traits<char16_t>::length(text)));
+        return text;
+    }
+    enum
+    {
+        ID_MENU = 201,
+        ID_VIEW,
+        ID_TURN,
+        ID_OFF,
+    };
+    HWND parent = nullptr;
+    HWND toolbar = nullptr;
+    HIMAGELIST images = nullptr;
+    std::vector<NMTBHOTITEM> hotChanges;
+    bool refuseHotChanges = false;
+    std::vector<int> dropDowns;
+    bool pressedDuringDropDown = false;
+    std::vector<int> commands;
+    std::vector<int> tipsAskedFor;
+    std::function<LRESULT(NMTBCUSTOMDRAW*)> customDraw;
+};
+
+TEST_F(ATextToolbar, takesButtonTextsFromItsStringPool)
+{
+    EXPECT_EQ(Text(ID_MENU), u"&File");
+    EXPECT_EQ(Text(ID_VIEW), u"&View");
+    EXPECT_EQ(Text(ID_TURN), u"Rotate");
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONTEXTW, ID_MENU, 0), 5);
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONTEXTW, 999, 0), -1);
+    // A list that starts empty still adds one (empty) text.
+    const WCHAR empty[2] = {0, 0};
+    EXPECT_EQ(SendMessageW(toolbar, TB_ADDSTRINGW, 0, reinterpret_cast<LPARAM>(empty)), 3);
+    TBBUTTON blank{0, 300, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 3};
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&blank));
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONTEXTW, 300, 0), 0);
+}
+
+TEST_F(ATextToolbar, mapsMnemonicsToCommands)
+{
+    UINT command = 0;
+    EXPECT_TRUE(SendMessageW(toolbar, TB_MAPACCELERATORW, u'v', reinterpret_cast<LPARAM>(&command)));
+    EXPECT_EQ(command, static_cast<UINT>(ID_VIEW));
+    EXPECT_TRUE(SendMessageW(toolbar, TB_MAPACCELERATORW, u'F', reinterpret_cast<LPARAM>(&command)));
+    EXPECT_EQ(command, static_cast<UINT>(ID_MENU));
+    EXPECT_FALSE(SendMessageW(toolbar, TB_MAPACCELERATORW, u'R', reinterpret_cast<LPARAM>(&command)));
+}
+
+TEST_F(ATextToolbar, sizesAutoSizeButtonsByTheirImageTextAndPadding)
+{
+    // Each as wide as its own content: two buttons with the same image and text alike.
+    const int file = Width(ID_MENU), turn = Width(ID_TURN), off = Width(ID_OFF);
+    EXPECT_GT(file, 0);
+    EXPECT_LT(Width(ID_MENU), Width(ID_VIEW) + 16); // no room for an image
+    EXPECT_EQ(turn, off);
+    // Mixed buttons: only BTNS_SHOWTEXT buttons show their texts.
+    SendMessageW(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETEXTENDEDSTYLE, 0, 0), TBSTYLE_EX_MIXEDBUTTONS);
+    EXPECT_EQ(Width(ID_TURN), turn);
+    EXPECT_LT(Width(ID_OFF), off);
+    EXPECT_EQ(Width(ID_OFF), 16 + LOWORD(SendMessageW(toolbar, TB_GETPADDING, 0, 0)));
+    // The padding: the old value answered, every button wider by the difference.
+    const LRESULT old = SendMessageW(toolbar, TB_GETPADDING, 0, 0);
+    EXPECT_EQ(SendMessageW(toolbar, TB_SETPADDING, 0, MAKELPARAM(LOWORD(old) + 8, HIWORD(old))), old);
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETPADDING, 0, 0), MAKELONG(LOWORD(old) + 8, HIWORD(old)));
+    EXPECT_EQ(Width(ID_TURN), turn + 8);
+    // The largest size: from the left edge to the last button's right edge.
+    SIZE most{};
+    EXPECT_TRUE(SendMessageW(toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&most)));
+    EXPECT_EQ(most.cx, Rect(ID_OFF).right);
+    EXPECT_EQ(most.cy, Rect(ID_OFF).bottom - Rect(ID_OFF).top);
+}
+
+TEST_F(ATextToolbar, aDropDownButtonTellsTheParentInsteadOfClicking)
+{
+    Click(Centre(ID_MENU));
+    PumpUntilIdle();
+    EXPECT_EQ(dropDowns, std::vector<int>{ID_MENU});
+    EXPECT_TRUE(pressedDuringDropDown);
+    EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONPRESSED, ID_MENU, 0), FALSE);
+    Click(Centre(ID_VIEW));
+    PumpUntilIdle();
+    EXPECT_EQ(commands, std::vector<int>{ID_VIEW});
+    EXPECT_EQ(dropDowns.size(), 1u);
+}
+
+TEST_F(ATextToolbar, theHotButtonFollowsThePointerAndTheParentMayRefuseAChange)
+{
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), -1);
+    MouseMove(Centre(ID_MENU));
+    PumpUntilIdle();
+    ASSERT_EQ(hotChanges.size(), 1u);
+    EXPECT_EQ(hotChanges[0].idOld, 0);
+    EXPECT_EQ(hotChanges[0].idNew, ID_MENU);
+    EXPECT_EQ(hotChanges[0].dwFlags, static_cast<DWORD>(HICF_MOUSE | HICF_ENTERING));
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), 0);
+    MouseMove(Centre(ID_VIEW));
+    PumpUntilIdle();
+    ASSERT_EQ(hotChanges.size(), 2u);
+    EXPECT_EQ(hotChanges[1].idOld, ID_MENU);
+    EXPECT_EQ(hotChanges[1].dwFlags, static_cast<DWORD>(HICF_MOUSE));
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), 1);
+    // A disabled button does not become hot.
+    MouseMove(Centre(ID_OFF));
+    PumpUntilIdle();
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), 1);
+    // Refused: the hot button stays.
+    refuseHotChanges = true;
+    MouseMove(Centre(ID_TURN));
+    PumpUntilIdle();
+    EXPECT_EQ(hotChanges.back().idNew, ID_TURN);
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), 1);
+    refuseHotChanges = false;
+    // Leaving the bar clears it.
+    MouseMove(ScreenPoint(parent, 250, 150));
+    PumpUntilIdle();
+    EXPECT_EQ(hotChanges.back().dwFlags, static_cast<DWORD>(HICF_MOUSE | HICF_LEAVING));
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), -1);
+    // TB_SETHOTITEM answers the previous one and tells the parent too.
+    EXPECT_EQ(SendMessageW(toolbar, TB_SETHOTITEM, 2, 0), -1);
+    EXPECT_EQ(hotChanges.back().idNew, ID_TURN);
+    EXPECT_EQ(hotChanges.back().dwFlags, static_cast<DWORD>(HICF_OTHER | HICF_ENTERING));
+    EXPECT_EQ(SendMessageW(toolbar, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0), 2);
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0), -1);
+}
+
+TEST_F(ATextToolbar, letsTheParentDrawTheBarAndEachButton)
+{
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+    std::vector<UINT> states;
+    std::vector<LPARAM> data;
+    const COLORREF ground = RGB(10, 200, 30), face = RGB(220, 20, 90);
+    customDraw = [&](NMTBCUSTOMDRAW* cd) -> LRESULT {
+        stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.dwItemSpec);
+        HBRUSH brush = CreateSolidBrush(cd->nmcd.dwDrawStage == CDDS_PREPAINT ? ground : face);
+        FillRect(cd->nmcd.hdc, &cd->nmcd.rc, brush);
+        DeleteObject(brush);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        states.push_back(cd->nmcd.uItemState);
+        data.push_back(cd->nmcd.lItemlParam);
+        return CDRF_SKIPDEFAULT;
+    };
+    SendMessageW(toolbar, TB_SETHOTITEM, 1, 0);
+    MoveWindow(toolbar, 0, 0, 500, 40, TRUE);
+    Image shown = RenderWindow(toolbar);
+    ASSERT_EQ(stages.size(), 5u);
+    EXPECT_EQ(stages[0].first, static_cast<DWORD>(CDDS_PREPAINT));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(stages[static_cast<std::size_t>(i) + 1].first, static_cast<DWORD>(CDDS_ITEMPREPAINT));
+        EXPECT_EQ(stages[static_cast<std::size_t>(i) + 1].second, static_cast<DWORD_PTR>(ID_MENU + i));
+    }
+    EXPECT_EQ(states[1], static_cast<UINT>(CDIS_HOT));
+    EXPECT_EQ(states[3], static_cast<UINT>(CDIS_DISABLED));
+    EXPECT_EQ(data[1], 0x1234);
+    RECT r = Rect(ID_TURN);
+    EXPECT_EQ(shown.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), face);
+    EXPECT_EQ(shown.At(490, 35), ground);
+}
+
+TEST_F(ATextToolbar, asksTheParentForTheTipOfTheButtonUnderThePointer)
+{
+    ASSERT_NE(reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0)), nullptr);
+    MouseMove(Centre(ID_TURN));
+    PumpUntilIdle();
+    AdvanceClock(2000);
+    PumpUntilIdle();
+    ASSERT_FALSE(tipsAskedFor.empty());
+    EXPECT_EQ(tipsAskedFor.back(), ID_TURN);
 }
 } // namespace

@@ -17,10 +17,12 @@
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/StatusBar.h"
 #include "Platform/windows/SystemParameters.h"
+#include "Platform/windows/Toolbar.h"
 #include "Products/Glance/FileSysEntry.h"
 #include "Products/Glance/GlanceApp.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/Language.h"
+#include "Products/Glance/PopupMenu.h"
 #include "Products/Glance/ThemeColors.h"
 
 #include <algorithm>
@@ -45,6 +47,26 @@ constexpr UINT kBitmapAbout = 158;
 constexpr DWORD_PTR kHelpTopicViewer = 14;
 const char kHelpFile[] = "Lumio12.chm";
 constexpr UINT kCaptionDriveRemoved = 210;
+constexpr int kBitmapToolBar1 = 131;
+constexpr UINT kCommandOpenInLabel = 32816;
+constexpr UINT kTextOpenInLabel = 156;
+constexpr UINT kTextHandOverButton = 135;
+constexpr UINT kTextOpenInMainButton = 136;
+constexpr int kBitmapToolBar2 = 133;
+constexpr int kLongestTip = 512;
+// The tool bars' buttons in the table's fields: style, state, flags.
+constexpr DWORD kToolButtonStyle = BTNS_AUTOSIZE;
+constexpr DWORD kToolButtonWithTextStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+constexpr DWORD kToolButtonState = TBSTATE_ENABLED;
+// The tips of the tool bars' buttons: command, text.
+constexpr std::pair<UINT, UINT> kToolTips[] = {
+    {ID_GLANCE_ZOOM_OUT, 130},     {ID_GLANCE_ZOOM_IN, 129},     {ID_GLANCE_PREVIOUS, 125},
+    {ID_GLANCE_NEXT, 126},         {ID_GLANCE_OPEN, 124},        {ID_GLANCE_DELETE, 131},
+    {ID_GLANCE_ROTATE_RIGHT, 128}, {ID_GLANCE_ROTATE_LEFT, 127}, {ID_GLANCE_HAND_OVER, 32825},
+    {ID_GLANCE_OPEN_IN_MAIN, 32826}};
+// The tool-bar-1 buttons that need a readable picture.
+constexpr UINT kPictureButtons[] = {ID_GLANCE_ROTATE_LEFT, ID_GLANCE_ROTATE_RIGHT, ID_GLANCE_ZOOM_IN,
+                                    ID_GLANCE_ZOOM_OUT};
 // The panes' widths: position, name, size, picture, date, zoom, the rest.
 constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
 
@@ -143,6 +165,14 @@ HWND CMainFrameWnd::Create(HWND)
     }
     if (menu && !options.FullScreen)
         SetMenu(GetHwnd(), menu);
+    SetToolbarButtons();
+    toolBar1.Create(GetHwnd());
+    toolBar2.Create(GetHwnd());
+    toolBar1.SetButtons(GetLanguageLibrary(), kBitmapToolBar1, toolButtons1);
+    toolBar2.SetButtons(GetLanguageLibrary(), kBitmapToolBar2, toolButtons2);
+    for (CToolBar* bar : {&toolBar1, &toolBar2})
+        if (bar->GetHwnd())
+            ShowWindow(bar->GetHwnd(), options.ShowToolbar && !options.FullScreen ? SW_SHOW : SW_HIDE);
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, u"",
                                 WS_CHILD | SBARS_SIZEGRIP | CCS_BOTTOM |
                                     (options.ShowStatus && !options.FullScreen ? WS_VISIBLE : 0),
@@ -150,6 +180,7 @@ HWND CMainFrameWnd::Create(HWND)
     if (menu)
     {
         CheckMenuItem(menu, ID_GLANCE_STATUS_BAR, options.ShowStatus ? MF_CHECKED : MF_UNCHECKED);
+        CheckMenuItem(menu, ID_GLANCE_TOOL_BARS, options.ShowToolbar ? MF_CHECKED : MF_UNCHECKED);
         CheckMenuItem(menu, ID_GLANCE_FULL_SCREEN, options.FullScreen ? MF_CHECKED : MF_UNCHECKED);
     }
     RecalcLayout();
@@ -216,7 +247,26 @@ void CMainFrameWnd::RecalcLayout()
 {
     if (statusBar)
         SendMessageW(statusBar, WM_SIZE, 0, 0);
-    const RECT r = GetViewRect();
+    RECT r = GetViewRect();
+    // The tool bar row: tool bar 2 as wide as its buttons at the right end,
+    // tool bar 1 the rest, both as high as tool bar 1.
+    HFONT font = BarFont();
+    HWND bar1 = toolBar1.GetHwnd(), bar2 = toolBar2.GetHwnd();
+    if (bar1 && bar2)
+    {
+        SendMessageW(bar1, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SendMessageW(bar2, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        const int height = toolBar1.GetBarHeight();
+        const int width2 = std::min<int>(toolBar2.GetMaxWidth(), r.right - r.left);
+        MoveWindow(bar1, r.left, r.top, r.right - r.left - width2, height, FALSE);
+        MoveWindow(bar2, r.right - width2, r.top, width2, height, FALSE);
+        InvalidateRect(bar1, nullptr, TRUE);
+        InvalidateRect(bar2, nullptr, TRUE);
+        if (!IsFullScreen() && IsWindowVisible(bar1))
+            r.top += height;
+    }
+    if (r.bottom - r.top <= 0)
+        r = RECT{0, 0, 0, 0};
     if (view && view->GetHwnd())
     {
         RECT now{};
@@ -402,6 +452,9 @@ void CMainFrameWnd::SetFullScreen(bool on)
         SetMenu(frame, nullptr);
         if (statusBar)
             ShowWindow(statusBar, SW_HIDE);
+        for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
+            if (bar)
+                ShowWindow(bar, SW_HIDE);
         const RECT monitor = MonitorRect();
         SetWindowPos(frame, nullptr, monitor.left, monitor.top, monitor.right - monitor.left,
                      monitor.bottom - monitor.top, SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOREDRAW);
@@ -430,6 +483,9 @@ void CMainFrameWnd::SetFullScreen(bool on)
         }
         if (statusBar && options.ShowStatus)
             ShowWindow(statusBar, SW_SHOW);
+        for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
+            if (bar && options.ShowToolbar)
+                ShowWindow(bar, SW_SHOW);
         RecalcLayout();
         SendMessageW(frame, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(frame, nullptr, TRUE);
@@ -497,10 +553,56 @@ void CMainFrameWnd::ApplyStatusBarOption()
 
 void CMainFrameWnd::SetPictureCommandsDisabled(bool disabled)
 {
+    for (UINT command : kPictureButtons)
+        disabled ? toolBar1.DisableButton(command) : toolBar1.EnableButton(command);
     if (!menu)
         return;
     for (UINT command : kPictureCommands)
         EnableMenuItem(menu, command, disabled ? MF_GRAYED : MF_ENABLED);
+}
+
+void CMainFrameWnd::ApplyToolBarOption()
+{
+    const bool show = GetGlanceOptions().ShowToolbar && !IsFullScreen();
+    for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
+        if (bar)
+            ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
+    RecalcLayout();
+}
+
+void CMainFrameWnd::SetToolbarButtons()
+{
+    const ToolButtonDef separator{kToolSeparatorStyle, kToolButtonState, 0, kToolButtonImage, 0};
+    auto button = [](UINT command) {
+        return ToolButtonDef{kToolButtonStyle, kToolButtonState, command, kToolButtonImage, 0};
+    };
+    toolButtons1 = {button(ID_GLANCE_PREVIOUS),    button(ID_GLANCE_NEXT),         separator,
+                    button(ID_GLANCE_ROTATE_LEFT), button(ID_GLANCE_ROTATE_RIGHT), separator,
+                    button(ID_GLANCE_ZOOM_IN),     button(ID_GLANCE_ZOOM_OUT),     separator,
+                    button(ID_GLANCE_DELETE)};
+    toolButtons2 = {
+        {kToolButtonWithTextStyle, 0, kCommandOpenInLabel, kToolButtonLabel | kToolButtonText, kTextOpenInLabel},
+        {kToolButtonWithTextStyle, kToolButtonState, ID_GLANCE_HAND_OVER, kToolButtonText, kTextHandOverButton},
+        {kToolButtonWithTextStyle, kToolButtonState, ID_GLANCE_OPEN_IN_MAIN, kToolButtonText, kTextOpenInMainButton}};
+}
+
+LRESULT CMainFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr)
+        return 0;
+    for (CToolBar* bar : {&toolBar1, &toolBar2})
+        if (bar->GetHwnd() && hdr->hwndFrom == bar->GetHwnd())
+            return bar->OnNotify(wParam, lParam);
+    if (hdr->code == TTN_GETDISPINFOW)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        const auto tip = std::find_if(std::begin(kToolTips), std::end(kToolTips),
+                                      [&](const auto& entry) { return entry.first == hdr->idFrom; });
+        tipText = tip == std::end(kToolTips) ? std::u16string() : LoadGlanceString(tip->second, kLongestTip);
+        info->lpszText = tipText.data();
+    }
+    return 0;
 }
 
 // ---- closing ---------------------------------------------------------------------------------------------------
@@ -679,6 +781,14 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         view->DeleteCurrent();
         if (view)
             StartFolderWatch();
+        break;
+    case ID_GLANCE_TOOL_BARS:
+        if (IsFullScreen())
+            break;
+        options.ShowToolbar = options.ShowToolbar ? 0 : 1;
+        ApplyToolBarOption();
+        if (menu)
+            CheckMenuItem(menu, ID_GLANCE_TOOL_BARS, options.ShowToolbar ? MF_CHECKED : MF_UNCHECKED);
         break;
     case ID_GLANCE_STATUS_BAR:
         if (IsFullScreen())

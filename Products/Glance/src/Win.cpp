@@ -180,6 +180,9 @@ CWin::~CWin()
 {
     if (IsWindow(hwnd))
         Destroy();
+    // The map holds no object that is gone.
+    if (CApp* app = CApp::GetApp())
+        std::erase_if(app->GetWindowMap(), [this](const auto& entry) { return entry.second == this; });
     if (largeIcon)
         DestroyIcon(largeIcon);
     if (smallIcon)

@@ -10,6 +10,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Toolbar.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
 
@@ -330,5 +331,92 @@ TEST_F(AFrame, saysWhyTheMainProgramCannotTakeThePictureAndStays)
     win::test::PumpUntilIdle();
     EXPECT_EQ(N(said), "Lumio could not be found. Please install it again.");
     EXPECT_FALSE(frame->IsClosed());
+}
+} // namespace
+
+namespace
+{
+RECT PlaceIn(HWND window, HWND parent)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(AFrame, laysItsToolBarsInARowAboveThePictureAndTogglesThem)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    HWND window = frame->GetHwnd();
+    HWND bar1 = frame->GetToolBar(1)->GetHwnd(), bar2 = frame->GetToolBar(2)->GetHwnd();
+    ASSERT_TRUE(bar1 && bar2);
+    RECT client{};
+    GetClientRect(window, &client);
+    const RECT r1 = PlaceIn(bar1, window), r2 = PlaceIn(bar2, window);
+    // Tool bar 2 as wide as its buttons at the right end, tool bar 1 the rest.
+    EXPECT_EQ(r2.right, client.right);
+    EXPECT_EQ(r2.right - r2.left, frame->GetToolBar(2)->GetMaxWidth());
+    EXPECT_EQ(r1.left, 0);
+    EXPECT_EQ(r1.right, r2.left);
+    EXPECT_EQ(r1.bottom - r1.top, 32);
+    EXPECT_EQ(r2.bottom - r2.top, 32);
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
+    EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_TOOL_BARS, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+
+    // The buttons that need a picture follow the picture commands.
+    frame->SetPictureCommandsDisabled(true);
+    for (UINT command : {ID_GLANCE_ROTATE_LEFT, ID_GLANCE_ROTATE_RIGHT, ID_GLANCE_ZOOM_IN, ID_GLANCE_ZOOM_OUT})
+        EXPECT_EQ(SendMessageW(bar1, TB_ISBUTTONENABLED, command, 0), FALSE) << command;
+    EXPECT_EQ(SendMessageW(bar1, TB_ISBUTTONENABLED, ID_GLANCE_NEXT, 0), TRUE);
+    frame->SetPictureCommandsDisabled(false);
+    EXPECT_EQ(SendMessageW(bar1, TB_ISBUTTONENABLED, ID_GLANCE_ZOOM_IN, 0), TRUE);
+
+    // A button's command reaches the frame: Next shows the second picture.
+    const RECT next = [&] {
+        RECT r{};
+        SendMessageW(bar1, TB_GETRECT, ID_GLANCE_NEXT, reinterpret_cast<LPARAM>(&r));
+        return r;
+    }();
+    win::test::Click(win::test::ScreenPoint(bar1, (next.left + next.right) / 2, (next.top + next.bottom) / 2));
+    ASSERT_TRUE(Shown(1));
+
+    // The tips come from the language library by command.
+    for (const auto& [command, text] : {std::pair<UINT, const char*>{ID_GLANCE_NEXT, "Next Picture (Space)"},
+                                        {ID_GLANCE_HAND_OVER, "Show the picture in Lumio's browser"},
+                                        {ID_GLANCE_FIT, ""}})
+    {
+        NMTTDISPINFOW info{};
+        info.hdr = NMHDR{nullptr, command, TTN_GETDISPINFOW};
+        SendMessageW(window, WM_NOTIFY, command, reinterpret_cast<LPARAM>(&info));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_EQ(N(info.lpszText), text) << command;
+    }
+
+    // Hidden and shown again by 32795, which carries the check mark.
+    SendMessageW(window, WM_COMMAND, ID_GLANCE_TOOL_BARS, 0);
+    EXPECT_FALSE(IsWindowVisible(bar1));
+    EXPECT_FALSE(IsWindowVisible(bar2));
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 0);
+    EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_TOOL_BARS, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetGlanceOptions().ShowToolbar, 0u);
+    SendMessageW(window, WM_COMMAND, ID_GLANCE_TOOL_BARS, 0);
+    EXPECT_TRUE(IsWindowVisible(bar1));
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
+
+    // Full screen hides them; the toggle does nothing there; back, they show.
+    SendMessageW(window, WM_COMMAND, ID_GLANCE_FULL_SCREEN, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(IsWindowVisible(bar1));
+    EXPECT_FALSE(IsWindowVisible(bar2));
+    SendMessageW(window, WM_COMMAND, ID_GLANCE_TOOL_BARS, 0);
+    EXPECT_FALSE(IsWindowVisible(bar1));
+    EXPECT_EQ(GetGlanceOptions().ShowToolbar, 1u);
+    SendMessageW(window, WM_COMMAND, ID_GLANCE_FULL_SCREEN, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(bar1));
+    EXPECT_TRUE(IsWindowVisible(bar2));
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
 }
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
 #include "Common/ui/ColorScheme.h"
+#include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Locale.h"
 #include "Platform/win32/ShellExecute.h"
@@ -18,6 +20,7 @@
 #include "Products/Lumio/app/CrashHandler.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/GlobalOptions.h"
+#include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/app/LanguageLibrary.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
@@ -136,6 +139,11 @@ void CLumioApp::CrashRecovery()
 
 BOOL CLumioApp::InitInstance()
 {
+    // The controls' mouse-wheel redirection, and the archive members an
+    // earlier run extracted and left behind.
+    SetWheelRedirection(1);
+    CArchiveFolder::CleanTemporaryFolders();
+
     // The language library: without it nothing can be shown.
     if (!LoadLanguage())
         return FALSE;
@@ -161,6 +169,7 @@ BOOL CLumioApp::InitInstance()
         m_strAppName = title;
 
     backgroundEngine = std::make_unique<CBackgroundEngine>();
+    InstallHostCallbacks();
 
     GetCatalogFolder();
     CrashRecovery();
@@ -198,6 +207,7 @@ BOOL CLumioApp::InitInstance()
 
 int CLumioApp::ExitInstance()
 {
+    SetWheelRedirection(0);
     appKey.reset();
     const BOOL first = instanceManager.IsFirstInstance();
     instanceManager.Shutdown();
@@ -221,6 +231,7 @@ int CLumioApp::ExitInstance()
         if (threadsStarted)
             ThreadLib::Shutdown();
     }
+    CArchiveFolder::CleanTemporaryFolders();
     if (first)
         DeleteMatching(TempFolder(), u"Vor*.wav");
     // The clean-exit mark, only from a run that set the crash mark: an early

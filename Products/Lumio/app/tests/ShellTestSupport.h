@@ -23,10 +23,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +52,9 @@ inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
 // Guards against a hang only; every wait ends on what it waits for.
 constexpr int kHangGuardMs = 30000;
+// A program's start and end under a loaded machine take far longer than
+// alone; this only bounds a program that hangs.
+constexpr int kProcessHangGuardMs = 180000;
 
 // Waits until `done` holds, checking every few milliseconds; false when the
 // guard ran out.
@@ -77,9 +83,19 @@ class ShellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Under the build folder, so that the program can be hard-linked.
-        root = std::string(LUMIO_BINARY_DIR) + "/app-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        // A death test's child runs in its parent's folder, which the
+        // parent's tear-down removes: the child never reaches its own.
+        if (const char* parents = std::getenv(kRootVariable); parents && fs::is_directory(parents))
+            root = parents;
+        else
+        {
+            RemoveFoldersOfEndedRuns();
+            // Under the build folder, so that the program can be hard-linked.
+            root = std::string(LUMIO_BINARY_DIR) + "/" + kRootPrefix + std::to_string(::getpid()) + "-XXXXXX";
+            ASSERT_NE(::mkdtemp(root.data()), nullptr);
+            ownsRoot = true;
+        }
+        Set(kRootVariable, root);
         for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home", "files"})
             fs::create_directories(root + "/" + folder);
         fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -132,7 +148,24 @@ protected:
         win32::CloseRegistryHives();
         ResetFeatures();
         std::error_code e;
-        fs::remove_all(root, e);
+        if (ownsRoot)
+            fs::remove_all(root, e);
+    }
+
+    // Folders left by test programs that ended without their tear-down (killed
+    // by a time-out, or crashed): their process id is in the name.
+    static void RemoveFoldersOfEndedRuns()
+    {
+        std::error_code e;
+        for (const auto& item : fs::directory_iterator(LUMIO_BINARY_DIR, e))
+        {
+            const std::string name = item.path().filename().string();
+            if (name.rfind(kRootPrefix, 0) != 0)
+                continue;
+            const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + std::strlen(kRootPrefix)));
+            if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+                fs::remove_all(item.path(), e);
+        }
     }
 
     void Set(const std::string& name, const std::string& value)
@@ -218,17 +251,30 @@ protected:
         return pid;
     }
     // The exit status of a started program, or -1 when it did not end
-    // within the guard (it is then killed).
-    int Wait(pid_t pid, int limitMs = kHangGuardMs)
+    // within the guard (it is then killed). Waits for the process's end
+    // itself (its pidfd becomes readable), not for a time.
+    int Wait(pid_t pid, int limitMs = kProcessHangGuardMs)
     {
         int status = 0;
-        const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limitMs);
-        if (!ended)
+        const int ended = ::pidfd_open(pid, 0);
+        if (ended >= 0)
         {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
+            pollfd end{ended, POLLIN, 0};
+            int n = 0;
+            do
+                n = ::poll(&end, 1, limitMs);
+            while (n < 0 && errno == EINTR);
+            ::close(ended);
+            if (n == 0)
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
         }
+        // Ended (or already reaped, when pidfd_open found no process).
+        if (::waitpid(pid, &status, 0) != pid)
+            return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -263,7 +309,11 @@ protected:
         win32::CloseRegistryHives();
     }
 
+    static constexpr const char* kRootVariable = "LUMIO_APP_SHELL_TEST_ROOT";
+    static constexpr const char* kRootPrefix = "app-shell-";
+
     std::string root;
+    bool ownsRoot = false;
     std::unique_ptr<CLumioApp> app;
     std::vector<win::MessageBoxRequest> boxes;
     win::MessageBoxAnswerer previousAnswerer;

@@ -33,15 +33,27 @@ protected:
     {
         const int before = CatalogOpenings();
         const pid_t first = Launch(program, {"/tray"});
-        EXPECT_TRUE(WaitFor([&] { return CatalogOpenings() > before || !Running(first); }));
+        EXPECT_TRUE(WaitFor([&] { return CatalogOpenings() > before || !Running(first); }, kProcessHangGuardMs))
+            << JournalText();
         return first;
     }
-    // Ends a running first instance by a second start with "/kill".
+    // Ends a running first instance by a second start with "/kill": the
+    // second start ends once it handed its request over, the first once it
+    // ran it.
     int Kill(const std::string& program, pid_t first)
     {
         const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        return Wait(first);
+        EXPECT_EQ(Wait(killer), 0) << JournalText();
+        const int status = Wait(first);
+        EXPECT_NE(status, -1) << "the first copy did not end\n" << JournalText();
+        return status;
+    }
+    std::string JournalText() const
+    {
+        std::string text;
+        for (const auto& line : FileJournal())
+            text += line + "\n";
+        return text;
     }
 };
 } // namespace
@@ -118,6 +130,24 @@ TEST_F(Start, afterACrashTheTemporaryTablesAndTheCatalogsIndexesGo)
     const pid_t again = StartInTray(program);
     EXPECT_TRUE(fs::exists(CatalogFolder() + "/Asset.cdx"));
     EXPECT_EQ(Kill(program, again), 0);
+}
+
+TEST_F(Start, whatAnEarlierRunLeftInTheTemporaryFolderGoes)
+{
+    const std::string program = ProgramFolder("program");
+    // An extraction folder of archive members, and sounds played.
+    const std::string extracted = TempFolder() + "/VorTempFolder/3";
+    fs::create_directories(extracted);
+    std::ofstream(extracted + "/member.jpg") << "x";
+    std::ofstream(TempFolder() + "/Vor0001.wav") << "x";
+    std::ofstream(TempFolder() + "/kept.wav") << "x";
+    const pid_t first = StartInTray(program);
+    ASSERT_TRUE(Running(first));
+    EXPECT_FALSE(fs::exists(extracted));
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_FALSE(fs::exists(TempFolder() + "/Vor0001.wav"));
+    EXPECT_TRUE(fs::exists(TempFolder() + "/kept.wav"));
+    EXPECT_EQ(CrashDetected(), 0u);
 }
 
 TEST_F(Start, aSecondStartHandsItsCommandLineToTheFirst)

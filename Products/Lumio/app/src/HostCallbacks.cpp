@@ -1,0 +1,36 @@
+#include "Products/Lumio/app/HostCallbacks.h"
+
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+
+namespace
+{
+template <UINT message> BOOL PostToWindow(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    return PostMessageW(window, message, wParam, lParam);
+}
+} // namespace
+
+FolderHostCallbacks MakeFolderHostCallbacks()
+{
+    FolderHostCallbacks table{};
+    table.browseDone = &PostToWindow<WM_LUMIO_BROWSE_DONE>;
+    table.progress = &PostToWindow<WM_LUMIO_PROGRESS>;
+    table.scanDone = &PostToWindow<WM_LUMIO_SCAN_DONE>;
+    table.partialResults = &PostToWindow<WM_LUMIO_PARTIAL_RESULTS>;
+    table.finalResults = &PostToWindow<WM_LUMIO_FINAL_RESULTS>;
+    table.endOnly = &PostToWindow<WM_LUMIO_BROWSE_END_ONLY>;
+    table.entryIdDone = &PostToWindow<WM_LUMIO_ENTRY_ID_DONE>;
+    table.entryHandleDone = &PostToWindow<WM_LUMIO_ENTRY_HANDLE_DONE>;
+    table.thumbnailPass = &PostToWindow<WM_LUMIO_THUMBNAIL_PASS>;
+    return table;
+}
+
+void InstallHostCallbacks()
+{
+    // The layer copies the table; the view filter's table comes with the view filter.
+    const FolderHostCallbacks folderTable = MakeFolderHostCallbacks();
+    SetFolderHostCallbacks(&folderTable);
+}

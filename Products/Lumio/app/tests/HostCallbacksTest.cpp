@@ -1,0 +1,121 @@
+// The host callback tables the application hands the lower layers: the
+// folder layer's posting entries post to a window that exists, never to one
+// that is gone, and a real browse reaches its window through them.
+#include "ShellTestSupport.h"
+
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Products/Lumio/app/HostCallbacks.h"
+
+using namespace shelltest;
+
+namespace
+{
+// A window that records the folder layer's messages.
+class Receiver
+{
+public:
+    Receiver()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m >= WM_LUMIO_BROWSE_DONE && m <= WM_LUMIO_THUMBNAIL_PASS && current)
+                current->received.push_back({m, w, l});
+            return DefWindowProcW(h, m, w, l);
+        };
+        wc.lpszClassName = u"HostCallbacksTestReceiver";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, u"HostCallbacksTestReceiver", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+        current = this;
+    }
+    ~Receiver()
+    {
+        if (IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        current = nullptr;
+    }
+    struct Message
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    HWND hwnd;
+    std::vector<Message> received;
+    static inline Receiver* current = nullptr;
+};
+
+class HostCallbacks : public ShellTest
+{
+protected:
+    void TearDown() override
+    {
+        SetFolderHostCallbacks(nullptr);
+        ShellTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(HostCallbacks, eachPostingEntryPostsItsMessageToALiveWindowOnly)
+{
+    const FolderHostCallbacks table = MakeFolderHostCallbacks();
+    const struct
+    {
+        FolderHostCallback FolderHostCallbacks::*entry;
+        UINT message;
+    } rows[] = {
+        {&FolderHostCallbacks::browseDone, 0x8002},     {&FolderHostCallbacks::progress, 0x8006},
+        {&FolderHostCallbacks::scanDone, 0x8005},       {&FolderHostCallbacks::partialResults, 0x8008},
+        {&FolderHostCallbacks::finalResults, 0x8009},   {&FolderHostCallbacks::endOnly, 0x8010},
+        {&FolderHostCallbacks::entryIdDone, 0x8003},    {&FolderHostCallbacks::entryHandleDone, 0x800A},
+        {&FolderHostCallbacks::thumbnailPass, 0x8011},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.message);
+        Receiver receiver;
+        FolderHostCallback post = table.*(row.entry);
+        ASSERT_NE(post, nullptr);
+        EXPECT_TRUE(post(receiver.hwnd, 7, 42));
+        EXPECT_TRUE(receiver.received.empty()) << "posted, not sent";
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(receiver.received.size(), 1u);
+        EXPECT_EQ(receiver.received[0].message, row.message);
+        EXPECT_EQ(receiver.received[0].wParam, 7u);
+        EXPECT_EQ(receiver.received[0].lParam, 42);
+
+        // A window that is gone gets nothing; the poster keeps what it meant to hand over.
+        const HWND gone = receiver.hwnd;
+        DestroyWindow(gone);
+        receiver.received.clear();
+        auto table = std::make_unique<CDirRefTable>();
+        EXPECT_FALSE(post(gone, 0, reinterpret_cast<LPARAM>(table.get())));
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(receiver.received.empty());
+    }
+}
+
+TEST_F(HostCallbacks, aBrowseReachesItsWindowThroughTheInstalledTable)
+{
+    Put("a.jpg");
+    Put("b.txt");
+    InstallHostCallbacks();
+    CDataManager dm{u"", 0};
+    dm.Initialize();
+    Receiver receiver;
+    {
+        // The manager's end waits for its threads.
+        CBrowseAndScanManager manager(&dm);
+        CBrowseParam request;
+        request.folders.Add(dm.GetDirEntry(W(root + "/files").c_str()));
+        HWND window = receiver.hwnd;
+        manager.StartBrowseThread(request, &window);
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            for (const auto& m : receiver.received)
+                if (m.message == WM_LUMIO_BROWSE_DONE)
+                    return true;
+            return false;
+        }, kHangGuardMs));
+    }
+}
