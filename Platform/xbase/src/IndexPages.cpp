@@ -564,7 +564,10 @@ int INDEX4::Fit(DATA4*, std::string& why)
     }
     ours = std::memcmp(facts, kFactsSignature, sizeof kFactsSignature) == 0;
     covered = ours ? GetLe32(facts + (kFactsRows - kFacts)) : 0;
-    if (ours && facts[kFactsPending - kFacts] != 0)
+    // Nodes half written, or a row written and its keys not yet: a writer
+    // marks the change number odd before either, and even once both are in
+    // the files, so an odd one under the lock is a writer that was killed.
+    if (ours && (facts[kFactsPending - kFacts] != 0 || (GetLe32(facts + (kFactsSeq - kFacts)) & 1) != 0))
     {
         why = "the index " + path + " was left in the middle of a change";
         return r4noOpen;
