@@ -435,25 +435,35 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
 {
     CArchiveFolder* owner = Owner();
     const std::u16string key = owner->archiveKey;
-    // The archive's password record is found or made before OpenLock is
-    // taken: making it takes the entries' lock, and a folder let go under the
-    // entries' lock takes OpenLock in its Release, so the two come in that order.
+    // The archive's password record is found or made, and its cancel mark
+    // cleared, before OpenLock is taken: the password cache takes the
+    // entries' lock under its own, and a folder let go under the entries'
+    // lock takes OpenLock in its Release, so OpenLock never comes first.
     const int index = clearCancel || !onlyIfOpen ? PasswordIndex() : -1;
-    auto found = [&](const std::shared_ptr<OpenArchive>& a) {
+    // Under OpenLock: the open archive of the key, its plug-in taken over.
+    auto find = [&]() -> std::shared_ptr<OpenArchive> {
+        auto it = OpenMap().find(key);
+        if (it == OpenMap().end())
+            return nullptr;
         if (!plugIn)
-            plugIn = a->plugIn;
+            plugIn = it->second->plugIn;
         if (!owner->plugIn)
-            owner->plugIn = a->plugIn;
+            owner->plugIn = it->second->plugIn;
+        return it->second;
+    };
+    // With OpenLock let go.
+    auto found = [&](std::shared_ptr<OpenArchive> a) {
         if (clearCancel)
             CPasswordCache::Get().ClearCancelled(index);
         return a;
     };
+    std::shared_ptr<OpenArchive> open;
     {
         std::lock_guard<std::mutex> hold(OpenLock());
-        auto it = OpenMap().find(key);
-        if (it != OpenMap().end())
-            return found(it->second);
+        open = find();
     }
+    if (open)
+        return found(std::move(open));
     if (onlyIfOpen)
         return nullptr;
     // A nested archive is first extracted from its outer archive.
@@ -467,16 +477,18 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
     }
     const std::string source = U8(Text(GetArchiveSourcePath()));
 
-    std::lock_guard<std::mutex> hold(OpenLock());
-    auto it = OpenMap().find(key);
-    if (it != OpenMap().end())
-        return found(it->second);
+    if (allowPrompt)
+        CPasswordCache::Get().ClearCancelled(index);
+    std::unique_lock<std::mutex> hold(OpenLock());
+    if ((open = find()))
+    {
+        hold.unlock();
+        return found(std::move(open));
+    }
     auto record = std::make_shared<OpenArchive>();
     record->sourcePath = source;
     record->extractionFolder = U8(owner->extractionFolder);
     record->nested = owner->nested;
-    if (allowPrompt)
-        CPasswordCache::Get().ClearCancelled(index);
     AMP_OpenRecord request{AMP_OPEN_ARCHIVE, source.c_str(),
                            allowPrompt ? CPasswordCache::Callback : CPasswordCache::NoPassword,
                            reinterpret_cast<void*>(intptr_t(index)), GetLimits().member};
