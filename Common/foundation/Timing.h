@@ -9,6 +9,8 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+
 // A stopwatch with a total and a lap measurement. It belongs to one thread.
 class DeltaTimer
 {
@@ -43,6 +45,26 @@ private:
     LONGLONG start;
     LONGLONG lapStart;
     float frequency;
+};
+
+// A trace bracket around a method: opened with a name (copied) and a flag,
+// closed by its destructor on every path out. It traces one line when it
+// closes: "name: N ms" when opened timed, "name" otherwise. It has no effect
+// on results.
+//
+//     TraceScope scope(u"CDBFolderInterface::GetFolderID", /*timed=*/TRUE);
+class TraceScope
+{
+public:
+    TraceScope(const WCHAR* name, BOOL timed);
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+    ~TraceScope();
+
+private:
+    DeltaTimer timer;
+    std::u16string name;
+    BOOL timed;
 };
 
 // Remembers the tick count in one process-wide value.

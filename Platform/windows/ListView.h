@@ -93,6 +93,8 @@
 #define LVM_SETITEMTEXTW (LVM_FIRST + 116)
 #define LVM_SETVIEW (LVM_FIRST + 142)
 #define LVM_GETVIEW (LVM_FIRST + 143)
+#define LVM_GETTEXTBKCOLOR (LVM_FIRST + 37)
+#define LVM_SETTEXTBKCOLOR (LVM_FIRST + 38)
 
 // LVM_GETNEXTITEM: which items, searching forward from wParam (-1: from the start).
 #define LVNI_ALL 0x0000
@@ -173,6 +175,22 @@ using LPLVHITTESTINFO = LVHITTESTINFO*;
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
+#define LVN_KEYDOWN (LVN_FIRST - 55)
+
+// With LVS_EX_CHECKBOXES every item has a tick box left of its label: state
+// image 1 unticked, 2 ticked (bits LVIS_STATEIMAGEMASK of its state). A
+// click on the box or Space on the focus item flips it through the item's
+// state, so the parent hears LVN_ITEMCHANGED.
+#define LVIS_STATEIMAGEMASK 0xF000
+#define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
+
+// LVN_KEYDOWN, sent before the list handles a key.
+struct NMLVKEYDOWN
+{
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
 
 // LVN_ITEMCHANGED and LVN_DELETEITEM.
 struct NMLISTVIEW

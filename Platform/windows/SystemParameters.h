@@ -25,6 +25,7 @@
 #define SPI_SETDESKWALLPAPER 0x0014
 #define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_SETNONCLIENTMETRICS 0x002A
+#define SPI_GETWHEELSCROLLLINES 0x0068
 
 struct NONCLIENTMETRICSW
 {
@@ -52,7 +53,9 @@ static_assert(sizeof(NONCLIENTMETRICSW) == 504, "NONCLIENTMETRICSW keeps its lay
 #define SPIF_SENDCHANGE 0x0002
 
 // SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICSW whose cbSize (and
-// uiParam) is 500 or 504; SPI_SETDESKWALLPAPER sets the wallpaper (above);
+// uiParam) is 500 or 504; SPI_GETWHEELSCROLLLINES puts the lines one wheel
+// notch scrolls (the desktop's setting, 3 by default) into a UINT;
+// SPI_SETDESKWALLPAPER sets the wallpaper (above);
 // other actions fail with ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 

@@ -424,7 +424,8 @@ int CDBAssetTable::ReadRecord(CDBAssetRec& r, const DWORD mask[2])
     r.TS = RowStamp();
     auto flag = [&](const char* c) { return BYTE(GetInt(c)); };
     auto date = [&](const char* c) { return CDBTimestamp(GetDateTimeByName(c)); };
-    const DWORD a = mask[0], b = mask[1];
+    // The folder path is found through the folder: asking for it reads it.
+    const DWORD a = (mask[0] & ASSET_FOLDER_PATH) ? mask[0] | ASSET_FOLDER_ID : mask[0], b = mask[1];
     if (a & ASSET_FILE_TP_ID)
         r.FILE_TP_ID = GetInt64("FILE_TP_ID");
     if (a & ASSET_FOLDER_ID)

@@ -10,6 +10,7 @@
 #include "Common/catalog/TableBase.h"
 #include "Common/catalog/TableManager.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/Time.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/xbase/tests/TestSupport.h"
 
@@ -54,6 +55,19 @@ inline std::string ScratchDir(const std::string& leaf = "")
     if (!leaf.empty())
         dir /= leaf;
     return dir.string();
+}
+
+// Noon (UTC) of a day.
+inline FILETIME Noon(int year, int month, int day)
+{
+    SYSTEMTIME st{};
+    st.wYear = WORD(year);
+    st.wMonth = WORD(month);
+    st.wDay = WORD(day);
+    st.wHour = 12;
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&st, &ft);
+    return ft;
 }
 
 inline std::string Utf8(const CString& text) { return Narrow(text.GetString()); }

@@ -13,23 +13,6 @@
 
 using namespace cattest;
 
-namespace
-{
-
-FILETIME Noon(int year, int month, int day)
-{
-    SYSTEMTIME st{};
-    st.wYear = WORD(year);
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wHour = 12;
-    FILETIME ft{};
-    SystemTimeToFileTime(&st, &ft);
-    return ft;
-}
-
-} // namespace
-
 class Thumbnails : public PhotosCatalogTest
 {
 protected:

@@ -31,13 +31,6 @@ std::string Bytes(const CDBThumbnailRec& record)
     return std::string(reinterpret_cast<const char*>(record.GetData()), record.GetLength());
 }
 
-FILETIME Noon(WORD year, WORD month, WORD day)
-{
-    SYSTEMTIME st{year, month, 0, day, 12, 0, 0, 0};
-    FILETIME ft{};
-    ::SystemTimeToFileTime(&st, &ft);
-    return ft;
-}
 } // namespace
 
 class AThumbnailInterface : public PhotosCatalogTest

@@ -396,6 +396,21 @@ TEST_F(InterfaceTest, everyWriterOfTheTypeListDeviceActivityAndAssetInterfacesRe
     CollectionClass<CDBJoinSyncDeviceAssetRec> deviceJoins;
     CDBActivityRec activity;
     CDBJoinActivityAssetRec activityJoin;
+    CDBAssetRec newAsset, existing, copy;
+    newAsset.FOLDER_ID = existing.FOLDER_ID = folder;
+    newAsset.FILE_TP_ID = existing.FILE_TP_ID = kOtherFile;
+    newAsset.NAME = u"new.jpg";
+    existing.ASSET_ID = asset;
+    existing.NAME = u"a.jpg";
+    existing.RATING = 5;
+    existing.writeMask[0] = ASSET_RATING;
+    CDBAssetRec* batch[] = {&existing};
+    int notFound = -1;
+    CollectionClass<CDBUpdateFileAndImageTypeRec> retype;
+    auto* change = new CDBUpdateFileAndImageTypeRec;
+    change->oldFileTypeID = kOtherFile;
+    change->newFileTypeID = 1;
+    retype.Add(kOtherFile, change);
     const int answers[] = {
         types->AddFileType(&fileType),
         types->EditFileType(&fileType),
@@ -435,7 +450,15 @@ TEST_F(InterfaceTest, everyWriterOfTheTypeListDeviceActivityAndAssetInterfacesRe
         assets->DeleteAsset(asset, 1),
         assets->DeleteAssetNoFolderCheck(asset, 0, 1),
         assets->DeleteAssetsByFolderID(folder),
+        assets->AddAsset(&newAsset),
+        assets->AddAssetDirect(&newAsset),
+        assets->EditAsset(&existing),
+        assets->SetAssetFolder(asset, folder),
+        assets->CopyAsset(asset, folder, u"copy.jpg", &copy),
+        assets->UpdateAssets(batch, 1, &notFound, 0, 1, 1),
+        assets->UpdateFileAndImageTypes(&retype),
     };
+    EXPECT_EQ(notFound, 0);
     for (std::size_t i = 0; i < std::size(answers); ++i)
         EXPECT_EQ(answers[i], DB_READ_ONLY) << "writer " << i;
     reader.Disconnect();

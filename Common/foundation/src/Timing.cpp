@@ -107,6 +107,15 @@ void DeltaTimer::Report(const WCHAR* label, BOOL withLap, BOOL resetLap)
     Trace(line.c_str());
 }
 
+// ---- trace scopes ----------------------------------------------------------------------
+
+TraceScope::TraceScope(const WCHAR* name, BOOL timed) : name(name ? name : u""), timed(timed) {}
+
+TraceScope::~TraceScope()
+{
+    Trace(timed ? win32::Format(u"%s: %d ms", name.c_str(), timer.TotalMilliseconds()).c_str() : name.c_str());
+}
+
 // ---- elapsed time and trace routines ------------------------------------------------
 
 void StartElapsedTime() { g_elapsedStart = ::GetTickCount(); }

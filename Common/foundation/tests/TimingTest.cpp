@@ -128,3 +128,23 @@ TEST(ShowElapsedTime, showsMillisecondsUnderItsTitle)
     for (std::size_t i = 0; i + 3 < text.size(); ++i)
         EXPECT_TRUE(text[i] >= u'0' && text[i] <= u'9');
 }
+
+TEST(ATraceScope, tracesItsNameWhenItClosesOnEveryPathOut)
+{
+    TraceWatch watch;
+    auto early = [](bool leave) {
+        TraceScope scope(u"CDBExample::Method(3,==1)", /*timed=*/FALSE);
+        if (leave)
+            return 1;
+        return 2;
+    };
+    EXPECT_EQ(early(true), 1);
+    ASSERT_EQ(g_lines.size(), 1u) << "closed on the early return";
+    EXPECT_EQ(g_lines[0], u"CDBExample::Method(3,==1)");
+    {
+        TraceScope timed(u"CDBExample::Timed", /*timed=*/TRUE);
+        EXPECT_EQ(g_lines.size(), 1u) << "nothing while it is open";
+    }
+    ASSERT_EQ(g_lines.size(), 2u);
+    EXPECT_TRUE(LooksLike(g_lines[1], u"CDBExample::Timed: ", u" ms"));
+}

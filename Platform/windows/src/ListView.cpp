@@ -43,6 +43,7 @@ struct ListState
     HIMAGELIST small = nullptr;
     HFONT font = nullptr;
     COLORREF bk = CLR_DEFAULT;
+    COLORREF textBk = CLR_DEFAULT;
     int scroll = 0; // first visible row (icon and report views) or column (list view)
     bool focused = false;
     HWND header = nullptr; // the report view's column headings
@@ -61,6 +62,17 @@ struct StyleChange
 };
 
 DWORD View(HWND hwnd) { return StyleOf(hwnd) & LVS_TYPEMASK; }
+
+constexpr int kCheckBoxSize = 13;
+constexpr int kCheckBoxRoom = 18; // the box and its margins, left of the icon and label
+constexpr UINT kUnticked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kTicked = INDEXTOSTATEIMAGEMASK(2);
+
+// Whether the items carry tick boxes (never in the icon view).
+bool HasCheckBoxes(HWND hwnd, const ListState& s)
+{
+    return (s.exStyle & LVS_EX_CHECKBOXES) && View(hwnd) != LVS_ICON;
+}
 
 // Where the cells are and how many fit.
 struct Layout
@@ -448,6 +460,14 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
         text.right -= 4;
         if (col == 0)
         {
+            if (HasCheckBoxes(p.hwnd, *s))
+            {
+                RECT box{text.left, r.top + (p.l.cellH - kCheckBoxSize) / 2, text.left + kCheckBoxSize,
+                         r.top + (p.l.cellH - kCheckBoxSize) / 2 + kCheckBoxSize};
+                DrawFrameControl(hdc, &box, DFC_BUTTON,
+                                 DFCS_BUTTONCHECK | ((item.state & LVIS_STATEIMAGEMASK) == kTicked ? DFCS_CHECKED : 0));
+                text.left += kCheckBoxRoom;
+            }
             text.left += item.indent * std::max<int>(p.icon.cx, 16);
             if (p.images && item.image >= 0)
             {
@@ -728,6 +748,17 @@ LRESULT OnHeaderNotify(HWND hwnd, ListState& s, const NMHDR* hdr)
     return 0;
 }
 
+// Flips an item's tick through its state, so the parent hears of it.
+void ToggleCheck(HWND hwnd, int index)
+{
+    ListState* s = States().Find(hwnd);
+    if (!s || index < 0 || index >= ItemCount(*s))
+        return;
+    const bool ticked = (s->items[static_cast<std::size_t>(index)].state & LVIS_STATEIMAGEMASK) == kTicked;
+    SetState(hwnd, index, ticked ? kUnticked : kTicked, LVIS_STATEIMAGEMASK);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
 {
     SetFocus(hwnd);
@@ -736,6 +767,13 @@ LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
     int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
     if (hit >= 0)
         Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (keys & MK_CONTROL));
+    if (hit >= 0 && msg == WM_LBUTTONDOWN)
+        if (ListState* s = States().Find(hwnd); s && HasCheckBoxes(hwnd, *s) && hit < ItemCount(*s))
+        {
+            const RECT cell = ItemRect(LayoutOf(hwnd, *s), *s, hit);
+            if (p.x >= cell.left + 4 && p.x < cell.left + 4 + kCheckBoxRoom)
+                ToggleCheck(hwnd, hit);
+        }
     if (States().Find(hwnd))
         NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
     return 0;
@@ -743,6 +781,18 @@ LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
 
 LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
 {
+    NMLVKEYDOWN told{};
+    told.hdr = NotifyHeader(hwnd, LVN_KEYDOWN);
+    told.wVKey = static_cast<WORD>(key);
+    SendNotify(hwnd, told.hdr);
+    // The parent may have closed or destroyed the list meanwhile.
+    if (States().Find(hwnd) != &s)
+        return 0;
+    if (key == VK_SPACE && HasCheckBoxes(hwnd, s))
+    {
+        ToggleCheck(hwnd, NextItem(s, -1, LVNI_FOCUSED));
+        return 0;
+    }
     int count = ItemCount(s);
     int focus = NextItem(s, -1, LVNI_FOCUSED);
     Layout l = LayoutOf(hwnd, s);
@@ -782,6 +832,8 @@ LRESULT OnInsertItem(HWND hwnd, ListState& s, const LVITEMW* in)
     WriteItem(item, *in);
     if (in->mask & LVIF_STATE)
         item.state = in->state & in->stateMask & ~LVIS_FOCUSED;
+    if ((s.exStyle & LVS_EX_CHECKBOXES) && !(item.state & LVIS_STATEIMAGEMASK))
+        item.state |= kUnticked;
     s.items.insert(s.items.begin() + at, std::move(item));
     InvalidateRect(hwnd, nullptr, TRUE);
     // The focus goes through SetState, which takes it from the others.
@@ -941,7 +993,8 @@ LRESULT OnGetItemRect(HWND hwnd, ListState& s, int at, RECT* r)
         else
         {
             // The icon on the left, the label beside it (within the first column).
-            int split = cell.left + 4 + static_cast<int>(icon.cx) + (icon.cx ? 2 : 0);
+            int split = cell.left + 4 + (HasCheckBoxes(hwnd, s) ? kCheckBoxRoom : 0) + static_cast<int>(icon.cx) +
+                        (icon.cx ? 2 : 0);
             if (view == LVS_REPORT && !s.columns.empty())
                 cell.right = cell.left + s.columns[0].width;
             cell = part == LVIR_ICON ? RECT{cell.left, cell.top, split, cell.bottom}
@@ -1101,6 +1154,10 @@ LRESULT OnSetExtendedStyle(HWND hwnd, ListState& s, DWORD mask, DWORD style)
     if (!mask)
         mask = ~DWORD{0};
     s.exStyle = (old & ~mask) | (style & mask);
+    if ((s.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+        for (auto& item : s.items)
+            if (!(item.state & LVIS_STATEIMAGEMASK))
+                item.state |= kUnticked;
     InvalidateRect(hwnd, nullptr, TRUE);
     return old;
 }
@@ -1201,6 +1258,8 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case LVM_GETIMAGELIST: return OnGetImageList(*s, wParam);
     case LVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case LVM_GETBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->bk;
+    case LVM_GETTEXTBKCOLOR: return s->textBk;
+    case LVM_SETTEXTBKCOLOR: s->textBk = static_cast<COLORREF>(lParam); return TRUE;
     case LVM_SETBKCOLOR: return OnSetBkColor(hwnd, *s, static_cast<COLORREF>(lParam));
     case LVM_GETVIEW: return View(hwnd);
     case LVM_SETVIEW: return OnSetView(hwnd, wParam);

@@ -11,6 +11,8 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -103,6 +105,13 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
 {
     if (action == SPI_SETDESKWALLPAPER)
         return SetWallpaper(pvParam);
+    if (action == SPI_GETWHEELSCROLLLINES && pvParam)
+    {
+        constexpr int kDefaultLines = 3;
+        const int lines = QGuiApplication::instance() ? QGuiApplication::styleHints()->wheelScrollLines() : kDefaultLines;
+        *static_cast<UINT*>(pvParam) = static_cast<UINT>(std::max(0, lines));
+        return TRUE;
+    }
     if (action != SPI_GETNONCLIENTMETRICS || !pvParam)
     {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -486,3 +486,51 @@ TEST_F(AReportView, letsTheParentDrawCellsThroughCustomDraw)
     const RECT plain = SubItemRect(lv, 0, 1);
     EXPECT_EQ(image.At(plain.right - 3, plain.top + 1), GetSysColor(COLOR_WINDOW));
 }
+
+TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)
+{
+    HWND lv = List(LVS_REPORT | LVS_NOCOLUMNHEADER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 200;
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    Fill(lv, 3);
+    const RECT plainLabel = [&] {
+        RECT r{LVIR_LABEL, 0, 0, 0};
+        SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return r;
+    }();
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    auto tick = [&](int item) {
+        return (SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_STATEIMAGEMASK)) >> 12;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tick(i), 1) << "every item starts unticked";
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label));
+    EXPECT_EQ(label.left, plainLabel.left + 18) << "the label moves right of the box";
+
+    // A click on the box flips it; a click on the label only selects.
+    const RECT row = ItemRect(lv, 1);
+    changes.clear();
+    Click(ScreenPoint(lv, row.left + 4 + 6, (row.top + row.bottom) / 2));
+    PumpUntilIdle();
+    EXPECT_EQ(tick(1), 2);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().item, 1);
+    EXPECT_EQ(changes.back().newState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+    Click(ScreenPoint(lv, label.right - 10, (row.top + row.bottom) / 2));
+    PumpUntilIdle();
+    EXPECT_EQ(tick(1), 2);
+
+    // Space flips the focus item; the parent hears of every key first.
+    codes.clear();
+    KeyDown(VK_SPACE);
+    PumpUntilIdle();
+    EXPECT_EQ(tick(1), 1);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), LVN_KEYDOWN), codes.end());
+    const Image image = RenderWindow(lv);
+    SendMessageW(lv, LVM_SETTEXTBKCOLOR, 0, RGB(1, 2, 3));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(1, 2, 3)));
+    EXPECT_GT(image.width, 0);
+}

@@ -71,6 +71,15 @@ TEST(NonClientMetrics, areGivenForBothRecordSizesAndNothingElse)
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, nullptr, 0));
 }
 
+TEST(WheelScrollLines, areTheDesktopsSetting)
+{
+    win::test::InitGui();
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    EXPECT_EQ(lines, 3u) << "the offscreen desktop keeps the usual three lines a notch";
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, nullptr, 0));
+}
+
 TEST(FontCharacterSets, followTheSelectedFont)
 {
     win::test::InitGui();

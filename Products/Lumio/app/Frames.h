@@ -17,6 +17,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
+#include "Products/Lumio/app/RequestObjects.h"
 
 #include <atomic>
 #include <string>
@@ -122,7 +123,9 @@ public:
     void* GetFrameState() override { return nullptr; }
     CPhotoEditorList* GetEditors() override { return nullptr; }
     CBrowseAndScanManager* GetBrowseAndScanManager() override { return nullptr; }
-    CLumioColorManager* GetColorManager() override { return nullptr; }
+    CLumioColorManager* GetColorManager() override { return colorManager; }
+    // The colour manager the application made for the frame (the application's).
+    void SetColorManager(CLumioColorManager* manager) { colorManager = manager; }
     CDataCache* GetDataCache() override { return nullptr; }
     void* GetPaneObject() override { return nullptr; }
 
@@ -132,6 +135,7 @@ protected:
     HWND hwnd = nullptr;
 
     CDBNotificationHandlers* handlers = nullptr;
+    CLumioColorManager* colorManager = nullptr;
     bool watching = true;           // the frame watches its current folder
     bool refuseClose = false;
     std::u16string currentFolder;
@@ -142,7 +146,11 @@ private:
     COptions* options;
 };
 
-class CBrowser : public CLumioFrame
+// The browser answers the components' requests (the metadata tags shown with
+// the preview, its selection and focused entry; the component manager's
+// table comes with the component manager). The stand-in keeps the selection
+// it is given, its first entry focused.
+class CBrowser : public CLumioFrame, public IRequestHandler
 {
 public:
     explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
@@ -159,6 +167,9 @@ public:
     CrossModeNotificationFilter& GetCrossModeFilter() { return crossModeFilter; }
     int IsOnlineView() override { return onlineView; }
     void SetOnlineView(int on) { onlineView = on; }
+    void SelectEntries(CDirRefTable entries) override { selection = std::move(entries); }
+    void GetEntryCount(int source, int* out) override;
+    RequestObjectBase* HandleRequest(GUID request) override;
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.
@@ -171,6 +182,7 @@ private:
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;
+    CDirRefTable selection;
 };
 
 class Viewer : public CLumioFrame

@@ -3,7 +3,23 @@
 // start-up (`InstallHostCallbacks`); each layer copies its table.
 #pragma once
 
-#include "Common/items/BrowseAndScanManager.h"
+#include "Platform/win32/Types.h"
+
+// Common/items/BrowseAndScanManager.h and Common/items/DataManagerHost.h.
+// (The folder layer's browse parameters and the file-list options both name
+// a ColumnInfo: the two tables are made in sources of their own.)
+struct FolderHostCallbacks;
+struct DataManagerHostCallbacks;
+
+// The texts the services show.
+enum : UINT
+{
+    kTextHtmlMessageCaption = 21482,
+    kTextHtmlMessage2 = 21483,
+    kTextHtmlMessageExtra = 21484,
+    kTextHtmlMessage1 = 21491,
+    kTextWarnWithPath = 21512, // one path
+};
 
 // The folder layer's posting table: each entry posts its message to a window
 // that still exists and returns the post's result; to a window that is gone
@@ -11,6 +27,13 @@
 // stays the caller's). Entries never send, so the folder layer's threads
 // never wait for the user-interface thread.
 FolderHostCallbacks MakeFolderHostCallbacks();
+
+// The data manager's services (Common/items/DataManagerHost.h) over the
+// application object and its first options store. Options read without a
+// store give the neutral values; the services whose dialogs and
+// controllers do not exist yet (excluded folders, category XML, the Unicode
+// error, restoring originals, the worker behind a progress dialog) stay empty.
+DataManagerHostCallbacks MakeDataManagerHostCallbacks();
 
 // Hands the tables to the layers that take them.
 void InstallHostCallbacks();

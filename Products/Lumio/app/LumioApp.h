@@ -101,6 +101,10 @@ public:
     std::vector<CBrowser*> PauseFolderWatch(const CString& path);
     void ResumeFolderWatch(const CString& path, const std::vector<CBrowser*>& browsers);
     void BroadcastSysColorChange();
+    // Every browser (online views too) whose folder listing runs stops it
+    // and remembers to list again; Resume lists those again.
+    void SuspendFolderListing();
+    void ResumeFolderListing();
     // Makes the catalog notification list on first use and enters every
     // browser and viewer that has none yet; FALSE when the list cannot be
     // registered with the catalog.
@@ -139,6 +143,18 @@ public:
     CTrayWnd* GetTray() const { return trayWnd.get(); }
     // Makes the tray window (once); false when it cannot.
     bool CreateTrayWindow();
+    // Loads the plug-ins a frame needs: all of them (`kPlugInsAll`, the
+    // browser and online frames, print), or the decoders and encoders only
+    // (`kPlugInsForViewer`, a viewer while no browser loaded them all).
+    enum PlugInLoad
+    {
+        kPlugInsAll = 0,
+        kPlugInsForViewer = 1,
+        kPlugInsForPrint = 2,
+    };
+    void LoadPlugIns(PlugInLoad kind);
+    BOOL ArePlugInsLoaded() const { return pluginsLoaded; }
+    int GetColorManagerCount() const { return static_cast<int>(colorManagers.size()); }
     // Asks ExitInstance to start the program again.
     void SetRestart(BOOL on) { restart = on; }
     // The first options store of the application; null before the first frame.
@@ -152,6 +168,7 @@ public:
 
 private:
     COptions* NewOptionsStore();
+    CLumioColorManager* NewColorManager(COptions* store);
     void CrashRecovery();
     bool LoadLanguage();
     void SetExceptionHandling();
@@ -159,6 +176,9 @@ private:
     std::u16string productKey = LUMIO_PRODUCT_KEY;
     std::unique_ptr<CTrayWnd> trayWnd;
     std::vector<std::unique_ptr<COptions>> optionsStores;
+    std::vector<std::unique_ptr<CLumioColorManager>> colorManagers;
+    BOOL pluginsLoaded = FALSE;
+    bool pluginManagerStarted = false;
     std::unique_ptr<CGlobalOptions> globalOptions;
     int initialised = 0;
     int restart = 0;
@@ -169,6 +189,7 @@ private:
     std::unique_ptr<CDataManagerHolder> dataManagerHolder;
     CDataManager* dataManager = nullptr;
     CFrameRegistry frames;
+    std::vector<CBrowser*> suspendedListings;
     std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
     std::unique_ptr<CBackgroundEngine> backgroundEngine;
     int handlersReady = 0;

@@ -5,7 +5,10 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Common/items/DirEntry.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "WindowClass.h"
 
@@ -304,6 +307,50 @@ void CBrowser::ShowSelected(const std::u16string& file)
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
     Note(u"browser select " + file);
+}
+
+void CBrowser::GetEntryCount(int source, int* out)
+{
+    (void)source;
+    if (out)
+        *out = selection.GetCount();
+}
+
+RequestObjectBase* CBrowser::HandleRequest(GUID request)
+{
+    if (request == kRequestPreviewMetadataTags)
+    {
+        auto answer = std::make_unique<RequestObjectMetadataTagList>();
+        std::vector<int32_t> tags;
+        if (COptions* store = GetOptions())
+            store->GetBrowserOptions().Lock()->GetPreviewPhotoInfo(tags);
+        for (int32_t tag : tags)
+            answer->list.AddTail(tag);
+        return answer.release();
+    }
+    if (request == kRequestComponentTable)
+        return nullptr; // no component manager gives a table yet
+    if (request == kRequestFocusedEntry)
+    {
+        auto answer = std::make_unique<RequestObjectIDirEntry>();
+        if (selection.GetCount() > 0)
+            answer->entry = CIDirEntryRefCountPtr(selection.GetAt(0).Get());
+        return answer.release();
+    }
+    if (request == kRequestSelectedEntries)
+    {
+        int count = 0;
+        GetEntryCount(0, &count);
+        if (count < 1)
+            return nullptr;
+        auto table = std::make_unique<CIDirRefTable>();
+        for (int i = 0; i < selection.GetCount(); ++i)
+            table->Add(CIDirEntryRefCountPtr(selection.GetAt(i).Get()));
+        auto answer = std::make_unique<RequestObjectIDirRefTable>();
+        answer->SetTable(table.release());
+        return answer.release();
+    }
+    return nullptr;
 }
 
 LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

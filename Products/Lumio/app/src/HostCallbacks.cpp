@@ -1,5 +1,7 @@
 #include "Products/Lumio/app/HostCallbacks.h"
 
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManagerHost.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 
@@ -30,7 +32,9 @@ FolderHostCallbacks MakeFolderHostCallbacks()
 
 void InstallHostCallbacks()
 {
-    // The layer copies the table; the view filter's table comes with the view filter.
+    // Each layer copies its table; the view filter's comes with the view filter.
+    const DataManagerHostCallbacks dataManagerTable = MakeDataManagerHostCallbacks();
+    SetDataManagerHostCallbacks(&dataManagerTable);
     const FolderHostCallbacks folderTable = MakeFolderHostCallbacks();
     SetFolderHostCallbacks(&folderTable);
 }

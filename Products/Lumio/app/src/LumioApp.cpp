@@ -3,8 +3,11 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
@@ -22,6 +25,7 @@
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/app/LanguageLibrary.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
 #include "Products/Lumio/app/ShellMessages.h"
@@ -77,6 +81,9 @@ CLumioApp::~CLumioApp()
         frames.OnFrameClosed(frame);
     trayWnd.reset();
     instanceManager.Shutdown();
+    // An application that never ran its end (tests) still lets its plug-ins go.
+    if (pluginManagerStarted)
+        GetPlugInManager().Close();
     if (theApp == this)
         theApp = nullptr;
 }
@@ -227,6 +234,9 @@ int CLumioApp::ExitInstance()
         dataManager = nullptr;
         dataManagerHolder.reset();
         globalOptions.reset();
+        if (pluginManagerStarted)
+            GetPlugInManager().Close();
+        pluginManagerStarted = false;
         SetCrashHandler(false);
         if (threadsStarted)
             ThreadLib::Shutdown();
@@ -271,11 +281,55 @@ COptions* CLumioApp::NewOptionsStore()
     return store;
 }
 
+CLumioColorManager* CLumioApp::NewColorManager(COptions* store)
+{
+    auto manager = std::make_unique<CLumioColorManager>();
+    manager->CreateDisplayColorSpace(store, nullptr);
+    manager->SetDataManager(dataManager);
+    colorManagers.push_back(std::move(manager));
+    return colorManagers.back().get();
+}
+
+void CLumioApp::LoadPlugIns(PlugInLoad kind)
+{
+    CPlugInManager& manager = GetPlugInManager();
+    PlugInHostInfo host;
+    host.resourceModule = languageLibrary ? languageLibrary : AfxGetResourceHandle();
+    host.makerName = u"Vor Systems";
+    host.productName = LUMIO_PRODUCT_NAME;
+    const std::u16string program = ProgramPath();
+    manager.SetProgramFolder(program.substr(0, program.find_last_of(u'/')).c_str());
+    manager.Initialize(host);
+    pluginManagerStarted = true;
+    manager.SetHandleExceptions(GetGlobalOptions().useExceptionFilter != 0);
+    switch (kind)
+    {
+    case kPlugInsAll:
+        manager.ScanPlugIns(PLUGIN_ALL_KINDS);
+        pluginsLoaded = TRUE;
+        break;
+    case kPlugInsForViewer:
+        // A browser opened later still loads every kind.
+        manager.ScanPlugIns(PLUGIN_DECODERS | PLUGIN_ENCODERS);
+        break;
+    case kPlugInsForPrint:
+        manager.ScanPlugIns(PLUGIN_ARCHIVES | PLUGIN_DEVICES | PLUGIN_COMMANDS | PLUGIN_PANES);
+        pluginsLoaded = TRUE;
+        break;
+    }
+    manager.LoadPlugInByFileName(STANDARD_DECODER_FILE);
+    manager.CloseLoadingWindow();
+}
+
 CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
 {
     if (GetCatalogFolder().empty())
         return nullptr;
-    auto browser = std::make_unique<CBrowser>(NewOptionsStore());
+    if (!pluginsLoaded)
+        LoadPlugIns(kPlugInsAll);
+    COptions* store = NewOptionsStore();
+    auto browser = std::make_unique<CBrowser>(store);
+    browser->SetColorManager(NewColorManager(store));
     if (!browser->Create())
         return nullptr;
     CBrowser* made = frames.AddBrowserGroup(std::move(browser));
@@ -288,6 +342,8 @@ CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
 
 Viewer* CLumioApp::OpenViewer(BOOL newWindow)
 {
+    if (!pluginsLoaded)
+        LoadPlugIns(kPlugInsForViewer);
     int32_t startupMode = 0;
     {
         COptions probe{CString(productKey)};
@@ -303,7 +359,9 @@ Viewer* CLumioApp::OpenViewer(BOOL newWindow)
                 return *it;
         }
     }
-    auto viewer = std::make_unique<Viewer>(NewOptionsStore());
+    COptions* store = NewOptionsStore();
+    auto viewer = std::make_unique<Viewer>(store);
+    viewer->SetColorManager(NewColorManager(store));
     if (!viewer->Create())
         return nullptr;
     Viewer* made = frames.AddViewerGroup(std::move(viewer));
@@ -467,6 +525,30 @@ void CLumioApp::ResumeFolderWatch(const CString& path, const std::vector<CBrowse
     }
 }
 
+void CLumioApp::SuspendFolderListing()
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+    {
+        CBrowseAndScanManager* listing = browser->GetBrowseAndScanManager();
+        if (!listing || !listing->IsBusy())
+            continue;
+        listing->CancelAll();
+        browser->ClearStatusMessage(0, 0);
+        if (std::find(suspendedListings.begin(), suspendedListings.end(), browser) == suspendedListings.end())
+            suspendedListings.push_back(browser);
+    }
+}
+
+void CLumioApp::ResumeFolderListing()
+{
+    const std::vector<CBrowser*> open = frames.CollectBrowsers(true);
+    std::vector<CBrowser*> suspended;
+    suspended.swap(suspendedListings);
+    for (CBrowser* browser : suspended)
+        if (std::find(open.begin(), open.end(), browser) != open.end())
+            browser->Rescan();
+}
+
 void CLumioApp::BroadcastSysColorChange()
 {
     for (HWND window : CollectFrameWindows(FALSE))
@@ -592,6 +674,7 @@ void CLumioApp::BlockInstanceRequests(BOOL block) { instanceManager.SetBusy(bloc
 
 void CLumioApp::OnFrameClosed(CLumioFrame* frame)
 {
+    std::erase(suspendedListings, frame);
     frames.OnFrameClosed(frame);
     if (frames.GetGroupCount() == 0 && trayWnd && trayWnd->GetSafeHwnd() && !GetGlobalOptions().runInTray)
         PostMessageW(trayWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);

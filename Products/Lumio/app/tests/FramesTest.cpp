@@ -4,6 +4,7 @@
 
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManager.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -252,4 +253,35 @@ TEST_F(Frames, aGroupGoesWithItsLastFrameAndFramesCarryTheMarker)
     SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 1);
     EXPECT_EQ(App().GetVisibleFrameCount(), 1);
+}
+
+TEST_F(Frames, aFirstViewerLoadsTheCodecPlugInsAndABrowserLoadsEveryKind)
+{
+    auto count = [](auto table) {
+        GetPlugInManager().CopyPlugIns(table);
+        return table.GetCount();
+    };
+    NewViewer();
+    EXPECT_FALSE(App().ArePlugInsLoaded());
+    EXPECT_GT(count(DecoderTable()), 0) << "the standard codecs";
+    EXPECT_EQ(count(ArchiveTable()), 0) << "a viewer needs no archives";
+    Browser("one");
+    EXPECT_TRUE(App().ArePlugInsLoaded());
+    EXPECT_GT(count(ArchiveTable()), 0) << "the zip archives";
+}
+
+TEST_F(Frames, everyNewFrameHasAColourManagerOfItsOwn)
+{
+    CBrowser* one = Browser("one");
+    CBrowser* two = Browser("two");
+    Viewer* viewer = NewViewer();
+    ASSERT_NE(one->GetColorManager(), nullptr);
+    EXPECT_NE(one->GetColorManager(), two->GetColorManager());
+    EXPECT_NE(viewer->GetColorManager(), nullptr);
+    EXPECT_EQ(App().GetColorManagerCount(), 3);
+    // A viewer that is reused makes none.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ViewerStartupMode", 1);
+    ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
+    EXPECT_EQ(App().OpenViewer(FALSE), viewer);
+    EXPECT_EQ(App().GetColorManagerCount(), 3);
 }

@@ -1,0 +1,59 @@
+// The data manager's host services: what the catalog side of the folder
+// layer needs of the application (its frames, its options, its windows),
+// handed over once at start-up as a table of plain functions. The layer keeps
+// its own copy; an entry left empty is skipped and gives a neutral result
+// (0, null or nothing).
+#pragma once
+
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/DirRefTable.h"
+#include "Platform/win32/Types.h"
+
+#include <vector>
+
+class CDataManager;
+class CBackgroundEngine;
+class CString;
+
+// The frames whose folder watch a file operation paused; what it holds is the
+// application's.
+using PausedFolderWatches = std::vector<void*>;
+
+// The 24 services, in table order.
+struct DataManagerHostCallbacks
+{
+    void (*applyExcludedFolders)(CDataManager* dataManager);
+    // Every frame is told at once; the background engine drops the entries' tasks.
+    void (*broadcastEntriesDeleted)(const CDirRefTable& entries);
+    // Each frame gets its own copy; with `noBackgroundWork` 0 the engine looks at them again.
+    void (*postEntriesChanged)(const CDirRefTable& entries, int noBackgroundWork);
+    // 1 when the catalog notification list is registered; the catalog opens only then.
+    int (*connectNotifications)();
+    void (*closeMainWindow)();
+    // Outputs untouched without an options store.
+    void (*getExcludedDriveTypes)(int* removable, int* cdrom);
+    int (*getShowXmpFiles)();
+    int (*getExifRotate)();
+    int (*getSaveOriginals)();
+    void (*getHighQualityThumbnails)(int* out);
+    void (*getUseSmartCompare)(int* out);
+    CBackgroundEngine* (*getBackgroundEngine)();
+    void (*suspendFolderListing)();
+    void (*resumeFolderListing)();
+    int (*applyCategoryXml)(const DirEntryRefCountPtr& entry, const char* categoryXml);
+    void (*showUnicodeError)(HWND window);
+    // Kind 1 or 2; any other kind shows nothing and gives 0.
+    int (*showHtmlMessage)(HWND owner, int kind);
+    void (*warnWithPath)(const CString* path);
+    BOOL (*confirmRestoreOriginal)(HWND parent);
+    int (*runWorkerBehindDialog)(unsigned (*worker)(void* block), void* block);
+    void (*postEntry)(const DirEntryRefCountPtr& entry);
+    int (*getUseRawEmbeddedPreview)();
+    void (*pauseFolderWatch)(const WCHAR* folder, PausedFolderWatches* paused);
+    void (*resumeFolderWatch)(const WCHAR* folder, const PausedFolderWatches* paused);
+};
+
+// Copied; null clears.
+void SetDataManagerHostCallbacks(const DataManagerHostCallbacks* table);
+// The layer's copy.
+const DataManagerHostCallbacks& GetDataManagerHostCallbacks();

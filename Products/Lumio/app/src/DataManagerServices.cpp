@@ -1,0 +1,190 @@
+// The data manager's services over the application object (HostCallbacks.h).
+#include "Products/Lumio/app/HostCallbacks.h"
+
+#include "Common/items/DataManagerHost.h"
+#include "ExifRotate.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/DisplayOptions.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The application's first options store, or null.
+COptions* Store()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetOptions() : nullptr;
+}
+
+void BroadcastEntriesDeleted(const CDirRefTable& entries)
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->BroadcastEntriesDeleted(entries);
+}
+
+void PostEntriesChanged(const CDirRefTable& entries, int noBackgroundWork)
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->PostEntriesChanged(entries, noBackgroundWork);
+}
+
+int ConnectNotifications()
+{
+    CLumioApp* app = GetLumioApp();
+    return app && app->AttachNotificationHandlers() ? 1 : 0;
+}
+
+void CloseMainWindow()
+{
+    CLumioApp* app = GetLumioApp();
+    if (HWND main = app ? app->GetTrayWindow() : nullptr)
+        PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+void GetExcludedDriveTypes(int* removable, int* cdrom)
+{
+    COptions* store = Store();
+    if (!store)
+        return;
+    auto fileList = store->GetFileListOptions();
+    auto locked = fileList.Lock();
+    if (removable)
+        *removable = locked->alwaysExcludeRemovableDrives;
+    if (cdrom)
+        *cdrom = locked->alwaysExcludeCDDrives;
+}
+
+int GetShowXmpFiles()
+{
+    COptions* store = Store();
+    return store ? store->GetFileListOptions().Lock()->showXmpFiles : 0;
+}
+
+int GetExifRotate() { return ReadExifRotateSetting(); }
+
+int GetSaveOriginals()
+{
+    COptions* store = Store();
+    return store ? store->GetFileOperationOptions().Lock()->saveOriginals : 0;
+}
+
+void GetHighQualityThumbnails(int* out)
+{
+    if (!out)
+        return;
+    COptions* store = Store();
+    *out = store ? store->GetFileListOptions().Lock()->generateHighQualityThumb : 1;
+}
+
+void GetUseSmartCompare(int* out)
+{
+    COptions* store = Store();
+    if (out && store)
+        *out = store->GetFileListOptions().Lock()->useSmartCompare;
+}
+
+CBackgroundEngine* GetBackgroundEngine()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetBackgroundEngine() : nullptr;
+}
+
+void SuspendFolderListing()
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->SuspendFolderListing();
+}
+
+void ResumeFolderListing()
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->ResumeFolderListing();
+}
+
+// The HTML message box at its least: the message and its extra text.
+int ShowHtmlMessage(HWND owner, int kind)
+{
+    constexpr int kPlainKind = 1, kOtherKind = 2;
+    if (kind != kPlainKind && kind != kOtherKind)
+        return 0;
+    const CString message = LoadAppString(kind == kPlainKind ? kTextHtmlMessage1 : kTextHtmlMessage2);
+    const CString extra = LoadAppString(kTextHtmlMessageExtra);
+    const std::u16string text = std::u16string(message.GetString()) + u"\n\n" + extra.GetString();
+    return MessageBoxW(owner, text.c_str(), LoadAppString(kTextHtmlMessageCaption).GetString(), MB_OK);
+}
+
+void WarnWithPath(const CString* path)
+{
+    CString text;
+    text.Format(LoadAppString(kTextWarnWithPath).GetString(), path ? path->GetString() : u"");
+    MessageBoxW(nullptr, text.GetString(), LUMIO_PRODUCT_NAME, MB_OK | MB_ICONWARNING);
+}
+
+void PostEntry(const DirEntryRefCountPtr& entry)
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->PostEntry(entry);
+}
+
+int GetUseRawEmbeddedPreview()
+{
+    COptions* store = Store();
+    return store ? store->GetDisplayOptions().Lock()->useRAWEmbeddedPreview : 0;
+}
+
+void PauseFolderWatch(const WCHAR* folder, PausedFolderWatches* paused)
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app || !folder)
+        return;
+    for (CBrowser* browser : app->PauseFolderWatch(CString(folder)))
+        if (paused)
+            paused->push_back(browser);
+}
+
+void ResumeFolderWatch(const WCHAR* folder, const PausedFolderWatches* paused)
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app || !folder || !paused)
+        return;
+    std::vector<CBrowser*> browsers;
+    for (void* browser : *paused)
+        browsers.push_back(static_cast<CBrowser*>(browser));
+    app->ResumeFolderWatch(CString(folder), browsers);
+}
+} // namespace
+
+DataManagerHostCallbacks MakeDataManagerHostCallbacks()
+{
+    DataManagerHostCallbacks table{};
+    table.broadcastEntriesDeleted = &BroadcastEntriesDeleted;
+    table.postEntriesChanged = &PostEntriesChanged;
+    table.connectNotifications = &ConnectNotifications;
+    table.closeMainWindow = &CloseMainWindow;
+    table.getExcludedDriveTypes = &GetExcludedDriveTypes;
+    table.getShowXmpFiles = &GetShowXmpFiles;
+    table.getExifRotate = &GetExifRotate;
+    table.getSaveOriginals = &GetSaveOriginals;
+    table.getHighQualityThumbnails = &GetHighQualityThumbnails;
+    table.getUseSmartCompare = &GetUseSmartCompare;
+    table.getBackgroundEngine = &GetBackgroundEngine;
+    table.suspendFolderListing = &SuspendFolderListing;
+    table.resumeFolderListing = &ResumeFolderListing;
+    table.showHtmlMessage = &ShowHtmlMessage;
+    table.warnWithPath = &WarnWithPath;
+    table.postEntry = &PostEntry;
+    table.getUseRawEmbeddedPreview = &GetUseRawEmbeddedPreview;
+    table.pauseFolderWatch = &PauseFolderWatch;
+    table.resumeFolderWatch = &ResumeFolderWatch;
+    return table;
+}
+

@@ -1,0 +1,5 @@
+#include "ExifRotate.h"
+
+#include "Common/items/BrowseParams.h"
+
+int ReadExifRotateSetting() { return CScanParam().exifRotate; }
