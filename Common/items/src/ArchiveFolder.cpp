@@ -621,8 +621,14 @@ BOOL CArchiveFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* t
         table->Add(entry);
         return true;
     };
-    ArchiveLock lock(&archive->lock);
-    for (const AMP_FileInfo& f : archive->members)
+    // Entries are made with the archive's lock let go: making one takes the
+    // entries' lock, under which a folder let go takes the archive's lock.
+    std::vector<AMP_FileInfo> members;
+    {
+        ArchiveLock lock(&archive->lock);
+        members = archive->members;
+    }
+    for (const AMP_FileInfo& f : members)
     {
         if (cancel && cancel->IsCancelled())
             return FALSE;
