@@ -654,7 +654,9 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     for (uint32_t first = 0; first < height; first += band)
     {
         const uint32_t count = std::min(band, height - first);
-        std::fill(raster.begin(), raster.begin() + ptrdiff_t(size_t(width) * count), 0);
+        // Not cleared between bands: a band read writes every pixel of it,
+        // and one that fails is not used (clearing a band of a huge
+        // picture's raster over and over cost seconds).
         image.row_offset = int(first);
         image.col_offset = 0;
         if (!TIFFRGBAImageGet(&image, raster.data(), width, count))

@@ -772,6 +772,18 @@ TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
     EXPECT_EQ(s.decodeResult, -1001);
     EXPECT_EQ(s.pixels.width, 160);
 
+    // The same picture in tiles 1024 lines high of an unknown coding and no
+    // colour kind, so read through libtiff's RGBA reader: each of its 64
+    // bands would fill a raster of 134 MB.
+    const std::string rgbaTiles = std::string(LUMIO_CODECS_DATA) + "/huge-tiles-no-codec.tif";
+    const Decoded t = Decode(rgbaTiles, 160, 160);
+    ASSERT_EQ(t.openResult, 0);
+    EXPECT_EQ(t.decodeResult, -1001);
+    EXPECT_EQ(t.pixels.width, 160);
+    EXPECT_EQ(t.pixels.height, 319);
+    const Pixels tiles = ToRgba(t.pixels);
+    EXPECT_EQ(std::count(tiles.bytes.begin(), tiles.bytes.end(), 0), long(tiles.bytes.size()) * 3 / 4);
+
     // Another: 12820 x 10 pixels of 65535 one-bit samples, cut short
     // (rows of 105 MB). Not read, whatever the box.
     const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";

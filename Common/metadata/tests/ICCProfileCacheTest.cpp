@@ -416,11 +416,12 @@ class TransformTest : public ProfileCacheTest
 {
 protected:
     // tificc's answer for the samples: written by raw2tiff (no colorimetry
-    // tags of its own), converted, read back raw by ImageMagick. Deep
-    // pictures through the profiles' exact chain (-c0): ours evaluates it
+    // tags of its own), converted, read back raw by ImageMagick. `exact`
+    // takes the profiles' exact chain (-c0) in place of the engine's
+    // optimised transform. Deep pictures always take it: ours evaluates it
     // exactly, where the engine's default grid for 16 bits is off by up to
     // 1200 near black.
-    Samples Tificc(const Samples& in, const std::string& from, const std::string& to, int intent)
+    Samples Tificc(const Samples& in, const std::string& from, const std::string& to, int intent, bool exact = false)
     {
         const std::string raw = folder.Path("in.raw"), tif = folder.Path("in.tif"), out = folder.Path("out.tif"),
                           back = folder.Path("out.raw");
@@ -438,7 +439,7 @@ protected:
                         " -b 3 -p rgb -d " + type + " " + Quote(raw) + " " + Quote(tif) + " 2>/dev/null"),
                   0);
         EXPECT_EQ(Shell("tificc -t" + std::to_string(intent) + " -w" + std::to_string(in.depth) +
-                        (in.depth == 16 ? " -c0 " : " ") +
+                        (in.depth == 16 || exact ? " -c0 " : " ") +
                         Quote("-i" + from) + " " + Quote("-o" + to) + " " + Quote(tif) + " " + Quote(out) +
                         " >/dev/null 2>&1"),
                   0)
@@ -464,6 +465,32 @@ protected:
             largest = std::max(largest, std::abs(int(a.rgb[i]) - int(b.rgb[i])));
         return largest;
     }
+
+    // 8-bit samples against both of tificc's answers: ours evaluates the
+    // exact chain, so it is within a level of -c0 everywhere, and of the
+    // optimised transform wherever that is within a level of the exact chain.
+    // The engine's optimised 8-bit path holds linear values in 14 bits and
+    // turns the smallest to 0, up to 3 levels off near black in Adobe RGB;
+    // such samples are few (checked).
+    void ExpectWithinALevelOfTificc(const Samples& in, const Samples& ours, const std::string& from,
+                                    const std::string& to, int intent, const std::string& what)
+    {
+        const Samples optimised = Tificc(in, from, to, intent), exact = Tificc(in, from, to, intent, /*exact=*/true);
+        const int fromExact = Largest(ours, exact);
+        EXPECT_GE(fromExact, 0) << what << ", sizes differ";
+        EXPECT_LE(fromExact, 1) << what << ", exact chain";
+        ASSERT_EQ(ours.rgb.size(), optimised.rgb.size()) << what;
+        ASSERT_EQ(exact.rgb.size(), optimised.rgb.size()) << what;
+        size_t apart = 0;
+        int largest = 0;
+        for (size_t i = 0; i < ours.rgb.size(); ++i)
+            if (std::abs(int(optimised.rgb[i]) - int(exact.rgb[i])) > 1)
+                ++apart;
+            else
+                largest = std::max(largest, std::abs(int(ours.rgb[i]) - int(optimised.rgb[i])));
+        EXPECT_LE(largest, 1) << what << ", optimised";
+        EXPECT_LE(apart, ours.rgb.size() / 200) << what << ": tificc's two answers differ by more than a level";
+    }
 };
 
 TEST_F(TransformTest, agreesWithTificcAtBothDepthsInEveryIntent)
@@ -482,16 +509,50 @@ TEST_F(TransformTest, agreesWithTificcAtBothDepthsInEveryIntent)
                     ASSERT_EQ(cache.TransformDIB(PictureOf(in), W(kSRGB).c_str(), W(to).c_str(), out), TDR_OK);
                     ASSERT_FALSE(out.IsNull());
                     EXPECT_EQ(out->GetPixelFormat(), depth == 8 ? PF_RGB24 : PF_RGB48);
+                    const std::string what =
+                        to + ", " + std::to_string(depth) + " bits, width " + std::to_string(width) + ", intent " +
+                        std::to_string(intent);
+                    if (depth == 8)
+                    {
+                        ExpectWithinALevelOfTificc(in, SamplesOf(out, depth), kSRGB, to, intent, what);
+                        continue;
+                    }
                     const int largest = Largest(SamplesOf(out, depth), Tificc(in, kSRGB, to, intent));
                     EXPECT_GE(largest, 0) << "sizes differ";
-                    EXPECT_LE(largest, depth == 8 ? 1 : 257)
-                        << to << ", " << depth << " bits, width " << width << ", intent " << intent;
+                    EXPECT_LE(largest, 257) << what;
                     // Both evaluate the matrix-shaper chain exactly, rounding aside.
-                    if (depth == 16)
-                    {
-                        EXPECT_LE(largest, 2) << to << ", width " << width << ", intent " << intent;
-                    }
+                    EXPECT_LE(largest, 2) << what;
                 }
+}
+
+// Every 8-bit level near black, where output curves are steepest, and a
+// grid over the rest of the cube, in the one-matrix chain (relative) and the
+// two-matrix one (absolute): within one level of tificc's optimised transform
+// and of its exact chain.
+TEST_F(TransformTest, keepsEveryColourOfADenseCubeWithinALevelOfTificc)
+{
+    std::vector<uint16_t> levels;
+    for (uint16_t v = 0; v < 255; v = uint16_t(v < 24 ? v + 1 : v + 5))
+        levels.push_back(v);
+    levels.push_back(255);
+    const int side = int(levels.size());
+    Samples in{side * side, side, 8, {}};
+    for (int b = 0; b < side; ++b)
+        for (int g = 0; g < side; ++g)
+            for (int r = 0; r < side; ++r)
+                in.rgb.insert(in.rgb.end(), {levels[size_t(r)], levels[size_t(g)], levels[size_t(b)]});
+    const CDIBPtr source = PictureOf(in);
+    const std::string prophoto = kColord + "ProPhotoRGB.icc";
+    CICCProfileCache cache;
+    for (const std::string& to : {kAdobe, prophoto})
+        for (int intent : {1, 3})
+        {
+            cache.SetSettings(W(kSRGB).c_str(), W(to).c_str(), intent, TRUE, TRUE);
+            CDIBPtr out;
+            ASSERT_EQ(cache.TransformDIB(source, W(kSRGB).c_str(), W(to).c_str(), out), TDR_OK);
+            ExpectWithinALevelOfTificc(in, SamplesOf(out, 8), kSRGB, to, intent,
+                                       to + ", intent " + std::to_string(intent));
+        }
 }
 
 TEST_F(TransformTest, carriesTheFourthWordOfDeepPicturesAndKeepsTheirRows)
@@ -542,7 +603,7 @@ TEST_F(TransformTest, translatesTheColourTableOfAPalettePicture)
         const RGBQUAD q = out->GetPalette()[i];
         got.rgb.insert(got.rgb.end(), {q.rgbRed, q.rgbGreen, q.rgbBlue});
     }
-    EXPECT_LE(Largest(got, Tificc(colours, kSRGB, kAdobe, 0)), 1);
+    ExpectWithinALevelOfTificc(colours, got, kSRGB, kAdobe, 0, "colour table");
     for (int y = 0; y < 16; ++y)
         EXPECT_EQ(std::memcmp(out->GetScanLine(y), source->GetScanLine(y), 16), 0) << "row " << y;
 }

@@ -1,6 +1,6 @@
 #include "Platform/icm/Icm.h"
 
-#include "MatrixShaper16.h"
+#include "MatrixShaper.h"
 
 #include "Platform/win32/Files.h"
 #include "Platform/win32/UserFolders.h"
