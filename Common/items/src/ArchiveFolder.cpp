@@ -179,7 +179,15 @@ struct CArchiveFolder::OpenArchive
     BOOL nested = FALSE;
 
     OpenArchive() { InitializeCriticalSection(&lock); }
-    ~OpenArchive() { DeleteCriticalSection(&lock); }
+    // The plug-in's handle is closed when the last user lets go, so that
+    // letting a folder go (under the entries' lock) never waits for this
+    // archive's lock.
+    ~OpenArchive()
+    {
+        if (plugIn && handle)
+            plugIn->CloseArchive(handle, nullptr);
+        DeleteCriticalSection(&lock);
+    }
 
     bool ReadMembers()
     {
@@ -512,10 +520,7 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
         return nullptr;
     }
     if (!record->ReadMembers())
-    {
-        record->plugIn->CloseArchive(record->handle, nullptr);
-        return nullptr;
-    }
+        return nullptr; // the record closes the handle
     OpenMap()[key] = record;
     return record;
 }
@@ -532,15 +537,8 @@ void CArchiveFolder::Release(bool recreate)
             OpenMap().erase(it);
         }
     }
-    if (record)
-    {
-        ArchiveLock lock(&record->lock);
-        if (record->plugIn && record->handle)
-            record->plugIn->CloseArchive(record->handle, nullptr);
-        record->handle = nullptr;
-        if (record->nested)
-            ::unlink(record->sourcePath.c_str());
-    }
+    if (record && record->nested)
+        ::unlink(record->sourcePath.c_str());
     if (!extractionFolder.empty())
         EmptyFolder(U8(extractionFolder));
     (void)recreate; // the folder itself stays, held, and is emptied
