@@ -1,6 +1,6 @@
 // The frame's bars: tool bars and the menu bar over the "ToolbarWindow32"
 // control, painted by the viewer itself through custom draw in the bar
-// palette's colours.
+// palette's colours, and the status bar, whose painting it takes over.
 //
 // A tool bar's buttons come from a table of ToolButtonDef records and one
 // bitmap of the language library: a strip of 24 x 24 images with magenta
@@ -139,5 +139,35 @@ private:
     int hotItem = -1;
     int itemCount = 0;
     POINT cursor{};
+    WNDPROC controlProc = nullptr;
+};
+
+// The status bar: the "msctls_statusbar32" control, painted by the viewer:
+// up to seven panes of text side by side, each as wide as its text and 10
+// pixels, the last reaching the right edge, with separators and a size
+// grip (unless the frame is maximised or minimised) in the bar palette. The
+// control's own procedure is taken over for painting; the rest goes on to it.
+class CStatusBar : public CWin
+{
+public:
+    static constexpr int kPanes = 7;
+    static constexpr int kPaneTextLength = 261; // 260 characters and the zero
+
+    ~CStatusBar() override;
+
+    HWND Create(HWND parent) override;
+    LRESULT WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    virtual void ApplyFont();
+    // Shows the first `count` panes (0 to 7) and redraws the bar.
+    virtual void SetPaneCount(int count);
+    virtual void Paint(HDC dc);
+
+    int GetPaneCount() const { return paneCount; }
+    // The panes' texts, written directly by the picture view's frame.
+    WCHAR paneText[kPanes][kPaneTextLength] = {};
+
+private:
+    int paneCount = 0;
     WNDPROC controlProc = nullptr;
 };

@@ -72,7 +72,8 @@ public:
     void SetToolbarButtons();
     CToolBar* GetToolBar(int which) { return which == 1 ? &toolBar1 : &toolBar2; }
     CMenuBar* GetMenuBar() { return &menuBar; }
-    HWND GetStatusBar() const { return statusBar; }
+    HWND GetStatusBar() const { return statusBar.GetHwnd(); }
+    CStatusBar* GetStatusBarObject() { return &statusBar; }
     // The texts of the status panes the view gave last (0-5).
     const std::u16string& GetPaneText(int pane) const { return panes[pane]; }
 
@@ -115,7 +116,7 @@ private:
     std::u16string lastShellPath;
     WPARAM lastShellEvent = 0;
     HMENU menu = nullptr;
-    HWND statusBar = nullptr;
+    CStatusBar statusBar;
     int zoomMode = kZoomFit;
     bool busy = false;
     WORD viewCounter = 0;

@@ -70,8 +70,6 @@ constexpr std::pair<UINT, UINT> kToolTips[] = {
 // The tool-bar-1 buttons that need a readable picture.
 constexpr UINT kPictureButtons[] = {ID_GLANCE_ROTATE_LEFT, ID_GLANCE_ROTATE_RIGHT, ID_GLANCE_ZOOM_IN,
                                     ID_GLANCE_ZOOM_OUT};
-// The panes' widths: position, name, size, picture, date, zoom, the rest.
-constexpr int kPaneWidths[kStatusPanes - 1] = {70, 220, 90, 200, 190, 60};
 
 // The frame's menu items that need a readable picture.
 constexpr UINT kPictureCommands[] = {ID_GLANCE_COPY,
@@ -180,10 +178,12 @@ HWND CMainFrameWnd::Create(HWND)
     for (CToolBar* bar : {&toolBar1, &toolBar2})
         if (bar->GetHwnd())
             ShowWindow(bar->GetHwnd(), options.ShowToolbar && !options.FullScreen ? SW_SHOW : SW_HIDE);
-    statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, u"",
-                                WS_CHILD | SBARS_SIZEGRIP | CCS_BOTTOM |
-                                    (options.ShowStatus && !options.FullScreen ? WS_VISIBLE : 0),
-                                0, 0, 0, 0, GetHwnd(), nullptr, nullptr, nullptr);
+    if (statusBar.Create(GetHwnd()))
+    {
+        statusBar.ApplyFont();
+        if (!options.ShowStatus || options.FullScreen)
+            ShowWindow(statusBar.GetHwnd(), SW_HIDE);
+    }
     if (menu)
     {
         CheckMenuItem(menu, ID_GLANCE_STATUS_BAR, options.ShowStatus ? MF_CHECKED : MF_UNCHECKED);
@@ -239,10 +239,10 @@ RECT CMainFrameWnd::GetViewRect()
 {
     RECT client{};
     GetClientRect(GetHwnd(), &client);
-    if (statusBar && IsWindowVisible(statusBar))
+    if (statusBar.GetHwnd() && IsWindowVisible(statusBar.GetHwnd()))
     {
         RECT bar{};
-        GetWindowRect(statusBar, &bar);
+        GetWindowRect(statusBar.GetHwnd(), &bar);
         client.bottom -= bar.bottom - bar.top;
     }
     if (client.right <= 0 || client.bottom <= 0)
@@ -252,8 +252,8 @@ RECT CMainFrameWnd::GetViewRect()
 
 void CMainFrameWnd::RecalcLayout()
 {
-    if (statusBar)
-        SendMessageW(statusBar, WM_SIZE, 0, 0);
+    if (statusBar.GetHwnd())
+        SendMessageW(statusBar.GetHwnd(), WM_SIZE, 0, 0);
     RECT r = GetViewRect();
     // The menu bar across the top, as high as its first item and 2.
     int rowTop = r.top, viewTop = r.top;
@@ -473,8 +473,8 @@ void CMainFrameWnd::SetFullScreen(bool on)
         SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
         if (menuBar.GetHwnd())
             ShowWindow(menuBar.GetHwnd(), SW_HIDE);
-        if (statusBar)
-            ShowWindow(statusBar, SW_HIDE);
+        if (statusBar.GetHwnd())
+            ShowWindow(statusBar.GetHwnd(), SW_HIDE);
         for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
             if (bar)
                 ShowWindow(bar, SW_HIDE);
@@ -504,8 +504,8 @@ void CMainFrameWnd::SetFullScreen(bool on)
             if (options.PViewWndPos == kShowMaximized)
                 ShowWindow(frame, SW_SHOWMAXIMIZED);
         }
-        if (statusBar && options.ShowStatus)
-            ShowWindow(statusBar, SW_SHOW);
+        if (statusBar.GetHwnd() && options.ShowStatus)
+            ShowWindow(statusBar.GetHwnd(), SW_SHOW);
         for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
             if (bar && options.ShowToolbar)
                 ShowWindow(bar, SW_SHOW);
@@ -547,6 +547,9 @@ void CMainFrameWnd::ShowNoPicture()
     SetWindowTextW(GetHwnd(), LoadGlanceString(kTextTitle).c_str());
     for (std::u16string& pane : panes)
         pane.clear();
+    for (auto& text : statusBar.paneText)
+        text[0] = 0;
+    statusBar.SetPaneCount(0);
     SetPictureCommandsDisabled(true);
 }
 
@@ -555,22 +558,19 @@ void CMainFrameWnd::ShowTexts(const std::u16string& title, const std::u16string 
     SetWindowTextW(GetHwnd(), title.c_str());
     for (int i = 0; i < 6; ++i)
         panes[i] = texts[i];
-    if (!statusBar)
-        return;
-    int edges[kStatusPanes];
-    int right = 0;
-    for (int i = 0; i < kStatusPanes - 1; ++i)
-        edges[i] = right += kPaneWidths[i];
-    edges[kStatusPanes - 1] = -1;
-    SendMessageW(statusBar, SB_SETPARTS, kStatusPanes, reinterpret_cast<LPARAM>(edges));
     for (int i = 0; i < 6; ++i)
-        SendMessageW(statusBar, SB_SETTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(panes[i].c_str()));
+    {
+        const std::size_t n = std::min<std::size_t>(panes[i].size(), CStatusBar::kPaneTextLength - 1);
+        std::copy_n(panes[i].c_str(), n, statusBar.paneText[i]);
+        statusBar.paneText[i][n] = 0;
+    }
+    statusBar.SetPaneCount(kStatusPanes);
 }
 
 void CMainFrameWnd::ApplyStatusBarOption()
 {
-    if (statusBar)
-        ShowWindow(statusBar, GetGlanceOptions().ShowStatus && !IsFullScreen() ? SW_SHOW : SW_HIDE);
+    if (statusBar.GetHwnd())
+        ShowWindow(statusBar.GetHwnd(), GetGlanceOptions().ShowStatus && !IsFullScreen() ? SW_SHOW : SW_HIDE);
     RecalcLayout();
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/windows/Toolbar.h"
 #include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/MainFrame.h"
+#include "Products/Glance/PopupMenu.h"
 
 #include <cmath>
 #include <cstdio>
@@ -563,5 +564,52 @@ TEST_F(AFrame, drivesItsMenuBarLikeASystemMenuBar)
     win::test::SavePng(withPopup, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-menu.png");
     win::test::SavePng(popupShot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-popup.png");
     win::SetPopupMenuAnswerer(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AFrame, paintsItsStatusBarPanesSeparatorsAndSizeGrip)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return N(frame->GetPaneText(0)) == "1/13"; }, 5000));
+    CStatusBar& bar = *frame->GetStatusBarObject();
+    HWND window = bar.GetHwnd();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(bar.GetPaneCount(), CStatusBar::kPanes);
+    EXPECT_EQ(N(bar.paneText[0]), "1/13");
+    EXPECT_EQ(N(bar.paneText[1]), "img1.jpg");
+    // Pane 0 ends its text's width and 10 after the 3-pixel inset; its separator is two lines.
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, BarFont());
+    SIZE text{};
+    GetTextExtentPoint32W(screen, bar.paneText[0], 4, &text);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const int end = 3 + text.cx + 10;
+    win::test::Image shown = win::test::RenderWindow(window);
+    const int middle = shown.height / 2;
+    EXPECT_EQ(shown.At(end - 2, middle), BarColor(28));
+    EXPECT_EQ(shown.At(end - 1, middle), BarColor(27));
+    EXPECT_EQ(shown.At(end - 2, 1), BarColor(26)); // the separator keeps 4 pixels from the edges
+    EXPECT_EQ(shown.At(end + 1, middle), BarColor(26));
+    // The size grip's first line starts 3 pixels from the right on the last row.
+    EXPECT_EQ(shown.At(shown.width - 3, shown.height - 1), BarColor(30));
+    // One pane: no separator anywhere.
+    bar.SetPaneCount(1);
+    shown = win::test::RenderWindow(window);
+    int separators = 0;
+    for (int x = 0; x < shown.width; ++x)
+        separators += shown.At(x, middle) == BarColor(28);
+    EXPECT_EQ(separators, 0);
+    // Maximised: no grip.
+    bar.SetPaneCount(CStatusBar::kPanes);
+    ShowWindow(frame->GetHwnd(), SW_SHOWMAXIMIZED);
+    win::test::PumpUntilIdle();
+    shown = win::test::RenderWindow(window);
+    EXPECT_EQ(shown.At(shown.width - 3, shown.height - 1), BarColor(26));
+    win::test::SavePng(win::test::RenderWindow(frame->GetHwnd()),
+                       std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-bars.png");
 }
 } // namespace
