@@ -19,6 +19,17 @@
 // "&" chooses its item, a click chooses the item under the mouse and a click
 // outside cancels. The chosen command is returned (TPM_RETURNCMD) or sent to
 // the owner as WM_COMMAND.
+//
+// The item under the highlight carries MF_HILITE in its menu and is told to
+// the owner by WM_MENUSELECT (wParam: the command, or the position of an
+// item that opens a sub-menu, and the item's MF_* flags; lParam: the menu);
+// the end of the menu sends WM_MENUSELECT with the flags 0xFFFF and no menu.
+// The loop hands every message to the thread's WH_MSGFILTER hooks first
+// (MSGF_MENU; WM_MENUSELECT too, which a hook may swallow). It ends on
+// EndMenu, which WM_CANCELMODE to any window of the thread does. The popup
+// window has the classic three-pixel frame (WM_NCPAINT, WM_PRINT) and keeps
+// out of TPMPARAMS' rcExclude: below or above it with TPM_VERTICAL, beside
+// it otherwise.
 #pragma once
 
 #include "Platform/windows/Controls.h"
@@ -106,6 +117,9 @@ using LPCMENUITEMINFOW = const MENUITEMINFOW*;
 #define TPM_VERTICAL 0x0040L
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
+
+// WM_MENUSELECT's flags when the menu ends.
+#define MF_MENUCLOSED 0xFFFF
 
 struct TPMPARAMS
 {

@@ -390,16 +390,22 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
 // HCBT_SETFOCUS before the change; a nonzero answer prevents it.
 // WH_MOUSE: the input router calls them with HC_ACTION, the message in wParam
 // and a MOUSEHOOKSTRUCTEX in lParam before it queues a pointer message for a
-// window of the thread; a nonzero answer swallows the message. There is no
-// system-wide hook.
+// window of the thread; a nonzero answer swallows the message.
+// WH_MSGFILTER: a modal loop of the layer (the menu loop, code MSGF_MENU)
+// calls them with the code and a MSG in lParam (pointer messages with their
+// point in screen coordinates) before it handles a message; a nonzero answer
+// swallows it. There is no system-wide hook.
 struct HHOOK__
 {
     int unused;
 };
 using HHOOK = HHOOK__*;
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_MSGFILTER (-1)
 #define WH_CBT 5
 #define WH_MOUSE 7
+#define MSGF_DIALOGBOX 0
+#define MSGF_MENU 2
 #define HC_ACTION 0
 #define HC_NOREMOVE 3
 struct MOUSEHOOKSTRUCT
@@ -432,6 +438,8 @@ struct CBTACTIVATESTRUCT
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Runs the thread's WH_MSGFILTER hooks on `msg`; TRUE when one swallowed it.
+BOOL CallMsgFilterW(LPMSG msg, int code);
 
 // ---- rectangles -----------------------------------------------------------------------------
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);

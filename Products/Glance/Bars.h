@@ -1,5 +1,6 @@
-// The frame's bars: tool bars over the "ToolbarWindow32" control, painted
-// by the viewer itself through custom draw in the bar palette's colours.
+// The frame's bars: tool bars and the menu bar over the "ToolbarWindow32"
+// control, painted by the viewer itself through custom draw in the bar
+// palette's colours.
 //
 // A tool bar's buttons come from a table of ToolButtonDef records and one
 // bitmap of the language library: a strip of 24 x 24 images with magenta
@@ -13,6 +14,7 @@
 #include "Products/Glance/Win.h"
 
 #include "Platform/windows/ImageList.h"
+#include "Platform/windows/Toolbar.h"
 
 #include <vector>
 
@@ -75,4 +77,67 @@ private:
     std::vector<ToolButtonDef> definitions;
     HIMAGELIST colourList = nullptr;
     HIMAGELIST greyList = nullptr;
+};
+
+// GLM_OPENPOPUP: the menu bar asks itself to open the popup of its hot item.
+#define GLM_OPENPOPUP 0x8002
+
+// The menu bar: a tool bar whose buttons are the top-level items of a menu.
+// It opens their popups itself (owner-drawn) and behaves as a system menu
+// bar: Alt or F10 highlights the first item and a second press leaves; the
+// arrows move along the bar, Enter or Down opens the popup, a mnemonic opens
+// its popup at once; Escape in a popup closes it and keeps its item
+// highlighted; Left and Right in a popup move to the neighbouring popup;
+// with the mouse, a click opens an item's popup and moving over the other
+// items while one is open switches to theirs. The control's own procedure
+// is taken over; what the bar does not consume goes on to it. One menu bar
+// per thread (the thread's framework data holds it and, while a popup is
+// open, the message-filter hook that watches the popup's menu loop).
+class CMenuBar : public CWin
+{
+public:
+    CMenuBar();
+    ~CMenuBar() override;
+
+    HWND Create(HWND parent) override;
+    LRESULT OnNotify(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Shows the top-level items of `menu` (less the commands the viewer does not offer).
+    virtual void SetMenu(HMENU menu);
+    virtual void ApplyFont();
+    virtual void TrackPopup();
+    // A message of the open popup's menu loop; nonzero swallows it.
+    virtual LRESULT OnMenuLoopMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnCustomDraw(LPARAM customDraw);
+    virtual void RestoreFocus();
+    virtual void SetHotItem(int index);
+
+    HMENU GetMenu() const { return menu; }
+    int GetHotItem() const { return hotItem; }
+    bool IsKeyboardMode() const { return keyboardMode; }
+    bool IsTracking() const { return tracking; }
+    int GetItemCount() const { return itemCount; }
+
+private:
+    LRESULT PassOn(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void TakeFocus();
+    POINT CursorInClient();
+    // Closes the open popup and opens the one of the item now hot.
+    void SwitchPopup();
+    LRESULT OnHotItemChange(const NMTBHOTITEM& change);
+
+    bool keyboardLatch = false;
+    bool restoreHot = false;
+    bool keyboardMode = false;
+    bool tracking = false;
+    bool submenuSelected = false;
+    HMENU openPopup = nullptr;
+    HMENU currentMenu = nullptr;
+    HMENU menu = nullptr;
+    HWND previousFocus = nullptr;
+    int hotItem = -1;
+    int itemCount = 0;
+    POINT cursor{};
+    WNDPROC controlProc = nullptr;
 };

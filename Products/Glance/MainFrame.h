@@ -71,6 +71,7 @@ public:
     // Fills the two tool bars' button tables.
     void SetToolbarButtons();
     CToolBar* GetToolBar(int which) { return which == 1 ? &toolBar1 : &toolBar2; }
+    CMenuBar* GetMenuBar() { return &menuBar; }
     HWND GetStatusBar() const { return statusBar; }
     // The texts of the status panes the view gave last (0-5).
     const std::u16string& GetPaneText(int pane) const { return panes[pane]; }
@@ -102,6 +103,7 @@ private:
     void DropView();
     RECT MonitorRect();
 
+    CMenuBar menuBar;
     CToolBar toolBar1;
     CToolBar toolBar2;
     std::vector<ToolButtonDef> toolButtons1;

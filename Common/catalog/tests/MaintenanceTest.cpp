@@ -25,9 +25,13 @@
 #include "Platform/xbase/Field4.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <set>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace cattest;
 
@@ -795,6 +799,68 @@ TEST_F(FilledCatalog, keepsTheEarlierXmlFileWhenAnExportIsCancelledOrAsksForNoth
     EXPECT_EQ(manager->ExportCatalogXML(0, 7, Widen(CatalogTest::root + "/keep/catalog.xml/inside.xml"), nullptr, 0, kDocs, kDesk,
                                         nullptr),
               DB_SYSTEM_ERROR);
+}
+
+namespace
+{
+// A file-size limit for this process while it lives, with SIGXFSZ ignored so
+// that a write past the limit fails with EFBIG instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set = false;
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = SIG_DFL;
+};
+} // namespace
+
+TEST_F(FilledCatalog, answersAFullDiskWith1014AndKeepsTheEarlierXmlFile)
+{
+    const std::string file = CatalogTest::root + "/full/catalog.xml";
+    ASSERT_EQ(manager->ExportCatalogXML(0, CDBTableManager::XML_CATEGORIES, Widen(file), nullptr, 0, kDocs, kDesk,
+                                        nullptr),
+              DB_OK);
+    const std::string before = ReadFile(file);
+    const std::string whole = CatalogTest::root + "/whole.xml";
+    ASSERT_EQ(manager->ExportCatalogXML(0, 7, Widen(whole), nullptr, 0, kDocs, kDesk, nullptr), DB_OK);
+    const std::size_t wholeSize = ReadFile(whole).size();
+    ASSERT_GT(wholeSize, before.size() + 512);
+
+    int status = 0;
+    {
+        // Room for a little more than the earlier file: the whole document
+        // cannot be written.
+        FileSizeLimit limit(before.size() + 256);
+        ASSERT_TRUE(limit.set);
+        status = manager->ExportCatalogXML(0, 7, Widen(file), nullptr, 0, kDocs, kDesk, nullptr);
+    }
+    EXPECT_EQ(status, DB_SYSTEM_ERROR);
+    EXPECT_EQ(core->GetLastSystemError(), DWORD(EFBIG));
+    EXPECT_EQ(ReadFile(file), before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(CatalogTest::root + "/full"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"catalog.xml"});
+    // With room again the same export goes through.
+    ASSERT_EQ(manager->ExportCatalogXML(0, 7, Widen(file), nullptr, 0, kDocs, kDesk, nullptr), DB_OK);
+    EXPECT_EQ(ReadFile(file).size(), wholeSize);
 }
 
 // ---- backups ----------------------------------------------------------------------------------

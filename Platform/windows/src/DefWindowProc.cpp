@@ -2,7 +2,10 @@
 
 #include "GdiObjects.h"
 
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Theme.h"
 
 #include <algorithm>
 
@@ -10,9 +13,10 @@ using namespace win;
 
 namespace
 {
-void PaintFrame(HWND hwnd, const WindowPtr& w)
+// The frame into `into` (WM_PRINT), else into the window's own DC.
+void PaintFrame(HWND hwnd, const WindowPtr& w, HDC into = nullptr)
 {
-    HDC hdc = GetWindowDC(hwnd);
+    HDC hdc = into ? into : GetWindowDC(hwnd);
     RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     DWORD style = w->style, ex = w->exStyle;
     if (style & WS_THICKFRAME)
@@ -64,7 +68,71 @@ void PaintFrame(HWND hwnd, const WindowPtr& w)
         RECT sb{r.left, r.bottom - 17, r.right, r.bottom};
         FillRect(hdc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
     }
-    ReleaseDC(hwnd, hdc);
+    if (!into)
+        ReleaseDC(hwnd, hdc);
+}
+
+// WM_PRINT: the frame, the background and the client area into the DC, the
+// client parts at the client area's place in the window.
+LRESULT OnPrint(HWND hwnd, const WindowPtr& w, HDC hdc, LPARAM what)
+{
+    if (!hdc)
+        return 0;
+    if (what & PRF_NONCLIENT)
+        PaintFrame(hwnd, w, hdc);
+    if (!(what & (PRF_ERASEBKGND | PRF_CLIENT)))
+        return 0;
+    POINT old{};
+    OffsetViewportOrgEx(hdc, w->client.left, w->client.top, &old);
+    if (what & PRF_ERASEBKGND)
+        SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    if (what & PRF_CLIENT)
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), what);
+    SetViewportOrgEx(hdc, old.x, old.y, nullptr);
+    return 0;
+}
+
+// Alt pressed and released with no key between, F10, or Alt with a
+// character: the top-level window is asked for its menu (SC_KEYMENU, with
+// the character when there is one).
+thread_local bool altAlone = false;
+constexpr LPARAM kRepeatBit = 1 << 30;
+
+LRESULT OnSysKey(HWND hwnd, UINT msg, WPARAM key, LPARAM lParam)
+{
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    switch (msg)
+    {
+    case WM_SYSKEYDOWN:
+        if (key == VK_MENU)
+        {
+            if (!(lParam & kRepeatBit))
+                altAlone = true;
+        }
+        else
+            altAlone = false;
+        return 0;
+    case WM_SYSKEYUP:
+        if ((key == VK_MENU && altAlone) || key == VK_F10)
+        {
+            altAlone = false;
+            SendMessageW(top ? top : hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    default: // WM_SYSCHAR
+        altAlone = false;
+        SendMessageW(top ? top : hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(key));
+        return 0;
+    }
+}
+
+// A modal state of the window ends: its menu loop and its capture.
+LRESULT OnCancelMode(HWND hwnd)
+{
+    EndMenu();
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return 0;
 }
 
 int HitTest(const WindowPtr& w, POINT screen)
@@ -295,6 +363,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return OnEraseBackground(hwnd, w, reinterpret_cast<HDC>(wParam));
     case WM_PAINT: return OnPaint(hwnd);
     case WM_PRINTCLIENT: return 0;
+    case WM_PRINT: return OnPrint(hwnd, w, reinterpret_cast<HDC>(wParam), lParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: return OnSysKey(hwnd, msg, wParam, lParam);
+    case WM_CANCELMODE: return OnCancelMode(hwnd);
     case WM_SETTEXT: return OnSetText(w, reinterpret_cast<LPCWSTR>(lParam));
     case WM_GETTEXT: return OnGetText(w, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());

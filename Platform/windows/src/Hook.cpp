@@ -1,4 +1,4 @@
-// Window hooks (WH_CBT, WH_MOUSE) of each thread.
+// Window hooks (WH_CBT, WH_MOUSE, WH_MSGFILTER) of each thread.
 
 #include "WindowSystem.h"
 
@@ -45,7 +45,8 @@ using namespace win;
 
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    if ((idHook != WH_CBT && idHook != WH_MOUSE) || !proc || (threadId != 0 && threadId != ThreadId()))
+    if ((idHook != WH_CBT && idHook != WH_MOUSE && idHook != WH_MSGFILTER) || !proc ||
+        (threadId != 0 && threadId != ThreadId()))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -65,6 +66,18 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
     }
     hooks.erase(it);
     return TRUE;
+}
+
+BOOL CallMsgFilterW(LPMSG msg, int code)
+{
+    for (auto& h : hooks)
+        if (h.id == WH_MSGFILTER)
+        {
+            // A copy of the procedure: the hook may unhook itself while it runs.
+            HOOKPROC proc = h.proc;
+            return proc(code, 0, reinterpret_cast<LPARAM>(msg)) != 0 ? TRUE : FALSE;
+        }
+    return FALSE;
 }
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)

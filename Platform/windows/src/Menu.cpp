@@ -75,27 +75,40 @@ struct Where
     size_t index = 0;
 };
 
-bool FindByCommand(HMENU handle, UINT id, Where& out, int depth = 0)
+bool FindByCommandIn(HMENU handle, UINT id, bool separators, Where& out, int depth)
 {
     MenuData* m = Find(handle);
     if (!m || depth > 32)
         return false;
+    Where fallback;
     for (size_t i = 0; i < m->items.size(); ++i)
     {
         const Item& it = m->items[i];
         if (it.sub)
         {
-            if (FindByCommand(it.sub, id, out, depth + 1))
+            if (FindByCommandIn(it.sub, id, separators, out, depth + 1))
                 return true;
+            // An item that opens a sub-menu answers to its own id when nothing inside it does.
+            if (it.id == id && !fallback.menu)
+                fallback = {m, handle, i};
             continue;
         }
-        if (it.id == id && !(it.type & MF_SEPARATOR))
+        if (it.id == id && (separators || !(it.type & MF_SEPARATOR)))
         {
             out = {m, handle, i};
             return true;
         }
     }
-    return false;
+    if (!fallback.menu)
+        return false;
+    out = fallback;
+    return true;
+}
+
+// Items other than separators first; a separator only when none has the command.
+bool FindByCommand(HMENU handle, UINT id, Where& out)
+{
+    return FindByCommandIn(handle, id, false, out, 0) || FindByCommandIn(handle, id, true, out, 0);
 }
 
 bool Locate(HMENU handle, UINT item, UINT flags, Where& out)
@@ -183,6 +196,7 @@ struct Popup
     HMENU menu = nullptr;
     HWND owner = nullptr;
     UINT flags = 0;
+    bool notify = true;
     std::vector<Item> items; // copy taken when the popup opened
     std::vector<RECT> rects;
     int hot = -1;
@@ -257,25 +271,34 @@ void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
     (void)hwnd;
 }
 
+void PaintItems(HWND hwnd, HDC dc)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+    auto it = Popups().find(hwnd);
+    if (it == Popups().end())
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    Popup copy = it->second; // owner drawing may reenter
+    for (size_t i = 0; i < copy.items.size(); ++i)
+        DrawItem(hwnd, dc, copy, i);
+    SelectObject(dc, oldFont);
+}
+
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_PAINT)
     {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
-        auto it = Popups().find(hwnd);
-        if (it != Popups().end())
-        {
-            HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            Popup copy = it->second; // owner drawing may reenter
-            for (size_t i = 0; i < copy.items.size(); ++i)
-                DrawItem(hwnd, dc, copy, i);
-            SelectObject(dc, oldFont);
-        }
+        PaintItems(hwnd, dc);
         EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_PRINTCLIENT)
+    {
+        PaintItems(hwnd, reinterpret_cast<HDC>(wParam));
         return 0;
     }
     if (msg == WM_MOUSEACTIVATE)
@@ -343,14 +366,14 @@ SIZE Layout(Popup& p)
     SelectObject(dc, oldFont);
     DeleteDC(dc);
     width = std::max(width, 40);
-    int y = 2;
+    int y = 0;
     p.rects.clear();
     for (int h : heights)
     {
-        p.rects.push_back(RECT{2, y, 2 + width, y + h});
+        p.rects.push_back(RECT{0, y, width, y + h});
         y += h;
     }
-    return SIZE{width + 4, y + 2};
+    return SIZE{width, y};
 }
 
 int ItemAt(const Popup& p, POINT client)
@@ -361,14 +384,58 @@ int ItemAt(const Popup& p, POINT client)
     return -1;
 }
 
+// MF_HILITE on item `index` of the menu (and of the popup's copy), or off.
+void MarkHilite(Popup& p, int index, bool on)
+{
+    if (index < 0 || static_cast<size_t>(index) >= p.items.size())
+        return;
+    auto mark = [on](UINT& state) { state = on ? (state | MF_HILITE) : (state & ~UINT(MF_HILITE)); };
+    mark(p.items[static_cast<size_t>(index)].state);
+    std::lock_guard lock(tableMutex);
+    if (MenuData* m = Find(p.menu); m && static_cast<size_t>(index) < m->items.size())
+        mark(m->items[static_cast<size_t>(index)].state);
+}
+
+// A message of the menu loop for the thread's WH_MSGFILTER hooks; true when
+// one swallowed it. Pointer messages carry their point in screen coordinates.
+bool Filtered(const MSG& m)
+{
+    MSG copy = m;
+    if (copy.message >= WM_MOUSEFIRST && copy.message <= WM_MOUSELAST && copy.message != WM_MOUSEWHEEL && copy.hwnd)
+    {
+        POINT pt{GET_X_LPARAM(copy.lParam), GET_Y_LPARAM(copy.lParam)};
+        ClientToScreen(copy.hwnd, &pt);
+        copy.lParam = MAKELPARAM(pt.x, pt.y);
+    }
+    return CallMsgFilterW(&copy, MSGF_MENU) != FALSE;
+}
+
+// WM_MENUSELECT for item `index` of the popup, through the hooks to the owner.
+void TellSelection(const Popup& p, int index)
+{
+    if (!p.notify || index < 0 || static_cast<size_t>(index) >= p.items.size())
+        return;
+    const Item& it = p.items[static_cast<size_t>(index)];
+    const UINT flags = (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE)) |
+                       (it.type & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)) | (it.sub ? MF_POPUP : 0);
+    const WPARAM wParam = MAKEWPARAM(it.sub ? static_cast<UINT>(index) : it.id, flags);
+    MSG m{p.owner, WM_MENUSELECT, wParam, reinterpret_cast<LPARAM>(p.menu), 0, {}};
+    if (!Filtered(m))
+        SendMessageW(p.owner, WM_MENUSELECT, wParam, reinterpret_cast<LPARAM>(p.menu));
+}
+
 void SetHot(HWND popup, int hot)
 {
     auto it = Popups().find(popup);
     if (it == Popups().end() || it->second.hot == hot)
         return;
+    MarkHilite(it->second, it->second.hot, false);
     it->second.hot = hot;
+    MarkHilite(it->second, hot, true);
     InvalidateRect(popup, nullptr, FALSE);
     UpdateWindow(popup);
+    if (auto again = Popups().find(popup); again != Popups().end())
+        TellSelection(again->second, hot);
 }
 
 // Whether `id` is an enabled command of the menu tree.
@@ -386,7 +453,7 @@ struct LoopResult
 };
 
 LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth,
-                      bool highlightFirst = false);
+                      bool highlightFirst = false, const RECT* exclude = nullptr);
 
 // Opens the sub-menu of item `index` beside it and runs it.
 LoopResult OpenSub(HWND popup, int index, UINT flags, bool notify, int depth, bool byKey)
@@ -403,12 +470,31 @@ LoopResult OpenSub(HWND popup, int index, UINT flags, bool notify, int depth, bo
 // Creates the "#32768" window of `menu` at (x, y), placed as the TPM_*
 // alignment flags say; opened from the keyboard (`highlightFirst`) it starts
 // on its first item. Null when the menu is gone or empty.
-HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highlightFirst)
+// The popup's frame: the classic three pixels (WS_DLGFRAME).
+constexpr int kPopupFrame = 3;
+
+// Moves the popup's rectangle out of `exclude`: below it, else above it
+// (TPM_VERTICAL), or beside it, right else left.
+void KeepOut(POINT& at, SIZE size, UINT flags, const RECT& exclude)
+{
+    RECT popup{at.x, at.y, at.x + size.cx, at.y + size.cy}, overlap{};
+    if (!IntersectRect(&overlap, &popup, &exclude))
+        return;
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (flags & TPM_VERTICAL)
+        at.y = exclude.bottom + size.cy <= screenH || exclude.top - size.cy < 0 ? exclude.bottom : exclude.top - size.cy;
+    else
+        at.x = exclude.right + size.cx <= screenW || exclude.left - size.cx < 0 ? exclude.right : exclude.left - size.cx;
+}
+
+HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highlightFirst, bool notify,
+                     const RECT* exclude)
 {
     Popup p;
     p.menu = menu;
     p.owner = owner;
     p.flags = flags;
+    p.notify = notify;
     {
         std::lock_guard lock(tableMutex);
         MenuData* m = Find(menu);
@@ -419,10 +505,13 @@ HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highligh
     if (p.items.empty())
         return nullptr;
     SIZE size = Layout(p);
+    size.cx += 2 * kPopupFrame;
+    size.cy += 2 * kPopupFrame;
+    int first = -1;
     for (size_t i = 0; highlightFirst && i < p.items.size(); ++i)
         if (!(p.items[i].type & MF_SEPARATOR))
         {
-            p.hot = static_cast<int>(i);
+            first = static_cast<int>(i);
             break;
         }
     if (flags & TPM_RIGHTALIGN)
@@ -433,12 +522,16 @@ HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highligh
         at.y -= size.cy;
     else if (flags & TPM_VCENTERALIGN)
         at.y -= size.cy / 2;
+    if (exclude)
+        KeepOut(at, size, flags, *exclude);
     RegisterPopupClass();
-    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP, at.x, at.y,
-                                 size.cx, size.cy, owner, nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP | WS_DLGFRAME, at.x,
+                                 at.y, size.cx, size.cy, owner, nullptr, nullptr, nullptr);
     if (!popup)
         return nullptr;
     Popups()[popup] = std::move(p);
+    if (first >= 0)
+        SetHot(popup, first);
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     UpdateWindow(popup);
     return popup;
@@ -632,12 +725,16 @@ struct MenuLoop
             MSG m;
             if (!Next(m, answered))
                 return {0, true};
+            if (Filtered(m) || endMenuRequested)
+                continue;
             switch (m.message)
             {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN: OnKeyDown(m); break;
             case WM_CHAR:
             case WM_SYSCHAR: OnChar(m); break;
+            case WM_KEYUP:
+            case WM_SYSKEYUP: break;
             case WM_MOUSEMOVE: OnMouseMove(m); break;
             case WM_LBUTTONDOWN:
             case WM_RBUTTONDOWN:
@@ -652,11 +749,11 @@ struct MenuLoop
 };
 
 LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notify, int depth,
-                    bool highlightFirst)
+                    bool highlightFirst, const RECT* exclude)
 {
     if (notify)
         SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
-    HWND popup = OpenPopupWindow(menu, flags, POINT{x, y}, owner, highlightFirst);
+    HWND popup = OpenPopupWindow(menu, flags, POINT{x, y}, owner, highlightFirst, notify, exclude);
     if (!popup)
         return {};
     MenuLoop loop{.popup = popup, .flags = flags, .notify = notify, .depth = depth};
@@ -672,6 +769,8 @@ LoopResult RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool notif
         }
     }
     LoopResult result = loop.Run(answered);
+    if (auto it = Popups().find(popup); it != Popups().end())
+        MarkHilite(it->second, it->second.hot, false);
     Popups().erase(popup);
     DestroyWindow(popup);
     return result;
@@ -1017,7 +1116,7 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
 
 // ---- popup menus -------------------------------------------------------------------------------
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params)
 {
     if (!IsMenu(menu) || !IsWindow(owner))
     {
@@ -1028,10 +1127,13 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     endMenuRequested = false;
     if (notify)
         SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
-    LoopResult r = RunPopup(menu, flags, x, y, owner, notify, 0);
+    LoopResult r = RunPopup(menu, flags, x, y, owner, notify, 0, false, params ? &params->rcExclude : nullptr);
     endMenuRequested = false;
-    if (notify)
+    if (notify && IsWindow(owner))
+    {
+        SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, MF_MENUCLOSED), 0);
         SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+    }
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(r.command);
     if (r.command && notify)
@@ -1039,9 +1141,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     return r.command ? TRUE : FALSE;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT* exclude)
 {
-    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+    TPMPARAMS params{sizeof(TPMPARAMS), exclude ? *exclude : RECT{}};
+    return TrackPopupMenuEx(menu, flags, x, y, owner, exclude ? &params : nullptr);
 }
 
 BOOL EndMenu()

@@ -490,14 +490,13 @@ LRESULT OnCreate(HWND hwnd, ToolbarState& s)
     return 0;
 }
 
-// The tips' questions go on to the parent, which knows the commands.
-LRESULT OnNotify(HWND hwnd, const ToolbarState& s, WPARAM wParam, LPARAM lParam)
+// What the bar's tips, its other children and the menus it shows send it
+// (notifications, commands, owner drawing) goes on to the parent, which
+// knows the commands.
+LRESULT ToParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     HWND parent = GetParent(hwnd);
-    if (!hdr || !parent || !s.tips || hdr->hwndFrom != s.tips)
-        return 0;
-    return SendMessageW(parent, WM_NOTIFY, wParam, lParam);
+    return parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
 }
 
 // --- The mouse ---------------------------------------------------------------
@@ -807,7 +806,10 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
         if (HWND tips = std::exchange(s->tips, nullptr))
             DestroyWindow(tips);
         return 0;
-    case WM_NOTIFY: return OnNotify(hwnd, *s, wParam, lParam);
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: return ToParent(hwnd, msg, wParam, lParam);
     case TB_ADDSTRINGW: return OnAddString(*s, wParam, lParam);
     case TB_GETBUTTONTEXTW: return OnGetButtonText(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
     case TB_MAPACCELERATORW: return OnMapAccelerator(*s, wParam, reinterpret_cast<UINT*>(lParam));

@@ -4,6 +4,7 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/ResourceSource.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Theme.h"
 
 #include "Support.h"
 
@@ -479,4 +480,267 @@ TEST_F(PopupMenus, askTheOwnerForACharacterNoItemTextHas)
         }
     }
     DestroyMenu(menu);
+}
+
+// ---- the menu loop's notifications, hooks, ending and placement -------------------------------
+
+namespace
+{
+struct Selection
+{
+    UINT item;
+    UINT flags;
+    HMENU menu;
+    bool hilited; // the item carried MF_HILITE in its menu when told
+};
+
+std::vector<MSG>& Filtered()
+{
+    static std::vector<MSG> messages;
+    return messages;
+}
+UINT swallowedKey = 0;
+bool swallowSelections = false;
+
+LRESULT RecordingFilter(int code, WPARAM, LPARAM lParam)
+{
+    const MSG& m = *reinterpret_cast<const MSG*>(lParam);
+    if (code != MSGF_MENU)
+        return 0;
+    Filtered().push_back(m);
+    if (m.message == WM_MENUSELECT)
+        return swallowSelections ? 1 : 0;
+    return m.message == WM_KEYDOWN && m.wParam == swallowedKey ? 1 : 0;
+}
+
+// The answerer queues keys for the loop to run on.
+win::PopupMenuAnswerer Keys(std::vector<int> keys)
+{
+    return [keys](const win::PopupMenuRequest&) {
+        for (int k : keys)
+        {
+            win::test::KeyDown(k);
+            win::test::KeyUp(k);
+        }
+        return win::kPopupMenuRunLoop;
+    };
+}
+} // namespace
+
+TEST_F(PopupMenus, tellTheOwnerOfTheHighlightedItemWhichCarriesTheHiliteState)
+{
+    std::vector<Selection> told;
+    HMENU edit = s.edit;
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT&) {
+        if (h == owner && msg == WM_MENUSELECT)
+        {
+            const UINT item = LOWORD(w);
+            const bool hilited = l && HIWORD(w) != MF_MENUCLOSED &&
+                                 (GetMenuState(reinterpret_cast<HMENU>(l), item,
+                                               (HIWORD(w) & MF_POPUP) ? MF_BYPOSITION : MF_BYCOMMAND) &
+                                  MF_HILITE);
+            told.push_back({item, HIWORD(w), reinterpret_cast<HMENU>(l), hilited});
+        }
+        return false;
+    });
+    win::SetPopupMenuAnswerer(Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_ESCAPE}));
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0);
+    ASSERT_EQ(told.size(), 4u);
+    // Copy, Paste (grayed), View (a sub-menu, by position), then the end.
+    EXPECT_EQ(told[0].item, 20u);
+    EXPECT_EQ(told[0].flags, static_cast<UINT>(MF_HILITE));
+    EXPECT_EQ(told[0].menu, edit);
+    EXPECT_TRUE(told[0].hilited);
+    EXPECT_EQ(told[1].item, 21u);
+    EXPECT_EQ(told[1].flags, static_cast<UINT>(MF_HILITE | MF_GRAYED));
+    EXPECT_EQ(told[2].item, 3u);
+    EXPECT_EQ(told[2].flags, static_cast<UINT>(MF_HILITE | MF_POPUP));
+    EXPECT_TRUE(told[2].hilited);
+    EXPECT_EQ(told[3].flags, static_cast<UINT>(MF_MENUCLOSED));
+    EXPECT_EQ(told[3].menu, nullptr);
+    // Nothing keeps the highlight once the menu is gone.
+    EXPECT_EQ(GetMenuState(s.edit, 20, MF_BYCOMMAND) & MF_HILITE, 0u);
+    EXPECT_EQ(GetMenuState(s.edit, 3, MF_BYPOSITION) & MF_HILITE, 0u);
+}
+
+TEST_F(PopupMenus, handTheirMessagesToTheThreadsFilterHooksFirst)
+{
+    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, RecordingFilter, nullptr, 0);
+    ASSERT_NE(hook, nullptr);
+    Filtered().clear();
+    swallowedKey = VK_RETURN;
+    POINT pointer{};
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        RECT item{};
+        win::GetPopupItemRect(r.popup, 3, &item);
+        pointer = win::test::ScreenPoint(r.popup, item.left + 5, item.top + 3);
+        win::test::MouseMove(pointer);
+        for (int k : {VK_UP, VK_UP, VK_UP, VK_RETURN})
+        {
+            win::test::KeyDown(k);
+            win::test::KeyUp(k);
+        }
+        return win::kPopupMenuRunLoop;
+    });
+    // Enter swallowed: nothing is chosen before the input runs out.
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0);
+    bool sawMove = false, sawReturn = false, sawSelection = false;
+    for (const MSG& m : Filtered())
+    {
+        if (m.message == WM_MOUSEMOVE)
+        {
+            // The point in screen coordinates.
+            EXPECT_EQ(GET_X_LPARAM(m.lParam), pointer.x);
+            EXPECT_EQ(GET_Y_LPARAM(m.lParam), pointer.y);
+            sawMove = true;
+        }
+        sawReturn |= m.message == WM_KEYDOWN && m.wParam == VK_RETURN;
+        sawSelection |= m.message == WM_MENUSELECT && reinterpret_cast<HMENU>(m.lParam) == s.edit;
+    }
+    EXPECT_TRUE(sawMove);
+    EXPECT_TRUE(sawReturn);
+    EXPECT_TRUE(sawSelection);
+    EXPECT_GT(Count(owner, WM_MENUSELECT), 1);
+    // Without the hook, Enter chooses Copy (Up three times from View).
+    swallowSelections = true;
+    Log().clear();
+    swallowedKey = 0;
+    win::SetPopupMenuAnswerer(Keys({VK_DOWN, VK_RETURN}));
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 20);
+    // Swallowed selections never reach the owner; the end still does.
+    EXPECT_EQ(Count(owner, WM_MENUSELECT), 1);
+    swallowSelections = false;
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+}
+
+TEST_F(PopupMenus, endWhenAWindowOfTheThreadCancelsItsMode)
+{
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+        PostMessageW(owner, WM_CANCELMODE, 0, 0);
+        win::test::KeyDown(VK_DOWN);
+        win::test::KeyDown(VK_RETURN);
+        return win::kPopupMenuRunLoop;
+    });
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0);
+    // The same keys without it choose Copy.
+    win::SetPopupMenuAnswerer(Keys({VK_DOWN, VK_RETURN}));
+    EXPECT_EQ(TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 20);
+}
+
+TEST_F(PopupMenus, keepOutOfTheExclusionRectangleAndHaveAThreePixelFrame)
+{
+    struct Case
+    {
+        UINT flags;
+        RECT exclude;
+        bool below;   // placed below the rectangle (else to its right)
+    };
+    const Case cases[] = {{TPM_VERTICAL, {90, 90, 220, 130}, true}, {0, {90, 90, 220, 130}, false}};
+    for (const Case& c : cases)
+    {
+        RECT placed{}, client{};
+        win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+            GetWindowRect(r.popup, &placed);
+            GetClientRect(r.popup, &client);
+            return 0;
+        });
+        TPMPARAMS params{sizeof(TPMPARAMS), c.exclude};
+        TrackPopupMenuEx(s.edit, TPM_RETURNCMD | c.flags, 100, 100, owner, &params);
+        if (c.below)
+        {
+            EXPECT_EQ(placed.top, c.exclude.bottom);
+            EXPECT_EQ(placed.left, 100);
+        }
+        else
+        {
+            EXPECT_EQ(placed.left, c.exclude.right);
+            EXPECT_EQ(placed.top, 100);
+        }
+        EXPECT_EQ(placed.right - placed.left, client.right + 6);
+        EXPECT_EQ(placed.bottom - placed.top, client.bottom + 6);
+    }
+    // Away from the rectangle the point stays.
+    RECT placed{};
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        GetWindowRect(r.popup, &placed);
+        return 0;
+    });
+    TPMPARAMS far{sizeof(TPMPARAMS), {0, 0, 10, 10}};
+    TrackPopupMenuEx(s.edit, TPM_RETURNCMD | TPM_VERTICAL, 100, 100, owner, &far);
+    EXPECT_EQ(placed.top, 100);
+}
+
+TEST_F(PopupMenus, printThroughWmPrintAsTheyShow)
+{
+    win::test::Image shown, printed;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        shown = win::test::RenderWindow(r.popup);
+        RECT w{};
+        GetWindowRect(r.popup, &w);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w.right - w.left, w.bottom - w.top);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(r.popup, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+        SelectObject(dc, old);
+        printed = win::test::ReadBitmap(bitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return 0;
+    });
+    TrackPopupMenu(s.edit, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+    ASSERT_EQ(printed.width, shown.width);
+    ASSERT_EQ(printed.height, shown.height);
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            differing += printed.At(x, y) != shown.At(x, y);
+    EXPECT_EQ(differing, 0);
+    // The frame is the raised edge of three pixels around the items.
+    EXPECT_NE(shown.At(1, shown.height / 2), GetSysColor(COLOR_MENU));
+}
+
+// ---- the keyboard's way to the menu -----------------------------------------------------------
+
+TEST_F(PopupMenus, altF10AndAltWithALetterAskTheTopLevelWindowForItsMenu)
+{
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, 5);
+    SetActiveWindow(owner);
+    SetFocus(child);
+    std::vector<LPARAM> asked;
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT&) {
+        if (h == owner && msg == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU)
+            asked.push_back(l);
+        return false;
+    });
+    auto press = [](std::vector<int> downs) {
+        for (int k : downs)
+            win::test::KeyDown(k);
+        for (auto k = downs.rbegin(); k != downs.rend(); ++k)
+            win::test::KeyUp(*k);
+        win::test::PumpUntilIdle();
+    };
+    press({VK_MENU});
+    EXPECT_EQ(asked, std::vector<LPARAM>{0});
+    press({VK_F10});
+    EXPECT_EQ(asked, (std::vector<LPARAM>{0, 0}));
+    // Alt with a letter asks with the letter, and its release asks nothing more.
+    press({VK_MENU, 'V'});
+    EXPECT_EQ(asked, (std::vector<LPARAM>{0, 0, u'v'}));
+}
+
+TEST(AMenu, findsSeparatorsAndSubMenuItemsByTheirIdsWhenNothingElseHasThem)
+{
+    Sample s;
+    // Command 0: the separator of Edit.
+    EXPECT_EQ(GetMenuState(s.top, 0, MF_BYCOMMAND), static_cast<UINT>(MF_SEPARATOR));
+    // The View item by its id, the sub-menu's handle.
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_SUBMENU;
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, static_cast<UINT>(reinterpret_cast<UINT_PTR>(s.view)), FALSE, &info));
+    EXPECT_EQ(info.hSubMenu, s.view);
+    // A command inside the sub-menu is still found there first.
+    EXPECT_EQ(GetMenuState(s.top, 30, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
 }

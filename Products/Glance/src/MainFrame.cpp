@@ -47,6 +47,9 @@ constexpr UINT kBitmapAbout = 158;
 constexpr DWORD_PTR kHelpTopicViewer = 14;
 const char kHelpFile[] = "Lumio12.chm";
 constexpr UINT kCaptionDriveRemoved = 210;
+constexpr int kMenuBarExtraHeight = 2;
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
+constexpr LPARAM kSystemMenuKey = u' ';
 constexpr int kBitmapToolBar1 = 131;
 constexpr UINT kCommandOpenInLabel = 32816;
 constexpr UINT kTextOpenInLabel = 156;
@@ -163,8 +166,12 @@ HWND CMainFrameWnd::Create(HWND)
         MoveWindow(GetHwnd(), monitor.left, monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top,
                    FALSE);
     }
-    if (menu && !options.FullScreen)
-        SetMenu(GetHwnd(), menu);
+    menuBar.Create(GetHwnd());
+    if (menu)
+        menuBar.SetMenu(menu);
+    menuBar.ApplyFont();
+    if (menuBar.GetHwnd() && options.FullScreen)
+        ShowWindow(menuBar.GetHwnd(), SW_HIDE);
     SetToolbarButtons();
     toolBar1.Create(GetHwnd());
     toolBar2.Create(GetHwnd());
@@ -248,8 +255,21 @@ void CMainFrameWnd::RecalcLayout()
     if (statusBar)
         SendMessageW(statusBar, WM_SIZE, 0, 0);
     RECT r = GetViewRect();
-    // The tool bar row: tool bar 2 as wide as its buttons at the right end,
-    // tool bar 1 the rest, both as high as tool bar 1.
+    // The menu bar across the top, as high as its first item and 2.
+    int rowTop = r.top, viewTop = r.top;
+    if (HWND bar = menuBar.GetHwnd())
+    {
+        RECT item{};
+        SendMessageW(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+        const int height = item.bottom - item.top + kMenuBarExtraHeight;
+        MoveWindow(bar, r.left, r.top, r.right - r.left, height, FALSE);
+        InvalidateRect(bar, nullptr, TRUE);
+        rowTop += height;
+        if (IsWindowVisible(bar))
+            viewTop += height;
+    }
+    // The tool bar row below it: tool bar 2 as wide as its buttons at the
+    // right end, tool bar 1 the rest, both as high as tool bar 1.
     HFONT font = BarFont();
     HWND bar1 = toolBar1.GetHwnd(), bar2 = toolBar2.GetHwnd();
     if (bar1 && bar2)
@@ -258,13 +278,15 @@ void CMainFrameWnd::RecalcLayout()
         SendMessageW(bar2, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         const int height = toolBar1.GetBarHeight();
         const int width2 = std::min<int>(toolBar2.GetMaxWidth(), r.right - r.left);
-        MoveWindow(bar1, r.left, r.top, r.right - r.left - width2, height, FALSE);
-        MoveWindow(bar2, r.right - width2, r.top, width2, height, FALSE);
+        MoveWindow(bar1, r.left, rowTop, r.right - r.left - width2, height, FALSE);
+        MoveWindow(bar2, r.right - width2, rowTop, width2, height, FALSE);
         InvalidateRect(bar1, nullptr, TRUE);
         InvalidateRect(bar2, nullptr, TRUE);
-        if (!IsFullScreen() && IsWindowVisible(bar1))
-            r.top += height;
+        if (IsWindowVisible(bar1))
+            viewTop += height;
     }
+    if (!IsFullScreen())
+        r.top = viewTop;
     if (r.bottom - r.top <= 0)
         r = RECT{0, 0, 0, 0};
     if (view && view->GetHwnd())
@@ -449,7 +471,8 @@ void CMainFrameWnd::SetFullScreen(bool on)
         SetForegroundWindow(frame);
         SetWindowLongW(frame, GWL_STYLE, GetWindowLongW(frame, GWL_STYLE) & ~LONG(WS_CAPTION));
         SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
-        SetMenu(frame, nullptr);
+        if (menuBar.GetHwnd())
+            ShowWindow(menuBar.GetHwnd(), SW_HIDE);
         if (statusBar)
             ShowWindow(statusBar, SW_HIDE);
         for (HWND bar : {toolBar1.GetHwnd(), toolBar2.GetHwnd()})
@@ -468,8 +491,8 @@ void CMainFrameWnd::SetFullScreen(bool on)
         SendMessageW(frame, WM_SETREDRAW, FALSE, 0);
         SetWindowLongW(frame, GWL_STYLE, LONG(WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW));
         SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
-        if (menu)
-            SetMenu(frame, menu);
+        if (menuBar.GetHwnd())
+            ShowWindow(menuBar.GetHwnd(), SW_SHOW);
         if (savedPlacementValid)
         {
             savedPlacementValid = false;
@@ -591,6 +614,8 @@ LRESULT CMainFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam)
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr)
         return 0;
+    if (menuBar.GetHwnd() && hdr->hwndFrom == menuBar.GetHwnd())
+        return menuBar.OnNotify(wParam, lParam);
     for (CToolBar* bar : {&toolBar1, &toolBar2})
         if (bar->GetHwnd() && hdr->hwndFrom == bar->GetHwnd())
             return bar->OnNotify(wParam, lParam);
@@ -868,6 +893,27 @@ LRESULT CMainFrameWnd::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 1;
     }
     case WM_SYSCOLORCHANGE: return 0;
+    case WM_SYSCOMMAND:
+        // The keyboard asks for the menu: the menu bar takes it (the system
+        // menu, Alt+Space, stays the system's).
+        if ((wParam & kSystemCommandMask) != SC_KEYMENU)
+            break;
+        if (IsFullScreen())
+            return 0;
+        if (lParam == kSystemMenuKey)
+            break;
+        if (HWND bar = menuBar.GetHwnd())
+        {
+            PostMessageW(bar, WM_SYSKEYDOWN, VK_MENU, 0);
+            if (lParam)
+                PostMessageW(bar, WM_CHAR, static_cast<WPARAM>(lParam), 0);
+            else
+                PostMessageW(bar, WM_SYSKEYUP, VK_MENU, 0);
+        }
+        return 0;
+    case WM_DRAWITEM: return DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM: return MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_MENUSELECT: return 0;
     case WM_SETTINGCHANGE:
         if (wParam == kNonClientMetricsChanged)
         {

@@ -19,6 +19,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Glance/GlanceApp.h"
 #include "Products/Glance/GlanceOptions.h"
+#include "Products/Glance/PopupMenu.h"
 #include "Products/Glance/Language.h"
 
 #include <algorithm>
@@ -652,8 +653,7 @@ void PView::ShowContextMenu(POINT screen)
     EnableMenuItem(popup, ID_GLANCE_LAST, currentIndex >= count - 1 ? MF_GRAYED : MF_ENABLED);
     EnableMenuItem(popup, ID_GLANCE_PREVIOUS, currentIndex <= 0 ? MF_GRAYED : MF_ENABLED);
     EnableMenuItem(popup, ID_GLANCE_FIRST, currentIndex <= 0 ? MF_GRAYED : MF_ENABLED);
-    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
-                   frame->GetFrameWindow(), nullptr);
+    ShowPopupMenu(popup, screen.x, screen.y, frame->GetFrameWindow(), nullptr);
     DestroyMenu(menu);
 }
 

@@ -297,11 +297,13 @@ TEST_F(AFrame, goesToFullScreenAndBackKeepingItsPlacement)
     Open(13);
     ASSERT_TRUE(Shown(12));
     EXPECT_TRUE(IsZoomed(frame->GetHwnd()));
-    ASSERT_NE(GetMenu(frame->GetHwnd()), nullptr);
+    HWND menuBar = frame->GetMenuBar()->GetHwnd();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(menuBar));
     SendMessageW(frame->GetHwnd(), WM_COMMAND, ID_GLANCE_FULL_SCREEN, 0);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(frame->IsFullScreen());
-    EXPECT_EQ(GetMenu(frame->GetHwnd()), nullptr);
+    EXPECT_FALSE(IsWindowVisible(menuBar));
     EXPECT_EQ(GetWindowLongW(frame->GetHwnd(), GWL_STYLE) & WS_CAPTION, 0);
     // Fitted to the screen, never beyond 100 %.
     EXPECT_LE(View().GetImageView()->GetZoom(), 1.0);
@@ -309,7 +311,7 @@ TEST_F(AFrame, goesToFullScreenAndBackKeepingItsPlacement)
     win::test::PumpUntilIdle();
     EXPECT_FALSE(frame->IsFullScreen());
     EXPECT_TRUE(IsZoomed(frame->GetHwnd()));
-    EXPECT_NE(GetMenu(frame->GetHwnd()), nullptr);
+    EXPECT_TRUE(IsWindowVisible(menuBar));
     EXPECT_NE(GetWindowLongW(frame->GetHwnd(), GWL_STYLE) & WS_CAPTION, 0);
 }
 } // namespace
@@ -354,6 +356,14 @@ TEST_F(AFrame, laysItsToolBarsInARowAboveThePictureAndTogglesThem)
     RECT client{};
     GetClientRect(window, &client);
     const RECT r1 = PlaceIn(bar1, window), r2 = PlaceIn(bar2, window);
+    // The menu bar across the top, the row of tool bars under it.
+    const RECT menuBar = PlaceIn(frame->GetMenuBar()->GetHwnd(), window);
+    EXPECT_EQ(menuBar.top, 0);
+    EXPECT_EQ(menuBar.right, client.right);
+    EXPECT_GT(menuBar.bottom, 10);
+    const int top = menuBar.bottom;
+    EXPECT_EQ(r1.top, top);
+    EXPECT_EQ(r2.top, top);
     // Tool bar 2 as wide as its buttons at the right end, tool bar 1 the rest.
     EXPECT_EQ(r2.right, client.right);
     EXPECT_EQ(r2.right - r2.left, frame->GetToolBar(2)->GetMaxWidth());
@@ -361,7 +371,7 @@ TEST_F(AFrame, laysItsToolBarsInARowAboveThePictureAndTogglesThem)
     EXPECT_EQ(r1.right, r2.left);
     EXPECT_EQ(r1.bottom - r1.top, 32);
     EXPECT_EQ(r2.bottom - r2.top, 32);
-    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, top + 32);
     EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_TOOL_BARS, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
 
     // The buttons that need a picture follow the picture commands.
@@ -397,12 +407,12 @@ TEST_F(AFrame, laysItsToolBarsInARowAboveThePictureAndTogglesThem)
     SendMessageW(window, WM_COMMAND, ID_GLANCE_TOOL_BARS, 0);
     EXPECT_FALSE(IsWindowVisible(bar1));
     EXPECT_FALSE(IsWindowVisible(bar2));
-    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 0);
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, top);
     EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_TOOL_BARS, MF_BYCOMMAND) & MF_CHECKED, 0u);
     EXPECT_EQ(GetGlanceOptions().ShowToolbar, 0u);
     SendMessageW(window, WM_COMMAND, ID_GLANCE_TOOL_BARS, 0);
     EXPECT_TRUE(IsWindowVisible(bar1));
-    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, top + 32);
 
     // Full screen hides them; the toggle does nothing there; back, they show.
     SendMessageW(window, WM_COMMAND, ID_GLANCE_FULL_SCREEN, 0);
@@ -417,6 +427,141 @@ TEST_F(AFrame, laysItsToolBarsInARowAboveThePictureAndTogglesThem)
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindowVisible(bar1));
     EXPECT_TRUE(IsWindowVisible(bar2));
-    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, 32);
+    EXPECT_EQ(PlaceIn(View().GetHwnd(), window).top, top + 32);
+}
+} // namespace
+
+namespace
+{
+// The frame's menu bar driven by the keyboard and the mouse; the popups are
+// answered by the test.
+TEST_F(AFrame, drivesItsMenuBarLikeASystemMenuBar)
+{
+    Open(1);
+    ASSERT_TRUE(Shown(0));
+    HWND window = frame->GetHwnd();
+    CMenuBar& bar = *frame->GetMenuBar();
+    HWND barWindow = bar.GetHwnd();
+    ASSERT_NE(barWindow, nullptr);
+    ASSERT_EQ(bar.GetItemCount(), 4);
+    // The items are the menu's top-level texts; About (104) is gone, 32824 stays.
+    WCHAR text[32] = {};
+    SendMessageW(barWindow, TB_GETBUTTONTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(N(text), "&View");
+    EXPECT_EQ(GetMenuState(frame->GetMenu(), ID_GLANCE_ABOUT, MF_BYCOMMAND), MENU_ITEM_NONE);
+    EXPECT_NE(GetMenuState(frame->GetMenu(), 32824, MF_BYCOMMAND), MENU_ITEM_NONE);
+    SetFocus(View().GetHwnd());
+    win::test::PumpUntilIdle();
+    const HWND focus = GetFocus();
+    ASSERT_NE(focus, barWindow);
+    auto press = [](std::vector<int> keys) {
+        for (int k : keys)
+            win::test::KeyDown(k);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            win::test::KeyUp(*k);
+        win::test::PumpUntilIdle();
+    };
+
+    // Alt pressed and released highlights the first menu without opening it.
+    std::vector<HMENU> opened;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        opened.push_back(r.menu);
+        return 0;
+    });
+    press({VK_MENU});
+    EXPECT_EQ(bar.GetHotItem(), 0);
+    EXPECT_EQ(SendMessageW(barWindow, TB_GETHOTITEM, 0, 0), 0);
+    EXPECT_TRUE(bar.IsKeyboardMode());
+    EXPECT_EQ(GetFocus(), barWindow);
+    EXPECT_TRUE(opened.empty());
+    // Right moves along the bar; Alt again leaves and gives the focus back.
+    press({VK_RIGHT});
+    EXPECT_EQ(bar.GetHotItem(), 1);
+    press({VK_MENU});
+    EXPECT_EQ(SendMessageW(barWindow, TB_GETHOTITEM, 0, 0), -1);
+    EXPECT_FALSE(bar.IsKeyboardMode());
+    EXPECT_EQ(GetFocus(), focus);
+    EXPECT_TRUE(opened.empty());
+
+    // Alt with a mnemonic opens that menu at once, below its item.
+    RECT placed{}, item{};
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        opened.push_back(r.menu);
+        GetWindowRect(r.popup, &placed);
+        return 0;
+    });
+    press({VK_MENU, 'V'});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], GetSubMenu(frame->GetMenu(), 1));
+    SendMessageW(barWindow, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    MapWindowPoints(barWindow, nullptr, reinterpret_cast<POINT*>(&item), 2);
+    EXPECT_EQ(placed.top, item.bottom - 1);
+    EXPECT_EQ(placed.left, item.left + 1);
+
+    // In an open popup Right moves to the next menu, whose Next Picture shows the second picture.
+    opened.clear();
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        opened.push_back(r.menu);
+        if (opened.size() == 1)
+        {
+            win::test::KeyDown(VK_RIGHT);
+            win::test::KeyUp(VK_RIGHT);
+            return win::kPopupMenuRunLoop;
+        }
+        return int(ID_GLANCE_NEXT);
+    });
+    press({VK_MENU, 'F'});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], GetSubMenu(frame->GetMenu(), 0));
+    EXPECT_EQ(opened[1], GetSubMenu(frame->GetMenu(), 1));
+    ASSERT_TRUE(Shown(1));
+
+    // Escape in an open popup keeps its item highlighted and the bar in keyboard mode.
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+        win::test::KeyDown(VK_ESCAPE);
+        win::test::KeyUp(VK_ESCAPE);
+        return win::kPopupMenuRunLoop;
+    });
+    press({VK_MENU, 'T'});
+    EXPECT_EQ(bar.GetHotItem(), 2);
+    EXPECT_EQ(SendMessageW(barWindow, TB_GETHOTITEM, 0, 0), 2);
+    EXPECT_TRUE(bar.IsKeyboardMode());
+    EXPECT_FALSE(bar.IsTracking());
+    // Alt then moves the highlight to the first menu, and a second Alt leaves.
+    press({VK_MENU});
+    EXPECT_EQ(SendMessageW(barWindow, TB_GETHOTITEM, 0, 0), 0);
+    press({VK_MENU});
+    EXPECT_EQ(SendMessageW(barWindow, TB_GETHOTITEM, 0, 0), -1);
+    EXPECT_EQ(GetFocus(), focus);
+
+    // The mouse: a click opens an item's popup; moving onto another item switches to its popup.
+    auto centre = [&](int index) {
+        RECT r{};
+        SendMessageW(barWindow, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        return win::test::ScreenPoint(barWindow, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    opened.clear();
+    win::test::Image withPopup, popupShot;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        opened.push_back(r.menu);
+        if (opened.size() == 1)
+        {
+            win::test::MouseMove(centre(2));
+            return win::kPopupMenuRunLoop;
+        }
+        withPopup = win::test::RenderWindow(window);
+        popupShot = win::test::RenderWindow(r.popup);
+        return 0;
+    });
+    win::test::MouseMove(centre(1));
+    win::test::PumpUntilIdle();
+    win::test::Click(centre(1));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], GetSubMenu(frame->GetMenu(), 1));
+    EXPECT_EQ(opened[1], GetSubMenu(frame->GetMenu(), 2));
+    win::test::SavePng(withPopup, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-menu.png");
+    win::test::SavePng(popupShot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-popup.png");
+    win::SetPopupMenuAnswerer(nullptr);
 }
 } // namespace
