@@ -27,6 +27,7 @@ enum : int
     DB_NO_INTERFACE = 1038,
     DB_NO_TAG = 1039,
     DB_NOT_SUPPORTED = 1042,
+    DB_NOT_INDEXED = 1043,       // a date question on a date field without an index
     DB_BRACKET_OPEN = 1044,
     DB_STRING_TOO_LONG = 1045,   // an indexed text field longer than its index key allows
     DB_TABLE_NOT_OPEN = 1046,

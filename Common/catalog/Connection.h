@@ -49,6 +49,7 @@ public:
     CDBFieldSetInterface* GetFieldSetInterface() const { return core->GetFieldSetInterface(); }
     CDBFolderInterface* GetFolderInterface() const { return core->GetFolderInterface(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return core->GetThumbnailInterface(); }
+    CDBQueryInterface* GetQueryInterface() const { return core->GetQueryInterface(); }
 
     int GetLastCodebaseError(int clear) { return core->GetLastCodebaseError(clear); }
     CString GetLastCodebaseErrorText(int clear) { return core->GetLastCodebaseErrorText(clear); }

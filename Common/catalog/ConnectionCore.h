@@ -31,6 +31,7 @@ class CDBActivityInterface;
 class CDBFieldSetInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
+class CDBQueryInterface;
 // The interface objects of a connection (src/Interfaces.cpp).
 struct CDBInterfaceSet;
 struct CDBInterfaceSetFree
@@ -140,6 +141,7 @@ public:
     CDBFieldSetInterface* GetFieldSetInterface() const;
     CDBFolderInterface* GetFolderInterface() const;
     CDBThumbnailInterface* GetThumbnailInterface() const;
+    CDBQueryInterface* GetQueryInterface() const;
 
     // Engine result to status: non-zero records the engine's code and text,
     // clears its error state and answers 1015; 0 clears both and answers 1013.

@@ -36,6 +36,9 @@ void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL w
 #define DATE_SHORTDATE 0x00000001u
 #define DATE_LONGDATE 0x00000002u
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size);
+// The time in a picture ("h:mm tt"), or with a null picture in the user's
+// time picture; flags are not looked at. Results as GetDateFormatW's.
+int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out, int size);
 // A UTC file time shown in local time.
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 

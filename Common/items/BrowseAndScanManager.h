@@ -131,14 +131,19 @@ public:
     bool Contains(const CBrowseScanJob* job) const;
     int GetCount();
     const std::vector<CBrowseScanJob*>& Jobs() const { return jobs; }
-    // Without the lock: waits until the last job is removed, or `limitMs`;
-    // true when the list is empty.
+    // Under the lock: a job taken off the list is being deleted by its
+    // thread; Left (without the lock) once it is gone.
+    void Leaving() { ++leaving; }
+    void Left();
+    // Without the lock: waits until the last job is removed and deleted, or
+    // `limitMs`; true when the list is empty.
     bool WaitUntilEmpty(DWORD limitMs);
 
 private:
     CRITICAL_SECTION lock;
     std::vector<CBrowseScanJob*> jobs;
-    std::condition_variable_any emptied; // notified under the lock when the last job goes
+    int leaving = 0;                     // taken off, their deletion still running
+    std::condition_variable_any emptied; // notified under the lock when the last job is gone
 };
 
 // Job states.

@@ -21,6 +21,7 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListInterface.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/SyncDeviceInterface.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/TableBase.h"
@@ -42,6 +43,7 @@ struct CDBInterfaceSet
     std::unique_ptr<CDBLookupListInterface> lookupList;
     std::unique_ptr<CDBFileTypeInterface> fileType;
     std::unique_ptr<CDBActivityInterface> activity;
+    std::unique_ptr<CDBQueryInterface> query;
 };
 
 void CDBInterfaceSetFree::operator()(CDBInterfaceSet* set) const
@@ -65,8 +67,9 @@ int CDBConnectionCore::CreateInterfaces()
     set->lookupList.reset(new (std::nothrow) CDBLookupListInterface(this));
     set->fileType.reset(new (std::nothrow) CDBFileTypeInterface(this));
     set->activity.reset(new (std::nothrow) CDBActivityInterface(this));
+    set->query.reset(new (std::nothrow) CDBQueryInterface(this));
     if (!set->folder || !set->thumbnail || !set->asset || !set->fieldSet || !set->category ||
-        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity)
+        !set->syncDevice || !set->lookupList || !set->fileType || !set->activity || !set->query)
         return DB_NO_INTERFACE;
     interfaces = std::move(set);
     return DB_OK;
@@ -120,6 +123,11 @@ CDBFolderInterface* CDBConnectionCore::GetFolderInterface() const
 CDBThumbnailInterface* CDBConnectionCore::GetThumbnailInterface() const
 {
     return code && interfaces ? interfaces->thumbnail.get() : nullptr;
+}
+
+CDBQueryInterface* CDBConnectionCore::GetQueryInterface() const
+{
+    return code && interfaces ? interfaces->query.get() : nullptr;
 }
 
 int CDBConnectionCore::FlushDB()

@@ -65,24 +65,9 @@ protected:
             *id = record.ASSET_ID;
         return status;
     }
-    // The first catalog field matching the test.
-    CDBFieldSetFieldRec FieldWhere(const std::function<bool(const CDBFieldSetFieldRec&)>& test)
-    {
-        CollectionClass<CDBFieldSetFieldRec> fields;
-        EXPECT_EQ(manager->GetFieldSetFieldTable()->GetRecordList(fields), DB_OK);
-        for (auto* f : fields.Items())
-            if (test(*f))
-                return *f;
-        ADD_FAILURE() << "no such field";
-        return {};
-    }
     CDBFieldSetFieldRec SideField(int kind)
     {
         return FieldWhere([kind](const CDBFieldSetFieldRec& f) { return f.FS_TABL_ID != 0 && f.DATA_TYPE == kind; });
-    }
-    CDBFieldSetFieldRec RowField(const char* column)
-    {
-        return FieldWhere([column](const CDBFieldSetFieldRec& f) { return f.FS_TABL_ID == 0 && f.COL_NAME == column; });
     }
     int Rating(INT64 id)
     {

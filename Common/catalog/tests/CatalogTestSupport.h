@@ -5,6 +5,7 @@
 
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/TableBase.h"
@@ -68,6 +69,13 @@ inline FILETIME Noon(int year, int month, int day)
     FILETIME ft{};
     ::SystemTimeToFileTime(&st, &ft);
     return ft;
+}
+
+// A number as UTF-16 digits.
+inline std::u16string Digits16(long long n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 inline std::string Utf8(const CString& text) { return Narrow(text.GetString()); }
@@ -212,6 +220,22 @@ protected:
         if (id)
             *id = record.ASSET_ID;
         return status;
+    }
+    // The first catalog field matching the test.
+    CDBFieldSetFieldRec FieldWhere(const std::function<bool(const CDBFieldSetFieldRec&)>& test)
+    {
+        CollectionClass<CDBFieldSetFieldRec> fields;
+        EXPECT_EQ(manager->GetFieldSetFieldTable()->GetRecordList(fields), DB_OK);
+        for (auto* f : fields.Items())
+            if (test(*f))
+                return *f;
+        ADD_FAILURE() << "no such field";
+        return {};
+    }
+    // The field of a column of the Asset row.
+    CDBFieldSetFieldRec RowField(const char* column)
+    {
+        return FieldWhere([column](const CDBFieldSetFieldRec& f) { return f.FS_TABL_ID == 0 && f.COL_NAME == column; });
     }
     INT64 MustAdd(const CString& name, std::function<void(CDBAssetRec&)> more = {}, INT64 inFolder = 0)
     {

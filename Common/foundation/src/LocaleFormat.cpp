@@ -90,18 +90,16 @@ void FormatDateTimeLocal(const SYSTEMTIME& t, LPWSTR out, int outSize, BOOL date
     PutCut(Join(FormatPicture(s.shortDate, withDay, s), FormatPicture(s.time, withDay, s), date, time), out, outSize);
 }
 
-int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size)
+namespace
 {
-    if (!date || size < 0)
-        return 0;
+// A picture's text into out, as the date and time formatting calls answer.
+int PutPicture(const std::u16string& picture, const SYSTEMTIME& when, LPWSTR out, int size)
+{
     const RegionalSettings& s = UserRegionalSettings();
-    const std::u16string picture = format ? std::u16string(format)
-                                   : (flags & DATE_LONGDATE) ? s.longDate
-                                                             : s.shortDate;
-    SYSTEMTIME withDay = *date;
+    SYSTEMTIME withDay = when;
     FILETIME ft;
     SYSTEMTIME back;
-    if (SystemTimeToFileTime(date, &ft) && FileTimeToSystemTime(&ft, &back))
+    if (SystemTimeToFileTime(&when, &ft) && FileTimeToSystemTime(&ft, &back))
         withDay.wDayOfWeek = back.wDayOfWeek;
     const std::u16string text = FormatPicture(picture, withDay, s);
     const int needed = static_cast<int>(text.size()) + 1;
@@ -112,6 +110,25 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LP
     std::copy(text.begin(), text.end(), out);
     out[text.size()] = 0;
     return needed;
+}
+} // namespace
+
+int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size)
+{
+    if (!date || size < 0)
+        return 0;
+    const RegionalSettings& s = UserRegionalSettings();
+    const std::u16string picture = format ? std::u16string(format)
+                                   : (flags & DATE_LONGDATE) ? s.longDate
+                                                             : s.shortDate;
+    return PutPicture(picture, *date, out, size);
+}
+
+int GetTimeFormatW(LCID, DWORD, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out, int size)
+{
+    if (!time || size < 0)
+        return 0;
+    return PutPicture(format ? std::u16string(format) : UserRegionalSettings().time, *time, out, size);
 }
 
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL date, BOOL withTime)

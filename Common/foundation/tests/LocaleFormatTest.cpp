@@ -328,3 +328,33 @@ TEST_F(WithSettings, datesArePicturedOrWrittenInTheLocalesLongDate)
         EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, c.flags, &day, c.picture, small, 4), c.text.size() < 4 ? written : 0);
     }
 }
+
+TEST_F(WithSettings, timesArePicturedOrWrittenInTheLocalesTime)
+{
+    struct Case
+    {
+        const char* locale;
+        const char16_t* picture;
+        std::string text;
+    } cases[] = {
+        {"en_US.UTF-8", u"h:mm:ss tt", "3:07:09 PM"},
+        {"en_US.UTF-8", u"HH:mm", "15:07"},
+        {"en_US.UTF-8", u"'at' hh", "at 03"},
+        {"de_DE.UTF-8", u"tt", ""}, // no designator in German
+        {"de_DE.UTF-8", nullptr, "15:07:09"},
+    };
+    const SYSTEMTIME when = Date(2009, 3, 17, 15, 7, 9);
+    for (const Case& c : cases)
+    {
+        RegionalSettings s;
+        ASSERT_TRUE(ReadRegionalSettings(c.locale, s)) << c.locale;
+        Use(s);
+        WCHAR out[80];
+        const int written = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, c.picture, out, 80);
+        EXPECT_EQ(N(out), c.text) << c.locale;
+        EXPECT_EQ(written, static_cast<int>(win32::Utf8ToUtf16(c.text).size()) + 1);
+        EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, c.picture, nullptr, 0), written);
+        WCHAR small[2];
+        EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, c.picture, small, 2), c.text.size() < 2 ? written : 0);
+    }
+}

@@ -117,9 +117,19 @@ bool MakeFoldersBelow(const std::string& base, const std::string& relative)
     return ok;
 }
 
-// A new numbered folder in the temporary root, held with flock by this
-// process while it lives.
-std::string NewNumberedFolder(const std::string& root, int* lockFd)
+// True while path still names the folder open as fd: a folder removed and
+// made again under the same number is another folder.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat open{}, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+           open.st_dev == named.st_dev;
+}
+
+// A new numbered folder in the temporary root, held with flock through
+// lockFd until the caller closes it; CleanTemporaryFolders of any program
+// keeps a held folder.
+std::string NewNumberedFolder(const std::string& root, int& lockFd)
 {
     ::mkdir(root.c_str(), 0700);
     for (int n = 0; n < 100000; ++n)
@@ -128,12 +138,11 @@ std::string NewNumberedFolder(const std::string& root, int* lockFd)
         if (::mkdir(folder.c_str(), 0700) != 0)
             continue;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Another program's cleaning may have taken the lock first and removed
+        // the folder after we opened it: the lock then holds nothing.
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, folder))
         {
-            if (lockFd)
-                *lockFd = fd;
-            else
-                ::close(fd);
+            lockFd = fd;
             return folder;
         }
         if (fd >= 0)
@@ -170,7 +179,15 @@ struct CArchiveFolder::OpenArchive
     BOOL nested = FALSE;
 
     OpenArchive() { InitializeCriticalSection(&lock); }
-    ~OpenArchive() { DeleteCriticalSection(&lock); }
+    // The plug-in's handle is closed when the last user lets go, so that
+    // letting a folder go (under the entries' lock) never waits for this
+    // archive's lock.
+    ~OpenArchive()
+    {
+        if (plugIn && handle)
+            plugIn->CloseArchive(handle, nullptr);
+        DeleteCriticalSection(&lock);
+    }
 
     bool ReadMembers()
     {
@@ -284,7 +301,7 @@ CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CD
     if (!holder)
     {
         archivePath = relative;
-        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), extractionLock));
         archiveKey = KeyOf(parentEntry, archivePath);
         return;
     }
@@ -296,7 +313,7 @@ CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CD
     {
         nested = TRUE;
         archivePath = relative;
-        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), &extractionLock));
+        extractionFolder = U16(NewNumberedFolder(TemporaryRoot(), extractionLock));
         innerPath = U8(below);
         outerExtractionFolder = outer->extractionFolder;
         archiveKey = KeyOf(parentEntry, pathutil::JoinPath<char16_t>(outerExtractionFolder, below));
@@ -356,11 +373,17 @@ void CArchiveFolder::CleanTemporaryFolders()
         const int fd = ::open(e.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
         {
-            fs::remove_all(e.path(), ignored); // a stray file or link
+            // A stray file or link goes; a folder that went since the listing
+            // may be made again under its number and is left alone.
+            struct stat st{};
+            if (::lstat(e.path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+                fs::remove(e.path(), ignored);
             continue;
         }
-        // Held by a running program (this one included): kept.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Held by a running program (this one included): kept. A folder let
+        // go and removed after it was opened may already be made again under
+        // its number by its program: the lock taken is then on the old one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, e.path()))
             fs::remove_all(e.path(), ignored);
         ::close(fd);
     }
@@ -420,25 +443,35 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
 {
     CArchiveFolder* owner = Owner();
     const std::u16string key = owner->archiveKey;
-    // The archive's password record is found or made before OpenLock is
-    // taken: making it takes the entries' lock, and a folder let go under the
-    // entries' lock takes OpenLock in its Release, so the two come in that order.
+    // The archive's password record is found or made, and its cancel mark
+    // cleared, before OpenLock is taken: the password cache takes the
+    // entries' lock under its own, and a folder let go under the entries'
+    // lock takes OpenLock in its Release, so OpenLock never comes first.
     const int index = clearCancel || !onlyIfOpen ? PasswordIndex() : -1;
-    auto found = [&](const std::shared_ptr<OpenArchive>& a) {
+    // Under OpenLock: the open archive of the key, its plug-in taken over.
+    auto find = [&]() -> std::shared_ptr<OpenArchive> {
+        auto it = OpenMap().find(key);
+        if (it == OpenMap().end())
+            return nullptr;
         if (!plugIn)
-            plugIn = a->plugIn;
+            plugIn = it->second->plugIn;
         if (!owner->plugIn)
-            owner->plugIn = a->plugIn;
+            owner->plugIn = it->second->plugIn;
+        return it->second;
+    };
+    // With OpenLock let go.
+    auto found = [&](std::shared_ptr<OpenArchive> a) {
         if (clearCancel)
             CPasswordCache::Get().ClearCancelled(index);
         return a;
     };
+    std::shared_ptr<OpenArchive> open;
     {
         std::lock_guard<std::mutex> hold(OpenLock());
-        auto it = OpenMap().find(key);
-        if (it != OpenMap().end())
-            return found(it->second);
+        open = find();
     }
+    if (open)
+        return found(std::move(open));
     if (onlyIfOpen)
         return nullptr;
     // A nested archive is first extracted from its outer archive.
@@ -452,16 +485,18 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
     }
     const std::string source = U8(Text(GetArchiveSourcePath()));
 
-    std::lock_guard<std::mutex> hold(OpenLock());
-    auto it = OpenMap().find(key);
-    if (it != OpenMap().end())
-        return found(it->second);
+    if (allowPrompt)
+        CPasswordCache::Get().ClearCancelled(index);
+    std::unique_lock<std::mutex> hold(OpenLock());
+    if ((open = find()))
+    {
+        hold.unlock();
+        return found(std::move(open));
+    }
     auto record = std::make_shared<OpenArchive>();
     record->sourcePath = source;
     record->extractionFolder = U8(owner->extractionFolder);
     record->nested = owner->nested;
-    if (allowPrompt)
-        CPasswordCache::Get().ClearCancelled(index);
     AMP_OpenRecord request{AMP_OPEN_ARCHIVE, source.c_str(),
                            allowPrompt ? CPasswordCache::Callback : CPasswordCache::NoPassword,
                            reinterpret_cast<void*>(intptr_t(index)), GetLimits().member};
@@ -485,10 +520,7 @@ std::shared_ptr<CArchiveFolder::OpenArchive> CArchiveFolder::Open(bool onlyIfOpe
         return nullptr;
     }
     if (!record->ReadMembers())
-    {
-        record->plugIn->CloseArchive(record->handle, nullptr);
-        return nullptr;
-    }
+        return nullptr; // the record closes the handle
     OpenMap()[key] = record;
     return record;
 }
@@ -505,15 +537,8 @@ void CArchiveFolder::Release(bool recreate)
             OpenMap().erase(it);
         }
     }
-    if (record)
-    {
-        ArchiveLock lock(&record->lock);
-        if (record->plugIn && record->handle)
-            record->plugIn->CloseArchive(record->handle, nullptr);
-        record->handle = nullptr;
-        if (record->nested)
-            ::unlink(record->sourcePath.c_str());
-    }
+    if (record && record->nested)
+        ::unlink(record->sourcePath.c_str());
     if (!extractionFolder.empty())
         EmptyFolder(U8(extractionFolder));
     (void)recreate; // the folder itself stays, held, and is emptied
@@ -594,8 +619,14 @@ BOOL CArchiveFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* t
         table->Add(entry);
         return true;
     };
-    ArchiveLock lock(&archive->lock);
-    for (const AMP_FileInfo& f : archive->members)
+    // Entries are made with the archive's lock let go: making one takes the
+    // entries' lock, under which a folder let go takes the archive's lock.
+    std::vector<AMP_FileInfo> members;
+    {
+        ArchiveLock lock(&archive->lock);
+        members = archive->members;
+    }
+    for (const AMP_FileInfo& f : members)
     {
         if (cancel && cancel->IsCancelled())
             return FALSE;
@@ -1133,7 +1164,10 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
     std::shared_ptr<OpenArchive> archive = Open(false, false, true);
     if (!archive)
         return FALSE;
-    const std::string staging = NewNumberedFolder(TemporaryRoot(), nullptr);
+    // Held until it is deleted: another program cleaning the temporary
+    // folders must not take it while the plug-in reads from it.
+    int stagingLock = -1;
+    const std::string staging = NewNumberedFolder(TemporaryRoot(), stagingLock);
     if (staging.empty())
         return FALSE;
     BOOL made = FALSE;
@@ -1160,6 +1194,7 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
         }
     }
     DeleteTree(staging);
+    ::close(stagingLock);
     if (made)
         CommitItemChange({});
     return made;

@@ -93,6 +93,8 @@ CBrowseScanJobList::~CBrowseScanJobList()
     Unlock();
     for (CBrowseScanJob* job : left)
         delete job; // removes itself
+    // A thread still deleting its job tells this list when it is done.
+    WaitUntilEmpty(INFINITE);
     DeleteCriticalSection(&lock);
 }
 
@@ -102,10 +104,18 @@ void CBrowseScanJobList::Remove(CBrowseScanJob* job)
         if (*it == job)
         {
             jobs.erase(it);
-            if (jobs.empty())
+            if (jobs.empty() && leaving == 0)
                 emptied.notify_all();
             return;
         }
+}
+
+void CBrowseScanJobList::Left()
+{
+    Lock();
+    if (--leaving == 0 && jobs.empty())
+        emptied.notify_all();
+    Unlock();
 }
 
 bool CBrowseScanJobList::WaitUntilEmpty(DWORD limitMs)
@@ -118,7 +128,13 @@ bool CBrowseScanJobList::WaitUntilEmpty(DWORD limitMs)
         void unlock() { LeaveCriticalSection(section); }
     } section{&lock};
     std::unique_lock held(section);
-    return emptied.wait_for(held, std::chrono::milliseconds(limitMs), [this] { return jobs.empty(); });
+    const auto gone = [this] { return jobs.empty() && leaving == 0; };
+    if (limitMs == INFINITE)
+    {
+        emptied.wait(held, gone);
+        return true;
+    }
+    return emptied.wait_for(held, std::chrono::milliseconds(limitMs), gone);
 }
 
 bool CBrowseScanJobList::Contains(const CBrowseScanJob* job) const
@@ -224,11 +240,15 @@ bool CBrowseScanJob::IsWorkOver() { return browseThreadId == 0 && scanThreadId =
 
 // Under the list lock (and, for a listed job, that lock is what makes one
 // deleter win: the cancel that finds the job idle or the thread that ends
-// its work). The caller deletes the job when this answers true.
+// its work). The caller deletes the job when this answers true, then tells
+// the list it Left.
 bool CBrowseScanJob::TakeOffListIfOver(bool allowLive)
 {
     if (!jobList || !IsWorkOver() || !(allowLive || state == JOB_CANCELLED))
         return false;
+    // Waiters on the list wait for the deletion too: it releases entries
+    // whose data manager goes once they stop waiting.
+    jobList->Leaving();
     jobList->Remove(this);
     jobList = nullptr;
     return true;
@@ -261,7 +281,10 @@ void CBrowseScanJob::BrowseFinished(bool notify)
     if (list)
         list->Unlock();
     if (over)
+    {
         delete this;
+        list->Left();
+    }
 }
 
 void CBrowseScanJob::ScanStarted()
@@ -307,7 +330,10 @@ void CBrowseScanJob::ScanFinished()
     if (list)
         list->Unlock();
     if (over)
+    {
         delete this;
+        list->Left();
+    }
 }
 
 bool CBrowseScanJob::DeleteIfIdle()
@@ -323,7 +349,10 @@ bool CBrowseScanJob::DeleteIfIdle()
     }
     list->Unlock();
     if (over)
+    {
         delete this;
+        list->Left();
+    }
     return over;
 }
 

@@ -26,9 +26,11 @@
 #include <atomic>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
@@ -91,6 +93,11 @@ protected:
     }
     void SetUp() override
     {
+        // A temporary root of this test's own: test programs running side by
+        // side would otherwise see (and clean) each other's folders.
+        if (const char* tmp = std::getenv("TMPDIR"))
+            previousTmp = tmp;
+        ::setenv("TMPDIR", temporary.path.c_str(), 1);
         ASSERT_TRUE(GetPlugInManager().IsArchiveFile(u"x.zip")) << "AM_Zip.lpx";
         lookup = std::make_unique<PlugInManagerLookup>(GetPlugInManager());
         SetImageDecoderLookup(lookup.get());
@@ -120,6 +127,7 @@ protected:
         win::SetMessageBoxAnswerer(previousBox);
         SetImageDecoderLookup(nullptr);
         Sh("chmod -R u+w '" + scratch.path + "'");
+        previousTmp ? ::setenv("TMPDIR", previousTmp->c_str(), 1) : ::unsetenv("TMPDIR");
     }
 
     // A zip of the source folder made by `zip` with its options; no folder members with -D.
@@ -170,6 +178,7 @@ protected:
     }
 
     ScratchFolder scratch;
+    ScratchFolder temporary; // TMPDIR while the test runs
     CDataManager dm{u"", 0};
     CDirRefTable kept;
     std::unique_ptr<PlugInManagerLookup> lookup;
@@ -180,6 +189,7 @@ protected:
     bool retry = false;
     CArchiveFolder::CPasswordCache::Prompt previousPrompt;
     win::MessageBoxAnswerer previousBox;
+    std::optional<std::string> previousTmp;
 };
 
 TEST_F(AnArchiveFolder, listsFoldersThatHaveOnlyMembersBelowThem)
@@ -470,6 +480,42 @@ TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
               ARC_PLUGIN_FAILED);
     EXPECT_EQ(Bytes(zip), before);
     agrees({"renamed.png", "z/fresh.txt", "z/notes.txt"});
+}
+
+// Another program cleaning the temporary folders over and over (its own
+// open descriptions, so flock treats it as another process) while folders
+// are made in the archive: the folder staged for each is held, so every
+// change goes through.
+TEST_F(AnArchiveFolder, makesFoldersWhileAnotherProgramCleansTheTemporaryFolders)
+{
+    const std::string zip = Zip("cleaned.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    std::atomic<bool> stop{false};
+    std::atomic<int> cleanings{0};
+    std::thread cleaner([&] {
+        while (!stop)
+        {
+            CArchiveFolder::CleanTemporaryFolders();
+            ++cleanings;
+            cleanings.notify_all();
+        }
+    });
+    cleanings.wait(0); // the cleaner runs before the first change
+    constexpr int kFolders = 40;
+    int made = 0;
+    for (int i = 0; i < kFolders; ++i)
+    {
+        int exists = 0;
+        made += folder->CreateFolder(W(zip + "/made" + std::to_string(i)).c_str(), nullptr, &exists) ? 1 : 0;
+    }
+    stop = true;
+    cleaner.join();
+    EXPECT_EQ(made, kFolders);
+    EXPECT_EQ(ZipinfoNames(zip).size(), size_t(3 + kFolders));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
 }
 
 TEST_F(AnArchiveFolder, extractsEverythingButStopsAtAnExistingFile)

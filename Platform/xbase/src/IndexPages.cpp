@@ -4,6 +4,7 @@
 #include "CompoundIndex.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -564,7 +565,14 @@ int INDEX4::Fit(DATA4*, std::string& why)
     }
     ours = std::memcmp(facts, kFactsSignature, sizeof kFactsSignature) == 0;
     covered = ours ? GetLe32(facts + (kFactsRows - kFacts)) : 0;
-    if (ours && facts[kFactsPending - kFacts] != 0)
+    // Nodes half written, or a row written and its keys not yet: a writer
+    // marks the change number odd before either, and even once both are in
+    // the files, so an odd one under the lock is a writer that was killed,
+    // unless the lock is this connection's own change (a replacement
+    // following its files again).
+    const bool ownChange = data->serialDepth > 0 && data->serialType == F_WRLCK;
+    const bool oddSeq = (GetLe32(facts + (kFactsSeq - kFacts)) & 1) != 0;
+    if (ours && (facts[kFactsPending - kFacts] != 0 || (oddSeq && !ownChange)))
     {
         why = "the index " + path + " was left in the middle of a change";
         return r4noOpen;

@@ -3,6 +3,8 @@
 // writers killed in the middle of a change.
 #include "TestSupport.h"
 
+#include "Internal.h"
+
 #include "Platform/xbase/File4.h"
 #include "Platform/xbase/Index4.h"
 
@@ -473,6 +475,56 @@ TEST(AKilledWriter, leavesTablesThatOpenWithEveryCommittedRow)
     }
     RecordProperty("repairedHeaders", repairedHeaders);
     RecordProperty("repairedIndexes", repairedIndexes);
+}
+
+// A writer killed once the first half of a row change is in the file and
+// before its keys are: the delete mark (a filtered tag) or the name (a key)
+// has changed under an index that does not know it yet. The next opening
+// finds the index left in the middle of a change, so it is built again and
+// agrees with the rows.
+TEST(AWriterKilledInsideARowChange, leavesAnIndexThatIsBuiltAgainWhenTheTableOpens)
+{
+    using Change = void (*)(DATA4*);
+    const struct
+    {
+        const char* what;
+        Change change;
+    } cases[] = {{"delete mark", [](DATA4* data) { d4delete(data); }},
+                 {"name", [](DATA4* data) { f4assign(d4field(data, "NAME"), "renamed"); }}};
+    std::string dir = ScratchDir();
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string sub = dir + "/" + std::to_string(n++);
+        std::filesystem::create_directories(sub);
+        std::string path = NewTable(sub, 10);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            xbase::rowWriteHook = [](DATA4*, long) { ::raise(SIGKILL); };
+            CODE4 code;
+            code4init(&code);
+            DATA4* data = d4open(&code, path.c_str());
+            if (!data || d4go(data, 5) != r4success)
+                ::_exit(10);
+            c.change(data);
+            d4write(data, 5);
+            ::_exit(11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        Engine engine;
+        std::string repairs;
+        DATA4* data = OpenRepairing(&engine.code, path, kTags, repairs);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        EXPECT_EQ(repairs, "index ");
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        EXPECT_EQ(d4recCount(data), 10);
+    }
 }
 
 // One process rewrites rows (their keys on NAME_TAG and PAIR_TAG change with

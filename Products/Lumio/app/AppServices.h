@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/mfc/String.h"
+#include "Platform/win32/Types.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,14 @@ using ColorManagementSink = std::function<void(const ColorManagementSettings&)>;
 // catalog's colour transform); without one the settings go nowhere.
 void SetColorManagementSink(ColorManagementSink sink);
 void ApplyColorManagementSettings(const ColorManagementSettings& settings);
+
+// The automatic update component: one update check at once, owned by a
+// window (it lets the user accept the agreement and records
+// "AgreementAccepted"). The component installs its runner; without one the
+// check does nothing.
+using UpdateCheckRunner = std::function<void(HWND owner)>;
+void SetUpdateCheckRunner(UpdateCheckRunner runner);
+void RunUpdateCheck(HWND owner);
 
 // The process-wide shelf-disc identification mode.
 void SetShelfDiscIdMode(int32_t mode);

@@ -43,6 +43,33 @@ void ApplyColorManagementSettings(const ColorManagementSettings& settings)
         sink(settings);
 }
 
+namespace
+{
+std::mutex updateLock;
+UpdateCheckRunner& UpdateRunner()
+{
+    static UpdateCheckRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetUpdateCheckRunner(UpdateCheckRunner runner)
+{
+    std::lock_guard guard(updateLock);
+    UpdateRunner() = std::move(runner);
+}
+
+void RunUpdateCheck(HWND owner)
+{
+    UpdateCheckRunner runner;
+    {
+        std::lock_guard guard(updateLock);
+        runner = UpdateRunner();
+    }
+    if (runner)
+        runner(owner);
+}
+
 void SetShelfDiscIdMode(int32_t mode)
 {
     shelfDiscIdMode = mode;

@@ -9,10 +9,12 @@
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/OptionsBrowserPages.h"
 #include "Products/Lumio/app/OptionsColorMgtDlg.h"
 #include "Products/Lumio/app/OptionsDisplayDitherDlg.h"
 #include "Products/Lumio/app/OptionsFileMgmtDlg.h"
 #include "Products/Lumio/app/OptionsPanePages.h"
+#include "Products/Lumio/app/OptionsViewerPages.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
 #include <algorithm>
@@ -64,7 +66,7 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
     static const std::vector<PageEntry> table = {
         {136, 1016, -1, Always, 101000, nullptr},
         {132, 1021, -1, [] { return ScreenColorDepth() <= kDitherDepth; }, 101000, Make<COptionsDisplayDitherDlg>()},
-        {126, 1014, -1, Always, 102000, nullptr},
+        {126, 1014, -1, Always, 102000, Make<COptionsNewBrowserDlg>()},
         {10543, 143, 2, Always, 102100, Make<COptionsQuickSearchDlg>()},
         {135, 1027, -1, Always, 103000, nullptr},
         {124, 1029, 4, Always, 103100, nullptr},
@@ -74,7 +76,7 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
          [](COptionsDlg& d) -> COptionsDlgTemplate* {
              return new COptionsNewUIDlg(nullptr, d.GetOptionsStore(), d.GetBrowser());
          }},
-        {151, 984, -1, Always, 105000, nullptr},
+        {151, 984, -1, Always, 105000, Make<COptionsFolderDlg>()},
         {130, 1013, -1, Always, 106000, nullptr},
         {131, 1012, -1, Feature(kCalendarFeature), 107000, nullptr},
         {10532, 103, -1, Always, 109000, nullptr},
@@ -88,8 +90,8 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
              return new COptionsColorMgtDlg(nullptr, d.GetOptionsStore(), /*standAlone=*/FALSE);
          }},
         {127, 1053, -1, Always, 110000, nullptr},
-        {129, 1022, -1, Always, 112000, nullptr},
-        {128, 1023, 17, Always, 112100, nullptr},
+        {129, 1022, -1, Always, 112000, Make<COptionsNewViewerDlg>()},
+        {128, 1023, 17, Always, 112100, Make<COptionsNewViewerWndDlg>()},
         {21276, 0, -1, Always, 114200, Make<COptionsProcessModeDlg>()},
         {21908, 21905, -1, Feature(kOnlineFeature), 114100, nullptr},
     };

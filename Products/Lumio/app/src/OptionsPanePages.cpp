@@ -8,6 +8,7 @@
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsDlg.h"
+#include "OptionsPageSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,16 +57,7 @@ COptionsNewUIDlg::COptionsNewUIDlg(CWnd* parent, COptions* options, IBrowser* br
 BOOL COptionsNewUIDlg::OnInitDialog()
 {
     // The modes first, so that loading selects among them.
-    const CString names = LoadAppString(kPreviewModeNames);
-    for (int start = 0; start <= names.GetLength();)
-    {
-        int bar = names.Find(u'|', start);
-        if (bar < 0)
-            bar = names.GetLength();
-        const CString name = names.Mid(start, bar - start);
-        SendDlgItemMessage(kPreviewMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const WCHAR*>(name)));
-        start = bar + 1;
-    }
+    optionspage::FillComboFromText(this, kPreviewMode, kPreviewModeNames);
     SendDlgItemMessage(kDelay, TBM_SETRANGEMIN, FALSE, 0);
     SendDlgItemMessage(kDelay, TBM_SETRANGEMAX, FALSE, kDelaySteps);
     COptionsDlgTemplate::OnInitDialog();

@@ -50,6 +50,20 @@ public:
         return 0;
     }
     void Command(int id) { SendMessage(WM_COMMAND, WPARAM(id), 0); }
+    // Runs `step` from the thread's loop, which a modal window a page opens
+    // keeps turning: the step can answer that window.
+    static constexpr UINT kRunStep = WM_APP + 78;
+    void PostStep(std::function<void()> next)
+    {
+        step = std::move(next);
+        PostMessage(kRunStep);
+    }
+    LRESULT OnRunStep(WPARAM, LPARAM)
+    {
+        if (auto next = std::move(step))
+            next();
+        return 0;
+    }
     CString TitleText() const
     {
         CString text;
@@ -99,6 +113,7 @@ protected:
 
 private:
     std::function<void(ScriptedOptionsDlg&)> script;
+    std::function<void()> step;
     mutable std::vector<PageEntry> combined;
 };
 

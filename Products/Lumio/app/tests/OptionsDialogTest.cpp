@@ -142,33 +142,57 @@ TEST_F(OptionsDialog, offersTheDitherPageOnlyOnScreensOfSixteenBitsOrFewer)
 TEST_F(OptionsDialog, buildsTheTreeOfEveryPageThisBuildHasByItsFeatureSwitches)
 {
     onlyPages.clear();
+    using Tree = std::vector<std::pair<UINT, int>>;
     struct Case
     {
         bool userInterface, propertyPane, colour;
-        std::vector<UINT> pages;
+        Tree pages; // id and depth, depth first
     };
     const Case cases[] = {
-        {false, false, false, {kDither, 10543, 125, 21276}},
-        {true, true, true, {kDither, 10543, 134, 10546, 125, 172, 21276}},
+        {false, false, false, {{kDither, 0}, {126, 0}, {10543, 1}, {151, 0}, {125, 0}, {129, 0}, {128, 1}, {21276, 0}}},
+        {true,
+         true,
+         true,
+         {{kDither, 0},
+          {126, 0},
+          {10543, 1},
+          {134, 0},
+          {151, 0},
+          {10546, 0},
+          {125, 0},
+          {172, 0},
+          {129, 0},
+          {128, 1},
+          {21276, 0}}},
     };
     for (const Case& c : cases)
     {
         SetFeatureAvailable(28, c.userInterface);
         SetFeatureAvailable(27, c.propertyPane);
         SetFeatureAvailable(kColorManagementFeature, c.colour);
-        std::vector<std::pair<UINT, int>> tree;
+        Tree tree;
         Run(1, [&](ScriptedOptionsDlg& d) {
             tree = d.Tree();
             d.Command(IDCANCEL);
         });
-        std::vector<UINT> pages;
-        for (const auto& [id, depth] : tree)
-        {
-            pages.push_back(id);
-            EXPECT_EQ(depth, 0) << id; // the quick search's parent page is not in this build
-        }
-        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(tree, c.pages);
     }
+}
+
+TEST_F(OptionsDialog, opensAtTheBrowserPageFromTheBrowserWhenNothingIsStored)
+{
+    onlyPages.clear();
+    ForgetLastPage();
+    UINT selected = 0;
+    CString title;
+    Run(1, [&](ScriptedOptionsDlg& d) {
+        selected = d.GetSelectedPage() ? d.GetSelectedPage()->GetPageId() : 0;
+        title = d.TitleText();
+        d.Command(IDCANCEL);
+    });
+    EXPECT_EQ(selected, UINT(COptionsDlg::kBrowserPage));
+    EXPECT_EQ(title, LoadAppString(1014));
+    EXPECT_EQ(StoredDword(Value("LastOptionPage")), DWORD(COptionsDlg::kBrowserPage));
 }
 
 TEST_F(OptionsDialog, opensAtTheGivenTheStoredOrTheFramesPage)
