@@ -431,7 +431,19 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line
 int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
 {
     std::vector<uint8_t> line(size_t(width) * 4), kept(size_t(width) * 4);
-    bool opaque = true;
+    // Lines that no frame up to this one reaches stay transparent black and
+    // are not composed: a file of a few bytes can claim a huge screen with
+    // tiny frames.
+    int32_t first = height, last = 0;
+    for (int32_t p = 0; p <= page; ++p)
+    {
+        const Frame& f = frames[size_t(p)];
+        if (f.width <= 0 || f.height <= 0 || f.left >= width || f.left + f.width <= 0)
+            continue;
+        first = std::min(first, std::max(f.top, 0));
+        last = std::max(last, std::min(f.top + f.height, height));
+    }
+    bool opaque = first == 0 && last == height;
     for (int32_t y = 0; y < height && opaque; ++y)
     {
         ComposeLine(page, y, line, kept);
@@ -445,6 +457,11 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
     std::vector<uint8_t> out(size_t(width) * size_t(bits / 8));
     for (int32_t y = 0; y < height; ++y)
     {
+        if (y < first || y >= last)
+        {
+            reducer.AddBlank(1);
+            continue;
+        }
         ComposeLine(page, y, line, kept);
         for (int32_t x = 0; x < width; ++x)
         {

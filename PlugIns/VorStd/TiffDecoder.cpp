@@ -513,7 +513,24 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib
     auto to8 = [&](uint32_t v) -> uint8_t {
         return bps == 8 ? uint8_t(v) : bps < 8 ? uint8_t((v * 255u + top / 2) / top) : To8(to16(v));
     };
+    // One grey sample of at most 8 bits a pixel: through a table of its values.
+    const bool greyTable = !palette && !rgb && !alpha && spp == 1 && bps <= 8;
+    uint8_t greyOf[256] = {};
+    if (greyTable)
+        for (uint32_t v = 0; v <= top; ++v)
+            greyOf[v] = to8(invert ? top - v : v);
     auto convert = [&](uint8_t* out) {
+        if (greyTable)
+        {
+            const uint8_t* line = planeLines[0];
+            if (bps == 8)
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = greyOf[line[x]];
+            else
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = greyOf[BitsAt(line, uint64_t(x) * bps, bps)];
+            return;
+        }
         for (uint32_t x = 0; x < width; ++x)
         {
             if (palette)

@@ -582,6 +582,44 @@ TEST_F(ALargePicture, averagesLargePicturesOfEveryFormatAsTheirPlainPngs)
     }
 }
 
+// A GIF screen larger than its frame: the lines no frame reaches are not
+// composed, and the small picture equals the one of the coalesced screen
+// saved as a PNG. A fuzzer-found file of 113 bytes claims a screen of
+// 16386 x 1538 with frames of a pixel or two; all three of its pages go into
+// a box without composing its empty lines.
+TEST_F(ALargePicture, averagesOnlyTheLinesTheFramesOfAGifReach)
+{
+    const std::string scene = Scene(1203, 901);
+    const std::string gif = Make("framed.gif",
+                                 "/usr/bin/convert %in -strip -colors 60 -crop 400x200+0+0 +repage "
+                                 "-repage 1203x901+100+300 GIF:%out",
+                                 scene);
+    const std::string png = Make("framed.png", "/usr/bin/convert %in -coalesce PNG32:%out", gif);
+    const Decoded d = Decode(gif, 160, 160);
+    ASSERT_EQ(d.decodeResult, 0);
+    EXPECT_EQ(d.page.width, 1203);
+    EXPECT_EQ(d.page.height, 901);
+    const Decoded plain = Decode(png, 160, 160);
+    ASSERT_EQ(plain.decodeResult, 0);
+    ExpectSame(ToRgba(d.pixels), ToRgba(plain.pixels), "framed gif");
+    const Pixels got = ToRgba(d.pixels);
+    EXPECT_EQ(got.bytes[3], 0) << "the top left is outside the frame";
+    EXPECT_EQ(got.bytes[(size_t(60) * size_t(got.width) + 50) * 4 + 3], 255) << "inside the frame";
+
+    const std::string tiny = std::string(LUMIO_CODECS_DATA) + "/huge-screen-tiny-frames.gif";
+    const Decoded first = Decode(tiny, 64, 64);
+    ASSERT_EQ(first.openResult, 0);
+    EXPECT_EQ(first.page.width, 16386);
+    EXPECT_EQ(first.page.height, 1538);
+    ASSERT_GE(first.pageCount, 1);
+    for (int32_t page = 0; page < first.pageCount; ++page)
+    {
+        const Decoded t = Decode(tiny, 64, 64, page);
+        EXPECT_EQ(t.pixels.width, 683) << page; // a factor of 24
+        EXPECT_EQ(t.pixels.height, 65) << page;
+    }
+}
+
 // Large files of the formats read line by line, into a 160 x 160 box, each
 // in a child process: the peak stays far below the picture's own size (an
 // 81 MB picture for the PNG and TIFFs, 108 MB of indices for the bitmap, a
