@@ -259,6 +259,7 @@ void RegisterComboBox();
 void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();
+void RegisterDateTimePick();
 void RegisterScrollBar();
 void RegisterToolTip();
 void RegisterTab();

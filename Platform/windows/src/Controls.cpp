@@ -26,6 +26,7 @@ void RegisterStandardControls()
         controls::RegisterTreeView();
         controls::RegisterToolbar();
         controls::RegisterStatusBar();
+        controls::RegisterDateTimePick();
     });
 }
 } // namespace win

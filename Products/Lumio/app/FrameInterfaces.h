@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class CFileListOptions;
 class CGenericOptions;
 class CWnd;
 
@@ -40,6 +41,9 @@ public:
     // The fields of the custom properties page, written into the general
     // group by the picker itself: IDOK when it changed them.
     virtual INT_PTR PickCustomProperties(IDataManager* context, LockedRefCountPtr<CGenericOptions> group) = 0;
+    // The columns of the browser's details view, written into its file-list
+    // group by the picker itself: IDOK when it changed them.
+    virtual INT_PTR PickColumns(IDataManager* context, LockedRefCountPtr<CFileListOptions> group) = 0;
 };
 void SetPropertyPickers(IPropertyPickers* pickers);
 IPropertyPickers* GetPropertyPickers();

@@ -27,6 +27,12 @@ public:
     // The transfer manager's limits (set by the online session when it exists).
     using TransferLimitSink = std::function<void(int32_t uploads, int32_t downloads)>;
     void SetTransferLimitSink(TransferLimitSink sink) { transferLimits = std::move(sink); }
+    // Hands both transfer counts to the transfer manager when one is linked.
+    void ApplyTransferLimits()
+    {
+        if (transferLimits)
+            transferLimits(uploadsCnt, downloadsCnt);
+    }
 
     CString tempFolder;
     int32_t pauseTransfersOnShutdown = 0;

@@ -11,9 +11,14 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/OptionsBrowserPages.h"
 #include "Products/Lumio/app/OptionsColorMgtDlg.h"
+#include "Products/Lumio/app/OptionsDatabaseDlg.h"
 #include "Products/Lumio/app/OptionsDisplayDitherDlg.h"
 #include "Products/Lumio/app/OptionsFileMgmtDlg.h"
+#include "Products/Lumio/app/OptionsNewDisplayDlg.h"
+#include "Products/Lumio/app/OptionsOnlineDlg.h"
 #include "Products/Lumio/app/OptionsPanePages.h"
+#include "Products/Lumio/app/OptionsThumbnailAppearance.h"
+#include "Products/Lumio/app/OptionsTreePages.h"
 #include "Products/Lumio/app/OptionsViewerPages.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
@@ -64,22 +69,25 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
 {
     // Pages without a factory are not part of this build yet.
     static const std::vector<PageEntry> table = {
-        {136, 1016, -1, Always, 101000, nullptr},
+        {136, 1016, -1, Always, 101000, Make<COptionsNewDisplayDlg>()},
         {132, 1021, -1, [] { return ScreenColorDepth() <= kDitherDepth; }, 101000, Make<COptionsDisplayDitherDlg>()},
         {126, 1014, -1, Always, 102000, Make<COptionsNewBrowserDlg>()},
         {10543, 143, 2, Always, 102100, Make<COptionsQuickSearchDlg>()},
         {135, 1027, -1, Always, 103000, nullptr},
         {124, 1029, 4, Always, 103100, nullptr},
-        {176, 1434, 4, Always, 103200, nullptr},
-        {138, 1031, 4, Always, 103300, nullptr},
+        {176, 1434, 4, Always, 103200, Make<COptionsThumbnailAppearance>()},
+        {138, 1031, 4, Always, 103300,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsDetailsDlg(&d, d.GetOptionsStore(), d.GetDataManager());
+         }},
         {134, 1030, -1, Feature(kUserInterfaceFeature), 104000,
          [](COptionsDlg& d) -> COptionsDlgTemplate* {
              return new COptionsNewUIDlg(nullptr, d.GetOptionsStore(), d.GetBrowser());
          }},
         {151, 984, -1, Always, 105000, Make<COptionsFolderDlg>()},
-        {130, 1013, -1, Always, 106000, nullptr},
-        {131, 1012, -1, Feature(kCalendarFeature), 107000, nullptr},
-        {10532, 103, -1, Always, 109000, nullptr},
+        {130, 1013, -1, Always, 106000, Make<COptionsCategoriesDlg>()},
+        {131, 1012, -1, Feature(kCalendarFeature), 107000, Make<COptionsCalendarDlg>()},
+        {10532, 103, -1, Always, 109000, Make<COptionsBurnBasketDlg>()},
         {10546, 1033, -1, Feature(kPropertyPaneFeature), 113000,
          [](COptionsDlg& d) -> COptionsDlgTemplate* {
              return new COptionsPropertyPaneDlg(nullptr, d.GetOptionsStore(), d.GetDataManager());
@@ -89,11 +97,14 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
          [](COptionsDlg& d) -> COptionsDlgTemplate* {
              return new COptionsColorMgtDlg(nullptr, d.GetOptionsStore(), /*standAlone=*/FALSE);
          }},
-        {127, 1053, -1, Always, 110000, nullptr},
+        {127, 1053, -1, Always, 110000,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsNewDatabaseDlg(nullptr, d.GetOptionsStore(), d.GetBrowser());
+         }},
         {129, 1022, -1, Always, 112000, Make<COptionsNewViewerDlg>()},
         {128, 1023, 17, Always, 112100, Make<COptionsNewViewerWndDlg>()},
         {21276, 0, -1, Always, 114200, Make<COptionsProcessModeDlg>()},
-        {21908, 21905, -1, Feature(kOnlineFeature), 114100, nullptr},
+        {21908, 21905, -1, Feature(kOnlineFeature), 114100, Make<COptionsLumioOnlineDlg>()},
     };
     return table;
 }

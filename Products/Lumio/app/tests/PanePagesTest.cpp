@@ -28,6 +28,7 @@ public:
         gotGroup = group.Get() != nullptr;
         return answer;
     }
+    INT_PTR PickColumns(IDataManager*, LockedRefCountPtr<CFileListOptions>) override { return IDCANCEL; }
     INT_PTR answer = IDOK;
     std::vector<int32_t> chosen{7, 8};
     std::vector<int32_t> seenCurrent, seenDefaults;

@@ -1,0 +1,113 @@
+// The date and time picker: its time, its picture, no time, and the days
+// the arrow keys move.
+
+#include "Platform/windows/DateTimePick.h"
+
+#include "Support.h"
+
+#include <cstdlib>
+
+using namespace support;
+using namespace win::test;
+
+namespace
+{
+class DateTimePick : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        parent = MakeControlParent(50, 50, 400, 300);
+        OnNotify(parent, [this](NMHDR* hdr, LRESULT& result) {
+            if (hdr->code != DTN_DATETIMECHANGE)
+                return false;
+            changes.push_back(reinterpret_cast<NMDATETIMECHANGE*>(hdr)->st);
+            result = 0;
+            return true;
+        });
+    }
+    HWND Picker(DWORD style = 0)
+    {
+        return CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, 10, 200,
+                               22, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(40)), nullptr, nullptr);
+    }
+    static std::u16string Text(HWND h)
+    {
+        WCHAR text[128] = {};
+        GetWindowTextW(h, text, 128);
+        return text;
+    }
+    HWND parent = nullptr;
+    std::vector<SYSTEMTIME> changes;
+};
+
+TEST_F(DateTimePick, startsAtTheCurrentTimeAndKeepsTheTimeItIsGiven)
+{
+    HWND p = Picker();
+    ASSERT_NE(p, nullptr);
+    SYSTEMTIME now, shown{};
+    GetLocalTime(&now);
+    ASSERT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_VALID);
+    EXPECT_EQ(shown.wYear, now.wYear);
+    EXPECT_EQ(shown.wDay, now.wDay);
+
+    SYSTEMTIME given{2009, 3, 2, 17, 15, 7, 9, 0};
+    EXPECT_TRUE(SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given)));
+    ASSERT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_VALID);
+    EXPECT_EQ(shown.wYear, 2009);
+    EXPECT_EQ(shown.wMonth, 3);
+    EXPECT_EQ(shown.wHour, 15);
+    // A day the calendar does not have is refused.
+    SYSTEMTIME bad{2009, 2, 0, 30, 0, 0, 0, 0};
+    EXPECT_FALSE(SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&bad)));
+    // No time only with DTS_SHOWNONE.
+    EXPECT_FALSE(SendMessageW(p, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+    HWND none = Picker(DTS_SHOWNONE);
+    EXPECT_TRUE(SendMessageW(none, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+    EXPECT_EQ(SendMessageW(none, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_NONE);
+    EXPECT_EQ(Text(none), u"");
+}
+
+TEST_F(DateTimePick, showsItsTimeInThePictureItIsGiven)
+{
+    HWND p = Picker();
+    SYSTEMTIME given{2009, 3, 2, 17, 15, 7, 9, 0};
+    SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given));
+    struct Case
+    {
+        const char16_t* picture;
+        const char16_t* text;
+    };
+    for (const Case& c : {Case{u"dd.MM.yyyy HH:mm:ss", u"17.03.2009 15:07:09"}, Case{u"d/M/yy h:mm tt", u"17/3/09 3:07 PM"},
+                          Case{u"'day' d", u"day 17"}, Case{u"yyyy-MM-dd", u"2009-03-17"}})
+    {
+        SendMessageW(p, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(c.picture));
+        EXPECT_EQ(Text(p), std::u16string(c.text)) ;
+    }
+    SavePng(RenderWindow(parent), ::testing::TempDir() + "date-time-pick.png");
+}
+
+TEST_F(DateTimePick, theArrowKeysMoveTheDayAcrossMonthsAndTellTheParent)
+{
+    HWND p = Picker();
+    SYSTEMTIME given{2009, 2, 6, 28, 10, 0, 0, 0};
+    SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given));
+    SetFocus(p);
+    KeyDown(VK_UP);
+    KeyUp(VK_UP);
+    PumpUntilIdle();
+    SYSTEMTIME shown{};
+    SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown.wMonth, 3);
+    EXPECT_EQ(shown.wDay, 1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].wDay, 1);
+    KeyDown(VK_DOWN);
+    KeyUp(VK_DOWN);
+    PumpUntilIdle();
+    SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown.wMonth, 2);
+    EXPECT_EQ(shown.wDay, 28);
+}
+} // namespace
