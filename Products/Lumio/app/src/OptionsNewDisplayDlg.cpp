@@ -131,10 +131,22 @@ std::u16string COptionsNewDisplayDlg::GammaTextWithPoint()
 {
     CString text;
     GetDlgItemText(kGammaEdit, text);
-    std::u16string value(static_cast<const WCHAR*>(text));
-    if (!m_decimal.empty())
-        for (size_t at = value.find(m_decimal); at != std::u16string::npos; at = value.find(m_decimal, at + 1))
-            value.replace(at, m_decimal.size(), u".");
+    const std::u16string typed(static_cast<const WCHAR*>(text));
+    if (m_decimal.empty())
+        return typed;
+    // Every locale decimal separator becomes a point.
+    std::u16string value;
+    value.reserve(typed.size());
+    for (size_t at = 0; at < typed.size();)
+    {
+        if (typed.compare(at, m_decimal.size(), m_decimal) == 0)
+        {
+            value.push_back(u'.');
+            at += m_decimal.size();
+        }
+        else
+            value.push_back(typed[at++]);
+    }
     return value;
 }
 

@@ -358,6 +358,10 @@ void COptionsThumbnailAppearance::OnHScroll(UINT, UINT, CScrollBar* bar)
 BOOL COptionsThumbnailAppearance::OnInitDialog()
 {
     COptionsDlgTemplate::OnInitDialog();
+    // The frame control only places the preview: hidden, so its background
+    // does not cover what the page draws there.
+    if (CWnd* frame = GetDlgItem(kPreviewFrame))
+        frame->ShowWindow(SW_HIDE);
     SendDlgItemMessage(kAspectSlider, TBM_SETRANGE, TRUE, MAKELPARAM(kAspectMin, kAspectMax));
     SendDlgItemMessage(kAspectSlider, TBM_SETPOS, TRUE, AspectPosition(m_aspect));
     if (Near(m_aspect, kPortrait) || Near(m_aspect, kLandscape))
