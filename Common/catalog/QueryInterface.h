@@ -2,8 +2,9 @@
 // the general search (CDBSearch), the full-text word search, folder and
 // category lists, the calendar's date questions, asset IDs of files by
 // folder and name (created on request), basic information of a list of
-// files, category membership, the values of a field, the re-scan list and
-// the version of a shelf-disc catalog. Long answers stream to a result
+// files, category membership, the values of a field, the re-scan list, the
+// version of a shelf-disc catalog, and the date query and the asset-type and
+// folder-root restrictions of a relation over the Asset table. Long answers stream to a result
 // queue in batches of 100 records.
 //
 //     CDBQueryInterface* query = connection.GetQueryInterface();
@@ -121,6 +122,19 @@ public:
                         int assetTypeCount, const CDBTimestamp& from, CDBTimestamp* previous);
     int GetAssetsOnDate(INT64 dateFieldID, INT64 filterFieldID, int filterFlag, const CDBTimestamp* date,
                         const INT64* assetTypeIDs, int assetTypeCount, CDBIDVector* results);
+
+    // ---- relations over the Asset table -----------------------------------------------
+    // Selects the Asset table's tag named like the date column (1039 when it
+    // has none) and, unless start and end are both 0, makes the relation's
+    // query that column's range from start to end (a 0 end is open).
+    int SetDateQuery(RELATE4* relation, const char* dateColumn, const CDBTimestamp& start, const CDBTimestamp& end);
+    // Joins the Asset table of the relation through FileType and
+    // JoinAssetTypeFileType to the temporary table of asset-type IDs, so that
+    // only assets whose file type belongs to one of those types are visited.
+    int CreateAssetTypeToAssetCompositeRelation(CDBTempIDTable* assetTypes, RELATE4* relation);
+    // The same through Folder to the temporary table of folder-root IDs: only
+    // assets in folders under one of those roots.
+    int CreateFolderRootToAssetCompositeRelation(CDBTempIDTable* folderRoots, RELATE4* relation);
 
 private:
     struct DateQuestion;

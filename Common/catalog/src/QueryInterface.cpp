@@ -3,13 +3,16 @@
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/DateRangeFilter.h"
 #include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/FieldSetInterface.h"
+#include "Common/catalog/FileTypeTables.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/QueryResultQueue.h"
 #include "Common/catalog/Search.h"
+#include "Common/catalog/TempTables.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/foundation/Timing.h"
 #include "InterfaceSupport.h"
@@ -20,6 +23,7 @@
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
+#include "Platform/xbase/Relate4.h"
 
 #include <memory>
 
@@ -736,4 +740,86 @@ int CDBQueryInterface::GetAssetsOnDate(INT64 dateFieldID, INT64 filterFieldID, i
         return status;
     const int status = m->GetAssetTable()->GetAssetsOnDate(question.filter, *date, *results);
     return status == DB_NOT_FOUND ? DB_OK : status;
+}
+
+// ---- relations over the Asset table ----------------------------------------------------------
+
+namespace
+{
+bool IsOpen(const CDBTableBase* table) { return table && table->GetData(); }
+
+// Joins slave to master through masterColumn on the slave's tag, as an exact
+// match; master rows without one are left out when skip is set.
+RELATE4* JoinExact(RELATE4* master, CDBTableBase* slave, const char* masterColumn, const char* tag, bool skip)
+{
+    TAG4* slaveTag = slave->GetTag(tag);
+    if (!slaveTag)
+        return nullptr;
+    RELATE4* joined = relate4createSlave(master, slave->GetData(), masterColumn, slaveTag);
+    if (!joined)
+        return nullptr;
+    relate4type(joined, relate4exact);
+    relate4errorAction(joined, skip ? relate4skipRec : relate4blank);
+    return joined;
+}
+
+// The catalog status of a relation step that failed.
+int RelationFailure(CDBConnectionCore* core)
+{
+    CODE4* code = core ? core->GetCode4() : nullptr;
+    const int rc = code ? error4code(code) : 0;
+    return core ? core->SetCodebaseError(rc < 0 ? rc : int(e4relate)) : int(DB_ENGINE_ERROR);
+}
+} // namespace
+
+int CDBQueryInterface::SetDateQuery(RELATE4* relation, const char* dateColumn, const CDBTimestamp& start,
+                                    const CDBTimestamp& end)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    CDBAssetTable* assets = m->GetAssetTable();
+    if (!IsOpen(assets) || !IsOpen(m->GetJoinAssetTypeFileTypeTable()) || !IsOpen(m->GetFileTypeTable()))
+        return DB_TABLE_MISSING;
+    if (!relation || !dateColumn || !*dateColumn)
+        return DB_BAD_ARGUMENT;
+    if (!assets->SelectTag(dateColumn))
+        return DB_NO_TAG;
+    if (start.IsNull() && end.IsNull())
+        return DB_OK;
+    std::string expression;
+    MakeDateRangeFilter(dateColumn, start, end, expression);
+    if (const int rc = relate4querySet(relation, expression.c_str()); rc < 0)
+        return core->SetCodebaseError(rc);
+    return DB_OK;
+}
+
+int CDBQueryInterface::CreateAssetTypeToAssetCompositeRelation(CDBTempIDTable* assetTypes, RELATE4* relation)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    CDBFileTypeTable* types = m->GetFileTypeTable();
+    CDBJoinAssetTypeFileTypeTable* joins = m->GetJoinAssetTypeFileTypeTable();
+    if (!IsOpen(m->GetAssetTable()) || !IsOpen(types) || !IsOpen(joins) || !IsOpen(assetTypes))
+        return DB_TABLE_MISSING;
+    if (!relation)
+        return DB_BAD_ARGUMENT;
+    RELATE4* type = JoinExact(relation, types, "FILE_TP_ID", "ID_TAG", false);
+    RELATE4* join = type ? JoinExact(type, joins, "FILE_TP_ID", "FTYPID_TAG", false) : nullptr;
+    if (!join || !JoinExact(join, assetTypes, "ASST_TP_ID", "TEMPID_TAG", true))
+        return RelationFailure(core);
+    relate4skipEnable(relation, 1);
+    return DB_OK;
+}
+
+int CDBQueryInterface::CreateFolderRootToAssetCompositeRelation(CDBTempIDTable* folderRoots, RELATE4* relation)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    CDBFolderTable* folders = m->GetFolderTable();
+    if (!IsOpen(m->GetAssetTable()) || !IsOpen(folders) || !IsOpen(folderRoots))
+        return DB_TABLE_MISSING;
+    if (!relation)
+        return DB_BAD_ARGUMENT;
+    RELATE4* folder = JoinExact(relation, folders, "FOLDER_ID", "ID_TAG", false);
+    if (!folder || !JoinExact(folder, folderRoots, "FOLD_RT_ID", "TEMPID_TAG", true))
+        return RelationFailure(core);
+    relate4skipEnable(relation, 1);
+    return DB_OK;
 }

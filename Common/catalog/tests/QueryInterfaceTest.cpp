@@ -7,9 +7,13 @@
 #include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/Connection.h"
 #include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FolderTable.h"
 #include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/QueryResultQueue.h"
 #include "Common/catalog/Search.h"
+#include "Common/catalog/TempTables.h"
+#include "Platform/xbase/Relate4.h"
 
 #include <algorithm>
 #include <thread>
@@ -267,4 +271,194 @@ TEST_F(QueryInterface, listsTheImageWellFolderAndCategoryAssetsAndTheValuesOfAFi
     EXPECT_EQ(Utf8(values[0]).size(), 7u) << "one of the two Harbours";
     EXPECT_EQ(Utf8(values[1]), "Lake");
     EXPECT_EQ(Query()->GetAutoCategoryItems(RowField("RATING").FLD_SET_ID, &values), DB_BAD_ARGUMENT);
+}
+
+// ---- relations over the Asset table ------------------------------------------------------
+
+namespace
+{
+// A relation over a table, freed with the object.
+struct OwnRelation
+{
+    explicit OwnRelation(DATA4* master) : top(relate4init(master)) {}
+    ~OwnRelation()
+    {
+        if (top)
+            relate4free(top, 0);
+    }
+    OwnRelation(const OwnRelation&) = delete;
+    OwnRelation& operator=(const OwnRelation&) = delete;
+    RELATE4* top;
+};
+
+// The assets a relation over the Asset table visits, in its order.
+std::vector<INT64> Walk(RELATE4* relation, CDBAssetTable* assets)
+{
+    std::vector<INT64> ids;
+    int rc = relate4top(relation);
+    for (; rc == r4success; rc = relate4skip(relation, 1))
+        ids.push_back(assets->GetInt64("ASSET_ID"));
+    EXPECT_EQ(rc, r4eof);
+    return ids;
+}
+
+std::vector<INT64> Sorted(std::vector<INT64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+} // namespace
+
+TEST_F(QueryInterface, setsADateRangeQueryOnARelationWalkedInTheDateColumnsOrder)
+{
+    ASSERT_NE(Table()->GetTag("EXIFDATE"), nullptr) << "the date column is indexed";
+    const auto dated = [&](const char16_t* name, FILETIME when) {
+        return MustAdd(name, [when](CDBAssetRec& r) {
+            r.EXIFDATE = when;
+            r.writeMask[0] |= ASSET_EXIFDATE;
+        });
+    };
+    const INT64 march = dated(u"march.jpg", Noon(2020, 3, 1));
+    const INT64 january = dated(u"january.jpg", Noon(2020, 1, 1));
+    const INT64 undated = MustAdd(u"undated.jpg");
+    const INT64 may = dated(u"may.jpg", Noon(2020, 5, 1));
+    INT64 entry = 0; // the folder entry of "Photos", undated too
+    ASSERT_EQ(Table()->FindAssetByFolderAndName(rootFolder, u"Photos", entry), DB_OK);
+    const CDBTimestamp none, february(Noon(2020, 2, 1)), april(Noon(2020, 4, 1)), may1(Noon(2020, 5, 1));
+    struct Case
+    {
+        CDBTimestamp start, end;
+        std::vector<INT64> ids;
+    };
+    const Case cases[] = {
+        {none, none, {entry, undated, january, march, may}}, // no query: the whole table in date order
+        {february, april, {march}},
+        {april, none, {may}},
+        {none, april, {january, march}}, // an open start leaves undated rows out
+        {may1, may1, {may}},             // both ends inclusive
+        {april, february, {}},
+    };
+    for (const Case& c : cases)
+    {
+        OwnRelation relation(Table()->GetData());
+        ASSERT_NE(relation.top, nullptr);
+        ASSERT_EQ(Query()->SetDateQuery(relation.top, "EXIFDATE", c.start, c.end), DB_OK);
+        EXPECT_EQ(Walk(relation.top, Table()), c.ids) << c.start.ToText() << " " << c.end.ToText();
+    }
+    OwnRelation relation(Table()->GetData());
+    EXPECT_EQ(Query()->SetDateQuery(relation.top, "NO_SUCH", february, april), DB_NO_TAG);
+    EXPECT_EQ(Query()->SetDateQuery(nullptr, "EXIFDATE", february, april), DB_BAD_ARGUMENT);
+}
+
+TEST_F(QueryInterface, restrictsARelationToAssetTypesAndToFolderRoots)
+{
+    CDBFileTypeTable* fileTypes = manager->GetFileTypeTable();
+    const auto fileType = [&](const char16_t* name, const char16_t* extensions) {
+        CDBFileTypeRec record;
+        record.NAME = name;
+        record.EXT_LIST = extensions;
+        EXPECT_EQ(fileTypes->AddRecord(record), DB_OK);
+        return record.FILE_TP_ID;
+    };
+    const auto assetType = [&](const char16_t* name, INT64 member) {
+        CDBAssetTypeRec record;
+        record.NAME = name;
+        EXPECT_EQ(manager->GetAssetTypeTable()->AddRecord(record), DB_OK);
+        INT64 join = 0;
+        EXPECT_EQ(manager->GetJoinAssetTypeFileTypeTable()->AddRecord(member, record.ASST_TP_ID, join), DB_OK);
+        return record.ASST_TP_ID;
+    };
+    const INT64 jpeg = fileType(u"JPEG", u"jpg;jpeg"), movie = fileType(u"Movie", u"mov");
+    const INT64 images = assetType(u"Image", jpeg), media = assetType(u"Media", movie);
+    const INT64 unused = assetType(u"Archive", fileType(u"Zip", u"zip"));
+    const CDBFolderRootRec cardRecord = RootRecord(u"/media/card", u"Removable", u"B");
+    const INT64 card = AddRoot(manager, cardRecord);
+    int created = 0;
+    INT64 dcim = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(card, u"DCIM/100", 1, 0, created, dcim, nullptr), DB_OK);
+    INT64 entry = 0; // the folder entry of "Photos" (a file type of no asset type)
+    ASSERT_EQ(Table()->FindAssetByFolderAndName(rootFolder, u"Photos", entry), DB_OK);
+    INT64 picture = 0, clip = 0, other = 0, onCard = 0, atRoot = 0;
+    ASSERT_EQ(Add(u"picture.jpg", &picture, folder, jpeg), DB_OK);
+    ASSERT_EQ(Add(u"clip.mov", &clip, folder, movie), DB_OK);
+    ASSERT_EQ(Add(u"notes.txt", &other, folder, kOtherFile), DB_OK);
+    ASSERT_EQ(Add(u"card.jpg", &onCard, dcim, jpeg), DB_OK);
+    ASSERT_EQ(Add(u"top.mov", &atRoot, rootFolder, movie), DB_OK);
+
+    const auto restricted = [&](bool byType, std::vector<INT64> ids) {
+        CDBTempIDTable chosen(core.get());
+        EXPECT_EQ(chosen.Create(), DB_OK);
+        EXPECT_EQ(chosen.AddIDArray(ids.data(), int(ids.size())), DB_OK);
+        OwnRelation relation(Table()->GetData());
+        const int status = byType ? Query()->CreateAssetTypeToAssetCompositeRelation(&chosen, relation.top)
+                                  : Query()->CreateFolderRootToAssetCompositeRelation(&chosen, relation.top);
+        EXPECT_EQ(status, DB_OK);
+        std::vector<INT64> found = status == DB_OK ? Sorted(Walk(relation.top, Table())) : std::vector<INT64>{-1};
+        chosen.Close();
+        return found;
+    };
+    EXPECT_EQ(restricted(true, {images}), Sorted({picture, onCard}));
+    EXPECT_EQ(restricted(true, {media}), Sorted({clip, atRoot}));
+    EXPECT_EQ(restricted(true, {images, media}), Sorted({picture, clip, onCard, atRoot}));
+    EXPECT_EQ(restricted(true, {unused}), std::vector<INT64>{});
+    EXPECT_EQ(restricted(true, {}), std::vector<INT64>{});
+    EXPECT_EQ(restricted(false, {card}), std::vector<INT64>{onCard});
+    EXPECT_EQ(restricted(false, {root}), Sorted({entry, picture, clip, other, atRoot}));
+    EXPECT_EQ(restricted(false, {root, card}), Sorted({entry, picture, clip, other, onCard, atRoot}));
+
+    OwnRelation relation(Table()->GetData());
+    EXPECT_EQ(Query()->CreateAssetTypeToAssetCompositeRelation(nullptr, relation.top), DB_TABLE_MISSING);
+    CDBTempIDTable closed(core.get());
+    EXPECT_EQ(Query()->CreateFolderRootToAssetCompositeRelation(&closed, relation.top), DB_TABLE_MISSING);
+}
+
+TEST_F(QueryInterface, handsOverTheAssetsAMergeMarkedForANewScanOnce)
+{
+    // Ours already holds one of the pictures.
+    const INT64 both = MustAdd(u"both.jpg");
+    CreateCatalog("other");
+    auto other = Connect("other");
+    ASSERT_NE(other, nullptr);
+    CDBTableManager* theirs = other->GetTableManager();
+    const INT64 theirRoot = AddRoot(theirs, RootRecord(u"/", u"Local", u"A"));
+    const INT64 theirCard = AddRoot(theirs, RootRecord(u"/media/card", u"Removable", u"B"));
+    int created = 0;
+    INT64 photos = 0, dcim = 0;
+    ASSERT_EQ(theirs->GetFolderTable()->GetFolderByPath(theirRoot, u"Photos", 1, 0, created, photos, nullptr), DB_OK);
+    ASSERT_EQ(theirs->GetFolderTable()->GetFolderByPath(theirCard, u"DCIM", 1, 0, created, dcim, nullptr), DB_OK);
+    const auto theirAsset = [&](const char16_t* name, INT64 in, INT64 imageType) {
+        CDBAssetRec record;
+        record.FOLDER_ID = in;
+        record.FILE_TP_ID = kOtherFile;
+        record.NAME = name;
+        record.IMAGE_TYPE = imageType;
+        record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_IMAGE_TYPE;
+        EXPECT_EQ(theirs->GetAssetTable()->AddRecord(record), DB_OK) << Narrow(name);
+    };
+    theirAsset(u"shot.jpg", photos, 1);
+    theirAsset(u"both.jpg", photos, 2);
+    theirAsset(u"notes.txt", photos, 0); // no image type
+    theirAsset(u"card.jpg", dcim, 1);   // not on a local root
+
+    // shot.jpg is added, both.jpg updated.
+    ASSERT_EQ(manager->MergeCatalog(other.get(), CDBAssetTable::MERGE_RESCAN, nullptr, 0, nullptr, nullptr, nullptr,
+                                    nullptr),
+              DB_OK);
+    INT64 shot = 0;
+    ASSERT_EQ(Table()->FindAssetByFolderAndName(folder, u"shot.jpg", shot), DB_OK);
+    CDBIDVector* rescan = reinterpret_cast<CDBIDVector*>(1);
+    ASSERT_EQ(Query()->GetReScanVector(&rescan), DB_OK);
+    ASSERT_NE(rescan, nullptr);
+    const std::unique_ptr<CDBIDVector> owned(rescan);
+    EXPECT_EQ(Sorted(owned->Ids()), Sorted({shot, both}));
+    CDBIDVector* again = reinterpret_cast<CDBIDVector*>(1);
+    ASSERT_EQ(Query()->GetReScanVector(&again), DB_OK);
+    EXPECT_EQ(again, nullptr) << "handed over once";
+
+    // A merge without the flag marks nothing.
+    ASSERT_EQ(manager->MergeCatalog(other.get(), 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr), DB_OK);
+    again = reinterpret_cast<CDBIDVector*>(1);
+    ASSERT_EQ(Query()->GetReScanVector(&again), DB_OK);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(Query()->GetReScanVector(nullptr), DB_BAD_ARGUMENT);
 }
