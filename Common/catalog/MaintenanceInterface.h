@@ -31,10 +31,17 @@
 #include <vector>
 
 class CDBConnectionCore;
+class CDBAssetTable;
+class CDBBackupAssetTable;
 struct CDBAssetRec;
 
 // A batch of orphan-check records, as a result-queue payload.
 class CDBOrphanCheckBatch : public CQueryPayload, public CollectionClass<CDBOrphanAssetCheckRec>
+{
+};
+
+// A batch of backup records, as a result-queue payload.
+class CDBBackupAssetBatch : public CQueryPayload, public RecordVector<CDBBackupAssetRec>
 {
 };
 
@@ -55,6 +62,7 @@ public:
         bool variant = false;   // kind 7 on the converter of kinds 6 and 7
         CDBConverterIDs* ids = nullptr;
         CQueryResultQueue* queue = nullptr;
+        int value = 0;          // a ShelfDisc conversion's value
     };
     explicit CDBConverterBase(Options options) : options(std::move(options)) {}
     virtual ~CDBConverterBase() = default;
@@ -62,6 +70,14 @@ public:
     virtual int Run() = 0;
     // Reads only the source catalog's folder roots (the caller owns them).
     virtual int GetFolderRoots(RecordVector<CDBFolderRootRec>* roots) = 0;
+    // Converts the catalog of the ShelfDisc at discPath into the connected
+    // one (the oldest format's converter does this; the others answer 1042),
+    // adding the folder roots it makes to rootMap.
+    virtual int ConvertDisc(const CString& discPath, const CString& target, TextIDMap* rootMap)
+    {
+        (void)discPath, (void)target, (void)rootMap;
+        return DB_NOT_SUPPORTED;
+    }
 
 protected:
     Options options;
@@ -74,6 +90,8 @@ enum : int
 {
     CONVERT_KIND_FIRST = 1,
     CONVERT_KIND_LAST = 14,
+    // The registry key of the converter that converts ShelfDisc catalogs.
+    CONVERT_SHELF_DISC = 0,
 };
 using CDBConverterFactory = std::function<std::unique_ptr<CDBConverterBase>(const CDBConverterBase::Options&)>;
 // Registers the converter class of a kind (the other kinds it serves are
@@ -154,6 +172,12 @@ public:
     // 1042 for a kind without a registered converter.
     int ConvertDatabase(const ConvertRequest& request);
     int RunCatalogConverter(int kind, const CString& sourcePath, RecordVector<CDBFolderRootRec>* roots);
+    // mode 2. The catalog of the ShelfDisc at discPath into this one, by the
+    // converter registered as CONVERT_SHELF_DISC (1042 without one), made
+    // with the source catalog's path, data and value; 1030 when a path, the
+    // root map or data is missing.
+    int ConvertShelfDisc(const CString& discPath, const CString& target, TextIDMap* rootMap,
+                         const CString& sourcePath, CDBConverterIDs* data, int value);
     // Access mode 3 (1034 otherwise): rewrites "ver.bin" for a catalog up
     // to 1.7.0; 1023 for a newer one.
     int UpgradeDatabase();
@@ -213,6 +237,15 @@ public:
     // The BackupAsset work table, from BackupInit to BackupUninit.
     int BackupInit();
     int BackupAddAssetBackupRecs(const CDBBackupAssetRec* records, int count);
+    // writes. The asset the table is on into the work table and into batch:
+    // its source is its folder's path and NAME, its target
+    // "<basePath>BKID_%06d/BKUP_%012d" of backupID and counter (then counted
+    // on). With batches set, a batch of BACKUP_BATCH or more goes to the queue
+    // with the percentage counter x 100 / total and a new batch begins; 1059
+    // when the queue refuses it (the batch is then dropped).
+    int BackupAddRec(const CString& basePath, int backupID, int total, int& counter, CDBAssetTable* assets,
+                     CDBBackupAssetTable* work, int batches, std::unique_ptr<CDBBackupAssetBatch>& batch,
+                     CQueryResultQueue* queue);
     int BackupUninit();
     // The catalog of the work table's assets into target (flags bit 1
     // required), with "ver.bin".
@@ -251,6 +284,9 @@ private:
     int FinalReport(CQueryResultQueue* queue, int status);
     int NeedsExclusive() const;
     int PreviousUnitTime(const CBackupInfo& unit, FILETIME& time);
+    // The thumbnail files' share of assetCount assets: definitions x assets /
+    // thumbnails x size (0 without thumbnails).
+    ULONGLONG ScaledThumbnailSize(std::size_t assetCount, ULONGLONG thumbnailSize);
     int SelectBackupFolders(CBackupInfo& unit, CDBIDVector& folders);
     // root NAME + "/" + folder path + asset NAME, folder paths computed once.
     CString AssetPath(const CDBAssetRec& asset, const std::map<INT64, CString>& rootNames,

@@ -101,6 +101,9 @@ public:
     int PackAllTables(int operation, IProgress* progress);
     int CompressAllMemos(int operation, IProgress* progress);
     int ReindexAllTables(int operation, IProgress* progress);
+    // The final line of the pack, compress and reindex runs ("<operation>,"
+    // and the text that the catalog is optimised).
+    int FinishRun(int operation, IProgress* progress);
     int CompactThumbTables(int operation, IProgress* progress);
     // A copy of the catalog into target ("/"-terminated; created with its
     // parents). Selective: only the selection's assets (by asset) with
@@ -196,8 +199,6 @@ private:
     int OpenThumbTables(int flag);
     int ReadCatalogDocument(const CString& fileName, std::unique_ptr<CXMLVorDatabase>& document);
     void LogLost(const char* message, const char* alias);
-    // The final line of the pack, compress and reindex runs.
-    int FinishRun(int operation, IProgress* progress);
 
     CDBConnectionCore* core;
     std::unique_ptr<CDBCategoryTable> category;

@@ -10,6 +10,7 @@
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/Progress.h"
 #include "Common/catalog/TableManager.h"
+#include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/ThumbnailInterface.h"
 #include "InterfaceSupport.h"
 #include "QueueProgress.h"
@@ -125,6 +126,50 @@ int CDBMaintenanceInterface::BackupAddAssetBackupRecs(const CDBBackupAssetRec* r
     return work->AddRecords(records, count);
 }
 
+int CDBMaintenanceInterface::BackupAddRec(const CString& basePath, int backupID, int total, int& counter,
+                                          CDBAssetTable* assets, CDBBackupAssetTable* work, int batches,
+                                          std::unique_ptr<CDBBackupAssetBatch>& batch, CQueryResultQueue* queue)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (IsReadOnly())
+        return DB_READ_ONLY;
+    if (!assets || !assets->GetData() || d4eof(assets->GetData()) || (batches && !queue))
+        return DB_BAD_ARGUMENT;
+    if (!work || !work->IsOpen())
+        return DB_TABLE_NOT_OPEN;
+    auto record = std::make_unique<CDBBackupAssetRec>();
+    record->ASSET_ID = assets->GetInt64("ASSET_ID");
+    record->FOLDER_ID = assets->GetInt64("FOLDER_ID");
+    CDBFolderTable* folders = m->GetFolderTable();
+    CString folderPath;
+    if (const int found = folders->GetFolderPath(record->FOLDER_ID, folderPath); found != DB_OK)
+        return found;
+    CDBFolderRec folder;
+    folder.FOLDER_ID = record->FOLDER_ID;
+    if (const int found = folders->GetRecord(folder); found != DB_OK)
+        return found;
+    record->FOLD_RT_ID = folder.FOLD_RT_ID;
+    record->SOURCE_LOC = folderPath + assets->GetString("NAME");
+    record->TARGET_LOC.Format(u"%sBKID_%06d/BKUP_%012d", basePath.GetString(), backupID, counter);
+    ++counter;
+    if (const int added = work->AddRecords(record.get(), 1); added != DB_OK)
+        return added;
+    if (!batch)
+        batch = std::make_unique<CDBBackupAssetBatch>();
+    batch->Add(record.release());
+    if (!batches || batch->GetCount() < unsigned(BACKUP_BATCH))
+        return DB_OK;
+    const int percent = total > 0 ? int(std::min<long long>(100, 100LL * counter / total)) : 100;
+    CDBBackupAssetBatch* full = batch.release();
+    if (!queue->Push(static_cast<CQueryPayload*>(full), 0, percent))
+    {
+        delete full;
+        return DB_CANCELLED;
+    }
+    batch = std::make_unique<CDBBackupAssetBatch>();
+    return DB_OK;
+}
+
 int CDBMaintenanceInterface::BackupUninit()
 {
     CATALOG_TABLES_OR_RETURN(m);
@@ -186,6 +231,15 @@ int CDBMaintenanceInterface::BackupCatalog(INT64 unitID, const CString& destinat
     }
     if (copies.empty())
         return DB_NOTHING_TO_BACK_UP;
+    const bool shelfDiscThumbnails = (unit.options & BACKUP_SHELFDISC_THUMBNAILS) && !skipThumbnails;
+    CDBIDSet shelfDisc;
+    if (shelfDiscThumbnails)
+    {
+        // Only the ShelfDisc assets' share of the thumbnails is copied.
+        if (const int listed = GetShelfDiscAssetIDs(shelfDisc); listed != DB_OK)
+            return listed;
+        thumbnailSize = ScaledThumbnailSize(shelfDisc.GetCount(), thumbnailSize);
+    }
     const bool countThumbnails = !(unit.options & BACKUP_NO_THUMBNAIL_PROGRESS) && !skipThumbnails;
     const ULONGLONG total = std::max<ULONGLONG>(1, catalogSize + (countThumbnails ? thumbnailSize : 0));
 
@@ -204,9 +258,43 @@ int CDBMaintenanceInterface::BackupCatalog(INT64 unitID, const CString& destinat
     int status = DB_OK;
     ULONGLONG done = 0;
     int reported = -1;
-    std::vector<char> chunk(BACKUP_COPY_CHUNK);
-    for (const CatalogFile& file : copies)
+    const auto report = [&] {
+        const int percent = int(std::min<ULONGLONG>(100, done * 100 / total));
+        if (queue && percent > reported)
+        {
+            reported = percent;
+            if (!queue->Push(nullptr, 0, percent))
+                return false;
+        }
+        return true;
+    };
+    // Every file this run made, removed again when it fails.
+    std::vector<std::string> made;
+    if (shelfDiscThumbnails)
     {
+        const auto& tables = m->GetThumbTables().Items();
+        const ULONGLONG share = countThumbnails ? thumbnailSize : 0;
+        std::size_t copied = 0;
+        for (CDBThumbTable* table : tables)
+        {
+            status = table->ExportAssetRows(target.c_str(), "ASSET_ID", shelfDisc, nullptr, nullptr);
+            for (const char* extension : {".dbf", ".cdx", ".fpt"})
+                made.push_back(std::string(table->Alias()) + extension);
+            if (status != DB_OK)
+                break;
+            done = share * ++copied / tables.size();
+            if (!report())
+            {
+                queue->Push(nullptr, QUERY_SUCCEEDED, 100);
+                status = DB_CANCELLED;
+                break;
+            }
+        }
+    }
+    std::vector<char> chunk(BACKUP_COPY_CHUNK);
+    for (const CatalogFile& file : status == DB_OK ? copies : std::vector<CatalogFile>())
+    {
+        made.push_back(file.name);
         const int in = ::open((source + file.name).c_str(), O_RDONLY | O_CLOEXEC);
         const int out = in < 0 ? -1 : ::open((target + file.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (in < 0 || out < 0)
@@ -234,13 +322,8 @@ int CDBMaintenanceInterface::BackupCatalog(INT64 unitID, const CString& destinat
                     written += w;
             }
             done += ULONGLONG(n);
-            const int percent = int(std::min<ULONGLONG>(100, done * 100 / total));
-            if (status == DB_OK && queue && percent > reported)
-            {
-                reported = percent;
-                if (!queue->Push(nullptr, 0, percent))
-                    status = DB_CANCELLED;
-            }
+            if (status == DB_OK && !report())
+                status = DB_CANCELLED;
         }
         if (out >= 0 && ::close(out) != 0 && status == DB_OK)
             status = core->SetSystemError();
@@ -250,8 +333,8 @@ int CDBMaintenanceInterface::BackupCatalog(INT64 unitID, const CString& destinat
             break;
     }
     if (status != DB_OK)
-        for (const CatalogFile& file : copies)
-            fs::remove(target + file.name, error);
+        for (const std::string& name : made)
+            fs::remove(target + name, error);
     if (status == DB_CANCELLED)
     {
         // Nobody takes reports any more.
@@ -296,12 +379,9 @@ int CDBMaintenanceInterface::GetBackupSize(CBackupInfo& unit, ULONGLONG* catalog
     else if (unit.options & BACKUP_SHELFDISC_THUMBNAILS)
     {
         CDBIDSet shelfDisc;
-        int thumbnailCount = 0;
         if (const int listed = GetShelfDiscAssetIDs(shelfDisc); listed != DB_OK)
             return listed;
-        core->GetThumbnailInterface()->GetThumbnailCount(thumbnailCount, 0);
-        const ULONGLONG definitions = m->GetThumbDefinitions().GetCount();
-        thumbnails = thumbnailCount > 0 ? definitions * shelfDisc.GetCount() * thumbnails / ULONGLONG(thumbnailCount) : 0;
+        thumbnails = ScaledThumbnailSize(shelfDisc.GetCount(), thumbnails);
     }
     else
         thumbnails = 0;
@@ -314,6 +394,16 @@ int CDBMaintenanceInterface::GetBackupSize(CBackupInfo& unit, ULONGLONG* catalog
     if (assetCount)
         *assetCount = count;
     return DB_OK;
+}
+
+ULONGLONG CDBMaintenanceInterface::ScaledThumbnailSize(std::size_t assetCount, ULONGLONG thumbnailSize)
+{
+    CDBTableManager* m = Tables();
+    int thumbnailCount = 0;
+    if (!m || core->GetThumbnailInterface()->GetThumbnailCount(thumbnailCount, 0) != DB_OK || thumbnailCount <= 0)
+        return 0;
+    const ULONGLONG definitions = m->GetThumbDefinitions().GetCount();
+    return definitions * assetCount * thumbnailSize / ULONGLONG(thumbnailCount);
 }
 
 // ---- selecting the assets of a unit ----------------------------------------------------------

@@ -284,6 +284,26 @@ int CDBMaintenanceInterface::ConvertDatabase(const ConvertRequest& request)
     return status;
 }
 
+int CDBMaintenanceInterface::ConvertShelfDisc(const CString& discPath, const CString& target, TextIDMap* rootMap,
+                                              const CString& sourcePath, CDBConverterIDs* data, int value)
+{
+    CATALOG_TABLES_OR_RETURN(m);
+    if (discPath.IsEmpty() || target.IsEmpty() || !rootMap || sourcePath.IsEmpty() || !data)
+        return DB_BAD_ARGUMENT;
+    if (const int mode = NeedsExclusive(); mode != DB_OK)
+        return mode;
+    CDBConverterBase::Options options;
+    options.core = core;
+    options.sourcePath = Narrow(sourcePath.GetString());
+    options.ids = data;
+    options.value = value;
+    std::unique_ptr<CDBConverterBase> converter = MakeConverter(CONVERT_SHELF_DISC, false, options);
+    const int status = converter ? converter->ConvertDisc(discPath, target, rootMap) : DB_NOT_SUPPORTED;
+    if (status == DB_OK)
+        m->NotifyChange(kEverythingChanged, kNotifyValue);
+    return status;
+}
+
 int CDBMaintenanceInterface::RunCatalogConverter(int kind, const CString& sourcePath,
                                                 RecordVector<CDBFolderRootRec>* roots)
 {
@@ -340,9 +360,11 @@ int CDBMaintenanceInterface::OptimizeDB(int flags, CQueryResultQueue* queue)
         if (status == DB_OK)
             status = m->CompactThumbTables(3, sink);
     }
-    // Packing rebuilds the indexes already.
-    if (status == DB_OK && (flags & OPTIMIZE_REINDEX) && !(flags & OPTIMIZE_PACK))
-        status = m->ReindexAllTables(4, sink);
+    // Packing rebuilds the indexes already: without a reindex the last step
+    // only reports that the catalog is optimised.
+    if (status == DB_OK)
+        status = (flags & OPTIMIZE_REINDEX) && !(flags & OPTIMIZE_PACK) ? m->ReindexAllTables(4, sink)
+                                                                      : m->FinishRun(4, sink);
     progress.Finish(status);
     return status;
 }

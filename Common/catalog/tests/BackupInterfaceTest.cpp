@@ -7,8 +7,14 @@
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/BackupTables.h"
 #include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FolderTable.h"
 #include "Common/catalog/MaintenanceInterface.h"
 #include "Common/catalog/QueryResultQueue.h"
+#include "Common/catalog/ThumbTables.h"
+#include "Common/catalog/ThumbnailInterface.h"
+#include "Platform/xbase/Code4.h"
+#include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Field4.h"
 #include "Platform/win32/Volumes.h"
 
 #include <set>
@@ -357,4 +363,194 @@ TEST_F(BackupInterfaceTest, replacesTheCatalogByARestoredOneAndKeepsItWhenThatFa
     EXPECT_EQ(found.GetCount(), 1);
     ASSERT_EQ(Table()->GetAssetIDsByName(u"mine.jpg", found), DB_OK);
     EXPECT_EQ(found.GetCount(), 0);
+}
+
+TEST_F(BackupInterfaceTest, addsBackupRecordsNamedByRunAndCounterAndStreamsThemInBatchesOfFifty)
+{
+    int created = 0;
+    INT64 summer = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"Photos/Summer", 1, 0, created, summer, Table()), DB_OK);
+    std::vector<INT64> ids;
+    for (int i = 0; i < 120; ++i)
+        ids.push_back(AddAt(Widen("p" + std::to_string(i) + ".jpg").GetString(), Day(1), i % 2 ? summer : folder));
+
+    std::unique_ptr<CDBBackupAssetBatch> batch;
+    CDBBackupAssetTable* work = manager->GetBackupAssetTable();
+    CDBAssetTable* assets = Table();
+    int counter = 7;
+    ASSERT_EQ(assets->SeekLiveID(ids[0]), DB_OK);
+    EXPECT_EQ(Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, assets, work, 0, batch, nullptr),
+              DB_TABLE_NOT_OPEN)
+        << "before BackupInit";
+    ASSERT_EQ(Maintenance()->BackupInit(), DB_OK);
+
+    CQueryResultQueue queue(QRQ_PAYLOAD_OBJECT);
+    std::vector<std::vector<int>> reports; // records, status, percent
+    std::vector<std::string> firstTargets;
+    std::thread consumer([&] {
+        void* payload = nullptr;
+        int status = 0, percent = 0;
+        while (queue.GetNext(&payload, &status, &percent))
+        {
+            auto* got = dynamic_cast<CDBBackupAssetBatch*>(static_cast<CQueryPayload*>(payload));
+            reports.push_back({got ? int(got->GetCount()) : -1, status, percent});
+            if (got && got->GetCount())
+                firstTargets.push_back(Utf8(got->GetFirst()->TARGET_LOC));
+            delete got;
+            if (status == QUERY_SUCCEEDED)
+                break;
+        }
+    });
+    counter = 0;
+    for (INT64 id : ids)
+    {
+        ASSERT_EQ(assets->SeekLiveID(id), DB_OK);
+        ASSERT_EQ(Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, assets, work, 1, batch, &queue), DB_OK);
+    }
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetCount(), 20u) << "the rest stays with the caller";
+    queue.Push(nullptr, QUERY_SUCCEEDED, 100);
+    consumer.join();
+    EXPECT_EQ(reports, (std::vector<std::vector<int>>{{50, 0, 41}, {50, 0, 83}, {-1, 513, 100}}));
+    EXPECT_EQ(firstTargets, (std::vector<std::string>{"/backups/BKID_000003/BKUP_000000000000",
+                                                      "/backups/BKID_000003/BKUP_000000000050"}));
+    EXPECT_EQ(counter, 120);
+
+    // The work table holds every asset with its source, target and places.
+    for (std::size_t i = 0; i < ids.size(); i += 59)
+    {
+        CDBBackupAssetRec row;
+        ASSERT_EQ(work->GetRecord(ids[i], row), DB_OK);
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        EXPECT_EQ(Utf8(row.SOURCE_LOC), (i % 2 ? "Photos/Summer/" : "Photos/") + name);
+        char target[64];
+        std::snprintf(target, sizeof target, "/backups/BKID_000003/BKUP_%012zu", i);
+        EXPECT_EQ(Utf8(row.TARGET_LOC), target);
+        EXPECT_EQ(row.FOLDER_ID, i % 2 ? summer : folder);
+        EXPECT_EQ(row.FOLD_RT_ID, root);
+    }
+
+    // A queue that takes nothing more ends the run with 1059.
+    queue.Close();
+    ASSERT_EQ(Maintenance()->BackupInit(), DB_OK);
+    batch.reset();
+    counter = 0;
+    int status = DB_OK;
+    for (INT64 id : ids)
+    {
+        ASSERT_EQ(assets->SeekLiveID(id), DB_OK);
+        status = Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, assets, work, 1, batch, &queue);
+        if (status != DB_OK)
+            break;
+    }
+    EXPECT_EQ(status, DB_CANCELLED);
+    EXPECT_EQ(counter, 50);
+    EXPECT_EQ(Maintenance()->BackupUninit(), DB_OK);
+
+    // Read-only connections write nothing.
+    ASSERT_EQ(core->SetAccessMode(CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+    EXPECT_EQ(Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, core->GetTableManager()->GetAssetTable(),
+                                          core->GetTableManager()->GetBackupAssetTable(), 0, batch, nullptr),
+              DB_READ_ONLY);
+}
+
+namespace
+{
+// The ASSET_ID of every live row of a table file.
+std::set<INT64> AssetsOfTableFile(const std::string& stem)
+{
+    std::set<INT64> ids;
+    CODE4 code;
+    code4init(&code);
+    DATA4* data = d4open(&code, stem.c_str());
+    EXPECT_NE(data, nullptr) << stem << ": " << error4code(&code);
+    if (data)
+    {
+        FIELD4* asset = d4field(data, "ASSET_ID");
+        for (int rc = d4top(data); asset && rc == r4success; rc = d4skip(data, 1))
+            if (!d4deleted(data))
+                ids.insert(INT64(f4double(asset)));
+        d4close(data);
+    }
+    code4initUndo(&code);
+    return ids;
+}
+} // namespace
+
+TEST_F(BackupInterfaceTest, copiesOnlyTheShelfDiscAssetsThumbnailsWithThatOption)
+{
+    const INT64 shelf = AddRoot(manager, RootRecord(u"Holiday disc", u"ShelfDisc", u"0000BEEF"));
+    int created = 0;
+    INT64 discFolder = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(shelf, u"Greece", 1, 0, created, discFolder, nullptr), DB_OK);
+    const INT64 local = AddAt(u"local.jpg", Day(1));
+    const INT64 onDisc = AddAt(u"disc.jpg", Day(1), discFolder);
+    const INT64 alsoOnDisc = AddAt(u"disc2.jpg", Day(2), discFolder);
+    for (INT64 asset : {local, onDisc, alsoOnDisc})
+        for (INT64 definition : {INT64(1), INT64(2)})
+        {
+            CDBThumbnailRec thumb;
+            thumb.ASSET_ID = asset;
+            thumb.definitionID = definition;
+            thumb.WIDTH = 60;
+            thumb.HEIGHT = 40;
+            const BYTE bytes[] = {1, 2, 3, BYTE(asset)};
+            thumb.SetData(bytes, sizeof bytes);
+            ASSERT_EQ(core->GetThumbnailInterface()->AddThumbnail(&thumb), DB_OK);
+        }
+    CDBIDSet onShelf;
+    ASSERT_EQ(Maintenance()->GetShelfDiscAssetIDs(onShelf), DB_OK);
+    EXPECT_TRUE(onShelf.Contains(onDisc) && onShelf.Contains(alsoOnDisc) && !onShelf.Contains(local));
+    CBackupInfo info;
+    info.sourcePath = u"/Photos";
+    info.backupPath = Widen(CatalogTest::root + "/backups/Run");
+    info.options = CDBMaintenanceInterface::BACKUP_IMAGES | CDBMaintenanceInterface::BACKUP_SHELFDISC_THUMBNAILS;
+    CBackupInfo plain = info;
+    plain.options = CDBMaintenanceInterface::BACKUP_IMAGES;
+    INT64 withShelf = 0, without = 0;
+    {
+        CBackupInfo unit = info;
+        ASSERT_EQ(Maintenance()->AddBackupUnit(0, unit), DB_OK);
+        withShelf = unit.unitID;
+        unit = plain;
+        ASSERT_EQ(Maintenance()->AddBackupUnit(0, unit), DB_OK);
+        without = unit.unitID;
+    }
+    ASSERT_EQ(core->SetAccessMode(CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
+    manager = core->GetTableManager();
+
+    const std::string target = CatalogTest::root + "/shelf/";
+    ASSERT_EQ(Maintenance()->BackupCatalog(withShelf, Widen(target), 0, nullptr), DB_OK);
+    for (const char* table : {"Thumb1", "Thumb2"})
+    {
+        ASSERT_TRUE(std::filesystem::exists(target + table + ".dbf")) << table;
+        EXPECT_EQ(AssetsOfTableFile(target + table), (std::set<INT64>{onDisc, alsoOnDisc})) << table;
+    }
+    EXPECT_TRUE(std::filesystem::exists(target + "Asset.dbf"));
+    int exists = 0;
+    ASSERT_EQ(manager->GetThumbTable(1)->DoesThumbnailExist(local, exists), DB_OK);
+    EXPECT_EQ(exists, 1) << "the catalog keeps its own";
+
+    // Without the option no thumbnail table is copied; with the skip flag neither.
+    for (const auto& [unit, skip] : {std::pair{without, 0}, std::pair{withShelf, 1}})
+    {
+        const std::string other = CatalogTest::root + "/plain" + std::to_string(skip) + "/";
+        ASSERT_EQ(Maintenance()->BackupCatalog(unit, Widen(other), skip, nullptr), DB_OK);
+        EXPECT_TRUE(std::filesystem::exists(other + "Asset.dbf"));
+        EXPECT_FALSE(std::filesystem::exists(other + "Thumb1.dbf")) << skip;
+    }
+
+    // Cancelled: nothing is left in the target, no thumbnail table either.
+    const std::string cancelled = CatalogTest::root + "/cancelled/";
+    CQueryResultQueue queue(QRQ_PAYLOAD_TEXT);
+    int status = 0;
+    std::thread run([&] { status = Maintenance()->BackupCatalog(withShelf, Widen(cancelled), 0, &queue); });
+    void* payload = nullptr;
+    int reportStatus = -1, percent = -1;
+    ASSERT_EQ(queue.GetNext(&payload, &reportStatus, &percent), 1);
+    EXPECT_EQ(reportStatus, 0);
+    queue.Close();
+    run.join();
+    EXPECT_EQ(status, DB_CANCELLED);
+    EXPECT_TRUE(std::filesystem::is_empty(cancelled));
 }

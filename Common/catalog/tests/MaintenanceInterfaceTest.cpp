@@ -9,6 +9,7 @@
 #include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/MaintenanceInterface.h"
 #include "Common/catalog/QueryResultQueue.h"
+#include "Common/catalog/UpdateNotif.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
@@ -66,6 +67,17 @@ bool AnyLineStartsWith(const std::vector<Report>& reports, const std::string& pr
     return false;
 }
 
+// The texts of the reports that begin with prefix, each once where reports
+// repeat it.
+std::vector<std::string> LinesStartingWith(const std::vector<Report>& reports, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (const Report& r : reports)
+        if (r.text.rfind(prefix, 0) == 0 && (lines.empty() || lines.back() != r.text))
+            lines.push_back(r.text);
+    return lines;
+}
+
 void SetPatch(const std::string& folder, int patch)
 {
     CODE4 code;
@@ -107,6 +119,36 @@ public:
         return DB_OK;
     }
 };
+
+// The converter of ShelfDisc catalogs: adds the disc's root to the catalog
+// and to the caller's map.
+struct DiscCall
+{
+    int runs = 0;
+    CDBConverterBase::Options options;
+    std::string disc, target;
+    int answer = DB_OK;
+};
+DiscCall lastDisc;
+
+class DiscConverter : public RecordingConverter
+{
+public:
+    using RecordingConverter::RecordingConverter;
+    int ConvertDisc(const CString& discPath, const CString& target, TextIDMap* rootMap) override
+    {
+        ++lastDisc.runs;
+        lastDisc.options = options;
+        lastDisc.disc = Utf8(discPath);
+        lastDisc.target = Utf8(target);
+        if (lastDisc.answer != DB_OK)
+            return lastDisc.answer;
+        CDBFolderRootRec root = RootRecord(u"Holiday disc", u"ShelfDisc", u"0000BEEF");
+        const INT64 id = AddRoot(options.core->GetTableManager(), root);
+        rootMap->Set(u"ShelfDisc\\0000BEEF", id);
+        return id > 0 ? int(DB_OK) : int(DB_SYSTEM_ERROR);
+    }
+};
 } // namespace
 
 class MaintenanceInterfaceTest : public PhotosCatalogTest
@@ -134,13 +176,15 @@ TEST_F(MaintenanceInterfaceTest, optimisesInTheChosenStepsOnlyWhenExclusive)
     EXPECT_EQ(status, DB_OK);
     ASSERT_FALSE(reindexed.empty());
     EXPECT_EQ(reindexed.back().status, QUERY_SUCCEEDED);
-    EXPECT_TRUE(AnyLineStartsWith(reindexed, "4,"));
+    EXPECT_TRUE(AnyLineStartsWith(reindexed, "4,Reindexing table Asset"));
+    EXPECT_EQ(LinesStartingWith(reindexed, "4,").back(), "4,The catalog has been optimized.");
     EXPECT_FALSE(AnyLineStartsWith(reindexed, "1,"));
 
     auto packed = Drain(queue, [&] { status = Maintenance()->OptimizeDB(3, &queue); });
     EXPECT_EQ(status, DB_OK);
     EXPECT_TRUE(AnyLineStartsWith(packed, "1,"));
-    EXPECT_FALSE(AnyLineStartsWith(packed, "4,"));
+    // No reindexing of its own: the last step only gives the final text.
+    EXPECT_EQ(LinesStartingWith(packed, "4,"), std::vector<std::string>{"4,The catalog has been optimized."});
     EXPECT_FALSE(AnyLineStartsWith(packed, "2,"));
 
     auto everything = Drain(queue, [&] { status = Maintenance()->OptimizeDB(7, &queue); });
@@ -399,4 +443,52 @@ TEST_F(MaintenanceInterfaceTest, keepsAWordThatAWriterJoinsWhileTheCleanUpRuns)
     EXPECT_EQ(id, raced.FTSWORD_ID);
     EXPECT_EQ(words->GetSearchWordID(u"used", id), DB_OK);
     EXPECT_EQ(words->GetSearchWordID(u"unused", id), DB_NOT_FOUND);
+}
+
+TEST_F(MaintenanceInterfaceTest, convertsAShelfDiscCatalogThroughItsOwnConverter)
+{
+    const CString disc = Widen(CatalogTest::root + "/disc"), target = u"/Pictures/Disc";
+    const CString source = Widen(CatalogTest::root + "/disc/catalog");
+    TextIDMap roots;
+    CDBConverterIDs ids;
+    const auto convert = [&](TextIDMap* map, CDBConverterIDs* data) {
+        return Maintenance()->ConvertShelfDisc(disc, target, map, source, data, 42);
+    };
+    EXPECT_EQ(convert(nullptr, &ids), DB_BAD_ARGUMENT);
+    EXPECT_EQ(convert(&roots, nullptr), DB_BAD_ARGUMENT);
+    EXPECT_EQ(Maintenance()->ConvertShelfDisc(u"", target, &roots, source, &ids, 42), DB_BAD_ARGUMENT);
+    EXPECT_EQ(convert(&roots, &ids), DB_NEEDS_EXCLUSIVE);
+    Exclusive();
+    EXPECT_EQ(convert(&roots, &ids), DB_NOT_SUPPORTED) << "no converter registered";
+    // The converters of the numbered kinds do not convert discs.
+    RegisterCatalogConverter(1, [](const CDBConverterBase::Options& o) { return std::make_unique<RecordingConverter>(o); });
+    EXPECT_EQ(convert(&roots, &ids), DB_NOT_SUPPORTED);
+    UnregisterCatalogConverter(1);
+
+    RegisterCatalogConverter(CONVERT_SHELF_DISC,
+                             [](const CDBConverterBase::Options& o) { return std::make_unique<DiscConverter>(o); });
+    lastDisc = {};
+    CDBUpdateNotifQueue::Instance().Reset();
+    ASSERT_EQ(convert(&roots, &ids), DB_OK);
+    EXPECT_EQ(lastDisc.runs, 1);
+    EXPECT_EQ(lastDisc.options.core, core.get());
+    EXPECT_EQ(lastDisc.options.sourcePath, CatalogTest::root + "/disc/catalog");
+    EXPECT_EQ(lastDisc.options.ids, &ids);
+    EXPECT_EQ(lastDisc.options.value, 42);
+    EXPECT_EQ(lastDisc.disc, CatalogTest::root + "/disc");
+    EXPECT_EQ(lastDisc.target, "/Pictures/Disc");
+    const INT64 made = roots.Find(u"ShelfDisc\\0000BEEF");
+    EXPECT_GT(made, 0);
+    CDBFolderRootRec found;
+    EXPECT_EQ(core->GetFolderInterface()->GetShelfDiscRootRec(u"Holiday disc", &found), DB_OK);
+    EXPECT_EQ(found.FOLD_RT_ID, made);
+    EXPECT_EQ(CDBUpdateNotifQueue::Instance().GetCount(), 1) << "the catalog changed";
+
+    // A failed conversion answers its status and tells nobody.
+    lastDisc.answer = DB_SYSTEM_ERROR;
+    CDBUpdateNotifQueue::Instance().Reset();
+    EXPECT_EQ(convert(&roots, &ids), DB_SYSTEM_ERROR);
+    EXPECT_EQ(CDBUpdateNotifQueue::Instance().GetCount(), 0);
+    UnregisterCatalogConverter(CONVERT_SHELF_DISC);
+    EXPECT_EQ(convert(&roots, &ids), DB_NOT_SUPPORTED);
 }
