@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace xbtest;
 
@@ -291,6 +292,12 @@ TEST(TwoProcesses, appendingAtOnceGetUniqueIdsAndBothSeeEveryRow)
 {
     const int perProcess = 10000;
     std::string path = NewTable(ScratchDir());
+    // Each process says on its own pipe that its appends have all returned,
+    // and waits to hear the same from the other before it looks (an end of
+    // file instead: the other died).
+    int done[2][2];
+    for (auto& pipeEnds : done)
+        ASSERT_EQ(::pipe(pipeEnds), 0);
     pid_t children[2];
     for (int who = 1; who <= 2; ++who)
     {
@@ -298,6 +305,9 @@ TEST(TwoProcesses, appendingAtOnceGetUniqueIdsAndBothSeeEveryRow)
         ASSERT_GE(pid, 0);
         if (pid == 0)
         {
+            const int mine = who - 1, other = 2 - who;
+            ::close(done[mine][0]);
+            ::close(done[other][1]);
             CODE4 code;
             code4init(&code);
             DATA4* data = d4open(&code, path.c_str());
@@ -306,11 +316,11 @@ TEST(TwoProcesses, appendingAtOnceGetUniqueIdsAndBothSeeEveryRow)
             for (int n = 1; n <= perProcess; ++n)
                 if (Append(data, who, n) != r4success)
                     ::_exit(11);
-            // Waits for the other process's rows (bounded, in case it died).
-            long rows = 0;
-            for (int tries = 0; tries < 600000 && (rows = d4recCount(data)) < 2 * perProcess; ++tries)
-                ::usleep(100);
-            if (rows != 2 * perProcess)
+            const char finished = 1;
+            char heard = 0;
+            if (::write(done[mine][1], &finished, 1) != 1 || ::read(done[other][0], &heard, 1) != 1)
+                ::_exit(12);
+            if (d4recCount(data) != 2 * perProcess)
                 ::_exit(12);
             d4tagSelect(data, d4tag(data, "ID_TAG"));
             long walked = 0;
@@ -322,6 +332,11 @@ TEST(TwoProcesses, appendingAtOnceGetUniqueIdsAndBothSeeEveryRow)
             ::_exit(0);
         }
         children[who - 1] = pid;
+    }
+    for (auto& pipeEnds : done)
+    {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
     }
     for (pid_t pid : children)
     {
