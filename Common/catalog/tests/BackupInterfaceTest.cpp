@@ -101,6 +101,23 @@ protected:
             *info = unit;
         return unit.unitID;
     }
+    // A copy of the unit's catalog files whose waiting side stops taking
+    // reports after the first: 1059, and nothing left in the target.
+    void CopyCancelledAfterTheFirstReport(INT64 unit, const std::string& target)
+    {
+        CQueryResultQueue queue(QRQ_PAYLOAD_TEXT);
+        int status = 0;
+        std::thread run([&] { status = Maintenance()->BackupCatalog(unit, Widen(target), 0, &queue); });
+        void* payload = nullptr;
+        int reportStatus = -1, percent = -1;
+        const int got = queue.GetNext(&payload, &reportStatus, &percent);
+        queue.Close();
+        run.join();
+        ASSERT_EQ(got, 1);
+        EXPECT_EQ(reportStatus, 0);
+        EXPECT_EQ(status, DB_CANCELLED);
+        EXPECT_TRUE(std::filesystem::is_empty(target));
+    }
     std::string card, mount;
 };
 
@@ -253,17 +270,7 @@ TEST_F(BackupInterfaceTest, copiesTheCatalogFilesWhileHoldingThemAndLeavesNothin
     EXPECT_EQ(Maintenance()->BackupCatalog(424242, Widen(target), 0, nullptr), DB_NOTHING_TO_BACK_UP);
 
     // The waiting side stops taking reports after the first.
-    CQueryResultQueue queue(QRQ_PAYLOAD_TEXT);
-    int status = 0;
-    std::thread run([&] { status = Maintenance()->BackupCatalog(unit, Widen(target), 0, &queue); });
-    void* payload = nullptr;
-    int reportStatus = -1, percent = -1;
-    ASSERT_EQ(queue.GetNext(&payload, &reportStatus, &percent), 1);
-    EXPECT_EQ(reportStatus, 0);
-    queue.Close();
-    run.join();
-    EXPECT_EQ(status, DB_CANCELLED);
-    EXPECT_TRUE(std::filesystem::is_empty(target));
+    CopyCancelledAfterTheFirstReport(unit, target);
 
     ASSERT_EQ(Maintenance()->BackupCatalog(unit, Widen(target), 0, nullptr), DB_OK);
     std::set<std::string> copied;
@@ -402,15 +409,18 @@ TEST_F(BackupInterfaceTest, addsBackupRecordsNamedByRunAndCounterAndStreamsThemI
         }
     });
     counter = 0;
-    for (INT64 id : ids)
+    int added = DB_OK;
+    for (std::size_t i = 0; i < ids.size() && added == DB_OK; ++i)
     {
-        ASSERT_EQ(assets->SeekLiveID(id), DB_OK);
-        ASSERT_EQ(Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, assets, work, 1, batch, &queue), DB_OK);
+        added = assets->SeekLiveID(ids[i]);
+        if (added == DB_OK)
+            added = Maintenance()->BackupAddRec(u"/backups/", 3, 120, counter, assets, work, 1, batch, &queue);
     }
-    ASSERT_NE(batch, nullptr);
-    EXPECT_EQ(batch->GetCount(), 20u) << "the rest stays with the caller";
     queue.Push(nullptr, QUERY_SUCCEEDED, 100);
     consumer.join();
+    ASSERT_EQ(added, DB_OK);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetCount(), 20u) << "the rest stays with the caller";
     EXPECT_EQ(reports, (std::vector<std::vector<int>>{{50, 0, 41}, {50, 0, 83}, {-1, 513, 100}}));
     EXPECT_EQ(firstTargets, (std::vector<std::string>{"/backups/BKID_000003/BKUP_000000000000",
                                                       "/backups/BKID_000003/BKUP_000000000050"}));
@@ -541,16 +551,5 @@ TEST_F(BackupInterfaceTest, copiesOnlyTheShelfDiscAssetsThumbnailsWithThatOption
     }
 
     // Cancelled: nothing is left in the target, no thumbnail table either.
-    const std::string cancelled = CatalogTest::root + "/cancelled/";
-    CQueryResultQueue queue(QRQ_PAYLOAD_TEXT);
-    int status = 0;
-    std::thread run([&] { status = Maintenance()->BackupCatalog(withShelf, Widen(cancelled), 0, &queue); });
-    void* payload = nullptr;
-    int reportStatus = -1, percent = -1;
-    ASSERT_EQ(queue.GetNext(&payload, &reportStatus, &percent), 1);
-    EXPECT_EQ(reportStatus, 0);
-    queue.Close();
-    run.join();
-    EXPECT_EQ(status, DB_CANCELLED);
-    EXPECT_TRUE(std::filesystem::is_empty(cancelled));
+    CopyCancelledAfterTheFirstReport(withShelf, CatalogTest::root + "/cancelled/");
 }
