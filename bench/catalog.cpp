@@ -1,29 +1,49 @@
-// Adding assets to a catalog beside SQLite (in-process, same machine, same
-// rows, one run): 100,000 assets in 100 folders, each with a row in a
-// metadata side table, two keyword values and the words of its notes. Ours
-// goes through the Asset table's writer in an optimisation bracket; SQLite
-// holds a schema of the same shape (assets with their indexes, a side
-// table, list values, words and word joins) and does the same steps in one
-// transaction: the name check, the row, the side row, the values, each word
-// looked up or added and joined, with a page cache large enough for every
-// index. Ends with the ratio ours / SQLite of the
-// times (target at most 2.0).
+// The catalog beside SQLite (in-process, same machine, same rows, one run).
+//
+// Adding: 100,000 assets in 100 folders, each with a row in a metadata side
+// table, two keyword values and the words of its notes. Ours goes through
+// the Asset table's writer in an optimisation bracket; SQLite holds a
+// schema of the same shape (assets with their indexes, a side table, list
+// values, words and word joins) and does the same steps in one transaction:
+// the name check, the row, the side row, the values, each word looked up or
+// added and joined, with a page cache large enough for every index.
+//
+// Querying: a catalog of 100,000 assets in 1,000 folders, each with one or
+// two of 50 categories, two of 100 keywords, two dates and a caption of two
+// words, built through the interfaces in an optimisation bracket, and the
+// same data in SQLite in one transaction with the indexes its queries need.
+// Both answer opening, a folder, a category, a date range, a keyword phrase
+// and a full-text word; the answers are checked to be the same assets before
+// anything is timed. Each search reads the same columns on both sides (the
+// search's default fill: ID, file type, folder, name, sort order).
+//
+// Ends with the ratios ours / SQLite (targets: at most 2.0 for building, 1.0
+// for the queries) and the sizes on disk of the catalog folder and the
+// SQLite file.
+#include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/QueryInterface.h"
+#include "Common/catalog/Search.h"
 #include "Common/catalog/TableManager.h"
 #include "Platform/windows/Resource.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -304,19 +324,517 @@ void SqliteAddAssets(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Keeps each run's real time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
+// ---- the query catalog ------------------------------------------------------------
+
+constexpr long kQueryAssets = 100000;
+constexpr int kTopFolders = 10, kSubFolders = 100; // 10 x 100 = 1,000 folders holding assets
+constexpr int kCategoryGroups = 5, kCategoriesPerGroup = 10;
+constexpr int kCategories = kCategoryGroups * kCategoriesPerGroup;
+constexpr int kQueryKeywords = 100;
+constexpr int kDays = 3650;
+const char* const kCaptionWords[] = {"harbour", "meadow",  "castle", "glacier", "market", "bridge", "canyon", "lantern",
+                                     "orchard", "lagoon",  "temple", "harvest", "summit", "valley", "island", "forest",
+                                     "festival", "cottage", "ferry", "desert",  "window", "garden", "station", "tower",
+                                     "beacon", "quarry",   "chapel", "estuary", "marsh",  "ridge",  "dune",    "reef",
+                                     "canal",  "pier",     "vineyard", "fjord", "plaza",  "abbey",  "terrace", "mill"};
+constexpr int kCaptionWordCount = int(std::size(kCaptionWords));
+constexpr INT64 kTicksPerDay = 864000000000LL;
+
+// What both sides store of one asset.
+struct QueryAsset
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
+    int folder;       // 0 .. 999
+    int category[2];  // the second -1 for one category
+    int keyword[2];
+    int exifDay, modifiedDay;
+    std::string caption;
 };
+QueryAsset QueryAssetOf(long i)
+{
+    const unsigned long h = (unsigned long)i * 2654435761ul;
+    QueryAsset a;
+    a.folder = int(i % (kTopFolders * kSubFolders));
+    a.category[0] = int(h % kCategories);
+    a.category[1] = (h >> 8) % 3 == 0 ? int((a.category[0] + 1 + (h >> 12) % (kCategories - 1)) % kCategories) : -1;
+    a.keyword[0] = int((h >> 4) % kQueryKeywords);
+    a.keyword[1] = int((a.keyword[0] + 1 + (h >> 16) % (kQueryKeywords - 1)) % kQueryKeywords);
+    a.exifDay = int((h >> 3) % kDays);
+    a.modifiedDay = int((h >> 11) % kDays);
+    const int first = int((h >> 5) % kCaptionWordCount);
+    const int second = int((first + 1 + (h >> 20) % (kCaptionWordCount - 1)) % kCaptionWordCount);
+    a.caption = std::string(kCaptionWords[first]) + " " + kCaptionWords[second];
+    return a;
+}
+// Noon of a day after 1 January 2010.
+CDBTimestamp DayStamp(int day)
+{
+    CDBTimestamp t;
+    t.FromSystemTime(SYSTEMTIME{2010, 1, 0, 1, 12, 0, 0, 0});
+    t.value += ULONGLONG(day) * ULONGLONG(kTicksPerDay);
+    return t;
+}
+sqlite3_int64 DayValue(int day) { return sqlite3_int64(DayStamp(day).value); }
+
+// The questions, the same on both sides.
+constexpr int kAskedFolder = 437, kAskedCategory = 23, kAskedKeyword = 61;
+constexpr int kAskedFirstDay = 1200, kAskedLastDay = 1229;
+const char* const kAskedWord = "lagoon";
+
+// The catalog both sides query, made once per run.
+struct QueryCatalog
+{
+    std::string ours, sqlite;
+    bool oursBuilt = false, sqliteBuilt = false, checked = false;
+    std::vector<INT64> folders, categories, keywords; // our IDs by index
+    INT64 keywordField = 0, exifField = 0;
+    std::unique_ptr<CDBConnectionCore> core; // connected for the queries
+};
+QueryCatalog& Catalog()
+{
+    static QueryCatalog catalog;
+    return catalog;
+}
+
+// ---- ours
+
+void BuildOurs(benchmark::State* state)
+{
+    QueryCatalog& c = Catalog();
+    c.core.reset();
+    c.ours = Folder("query-ours");
+    std::filesystem::remove_all(c.ours);
+    CDBConnectionCore core;
+    if (core.CreateCatalog(Widen(c.ours).GetString(), 1, 0) != DB_OK)
+        Die("cannot create the query catalog");
+    CDBTableManager* m = core.GetTableManager();
+    CDBFolderRootRec root;
+    root.NAME = u"/";
+    root.ROOT_TYPE = u"Local";
+    root.DISC_ID = u"A";
+    INT64 rootFolder = 0;
+    if (m->GetFolderRootTable()->AddRootWithFolder(m->GetFolderTable(), &root, &rootFolder) != DB_OK)
+        Die("no root");
+    c.folders.clear();
+    for (int t = 0; t < kTopFolders; ++t)
+        for (int f = 0; f < kSubFolders; ++f)
+        {
+            int created = 0;
+            INT64 id = 0;
+            const std::string path = "Year " + std::to_string(2010 + t) + "/Roll " + std::to_string(f);
+            if (m->GetFolderTable()->GetFolderByPath(root.FOLD_RT_ID, Widen(path), 1, 0, created, id, nullptr) != DB_OK)
+                Die("no folder " + path);
+            c.folders.push_back(id);
+        }
+    CDBCategoryInterface* categories = core.GetCategoryInterface();
+    CDBCategoryRootRec rootRec;
+    rootRec.NAME = u"Subjects";
+    INT64 top = 0;
+    if (categories->AddCategoryRoot(&rootRec, &top, 1) != DB_OK)
+        Die("no category root");
+    c.categories.clear();
+    for (int g = 0; g < kCategoryGroups; ++g)
+    {
+        CDBCategoryRec group;
+        group.NAME = Widen("Group " + std::to_string(g));
+        group.CAT_ROOTID = rootRec.CAT_ROOTID;
+        if (categories->AddCategory(top, 0, &group) != DB_OK)
+            Die("no category group");
+        for (int k = 0; k < kCategoriesPerGroup; ++k)
+        {
+            CDBCategoryRec category;
+            category.NAME = Widen("Subject " + std::to_string(g) + "." + std::to_string(k));
+            category.CAT_ROOTID = rootRec.CAT_ROOTID;
+            if (categories->AddCategory(group.CAT_ID, 0, &category) != DB_OK)
+                Die("no category");
+            c.categories.push_back(category.CAT_ID);
+        }
+    }
+    if (m->GetKeywordFieldID(c.keywordField) != DB_OK)
+        Die("no keyword field");
+    c.keywords.clear();
+    for (int k = 0; k < kQueryKeywords; ++k)
+    {
+        CDBLookupListItemRec item;
+        item.LUL_ID = 3;
+        item.VALUE = Widen("keyword " + std::to_string(k));
+        if (m->GetLookupListItemTable()->AddRecord(1, item) != DB_OK)
+            Die("no keyword");
+        c.keywords.push_back(item.LLITEM_ID);
+    }
+    CollectionClass<CDBFieldSetFieldRec> fields;
+    m->GetFieldSetFieldTable()->GetRecordList(fields);
+    for (auto* f : fields.Items())
+        if (f->FS_TABL_ID == 0 && f->COL_NAME == "EXIFDATE")
+            c.exifField = f->FLD_SET_ID;
+    if (!c.exifField)
+        Die("no date field");
+    if (state)
+        state->ResumeTiming();
+
+    CDBAssetInterface* assets = core.GetAssetInterface();
+    std::vector<std::vector<INT64>> members(kCategories);
+    if (core.StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS | CDBConnectionCore::OPTIMIZE_CATEGORIES) != DB_OK)
+        Die("no optimisation bracket");
+    for (long i = 0; i < kQueryAssets; ++i)
+    {
+        const QueryAsset a = QueryAssetOf(i);
+        CDBAssetRec record;
+        record.FOLDER_ID = c.folders[std::size_t(a.folder)];
+        record.FILE_TP_ID = 2;
+        record.NAME = Widen("DSC" + std::to_string(100000 + i) + ".JPG");
+        record.CAPTION = Widen(a.caption);
+        record.EXIFDATE = DayStamp(a.exifDay);
+        record.FTMODIFIED = DayStamp(a.modifiedDay);
+        record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+        auto* chosen = new CDBFieldValueMultiStringList(c.keywordField);
+        CDBIDVector ids;
+        ids.Add(c.keywords[std::size_t(a.keyword[0])]);
+        ids.Add(c.keywords[std::size_t(a.keyword[1])]);
+        chosen->SetIDs(ids);
+        record.fieldValues->Add(c.keywordField, chosen);
+        if (assets->AddAsset(&record) != DB_OK)
+            Die("an asset was refused");
+        for (int category : a.category)
+            if (category >= 0)
+                members[std::size_t(category)].push_back(record.ASSET_ID);
+    }
+    for (int k = 0; k < kCategories; ++k)
+        if (categories->AddAssetsToCategory(c.categories[std::size_t(k)], members[std::size_t(k)].data(),
+                                            int(members[std::size_t(k)].size())) != DB_OK)
+            Die("category joins refused");
+    if (core.EndOptimization() != DB_OK)
+        Die("the bracket did not end");
+    core.Disconnect();
+    if (state)
+        state->PauseTiming();
+    c.oursBuilt = true;
+}
+
+void OursBuildCatalog(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BuildOurs(&state);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kQueryAssets);
+}
+
+// ---- SQLite
+
+const char* kQuerySchema =
+    "CREATE TABLE asset(ASSET_ID INTEGER PRIMARY KEY, FILE_TP_ID INTEGER, FOLDER_ID INTEGER, NAME TEXT,"
+    " SORT_ORDER INTEGER, CAPTION TEXT, EXIFDATE INTEGER, FTMODIFIED INTEGER);"
+    "CREATE INDEX asset_folder ON asset(FOLDER_ID);"
+    "CREATE INDEX asset_exif ON asset(EXIFDATE);"
+    "CREATE INDEX asset_modified ON asset(FTMODIFIED);"
+    "CREATE TABLE category_asset(CAT_ID INTEGER, ASSET_ID INTEGER);"
+    "CREATE INDEX category_asset_cat ON category_asset(CAT_ID);"
+    "CREATE TABLE keyword_asset(ITEM_ID INTEGER, ASSET_ID INTEGER);"
+    "CREATE INDEX keyword_asset_item ON keyword_asset(ITEM_ID);"
+    "CREATE TABLE word(WORD_ID INTEGER PRIMARY KEY, WORD TEXT UNIQUE);"
+    "CREATE TABLE word_asset(WORD_ID INTEGER, ASSET_ID INTEGER);"
+    "CREATE INDEX word_asset_word ON word_asset(WORD_ID);";
+
+void BuildSqlite(benchmark::State* state)
+{
+    QueryCatalog& c = Catalog();
+    c.sqlite = Folder("query-sqlite") + "catalog.db";
+    std::filesystem::remove_all(Folder("query-sqlite"));
+    std::filesystem::create_directories(Folder("query-sqlite"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open(c.sqlite.c_str(), &db) != SQLITE_OK)
+        Die("cannot open the query database");
+    SqlExec(db, "PRAGMA cache_size = -262144");
+    SqlExec(db, kQuerySchema);
+    sqlite3_stmt* add = Prepare(db, "INSERT INTO asset VALUES(?1, 2, ?2, ?3, 0, ?4, ?5, ?6)");
+    sqlite3_stmt* member = Prepare(db, "INSERT INTO category_asset VALUES(?1, ?2)");
+    sqlite3_stmt* keyword = Prepare(db, "INSERT INTO keyword_asset VALUES(?1, ?2)");
+    sqlite3_stmt* findWord = Prepare(db, "SELECT WORD_ID FROM word WHERE WORD = ?1");
+    sqlite3_stmt* addWord = Prepare(db, "INSERT INTO word(WORD) VALUES(?1)");
+    sqlite3_stmt* join = Prepare(db, "INSERT INTO word_asset VALUES(?1, ?2)");
+    if (state)
+        state->ResumeTiming();
+    SqlExec(db, "BEGIN");
+    for (long i = 0; i < kQueryAssets; ++i)
+    {
+        const QueryAsset a = QueryAssetOf(i);
+        const sqlite3_int64 id = i + 1;
+        const std::string name = "DSC" + std::to_string(100000 + i) + ".JPG";
+        sqlite3_bind_int64(add, 1, id);
+        sqlite3_bind_int(add, 2, a.folder);
+        sqlite3_bind_text(add, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(add, 4, a.caption.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(add, 5, DayValue(a.exifDay));
+        sqlite3_bind_int64(add, 6, DayValue(a.modifiedDay));
+        Step(add);
+        for (int category : a.category)
+            if (category >= 0)
+            {
+                sqlite3_bind_int(member, 1, category);
+                sqlite3_bind_int64(member, 2, id);
+                Step(member);
+            }
+        for (int k : a.keyword)
+        {
+            sqlite3_bind_int(keyword, 1, k);
+            sqlite3_bind_int64(keyword, 2, id);
+            Step(keyword);
+        }
+        for (std::size_t start = 0; start < a.caption.size();)
+        {
+            std::size_t end = a.caption.find(' ', start);
+            if (end == std::string::npos)
+                end = a.caption.size();
+            const std::string word = a.caption.substr(start, end - start);
+            start = end + 1;
+            sqlite3_bind_text(findWord, 1, word.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_int64 wordID = Step(findWord);
+            if (wordID == -1)
+            {
+                sqlite3_bind_text(addWord, 1, word.c_str(), -1, SQLITE_TRANSIENT);
+                Step(addWord);
+                wordID = sqlite3_last_insert_rowid(db);
+            }
+            sqlite3_bind_int64(join, 1, wordID);
+            sqlite3_bind_int64(join, 2, id);
+            Step(join);
+        }
+    }
+    SqlExec(db, "COMMIT");
+    if (state)
+        state->PauseTiming();
+    for (sqlite3_stmt* statement : {add, member, keyword, findWord, addWord, join})
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+    c.sqliteBuilt = true;
+}
+
+void SqliteBuildCatalog(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BuildSqlite(&state);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kQueryAssets);
+}
+
+// ---- the questions
+
+// One search result row, as both sides read it.
+struct Found
+{
+    INT64 id, fileType, folder, sortOrder;
+    std::string name;
+};
+
+enum Question : int
+{
+    Q_FOLDER,
+    Q_CATEGORY,
+    Q_DATES,
+    Q_KEYWORD,
+    Q_WORD,
+};
+const char* const kQuestionNames[] = {"Folder", "Category", "DateRange", "KeywordPhrase", "FullTextWord"};
+
+// Our answer, read into rows.
+std::vector<Found> AskOurs(Question question)
+{
+    QueryCatalog& c = Catalog();
+    CDBQueryInterface* query = c.core->GetQueryInterface();
+    CollectionClass<CDBAssetRec> results;
+    int status = DB_OK;
+    const auto search = [&](const INT64* folders, int folderCount, const INT64* categories, int categoryCount,
+                            const CDBDateRangeRec* ranges, int rangeCount, const CDBQueryPhraseRec* phrases,
+                            int phraseCount) {
+        return query->GetAssetList(nullptr, folders, folderCount, categories, categoryCount, ranges, rangeCount,
+                                   rangeCount ? c.exifField : 0, phrases, phraseCount, nullptr, 0, nullptr, 0, nullptr, 0,
+                                   0, 0, nullptr, 0, nullptr, &results, nullptr);
+    };
+    switch (question)
+    {
+    case Q_FOLDER:
+        status = search(&c.folders[kAskedFolder], 1, nullptr, 0, nullptr, 0, nullptr, 0);
+        break;
+    case Q_CATEGORY:
+        status = search(nullptr, 0, &c.categories[kAskedCategory], 1, nullptr, 0, nullptr, 0);
+        break;
+    case Q_DATES: {
+        CDBDateRangeRec range;
+        range.Start = DayStamp(kAskedFirstDay);
+        range.End = DayStamp(kAskedLastDay);
+        status = search(nullptr, 0, nullptr, 0, &range, 1, nullptr, 0);
+        break;
+    }
+    case Q_KEYWORD: {
+        const CString field = Widen(std::to_string(c.keywordField));
+        const CString item = Widen(std::to_string(c.keywords[kAskedKeyword]));
+        const CDBQueryPhraseRec phrase(field.GetString(), QPO_ONE_OF, item.GetString(), nullptr, nullptr);
+        status = search(nullptr, 0, nullptr, 0, nullptr, 0, &phrase, 1);
+        break;
+    }
+    case Q_WORD:
+        status = query->FullTextSearch(Widen(kAskedWord).GetString(), 0, CDBIDVector(), nullptr, &results, nullptr);
+        break;
+    }
+    if (status != DB_OK)
+        Die(std::string("our ") + kQuestionNames[question] + " search failed: " + std::to_string(status));
+    std::vector<Found> rows;
+    rows.reserve(results.GetCount());
+    for (CDBAssetRec* r : results.Items())
+        rows.push_back({r->ASSET_ID, r->FILE_TP_ID, r->FOLDER_ID, r->SORT_ORDER, Narrow(r->NAME.GetString())});
+    return rows;
+}
+
+sqlite3* g_db = nullptr;
+
+std::vector<Found> AskSqlite(Question question)
+{
+    const char* sql = nullptr;
+    sqlite3_int64 a = 0, b = 0;
+    const std::string columns = "SELECT a.ASSET_ID, a.FILE_TP_ID, a.FOLDER_ID, a.SORT_ORDER, a.NAME FROM asset a ";
+    std::string text;
+    switch (question)
+    {
+    case Q_FOLDER:
+        text = columns + "WHERE a.FOLDER_ID = ?1";
+        a = kAskedFolder;
+        break;
+    case Q_CATEGORY:
+        text = columns + "JOIN category_asset c ON c.ASSET_ID = a.ASSET_ID WHERE c.CAT_ID = ?1";
+        a = kAskedCategory;
+        break;
+    case Q_DATES:
+        text = columns + "WHERE a.EXIFDATE BETWEEN ?1 AND ?2";
+        a = DayValue(kAskedFirstDay);
+        b = DayValue(kAskedLastDay);
+        break;
+    case Q_KEYWORD:
+        text = columns + "JOIN keyword_asset k ON k.ASSET_ID = a.ASSET_ID WHERE k.ITEM_ID = ?1";
+        a = kAskedKeyword;
+        break;
+    case Q_WORD:
+        text = columns + "JOIN word_asset j ON j.ASSET_ID = a.ASSET_ID JOIN word w ON w.WORD_ID = j.WORD_ID"
+                         " WHERE w.WORD = ?3";
+        break;
+    }
+    sql = text.c_str();
+    sqlite3_stmt* statement = Prepare(g_db, sql);
+    if (sqlite3_bind_parameter_count(statement) >= 1 && question != Q_WORD)
+        sqlite3_bind_int64(statement, 1, a);
+    if (question == Q_DATES)
+        sqlite3_bind_int64(statement, 2, b);
+    if (question == Q_WORD)
+        sqlite3_bind_text(statement, 3, kAskedWord, -1, SQLITE_STATIC);
+    std::vector<Found> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
+                        sqlite3_column_int64(statement, 2), sqlite3_column_int64(statement, 3),
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, 4))});
+    if (rc != SQLITE_DONE)
+        Die("sqlite query failed");
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// Both catalogs built and open, and every question answered alike (by
+// asset name, since the IDs are each side's own).
+void EnsureQueryCatalogs()
+{
+    QueryCatalog& c = Catalog();
+    if (!c.oursBuilt)
+        BuildOurs(nullptr);
+    if (!c.sqliteBuilt)
+        BuildSqlite(nullptr);
+    if (!c.core)
+    {
+        c.core = std::make_unique<CDBConnectionCore>();
+        if (c.core->Connect(Widen(c.ours).GetString(), CDBConnectionCore::ACCESS_SHARED) != DB_OK)
+            Die("cannot connect to the query catalog");
+    }
+    if (!g_db && sqlite3_open_v2(c.sqlite.c_str(), &g_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Die("cannot open the query database");
+    if (c.checked)
+        return;
+    for (int q = Q_FOLDER; q <= Q_WORD; ++q)
+    {
+        const auto names = [](std::vector<Found> rows) {
+            std::vector<std::string> sorted;
+            for (const Found& f : rows)
+                sorted.push_back(f.name);
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
+        };
+        const std::vector<std::string> ours = names(AskOurs(Question(q))), theirs = names(AskSqlite(Question(q)));
+        if (ours.empty() || ours != theirs)
+            Die(std::string(kQuestionNames[q]) + ": ours found " + std::to_string(ours.size()) + " assets, SQLite " +
+                std::to_string(theirs.size()) + (ours.empty() ? "" : ", not the same ones"));
+        std::printf("%s: %zu assets on both sides\n", kQuestionNames[q], ours.size());
+    }
+    c.checked = true;
+}
+
+void OursOpen(benchmark::State& state)
+{
+    EnsureQueryCatalogs();
+    const CString folder = Widen(Catalog().ours);
+    for (auto _ : state)
+    {
+        CDBConnectionCore core;
+        if (core.Connect(folder.GetString(), CDBConnectionCore::ACCESS_SHARED) != DB_OK)
+            Die("cannot connect");
+        core.Disconnect();
+    }
+}
+
+void SqliteOpen(benchmark::State& state)
+{
+    EnsureQueryCatalogs();
+    for (auto _ : state)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(Catalog().sqlite.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            Die("cannot open");
+        // The schema is read at the first statement.
+        sqlite3_finalize(Prepare(db, "SELECT ASSET_ID FROM asset WHERE FOLDER_ID = 1"));
+        sqlite3_close(db);
+    }
+}
+
+void OursQuery(benchmark::State& state)
+{
+    EnsureQueryCatalogs();
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows += AskOurs(Question(state.range(0))).size();
+    state.SetItemsProcessed(int64_t(rows));
+}
+
+void SqliteQuery(benchmark::State& state)
+{
+    EnsureQueryCatalogs();
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows += AskSqlite(Question(state.range(0))).size();
+    state.SetItemsProcessed(int64_t(rows));
+}
+
+std::uintmax_t SizeOnDisk(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return std::filesystem::file_size(path, error);
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        if (entry.is_regular_file(error))
+            total += entry.file_size(error);
+    return total;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -326,26 +844,52 @@ int main(int argc, char** argv)
         Die(std::string("cannot load ") + LUMIO_CATALOG_RESOURCES);
     win::SetDefaultResourceModule(texts);
     constexpr long kAssets = 100000;
-    benchmark::RegisterBenchmark("OursAddAssets", OursAddAssets)
-        ->Arg(kAssets)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("SqliteAddAssets", SqliteAddAssets)
-        ->Arg(kAssets)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    const auto once = [](benchmark::internal::Benchmark* b) {
+        b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    once(benchmark::RegisterBenchmark("OursAddAssets", OursAddAssets)->Arg(kAssets));
+    once(benchmark::RegisterBenchmark("SqliteAddAssets", SqliteAddAssets)->Arg(kAssets));
+    once(benchmark::RegisterBenchmark("OursBuildCatalog", OursBuildCatalog));
+    once(benchmark::RegisterBenchmark("SqliteBuildCatalog", SqliteBuildCatalog));
+    benchmark::RegisterBenchmark("OursOpen", OursOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("SqliteOpen", SqliteOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int q = Q_FOLDER; q <= Q_WORD; ++q)
+    {
+        benchmark::RegisterBenchmark((std::string("Ours") + kQuestionNames[q]).c_str(), OursQuery)
+            ->Arg(q)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("Sqlite") + kQuestionNames[q]).c_str(), SqliteQuery)
+            ->Arg(q)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string suffix = "AddAssets/" + std::to_string(kAssets);
-    auto ours = reporter.times.find("Ours" + suffix), theirs = reporter.times.find("Sqlite" + suffix);
-    if (ours != reporter.times.end() && theirs != reporter.times.end())
-        std::printf("\nadding %ld assets with side rows, keyword values and words, ours / SQLite: %.2f"
-                    " (target at most 2.0)\n",
-                    kAssets, ours->second / theirs->second);
+
+    std::printf("\nours / SQLite, real time (targets: building at most 2.0, queries at most 1.0)\n");
+    const auto ratio = [&](const std::string& what, const std::string& name) {
+        const double ours = reporter.Time("Ours" + name), theirs = reporter.Time("Sqlite" + name);
+        if (ours > 0 && theirs > 0)
+            std::printf("  %-52s %8.2f\n", what.c_str(), ours / theirs);
+    };
+    ratio("adding 100,000 assets with side rows, values and words", "AddAssets");
+    ratio("building the 100,000-asset query catalog", "BuildCatalog");
+    ratio("opening it", "Open");
+    for (int q = Q_FOLDER; q <= Q_WORD; ++q)
+        ratio(std::string("query: ") + kQuestionNames[q], kQuestionNames[q]);
+    QueryCatalog& c = Catalog();
+    if (c.oursBuilt && c.sqliteBuilt)
+    {
+        const double ours = double(SizeOnDisk(c.ours)), theirs = double(SizeOnDisk(c.sqlite));
+        std::printf("\nsize on disk: catalog folder %.1f MB, SQLite file %.1f MB, ours / SQLite %.2f\n", ours / 1e6,
+                    theirs / 1e6, theirs > 0 ? ours / theirs : 0.0);
+    }
     benchmark::Shutdown();
+    c.core.reset();
+    if (g_db)
+        sqlite3_close(g_db);
     std::filesystem::remove_all(Folder(""));
     win::SetDefaultResourceModule(nullptr);
     win::FreeResourceModule(texts);
