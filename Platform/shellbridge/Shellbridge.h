@@ -23,6 +23,10 @@
 
 #include "Platform/win32/Types.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #define BRX_OK 0
 #define BRX_NOT_ASSOCIATED 1   // a listed type has another default, or none
 #define BRX_BAD_FILE (-1)      // the association file cannot be read or lists no type
@@ -32,3 +36,23 @@ extern "C" {
 int Brx_VerifyAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
 int Brx_PerformAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
 }
+
+namespace shellbridge
+{
+// Programs started at log-on: XDG autostart entries
+// "$XDG_CONFIG_HOME/autostart/<name>.desktop" (default ~/.config), whose
+// Exec line runs the program by its full path with the arguments, each
+// quoted by the desktop-entry rules. Both answer whether the file system
+// took the change (deleting an entry that does not exist succeeds).
+struct AutostartEntry
+{
+    std::u16string name;                    // "Port Watcher": the file's name and the entry's Name
+    std::u16string programPath;             // an absolute path
+    std::vector<std::u16string> arguments;  // "-autorun"
+    std::u16string comment;                 // may be empty
+};
+bool WriteAutostartEntry(const AutostartEntry& entry);
+bool DeleteAutostartEntry(std::u16string_view name);
+// Where the entry of that name lies.
+std::string AutostartEntryPath(std::u16string_view name);
+} // namespace shellbridge

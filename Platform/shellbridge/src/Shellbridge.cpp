@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -317,3 +318,37 @@ extern "C" int Brx_PerformAssociations_XMLFile(LPCWSTR associationFile, DWORD, L
     }
     return WriteAtomically(list, UpdatedMimeApps(current, a.types, id)) ? BRX_OK : BRX_WRITE_FAILED;
 }
+
+namespace shellbridge
+{
+std::string AutostartEntryPath(std::u16string_view name)
+{
+    return ConfigHome() + "/autostart/" + win32::Utf16ToUtf8(std::u16string(name)) + ".desktop";
+}
+
+bool WriteAutostartEntry(const AutostartEntry& entry)
+{
+    if (entry.name.empty() || entry.programPath.empty() || entry.programPath.front() != u'/' ||
+        entry.name.find(u'/') != std::u16string::npos)
+        return false;
+    std::string exec = ExecArgument(win32::Utf16ToUtf8(entry.programPath));
+    for (const auto& argument : entry.arguments)
+        exec += " " + ExecArgument(win32::Utf16ToUtf8(argument));
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=" + OneLine(win32::Utf16ToUtf8(entry.name)) + "\n";
+    if (!entry.comment.empty())
+        text += "Comment=" + OneLine(win32::Utf16ToUtf8(entry.comment)) + "\n";
+    text += "Exec=" + exec + "\n"
+            "Terminal=false\n";
+    return WriteAtomically(AutostartEntryPath(entry.name), text);
+}
+
+bool DeleteAutostartEntry(std::u16string_view name)
+{
+    if (name.empty() || name.find(u'/') != std::u16string_view::npos)
+        return false;
+    const std::string path = AutostartEntryPath(name);
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+} // namespace shellbridge

@@ -190,3 +190,43 @@ TEST_F(Associations, aProgramPathWithShellCharactersStaysOneArgument)
         << Read(entry);
     EXPECT_EQ(Verify(), BRX_OK);
 }
+
+using Autostart = Associations;
+
+TEST_F(Autostart, entryRunsTheProgramByItsFullPathAndPassesTheValidator)
+{
+    const std::string tricky = root + "/bin dir/Port$Watcher \"100%\"";
+    shellbridge::AutostartEntry entry{u"Port Watcher", win32::Utf8ToUtf16(tricky), {u"-autorun"}, u"Watches devices"};
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry(entry));
+    const std::string path = root + "/config/autostart/Port Watcher.desktop";
+    EXPECT_EQ(shellbridge::AutostartEntryPath(u"Port Watcher"), path);
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("Name=Port Watcher\n"), std::string::npos) << text;
+    // Quoted, with '$' and '"' escaped inside the quotes and the escapes
+    // doubled as a desktop-entry string; '%' doubled.
+    EXPECT_NE(text.find("Exec=\"" + root + "/bin dir/Port\\\\$Watcher \\\\\"100%%\\\\\"\" \"-autorun\"\n"),
+              std::string::npos)
+        << text;
+    std::string out;
+    EXPECT_EQ(Run("desktop-file-validate '" + path + "'", out), 0) << out;
+    EXPECT_TRUE(out.empty()) << out;
+}
+
+TEST_F(Autostart, deleteRemovesTheEntryAndToleratesAMissingOne)
+{
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry({u"Lens Watcher", u"/opt/x/Portwatch", {}, u""}));
+    struct stat st;
+    const std::string path = root + "/config/autostart/Lens Watcher.desktop";
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(shellbridge::DeleteAutostartEntry(u"Lens Watcher"));
+    EXPECT_NE(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(shellbridge::DeleteAutostartEntry(u"Lens Watcher"));
+}
+
+TEST_F(Autostart, refusesRelativeProgramsAndNamesThatAreFolders)
+{
+    EXPECT_FALSE(shellbridge::WriteAutostartEntry({u"Port Watcher", u"Portwatch", {u"-autorun"}, u""}));
+    EXPECT_FALSE(shellbridge::WriteAutostartEntry({u"../evil", u"/bin/true", {}, u""}));
+    EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u"../mimeapps"));
+    EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u""));
+}
