@@ -644,13 +644,15 @@ int CDBSearch::CategoryStep(bool filling)
         relate4errorAction(slave, relate4blank);
     }
     d4tagSelect(joins->GetData(), joins->GetTag("ASS_ID_TAG"));
-    const long rows = relate4count(relation.top);
+    // The walk builds the joined rows once; counting them afterwards reads
+    // that count (counting first would build them twice).
+    int rc = relate4top(relation.top);
+    const long rows = rc == r4success ? relate4count(relation.top) : 0;
     const long setRows = d4recCount(categorySet.GetData());
     INT64 previous = 0;
     long runCount = 0, k = 0;
     std::vector<bool> marks(own.size(), false);
     std::set<INT64> added;
-    int rc = relate4top(relation.top);
     for (; rc == r4success; rc = relate4skip(relation.top, 1))
     {
         ++k;

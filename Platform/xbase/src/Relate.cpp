@@ -3,15 +3,18 @@
 // when a sort is set; moves then position every table from that list.
 #include "Platform/xbase/Relate4.h"
 
+#include "CompoundIndex.h"
 #include "Internal.h"
 
 #include "Platform/xbase/Expr4.h"
 #include "Platform/xbase/Index4.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <unordered_set>
 
 using namespace xbase;
 
@@ -23,6 +26,7 @@ struct RELATE4
     RELATE4* master = nullptr;
     DATA4* data = nullptr;
     ExprPtr masterExpr; // over master->data
+    std::string masterText; // as given
     TAG4* slaveTag = nullptr;
     int type = relate4exact;
     int errorAction = relate4blank;
@@ -106,10 +110,23 @@ public:
     {
         RELATE4* top = &r_.top;
         std::vector<long> masters;
+        std::unordered_set<long> possible;
+        bool narrowed = false;
+        if (int rc = Narrow(possible, narrowed); rc < 0)
+            return rc;
         if (TAG4* tag = d4tagSelected(top->data))
         {
             if (int rc = TagRecords(tag, masters); rc < 0)
                 return rc;
+            if (narrowed)
+                masters.erase(std::remove_if(masters.begin(), masters.end(),
+                                             [&](long recNo) { return !possible.count(recNo); }),
+                              masters.end());
+        }
+        else if (narrowed)
+        {
+            masters.assign(possible.begin(), possible.end());
+            std::sort(masters.begin(), masters.end());
         }
         else
         {
@@ -140,6 +157,70 @@ public:
     }
 
 private:
+    // A slave of the top that every row of the result must match (its
+    // master rows without one are left out) and that holds far fewer rows
+    // than the top, joined through what an unfiltered numeric tag of the top
+    // is keyed on, lists the only top rows that can have a match: those
+    // whose key on that tag is one of the slave's keys. With several such
+    // slaves a row must be listed by each. Whatever the query and the other
+    // slaves then decide, the result is the one a walk of every row gives.
+    static constexpr long kNarrowingShare = 8; // the slave holds at most 1/8 of the top's rows
+
+    static std::string Plain(const char* text)
+    {
+        std::string out;
+        for (const char* c = text ? text : ""; *c; ++c)
+            if (!std::isspace(static_cast<unsigned char>(*c)))
+                out += char(std::toupper(static_cast<unsigned char>(*c)));
+        return out;
+    }
+
+    static bool Numeric(const TAG4* tag) { return tag->keyType != 'C' && tag->keyType != 'L'; }
+
+    int Narrow(std::unordered_set<long>& possible, bool& narrowed)
+    {
+        RELATE4* top = &r_.top;
+        const long topRows = d4recCount(top->data);
+        for (auto& slave : top->slaves)
+        {
+            RELATE4* node = slave.get();
+            if (node->errorAction != relate4skipRec || node->type == relate4approx || !Numeric(node->slaveTag) ||
+                d4recCount(node->data) * kNarrowingShare > topRows)
+                continue;
+            TAG4* keyed = nullptr;
+            for (TAG4* tag = d4tagNext(top->data, nullptr); tag; tag = d4tagNext(top->data, tag))
+                if (Plain(t4filter(tag)).empty() && tag->unusable.empty() && Numeric(tag) && tag->keyType == node->slaveTag->keyType &&
+                    Plain(t4expr(tag)) == Plain(node->masterText.c_str()))
+                {
+                    keyed = tag;
+                    break;
+                }
+            if (!keyed)
+                continue;
+            ExprPtr slaveKey(expr4parse(node->data, t4expr(node->slaveTag)));
+            if (!slaveKey)
+                continue;
+            std::vector<long> slaveRows, found;
+            if (int rc = TagRecords(node->slaveTag, slaveRows); rc < 0)
+                return rc;
+            std::unordered_set<long> listed;
+            for (long recNo : slaveRows)
+            {
+                if (int rc = Place(node->data, recNo); rc < 0)
+                    return rc;
+                found.clear();
+                if (int rc = TagMatches(keyed, slaveKey.get(), Match::scan, found); rc < 0)
+                    return rc;
+                for (long row : found)
+                    if (!narrowed || possible.count(row))
+                        listed.insert(row);
+            }
+            possible.swap(listed);
+            narrowed = true;
+        }
+        return r4success;
+    }
+
     // Positions tables[k] (its master is placed) and those after it.
     int Expand(std::size_t k)
     {
@@ -286,6 +367,7 @@ RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExp
     node->master = master;
     node->data = slave;
     node->masterExpr = std::move(expr);
+    node->masterText = masterExpr;
     node->slaveTag = slaveTag;
     RELATE4* raw = node.get();
     master->slaves.push_back(std::move(node));

@@ -24,6 +24,7 @@ const FIELD4INFO kAssetFields[] = {{"NAME", 'C', 30, 0, 0},      {"FOLDER_ID", '
                                    {"ASSET_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kAssetTags[] = {{"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
                                {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                               {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
                                {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kFolderFields[] = {{"NAME", 'C', 30, 0, 0}, {"FOLD_RT_ID", 'B', 8, 0, 0},
                                     {"FOLDER_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
@@ -267,6 +268,38 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
          [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))) + "|" + Id(c.temp, "TEMPID"); },
          "SELECT a.ASSET_ID || '|' || f.NAME || '|' || t.TEMPID FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
          " JOIN temp t ON t.TEMPID = f.FOLD_RT_ID ORDER BY upper(a.NAME), a.rec"},
+        // A small table that every row must match, joined on what a tag of
+        // the master is keyed on: the walk starts from its keys.
+        {"restricted to the folders of a temporary ID table, deleted rows kept, in record order",
+         [&] {
+             c.FillTemp({17, 3, 44, 8});
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* t = relate4createSlave(top, c.temp, "folder_id", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.temp, "TEMPID"); },
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || t.TEMPID FROM asset a JOIN temp t ON t.TEMPID = a.FOLDER_ID"
+         " ORDER BY a.rec"},
+        {"restricted twice, in the order of a selected tag, with a query and a blank slave",
+         [&] {
+             c.FillTemp({5, 12, 30, 31, 2});
+             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* t = relate4createSlave(top, c.temp, "FOLDER_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4type(t, relate4scan);
+             relate4errorAction(t, relate4skipRec);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4createSlave(top, c.type, "FILE_TP_ID", d4tag(c.type, "ID_TAG"));
+             relate4querySet(top, "FILE_TP_ID <> 3");
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))) + "|" + Id(c.type, "FILE_TP_ID"); },
+         "SELECT a.ASSET_ID || '|' || f.NAME || '|' || COALESCE(y.FILE_TP_ID, 0) FROM asset a"
+         " JOIN temp t ON t.TEMPID = a.FOLDER_ID JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " LEFT JOIN filetype y ON y.FILE_TP_ID = a.FILE_TP_ID WHERE a.FILE_TP_ID <> 3 ORDER BY upper(a.NAME), a.rec"},
         {"a query through registered calculations over a slave's column",
          [&] {
              d4tagSelect(c.asset, nullptr);
