@@ -2,6 +2,7 @@
 #include "Fuzz.h"
 
 #include "Internal.h"
+#include "OwnerLock.h"
 
 #include "Platform/xbase/Expr4.h"
 #include "Platform/xbase/Index4.h"
@@ -25,7 +26,8 @@ namespace
 class ScratchFolderOwner
 {
 public:
-    ScratchFolderOwner() : owner_(::getpid()), dir_(win32::UserTempDir() + "/xbase-fuzz-" + std::to_string(owner_))
+    ScratchFolderOwner()
+        : owner_(::getpid()), dir_(win32::UserTempDir() + "/xbase-fuzz-" + std::to_string(owner_)), mark_(dir_)
     {
         win32::MakeFolders(dir_);
     }
@@ -35,6 +37,7 @@ public:
             return;
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+        mark_.Release();
     }
     ScratchFolderOwner(const ScratchFolderOwner&) = delete;
     ScratchFolderOwner& operator=(const ScratchFolderOwner&) = delete;
@@ -44,6 +47,7 @@ public:
 private:
     pid_t owner_;
     std::string dir_;
+    FolderOwnerLock mark_; // other programs' cleaners leave the folder alone while it is held
 };
 
 const std::string& ScratchFolder()

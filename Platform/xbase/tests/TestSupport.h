@@ -8,6 +8,7 @@
 #include "Platform/xbase/File4.h"
 #include "Platform/xbase/Index4.h"
 #include "Platform/win32/UserFolders.h"
+#include "Platform/xbase/src/OwnerLock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +46,33 @@ public:
     ScratchRoot& operator=(const ScratchRoot&) = delete;
 
     // Removes the scratch folders of test programs that ended without
-    // removing theirs (killed on a timeout, or crashed): those whose process
-    // is gone, or whose number now belongs to another program.
+    // removing theirs (killed on a timeout, or crashed): those whose mark
+    // nobody holds; of a folder without a mark, when its process is gone or
+    // its number now belongs to another program.
     static void RemoveOrphans(const std::filesystem::path& dir, const std::string& prefix)
     {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
         {
             std::string name = entry.path().filename().string();
+            // A mark whose folder is gone (its owner was killed before it
+            // made one) goes once nobody holds it.
+            if (const std::size_t dot = name.rfind(".lock");
+                dot != std::string::npos && dot + 5 == name.size() && dot > prefix.size() &&
+                name.compare(0, prefix.size(), prefix) == 0 && !std::filesystem::exists(dir / name.substr(0, dot)))
+            {
+                xbase::RemoveIfLeftBehind((dir / name.substr(0, dot)).string(), [] { return false; });
+                continue;
+            }
             if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
                 name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
                 continue;
+            // A folder whose owner holds its mark is in use, whatever
+            // program the owner runs (the catalog's tests share these
+            // folders); one without a mark goes when its process is gone or
+            // runs another program.
             std::string pid = name.substr(prefix.size());
-            if (!RunsOurs(pid))
-                std::filesystem::remove_all(entry.path(), ignored);
+            xbase::RemoveIfLeftBehind(entry.path().string(), [&] { return !RunsOurs(pid); });
         }
     }
 
@@ -79,7 +93,8 @@ public:
 private:
     ScratchRoot()
         : owner_(::getpid()),
-          path_(std::filesystem::temp_directory_path() / (kPrefix + std::to_string(owner_)))
+          path_(std::filesystem::temp_directory_path() / (kPrefix + std::to_string(owner_))),
+          mark_(path_.string())
     {
         RemoveOrphans(path_.parent_path(), kPrefix);
         RemoveOrphans(win32::UserTempDir(), kFuzzPrefix);
@@ -91,10 +106,12 @@ private:
             return;
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+        mark_.Release();
     }
 
     pid_t owner_;
     std::filesystem::path path_;
+    xbase::FolderOwnerLock mark_; // held until the folder is gone
 };
 
 // An empty folder for the running test. The folders of tests that ran before
