@@ -22,6 +22,7 @@
 
 #include "Common/ui/Edits.h"
 #include "Platform/mfc/Collections.h"
+#include "Platform/mfc/DateTime.h"
 #include "Platform/mfc/String.h"
 
 #include <string>
@@ -47,6 +48,7 @@ public:
     class AlphanumericBehavior;
     class MaskedBehavior;
     class NumericBehavior;
+    class DateBehavior;
 
     // Remembers an edit's selection and puts it back when destroyed.
     class SelectionSaver
@@ -321,6 +323,89 @@ protected:
     bool m_bAdjustingSeparators = false;
 };
 
+
+// A date field DD/MM/YYYY or MM/DD/YYYY in the order and with the separator
+// of the user's short date, within a range of dates.
+class CAMSEdit::DateBehavior : virtual public CAMSEdit::Behavior
+{
+public:
+    enum : UINT
+    {
+        DayBeforeMonth = 0x1000,
+    };
+    // The text: first field at 0-1, separator, second field at 3-4,
+    // separator, year at 6-9.
+    static constexpr int kDateLength = 10;
+
+    explicit DateBehavior(CAMSEdit* edit);
+
+    virtual bool IsValid() const;
+    virtual bool IsWithinRange(const COleDateTime& date, bool dateOnly = true) const;
+    virtual void ShowErrorMessage() const;
+    bool CheckIfValid(bool showErrorIfNotValid = true);
+
+    int GetYear() const;
+    int GetMonth() const;
+    int GetDay() const;
+    COleDateTime GetDate() const;
+    void SetDate(int year, int month, int day);
+    void SetDate(const COleDateTime& date);
+    void SetToToday();
+    void SetYear(int year);
+    void SetMonth(int month);
+    void SetDay(int day);
+
+    void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    void SetSeparator(WCHAR separator);
+    WCHAR GetSeparator() const { return m_cSep; }
+    void ShowDayBeforeMonth(bool dayFirst = true);
+    bool IsDayBeforeMonth() const { return (m_uFlags & DayBeforeMonth) != 0; }
+
+    CString GetValidText() const override;
+    void OnChar(UINT c, UINT repeat, UINT flags) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newWnd) override;
+
+    static bool IsLeapYear(int year);
+    static int GetMaxDayOfMonth(int month, int year);
+
+protected:
+    int MonthStart() const { return IsDayBeforeMonth() ? 3 : 0; }
+    int DayStart() const { return IsDayBeforeMonth() ? 0 : 3; }
+    CString FormatDate(int year, int month, int day) const;
+    int ReadField(int start) const;
+
+    // The limits the keystroke rules use, for a given year and month.
+    int ValidYear(int year) const;
+    int MinMonth(int year) const;
+    int MaxMonth(int year) const;
+    int MinDay(int year, int month) const;
+    int MaxDay(int year, int month) const;
+    bool IsWithin(int year, int month, int day) const;
+    int GetValidYear() const { return ValidYear(GetYear()); }
+    int GetValidMonth() const;
+    int GetValidDay() const;
+    bool IsValidMonth(int month) const;
+    bool IsValidDay(int day) const;
+    void AdjustDay();
+    void AdjustMonthAndDay();
+
+    // Digit rules: the lowest and highest digit at a field's first or second
+    // place (the second after `first`), and a year digit at place i.
+    WCHAR MinFirstDigit(bool month) const;
+    WCHAR MaxFirstDigit(bool month) const;
+    bool IsValidFirstDigit(bool month, WCHAR c) const;
+    bool IsValidSecondDigit(bool month, WCHAR first, WCHAR c) const;
+    bool IsValidYearDigit(WCHAR c, int place) const;
+    CString MinYearDigits() const;
+    CString MaxYearDigits() const;
+
+    COleDateTime m_dateMin;
+    COleDateTime m_dateMax;
+    WCHAR m_cSep = u'/';
+};
+
 // ---- the edits --------------------------------------------------------------------------------
 
 class CAMSAlphanumericEdit : public CAMSEdit, public CAMSEdit::AlphanumericBehavior
@@ -377,6 +462,20 @@ public:
 protected:
     CAMSEdit::Behavior* GetCurrentBehavior() override { return this; }
     UINT GetRouting() const override { return kRouteChar | kRouteKeyDown | kRouteKillFocus; }
+};
+
+class CAMSDateEdit : public CAMSEdit, public CAMSEdit::DateBehavior
+{
+public:
+    CAMSDateEdit() : CAMSEdit::Behavior(this), CAMSEdit::DateBehavior(this) {}
+    CString GetValidText() const override { return CAMSEdit::DateBehavior::GetValidText(); }
+    void Redraw() override { CAMSEdit::Redraw(); }
+    bool ShouldEnter(WCHAR c) const override { return CAMSEdit::ShouldEnter(c); }
+    LRESULT CallDefault() override { return CAMSEdit::CallDefault(); }
+
+protected:
+    CAMSEdit::Behavior* GetCurrentBehavior() override { return this; }
+    UINT GetRouting() const override { return kRouteChar | kRouteKeyDown | kRouteKillFocus | kRoutePaste; }
 };
 
 class CAMSIntegerEdit : public CAMSNumericEdit

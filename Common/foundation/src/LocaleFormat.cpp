@@ -149,6 +149,16 @@ int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int size)
     case LOCALE_SMONGROUPING: text = grouping(s.monetaryGrouping); break;
     case LOCALE_ICURRDIGITS: text = std::u16string(1, char16_t(u'0' + s.currencyDigits % 10)); break;
     case LOCALE_ICURRENCY: text = std::u16string(1, char16_t(u'0' + s.currencyPosition % 4)); break;
+    case LOCALE_SSHORTDATE: text = s.shortDate; break;
+    case LOCALE_SDATE:
+        // The first character of the short date that is not a field letter.
+        for (char16_t c : s.shortDate)
+            if (c != u'd' && c != u'M' && c != u'y' && c != u'\'')
+            {
+                text = std::u16string(1, c);
+                break;
+            }
+        break;
     default: return 0;
     }
     const int needed = static_cast<int>(text.size()) + 1;

@@ -375,6 +375,8 @@ TEST_F(WithSettings, itemsOfTheUsersLocaleIncludeItsMoney)
         {"de_DE.UTF-8", LOCALE_SDECIMAL, ","},        {"de_DE.UTF-8", LOCALE_STHOUSAND, "."},
         {"de_DE.UTF-8", LOCALE_SCURRENCY, "\u20AC"},  {"de_DE.UTF-8", LOCALE_ICURRENCY, "3"},
         {"de_DE.UTF-8", LOCALE_SMONDECIMALSEP, ","}, {"de_DE.UTF-8", LOCALE_SMONTHOUSANDSEP, "."},
+        {"en_US.UTF-8", LOCALE_SSHORTDATE, "MM/dd/yyyy"}, {"en_US.UTF-8", LOCALE_SDATE, "/"},
+        {"de_DE.UTF-8", LOCALE_SSHORTDATE, "dd.MM.yyyy"}, {"de_DE.UTF-8", LOCALE_SDATE, "."},
     };
     for (const Case& c : cases)
     {

@@ -470,3 +470,130 @@ TEST_F(MaskedEdits, aDisabledEditDrawsItsTextLightenedAndIsReadOnly)
     Type(edit, u"1");
     EXPECT_EQ(Text(edit), u"88881");
 }
+
+TEST_F(MaskedEdits, datesTakeTheirOrderAndSeparatorFromTheLocale)
+{
+    struct Case
+    {
+        const char* locale;
+        bool dayFirst;
+        WCHAR separator;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", false, u'/'}, Case{"en_GB.UTF-8", true, u'/'},
+                          Case{"de_DE.UTF-8", true, u'.'}, Case{"sv_SE.UTF-8", false, u'-'}})
+    {
+        uitest::InLocale locale(c.locale);
+        CAMSDateEdit date;
+        EXPECT_EQ(date.IsDayBeforeMonth(), c.dayFirst) << c.locale;
+        EXPECT_EQ(date.GetSeparator(), c.separator) << c.locale;
+    }
+}
+
+TEST_F(MaskedEdits, datesAreTypedDigitByDigitWithinTheirRange)
+{
+    uitest::InLocale locale("en_US.UTF-8");
+    CAMSDateEdit date;
+    Make(date);
+    Type(date, u"12312024");
+    EXPECT_EQ(Text(date), u"12/31/2024") << "both separators entered";
+    EXPECT_EQ(date.GetMonth(), 12);
+    EXPECT_EQ(date.GetDay(), 31);
+    EXPECT_EQ(date.GetYear(), 2024);
+
+    date.SetWindowText(u"");
+    Type(date, u"4");
+    EXPECT_EQ(Text(date), u"04");
+
+    // February 31 is corrected at once; a month of 2x does not exist.
+    date.SetWindowText(u"12/31/2023");
+    date.SetSel(0, 0);
+    Type(date, u"2");
+    EXPECT_EQ(Text(date), u"12/31/2023") << "no month starts with 2";
+    Type(date, u"0");
+    EXPECT_EQ(Text(date), u"02/28/2023");
+
+    // The year's digits are bounded by the range.
+    date.SetRange(COleDateTime(2000, 1, 1, 0, 0, 0), COleDateTime(2010, 12, 31, 0, 0, 0));
+    date.SetWindowText(u"");
+    Type(date, u"0101");
+    ASSERT_EQ(Text(date), u"01/01");
+    struct Digit
+    {
+        WCHAR typed;
+        bool taken;
+    };
+    const std::vector<std::vector<Digit>> places = {
+        {{u'1', false}, {u'3', false}, {u'2', true}},
+        {{u'1', false}, {u'0', true}},
+        {{u'2', false}, {u'1', true}},
+        {{u'1', false}, {u'5', false}, {u'0', true}},
+    };
+    std::u16string expected = u"01/01";
+    for (const auto& place : places)
+        for (const Digit& d : place)
+        {
+            Type(date, std::u16string(1, d.typed));
+            if (d.taken && expected.size() == 5)
+                expected += u'/'; // entered with the first year digit
+            if (d.taken)
+                expected += d.typed;
+            EXPECT_EQ(N(Text(date)), N(expected)) << "typed " << char(d.typed);
+        }
+}
+
+TEST_F(MaskedEdits, datesStepWithTheArrowsAndCorrectWhatIsSet)
+{
+    uitest::InLocale locale("en_US.UTF-8");
+    CAMSDateEdit date;
+    Make(date);
+    date.SetDate(9998, 5, 10);
+    date.SetSel(7, 7);
+    Key(date, VK_UP);
+    EXPECT_EQ(Text(date), u"05/10/9998") << "the last year of the range";
+    Key(date, VK_DOWN);
+    EXPECT_EQ(Text(date), u"05/10/9997");
+    EXPECT_EQ(Sel(date), std::make_pair(7, 7));
+    date.SetDate(2023, 1, 31);
+    date.SetSel(4, 4);
+    Key(date, VK_UP);
+    EXPECT_EQ(Text(date), u"01/31/2023") << "no day 32";
+    date.SetSel(1, 1);
+    Key(date, VK_UP);
+    EXPECT_EQ(Text(date), u"02/28/2023") << "the month steps and the day follows";
+
+    // Set texts: nonsense becomes today, empty stays empty.
+    date.SetWindowText(u"abc");
+    const COleDateTime today = COleDateTime::GetCurrentTime();
+    EXPECT_EQ(date.GetYear(), today.GetYear());
+    EXPECT_EQ(date.GetMonth(), today.GetMonth());
+    EXPECT_EQ(date.GetDay(), today.GetDay());
+    date.SetWindowText(u"");
+    EXPECT_EQ(Text(date), u"");
+
+    // Backspace in the middle moves the caret; Delete there is ignored.
+    date.SetDate(2020, 6, 15);
+    date.SetSel(4, 4);
+    Type(date, u"\b");
+    EXPECT_EQ(Text(date), u"06/15/2020");
+    EXPECT_EQ(Sel(date), std::make_pair(3, 3));
+    Key(date, VK_DELETE);
+    EXPECT_EQ(Text(date), u"06/15/2020");
+
+    // Out of range on focus loss: brought in and reported.
+    std::vector<std::u16string> boxes;
+    const auto old = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    date.SetRange(COleDateTime(2000, 1, 1, 0, 0, 0), COleDateTime(2010, 12, 31, 0, 0, 0));
+    EXPECT_EQ(Text(date), u"06/15/2010");
+    date.ModifyFlags(0x004 | 0x010 | 0x040, 0);
+    EXPECT_TRUE(date.IsValid());
+    date.SendMessage(WM_KILLFOCUS, 0);
+    EXPECT_TRUE(boxes.empty());
+    win::SetMessageBoxAnswerer(old);
+    date.ShowDayBeforeMonth(true);
+    date.SetDate(2010, 6, 15);
+    EXPECT_EQ(Text(date), u"15/06/2010");
+    EXPECT_EQ(date.GetMonth(), 6);
+}
