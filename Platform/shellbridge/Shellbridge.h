@@ -32,9 +32,19 @@
 #define BRX_BAD_FILE (-1)      // the association file cannot be read or lists no type
 #define BRX_WRITE_FAILED (-2)  // the desktop entry or mimeapps.list cannot be written
 
+// The state a caller keeps between registrations.
+struct BRX_REGISTRATION_STATE
+{
+    DWORD writes;     // times the desktop entry was (re)written
+    DWORD typeCount;  // types the last registration listed
+};
+
 extern "C" {
 int Brx_VerifyAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
 int Brx_PerformAssociations_XMLFile(LPCWSTR associationFile, DWORD flags, LPCWSTR programPath, DWORD* value);
+// productPath ("Lumio\120"), reserved and helpPath are accepted and unused here.
+int RegisterNewFileExtensions(BRX_REGISTRATION_STATE* state, BRX_REGISTRATION_STATE* previous, LPCWSTR associationFile,
+                              LPCWSTR productPath, LPCWSTR programPath, LPCWSTR reserved, LPCWSTR helpPath);
 }
 
 namespace shellbridge
