@@ -328,24 +328,27 @@ TEST_F(Reactions, discsByTheirActionAndWhenNothingHappens)
     }
 }
 
-TEST_F(Reactions, nothingWhileTheAcquireWizardIsOpen)
+TEST_F(Reactions, nothingWhileTheAcquireWizardIsOpenInAnotherProcess)
 {
     GetWatcherSettings().SetAutoAcquire(ActionImport);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"WizardStandIn";
-    RegisterClassW(&wc);
-    HWND wizard = CreateWindowExW(0, u"WizardStandIn", LoadWatcherString(115).c_str(), WS_OVERLAPPED, 0, 0, 50, 50,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(LoadWatcherString(115), u"获取向导");
+    // Another process shows a window with the wizard's title.
+    const std::string command = std::string(LUMIO_BINARY_DIR) + "/bin/windows_peer WizardStandIn '" +
+                                N(LoadWatcherString(115)) + "'";
+    FILE* peer = ::popen(command.c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+    ASSERT_EQ(std::string(line), "ready\n");
     Start();
     source->Push(CameraRecord("add"));
     source->Drain();
     win::test::PumpUntilIdle();
-    win::test::PumpUntilIdle();
     EXPECT_TRUE(programs.started.empty());
-    DestroyWindow(wizard);
+    HWND wizard = FindWindowW(u"WizardStandIn", nullptr);
+    ASSERT_NE(wizard, nullptr);
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    ::pclose(peer);
     // The stamp was taken before the wizard was seen: the next device waits 5 s.
     source->Push(CameraRecord("remove"));
     source->Push(CameraRecord("add"));
