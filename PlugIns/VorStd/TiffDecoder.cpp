@@ -653,7 +653,13 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     band = band == 0 ? height : std::min(band, height);
     if (uint64_t(width) * band > 0x3FFFFFFFull)
         return kNoMemory;
-    std::vector<uint32_t> raster(size_t(width) * band, 0);
+    // Left uncleared: a band read writes every pixel of it and one that fails
+    // is not used, so a huge raster whose bands cannot be read is never
+    // touched (clearing it once cost seconds for a file of a few hundred
+    // bytes).
+    std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(width) * band]);
+    if (!raster)
+        return kNoMemory;
     const int32_t bits = alpha ? 32 : 24;
     const bool reduce = factor > 1;
     LineReducer reducer;
@@ -671,12 +677,9 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     for (uint32_t first = 0; first < height; first += band)
     {
         const uint32_t count = std::min(band, height - first);
-        // Not cleared between bands: a band read writes every pixel of it,
-        // and one that fails is not used (clearing a band of a huge
-        // picture's raster over and over cost seconds).
         image.row_offset = int(first);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), width, count))
+        if (!TIFFRGBAImageGet(&image, raster.get(), width, count))
         {
             // A band that cannot be read stays black.
             ok = false;
@@ -690,7 +693,7 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
         for (uint32_t y = 0; y < count; ++y)
         {
             uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + y));
-            const uint32_t* in = raster.data() + size_t(y) * width;
+            const uint32_t* in = raster.get() + size_t(y) * width;
             for (uint32_t x = 0; x < width; ++x)
             {
                 const uint32_t p = in[x];
