@@ -6,6 +6,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/FileFolder.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/plugins/ArchivePlugIn.h"
@@ -1077,7 +1078,15 @@ Image* CArchiveFolder::OpenEntryImage(IShellFolder*, DirEntryRefCountPtr entry, 
 {
     if (entry.IsNull())
         return nullptr;
-    return OpenPathImage(entry->GetPath(FALSE).GetText(), flags);
+    const CWideString path = entry->GetPath(FALSE);
+    if (!entry->IsShortcut())
+        return OpenPathImage(path.GetText(), flags);
+    // A shortcut member stands for its target: the shortcut file itself is
+    // extracted and opened by path, which follows it.
+    CWideString local;
+    if (!GetLocalPath(path.GetText(), local, flags, 0, nullptr) || local.GetLength() == 0)
+        return nullptr;
+    return new Image(local.GetText(), /*offset=*/ULONGLONG(0), /*size=*/DWORD(0));
 }
 
 // ---- passwords ----------------------------------------------------------------------------------
@@ -1254,7 +1263,7 @@ int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
     return ARC_OK;
 }
 
-int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
+int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths, const AMP_ProgressRecord* progress)
 {
     if (paths.empty())
         return ARC_OK;
@@ -1278,7 +1287,8 @@ int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
     }
     if (members.empty())
         return ARC_NOT_IN_ARCHIVE;
-    AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), GoOn, this};
+    AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), progress ? progress->callback : GoOn,
+                              progress ? progress->cookie : this};
     const int32_t r = archive->plugIn->DeleteFiles(archive->handle, &request);
     archive->ReadMembers();
     if (r != 0)
@@ -1287,7 +1297,8 @@ int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
     return ARC_OK;
 }
 
-int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced)
+int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced,
+                            const AMP_ProgressRecord* progress)
 {
     if (replaced)
         *replaced = false;
@@ -1311,7 +1322,7 @@ int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bo
     const std::string source = U8(sourcePath);
     const char* sources[] = {source.c_str(), nullptr};
     const char* names[] = {relative.c_str(), nullptr};
-    AMP_AddRequest request{0, sources, names, GoOn, this};
+    AMP_AddRequest request{0, sources, names, progress ? progress->callback : GoOn, progress ? progress->cookie : this};
     int32_t added = 0;
     const int32_t r = archive->plugIn->AddFiles(archive->handle, &request, params, &added);
     archive->ReadMembers();
@@ -1374,20 +1385,64 @@ int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WC
     return result;
 }
 
-int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*, void*, void*)
+namespace
+{
+// The host's progress from its begin to its end, with the record its step
+// function is handed to the plug-in in (none without a step function).
+class HostProgress
+{
+public:
+    explicit HostProgress(FileOperationHostRecord* host) : host(host)
+    {
+        if (host && host->beginProgress)
+            object = host->beginProgress(*host, FileOperationHostRecord::kProgressRange,
+                                         FileOperationHostRecord::kProgressStep, 0, 0);
+        record = {host ? host->progressStep : nullptr, object};
+    }
+    ~HostProgress()
+    {
+        if (host && host->endProgress)
+            host->endProgress(object);
+    }
+    HostProgress(const HostProgress&) = delete;
+    HostProgress& operator=(const HostProgress&) = delete;
+    const AMP_ProgressRecord* Record() const { return record.callback ? &record : nullptr; }
+
+private:
+    FileOperationHostRecord* host;
+    void* object = nullptr;
+    AMP_ProgressRecord record{};
+};
+} // namespace
+
+int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*,
+                                FileOperationHostRecord* host, void*)
 {
     std::vector<std::u16string> paths;
     if (path && *path)
         paths.push_back(path);
     else if (!entry.IsNull())
         paths.push_back(Text(entry->GetPath(FALSE)));
-    return DeleteMembers(paths);
+    if (paths.empty())
+        return ARC_OK;
+    if (host && !(host->flags & FileOperationHostRecord::kNoConfirmation) && host->confirm &&
+        host->confirm(*host) != 0)
+        return ARC_DECLINED;
+    const HostProgress progress(host);
+    return DeleteMembers(paths, progress.Record());
 }
 
-int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*)
+int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, FileOperationHostRecord* host)
 {
-    if (entry.IsNull())
+    if (entry.IsNull() || !path)
         return ARC_BAD_NAME;
     bool replaced = false;
-    return AddFile(entry->GetPath(FALSE).GetText(), path, &replaced);
+    int result = ARC_OK;
+    {
+        const HostProgress progress(host);
+        result = AddFile(entry->GetPath(FALSE).GetText(), path, &replaced, progress.Record());
+    }
+    if (result == ARC_OK && host)
+        (replaced ? host->replaced : host->added).push_back(path);
+    return result;
 }

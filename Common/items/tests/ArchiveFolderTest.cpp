@@ -2,6 +2,7 @@
 // extraction on demand, pictures inside, nested archives, passwords through
 // the prompt and message-box answerers, changes checked with zipinfo and
 // unzip -t, and the temporary folders of two running programs.
+#include "Common/foundation/tests/ShellLinkBytes.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
@@ -9,6 +10,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperationHostRecord.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Controls.h"
@@ -290,6 +292,36 @@ TEST_F(AnArchiveFolder, decodesMemberPicturesThroughTheStandardDecoder)
     EXPECT_EQ(PictureSize(folder, zip + "/missing.png"), (std::pair<int, int>{-1, -1}));
 }
 
+// A shortcut member opens as the picture it points to: the shortcut itself
+// is extracted and followed.
+TEST_F(AnArchiveFolder, opensTheTargetOfAShortcutMember)
+{
+    const std::string target = scratch.Path("elsewhere.png");
+    ASSERT_EQ(Sh("/usr/bin/convert -size 40x25 gradient:yellow-black '" + target + "'"), 0);
+    const shelllink::Bytes link = shelllink::MakeShellLink(target, "");
+    std::ofstream(src + "/to-elsewhere.lnk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(link.data()), std::streamsize(link.size()));
+    const std::string zip = Zip("shortcut.zip", "-q");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    auto sizeOf = [&](const std::string& member) {
+        DirEntryRefCountPtr entry = Entry(zip + "/" + member);
+        EXPECT_FALSE(entry.IsNull()) << member;
+        if (entry.IsNull())
+            return std::pair{-1, -1};
+        std::unique_ptr<Image> image(folder->OpenEntryImage(nullptr, entry, 0));
+        ImageLoadOptions options;
+        if (!image || !image->Load(options))
+            return std::pair{-2, -2};
+        CDIBPtr dib = image->GetPageDIB(0);
+        return dib.IsNull() ? std::pair{-3, -3} : std::pair{dib->GetWidth(), dib->GetHeight()};
+    };
+    EXPECT_EQ(sizeOf("to-elsewhere.lnk"), (std::pair<int, int>{40, 25}));
+    EXPECT_EQ(sizeOf("top.png"), (std::pair<int, int>{30, 20}));
+}
+
 TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
 {
     const std::string inner = Zip("inner.zip");
@@ -480,6 +512,87 @@ TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
               ARC_PLUGIN_FAILED);
     EXPECT_EQ(Bytes(zip), before);
     agrees({"renamed.png", "z/fresh.txt", "z/notes.txt"});
+}
+
+// Copies in and deletes for a file operation: its host record hears of the
+// files added and replaced, its progress runs around each change and can stop
+// a copy, and a delete waits for its confirmation.
+TEST_F(AnArchiveFolder, reportsToTheHostRecordOfAFileOperation)
+{
+    const std::string zip = Zip("host.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    int begun = 0, ended = 0, confirmations = 0;
+    bool decline = false;
+    // The progress object the host hands out: its step function counts and
+    // stops through it.
+    struct Progress
+    {
+        int steps = 0;
+        bool stop = false;
+    } progress;
+    FileOperationHostRecord host;
+    host.beginProgress = [&](FileOperationHostRecord& record, int range, int step, int, int) -> void* {
+        EXPECT_EQ(&record, &host);
+        EXPECT_EQ(range, 500);
+        EXPECT_EQ(step, 1);
+        ++begun;
+        return &progress;
+    };
+    host.endProgress = [&](void* object) {
+        EXPECT_EQ(object, &progress);
+        ++ended;
+    };
+    host.progressStep = [](void* cookie, int32_t, const char*, uint32_t, uint32_t) -> int32_t {
+        Progress* p = static_cast<Progress*>(cookie);
+        ++p->steps;
+        return p->stop ? 0 : 1;
+    };
+    host.confirm = [&](FileOperationHostRecord& record) {
+        EXPECT_EQ(&record, &host);
+        ++confirmations;
+        return decline ? 1 : 0;
+    };
+
+    const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
+    const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
+    ASSERT_FALSE(fresh.IsNull());
+    ASSERT_FALSE(newer.IsNull());
+    EXPECT_EQ(folder->AddItem(fresh, W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(folder->AddItem(newer, W(zip + "/a/notes.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(host.added, std::vector<std::u16string>{W(zip + "/a/fresh.txt")});
+    EXPECT_EQ(host.replaced, std::vector<std::u16string>{W(zip + "/a/notes.txt")});
+    EXPECT_EQ(Output("unzip -p '" + zip + "' a/notes.txt"), "newer notes");
+    EXPECT_EQ(begun, 2);
+    EXPECT_EQ(ended, 2);
+    EXPECT_GT(progress.steps, 0);
+
+    // The host stops the copy: the archive stays as it was, nothing is listed.
+    const std::string before = Bytes(zip);
+    progress.stop = true;
+    EXPECT_NE(folder->AddItem(fresh, W(zip + "/stopped.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(host.added.size(), 1u);
+    EXPECT_EQ(ended, begun);
+    progress.stop = false;
+
+    // Declined, then confirmed, then without asking.
+    decline = true;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/top.png").c_str(), 0, nullptr, &host, nullptr), ARC_DECLINED);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(confirmations, 1);
+    decline = false;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/top.png").c_str(), 0, nullptr, &host, nullptr), ARC_OK);
+    EXPECT_EQ(confirmations, 2);
+    host.flags = FileOperationHostRecord::kNoConfirmation;
+    decline = true;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/a/fresh.txt").c_str(), 0, nullptr, &host, nullptr), ARC_OK);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
+    EXPECT_EQ(ended, begun);
 }
 
 // Another program cleaning the temporary folders over and over (its own
