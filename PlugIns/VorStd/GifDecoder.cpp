@@ -505,7 +505,7 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
     // tiny frames.
     const Reach reach = ReachOf(page);
     const int32_t first = reach.top, last = reach.bottom;
-    bool opaque = first == 0 && last == height;
+    bool opaque = first == 0 && last == height && reach.left == 0 && reach.right == width;
     for (int32_t y = 0; y < height && opaque; ++y)
     {
         ComposeLine(page, y, line, kept);
@@ -525,7 +525,8 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
             continue;
         }
         ComposeLine(page, y, line, kept);
-        for (int32_t x = 0; x < width; ++x)
+        // Only the columns frames reach (the others are transparent black).
+        for (int32_t x = reach.left; x < reach.right; ++x)
         {
             const uint8_t* p = line.data() + 4 * size_t(x);
             uint8_t* q = out.data() + size_t(x) * size_t(bits / 8);
@@ -535,7 +536,7 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
             if (bits == 32)
                 q[3] = p[3];
         }
-        reducer.Add(out.data());
+        reducer.AddSpan(out.data(), reach.left, reach.right);
     }
     return frames[size_t(page)].complete ? 0 : kDamaged;
 }

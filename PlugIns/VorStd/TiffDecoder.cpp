@@ -651,8 +651,14 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
     band = band == 0 ? height : std::min(band, height);
-    if (uint64_t(width) * band > 0x3FFFFFFFull)
+    // A band of a huge strip or tile is read in parts of at most this many
+    // pixels (libtiff reads the part's lines of the strip); a line longer
+    // than that is more than this reader takes.
+    constexpr uint64_t kMostRasterPixels = uint64_t(1) << 24;
+    if (width > kMostRasterPixels)
         return kNoMemory;
+    if (uint64_t(width) * band > kMostRasterPixels)
+        band = uint32_t(kMostRasterPixels / width);
     // Left uncleared: a band read writes every pixel of it and one that fails
     // is not used, so a huge raster whose bands cannot be read is never
     // touched (clearing it once cost seconds for a file of a few hundred

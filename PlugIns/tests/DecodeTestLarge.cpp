@@ -738,6 +738,42 @@ TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
         }
     }
 
+    // A frame 2 pixels wide on a screen of 63746 x 253, reduced by 4: only
+    // the first column of blocks shows it, as the alpha-weighted mean of the
+    // full-size picture's first four columns; the others stay transparent.
+    {
+        const std::string wide = std::string(LUMIO_CODECS_DATA) + "/wide-screen-narrow-frame.gif";
+        const Decoded small = Decode(wide, 64, 64);
+        ASSERT_EQ(small.pixels.width, 15937);
+        ASSERT_EQ(small.pixels.height, 64);
+        const Decoded full = Decode(wide);
+        EXPECT_EQ(full.decodeResult, small.decodeResult);
+        ASSERT_EQ(full.pixels.width, 63746);
+        ASSERT_EQ(full.pixels.height, 253);
+        const Pixels got = ToRgba(small.pixels), whole = ToRgba(full.pixels);
+        int shown = 0, wrong = 0;
+        for (int y = 0; y < got.height; ++y)
+        {
+            uint64_t sums[3] = {}, alpha = 0, count = 0;
+            for (int sy = y * 4; sy < std::min(253, y * 4 + 4); ++sy)
+                for (int sx = 0; sx < 4; ++sx, ++count)
+                {
+                    const uint8_t* p = &whole.bytes[(size_t(sy) * 63746 + size_t(sx)) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += uint64_t(p[c]) * p[3];
+                    alpha += p[3];
+                }
+            const uint8_t* q = &got.bytes[size_t(y) * size_t(got.width) * 4];
+            shown += q[3] > 0;
+            wrong += q[3] != uint8_t((alpha + count / 2) / count);
+            for (int c = 0; c < 3 && alpha > 0; ++c)
+                wrong += q[c] != uint8_t((sums[c] + alpha / 2) / alpha);
+            wrong += std::count(q + 4, q + size_t(got.width) * 4, 0) != long(got.width - 1) * 4;
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(wrong, 0);
+    }
+
     // The partial path against ImageMagick: a frame in the middle of a
     // larger screen, at full size, equals the coalesced screen's PNG.
     const std::string scene = Scene(603, 451);
@@ -995,4 +1031,12 @@ TEST_F(ALargePicture, touchesLittleMemoryForAHugeTiffWithoutReadableStrips)
     ASSERT_EQ(d.pixels.width, 64);
     const Pixels rgba = ToRgba(d.pixels);
     EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
+
+    // One of 771751936 x 32 pixels through the same reader: a line of 3 GB
+    // is more than it takes, so it answers not enough memory at once.
+    const std::string longLine = std::string(LUMIO_CODECS_DATA) + "/line-of-three-gigabytes.tif";
+    const Touched line = TouchedInChild(longLine, 64, 64);
+    EXPECT_EQ(line.result, -1003);
+    ASSERT_GE(line.kb, 0);
+    EXPECT_LT(line.kb, 16 * 1024);
 }
