@@ -180,6 +180,8 @@ public:
     // Extracts every member into a folder: stops at a refused password and at
     // an existing file (existed set); names that failed otherwise go to
     // `failed`. FALSE when the archive cannot be opened.
+    // The catalog data of each member extracted follows it unless the
+    // destination folder is excluded from the catalog.
     BOOL ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed);
 
     // The archive's full path (the file the user sees).
@@ -204,6 +206,11 @@ private:
                        std::string& result, DWORD flags, int32_t* plugInResult, BOOL* existed);
     int32_t DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination);
     AMP_AddParams* FetchAddParams(OpenArchive& archive, std::vector<uint8_t>& block, bool* writable);
+    // The catalog data of a file copied into the archive, and of a member
+    // extracted from it, follows it to its new place (no archive lock held).
+    void CatalogCopiedItem(const DirEntryRefCountPtr& source, const std::u16string& targetPath,
+                           const FileOperationHostRecord* host);
+    void CatalogExtractedMember(const std::string& member, const std::u16string& extractedPath);
 
     std::u16string archivePath;
     std::u16string archiveKey;

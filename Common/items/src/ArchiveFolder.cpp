@@ -896,6 +896,9 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
     if (!archive)
         return FALSE;
     const std::string folder = U8(pathutil::WithoutTrailingSlash(std::u16string(destination)));
+    // Members extracted and their files, for the catalog once the lock is let go.
+    std::vector<std::pair<std::string, std::string>> extracted;
+    {
     ArchiveLock lock(&archive->lock);
     ULONGLONG total = 0;
     const ULONGLONG limit = GetLimits().total;
@@ -921,6 +924,8 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
             *existed = TRUE;
         if (ok && was)
             break;
+        if (ok)
+            extracted.emplace_back(NameOf(f), result);
         if (!ok)
         {
             if (was || r == AMP_NO_PASSWORD || total > limit)
@@ -929,6 +934,12 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
                 failed->push_back(U16(NameOf(f)));
         }
     }
+    }
+    CDataManager* dm = GetDataManager();
+    const DirEntryRefCountPtr destinationEntry = dm ? dm->GetDirEntry(U16(folder).c_str()) : DirEntryRefCountPtr();
+    if (!destinationEntry.IsNull() && !destinationEntry->IsExcludedFolder(FALSE))
+        for (const auto& [member, file] : extracted)
+            CatalogExtractedMember(member, U16(file));
     return TRUE;
 }
 
@@ -1432,6 +1443,74 @@ int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DW
     return DeleteMembers(paths, progress.Record());
 }
 
+namespace
+{
+// The catalog's yes/no field that a copy starts cleared.
+constexpr int kCopiedFlagField = 24;
+} // namespace
+
+void CArchiveFolder::CatalogCopiedItem(const DirEntryRefCountPtr& source, const std::u16string& targetPath,
+                                       const FileOperationHostRecord* host)
+{
+    CDataManager* dm = GetDataManager();
+    const std::u16string target = pathutil::WithoutTrailingSlash(targetPath);
+    const size_t slash = target.rfind(u'/');
+    if (!dm || source.IsNull() || slash == std::u16string::npos)
+        return;
+    const DirEntryRefCountPtr folder = dm->GetDirEntry(target.substr(0, slash).c_str());
+    if (folder.IsNull() || folder->IsExcludedFolder(FALSE))
+        return;
+    INT64 folderId = 0;
+    folder->GetCatalogFolderID(&folderId, TRUE);
+    if (source->IsShortcut() || source->IsExcludedFolder(FALSE))
+        return;
+    const INT64 sourceId = source->GetAssetID(1);
+    if (sourceId <= 0 || folderId <= 0)
+        return;
+    dm->CopyCatalogAsset(sourceId, folderId, target.substr(slash + 1).c_str());
+    const DirEntryRefCountPtr added = dm->GetDirEntry(target.c_str());
+    if (added.IsNull())
+        return;
+    if (source->IsFolder(FALSE, FALSE, FALSE) && !source->IsArchiveFolder(FALSE))
+        dm->DeleteCatalogThumbnails(added->GetAssetID(1));
+    if (CAsset* asset = added->GetAsset())
+        asset->SetRecordNumber(kCopiedFlagField, 0);
+    DirEntryRefCountPtr sourceParent;
+    source->GetParent(sourceParent, FALSE);
+    const CVirtualFolderPtr sourceFolder = sourceParent.IsNull() ? CVirtualFolderPtr() : sourceParent->GetFolder();
+    const CVirtualFolderPtr addedFolder = added->GetFolder();
+    if (added->IsFolder(TRUE, FALSE, FALSE) && !addedFolder.IsNull() && !sourceFolder.IsNull() &&
+        sourceFolder->IsFixedMedia(source->GetPath(FALSE).GetText()))
+    {
+        const bool inherit = !host || !(host->flags & FileOperationHostRecord::kNoInheritedExclusion);
+        addedFolder->SetExcluded(target.c_str(), inherit && source->IsExcludedFolder(FALSE));
+    }
+}
+
+void CArchiveFolder::CatalogExtractedMember(const std::string& member, const std::u16string& extractedPath)
+{
+    CDataManager* dm = GetDataManager();
+    const std::u16string memberPath = pathutil::JoinPath<char16_t>(GetArchiveFullPath(), U16(member));
+    if (!dm || memberPath.empty() || memberPath.size() >= MAX_PATH)
+        return;
+    const DirEntryRefCountPtr memberEntry = dm->GetDirEntry(memberPath.c_str());
+    if (memberEntry.IsNull() || memberEntry->IsExcludedFolder(FALSE))
+        return;
+    const INT64 memberId = memberEntry->GetAssetID(1);
+    if (memberId <= 0)
+        return;
+    const DirEntryRefCountPtr file = dm->GetDirEntry(extractedPath.c_str());
+    if (file.IsNull() || file->GetFileName().GetLength() == 0)
+        return;
+    INT64 folderId = 0;
+    file->GetParentFolderID(&folderId, TRUE, FALSE);
+    if (folderId <= 0)
+        return;
+    dm->CopyCatalogAsset(memberId, folderId, file->GetFileName().GetText());
+    if (CAsset* asset = file->GetAsset())
+        asset->SetRecordNumber(kCopiedFlagField, 0);
+}
+
 int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, FileOperationHostRecord* host)
 {
     if (entry.IsNull() || !path)
@@ -1442,7 +1521,21 @@ int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD,
         const HostProgress progress(host);
         result = AddFile(entry->GetPath(FALSE).GetText(), path, &replaced, progress.Record());
     }
-    if (result == ARC_OK && host)
+    if (result != ARC_OK)
+        return result;
+    // The replaced member's catalog record goes (only once the copy is in:
+    // a failed copy keeps the member and its record), and a nested archive
+    // it was lets go of its open copy.
+    if (replaced)
+        if (CDataManager* dm = GetDataManager())
+            if (const DirEntryRefCountPtr old = dm->GetDirEntry(path); !old.IsNull() && !old->IsExcludedFolder(FALSE))
+            {
+                dm->RemoveFromCatalog(old, CDataManager::CatalogRemoval{.deleteRecord = 1, .tellFrames = 0});
+                if (old->IsArchiveFile() && !old->IsShortcut())
+                    old->CloseArchive();
+            }
+    CatalogCopiedItem(entry, path, host);
+    if (host)
         (replaced ? host->replaced : host->added).push_back(path);
     return result;
 }

@@ -7,6 +7,7 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <thread>
 #include <cstdio>
@@ -84,6 +86,75 @@ std::vector<std::string> ZipinfoNames(const std::string& zip)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A data manager with a catalog of its own making once `catalogued` is set:
+// one volume, folder ids handed out by (parent, name), and the copies and
+// removals of asset records written down.
+class CataloguingDataManager : public CDataManager
+{
+public:
+    using CDataManager::CDataManager;
+    struct Copy
+    {
+        INT64 source;
+        INT64 folder;
+        std::string name;
+        bool operator==(const Copy&) const = default;
+    };
+    INT64 GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                             int folderKind, BOOL create, int* onNtfs) override
+    {
+        if (!catalogued)
+            return CDataManager::GetRootIDForFolder(rootPath, relativePath, list, folderKind, create, onNtfs);
+        return kRoot;
+    }
+    BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
+                          CDBFolderRec& out) override
+    {
+        if (!catalogued)
+            return CDataManager::GetCatalogFolder(rootId, parentId, name, create, exclusion, out);
+        const std::string key = std::to_string(parentId) + "/" + win32::Utf16ToUtf8(name);
+        auto found = folders.find(key);
+        if (found == folders.end())
+        {
+            if (!create)
+                return FALSE;
+            found = folders.emplace(key, INT64(folders.size()) + 1).first;
+        }
+        out.folderId = found->second;
+        out.rootId = rootId;
+        out.parentId = parentId;
+        out.name = name;
+        out.exclusion = 255;
+        return TRUE;
+    }
+    INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override
+    {
+        copies.push_back({sourceAssetId, folderId, win32::Utf16ToUtf8(name)});
+        return INT64(1000 + copies.size());
+    }
+    BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how) override
+    {
+        EXPECT_EQ(how.tellFrames, 0);
+        removed.push_back(win32::Utf16ToUtf8(entry->GetPath(FALSE).GetText()));
+        return TRUE;
+    }
+    // The catalog folder id of a folder entry's path.
+    INT64 FolderIdOf(const std::string& path)
+    {
+        INT64 id = 0;
+        const DirEntryRefCountPtr e = GetDirEntry(win32::Utf8ToUtf16(path).c_str());
+        if (!e.IsNull())
+            e->GetCatalogFolderID(&id, TRUE);
+        return id;
+    }
+
+    static constexpr INT64 kRoot = 7;
+    bool catalogued = false;
+    std::map<std::string, INT64> folders;
+    std::vector<Copy> copies;
+    std::vector<std::string> removed;
+};
 
 class AnArchiveFolder : public ::testing::Test
 {
@@ -181,7 +252,7 @@ protected:
 
     ScratchFolder scratch;
     ScratchFolder temporary; // TMPDIR while the test runs
-    CDataManager dm{u"", 0};
+    CataloguingDataManager dm{u"", 0};
     CDirRefTable kept;
     std::unique_ptr<PlugInManagerLookup> lookup;
     std::string src;
@@ -593,6 +664,60 @@ TEST_F(AnArchiveFolder, reportsToTheHostRecordOfAFileOperation)
     EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
     EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
     EXPECT_EQ(ended, begun);
+}
+
+// A catalogued file copied into the archive keeps its catalog data as a new
+// asset of the member, in the member's folder (an uncatalogued one gets
+// none); a replaced member's record goes once the copy is in; a catalogued
+// member extracted gives its record to the extracted file.
+TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
+{
+    dm.catalogued = true;
+    const std::string zip = Zip("catalogued.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    Listing(Entry(zip + "/a"));
+    auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
+        ASSERT_FALSE(entry.IsNull());
+        auto record = std::make_unique<CDBAssetRec>();
+        record->assetId = id;
+        entry->GetAsset()->AttachRecord(std::move(record));
+    };
+    const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
+    const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
+    const DirEntryRefCountPtr plain = Entry(scratch.File("plain.txt", "plain"));
+    catalogue(fresh, 42);
+    catalogue(newer, 43);
+    const INT64 inA = dm.FolderIdOf(zip + "/a");
+    ASSERT_GT(inA, 0);
+
+    FileOperationHostRecord host;
+    EXPECT_EQ(folder->AddItem(fresh, W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(folder->AddItem(plain, W(zip + "/a/plain.txt").c_str(), 0, &host), ARC_OK);
+    using Copy = CataloguingDataManager::Copy;
+    EXPECT_EQ(dm.copies, (std::vector<Copy>{{42, inA, "fresh.txt"}}));
+    EXPECT_TRUE(dm.removed.empty());
+    EXPECT_EQ(folder->AddItem(newer, W(zip + "/a/notes.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(dm.removed, std::vector<std::string>{zip + "/a/notes.txt"});
+    EXPECT_EQ(dm.copies, (std::vector<Copy>{{42, inA, "fresh.txt"}, {43, inA, "notes.txt"}}));
+    // A failed copy over a member keeps the member and its record.
+    EXPECT_NE(folder->AddItem(Entry(scratch.Path("gone.txt")), W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(dm.removed.size(), 1u);
+
+    Listing(archive);
+    catalogue(Entry(zip + "/top.png"), 77);
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    std::vector<std::u16string> failed;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, &failed));
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(failed.empty());
+    const INT64 inOut = dm.FolderIdOf(out);
+    ASSERT_GT(inOut, 0);
+    ASSERT_EQ(dm.copies.size(), 3u);
+    EXPECT_EQ(dm.copies[2], (Copy{77, inOut, "top.png"}));
 }
 
 // Another program cleaning the temporary folders over and over (its own
