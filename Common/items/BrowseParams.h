@@ -13,6 +13,7 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/Table.h"
+#include "Common/items/ColumnInfo.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ScanControl.h"
 #include "Platform/win32/Types.h"
@@ -28,16 +29,6 @@ class CVisibleRangeArray;
 using METADATA_TAG = int;
 
 // ---- the records the requests carry (as far as they carry them) ----------------------
-struct ColumnInfo
-{
-    METADATA_TAG tag = -1;
-    int width = 0;
-};
-struct CTilesInfo
-{
-    METADATA_TAG tag = -1;
-    int line = 0;
-};
 // A category of the catalog.
 struct CCategory
 {
@@ -59,28 +50,6 @@ struct CDBActivityQueryRec
     FILETIME from{};
     FILETIME to{};
 };
-
-// An owning or borrowing table of records: copies into new elements, frees
-// them when it owns them.
-template <class T> class RecordTable : public Table<T, T*>
-{
-public:
-    explicit RecordTable(bool owning = false) : Table<T, T*>(32, &Free) { this->SetOwnsItems(owning ? 1 : 0); }
-    RecordTable(const RecordTable&) = delete;
-    RecordTable& operator=(const RecordTable&) = delete;
-    // Appends a new copy of every element of other (this table then owns).
-    void CopyElementsFrom(const RecordTable& other)
-    {
-        for (int i = 0; i < other.GetCount(); ++i)
-            this->Add(new T(*other.GetAt(i)));
-    }
-
-private:
-    static void Free(T* element) { delete element; }
-};
-
-using ColumnInfoTable = RecordTable<ColumnInfo>;
-using CTilesInfoTable = RecordTable<CTilesInfo>;
 
 class CCalendarDateRange
 {

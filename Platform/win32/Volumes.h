@@ -74,6 +74,9 @@ namespace win32
 {
 // True when the path is the root of a drive (see above).
 bool IsVolumeRoot(LPCWSTR path);
+// The device mounted at a root as the mount table names it ("/dev/sdb1"),
+// or "" when the path is not a drive's root.
+std::string DeviceOfRoot(LPCWSTR root);
 // The network name of a path on a network mount, "//server/share/rest",
 // or an empty string when the path is on a local volume.
 std::u16string RemoteNameOf(LPCWSTR path);

@@ -91,7 +91,7 @@ TEST(ABrowseRequest, leavesTheCallersElementsAliveAndTheThreadCopyOwnsItsOwn)
         search->text = u"find me";
         search->keywords.Add(new CWideString(u"k"));
         request.searches.Add(search);
-        request.view.columns.Add(new ColumnInfo{8, 100});
+        request.view.columns.Add(new ColumnInfo(/*group=*/3, /*tag=*/8, /*fieldOrder=*/-1));
         request.view.filterTags.push_back(22);
         request.text = u"query";
         request.recurse = 1;
@@ -111,7 +111,11 @@ TEST(ABrowseRequest, leavesTheCallersElementsAliveAndTheThreadCopyOwnsItsOwn)
     EXPECT_EQ(N(copy->searches.GetAt(0)->text), "find me");
     EXPECT_EQ(copy->searches.GetAt(0)->keywords.GetCount(), 1);
     EXPECT_EQ(copy->view.columns.GetCount(), 1);
-    EXPECT_EQ(copy->view.columns.GetAt(0)->tag, 8);
+    int32_t tag = 0, group = 0;
+    copy->view.columns.GetAt(0)->GetTag(tag);
+    copy->view.columns.GetAt(0)->GetGroup(group);
+    EXPECT_EQ(tag, 8);
+    EXPECT_EQ(group, 3);
     EXPECT_EQ(copy->view.filterTags.at(0), 22);
     EXPECT_EQ(N(copy->text), "query");
     EXPECT_EQ(copy->recurse, 1);

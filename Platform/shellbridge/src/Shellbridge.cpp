@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -73,6 +77,16 @@ std::string DesktopId(const std::string& program)
     if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".exe") == 0 || name.compare(name.size() - 4, 4, ".EXE") == 0))
         name.resize(name.size() - 4);
     return name + ".desktop";
+}
+
+// The file a desktop runs: ".../LumioGL12.exe" names ".../LumioGL12".
+std::string Executable(const std::string& program)
+{
+    const std::size_t slash = program.find_last_of('/');
+    if (program.size() > 4 && (slash == std::string::npos || program.size() - slash > 5) &&
+        (program.compare(program.size() - 4, 4, ".exe") == 0 || program.compare(program.size() - 4, 4, ".EXE") == 0))
+        return program.substr(0, program.size() - 4);
+    return program;
 }
 
 std::string Env(const char* name, const std::string& fallback)
@@ -262,7 +276,82 @@ std::string UpdatedMimeApps(const std::string& current, const std::vector<std::s
         text += l + "\n";
     return text;
 }
+// The program's desktop entry for the types.
+std::string DesktopEntry(const Associations& a, const std::string& program)
+{
+    const std::string id = DesktopId(program);
+    std::string mimeTypes;
+    for (const auto& t : a.types)
+        mimeTypes += t + ";";
+    std::string entry = "[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=" + OneLine(a.name.empty() ? id.substr(0, id.size() - 8) : a.name) + "\n";
+    if (!a.comment.empty())
+        entry += "Comment=" + OneLine(a.comment) + "\n";
+    entry += "Exec=" + ExecArgument(Executable(program)) + " %f\n"
+             "Terminal=false\n"
+             "NoDisplay=false\n"
+             "Categories=" + OneLine(a.categories) + "\n"
+             "MimeType=" + mimeTypes + "\n";
+    return entry;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a tool found on PATH with its arguments as they are (no shell); its
+// exit status, or -1 when it could not be started.
+int RunTool(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 } // namespace
+
+extern "C" int RegisterNewFileExtensions(BRX_REGISTRATION_STATE* state, BRX_REGISTRATION_STATE*, LPCWSTR associationFile,
+                                         LPCWSTR, LPCWSTR programPath, LPCWSTR, LPCWSTR)
+{
+    Associations a;
+    if (!ReadAssociations(associationFile, a) || !programPath || !*programPath)
+        return BRX_BAD_FILE;
+    const std::string program = win32::Utf16ToUtf8(programPath);
+    const std::string folder = DataHome() + "/applications";
+    const std::string path = folder + "/" + DesktopId(program);
+    const std::string entry = DesktopEntry(a, program);
+    if (state)
+        state->typeCount = static_cast<DWORD>(a.types.size());
+    if (Exists(path) && ReadAll(path) == entry)
+        return BRX_OK;
+    if (!WriteAtomically(path, entry))
+        return BRX_WRITE_FAILED;
+    if (state)
+        ++state->writes;
+    // The desktop database lists the entry for its types; without the tool
+    // the desktop reads the entries themselves.
+    RunTool({"update-desktop-database", "-q", folder});
+    return BRX_OK;
+}
 
 extern "C" int Brx_VerifyAssociations_XMLFile(LPCWSTR associationFile, DWORD, LPCWSTR programPath, DWORD*)
 {
@@ -292,28 +381,43 @@ extern "C" int Brx_PerformAssociations_XMLFile(LPCWSTR associationFile, DWORD, L
         return BRX_BAD_FILE;
     const std::string program = win32::Utf16ToUtf8(programPath);
     const std::string id = DesktopId(program);
-    std::string mimeTypes;
-    for (const auto& t : a.types)
-        mimeTypes += t + ";";
-    std::string entry = "[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=" + OneLine(a.name.empty() ? id.substr(0, id.size() - 8) : a.name) + "\n";
-    if (!a.comment.empty())
-        entry += "Comment=" + OneLine(a.comment) + "\n";
-    entry += "Exec=" + ExecArgument(program) + " %f\n"
-             "Terminal=false\n"
-             "NoDisplay=false\n"
-             "Categories=" + OneLine(a.categories) + "\n"
-             "MimeType=" + mimeTypes + "\n";
-    if (!WriteAtomically(DataHome() + "/applications/" + id, entry))
+    if (!WriteAtomically(DataHome() + "/applications/" + id, DesktopEntry(a, program)))
         return BRX_WRITE_FAILED;
     const std::string list = ConfigHome() + "/mimeapps.list";
-    std::string current;
-    {
-        std::ifstream in(list, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        current = s.str();
-    }
+    const std::string current = ReadAll(list);
     return WriteAtomically(list, UpdatedMimeApps(current, a.types, id)) ? BRX_OK : BRX_WRITE_FAILED;
 }
+
+namespace shellbridge
+{
+std::string AutostartEntryPath(std::u16string_view name)
+{
+    return ConfigHome() + "/autostart/" + win32::Utf16ToUtf8(std::u16string(name)) + ".desktop";
+}
+
+bool WriteAutostartEntry(const AutostartEntry& entry)
+{
+    if (entry.name.empty() || entry.programPath.empty() || entry.programPath.front() != u'/' ||
+        entry.name.find(u'/') != std::u16string::npos)
+        return false;
+    std::string exec = ExecArgument(win32::Utf16ToUtf8(entry.programPath));
+    for (const auto& argument : entry.arguments)
+        exec += " " + ExecArgument(win32::Utf16ToUtf8(argument));
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=" + OneLine(win32::Utf16ToUtf8(entry.name)) + "\n";
+    if (!entry.comment.empty())
+        text += "Comment=" + OneLine(win32::Utf16ToUtf8(entry.comment)) + "\n";
+    text += "Exec=" + exec + "\n"
+            "Terminal=false\n";
+    return WriteAtomically(AutostartEntryPath(entry.name), text);
+}
+
+bool DeleteAutostartEntry(std::u16string_view name)
+{
+    if (name.empty() || name.find(u'/') != std::u16string_view::npos)
+        return false;
+    const std::string path = AutostartEntryPath(name);
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+} // namespace shellbridge

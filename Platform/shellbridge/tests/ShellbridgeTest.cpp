@@ -185,8 +185,116 @@ TEST_F(Associations, aProgramPathWithShellCharactersStaysOneArgument)
     const std::string entry = root + "/data/applications/LumioGL12.desktop";
     std::string out;
     EXPECT_EQ(Run("desktop-file-validate '" + entry + "'", out), 0) << out;
-    EXPECT_NE(Read(entry).find("Exec=\"" + root + "/bin dir/it's \\\\\"\\\\$HOME\\\\\" 100%%/LumioGL12.exe\" %f"),
+    // The desktop runs the file itself: the ".exe" of the name is dropped.
+    EXPECT_NE(Read(entry).find("Exec=\"" + root + "/bin dir/it's \\\\\"\\\\$HOME\\\\\" 100%%/LumioGL12\" %f"),
               std::string::npos)
         << Read(entry);
     EXPECT_EQ(Verify(), BRX_OK);
+}
+
+TEST_F(Associations, registerOffersTheViewerForItsTypesWithoutTakingTheDefaults)
+{
+    std::string out;
+    // xdg-mime answers a default only when its program is installed: "cat" is.
+    Write(root + "/data/applications/other.desktop", "[Desktop Entry]\nType=Application\nName=Other\nExec=cat %f\n"
+                                                     "MimeType=image/png;\n");
+    ASSERT_EQ(Run("xdg-mime default other.desktop image/png", out), 0) << out;
+    const std::string before = Read(root + "/config/mimeapps.list");
+    ASSERT_FALSE(before.empty());
+
+    BRX_REGISTRATION_STATE state{}, previous{};
+    const std::u16string sip = win32::Utf8ToUtf16(root + "/Lumio12.sip");
+    const std::u16string viewer = win32::Utf8ToUtf16(root + "/bin dir/LumioGL12.exe");
+    auto registerTypes = [&] {
+        return RegisterNewFileExtensions(&state, &previous, sip.c_str(), u"Lumio\\120", viewer.c_str(), nullptr,
+                                         u"/nowhere/Lumio12.chm");
+    };
+    ASSERT_EQ(registerTypes(), BRX_OK);
+    EXPECT_EQ(state.writes, 1u);
+    EXPECT_EQ(state.typeCount, 3u);
+
+    const std::string entry = root + "/data/applications/LumioGL12.desktop";
+    EXPECT_EQ(Run("desktop-file-validate '" + entry + "'", out), 0) << out;
+    EXPECT_NE(Read(entry).find("Exec=\"" + root + "/bin dir/LumioGL12\" %f\n"), std::string::npos) << Read(entry);
+    // The desktop database lists the viewer for each type ...
+    const std::string cache = Read(root + "/data/applications/mimeinfo.cache");
+    for (const char* type : {"image/jpeg", "image/png", "image/tiff"})
+    {
+        const std::string line = std::string(type) + "=";
+        const auto at = cache.find("\n" + line);
+        ASSERT_NE(at, std::string::npos) << type << "\n" << cache;
+        EXPECT_NE(cache.substr(at, cache.find('\n', at + 1) - at).find("LumioGL12.desktop"), std::string::npos) << type;
+    }
+    // ... but the user's defaults stay as they were.
+    EXPECT_EQ(Read(root + "/config/mimeapps.list"), before);
+    ASSERT_EQ(Run("xdg-mime query default image/png", out), 0) << out;
+    EXPECT_EQ(out, "other.desktop\n");
+    EXPECT_EQ(Verify(), BRX_NOT_ASSOCIATED);
+
+    // Nothing changed: the entry is not written again.
+    ASSERT_EQ(registerTypes(), BRX_OK);
+    EXPECT_EQ(state.writes, 1u);
+    // A new type in the file: the entry and the database follow.
+    Write(root + "/Lumio12.sip", "<associations><application name=\"Lumio Glance\"/>"
+                                 "<type mime=\"image/jpeg\"/><type mime=\"image/webp\"/></associations>");
+    ASSERT_EQ(registerTypes(), BRX_OK);
+    EXPECT_EQ(state.writes, 2u);
+    EXPECT_EQ(state.typeCount, 2u);
+    EXPECT_NE(Read(entry).find("MimeType=image/jpeg;image/webp;\n"), std::string::npos) << Read(entry);
+    EXPECT_NE(Read(root + "/data/applications/mimeinfo.cache").find("image/webp=LumioGL12.desktop"), std::string::npos);
+}
+
+TEST_F(Associations, registerWithoutAUsableFileWritesNothing)
+{
+    BRX_REGISTRATION_STATE state{}, previous{};
+    const std::u16string viewer = win32::Utf8ToUtf16(program);
+    EXPECT_EQ(RegisterNewFileExtensions(&state, &previous, u"Lumio12.sip", u"Lumio\\120", viewer.c_str(), nullptr, nullptr),
+              BRX_BAD_FILE)
+        << "the bare name, when no file lies beside the program";
+    const std::u16string sip = win32::Utf8ToUtf16(root + "/Lumio12.sip");
+    EXPECT_EQ(RegisterNewFileExtensions(&state, &previous, sip.c_str(), u"Lumio\\120", nullptr, nullptr, nullptr),
+              BRX_BAD_FILE);
+    EXPECT_EQ(state.writes, 0u);
+    struct stat st;
+    EXPECT_NE(::stat((root + "/data/applications/LumioGL12.desktop").c_str(), &st), 0);
+}
+
+using Autostart = Associations;
+
+TEST_F(Autostart, entryRunsTheProgramByItsFullPathAndPassesTheValidator)
+{
+    const std::string tricky = root + "/bin dir/Port$Watcher \"100%\"";
+    shellbridge::AutostartEntry entry{u"Port Watcher", win32::Utf8ToUtf16(tricky), {u"-autorun"}, u"Watches devices"};
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry(entry));
+    const std::string path = root + "/config/autostart/Port Watcher.desktop";
+    EXPECT_EQ(shellbridge::AutostartEntryPath(u"Port Watcher"), path);
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("Name=Port Watcher\n"), std::string::npos) << text;
+    // Quoted, with '$' and '"' escaped inside the quotes and the escapes
+    // doubled as a desktop-entry string; '%' doubled.
+    EXPECT_NE(text.find("Exec=\"" + root + "/bin dir/Port\\\\$Watcher \\\\\"100%%\\\\\"\" \"-autorun\"\n"),
+              std::string::npos)
+        << text;
+    std::string out;
+    EXPECT_EQ(Run("desktop-file-validate '" + path + "'", out), 0) << out;
+    EXPECT_TRUE(out.empty()) << out;
+}
+
+TEST_F(Autostart, deleteRemovesTheEntryAndToleratesAMissingOne)
+{
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry({u"Lens Watcher", u"/opt/x/Portwatch", {}, u""}));
+    struct stat st;
+    const std::string path = root + "/config/autostart/Lens Watcher.desktop";
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(shellbridge::DeleteAutostartEntry(u"Lens Watcher"));
+    EXPECT_NE(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(shellbridge::DeleteAutostartEntry(u"Lens Watcher"));
+}
+
+TEST_F(Autostart, refusesRelativeProgramsAndNamesThatAreFolders)
+{
+    EXPECT_FALSE(shellbridge::WriteAutostartEntry({u"Port Watcher", u"Portwatch", {u"-autorun"}, u""}));
+    EXPECT_FALSE(shellbridge::WriteAutostartEntry({u"../evil", u"/bin/true", {}, u""}));
+    EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u"../mimeapps"));
+    EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u""));
 }

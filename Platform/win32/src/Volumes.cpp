@@ -520,6 +520,16 @@ bool IsVolumeRoot(LPCWSTR path)
     return m && IsDrive(*m);
 }
 
+std::string DeviceOfRoot(LPCWSTR root)
+{
+    if (!root)
+        return {};
+    auto mounts = ReadMounts();
+    DWORD error = 0;
+    const Mount* m = RootMount(mounts, root, error);
+    return m ? m->source : std::string();
+}
+
 std::u16string RemoteNameOf(LPCWSTR path)
 {
     if (!path || !*path)

@@ -198,6 +198,16 @@ TEST_F(Volumes, driveTypesComeFromTheMountTableAndSysfs)
     }
 }
 
+TEST_F(Volumes, deviceOfRootNamesTheMountedSource)
+{
+    EXPECT_EQ(win32::DeviceOfRoot(u"/media/lumio/CARD/"), "/dev/sdzz1");
+    EXPECT_EQ(win32::DeviceOfRoot(u"/media/lumio/CARD"), "/dev/sdzz1");
+    EXPECT_EQ(win32::DeviceOfRoot(u"/media/dvd/"), "/dev/sr0");
+    EXPECT_EQ(win32::DeviceOfRoot(u"/media/usb disk/"), "/dev/sda3");
+    EXPECT_EQ(win32::DeviceOfRoot(u"/media/lumio/CARD/DCIM/"), "") << "not a root";
+    EXPECT_EQ(win32::DeviceOfRoot(nullptr), "");
+}
+
 TEST_F(Volumes, networkMountsGiveTheirRemoteName)
 {
     struct Case

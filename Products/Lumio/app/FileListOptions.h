@@ -11,58 +11,13 @@
 #pragma once
 
 #include "Common/foundation/Table.h"
+#include "Common/items/ColumnInfo.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
 #include <cstdint>
 #include <vector>
 
 class CSettingsKey;
-
-// One column of the details view.
-class ColumnInfo
-{
-public:
-    ColumnInfo(int32_t group, int32_t tag, int32_t fieldOrder) : tag(tag), group(group), fieldOrder(fieldOrder) {}
-    void GetTag(int32_t& out) const { out = tag; }
-    void GetGroup(int32_t& out) const { out = group; }
-    void SetTag(int32_t value) { tag = value; }
-    void SetGroup(int32_t value) { group = value; }
-    int32_t GetFieldOrder() const { return fieldOrder; }
-
-private:
-    int32_t tag;        // metadata tag id; -1 none
-    int32_t group;      // metadata group id; -1 none
-    int32_t fieldOrder; // position in its group when built from the tag table; -1 when read
-};
-
-// One line of a tiles, thumbnail-caption or information-tip layout.
-class CTilesInfo
-{
-public:
-    CTilesInfo(int32_t group, int32_t tag, int32_t count) : tag(tag), group(group), count(count) {}
-    void GetTag(int32_t& out) const { out = tag; }
-    void GetGroup(int32_t& out) const { out = group; }
-    int32_t GetCount() const { return count; }
-    void SetTag(int32_t value) { tag = value; }
-    void SetGroup(int32_t value) { group = value; }
-
-private:
-    int32_t tag;
-    int32_t group;
-    int32_t count;
-};
-
-// Pointer tables whose owner flag says whether they delete their elements.
-class ColumnInfoTable : public Table<ColumnInfo>
-{
-public:
-    ColumnInfoTable() : Table(32, [](ColumnInfo* c) { delete c; }) {}
-};
-class CTilesInfoTable : public Table<CTilesInfo>
-{
-public:
-    CTilesInfoTable() : Table(32, [](CTilesInfo* t) { delete t; }) {}
-};
 
 class CFileListOptions : public COptionsTemplate
 {

@@ -131,6 +131,8 @@ public:
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called once the window exists (with its marker), before it is shown.
+    virtual void OnCreated() {}
     void Note(const std::u16string& line);
     HWND hwnd = nullptr;
 
@@ -158,8 +160,11 @@ public:
     // The browser and the online view of one group pass crossing
     // notifications to each other; either may go first.
     void LinkCrossMode(CBrowser* other);
-    // Goes to a folder (empty: its start folder).
+    // Goes to a folder (empty: its start folder, the options' default
+    // folder, else the user's pictures folder).
     void Navigate(const std::u16string& folder);
+    // The start folder an empty Navigate goes to.
+    std::u16string GetStartFolder() const;
     // Shows the file selected in its folder.
     void ShowSelected(const std::u16string& file);
     const std::u16string& GetCurrentFolder() const { return currentFolder; }
@@ -175,10 +180,32 @@ public:
     // dropped meanwhile.
     static std::atomic<bool> deviceRequestBusy;
 
+    // The window's chrome (src/BrowserChrome.cpp): menu bar (menu 2), tool
+    // bar and status bar around a client area that names the folder shown
+    // and the catalog folder.
+    HWND GetToolBar() const { return toolBar; }
+    HWND GetStatusBar() const { return statusBar; }
+    // The client area between the bars, in client co-ordinates.
+    RECT GetViewRect() const;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCreated() override;
 
 private:
+    void LayoutChrome();
+    void PaintView();
+    void ShowFolderInChrome();
+    // A menu or tool-bar command; false when the browser has none of that id.
+    bool OnCommand(UINT id);
+    // Goes to a folder the user chose, remembered for Back.
+    void GoTo(const std::u16string& folder);
+
+    HWND menuBar = nullptr;
+    HWND toolBar = nullptr;
+    HWND statusBar = nullptr;
+    HMENU menu = nullptr;
+    std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;

@@ -6,8 +6,6 @@
 #include "Platform/win32/Types.h"
 
 // Common/items/BrowseAndScanManager.h and Common/items/DataManagerHost.h.
-// (The folder layer's browse parameters and the file-list options both name
-// a ColumnInfo: the two tables are made in sources of their own.)
 struct FolderHostCallbacks;
 struct DataManagerHostCallbacks;
 

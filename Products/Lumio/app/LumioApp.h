@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/mfc/WinApp.h"
+#include "Platform/shellbridge/Shellbridge.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/FrameRegistry.h"
 #include "Products/Lumio/app/InstanceManager.h"
@@ -162,6 +163,13 @@ public:
     const std::u16string& GetProductKey() const { return productKey; }
     // The program's own path and folder (with its final '/').
     static std::u16string ProgramPath();
+    // The shell-association file: "Lumio12.sip" beside the program when it
+    // is there, else the bare name.
+    static std::u16string AssociationFile();
+    // The quick viewer beside the program, by its ".exe" name.
+    static std::u16string QuickViewerPath();
+    // How often the viewer's desktop entry was written by this run.
+    DWORD GetAssociationWrites() const { return associationState.writes; }
 
     // Start-up's result of the command line (TRUE opened or nothing needed).
     BOOL GetRouterResult() const { return routerResult; }
@@ -172,12 +180,17 @@ private:
     void CrashRecovery();
     bool LoadLanguage();
     void SetExceptionHandling();
+    // The program's picture types offered to the desktop after plug-ins loaded.
+    void RegisterFileTypes();
 
     std::u16string productKey = LUMIO_PRODUCT_KEY;
     std::unique_ptr<CTrayWnd> trayWnd;
     std::vector<std::unique_ptr<COptions>> optionsStores;
     std::vector<std::unique_ptr<CLumioColorManager>> colorManagers;
     BOOL pluginsLoaded = FALSE;
+    // The shell-association library's blocks, zero at start.
+    BRX_REGISTRATION_STATE associationState{};
+    BRX_REGISTRATION_STATE associationPrevious{};
     bool pluginManagerStarted = false;
     std::unique_ptr<CGlobalOptions> globalOptions;
     int initialised = 0;

@@ -1,7 +1,8 @@
 // COptionsNewDatabaseDlg: the catalog page of the Options dialog: where the
 // catalog lives, the backup reminder, importing EXIF metadata, the two IPTC
 // conflict questions, the reminder about embedding catalog information, and
-// the date the catalog gives newly catalogued files.
+// the date the catalog gives newly catalogued files; its button runs the
+// excluded-folders dialog.
 #pragma once
 
 #include "Products/Lumio/app/FrameInterfaces.h"
@@ -46,6 +47,8 @@ public:
 protected:
     void OnBrowse();
     void OnBackupReminder();
+    // Runs the excluded-folders dialog; a change there marks this page.
+    void OnExcludedFolders();
     void UpdateDateControls();
     void OnDestroy();
     void SetPickerFormat();

@@ -4,6 +4,7 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -98,6 +99,7 @@ bool CLumioFrame::Create()
     if (!hwnd)
         return false;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, kLumioFrameMarker);
+    OnCreated();
     // A frame enters the catalog's notification list when there is one.
     if (CLumioApp* app = GetLumioApp())
         if (CDBNotificationHandlers* list = app->GetNotificationHandlers(); list && kind != FrameKind::Online)
@@ -276,6 +278,12 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CBrowser::~CBrowser()
 {
+    if (menu)
+    {
+        if (hwnd && IsWindow(hwnd))
+            SetMenu(hwnd, nullptr);
+        DestroyMenu(menu);
+    }
     if (crossModePartner)
     {
         crossModePartner->crossModeFilter.Detach(this);
@@ -295,9 +303,11 @@ void CBrowser::LinkCrossMode(CBrowser* other)
 
 void CBrowser::Navigate(const std::u16string& folder)
 {
-    currentFolder = folder;
+    currentFolder = folder.empty() ? GetStartFolder() : folder;
     watching = true;
-    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + folder).c_str());
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + currentFolder).c_str());
+    ShowFolderInChrome();
+    // The journal keeps what was asked: an empty request is a start folder.
     Note(u"browser folder " + folder);
 }
 
@@ -306,6 +316,7 @@ void CBrowser::ShowSelected(const std::u16string& file)
     const std::size_t slash = file.find_last_of(u'/');
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
+    ShowFolderInChrome();
     Note(u"browser select " + file);
 }
 
@@ -373,6 +384,16 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         deviceRequestBusy = false;
         return 0;
     }
+    case WM_SIZE:
+        LayoutChrome();
+        return 0;
+    case WM_PAINT:
+        PaintView();
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) <= 1 && OnCommand(LOWORD(wParam)))
+            return 0;
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     default:
         return CLumioFrame::WindowProc(message, wParam, lParam);
     }

@@ -321,12 +321,36 @@ void CLumioApp::LoadPlugIns(PlugInLoad kind)
     manager.CloseLoadingWindow();
 }
 
+std::u16string CLumioApp::AssociationFile()
+{
+    const std::u16string program = ProgramPath();
+    const std::u16string beside = program.substr(0, program.find_last_of(u'/') + 1) + u"Lumio12.sip";
+    return GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : u"Lumio12.sip";
+}
+
+std::u16string CLumioApp::QuickViewerPath()
+{
+    const std::u16string program = ProgramPath();
+    return program.substr(0, program.find_last_of(u'/') + 1) + u"LumioGL12.exe";
+}
+
+void CLumioApp::RegisterFileTypes()
+{
+    const std::u16string program = ProgramPath();
+    const std::u16string help = program.substr(0, program.find_last_of(u'/') + 1) + u"Lumio12.chm";
+    RegisterNewFileExtensions(&associationState, &associationPrevious, AssociationFile().c_str(), u"Lumio\\120",
+                              QuickViewerPath().c_str(), /*reserved=*/nullptr, help.c_str());
+}
+
 CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
 {
     if (GetCatalogFolder().empty())
         return nullptr;
     if (!pluginsLoaded)
+    {
         LoadPlugIns(kPlugInsAll);
+        RegisterFileTypes();
+    }
     COptions* store = NewOptionsStore();
     auto browser = std::make_unique<CBrowser>(store);
     browser->SetColorManager(NewColorManager(store));
@@ -342,8 +366,13 @@ CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
 
 Viewer* CLumioApp::OpenViewer(BOOL newWindow)
 {
+    // A viewer loads the codecs only: the registration runs again until a
+    // browser loaded every kind.
     if (!pluginsLoaded)
+    {
         LoadPlugIns(kPlugInsForViewer);
+        RegisterFileTypes();
+    }
     int32_t startupMode = 0;
     {
         COptions probe{CString(productKey)};

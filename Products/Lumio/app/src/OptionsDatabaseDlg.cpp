@@ -14,6 +14,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsExclusionListDlg.h"
 #include "Products/Lumio/app/PropertiesOptions.h"
 #include "OptionValues.h"
 #include "OptionsPageSupport.h"
@@ -31,6 +32,7 @@ BEGIN_MESSAGE_MAP(COptionsNewDatabaseDlg, COptionsDlgTemplate)
 ON_BN_CLICKED(COptionsNewDatabaseDlg::kBrowse, OnBrowse)
 ON_BN_CLICKED(COptionsNewDatabaseDlg::kBackupReminder, OnBackupReminder)
 ON_BN_CLICKED(COptionsNewDatabaseDlg::kDateModeOn, UpdateDateControls)
+ON_BN_CLICKED(COptionsNewDatabaseDlg::kExclusions, OnExcludedFolders)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -63,10 +65,16 @@ BOOL COptionsNewDatabaseDlg::OnInitDialog()
     SetPickerFormat();
     OnBackupReminder();
     UpdateDateControls();
-    // The exclusion list's own dialog is not part of this build.
-    if (CWnd* exclusions = GetDlgItem(kExclusions))
-        exclusions->EnableWindow(FALSE);
     return TRUE;
+}
+
+void COptionsNewDatabaseDlg::OnExcludedFolders()
+{
+    // The exclusions themselves reach the catalog from the dialog at once.
+    COptionsExclusionListDlg dialog(nullptr, m_options, m_browser);
+    dialog.DoModal();
+    if (dialog.IsModified())
+        SetModified();
 }
 
 void COptionsNewDatabaseDlg::OnDestroy()

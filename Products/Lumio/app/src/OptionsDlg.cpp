@@ -13,6 +13,7 @@
 #include "Products/Lumio/app/OptionsColorMgtDlg.h"
 #include "Products/Lumio/app/OptionsDatabaseDlg.h"
 #include "Products/Lumio/app/OptionsDisplayDitherDlg.h"
+#include "Products/Lumio/app/OptionsFileListPages.h"
 #include "Products/Lumio/app/OptionsFileMgmtDlg.h"
 #include "Products/Lumio/app/OptionsNewDisplayDlg.h"
 #include "Products/Lumio/app/OptionsOnlineDlg.h"
@@ -73,8 +74,14 @@ const std::vector<COptionsDlg::PageEntry>& COptionsDlg::PageTable()
         {132, 1021, -1, [] { return ScreenColorDepth() <= kDitherDepth; }, 101000, Make<COptionsDisplayDitherDlg>()},
         {126, 1014, -1, Always, 102000, Make<COptionsNewBrowserDlg>()},
         {10543, 143, 2, Always, 102100, Make<COptionsQuickSearchDlg>()},
-        {135, 1027, -1, Always, 103000, nullptr},
-        {124, 1029, 4, Always, 103100, nullptr},
+        {135, 1027, -1, Always, 103000,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsNewFilelistDlg(&d, d.GetOptionsStore(), d.GetDataManager());
+         }},
+        {124, 1029, 4, Always, 103100,
+         [](COptionsDlg& d) -> COptionsDlgTemplate* {
+             return new COptionsNewThumbnailDisplayDlg(&d, d.GetOptionsStore(), d.GetDataManager());
+         }},
         {176, 1434, 4, Always, 103200, Make<COptionsThumbnailAppearance>()},
         {138, 1031, 4, Always, 103300,
          [](COptionsDlg& d) -> COptionsDlgTemplate* {

@@ -132,10 +132,8 @@ LRESULT CTrayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             auto check = std::make_unique<AssociationCheck>();
             check->tray = hwnd;
             check->verify = static_cast<DWORD>(app->GetGlobalOptions().verifyFileAssocs);
-            const std::u16string program = CLumioApp::ProgramPath();
-            const std::u16string folder = program.substr(0, program.find_last_of(u'/') + 1);
-            check->associations = folder + u"Lumio12.sip";
-            check->viewer = folder + u"LumioGL12.exe";
+            check->associations = CLumioApp::AssociationFile();
+            check->viewer = CLumioApp::QuickViewerPath();
             // It runs once and ends; nothing waits for it.
             if (const DWORD thread = ThreadLib::CreateThread(VerifyAssociationsThread, check.get()))
             {

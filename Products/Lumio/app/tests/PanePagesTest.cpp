@@ -28,6 +28,7 @@ public:
         gotGroup = group.Get() != nullptr;
         return answer;
     }
+    INT_PTR PickTileFields(IDataManager*, LockedRefCountPtr<CFileListOptions>, int) override { return IDCANCEL; }
     INT_PTR PickColumns(IDataManager*, LockedRefCountPtr<CFileListOptions>) override { return IDCANCEL; }
     INT_PTR answer = IDOK;
     std::vector<int32_t> chosen{7, 8};

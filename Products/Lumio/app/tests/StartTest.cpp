@@ -177,3 +177,47 @@ TEST_F(Start, theLastFrameClosingEndsTheProgram)
     EXPECT_EQ(Wait(first), 0);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
+// The first viewer loads the codecs and offers the quick viewer to the
+// desktop for the association file's types: its desktop entry in the
+// user's data folder, listed by the desktop database, the user's defaults
+// untouched. A browser loading every kind later registers again; the
+// unchanged entry is not rewritten.
+TEST_F(Start, theFirstFrameOffersTheQuickViewerToTheDesktop)
+{
+    const std::string program = ProgramFolder("program");
+    const std::string folder = program.substr(0, program.find_last_of('/'));
+    fs::copy_file(std::string(LUMIO_BINARY_DIR) + "/bin/Lumio12.sip", folder + "/Lumio12.sip");
+    fs::create_directories(Path("holiday"));
+    const std::string entry = root + "/data/applications/LumioGL12.desktop";
+
+    const pid_t first = Launch(program, {"/v"});
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("viewer new") || !Running(first); })) << JournalText();
+    ASSERT_TRUE(Running(first));
+    std::string text;
+    {
+        std::ifstream in(entry);
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    EXPECT_NE(text.find("Exec=\"" + folder + "/LumioGL12\" %f\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=image/jpeg;"), std::string::npos) << text;
+    const auto written = fs::last_write_time(entry);
+    std::string cache;
+    {
+        std::ifstream in(root + "/data/applications/mimeinfo.cache");
+        std::stringstream s;
+        s << in.rdbuf();
+        cache = s.str();
+    }
+    EXPECT_NE(cache.find("image/jpeg=LumioGL12.desktop;"), std::string::npos) << cache;
+    EXPECT_FALSE(fs::exists(root + "/config/mimeapps.list")) << "no default was taken";
+
+    // A browser now loads every kind and registers again: same entry.
+    const pid_t second = Launch(program, {Path("holiday")});
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); })) << JournalText();
+    EXPECT_EQ(fs::last_write_time(entry), written);
+    EXPECT_EQ(Kill(program, first), 0);
+}

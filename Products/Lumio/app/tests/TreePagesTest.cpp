@@ -23,6 +23,7 @@ public:
         return IDCANCEL;
     }
     INT_PTR PickCustomProperties(IDataManager*, LockedRefCountPtr<CGenericOptions>) override { return IDCANCEL; }
+    INT_PTR PickTileFields(IDataManager*, LockedRefCountPtr<CFileListOptions>, int) override { return IDCANCEL; }
     INT_PTR PickColumns(IDataManager*, LockedRefCountPtr<CFileListOptions> group) override
     {
         gotGroup = group.Get() != nullptr;

@@ -1,0 +1,303 @@
+// The browser window's chrome as far as the browser is built: a menu bar
+// (the top-level items of menu 2 as buttons that open their popups), a tool
+// bar, a status bar, and a client area naming the folder shown and the
+// catalog folder. The file list comes into that client area later.
+#include "Products/Lumio/app/Frames.h"
+
+#include "Common/items/ItemIDList.h"
+#include "Common/items/ShellRoutines.h"
+#include "Common/items/SpecialFolders.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/StatusBar.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Toolbar.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+
+#include <vector>
+
+namespace
+{
+constexpr UINT kBrowserMenu = 2;
+
+// Commands of menu 2 and the tool bar the browser serves today.
+enum : UINT
+{
+    ID_UP = 2022,
+    ID_FILE_NEW_WINDOW = 2024,
+    ID_FILE_EXIT = 2030,
+    ID_TB_BACK = 2222,
+    ID_TB_FORWARD = 2223,
+    ID_TB_REFRESH = 2224,
+};
+
+// The menu bar's buttons: command kMenuBarFirst + the popup's position.
+constexpr UINT kMenuBarFirst = 0xE800;
+// The child ids of the three bars.
+constexpr int kMenuBarId = 0xE900;
+constexpr int kToolBarId = 0xE901;
+constexpr int kStatusBarId = 0xE902;
+
+// The client area's texts and the tool bar's labels.
+enum : UINT
+{
+    kTextFolder = 22150,
+    kTextCatalog = 22151,
+    kTextBack = 22152,
+    kTextForward = 22153,
+    kTextUp = 22154,
+    kTextRefresh = 22155,
+};
+
+constexpr int kViewMargin = 12;  // pixels between the client area's edge and its text
+constexpr int kStatusFolderPart = 0; // the status bar's parts: folder, catalog
+constexpr int kStatusParts = 2;
+
+constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | CCS_TOP | CCS_NODIVIDER | TBSTYLE_FLAT | TBSTYLE_LIST;
+
+std::u16string Text(UINT id) { return LoadAppString(id).GetString(); }
+
+// A row of text buttons with an empty image list; the strings end with two zeros.
+void AddTextButtons(HWND bar, const std::vector<std::pair<UINT, std::u16string>>& buttons)
+{
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    std::vector<TBBUTTON> table;
+    for (const auto& [command, label] : buttons)
+    {
+        std::u16string list = label;
+        list.push_back(u'\0');
+        TBBUTTON b{};
+        b.iBitmap = I_IMAGENONE;
+        b.idCommand = static_cast<int>(command);
+        b.fsState = TBSTATE_ENABLED;
+        b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+        b.iString = SendMessageW(bar, TB_ADDSTRINGW, 0, reinterpret_cast<LPARAM>(list.c_str()));
+        table.push_back(b);
+    }
+    SendMessageW(bar, TB_ADDBUTTONSW, table.size(), reinterpret_cast<LPARAM>(table.data()));
+    SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+}
+
+int Height(HWND window)
+{
+    RECT r{};
+    if (!window || !GetWindowRect(window, &r))
+        return 0;
+    return r.bottom - r.top;
+}
+
+// The parent folder of a path; the root is its own parent.
+std::u16string ParentOf(const std::u16string& folder)
+{
+    std::u16string path = folder;
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    const std::size_t slash = path.find_last_of(u'/');
+    if (slash == std::u16string::npos)
+        return path;
+    return slash == 0 ? u"/" : path.substr(0, slash);
+}
+} // namespace
+
+std::u16string CBrowser::GetStartFolder() const
+{
+    if (COptions* store = GetOptions())
+    {
+        ITEMIDLIST* list = nullptr;
+        if (store->GetBrowserOptions().Lock()->GetDefaultFolder(&list) && list)
+        {
+            WCHAR path[MAX_PATH] = {};
+            const BOOL found = SHGetPathFromIDListW(list, path);
+            ShellFree(list);
+            if (found && path[0])
+                return path;
+        }
+    }
+    CWideString name, parsing;
+    GetPicturesFolderInfo(name, parsing);
+    return parsing.GetText();
+}
+
+void CBrowser::OnCreated()
+{
+    // The bar classes are registered on first use, as the frame kit does.
+    const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&bars);
+    HINSTANCE texts = AfxGetResourceHandle();
+    menu = LoadMenuW(texts, MAKEINTRESOURCEW(kBrowserMenu));
+    if (menu)
+    {
+        SetMenu(hwnd, menu);
+        HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, kBarStyle, 0, 0, 0, 0, hwnd,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMenuBarId)), nullptr, nullptr);
+        std::vector<std::pair<UINT, std::u16string>> items;
+        const int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+        {
+            WCHAR name[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), name, 127, MF_BYPOSITION);
+            items.emplace_back(kMenuBarFirst + static_cast<UINT>(i), name);
+        }
+        if (bar)
+            AddTextButtons(bar, items);
+        menuBar = bar;
+    }
+    toolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, kBarStyle, 0, 0, 0, 0, hwnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)), nullptr, nullptr);
+    if (toolBar)
+        AddTextButtons(toolBar, {{ID_TB_BACK, Text(kTextBack)},
+                                 {ID_TB_FORWARD, Text(kTextForward)},
+                                 {ID_UP, Text(kTextUp)},
+                                 {ID_TB_REFRESH, Text(kTextRefresh)}});
+    statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), nullptr, nullptr);
+    LayoutChrome();
+    ShowFolderInChrome();
+}
+
+RECT CBrowser::GetViewRect() const
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    r.top += Height(menuBar) + Height(toolBar);
+    r.bottom -= Height(statusBar);
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
+
+void CBrowser::LayoutChrome()
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int width = client.right - client.left;
+    int top = 0;
+    for (HWND bar : {menuBar, toolBar})
+    {
+        if (!bar)
+            continue;
+        SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+        const int height = Height(bar);
+        MoveWindow(bar, 0, top, width, height, TRUE);
+        top += height;
+    }
+    if (statusBar)
+    {
+        SendMessageW(statusBar, WM_SIZE, 0, 0);
+        const int half = width / kStatusParts;
+        const int parts[kStatusParts] = {half, -1};
+        SendMessageW(statusBar, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(parts));
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void CBrowser::ShowFolderInChrome()
+{
+    if (!statusBar)
+        return;
+    const std::u16string folder = Text(kTextFolder) + u" " + currentFolder;
+    std::u16string catalog = Text(kTextCatalog) + u" ";
+    if (CLumioApp* app = GetLumioApp())
+        catalog += app->GetCatalogFolder();
+    SendMessageW(statusBar, SB_SETTEXTW, kStatusFolderPart, reinterpret_cast<LPARAM>(folder.c_str()));
+    SendMessageW(statusBar, SB_SETTEXTW, kStatusFolderPart + 1, reinterpret_cast<LPARAM>(catalog.c_str()));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void CBrowser::PaintView()
+{
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    const RECT view = GetViewRect();
+    FillRect(dc, &view, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    std::u16string catalog;
+    if (CLumioApp* app = GetLumioApp())
+        catalog = app->GetCatalogFolder();
+    const std::u16string lines[] = {Text(kTextFolder) + u" " + currentFolder, Text(kTextCatalog) + u" " + catalog};
+    RECT line = view;
+    InflateRect(&line, -kViewMargin, -kViewMargin);
+    for (const auto& text : lines)
+    {
+        const int height = DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line,
+                                     DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        line.top += height + kViewMargin / 2;
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+bool CBrowser::OnCommand(UINT id)
+{
+    if (id >= kMenuBarFirst && menu && static_cast<int>(id - kMenuBarFirst) < GetMenuItemCount(menu))
+    {
+        // A menu-bar button opens its popup below itself.
+        const int position = static_cast<int>(id - kMenuBarFirst);
+        RECT button{};
+        SendMessageW(menuBar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&button));
+        POINT at{button.left, button.bottom};
+        ClientToScreen(menuBar, &at);
+        const UINT chosen = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, position),
+                                                             TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y,
+                                                             /*reserved=*/0, hwnd, nullptr));
+        if (chosen)
+            OnCommand(chosen);
+        return true;
+    }
+    switch (id)
+    {
+    case ID_FILE_EXIT:
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        return true;
+    case ID_FILE_NEW_WINDOW:
+        if (CLumioApp* app = GetLumioApp())
+            app->CreateBrowser(currentFolder, TRUE);
+        return true;
+    case ID_UP:
+        GoTo(ParentOf(currentFolder));
+        return true;
+    case ID_TB_REFRESH:
+        Navigate(currentFolder);
+        return true;
+    case ID_TB_BACK:
+        if (!back.empty())
+        {
+            forward.push_back(currentFolder);
+            const std::u16string to = back.back();
+            back.pop_back();
+            Navigate(to);
+        }
+        return true;
+    case ID_TB_FORWARD:
+        if (!forward.empty())
+        {
+            back.push_back(currentFolder);
+            const std::u16string to = forward.back();
+            forward.pop_back();
+            Navigate(to);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CBrowser::GoTo(const std::u16string& folder)
+{
+    if (folder == currentFolder)
+        return;
+    back.push_back(currentFolder);
+    forward.clear();
+    Navigate(folder);
+}

@@ -1,0 +1,202 @@
+// The browser window as the user first sees it, offscreen in this process:
+// its menu bar, tool bar and status bar, the client area naming the folder
+// and the catalog folder (rendered to test-artifacts/first-window.png), the
+// start folder, and the commands of its bars.
+#include "ShellTestSupport.h"
+
+#include <algorithm>
+
+#include "Common/items/ItemIDList.h"
+#include "Common/items/ShellRoutines.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/StatusBar.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Toolbar.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/Options.h"
+
+using namespace shelltest;
+
+namespace
+{
+constexpr int kMenuBarId = 0xE900;
+constexpr UINT kMenuBarFirst = 0xE800;
+
+class BrowserWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The user's pictures folder, as the desktop names it.
+        fs::create_directories(root + "/home/Photos");
+        std::ofstream(root + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Photos\"\n";
+        InitSpecialFolders();
+        fs::create_directories(Path("one/two"));
+    }
+    void TearDown() override
+    {
+        win::SetPopupMenuAnswerer(nullptr);
+        ShellTest::TearDown();
+    }
+    static std::string StatusText(CBrowser* browser, int part)
+    {
+        WCHAR text[512] = {};
+        SendMessageW(browser->GetStatusBar(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+        return N(text);
+    }
+    static std::vector<std::string> ButtonTexts(HWND bar)
+    {
+        std::vector<std::string> texts;
+        const int count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+        {
+            TBBUTTON button{};
+            SendMessageW(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+            WCHAR text[128] = {};
+            SendMessageW(bar, TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
+            texts.push_back(N(text));
+        }
+        return texts;
+    }
+    static std::string Title(HWND window)
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(window, text, 512);
+        return N(text);
+    }
+    static void Command(CBrowser* browser, UINT id)
+    {
+        SendMessageW(browser->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    }
+};
+} // namespace
+
+TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
+{
+    CBrowser* browser = App().CreateBrowser(u"", TRUE);
+    ASSERT_NE(browser, nullptr);
+    HWND window = browser->GetSafeHwnd();
+    const std::string pictures = root + "/home/Photos";
+    const std::string catalog = N(App().GetCatalogFolder().c_str());
+    ASSERT_FALSE(catalog.empty());
+    EXPECT_EQ(N(browser->GetCurrentFolder().c_str()), pictures) << "an empty start goes to the pictures folder";
+    EXPECT_EQ(Title(window), "Lumio - " + pictures);
+
+    HWND menuBar = GetDlgItem(window, kMenuBarId);
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View"}));
+    EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 2);
+    EXPECT_EQ(ButtonTexts(browser->GetToolBar()), (std::vector<std::string>{"Back", "Forward", "Up", "Refresh"}));
+    EXPECT_EQ(StatusText(browser, 0), "Folder: " + pictures);
+    EXPECT_EQ(StatusText(browser, 1), "Catalog: " + catalog);
+
+    // The bars take the top and the bottom; the client area lies between.
+    RECT client{}, view = browser->GetViewRect(), bar{};
+    GetClientRect(window, &client);
+    GetWindowRect(browser->GetStatusBar(), &bar);
+    EXPECT_GT(view.top, 0);
+    EXPECT_EQ(view.bottom, client.bottom - (bar.bottom - bar.top));
+
+    // What the user sees: text on the window colour in the client area.
+    const auto picture = win::test::RenderWindow(window);
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/first-window.png";
+    fs::create_directories(fs::path(png).parent_path());
+    EXPECT_TRUE(win::test::SavePng(picture, png));
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    int inked = 0, plain = 0;
+    for (int y = view.top; y < std::min<int>(view.top + 60, picture.height); ++y)
+        for (int x = view.left; x < std::min<int>(view.left + 300, picture.width); ++x)
+            (picture.At(x, y) == background ? plain : inked) += 1;
+    EXPECT_GT(inked, 50) << "the folder and catalog lines are drawn";
+    EXPECT_GT(plain, inked) << "on the window colour";
+}
+
+TEST_F(BrowserWindow, theOptionsDefaultFolderIsTheStartFolder)
+{
+    CBrowser* first = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(first, nullptr);
+    {
+        DWORD attributes = 0;
+        LPITEMIDLIST list = PathToPidl(W(Path("one/two")).c_str(), &attributes);
+        ASSERT_NE(list, nullptr);
+        first->GetOptions()->GetBrowserOptions().Lock()->SetDefaultFolder(list);
+        ShellFree(list);
+    }
+    EXPECT_EQ(N(first->GetStartFolder().c_str()), Path("one/two"));
+    first->Navigate(u"");
+    EXPECT_EQ(N(first->GetCurrentFolder().c_str()), Path("one/two"));
+    EXPECT_EQ(StatusText(first, 0), "Folder: " + Path("one/two"));
+}
+
+TEST_F(BrowserWindow, upBackAndForwardMoveThroughTheFolders)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one/two")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    auto at = [&] { return N(browser->GetCurrentFolder().c_str()); };
+    struct Step
+    {
+        UINT command;
+        std::string folder;
+    } steps[] = {
+        {2022, Path("one")},     // up
+        {2022, root + "/files"}, // up again
+        {2222, Path("one")},     // back
+        {2222, Path("one/two")}, // back to the start
+        {2222, Path("one/two")}, // nothing further back
+        {2223, Path("one")},     // forward
+        {2224, Path("one")},     // refresh stays
+        {2223, root + "/files"}, // forward again
+        {2223, root + "/files"}, // nothing further on
+    };
+    for (const auto& step : steps)
+    {
+        Command(browser, step.command);
+        EXPECT_EQ(at(), step.folder) << "after command " << step.command;
+        EXPECT_EQ(StatusText(browser, 0), "Folder: " + step.folder);
+    }
+    // Up from the root stays at the root.
+    browser->Navigate(u"/");
+    Command(browser, 2022);
+    EXPECT_EQ(at(), "/");
+}
+
+TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    std::vector<int> shown;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        shown.push_back(GetMenuItemCount(request.menu));
+        return 2024; // File > New Window
+    });
+    Command(browser, kMenuBarFirst + 0);
+    ASSERT_EQ(shown, std::vector<int>{3}) << "File: New Window, a separator, Exit";
+    ASSERT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 2u);
+    CBrowser* second = App().GetFrameRegistry().CollectBrowsers(false).back();
+    EXPECT_EQ(N(second->GetCurrentFolder().c_str()), Path("one")) << "the new window shows the same folder";
+
+    // View's popup: its Up runs in the browser that opened it.
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        shown.push_back(GetMenuItemCount(request.menu));
+        return 2022;
+    });
+    Command(second, kMenuBarFirst + 1);
+    EXPECT_EQ(shown.back(), 5);
+    EXPECT_EQ(N(second->GetCurrentFolder().c_str()), root + "/files");
+    EXPECT_EQ(N(browser->GetCurrentFolder().c_str()), Path("one"));
+
+    // File > Exit closes that browser only.
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 2030; });
+    HWND closing = second->GetSafeHwnd();
+    Command(second, kMenuBarFirst + 0);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(closing));
+    EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
+    // A cancelled popup runs nothing.
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 0; });
+    Command(browser, kMenuBarFirst + 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
+    EXPECT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 1u);
+}
