@@ -83,9 +83,11 @@ private:
     // A page some of whose screen no frame reaches, at full size: only the
     // part frames reach is composed and written, line by line.
     int32_t DecodePart(int32_t page, const Reach& reach, PackedDib& dib);
-    // Line y of the screen after page `page` (red, green, blue, alpha),
-    // composed from the frames alone.
-    void ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const;
+    // Columns [from, to) of line y of the screen after page `page` (red,
+    // green, blue, alpha), composed from the frames alone; the rest of
+    // `line` is left as it is.
+    void ComposeLine(int32_t page, int32_t y, int32_t from, int32_t to, std::vector<uint8_t>& line,
+                     std::vector<uint8_t>& kept) const;
 
     int32_t width = 0;
     int32_t height = 0;
@@ -404,17 +406,23 @@ int32_t GifDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     }
     return frames[size_t(page)].complete ? 0 : kDamaged;
 }
-void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const
+void GifDecoder::ComposeLine(int32_t page, int32_t y, int32_t columnsFrom, int32_t columnsTo,
+                             std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const
 {
-    std::fill(line.begin(), line.end(), 0);
+    columnsFrom = std::max(columnsFrom, 0);
+    columnsTo = std::min(columnsTo, width);
+    if (columnsFrom >= columnsTo)
+        return;
+    const auto begin = line.begin() + 4 * columnsFrom, end = line.begin() + 4 * columnsTo;
+    std::fill(begin, end, 0);
     bool keeping = false;
-    // The part of line y a frame covers.
+    // The part of line y a frame covers, within the columns asked for.
     auto span = [&](const Frame& f, int32_t& from, int32_t& to) {
         from = to = 0;
         if (y < f.top || y >= f.top + f.height || y >= height)
             return false;
-        from = std::max(f.left, 0);
-        to = std::min(f.left + f.width, width);
+        from = std::max(f.left, columnsFrom);
+        to = std::min(f.left + f.width, columnsTo);
         return from < to;
     };
     for (int32_t p = 0; p <= page; ++p)
@@ -426,12 +434,12 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line
             if (before.disposal == DISPOSE_BACKGROUND && span(before, from, to))
                 std::fill(line.begin() + 4 * from, line.begin() + 4 * to, 0);
             else if (before.disposal == DISPOSE_PREVIOUS && keeping)
-                line = kept;
+                std::copy(kept.begin() + 4 * columnsFrom, kept.begin() + 4 * columnsTo, begin);
         }
         const Frame& f = frames[size_t(p)];
         if (f.disposal == DISPOSE_PREVIOUS)
         {
-            kept = line;
+            std::copy(begin, end, kept.begin() + 4 * columnsFrom);
             keeping = true;
         }
         if (!span(f, from, to))
@@ -480,7 +488,7 @@ int32_t GifDecoder::DecodePart(int32_t page, const Reach& reach, PackedDib& dib)
     std::vector<uint8_t> line(size_t(width) * 4), kept(size_t(width) * 4);
     for (int32_t y = reach.top; y < reach.bottom; ++y)
     {
-        ComposeLine(page, y, line, kept);
+        ComposeLine(page, y, reach.left, reach.right, line, kept);
         uint8_t* out = dib.Line(y);
         for (int32_t x = reach.left; x < reach.right; ++x)
         {
@@ -508,7 +516,7 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
     bool opaque = first == 0 && last == height && reach.left == 0 && reach.right == width;
     for (int32_t y = 0; y < height && opaque; ++y)
     {
-        ComposeLine(page, y, line, kept);
+        ComposeLine(page, y, 0, width, line, kept);
         for (int32_t x = 0; x < width && opaque; ++x)
             opaque = line[4 * size_t(x) + 3] == 255;
     }
@@ -524,7 +532,7 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
             reducer.AddBlank(1);
             continue;
         }
-        ComposeLine(page, y, line, kept);
+        ComposeLine(page, y, reach.left, reach.right, line, kept);
         // Only the columns frames reach (the others are transparent black).
         for (int32_t x = reach.left; x < reach.right; ++x)
         {

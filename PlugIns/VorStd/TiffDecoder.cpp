@@ -651,6 +651,7 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
     band = band == 0 ? height : std::min(band, height);
+    const uint32_t stripRows = band;
     // A band of a huge strip or tile is read in parts of at most this many
     // pixels (libtiff reads the part's lines of the strip); a line longer
     // than that is more than this reader takes.
@@ -678,6 +679,16 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     }
     else if (!dib.Create(int32_t(width), int32_t(height), bits))
         return kNoMemory;
+    // Data of a coding libtiff does not know cannot be read at all (trying
+    // made libtiff fill a buffer of a whole strip first).
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression))
+    {
+        if (reduce)
+            reducer.Finish();
+        return kDamaged;
+    }
     bool ok = true;
     int failedInARow = 0;
     for (uint32_t first = 0; first < height; first += band)
@@ -687,12 +698,15 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
         image.col_offset = 0;
         if (!TIFFRGBAImageGet(&image, raster.get(), width, count))
         {
-            // A band that cannot be read stays black.
+            // A band that cannot be read stays black, and so does the rest
+            // of its strip or row of tiles, which is not tried part by part.
             ok = false;
             if (++failedInARow >= kMostFailedBands)
                 break;
+            const uint32_t next = uint32_t(std::min<uint64_t>(height, (uint64_t(first) / stripRows + 1) * stripRows));
             if (reduce)
-                reducer.AddBlank(int32_t(count));
+                reducer.AddBlank(int32_t(next - first));
+            first = next - band; // the loop adds the band
             continue;
         }
         failedInARow = 0;

@@ -1032,6 +1032,16 @@ TEST_F(ALargePicture, touchesLittleMemoryForAHugeTiffWithoutReadableStrips)
     const Pixels rgba = ToRgba(d.pixels);
     EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
 
+    // One of 32800 x 65527 one-bit pixels in a single strip of a coding
+    // libtiff does not know: nothing is tried (libtiff would fill a buffer of
+    // the whole strip, 268 MB, first).
+    const std::string unknown = std::string(LUMIO_CODECS_DATA) + "/huge-strip-unknown-coding.tif";
+    const Touched coding = TouchedInChild(unknown, 64, 64);
+    EXPECT_EQ(coding.result, -1001);
+    EXPECT_EQ(coding.width, 64);
+    ASSERT_GE(coding.kb, 0);
+    EXPECT_LT(coding.kb, 16 * 1024);
+
     // One of 771751936 x 32 pixels through the same reader: a line of 3 GB
     // is more than it takes, so it answers not enough memory at once.
     const std::string longLine = std::string(LUMIO_CODECS_DATA) + "/line-of-three-gigabytes.tif";
