@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <atomic>
 #include <thread>
@@ -718,6 +719,68 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     ASSERT_GT(inOut, 0);
     ASSERT_EQ(dm.copies.size(), 3u);
     EXPECT_EQ(dm.copies[2], (Copy{77, inOut, "top.png"}));
+}
+
+// Changes the archive's folder does not allow (a read-only folder; made by
+// a user other than the superuser, who writes anywhere) fail and leave the
+// archive byte for byte as it was, with nothing left beside it; an archive
+// file that cannot be written is told apart.
+TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
+{
+    const std::string locked = scratch.Folder("locked");
+    const std::string zip = Zip("locked/ro.zip");
+    const std::string source = scratch.File("fresh.txt", "fresh");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    ASSERT_EQ(::chmod(scratch.path.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(zip.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const std::string before = Bytes(zip);
+    // The change in a child process, as an ordinary user; its result.
+    auto asAnotherUser = [&](const std::function<int()>& change) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(fds[0]);
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0 && ::setresuid(kNobody, kNobody, kNobody) != 0)
+                ::_exit(2);
+            const int r = change();
+            ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 3);
+        }
+        ::close(fds[1]);
+        int r = 12345;
+        EXPECT_EQ(::read(fds[0], &r, sizeof r), ssize_t(sizeof r));
+        ::close(fds[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return r;
+    };
+    bool replaced = false;
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
+              }),
+              ARC_PLUGIN_FAILED);
+    EXPECT_EQ(asAnotherUser([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->RenameMember(W(zip + "/top.png").c_str(), W(zip + "/moved.png").c_str());
+              }),
+              ARC_PLUGIN_FAILED);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+    // The archive file itself read-only as well: it cannot be written.
+    ASSERT_EQ(::chmod(zip.c_str(), 0644), 0);
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
+              }),
+              ARC_CANNOT_OPEN);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "top.png"}));
 }
 
 // Another program cleaning the temporary folders over and over (its own
