@@ -85,6 +85,13 @@ bool GetFolderOfPath(LPCSTR path, LPSTR out, int outSize);
 bool BuildPath(LPWSTR out, int outSize, LPCWSTR base, LPCWSTR more);
 bool BuildPath(LPSTR out, int outSize, LPCSTR base, LPCSTR more);
 
+// The fixed buffer AppendPathString works in: 260 characters and the NUL.
+constexpr int kAppendPathBufferLength = 261;
+// Appends text to the path in buffer (kAppendPathBufferLength characters).
+// Answers buffer, or null when the result would not fit; the buffer is then
+// left empty. Nothing is added between the two: the text brings its own '/'.
+LPWSTR AppendPathString(LPWSTR buffer, LPCWSTR text);
+
 // Mode -1 splits at the first '/' (after the two leading ones of a network
 // path): "/a/b.jpg" gives "" and "a/b.jpg". Any other mode splits at the
 // last '/': folder and name. Without a separator the whole text goes to the

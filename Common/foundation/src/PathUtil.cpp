@@ -459,6 +459,23 @@ bool GetFolderOfPath(LPCSTR path, LPSTR out, int outSize) { return DoGetFolderOf
 bool BuildPath(LPWSTR out, int outSize, LPCWSTR base, LPCWSTR more) { return DoBuildPath(out, outSize, base, more); }
 bool BuildPath(LPSTR out, int outSize, LPCSTR base, LPCSTR more) { return DoBuildPath(out, outSize, base, more); }
 
+LPWSTR AppendPathString(LPWSTR buffer, LPCWSTR text)
+{
+    if (!buffer)
+        return nullptr;
+    const std::size_t have = wcslen(buffer);
+    const std::size_t more = text ? wcslen(text) : 0;
+    if (have + more + 1 > static_cast<std::size_t>(kAppendPathBufferLength))
+    {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    if (more)
+        std::memcpy(buffer + have, text, more * sizeof(WCHAR));
+    buffer[have + more] = 0;
+    return buffer;
+}
+
 LPWSTR SplitFolderAndName(LPCWSTR path, LPWSTR folderOut, LPWSTR nameOut, int mode)
 {
     return DoSplit(path, folderOut, nameOut, mode);

@@ -488,3 +488,21 @@ TEST(StandardStringPaths, lowerCaseByTheSimpleMappingInBothWidths)
     EXPECT_EQ(pathutil::LowerCase(u"IMG_0001.JPG \u00C9T\u00C9"), u"img_0001.jpg \u00E9t\u00E9");
     EXPECT_EQ(pathutil::LowerCase("IMG.JPG \xC3\x89"), "img.jpg \xC3\xA9");
 }
+
+TEST(AppendPathString, appendsWhileTheResultFitsItsFixedBuffer)
+{
+    WCHAR buffer[kAppendPathBufferLength] = u"/home/user/.config";
+    EXPECT_EQ(AppendPathString(buffer, u"/PlusTaskPaneStates.xml"), buffer);
+    EXPECT_EQ(std::u16string(buffer), u"/home/user/.config/PlusTaskPaneStates.xml");
+
+    // 250 + 10 = 260 characters and the NUL fill the buffer exactly.
+    std::u16string base(250, u'a');
+    wcscpy_s(buffer, base.c_str());
+    EXPECT_EQ(AppendPathString(buffer, u"/123456789"), buffer);
+    EXPECT_EQ(wcslen(buffer), 260u);
+
+    // One more character does not fit: null, and the buffer is emptied.
+    wcscpy_s(buffer, base.c_str());
+    EXPECT_EQ(AppendPathString(buffer, u"/1234567890"), nullptr);
+    EXPECT_EQ(buffer[0], 0);
+}

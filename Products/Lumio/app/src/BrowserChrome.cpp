@@ -4,10 +4,13 @@
 // catalog folder. The file list comes into that client area later.
 #include "Products/Lumio/app/Frames.h"
 
+#include "BrowserOptionsCommand.h"
+
 #include "Common/items/ItemIDList.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Menu.h"
@@ -32,6 +35,7 @@ enum : UINT
     ID_UP = 2022,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
+    ID_TOOLS_OPTIONS = 2050,
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
     ID_TB_REFRESH = 2224,
@@ -270,6 +274,15 @@ bool CBrowser::OnCommand(UINT id)
     case ID_TB_REFRESH:
         Navigate(currentFolder);
         return true;
+    case ID_TOOLS_OPTIONS:
+    {
+        DWORD changes = 0;
+        const INT_PTR result = RunBrowserOptionsDialog(hwnd, GetOptions(), &changes);
+        // What the browser's views will react to once they exist.
+        Note(u"browser options " + std::u16string(result == IDOK ? u"ok " : u"cancel ") +
+             win32::Utf8ToUtf16(std::to_string(changes)));
+        return true;
+    }
     case ID_TB_BACK:
         if (!back.empty())
         {

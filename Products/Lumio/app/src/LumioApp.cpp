@@ -6,6 +6,7 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
+#include "Common/items/SpecialFolders.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
@@ -197,6 +198,10 @@ BOOL CLumioApp::InitInstance()
         return FALSE;
     if (GetGlobalOptions().showTrayIcon)
         trayWnd->AddTrayIcon();
+
+    // The user's special folders (pictures, documents ...) as the desktop
+    // names them now: a browser's start folder is one of them.
+    InitSpecialFolders();
 
     CCommandLineRouter router;
     routerResult = router.Run(commandLine);

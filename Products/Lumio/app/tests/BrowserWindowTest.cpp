@@ -4,8 +4,6 @@
 // start folder, and the commands of its bars.
 #include "ShellTestSupport.h"
 
-#include <algorithm>
-
 #include "Common/items/ItemIDList.h"
 #include "Common/items/ShellRoutines.h"
 #include "Platform/windows/Menu.h"
@@ -15,10 +13,63 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace shelltest;
 
 namespace
 {
+// Runs a step from the thread's message loop: posted before a modal
+// dialog opens, it runs inside the dialog's loop, once the dialog is there.
+class LaterStep
+{
+public:
+    LaterStep()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = u"BrowserWindowTestStep";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, u"BrowserWindowTestStep", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~LaterStep() { DestroyWindow(window); }
+    void Post(std::function<void()> next)
+    {
+        Step() = std::move(next);
+        PostMessageW(window, WM_APP, 0, 0);
+    }
+
+private:
+    static std::function<void()>& Step()
+    {
+        static std::function<void()> step;
+        return step;
+    }
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_APP)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        if (auto next = std::move(Step()))
+            next();
+        return 0;
+    }
+    HWND window = nullptr;
+};
+
+// The window of a control id among the descendants of a window.
+HWND FindDescendant(HWND parent, int id)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (GetDlgCtrlID(child) == id)
+            return child;
+        if (HWND inner = FindDescendant(child, id))
+            return inner;
+    }
+    return nullptr;
+}
+
 constexpr int kMenuBarId = 0xE900;
 constexpr UINT kMenuBarFirst = 0xE800;
 
@@ -85,8 +136,8 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
 
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
-    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View"}));
-    EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 2);
+    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View", "&Tools"}));
+    EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 3);
     EXPECT_EQ(ButtonTexts(browser->GetToolBar()), (std::vector<std::string>{"Back", "Forward", "Up", "Refresh"}));
     EXPECT_EQ(StatusText(browser, 0), "Folder: " + pictures);
     EXPECT_EQ(StatusText(browser, 1), "Catalog: " + catalog);
@@ -199,4 +250,51 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
     EXPECT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 1u);
+}
+
+TEST_F(BrowserWindow, toolsOptionsRunsTheOptionsDialogOverTheBrowser)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    Journal();
+    LaterStep later;
+    constexpr UINT kToolsOptions = 2050;
+    constexpr int kFullPathInTitle = 3266; // a check box of the browser page
+
+    // Cancel: nothing is kept.
+    std::string caption;
+    HWND owner = nullptr;
+    later.Post([&] {
+        HWND dialog = GetActiveWindow();
+        WCHAR text[64] = {};
+        GetWindowTextW(dialog, text, 64);
+        caption = N(text);
+        owner = GetWindow(dialog, GW_OWNER);
+        if (HWND box = FindDescendant(dialog, kFullPathInTitle))
+            SendMessageW(box, BM_CLICK, 0, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Command(browser, kToolsOptions);
+    EXPECT_EQ(caption, "Options");
+    EXPECT_EQ(owner, browser->GetSafeHwnd()) << "the dialog is the browser's";
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser options cancel 0"}));
+    EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 0);
+
+    // OK after a change: the store keeps it and the change flags come back.
+    bool clicked = false;
+    later.Post([&] {
+        HWND dialog = GetActiveWindow();
+        if (HWND box = FindDescendant(dialog, kFullPathInTitle))
+        {
+            SendMessageW(box, BM_CLICK, 0, 0);
+            clicked = true;
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Command(browser, kToolsOptions);
+    ASSERT_TRUE(clicked);
+    const auto journal = Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].rfind("browser options ok ", 0), 0u) << journal[0];
+    EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 1);
 }

@@ -4,6 +4,9 @@
 #include "ShellTestSupport.h"
 
 #include "Platform/win32/UserFolders.h"
+#include "Platform/windows/RemoteWindows.h"
+
+#include <set>
 
 using namespace shelltest;
 
@@ -220,4 +223,57 @@ TEST_F(Start, theFirstFrameOffersTheQuickViewerToTheDesktop)
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); })) << JournalText();
     EXPECT_EQ(fs::last_write_time(entry), written);
     EXPECT_EQ(Kill(program, first), 0);
+}
+
+// The program as a user first starts it: an empty home, no registry. It
+// opens its data manager on the user's catalog folder and its browser
+// window on the pictures folder;
+// a later start with a folder hands it over and the same program's window
+// then names that folder; "/kill" ends it cleanly. The window is found and
+// read from this process as another program's window, and rendered to
+// test-artifacts/first-window-program.png.
+TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
+{
+    const std::string program = ProgramFolder("program");
+    Set("LUMIO_TEST_HOOKS", "1");
+    fs::create_directories(Path("holiday"));
+    const pid_t first = Launch(program, {});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr || !Running(first); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(win::IsRemoteWindow(window));
+    auto title = [&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(window, text, 1024);
+        return N(text);
+    };
+    // With no XDG user folders, the pictures folder is the home folder.
+    EXPECT_TRUE(WaitFor([&] { return title() == "Lumio - " + root + "/home"; })) << title();
+    // The data manager opens on the catalog folder of the user's data folder.
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("catalog open " + CatalogFolder()) || !Running(first); },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/first-window-program.png";
+    fs::create_directories(fs::path(png).parent_path());
+    ASSERT_TRUE(win::RenderRemoteWindow(window, png));
+    const auto picture = win::test::LoadPng(png);
+    ASSERT_GT(picture.width, 100);
+    ASSERT_GT(picture.height, 100);
+    std::set<DWORD> colours;
+    for (int y = 0; y < picture.height; y += 3)
+        for (int x = 0; x < picture.width; x += 3)
+            colours.insert(picture.At(x, y));
+    EXPECT_GT(colours.size(), 3u) << "bars, text and the client area";
+
+    const pid_t second = Launch(program, {Path("holiday")});
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("holiday")).c_str()) != nullptr;
+    })) << JournalText();
+    EXPECT_EQ(CatalogOpenings(), 1) << "the later start opened no catalog";
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
 }
