@@ -130,6 +130,12 @@ public:
     BOOL GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table, int unused, BOOL fullListing, DWORD flags,
                     IListingCancel* cancel, BOOL firstFourPictures) override;
     BOOL IsShellFolderItem(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path) override;
+    // Icons by the item's name (its file type), the folder icon for a folder
+    // inside the archive; GetIcon's icon belongs to the caller.
+    int GetIconIndex(BOOL open, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                     DirEntryRefCountPtr entry) override;
+    HICON GetIcon(BOOL large, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                  DirEntryRefCountPtr entry) override;
     BOOL FileExists(const WCHAR* path) override;
     BOOL CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int messageLength) override;
     BOOL CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int messageLength) override;
@@ -197,6 +203,9 @@ public:
 
 private:
     std::shared_ptr<OpenArchive> Open(bool onlyIfOpen, bool allowPrompt, bool clearCancel);
+    std::u16string IconNameOf(const WCHAR* path, BOOL isFolder);
+    static constexpr int kSmallIconSize = 16;
+    static constexpr int kLargeIconSize = 32;
     void Release(bool recreate);
     CArchiveFolder* Owner();
     int PasswordIndex();

@@ -14,6 +14,10 @@ namespace
 {
 constexpr uint16_t kExifPointer = 0x8769;
 constexpr uint16_t kGpsPointer = 0x8825;
+// Types a directory pointer is written in: LONG, SLONG (some cameras) and IFD.
+constexpr uint16_t kLong = 4;
+constexpr uint16_t kSLong = 9;
+constexpr uint16_t kIfd = 13;
 constexpr uint16_t kInteropPointer = 0xA005;
 constexpr uint16_t kMakerNote = 0x927C;
 constexpr uint16_t kGpsBase = 0xB000;
@@ -89,7 +93,8 @@ void ReadDirectory(const Reader& r, uint32_t ifd, uint16_t tagBase, int depth, s
         const uint16_t type = r.U16(at + 2);
         const uint32_t n = r.U32(at + 4);
         const uint32_t size = ExifTypeSize(type);
-        if (tagBase == 0 && (tag == kExifPointer || tag == kGpsPointer) && (type == 4 || type == 13) && n == 1)
+        if (tagBase == 0 && (tag == kExifPointer || tag == kGpsPointer) && (type == kLong || type == kSLong || type == kIfd) &&
+            n == 1)
         {
             pointers[tag == kGpsPointer].push_back(r.U32(at + 8));
             continue;

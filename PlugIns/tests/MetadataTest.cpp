@@ -211,6 +211,35 @@ TEST_F(AStandardDecodersMetadata, listsTheExifEntriesAsExiv2ReadsThem)
     EXPECT_GE(compared, 8);
 }
 
+// Directory pointers typed SLONG (as some cameras write them) are followed
+// like LONG ones: the GPS entries of such a file are listed as exiv2 lists them.
+TEST_F(AStandardDecodersMetadata, followsAGpsPointerTypedSignedLong)
+{
+    const std::string file = Tagged("gps.jpg", "-EXIF:Artist=Someone -GPSLatitude=48.5 -GPSLatitudeRef=N");
+    std::vector<uint8_t> b = ReadAll(file);
+    // The pointer's directory entry, little-endian (exiftool writes the
+    // byte order of the file it is given; ours is "II"): tag 0x8825, type LONG.
+    const uint8_t entry[] = {0x25, 0x88, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00};
+    auto at = std::search(b.begin(), b.end(), std::begin(entry), std::end(entry));
+    if (at == b.end())
+    {
+        const uint8_t big[] = {0x88, 0x25, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01};
+        at = std::search(b.begin(), b.end(), std::begin(big), std::end(big));
+        ASSERT_NE(at, b.end());
+        at[3] = 9;
+    }
+    else
+        at[2] = 9;
+    WriteAll(file, b);
+    const std::map<uint32_t, std::string> want = Exiv2Entries(file);
+    ASSERT_TRUE(std::any_of(want.begin(), want.end(), [](const auto& e) { return e.first >= 0xB000; }))
+        << "exiv2 lists the GPS entries";
+    CMetadataList* list = ListOf(file);
+    ASSERT_NE(list, nullptr);
+    ExpectSameEntries(OurEntries(list), want, "gps pointer typed SLONG");
+    list->Release();
+}
+
 // Camera files without their picture: only the segments before the frame
 // (the EXIF block with its thumbnail) and the end marker, or cut where the
 // frame begins. The EXIF entries come back as exiv2 reads them.

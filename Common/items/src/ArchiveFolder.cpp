@@ -6,8 +6,9 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
-#include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/FileFolder.h"
+#include "Common/items/FileOperationHostRecord.h"
+#include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/plugins/ArchivePlugIn.h"
 #include "Common/plugins/PlugInManager.h"
@@ -688,6 +689,43 @@ BOOL CArchiveFolder::FileExists(const WCHAR* path)
         return FALSE;
     ArchiveLock lock(&archive->lock);
     return archive->Exists(relative) ? TRUE : FALSE;
+}
+
+// By the item's name alone: a folder (a folder member, or a name members
+// lie below) shows the folder icon unless its name is an archive's, so a
+// nested archive shows the icon of its file type.
+std::u16string CArchiveFolder::IconNameOf(const WCHAR* path, BOOL isFolder)
+{
+    if (!path)
+        return u"application-x-generic";
+    const std::u16string trimmed = pathutil::WithoutTrailingSlash(std::u16string(path));
+    const std::u16string name = trimmed.substr(trimmed.rfind(u'/') + 1);
+    bool folder = isFolder;
+    std::string relative;
+    if (!folder && RelativeOf(path, relative) && !relative.empty())
+        if (std::shared_ptr<OpenArchive> archive = Open(false, false, false))
+        {
+            ArchiveLock lock(&archive->lock);
+            const AMP_FileInfo* member = archive->Find(relative);
+            folder = member ? IsDirectory(*member) : archive->Exists(relative);
+        }
+    if (folder && !GetPlugInManager().IsArchiveFile(name.c_str()))
+        return u"folder";
+    return Text(GetMimeTypeIconName(GetMimeTypeForName(name.c_str()).GetText()));
+}
+
+int CArchiveFolder::GetIconIndex(BOOL, BOOL isFolder, const ItemIDListHolder*, const WCHAR* path,
+                                 DirEntryRefCountPtr)
+{
+    return GetIconNameIndex(IconNameOf(path, isFolder).c_str());
+}
+
+HICON CArchiveFolder::GetIcon(BOOL large, BOOL isFolder, const ItemIDListHolder*, const WCHAR* path,
+                              DirEntryRefCountPtr)
+{
+    const int size = large ? kLargeIconSize : kSmallIconSize;
+    const CWideString file = FindThemeIconFile(IconNameOf(path, isFolder).c_str(), size);
+    return file.GetLength() > 0 ? CDataManager::MakeIcon(file.GetText(), size) : nullptr;
 }
 
 BOOL CArchiveFolder::HasSubfolders(DirEntryRefCountPtr, BOOL, BOOL, BOOL)

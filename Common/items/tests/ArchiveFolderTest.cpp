@@ -12,6 +12,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperationHostRecord.h"
+#include "Common/items/FileTypes.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Controls.h"
@@ -392,6 +393,33 @@ TEST_F(AnArchiveFolder, opensTheTargetOfAShortcutMember)
     };
     EXPECT_EQ(sizeOf("to-elsewhere.lnk"), (std::pair<int, int>{40, 25}));
     EXPECT_EQ(sizeOf("top.png"), (std::pair<int, int>{30, 20}));
+}
+
+// Members show the icons of their file types by name; a folder inside the
+// archive (one with no member of its own too) the folder icon, a nested
+// archive the icon of its file type.
+TEST_F(AnArchiveFolder, givesMembersTheIconsOfTheirNames)
+{
+    const std::string inner = Zip("inner.zip");
+    ASSERT_EQ(Sh("mv '" + inner + "' '" + src + "/a/inner.zip'"), 0);
+    const std::string zip = Zip("icons.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    const int folderIcon = GetIconNameIndex(u"folder");
+    const int jpegIcon = GetIconNameIndex(GetMimeTypeIconName(GetMimeTypeForName(u"c.jpg").GetText()).GetText());
+    const int zipIcon = GetIconNameIndex(GetMimeTypeIconName(GetMimeTypeForName(u"x.zip").GetText()).GetText());
+    ASSERT_NE(jpegIcon, folderIcon);
+    ASSERT_NE(zipIcon, folderIcon);
+    auto icon = [&](const std::string& member) {
+        return folder->GetIconIndex(FALSE, FALSE, nullptr, W(zip + "/" + member).c_str(), {});
+    };
+    EXPECT_EQ(icon("a"), folderIcon);   // no member of its own (zip -D)
+    EXPECT_EQ(icon("a/b"), folderIcon);
+    EXPECT_EQ(icon("a/b/c.jpg"), jpegIcon);
+    EXPECT_EQ(icon("a/inner.zip"), zipIcon);
+    EXPECT_EQ(folder->GetIconIndex(FALSE, TRUE, nullptr, W(zip + "/a/inner.zip").c_str(), {}), zipIcon);
 }
 
 TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
