@@ -357,8 +357,8 @@ bool Image::DecodeStep(int bands, int* updatedCount, RECT* rects)
     --currentPage;
     if (int(pages.size()) > currentPage + 1)
         pages.resize(size_t(currentPage + 1));
-    LeaveCriticalSection(&lock);
     imageInfo.pageCount = int32_t(pages.size());
+    LeaveCriticalSection(&lock);
     EndDecode(false);
     lastResult = 0;
     return true;
@@ -413,9 +413,17 @@ bool Image::IsComplete()
 {
     EnterCriticalSection(&lock);
     bool complete;
-    if (sessionOptions && session)
-        complete = session->GetProgress(sessionOptions->allPages) == 10000 &&
-                   (!sessionOptions->allPages || currentPage == int(pages.size()) - 1);
+    if (sessionOptions && session && sessionOptions->allPages)
+    {
+        // Page records are read as the decode reaches them, so the last page
+        // is the one the information counts; and a decoder that reports its
+        // passes per page is done with the page only once its lines are.
+        const int last = std::max(int(pages.size()), int(imageInfo.pageCount)) - 1;
+        complete = session->GetProgress(true) == 10000 && session->GetProgress(false) == 10000 &&
+                   currentPage >= last;
+    }
+    else if (sessionOptions && session)
+        complete = session->GetProgress(false) == 10000;
     else
     {
         const IImage::Page* p = PageOrCurrent(-1);

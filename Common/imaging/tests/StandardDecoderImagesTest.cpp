@@ -258,3 +258,51 @@ TEST_F(TheStandardDecoder, loadsEveryPageOfMultiPageTiffAndGifFiles)
         }
     }
 }
+
+namespace
+{
+// A TIFF of three pages in strips of four rows, decoded progressively with
+// every page in one session: the image is complete only once the last page's
+// last strip is in, however the decoder counts its passes.
+TEST_F(TheStandardDecoder, isNotCompleteBeforeTheLastStripOfTheLastPageOfAnAllPagesDecode)
+{
+    TempFolder folder;
+    std::string pages;
+    const char* names[3] = {"red", "lime", "blue"};
+    for (int p = 0; p < 3; ++p)
+    {
+        const std::string page = folder.File("page" + std::to_string(p) + ".tif");
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 24x40 xc:" + std::string(names[p]) + " -depth 8 '" + page + "'")
+                                  .c_str()),
+                  0);
+        pages += " '" + page + "'";
+    }
+    const std::string file = folder.File("strips.tif");
+    ASSERT_EQ(std::system(("tiffcp -r 4" + pages + " '" + file + "'").c_str()), 0);
+
+    Image image(Wide(file).c_str(), nullptr);
+    ImageLoadOptions options;
+    options.allPages = true;
+    ASSERT_TRUE(image.StartDecode(options));
+    RECT rects[1];
+    int count = 0, steps = 0;
+    while (image.IsDecoding() && steps < 1000)
+    {
+        EXPECT_FALSE(image.IsComplete()) << "step " << steps << " page " << image.GetCurrentPage();
+        ASSERT_TRUE(image.DecodeStep(1, &count, rects)) << "result " << image.GetLastResult();
+        ++steps;
+    }
+    EXPECT_TRUE(image.IsComplete());
+    // More than one step a page: the pages were decoded in parts.
+    EXPECT_GT(steps, 3);
+    const uint8_t colours[3][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}}; // blue, green, red bytes
+    for (int p = 0; p < 3; ++p)
+    {
+        CDIBPtr dib = image.GetPageDIB(p);
+        ASSERT_FALSE(dib.IsNull()) << "page " << p;
+        uint8_t bgr[3];
+        PixelAt(*dib, 12, 39, bgr);
+        EXPECT_EQ(std::memcmp(bgr, colours[p], 3), 0) << "page " << p;
+    }
+}
+} // namespace

@@ -6,6 +6,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/SystemParameters.h"
+#include "Platform/windows/Monitor.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -110,6 +111,15 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
         constexpr int kDefaultLines = 3;
         const int lines = QGuiApplication::instance() ? QGuiApplication::styleHints()->wheelScrollLines() : kDefaultLines;
         *static_cast<UINT*>(pvParam) = static_cast<UINT>(std::max(0, lines));
+        return TRUE;
+    }
+    if (action == SPI_GETWORKAREA && pvParam)
+    {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
+            return FALSE;
+        *static_cast<RECT*>(pvParam) = info.rcWork;
         return TRUE;
     }
     if (action != SPI_GETNONCLIENTMETRICS || !pvParam)

@@ -613,3 +613,176 @@ TEST_F(AFrame, paintsItsStatusBarPanesSeparatorsAndSizeGrip)
                        std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-bars.png");
 }
 } // namespace
+
+namespace
+{
+// A three-page TIFF written by ImageMagick: each page a different 320 x 240
+// crop of the flower, in strips of 16 rows (tiffcp), so a page decoded only
+// up to its first strip shows.
+class AMultiPagePicture : public ::testing::Test
+{
+protected:
+    static constexpr int kPages = 3;
+
+    static void SetUpTestSuite()
+    {
+        SetUpProcess();
+        LoadPlugIns();
+        folder = new Scratch;
+        const std::string flower = Flower("flower.png.im_q85_420.jpg");
+        std::string pages;
+        for (int i = 0; i < kPages; ++i)
+        {
+            const std::string page = folder->Path("page" + std::to_string(i) + ".tif");
+            const std::string crop = "/usr/bin/convert " + Quote(flower) + " -crop 320x240+" +
+                                     std::to_string(100 + 600 * i) + "+" + std::to_string(100 + 400 * i) +
+                                     " +repage -compress none " + Quote(page);
+            ASSERT_EQ(std::system(crop.c_str()), 0) << crop;
+            pages += " " + Quote(page);
+        }
+        fs::create_directories(folder->Path("pictures"));
+        const std::string join = "tiffcp -r 16" + pages + " " + Quote(PicturePath());
+        ASSERT_EQ(std::system(join.c_str()), 0) << join;
+        for (int i = 0; i < kPages; ++i)
+            fs::remove(folder->Path("page" + std::to_string(i) + ".tif"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        CGlanceOptions& options = GetGlanceOptions();
+        options.SetDefaults();
+        options.PViewWndPos = 1;
+        options.ViewWndPosX = 0;
+        options.ViewWndPosY = 0;
+        options.ViewWndWidth = 1000;
+        options.ViewWndHeight = 760;
+        options.ReadAheadEnabled = 1;
+        // Stepped by the keys, not played.
+        options.DisableAnim = 1;
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        app.reset();
+        win::test::PumpUntilIdle();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
+        GetGlanceOptions().SetDefaults();
+    }
+    static std::string PicturePath() { return folder->Path("pictures/pages.tif"); }
+
+    PView& View() { return *frame->GetView(); }
+    // Waits until `page` of the picture is shown and decoded.
+    bool PageShown(int page)
+    {
+        return win::test::PumpUntil(
+            [&] {
+                PView* v = frame->GetView();
+                Image* p = v ? v->GetCurrentPicture() : nullptr;
+                return p && v->GetImageView()->GetCurrentPage() == page && p->IsPageDecoded(page) &&
+                       !v->GetImageView()->IsDecoding();
+            },
+            15000);
+    }
+    void ShiftKey(UINT key)
+    {
+        // The Shift state arrives through the input router; the key comes after it.
+        win::test::KeyDown(VK_SHIFT);
+        win::test::PumpUntilIdle();
+        PostMessageW(frame->GetHwnd(), WM_KEYDOWN, key, 0);
+        win::test::PumpUntilIdle();
+        win::test::KeyUp(VK_SHIFT);
+    }
+    bool Enabled(UINT command) { return (GetMenuState(frame->GetMenu(), command, MF_BYCOMMAND) & MF_GRAYED) == 0; }
+
+    static Scratch* folder;
+    std::unique_ptr<CApp> app;
+    std::unique_ptr<CMainFrameWnd> frame;
+};
+Scratch* AMultiPagePicture::folder = nullptr;
+
+TEST_F(AMultiPagePicture, showsEveryPageWholeAndEnablesThePageCommandsByPosition)
+{
+    app = std::make_unique<CApp>(nullptr);
+    frame = std::make_unique<CMainFrameWnd>();
+    ASSERT_NE(frame->Create(nullptr), nullptr);
+    app->SetMainWindow(frame.get());
+    frame->OpenPath(W(PicturePath()).c_str());
+    ASSERT_NE(frame->GetView(), nullptr);
+    ASSERT_TRUE(PageShown(0));
+    ASSERT_EQ(View().GetCurrentPicture()->GetPageCount(), kPages);
+
+    // Shift with Page Down, End, Page Up and Home moves through the pages;
+    // each page shows whole, as ImageMagick reads it.
+    struct Step
+    {
+        UINT key;
+        int page;
+    };
+    const Step steps[] = {{0, 0}, {VK_NEXT, 1}, {VK_NEXT, 2}, {VK_PRIOR, 1}, {VK_HOME, 0}, {VK_END, 2}};
+    for (const Step& step : steps)
+    {
+        if (step.key)
+            ShiftKey(step.key);
+        ASSERT_TRUE(PageShown(step.page)) << "key " << step.key << " page " << step.page;
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(View().GetImageView()->GetZoom(), 1.0);
+        const win::test::Image shot = win::test::RenderWindow(View().GetImageView()->GetWindow());
+        const Picture expected =
+            ReadPpm("/usr/bin/convert " + Quote(PicturePath() + "[" + std::to_string(step.page) + "]") + " ppm:-");
+        ASSERT_FALSE(expected.rgb.empty());
+        EXPECT_EQ(FirstDifference(shot, expected), "") << "page " << step.page;
+        // The page commands of the menu follow the page: back once past the
+        // first, forward before the last.
+        EXPECT_EQ(Enabled(ID_GLANCE_PREVIOUS_PAGE), step.page > 0) << "page " << step.page;
+        EXPECT_EQ(Enabled(ID_GLANCE_NEXT_PAGE), step.page < kPages - 1) << "page " << step.page;
+    }
+    win::test::SavePng(win::test::RenderWindow(frame->GetHwnd()),
+                       std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-frame-pages.png");
+}
+} // namespace
+
+namespace
+{
+// With animation on (the default), the pages are decoded in one run and
+// played in turn; each shows whole.
+TEST_F(AMultiPagePicture, playsItsPagesWholeWhenAnimationIsOn)
+{
+    GetGlanceOptions().DisableAnim = 0;
+    win::test::UseTestClock();
+    app = std::make_unique<CApp>(nullptr);
+    frame = std::make_unique<CMainFrameWnd>();
+    ASSERT_NE(frame->Create(nullptr), nullptr);
+    app->SetMainWindow(frame.get());
+    frame->OpenPath(W(PicturePath()).c_str());
+    ASSERT_NE(frame->GetView(), nullptr);
+    // Every page decoded: the run has ended.
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            Image* p = View().GetCurrentPicture();
+            return p && p->IsComplete() && !p->IsDecoding() && !View().GetImageView()->IsDecoding();
+        },
+        15000));
+    for (int round = 0; round < kPages; ++round)
+    {
+        win::test::PumpUntilIdle();
+        const int page = View().GetImageView()->GetCurrentPage();
+        EXPECT_EQ(page, round);
+        const win::test::Image shot = win::test::RenderWindow(View().GetImageView()->GetWindow());
+        const Picture expected =
+            ReadPpm("/usr/bin/convert " + Quote(PicturePath() + "[" + std::to_string(page) + "]") + " ppm:-");
+        ASSERT_FALSE(expected.rgb.empty());
+        EXPECT_EQ(FirstDifference(shot, expected), "") << "page " << page;
+        win::test::AdvanceClock(ImageView::kDefaultFrameDelay);
+    }
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(View().GetImageView()->GetCurrentPage(), 0); // round again
+    win::test::UseRealClock();
+}
+} // namespace

@@ -24,7 +24,9 @@ enum TestPagesKey
     PAGES_METAFILE = 8,          /* 1: pages are scalable and decode to a metafile, no picture */
     PAGES_PALETTE = 9,           /* 1: 8-bit pages are colour pages, their pixels indices into the
                                     colour table of TestPaletteColour (whole and stepwise) */
-    PAGES_KEY_COUNT = 10
+    PAGES_DOCUMENT = 10,         /* 1: several pages are a document's, stepped one by one: the image
+                                    information carries flag 0x01 instead of 0x02 (animated) */
+    PAGES_KEY_COUNT = 11
 };
 
 enum TestPagesCounter

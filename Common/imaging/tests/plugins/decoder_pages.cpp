@@ -165,7 +165,9 @@ LPX_EXPORT int32_t IDP_GetImageInfo(LPX_HANDLE image, IDP_ImageInfo* out)
     if (int32_t r = keys[PAGES_IMAGEINFO_RESULT].load())
         return r;
     const Open* o = static_cast<Open*>(image);
-    out->flags = (out->flags & IDP_IMAGEINFO_ASK) | (o->pages > 1 ? IDP_IMAGEINFO_MULTIPAGE : 0u);
+    constexpr uint32_t kDocumentPages = 0x01u;
+    const uint32_t several = keys[PAGES_DOCUMENT].load() ? kDocumentPages : IDP_IMAGEINFO_MULTIPAGE;
+    out->flags = (out->flags & IDP_IMAGEINFO_ASK) | (o->pages > 1 ? several : 0u);
     out->values[0] = 0x475054;
     out->values[1] = uint32_t(o->width);
     out->values[2] = uint32_t(o->height);
