@@ -52,6 +52,10 @@ using ProgramStarter = std::function<int(const std::vector<std::string>& argv, c
 ProgramStarter SetProgramStarter(ProgramStarter starter);
 // Starts through the current starter.
 int StartProgram(const std::vector<std::string>& argv, const std::string& folder);
+// Runs argv[0] (a path, or a name looked up on the PATH) with the arguments
+// as they are (no shell), its output discarded, and waits for its end: its
+// exit status, or -1 when it could not be started or did not exit normally.
+int RunProgramAndWait(const std::vector<std::string>& argv);
 // The value ShellExecuteW returns for a starter's errno.
 INT_PTR ShellResultFromErrno(int error);
 } // namespace win32

@@ -1,5 +1,6 @@
 #include "Platform/shellbridge/Shellbridge.h"
 
+#include "Platform/win32/ShellExecute.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 
@@ -9,10 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -304,29 +302,6 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// Runs a tool found on PATH with its arguments as they are (no shell); its
-// exit status, or -1 when it could not be started.
-int RunTool(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 } // namespace
 
 extern "C" int RegisterNewFileExtensions(BRX_REGISTRATION_STATE* state, BRX_REGISTRATION_STATE*, LPCWSTR associationFile,
@@ -349,7 +324,7 @@ extern "C" int RegisterNewFileExtensions(BRX_REGISTRATION_STATE* state, BRX_REGI
         ++state->writes;
     // The desktop database lists the entry for its types; without the tool
     // the desktop reads the entries themselves.
-    RunTool({"update-desktop-database", "-q", folder});
+    win32::RunProgramAndWait({"update-desktop-database", "-q", folder});
     return BRX_OK;
 }
 

@@ -231,3 +231,23 @@ TEST_F(Starts, theRealStarterRunsTheProgramWithItsArgumentsInItsFolder)
     ::chmod(Path("not-a-program").c_str(), 0755);
     EXPECT_EQ(Run(WPath("not-a-program")), ERROR_BAD_FORMAT);
 }
+
+TEST(RunProgramAndWait, answersTheExitStatusAndKeepsEachArgumentWhole)
+{
+    struct Case
+    {
+        std::vector<std::string> argv;
+        int status;
+    } cases[] = {
+        {{"sh", "-c", "exit 3"}, 3},
+        {{"true"}, 0},
+        // One argument with spaces and a ';' is one argument: test's "=" sees both sides.
+        {{"test", "a; exit 9", "=", "a; exit 9"}, 0},
+        {{"test", "a b", "=", "a"}, 1},
+        {{"/nowhere/no-such-program"}, -1},
+        {{"sh", "-c", "kill -9 $$"}, -1}, // killed, not exited
+        {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::RunProgramAndWait(c.argv), c.status) << (c.argv.empty() ? "" : c.argv.back());
+}

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+struct VS_FIXEDFILEINFO;
+
 class CFileVersionInfo
 {
 public:
@@ -42,6 +44,13 @@ public:
     // of dwFileVersionMS and dwFileVersionLS, high half first); 1 when the
     // status is not usable, 5 when the fixed record cannot be found.
     int GetFixedFileInfo(int version[4]);
+    // The other numbers of the fixed record, answering as GetFixedFileInfo.
+    int GetProductVersion(int version[4]);
+    int GetFileFlags(DWORD* mask, DWORD* flags);
+    int GetFileOS(DWORD* os);
+    int GetFileType(DWORD* type);
+    int GetFileSubtype(DWORD* subtype);
+    int GetFileDate(DWORD* dateMS, DWORD* dateLS);
 
     // One value of the string table into a buffer of `bufferBytes` bytes:
     // with a buffer, min(bufferBytes, length × 2) bytes are copied (not
@@ -51,9 +60,20 @@ public:
     int GetCompanyName(LPWSTR buffer, int bufferBytes);
     int GetProductName(LPWSTR buffer, int bufferBytes);
     int GetInternalName(LPWSTR buffer, int bufferBytes);
+    int GetComments(LPWSTR buffer, int bufferBytes);
+    int GetLegalCopyright(LPWSTR buffer, int bufferBytes);
+    int GetProductVersionString(LPWSTR buffer, int bufferBytes);
+    int GetFileDescription(LPWSTR buffer, int bufferBytes);
+    int GetLegalTrademarks(LPWSTR buffer, int bufferBytes);
+    int GetPrivateBuild(LPWSTR buffer, int bufferBytes);
+    int GetFileVersionString(LPWSTR buffer, int bufferBytes);
+    int GetOriginalFilename(LPWSTR buffer, int bufferBytes);
+    int GetSpecialBuild(LPWSTR buffer, int bufferBytes);
 
 private:
     void Read(LPCWSTR path);
+    // 1 when unusable, 5 when the fixed record is missing, else 0 with the record.
+    int FixedRecord(VS_FIXEDFILEINFO& out);
     int LookUpString(LPCWSTR key, LPWSTR buffer, int bufferBytes);
     bool ChooseTranslation();
 

@@ -10,6 +10,7 @@
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/shellbridge/Shellbridge.h"
+#include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/FrameRegistry.h"
 #include "Products/Lumio/app/InstanceManager.h"
@@ -168,6 +169,10 @@ public:
     static std::u16string AssociationFile();
     // The quick viewer beside the program, by its ".exe" name.
     static std::u16string QuickViewerPath();
+    // What the online-service library and the update check learn of the
+    // program; made on first use from the product description.
+    IAppInfo* GetAppInfo();
+    const ProductDescription* GetProductDescription();
     // How often the viewer's desktop entry was written by this run.
     DWORD GetAssociationWrites() const { return associationState.writes; }
 
@@ -188,6 +193,8 @@ private:
     std::vector<std::unique_ptr<COptions>> optionsStores;
     std::vector<std::unique_ptr<CLumioColorManager>> colorManagers;
     BOOL pluginsLoaded = FALSE;
+    std::unique_ptr<ProductDescription> productDescription;
+    std::unique_ptr<CLumioAppInfo> appInfo;
     // The shell-association library's blocks, zero at start.
     BRX_REGISTRATION_STATE associationState{};
     BRX_REGISTRATION_STATE associationPrevious{};

@@ -61,7 +61,7 @@ void CFileVersionInfo::Read(LPCWSTR path)
         status = StatusReadFailed;
 }
 
-int CFileVersionInfo::GetFixedFileInfo(int version[4])
+int CFileVersionInfo::FixedRecord(VS_FIXEDFILEINFO& out)
 {
     if (status != StatusUsable)
         return 1;
@@ -76,13 +76,88 @@ int CFileVersionInfo::GetFixedFileInfo(int version[4])
         }
         fixedInfo = found;
     }
-    VS_FIXEDFILEINFO fixed;
-    std::memcpy(&fixed, fixedInfo, sizeof fixed);
-    version[0] = static_cast<int>(fixed.dwFileVersionMS >> 16);
-    version[1] = static_cast<int>(fixed.dwFileVersionMS & 0xFFFF);
-    version[2] = static_cast<int>(fixed.dwFileVersionLS >> 16);
-    version[3] = static_cast<int>(fixed.dwFileVersionLS & 0xFFFF);
+    std::memcpy(&out, fixedInfo, sizeof out);
     return 0;
+}
+
+namespace
+{
+void Split(DWORD ms, DWORD ls, int version[4])
+{
+    version[0] = static_cast<int>(ms >> 16);
+    version[1] = static_cast<int>(ms & 0xFFFF);
+    version[2] = static_cast<int>(ls >> 16);
+    version[3] = static_cast<int>(ls & 0xFFFF);
+}
+} // namespace
+
+int CFileVersionInfo::GetFixedFileInfo(int version[4])
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+        Split(fixed.dwFileVersionMS, fixed.dwFileVersionLS, version);
+    return result;
+}
+
+int CFileVersionInfo::GetProductVersion(int version[4])
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+        Split(fixed.dwProductVersionMS, fixed.dwProductVersionLS, version);
+    return result;
+}
+
+int CFileVersionInfo::GetFileFlags(DWORD* mask, DWORD* flags)
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+    {
+        *mask = fixed.dwFileFlagsMask;
+        *flags = fixed.dwFileFlags;
+    }
+    return result;
+}
+
+int CFileVersionInfo::GetFileOS(DWORD* os)
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+        *os = fixed.dwFileOS;
+    return result;
+}
+
+int CFileVersionInfo::GetFileType(DWORD* type)
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+        *type = fixed.dwFileType;
+    return result;
+}
+
+int CFileVersionInfo::GetFileSubtype(DWORD* subtype)
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+        *subtype = fixed.dwFileSubtype;
+    return result;
+}
+
+int CFileVersionInfo::GetFileDate(DWORD* dateMS, DWORD* dateLS)
+{
+    VS_FIXEDFILEINFO fixed;
+    const int result = FixedRecord(fixed);
+    if (result == 0)
+    {
+        *dateMS = fixed.dwFileDateMS;
+        *dateLS = fixed.dwFileDateLS;
+    }
+    return result;
 }
 
 bool CFileVersionInfo::ChooseTranslation()
@@ -152,4 +227,46 @@ int CFileVersionInfo::GetProductName(LPWSTR buffer, int bufferBytes)
 int CFileVersionInfo::GetInternalName(LPWSTR buffer, int bufferBytes)
 {
     return LookUpString(u"InternalName", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetComments(LPWSTR buffer, int bufferBytes) { return LookUpString(u"Comments", buffer, bufferBytes); }
+
+int CFileVersionInfo::GetLegalCopyright(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"LegalCopyright", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetProductVersionString(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"ProductVersion", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetFileDescription(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"FileDescription", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetLegalTrademarks(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"LegalTrademarks", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetPrivateBuild(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"PrivateBuild", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetFileVersionString(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"FileVersion", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetOriginalFilename(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"OriginalFilename", buffer, bufferBytes);
+}
+
+int CFileVersionInfo::GetSpecialBuild(LPWSTR buffer, int bufferBytes)
+{
+    return LookUpString(u"SpecialBuild", buffer, bufferBytes);
 }

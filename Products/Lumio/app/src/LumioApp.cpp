@@ -326,6 +326,21 @@ void CLumioApp::LoadPlugIns(PlugInLoad kind)
     manager.CloseLoadingWindow();
 }
 
+const ProductDescription* CLumioApp::GetProductDescription()
+{
+    if (!productDescription)
+        productDescription =
+            std::make_unique<ProductDescription>(MakeLumioProductDescription(static_cast<LANGID>(GetThreadLocale())));
+    return productDescription.get();
+}
+
+IAppInfo* CLumioApp::GetAppInfo()
+{
+    if (!appInfo)
+        appInfo = std::make_unique<CLumioAppInfo>(GetProductDescription());
+    return appInfo.get();
+}
+
 std::u16string CLumioApp::AssociationFile()
 {
     const std::u16string program = ProgramPath();

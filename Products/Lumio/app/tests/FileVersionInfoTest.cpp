@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A record with two translations, English and German, both in code page 1252,
 // written out by hand the way the note format lays them out.
@@ -133,4 +134,81 @@ TEST(AFileWithoutRecord, answersStatusThreeAndLeavesOutputsAlone)
         EXPECT_EQ(info.GetFixedFileInfo(version), 1);
         EXPECT_EQ(version[0], -1);
     }
+}
+
+// The record the build stamps into the main program, read from its file.
+TEST_F(WithLocale, theBuiltProgramCarriesItsVersionNumbersAndStrings)
+{
+    Use("en_US.UTF-8");
+    CFileVersionInfo program(win32::Utf8ToUtf16(std::string(LUMIO_BINARY_DIR) + "/bin/Lumio12").c_str());
+    ASSERT_EQ(program.GetStatus(), CFileVersionInfo::StatusUsable);
+    int file[4] = {}, product[4] = {};
+    ASSERT_EQ(program.GetFixedFileInfo(file), 0);
+    ASSERT_EQ(program.GetProductVersion(product), 0);
+    EXPECT_EQ(file[0], 12);
+    EXPECT_EQ(std::vector<int>(file, file + 4), std::vector<int>(product, product + 4));
+    DWORD mask = 0, flags = 1, os = 0, type = 0, subtype = 7, dateMS = 7, dateLS = 7;
+    EXPECT_EQ(program.GetFileFlags(&mask, &flags), 0);
+    EXPECT_EQ(mask, LUMIO_VS_FFI_FILEFLAGSMASK);
+    EXPECT_EQ(flags, 0u) << "a release build";
+    EXPECT_EQ(program.GetFileOS(&os), 0);
+    EXPECT_EQ(os, LUMIO_VOS_NT_WINDOWS32);
+    EXPECT_EQ(program.GetFileType(&type), 0);
+    EXPECT_EQ(type, LUMIO_VFT_APP);
+    EXPECT_EQ(program.GetFileSubtype(&subtype), 0);
+    EXPECT_EQ(subtype, 0u);
+    EXPECT_EQ(program.GetFileDate(&dateMS, &dateLS), 0);
+    EXPECT_EQ(dateMS, 0u);
+    EXPECT_EQ(dateLS, 0u);
+
+    const std::string numbers = std::to_string(file[0]) + "." + std::to_string(file[1]) + "." +
+                                std::to_string(file[2]) + "." + std::to_string(file[3]);
+    struct Case
+    {
+        int (CFileVersionInfo::*query)(LPWSTR, int);
+        std::u16string value;
+    } cases[] = {
+        {&CFileVersionInfo::GetCompanyName, u"Vor Systems"},
+        {&CFileVersionInfo::GetProductName, u"Lumio"},
+        {&CFileVersionInfo::GetInternalName, u"Lumio12"},
+        {&CFileVersionInfo::GetOriginalFilename, u"Lumio12"},
+        {&CFileVersionInfo::GetFileDescription, u"Lumio"},
+        {&CFileVersionInfo::GetFileVersionString, win32::Utf8ToUtf16(numbers)},
+        {&CFileVersionInfo::GetProductVersionString, win32::Utf8ToUtf16(numbers)},
+    };
+    for (const auto& c : cases)
+    {
+        WCHAR buffer[64] = {};
+        const int bytes = (program.*c.query)(buffer, sizeof buffer);
+        EXPECT_EQ(Text(buffer, bytes - 2), c.value);
+        EXPECT_EQ((program.*c.query)(nullptr, 0), static_cast<int>(c.value.size()) + 1) << "with its terminator";
+    }
+    // Strings the build does not stamp: none, and the record answers no more.
+    WCHAR buffer[16] = {u'k'};
+    EXPECT_EQ(program.GetLegalCopyright(buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], u'k');
+    EXPECT_EQ(program.GetStatus(), CFileVersionInfo::StatusQueryFailed);
+    EXPECT_EQ(program.GetCompanyName(buffer, sizeof buffer), 0);
+    int again[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(program.GetFixedFileInfo(again), 1);
+    EXPECT_EQ(again[0], -1);
+}
+
+TEST(AFileWithoutRecord, answersEveryNumericQueryWithOneAndLeavesItsOutputs)
+{
+    CFileVersionInfo info(u"/bin/sh");
+    DWORD a = 7, b = 7;
+    int version[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(info.GetProductVersion(version), 1);
+    EXPECT_EQ(info.GetFileFlags(&a, &b), 1);
+    EXPECT_EQ(info.GetFileOS(&a), 1);
+    EXPECT_EQ(info.GetFileType(&a), 1);
+    EXPECT_EQ(info.GetFileSubtype(&a), 1);
+    EXPECT_EQ(info.GetFileDate(&a, &b), 1);
+    EXPECT_EQ(a, 7u);
+    EXPECT_EQ(b, 7u);
+    EXPECT_EQ(version[0], -1);
+    WCHAR buffer[4] = {u'k'};
+    EXPECT_EQ(info.GetSpecialBuild(buffer, sizeof buffer), 0);
+    EXPECT_EQ(info.GetComments(nullptr, 0), 0);
 }
