@@ -90,7 +90,7 @@ private:
 void ShowOptionsDialog(bool onTop);
 // Shows the introduction dialog 138 (one at a time), owned by the tray window.
 void ShowIntroductionDialog(HWND owner);
-// The open modeless windows that take dialog keys: introduction, options, prompts.
+// The open modeless windows that take dialog keys: about box, introduction, options, prompts.
 std::vector<HWND> GetWatcherDialogs();
 
 // Turns starting at log-on on or off: the autostart entry "Port Watcher"

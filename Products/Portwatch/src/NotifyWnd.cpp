@@ -3,6 +3,7 @@
 
 #include "Products/Portwatch/NotifyWnd.h"
 
+#include "Common/ui/AboutBox.h"
 #include "Platform/mfc/Dialog.h"
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/win32/Files.h"
@@ -203,6 +204,37 @@ private:
 };
 COptionsDlg* COptionsDlg::open = nullptr;
 
+// ---- the about box (the system's shared box with the program's name, icon 108 and picture 146) ----
+
+constexpr int kAboutYear = 2008;
+HWND g_aboutBox = nullptr;
+
+void AboutClosed()
+{
+    g_aboutBox = nullptr;
+}
+
+void ShowAboutBoxOnce()
+{
+    if (g_aboutBox && IsWindow(g_aboutBox))
+    {
+        ::SetForegroundWindow(g_aboutBox);
+        return;
+    }
+    // The box uses its texts in place: they live as long as the program.
+    static const std::u16string product = LoadWatcherString(IDS_APP_NAME);
+    AboutBoxParams params;
+    InitAboutBoxParams(&params);
+    params.resourceModule = GetWatcherResources();
+    params.modeless = TRUE;
+    params.onClose = &AboutClosed;
+    params.year = kAboutYear;
+    params.productName = product.c_str();
+    params.bitmapId = IDB_ABOUT;
+    params.iconId = IDI_PORTWATCH;
+    g_aboutBox = ShowAboutBox(&params);
+}
+
 UINT TaskbarCreatedMessage()
 {
     static const UINT message = RegisterWindowMessageW(u"TaskbarCreated");
@@ -363,7 +395,8 @@ void CNotifyWnd::OnCommandId(UINT id)
         ShowHelp(kHelpDisplay, 0);
         break;
     case ID_ABOUT:
-        break; // the about box is not built
+        ShowAboutBoxOnce();
+        break;
     case ID_EXIT:
     {
         const std::u16string question = LoadWatcherString(IDS_QUESTION_EXIT);
@@ -469,6 +502,8 @@ void ShowIntroductionDialog(HWND owner)
 std::vector<HWND> GetWatcherDialogs()
 {
     std::vector<HWND> dialogs;
+    if (g_aboutBox && IsWindow(g_aboutBox))
+        dialogs.push_back(g_aboutBox);
     if (CIntroDlg::open)
         dialogs.push_back(CIntroDlg::open->GetSafeHwnd());
     if (COptionsDlg::open)

@@ -4,6 +4,7 @@
 
 #include "PortwatchTestSupport.h"
 
+#include "Common/ui/AboutBox.h"
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -493,6 +494,32 @@ TEST_F(Tray, optionsKeepTheDiscActionWhenDiscWatchingIsSwitchedOff)
     EXPECT_FALSE(stored.GetDetectCDs());
     EXPECT_EQ(stored.GetCDROMAction(), static_cast<DWORD>(ActionViewFiles));
     EXPECT_EQ(stored.GetAutoAcquire(), static_cast<DWORD>(ActionImport));
+}
+
+TEST_F(Tray, aboutBoxOnceWithTheVersionLine)
+{
+    Create();
+    const int before = GetOpenAboutBoxCount();
+    SendMessageW(window, WM_COMMAND, ID_ABOUT, 0);
+    ASSERT_EQ(GetOpenAboutBoxCount(), before + 1);
+    SendMessageW(window, WM_COMMAND, ID_ABOUT, 0);
+    EXPECT_EQ(GetOpenAboutBoxCount(), before + 1) << "one at a time";
+    std::vector<HWND> dialogs = GetWatcherDialogs();
+    ASSERT_FALSE(dialogs.empty());
+    HWND about = dialogs[0];
+    WCHAR caption[128] = {};
+    GetWindowTextW(about, caption, 128);
+    EXPECT_EQ(std::u16string(caption), u"关于 Lumio Portwatch");
+    const std::u16string version = ControlText(about, 6603);
+    EXPECT_TRUE(version.starts_with(u"版本 ")) << N(version);
+    EXPECT_NE(version.find(u" (内部版本 "), std::u16string::npos) << N(version);
+    EXPECT_TRUE(version.ends_with(u")")) << N(version);
+    EXPECT_EQ(ControlText(about, 6602), u"Lumio Portwatch");
+    SavePicture(about, "about");
+    SendMessageW(about, WM_COMMAND, IDOK, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetOpenAboutBoxCount(), before);
+    EXPECT_TRUE(GetWatcherDialogs().empty());
 }
 
 TEST(Settings, valuesOfAnotherTypeOrSizeAreIgnored)
