@@ -473,9 +473,11 @@ public:
     int IsAssetCategorized(CAssetDatabase* database, const INT64* assets, int* flags, int count) override;
     int UncategorizeAssets(CAssetDatabase* database, const INT64* assets, int count) override;
     int GetCategoryAssetJoinList(CAssetDatabase* database, INT64 categoryID, int includeSubtree, int ignored, CollectionClass<CDBJoinCategoryAssetRec>* joins) override;
+    int GetLookupListList(CAssetDatabase* database, CDBLookupListRec** records, int* recordCount) override;
     int AddLookupList(CAssetDatabase* database, CDBLookupListRec* record) override;
     int EditLookupList(CAssetDatabase* database, CDBLookupListRec* record) override;
     int DeleteLookupList(CAssetDatabase* database, INT64 listID) override;
+    int GetLookupListItemList(CAssetDatabase* database, INT64 listID, CDBLookupListItemRec** records, int* recordCount) override;
     int GetLookupListItemList(CAssetDatabase* database, INT64 listID, CollectionClass<CDBLookupListItemRec>* items) override;
     int GetLookupListItemInfo(CAssetDatabase* database, INT64 itemID, CDBLookupListItemRec* record) override;
     int AddLookupListItem(CAssetDatabase* database, CDBLookupListItemRec* record) override;

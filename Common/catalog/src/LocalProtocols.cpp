@@ -532,6 +532,36 @@ int CLocalProtocols::GetCategoryStatusList(CAssetDatabase* database, int ignored
                          [](CDBCategoryStatusEntry& to, const CDBCategoryStatusEntry& from) { to = from; });
 }
 
+// ---- lookup lists
+
+int CLocalProtocols::GetLookupListList(CAssetDatabase* database, CDBLookupListRec** records, int* recordCount)
+{
+    CollectionClass<CDBLookupListRec> list;
+    const int status = RunFrame(database, Frame::Full, &CDBConnection::GetLookupListInterface,
+                                [&](CDBLookupListInterface* face) { return face->GetLookupListList(&list); });
+    if (status != PROTOCOL_DONE)
+        return status;
+    if (!list.Items().empty() && records)
+        *records = nullptr;
+    return ToResultArray(list.Items(), records, recordCount,
+                         [](CDBLookupListRec& to, const CDBLookupListRec& from) { to = from; });
+}
+
+int CLocalProtocols::GetLookupListItemList(CAssetDatabase* database, INT64 listID, CDBLookupListItemRec** records,
+                                           int* recordCount)
+{
+    CollectionClass<CDBLookupListItemRec> list;
+    const int status =
+        RunFrame(database, Frame::Full, &CDBConnection::GetLookupListInterface,
+                 [&](CDBLookupListInterface* face) { return face->GetLookupListItemList(listID, &list); });
+    if (status != PROTOCOL_DONE)
+        return status;
+    if (!list.Items().empty() && records)
+        *records = nullptr;
+    return ToResultArray(list.Items(), records, recordCount,
+                         [](CDBLookupListItemRec& to, const CDBLookupListItemRec& from) { to = from; });
+}
+
 // ---- diagnostics
 
 namespace
