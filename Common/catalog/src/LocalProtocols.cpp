@@ -115,7 +115,9 @@ int CLocalProtocols::Borrow(CAssetDatabase* database, Frame frame, CDBConnection
 {
     CString folder = database->GetPath();
     CDBConnection* held = HeldConnection(database);
-    if (frame == Frame::Exclusive && !held)
+    if (frame == Frame::HeldOnly && !held)
+        return CDBConnectionPool::POOL_STALE;
+    if ((frame == Frame::Exclusive && !held) || frame == Frame::ExclusiveAlways)
     {
         const int rc = pool->OpenExclusive(folder, opened, CDBConnectionPool::ACCESS_EXCLUSIVE);
         if (rc != CDBConnectionPool::POOL_OK)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -1117,6 +1118,73 @@ TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperatio
         CString folderText = Widen(Folder(name));
         EXPECT_EQ(pool->GetLending(folderText), 0) << name;
     }
+}
+
+TEST_F(AnOperationSet, runsABackupOnTheHoldItsInitTook)
+{
+    // Without a hold of its own the handle cannot end or feed a run.
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/1), CDBConnectionPool::POOL_STALE);
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), nullptr, 0), CDBConnectionPool::POOL_STALE);
+
+    CDBConnection* hold = reinterpret_cast<CDBConnection*>(0x1);
+    ASSERT_EQ(operations->BackupInit(catalog.get(), &hold), PROTOCOL_DONE);
+    ASSERT_NE(hold, nullptr) << "the run's hold is handed to the caller";
+    catalog->SetConnection(hold);
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), nullptr, 0), PROTOCOL_DONE);
+    CDBBackupAssetRec saved;
+    saved.ASSET_ID = 5;
+    saved.TARGET_LOC = u"/backup/a.jpg";
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), &saved, 1), PROTOCOL_DONE);
+    CBackupInfo unit;
+    ULONGLONG catalogSize = 0, thumbnailSize = 0, assetSize = 0;
+    int assetCount = 0;
+    EXPECT_EQ(operations->GetBackupSize(catalog.get(), unit, &catalogSize, &thumbnailSize, &assetSize, &assetCount),
+              CDBConnectionPool::POOL_BUSY)
+        << "an operation that needs its own exclusive connection waits for no run of its own handle";
+
+    // Another handle's operation waits for the run and then runs.
+    CLocalDatabase other(Widen(Folder("cat")), operations.get());
+    std::atomic<bool> ran{false};
+    auto waiting = std::async(std::launch::async, [&] {
+        CString path;
+        const int status = operations->GetFolderPath(&other, folder, path);
+        ran = true;
+        return status;
+    });
+    ASSERT_TRUE(pool->WaitForExclusiveWaiters(1, 20000));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/1), PROTOCOL_DONE);
+    catalog->ClearConnection();
+    EXPECT_EQ(waiting.get(), PROTOCOL_DONE);
+
+    // A run on a handle that already holds the catalog keeps that hold.
+    CDBConnection* exclusive = nullptr;
+    ASSERT_EQ(operations->OpenCatalog(catalog.get(), &exclusive), PROTOCOL_DONE);
+    catalog->SetConnection(exclusive);
+    hold = reinterpret_cast<CDBConnection*>(0x1);
+    ASSERT_EQ(operations->BackupInit(catalog.get(), &hold), PROTOCOL_DONE);
+    EXPECT_EQ(hold, nullptr) << "no new hold was taken";
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/0), PROTOCOL_DONE);
+    CString path;
+    EXPECT_EQ(operations->GetFolderPath(catalog.get(), folder, path), PROTOCOL_DONE) << "still held";
+    EXPECT_EQ(operations->CloseCatalog(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+}
+
+TEST_F(AnOperationSet, answersTheModeAndStubStatusesOfMaintenance)
+{
+    EXPECT_EQ(operations->UpgradeDatabase(catalog.get()), DB_NEEDS_EXCLUSIVE)
+        << "an exclusive connection opened for the call is not the mode an upgrade needs";
+    CString path = catalog->GetPath();
+    EXPECT_EQ(pool->GetLending(path), 0) << "the frame ended the hold it took";
+    CBackupInfo info;
+    EXPECT_EQ(operations->GetLastFullBackupInfo(catalog.get(), &info, 0), DB_NOT_SUPPORTED);
+    EXPECT_EQ(operations->GetLastIncrementalBackupInfo(catalog.get(), &info, 0), DB_NOT_SUPPORTED);
+    std::vector<CBackupInfo> units;
+    EXPECT_EQ(operations->GetBackupList(catalog.get(), units), PROTOCOL_DONE);
+    EXPECT_TRUE(units.empty());
+    EXPECT_EQ(operations->OptimizeDB(catalog.get(), 0), PROTOCOL_DONE);
+    EXPECT_EQ(pool->GetLending(path), 0);
 }
 
 TEST_F(AnOperationSet, refusesOperationsWhileAnotherProcessHoldsTheCatalog)
