@@ -223,6 +223,22 @@ TEST_F(ColorPage, describesEachProfileInSixLinesAndListsThemAllSeparatedByEmptyL
         // The tooltip of the input list describes the selected profile, tabs made blanks.
         EXPECT_EQ(colour->GetTooltipText(0).Find(u'\t'), -1);
         EXPECT_GE(colour->GetTooltipText(0).Find(u"sRGB.icc"), 0);
+        // The window of all descriptions shows the same text.
+        std::u16string shown;
+        d.PostStep([&] {
+            HWND window = ::GetActiveWindow();
+            ASSERT_NE(window, d.m_hWnd);
+            win::test::PumpUntilIdle();
+            win::test::SavePng(win::test::RenderWindow(window),
+                               std::string(LUMIO_BINARY_DIR) + "/app-pictures/options-colour-profiles.png");
+            const int length = ::GetWindowTextLengthW(::GetDlgItem(window, CColorProfileListDlg::kText));
+            shown.assign(size_t(std::max(length, 0)) + 1, u'\0');
+            ::GetWindowTextW(::GetDlgItem(window, CColorProfileListDlg::kText), shown.data(), length + 1);
+            shown.resize(size_t(std::max(length, 0)));
+            ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(Page::kProfileInfo, BN_CLICKED), 0);
+        EXPECT_EQ(CString(shown.c_str()), text);
         d.Command(IDCANCEL);
     });
 }

@@ -121,6 +121,7 @@ TEST_F(FileMgmtPage, processModeHidesThePreviewsSwitchWithoutDevelopMode)
         page->CheckDlgButton(P::kEditModeIcons, BST_UNCHECKED);
         d.Command(COptionsDlg::kDefaultsCommand); // on again without develop mode
         EXPECT_EQ(page->IsDlgButtonChecked(P::kEditModeIcons), UINT(BST_CHECKED));
+        d.SavePicture("options-process-mode");
         d.Command(IDOK);
     });
     EXPECT_EQ(changeFlags, 0u);

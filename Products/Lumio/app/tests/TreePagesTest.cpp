@@ -161,6 +161,7 @@ TEST_F(TreePages, detailsWriteTheirBoxesAndTheColumnPickerRaisesThePickerFlag)
     EXPECT_EQ(Run(D::IDD, [&](ScriptedOptionsDlg& d, CWnd* page) {
                   Click(page, D::kShowGrid, true);
                   Click(page, D::kFullRowSelect, false);
+                  d.SavePicture("options-details");
                   d.Command(IDOK);
               }),
               IDOK);
