@@ -31,6 +31,7 @@
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
+#include <functional>
 #include <memory>
 
 class CDBConnection;
@@ -107,8 +108,12 @@ public:
     // idle and lent connection is destroyed.
     void Shutdown();
 
-    // One pass of the timeout thread (the thread calls it once per pass).
+    // One pass of the timeout thread (the thread calls it once per pass),
+    // ending with the pass hook.
     void RunTimeoutPass();
+    // Runs at the end of every pass (null: nothing); replacing it waits for
+    // a running call to end.
+    void SetPassHook(std::function<void()> hook);
 
     // What the pool holds now.
     int GetConnectionCount() const;

@@ -56,6 +56,17 @@ void SetLogicalDpi(int dpi);
 // DCs of windows and of the screen (4, 8, 16 ...); 0 restores the real one.
 void SetScreenBitsPerPixel(int bits);
 
+// The printers GetDefaultPrinterW and EnumPrintersW report instead of the
+// print system's (`defaultPrinter` empty: none is the default);
+// UseSystemPrinters goes back to the print system's.
+struct TestPrinter
+{
+    std::u16string name;
+    std::u16string driver; // empty: none
+};
+void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter);
+void UseSystemPrinters();
+
 // Pixels of a rendered window: 0x00RRGGBB values as COLORREF components.
 struct Image
 {

@@ -184,6 +184,9 @@ struct CDBConnectionPool::State
     bool threadEnded = false;
     std::thread timeoutThread;
     int timeoutEnabled = 0;
+
+    std::mutex hookLock; // held while the pass hook runs
+    std::function<void()> passHook;
 };
 
 namespace
@@ -722,6 +725,15 @@ void CDBConnectionPool::RunTimeoutPass()
             continue;
         EndLending(s, entry, guard, entry->lending == LENT_EXCLUSIVE);
     }
+    std::lock_guard<std::mutex> hook(s.hookLock);
+    if (s.passHook && !s.stopping)
+        s.passHook();
+}
+
+void CDBConnectionPool::SetPassHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(state->hookLock);
+    state->passHook = std::move(hook);
 }
 
 int CDBConnectionPool::StartTimeoutThread(int enable, int /*ignored*/, int connectionLimit)

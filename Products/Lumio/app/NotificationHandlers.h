@@ -3,7 +3,10 @@
 // - CDBNotificationHandlers: the process-wide list of open browsers and
 //   viewers (newest first). A catalog change notification (kind 1, a
 //   non-empty change mask) becomes message 0x4EB3 with the mask in wParam to
-//   every frame of the list, posted or sent as the notification asks.
+//   every frame of the list, posted or sent as the notification asks; from
+//   any thread but the frame's own it is always posted (a worker that holds
+//   a catalog lending must not wait for a window whose thread waits for
+//   that catalog).
 // - CrossModeNotificationFilter: lets kinds 37, 66, 67 and 68 raised in one
 //   frame reach the observers of the other browser-type frame of its group,
 //   exactly once (the copy it passes on is marked forwarded).
@@ -14,23 +17,14 @@
 // delivers, so sent messages must not come back to change the list.
 #pragma once
 
+#include "Common/catalog/NotificationHandlers.h"
 #include "Common/foundation/Observer.h"
 
 #include <list>
 #include <mutex>
 #include <vector>
 
-class CNotification;
 class IBrowser;
-
-// The catalog layer's receiver of change notifications.
-class CNotificationHandlers
-{
-public:
-    virtual ~CNotificationHandlers() = default;
-    // 1 when handled.
-    virtual int Notify(CNotification* notification) = 0;
-};
 
 class CDBNotificationHandlers : public CNotificationHandlers
 {

@@ -57,6 +57,8 @@ public:
     static constexpr int kProofLabel = 3898, kProofIntentLabel = 3899;
     static constexpr int kProfileInfo = 3906, kResetProfiles = 3732, kHelp = 4034;
     static constexpr DWORD kHelpTopic = 111000;
+    // The longest default printer name the printer label takes (the terminator included).
+    static constexpr DWORD kPrinterNameCapacity = 262;
     // Texts: intents 892-895, device classes 896-902, "unknown" 903, the
     // information lines 904-908.
     static constexpr UINT kFirstIntentText = 892;

@@ -1,7 +1,9 @@
 #include "Products/Lumio/app/NotificationHandlers.h"
 
 #include "Common/catalog/UpdateNotif.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -22,7 +24,7 @@ int CDBNotificationHandlers::Notify(CNotification* notification)
     for (IBrowser* browser : browsers)
     {
         HWND window = browser->GetHostWindow();
-        if (post)
+        if (post || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
             PostMessageW(window, WM_LUMIO_CATALOGCHANGED, mask, 0);
         else
             SendMessageW(window, WM_LUMIO_CATALOGCHANGED, mask, 0);

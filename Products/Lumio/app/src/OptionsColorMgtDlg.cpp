@@ -6,6 +6,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/Monitor.h"
+#include "Platform/windows/Printers.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/AppServices.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -513,7 +515,34 @@ void COptionsColorMgtDlg::DescribeDevices()
                 }
         }
     }
-    // The default printer's driver is not known here (no printer list on this platform).
+    CWnd* printerLabel = GetDlgItem(kPrinterLabel);
+    WCHAR printer[kPrinterNameCapacity] = {};
+    DWORD capacity = kPrinterNameCapacity;
+    if (!printerLabel || !GetDefaultPrinterW(printer, &capacity))
+        return;
+    // The default printer's driver, from the list of printers.
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+    if (needed == 0)
+        return;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buffer.data(), needed, &needed,
+                       &count))
+        return;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pPrinterName && CString(printers[i].pPrinterName) == CString(printer))
+        {
+            if (printers[i].pDriverName && *printers[i].pDriverName)
+            {
+                CString text;
+                printerLabel->GetWindowText(text);
+                CString more;
+                more.Format(u" (%s)", printers[i].pDriverName);
+                printerLabel->SetWindowText(text + more);
+            }
+            break;
+        }
 }
 
 // ---- information ----------------------------------------------------------------------------

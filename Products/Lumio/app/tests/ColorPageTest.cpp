@@ -266,4 +266,45 @@ TEST_F(ColorPage, runsOnItsOwnForTheColourManagerAndSavesAtOnceOnOk)
     EXPECT_TRUE(pane.ShowOptionsDialog(nullptr));
     EXPECT_EQ(Find(kProductKeyPath, "ColorMgt-BasicIntent").hex, DwordHex(2)); // the panes' groups share the values
 }
+
+TEST_F(ColorPage, namesTheDefaultPrintersDriverBesideThePrinterList)
+{
+    CString plainLabel;
+    auto labelWith = [&](std::vector<win::test::TestPrinter> printers, const std::u16string& defaultPrinter) {
+        win::test::SetPrinters(std::move(printers), defaultPrinter);
+        CString label;
+        Run([&](ScriptedOptionsDlg& d, CWnd* page) {
+            page->GetDlgItemText(Page::kPrinterLabel, label);
+            if (label != plainLabel && !plainLabel.IsEmpty())
+                d.SavePicture("options-colour-management-printer");
+            d.Command(IDCANCEL);
+        });
+        return label;
+    };
+    const CString plain = labelWith({}, u"");
+    plainLabel = plain;
+    win::test::UseSystemPrinters();
+    ASSERT_FALSE(plain.IsEmpty());
+    struct Case
+    {
+        const char* what;
+        std::vector<win::test::TestPrinter> printers;
+        std::u16string defaultPrinter;
+        const char16_t* added;
+    };
+    const std::u16string longName(270, u'p');
+    const Case cases[] = {
+        {"the default's driver", {{u"Office", u"HP LaserJet 4"}, {u"Proofs", u"Epson Stylus Pro"}}, u"Proofs",
+         u" (Epson Stylus Pro)"},
+        {"a default without a driver", {{u"Proofs", u""}}, u"Proofs", u""},
+        {"no default", {{u"Proofs", u"Epson"}}, u"", u""},
+        {"names match exactly", {{u"Proofs", u"Epson"}}, u"proofs", u""},
+        {"a name longer than the label takes", {{longName, u"Epson"}}, longName, u""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(labelWith(c.printers, c.defaultPrinter), plain + c.added) << c.what;
+        win::test::UseSystemPrinters();
+    }
+}
 } // namespace

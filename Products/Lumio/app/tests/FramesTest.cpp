@@ -9,6 +9,8 @@
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 
+#include <thread>
+
 using namespace shelltest;
 
 namespace
@@ -177,6 +179,25 @@ TEST_F(Frames, catalogChangesReachEveryFrameNewestFirst)
     // A frame that goes leaves the list.
     SendMessageW(first->GetSafeHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(handlers->GetCount(), 2);
+}
+
+TEST_F(Frames, catalogChangesFromAWorkerArePostedEvenWhenTheyAskToBeSent)
+{
+    Browser("one");
+    ASSERT_TRUE(App().AttachNotificationHandlers());
+    CDBNotificationHandlers* handlers = App().GetNotificationHandlers();
+    ASSERT_NE(handlers, nullptr);
+    Journal();
+    // This thread waits for the worker without handling messages: a message
+    // sent from the worker would never be answered.
+    std::thread worker([handlers] {
+        CDBUpdateNotif change(CString(u"catalog"));
+        change.SetMask(NOTIFY_CATEGORY_ASSIGNMENTS);
+        change.SetValue(0);
+        handlers->Notify(&change);
+    });
+    worker.join();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser catalog 32"}));
 }
 
 TEST_F(Frames, crossingNotificationsPassBetweenBrowserAndOnlineViewOnce)
