@@ -42,6 +42,24 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
 // A UTC file time shown in local time.
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 
+// The user's regional settings by item, as text; only the user's own
+// locale is known. The characters written with the terminator; 0 for an
+// unknown item or when out is too small (with size 0: the characters needed).
+using LCTYPE = DWORD;
+#define LOCALE_SDECIMAL 0x0000000Eu
+#define LOCALE_STHOUSAND 0x0000000Fu
+#define LOCALE_SGROUPING 0x00000010u
+#define LOCALE_SCURRENCY 0x00000014u
+#define LOCALE_SMONDECIMALSEP 0x00000016u
+#define LOCALE_SMONTHOUSANDSEP 0x00000017u
+#define LOCALE_SMONGROUPING 0x00000018u
+#define LOCALE_ICURRDIGITS 0x00000019u
+#define LOCALE_ICURRENCY 0x0000001Bu
+#define LOCALE_SDATE 0x0000001Du
+#define LOCALE_SSHORTDATE 0x0000001Fu
+#define LOCALE_SNEGATIVESIGN 0x00000051u
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR out, int size);
+
 // ---- numbers --------------------------------------------------------------------
 // The decimal digits grouped by the user's settings, no decimals; the
 // characters written with the terminator, 0 when they do not fit.

@@ -131,6 +131,46 @@ int GetTimeFormatW(LCID, DWORD, const SYSTEMTIME* time, LPCWSTR format, LPWSTR o
     return PutPicture(format ? std::u16string(format) : UserRegionalSettings().time, *time, out, size);
 }
 
+int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int size)
+{
+    const RegionalSettings& s = UserRegionalSettings();
+    // A grouping is written as Windows writes it: "3;0" for groups of three.
+    auto grouping = [](int digits) { return digits > 0 ? std::u16string(1, char16_t(u'0' + digits % 10)) + u";0" : u"0"; };
+    std::u16string text;
+    switch (type)
+    {
+    case LOCALE_SDECIMAL: text = s.decimal; break;
+    case LOCALE_STHOUSAND: text = s.thousands; break;
+    case LOCALE_SGROUPING: text = grouping(s.grouping); break;
+    case LOCALE_SNEGATIVESIGN: text = s.negativeSign; break;
+    case LOCALE_SCURRENCY: text = s.currency; break;
+    case LOCALE_SMONDECIMALSEP: text = s.monetaryDecimal; break;
+    case LOCALE_SMONTHOUSANDSEP: text = s.monetaryThousands; break;
+    case LOCALE_SMONGROUPING: text = grouping(s.monetaryGrouping); break;
+    case LOCALE_ICURRDIGITS: text = std::u16string(1, char16_t(u'0' + s.currencyDigits % 10)); break;
+    case LOCALE_ICURRENCY: text = std::u16string(1, char16_t(u'0' + s.currencyPosition % 4)); break;
+    case LOCALE_SSHORTDATE: text = s.shortDate; break;
+    case LOCALE_SDATE:
+        // The first character of the short date that is not a field letter.
+        for (char16_t c : s.shortDate)
+            if (c != u'd' && c != u'M' && c != u'y' && c != u'\'')
+            {
+                text = std::u16string(1, c);
+                break;
+            }
+        break;
+    default: return 0;
+    }
+    const int needed = static_cast<int>(text.size()) + 1;
+    if (size == 0)
+        return needed;
+    if (!out || size < needed)
+        return 0;
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+    return needed;
+}
+
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL date, BOOL withTime)
 {
     FILETIME local;

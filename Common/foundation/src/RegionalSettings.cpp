@@ -210,6 +210,22 @@ bool ReadRegionalSettings(const char* localeName, RegionalSettings& s)
         s.grouping = 0;
     s.negativeOrder = 1;
     s.leadingZero = 1;
+    if (const std::u16string sign = W(::nl_langinfo_l(NEGATIVE_SIGN, loc)); !sign.empty())
+        s.negativeSign = sign;
+    // The C locale has no money: the defaults stay.
+    if (const std::u16string symbol = W(::nl_langinfo_l(CURRENCY_SYMBOL, loc)); !symbol.empty())
+    {
+        s.currency = symbol;
+        const bool before = ::nl_langinfo_l(P_CS_PRECEDES, loc)[0] == 1;
+        const bool spaced = ::nl_langinfo_l(P_SEP_BY_SPACE, loc)[0] == 1;
+        s.currencyPosition = before ? (spaced ? 2 : 0) : (spaced ? 3 : 1);
+        const char digits = ::nl_langinfo_l(FRAC_DIGITS, loc)[0];
+        s.currencyDigits = digits >= 0 && digits != CHAR_MAX ? digits : 2;
+        s.monetaryDecimal = W(::nl_langinfo_l(MON_DECIMAL_POINT, loc));
+        s.monetaryThousands = W(::nl_langinfo_l(MON_THOUSANDS_SEP, loc));
+        const char* money = ::nl_langinfo_l(MON_GROUPING, loc);
+        s.monetaryGrouping = money && money[0] > 0 && money[0] != CHAR_MAX ? money[0] : 0;
+    }
     const std::string dateFormat = ::nl_langinfo_l(D_FMT, loc);
     const std::string timeFormat = ::nl_langinfo_l(T_FMT, loc);
     s.shortDate = PictureFromStrftime(dateFormat);

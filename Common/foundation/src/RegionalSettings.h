@@ -12,6 +12,15 @@ struct RegionalSettings
     int grouping = 3;      // digits per group, 0 for none
     int negativeOrder = 1; // 0 "(1)", 1 "-1", 2 "- 1", 3 "1-", 4 "1 -"
     int leadingZero = 1;
+    std::u16string negativeSign = u"-";
+    // Money: the symbol, where it stands (0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"),
+    // decimals, separators and digits per group.
+    std::u16string currency = u"$";
+    int currencyPosition = 0;
+    int currencyDigits = 2;
+    std::u16string monetaryDecimal = u".";
+    std::u16string monetaryThousands = u",";
+    int monetaryGrouping = 3;
     std::u16string shortDate = u"M/d/yyyy";
     std::u16string longDate = u"dddd, MMMM d, yyyy";
     std::u16string time = u"h:mm:ss tt";

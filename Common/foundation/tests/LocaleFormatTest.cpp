@@ -358,3 +358,37 @@ TEST_F(WithSettings, timesArePicturedOrWrittenInTheLocalesTime)
         EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, c.picture, small, 2), c.text.size() < 2 ? written : 0);
     }
 }
+
+TEST_F(WithSettings, itemsOfTheUsersLocaleIncludeItsMoney)
+{
+    struct Case
+    {
+        const char* locale;
+        LCTYPE type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", LOCALE_SDECIMAL, "."},        {"en_US.UTF-8", LOCALE_STHOUSAND, ","},
+        {"en_US.UTF-8", LOCALE_SNEGATIVESIGN, "-"},   {"en_US.UTF-8", LOCALE_SCURRENCY, "$"},
+        {"en_US.UTF-8", LOCALE_ICURRENCY, "0"},       {"en_US.UTF-8", LOCALE_ICURRDIGITS, "2"},
+        {"en_US.UTF-8", LOCALE_SMONGROUPING, "3;0"},  {"en_US.UTF-8", LOCALE_SMONDECIMALSEP, "."},
+        {"de_DE.UTF-8", LOCALE_SDECIMAL, ","},        {"de_DE.UTF-8", LOCALE_STHOUSAND, "."},
+        {"de_DE.UTF-8", LOCALE_SCURRENCY, "\u20AC"},  {"de_DE.UTF-8", LOCALE_ICURRENCY, "3"},
+        {"de_DE.UTF-8", LOCALE_SMONDECIMALSEP, ","}, {"de_DE.UTF-8", LOCALE_SMONTHOUSANDSEP, "."},
+        {"en_US.UTF-8", LOCALE_SSHORTDATE, "MM/dd/yyyy"}, {"en_US.UTF-8", LOCALE_SDATE, "/"},
+        {"de_DE.UTF-8", LOCALE_SSHORTDATE, "dd.MM.yyyy"}, {"de_DE.UTF-8", LOCALE_SDATE, "."},
+    };
+    for (const Case& c : cases)
+    {
+        ::setenv("LC_ALL", c.locale, 1);
+        SetRegionalSettingsForTests(nullptr);
+        WCHAR out[16] = {};
+        const int needed = GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, nullptr, 0);
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, out, 16), needed) << c.locale << " " << c.type;
+        EXPECT_EQ(N(out), c.text) << c.locale << " " << c.type;
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, out, needed - 1), 0);
+    }
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x7777, nullptr, 0), 0);
+    ::unsetenv("LC_ALL");
+    SetRegionalSettingsForTests(nullptr);
+}

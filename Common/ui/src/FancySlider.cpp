@@ -221,7 +221,7 @@ BOOL CFancySlider::Create(int styleNumber, const SliderCacheStyle* cacheStyle)
             m_edit->SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
             if (m_style.number >= kFlatStyles)
             {
-                m_edit->SetBackgroundColour(kFlatFace);
+                m_edit->SetBackgroundColor(kFlatFace);
                 m_flatLook = TRUE;
             }
             if (m_flatLook)

@@ -1,113 +1,98 @@
-// The masked edits the sliders use.
-
 #include "Common/ui/MaskedEdit.h"
 
 #include "Common/foundation/LocaleFormat.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/Dc.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/Sound.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
-WCHAR FirstOr(const std::u16string& s, WCHAR fallback) { return s.empty() ? fallback : s[0]; }
+constexpr UINT kTextColorSet = 0x1; // internal flag: the stored text colour is valid
+constexpr int kBrightenDisabled = 100;
+constexpr WCHAR kBackspace = 0x08;
+constexpr int kLongestMessage = 512;
+
+bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+bool IsPrintable(WCHAR c) { return c >= u' ' && c != 0x7F; }
+int IsDecimalDigit(WCHAR c) { return IsDigit(c) ? 1 : 0; }
+
+// The first character of a regional setting, or the fallback.
+WCHAR LocaleCharacter(LCTYPE type, WCHAR fallback)
+{
+    WCHAR text[16] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 16) > 1 ? text[0] : fallback;
+}
+
+CString LocaleText(LCTYPE type)
+{
+    WCHAR text[32] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 32) > 0 ? CString(text) : CString();
+}
+
+// A number of the standard form ('.' and '-'); 0 when there is none.
+double ParseStandard(const std::u16string& text)
+{
+    std::string ascii;
+    for (char16_t c : text)
+        ascii += c < 0x80 ? static_cast<char>(c) : '?';
+    double value = 0;
+    const char* first = ascii.c_str();
+    if (*first == '+')
+        ++first;
+    std::from_chars(first, ascii.c_str() + ascii.size(), value);
+    return value;
+}
 } // namespace
 
-bool CAMSEdit::Behavior::ModifyFlags(UINT add, UINT remove)
-{
-    const UINT flags = (m_flags | add) & ~remove;
-    if (flags == m_flags)
-        return false;
-    m_flags = flags;
-    Revalidate();
-    return true;
-}
+// ---- the selection saver ----------------------------------------------------------------------
 
-CAMSEdit::NumericBehavior::NumericBehavior(CAMSEdit& edit, int maxWholeDigits, int maxDecimalPlaces)
-    : Behavior(edit), m_maxWholeDigits(maxWholeDigits), m_maxDecimalPlaces(maxDecimalPlaces),
-      m_decimal(FirstOr(GetUserDecimalSeparator(), u'.')), m_group(FirstOr(GetUserGroupSeparator(), u','))
+CAMSEdit::SelectionSaver::SelectionSaver(CEdit* edit) : m_edit(edit) { Update(); }
+
+CAMSEdit::SelectionSaver::SelectionSaver(CEdit* edit, int start, int end) : m_edit(edit), m_start(start), m_end(end)
 {
 }
 
-void CAMSEdit::NumericBehavior::SetRange(double minimum, double maximum)
+CAMSEdit::SelectionSaver::~SelectionSaver() { Restore(); }
+
+void CAMSEdit::SelectionSaver::Restore()
 {
-    m_minimum = minimum;
-    m_maximum = maximum;
-    Revalidate();
+    if (m_edit && m_edit->m_hWnd)
+        m_edit->SetSel(m_start, m_end);
 }
 
-void CAMSEdit::NumericBehavior::AllowNegative(bool allow)
+void CAMSEdit::SelectionSaver::Update()
 {
-    m_allowNegative = allow;
-    Revalidate();
+    if (m_edit && m_edit->m_hWnd)
+        m_edit->GetSel(m_start, m_end);
 }
 
-void CAMSEdit::NumericBehavior::GetSeparators(WCHAR* decimal, WCHAR* group) const
+void CAMSEdit::SelectionSaver::Set(int start, int end)
 {
-    if (decimal)
-        *decimal = m_decimal;
-    if (group)
-        *group = m_group;
+    m_start = start;
+    m_end = end;
 }
 
-bool CAMSEdit::NumericBehavior::Accepts(WCHAR c, const std::u16string& text, int position) const
+void CAMSEdit::SelectionSaver::MoveBy(int startDelta, int endDelta)
 {
-    const auto point = text.find(m_decimal);
-    const bool inWhole = point == std::u16string::npos || position <= static_cast<int>(point);
-    if (c >= u'0' && c <= u'9')
-    {
-        const auto wholeEnd = point == std::u16string::npos ? text.size() : point;
-        const auto wholeDigits = std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(wholeEnd),
-                                               [](char16_t d) { return d >= u'0' && d <= u'9'; });
-        if (inWhole)
-            return wholeDigits < m_maxWholeDigits;
-        return static_cast<int>(text.size() - point - 1) < m_maxDecimalPlaces;
-    }
-    if (c == u'-')
-        return m_allowNegative && position == 0 && text.find(u'-') == std::u16string::npos;
-    if (c == m_decimal)
-        return m_maxDecimalPlaces > 0 && point == std::u16string::npos;
-    if (c == m_group)
-        return inWhole;
-    return false;
+    m_start += startDelta;
+    m_end += endDelta;
 }
 
-void CAMSEdit::NumericBehavior::Revalidate()
-{
-    if (!m_edit.m_hWnd)
-        return;
-    CString current;
-    m_edit.GetWindowText(current);
-    const std::u16string text(current.GetString());
-    // Keep what may be typed, in order.
-    std::u16string kept;
-    for (char16_t c : text)
-        if (Accepts(c, kept, static_cast<int>(kept.size())))
-            kept += c;
-    // A number outside the range goes to its nearer end.
-    std::u16string plain;
-    for (char16_t c : kept)
-        if (c != m_group)
-            plain += c == m_decimal ? u'.' : c;
-    if (!plain.empty() && plain != u"-")
-    {
-        const double value = std::stod(std::string(plain.begin(), plain.end()));
-        if (value < m_minimum || value > m_maximum)
-        {
-            const double clamped = std::clamp(value, m_minimum, m_maximum);
-            std::string s = m_maxDecimalPlaces > 0 ? std::to_string(clamped) : std::to_string(static_cast<long long>(clamped));
-            kept.clear();
-            for (char c : s)
-                kept += c == '.' ? m_decimal : static_cast<char16_t>(c);
-        }
-    }
-    if (kept != text)
-        m_edit.SetWindowText(kept.c_str());
-}
+// ---- the window -------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CAMSEdit, CVorEdit)
-ON_WM_CTLCOLOR_REFLECT()
-ON_WM_CHAR()
-ON_WM_ENABLE()
-END_MESSAGE_MAP()
+CAMSEdit::CAMSEdit() = default;
 
 CAMSEdit::~CAMSEdit()
 {
@@ -115,44 +100,1738 @@ CAMSEdit::~CAMSEdit()
         DeleteObject(m_backgroundBrush);
 }
 
-void CAMSEdit::SetBackgroundColour(COLORREF colour)
+void CAMSEdit::Redraw()
+{
+    if (!m_hWnd)
+        return;
+    const CString valid = GetValidText();
+    if (valid.str() != GetText().str())
+        SetWindowText(valid);
+}
+
+CString CAMSEdit::GetValidText() const { return GetText(); }
+
+bool CAMSEdit::ShouldEnter(WCHAR) const { return true; }
+
+void CAMSEdit::SetBackgroundColor(COLORREF color)
 {
     if (m_backgroundBrush)
         DeleteObject(m_backgroundBrush);
-    m_backgroundColour = colour;
-    m_backgroundBrush = CreateSolidBrush(colour);
+    m_backgroundBrush = CreateSolidBrush(color);
     if (m_hWnd)
-        Invalidate();
+        Invalidate(TRUE);
 }
 
-HBRUSH CAMSEdit::CtlColor(CDC* pDC, UINT)
+COLORREF CAMSEdit::GetBackgroundColor()
 {
-    if (!m_backgroundBrush)
-        return nullptr;
-    pDC->SetBkColor(m_backgroundColour);
-    return m_backgroundBrush;
-}
-
-void CAMSEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
-{
-    const auto c = static_cast<WCHAR>(nChar);
-    if (NumericBehavior* n = Numeric(); n && c >= u' ')
+    if (m_backgroundBrush)
     {
-        CString current;
-        GetWindowText(current);
+        LOGBRUSH brush{};
+        ::GetObjectW(m_backgroundBrush, sizeof brush, &brush);
+        return brush.lbColor;
+    }
+    COLORREF color = GetSysColor(COLOR_WINDOW);
+    if (m_hWnd)
+    {
+        CClientDC dc(this);
+        color = dc.GetBkColor();
+    }
+    m_backgroundBrush = CreateSolidBrush(color);
+    return color;
+}
+
+void CAMSEdit::SetTextColor(COLORREF color)
+{
+    m_textColor = color;
+    m_internalFlags |= kTextColorSet;
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+COLORREF CAMSEdit::GetTextColor()
+{
+    if (!(m_internalFlags & kTextColorSet))
+    {
+        m_textColor = GetSysColor(COLOR_WINDOWTEXT);
+        if (m_hWnd)
+        {
+            CClientDC dc(this);
+            m_textColor = dc.GetTextColor();
+        }
+        m_internalFlags |= kTextColorSet;
+    }
+    return m_textColor;
+}
+
+CString CAMSEdit::GetText() const
+{
+    CString text;
+    if (m_hWnd)
+        GetWindowText(text);
+    return text;
+}
+
+CString CAMSEdit::GetTrimmedText() const
+{
+    CString text = GetText();
+    text.Trim();
+    return text;
+}
+
+void CAMSEdit::SetText(LPCWSTR text) { SetWindowText(text); }
+
+bool CAMSEdit::IsReadOnly() const { return m_hWnd && (GetStyle() & ES_READONLY); }
+
+LRESULT CAMSEdit::CallDefault()
+{
+    return CVorEdit::DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+LRESULT CAMSEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CurrentMessage outer = m_current;
+    m_current = CurrentMessage{message, wParam, lParam};
+    Behavior* behavior = GetCurrentBehavior();
+    const UINT routing = GetRouting();
+    LRESULT result = 0;
+    bool handled = true;
+    switch (message)
+    {
+    case WM_CUT: result = OnCut(); break;
+    case WM_CLEAR: result = OnClear(); break;
+    case WM_PASTE:
+        result = behavior && (routing & kRoutePaste) ? behavior->OnPaste(wParam, lParam) : PasteValid();
+        break;
+    case WM_SETTEXT: result = OnSetText(wParam, lParam); break;
+    case WM_ENABLE:
+        OnEnableMessage(static_cast<BOOL>(wParam));
+        result = CVorEdit::WindowProc(message, wParam, lParam);
+        break;
+    case WM_CHAR:
+        if (behavior && (routing & kRouteChar))
+            behavior->OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        else
+            handled = false;
+        break;
+    case WM_KEYDOWN:
+        if (behavior && (routing & kRouteKeyDown))
+            behavior->OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        else
+            handled = false;
+        break;
+    case WM_KILLFOCUS:
+        if (behavior && (routing & kRouteKillFocus))
+            behavior->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        else
+            handled = false;
+        break;
+    default: handled = false;
+    }
+    if (!handled)
+        result = CVorEdit::WindowProc(message, wParam, lParam);
+    m_current = outer;
+    return result;
+}
+
+LRESULT CAMSEdit::OnCut()
+{
+    int start = 0, end = 0;
+    GetSel(start, end);
+    if (start != end)
+    {
+        SendMessage(WM_COPY);
+        ReplaceSel(u"", TRUE);
+    }
+    return 0;
+}
+
+LRESULT CAMSEdit::OnClear()
+{
+    int start = 0, end = 0;
+    GetSel(start, end);
+    if (start != end)
+        SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    return 0;
+}
+
+LRESULT CAMSEdit::PasteValid()
+{
+    SelectionSaver saver(this);
+    CallDefault();
+    const CString valid = GetValidText();
+    if (valid.str() != GetText().str())
+    {
+        SetWindowText(valid);
+        saver.Restore();
+        SendMessage(EM_SCROLLCARET);
+    }
+    saver.Disable();
+    return 0;
+}
+
+LRESULT CAMSEdit::OnSetText(WPARAM, LPARAM lParam)
+{
+    const LRESULT result = CallDefault();
+    const std::u16string set = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+    const CString valid = GetValidText();
+    if (valid.str() != set)
+        SetWindowText(valid);
+    return result;
+}
+
+void CAMSEdit::OnEnableMessage(BOOL enable)
+{
+    m_enabled = enable ? TRUE : FALSE;
+    SendMessage(EM_SETREADONLY, enable ? FALSE : TRUE);
+    Invalidate(TRUE);
+}
+
+BOOL CAMSEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if ((message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) &&
+        (m_backgroundBrush || (m_internalFlags & kTextColorSet)))
+    {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const COLORREF text = GetTextColor();
+        dc->SetTextColor(m_enabled ? text : AdjustColorBrightness(text, kBrightenDisabled));
+        if (m_backgroundBrush)
+            dc->SetBkColor(GetBackgroundColor());
+        if (pResult)
+            *pResult = reinterpret_cast<LRESULT>(m_backgroundBrush);
+        return TRUE;
+    }
+    return CVorEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- the behaviour base -----------------------------------------------------------------------
+
+void CAMSEdit::Behavior::OnKeyDown(UINT, UINT, UINT) { CallDefault(); }
+
+void CAMSEdit::Behavior::OnKillFocus(CWnd*) { CallDefault(); }
+
+LRESULT CAMSEdit::Behavior::OnPaste(WPARAM, LPARAM) { return m_pEdit->PasteValid(); }
+
+LRESULT CAMSEdit::Behavior::CallDefault() { return m_pEdit->CAMSEdit::CallDefault(); }
+
+void CAMSEdit::Behavior::Redraw() { m_pEdit->Redraw(); }
+
+bool CAMSEdit::Behavior::ShouldEnter(WCHAR c) const { return m_pEdit->ShouldEnter(c); }
+
+bool CAMSEdit::Behavior::ModifyFlags(UINT add, UINT remove)
+{
+    const UINT flags = (m_uFlags & ~remove) | add;
+    if (flags == m_uFlags)
+        return false;
+    m_uFlags = flags;
+    Redraw();
+    return true;
+}
+
+void CAMSEdit::Behavior::ReplaceRange(int start, int end, const CString& text)
+{
+    m_pEdit->SetSel(start, end);
+    m_pEdit->SendMessage(EM_SCROLLCARET);
+    m_pEdit->ReplaceSel(text, TRUE);
+}
+
+void CAMSEdit::Behavior::GetSel(int& start, int& end) const { m_pEdit->GetSel(start, end); }
+
+void CAMSEdit::Behavior::Beep() { MessageBeep(MB_ICONWARNING); }
+
+// ---- alphanumeric -----------------------------------------------------------------------------
+
+CAMSEdit::AlphanumericBehavior::AlphanumericBehavior(CAMSEdit* edit, int maxCharacters, const CString& characters,
+                                                     bool charactersAreForbidden)
+    : Behavior(edit), m_nMaxChars(maxCharacters), m_bCharsAreForbidden(charactersAreForbidden),
+      m_strChars(characters)
+{
+}
+
+void CAMSEdit::AlphanumericBehavior::SetMaxCharacters(int count)
+{
+    if (m_nMaxChars == count)
+        return;
+    m_nMaxChars = count;
+    Redraw();
+}
+
+void CAMSEdit::AlphanumericBehavior::SetCharacters(const CString& characters, bool charactersAreForbidden)
+{
+    m_bCharsAreForbidden = charactersAreForbidden;
+    if (m_strChars.str() == characters.str())
+        return;
+    m_strChars = characters;
+    Redraw();
+}
+
+bool CAMSEdit::AlphanumericBehavior::IsAcceptable(WCHAR c) const
+{
+    if (m_strChars.IsEmpty())
+        return true;
+    const bool inSet = m_strChars.str().find(c) != std::u16string::npos;
+    return m_bCharsAreForbidden ? !inSet : inSet;
+}
+
+CString CAMSEdit::AlphanumericBehavior::GetValidText() const
+{
+    std::u16string text = Text().str();
+    if (m_nMaxChars > 0 && static_cast<int>(text.size()) > m_nMaxChars)
+        text.resize(static_cast<std::size_t>(m_nMaxChars));
+    std::u16string valid;
+    for (char16_t c : text)
+        if (IsAcceptable(c))
+            valid += c;
+    return CString(valid.c_str());
+}
+
+void CAMSEdit::AlphanumericBehavior::OnChar(UINT code, UINT, UINT)
+{
+    if (m_pEdit->IsReadOnly())
+        return;
+    const auto c = static_cast<WCHAR>(code);
+    // Control characters (Backspace) are editing, not text: the set does
+    // not apply to them.
+    if (IsPrintable(c) && !IsAcceptable(c))
+    {
+        Beep();
+        return;
+    }
+    const int length = Text().GetLength();
+    if (m_nMaxChars > 0 && length >= m_nMaxChars && IsPrintable(c))
+    {
         int start = 0, end = 0;
         GetSel(start, end);
-        std::u16string text(current.GetString());
-        // The selection is replaced by what is typed.
-        text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-        if (!n->Accepts(c, text, start))
-            return;
+        if (start < m_nMaxChars && ShouldEnter(c))
+            ReplaceRange(start, start + 1, CString(std::u16string(1, c).c_str()));
+        return;
     }
-    CVorEdit::OnChar(nChar, nRepCnt, nFlags);
+    if (ShouldEnter(c))
+        CallDefault();
 }
 
-void CAMSEdit::OnEnable(BOOL bEnable)
+// ---- masked -----------------------------------------------------------------------------------
+
+CAMSEdit::MaskedBehavior::MaskedBehavior(CAMSEdit* edit, const CString& mask) : Behavior(edit), m_strMask(mask)
 {
-    m_enabled = bEnable != FALSE;
-    CVorEdit::OnEnable(bEnable);
+    m_arraySymbols.Add(Symbol(u'#', IsDecimalDigit));
+}
+
+void CAMSEdit::MaskedBehavior::SetMask(const CString& mask)
+{
+    if (m_strMask.str() == mask.str())
+        return;
+    m_strMask = mask;
+    Redraw();
+}
+
+CString CAMSEdit::MaskedBehavior::GetNumericText() const
+{
+    std::u16string digits;
+    const CString text = Text();
+    for (char16_t c : text.str())
+        if (IsDigit(c))
+            digits += c;
+    return CString(digits.c_str());
+}
+
+bool CAMSEdit::MaskedBehavior::IsSymbolCharacter(WCHAR c) const
+{
+    for (INT_PTR i = 0; i < m_arraySymbols.GetSize(); ++i)
+        if (m_arraySymbols[i].Get() == c)
+            return true;
+    return false;
+}
+
+const CAMSEdit::MaskedBehavior::Symbol* CAMSEdit::MaskedBehavior::SymbolAt(int position) const
+{
+    if (position < 0 || position >= m_strMask.GetLength())
+        return nullptr;
+    const WCHAR m = m_strMask[position];
+    for (INT_PTR i = 0; i < m_arraySymbols.GetSize(); ++i)
+        if (m_arraySymbols[i].Get() == m)
+            return &m_arraySymbols[i];
+    return nullptr;
+}
+
+CString CAMSEdit::MaskedBehavior::GetValidText() const
+{
+    const std::u16string text = Text().str();
+    if (m_strMask.IsEmpty())
+        return CString(text.c_str());
+    const std::u16string& mask = m_strMask.str();
+    std::u16string valid;
+    for (std::size_t i = 0; i < text.size() && i < mask.size() && mask[i] != 0; ++i)
+    {
+        const WCHAR t = text[i];
+        if (const Symbol* symbol = SymbolAt(static_cast<int>(i)); symbol && symbol->Validate(t))
+            valid += symbol->Convert(t);
+        else if (t == mask[i] && !IsSymbolCharacter(mask[i]))
+            valid += t;
+        else
+            break;
+    }
+    return CString(valid.c_str());
+}
+
+void CAMSEdit::MaskedBehavior::OnChar(UINT code, UINT repeat, UINT flags)
+{
+    if (m_pEdit->IsReadOnly())
+        return;
+    const auto c = static_cast<WCHAR>(code);
+    if (m_strMask.IsEmpty())
+    {
+        if (ShouldEnter(c))
+            CallDefault();
+        return;
+    }
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const int length = Text().GetLength();
+    const int maskLength = m_strMask.GetLength();
+    // A character over the character at start; over the selection when it
+    // reaches the end of the text.
+    auto overwrite = [&](WCHAR entered) {
+        if (end < length)
+            m_pEdit->SetSel(start, start + 1);
+        m_pEdit->SendMessage(EM_SCROLLCARET);
+        m_pEdit->ReplaceSel(CString(std::u16string(1, entered).c_str()), TRUE);
+    };
+
+    if (c == kBackspace)
+    {
+        if (end < length)
+            m_pEdit->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+        else
+            CallDefault();
+        return;
+    }
+    if (start >= maskLength)
+        return;
+    if (!IsPrintable(c))
+    {
+        if (ShouldEnter(c))
+            CallDefault();
+        return;
+    }
+    if (const Symbol* symbol = SymbolAt(start))
+    {
+        if (symbol->Validate(c) && ShouldEnter(c))
+            overwrite(symbol->Convert(c));
+        return;
+    }
+    const WCHAR literal = m_strMask[start];
+    if (c == literal)
+    {
+        if (ShouldEnter(c))
+            overwrite(c);
+        return;
+    }
+    // A character for a later symbol: the literals up to it are entered
+    // first, then the character at the symbol's place.
+    for (INT_PTR i = 0; i < m_arraySymbols.GetSize(); ++i)
+    {
+        const Symbol& symbol = m_arraySymbols[i];
+        if (!symbol.Validate(c))
+            continue;
+        int next = start + 1;
+        while (next < maskLength && !IsSymbolCharacter(m_strMask[next]))
+            ++next;
+        if (next < maskLength && m_strMask[next] == symbol.Get())
+        {
+            ReplaceRange(start, next, m_strMask.Mid(start, next - start));
+            OnChar(code, repeat, flags);
+            return;
+        }
+    }
+}
+
+void CAMSEdit::MaskedBehavior::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key == VK_DELETE)
+    {
+        int start = 0, end = 0;
+        GetSel(start, end);
+        const int length = Text().GetLength();
+        if (end == length || (start == end && start == length - 1))
+            CallDefault();
+        return;
+    }
+    CallDefault();
+}
+
+// ---- numeric ----------------------------------------------------------------------------------
+
+CAMSEdit::NumericBehavior::NumericBehavior(CAMSEdit* edit, int maxWholeDigits, int maxDecimalPlaces)
+    : Behavior(edit), m_nMaxWholeDigits(std::abs(maxWholeDigits)), m_nMaxDecimalPlaces(maxDecimalPlaces),
+      m_cNegativeSign(LocaleCharacter(LOCALE_SNEGATIVESIGN, u'-')),
+      m_cDecimalPoint(LocaleCharacter(LOCALE_SDECIMAL, u'.')),
+      m_cGroupSeparator(LocaleCharacter(LOCALE_STHOUSAND, u',')), m_dMin(-DBL_MAX), m_dMax(DBL_MAX)
+{
+    if (m_cGroupSeparator == m_cDecimalPoint)
+        m_cGroupSeparator = m_cDecimalPoint == u',' ? u'.' : u',';
+    if (maxWholeDigits < 0)
+        m_uFlags |= CannotBeNegative;
+}
+
+void CAMSEdit::NumericBehavior::SetMaxWholeDigits(int count)
+{
+    const UINT flags = count < 0 ? (m_uFlags | CannotBeNegative) : (m_uFlags & ~CannotBeNegative);
+    const int digits = std::abs(count);
+    if (digits == m_nMaxWholeDigits && flags == m_uFlags)
+        return;
+    m_nMaxWholeDigits = digits;
+    m_uFlags = flags;
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::SetMaxDecimalPlaces(int count)
+{
+    if (m_nMaxDecimalPlaces == count)
+        return;
+    m_nMaxDecimalPlaces = count;
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::AllowNegative(bool allow)
+{
+    const UINT forbid = CannotBeNegative;
+    ModifyFlags(allow ? 0u : forbid, allow ? forbid : 0u);
+}
+
+void CAMSEdit::NumericBehavior::SetDigitsInGroup(int count)
+{
+    if (m_nDigitsInGroup == count)
+        return;
+    m_nDigitsInGroup = count;
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::SetSeparators(WCHAR decimal, WCHAR group)
+{
+    if (decimal == m_cDecimalPoint && group == m_cGroupSeparator)
+        return;
+    m_cDecimalPoint = decimal;
+    m_cGroupSeparator = group;
+    if (m_cGroupSeparator == m_cDecimalPoint)
+        m_cGroupSeparator = m_cDecimalPoint == u',' ? u'.' : u',';
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::GetSeparators(WCHAR* decimal, WCHAR* group) const
+{
+    if (decimal)
+        *decimal = m_cDecimalPoint;
+    if (group)
+        *group = m_cGroupSeparator;
+}
+
+void CAMSEdit::NumericBehavior::SetPrefix(const CString& prefix)
+{
+    if (m_strPrefix.str() == prefix.str())
+        return;
+    m_strPrefix = prefix;
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::SetRange(double minimum, double maximum)
+{
+    m_dMin = minimum;
+    m_dMax = maximum;
+    Redraw();
+}
+
+void CAMSEdit::NumericBehavior::GetRange(double* minimum, double* maximum) const
+{
+    if (minimum)
+        *minimum = m_dMin;
+    if (maximum)
+        *maximum = m_dMax;
+}
+
+void CAMSEdit::NumericBehavior::SetMask(const CString& mask)
+{
+    m_uFlags &= ~CannotBeNegative;
+    m_nMaxWholeDigits = 0;
+    m_nMaxDecimalPlaces = 0;
+    m_nDigitsInGroup = 0;
+    m_strPrefix = u"";
+    bool decimalFound = false;
+    bool groupFound = false;
+    const int length = mask.GetLength();
+    int decimalAt = length;
+    for (int i = length - 1; i >= 0; --i)
+    {
+        const WCHAR c = mask[i];
+        if (c == u'#')
+        {
+            if (decimalFound)
+                ++m_nMaxWholeDigits;
+            else
+                ++m_nMaxDecimalPlaces;
+        }
+        else if (!decimalFound && (c == u'.' || c == m_cDecimalPoint))
+        {
+            decimalFound = true;
+            decimalAt = i;
+            m_cDecimalPoint = c;
+        }
+        else if (c == u',' || c == m_cGroupSeparator)
+        {
+            if (!groupFound)
+            {
+                groupFound = true;
+                m_cGroupSeparator = c;
+                m_nDigitsInGroup = decimalAt - i - 1;
+            }
+        }
+        else
+        {
+            m_strPrefix = mask.Left(i + 1);
+            break;
+        }
+    }
+    if (!decimalFound)
+    {
+        m_nMaxWholeDigits += m_nMaxDecimalPlaces;
+        m_nMaxDecimalPlaces = 0;
+    }
+    if (m_cGroupSeparator == m_cDecimalPoint)
+        m_cGroupSeparator = m_cDecimalPoint == u',' ? u'.' : u',';
+    Redraw();
+}
+
+CString CAMSEdit::NumericBehavior::GetMask() const
+{
+    std::u16string number(static_cast<std::size_t>(m_nMaxWholeDigits), u'0');
+    if (m_nMaxDecimalPlaces > 0)
+        number += m_cDecimalPoint + std::u16string(static_cast<std::size_t>(m_nMaxDecimalPlaces), u'0');
+    std::u16string mask = GetSeparatedText(CString(number.c_str())).str();
+    std::replace(mask.begin(), mask.end(), u'0', u'#');
+    return CString(mask.c_str());
+}
+
+CString CAMSEdit::NumericBehavior::GetNumericText(const CString& text, bool useMathSymbols) const
+{
+    std::u16string digits;
+    bool negative = false;
+    bool point = false;
+    for (char16_t c : text.str())
+    {
+        if (IsDigit(c))
+            digits += c;
+        else if (c == m_cNegativeSign)
+            negative = true;
+        else if (c == m_cDecimalPoint && !point)
+        {
+            digits += useMathSymbols ? u'.' : m_cDecimalPoint;
+            point = true;
+        }
+    }
+    if (negative)
+        digits.insert(digits.begin(), useMathSymbols ? u'-' : m_cNegativeSign);
+    return CString(digits.c_str());
+}
+
+int CAMSEdit::NumericBehavior::CountGroupSeparators(const CString& text) const
+{
+    return static_cast<int>(std::count(text.str().begin(), text.str().end(), m_cGroupSeparator));
+}
+
+CString CAMSEdit::NumericBehavior::GetSeparatedText(const CString& numericText) const
+{
+    std::u16string number = numericText.str();
+    if (number.empty())
+        return CString();
+    std::u16string sign;
+    if (number[0] == m_cNegativeSign)
+    {
+        sign = number.substr(0, 1);
+        number.erase(0, 1);
+    }
+    const std::size_t point = number.find(m_cDecimalPoint);
+    std::u16string whole = number.substr(0, point);
+    const std::u16string decimals = point == std::u16string::npos ? std::u16string() : number.substr(point);
+    if (m_nDigitsInGroup > 0)
+        for (int at = static_cast<int>(whole.size()) - m_nDigitsInGroup; at > 0; at -= m_nDigitsInGroup)
+            whole.insert(static_cast<std::size_t>(at), 1, m_cGroupSeparator);
+    return CString((m_strPrefix.str() + sign + whole + decimals).c_str());
+}
+
+CString CAMSEdit::NumericBehavior::GetValidText() const
+{
+    std::u16string out;
+    bool negative = false;
+    bool point = false;
+    int whole = 0;
+    int decimals = 0;
+    const CString text = Text();
+    for (char16_t c : text.str())
+    {
+        if (c == m_cNegativeSign)
+        {
+            if (IsNegativeAllowed())
+                negative = true;
+            continue;
+        }
+        if (IsDigit(c))
+        {
+            if (!point)
+            {
+                if (whole < m_nMaxWholeDigits)
+                {
+                    out += c;
+                    ++whole;
+                }
+                continue;
+            }
+            if (decimals >= m_nMaxDecimalPlaces)
+                break;
+            out += c;
+            ++decimals;
+            continue;
+        }
+        if (c == m_cDecimalPoint && !point)
+        {
+            if (m_nMaxDecimalPlaces <= 0)
+                break;
+            out += c;
+            point = true;
+        }
+    }
+    const bool pad = (m_uFlags & PadWithZerosAfterDecimalWhenTextChanges) ||
+                     ((m_uFlags & PadWithZerosAfterDecimalWhenTextIsSet) && !m_bAdjustingSeparators);
+    if (m_nMaxDecimalPlaces > 0 && !out.empty() && pad)
+    {
+        if (!point)
+            out += m_cDecimalPoint;
+        out += std::u16string(static_cast<std::size_t>(m_nMaxDecimalPlaces - decimals), u'0');
+    }
+    if (negative)
+        out.insert(out.begin(), m_cNegativeSign);
+    return GetSeparatedText(CString(out.c_str()));
+}
+
+void CAMSEdit::NumericBehavior::AdjustSeparators(int groupSeparatorsBefore)
+{
+    SelectionSaver saver(m_pEdit);
+    m_bAdjustingSeparators = true;
+    const CString valid = GetValidText();
+    if (valid.str() != Text().str())
+        m_pEdit->SetWindowText(valid);
+    const int after = CountGroupSeparators(valid);
+    if (after != groupSeparatorsBefore && saver.GetStart() > m_strPrefix.GetLength())
+        saver.MoveBy(after - groupSeparatorsBefore);
+    m_bAdjustingSeparators = false;
+}
+
+void CAMSEdit::NumericBehavior::OnChar(UINT code, UINT repeat, UINT flags)
+{
+    if (m_pEdit->IsReadOnly())
+        return;
+    const auto c = static_cast<WCHAR>(code);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const std::u16string text = Text().str();
+    const int length = static_cast<int>(text.size());
+    const int prefix = m_strPrefix.GetLength();
+    const bool negative = GetNumericText(Text()).str().starts_with(m_cNegativeSign);
+    const int groupsBefore = CountGroupSeparators(Text());
+    const auto one = [](WCHAR w) { return CString(std::u16string(1, w).c_str()); };
+    // Over the character at `at`, or the selection when it reaches the end.
+    const auto overwrite = [&](int at, const CString& entered, int width = 1) {
+        if (end < length)
+            m_pEdit->SetSel(at, at + width);
+        else
+            m_pEdit->SetSel(at, end);
+        m_pEdit->SendMessage(EM_SCROLLCARET);
+        m_pEdit->ReplaceSel(entered, TRUE);
+    };
+
+    // 1. Inside the prefix.
+    if (start < prefix && IsPrintable(c))
+    {
+        if (c == m_strPrefix[start])
+        {
+            if (start < length)
+                overwrite(start, one(c));
+            else
+                CallDefault();
+            return;
+        }
+        if (IsDigit(c) || c == m_cNegativeSign || c == m_cDecimalPoint)
+        {
+            ReplaceRange(start, end >= length ? length : prefix, m_strPrefix.Mid(start));
+            OnChar(code, repeat, flags);
+        }
+        return;
+    }
+    // 2. The sign toggles at the front of the number.
+    if (c == m_cNegativeSign && IsNegativeAllowed())
+    {
+        if (!ShouldEnter(c))
+            return;
+        if (start == prefix)
+        {
+            if (negative)
+            {
+                m_pEdit->SetSel(prefix, prefix + 1);
+                m_pEdit->ReplaceSel(one(c), TRUE);
+            }
+            else
+                CallDefault();
+            return;
+        }
+        SelectionSaver saver(m_pEdit);
+        m_pEdit->SetSel(prefix, negative ? prefix + 1 : prefix);
+        m_pEdit->ReplaceSel(negative ? CString() : one(c), TRUE);
+        saver.MoveBy(negative ? -1 : 1);
+        return;
+    }
+    // 3. The decimal point.
+    if (c == m_cDecimalPoint && m_nMaxDecimalPlaces > 0)
+    {
+        const std::size_t point = text.find(m_cDecimalPoint, static_cast<std::size_t>(prefix));
+        if (point == std::u16string::npos ||
+            (static_cast<int>(point) >= start && static_cast<int>(point) < end))
+        {
+            if (ShouldEnter(c))
+            {
+                CallDefault();
+                AdjustSeparators(groupsBefore);
+            }
+        }
+        else
+            m_pEdit->SetSel(static_cast<int>(point) + 1, static_cast<int>(point) + 1);
+        return;
+    }
+    // 4. A digit.
+    if (IsDigit(c))
+    {
+        if (!ShouldEnter(c))
+            return;
+        const std::size_t found = text.find(m_cDecimalPoint, static_cast<std::size_t>(prefix));
+        const int point = found == std::u16string::npos ? -1 : static_cast<int>(found);
+        if (point >= 0 && start > point)
+        {
+            const int decimals = length - point - 1;
+            if (decimals < m_nMaxDecimalPlaces)
+                CallDefault();
+            else if (start < point + 1 + m_nMaxDecimalPlaces)
+                overwrite(start, one(c));
+            return;
+        }
+        const int wholeEnd = point >= 0 ? point : length;
+        int wholeDigits = 0;
+        int separators = 0;
+        for (int i = prefix; i < wholeEnd; ++i)
+        {
+            if (IsDigit(text[static_cast<std::size_t>(i)]))
+                ++wholeDigits;
+            else if (text[static_cast<std::size_t>(i)] == m_cGroupSeparator)
+                ++separators;
+        }
+        const bool full = wholeDigits >= m_nMaxWholeDigits;
+        if (full && start == prefix + (negative ? 1 : 0) + separators + m_nMaxWholeDigits)
+        {
+            if ((m_uFlags & AddDecimalAfterMaxWholeDigits) && m_nMaxDecimalPlaces > 0)
+                overwrite(start, CString((std::u16string(1, m_cDecimalPoint) + c).c_str()), 2);
+            return;
+        }
+        if (!full)
+        {
+            CallDefault();
+            AdjustSeparators(groupsBefore);
+            return;
+        }
+        int at = start;
+        if (at < length && text[static_cast<std::size_t>(at)] == m_cGroupSeparator)
+            ++at;
+        if (end < length)
+            m_pEdit->SetSel(at, at + 1);
+        m_pEdit->SendMessage(EM_SCROLLCARET);
+        m_pEdit->ReplaceSel(one(c), TRUE);
+        return;
+    }
+    // 5. Other characters.
+    if (IsPrintable(c))
+        return;
+    if (ShouldEnter(c))
+    {
+        CallDefault();
+        AdjustSeparators(groupsBefore);
+    }
+}
+
+void CAMSEdit::NumericBehavior::OnKeyDown(UINT key, UINT, UINT)
+{
+    switch (key)
+    {
+    case VK_UP:
+    case VK_DOWN:
+    {
+        double value = GetDouble() + (key == VK_UP ? m_dStep : -m_dStep);
+        value = std::clamp(value, m_dMin, m_dMax);
+        m_pEdit->SetWindowText(FormatDouble(value, m_cDecimalPoint, false));
+        return;
+    }
+    case VK_DELETE:
+    {
+        int start = 0, end = 0;
+        GetSel(start, end);
+        const std::u16string text = Text().str();
+        const int length = static_cast<int>(text.size());
+        const int prefix = m_strPrefix.GetLength();
+        if (start < prefix)
+        {
+            if (length > prefix && end >= length)
+                CallDefault();
+            return;
+        }
+        const int groupsBefore = CountGroupSeparators(Text());
+        if (start == end && start < length && text[static_cast<std::size_t>(start)] == m_cGroupSeparator)
+            CallDefault();
+        CallDefault();
+        AdjustSeparators(groupsBefore);
+        if (end >= length)
+            m_pEdit->SetSel(start, start);
+        return;
+    }
+    default: CallDefault();
+    }
+}
+
+void CAMSEdit::NumericBehavior::OnKillFocus(CWnd*)
+{
+    CallDefault();
+    std::u16string w = GetNumericText(Text()).str();
+    const UINT flags = m_uFlags;
+    constexpr UINT kFocusLossBits = 0xFFF;
+    if ((flags & OnKillFocus_RemoveExtraLeadingZeros) && !w.empty())
+    {
+        const bool negative = w[0] == m_cNegativeSign;
+        std::u16string body = negative ? w.substr(1) : w;
+        const std::size_t first = body.find_first_not_of(u'0');
+        body = first == std::u16string::npos ? std::u16string() : body.substr(first);
+        if (body.empty() || body[0] == m_cDecimalPoint)
+            body.insert(body.begin(), u'0');
+        w = (negative ? std::u16string(1, m_cNegativeSign) : std::u16string()) + body;
+    }
+    else if (!(flags & kFocusLossBits) || (w.empty() && (flags & OnKillFocus_DontPadWithZerosIfEmpty)))
+        return;
+
+    if ((flags & OnKillFocus_PadWithZerosAfterDecimal) && m_nMaxDecimalPlaces > 0)
+    {
+        std::size_t point = w.find(m_cDecimalPoint);
+        if (point == std::u16string::npos)
+        {
+            if (w.empty() || w == std::u16string(1, m_cNegativeSign))
+                w.assign(1, u'0');
+            w += m_cDecimalPoint;
+            point = w.size() - 1;
+        }
+        const int decimals = static_cast<int>(w.size() - point - 1);
+        if (decimals < m_nMaxDecimalPlaces)
+            w += std::u16string(static_cast<std::size_t>(m_nMaxDecimalPlaces - decimals), u'0');
+    }
+    if ((flags & OnKillFocus_PadWithZerosBeforeDecimal) && m_nMaxWholeDigits > 0)
+    {
+        const std::size_t signLength = !w.empty() && w[0] == m_cNegativeSign ? 1 : 0;
+        const std::size_t point = w.find(m_cDecimalPoint);
+        const std::size_t whole = (point == std::u16string::npos ? w.size() : point) - signLength;
+        if (static_cast<int>(whole) < m_nMaxWholeDigits)
+            w.insert(signLength, static_cast<std::size_t>(m_nMaxWholeDigits) - whole, u'0');
+    }
+    if (w != GetNumericText(Text()).str())
+    {
+        SelectionSaver saver(m_pEdit);
+        m_pEdit->SetWindowText(CString(w.c_str()));
+    }
+
+    const bool showFocus = w.empty() ? (flags & OnKillFocus_SetFocus_IfEmpty) : (flags & OnKillFocus_SetFocus_IfInvalid);
+    if (w.empty())
+    {
+        if (flags & OnKillFocus_Beep_IfEmpty)
+            Beep();
+        if (flags & OnKillFocus_AdjustValue_IfEmpty)
+            AdjustWithinRange();
+        if ((flags & OnKillFocus_SetFocus_IfEmpty) && (flags & OnKillFocus_ShowMessage_IfEmpty))
+            ShowErrorMessage();
+    }
+    else if (!IsValid())
+    {
+        if (flags & OnKillFocus_Beep_IfInvalid)
+            Beep();
+        if (flags & OnKillFocus_AdjustValue_IfInvalid)
+            AdjustWithinRange();
+        if ((flags & OnKillFocus_SetFocus_IfInvalid) && (flags & OnKillFocus_ShowMessage_IfInvalid))
+            ShowErrorMessage();
+    }
+    else
+        return;
+    if (showFocus)
+        m_pEdit->SetFocus();
+}
+
+double CAMSEdit::NumericBehavior::GetDouble() const { return ParseStandard(GetNumericText(Text(), true).str()); }
+
+int CAMSEdit::NumericBehavior::GetInt() const
+{
+    std::u16string text = GetNumericText(Text(), true).str();
+    text = text.substr(0, text.find(u'.'));
+    return static_cast<int>(ParseStandard(text));
+}
+
+void CAMSEdit::NumericBehavior::SetInt(int value)
+{
+    CString text;
+    text.Format(u"%d", value);
+    m_pEdit->SetWindowText(text);
+}
+
+CString CAMSEdit::NumericBehavior::FormatDouble(double value, WCHAR decimal, bool trimTrailingZeros)
+{
+    constexpr int kSixDecimals = 6;
+    char buffer[400] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, kSixDecimals);
+    std::u16string text(buffer, result.ptr);
+    if (trimTrailingZeros && text.find(u'.') != std::u16string::npos)
+    {
+        while (!text.empty() && text.back() == u'0')
+            text.pop_back();
+        if (!text.empty() && text.back() == u'.')
+            text.pop_back();
+    }
+    std::replace(text.begin(), text.end(), u'.', decimal);
+    return CString(text.c_str());
+}
+
+void CAMSEdit::NumericBehavior::SetDouble(double value, bool trimTrailingZeros)
+{
+    m_pEdit->SetWindowText(FormatDouble(value, m_cDecimalPoint, trimTrailingZeros));
+}
+
+bool CAMSEdit::NumericBehavior::IsValid() const
+{
+    const double value = GetDouble();
+    return value >= m_dMin && value <= m_dMax;
+}
+
+bool CAMSEdit::NumericBehavior::IsMaxDouble(double value) const { return value == DBL_MAX || value == -DBL_MAX; }
+
+void CAMSEdit::NumericBehavior::ShowErrorMessage() const
+{
+    const bool hasMin = !IsMaxDouble(m_dMin);
+    const bool hasMax = !IsMaxDouble(m_dMax);
+    const UINT id = hasMin && hasMax ? kBetweenText : hasMin ? kAtLeastText : hasMax ? kAtMostText : kNotValidText;
+    WCHAR format[kLongestMessage] = {};
+    LoadStringW(AfxGetResourceHandle(), id, format, kLongestMessage);
+    const CString minimum = FormatDouble(m_dMin, m_cDecimalPoint, true);
+    const CString maximum = FormatDouble(m_dMax, m_cDecimalPoint, true);
+    CString text;
+    if (hasMin && hasMax)
+        text.Format(format, minimum.GetString(), maximum.GetString());
+    else if (hasMin)
+        text.Format(format, minimum.GetString());
+    else if (hasMax)
+        text.Format(format, maximum.GetString());
+    else
+        text = format;
+    ::MessageBoxW(m_pEdit->m_hWnd, text, nullptr, MB_ICONWARNING);
+}
+
+bool CAMSEdit::NumericBehavior::CheckIfValid(bool showErrorIfNotValid)
+{
+    if (!m_pEdit->IsWindowEnabled())
+        return true;
+    const bool valid = IsValid();
+    if (!valid && showErrorIfNotValid)
+    {
+        ShowErrorMessage();
+        m_pEdit->SetFocus();
+    }
+    return valid;
+}
+
+void CAMSEdit::NumericBehavior::AdjustWithinRange()
+{
+    if (GetNumericText(Text()).IsEmpty())
+        m_pEdit->SetWindowText(u"0");
+    else
+        Redraw();
+    const double value = GetDouble();
+    if (value < m_dMin)
+        SetDouble(m_dMin, true);
+    else if (value > m_dMax)
+        SetDouble(m_dMax, true);
+}
+
+void CAMSNumericEdit::GetTextWithDot(CString& text) const
+{
+    std::u16string s = GetText().str();
+    std::replace(s.begin(), s.end(), u',', u'.');
+    text = s.c_str();
+}
+
+void CAMSNumericEdit::SetValueFromText(const CString& text)
+{
+    std::u16string s = text.str();
+    std::replace(s.begin(), s.end(), u',', u'.');
+    const std::size_t first = s.find_first_not_of(u" \t");
+    SetDouble(first == std::u16string::npos ? 0.0 : ParseStandard(s.substr(first)), false);
+}
+
+// ---- currency ---------------------------------------------------------------------------------
+
+CAMSCurrencyEdit::CAMSCurrencyEdit() : CAMSNumericEdit(9, 2)
+{
+    constexpr int kLongestSymbol = 9;
+    enum CurrencyPosition
+    {
+        kSymbolBefore = 0,
+        kSymbolAfter = 1,
+        kSymbolBeforeSpaced = 2,
+        kSymbolAfterSpaced = 3,
+    };
+    m_nDigitsInGroup = 3;
+    m_strPrefix = u"$";
+    m_uFlags |= PadWithZerosAfterDecimalWhenTextIsSet | OnKillFocus_RemoveExtraLeadingZeros |
+                OnKillFocus_DontPadWithZerosIfEmpty | OnKillFocus_PadWithZerosAfterDecimal;
+    if (const CString symbol = LocaleText(LOCALE_SCURRENCY); !symbol.IsEmpty())
+        m_strPrefix = symbol.Left(kLongestSymbol);
+    if (const CString grouping = LocaleText(LOCALE_SMONGROUPING); !grouping.IsEmpty())
+        m_nDigitsInGroup = static_cast<int>(ParseStandard(grouping.str().substr(0, grouping.str().find(u';'))));
+    if (const CString digits = LocaleText(LOCALE_ICURRDIGITS); !digits.IsEmpty())
+        m_nMaxDecimalPlaces = static_cast<int>(ParseStandard(digits.str()));
+    m_cDecimalPoint = LocaleCharacter(LOCALE_SMONDECIMALSEP, m_cDecimalPoint);
+    m_cGroupSeparator = LocaleCharacter(LOCALE_SMONTHOUSANDSEP, m_cGroupSeparator);
+    if (m_cGroupSeparator == m_cDecimalPoint)
+        m_cGroupSeparator = m_cDecimalPoint == u',' ? u'.' : u',';
+    if (const CString position = LocaleText(LOCALE_ICURRENCY); !position.IsEmpty())
+        switch (static_cast<int>(ParseStandard(position.str())))
+        {
+        case kSymbolBefore: break;
+        case kSymbolBeforeSpaced: m_strPrefix += u" "; break;
+        case kSymbolAfter:
+        case kSymbolAfterSpaced: m_strPrefix = u""; break;
+        default: break;
+        }
+}
+
+// ---- date -------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int kYearStart = 6;
+constexpr int kFirstSeparator = 2;
+constexpr int kSecondSeparator = 5;
+constexpr int kYearDigits = 4;
+constexpr int kFebruary = 2;
+
+int TwoDigitValue(const std::u16string& text, std::size_t at)
+{
+    int value = 0;
+    for (std::size_t i = at; i < at + 2 && i < text.size() && IsDigit(text[i]); ++i)
+        value = value * 10 + (text[i] - u'0');
+    return value;
+}
+
+// A date of the year, month and day as a number that orders as dates do.
+long DateKey(int year, int month, int day) { return (static_cast<long>(year) * 100 + month) * 100 + day; }
+long DateKey(const COleDateTime& d) { return DateKey(d.GetYear(), d.GetMonth(), d.GetDay()); }
+} // namespace
+
+CAMSEdit::DateBehavior::DateBehavior(CAMSEdit* edit)
+    : Behavior(edit), m_dateMin(1900, 1, 1, 0, 0, 0), m_dateMax(9998, 12, 31, 23, 59, 59),
+      m_cSep(LocaleCharacter(LOCALE_SDATE, u'/'))
+{
+    const CString shortDate = LocaleText(LOCALE_SSHORTDATE);
+    for (char16_t c : shortDate.str())
+    {
+        const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        if (upper == u'M')
+            break;
+        if (upper == u'D')
+        {
+            m_uFlags |= DayBeforeMonth;
+            break;
+        }
+    }
+}
+
+bool CAMSEdit::DateBehavior::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int CAMSEdit::DateBehavior::GetMaxDayOfMonth(int month, int year)
+{
+    switch (month)
+    {
+    case kFebruary: return IsLeapYear(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    default: return 31;
+    }
+}
+
+int CAMSEdit::DateBehavior::ReadField(int start) const
+{
+    const CString text = Text();
+    return text.GetLength() < start + 2 ? 0 : TwoDigitValue(text.str(), static_cast<std::size_t>(start));
+}
+
+int CAMSEdit::DateBehavior::GetMonth() const { return ReadField(MonthStart()); }
+int CAMSEdit::DateBehavior::GetDay() const { return ReadField(DayStart()); }
+
+int CAMSEdit::DateBehavior::GetYear() const
+{
+    const std::u16string text = Text().str();
+    const std::size_t separator = text.rfind(m_cSep);
+    if (separator == std::u16string::npos || separator == 0)
+        return 0;
+    int year = 0;
+    for (std::size_t i = separator + 1; i < text.size() && i < separator + 1 + kYearDigits; ++i)
+    {
+        if (text[i] == u' ' && year == 0)
+            continue;
+        if (!IsDigit(text[i]))
+            break;
+        year = year * 10 + (text[i] - u'0');
+    }
+    return year;
+}
+
+COleDateTime CAMSEdit::DateBehavior::GetDate() const
+{
+    return COleDateTime(GetYear(), GetMonth(), GetDay(), 0, 0, 0);
+}
+
+CString CAMSEdit::DateBehavior::FormatDate(int year, int month, int day) const
+{
+    const bool dayFirst = IsDayBeforeMonth();
+    CString text;
+    text.Format(u"%02d%c%02d%c%4d", dayFirst ? day : month, static_cast<int>(m_cSep), dayFirst ? month : day,
+                static_cast<int>(m_cSep), year);
+    return text;
+}
+
+void CAMSEdit::DateBehavior::SetDate(int year, int month, int day)
+{
+    m_pEdit->SetWindowText(FormatDate(year, month, day));
+}
+
+void CAMSEdit::DateBehavior::SetDate(const COleDateTime& date)
+{
+    const bool valid = date.GetStatus() == COleDateTime::valid;
+    SetDate(valid ? date.GetYear() : -1, valid ? date.GetMonth() : -1, valid ? date.GetDay() : -1);
+}
+
+void CAMSEdit::DateBehavior::SetToToday() { SetDate(COleDateTime::GetCurrentTime()); }
+
+void CAMSEdit::DateBehavior::SetRange(const COleDateTime& minimum, const COleDateTime& maximum)
+{
+    m_dateMin = minimum;
+    m_dateMax = maximum;
+    Redraw();
+}
+
+void CAMSEdit::DateBehavior::GetRange(COleDateTime* minimum, COleDateTime* maximum) const
+{
+    if (minimum)
+        *minimum = m_dateMin;
+    if (maximum)
+        *maximum = m_dateMax;
+}
+
+void CAMSEdit::DateBehavior::SetSeparator(WCHAR separator)
+{
+    if (m_cSep == separator)
+        return;
+    m_cSep = separator;
+    Redraw();
+}
+
+void CAMSEdit::DateBehavior::ShowDayBeforeMonth(bool dayFirst)
+{
+    ModifyFlags(dayFirst ? UINT(DayBeforeMonth) : 0u, dayFirst ? 0u : UINT(DayBeforeMonth));
+}
+
+// ---- limits -----------------------------------------------------------------------------------
+
+int CAMSEdit::DateBehavior::ValidYear(int year) const
+{
+    if (year < m_dateMin.GetYear())
+    {
+        year = COleDateTime::GetCurrentTime().GetYear();
+        if (year < m_dateMin.GetYear())
+            year = m_dateMin.GetYear();
+    }
+    return std::min(year, m_dateMax.GetYear());
+}
+
+int CAMSEdit::DateBehavior::MinMonth(int year) const { return year == m_dateMin.GetYear() ? m_dateMin.GetMonth() : 1; }
+int CAMSEdit::DateBehavior::MaxMonth(int year) const { return year == m_dateMax.GetYear() ? m_dateMax.GetMonth() : 12; }
+
+int CAMSEdit::DateBehavior::MinDay(int year, int month) const
+{
+    return year == m_dateMin.GetYear() && month == m_dateMin.GetMonth() ? m_dateMin.GetDay() : 1;
+}
+
+int CAMSEdit::DateBehavior::MaxDay(int year, int month) const
+{
+    return year == m_dateMax.GetYear() && month == m_dateMax.GetMonth() ? m_dateMax.GetDay()
+                                                                        : GetMaxDayOfMonth(month, year);
+}
+
+bool CAMSEdit::DateBehavior::IsWithin(int year, int month, int day) const
+{
+    if (month < 1 || month > 12 || day < 1 || day > GetMaxDayOfMonth(month, year))
+        return false;
+    const long key = DateKey(year, month, day);
+    return key >= DateKey(m_dateMin) && key <= DateKey(m_dateMax);
+}
+
+int CAMSEdit::DateBehavior::GetValidMonth() const
+{
+    const int year = GetValidYear();
+    return std::clamp(GetMonth(), MinMonth(year), MaxMonth(year));
+}
+
+int CAMSEdit::DateBehavior::GetValidDay() const
+{
+    const int year = GetValidYear();
+    const int month = GetValidMonth();
+    return std::clamp(GetDay(), MinDay(year, month), MaxDay(year, month));
+}
+
+bool CAMSEdit::DateBehavior::IsValidMonth(int month) const
+{
+    return IsWithin(GetValidYear(), month, GetValidDay());
+}
+
+bool CAMSEdit::DateBehavior::IsValidDay(int day) const { return IsWithin(GetValidYear(), GetValidMonth(), day); }
+
+bool CAMSEdit::DateBehavior::IsWithinRange(const COleDateTime& date, bool) const
+{
+    return date.GetStatus() == COleDateTime::valid && IsWithin(date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+bool CAMSEdit::DateBehavior::IsValid() const { return IsWithin(GetYear(), GetMonth(), GetDay()); }
+
+void CAMSEdit::DateBehavior::ShowErrorMessage() const
+{
+    const CString text = CString(u"Please specify a date between ") +
+                         FormatDate(m_dateMin.GetYear(), m_dateMin.GetMonth(), m_dateMin.GetDay()) + u" and " +
+                         FormatDate(m_dateMax.GetYear(), m_dateMax.GetMonth(), m_dateMax.GetDay()) + u".";
+    ::MessageBoxW(m_pEdit->m_hWnd, text, nullptr, MB_ICONWARNING);
+}
+
+bool CAMSEdit::DateBehavior::CheckIfValid(bool showErrorIfNotValid)
+{
+    if (!m_pEdit->IsWindowEnabled())
+        return true;
+    const bool valid = IsValid();
+    if (!valid && showErrorIfNotValid)
+    {
+        ShowErrorMessage();
+        m_pEdit->SetFocus();
+    }
+    return valid;
+}
+
+// One field replaced in place, the selection kept.
+void CAMSEdit::DateBehavior::SetDay(int day)
+{
+    SelectionSaver saver(m_pEdit);
+    CString value;
+    value.Format(u"%02d%c", day, static_cast<int>(m_cSep));
+    const int start = DayStart();
+    if (Text().GetLength() >= start + 2)
+        m_pEdit->SetSel(start, start + 3);
+    m_pEdit->ReplaceSel(value, TRUE);
+}
+
+void CAMSEdit::DateBehavior::SetMonth(int month)
+{
+    {
+        SelectionSaver saver(m_pEdit);
+        CString value;
+        value.Format(u"%02d%c", month, static_cast<int>(m_cSep));
+        const int start = MonthStart();
+        if (Text().GetLength() >= start + 2)
+            m_pEdit->SetSel(start, start + 3);
+        m_pEdit->ReplaceSel(value, TRUE);
+    }
+    AdjustDay();
+}
+
+void CAMSEdit::DateBehavior::SetYear(int year)
+{
+    {
+        SelectionSaver saver(m_pEdit);
+        CString value;
+        value.Format(u"%4d", year);
+        if (Text().GetLength() > kYearStart)
+            m_pEdit->SetSel(kYearStart, kDateLength);
+        m_pEdit->ReplaceSel(value, TRUE);
+    }
+    AdjustMonthAndDay();
+}
+
+void CAMSEdit::DateBehavior::AdjustDay()
+{
+    const int day = GetDay();
+    if (day && !IsValidDay(day))
+        SetDay(MaxDay(GetValidYear(), GetValidMonth()));
+}
+
+void CAMSEdit::DateBehavior::AdjustMonthAndDay()
+{
+    const int month = GetMonth();
+    if (month && !IsValidMonth(month))
+    {
+        SetMonth(MinMonth(GetValidYear()));
+        return;
+    }
+    AdjustDay();
+}
+
+// ---- digit rules ------------------------------------------------------------------------------
+
+WCHAR CAMSEdit::DateBehavior::MinFirstDigit(bool month) const
+{
+    const int year = GetValidYear();
+    if (month)
+        return year == m_dateMin.GetYear() ? static_cast<WCHAR>(u'0' + m_dateMin.GetMonth() / 10) : u'0';
+    return year == m_dateMin.GetYear() && GetValidMonth() == m_dateMin.GetMonth()
+               ? static_cast<WCHAR>(u'0' + m_dateMin.GetDay() / 10)
+               : u'0';
+}
+
+WCHAR CAMSEdit::DateBehavior::MaxFirstDigit(bool month) const
+{
+    const int year = GetValidYear();
+    if (month)
+        return year == m_dateMax.GetYear() ? static_cast<WCHAR>(u'0' + m_dateMax.GetMonth() / 10) : u'1';
+    return static_cast<WCHAR>(u'0' + MaxDay(year, GetValidMonth()) / 10);
+}
+
+bool CAMSEdit::DateBehavior::IsValidFirstDigit(bool month, WCHAR c) const
+{
+    return IsDigit(c) && c >= MinFirstDigit(month) && c <= MaxFirstDigit(month);
+}
+
+bool CAMSEdit::DateBehavior::IsValidSecondDigit(bool month, WCHAR first, WCHAR c) const
+{
+    if (!IsDigit(c) || !IsDigit(first))
+        return false;
+    const int year = GetValidYear();
+    const int f = first - u'0';
+    int low = f == 0 ? 1 : 0;
+    int high = 9;
+    if (month)
+    {
+        high = f == 0 ? 9 : 2;
+        if (year == m_dateMax.GetYear() && f == m_dateMax.GetMonth() / 10)
+            high = std::min(high, m_dateMax.GetMonth() % 10);
+        if (year == m_dateMin.GetYear() && f == m_dateMin.GetMonth() / 10)
+            low = std::max(low, m_dateMin.GetMonth() % 10);
+    }
+    else
+    {
+        const int monthValue = GetValidMonth();
+        const int days = GetMaxDayOfMonth(monthValue, year);
+        if (f == 2 && monthValue == kFebruary)
+            high = IsLeapYear(year) ? 9 : 8;
+        else if (f == 3)
+            high = days % 10;
+        if (year == m_dateMax.GetYear() && monthValue == m_dateMax.GetMonth() && f == m_dateMax.GetDay() / 10)
+            high = std::min(high, m_dateMax.GetDay() % 10);
+        if (year == m_dateMin.GetYear() && monthValue == m_dateMin.GetMonth() && f == m_dateMin.GetDay() / 10)
+            low = std::max(low, m_dateMin.GetDay() % 10);
+        if (f > days / 10)
+            return false;
+    }
+    const int digit = c - u'0';
+    return digit >= low && digit <= high;
+}
+
+CString CAMSEdit::DateBehavior::MinYearDigits() const
+{
+    CString text;
+    text.Format(u"%4d", m_dateMin.GetYear());
+    return text;
+}
+
+CString CAMSEdit::DateBehavior::MaxYearDigits() const
+{
+    CString text;
+    text.Format(u"%4d", m_dateMax.GetYear());
+    return text;
+}
+
+bool CAMSEdit::DateBehavior::IsValidYearDigit(WCHAR c, int place) const
+{
+    if (!IsDigit(c) || place < 0 || place >= kYearDigits)
+        return false;
+    const std::u16string text = Text().str();
+    std::u16string before = text.size() > static_cast<std::size_t>(kYearStart)
+                                ? text.substr(kYearStart, static_cast<std::size_t>(place))
+                                : std::u16string();
+    before.resize(static_cast<std::size_t>(place), u'0');
+    const std::u16string minimum = MinYearDigits().str();
+    const std::u16string maximum = MaxYearDigits().str();
+    const WCHAR high = before >= maximum.substr(0, static_cast<std::size_t>(place)) ? maximum[static_cast<std::size_t>(place)] : u'9';
+    const WCHAR low = before <= minimum.substr(0, static_cast<std::size_t>(place)) ? minimum[static_cast<std::size_t>(place)] : u'0';
+    return c >= std::max<WCHAR>(low, u'0') && c <= high;
+}
+
+// ---- text, keys and focus ---------------------------------------------------------------------
+
+CString CAMSEdit::DateBehavior::GetValidText() const
+{
+    const CString text = Text();
+    if (text.IsEmpty())
+        return text;
+    int year = GetYear();
+    int month = GetMonth();
+    int day = GetDay();
+    if (IsWithin(year, month, day))
+        return FormatDate(year, month, day);
+    if (year == 0 && month == 0 && day == 0)
+    {
+        const COleDateTime today = COleDateTime::GetCurrentTime();
+        year = today.GetYear();
+        month = today.GetMonth();
+        day = today.GetDay();
+    }
+    year = ValidYear(year);
+    month = std::clamp(month, MinMonth(year), MaxMonth(year));
+    day = std::clamp(day, MinDay(year, month), MaxDay(year, month));
+    if (!IsWithin(year, month, day))
+    {
+        month = MinMonth(year);
+        if (!IsWithin(year, month, day))
+            day = MaxDay(year, month);
+    }
+    return FormatDate(year, month, day);
+}
+
+void CAMSEdit::DateBehavior::OnChar(UINT code, UINT repeat, UINT flags)
+{
+    if (m_pEdit->IsReadOnly())
+        return;
+    const auto c = static_cast<WCHAR>(code);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const std::u16string text = Text().str();
+    const int length = static_cast<int>(text.size());
+    const auto one = [](WCHAR w) { return CString(std::u16string(1, w).c_str()); };
+    const auto overwrite = [&](int at, const CString& entered) {
+        m_pEdit->SetSel(at, at < length ? at + 1 : at);
+        m_pEdit->SendMessage(EM_SCROLLCARET);
+        m_pEdit->ReplaceSel(entered, TRUE);
+    };
+
+    if (!IsPrintable(c))
+    {
+        if (c == kBackspace)
+        {
+            if (end < length)
+                m_pEdit->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+            else
+                CallDefault();
+        }
+        else if (ShouldEnter(c))
+            CallDefault();
+        return;
+    }
+    if (start >= kDateLength || !ShouldEnter(c))
+        return;
+
+    switch (start)
+    {
+    case 0:
+    case 3:
+    {
+        const bool month = start == MonthStart();
+        if (IsValidFirstDigit(month, c))
+        {
+            overwrite(start, one(c));
+            if (start + 1 < length)
+            {
+                const int value = ReadField(start);
+                if (month ? !IsValidMonth(value) : !IsValidDay(value))
+                {
+                    const WCHAR first = c;
+                    WCHAR second = u'0';
+                    while (second <= u'9' && !IsValidSecondDigit(month, first, second))
+                        ++second;
+                    m_pEdit->SetSel(start + 1, start + 2);
+                    m_pEdit->ReplaceSel(one(second), TRUE);
+                    m_pEdit->SetSel(start + 1, start + 2);
+                }
+            }
+            if (month)
+                AdjustDay();
+        }
+        else if (start == length && MinFirstDigit(month) == u'0' && IsValidSecondDigit(month, u'0', c))
+            m_pEdit->ReplaceSel(CString((std::u16string(u"0") + c).c_str()), TRUE);
+        return;
+    }
+    case 1:
+    case 4:
+    {
+        const bool month = start - 1 == MonthStart();
+        const WCHAR first = text[static_cast<std::size_t>(start - 1)];
+        if (IsValidSecondDigit(month, first, c))
+        {
+            overwrite(start, one(c));
+            if (month)
+            {
+                const int before = GetDay();
+                AdjustDay();
+                if (before && GetDay() != before)
+                    m_pEdit->SetSel(DayStart(), DayStart() + 2);
+            }
+        }
+        else if (c == m_cSep && start == length && MinFirstDigit(month) == u'0' &&
+                 IsValidSecondDigit(month, u'0', first))
+        {
+            m_pEdit->SetSel(start - 1, start);
+            m_pEdit->ReplaceSel(CString((std::u16string(u"0") + first + m_cSep).c_str()), TRUE);
+        }
+        return;
+    }
+    case kFirstSeparator:
+    case kSecondSeparator:
+    {
+        if (c == m_cSep)
+        {
+            overwrite(start, one(c));
+            return;
+        }
+        bool lands = false;
+        if (start == kFirstSeparator)
+        {
+            const bool month = kFirstSeparator + 1 == MonthStart();
+            lands = IsValidFirstDigit(month, c) ||
+                    (start == length && MinFirstDigit(month) == u'0' && IsValidSecondDigit(month, u'0', c));
+        }
+        else
+            lands = IsValidYearDigit(c, 0);
+        if (lands)
+        {
+            overwrite(start, one(m_cSep));
+            OnChar(code, repeat, flags);
+        }
+        return;
+    }
+    default:
+    {
+        const int place = start - kYearStart;
+        if (!IsValidYearDigit(c, place))
+            return;
+        overwrite(start, one(c));
+        const std::u16string now = Text().str();
+        const int yearEnd = std::min(static_cast<int>(now.size()), kDateLength);
+        for (int j = place + 1; kYearStart + j < yearEnd; ++j)
+            if (!IsValidYearDigit(now[static_cast<std::size_t>(kYearStart + j)], j))
+            {
+                const CString minimum = MinYearDigits().Mid(j, yearEnd - kYearStart - j);
+                m_pEdit->SetSel(kYearStart + j, yearEnd);
+                m_pEdit->ReplaceSel(minimum, TRUE);
+                m_pEdit->SetSel(kYearStart + j, yearEnd);
+                break;
+            }
+        const int year = GetYear();
+        if (year >= m_dateMin.GetYear() && year <= m_dateMax.GetYear())
+        {
+            SelectionSaver saver(m_pEdit);
+            AdjustDay();
+            AdjustMonthAndDay();
+        }
+        return;
+    }
+    }
+}
+
+void CAMSEdit::DateBehavior::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (m_pEdit->IsReadOnly())
+        return;
+    int start = 0, end = 0;
+    GetSel(start, end);
+    switch (key)
+    {
+    case VK_UP:
+    case VK_DOWN:
+    {
+        const int step = key == VK_UP ? 1 : -1;
+        const auto within = [&](int value, int low, int high) {
+            return step > 0 ? value >= low && value < high : value > low && value <= high;
+        };
+        if (start >= kYearStart)
+        {
+            const int year = GetYear();
+            if (within(year, m_dateMin.GetYear(), m_dateMax.GetYear()))
+                SetYear(year + step);
+        }
+        else if (start >= MonthStart() && start <= MonthStart() + 2)
+        {
+            const int month = GetMonth();
+            const int year = GetValidYear();
+            if (within(month, MinMonth(year), MaxMonth(year)))
+                SetMonth(month + step);
+        }
+        else
+        {
+            const int day = GetDay();
+            const int year = GetValidYear();
+            const int month = GetValidMonth();
+            if (within(day, MinDay(year, month), MaxDay(year, month)))
+                SetDay(day + step);
+        }
+        return;
+    }
+    case VK_DELETE:
+    {
+        const int length = Text().GetLength();
+        if (end == length || (start == end && start == length - 1))
+            CallDefault();
+        return;
+    }
+    default: CallDefault();
+    }
+}
+
+void CAMSEdit::DateBehavior::OnKillFocus(CWnd*)
+{
+    CallDefault();
+    constexpr UINT kReportBits = 0xFF;
+    const UINT flags = m_uFlags;
+    if (!(flags & kReportBits))
+        return;
+    bool giveFocusBack = false;
+    if (Text().IsEmpty())
+    {
+        if (flags & OnKillFocus_Beep_IfEmpty)
+            Beep();
+        if (flags & OnKillFocus_AdjustValue_IfEmpty)
+            m_pEdit->SetWindowText(u" ");
+        if ((flags & OnKillFocus_SetFocus_IfEmpty) && (flags & OnKillFocus_ShowMessage_IfEmpty))
+            ShowErrorMessage();
+        giveFocusBack = flags & OnKillFocus_SetFocus_IfEmpty;
+    }
+    else if (!IsValid())
+    {
+        if (flags & OnKillFocus_Beep_IfInvalid)
+            Beep();
+        if (flags & OnKillFocus_AdjustValue_IfInvalid)
+            Redraw();
+        if ((flags & OnKillFocus_SetFocus_IfInvalid) && (flags & OnKillFocus_ShowMessage_IfInvalid))
+            ShowErrorMessage();
+        giveFocusBack = flags & OnKillFocus_SetFocus_IfInvalid;
+    }
+    if (giveFocusBack)
+        m_pEdit->SetFocus();
 }

@@ -145,19 +145,22 @@ TEST_F(Edits, maskedNumbersKeepTheirRangeSignAndSeparators)
     Type(edit, u"-");
     EXPECT_EQ(Text(edit), u"12.5");
     edit.SetRange(0, 10);
-    EXPECT_EQ(Text(edit), u"10.000000") << "a value outside goes to the nearer end";
+    EXPECT_EQ(Text(edit), u"12.5") << "the range is not applied to a set text";
+    EXPECT_FALSE(edit.IsValid());
     EXPECT_FALSE(edit.ModifyFlags(0, 0));
     EXPECT_TRUE(edit.ModifyFlags(0x0F, 0));
-    EXPECT_EQ(edit.GetFlags(), 0x0Fu);
+    EXPECT_EQ(edit.GetFlags(), 0x0Fu | CAMSEdit::NumericBehavior::CannotBeNegative);
     edit.SetWindowText(u"");
     Type(edit, u"1,234.5678x9");
-    EXPECT_EQ(Text(edit), u"1,234.5678") << "four decimals at most, letters dropped";
+    EXPECT_EQ(Text(edit), u"1234.5678") << "four decimals at most, letters dropped, no groups";
+    edit.SetDigitsInGroup(3);
+    EXPECT_EQ(Text(edit), u"1,234.5678");
 
     CAMSIntegerEdit whole(3);
     ASSERT_TRUE(whole.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 100, 50), &parent, 16));
     Type(whole, u"12.345");
     EXPECT_EQ(Text(whole), u"123") << "no decimals, three digits";
-    whole.SetBackgroundColour(RGB(0xF6, 0xF6, 0xF6));
+    whole.SetBackgroundColor(RGB(0xF6, 0xF6, 0xF6));
     whole.Invalidate();
     EXPECT_EQ(win::test::RenderWindow(whole.m_hWnd).At(2, 10), RGB(0xF6, 0xF6, 0xF6));
     whole.EnableWindow(FALSE);

@@ -1,11 +1,14 @@
 // The "Edit" class: single- and multi-line text boxes with a selection, a
-// length limit, read-only and password modes, one level of undo and the
+// length limit, read-only and password modes, one level of undo, cut, copy
+// and paste through the clipboard's text, and the
 // EN_UPDATE / EN_CHANGE notifications. Lines of a multi-line box end in
 // "\r\n", as the callers expect.
 
 #include "ControlSupport.h"
 
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/win32/GlobalMemory.h"
 
 #include <algorithm>
 #include <vector>
@@ -507,6 +510,44 @@ LRESULT OnSetPasswordChar(HWND hwnd, EditState& s, WCHAR c)
     return 0;
 }
 
+// The clipboard's text (CF_UNICODETEXT) taken from or put over the
+// selection; a password box gives nothing away.
+LRESULT OnCopy(HWND hwnd, const EditState& s)
+{
+    if (s.password || SelStart(s) == SelEnd(s) || !OpenClipboard(hwnd))
+        return 0;
+    const std::u16string text = s.text.substr(SelStart(s), SelEnd(s) - SelStart(s));
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(WCHAR)))
+    {
+        auto* data = static_cast<WCHAR*>(GlobalLock(block));
+        std::copy(text.begin(), text.end(), data);
+        data[text.size()] = 0;
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+    }
+    CloseClipboard();
+    return 0;
+}
+
+LRESULT OnPaste(HWND hwnd, EditState& s)
+{
+    if ((StyleOf(hwnd) & ES_READONLY) || !OpenClipboard(hwnd))
+        return 0;
+    std::u16string text;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* data = static_cast<const WCHAR*>(GlobalLock(block)))
+        {
+            const SIZE_T units = GlobalSize(block) / sizeof(WCHAR);
+            text.assign(data, std::find(data, data + units, WCHAR(0)));
+            GlobalUnlock(block);
+        }
+    CloseClipboard();
+    if (!text.empty())
+        ReplaceSelection(hwnd, s, text, true);
+    return 0;
+}
+
 LRESULT OnClear(HWND hwnd, EditState& s)
 {
     if (!(StyleOf(hwnd) & ES_READONLY))
@@ -560,6 +601,11 @@ LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, EditState
     case EM_SETPASSWORDCHAR: return OnSetPasswordChar(hwnd, *s, static_cast<WCHAR>(wParam));
     case EM_GETPASSWORDCHAR: return s->password;
     case WM_CLEAR: return OnClear(hwnd, *s);
+    case WM_COPY: return OnCopy(hwnd, *s);
+    case WM_CUT:
+        OnCopy(hwnd, *s);
+        return OnClear(hwnd, *s);
+    case WM_PASTE: return OnPaste(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
