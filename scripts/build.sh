@@ -12,3 +12,5 @@ build=build
 if [ "$preset" != default ]; then build=build-$preset; fi
 bin=$(pwd)/$build/bin/
 env -u LUMIO_REGISTRY_DIR "$bin/lumio_reg" set HKLM 'SOFTWARE\Vor Systems\Lumio\120' InstallDir sz "$bin"
+# The device watcher finds the main program among the App Paths entries.
+env -u LUMIO_REGISTRY_DIR "$bin/lumio_reg" set HKLM 'SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\Lumio12.exe' '' sz "${bin}Lumio12"

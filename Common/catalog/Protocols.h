@@ -473,9 +473,11 @@ public:
     int IsAssetCategorized(CAssetDatabase* database, const INT64* assets, int* flags, int count) override;
     int UncategorizeAssets(CAssetDatabase* database, const INT64* assets, int count) override;
     int GetCategoryAssetJoinList(CAssetDatabase* database, INT64 categoryID, int includeSubtree, int ignored, CollectionClass<CDBJoinCategoryAssetRec>* joins) override;
+    int GetLookupListList(CAssetDatabase* database, CDBLookupListRec** records, int* recordCount) override;
     int AddLookupList(CAssetDatabase* database, CDBLookupListRec* record) override;
     int EditLookupList(CAssetDatabase* database, CDBLookupListRec* record) override;
     int DeleteLookupList(CAssetDatabase* database, INT64 listID) override;
+    int GetLookupListItemList(CAssetDatabase* database, INT64 listID, CDBLookupListItemRec** records, int* recordCount) override;
     int GetLookupListItemList(CAssetDatabase* database, INT64 listID, CollectionClass<CDBLookupListItemRec>* items) override;
     int GetLookupListItemInfo(CAssetDatabase* database, INT64 itemID, CDBLookupListItemRec* record) override;
     int AddLookupListItem(CAssetDatabase* database, CDBLookupListItemRec* record) override;
@@ -484,6 +486,28 @@ public:
     int GetReScanVector(CAssetDatabase* database, CDBIDVector** ids) override;
     int SetImageTypeMap(CAssetDatabase* database, const std::map<std::u16string, int>* map) override;
     int GetShelfDiscVersion(CAssetDatabase* database, int* version, const WCHAR* catalogFolder) override;
+    int BackupInit(CAssetDatabase* database, CDBConnection** connection) override;
+    int BackupUninit(CAssetDatabase* database, int endHold) override;
+    int BackupCatalog(CAssetDatabase* database, INT64 unitID, const CString& destination, int skipThumbnails) override;
+    int BackupCatalog(CAssetDatabase* database, const CString& target, int flags, const CString& text, int value) override;
+    int BackupAddAssetBackupRecs(CAssetDatabase* database, const CDBBackupAssetRec* records, int count) override;
+    int GetLastFullBackupInfo(CAssetDatabase* database, CBackupInfo* info, int value) override;
+    int GetLastIncrementalBackupInfo(CAssetDatabase* database, CBackupInfo* info, int value) override;
+    int OptimizeDB(CAssetDatabase* database, int flags) override;
+    int RemoveOrphans(CAssetDatabase* database, const INT64* folderEntries, int entryCount, const INT64* assets, int assetCount) override;
+    int RestoreCatalog(CAssetDatabase* database, const CString& source) override;
+    int GetImportLocalFolderRootList(CAssetDatabase* database, int kind, const CString& source, RecordVector<CDBFolderRootRec>* roots) override;
+    int RemoveFolderContents(CAssetDatabase* database, const INT64* folderEntries, int entryCount) override;
+    int UpgradeDatabase(CAssetDatabase* database) override;
+    int GetBackupSize(CAssetDatabase* database, CBackupInfo& unit, ULONGLONG* catalogSize, ULONGLONG* thumbnailSize, ULONGLONG* assetSize, int* assetCount) override;
+    int GetBackupList(CAssetDatabase* database, std::vector<CBackupInfo>& units) override;
+    int AddBackupUnit(CAssetDatabase* database, INT64 previousUnitID, CBackupInfo& unit) override;
+    int RemoveBackupUnit(CAssetDatabase* database, INT64 unitID) override;
+    int GetBackupAssets(CAssetDatabase* database, INT64 unitID, std::vector<CBackupAsset>& assets) override;
+    int AddBackupAssetInfo(CAssetDatabase* database, INT64 unitID, const CBackupAsset& saved) override;
+    int GetRestoreAssets(CAssetDatabase* database, const CDBIDVector& unitIDs, std::vector<CBackupAsset>& assets) override;
+    int AddBackupSpanDiscID(CAssetDatabase* database, INT64 unitID, INT64 discID) override;
+    int ResetRipInfo(CAssetDatabase* database, int* count) override;
     int GetSyncDeviceList(CAssetDatabase* database, CollectionClass<CDBSyncDeviceRec>* devices) override;
     int AddSyncDevice(CAssetDatabase* database, CDBSyncDeviceRec* record) override;
     int EditSyncDevice(CAssetDatabase* database, CDBSyncDeviceRec* record) override;
@@ -517,6 +541,8 @@ public:
         Full,      // notification guard, lent connection
         NoGuard,   // the same without the guard: the next full frame delivers
         Exclusive, // the handle's held connection, or an exclusive one opened for the call
+        ExclusiveAlways, // an exclusive connection opened for the call (618 while one is held)
+        HeldOnly,  // the handle's held connection, else 617
     };
 
 private:

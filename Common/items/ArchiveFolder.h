@@ -155,9 +155,14 @@ public:
     void SetPassword(const WCHAR* password) override;
     BOOL CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists) override;
     int RenameItem(DirEntryRefCountPtr entry, const WCHAR* newName, const WCHAR* newPath, DWORD flags) override;
-    int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window, void* arg,
-                    void* progress) override;
-    int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* arg) override;
+    // Without kNoConfirmation the host is asked first (declined: ARC_DECLINED);
+    // its progress begins and ends around the change.
+    int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window,
+                    FileOperationHostRecord* host, void* progress) override;
+    // Copies the entry's file to `path` in the archive; the host hears of the
+    // progress (a 0 from its step stops the copy, which leaves the archive as
+    // it was) and gets the path in its added or replaced list.
+    int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, FileOperationHostRecord* host) override;
     // Carries a change of a nested archive's working copy up into the
     // archive that holds it, and from there on to the outermost one. Every
     // change below calls it itself.
@@ -167,13 +172,16 @@ public:
 
     // The changes with their arguments spelled out.
     int RenameMember(const WCHAR* oldPath, const WCHAR* newPath);
-    int DeleteMembers(const std::vector<std::u16string>& paths);
+    int DeleteMembers(const std::vector<std::u16string>& paths, const AMP_ProgressRecord* progress = nullptr);
     // Copies a file (or folder) into the archive at targetPath; `replaced`
     // tells whether a member of that name was there before.
-    int AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced);
+    int AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced,
+                const AMP_ProgressRecord* progress = nullptr);
     // Extracts every member into a folder: stops at a refused password and at
     // an existing file (existed set); names that failed otherwise go to
     // `failed`. FALSE when the archive cannot be opened.
+    // The catalog data of each member extracted follows it unless the
+    // destination folder is excluded from the catalog.
     BOOL ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed);
 
     // The archive's full path (the file the user sees).
@@ -198,6 +206,11 @@ private:
                        std::string& result, DWORD flags, int32_t* plugInResult, BOOL* existed);
     int32_t DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination);
     AMP_AddParams* FetchAddParams(OpenArchive& archive, std::vector<uint8_t>& block, bool* writable);
+    // The catalog data of a file copied into the archive, and of a member
+    // extracted from it, follows it to its new place (no archive lock held).
+    void CatalogCopiedItem(const DirEntryRefCountPtr& source, const std::u16string& targetPath,
+                           const FileOperationHostRecord* host);
+    void CatalogExtractedMember(const std::string& member, const std::u16string& extractedPath);
 
     std::u16string archivePath;
     std::u16string archiveKey;

@@ -137,6 +137,13 @@ public:
         int reserved = 0;
     };
     virtual BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how);
+    // Copies an asset's catalog record to a new asset of a folder under a
+    // name (a file copied or extracted keeps its catalog data); the new id, 0
+    // when it was not copied. 0 without a catalog.
+    virtual INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name);
+    // Removes the thumbnails the catalog stores for an asset; FALSE without a
+    // catalog.
+    virtual BOOL DeleteCatalogThumbnails(INT64 assetId);
     // The host's exclusion switches for removable and CD-ROM drives (both
     // preset to TRUE).
     virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);

@@ -29,6 +29,7 @@ class CAsset;
 class CDataManager;
 class CDirRefTable;
 class CFileOperation;
+struct FileOperationHostRecord;
 class Image;
 class AM_PlugIn;
 struct ItemIDListHolder;
@@ -74,9 +75,11 @@ public:
                                      const ItemIDListHolder* list, DirEntryRefCountPtr entry, IShellFolder* parent);
     virtual BOOL CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists);
     virtual int RenameItem(DirEntryRefCountPtr entry, const WCHAR* newName, const WCHAR* newPath, DWORD flags);
-    virtual int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window, void* arg,
-                            void* progress);
-    virtual int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* arg);
+    // The host record (may be null) carries the caller's confirmation,
+    // progress and the lists of added and replaced files.
+    virtual int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window,
+                            FileOperationHostRecord* host, void* progress);
+    virtual int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, FileOperationHostRecord* host);
     virtual void CommitItemChange(DirEntryRefCountPtr entry);
     virtual void ReplaceItem(DirEntryRefCountPtr archiveEntry, DirEntryRefCountPtr changedEntry);
     virtual BOOL CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int messageLength);

@@ -106,6 +106,9 @@ public:
     void SetProgramFolder(LPCWSTR folder);
     // Adds an existing folder (full path below 260 characters) to `folders`.
     void AddPlugInFolder(LPCWSTR path);
+    // The same for a folder a setting names: used only when the user or root
+    // owns it and nobody else may write to it.
+    void AddSettingsPlugInFolder(LPCWSTR path);
     // Number of plug-in objects added.
     int ScanPlugIns(int kindMask);
     void AddFolderAndScan(int kindMask, LPCWSTR folder);

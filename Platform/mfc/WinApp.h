@@ -36,6 +36,26 @@ protected:
     POINT m_lastMouse{-1, -1};
 };
 
+// What a program's command line asked for. ParseCommandLine hands each
+// argument to ParseParam: a flag (an argument beginning with '/' or '-')
+// without its mark and with bFlag set, anything else as it stands; bLast on
+// the final one. Programs derive their own and override ParseParam; the
+// base keeps the first argument that is no flag as the file to open.
+class CCommandLineInfo : public CObject
+{
+public:
+    enum
+    {
+        FileNew,
+        FileOpen,
+        FileNothing = -1
+    } m_nShellCommand = FileNew;
+    CString m_strFileName;
+
+    virtual ~CCommandLineInfo() = default;
+    virtual void ParseParam(const WCHAR* pszParam, BOOL bFlag, BOOL bLast);
+};
+
 class CWinApp : public CWinThread
 {
 public:
@@ -49,6 +69,8 @@ public:
 
     HCURSOR LoadStandardCursor(LPCWSTR name) const { return ::LoadCursorW(nullptr, name); }
     HICON LoadStandardIcon(LPCWSTR name) const { return ::LoadIconW(nullptr, name); }
+    // Splits m_lpCmdLine (Windows rules) and hands each argument to the info.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     HCURSOR LoadCursor(UINT id) const;
     HICON LoadIcon(UINT id) const;
 };

@@ -73,9 +73,21 @@ private:
     void Draw(const Frame& f);
     void Dispose(const Frame& f);
     int32_t DecodeReduced(int32_t page, int32_t factor, PackedDib& dib);
-    // Line y of the screen after page `page` (red, green, blue, alpha),
-    // composed from the frames alone.
-    void ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const;
+    // The part of the screen frames up to `page` reach: lines [top, bottom)
+    // and columns [left, right); empty when none reaches the screen.
+    struct Reach
+    {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Reach ReachOf(int32_t page) const;
+    // A page some of whose screen no frame reaches, at full size: only the
+    // part frames reach is composed and written, line by line.
+    int32_t DecodePart(int32_t page, const Reach& reach, PackedDib& dib);
+    // Columns [from, to) of line y of the screen after page `page` (red,
+    // green, blue, alpha), composed from the frames alone; the rest of
+    // `line` is left as it is.
+    void ComposeLine(int32_t page, int32_t y, int32_t from, int32_t to, std::vector<uint8_t>& line,
+                     std::vector<uint8_t>& kept) const;
 
     int32_t width = 0;
     int32_t height = 0;
@@ -309,6 +321,22 @@ int32_t GifDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
             return kNoMemory;
         }
     }
+    // A page the frames do not cover is partly transparent: it is made from
+    // the part they reach alone, so a file of a few bytes that claims a huge
+    // screen costs no work over the screen's empty lines and columns.
+    if (const Reach reach = ReachOf(page);
+        reach.left > 0 || reach.top > 0 || reach.right < width || reach.bottom < height)
+    {
+        try
+        {
+            return DecodePart(page, reach, dib);
+        }
+        catch (const std::bad_alloc&)
+        {
+            dib.Clear();
+            return kNoMemory;
+        }
+    }
     try
     {
         if (page < shown || shown < 0)
@@ -378,17 +406,23 @@ int32_t GifDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     }
     return frames[size_t(page)].complete ? 0 : kDamaged;
 }
-void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const
+void GifDecoder::ComposeLine(int32_t page, int32_t y, int32_t columnsFrom, int32_t columnsTo,
+                             std::vector<uint8_t>& line, std::vector<uint8_t>& kept) const
 {
-    std::fill(line.begin(), line.end(), 0);
+    columnsFrom = std::max(columnsFrom, 0);
+    columnsTo = std::min(columnsTo, width);
+    if (columnsFrom >= columnsTo)
+        return;
+    const auto begin = line.begin() + 4 * columnsFrom, end = line.begin() + 4 * columnsTo;
+    std::fill(begin, end, 0);
     bool keeping = false;
-    // The part of line y a frame covers.
+    // The part of line y a frame covers, within the columns asked for.
     auto span = [&](const Frame& f, int32_t& from, int32_t& to) {
         from = to = 0;
         if (y < f.top || y >= f.top + f.height || y >= height)
             return false;
-        from = std::max(f.left, 0);
-        to = std::min(f.left + f.width, width);
+        from = std::max(f.left, columnsFrom);
+        to = std::min(f.left + f.width, columnsTo);
         return from < to;
     };
     for (int32_t p = 0; p <= page; ++p)
@@ -400,12 +434,12 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line
             if (before.disposal == DISPOSE_BACKGROUND && span(before, from, to))
                 std::fill(line.begin() + 4 * from, line.begin() + 4 * to, 0);
             else if (before.disposal == DISPOSE_PREVIOUS && keeping)
-                line = kept;
+                std::copy(kept.begin() + 4 * columnsFrom, kept.begin() + 4 * columnsTo, begin);
         }
         const Frame& f = frames[size_t(p)];
         if (f.disposal == DISPOSE_PREVIOUS)
         {
-            kept = line;
+            std::copy(begin, end, kept.begin() + 4 * columnsFrom);
             keeping = true;
         }
         if (!span(f, from, to))
@@ -426,6 +460,49 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, std::vector<uint8_t>& line
     }
 }
 
+GifDecoder::Reach GifDecoder::ReachOf(int32_t page) const
+{
+    Reach r{width, height, 0, 0};
+    for (int32_t p = 0; p <= page; ++p)
+    {
+        const Frame& f = frames[size_t(p)];
+        const int32_t left = std::max(f.left, 0), right = std::min(f.left + f.width, width);
+        const int32_t top = std::max(f.top, 0), bottom = std::min(f.top + f.height, height);
+        if (left >= right || top >= bottom)
+            continue;
+        r.left = std::min(r.left, left);
+        r.right = std::max(r.right, right);
+        r.top = std::min(r.top, top);
+        r.bottom = std::max(r.bottom, bottom);
+    }
+    if (r.left >= r.right || r.top >= r.bottom)
+        return Reach{};
+    return r;
+}
+
+int32_t GifDecoder::DecodePart(int32_t page, const Reach& reach, PackedDib& dib)
+{
+    // The new picture starts transparent black, and is left so outside the reach.
+    if (!dib.Create(width, height, 32))
+        return kNoMemory;
+    std::vector<uint8_t> line(size_t(width) * 4), kept(size_t(width) * 4);
+    for (int32_t y = reach.top; y < reach.bottom; ++y)
+    {
+        ComposeLine(page, y, reach.left, reach.right, line, kept);
+        uint8_t* out = dib.Line(y);
+        for (int32_t x = reach.left; x < reach.right; ++x)
+        {
+            const uint8_t* p = line.data() + 4 * size_t(x);
+            uint8_t* q = out + 4 * size_t(x);
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = p[3];
+        }
+    }
+    return frames[size_t(page)].complete ? 0 : kDamaged;
+}
+
 // Composes the page line by line twice: once to learn whether it is wholly
 // opaque, once to average its lines into the box.
 int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
@@ -434,19 +511,12 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
     // Lines that no frame up to this one reaches stay transparent black and
     // are not composed: a file of a few bytes can claim a huge screen with
     // tiny frames.
-    int32_t first = height, last = 0;
-    for (int32_t p = 0; p <= page; ++p)
-    {
-        const Frame& f = frames[size_t(p)];
-        if (f.width <= 0 || f.height <= 0 || f.left >= width || f.left + f.width <= 0)
-            continue;
-        first = std::min(first, std::max(f.top, 0));
-        last = std::max(last, std::min(f.top + f.height, height));
-    }
-    bool opaque = first == 0 && last == height;
+    const Reach reach = ReachOf(page);
+    const int32_t first = reach.top, last = reach.bottom;
+    bool opaque = first == 0 && last == height && reach.left == 0 && reach.right == width;
     for (int32_t y = 0; y < height && opaque; ++y)
     {
-        ComposeLine(page, y, line, kept);
+        ComposeLine(page, y, 0, width, line, kept);
         for (int32_t x = 0; x < width && opaque; ++x)
             opaque = line[4 * size_t(x) + 3] == 255;
     }
@@ -462,8 +532,9 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
             reducer.AddBlank(1);
             continue;
         }
-        ComposeLine(page, y, line, kept);
-        for (int32_t x = 0; x < width; ++x)
+        ComposeLine(page, y, reach.left, reach.right, line, kept);
+        // Only the columns frames reach (the others are transparent black).
+        for (int32_t x = reach.left; x < reach.right; ++x)
         {
             const uint8_t* p = line.data() + 4 * size_t(x);
             uint8_t* q = out.data() + size_t(x) * size_t(bits / 8);
@@ -473,7 +544,7 @@ int32_t GifDecoder::DecodeReduced(int32_t page, int32_t factor, PackedDib& dib)
             if (bits == 32)
                 q[3] = p[3];
         }
-        reducer.Add(out.data());
+        reducer.AddSpan(out.data(), reach.left, reach.right);
     }
     return frames[size_t(page)].complete ? 0 : kDamaged;
 }

@@ -135,17 +135,23 @@ void LineReducer::EndLine()
         FlushRow();
 }
 
-void LineReducer::Add(const uint8_t* line)
+void LineReducer::Add(const uint8_t* line) { AddSpan(line, 0, sourceWidth); }
+
+void LineReducer::AddSpan(const uint8_t* line, int32_t from, int32_t to)
 {
     if (!target || linesAdded >= sourceHeight)
         return;
     StartLine();
-    const int32_t outWidth = target->Width();
-    uint64_t* sum = sums.data();
-    for (int32_t ox = 0; ox < outWidth; ++ox, sum += samples)
+    from = std::max(from, 0);
+    to = std::min(to, sourceWidth);
+    // Zeros add nothing to the sums; the means count every pixel of a block.
+    const int32_t outFrom = from < to ? from / factor : 0;
+    const int32_t outTo = from < to ? (to - 1) / factor + 1 : 0;
+    uint64_t* sum = sums.data() + size_t(outFrom) * size_t(samples);
+    for (int32_t ox = outFrom; ox < outTo; ++ox, sum += samples)
     {
-        const int32_t x0 = ox * factor;
-        const int32_t x1 = std::min(sourceWidth, x0 + factor);
+        const int32_t x0 = std::max(ox * factor, from);
+        const int32_t x1 = std::min(to, ox * factor + factor);
         if (bits == 24)
         {
             const uint8_t* p = line + size_t(x0) * 3;

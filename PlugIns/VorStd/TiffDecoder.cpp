@@ -651,9 +651,22 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
     band = band == 0 ? height : std::min(band, height);
-    if (uint64_t(width) * band > 0x3FFFFFFFull)
+    const uint32_t stripRows = band;
+    // A band of a huge strip or tile is read in parts of at most this many
+    // pixels (libtiff reads the part's lines of the strip); a line longer
+    // than that is more than this reader takes.
+    constexpr uint64_t kMostRasterPixels = uint64_t(1) << 24;
+    if (width > kMostRasterPixels)
         return kNoMemory;
-    std::vector<uint32_t> raster(size_t(width) * band, 0);
+    if (uint64_t(width) * band > kMostRasterPixels)
+        band = uint32_t(kMostRasterPixels / width);
+    // Left uncleared: a band read writes every pixel of it and one that fails
+    // is not used, so a huge raster whose bands cannot be read is never
+    // touched (clearing it once cost seconds for a file of a few hundred
+    // bytes).
+    std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(width) * band]);
+    if (!raster)
+        return kNoMemory;
     const int32_t bits = alpha ? 32 : 24;
     const bool reduce = factor > 1;
     LineReducer reducer;
@@ -666,31 +679,41 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
     }
     else if (!dib.Create(int32_t(width), int32_t(height), bits))
         return kNoMemory;
+    // Data of a coding libtiff does not know cannot be read at all (trying
+    // made libtiff fill a buffer of a whole strip first).
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression))
+    {
+        if (reduce)
+            reducer.Finish();
+        return kDamaged;
+    }
     bool ok = true;
     int failedInARow = 0;
     for (uint32_t first = 0; first < height; first += band)
     {
         const uint32_t count = std::min(band, height - first);
-        // Not cleared between bands: a band read writes every pixel of it,
-        // and one that fails is not used (clearing a band of a huge
-        // picture's raster over and over cost seconds).
         image.row_offset = int(first);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), width, count))
+        if (!TIFFRGBAImageGet(&image, raster.get(), width, count))
         {
-            // A band that cannot be read stays black.
+            // A band that cannot be read stays black, and so does the rest
+            // of its strip or row of tiles, which is not tried part by part.
             ok = false;
             if (++failedInARow >= kMostFailedBands)
                 break;
+            const uint32_t next = uint32_t(std::min<uint64_t>(height, (uint64_t(first) / stripRows + 1) * stripRows));
             if (reduce)
-                reducer.AddBlank(int32_t(count));
+                reducer.AddBlank(int32_t(next - first));
+            first = next - band; // the loop adds the band
             continue;
         }
         failedInARow = 0;
         for (uint32_t y = 0; y < count; ++y)
         {
             uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + y));
-            const uint32_t* in = raster.data() + size_t(y) * width;
+            const uint32_t* in = raster.get() + size_t(y) * width;
             for (uint32_t x = 0; x < width; ++x)
             {
                 const uint32_t p = in[x];

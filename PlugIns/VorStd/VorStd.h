@@ -103,6 +103,9 @@ public:
     int32_t Begin(int32_t width, int32_t height, int32_t bits, int32_t factor, PackedDib& dib,
                   Order order = Order::TopFirst);
     void Add(const uint8_t* line);
+    // A line whose pixels outside [from, to) are zeros (black, transparent):
+    // only the span is read.
+    void AddSpan(const uint8_t* line, int32_t from, int32_t to);
     // Lines of zeros (black, transparent), counted without being read.
     void AddBlank(int32_t lines);
     // After damage: the lines added so far make their row; rows never

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -92,6 +93,78 @@ protected:
             m.pixels = ReadPnm(out + ".pnm");
         }
         return m;
+    }
+
+    // What one decode touches: the resident memory it adds to a child
+    // process, which decodes into the box and does not read the picture it
+    // gets. Large blocks are mapped fresh, so a picture's lines count only
+    // once something is written to them. Also the result and the picture's
+    // size.
+    struct Touched
+    {
+        int32_t result = -1;
+        int32_t width = 0, height = 0;
+        long kb = -1;
+    };
+    Touched TouchedInChild(const std::string& file, int32_t width, int32_t height)
+    {
+        const std::string out = pics + "/touched.bin";
+        std::remove(out.c_str());
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            const long before = StatusKb("VmRSS:");
+            int32_t r = 0;
+            Touched t;
+            if (LPX_HANDLE h = OpenFile(file, &r))
+            {
+                DecodeRequest request{};
+                request.width = width;
+                request.height = height;
+                DecodeResult result{};
+                t.result = decoder.PageDecode(h, &request, &result);
+                if (result.picture)
+                {
+                    std::memcpy(&t.width, static_cast<const uint8_t*>(result.picture) + 4, 4);
+                    std::memcpy(&t.height, static_cast<const uint8_t*>(result.picture) + 8, 4);
+                }
+                t.kb = StatusKb("VmHWM:") - before;
+                std::free(result.picture);
+                decoder.CloseImage(h);
+            }
+            else
+                t.result = r;
+            std::vector<uint8_t> bytes(sizeof t);
+            std::memcpy(bytes.data(), &t, sizeof t);
+            WriteAll(out, bytes);
+            ::_exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << file;
+        Touched t;
+        const std::vector<uint8_t> bytes = ReadAll(out);
+        EXPECT_EQ(bytes.size(), sizeof t) << file;
+        if (bytes.size() == sizeof t)
+            std::memcpy(&t, bytes.data(), sizeof t);
+        return t;
+    }
+
+    // A figure of this process's /proc status, in kB; -1 when absent.
+    static long StatusKb(const char* key)
+    {
+        std::FILE* f = std::fopen("/proc/self/status", "r");
+        if (!f)
+            return -1;
+        char line[256];
+        long kb = -1;
+        const size_t keyLength = std::strlen(key);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, key, keyLength) == 0)
+                kb = std::strtol(line + keyLength, nullptr, 10);
+        std::fclose(f);
+        return kb;
     }
 
     // No test macros here: the child only writes its result (four bytes)
@@ -620,6 +693,116 @@ TEST_F(ALargePicture, averagesOnlyTheLinesTheFramesOfAGifReach)
     }
 }
 
+// Files of a few bytes (found by the fuzzer) that claim a screen far larger
+// than their frames, asked for a box one side of the screen does not cover,
+// so they are made at full size: only the lines and columns the frames reach
+// are written, the rest of the picture stays transparent and untouched.
+TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
+{
+    struct Case
+    {
+        const char* file;
+        int32_t width, height;
+        int32_t reachedLines; // from the top; the lines below stay transparent
+    };
+    const Case cases[] = {
+        // A frame 2 pixels wide and 6188 lines high on a screen of 45 x 63233.
+        {"tall-screen-narrow-frame.gif", 45, 63233, 6188},
+        // A frame that starts beyond the right side of a 99 x 65280 screen.
+        {"frame-beside-screen.gif", 99, 65280, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string file = std::string(LUMIO_CODECS_DATA) + "/" + c.file;
+        // What the screen would take composed and converted in full: four
+        // bytes a pixel for the screen and for the picture.
+        const long wholeKb = long(int64_t(c.width) * c.height * 8 / 1024);
+        const Touched t = TouchedInChild(file, 64, 64);
+        EXPECT_EQ(t.result, -1001) << c.file; // the frame's data is cut short
+        EXPECT_EQ(t.width, c.width) << c.file;
+        EXPECT_EQ(t.height, c.height) << c.file;
+        ASSERT_GE(t.kb, 0) << c.file;
+        EXPECT_LT(t.kb, wholeKb / 8) << c.file;
+
+        const Decoded d = Decode(file, 64, 64);
+        EXPECT_EQ(d.decodeResult, -1001) << c.file;
+        ASSERT_EQ(d.pixels.width, c.width) << c.file;
+        ASSERT_EQ(d.pixels.height, c.height) << c.file;
+        const Pixels rgba = ToRgba(d.pixels);
+        const size_t below = size_t(c.reachedLines) * size_t(c.width) * 4;
+        EXPECT_EQ(std::count(rgba.bytes.begin() + long(below), rgba.bytes.end(), 0), long(rgba.bytes.size() - below))
+            << c.file;
+        if (c.reachedLines > 0)
+        {
+            EXPECT_EQ(rgba.bytes[3], 255) << c.file << ": the frame's top left";
+        }
+    }
+
+    // A frame 2 pixels wide on a screen of 63746 x 253, reduced by 4: only
+    // the first column of blocks shows it, as the alpha-weighted mean of the
+    // full-size picture's first four columns; the others stay transparent.
+    {
+        const std::string wide = std::string(LUMIO_CODECS_DATA) + "/wide-screen-narrow-frame.gif";
+        const Decoded small = Decode(wide, 64, 64);
+        ASSERT_EQ(small.pixels.width, 15937);
+        ASSERT_EQ(small.pixels.height, 64);
+        const Decoded full = Decode(wide);
+        EXPECT_EQ(full.decodeResult, small.decodeResult);
+        ASSERT_EQ(full.pixels.width, 63746);
+        ASSERT_EQ(full.pixels.height, 253);
+        const Pixels got = ToRgba(small.pixels), whole = ToRgba(full.pixels);
+        int shown = 0, wrong = 0;
+        for (int y = 0; y < got.height; ++y)
+        {
+            uint64_t sums[3] = {}, alpha = 0, count = 0;
+            for (int sy = y * 4; sy < std::min(253, y * 4 + 4); ++sy)
+                for (int sx = 0; sx < 4; ++sx, ++count)
+                {
+                    const uint8_t* p = &whole.bytes[(size_t(sy) * 63746 + size_t(sx)) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += uint64_t(p[c]) * p[3];
+                    alpha += p[3];
+                }
+            const uint8_t* q = &got.bytes[size_t(y) * size_t(got.width) * 4];
+            shown += q[3] > 0;
+            wrong += q[3] != uint8_t((alpha + count / 2) / count);
+            for (int c = 0; c < 3 && alpha > 0; ++c)
+                wrong += q[c] != uint8_t((sums[c] + alpha / 2) / alpha);
+            wrong += std::count(q + 4, q + size_t(got.width) * 4, 0) != long(got.width - 1) * 4;
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(wrong, 0);
+    }
+
+    // The partial path against ImageMagick: a frame in the middle of a
+    // larger screen, at full size, equals the coalesced screen's PNG.
+    const std::string scene = Scene(603, 451);
+    const std::string gif = Make("framed.gif",
+                                 "/usr/bin/convert %in -strip -colors 60 -crop 200x100+0+0 +repage "
+                                 "-repage 603x451+50+150 GIF:%out",
+                                 scene);
+    const std::string png = Make("framed.png", "/usr/bin/convert %in -coalesce PNG32:%out", gif);
+    const Decoded framed = Decode(gif);
+    ASSERT_EQ(framed.decodeResult, 0);
+    const Decoded plain = Decode(png);
+    ASSERT_EQ(plain.decodeResult, 0);
+    // Transparent pixels compare by their alpha alone (the PNG keeps the
+    // background's colour under them).
+    const Pixels got = ToRgba(framed.pixels), want = ToRgba(plain.pixels);
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int transparent = 0, differing = 0;
+    for (size_t i = 0; i + 3 < got.bytes.size(); i += 4)
+    {
+        transparent += want.bytes[i + 3] == 0;
+        const bool same = got.bytes[i + 3] == want.bytes[i + 3] &&
+                          (want.bytes[i + 3] == 0 || std::equal(&got.bytes[i], &got.bytes[i + 3], &want.bytes[i]));
+        differing += !same;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(transparent, 603 * 451 - 200 * 100);
+}
+
 // Large files of the formats read line by line, into a 160 x 160 box, each
 // in a child process: the peak stays far below the picture's own size (an
 // 81 MB picture for the PNG and TIFFs, 108 MB of indices for the bitmap, a
@@ -827,4 +1010,43 @@ TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
     const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";
     for (int32_t box : {0, 160})
         EXPECT_LE(Decode(samples, box, box).result(), -1000) << box;
+}
+
+// A file of 370 bytes (found by the fuzzer) claiming 32800 x 65527 pixels
+// in strips 1024 lines high, of no colour kind and with no strip that can be
+// read, so read through libtiff's RGBA reader: the reader's band raster
+// (134 MB) is never written, so the decode touches little memory.
+TEST_F(ALargePicture, touchesLittleMemoryForAHugeTiffWithoutReadableStrips)
+{
+    const std::string rgbaStrips = std::string(LUMIO_CODECS_DATA) + "/huge-strips-rgba-no-data.tif";
+    const Touched touched = TouchedInChild(rgbaStrips, 64, 64);
+    EXPECT_EQ(touched.result, -1001);
+    EXPECT_EQ(touched.width, 64); // a factor of 520
+    EXPECT_EQ(touched.height, 127);
+    ASSERT_GE(touched.kb, 0);
+    EXPECT_LT(touched.kb, 16 * 1024);
+
+    const Decoded d = Decode(rgbaStrips, 64, 64);
+    EXPECT_EQ(d.decodeResult, -1001);
+    ASSERT_EQ(d.pixels.width, 64);
+    const Pixels rgba = ToRgba(d.pixels);
+    EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()) * 3 / 4);
+
+    // One of 32800 x 65527 one-bit pixels in a single strip of a coding
+    // libtiff does not know: nothing is tried (libtiff would fill a buffer of
+    // the whole strip, 268 MB, first).
+    const std::string unknown = std::string(LUMIO_CODECS_DATA) + "/huge-strip-unknown-coding.tif";
+    const Touched coding = TouchedInChild(unknown, 64, 64);
+    EXPECT_EQ(coding.result, -1001);
+    EXPECT_EQ(coding.width, 64);
+    ASSERT_GE(coding.kb, 0);
+    EXPECT_LT(coding.kb, 16 * 1024);
+
+    // One of 771751936 x 32 pixels through the same reader: a line of 3 GB
+    // is more than it takes, so it answers not enough memory at once.
+    const std::string longLine = std::string(LUMIO_CODECS_DATA) + "/line-of-three-gigabytes.tif";
+    const Touched line = TouchedInChild(longLine, 64, 64);
+    EXPECT_EQ(line.result, -1003);
+    ASSERT_GE(line.kb, 0);
+    EXPECT_LT(line.kb, 16 * 1024);
 }

@@ -115,7 +115,9 @@ int CLocalProtocols::Borrow(CAssetDatabase* database, Frame frame, CDBConnection
 {
     CString folder = database->GetPath();
     CDBConnection* held = HeldConnection(database);
-    if (frame == Frame::Exclusive && !held)
+    if (frame == Frame::HeldOnly && !held)
+        return CDBConnectionPool::POOL_STALE;
+    if ((frame == Frame::Exclusive && !held) || frame == Frame::ExclusiveAlways)
     {
         const int rc = pool->OpenExclusive(folder, opened, CDBConnectionPool::ACCESS_EXCLUSIVE);
         if (rc != CDBConnectionPool::POOL_OK)
@@ -530,6 +532,36 @@ int CLocalProtocols::GetCategoryStatusList(CAssetDatabase* database, int ignored
         items.push_back(&entry);
     return ToResultArray(items, entries, entryCount,
                          [](CDBCategoryStatusEntry& to, const CDBCategoryStatusEntry& from) { to = from; });
+}
+
+// ---- lookup lists
+
+int CLocalProtocols::GetLookupListList(CAssetDatabase* database, CDBLookupListRec** records, int* recordCount)
+{
+    CollectionClass<CDBLookupListRec> list;
+    const int status = RunFrame(database, Frame::Full, &CDBConnection::GetLookupListInterface,
+                                [&](CDBLookupListInterface* face) { return face->GetLookupListList(&list); });
+    if (status != PROTOCOL_DONE)
+        return status;
+    if (!list.Items().empty() && records)
+        *records = nullptr;
+    return ToResultArray(list.Items(), records, recordCount,
+                         [](CDBLookupListRec& to, const CDBLookupListRec& from) { to = from; });
+}
+
+int CLocalProtocols::GetLookupListItemList(CAssetDatabase* database, INT64 listID, CDBLookupListItemRec** records,
+                                           int* recordCount)
+{
+    CollectionClass<CDBLookupListItemRec> list;
+    const int status =
+        RunFrame(database, Frame::Full, &CDBConnection::GetLookupListInterface,
+                 [&](CDBLookupListInterface* face) { return face->GetLookupListItemList(listID, &list); });
+    if (status != PROTOCOL_DONE)
+        return status;
+    if (!list.Items().empty() && records)
+        *records = nullptr;
+    return ToResultArray(list.Items(), records, recordCount,
+                         [](CDBLookupListItemRec& to, const CDBLookupListItemRec& from) { to = from; });
 }
 
 // ---- diagnostics

@@ -16,8 +16,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <sys/wait.h>
 #include <thread>
 
@@ -877,6 +879,110 @@ TEST_F(AnOperationSet, setsSortOrdersOfManyAssets)
     EXPECT_EQ(sorted[b], 3);
 }
 
+TEST_F(AnOperationSet, passesTheScanChecksInTheInterfacesOrder)
+{
+    constexpr ULONGLONG kScanned = 130000000000000000ULL;
+    CDBAssetRec added;
+    added.FOLDER_ID = folder;
+    added.FILE_TP_ID = kOtherFile;
+    added.NAME = u"exif-only.jpg";
+    added.HASEXIFSCN = 1;   // its EXIF was read
+    added.HASVORDBSC = 0;   // its embedded data was not
+    added.LMTSCNCMPL.value = kScanned;
+    added.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_HASEXIFSCN | ASSET_LMTSCNCMPL;
+    added.writeMask[1] = ASSET2_HASVORDBSC;
+    ASSERT_EQ(operations->AddAsset(catalog.get(), &added), PROTOCOL_DONE);
+
+    const struct
+    {
+        int requireEmbeddedData;
+        int requireExifScanned;
+        WORD flags;
+    } cases[] = {
+        {0, 0, 0},
+        {0, 1, 0},   // the EXIF scan it has
+        {1, 0, 0x1}, // the embedded data it lacks: scan again
+    };
+    for (const auto& c : cases)
+    {
+        CollectionClass<CDBAssetRec> records;
+        auto* record = new CDBAssetRec;
+        record->FOLDER_ID = folder;
+        record->NAME = u"exif-only.jpg";
+        record->FTMODIFIED.value = kScanned;
+        records.Add(1, record);
+        const DWORD mask[2] = {ASSET_NAME, 0};
+        ASSERT_EQ(operations->GetScanInfo(catalog.get(), &records, mask, CDBIDVector(), /*checkThumbnails=*/0,
+                                          c.requireEmbeddedData, /*checkFirstThumbnail=*/0, c.requireExifScanned,
+                                          0, 0, 0, 0),
+                  PROTOCOL_DONE);
+        EXPECT_EQ(record->statusFlags, c.flags) << c.requireEmbeddedData << c.requireExifScanned;
+    }
+}
+
+TEST_F(AnOperationSet, refusesChangesThroughAReadOnlyHandle)
+{
+    CString path = catalog->GetPath();
+    CDBConnection* readOnly = nullptr;
+    ASSERT_EQ(pool->OpenExclusive(path, &readOnly, CDBConnectionCore::ACCESS_READ_ONLY), CDBConnectionPool::POOL_OK);
+    catalog->SetConnection(readOnly);
+    CDBFolderRec record;
+    record.FOLD_RT_ID = root;
+    record.NAME = u"refused";
+    EXPECT_EQ(operations->AddFolder(catalog.get(), folder, &record), DB_READ_ONLY);
+    CDBFolderRootRec rootRecord = RootRecord(u"/x", u"Local", u"X");
+    INT64 rootFolder = 0;
+    EXPECT_EQ(operations->AddFolderRoot(catalog.get(), &rootRecord, &rootFolder), DB_READ_ONLY);
+    CString text;
+    EXPECT_EQ(operations->GetFolderPath(catalog.get(), folder, text), PROTOCOL_DONE) << "reading is allowed";
+    EXPECT_TRUE(readOnly->IsConnected()) << "a refusal keeps the connection";
+    EXPECT_EQ(operations->CloseCatalog(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+}
+
+TEST_F(AnOperationSet, copiesLookupListsAndTheirItemsIntoArrays)
+{
+    ASSERT_EQ(operations->GetLookupListItemList(catalog.get(), 0, (CollectionClass<CDBLookupListItemRec>*)nullptr),
+              DB_BAD_ARGUMENT);
+    CDBLookupListRec added;
+    added.NAME = u"Moods";
+    ASSERT_EQ(operations->AddLookupList(catalog.get(), &added), PROTOCOL_DONE);
+    for (const char* key : {"calm", "bright"})
+    {
+        CDBLookupListItemRec item;
+        item.LUL_ID = added.LUL_ID;
+        item.KEY = key;
+        item.VALUE = Widen(key);
+        ASSERT_EQ(operations->AddLookupListItem(catalog.get(), &item), PROTOCOL_DONE);
+    }
+    CDBLookupListRec* listArray = nullptr;
+    int listCount = 0;
+    ASSERT_EQ(operations->GetLookupListList(catalog.get(), &listArray, &listCount), PROTOCOL_DONE);
+    ASSERT_GT(listCount, 0);
+    EXPECT_EQ(Utf8(listArray[listCount - 1].NAME), "Moods");
+    delete[] listArray;
+
+    CDBLookupListItemRec* items = nullptr;
+    int itemCount = 0;
+    ASSERT_EQ(operations->GetLookupListItemList(catalog.get(), added.LUL_ID, &items, &itemCount), PROTOCOL_DONE);
+    ASSERT_EQ(itemCount, 2);
+    EXPECT_EQ(items[0].KEY, "calm");
+    EXPECT_EQ(Utf8(items[1].VALUE), "bright");
+    EXPECT_EQ(items[1].LUL_ID, added.LUL_ID);
+    delete[] items;
+
+    CDBLookupListRec empty;
+    empty.NAME = u"Empty";
+    ASSERT_EQ(operations->AddLookupList(catalog.get(), &empty), PROTOCOL_DONE);
+    items = reinterpret_cast<CDBLookupListItemRec*>(0x1);
+    EXPECT_EQ(operations->GetLookupListItemList(catalog.get(), empty.LUL_ID, &items, &itemCount), PROTOCOL_DONE);
+    EXPECT_EQ(itemCount, 0);
+    EXPECT_EQ(items, reinterpret_cast<CDBLookupListItemRec*>(0x1)) << "no array for no items";
+    CollectionClass<CDBLookupListItemRec> collection;
+    EXPECT_EQ(operations->GetLookupListItemList(catalog.get(), empty.LUL_ID, &collection), PROTOCOL_DONE);
+    EXPECT_EQ(collection.GetCount(), 0u);
+}
+
 TEST_F(AnOperationSet, copiesEveryMemberOfTheFieldsOfAFieldList)
 {
     CDBFieldSetFieldRec* fields = nullptr;
@@ -936,6 +1042,149 @@ TEST_F(AnOperationSet, opensAndEndsAnExclusiveConnectionAroundAFieldStructureCha
         << "no field structure change inside an optimisation bracket";
     EXPECT_EQ(operations->CloseCatalogByName(catalog.get()), PROTOCOL_DONE);
     catalog->ClearConnection();
+}
+
+TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperationsOnTwoCatalogs)
+{
+    std::filesystem::create_directories(Folder("other"));
+    CLocalDatabase setup(Widen(Folder("other")), operations.get());
+    ASSERT_EQ(operations->ConnectCatalog(&setup), PROTOCOL_DONE);
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 200;
+    std::atomic<int> unexpected{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random(unsigned(t) * 104729u + 3u);
+            CLocalDatabase mine(Widen(Folder("cat")), operations.get());
+            CLocalDatabase other(Widen(Folder("other")), operations.get());
+            for (int round = 0; round < kRounds; ++round)
+            {
+                CLocalDatabase& handle = random() % 2 ? mine : other;
+                const unsigned what = random() % 10;
+                int status = PROTOCOL_DONE;
+                if (what == 0)
+                {
+                    // An exclusive opening, one operation on it, its close.
+                    CDBConnection* held = nullptr;
+                    status = operations->OpenCatalog(&handle, &held);
+                    if (status == CDBConnectionPool::POOL_BUSY)
+                        continue;
+                    if (status == PROTOCOL_DONE)
+                    {
+                        handle.SetConnection(held);
+                        CDBFolderRootRec* roots = nullptr;
+                        int count = 0;
+                        status = operations->GetFolderRootList(&handle, &roots, &count);
+                        if (count > 0)
+                            delete[] roots;
+                        if (operations->CloseCatalog(&handle) != PROTOCOL_DONE)
+                            ++unexpected;
+                        handle.ClearConnection();
+                    }
+                }
+                else if (what < 4 && &handle == &mine)
+                {
+                    CDBFolderRec record;
+                    record.FOLD_RT_ID = root;
+                    record.NAME = Widen("t" + std::to_string(t) + "r" + std::to_string(round));
+                    status = operations->AddFolder(&handle, folder, &record);
+                }
+                else
+                {
+                    CDBThumbDefnRec* definitions = nullptr;
+                    unsigned count = 0;
+                    status = operations->GetThumbDefnList(&handle, &definitions, &count);
+                    if (count != 2)
+                        ++unexpected;
+                    delete[] definitions;
+                }
+                if (status == PROTOCOL_DONE)
+                    ++done;
+                else
+                    ++unexpected;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_GT(done, kThreads * kRounds / 2);
+    EXPECT_EQ(pool->GetWaiterCount(), 0);
+    EXPECT_EQ(pool->GetConnectionCount(), pool->GetIdleCount()) << "every connection is back";
+    EXPECT_LE(pool->GetConnectionCount(), 10);
+    for (const char* name : {"cat", "other"})
+    {
+        CString folderText = Widen(Folder(name));
+        EXPECT_EQ(pool->GetLending(folderText), 0) << name;
+    }
+}
+
+TEST_F(AnOperationSet, runsABackupOnTheHoldItsInitTook)
+{
+    // Without a hold of its own the handle cannot end or feed a run.
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/1), CDBConnectionPool::POOL_STALE);
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), nullptr, 0), CDBConnectionPool::POOL_STALE);
+
+    CDBConnection* hold = reinterpret_cast<CDBConnection*>(0x1);
+    ASSERT_EQ(operations->BackupInit(catalog.get(), &hold), PROTOCOL_DONE);
+    ASSERT_NE(hold, nullptr) << "the run's hold is handed to the caller";
+    catalog->SetConnection(hold);
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), nullptr, 0), PROTOCOL_DONE);
+    CDBBackupAssetRec saved;
+    saved.ASSET_ID = 5;
+    saved.TARGET_LOC = u"/backup/a.jpg";
+    EXPECT_EQ(operations->BackupAddAssetBackupRecs(catalog.get(), &saved, 1), PROTOCOL_DONE);
+    CBackupInfo unit;
+    ULONGLONG catalogSize = 0, thumbnailSize = 0, assetSize = 0;
+    int assetCount = 0;
+    EXPECT_EQ(operations->GetBackupSize(catalog.get(), unit, &catalogSize, &thumbnailSize, &assetSize, &assetCount),
+              CDBConnectionPool::POOL_BUSY)
+        << "an operation that needs its own exclusive connection waits for no run of its own handle";
+
+    // Another handle's operation waits for the run and then runs.
+    CLocalDatabase other(Widen(Folder("cat")), operations.get());
+    std::atomic<bool> ran{false};
+    auto waiting = std::async(std::launch::async, [&] {
+        CString path;
+        const int status = operations->GetFolderPath(&other, folder, path);
+        ran = true;
+        return status;
+    });
+    ASSERT_TRUE(pool->WaitForExclusiveWaiters(1, 20000));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/1), PROTOCOL_DONE);
+    catalog->ClearConnection();
+    EXPECT_EQ(waiting.get(), PROTOCOL_DONE);
+
+    // A run on a handle that already holds the catalog keeps that hold.
+    CDBConnection* exclusive = nullptr;
+    ASSERT_EQ(operations->OpenCatalog(catalog.get(), &exclusive), PROTOCOL_DONE);
+    catalog->SetConnection(exclusive);
+    hold = reinterpret_cast<CDBConnection*>(0x1);
+    ASSERT_EQ(operations->BackupInit(catalog.get(), &hold), PROTOCOL_DONE);
+    EXPECT_EQ(hold, nullptr) << "no new hold was taken";
+    EXPECT_EQ(operations->BackupUninit(catalog.get(), /*endHold=*/0), PROTOCOL_DONE);
+    CString path;
+    EXPECT_EQ(operations->GetFolderPath(catalog.get(), folder, path), PROTOCOL_DONE) << "still held";
+    EXPECT_EQ(operations->CloseCatalog(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+}
+
+TEST_F(AnOperationSet, answersTheModeAndStubStatusesOfMaintenance)
+{
+    EXPECT_EQ(operations->UpgradeDatabase(catalog.get()), DB_NEEDS_EXCLUSIVE)
+        << "an exclusive connection opened for the call is not the mode an upgrade needs";
+    CString path = catalog->GetPath();
+    EXPECT_EQ(pool->GetLending(path), 0) << "the frame ended the hold it took";
+    CBackupInfo info;
+    EXPECT_EQ(operations->GetLastFullBackupInfo(catalog.get(), &info, 0), DB_NOT_SUPPORTED);
+    EXPECT_EQ(operations->GetLastIncrementalBackupInfo(catalog.get(), &info, 0), DB_NOT_SUPPORTED);
+    std::vector<CBackupInfo> units;
+    EXPECT_EQ(operations->GetBackupList(catalog.get(), units), PROTOCOL_DONE);
+    EXPECT_TRUE(units.empty());
+    EXPECT_EQ(operations->OptimizeDB(catalog.get(), 0), PROTOCOL_DONE);
+    EXPECT_EQ(pool->GetLending(path), 0);
 }
 
 TEST_F(AnOperationSet, refusesOperationsWhileAnotherProcessHoldsTheCatalog)

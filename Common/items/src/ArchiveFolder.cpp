@@ -6,6 +6,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/FileFolder.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/plugins/ArchivePlugIn.h"
@@ -895,6 +896,9 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
     if (!archive)
         return FALSE;
     const std::string folder = U8(pathutil::WithoutTrailingSlash(std::u16string(destination)));
+    // Members extracted and their files, for the catalog once the lock is let go.
+    std::vector<std::pair<std::string, std::string>> extracted;
+    {
     ArchiveLock lock(&archive->lock);
     ULONGLONG total = 0;
     const ULONGLONG limit = GetLimits().total;
@@ -920,6 +924,8 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
             *existed = TRUE;
         if (ok && was)
             break;
+        if (ok)
+            extracted.emplace_back(NameOf(f), result);
         if (!ok)
         {
             if (was || r == AMP_NO_PASSWORD || total > limit)
@@ -928,6 +934,12 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
                 failed->push_back(U16(NameOf(f)));
         }
     }
+    }
+    CDataManager* dm = GetDataManager();
+    const DirEntryRefCountPtr destinationEntry = dm ? dm->GetDirEntry(U16(folder).c_str()) : DirEntryRefCountPtr();
+    if (!destinationEntry.IsNull() && !destinationEntry->IsExcludedFolder(FALSE))
+        for (const auto& [member, file] : extracted)
+            CatalogExtractedMember(member, U16(file));
     return TRUE;
 }
 
@@ -1077,7 +1089,15 @@ Image* CArchiveFolder::OpenEntryImage(IShellFolder*, DirEntryRefCountPtr entry, 
 {
     if (entry.IsNull())
         return nullptr;
-    return OpenPathImage(entry->GetPath(FALSE).GetText(), flags);
+    const CWideString path = entry->GetPath(FALSE);
+    if (!entry->IsShortcut())
+        return OpenPathImage(path.GetText(), flags);
+    // A shortcut member stands for its target: the shortcut file itself is
+    // extracted and opened by path, which follows it.
+    CWideString local;
+    if (!GetLocalPath(path.GetText(), local, flags, 0, nullptr) || local.GetLength() == 0)
+        return nullptr;
+    return new Image(local.GetText(), /*offset=*/ULONGLONG(0), /*size=*/DWORD(0));
 }
 
 // ---- passwords ----------------------------------------------------------------------------------
@@ -1254,7 +1274,7 @@ int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
     return ARC_OK;
 }
 
-int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
+int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths, const AMP_ProgressRecord* progress)
 {
     if (paths.empty())
         return ARC_OK;
@@ -1278,7 +1298,8 @@ int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
     }
     if (members.empty())
         return ARC_NOT_IN_ARCHIVE;
-    AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), GoOn, this};
+    AMP_DeleteRequest request{0, int32_t(members.size()), members.data(), progress ? progress->callback : GoOn,
+                              progress ? progress->cookie : this};
     const int32_t r = archive->plugIn->DeleteFiles(archive->handle, &request);
     archive->ReadMembers();
     if (r != 0)
@@ -1287,7 +1308,8 @@ int CArchiveFolder::DeleteMembers(const std::vector<std::u16string>& paths)
     return ARC_OK;
 }
 
-int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced)
+int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bool* replaced,
+                            const AMP_ProgressRecord* progress)
 {
     if (replaced)
         *replaced = false;
@@ -1311,7 +1333,7 @@ int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bo
     const std::string source = U8(sourcePath);
     const char* sources[] = {source.c_str(), nullptr};
     const char* names[] = {relative.c_str(), nullptr};
-    AMP_AddRequest request{0, sources, names, GoOn, this};
+    AMP_AddRequest request{0, sources, names, progress ? progress->callback : GoOn, progress ? progress->cookie : this};
     int32_t added = 0;
     const int32_t r = archive->plugIn->AddFiles(archive->handle, &request, params, &added);
     archive->ReadMembers();
@@ -1374,20 +1396,146 @@ int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WC
     return result;
 }
 
-int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*, void*, void*)
+namespace
+{
+// The host's progress from its begin to its end, with the record its step
+// function is handed to the plug-in in (none without a step function).
+class HostProgress
+{
+public:
+    explicit HostProgress(FileOperationHostRecord* host) : host(host)
+    {
+        if (host && host->beginProgress)
+            object = host->beginProgress(*host, FileOperationHostRecord::kProgressRange,
+                                         FileOperationHostRecord::kProgressStep, 0, 0);
+        record = {host ? host->progressStep : nullptr, object};
+    }
+    ~HostProgress()
+    {
+        if (host && host->endProgress)
+            host->endProgress(object);
+    }
+    HostProgress(const HostProgress&) = delete;
+    HostProgress& operator=(const HostProgress&) = delete;
+    const AMP_ProgressRecord* Record() const { return record.callback ? &record : nullptr; }
+
+private:
+    FileOperationHostRecord* host;
+    void* object = nullptr;
+    AMP_ProgressRecord record{};
+};
+} // namespace
+
+int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*,
+                                FileOperationHostRecord* host, void*)
 {
     std::vector<std::u16string> paths;
     if (path && *path)
         paths.push_back(path);
     else if (!entry.IsNull())
         paths.push_back(Text(entry->GetPath(FALSE)));
-    return DeleteMembers(paths);
+    if (paths.empty())
+        return ARC_OK;
+    if (host && !(host->flags & FileOperationHostRecord::kNoConfirmation) && host->confirm &&
+        host->confirm(*host) != 0)
+        return ARC_DECLINED;
+    const HostProgress progress(host);
+    return DeleteMembers(paths, progress.Record());
 }
 
-int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*)
+namespace
 {
-    if (entry.IsNull())
+// The catalog's yes/no field that a copy starts cleared.
+constexpr int kCopiedFlagField = 24;
+} // namespace
+
+void CArchiveFolder::CatalogCopiedItem(const DirEntryRefCountPtr& source, const std::u16string& targetPath,
+                                       const FileOperationHostRecord* host)
+{
+    CDataManager* dm = GetDataManager();
+    const std::u16string target = pathutil::WithoutTrailingSlash(targetPath);
+    const size_t slash = target.rfind(u'/');
+    if (!dm || source.IsNull() || slash == std::u16string::npos)
+        return;
+    const DirEntryRefCountPtr folder = dm->GetDirEntry(target.substr(0, slash).c_str());
+    if (folder.IsNull() || folder->IsExcludedFolder(FALSE))
+        return;
+    INT64 folderId = 0;
+    folder->GetCatalogFolderID(&folderId, TRUE);
+    if (source->IsShortcut() || source->IsExcludedFolder(FALSE))
+        return;
+    const INT64 sourceId = source->GetAssetID(1);
+    if (sourceId <= 0 || folderId <= 0)
+        return;
+    dm->CopyCatalogAsset(sourceId, folderId, target.substr(slash + 1).c_str());
+    const DirEntryRefCountPtr added = dm->GetDirEntry(target.c_str());
+    if (added.IsNull())
+        return;
+    if (source->IsFolder(FALSE, FALSE, FALSE) && !source->IsArchiveFolder(FALSE))
+        dm->DeleteCatalogThumbnails(added->GetAssetID(1));
+    if (CAsset* asset = added->GetAsset())
+        asset->SetRecordNumber(kCopiedFlagField, 0);
+    DirEntryRefCountPtr sourceParent;
+    source->GetParent(sourceParent, FALSE);
+    const CVirtualFolderPtr sourceFolder = sourceParent.IsNull() ? CVirtualFolderPtr() : sourceParent->GetFolder();
+    const CVirtualFolderPtr addedFolder = added->GetFolder();
+    if (added->IsFolder(TRUE, FALSE, FALSE) && !addedFolder.IsNull() && !sourceFolder.IsNull() &&
+        sourceFolder->IsFixedMedia(source->GetPath(FALSE).GetText()))
+    {
+        const bool inherit = !host || !(host->flags & FileOperationHostRecord::kNoInheritedExclusion);
+        addedFolder->SetExcluded(target.c_str(), inherit && source->IsExcludedFolder(FALSE));
+    }
+}
+
+void CArchiveFolder::CatalogExtractedMember(const std::string& member, const std::u16string& extractedPath)
+{
+    CDataManager* dm = GetDataManager();
+    const std::u16string memberPath = pathutil::JoinPath<char16_t>(GetArchiveFullPath(), U16(member));
+    if (!dm || memberPath.empty() || memberPath.size() >= MAX_PATH)
+        return;
+    const DirEntryRefCountPtr memberEntry = dm->GetDirEntry(memberPath.c_str());
+    if (memberEntry.IsNull() || memberEntry->IsExcludedFolder(FALSE))
+        return;
+    const INT64 memberId = memberEntry->GetAssetID(1);
+    if (memberId <= 0)
+        return;
+    const DirEntryRefCountPtr file = dm->GetDirEntry(extractedPath.c_str());
+    if (file.IsNull() || file->GetFileName().GetLength() == 0)
+        return;
+    INT64 folderId = 0;
+    file->GetParentFolderID(&folderId, TRUE, FALSE);
+    if (folderId <= 0)
+        return;
+    dm->CopyCatalogAsset(memberId, folderId, file->GetFileName().GetText());
+    if (CAsset* asset = file->GetAsset())
+        asset->SetRecordNumber(kCopiedFlagField, 0);
+}
+
+int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, FileOperationHostRecord* host)
+{
+    if (entry.IsNull() || !path)
         return ARC_BAD_NAME;
     bool replaced = false;
-    return AddFile(entry->GetPath(FALSE).GetText(), path, &replaced);
+    int result = ARC_OK;
+    {
+        const HostProgress progress(host);
+        result = AddFile(entry->GetPath(FALSE).GetText(), path, &replaced, progress.Record());
+    }
+    if (result != ARC_OK)
+        return result;
+    // The replaced member's catalog record goes (only once the copy is in:
+    // a failed copy keeps the member and its record), and a nested archive
+    // it was lets go of its open copy.
+    if (replaced)
+        if (CDataManager* dm = GetDataManager())
+            if (const DirEntryRefCountPtr old = dm->GetDirEntry(path); !old.IsNull() && !old->IsExcludedFolder(FALSE))
+            {
+                dm->RemoveFromCatalog(old, CDataManager::CatalogRemoval{.deleteRecord = 1, .tellFrames = 0});
+                if (old->IsArchiveFile() && !old->IsShortcut())
+                    old->CloseArchive();
+            }
+    CatalogCopiedItem(entry, path, host);
+    if (host)
+        (replaced ? host->replaced : host->added).push_back(path);
+    return result;
 }

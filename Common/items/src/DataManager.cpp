@@ -194,6 +194,8 @@ INT64 CDataManager::FindFileTypeID(const WCHAR*) { return 0; }
 INT64 CDataManager::AddFileType(const WCHAR*, const WCHAR*) { return 0; }
 
 BOOL CDataManager::RemoveFromCatalog(const DirEntryRefCountPtr&, const CatalogRemoval&) { return FALSE; }
+INT64 CDataManager::CopyCatalogAsset(INT64, INT64, const WCHAR*) { return 0; }
+BOOL CDataManager::DeleteCatalogThumbnails(INT64) { return FALSE; }
 
 void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
 {

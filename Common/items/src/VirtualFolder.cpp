@@ -97,8 +97,11 @@ BOOL CVirtualFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES secur
 }
 
 int CVirtualFolder::RenameItem(DirEntryRefCountPtr, const WCHAR*, const WCHAR*, DWORD) { return -5; }
-int CVirtualFolder::DeleteItems(DirEntryRefCountPtr, const WCHAR*, DWORD, void*, void*, void*) { return -5; }
-int CVirtualFolder::AddItem(DirEntryRefCountPtr, const WCHAR*, DWORD, void*) { return -5; }
+int CVirtualFolder::DeleteItems(DirEntryRefCountPtr, const WCHAR*, DWORD, void*, FileOperationHostRecord*, void*)
+{
+    return -5;
+}
+int CVirtualFolder::AddItem(DirEntryRefCountPtr, const WCHAR*, DWORD, FileOperationHostRecord*) { return -5; }
 void CVirtualFolder::CommitItemChange(DirEntryRefCountPtr) {}
 void CVirtualFolder::ReplaceItem(DirEntryRefCountPtr, DirEntryRefCountPtr) {}
 BOOL CVirtualFolder::CanCreateFiles(const WCHAR*, WCHAR*, int) { return FALSE; }

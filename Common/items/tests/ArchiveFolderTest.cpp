@@ -2,13 +2,16 @@
 // extraction on demand, pictures inside, nested archives, passwords through
 // the prompt and message-box answerers, changes checked with zipinfo and
 // unzip -t, and the temporary folders of two running programs.
+#include "Common/foundation/tests/ShellLinkBytes.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperationHostRecord.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Controls.h"
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <atomic>
 #include <thread>
 #include <cstdio>
@@ -82,6 +87,75 @@ std::vector<std::string> ZipinfoNames(const std::string& zip)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A data manager with a catalog of its own making once `catalogued` is set:
+// one volume, folder ids handed out by (parent, name), and the copies and
+// removals of asset records written down.
+class CataloguingDataManager : public CDataManager
+{
+public:
+    using CDataManager::CDataManager;
+    struct Copy
+    {
+        INT64 source;
+        INT64 folder;
+        std::string name;
+        bool operator==(const Copy&) const = default;
+    };
+    INT64 GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
+                             int folderKind, BOOL create, int* onNtfs) override
+    {
+        if (!catalogued)
+            return CDataManager::GetRootIDForFolder(rootPath, relativePath, list, folderKind, create, onNtfs);
+        return kRoot;
+    }
+    BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
+                          CDBFolderRec& out) override
+    {
+        if (!catalogued)
+            return CDataManager::GetCatalogFolder(rootId, parentId, name, create, exclusion, out);
+        const std::string key = std::to_string(parentId) + "/" + win32::Utf16ToUtf8(name);
+        auto found = folders.find(key);
+        if (found == folders.end())
+        {
+            if (!create)
+                return FALSE;
+            found = folders.emplace(key, INT64(folders.size()) + 1).first;
+        }
+        out.folderId = found->second;
+        out.rootId = rootId;
+        out.parentId = parentId;
+        out.name = name;
+        out.exclusion = 255;
+        return TRUE;
+    }
+    INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override
+    {
+        copies.push_back({sourceAssetId, folderId, win32::Utf16ToUtf8(name)});
+        return INT64(1000 + copies.size());
+    }
+    BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how) override
+    {
+        EXPECT_EQ(how.tellFrames, 0);
+        removed.push_back(win32::Utf16ToUtf8(entry->GetPath(FALSE).GetText()));
+        return TRUE;
+    }
+    // The catalog folder id of a folder entry's path.
+    INT64 FolderIdOf(const std::string& path)
+    {
+        INT64 id = 0;
+        const DirEntryRefCountPtr e = GetDirEntry(win32::Utf8ToUtf16(path).c_str());
+        if (!e.IsNull())
+            e->GetCatalogFolderID(&id, TRUE);
+        return id;
+    }
+
+    static constexpr INT64 kRoot = 7;
+    bool catalogued = false;
+    std::map<std::string, INT64> folders;
+    std::vector<Copy> copies;
+    std::vector<std::string> removed;
+};
 
 class AnArchiveFolder : public ::testing::Test
 {
@@ -179,7 +253,7 @@ protected:
 
     ScratchFolder scratch;
     ScratchFolder temporary; // TMPDIR while the test runs
-    CDataManager dm{u"", 0};
+    CataloguingDataManager dm{u"", 0};
     CDirRefTable kept;
     std::unique_ptr<PlugInManagerLookup> lookup;
     std::string src;
@@ -288,6 +362,36 @@ TEST_F(AnArchiveFolder, decodesMemberPicturesThroughTheStandardDecoder)
     EXPECT_EQ(PictureSize(folder, zip + "/a/b/c.jpg"), (std::pair<int, int>{64, 48}));
     EXPECT_EQ(PictureSize(folder, zip + "/top.png"), (std::pair<int, int>{30, 20}));
     EXPECT_EQ(PictureSize(folder, zip + "/missing.png"), (std::pair<int, int>{-1, -1}));
+}
+
+// A shortcut member opens as the picture it points to: the shortcut itself
+// is extracted and followed.
+TEST_F(AnArchiveFolder, opensTheTargetOfAShortcutMember)
+{
+    const std::string target = scratch.Path("elsewhere.png");
+    ASSERT_EQ(Sh("/usr/bin/convert -size 40x25 gradient:yellow-black '" + target + "'"), 0);
+    const shelllink::Bytes link = shelllink::MakeShellLink(target, "");
+    std::ofstream(src + "/to-elsewhere.lnk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(link.data()), std::streamsize(link.size()));
+    const std::string zip = Zip("shortcut.zip", "-q");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    auto sizeOf = [&](const std::string& member) {
+        DirEntryRefCountPtr entry = Entry(zip + "/" + member);
+        EXPECT_FALSE(entry.IsNull()) << member;
+        if (entry.IsNull())
+            return std::pair{-1, -1};
+        std::unique_ptr<Image> image(folder->OpenEntryImage(nullptr, entry, 0));
+        ImageLoadOptions options;
+        if (!image || !image->Load(options))
+            return std::pair{-2, -2};
+        CDIBPtr dib = image->GetPageDIB(0);
+        return dib.IsNull() ? std::pair{-3, -3} : std::pair{dib->GetWidth(), dib->GetHeight()};
+    };
+    EXPECT_EQ(sizeOf("to-elsewhere.lnk"), (std::pair<int, int>{40, 25}));
+    EXPECT_EQ(sizeOf("top.png"), (std::pair<int, int>{30, 20}));
 }
 
 TEST_F(AnArchiveFolder, opensANestedArchiveFromItsOuterArchivesExtraction)
@@ -480,6 +584,203 @@ TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
               ARC_PLUGIN_FAILED);
     EXPECT_EQ(Bytes(zip), before);
     agrees({"renamed.png", "z/fresh.txt", "z/notes.txt"});
+}
+
+// Copies in and deletes for a file operation: its host record hears of the
+// files added and replaced, its progress runs around each change and can stop
+// a copy, and a delete waits for its confirmation.
+TEST_F(AnArchiveFolder, reportsToTheHostRecordOfAFileOperation)
+{
+    const std::string zip = Zip("host.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    int begun = 0, ended = 0, confirmations = 0;
+    bool decline = false;
+    // The progress object the host hands out: its step function counts and
+    // stops through it.
+    struct Progress
+    {
+        int steps = 0;
+        bool stop = false;
+    } progress;
+    FileOperationHostRecord host;
+    host.beginProgress = [&](FileOperationHostRecord& record, int range, int step, int, int) -> void* {
+        EXPECT_EQ(&record, &host);
+        EXPECT_EQ(range, 500);
+        EXPECT_EQ(step, 1);
+        ++begun;
+        return &progress;
+    };
+    host.endProgress = [&](void* object) {
+        EXPECT_EQ(object, &progress);
+        ++ended;
+    };
+    host.progressStep = [](void* cookie, int32_t, const char*, uint32_t, uint32_t) -> int32_t {
+        Progress* p = static_cast<Progress*>(cookie);
+        ++p->steps;
+        return p->stop ? 0 : 1;
+    };
+    host.confirm = [&](FileOperationHostRecord& record) {
+        EXPECT_EQ(&record, &host);
+        ++confirmations;
+        return decline ? 1 : 0;
+    };
+
+    const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
+    const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
+    ASSERT_FALSE(fresh.IsNull());
+    ASSERT_FALSE(newer.IsNull());
+    EXPECT_EQ(folder->AddItem(fresh, W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(folder->AddItem(newer, W(zip + "/a/notes.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(host.added, std::vector<std::u16string>{W(zip + "/a/fresh.txt")});
+    EXPECT_EQ(host.replaced, std::vector<std::u16string>{W(zip + "/a/notes.txt")});
+    EXPECT_EQ(Output("unzip -p '" + zip + "' a/notes.txt"), "newer notes");
+    EXPECT_EQ(begun, 2);
+    EXPECT_EQ(ended, 2);
+    EXPECT_GT(progress.steps, 0);
+
+    // The host stops the copy: the archive stays as it was, nothing is listed.
+    const std::string before = Bytes(zip);
+    progress.stop = true;
+    EXPECT_NE(folder->AddItem(fresh, W(zip + "/stopped.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(host.added.size(), 1u);
+    EXPECT_EQ(ended, begun);
+    progress.stop = false;
+
+    // Declined, then confirmed, then without asking.
+    decline = true;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/top.png").c_str(), 0, nullptr, &host, nullptr), ARC_DECLINED);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(confirmations, 1);
+    decline = false;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/top.png").c_str(), 0, nullptr, &host, nullptr), ARC_OK);
+    EXPECT_EQ(confirmations, 2);
+    host.flags = FileOperationHostRecord::kNoConfirmation;
+    decline = true;
+    EXPECT_EQ(folder->DeleteItems({}, W(zip + "/a/fresh.txt").c_str(), 0, nullptr, &host, nullptr), ARC_OK);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
+    EXPECT_EQ(ended, begun);
+}
+
+// A catalogued file copied into the archive keeps its catalog data as a new
+// asset of the member, in the member's folder (an uncatalogued one gets
+// none); a replaced member's record goes once the copy is in; a catalogued
+// member extracted gives its record to the extracted file.
+TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
+{
+    dm.catalogued = true;
+    const std::string zip = Zip("catalogued.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    Listing(Entry(zip + "/a"));
+    auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
+        ASSERT_FALSE(entry.IsNull());
+        auto record = std::make_unique<CDBAssetRec>();
+        record->assetId = id;
+        entry->GetAsset()->AttachRecord(std::move(record));
+    };
+    const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
+    const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
+    const DirEntryRefCountPtr plain = Entry(scratch.File("plain.txt", "plain"));
+    catalogue(fresh, 42);
+    catalogue(newer, 43);
+    const INT64 inA = dm.FolderIdOf(zip + "/a");
+    ASSERT_GT(inA, 0);
+
+    FileOperationHostRecord host;
+    EXPECT_EQ(folder->AddItem(fresh, W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(folder->AddItem(plain, W(zip + "/a/plain.txt").c_str(), 0, &host), ARC_OK);
+    using Copy = CataloguingDataManager::Copy;
+    EXPECT_EQ(dm.copies, (std::vector<Copy>{{42, inA, "fresh.txt"}}));
+    EXPECT_TRUE(dm.removed.empty());
+    EXPECT_EQ(folder->AddItem(newer, W(zip + "/a/notes.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(dm.removed, std::vector<std::string>{zip + "/a/notes.txt"});
+    EXPECT_EQ(dm.copies, (std::vector<Copy>{{42, inA, "fresh.txt"}, {43, inA, "notes.txt"}}));
+    // A failed copy over a member keeps the member and its record.
+    EXPECT_NE(folder->AddItem(Entry(scratch.Path("gone.txt")), W(zip + "/a/fresh.txt").c_str(), 0, &host), ARC_OK);
+    EXPECT_EQ(dm.removed.size(), 1u);
+
+    Listing(archive);
+    catalogue(Entry(zip + "/top.png"), 77);
+    const std::string out = scratch.Folder("out");
+    BOOL existed = FALSE;
+    std::vector<std::u16string> failed;
+    ASSERT_TRUE(folder->ExtractAll(W(out).c_str(), &existed, &failed));
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(failed.empty());
+    const INT64 inOut = dm.FolderIdOf(out);
+    ASSERT_GT(inOut, 0);
+    ASSERT_EQ(dm.copies.size(), 3u);
+    EXPECT_EQ(dm.copies[2], (Copy{77, inOut, "top.png"}));
+}
+
+// Changes the archive's folder does not allow (a read-only folder; made by
+// a user other than the superuser, who writes anywhere) fail and leave the
+// archive byte for byte as it was, with nothing left beside it; an archive
+// file that cannot be written is told apart.
+TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
+{
+    const std::string locked = scratch.Folder("locked");
+    const std::string zip = Zip("locked/ro.zip");
+    const std::string source = scratch.File("fresh.txt", "fresh");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    ASSERT_EQ(::chmod(scratch.path.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(zip.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const std::string before = Bytes(zip);
+    // The change in a child process, as an ordinary user; its result.
+    auto asAnotherUser = [&](const std::function<int()>& change) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(fds[0]);
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0 && ::setresuid(kNobody, kNobody, kNobody) != 0)
+                ::_exit(2);
+            const int r = change();
+            ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 3);
+        }
+        ::close(fds[1]);
+        int r = 12345;
+        EXPECT_EQ(::read(fds[0], &r, sizeof r), ssize_t(sizeof r));
+        ::close(fds[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return r;
+    };
+    bool replaced = false;
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
+              }),
+              ARC_PLUGIN_FAILED);
+    EXPECT_EQ(asAnotherUser([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->RenameMember(W(zip + "/top.png").c_str(), W(zip + "/moved.png").c_str());
+              }),
+              ARC_PLUGIN_FAILED);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+    // The archive file itself read-only as well: it cannot be written.
+    ASSERT_EQ(::chmod(zip.c_str(), 0644), 0);
+    EXPECT_EQ(asAnotherUser([&] {
+                  return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
+              }),
+              ARC_CANNOT_OPEN);
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "top.png"}));
 }
 
 // Another program cleaning the temporary folders over and over (its own

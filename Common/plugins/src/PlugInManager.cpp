@@ -248,6 +248,11 @@ void CPlugInManager::AddPlugInFolder(LPCWSTR path)
     AddFolder(path, 1, false);
 }
 
+void CPlugInManager::AddSettingsPlugInFolder(LPCWSTR path)
+{
+    AddFolder(path, 1, true);
+}
+
 void CPlugInManager::AddFolder(LPCWSTR path, int rank, bool fromSettings)
 {
     if (!path || !*path)

@@ -398,3 +398,26 @@ TEST_F(TaskPaneStatesFile, isLeftAloneByAnEmptyStoreAndRefusedWhereItCannotBeWri
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(fs::is_directory(StatesFile()));
 }
+
+TEST_F(TaskPaneStatesFile, sharesItsLibraryWithTheTextsTheOtherWidgetsLoadByNumber)
+{
+    // Every text the widgets load by number is in the control library; the
+    // countdown takes the caption and the seconds left.
+    const std::vector<std::pair<UINT, UINT>> ranges = {{19000, 19002}, {7018, 7021}, {9001, 9020}};
+    for (const auto& [first, last] : ranges)
+        for (UINT id = first; id <= last; ++id)
+        {
+            WCHAR text[256] = {};
+            EXPECT_GT(LoadStringW(texts.module, id, text, 256), 0) << id;
+        }
+    WCHAR countdown[256] = {};
+    LoadStringW(texts.module, 9020, countdown, 256);
+    CString caption;
+    caption.Format(countdown, u"Lumio", 5);
+    EXPECT_EQ(N(caption.str()), "Lumio (5 seconds remaining)");
+    WCHAR between[256] = {};
+    LoadStringW(texts.module, 7019, between, 256);
+    CString range;
+    range.Format(between, u"1", u"10");
+    EXPECT_EQ(N(range.str()), "Please enter a number between 1 and 10.");
+}

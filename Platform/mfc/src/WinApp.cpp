@@ -2,6 +2,8 @@
 
 #include "Platform/mfc/WinApp.h"
 
+#include "Platform/win32/CommandLine.h"
+
 #include "Platform/mfc/Dc.h"
 #include "Platform/windows/Resource.h"
 
@@ -150,6 +152,26 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
     int length = ::LoadStringW(AfxGetResourceHandle(), nIDPrompt, reinterpret_cast<LPWSTR>(&text), 0);
     std::u16string prompt = length > 0 ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
     return AfxMessageBox(prompt.c_str(), nType, nIDHelp ? nIDHelp : nIDPrompt);
+}
+
+void CCommandLineInfo::ParseParam(const WCHAR* pszParam, BOOL bFlag, BOOL)
+{
+    if (bFlag || !m_strFileName.IsEmpty())
+        return;
+    m_strFileName = pszParam;
+    m_nShellCommand = FileOpen;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    const std::vector<std::u16string> arguments = win32::SplitCommandLine(m_lpCmdLine.GetString());
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::u16string& argument = arguments[i];
+        const bool flag = !argument.empty() && (argument[0] == u'/' || argument[0] == u'-');
+        const std::u16string param = flag ? argument.substr(1) : argument;
+        rCmdInfo.ParseParam(param.c_str(), flag, i + 1 == arguments.size());
+    }
 }
 
 int AfxWinMain()

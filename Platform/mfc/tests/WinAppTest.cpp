@@ -127,3 +127,38 @@ TEST(AWinApp, messageBoxIsOwnedByTheMainWindowAndCaptionedWithTheName)
     win::SetMessageBoxAnswerer(nullptr);
     app.window.DestroyWindow();
 }
+
+namespace
+{
+// Records what ParseCommandLine hands over.
+class CRecordingInfo : public CCommandLineInfo
+{
+public:
+    std::vector<std::u16string> seen;
+    void ParseParam(const WCHAR* pszParam, BOOL bFlag, BOOL bLast) override
+    {
+        seen.push_back(std::u16string(bFlag ? u"flag:" : u"") + pszParam + (bLast ? u" (last)" : u""));
+        CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+    }
+};
+} // namespace
+
+TEST(CommandLineInfo, flagsLoseTheirMarkAndTheFirstOtherArgumentIsTheFile)
+{
+    CWinApp app(u"ParseTest");
+    app.m_lpCmdLine = u"-autorun /UnInstall \"/media/u/CARD 1/\" second";
+    CRecordingInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ(info.seen, (std::vector<std::u16string>{u"flag:autorun", u"flag:UnInstall", u"flag:media/u/CARD 1/",
+                                                      u"second (last)"}));
+    // A quoted path beginning with '/' reads as a flag, as it would on the
+    // original platform's parser; programs that take paths know their switches.
+    EXPECT_EQ(info.m_strFileName, CString(u"second"));
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+
+    app.m_lpCmdLine = u"";
+    CRecordingInfo none;
+    app.ParseCommandLine(none);
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_EQ(none.m_nShellCommand, CCommandLineInfo::FileNew);
+}

@@ -1,4 +1,4 @@
-// Notification-area icons over QSystemTrayIcon.
+// Notification-area icons over QSystemTrayIcon, or over a double in tests.
 
 #include "Platform/windows/ShellIcon.h"
 
@@ -6,6 +6,7 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -18,17 +19,44 @@
 namespace
 {
 constexpr int kAreaLookMs = 2000; // how often a vanished notification area is looked for
+constexpr UINT kModernVersion = NOTIFYICON_VERSION;
 
 struct NotifyIcon
 {
     NOTIFYICONDATAW data{};
+    UINT version = 0;
+    bool focused = false;
+    win::NotifyBalloon balloon;
     std::unique_ptr<QSystemTrayIcon> shown;
 };
+
+struct AreaDouble
+{
+    bool installed = false;
+    bool available = true;
+    bool modern = true;
+};
+
+AreaDouble& Double()
+{
+    static AreaDouble area;
+    return area;
+}
 
 std::map<std::pair<HWND, UINT>, NotifyIcon>& Icons()
 {
     static std::map<std::pair<HWND, UINT>, NotifyIcon> icons;
     return icons;
+}
+
+bool AreaAvailable()
+{
+    if (Double().installed)
+        return Double().available;
+    // Tests render offscreen, where no desktop exists: the records are kept.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TakeIcon(NotifyIcon& icon, HICON source)
@@ -38,9 +66,58 @@ void TakeIcon(NotifyIcon& icon, HICON source)
     icon.data.hIcon = source ? CopyIcon(source) : nullptr;
 }
 
+void Post(const NotifyIcon& icon, LPARAM what)
+{
+    PostMessageW(icon.data.hWnd, icon.data.uCallbackMessage, icon.data.uID, what);
+}
+
+// What a click posts, by the icon's behaviour version.
+void DeliverClick(const NotifyIcon& icon, win::NotifyClick click)
+{
+    if (!(icon.data.uFlags & NIF_MESSAGE))
+        return;
+    const bool modern = icon.version >= kModernVersion;
+    switch (click)
+    {
+    case win::NotifyClick::Left:
+        if (modern)
+            Post(icon, NIN_SELECT);
+        else
+        {
+            Post(icon, WM_LBUTTONDOWN);
+            Post(icon, WM_LBUTTONUP);
+        }
+        break;
+    case win::NotifyClick::Double:
+        Post(icon, WM_LBUTTONDBLCLK);
+        break;
+    case win::NotifyClick::Context:
+        if (modern)
+            Post(icon, WM_CONTEXTMENU);
+        else
+        {
+            Post(icon, WM_RBUTTONDOWN);
+            Post(icon, WM_RBUTTONUP);
+        }
+        break;
+    }
+}
+
+void DeliverBalloonClick(const NotifyIcon& icon)
+{
+    if ((icon.data.uFlags & NIF_MESSAGE) && icon.version >= kModernVersion)
+        Post(icon, NIN_BALLOONUSERCLICK);
+}
+
+NotifyIcon* Find(HWND owner, UINT id)
+{
+    const auto it = Icons().find({owner, id});
+    return it == Icons().end() ? nullptr : &it->second;
+}
+
 void Show(NotifyIcon& icon)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (Double().installed || !QSystemTrayIcon::isSystemTrayAvailable())
     {
         icon.shown.reset();
         return;
@@ -52,16 +129,20 @@ void Show(NotifyIcon& icon)
         const UINT id = icon.data.uID;
         QObject::connect(icon.shown.get(), &QSystemTrayIcon::activated,
                          [owner, id](QSystemTrayIcon::ActivationReason reason) {
-                             const auto it = Icons().find({owner, id});
-                             if (it == Icons().end() || !(it->second.data.uFlags & NIF_MESSAGE))
+                             const NotifyIcon* found = Find(owner, id);
+                             if (!found)
                                  return;
-                             LPARAM mouse = WM_LBUTTONDOWN;
+                             win::NotifyClick click = win::NotifyClick::Left;
                              if (reason == QSystemTrayIcon::DoubleClick)
-                                 mouse = WM_LBUTTONDBLCLK;
+                                 click = win::NotifyClick::Double;
                              else if (reason == QSystemTrayIcon::Context)
-                                 mouse = WM_RBUTTONDOWN;
-                             PostMessageW(owner, it->second.data.uCallbackMessage, id, mouse);
+                                 click = win::NotifyClick::Context;
+                             DeliverClick(*found, click);
                          });
+        QObject::connect(icon.shown.get(), &QSystemTrayIcon::messageClicked, [owner, id] {
+            if (const NotifyIcon* found = Find(owner, id))
+                DeliverBalloonClick(*found);
+        });
     }
     if (icon.data.hIcon)
         icon.shown->setIcon(QIcon(QPixmap::fromImage(win::IconPicture(icon.data.hIcon))));
@@ -69,16 +150,54 @@ void Show(NotifyIcon& icon)
     icon.shown->show();
 }
 
+void ShowBalloon(NotifyIcon& icon)
+{
+    icon.balloon.title = icon.data.szInfoTitle;
+    icon.balloon.text = icon.data.szInfo;
+    icon.balloon.infoFlags = icon.data.dwInfoFlags;
+    icon.balloon.timeout = icon.data.uTimeout;
+    ++icon.balloon.shown;
+    if (!icon.shown)
+        return;
+    QSystemTrayIcon::MessageIcon kind = QSystemTrayIcon::NoIcon;
+    switch (icon.data.dwInfoFlags & 0xF)
+    {
+    case NIIF_INFO:
+        kind = QSystemTrayIcon::Information;
+        break;
+    case NIIF_WARNING:
+        kind = QSystemTrayIcon::Warning;
+        break;
+    case NIIF_ERROR:
+        kind = QSystemTrayIcon::Critical;
+        break;
+    default:
+        break;
+    }
+    // Old shells took the time-out in milliseconds; small values are seconds.
+    const UINT timeout = icon.data.uTimeout;
+    const int ms = timeout == 0 ? 10000 : timeout < 1000 ? static_cast<int>(timeout) * 1000 : static_cast<int>(timeout);
+    icon.shown->showMessage(QString::fromUtf16(icon.data.szInfoTitle), QString::fromUtf16(icon.data.szInfo), kind, ms);
+}
+
+template <size_t N> void CopyText(const WCHAR (&from)[N], WCHAR (&to)[N])
+{
+    std::copy(std::begin(from), std::end(from), std::begin(to));
+    to[N - 1] = 0;
+}
+
 // Watches for a notification area that appears while icons exist.
 void WatchArea()
 {
     static QTimer* timer = nullptr;
     static bool wasShown = false;
-    if (timer)
+    if (timer || Double().installed)
         return;
     wasShown = QSystemTrayIcon::isSystemTrayAvailable();
     timer = new QTimer();
     QObject::connect(timer, &QTimer::timeout, [] {
+        if (Double().installed)
+            return;
         const bool shown = QSystemTrayIcon::isSystemTrayAvailable();
         if (shown && !wasShown)
             win::AnnounceTaskbarCreated();
@@ -100,14 +219,20 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
     {
     case NIM_ADD:
     {
-        if (it != icons.end())
+        if (it != icons.end() || !AreaAvailable())
             return FALSE;
         NotifyIcon& icon = icons[key];
         icon.data = *data;
         icon.data.hIcon = nullptr;
+        icon.data.uFlags &= ~NIF_INFO;
         TakeIcon(icon, (data->uFlags & NIF_ICON) ? data->hIcon : nullptr);
         Show(icon);
         WatchArea();
+        if (data->uFlags & NIF_INFO)
+        {
+            icon.data.uFlags |= NIF_INFO;
+            ShowBalloon(icon);
+        }
         return TRUE;
     }
     case NIM_MODIFY:
@@ -120,9 +245,17 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
         if (data->uFlags & NIF_ICON)
             TakeIcon(icon, data->hIcon);
         if (data->uFlags & NIF_TIP)
-            std::copy(std::begin(data->szTip), std::end(data->szTip), std::begin(icon.data.szTip));
+            CopyText(data->szTip, icon.data.szTip);
         icon.data.uFlags |= data->uFlags;
         Show(icon);
+        if (data->uFlags & NIF_INFO)
+        {
+            CopyText(data->szInfo, icon.data.szInfo);
+            CopyText(data->szInfoTitle, icon.data.szInfoTitle);
+            icon.data.dwInfoFlags = data->dwInfoFlags;
+            icon.data.uTimeout = data->uTimeout;
+            ShowBalloon(icon);
+        }
         return TRUE;
     }
     case NIM_DELETE:
@@ -130,6 +263,19 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
             return FALSE;
         TakeIcon(it->second, nullptr);
         icons.erase(it);
+        return TRUE;
+    case NIM_SETFOCUS:
+        if (it == icons.end())
+            return FALSE;
+        for (auto& [other, icon] : icons)
+            icon.focused = false;
+        it->second.focused = true;
+        return TRUE;
+    case NIM_SETVERSION:
+        if (it == icons.end() || data->uVersion > NOTIFYICON_VERSION_4 ||
+            (Double().installed && !Double().modern && data->uVersion != 0))
+            return FALSE;
+        it->second.version = data->uVersion;
         return TRUE;
     default:
         return FALSE;
@@ -140,17 +286,19 @@ namespace win
 {
 bool GetNotifyIcon(HWND hwnd, UINT id, NOTIFYICONDATAW* out)
 {
-    const auto it = Icons().find({hwnd, id});
-    if (it == Icons().end())
+    const NotifyIcon* icon = Find(hwnd, id);
+    if (!icon)
         return false;
     if (out)
-        *out = it->second.data;
+        *out = icon->data;
     return true;
 }
 
 bool IsNotificationAreaShown()
 {
     EnsureGui();
+    if (Double().installed)
+        return Double().available;
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
@@ -160,5 +308,71 @@ void AnnounceTaskbarCreated()
     for (auto& [key, icon] : Icons())
         icon.shown.reset();
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(u"TaskbarCreated"), 0, 0);
+}
+
+void InstallNotificationAreaDouble(bool available)
+{
+    Double().installed = true;
+    Double().available = available;
+    for (auto& [key, icon] : Icons())
+        icon.shown.reset();
+}
+
+void SetNotificationAreaModern(bool modern)
+{
+    Double().modern = modern;
+}
+
+void RemoveNotificationAreaDouble()
+{
+    Double() = AreaDouble{};
+}
+
+void SetNotificationAreaAvailable(bool available)
+{
+    const bool appeared = available && !Double().available;
+    Double().available = available;
+    if (appeared)
+        AnnounceTaskbarCreated();
+}
+
+bool ClickNotifyIcon(HWND hwnd, UINT id, NotifyClick click)
+{
+    const NotifyIcon* icon = Find(hwnd, id);
+    if (!icon)
+        return false;
+    DeliverClick(*icon, click);
+    return true;
+}
+
+bool ClickNotifyBalloon(HWND hwnd, UINT id)
+{
+    const NotifyIcon* icon = Find(hwnd, id);
+    if (!icon || icon->balloon.shown == 0)
+        return false;
+    DeliverBalloonClick(*icon);
+    return true;
+}
+
+bool GetNotifyBalloon(HWND hwnd, UINT id, NotifyBalloon* out)
+{
+    const NotifyIcon* icon = Find(hwnd, id);
+    if (!icon)
+        return false;
+    if (out)
+        *out = icon->balloon;
+    return true;
+}
+
+int GetNotifyIconVersion(HWND hwnd, UINT id)
+{
+    const NotifyIcon* icon = Find(hwnd, id);
+    return icon ? static_cast<int>(icon->version) : -1;
+}
+
+bool NotifyIconHasFocus(HWND hwnd, UINT id)
+{
+    const NotifyIcon* icon = Find(hwnd, id);
+    return icon && icon->focused;
 }
 } // namespace win

@@ -135,6 +135,14 @@ QString PathEllipsis(const QFontMetrics& fm, const QString& s, int width)
 
 // Breaks a paragraph into lines no wider than `width` at spaces; a word wider
 // than the line stays whole unless `breakWords`.
+// CJK ideographs, kana, hangul, their punctuation and full-width forms.
+bool IsIdeographic(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFF00 && u <= 0xFFEF);
+}
+
 std::vector<QString> Wrap(const QFontMetrics& fm, const QString& text, int width, bool breakWords, bool tabs, int tabWidth)
 {
     std::vector<QString> lines;
@@ -142,9 +150,16 @@ std::vector<QString> Wrap(const QFontMetrics& fm, const QString& text, int width
     qsizetype i = 0;
     while (i < text.size())
     {
+        // A word ends at a blank, and on either side of an ideograph: Chinese
+        // and Japanese lines break between any two such characters.
         qsizetype j = i;
         while (j < text.size() && text[j] != u' ')
+        {
+            const bool wide = IsIdeographic(text[j]);
             ++j;
+            if (wide || (j < text.size() && IsIdeographic(text[j])))
+                break;
+        }
         qsizetype k = j;
         while (k < text.size() && text[k] == u' ')
             ++k;

@@ -340,6 +340,8 @@ TEST_F(Draw, drawTextCalcRectAgreesWithWhatItDraws)
     const Case cases[] = {
         {u"Single line of text", DT_SINGLELINE, 300, 1},
         {u"Words that wrap onto several lines in a narrow box", DT_WORDBREAK, 120, 0},
+        // Chinese has no blanks: lines break between ideographs.
+        {u"它在后台运行，并且在任务栏通知区域显示如下所示的相机图标。", DT_WORDBREAK, 120, 0},
         {u"First line\nSecond, longer line\nThird", 0, 300, 3},
         {u"Centred\nlines", DT_CENTER, 200, 2},
     };

@@ -1,0 +1,44 @@
+// What the caller of a file operation hands the folder objects that carry it
+// out: the owner window of their questions, its switches, the lists in which
+// changes are reported, and its callbacks for errors, progress and the
+// confirmation. Every callback may be left empty.
+//
+// The archive folder uses it for copying into an archive (AddItem: the
+// target's path goes to `added` or `replaced`), deleting members
+// (DeleteItems: asks `confirm` unless kNoConfirmation) and renaming them
+// (RenameItem: `error` hears of a name with a forbidden character).
+#pragma once
+
+#include "Common/plugins/PlugInInterface.h"
+#include "Platform/win32/Types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct FileOperationHostRecord
+{
+    // Flags.
+    static constexpr BYTE kNoConfirmation = 0x04;
+    // Folders copied into an archive do not take over the source's exclusion
+    // from the catalog.
+    static constexpr BYTE kNoInheritedExclusion = 0x80;
+    // What the progress begins with: (record, range, step, 0, 0).
+    static constexpr int kProgressRange = 500;
+    static constexpr int kProgressStep = 1;
+
+    HWND owner = nullptr;
+    BYTE flags = 0;
+    // Paths of the files a copy added, and of those it replaced.
+    std::vector<std::u16string> added;
+    std::vector<std::u16string> replaced;
+    // (path, result code) of an item the operation refused.
+    std::function<void(const WCHAR* path, int code)> error;
+    // Returns the progress object handed to `progressStep` and `endProgress`.
+    std::function<void*(FileOperationHostRecord& record, int range, int step, int, int)> beginProgress;
+    std::function<void(void* progress)> endProgress;
+    // Called with (progress object, 0, name, done, total); 0 stops the operation.
+    AMP_ProgressProc progressStep = nullptr;
+    // Non-zero when the user declines.
+    std::function<int(FileOperationHostRecord& record)> confirm;
+};

@@ -1,0 +1,146 @@
+// The program itself, started as the desktop starts it: one instance per
+// log-on, "-autorun", "uninstall" in either form and any case, and the
+// autostart entry it writes.
+
+#include "PortwatchTestSupport.h"
+
+#include "Platform/shellbridge/Shellbridge.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/Window.h"
+#include "Products/Portwatch/NotifyWnd.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace portwatchtest;
+
+namespace
+{
+std::string ProgramPath() { return std::string(LUMIO_BINARY_DIR) + "/bin/Portwatch"; }
+
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, or -1 when it did not end within the limit (then it is killed).
+int WaitFor(pid_t pid, int limitMs = 20000)
+{
+    int status = 0;
+    const bool ended = win::test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                            static_cast<DWORD>(limitMs));
+    if (!ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Running(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUpProcess();
+        entry = shellbridge::AutostartEntryPath(u"Port Watcher");
+        oldEntry = shellbridge::AutostartEntryPath(u"Lens Watcher");
+        shellbridge::DeleteAutostartEntry(u"Port Watcher");
+    }
+    void TearDown() override
+    {
+        if (first > 0 && Running(first))
+        {
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+        }
+    }
+    // Starts the first instance and waits until its tray window answers.
+    void StartFirst(std::vector<std::string> arguments = {})
+    {
+        first = Spawn(arguments);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(win::test::PumpUntil([] { return FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr) != nullptr; }, 20000))
+            << "the tray window did not come up";
+    }
+    std::string entry, oldEntry;
+    pid_t first = -1;
+};
+} // namespace
+
+TEST_F(Program, firstStartWritesTheAutostartEntryThatPassesTheValidator)
+{
+    StartFirst();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return fs::exists(entry); }, 10000));
+    const std::string text = ReadText(entry);
+    EXPECT_NE(text.find("Exec=\"" + ProgramPath() + "\" \"-autorun\"\n"), std::string::npos) << text;
+    const std::string check = "desktop-file-validate '" + entry + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    // A second start hands over and ends; so does one at log-on.
+    const pid_t second = Spawn({});
+    EXPECT_NE(WaitFor(second), -1) << "the second start ended";
+    const pid_t third = Spawn({"-autorun"});
+    EXPECT_NE(WaitFor(third), -1);
+    EXPECT_TRUE(Running(first));
+
+    // WM_CLOSE from outside ends the first.
+    HWND tray = FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr);
+    ASSERT_NE(tray, nullptr);
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    EXPECT_NE(WaitFor(first), -1);
+}
+
+TEST_F(Program, uninstallInAnyFormClosesTheRunningOneAndRemovesBothEntries)
+{
+    for (const char* form : {"uninstall", "-UNINSTALL", "/UnInstall"})
+    {
+        SCOPED_TRACE(form);
+        StartFirst({"-autorun"});
+        ASSERT_TRUE(win::test::PumpUntil([&] { return fs::exists(entry); }, 10000));
+        ASSERT_TRUE(shellbridge::WriteAutostartEntry({u"Lens Watcher", W(ProgramPath()), {}, u""}));
+        const pid_t remover = Spawn({form});
+        if (std::string(form) == "uninstall")
+        {
+            // Without a mark it is no switch: a plain second start.
+            EXPECT_NE(WaitFor(remover), -1);
+            EXPECT_TRUE(Running(first));
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+            shellbridge::DeleteAutostartEntry(u"Lens Watcher");
+            shellbridge::DeleteAutostartEntry(u"Port Watcher");
+            continue;
+        }
+        EXPECT_NE(WaitFor(remover), -1);
+        EXPECT_NE(WaitFor(first), -1) << "the running one closed";
+        EXPECT_FALSE(fs::exists(entry));
+        EXPECT_FALSE(fs::exists(oldEntry));
+    }
+}
+
+TEST_F(Program, uninstallWithNothingRunningStillRemovesTheEntries)
+{
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry({u"Port Watcher", W(ProgramPath()), {u"-autorun"}, u""}));
+    const pid_t remover = Spawn({"/uninstall"});
+    EXPECT_NE(WaitFor(remover), -1);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr), nullptr);
+}
