@@ -400,34 +400,68 @@ void ScaleReduce(const Source24& s, const Dest24& d)
 {
     const double factor = std::min(static_cast<double>(s.width) / d.width, static_cast<double>(s.height) / d.height);
     const int block = BlockFor(factor);
+    // What every row reads of its source rows, worked out once: the byte
+    // offsets of each output pixel's block columns, or of its two bilinear
+    // columns and its quarter-pixel fraction.
+    const size_t width = static_cast<size_t>(d.width);
+    std::vector<int> columns(width * static_cast<size_t>(block ? block : 2));
+    std::vector<int> fractions(block ? 0 : width);
+    for (int p = 0; p < d.width; ++p)
+    {
+        if (block)
+        {
+            const int x = s.left + static_cast<int>(static_cast<long long>(p) * s.width / d.width);
+            for (int i = 0; i < block; ++i)
+                columns[static_cast<size_t>(p * block + i)] = 3 * (std::clamp(x + i, s.x0, s.x1 - 1) - s.x0);
+            continue;
+        }
+        const long long qx = static_cast<long long>(p) * s.width * 4 / d.width;
+        const int x = s.left + static_cast<int>(qx >> 2);
+        fractions[static_cast<size_t>(p)] = static_cast<int>(qx & 3);
+        columns[static_cast<size_t>(2 * p)] = 3 * (std::clamp(x, s.x0, s.x1 - 1) - s.x0);
+        columns[static_cast<size_t>(2 * p + 1)] = 3 * (std::clamp(x + 1, s.x0, s.x1 - 1) - s.x0);
+    }
     kernels::ParallelFor(0, d.height, ThreadsFor(d.width, d.height), [&](int q, int) {
         BYTE* out = d.Row(q);
         if (block)
         {
             const int shift = block == 8 ? 6 : block == 4 ? 4 : 2;
+            const unsigned half = 1u << (shift - 1);
             const int y = s.top + static_cast<int>(static_cast<long long>(q) * s.height / d.height);
             const BYTE* rows[8];
             for (int j = 0; j < block; ++j)
                 rows[j] = s.Row(y + j);
-            for (int p = 0; p < d.width; ++p)
+            const int* col = columns.data();
+            if (block == 2)
             {
-                const int x = s.left + static_cast<int>(static_cast<long long>(p) * s.width / d.width);
+                const BYTE* r0 = rows[0];
+                const BYTE* r1 = rows[1];
+                for (int p = 0; p < d.width; ++p, col += 2, out += 3)
+                {
+                    const BYTE* a = r0 + col[0];
+                    const BYTE* b = r0 + col[1];
+                    const BYTE* c = r1 + col[0];
+                    const BYTE* e = r1 + col[1];
+                    out[0] = static_cast<BYTE>((unsigned(a[0]) + b[0] + c[0] + e[0] + half) >> shift);
+                    out[1] = static_cast<BYTE>((unsigned(a[1]) + b[1] + c[1] + e[1] + half) >> shift);
+                    out[2] = static_cast<BYTE>((unsigned(a[2]) + b[2] + c[2] + e[2] + half) >> shift);
+                }
+                return;
+            }
+            for (int p = 0; p < d.width; ++p, col += block, out += 3)
+            {
                 unsigned sum[3] = {0, 0, 0};
                 for (int i = 0; i < block; ++i)
-                {
-                    const int col = std::clamp(x + i, s.x0, s.x1 - 1) - s.x0;
                     for (int j = 0; j < block; ++j)
                     {
-                        const BYTE* px = rows[j] + 3 * col;
+                        const BYTE* px = rows[j] + col[i];
                         sum[0] += px[0];
                         sum[1] += px[1];
                         sum[2] += px[2];
                     }
-                }
-                const unsigned half = 1u << (shift - 1);
-                out[3 * p] = static_cast<BYTE>((sum[0] + half) >> shift);
-                out[3 * p + 1] = static_cast<BYTE>((sum[1] + half) >> shift);
-                out[3 * p + 2] = static_cast<BYTE>((sum[2] + half) >> shift);
+                out[0] = static_cast<BYTE>((sum[0] + half) >> shift);
+                out[1] = static_cast<BYTE>((sum[1] + half) >> shift);
+                out[2] = static_cast<BYTE>((sum[2] + half) >> shift);
             }
             return;
         }
@@ -438,14 +472,12 @@ void ScaleReduce(const Source24& s, const Dest24& d)
         const BYTE* r1 = s.Row(y + 1);
         for (int p = 0; p < d.width; ++p)
         {
-            const long long qx = static_cast<long long>(p) * s.width * 4 / d.width;
-            const int x = s.left + static_cast<int>(qx >> 2), fx = static_cast<int>(qx & 3);
-            const int c0 = std::clamp(x, s.x0, s.x1 - 1) - s.x0;
-            const int c1 = std::clamp(x + 1, s.x0, s.x1 - 1) - s.x0;
+            const int fx = fractions[static_cast<size_t>(p)];
+            const int c0 = columns[static_cast<size_t>(2 * p)], c1 = columns[static_cast<size_t>(2 * p + 1)];
             for (int c = 0; c < 3; ++c)
             {
-                const int v = (4 - fx) * (4 - fy) * r0[3 * c0 + c] + fx * (4 - fy) * r0[3 * c1 + c] +
-                              (4 - fx) * fy * r1[3 * c0 + c] + fx * fy * r1[3 * c1 + c];
+                const int v = (4 - fx) * (4 - fy) * r0[c0 + c] + fx * (4 - fy) * r0[c1 + c] +
+                              (4 - fx) * fy * r1[c0 + c] + fx * fy * r1[c1 + c];
                 out[3 * p + c] = static_cast<BYTE>((v + 8) >> 4);
             }
         }

@@ -6,6 +6,7 @@
 #include "Common/imaging/ImageWindow.h"
 #include "ImageTestSupport.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/SystemParameters.h"
@@ -356,5 +357,38 @@ TEST_F(AnImageWindow, goesToFullScreenWithoutFrameOrBarAndComesBack)
     EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(frameWindow); }, 5000));
     EXPECT_TRUE(IsWindowEnabled(owner->GetSafeHwnd()));
     frame = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnImageWindow, namesItsButtonsAndMovesThePointerOntoTheButtonOfACommandFromTheBar)
+{
+    Open({PagesFile(80, 60, 1)});
+    NMTTDISPINFOW tip{};
+    tip.hdr.hwndFrom = frame->GetToolBar().GetSafeHwnd();
+    tip.hdr.idFrom = ID_IMAGEWND_ZOOM_IN;
+    tip.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(frameWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::u16string(tip.szText), u"Zoom In");
+
+    // From the bar: the window fits the new zoom and the pointer follows the button.
+    SetCursorPos(0, 0);
+    SendMessageW(frameWindow, WM_COMMAND, ID_IMAGEWND_ZOOM_IN, 0);
+    RECT button{};
+    ASSERT_TRUE(frame->GetToolBar().GetItemRect(6, &button));
+    POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ClientToScreen(frame->GetToolBar().GetSafeHwnd(), &centre);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, centre.x);
+    EXPECT_EQ(at.y, centre.y);
+    // From a key: the pointer stays.
+    SetCursorPos(1, 1);
+    Key(VK_ADD);
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 1);
+    EXPECT_EQ(at.y, 1);
+    EXPECT_EQ(View().GetZoomPercent(), 200);
 }
 } // namespace

@@ -138,11 +138,19 @@ void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
     QRect r = QRect(at, own.size()).intersected(clip);
     // A shaped window (SetWindowRgn) shows only inside its region, children included.
     const QRegion shape = w->shape.translated(at);
+    // Row pointers once a row: scanLine detaches, which costs a call a pixel otherwise.
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (!w->shaped || shape.contains(QPoint(x, y)))
-                reinterpret_cast<DWORD*>(target.scanLine(y))[x] =
-                    0xFF000000u | reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()))[x - at.x()];
+    {
+        auto* to = reinterpret_cast<DWORD*>(target.scanLine(y));
+        const auto* from = reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()));
+        if (!w->shaped)
+            for (int x = r.left(); x <= r.right(); ++x)
+                to[x] = 0xFF000000u | from[x - at.x()];
+        else
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shape.contains(QPoint(x, y)))
+                    to[x] = 0xFF000000u | from[x - at.x()];
+    }
     QRect client = QRect(at + QPoint(w->client.left, w->client.top),
                          QSize(w->client.right - w->client.left, w->client.bottom - w->client.top))
                        .intersected(clip);
