@@ -196,5 +196,6 @@ private:
     bool resizedByCommand = false;
     bool mouseFollows = true;
     CImageViewWnd2* viewWnd = nullptr;
+    bool viewCreated = false; // its window made: it deletes itself when that goes
     HWND owner = nullptr;
 };

@@ -432,8 +432,8 @@ CImageViewFrame::CImageViewFrame() : viewWnd(new CImageViewWnd2(true)) { constru
 
 CImageViewFrame::~CImageViewFrame()
 {
-    // A view whose window was never made is still this frame's.
-    if (viewWnd && !viewWnd->GetSafeHwnd())
+    // A view whose window was made deleted itself with it; one never made is still this frame's.
+    if (!viewCreated)
         delete viewWnd;
 }
 
@@ -462,6 +462,7 @@ int CImageViewFrame::OnCreate(LPCREATESTRUCTW create)
     toolBar.RefreshImages();
     if (!viewWnd->CreateView(this))
         return -1;
+    viewCreated = true;
     fileCount = viewWnd->GetFileCount();
     UpdateButtons();
     return 0;
