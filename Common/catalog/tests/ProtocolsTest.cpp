@@ -1053,6 +1053,13 @@ TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperatio
     constexpr int kRounds = 200;
     std::atomic<int> unexpected{0};
     std::atomic<int> done{0};
+    std::mutex seenLock;
+    std::vector<std::string> seen; // what each unexpected answer was, for the failure message
+    auto note = [&](const std::string& what) {
+        ++unexpected;
+        std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(what);
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
@@ -1079,8 +1086,8 @@ TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperatio
                         status = operations->GetFolderRootList(&handle, &roots, &count);
                         if (count > 0)
                             delete[] roots;
-                        if (operations->CloseCatalog(&handle) != PROTOCOL_DONE)
-                            ++unexpected;
+                        if (const int closed = operations->CloseCatalog(&handle); closed != PROTOCOL_DONE)
+                            note("close " + std::to_string(closed));
                         handle.ClearConnection();
                     }
                 }
@@ -1097,18 +1104,18 @@ TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperatio
                     unsigned count = 0;
                     status = operations->GetThumbDefnList(&handle, &definitions, &count);
                     if (count != 2)
-                        ++unexpected;
+                        note("definitions " + std::to_string(count));
                     delete[] definitions;
                 }
                 if (status == PROTOCOL_DONE)
                     ++done;
                 else
-                    ++unexpected;
+                    note("kind " + std::to_string(what) + " status " + std::to_string(status));
             }
         });
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(unexpected, 0) << ::testing::PrintToString(seen);
     EXPECT_GT(done, kThreads * kRounds / 2);
     EXPECT_EQ(pool->GetWaiterCount(), 0);
     EXPECT_EQ(pool->GetConnectionCount(), pool->GetIdleCount()) << "every connection is back";

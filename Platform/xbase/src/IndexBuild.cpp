@@ -444,12 +444,17 @@ int OpenIndex(DATA4* data, std::string& why)
     index->path = path;
     index->fd = fd;
     FileIdentity(fd, index->fileDev, index->fileIno);
+    // The header before the length: a writer grows the file before it moves
+    // the version on, so the length read after a version covers every page
+    // that version reaches. Read the other way round, a change landing in
+    // between left this opening with the new version and the old length.
+    unsigned char head[kTreeHeader];
+    const bool headRead = ReadAt(fd, 0, head, sizeof head);
     std::int64_t size = FileSize(fd);
     index->fileEnd = std::uint32_t(size);
     index->directory.keyLen = kDirectoryKey;
     index->directory.fill = ' ';
-    unsigned char head[kTreeHeader];
-    if (size < 2 * kTreeHeader || size > kMaxIndexFile || size % kPage != 0 || !ReadAt(fd, 0, head, sizeof head))
+    if (size < 2 * kTreeHeader || size > kMaxIndexFile || size % kPage != 0 || !headRead)
     {
         why = "the compound index " + path + " is too short or not whole pages";
         return r4noOpen;
