@@ -19,6 +19,7 @@
 //   inside a long decode is waited for, never abandoned).
 #pragma once
 
+#include "Common/foundation/CWideString.h"
 #include "Common/foundation/RefCountPtr.h"
 #include "Common/imaging/DIB.h"
 #include "Common/items/DirRefTable.h"
@@ -147,6 +148,15 @@ public:
     virtual int GetUseEmbeddedThumbnails();
     // The display gamma when the display options use one, else 1.
     virtual double GetDisplayGamma();
+
+    // The item's label (its display name) and full path; empty when none.
+    CWideString GetItemLabel(int item);
+    CWideString GetItemPath(int item);
+    // The item names a file or folder that exists and is not read-only.
+    virtual BOOL CanRenameItem(int item);
+    // Renames the item's file in its folder, the host's folder watching
+    // stopped meanwhile: 0 on success, else the system's error code.
+    virtual int RenameItem(int item, const WCHAR* newName);
 
     // ---- thumbnail requests and the fetch walk ----
     virtual int GetFirstVisibleIndex();

@@ -34,6 +34,12 @@ public:
                                     int cellHeight, int useEmbeddedThumbnails, int plainWalk, int flags) = 0;
     // The entry's stored picture, or an empty handle.
     virtual CDIBPtr GetEntryImage(const DirEntryRefCountPtr& entry) = 0;
+    // The full size of the entry's picture when the cache learnt it.
+    virtual BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height)
+    {
+        (void)entry, (void)width, (void)height;
+        return FALSE;
+    }
 };
 
 class CFileThumbnailCache : public IThumbnailCache
@@ -49,6 +55,7 @@ public:
     int IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height, int cellWidth, int cellHeight,
                             int useEmbeddedThumbnails, int plainWalk, int flags) override;
     CDIBPtr GetEntryImage(const DirEntryRefCountPtr& entry) override;
+    BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height) override;
     int GetCount();
     void Clear();
 
@@ -56,8 +63,10 @@ private:
     struct Stored
     {
         CDIBPtr picture;
-        int width = 0;
+        int width = 0; // the box it was made for
         int height = 0;
+        int fullWidth = 0; // the picture's own size
+        int fullHeight = 0;
     };
     CRITICAL_SECTION lock;
     std::map<LONG, Stored> pictures;

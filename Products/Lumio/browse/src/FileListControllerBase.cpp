@@ -2,6 +2,7 @@
 
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/Files.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
@@ -258,6 +259,53 @@ double CFileListControllerBase::GetDisplayGamma()
     auto display = optionsStore->GetDisplayOptions();
     auto held = display.Lock();
     return held->useGamma ? held->gammaVal : 1.0;
+}
+
+CWideString CFileListControllerBase::GetItemLabel(int item)
+{
+    DirEntryRefCountPtr entry = GetEntry(item);
+    return entry.IsNull() ? CWideString() : entry->GetDisplayName();
+}
+
+CWideString CFileListControllerBase::GetItemPath(int item)
+{
+    DirEntryRefCountPtr entry = GetEntry(item);
+    return entry.IsNull() ? CWideString() : entry->GetPath(/*followShortcut=*/FALSE);
+}
+
+BOOL CFileListControllerBase::CanRenameItem(int item)
+{
+    const CWideString path = GetItemPath(item);
+    if (!path.GetText() || !*path.GetText())
+        return FALSE;
+    const DWORD attributes = GetFileAttributesW(path.GetText());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
+{
+    DirEntryRefCountPtr entry = GetEntry(item);
+    if (entry.IsNull() || !newName || !*newName)
+        return ERROR_INVALID_PARAMETER;
+    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+    const std::u16string oldPath = path.GetText() ? path.GetText() : u"";
+    const size_t slash = oldPath.find_last_of(u'/');
+    if (slash == std::u16string::npos)
+        return ERROR_INVALID_PARAMETER;
+    const std::u16string newPath = oldPath.substr(0, slash + 1) + newName;
+    if (host)
+        host->StopWatchingFolders();
+    int result = 0;
+    // Never over another file: names compare with case here.
+    if (GetFileAttributesW(newPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+        result = ERROR_ALREADY_EXISTS;
+    else if (!MoveFileW(oldPath.c_str(), newPath.c_str()))
+        result = static_cast<int>(GetLastError());
+    else
+        entry->Rename(newName, newPath.c_str(), nullptr);
+    if (host)
+        host->StartWatchingFolders();
+    return result;
 }
 
 // ---- requests -----------------------------------------------------------------
@@ -580,6 +628,12 @@ void CFileListControllerBase::GetPictureSize(int item, int& width, int& height)
     if (entry.IsNull())
         return;
     int w = 0, h = 0;
+    if (cache->GetImageSize(entry, w, h))
+    {
+        width = w;
+        height = h;
+        return;
+    }
     if (entry->GetImageWidth(&w, kSizeFromStoredFacts) && entry->GetImageHeight(&h, kSizeFromStoredFacts))
     {
         width = w;

@@ -43,7 +43,7 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     if (picture.IsNull() || !ScaleImageToFit(picture, width, height, /*squareSize=*/0, /*square=*/false, fitted))
         return kNoImage;
     win32::SectionLock hold(lock);
-    pictures[id] = Stored{fitted, width, height};
+    pictures[id] = Stored{fitted, width, height, image.GetOriginalWidth(0), image.GetOriginalHeight(0)};
     return kNewImage;
 }
 
@@ -54,6 +54,19 @@ CDIBPtr CFileThumbnailCache::GetEntryImage(const DirEntryRefCountPtr& entry)
     win32::SectionLock hold(lock);
     auto found = pictures.find(entry->GetUniqueID());
     return found == pictures.end() ? CDIBPtr() : found->second.picture;
+}
+
+BOOL CFileThumbnailCache::GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height)
+{
+    if (entry.IsNull())
+        return FALSE;
+    win32::SectionLock hold(lock);
+    auto found = pictures.find(entry->GetUniqueID());
+    if (found == pictures.end() || found->second.fullWidth <= 0)
+        return FALSE;
+    width = found->second.fullWidth;
+    height = found->second.fullHeight;
+    return TRUE;
 }
 
 int CFileThumbnailCache::GetCount()
