@@ -49,6 +49,7 @@ inline void LoadDecoders()
         info.silent = 1;
         pm.Initialize(info);
         pm.ScanPlugIns(PLUGIN_DECODERS);
+        pm.AddFolderAndScan(PLUGIN_DECODERS, W(VITRINE_TEST_PLUGIN_DIR).c_str());
         return true;
     }();
     (void)done;
