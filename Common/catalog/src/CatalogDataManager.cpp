@@ -27,17 +27,6 @@ constexpr DWORD kAssetFieldsHigh = 0x1EF;
 // Item model: exclusion byte of an excluded folder.
 constexpr BYTE kExcluded = 1;
 
-class Locked
-{
-public:
-    explicit Locked(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
-    ~Locked() { LeaveCriticalSection(&section); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& section;
-};
 
 void ToEntry(const CDBFolderRec& from, CEntryFolderRec& to)
 {
@@ -136,7 +125,7 @@ void CCatalogDataManager::SetCatalogFailureReporter(CatalogFailureReporter repor
 
 CCatalogAccess* CCatalogDataManager::Access()
 {
-    Locked held(lock);
+    win32::SectionLock held(lock);
     if (!access)
         access = std::make_unique<CCatalogAccess>(CatalogAccessOptions{
             .owner = this, .catalogPath = CString(GetCatalogPath().GetText()), .operationSet = options.operationSet});
@@ -147,7 +136,7 @@ int CCatalogDataManager::OpenCatalog()
 {
     if (catalogOpened.load(std::memory_order_acquire))
         return 1;
-    Locked held(lock);
+    win32::SectionLock held(lock);
     if (catalogOpened.load(std::memory_order_relaxed))
         return 1;
     const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
@@ -191,7 +180,7 @@ CCatalogAccess* CCatalogDataManager::OpenAccess()
 
 CCatalogAccess* CCatalogDataManager::GetCatalogAccess()
 {
-    Locked held(lock);
+    win32::SectionLock held(lock);
     CCatalogAccess* made = Access();
     OpenCatalog();
     return made;

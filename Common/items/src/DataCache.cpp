@@ -48,18 +48,6 @@ CDIBPtr FitDown(const CDIBPtr& picture, int width, int height, int mode)
     return IP_ResampleDIB(picture, w, h, mode, nullptr, nullptr);
 }
 
-// Runs a block under a critical section.
-class Locked
-{
-public:
-    explicit Locked(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
-    ~Locked() { LeaveCriticalSection(&section); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& section;
-};
 } // namespace
 
 struct CDataCache::CCacheItem
@@ -117,13 +105,13 @@ CDataCache::~CDataCache()
 
 int CDataCache::GetCapacity()
 {
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     return capacity;
 }
 
 int CDataCache::GetCount()
 {
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     return int(recency.size());
 }
 
@@ -141,7 +129,7 @@ void CDataCache::SetCapacity(int n)
 {
     std::vector<ItemPtr> evicted;
     {
-        Locked lock(cacheLock);
+        win32::SectionLock lock(cacheLock);
         if (n < capacity)
             while (int(recency.size()) > std::max(n, 0))
                 EvictOldest(evicted);
@@ -153,7 +141,7 @@ void CDataCache::RemoveAll()
 {
     std::vector<ItemPtr> evicted;
     {
-        Locked lock(cacheLock);
+        win32::SectionLock lock(cacheLock);
         while (!recency.empty())
             EvictOldest(evicted);
         for (auto& [key, item] : items)
@@ -229,7 +217,7 @@ int CDataCache::CheckCached(const DirEntryRefCountPtr& given, SIZE& size)
         return CACHE_CHECK_NONE;
     int cw = 0, ch = 0;
     {
-        Locked lock(cacheLock);
+        win32::SectionLock lock(cacheLock);
         auto it = items.find(entry->GetUniqueID());
         if (it == items.end())
             return CACHE_CHECK_NONE;
@@ -262,7 +250,7 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
     }
     std::vector<ItemPtr> evicted;
     {
-        Locked lock(cacheLock);
+        win32::SectionLock lock(cacheLock);
         auto it = items.find(key);
         if (it != items.end())
         {
@@ -291,7 +279,7 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
     item->image = loaded;
     item->entries.push_back(entry);
     {
-        Locked lock(cacheLock);
+        win32::SectionLock lock(cacheLock);
         Insert(std::move(item), evicted);
         // Loads of other keys may have filled the room made before this one.
         while (int(recency.size()) > std::max(capacity, 1))
@@ -307,7 +295,7 @@ bool CDataCache::Put(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, B
     if (key < 0)
         return false;
     std::vector<ItemPtr> evicted;
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     auto it = items.find(key);
     if (it != items.end())
     {
@@ -348,7 +336,7 @@ bool CDataCache::RemoveEntry(const DirEntryRefCountPtr& given)
     if (entry->GetUniqueID() < 0)
         return false;
     ItemPtr removed;
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     auto it = items.find(entry->GetUniqueID());
     if (it == items.end())
         return false;
@@ -487,7 +475,7 @@ bool CDataCache::LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture
     options.mode = fit ? kDecodeFitted : kDecodeWhole;
     CDIBPtr decoded;
     {
-        Locked lock(decodeLock);
+        win32::SectionLock lock(decodeLock);
         if (!image.Load(options))
             return false;
         decoded = image.GetPageDIB(0);
@@ -569,21 +557,21 @@ void CDataCache::StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& en
 
 CDIBPtr CDataCache::GetThumbnail(LONG entryId)
 {
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     auto it = items.find(entryId);
     return it == items.end() ? CDIBPtr() : it->second->image;
 }
 
 int CDataCache::GetItemEntryCount(LONG entryId)
 {
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     auto it = items.find(entryId);
     return it == items.end() ? 0 : int(it->second->entries.size());
 }
 
 std::vector<LONG> CDataCache::GetRecencyOrder()
 {
-    Locked lock(cacheLock);
+    win32::SectionLock lock(cacheLock);
     std::vector<LONG> order;
     for (const CCacheItem* item : recency)
         order.push_back(item->key);
