@@ -74,6 +74,11 @@ public:
     BOOL AddCatalogRoot(CEntryFolderRootRec& record) override;
     BOOL EditCatalogRoot(const CEntryFolderRootRec& record) override;
     BOOL GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out) override;
+    // The file type whose extension list holds the extension (a leading "."
+    // on either side is ignored; no case); 0 when none.
+    INT64 FindFileTypeID(const WCHAR* extension) override;
+    // A new file type with the field sets of the catalog's own "Other file" type.
+    INT64 AddFileType(const WCHAR* name, const WCHAR* extension) override;
     INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override;
     BOOL DeleteCatalogThumbnails(INT64 assetId) override;
     INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode) override;

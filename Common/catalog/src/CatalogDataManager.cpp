@@ -10,6 +10,7 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Resource.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -307,6 +308,66 @@ BOOL CCatalogDataManager::GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& 
         return FALSE;
     ToEntry(found, out);
     return TRUE;
+}
+
+namespace
+{
+std::u16string BareExtension(const WCHAR* text)
+{
+    std::u16string e = text ? text : u"";
+    while (!e.empty() && e.front() == u'.')
+        e.erase(e.begin());
+    for (auto& c : e)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return e;
+}
+
+// The catalog's own type of files without a format of their own.
+constexpr INT64 kOtherFileType = 2;
+} // namespace
+
+INT64 CCatalogDataManager::FindFileTypeID(const WCHAR* extension)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    const std::u16string wanted = BareExtension(extension);
+    CDBFileTypeRec* types = nullptr;
+    unsigned count = 0;
+    if (!catalog || wanted.empty() || !catalog->GetFileTypeList(&types, &count))
+        return 0;
+    std::unique_ptr<CDBFileTypeRec[]> owned(types);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::u16string list = types[i].EXT_LIST.GetString();
+        size_t from = 0;
+        while (from <= list.size())
+        {
+            const size_t comma = std::min(list.find(u',', from), list.size());
+            if (BareExtension(list.substr(from, comma - from).c_str()) == wanted)
+                return types[i].FILE_TP_ID;
+            from = comma + 1;
+        }
+    }
+    return 0;
+}
+
+INT64 CCatalogDataManager::AddFileType(const WCHAR* name, const WCHAR* extension)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog || !name || !extension)
+        return 0;
+    CDBFileTypeRec record;
+    record.NAME = name;
+    record.EXT_LIST = BareExtension(extension).c_str();
+    if (catalog->AddFileType(&record) != PROTOCOL_DONE || record.FILE_TP_ID == 0)
+        return 0;
+    INT64* definitions = nullptr;
+    int definitionCount = 0;
+    if (catalog->GetFieldSetDefnListForFileType(kOtherFileType, &definitions, &definitionCount) == PROTOCOL_DONE)
+        for (int i = 0; i < definitionCount; ++i)
+            catalog->AddFieldSetDefnToFileType(definitions[i], record.FILE_TP_ID);
+    delete[] definitions;
+    return record.FILE_TP_ID;
 }
 
 INT64 CCatalogDataManager::CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name)

@@ -6,6 +6,7 @@
 
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
@@ -220,5 +221,39 @@ TEST_F(ACatalogDataManager, destroysEveryCachedIconOnceWithTheManager)
     for (const auto& [icon, times] : destroyed)
         EXPECT_EQ(times, 1);
     g_destroyed = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(ACatalogDataManager, findsAFileTypeByAnyFormOfItsExtensionAndAddsOneWithTheFieldSetsOfOtherFiles)
+{
+    auto manager = Make(Folder("cat"));
+    ASSERT_EQ(manager->OpenCatalog(), 1);
+    CCatalogAccess* access = manager->GetCatalogAccess();
+    // "Other file" gets a field set, as file-type registration gives it.
+    CDBFieldSetDefnRec* definitions = nullptr;
+    int definitionCount = 0;
+    ASSERT_EQ(CDatabaseRequestManager::Instance().GetFieldSetDefnList(access->GetHandle(), &definitions,
+                                                                      &definitionCount),
+              PROTOCOL_DONE);
+    std::unique_ptr<CDBFieldSetDefnRec[]> ownedDefinitions(definitions);
+    ASSERT_GT(definitionCount, 0);
+    ASSERT_EQ(access->AddFieldSetDefnToFileType(definitions[0].FSD_ID, 2), PROTOCOL_DONE);
+    EXPECT_EQ(manager->FindFileTypeID(u"jpg"), 0);
+    const INT64 made = manager->AddFileType(u"jpg Files", u".JPG");
+    ASSERT_GT(made, 0);
+    for (const char16_t* form : {u"jpg", u".jpg", u"JPG"})
+        EXPECT_EQ(manager->FindFileTypeID(form), made) << Narrow(form);
+    EXPECT_EQ(manager->FindFileTypeID(u"jp"), 0) << "a whole extension only";
+    INT64* ours = nullptr;
+    INT64* others = nullptr;
+    int ourCount = 0, otherCount = 0;
+    ASSERT_EQ(access->GetFieldSetDefnListForFileType(made, &ours, &ourCount), PROTOCOL_DONE);
+    ASSERT_EQ(access->GetFieldSetDefnListForFileType(2, &others, &otherCount), PROTOCOL_DONE);
+    std::unique_ptr<INT64[]> a(ours), b(others);
+    ASSERT_EQ(otherCount, 1);
+    ASSERT_EQ(ourCount, 1);
+    EXPECT_EQ(ours[0], definitions[0].FSD_ID);
 }
 } // namespace
