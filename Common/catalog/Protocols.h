@@ -670,6 +670,15 @@ public:
     int OptimizeDB(CAssetDatabase* database, int flags) override;
     int RemoveOrphans(CAssetDatabase* database, const INT64* folderEntries, int entryCount, const INT64* assets, int assetCount) override;
     int RestoreCatalog(CAssetDatabase* database, const CString& source) override;
+    int RestoreCatalog(CAssetDatabase* database, const CString& source, int value) override;
+    int ExportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ExportRequest& request) override;
+    int ImportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ImportRequest& request) override;
+    int ConvertDatabase(CAssetDatabase* database, const CDBMaintenanceInterface::ConvertRequest& request) override;
+    int ConvertDatabase(CAssetDatabase* database, int kind, const CString& source, const CString& second, const CDBConverterIDs& ids, CString** messages, int* messageCount) override;
+    int BackupGenerateBackupRecs(CAssetDatabase* database, const CString& source, int first, int second, int third, CDBBackupAssetRec** records, int* recordCount) override;
+    int ImportCatalogFromCD(CAssetDatabase* database, const CString& discFolder, const CString& target, int value) override;
+    int RunCatalogConverter(CAssetDatabase* database, int kind, const CString& source, RecordVector<CDBFolderRootRec>* roots) override;
+    int RebindSpecialFolder(CAssetDatabase* database, const CString& oldPath, const CString& newPath) override;
     int GetImportLocalFolderRootList(CAssetDatabase* database, int kind, const CString& source, RecordVector<CDBFolderRootRec>* roots) override;
     int RemoveFolderContents(CAssetDatabase* database, const INT64* folderEntries, int entryCount) override;
     int UpgradeDatabase(CAssetDatabase* database) override;

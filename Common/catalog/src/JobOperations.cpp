@@ -111,7 +111,8 @@ void BackupRoutine(CDBConnection* connection, CQueryResultQueue* queue, void* da
 void RestoreRoutine(CDBConnection* connection, CQueryResultQueue* queue, void* data)
 {
     auto args = Take<CDBPathArgs>(data);
-    RunMethod(connection, queue, [&](CDBMaintenanceInterface* face) { return face->RestoreCatalog(args->path); });
+    RunMethod(connection, queue,
+              [&](CDBMaintenanceInterface* face) { return face->RestoreCatalog(args->path, args->value, queue); });
 }
 
 void ConvertRoutine(CDBConnection* connection, CQueryResultQueue* queue, void* data)

@@ -408,3 +408,74 @@ TEST_F(AMaintenanceJob, refusesAReadOnlyHoldWithoutCallingTheMethod)
     catalog->ClearConnection();
 }
 } // namespace
+
+namespace
+{
+// ---- the same methods called synchronously ---------------------------------------------------
+
+using ASynchronousMaintenanceOperation = AMaintenanceJob;
+
+TEST_F(ASynchronousMaintenanceOperation, exportsACopyUnderAHoldItEnds)
+{
+    std::filesystem::create_directories(Folder("copy"));
+    CDBMaintenanceInterface::ExportRequest request;
+    request.kind = CDBMaintenanceInterface::EXPORT_TABLE_COPY;
+    request.target = Widen(Folder("copy"));
+    EXPECT_EQ(operations->ExportCatalog(catalog.get(), request), PROTOCOL_DONE);
+    CString folderText = Widen(Folder("cat"));
+    EXPECT_EQ(pool->GetLending(folderText), 0) << "the hold it took is over";
+    auto copy = Connect("copy");
+    ASSERT_NE(copy, nullptr);
+    CollectionClass<CDBOrphanAssetCheckRec> records;
+    ASSERT_EQ(copy->GetMaintenanceInterface()->GetOrphanAssetCheckRecMap(&root, 1, &records, nullptr), DB_OK);
+    EXPECT_EQ(int(records.GetCount()), kOrphanAssets);
+}
+
+TEST_F(ASynchronousMaintenanceOperation, passesTheMethodsFailuresOnAndEndsItsHold)
+{
+    CString folderText = Widen(Folder("cat"));
+    CDBMaintenanceInterface::ImportRequest import;
+    import.kind = CDBMaintenanceInterface::IMPORT_XML;
+    import.source = Widen(Folder("missing") + "none.xml");
+    EXPECT_EQ(operations->ImportCatalog(catalog.get(), import), DB_XML_MISMATCH);
+    EXPECT_EQ(pool->GetLending(folderText), 0);
+
+    CString* messages = nullptr;
+    int messageCount = 7;
+    EXPECT_EQ(operations->ConvertDatabase(catalog.get(), 99, Widen(Folder("old")), CString(), CDBConverterIDs(),
+                                          &messages, &messageCount),
+              DB_NO_CATALOG);
+    EXPECT_EQ(messageCount, 0);
+    EXPECT_EQ(messages, nullptr);
+    EXPECT_EQ(pool->GetLending(folderText), 0);
+
+    EXPECT_EQ(operations->RestoreCatalog(catalog.get(), Widen(Folder("restored")), 0), DB_NOT_SUPPORTED);
+    EXPECT_EQ(pool->GetLending(folderText), 0);
+}
+
+TEST_F(ASynchronousMaintenanceOperation, generatesBackupRecordsOnlyOnAHeldConnection)
+{
+    CDBBackupAssetRec* records = reinterpret_cast<CDBBackupAssetRec*>(this);
+    int count = 5;
+    EXPECT_EQ(operations->BackupGenerateBackupRecs(catalog.get(), CString(), 0, 0, 0, &records, &count),
+              CDBConnectionPool::POOL_STALE);
+    EXPECT_EQ(records, nullptr);
+    EXPECT_EQ(count, 0);
+    CDBConnection* exclusive = nullptr;
+    ASSERT_EQ(operations->OpenCatalog(catalog.get(), &exclusive), PROTOCOL_DONE);
+    catalog->SetConnection(exclusive);
+    EXPECT_EQ(operations->BackupGenerateBackupRecs(catalog.get(), CString(), 0, 0, 0, &records, &count),
+              DB_NOT_SUPPORTED);
+    EXPECT_EQ(operations->CloseCatalog(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+}
+
+TEST_F(ASynchronousMaintenanceOperation, rebindsNothingForAnUnknownFolder)
+{
+    EXPECT_EQ(operations->RebindSpecialFolder(catalog.get(), Widen(Folder("nowhere")), Widen(Folder("elsewhere"))),
+              PROTOCOL_DONE);
+    CString path;
+    EXPECT_EQ(operations->GetFolderPath(catalog.get(), folder, path), PROTOCOL_DONE);
+    EXPECT_EQ(Utf8(path), "Photos/") << "the catalog's folders are as they were";
+}
+} // namespace
