@@ -10,6 +10,9 @@
 //     edit.ModifyFlags(CAMSEdit::OnKillFocus_Beep_IfInvalid, 0);
 //
 //     CAMSMaskedEdit date(u"##/##/####");   // typing 1, 2, 3 shows 12/3
+//     CAMSDateTimeEdit when;                // 12/31/2024 23:59 as typed
+//     CAMSMultiMaskedEdit any;              // switches behaviour by mask
+//     any.SetMask(u"##:##");                // now a time field
 //
 // Every change of the text that does not come through the behaviour's
 // keystroke handling (a set text, a paste, a changed setting) is brought
@@ -25,7 +28,11 @@
 #include "Platform/mfc/DateTime.h"
 #include "Platform/mfc/String.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+
+class CAMSMultiMaskedEdit;
 
 class CAMSEdit : public CVorEdit
 {
@@ -49,6 +56,8 @@ public:
     class MaskedBehavior;
     class NumericBehavior;
     class DateBehavior;
+    class TimeBehavior;
+    class DateTimeBehavior;
 
     // Remembers an edit's selection and puts it back when destroyed.
     class SelectionSaver
@@ -154,6 +163,8 @@ public:
     // changed.
     bool ModifyFlags(UINT add, UINT remove);
     UINT GetFlags() const { return m_uFlags; }
+    // One flag set or cleared (Redraw when it changed).
+    bool SetFlag(UINT flag, bool on) { return ModifyFlags(on ? flag : 0u, on ? 0u : flag); }
 
 protected:
     explicit Behavior(CAMSEdit* edit) : m_pEdit(edit) {}
@@ -163,6 +174,21 @@ protected:
     void GetSel(int& start, int& end) const;
     CString Text() const { return m_pEdit->GetText(); }
     static void Beep();
+    // Shows the error (and gives the focus back) when not valid; a disabled
+    // edit is always valid.
+    bool CheckValidity(bool valid, bool showErrorIfNotValid, const std::function<void()>& showError);
+    // "Please specify <what> between <minimum> and <maximum>." as a warning.
+    void ShowRangeMessage(const CString& what, const CString& minimum, const CString& maximum) const;
+    // Backspace before the end only moves the caret left; other control
+    // characters go to the control. False for a printable character.
+    bool OnControlCharacter(WCHAR c, int selectionEnd, int length);
+    // Types over the character at `at` (inserts at the end), undoably.
+    void Overwrite(int at, int length, const CString& entered);
+    // Delete only where it leaves no hole: at the end of the text.
+    void DeleteAtEndOnly();
+    // The focus-loss flags 0x001-0x080 for an empty or not valid text.
+    void ApplyFocusLossFlags(bool valid, const std::function<void()>& adjustEmpty,
+                             const std::function<void()>& adjustInvalid, const std::function<void()>& showError);
 
     CAMSEdit* m_pEdit;
     UINT m_uFlags = 0;
@@ -232,6 +258,7 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
 protected:
+    friend class ::CAMSMultiMaskedEdit; // keeps its last mask here without redrawing
     // The symbol whose character the mask has at a position, or null.
     const Symbol* SymbolAt(int position) const;
     bool IsSymbolCharacter(WCHAR c) const;
@@ -406,6 +433,136 @@ protected:
     WCHAR m_cSep = u'/';
 };
 
+// A time field HH:MM or HH:MM:SS, in 24-hour form or in 12-hour form with
+// a space and the AM/PM designator after it, within a range of times of
+// day. The separator, the form and the designators come from the user's
+// regional settings. The behaviour keeps no copy of the time: every
+// operation reads the window text, from the hour position on (0 here, 11
+// in a date-time field).
+class CAMSEdit::TimeBehavior : virtual public CAMSEdit::Behavior
+{
+public:
+    enum : UINT
+    {
+        TwentyFourHourFormat = 0x2000,
+        WithSeconds = 0x4000,
+    };
+
+    explicit TimeBehavior(CAMSEdit* edit);
+
+    // Valid within the range.
+    virtual bool IsValid() const { return IsValid(true); }
+    virtual bool IsWithinRange(const COleDateTime& time, bool dateOnly = true) const;
+    virtual void ShowErrorMessage() const;
+    bool IsValid(bool checkRangeAlso) const;
+    bool CheckIfValid(bool showErrorIfNotValid = true);
+    void AdjustWithinRange();
+
+    // The hour limited to 0-23 (1-12 in 12-hour form unless the 24-hour
+    // range is wanted); minute and second 0-59, missing ones 0.
+    int GetHour(bool range24 = false) const;
+    int GetMinute() const;
+    int GetSecond() const;
+    CString GetAMPMText() const;
+    // The designator when it is AM or PM; AM otherwise.
+    CString GetValidAMPM() const;
+    bool IsAM() const { return GetValidAMPM() == m_strAM; }
+    // On 1899-12-30.
+    COleDateTime GetTime() const;
+
+    void SetTime(int hour, int minute, int second = 0);
+    void SetTime(const COleDateTime& time);
+    void SetToNow();
+    void SetHour(int hour);
+    void SetMinute(int minute);
+    void SetSecond(int second);
+    void SetAMPM(bool am);
+
+    void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    void SetSeparator(WCHAR separator);
+    WCHAR GetSeparator() const { return m_cSep; }
+    void Set24HourFormat(bool set = true);
+    bool Is24HourFormat() const { return (m_uFlags & TwentyFourHourFormat) != 0; }
+    void ShowSeconds(bool show = true);
+    bool IsShowingSeconds() const { return (m_uFlags & WithSeconds) != 0; }
+    void SetAMPMSymbols(const CString& am, const CString& pm);
+    void GetAMPMSymbols(CString* am, CString* pm) const;
+
+    CString GetValidText() const override;
+    void OnChar(UINT c, UINT repeat, UINT flags) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newWnd) override;
+
+protected:
+    // hh:mm[:ss][ designator]; a designator that is not AM or PM (none
+    // given) makes the 12-hour form choose its own from the hour.
+    CString FormatTime(int hour, int minute, int second, const CString& ampm = CString()) const;
+    static int ConvertTo24Hour(int hour, bool am);
+    bool IsValidAMPM(const CString& text) const { return text == m_strAM || text == m_strPM; }
+    // The parts as the text has them; -1 when missing.
+    int GetHourFromText() const;
+    int GetMinuteFromText() const;
+    int GetSecondFromText() const;
+    int AMPMStart() const { return m_nHourStart + (IsShowingSeconds() ? 9 : 6); }
+    bool IsValidHourDigit(WCHAR c, int place, WCHAR first = u'0') const;
+    void AdjustAMPM();
+    // Typed letters that set, complete or step over the designator.
+    void OnAMPMChar(WCHAR c, int start, int end);
+    static int SecondsOfDay(const COleDateTime& t);
+
+    COleDateTime m_timeMin;
+    COleDateTime m_timeMax;
+    WCHAR m_cSep = u':';
+    CString m_strAM;
+    CString m_strPM;
+    int m_nAMPMLength = 2;
+    int m_nHourStart = 0;
+};
+
+// "date time" (12/31/2024 23:59): the date field, a space and the time
+// field, or either alone.
+class CAMSEdit::DateTimeBehavior : public CAMSEdit::DateBehavior, public CAMSEdit::TimeBehavior
+{
+public:
+    enum : UINT
+    {
+        DateOnly = 0x100,
+        TimeOnly = 0x200,
+    };
+    // Where the time starts after the date and its space.
+    static constexpr int kTimeStart = 11;
+
+    explicit DateTimeBehavior(CAMSEdit* edit);
+
+    // Keeps the hour position in step with the time-only flag.
+    bool ModifyFlags(UINT add, UINT remove);
+
+    bool IsValid() const override;
+    bool IsWithinRange(const COleDateTime& when, bool dateOnly = true) const override;
+    void ShowErrorMessage() const override;
+    bool CheckIfValid(bool showErrorIfNotValid = true);
+
+    void SetDateTime(int year, int month, int day, int hour, int minute, int second);
+    void SetDateTime(const COleDateTime& when);
+    void SetToNow();
+    COleDateTime GetDateTime() const;
+    void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    void SetSeparator(WCHAR separator, bool dateSeparator);
+    WCHAR GetSeparator(bool dateSeparator) const;
+
+    CString GetValidText() const override;
+    void OnChar(UINT c, UINT repeat, UINT flags) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newWnd) override;
+
+private:
+    bool IsDateOnly() const { return (m_uFlags & DateOnly) != 0; }
+    bool IsTimeOnly() const { return (m_uFlags & TimeOnly) != 0; }
+    CString FormatDateTime(const COleDateTime& when) const;
+};
+
 // ---- the edits --------------------------------------------------------------------------------
 
 class CAMSAlphanumericEdit : public CAMSEdit, public CAMSEdit::AlphanumericBehavior
@@ -490,4 +647,62 @@ class CAMSCurrencyEdit : public CAMSNumericEdit
 {
 public:
     CAMSCurrencyEdit();
+};
+
+class CAMSTimeEdit : public CAMSEdit, public CAMSEdit::TimeBehavior
+{
+public:
+    CAMSTimeEdit() : CAMSEdit::Behavior(this), CAMSEdit::TimeBehavior(this) {}
+    CString GetValidText() const override { return CAMSEdit::TimeBehavior::GetValidText(); }
+    void Redraw() override { CAMSEdit::Redraw(); }
+    bool ShouldEnter(WCHAR c) const override { return CAMSEdit::ShouldEnter(c); }
+    LRESULT CallDefault() override { return CAMSEdit::CallDefault(); }
+
+protected:
+    CAMSEdit::Behavior* GetCurrentBehavior() override { return this; }
+    UINT GetRouting() const override { return kRouteChar | kRouteKeyDown | kRouteKillFocus | kRoutePaste; }
+};
+
+class CAMSDateTimeEdit : public CAMSEdit, public CAMSEdit::DateTimeBehavior
+{
+public:
+    CAMSDateTimeEdit() : CAMSEdit::Behavior(this), CAMSEdit::DateTimeBehavior(this) {}
+    CString GetValidText() const override { return CAMSEdit::DateTimeBehavior::GetValidText(); }
+    void Redraw() override { CAMSEdit::Redraw(); }
+    bool ShouldEnter(WCHAR c) const override { return CAMSEdit::ShouldEnter(c); }
+    LRESULT CallDefault() override { return CAMSEdit::CallDefault(); }
+
+protected:
+    CAMSEdit::Behavior* GetCurrentBehavior() override { return this; }
+    UINT GetRouting() const override { return kRouteChar | kRouteKeyDown | kRouteKillFocus | kRoutePaste; }
+};
+
+// One edit holding an alphanumeric, a numeric, a masked and a date-time
+// behaviour; the mask it is given chooses the one in use.
+class CAMSMultiMaskedEdit : public CAMSEdit
+{
+public:
+    CAMSMultiMaskedEdit();
+    ~CAMSMultiMaskedEdit() override;
+
+    void SetMask(const CString& mask);
+    const CString& GetMask() const;
+    CString GetValidText() const override;
+
+    CAMSEdit::AlphanumericBehavior& Alphanumeric() { return *m_alphanumeric; }
+    CAMSEdit::NumericBehavior& Numeric() { return *m_numeric; }
+    CAMSEdit::MaskedBehavior& Masked() { return *m_masked; }
+    CAMSEdit::DateTimeBehavior& DateTime() { return *m_dateTime; }
+    CAMSEdit::Behavior* GetBehavior() const { return m_current; }
+
+protected:
+    CAMSEdit::Behavior* GetCurrentBehavior() override { return m_current; }
+    UINT GetRouting() const override { return kRouteChar | kRouteKeyDown | kRouteKillFocus | kRoutePaste; }
+
+private:
+    std::unique_ptr<CAMSEdit::AlphanumericBehavior> m_alphanumeric;
+    std::unique_ptr<CAMSEdit::NumericBehavior> m_numeric;
+    std::unique_ptr<CAMSEdit::MaskedBehavior> m_masked;
+    std::unique_ptr<CAMSEdit::DateTimeBehavior> m_dateTime;
+    CAMSEdit::Behavior* m_current = nullptr;
 };

@@ -159,6 +159,18 @@ int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int size)
                 break;
             }
         break;
+    case LOCALE_STIME:
+        // The first character of the time picture that is not a field letter.
+        for (char16_t c : s.time)
+            if (c != u'h' && c != u'H' && c != u'm' && c != u's' && c != u't' && c != u'\'')
+            {
+                text = std::u16string(1, c);
+                break;
+            }
+        break;
+    case LOCALE_ITIME: text = s.time.find(u'H') != std::u16string::npos ? u"1" : u"0"; break;
+    case LOCALE_S1159: text = s.am; break;
+    case LOCALE_S2359: text = s.pm; break;
     default: return 0;
     }
     const int needed = static_cast<int>(text.size()) + 1;

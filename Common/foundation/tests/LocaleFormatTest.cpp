@@ -377,6 +377,9 @@ TEST_F(WithSettings, itemsOfTheUsersLocaleIncludeItsMoney)
         {"de_DE.UTF-8", LOCALE_SMONDECIMALSEP, ","}, {"de_DE.UTF-8", LOCALE_SMONTHOUSANDSEP, "."},
         {"en_US.UTF-8", LOCALE_SSHORTDATE, "MM/dd/yyyy"}, {"en_US.UTF-8", LOCALE_SDATE, "/"},
         {"de_DE.UTF-8", LOCALE_SSHORTDATE, "dd.MM.yyyy"}, {"de_DE.UTF-8", LOCALE_SDATE, "."},
+        {"en_US.UTF-8", LOCALE_STIME, ":"},           {"en_US.UTF-8", LOCALE_ITIME, "0"},
+        {"en_US.UTF-8", LOCALE_S1159, "AM"},          {"en_US.UTF-8", LOCALE_S2359, "PM"},
+        {"de_DE.UTF-8", LOCALE_STIME, ":"},           {"de_DE.UTF-8", LOCALE_ITIME, "1"},
     };
     for (const Case& c : cases)
     {

@@ -597,3 +597,312 @@ TEST_F(MaskedEdits, datesStepWithTheArrowsAndCorrectWhatIsSet)
     EXPECT_EQ(Text(date), u"15/06/2010");
     EXPECT_EQ(date.GetMonth(), 6);
 }
+
+// ---- times, dates with times, and the multi-masked edit ---------------------------------------
+
+TEST_F(MaskedEdits, timesTakeTheirFormSeparatorAndDesignatorsFromTheLocale)
+{
+    struct Case
+    {
+        const char* locale;
+        bool twentyFour;
+        WCHAR separator;
+        std::u16string am, pm;
+    };
+    // de_DE has no designators of its own: AM and PM stand in.
+    for (const Case& c : {Case{"en_US.UTF-8", false, u':', u"AM", u"PM"}, Case{"de_DE.UTF-8", true, u':', u"AM", u"PM"},
+                          Case{"en_GB.UTF-8", true, u':', u"am", u"pm"}})
+    {
+        uitest::InLocale locale(c.locale);
+        CAMSTimeEdit time;
+        EXPECT_EQ(time.Is24HourFormat(), c.twentyFour) << c.locale;
+        EXPECT_EQ(time.GetSeparator(), c.separator) << c.locale;
+        CString am, pm;
+        time.GetAMPMSymbols(&am, &pm);
+        EXPECT_EQ(N(am.GetString()), N(c.am)) << c.locale;
+        EXPECT_EQ(N(pm.GetString()), N(c.pm)) << c.locale;
+    }
+}
+
+TEST_F(MaskedEdits, timesAreTypedDigitByDigitInBothForms)
+{
+    struct Case
+    {
+        bool twentyFour;
+        bool seconds;
+        std::u16string typed, shown;
+    };
+    const Case cases[] = {
+        {true, false, u"25", u"2"},         // no hour 25
+        {true, false, u"9", u"09"},         // 9 can only be a second digit
+        {true, false, u"1:", u"01:"},       // the separator closes a one-digit hour
+        {true, false, u"2359", u"23:59"},   // the separator is entered on the way
+        {true, false, u"236", u"23"},       // no minute 60
+        {true, false, u"23:6", u"23:"},
+        {true, false, u"12x3", u"12:3"},    // letters are dropped
+        {true, true, u"123456", u"12:34:56"},
+        {true, true, u"12346", u"12:34"},   // no second 6x
+        {false, false, u"00", u"0"},        // no hour 00 on a 12-hour clock
+        {false, false, u"13", u"1"},        // nor 13
+        {false, false, u"1130", u"11:30 AM"},
+        {false, false, u"1130p", u"11:30 PM"},
+        {false, false, u"0945P", u"09:45 PM"},
+        {false, true, u"123456", u"12:34:56 AM"},
+    };
+    uitest::InLocale locale("en_US.UTF-8");
+    for (const Case& c : cases)
+    {
+        CAMSTimeEdit time;
+        Make(time);
+        time.Set24HourFormat(c.twentyFour);
+        time.ShowSeconds(c.seconds);
+        Type(time, c.typed);
+        EXPECT_EQ(N(Text(time)), N(c.shown)) << (c.twentyFour ? "24h " : "12h ") << N(c.typed);
+        time.DestroyWindow();
+    }
+}
+
+TEST_F(MaskedEdits, twelveHourTimesStepAndCompleteTheirDesignator)
+{
+    uitest::InLocale locale("en_US.UTF-8");
+    CAMSTimeEdit time;
+    Make(time);
+    ASSERT_FALSE(time.Is24HourFormat());
+
+    struct Step
+    {
+        std::u16string before;
+        UINT key;
+        std::u16string after;
+    };
+    const Step steps[] = {
+        {u"12:15 PM", VK_UP, u"01:15 PM"},   {u"12:15 AM", VK_UP, u"01:15 AM"},
+        {u"11:15 AM", VK_UP, u"12:15 PM"},   {u"11:15 PM", VK_UP, u"11:15 PM"},
+        {u"12:15 PM", VK_DOWN, u"11:15 AM"}, {u"12:15 AM", VK_DOWN, u"12:15 AM"},
+        {u"01:15 PM", VK_DOWN, u"12:15 PM"}, {u"05:15 PM", VK_DOWN, u"04:15 PM"},
+    };
+    for (const Step& s : steps)
+    {
+        time.SetWindowText(s.before.c_str());
+        time.SetSel(1, 1);
+        Key(time, s.key);
+        EXPECT_EQ(N(Text(time)), N(s.after)) << N(s.before) << (s.key == VK_UP ? " up" : " down");
+        EXPECT_EQ(Sel(time), std::make_pair(1, 1)) << "the caret stays in the hour";
+    }
+    time.SetWindowText(u"05:59 PM");
+    time.SetSel(4, 4);
+    Key(time, VK_UP);
+    EXPECT_EQ(Text(time), u"05:59 PM") << "no minute 60";
+    time.SetSel(6, 6);
+    Key(time, VK_UP);
+    EXPECT_EQ(Text(time), u"05:59 AM") << "the arrows toggle the designator";
+    EXPECT_EQ(time.GetTime().GetHour(), 5);
+
+    // Typed letters set the designator and step over its first letter.
+    time.SetSel(5, 5);
+    Type(time, u"p");
+    EXPECT_EQ(Text(time), u"05:59 PM");
+    EXPECT_EQ(Sel(time), std::make_pair(7, 7));
+    EXPECT_EQ(time.GetTime().GetHour(), 17);
+
+    // A designator cut short is completed by its next letter.
+    time.SetSel(8, 8);
+    Type(time, u"\b");
+    ASSERT_EQ(Text(time), u"05:59 P");
+    Type(time, u"m");
+    EXPECT_EQ(Text(time), u"05:59 PM");
+    EXPECT_EQ(Sel(time), std::make_pair(8, 8));
+
+    // Times set in 24-hour terms are shown on the 12-hour clock.
+    time.SetTime(0, 5, 0);
+    EXPECT_EQ(Text(time), u"12:05 AM");
+    time.SetTime(13, 0, 0);
+    EXPECT_EQ(Text(time), u"01:00 PM");
+    EXPECT_EQ(time.GetTime().GetHour(), 13);
+    time.SetHour(14);
+    EXPECT_EQ(Text(time), u"02:00 PM");
+    time.SetTime(9, 0, 0);
+    time.SetHour(15);
+    EXPECT_EQ(Text(time), u"03:00 PM") << "an hour past noon turns the designator";
+    time.Set24HourFormat(true);
+    EXPECT_EQ(Text(time), u"15:00") << "a changed form redraws the text";
+}
+
+TEST_F(MaskedEdits, timesKeepToTheirRange)
+{
+    uitest::InLocale locale("de_DE.UTF-8");
+    CAMSTimeEdit time;
+    Make(time);
+    ASSERT_TRUE(time.Is24HourFormat());
+    time.SetRange(COleDateTime(2020, 1, 1, 8, 0, 0), COleDateTime(2020, 1, 1, 17, 30, 45));
+    COleDateTime minimum(2001, 2, 3, 0, 0, 0), maximum(2004, 5, 6, 0, 0, 0);
+    time.GetRange(&minimum, &maximum);
+    EXPECT_EQ(maximum.GetSecond(), 45) << "the maximum keeps its seconds";
+    EXPECT_EQ(maximum.GetMinute(), 30);
+    EXPECT_EQ(maximum.GetYear(), 2004) << "each value keeps its own date";
+    EXPECT_EQ(minimum.GetHour(), 8);
+    EXPECT_EQ(minimum.GetDay(), 3);
+    time.SetRange(COleDateTime(2020, 1, 1, 8, 0, 0), COleDateTime(2020, 1, 1, 17, 30, 0));
+
+    std::vector<std::u16string> boxes;
+    const auto old = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    time.SetWindowText(u"18:00");
+    EXPECT_FALSE(time.IsValid());
+    EXPECT_TRUE(time.IsValid(false));
+    time.ModifyFlags(0x004 | 0x010 | 0x040, 0);
+    time.SendMessage(WM_KILLFOCUS, 0);
+    EXPECT_EQ(Text(time), u"17:30") << "brought down to the maximum";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(N(boxes[0]), "Please specify a time between 08:00 and 17:30.");
+
+    // Empty: filled with the time now, kept within the range.
+    time.SetRange(COleDateTime(2020, 1, 1, 8, 0, 0), COleDateTime(2020, 1, 1, 8, 0, 0));
+    time.ModifyFlags(0x008, 0);
+    time.SetWindowText(u"");
+    time.SendMessage(WM_KILLFOCUS, 0);
+    EXPECT_EQ(Text(time), u"08:00");
+    win::SetMessageBoxAnswerer(old);
+
+    // Set texts are corrected part by part; seconds follow the setting.
+    time.SetRange(COleDateTime(2020, 1, 1, 0, 0, 0), COleDateTime(2020, 1, 1, 23, 59, 59));
+    time.SetWindowText(u"7:5");
+    EXPECT_EQ(Text(time), u"07:00");
+    time.SetWindowText(u"25:61");
+    EXPECT_EQ(Text(time), u"23:59");
+    time.ShowSeconds(true);
+    EXPECT_EQ(Text(time), u"23:59:00");
+    time.SetSel(7, 7);
+    Key(time, VK_UP);
+    EXPECT_EQ(Text(time), u"23:59:01");
+    time.SetSel(1, 1);
+    Key(time, VK_UP);
+    EXPECT_EQ(Text(time), u"23:59:01") << "no hour 24";
+    Key(time, VK_DOWN);
+    EXPECT_EQ(Text(time), u"22:59:01");
+    time.SetSel(3, 3);
+    Key(time, VK_DELETE);
+    EXPECT_EQ(Text(time), u"22:59:01") << "no hole in the middle";
+}
+
+TEST_F(MaskedEdits, datesWithTimesAreTypedStraightThrough)
+{
+    struct Case
+    {
+        const char* locale;
+        std::u16string typed, shown;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", u"123120242359", u"12/31/2024 23:59"},
+        {"de_DE.UTF-8", u"311220242359", u"31.12.2024 23:59"},
+        {"en_US.UTF-8", u"12312024 9", u"12/31/2024 09"},
+        {"en_US.UTF-8", u"12312024x", u"12/31/2024"},
+    };
+    for (const Case& c : cases)
+    {
+        uitest::InLocale locale(c.locale);
+        CAMSDateTimeEdit when;
+        Make(when);
+        when.Set24HourFormat(true);
+        Type(when, c.typed);
+        EXPECT_EQ(N(Text(when)), N(c.shown)) << c.locale << " " << N(c.typed);
+        when.DestroyWindow();
+    }
+
+    uitest::InLocale locale("en_US.UTF-8");
+    CAMSDateTimeEdit when;
+    Make(when);
+    when.SetDateTime(2024, 2, 29, 13, 5, 0);
+    EXPECT_EQ(Text(when), u"02/29/2024 01:05 PM");
+    const COleDateTime value = when.GetDateTime();
+    EXPECT_EQ(value.GetYear(), 2024);
+    EXPECT_EQ(value.GetDay(), 29);
+    EXPECT_EQ(value.GetHour(), 13);
+
+    // The arrows step the field under the caret, the time's too.
+    when.SetSel(12, 12);
+    Key(when, VK_UP);
+    EXPECT_EQ(Text(when), u"02/29/2024 02:05 PM") << "the hour, not the year";
+    when.SetSel(7, 7);
+    Key(when, VK_UP);
+    EXPECT_EQ(Text(when), u"02/28/2025 02:05 PM") << "the year, and the day kept in its month";
+
+    // Only part of it.
+    when.ModifyFlags(CAMSEdit::DateTimeBehavior::TimeOnly, 0);
+    when.SetDateTime(2024, 1, 2, 3, 4, 5);
+    EXPECT_EQ(Text(when), u"03:04 AM");
+    EXPECT_EQ(when.GetDateTime().GetMinute(), 4);
+    when.ModifyFlags(CAMSEdit::DateTimeBehavior::DateOnly, CAMSEdit::DateTimeBehavior::TimeOnly);
+    when.SetDateTime(2024, 1, 2, 3, 4, 5);
+    EXPECT_EQ(Text(when), u"01/02/2024");
+    EXPECT_EQ(when.GetDateTime().GetHour(), 0);
+
+    // Outside the range of dates and times: the message names both.
+    when.ModifyFlags(0, CAMSEdit::DateTimeBehavior::DateOnly);
+    when.Set24HourFormat(true);
+    when.SetRange(COleDateTime(2020, 1, 1, 8, 0, 0), COleDateTime(2020, 12, 31, 18, 0, 0));
+    when.SetWindowText(u"12/31/2020 19:00");
+    EXPECT_EQ(Text(when), u"12/31/2020 19:00") << "each part valid on its own";
+    EXPECT_FALSE(when.IsValid());
+    std::vector<std::u16string> boxes;
+    const auto old = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    when.ModifyFlags(0x010 | 0x040, 0);
+    when.SendMessage(WM_KILLFOCUS, 0);
+    win::SetMessageBoxAnswerer(old);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(N(boxes[0]), "Please specify a date and time between 01/01/2020 08:00 and 12/31/2020 18:00.");
+    when.SetWindowText(u"06/15/2020 19:00");
+    EXPECT_TRUE(when.IsValid()) << "the time's limits bind only at the ends of the range";
+}
+
+TEST_F(MaskedEdits, theMultiMaskedEditSwitchesBehaviourByMask)
+{
+    uitest::InLocale locale("en_US.UTF-8");
+    CAMSMultiMaskedEdit edit;
+    Make(edit);
+    EXPECT_EQ(edit.GetBehavior(), static_cast<CAMSEdit::Behavior*>(&edit.Alphanumeric()));
+    Type(edit, u"a:b?c");
+    EXPECT_EQ(Text(edit), u"abc") << "forbidden characters kept out";
+
+    struct Case
+    {
+        std::u16string mask;
+        std::u16string typed, shown;
+    };
+    const Case cases[] = {
+        {u"###", u"1234", u"123"},
+        {u"#,###.##", u"1234567.891", u"1,234.89"},
+        {u"(###) ###-####", u"5551234567", u"(555) 123-4567"},
+        {u"##/##/####", u"02312023", u"02/03/1"}, // no February 31, no year 12xx
+        {u"##:##", u"1234", u"12:34 AM"},
+        {u"##:##:##", u"123456p", u"12:34:56 PM"},
+        {u"##/##/#### ##:##", u"123120241159p", u"12/31/2024 11:59 PM"},
+        {u"##/##/#### ##:##", u"123120242359", u"12/31/2024 02:35 AM"}, // 2 starts no 12-hour hour
+        {u"abcd", u"1234567", u"1234"},
+        {u"", u"1234567", u"1234567"},
+    };
+    for (const Case& c : cases)
+    {
+        edit.SetWindowText(u"");
+        edit.SetMask(c.mask.c_str());
+        EXPECT_EQ(N(edit.GetMask().GetString()), N(c.mask));
+        Type(edit, c.typed);
+        EXPECT_EQ(N(Text(edit)), N(c.shown)) << "mask " << N(c.mask);
+    }
+    edit.SetMask(u"###");
+    EXPECT_EQ(edit.GetBehavior(), static_cast<CAMSEdit::Behavior*>(&edit.Numeric()));
+    EXPECT_EQ(edit.Numeric().GetMaxWholeDigits(), 3);
+    edit.SetMask(u"#,###.##");
+    EXPECT_EQ(edit.Numeric().GetDigitsInGroup(), 3);
+    EXPECT_EQ(edit.Numeric().GetMaxDecimalPlaces(), 2);
+    edit.SetMask(u"(###) ###-####");
+    EXPECT_EQ(edit.GetBehavior(), static_cast<CAMSEdit::Behavior*>(&edit.Masked()));
+    edit.SetMask(u"");
+    EXPECT_EQ(edit.GetBehavior(), static_cast<CAMSEdit::Behavior*>(&edit.Alphanumeric()));
+    EXPECT_EQ(edit.Alphanumeric().GetMaxCharacters(), 0);
+}

@@ -2,6 +2,8 @@
 // scroll range and commands to the frame.
 #include "Platform/dock/TasksPane.h"
 
+#include "DockTestSupport.h"
+
 #include "Platform/mfc/Dc.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
@@ -19,31 +21,14 @@ using namespace win::test;
 
 namespace
 {
-class CFrame : public CWnd
-{
-public:
-    std::vector<WPARAM> commands;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND)
-            commands.push_back(wParam);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using docktest::CFrame;
+using docktest::PicturePath;
 
 constexpr COLORREF kCaption = RGB(200, 0, 0);
 constexpr COLORREF kCaptionHot = RGB(0, 0, 220);
 constexpr COLORREF kTask = RGB(0, 140, 0);
 constexpr COLORREF kTaskHot = RGB(230, 120, 0);
 
-std::string PicturePath(const std::string& name)
-{
-    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/ui-pictures";
-    std::filesystem::create_directories(folder);
-    return folder + "/" + name + ".png";
-}
 
 bool HasColor(const Image& image, const CRect& r, COLORREF color)
 {

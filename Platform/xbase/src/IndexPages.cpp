@@ -507,14 +507,22 @@ int INDEX4::WriteDirty()
     }
     if (int rc = WriteNodes(); rc != r4success)
         return rc;
-    // The version, the row count and the cleared mark, then the change
-    // number when this write opened it.
-    if (any)
-        ++version;
+    // The version (only when nodes were written), the row count and the
+    // cleared mark, then the change number when this write opened it. A
+    // write of the row count alone leaves the version as it is: this
+    // opening's version may be older than the file's when it changed no
+    // node, and writing it back would move the file's version backwards,
+    // so that an opening still at that older version would take its older
+    // idea of the file's length for current.
     unsigned char bytes[4];
-    PutBe32(bytes, version);
+    bool written = true;
+    if (any)
+    {
+        ++version;
+        PutBe32(bytes, version);
+        written = HeadStore(kHeadVersion, bytes, 4);
+    }
     const unsigned char cleared = 0;
-    bool written = HeadStore(kHeadVersion, bytes, 4);
     PutLe32(bytes, rows);
     written = written && HeadStore(kFactsRows, bytes, 4) && HeadStore(kFactsPending, &cleared, 1);
     if (written && any && !changeOpen)

@@ -301,6 +301,54 @@ TEST(AWalkInRecordOrder, readsTheNewFileAfterAnotherConnectionChangedTheColumns)
     EXPECT_EQ(Trim(f4str(d4field(b, "EXTRA"))), "extra 4");
 }
 
+// A connection that changed no key still writes the row count when it
+// closes after others appended. It must leave the index version where the
+// last writer put it: moved back, a reader still at that older version
+// would take its cached nodes and its older idea of the file's length for
+// current, miss the new rows and, writing, put nodes over the writer's.
+TEST(AConnectionThatChangedNoKey, leavesTheIndexVersionWhereTheLastWriterPutIt)
+{
+    std::string path = NewTable(ScratchDir(), 20);
+    const std::string indexPath = xbase::IndexPathOf(path);
+    auto version = [&] {
+        unsigned char bytes[4] = {};
+        std::FILE* file = std::fopen(indexPath.c_str(), "rb");
+        EXPECT_NE(file, nullptr);
+        if (file)
+        {
+            std::fseek(file, 8, SEEK_SET); // big-endian, moved on by every write of nodes
+            EXPECT_EQ(std::fread(bytes, 1, 4, file), 4u);
+            std::fclose(file);
+        }
+        return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    };
+    Engine idle, reader, writer;
+    DATA4* still = d4open(&idle.code, path.c_str());
+    DATA4* looking = d4open(&reader.code, path.c_str());
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(looking, nullptr);
+    d4tagSelect(looking, d4tag(looking, "NAME_TAG"));
+    ASSERT_EQ(d4seek(looking, "ROW 12"), r4success); // caches the tree as it is now
+    const std::uint32_t before = version();
+
+    DATA4* adding = d4open(&writer.code, path.c_str());
+    ASSERT_NE(adding, nullptr);
+    for (int i = 1; i <= 200; ++i) // enough keys to add pages to every tag
+        ASSERT_EQ(Append(adding, "new row " + std::to_string(i), 100 + i), r4success) << error4text(&writer.code);
+    ASSERT_EQ(d4close(adding), r4success);
+    const std::uint32_t written = version();
+    ASSERT_GT(written, before);
+
+    ASSERT_EQ(d4close(still), r4success) << error4text(&idle.code);
+    EXPECT_EQ(version(), written);
+    EXPECT_EQ(d4seek(looking, "NEW ROW 150"), r4success) << error4text(&reader.code);
+    EXPECT_EQ(f4int(d4field(looking, "N")), 250);
+    EXPECT_EQ(WalkN(looking).size(), 220u);
+    ASSERT_EQ(Append(looking, "reader row", 5000), r4success) << error4text(&reader.code);
+    EXPECT_EQ(WalkN(looking).size(), 221u);
+    EXPECT_EQ(d4check(looking), r4success) << error4text(&reader.code);
+}
+
 // Two processes on one table take turns: one appends, deletes some of its
 // rows and every few turns packs or reindexes; the other appends. In each
 // turn a process finds by key every row either of them added and kept so

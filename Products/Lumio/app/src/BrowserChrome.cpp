@@ -21,6 +21,8 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
 
 #include <vector>
@@ -138,6 +140,8 @@ void CBrowser::OnCreated()
     menu = LoadMenuW(texts, MAKEINTRESOURCEW(kBrowserMenu));
     if (menu)
     {
+        // The menu bar prunes what it loads; no plug-in command table yet.
+        CLumioMenuBar({.kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}}).PrepareMenu(menu);
         SetMenu(hwnd, menu);
         HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, kBarStyle, 0, 0, 0, 0, hwnd,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMenuBarId)), nullptr, nullptr);
@@ -244,6 +248,8 @@ void CBrowser::PaintView()
 
 bool CBrowser::OnCommand(UINT id)
 {
+    // The command's name goes to the usage recorder before it runs.
+    CLumioUsageTracker::GetInstance()->RecordCommand(id);
     if (id >= kMenuBarFirst && menu && static_cast<int>(id - kMenuBarFirst) < GetMenuItemCount(menu))
     {
         // A menu-bar button opens its popup below itself.

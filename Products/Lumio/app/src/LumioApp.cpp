@@ -27,6 +27,8 @@
 #include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/app/LanguageLibrary.h"
 #include "Products/Lumio/app/LumioColorManager.h"
+#include "Products/Lumio/app/UpdateCheck.h"
+#include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
 #include "Products/Lumio/app/ShellMessages.h"
@@ -232,6 +234,8 @@ int CLumioApp::ExitInstance()
         for (CLumioFrame* frame : frames.CollectAll())
             frames.OnFrameClosed(frame);
         trayWnd.reset();
+        EndUpdateCheck();
+        CLumioUsageTracker::ReleaseInstance();
         // Unfinished tasks are saved for the next run.
         backgroundEngine.reset();
         if (dataManagerHolder)

@@ -1,0 +1,100 @@
+// CBCGPToolBar: the window kit's tool bar, as far as the program uses it: a
+// list of buttons (command, image, text, user-defined flag, a drop-down menu)
+// kept by the kit and shown through the layer's tool bar control, the
+// default buttons the bar goes back to on a reset, and the hook the program
+// overrides to adjust those defaults.
+//
+//     CBCGPToolBar bar;
+//     bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, ID_MAINBAR);
+//     bar.InsertButton(CBCGPToolbarButton(ID_BACK, 0, u"Back"));
+//     bar.InsertSeparator();
+//     bar.SetDefaultButtons();      // what RestoreOriginalState goes back to
+//
+// Every change of the list is pushed to the control at once. User-interface
+// thread only.
+#pragma once
+
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/ToolBarCtrl.h"
+
+#include <memory>
+#include <vector>
+
+// The control bar styles the program passes.
+#define CBRS_ALIGN_TOP 0x1000L
+#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0400L)
+#define CBRS_GRIPPER 0x00400000L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0800L
+#define CBRS_HIDE_INPLACE 0x0008L
+
+class CBCGPToolbarButton
+{
+public:
+    CBCGPToolbarButton() = default;
+    CBCGPToolbarButton(UINT command, int image, LPCWSTR text = nullptr, BOOL userImage = FALSE)
+        : m_nID(command), m_iImage(userImage ? -1 : image), m_iUserImage(userImage ? image : -1),
+          m_bUserButton(userImage), m_strText(text ? text : u"")
+    {
+    }
+    virtual ~CBCGPToolbarButton() = default;
+
+    // A command id of 0 makes a separator.
+    bool IsSeparator() const { return m_nID == 0 && m_separator; }
+
+    UINT m_nID = 0;
+    int m_iImage = -1;
+    int m_iUserImage = -1;
+    BOOL m_bUserButton = FALSE;
+    CString m_strText;
+    BOOL m_bText = FALSE;  // the text shows beside the image
+    BOOL m_bImage = TRUE;  // the image shows
+    // A drop-down menu button: the menu (destroyed with the button), and
+    // whether a click on the button's face still runs its command.
+    HMENU m_hMenu = nullptr;
+    BOOL m_bMenuOnly = FALSE;
+    bool m_separator = false;
+
+    void CopyFrom(const CBCGPToolbarButton& other);
+};
+
+class CBCGPToolBar : public CToolBarCtrl
+{
+public:
+    CBCGPToolBar();
+    ~CBCGPToolBar() override;
+    CBCGPToolBar(const CBCGPToolBar&) = delete;
+    CBCGPToolBar& operator=(const CBCGPToolBar&) = delete;
+
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+
+    // Inserts at `index` (-1: at the end); the index it took, or -1.
+    int InsertButton(const CBCGPToolbarButton& button, int index = -1);
+    int InsertSeparator(int index = -1);
+    BOOL RemoveButton(int index);
+    void RemoveAllButtons();
+    int GetCount() const { return static_cast<int>(m_buttons.size()); }
+    CBCGPToolbarButton* GetButton(int index) const;
+    // The first button with the command, or -1.
+    int CommandToIndex(UINT command) const;
+
+    // The current buttons become the defaults.
+    void SetDefaultButtons();
+    // Back to the default buttons, then the program's OnReset.
+    void RestoreOriginalState();
+    // The program adjusts the default buttons here.
+    virtual void OnReset() {}
+
+    BOOL IsChanged() const { return m_changed; }
+    void SetChanged(BOOL changed) { m_changed = changed; }
+    // Pushes the list to the control (after direct edits of buttons).
+    void AdjustLayout();
+
+    // The kit's test whether a window is one of its tool bars.
+    static BOOL IsToolBar(HWND hwnd);
+
+private:
+    std::vector<std::unique_ptr<CBCGPToolbarButton>> m_buttons;
+    std::vector<std::unique_ptr<CBCGPToolbarButton>> m_defaults;
+    BOOL m_changed = FALSE;
+};

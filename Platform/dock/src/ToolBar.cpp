@@ -1,0 +1,198 @@
+#include "Platform/dock/ToolBar.h"
+
+#include "Platform/windows/Menu.h"
+
+#include <set>
+
+namespace
+{
+// Every live kit tool bar's window, for IsToolBar.
+std::set<HWND>& ToolBarWindows()
+{
+    static std::set<HWND> windows;
+    return windows;
+}
+
+constexpr DWORD kControlStyle = CCS_NODIVIDER | CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS;
+// The control bar styles that are the kit's own and not the control's.
+constexpr DWORD kKitStyles = CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_HIDE_INPLACE;
+
+std::unique_ptr<CBCGPToolbarButton> Copy(const CBCGPToolbarButton& button)
+{
+    auto copy = std::make_unique<CBCGPToolbarButton>();
+    copy->CopyFrom(button);
+    return copy;
+}
+} // namespace
+
+void CBCGPToolbarButton::CopyFrom(const CBCGPToolbarButton& other)
+{
+    if (this == &other)
+        return;
+    if (m_hMenu)
+        DestroyMenu(m_hMenu);
+    m_nID = other.m_nID;
+    m_iImage = other.m_iImage;
+    m_iUserImage = other.m_iUserImage;
+    m_bUserButton = other.m_bUserButton;
+    m_strText = other.m_strText;
+    m_bText = other.m_bText;
+    m_bImage = other.m_bImage;
+    m_bMenuOnly = other.m_bMenuOnly;
+    m_separator = other.m_separator;
+    m_hMenu = nullptr;
+    if (other.m_hMenu)
+    {
+        // A menu button owns its menu: the copy gets its own.
+        m_hMenu = CreatePopupMenu();
+        const int count = GetMenuItemCount(other.m_hMenu);
+        for (int i = 0; i < count; ++i)
+        {
+            WCHAR text[256] = {};
+            GetMenuStringW(other.m_hMenu, static_cast<UINT>(i), text, 255, MF_BYPOSITION);
+            const UINT state = GetMenuState(other.m_hMenu, static_cast<UINT>(i), MF_BYPOSITION);
+            if (GetSubMenu(other.m_hMenu, i))
+                continue; // nested pop-ups of a tool bar menu are not copied
+            if (state & MF_SEPARATOR)
+                AppendMenuW(m_hMenu, MF_SEPARATOR, 0, nullptr);
+            else
+                AppendMenuW(m_hMenu, MF_STRING, GetMenuItemID(other.m_hMenu, i), text);
+        }
+    }
+}
+
+CBCGPToolBar::CBCGPToolBar() = default;
+
+CBCGPToolBar::~CBCGPToolBar()
+{
+    ToolBarWindows().erase(m_hWnd);
+    for (auto* list : {&m_buttons, &m_defaults})
+        for (auto& button : *list)
+            if (button->m_hMenu)
+                DestroyMenu(button->m_hMenu);
+}
+
+BOOL CBCGPToolBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    const RECT none{0, 0, 0, 0};
+    if (!CToolBarCtrl::Create((style & ~kKitStyles) | kControlStyle, none, parent, id))
+        return FALSE;
+    SetButtonStructSize(sizeof(TBBUTTON));
+    ToolBarWindows().insert(m_hWnd);
+    return TRUE;
+}
+
+BOOL CBCGPToolBar::IsToolBar(HWND hwnd)
+{
+    return hwnd && ToolBarWindows().count(hwnd) ? TRUE : FALSE;
+}
+
+int CBCGPToolBar::InsertButton(const CBCGPToolbarButton& button, int index)
+{
+    if (index < 0 || index > GetCount())
+        index = GetCount();
+    m_buttons.insert(m_buttons.begin() + index, Copy(button));
+    AdjustLayout();
+    return index;
+}
+
+int CBCGPToolBar::InsertSeparator(int index)
+{
+    CBCGPToolbarButton separator;
+    separator.m_separator = true;
+    return InsertButton(separator, index);
+}
+
+BOOL CBCGPToolBar::RemoveButton(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    if (m_buttons[static_cast<size_t>(index)]->m_hMenu)
+        DestroyMenu(m_buttons[static_cast<size_t>(index)]->m_hMenu);
+    m_buttons.erase(m_buttons.begin() + index);
+    AdjustLayout();
+    return TRUE;
+}
+
+void CBCGPToolBar::RemoveAllButtons()
+{
+    for (auto& button : m_buttons)
+        if (button->m_hMenu)
+            DestroyMenu(button->m_hMenu);
+    m_buttons.clear();
+    AdjustLayout();
+}
+
+CBCGPToolbarButton* CBCGPToolBar::GetButton(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_buttons[static_cast<size_t>(index)].get();
+}
+
+int CBCGPToolBar::CommandToIndex(UINT command) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (!m_buttons[static_cast<size_t>(i)]->IsSeparator() && m_buttons[static_cast<size_t>(i)]->m_nID == command)
+            return i;
+    return -1;
+}
+
+void CBCGPToolBar::SetDefaultButtons()
+{
+    for (auto& button : m_defaults)
+        if (button->m_hMenu)
+            DestroyMenu(button->m_hMenu);
+    m_defaults.clear();
+    for (const auto& button : m_buttons)
+        m_defaults.push_back(Copy(*button));
+}
+
+void CBCGPToolBar::RestoreOriginalState()
+{
+    for (auto& button : m_buttons)
+        if (button->m_hMenu)
+            DestroyMenu(button->m_hMenu);
+    m_buttons.clear();
+    for (const auto& button : m_defaults)
+        m_buttons.push_back(Copy(*button));
+    m_changed = FALSE;
+    OnReset();
+    AdjustLayout();
+}
+
+void CBCGPToolBar::AdjustLayout()
+{
+    if (!m_hWnd)
+        return;
+    while (GetButtonCount() > 0)
+        DeleteButton(0);
+    std::vector<TBBUTTON> table;
+    table.reserve(m_buttons.size());
+    for (const auto& button : m_buttons)
+    {
+        TBBUTTON b{};
+        if (button->IsSeparator())
+        {
+            b.fsStyle = BTNS_SEP;
+            table.push_back(b);
+            continue;
+        }
+        const int image = button->m_bUserButton ? button->m_iUserImage : button->m_iImage;
+        b.iBitmap = button->m_bImage && image >= 0 ? image : I_IMAGENONE;
+        // A menu-only button has no command of its own (-1 in the kit).
+        b.idCommand = button->m_bMenuOnly ? -1 : static_cast<int>(button->m_nID);
+        b.fsState = TBSTATE_ENABLED;
+        b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
+        if (button->m_bText || b.iBitmap == I_IMAGENONE)
+            b.fsStyle |= BTNS_SHOWTEXT;
+        if (button->m_hMenu)
+            b.fsStyle |= button->m_bMenuOnly ? BTNS_WHOLEDROPDOWN : BTNS_DROPDOWN;
+        b.iString = reinterpret_cast<INT_PTR>(button->m_strText.GetString());
+        table.push_back(b);
+    }
+    if (!table.empty())
+        AddButtons(static_cast<int>(table.size()), table.data());
+    SendMessage(TB_AUTOSIZE);
+    Invalidate();
+}

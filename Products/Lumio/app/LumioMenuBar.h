@@ -1,0 +1,112 @@
+// The menu bar of the browser, the viewer and the online frame: every menu
+// loaded into it is pruned (commands of features that are off and of command
+// plug-ins that are not loaded go) and receives the commands of the loaded
+// command and pane-extension plug-ins.
+//
+//     CLumioMenuBar bar({.commands = &table, .kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
+//     HMENU menu = LoadMenuW(texts, MAKEINTRESOURCEW(2));
+//     bar.PrepareMenu(menu);
+#pragma once
+
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Menu.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One command a plug-in adds to the menus.
+struct PlugInMenuCommand
+{
+    std::u16string name;
+    UINT command = 0;
+    // 1: the first plug-in sub-menu, 2: the second, 4: the tool bar.
+    int kind = 0;
+    bool hidden = false;
+    // The plug-in's file (its path or name).
+    std::u16string plugInFile;
+};
+
+// What the menu bar reads of its frame's plug-in command table.
+class IPlugInCommandTable
+{
+public:
+    virtual ~IPlugInCommandTable() = default;
+    // A loaded plug-in of `plugInKind` whose file name (the part after the
+    // last '/') equals `fileName` without regard to case.
+    virtual bool IsPlugInLoaded(const std::u16string& fileName, int plugInKind) const = 0;
+    // The sub-menu position recorded for a selector 0-2, -1 for none.
+    virtual int GetSelectorPosition(int selector) const = 0;
+    // The sub-menu position recorded for the commands of kind 1 or 2, -1 for none.
+    virtual int GetKindPosition(int kind) const = 0;
+    // Every command in load order.
+    virtual std::vector<PlugInMenuCommand> GetCommands() const = 0;
+};
+
+// What the menu bar reads of the pane-extension plug-ins: their items in
+// table order (`hidden` is not used).
+class IPaneExtensionTable
+{
+public:
+    virtual ~IPaneExtensionTable() = default;
+    virtual std::vector<PlugInMenuCommand> GetMenuItems() const = 0;
+};
+
+class CLumioMenuBar
+{
+public:
+    enum MenuKind : int
+    {
+        kBrowserMenu = 1, // the browser and the online frame
+        kViewerMenu = 2,
+    };
+
+    struct Options
+    {
+        const IPlugInCommandTable* commands = nullptr; // may be null
+        const IPaneExtensionTable* paneExtensions = nullptr; // may be null
+        MenuKind kind = kBrowserMenu;
+        // The frame's four sub-menu positions (the browser, viewer and
+        // online frame hand in 5, 4, 0, 3).
+        std::array<int, 4> positions{-1, -1, -1, -1};
+    };
+
+    // The command and text ids pruning works with.
+    enum : UINT
+    {
+        kFirstPlugInPlaceholder = 2158,
+        kSecondPlugInPlaceholder = 2159,
+        kAboutCommand = 57664,
+        kEditionAboutText = 22101,
+        kEditionViewerFileText = 22100,
+        kEditionInsertedText = 22115,
+        kEditionInsertedCommand = 21781,
+        kEditionAnchorCommand = 21780,
+    };
+
+    explicit CLumioMenuBar(const Options& options) : options(options) {}
+
+    // Prunes a menu the bar loads, in place: the release's commands, the
+    // commands of features that are off, the built-in command plug-ins that
+    // are not loaded, then (browser kind) the plug-in commands into their
+    // placeholders. A missing table, sub-menu or command is skipped.
+    void PrepareMenu(HMENU menu) const;
+
+    void SetStyleColor(int flag) { styleColor = flag; }
+    void SetStyle(int value) { style = value; }
+    int GetStyle() const { return style; }
+    // The bar's background: scheme entry 134, 135 or 136 for style 0, 1 or
+    // 2, else CLR_INVALID (-1).
+    COLORREF GetBackColor() const;
+
+    const Options& GetOptions() const { return options; }
+
+private:
+    void PruneFeatures(HMENU menu) const;
+    void PruneBuiltInPlugIns(HMENU menu) const;
+    void AddPlugInCommands(HMENU menu) const;
+
+    Options options;
+    int styleColor = 1;
+    int style = 2;
+};

@@ -1,0 +1,234 @@
+// CFileListControllerBase: the model behind every list of files. It holds
+// the list's entries (in display order) and their groups, answers the list
+// window and the thumbnail painters (IThumbnailInterface), and runs one
+// background thread, "ThumbFetcherThreadFunc", that brings the thumbnails of
+// the visible items, then of the items just beyond them, up to date in the
+// frame's thumbnail cache.
+//
+// Threads and locks:
+// - The list's user-interface thread fills the entries (SetEntries), stores
+//   requests and reads the controller. The fetch thread reads entries by
+//   index under the controller's entry lock, taking a handle of each; it
+//   never holds that lock (or the queue's, or an options group's) while the
+//   thumbnail cache works.
+// - Dialog-style lists (the plain walk) learn of a new picture by message
+//   0x8003 (wParam 0, lParam the entry id) posted to the list window; the
+//   grouped walk calls RefreshItemById on the fetch thread.
+// - Destruction stops the queue and waits for the thread to end before
+//   anything it uses is freed (at most 2000 ms by design; a thread still
+//   inside a long decode is waited for, never abandoned).
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/foundation/RefCountPtr.h"
+#include "Common/imaging/DIB.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/GroupTable.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+#include "Products/Lumio/browse/EntryKeyMap.h"
+#include "Products/Lumio/browse/ThumbnailCache.h"
+#include "Products/Lumio/browse/ThumbnailInterface.h"
+#include "Products/Lumio/browse/ThumbnailRequest.h"
+
+#include <memory>
+#include <vector>
+
+class IBrowser;
+class COptions;
+class CFileListOptions;
+class CThumbnailOptions;
+
+// Thumbnail ready: posted to a dialog-style list window, lParam the entry id.
+constexpr UINT WM_THUMBNAIL_READY = 0x8003;
+
+// A range of flat item positions.
+struct Range_Tag
+{
+    int first = 0;
+    int last = 0;
+    bool operator==(const Range_Tag&) const = default;
+};
+// The visible runs a list hands to its controller (and the scans' priority).
+class CVisibleRangeArray : public std::vector<Range_Tag>
+{
+};
+
+// What the controller's window-facing operations ask of its list window.
+// The dialog file list implements it; controllers with other windows
+// replace the operations that use it.
+class IFileListWindow
+{
+public:
+    virtual ~IFileListWindow() = default;
+    virtual HWND GetListHwnd() = 0;
+    // First item shown, items in one row, rows shown (partly shown included).
+    virtual int GetTopIndex() = 0;
+    virtual int GetItemsPerRow() = 0;
+    virtual int GetVisibleRows() = 0;
+    virtual bool IsItemVisible(int index) = 0;
+    // Repaints one item: only its picture (thumbnail styles) or the whole row.
+    virtual void RedrawItem(int index, bool thumbnailOnly) = 0;
+};
+
+struct FileListControllerOptions
+{
+    IBrowser* host = nullptr;
+    // The options store; null: the host's.
+    COptions* options = nullptr;
+    // The file-list options group the list follows; null: the store's.
+    LockedRefCountPtr<CFileListOptions> fileListOptions;
+    // Where thumbnails come from; null: a cache of the controller's own that
+    // decodes the files.
+    IThumbnailCache* thumbnailCache = nullptr;
+    int listKind = 0; // 1 the browser's list, 0 every other
+};
+
+class CFileListControllerBase : public IThumbnailInterface
+{
+public:
+    // Walk results.
+    enum WalkResult
+    {
+        kWalkStopped = 0,   // the queue is stopping, or an index yields no entry
+        kWalkCompleted = 1, // the range was completed
+        kWalkAbandoned = 2, // a newer request is pending
+    };
+    enum WalkStep
+    {
+        kStepDown = -1,
+        kStepUp = 1,
+    };
+    // View styles (FLStyle).
+    enum Style
+    {
+        kStyleThumbnails = 0,
+        kStyleDetails = 1,
+        kStyleList = 2,
+        kStyleIcons = 3,
+        kStyleTiles = 4,
+        kStyleDetailsWithThumbnails = 5,
+    };
+    static constexpr DWORD kStopTimeoutMs = 2000;
+
+    explicit CFileListControllerBase(const FileListControllerOptions& options);
+    ~CFileListControllerBase() override;
+    CFileListControllerBase(const CFileListControllerBase&) = delete;
+    CFileListControllerBase& operator=(const CFileListControllerBase&) = delete;
+
+    // ---- the list and its entries (user-interface thread) ----
+    void SetListWindow(IFileListWindow* window);
+    IFileListWindow* GetListWindow() const { return listWindow; }
+    HWND GetListWindowHandle() const;
+    // Replaces the entries (display order) and rebuilds the id map.
+    void SetEntries(const CDirRefTable& entries);
+    // Empties the entry table.
+    void ResetEntries();
+    // The entry at an index, or an empty handle; any thread.
+    DirEntryRefCountPtr GetEntry(int index);
+    CGroupTable& GetGroups() { return groups; }
+    int GetGroupCount() { return groups.GetGroupCount(); }
+    int GetGroupItemCount(int group) { return groups.GetGroupEntryCount(group, TRUE); }
+    DirEntryRefCountPtr GetGroupEntry(int group, int index) { return groups.GetEntry(group, index); }
+    void SetPlainWalk(int on) { plainWalk.store(on); }
+    int GetPlainWalk() const { return plainWalk.load(); }
+    IThumbnailCache* GetThumbnailCache() const { return cache; }
+    COptions* GetOptionsStore() const { return optionsStore; }
+
+    // ---- item queries ----
+    // With all = 0, the items that are not folders.
+    virtual int GetItemCount(int all);
+    virtual BOOL FindItemById(LONG id, int& index);
+    void RebuildIdMap();
+    virtual int GetStyle();
+    virtual BOOL IsThumbnailStyle();
+    virtual BOOL IsFilmstrip();
+    virtual void GetThumbSpacing(int& x, int& y);
+    virtual void GetThumbSize(int& width, int& height);
+    virtual int GetUseEmbeddedThumbnails();
+    // The display gamma when the display options use one, else 1.
+    virtual double GetDisplayGamma();
+
+    // The item's label (its display name) and full path; empty when none.
+    CWideString GetItemLabel(int item);
+    CWideString GetItemPath(int item);
+    // The item names a file or folder that exists and is not read-only.
+    virtual BOOL CanRenameItem(int item);
+    // Renames the item's file in its folder, the host's folder watching
+    // stopped meanwhile: 0 on success, else the system's error code.
+    virtual int RenameItem(int item, const WCHAR* newName);
+
+    // ---- thumbnail requests and the fetch walk ----
+    virtual int GetFirstVisibleIndex();
+    virtual int GetVisibleRanges(CVisibleRangeArray& ranges, int refresh);
+    virtual void RequestVisibleThumbnails();
+    virtual void QueueThumbnailRequest(int first, int last, int itemsPerRow, int rows);
+    virtual void ResetThumbnailRequests();
+    virtual void ClampRange(int& first, int& last, int count);
+    virtual int FetchRange(int first, int last, int step, int width, int height);
+    virtual int FetchVisible(ThumbnailRequest request, int direction, int width, int height);
+    virtual int FetchVisibleRanges(const ThumbnailRequest& request, int direction, int width, int height);
+    virtual int FetchGroupRange(int group, int start, int endOrCount, int counted, int step, int width, int height);
+    // Repaints the item of an entry when it is visible.
+    virtual void RefreshItemById(LONG id);
+    // Stops the queue and waits at most timeoutMs for the thread to end;
+    // true when it has ended.
+    bool StopThumbnailFetcher(DWORD timeoutMs);
+    int GetCachedFirstVisibleIndex();
+    ThumbnailRequestQueue& GetRequests() { return requests; }
+
+    // ---- IThumbnailInterface ----
+    int AreTextLinesShown() override { return 1; }
+    int AreOverlaysShown() override;
+    int IsOverlayIconShown() override { return 1; }
+    int GetThumbItemCount() override;
+    int GetThumbItemLines(int index) override;
+    int GetTextLineTotal() override;
+    int GetTileItemCount() override;
+    int GetTileItemLines(int index) override;
+    int GetIconIndex(int item) override;
+    CDIBPtr GetThumbnailPicture(int item) override;
+    CDIBPtr GetThumbnailInfo(int item) override;
+    int AreLabelsShown() override;
+    int IsDropShadowShown() override;
+    int IsThumbBorderShown() override;
+    int IsThumbBackgroundShown() override;
+    int IsOuterBorderShown() override;
+    int GetListKind() override { return listKind; }
+    void GetPictureSize(int item, int& width, int& height) override;
+    int GetHighQualityScaling() override;
+    int IsTagged(int item) override { return (void)item, 0; }
+
+protected:
+    // Called on the fetch thread after each walk with its result; a hook
+    // for lists that report progress.
+    virtual void OnWalkEnded(int result) { (void)result; }
+    // Asks the cache about one entry; posts or repaints on a new picture.
+    int FetchEntry(const DirEntryRefCountPtr& entry, int width, int height, bool postToWindow);
+    LockedRefCountPtr<CFileListOptions>& ListOptions() { return listOptions; }
+
+private:
+    struct FetcherLink;
+    static unsigned ThumbFetcherThreadFunc(void* data);
+    void RunFetcher();
+    void GetConfiguredCellSize(int& width, int& height, bool small);
+
+    IBrowser* host = nullptr;
+    COptions* optionsStore = nullptr;
+    LockedRefCountPtr<CFileListOptions> listOptions;
+    std::unique_ptr<CFileThumbnailCache> ownCache;
+    IThumbnailCache* cache = nullptr;
+    IFileListWindow* listWindow = nullptr;
+    std::atomic<HWND> listHwnd{nullptr};
+    int listKind = 0;
+    std::atomic<int> plainWalk{1};
+
+    CRITICAL_SECTION lock; // the first visible index and the entries
+    CDirRefTable entries;
+    CAFLDirEntryMap idToIndex;
+    CGroupTable groups;
+    int firstVisible = 0;
+
+    ThumbnailRequestQueue requests;
+    std::shared_ptr<FetcherLink> fetcher;
+};

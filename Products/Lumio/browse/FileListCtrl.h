@@ -1,0 +1,154 @@
+// CFileListCtrl: the file list that dialogs, wizards and small panes embed.
+// It holds no items of its own: counts, labels and thumbnails come from the
+// controller it is bound to, and every user action goes back to it. The
+// thumbnail views (thumbnails, tiles, details with thumbnails) are painted
+// cell by cell through the thumbnail painter; details, list and icons show
+// one row per item with its label.
+//
+// Keyboard: in thumbnails and tiles the arrows, Home, End, Page Up and Page
+// Down move the focus by the table of GetNavigationTarget (the film strip
+// keeps Up and Down, Page Up and Page Down from leaving the row), Shift
+// extends from the anchor. Typed characters search the labels from the
+// focused item (from the next one for a single character), wrapping; the
+// typed text is forgotten 600 ms after the last character. A click on a
+// label or F2 opens the label editor; Enter renames the file, keeping a
+// hidden extension; an unchanged or refused name reopens the editor.
+//
+// Thumbnails arrive from the controller's fetch thread as message 0x8003;
+// every scroll or resize asks the controller for the visible thumbnails.
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/app/RequestObjects.h"
+#include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/Thumbnail.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CFileListCtrl : public CWnd, public IFileListWindow, public IRequestHandler
+{
+public:
+    // Private messages and timers.
+    static constexpr UINT kResetItemCountMessage = WM_USER + 1; // 0x401
+    static constexpr UINT kEndLabelEditMessage = WM_USER + 2;   // wParam 1: commit
+    static constexpr UINT_PTR kReopenEditorTimer = 2;
+    static constexpr UINT kReopenEditorMs = 1;
+    static constexpr UINT_PTR kTypeAheadTimer = 699;
+    static constexpr UINT kTypeAheadMs = 600;
+    static constexpr UINT kEmptyListText = 1319;
+    // Folder and name stay within 259 characters.
+    static constexpr int kNameLimit = 258;
+    static constexpr int kTypedTextLimit = 260;
+
+    CFileListCtrl();
+    ~CFileListCtrl() override;
+
+    // Binds the controller and creates the window.
+    BOOL Create(CWnd* parent, UINT id, CFileListControllerBase* controller, BOOL clientEdge);
+    CFileListControllerBase* GetController() const { return controller; }
+
+    // ---- view ----
+    void RebuildView();
+    void RecalcLayout();
+    // Item count from the controller; the focus goes to `focus` (clamped).
+    void ResetItemCount(int focus);
+    void RefreshItemCount();
+    int GetItemCount() const { return count; }
+    SIZE GetCellSize() const { return cellSize; }
+    SIZE GetStepSize() const { return step; }
+    // The item's cell in client co-ordinates.
+    RECT GetItemRect(int index);
+    int HitTestItem(POINT client);
+    void EnsureVisible(int index);
+    int GetTopRow() const { return topRow; }
+    void ScrollToRow(int row);
+
+    // ---- selection ----
+    bool IsSelected(int index) const;
+    void SelectItem(int index, bool select);
+    void DeselectAll();
+    std::vector<int> GetSelectedIndices() const;
+    int GetFocusedIndex() const { return focus; }
+    void SetFocusItem(int index, bool select);
+    void SetAnchor(int index) { anchor = index; }
+
+    // ---- keyboard ----
+    // The item a navigation key moves to from `from` among `count` items;
+    // -1 for other keys or an empty list.
+    static int NavigationTarget(int key, int from, int count, int perRow, int perPage, bool filmstrip);
+    // The same for this list; moves focus and selection.
+    virtual int GetNavigationTarget(int key, int from);
+    // Shift held: selects from the anchor to the index (1); else the index
+    // becomes the anchor (0).
+    virtual BOOL ExtendSelection(int index);
+    // The first item from `start` on, wrapping, whose label begins with the
+    // text (without regard to case); -1 when none.
+    static int FindLabel(const std::function<std::u16string(int)>& label, int count, int start,
+                         const std::u16string& text);
+    const std::u16string& GetTypedText() const { return typed; }
+
+    // ---- renaming ----
+    // Opens the label editor on the item; false when renaming is refused.
+    BOOL EditLabel(int index);
+    HWND GetEditor() const { return editor; }
+    // Ends editing: with commit, renames when the text differs and is a
+    // valid name; an unchanged or refused name reopens the editor after
+    // 1 ms. TRUE when the file was renamed.
+    BOOL EndLabelEdit(BOOL commit);
+    // The new file name for a typed text: the path's extension is kept when
+    // the label hides it.
+    static std::u16string RenamedFileName(const std::u16string& label, const std::u16string& text,
+                                          const std::u16string& pathFileName);
+    // 258 minus the position of the last "/" in the path.
+    static int LabelLimit(const std::u16string& path);
+
+    // The focused entry (an empty one without focus), or the selected
+    // entries (none without a selection); null for any other request.
+    RequestObjectBase* HandleRequest(GUID request) override;
+
+    // ---- IFileListWindow ----
+    HWND GetListHwnd() override { return m_hWnd; }
+    int GetTopIndex() override { return topRow * perRow; }
+    int GetItemsPerRow() override { return perRow; }
+    int GetVisibleRows() override;
+    int GetRowsPerPage() const { return rowsPerPage; }
+    bool IsItemVisible(int index) override;
+    void RedrawItem(int index, bool thumbnailOnly) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint();
+    void OnKeyDown(UINT key);
+    void OnChar(WCHAR character);
+    void OnLeftButtonDown(POINT point);
+    int GetDrawFlags(int index);
+    bool IsThumbnailFamily() const;
+    int PainterMode() const;
+    void RequestThumbnails();
+    void FocusAndSelectOnly(int index);
+
+private:
+    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CFileListControllerBase* controller = nullptr;
+    CThumbnail painter;
+    int style = 0;
+    int count = 0;
+    int perRow = 1;
+    int rowsPerPage = 1;
+    int topRow = 0;
+    SIZE cellSize{};
+    SIZE step{};
+    int lineHeight = 16;
+    std::vector<char> selected;
+    int focus = -1;
+    int anchor = 0;
+    std::u16string typed;
+    HWND editor = nullptr;
+    int editing = -1;
+    WNDPROC editorDefault = nullptr;
+    bool hadFocus = false;
+};

@@ -1,0 +1,73 @@
+// Where a file list's thumbnails come from: the frame's data cache answers
+// through this interface. The fetch thread asks it to bring an entry's
+// thumbnail up to date, the painters take the finished picture.
+//
+// CFileThumbnailCache serves lists that have no data cache of their own: it
+// decodes each file through the decoder plug-ins, fitted into the requested
+// box, and keeps the result by entry identifier. It locks itself, so the
+// fetch thread may fill it while the painters read it; no decode runs
+// under its lock.
+#pragma once
+
+#include "Common/imaging/DIB.h"
+#include "Common/items/DirEntryRefCountPtr.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/win32/Types.h"
+
+#include <map>
+
+class IThumbnailCache
+{
+public:
+    // Answers of IsEntryImageCurrent.
+    enum ImageState
+    {
+        kNoImage = 0,  // the entry has no picture, or it could not be made
+        kCurrent = 1,  // the stored picture is up to date
+        kNewImage = 2, // a new picture was made: the list repaints the item
+    };
+
+    virtual ~IThumbnailCache() = default;
+    // Brings the entry's picture for a box of width x height up to date.
+    // cellWidth and cellHeight are the list's configured cell size.
+    virtual int IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height, int cellWidth,
+                                    int cellHeight, int useEmbeddedThumbnails, int plainWalk, int flags) = 0;
+    // The entry's stored picture, or an empty handle.
+    virtual CDIBPtr GetEntryImage(const DirEntryRefCountPtr& entry) = 0;
+    // The full size of the entry's picture when the cache learnt it.
+    virtual BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height)
+    {
+        (void)entry, (void)width, (void)height;
+        return FALSE;
+    }
+};
+
+class CFileThumbnailCache : public IThumbnailCache
+{
+public:
+    CFileThumbnailCache();
+    ~CFileThumbnailCache() override;
+    CFileThumbnailCache(const CFileThumbnailCache&) = delete;
+    CFileThumbnailCache& operator=(const CFileThumbnailCache&) = delete;
+
+    // Folders and entries already stored for the same box are current;
+    // a file the decoders cannot read has no image.
+    int IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height, int cellWidth, int cellHeight,
+                            int useEmbeddedThumbnails, int plainWalk, int flags) override;
+    CDIBPtr GetEntryImage(const DirEntryRefCountPtr& entry) override;
+    BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height) override;
+    int GetCount();
+    void Clear();
+
+private:
+    struct Stored
+    {
+        CDIBPtr picture;
+        int width = 0; // the box it was made for
+        int height = 0;
+        int fullWidth = 0; // the picture's own size
+        int fullHeight = 0;
+    };
+    CRITICAL_SECTION lock;
+    std::map<LONG, Stored> pictures;
+};

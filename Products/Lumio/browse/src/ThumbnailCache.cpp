@@ -1,0 +1,82 @@
+#include "Products/Lumio/browse/ThumbnailCache.h"
+
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/items/DirEntry.h"
+
+CFileThumbnailCache::CFileThumbnailCache()
+{
+    InitializeCriticalSection(&lock);
+}
+
+CFileThumbnailCache::~CFileThumbnailCache()
+{
+    DeleteCriticalSection(&lock);
+}
+
+int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height,
+                                             int /*cellWidth*/, int /*cellHeight*/, int /*useEmbeddedThumbnails*/,
+                                             int /*plainWalk*/, int /*flags*/)
+{
+    if (entry.IsNull() || width <= 0 || height <= 0)
+        return kNoImage;
+    if (entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+        return kCurrent;
+    const LONG id = entry->GetUniqueID();
+    {
+        win32::SectionLock hold(lock);
+        auto found = pictures.find(id);
+        if (found != pictures.end() && found->second.width == width && found->second.height == height)
+            return kCurrent;
+    }
+    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+    if (!path.GetText())
+        return kNoImage;
+    Image image(path.GetText(), u"FileListThumbnail");
+    ImageLoadOptions options;
+    options.maxWidth = width;
+    options.maxHeight = height;
+    if (!image.Load(options) || !image.IsPageDecoded(0))
+        return kNoImage;
+    CDIBPtr picture = image.GetPageDIB(0);
+    CDIBPtr fitted;
+    if (picture.IsNull() || !ScaleImageToFit(picture, width, height, /*squareSize=*/0, /*square=*/false, fitted))
+        return kNoImage;
+    win32::SectionLock hold(lock);
+    pictures[id] = Stored{fitted, width, height, image.GetOriginalWidth(0), image.GetOriginalHeight(0)};
+    return kNewImage;
+}
+
+CDIBPtr CFileThumbnailCache::GetEntryImage(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return CDIBPtr();
+    win32::SectionLock hold(lock);
+    auto found = pictures.find(entry->GetUniqueID());
+    return found == pictures.end() ? CDIBPtr() : found->second.picture;
+}
+
+BOOL CFileThumbnailCache::GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height)
+{
+    if (entry.IsNull())
+        return FALSE;
+    win32::SectionLock hold(lock);
+    auto found = pictures.find(entry->GetUniqueID());
+    if (found == pictures.end() || found->second.fullWidth <= 0)
+        return FALSE;
+    width = found->second.fullWidth;
+    height = found->second.fullHeight;
+    return TRUE;
+}
+
+int CFileThumbnailCache::GetCount()
+{
+    win32::SectionLock hold(lock);
+    return static_cast<int>(pictures.size());
+}
+
+void CFileThumbnailCache::Clear()
+{
+    win32::SectionLock hold(lock);
+    pictures.clear();
+}

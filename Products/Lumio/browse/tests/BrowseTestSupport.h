@@ -1,0 +1,133 @@
+// Shared fixtures of the file-list tests: a scratch folder of real JPEG
+// pictures made by ImageMagick, listed through the browse-and-scan manager,
+// a registry of the test's own, and the standard decoder plug-in loaded as
+// the program finds it.
+#pragma once
+
+#include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace browsetest
+{
+inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
+
+// A folder of the test's own, removed with everything in it, also when the
+// test fails.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumio-browse-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        path = made ? made : "";
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string Path(const std::string& name) const { return path + "/" + name; }
+
+    std::string path;
+};
+
+// Runs ImageMagick's convert; true when it made the file.
+inline bool MakePicture(const std::string& arguments, const std::string& out)
+{
+    const std::string command = "/usr/bin/convert " + arguments + " '" + out + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(out);
+}
+
+// `count` pictures named <prefix>NNN.jpg: one made by ImageMagick, the
+// others hard links to it (the file list sees separate entries).
+inline bool MakePictures(const ScratchFolder& folder, const std::string& prefix, int count,
+                         const std::string& arguments = "-size 64x48 xc:'rgb(200,40,30)' -quality 92")
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%03d.jpg", prefix.c_str(), 0);
+    const std::string first = folder.Path(name);
+    if (!MakePicture(arguments, first))
+        return false;
+    for (int i = 1; i < count; ++i)
+    {
+        std::snprintf(name, sizeof name, "%s%03d.jpg", prefix.c_str(), i);
+        std::error_code error;
+        std::filesystem::create_hard_link(first, folder.Path(name), error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+// The JPEG files of a folder as the browse-and-scan manager lists them,
+// ordered by path.
+inline CDirRefTable ListPictures(CDataManager& dm, const std::string& folder)
+{
+    const ExtensionSet jpegs{u".jpg"};
+    CDirRefTable out;
+    BrowseFolderWithMessage(&dm, W(folder).c_str(), out, nullptr, /*foldersAndExtensionsOnly=*/1, /*recurse=*/0,
+                            /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                            /*keepShortcutImages=*/1, &jpegs);
+    CDirRefTable files;
+    for (int i = 0; i < out.GetCount(); ++i)
+        if (!out.GetAt(i)->IsFolder(TRUE, FALSE, FALSE))
+            files.Add(out.GetAt(i));
+    files.SortByPath();
+    return files;
+}
+
+// Process-wide set-up: threads, pictures, the decoder plug-ins.
+inline void InitProcess()
+{
+    static bool done = [] {
+        ThreadLib::Init(0);
+        CreateDIBFactory();
+        CPlugInManager& pm = GetPlugInManager();
+        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+        pm.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
+        PlugInHostInfo info;
+        info.productName = u"Lumio";
+        info.silent = 1;
+        pm.Initialize(info);
+        pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+        return true;
+    }();
+    (void)done;
+}
+
+// A registry and XDG folders of the test's own.
+class PrivateRegistry
+{
+public:
+    PrivateRegistry()
+    {
+        ::setenv("LUMIO_REGISTRY_DIR", folder.path.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder.path + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
+        win32::CloseRegistryHives();
+    }
+    ~PrivateRegistry() { win32::CloseRegistryHives(); }
+
+private:
+    ScratchFolder folder;
+};
+} // namespace browsetest
