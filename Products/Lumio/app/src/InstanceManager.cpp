@@ -27,11 +27,18 @@ constexpr DWORD kWatcherReadyMs = 5000;          // the watcher's first look at 
 constexpr int32_t kStartupAddsToList = 2;        // "ViewerStartupMode": open requests add
 
 // The watcher of the request key: tells when it has first looked at the key,
-// so that no request written afterwards can slip by unseen.
+// so that no request written afterwards can slip by unseen, and takes the
+// requests again each time its watch is back in place. The watch is renewed
+// only after a call returns, and the call gives the next writer its turn: a
+// request written in between raised no change of its own and would wait,
+// unseen, for the next one.
 class RequestKeyWatcher : public RegKeyMonitor
 {
 public:
-    RequestKeyWatcher() : looked(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    RequestKeyWatcher(Callback takeRequests, DWORD_PTR owner)
+        : looked(CreateEventW(nullptr, TRUE, FALSE, nullptr)), takeRequests(takeRequests), owner(owner)
+    {
+    }
     ~RequestKeyWatcher() override
     {
         Stop();
@@ -43,9 +50,14 @@ public:
 protected:
     void OnKeyLooked(bool watched) override
     {
-        (void)watched;
+        if (watched && takeRequests)
+            takeRequests(owner);
         SetEvent(looked);
     }
+
+private:
+    Callback takeRequests;
+    DWORD_PTR owner;
 };
 
 // The value's text; empty when it is not a string.
@@ -84,7 +96,7 @@ void CInstanceManager::Initialize(const std::u16string& productKey, const std::u
                             nullptr) == ERROR_SUCCESS)
             RegCloseKey(key);
     }
-    auto* keyWatcher = new RequestKeyWatcher;
+    auto* keyWatcher = new RequestKeyWatcher(OnRequestKeyChanged, reinterpret_cast<DWORD_PTR>(this));
     watcherObject.reset(keyWatcher);
     if (keyWatcher->Start(HKEY_CURRENT_USER, requestKeyPath.c_str(), OnRequestKeyChanged,
                           reinterpret_cast<DWORD_PTR>(this)))
