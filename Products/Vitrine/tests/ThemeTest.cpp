@@ -225,3 +225,62 @@ TEST_F(Themes, aValueIsCutTo259Characters)
     ASSERT_TRUE(styles.LoadTheme(W(root + "Long/Long.ini")));
     EXPECT_EQ(styles.GetStyle(0)->name, W(longName.substr(0, 259)));
 }
+
+TEST(ShippedThemes, loadBesideTheProgramWithTheOneWithButtonsAsDefault)
+{
+    LoadDecoders();
+    CStyleList styles;
+    ASSERT_TRUE(styles.LoadThemes(W(std::string(LUMIO_BINARY_DIR) + "/bin/LumioVT Themes/")));
+    ASSERT_EQ(styles.GetCount(), 2);
+    const STYLERES* walnut = styles.FindStyle(u"Walnut");
+    const STYLERES* slate = styles.FindStyle(u"Slate");
+    ASSERT_NE(walnut, nullptr);
+    ASSERT_NE(slate, nullptr);
+    EXPECT_EQ(styles.GetDefaultStyle(), walnut);
+    EXPECT_EQ(walnut->buttons, 1);
+    EXPECT_EQ(slate->buttons, 0);
+    EXPECT_FALSE(walnut->frame.texture.IsNull());
+    EXPECT_TRUE(slate->frame.texture.IsNull());
+    // The corners' rounded outsides are transparent, their insides opaque.
+    const CDIB& corner = *walnut->frame.topLeft;
+    EXPECT_EQ(corner.GetScanLine(corner.GetHeight() - 1)[3], 0) << "the outermost pixel";
+    EXPECT_EQ(corner.GetScanLine(corner.GetHeight() / 2)[corner.GetWidth() / 2 * 4 + 3], 255);
+
+    // A frame in each, with the first's buttons shown, to look at.
+    for (const STYLERES* style : {walnut, slate})
+    {
+        FrameScene scene;
+        scene.width = 320;
+        scene.height = 240;
+        scene.style = style;
+        scene.current = Solid(800, 500, 0xFF3070A0);
+        if (style->buttons)
+        {
+            int x = 20;
+            for (int b : {BUTTON_PREVIOUS, BUTTON_PAUSE, BUTTON_NEXT})
+            {
+                scene.buttons[b] = {style->button[b].normal, POINT{x, 20}, true};
+                x += style->button[b].normal->GetWidth() + 8;
+            }
+            scene.buttons[BUTTON_CLOSE] = {style->button[BUTTON_CLOSE].normal,
+                                           POINT{320 - style->button[BUTTON_CLOSE].normal->GetWidth() - 23, 20}, true};
+        }
+        const FramePixels frame = ComposeFrame(scene);
+        ASSERT_EQ(frame.width, 320);
+        EXPECT_EQ(frame.At(160, 120), 0xFF3070A0u) << N(style->name);
+        EXPECT_EQ(frame.At(0, 0) >> 24, style->buttons ? 0u : 255u) << "the corner's own alpha";
+        const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/vitrine";
+        fs::create_directories(folder);
+        win::test::Image image{frame.width, frame.height, {}};
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const DWORD p = frame.At(x, y), a = p >> 24, back = ((x / 8 + y / 8) % 2) ? 0xC0 : 0x80;
+                DWORD out = 0;
+                for (int shift : {0, 8, 16})
+                    out |= std::min<DWORD>(255, ((p >> shift) & 0xFF) + back * (255 - a) / 255) << shift;
+                image.argb.push_back(out);
+            }
+        EXPECT_TRUE(win::test::SavePng(image, folder + "/shipped-" + N(style->name) + ".png"));
+    }
+}
