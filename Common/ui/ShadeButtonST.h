@@ -7,20 +7,7 @@
 
 #include "Common/foundation/CeXDib.h"
 #include "Common/ui/ButtonST.h"
-
-// The patterns of SetShade.
-enum ShadeType : int
-{
-    kShadeNoise = 0,
-    kShadeDiagonal = 1,
-    kShadeHorizontal = 2,
-    kShadeVertical = 3,
-    kShadeHorizontalBump = 4,
-    kShadeVerticalBump = 5,
-    kShadeSoftBump = 6,
-    kShadeHardBump = 7,
-    kShadeMetal = 8,
-};
+#include "Common/ui/ShadeTexture.h" // the patterns of SetShade
 
 class CShadeButtonST : public CButtonST
 {
