@@ -23,7 +23,7 @@ class CDataManager;
 class CDirEntry;
 
 // The catalog record of one file, as far as the entries use it.
-struct CDBAssetRec
+struct CEntryAssetRec
 {
     INT64 assetId = 0;
     INT64 folderId = 0;
@@ -103,8 +103,8 @@ public:
     void SetCustomPosition(int position);
 
     // Catalog record: null until the asset is catalogued.
-    CDBAssetRec* GetRecord() { return record.get(); }
-    void AttachRecord(std::unique_ptr<CDBAssetRec> rec);
+    CEntryAssetRec* GetRecord() { return record.get(); }
+    void AttachRecord(std::unique_ptr<CEntryAssetRec> rec);
     INT64 GetAssetID() const { return record ? record->assetId : 0; }
 
     void Lock() { EnterCriticalSection(&lock); }
@@ -134,7 +134,7 @@ private:
     signed char decoderState = 0;
     std::map<int, MetadataValue> recordValues;
     int customPosition = -1;
-    std::unique_ptr<CDBAssetRec> record;
+    std::unique_ptr<CEntryAssetRec> record;
     CDirEntry* registeredEntry = nullptr;
     DirEntryRefCountPtr parent;
 };

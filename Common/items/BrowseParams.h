@@ -36,16 +36,16 @@ struct CCategory
     CWideString name;
 };
 // One condition of a catalog query.
-struct CDBQueryPhraseRec
+struct CBrowsePhraseRec
 {
     int field = 0;
     int comparison = 0;
     CWideString value;
 };
 // An activity condition of a catalog query.
-struct CDBActivityQueryRec
+struct CBrowseActivityRec
 {
-    virtual ~CDBActivityQueryRec() = default;
+    virtual ~CBrowseActivityRec() = default;
     int activity = 0;
     FILETIME from{};
     FILETIME to{};
@@ -154,7 +154,7 @@ public:
     INT64 value = 0;
     CDirRefTable scope;
     RecordTable<CCategory> categories{true};
-    RecordTable<CDBQueryPhraseRec> phrases{true};
+    RecordTable<CBrowsePhraseRec> phrases{true};
     int required = 0;
 };
 
@@ -183,8 +183,8 @@ public:
     RecordTable<CCategory> categories;
     RecordTable<CCalendarDateRange> dateRanges;
     INT64 queryValue = 0;
-    RecordTable<CDBQueryPhraseRec> phrases;
-    RecordTable<CDBActivityQueryRec> activities;
+    RecordTable<CBrowsePhraseRec> phrases;
+    RecordTable<CBrowseActivityRec> activities;
     WORD queryFlags = 0;
     int queryKind = 0;
     CWideString text;

@@ -1,9 +1,23 @@
-// The requester's cache of finished thumbnails, one per entry identifier.
+// The process-wide cache of thumbnail pictures for directory entries.
 //
-// The scan passes store a thumbnail here as soon as it is made; the window
-// that asked for the scan reads it when the entry's message arrives. The
-// cache locks itself, so a scan thread may store while the window reads.
-// This is the least the scans need; the catalog's data cache takes it over.
+// File lists, the viewer and the scans ask it for an entry's thumbnail at a
+// size; it answers from memory, from the thumbnails the catalog stores (through
+// the entry's data manager), or by decoding the file, and keeps the most
+// recently used pictures within a budget taken from the machine's physical
+// memory. It also writes new thumbnails into the catalog and drops an entry's
+// cached and stored thumbnails when the file changes.
+//
+// One item per entry unique ID (negative IDs are never cached): the picture,
+// every entry that asked for it (held, so they stay alive while cached) and
+// its place in the recency list, least recently used first. A shortcut entry
+// works on its target.
+//
+// Threads: any thread. The cache lock guards the map, the recency list and
+// every item; it is never held while decoding, while reading the catalog or
+// while calling an entry other than its IsSameEntry test, and evicted items
+// are destroyed after it is released (their entries' last references may
+// run entry hooks). The decode lock makes thumbnail decoding one at a time in
+// the process and is held only around the decode.
 #pragma once
 
 #include "Common/imaging/DIB.h"
@@ -11,34 +25,143 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
-#include <map>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CBrowseScanJob;
+class CDataManager;
+class CDirRefTable;
+class Image;
+
+struct DataCacheOptions
+{
+    CDataManager* dataManager = nullptr; // not owned; null: memory only
+    // Physical memory the budget is taken from; 0: what the system reports.
+    uint64_t physicalMemoryBytes = 0;
+};
+
+// What CheckCached finds.
+enum DataCacheCheck : int
+{
+    CACHE_CHECK_NONE = 0,   // nothing cached (or no usable entry)
+    CACHE_CHECK_GOOD = 1,   // the cached picture is good enough
+    CACHE_CHECK_SMALLER = 2 // cached, but smaller than asked
+};
+
+// Where GetThumbnail may look.
+enum DataCacheSource : int
+{
+    CACHE_SOURCE_MEMORY = 0,  // the cache only
+    CACHE_SOURCE_CATALOG = 1, // the cache, else the catalog
+    CACHE_SOURCE_CATALOG2 = 2 // the same
+};
 
 class CDataCache
 {
 public:
+    // Hash-table sizes (and first capacities), chosen by the budget.
+    static constexpr int kTableSizes[4] = {35933, 50821, 71861, 143719};
+
+    // The share of physical memory the budget takes and the table size for
+    // a machine: r = 2.4 / sqrt(MiB) within [0.07, 0.32], budget = r x bytes.
+    struct Sizing
+    {
+        double ratio = 0;
+        double budget = 0;
+        int tableSize = 0;
+    };
+    static Sizing SizeFor(uint64_t physicalBytes);
+    // The physical memory the system reports, in bytes (64-bit: no wrap above 4 GB).
+    static uint64_t PhysicalMemory();
+
     CDataCache();
+    explicit CDataCache(const DataCacheOptions& options);
     ~CDataCache();
     CDataCache(const CDataCache&) = delete;
     CDataCache& operator=(const CDataCache&) = delete;
 
+    double GetMemoryBudget() const { return memoryBudget; }
+    int GetTableSize() const { return tableSize; }
+    int GetCapacity();
+    int GetCount();
+
+    // Capacity = budget / bytes of a 24-bit picture of that size; empties
+    // the cache when clear is set.
+    void SetThumbnailSize(SIZE size, BOOL clear);
+    // Evicts least recently used items down to n when n is below the
+    // capacity; the capacity becomes n.
+    void SetCapacity(int n);
+    void RemoveAll();
+    // Drops the entry's item and its catalog thumbnails; true when an item
+    // was removed.
+    bool RemoveEntry(const DirEntryRefCountPtr& entry);
+
+    // The main read of the file lists. Source mode 0 reads memory only, 1
+    // and 2 may load from the catalog.
+    bool GetThumbnail(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr& picture, int sourceMode,
+                      BOOL allowFolders, BOOL resolve);
+    // Makes sure the cache holds a good enough picture: 1 it did, 2 a new one
+    // was stored, 0 none could be had.
+    int PrepareThumbnail(const DirEntryRefCountPtr& entry, int width, int height, int referenceSize, BOOL fit,
+                         BOOL decodeWhenMissing, BOOL forcePreview);
+    // A picture fitted exactly into the size.
+    bool GetFittedThumbnail(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr& picture, BOOL keep);
+    // Stores both catalog thumbnails made from a picture (reduced so that its
+    // larger side is at most largestSide; the list thumbnail fitted into
+    // thumbnailSize) and keeps the list thumbnail when asked.
+    bool StoreThumbnails(const DirEntryRefCountPtr& entry, SIZE thumbnailSize, int largestSide, const CDIBPtr& source,
+                         BOOL keep, BYTE flag, BOOL replace, BOOL evict);
+    // Stores only the list thumbnail.
+    bool StoreLargeThumbnail(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, BOOL keep, BYTE flag,
+                             BOOL replace, BOOL evict);
+
+    // ---- the scans' store and read (a later store replaces) -------------------------
     // A decoded picture fitted into a box (square: a square of squareSize).
-    // An empty picture or entry stores nothing; a later store replaces.
     void StoreImage(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture, int boxWidth,
                     int boxHeight, int squareSize, bool square, int fastListing, int nearVisible);
-
-    // A finished picture made for a box (a composed folder thumbnail); kept
-    // as it is when it fits, else fitted like a decoded one.
+    // A finished picture made for a box; kept as it is when it fits.
     void StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture, int boxWidth,
                       int boxHeight, int squareSize, bool square, int fastListing, int nearVisible);
-
-    // The stored thumbnail of an entry, or an empty handle.
+    // The cached picture of an entry ID, or an empty handle (the recency is
+    // left as it is).
     CDIBPtr GetThumbnail(LONG entryId);
-    int GetCount();
-    void Clear();
+    void Clear() { RemoveAll(); }
+
+    // ---- the steps the operations above are made of ---------------------------------
+    int CheckCached(const DirEntryRefCountPtr& entry, SIZE& size);
+    bool GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr& picture, BOOL cacheOnly);
+    bool Put(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, BOOL replace, BOOL evict);
+    bool LoadFromCatalog(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit);
+    bool LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit,
+                      BOOL exact);
+    // The entries an item holds (0 when nothing is cached for the ID).
+    int GetItemEntryCount(LONG entryId);
+    // The IDs from least to most recently used.
+    std::vector<LONG> GetRecencyOrder();
 
 private:
-    CRITICAL_SECTION lock;
-    std::map<LONG, CDIBPtr> thumbnails;
+    struct CCacheItem;
+    using ItemPtr = std::unique_ptr<CCacheItem>;
+
+    // Follows a shortcut to its target; false when it cannot.
+    static bool Target(const DirEntryRefCountPtr& entry, DirEntryRefCountPtr& target, BOOL resolve = TRUE);
+    static void AddEntryToItem(CCacheItem& item, const DirEntryRefCountPtr& entry);
+    // Under the cache lock: unlinks the least recently used item into out.
+    void EvictOldest(std::vector<ItemPtr>& out);
+    // Under the cache lock: puts an item in (one per key: a displaced one goes
+    // to out with its recency node).
+    void Insert(ItemPtr item, std::vector<ItemPtr>& out);
+    void Touch(CCacheItem& item);
+
+    CDataManager* dataManager = nullptr;
+    double memoryBudget = 0;
+    int tableSize = 0;
+    int capacity = 0;
+    CRITICAL_SECTION cacheLock;
+    CRITICAL_SECTION decodeLock;
+    std::unordered_map<LONG, ItemPtr> items;
+    std::list<CCacheItem*> recency; // least recently used first
 };

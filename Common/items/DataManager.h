@@ -26,15 +26,16 @@
 #include <string>
 #include <vector>
 
+class CDIBPtr;
 class CDirEntry;
 class CDirRefTable;
 class CFolderFactory;
-struct CDBFolderRec;
-struct CDBFolderRootRec;
+struct CEntryFolderRec;
+struct CEntryFolderRootRec;
 struct ItemIDListHolder;
 class CMetadataHandler;
 class IMetadataCatalog;
-struct CDBAssetRec;
+struct CEntryAssetRec;
 
 // Makes an icon handle from an icon file of the icon theme; the window layer
 // installs one. Returns null when it cannot.
@@ -111,16 +112,16 @@ public:
     // The folder record of (root id, parent folder id, name), added when
     // create is set (with the given exclusion state).
     virtual BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
-                                  CDBFolderRec& out);
-    virtual BOOL ReadCatalogFolder(INT64 folderId, CDBFolderRec& out);
-    virtual BOOL WriteCatalogFolder(const CDBFolderRec& record);
+                                  CEntryFolderRec& out);
+    virtual BOOL ReadCatalogFolder(INT64 folderId, CEntryFolderRec& out);
+    virtual BOOL WriteCatalogFolder(const CEntryFolderRec& record);
     virtual BOOL SetCatalogFolderExclusion(INT64 folderId, BYTE state);
     // Volume records: looked up by root type and disc id; added (the id is
     // set); updated; read by id.
-    virtual BOOL FindCatalogRoot(CDBFolderRootRec& record);
-    virtual BOOL AddCatalogRoot(CDBFolderRootRec& record);
-    virtual BOOL EditCatalogRoot(const CDBFolderRootRec& record);
-    virtual BOOL GetCatalogRootByID(INT64 rootId, CDBFolderRootRec& out);
+    virtual BOOL FindCatalogRoot(CEntryFolderRootRec& record);
+    virtual BOOL AddCatalogRoot(CEntryFolderRootRec& record);
+    virtual BOOL EditCatalogRoot(const CEntryFolderRootRec& record);
+    virtual BOOL GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out);
     // File types: the id of the type whose extension list holds the
     // extension (0 when none); a new type with the two default field sets
     // (its id, 0 when it cannot be added).
@@ -144,6 +145,19 @@ public:
     // Removes the thumbnails the catalog stores for an asset; FALSE without a
     // catalog.
     virtual BOOL DeleteCatalogThumbnails(INT64 assetId);
+    // The entry's catalog asset ID: mode 0 the ID it holds, 1 looked up in
+    // the catalog, 2 looked up and added when missing. Without a catalog only
+    // the held ID is known.
+    virtual INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode);
+    // A stored thumbnail of a definition (1 the preview, 2 the list
+    // thumbnail), by asset ID or, for asset 0, by folder ID and file name;
+    // FALSE (out untouched) without one or without a catalog.
+    virtual BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,
+                                     CDIBPtr& out);
+    // Stores the preview (when given) and the list thumbnail of an asset;
+    // FALSE without a catalog.
+    virtual BOOL StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag,
+                                        const CDIBPtr& listThumbnail);
     // The host's exclusion switches for removable and CD-ROM drives (both
     // preset to TRUE).
     virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);
@@ -157,11 +171,11 @@ public:
     virtual int BrowseFolder(DirEntryRefCountPtr entry, CDirRefTable* table, void* filter, DWORD flags);
 
     // Fills the catalog records in one request; FALSE without a catalog.
-    virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, DWORD flags);
+    virtual BOOL GetAssetInfo(CEntryAssetRec** records, int count, DWORD flags);
     // Fills the fields of the mask (the catalog's 64-bit field mask) and the
     // custom fields of the identifiers in every record, in one request; null
     // records are skipped. FALSE without a catalog.
-    virtual BOOL GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG fieldMask,
+    virtual BOOL GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
                               const std::vector<INT64>& fieldIds);
 
     // Whether the display of the path's extension is suppressed.

@@ -118,7 +118,7 @@ public:
     virtual BOOL HasSameAsset(const DirEntryRefCountPtr& other);
     virtual CDataManager* GetDataManager();
     CDataManager* GetAssetDataManager() { return GetDataManager(); }
-    virtual CDBAssetRec* LockAssetRecord();
+    virtual CEntryAssetRec* LockAssetRecord();
     virtual void UnlockAssetRecord();
     CAsset* GetAsset() const { return asset.Get(); }
 

@@ -76,7 +76,7 @@ public:
     // (normal and private variant), under childLock.
     std::map<std::u16string, CVirtualFolderPtr> childFolders;
     CRITICAL_SECTION childLock;
-    CDBFolderRootRec rootRecord;
+    CEntryFolderRootRec rootRecord;
     int rootPending = 1;
     // The root's path as its entry has it ("/", "/media/card", "//server").
     std::u16string rootPath;
@@ -188,7 +188,7 @@ public:
 
     // The volume's record filled from the file system (no catalog call);
     // FALSE for a drive without a medium.
-    BOOL FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& record);
+    BOOL FillRootRecord(const WCHAR* rootPath, CEntryFolderRootRec& record);
     // "type\serial" or "type\remote name".
     static std::u16string VolumeKey(const WCHAR* driveRoot);
 
@@ -211,7 +211,7 @@ private:
                                        const WIN32_FIND_DATAW* findData, int kind, bool* found);
     DirEntryRefCountPtr ParentByRule(const std::u16string& path);
     void DropRecord(CRootInfo* record, CDirRefTable* table);
-    BOOL RegisterRootInCatalog(CDBFolderRootRec& record, BOOL create);
+    BOOL RegisterRootInCatalog(CEntryFolderRootRec& record, BOOL create);
     DirEntryRefCountPtr MountUnmountedRecord(const std::u16string& driveKey, const std::u16string& driveRoot);
     DirEntryRefCountPtr UnmountRecord(const std::u16string& driveKey);
 

@@ -8,7 +8,7 @@
 
 // One catalogued folder: identified by its root id, its parent folder's id
 // and its name ("\" for a volume's root folder, whose parent id is 0).
-struct CDBFolderRec
+struct CEntryFolderRec
 {
     INT64 folderId = 0;   // FOLDER_ID
     INT64 rootId = 0;     // FOLD_RT_ID
@@ -23,7 +23,7 @@ struct CDBFolderRec
 
 // One catalogued volume (a drive, a network server, the online storage, a
 // shelf disc).
-struct CDBFolderRootRec
+struct CEntryFolderRootRec
 {
     INT64 rootId = 0;
     CWideString name;

@@ -141,11 +141,11 @@ public:
 
     // The record as last read or written (for the owner's tests and the
     // sub-folder cache of the file-system folder).
-    const CDBFolderRec& GetRecord() const { return record; }
+    const CEntryFolderRec& GetRecord() const { return record; }
 
 protected:
     CDataManager* dataManager;
-    CDBFolderRec record;
+    CEntryFolderRec record;
     BOOL rootLookupPending = TRUE;
     BOOL catalogBindPending = TRUE;
     CRITICAL_SECTION bindLock;

@@ -1,6 +1,6 @@
 // Lookup-list items and the lookup list a list-type field keeps of them.
 //
-// CDBLookupListItemRec is the catalog's record of one item of a lookup list
+// CMetaLookupItemRec is the catalog's record of one item of a lookup list
 // (the keywords, the image types, the values of an EXIF field ...): its item
 // ID, the ID of its list, a time stamp, a narrow key (UTF-8) and a wide
 // value. The catalog binding hands items over in this form.
@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-struct CDBLookupListItemRec
+struct CMetaLookupItemRec
 {
     INT64 itemId = 0;
     INT64 listId = 0;
@@ -40,21 +40,21 @@ public:
     CLookupList& operator=(const CLookupList&) = delete;
 
     // Adds a copy under its item ID; false when an item with that ID is there.
-    bool Add(const CDBLookupListItemRec& item);
+    bool Add(const CMetaLookupItemRec& item);
     // The item with that ID, or null.
-    const CDBLookupListItemRec* Find(INT64 itemId) const;
+    const CMetaLookupItemRec* Find(INT64 itemId) const;
     // The first item, in insertion order, whose value equals text exactly;
     // null when none does.
-    const CDBLookupListItemRec* FindValue(const WCHAR* text) const;
+    const CMetaLookupItemRec* FindValue(const WCHAR* text) const;
     // The first item whose narrow key equals key exactly, or null.
-    const CDBLookupListItemRec* FindKey(const std::string& key) const;
+    const CMetaLookupItemRec* FindKey(const std::string& key) const;
     int GetCount() const;
     // A copy of the item at a position in insertion order; false outside.
-    bool GetAt(int index, CDBLookupListItemRec& out) const;
+    bool GetAt(int index, CMetaLookupItemRec& out) const;
     void RemoveAll();
 
 private:
     mutable std::mutex lock;
-    std::vector<std::unique_ptr<CDBLookupListItemRec>> items;
-    std::unordered_map<INT64, const CDBLookupListItemRec*> byId;
+    std::vector<std::unique_ptr<CMetaLookupItemRec>> items;
+    std::unordered_map<INT64, const CMetaLookupItemRec*> byId;
 };

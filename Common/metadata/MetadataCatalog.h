@@ -66,10 +66,10 @@ public:
     // Gives a field a client ID.
     virtual int UpdateClientID(INT64 fieldId, int clientId) = 0;
     // The items of a lookup list, in the catalog's order.
-    virtual int GetLookupListItemList(INT64 listId, std::vector<CDBLookupListItemRec>& out) = 0;
+    virtual int GetLookupListItemList(INT64 listId, std::vector<CMetaLookupItemRec>& out) = 0;
     // Adds an item to its list (the record's list ID); the new item ID is
     // written into the record.
-    virtual int AddLookupListItem(CDBLookupListItemRec& item) = 0;
+    virtual int AddLookupListItem(CMetaLookupItemRec& item) = 0;
     // Brings the catalog's file-type and image-type records up to date with
     // the handler's groups and tags.
     virtual int UpdateFileAndImageTypes(const CMetadataHandler& handler) = 0;

@@ -60,14 +60,14 @@ public:
     // a field without a list. Each walks with a position of its own, so any
     // number may run at once while items are added.
     // The first item whose wide value equals text (with case).
-    bool FindLookupValue(const CDBLookupListItemRec** out, const WCHAR* text) const;
+    bool FindLookupValue(const CMetaLookupItemRec** out, const WCHAR* text) const;
     // The first item whose narrow key equals text converted to UTF-8.
-    bool FindLookupKey(const CDBLookupListItemRec** out, const WCHAR* text) const;
+    bool FindLookupKey(const CMetaLookupItemRec** out, const WCHAR* text) const;
     // The item with that item ID.
-    bool FindLookupItem(const CDBLookupListItemRec** out, DWORD idLow, DWORD idHigh) const;
+    bool FindLookupItem(const CMetaLookupItemRec** out, DWORD idLow, DWORD idHigh) const;
     // Adds an item (MultiLookupList and MultiStringList fields only, item ID
     // not 0); true when added.
-    bool AddLookupItem(const CDBLookupListItemRec& item);
+    bool AddLookupItem(const CMetaLookupItemRec& item);
 
 private:
     int dataType = MetadataString;

@@ -187,11 +187,11 @@ public:
     // Registers a new value of a list field with the catalog and, when that
     // succeeds, adds it to the field's lookup list. The record gets the list
     // ID, the text as key (UTF-8) and value, and the catalog's item ID.
-    bool GetTagInfo(METADATA_TAG tag, const WCHAR* text, CDBLookupListItemRec& record);
+    bool GetTagInfo(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec& record);
     // Image-type items (tag 43's list): by item ID, and by format ID written
     // as decimal text.
-    bool FindFormatEntryById(INT64 itemId, CDBLookupListItemRec* out) const;
-    bool FindFormatEntry(DWORD formatId, CDBLookupListItemRec* out) const;
+    bool FindFormatEntryById(INT64 itemId, CMetaLookupItemRec* out) const;
+    bool FindFormatEntry(DWORD formatId, CMetaLookupItemRec* out) const;
 
     // ---- supported metadata kinds -------------------------------------------------------------
     // The first usable plug-in that lists a format decides its kinds.

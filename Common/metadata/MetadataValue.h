@@ -32,12 +32,12 @@ class MetadataField;
 // The items of a list value; copies copy every record.
 struct MetadataItemList
 {
-    std::vector<CDBLookupListItemRec> items;
+    std::vector<CMetaLookupItemRec> items;
 
     int GetCount() const { return static_cast<int>(items.size()); }
     // An item's text: its value when it belongs to a list (list ID above 0),
     // else its narrow key made wide.
-    static CWideString TextOf(const CDBLookupListItemRec& item);
+    static CWideString TextOf(const CMetaLookupItemRec& item);
 };
 
 // One category a file is assigned to.

@@ -28,13 +28,13 @@ public:
                                            std::vector<CatalogLookupBinding>& lookups) override;
     int GetFieldSetFieldList(INT64 fieldSetId, std::vector<CatalogFieldRecord>& out) override;
     int UpdateClientID(INT64 fieldId, int clientId) override;
-    int GetLookupListItemList(INT64 listId, std::vector<CDBLookupListItemRec>& out) override;
-    int AddLookupListItem(CDBLookupListItemRec& item) override;
+    int GetLookupListItemList(INT64 listId, std::vector<CMetaLookupItemRec>& out) override;
+    int AddLookupListItem(CMetaLookupItemRec& item) override;
     int UpdateFileAndImageTypes(const CMetadataHandler& handler) override;
     int GetCategoryInfo(INT64 categoryId, CatalogCategoryRecord& out) override;
 
 private:
     std::mutex lock;
-    std::map<INT64, std::vector<CDBLookupListItemRec>> lists;
+    std::map<INT64, std::vector<CMetaLookupItemRec>> lists;
     INT64 nextItemId = 1;
 };

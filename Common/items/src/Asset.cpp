@@ -280,7 +280,7 @@ bool CAsset::SetImageTypeCode(DWORD formatId)
     if (!handler || !field)
         return false;
     MetadataItemList list;
-    CDBLookupListItemRec item;
+    CMetaLookupItemRec item;
     if (!handler->FindFormatEntry(formatId, &item))
         item.key = std::to_string(static_cast<int>(formatId));
     list.items.push_back(item);
@@ -358,7 +358,7 @@ void CAsset::SetCustomPosition(int position)
     Unlock();
 }
 
-void CAsset::AttachRecord(std::unique_ptr<CDBAssetRec> rec)
+void CAsset::AttachRecord(std::unique_ptr<CEntryAssetRec> rec)
 {
     Lock();
     record = std::move(rec);

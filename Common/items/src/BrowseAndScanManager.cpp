@@ -903,7 +903,7 @@ void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
         }
     // Records are locked only once no handle is let go any more: releasing a
     // handle takes the entries' lock, which is never taken under an asset's.
-    std::vector<CDBAssetRec*> records;
+    std::vector<CEntryAssetRec*> records;
     for (CDirEntry* e : entries)
         records.push_back(e->LockAssetRecord());
     if (!records.empty())

@@ -97,7 +97,7 @@ CBrowserThreadParam::CBrowserThreadParam(CBrowseAndScanManager* manager, const C
     queryValue = r.queryValue;
     phrases.CopyElementsFrom(r.phrases);
     for (int i = 0; i < r.activities.GetCount(); ++i)
-        activities.Add(new CDBActivityQueryRec(*r.activities.GetAt(i)));
+        activities.Add(new CBrowseActivityRec(*r.activities.GetAt(i)));
     queryFlags = r.queryFlags;
     queryKind = r.queryKind;
     text = r.text;

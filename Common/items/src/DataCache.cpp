@@ -1,14 +1,529 @@
 #include "Common/items/DataCache.h"
 
+#include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/Scale.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 
-CDataCache::CDataCache() { InitializeCriticalSection(&lock); }
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace
+{
+constexpr double kBytesPerMiB = 1048576.0;
+constexpr double kRatioFactor = 2.4;
+constexpr double kLeastRatio = 0.07;
+constexpr double kMostRatio = 0.32;
+constexpr double kBudgetSteps[3] = {50000000.0, 65000000.0, 90000000.0};
+
+// Thumbnail definitions of the catalog.
+constexpr int kPreviewDefinition = 1;
+constexpr int kListDefinition = 2;
+// Asset-ID look-ups: the held ID, looked up, looked up and added.
+constexpr int kAssetIDHeld = 0;
+constexpr int kAssetIDLookUp = 1;
+constexpr int kAssetIDAdd = 2;
+// Resampler quality modes.
+constexpr int kResampleSharpened = 1;
+constexpr int kResampleFilter = 2;
+// Decode modes handed to the decoder.
+constexpr int kDecodeWhole = 1;
+constexpr int kDecodeFitted = 3;
+
+// A picture scaled down by the smaller ratio (sides rounded, at least 1);
+// the picture itself when it already fits.
+CDIBPtr FitDown(const CDIBPtr& picture, int width, int height, int mode)
+{
+    const int pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0)
+        return {};
+    const double scale = std::min(double(width) / pw, double(height) / ph);
+    if (scale >= 1.0)
+        return picture;
+    const int w = std::max(1, int(std::lround(pw * scale)));
+    const int h = std::max(1, int(std::lround(ph * scale)));
+    return IP_ResampleDIB(picture, w, h, mode, nullptr, nullptr);
+}
+
+} // namespace
+
+struct CDataCache::CCacheItem
+{
+    LONG key = 0;
+    CDIBPtr image;
+    std::vector<DirEntryRefCountPtr> entries;
+    std::list<CCacheItem*>::iterator node;
+    bool linked = false;
+};
+
+CDataCache::Sizing CDataCache::SizeFor(uint64_t physicalBytes)
+{
+    Sizing s;
+    const double total = double(physicalBytes);
+    const double mib = total / kBytesPerMiB;
+    s.ratio = mib > 0 ? std::clamp(kRatioFactor / std::sqrt(mib), kLeastRatio, kMostRatio) : kMostRatio;
+    s.budget = std::floor(s.ratio * total);
+    s.tableSize = kTableSizes[3];
+    for (int i = 0; i < 3; ++i)
+        if (s.budget < kBudgetSteps[i])
+        {
+            s.tableSize = kTableSizes[i];
+            break;
+        }
+    return s;
+}
+
+uint64_t CDataCache::PhysicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+}
+
+CDataCache::CDataCache() : CDataCache(DataCacheOptions{}) {}
+
+CDataCache::CDataCache(const DataCacheOptions& options) : dataManager(options.dataManager)
+{
+    const Sizing s = SizeFor(options.physicalMemoryBytes ? options.physicalMemoryBytes : PhysicalMemory());
+    memoryBudget = s.budget;
+    tableSize = s.tableSize;
+    capacity = s.tableSize;
+    items.reserve(size_t(tableSize));
+    InitializeCriticalSection(&cacheLock);
+    InitializeCriticalSection(&decodeLock);
+}
 
 CDataCache::~CDataCache()
 {
-    thumbnails.clear();
-    DeleteCriticalSection(&lock);
+    RemoveAll();
+    DeleteCriticalSection(&decodeLock);
+    DeleteCriticalSection(&cacheLock);
+}
+
+int CDataCache::GetCapacity()
+{
+    win32::SectionLock lock(cacheLock);
+    return capacity;
+}
+
+int CDataCache::GetCount()
+{
+    win32::SectionLock lock(cacheLock);
+    return int(recency.size());
+}
+
+void CDataCache::SetThumbnailSize(SIZE size, BOOL clear)
+{
+    const double rowBytes = double(((LONGLONG(size.cx) * 24 + 31) / 8) & ~LONGLONG(3));
+    const double pictureBytes = rowBytes * double(size.cy);
+    if (pictureBytes > 0)
+        SetCapacity(int(std::min(memoryBudget / pictureBytes, double(INT32_MAX))));
+    if (clear)
+        RemoveAll();
+}
+
+void CDataCache::SetCapacity(int n)
+{
+    std::vector<ItemPtr> evicted;
+    {
+        win32::SectionLock lock(cacheLock);
+        if (n < capacity)
+            while (int(recency.size()) > std::max(n, 0))
+                EvictOldest(evicted);
+        capacity = n;
+    }
+}
+
+void CDataCache::RemoveAll()
+{
+    std::vector<ItemPtr> evicted;
+    {
+        win32::SectionLock lock(cacheLock);
+        while (!recency.empty())
+            EvictOldest(evicted);
+        for (auto& [key, item] : items)
+            evicted.push_back(std::move(item));
+        items.clear();
+    }
+}
+
+void CDataCache::EvictOldest(std::vector<ItemPtr>& out)
+{
+    CCacheItem* oldest = recency.front();
+    recency.pop_front();
+    oldest->linked = false;
+    auto it = items.find(oldest->key);
+    if (it != items.end() && it->second.get() == oldest)
+    {
+        out.push_back(std::move(it->second));
+        items.erase(it);
+    }
+}
+
+void CDataCache::Insert(ItemPtr item, std::vector<ItemPtr>& out)
+{
+    auto it = items.find(item->key);
+    if (it != items.end())
+    {
+        // Another thread stored this key meanwhile: the newer item takes the
+        // slot and the displaced one leaves the recency list with it.
+        CCacheItem* old = it->second.get();
+        if (old->linked)
+            recency.erase(old->node);
+        old->linked = false;
+        out.push_back(std::move(it->second));
+        items.erase(it);
+    }
+    CCacheItem* raw = item.get();
+    raw->node = recency.insert(recency.end(), raw);
+    raw->linked = true;
+    items.emplace(raw->key, std::move(item));
+}
+
+void CDataCache::Touch(CCacheItem& item)
+{
+    if (item.linked)
+        recency.splice(recency.end(), recency, item.node);
+}
+
+bool CDataCache::Target(const DirEntryRefCountPtr& entry, DirEntryRefCountPtr& target, BOOL resolve)
+{
+    if (entry.IsNull())
+        return false;
+    if (!entry->IsShortcut())
+    {
+        target = entry;
+        return true;
+    }
+    entry->GetShortcutTarget(target, /*reResolve=*/!resolve, /*cachedOnly=*/FALSE);
+    return !target.IsNull();
+}
+
+void CDataCache::AddEntryToItem(CCacheItem& item, const DirEntryRefCountPtr& entry)
+{
+    for (const DirEntryRefCountPtr& held : item.entries)
+        if (held->IsSameEntry(entry))
+            return;
+    item.entries.push_back(entry);
+}
+
+int CDataCache::CheckCached(const DirEntryRefCountPtr& given, SIZE& size)
+{
+    DirEntryRefCountPtr entry;
+    if (!Target(given, entry) || entry->GetUniqueID() < 0)
+        return CACHE_CHECK_NONE;
+    int cw = 0, ch = 0;
+    {
+        win32::SectionLock lock(cacheLock);
+        auto it = items.find(entry->GetUniqueID());
+        if (it == items.end())
+            return CACHE_CHECK_NONE;
+        AddEntryToItem(*it->second, entry);
+        if (!it->second->image.IsNull())
+        {
+            cw = it->second->image->GetWidth();
+            ch = it->second->image->GetHeight();
+        }
+    }
+    if (entry->IsFolder(TRUE, TRUE, TRUE))
+        return CACHE_CHECK_GOOD;
+    int iw = 0, ih = 0;
+    entry->GetImageWidth(&iw, 0);
+    entry->GetImageHeight(&ih, 0);
+    if ((cw == iw && ch == ih) || size.cx <= cw || size.cy <= ch)
+        return CACHE_CHECK_GOOD;
+    if (size.cx >= iw || size.cy >= ih)
+        size = SIZE{iw, ih};
+    return CACHE_CHECK_SMALLER;
+}
+
+bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr& picture, BOOL cacheOnly)
+{
+    const LONG key = entry->GetUniqueID();
+    if (key < 0)
+    {
+        picture = CDIBPtr();
+        return false;
+    }
+    std::vector<ItemPtr> evicted;
+    {
+        win32::SectionLock lock(cacheLock);
+        auto it = items.find(key);
+        if (it != items.end())
+        {
+            AddEntryToItem(*it->second, entry);
+            picture = it->second->image;
+            Touch(*it->second);
+            return true;
+        }
+        if (cacheOnly)
+        {
+            picture = CDIBPtr();
+            return false;
+        }
+        if (int(recency.size()) >= capacity && !recency.empty())
+            EvictOldest(evicted);
+    }
+    evicted.clear();
+    CDIBPtr loaded;
+    if (!LoadFromCatalog(entry, loaded, size.cx, size.cy, /*fit=*/FALSE) || loaded.IsNull())
+    {
+        picture = CDIBPtr();
+        return false;
+    }
+    auto item = std::make_unique<CCacheItem>();
+    item->key = key;
+    item->image = loaded;
+    item->entries.push_back(entry);
+    {
+        win32::SectionLock lock(cacheLock);
+        Insert(std::move(item), evicted);
+        // Loads of other keys may have filled the room made before this one.
+        while (int(recency.size()) > std::max(capacity, 1))
+            EvictOldest(evicted);
+    }
+    picture = loaded;
+    return true;
+}
+
+bool CDataCache::Put(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, BOOL replace, BOOL evict)
+{
+    const LONG key = entry->GetUniqueID();
+    if (key < 0)
+        return false;
+    std::vector<ItemPtr> evicted;
+    win32::SectionLock lock(cacheLock);
+    auto it = items.find(key);
+    if (it != items.end())
+    {
+        if (!replace || picture.IsNull())
+            return false;
+        AddEntryToItem(*it->second, entry);
+        it->second->image = picture;
+        Touch(*it->second);
+        return true;
+    }
+    if (picture.IsNull())
+        return false;
+    if (int(recency.size()) >= capacity)
+    {
+        if (!evict || recency.empty())
+            return false;
+        EvictOldest(evicted);
+    }
+    auto item = std::make_unique<CCacheItem>();
+    item->key = key;
+    item->image = picture;
+    item->entries.push_back(entry);
+    Insert(std::move(item), evicted);
+    return true;
+}
+
+bool CDataCache::RemoveEntry(const DirEntryRefCountPtr& given)
+{
+    DirEntryRefCountPtr entry;
+    if (!Target(given, entry))
+        return false;
+    if (dataManager && !entry->IsExcluded(FALSE, TRUE))
+    {
+        const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDLookUp);
+        if (assetID > 0)
+            dataManager->DeleteCatalogThumbnails(assetID);
+    }
+    if (entry->GetUniqueID() < 0)
+        return false;
+    ItemPtr removed;
+    win32::SectionLock lock(cacheLock);
+    auto it = items.find(entry->GetUniqueID());
+    if (it == items.end())
+        return false;
+    if (it->second->linked)
+        recency.erase(it->second->node);
+    removed = std::move(it->second);
+    items.erase(it);
+    return true;
+}
+
+bool CDataCache::GetThumbnail(const DirEntryRefCountPtr& given, SIZE size, CDIBPtr& picture, int sourceMode,
+                              BOOL allowFolders, BOOL resolve)
+{
+    DirEntryRefCountPtr entry;
+    if (!Target(given, entry, resolve))
+        return false;
+    if (!allowFolders && entry->IsFolder(TRUE, TRUE, TRUE))
+        return false;
+    if (sourceMode == CACHE_SOURCE_MEMORY || entry->IsExcluded(FALSE, TRUE))
+        return GetOrLoad(entry, size, picture, /*cacheOnly=*/TRUE);
+    if (sourceMode == CACHE_SOURCE_CATALOG || sourceMode == CACHE_SOURCE_CATALOG2)
+        return GetOrLoad(entry, size, picture, /*cacheOnly=*/FALSE);
+    return false;
+}
+
+int CDataCache::PrepareThumbnail(const DirEntryRefCountPtr& given, int width, int height, int referenceSize,
+                                 BOOL fit, BOOL decodeWhenMissing, BOOL forcePreview)
+{
+    DirEntryRefCountPtr entry;
+    if (!Target(given, entry))
+        return 0;
+    SIZE size{width, height};
+    const int found = CheckCached(entry, size);
+    if (found == CACHE_CHECK_GOOD)
+        return 1;
+    // A catalog entry can take a stored preview; others are decoded.
+    const BOOL catalogued = dataManager != nullptr && !entry->IsExcluded(FALSE, TRUE);
+    BOOL preview = found == CACHE_CHECK_NONE ? (width > referenceSize && height > referenceSize && catalogued)
+                                             : (forcePreview || catalogued);
+    const BOOL exact = dataManager ? dataManager->GetEmbeddedPreviewOption() : TRUE;
+    CDIBPtr picture;
+    if (!catalogued)
+    {
+        if (!LoadFromFile(entry, picture, size.cx, size.cy, fit, exact))
+            return 0;
+        preview = TRUE;
+    }
+    else if (!LoadFromCatalog(entry, picture, size.cx, size.cy, preview))
+    {
+        if (!decodeWhenMissing || !LoadFromFile(entry, picture, size.cx, size.cy, fit, exact))
+            return 0;
+        preview = TRUE;
+    }
+    return Put(entry, picture, /*replace=*/preview, /*evict=*/TRUE) ? 2 : 0;
+}
+
+bool CDataCache::GetFittedThumbnail(const DirEntryRefCountPtr& given, SIZE size, CDIBPtr& picture, BOOL keep)
+{
+    DirEntryRefCountPtr entry;
+    if (!Target(given, entry))
+        return false;
+    SIZE asked = size;
+    CDIBPtr got;
+    if (CheckCached(entry, asked) != CACHE_CHECK_GOOD)
+    {
+        if (!LoadFromCatalog(entry, got, size.cx, size.cy, /*fit=*/TRUE))
+            return false;
+        if (keep)
+            Put(entry, got, TRUE, TRUE);
+    }
+    else if (!GetOrLoad(entry, size, got, /*cacheOnly=*/TRUE))
+        return false;
+    const int pw = got->GetWidth(), ph = got->GetHeight();
+    CDIBPtr fitted = got;
+    if (pw > size.cx || ph > size.cy)
+        fitted = FitDown(got, size.cx, size.cy, kResampleFilter);
+    else if (pw < size.cx && ph < size.cy)
+    {
+        const double scale = std::min(double(size.cx) / pw, double(size.cy) / ph);
+        if (scale > 1.0)
+            fitted = IP_ScaleDIBCopy(got, std::max(1, int(std::lround(pw * scale))),
+                                     std::max(1, int(std::lround(ph * scale))), /*method=*/5, nullptr, nullptr);
+    }
+    if (fitted.IsNull())
+        return false;
+    if (fitted != got && keep)
+        Put(entry, fitted, TRUE, TRUE);
+    picture = fitted;
+    return true;
+}
+
+bool CDataCache::LoadFromCatalog(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit)
+{
+    if (!dataManager)
+        return false;
+    const int definition = fit ? kPreviewDefinition : kListDefinition;
+    CDIBPtr read;
+    const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDHeld);
+    if (assetID != 0)
+        dataManager->GetCatalogThumbnail(assetID, 0, nullptr, definition, read);
+    else
+    {
+        DirEntryRefCountPtr parent;
+        entry->GetParent(parent, FALSE);
+        if (parent.IsNull())
+            return false;
+        INT64 folderID = 0;
+        if (!parent->GetCatalogFolderID(&folderID, FALSE) || folderID == 0)
+            return false;
+        dataManager->GetCatalogThumbnail(0, folderID, entry->GetFileName().GetText(), definition, read);
+    }
+    if (read.IsNull())
+        return false;
+    if (fit)
+    {
+        CDIBPtr fitted = FitDown(read, width, height, kResampleFilter);
+        if (fitted.IsNull())
+            return false;
+        read = fitted;
+    }
+    picture = read;
+    return true;
+}
+
+bool CDataCache::LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit,
+                              BOOL exact)
+{
+    (void)exact;
+    if (entry->IsFolder(TRUE, TRUE, TRUE) || !(entry->HasDecoderForExtension() || entry->IsRaw()))
+        return false;
+    const CWideString path = entry->GetPath(TRUE);
+    Image image(path.GetText(), u"CDataCache");
+    ImageLoadOptions options;
+    options.maxWidth = width;
+    options.maxHeight = height;
+    options.mode = fit ? kDecodeFitted : kDecodeWhole;
+    CDIBPtr decoded;
+    {
+        win32::SectionLock lock(decodeLock);
+        if (!image.Load(options))
+            return false;
+        decoded = image.GetPageDIB(0);
+    }
+    if (decoded.IsNull())
+        return false;
+    picture = decoded;
+    return true;
+}
+
+bool CDataCache::StoreThumbnails(const DirEntryRefCountPtr& given, SIZE thumbnailSize, int largestSide,
+                                 const CDIBPtr& source, BOOL keep, BYTE flag, BOOL replace, BOOL evict)
+{
+    DirEntryRefCountPtr entry;
+    if (source.IsNull() || !Target(given, entry))
+        return false;
+    CDIBPtr reduced = source;
+    if (source->GetWidth() > largestSide || source->GetHeight() > largestSide)
+    {
+        CDIBPtr scaled;
+        if (!ScaleImageToFit(source, largestSide, largestSide, 0, false, scaled))
+            return false;
+        reduced = scaled;
+    }
+    if (!dataManager || entry->IsExcluded(FALSE, TRUE))
+        return false;
+    CDIBPtr thumbnail = FitDown(reduced, thumbnailSize.cx, thumbnailSize.cy, kResampleSharpened);
+    if (thumbnail.IsNull())
+        return false;
+    const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDAdd);
+    if (assetID > 0)
+        dataManager->StoreCatalogThumbnails(assetID, reduced, flag, thumbnail);
+    return keep ? Put(entry, thumbnail, replace, evict) : false;
+}
+
+bool CDataCache::StoreLargeThumbnail(const DirEntryRefCountPtr& given, const CDIBPtr& picture, BOOL keep, BYTE flag,
+                                     BOOL replace, BOOL evict)
+{
+    DirEntryRefCountPtr entry;
+    if (picture.IsNull() || !Target(given, entry))
+        return false;
+    if (dataManager && !entry->IsExcluded(FALSE, TRUE))
+    {
+        const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDAdd);
+        if (assetID > 0)
+            dataManager->StoreCatalogThumbnails(assetID, CDIBPtr(), flag, picture);
+    }
+    return keep ? Put(entry, picture, replace, evict) : false;
 }
 
 void CDataCache::StoreImage(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture,
@@ -30,9 +545,7 @@ void CDataCache::StoreImage(CBrowseScanJob* job, const DirEntryRefCountPtr& entr
             return;
         fitted = scaled;
     }
-    EnterCriticalSection(&lock);
-    thumbnails[entry->GetUniqueID()] = fitted;
-    LeaveCriticalSection(&lock);
+    Put(entry, fitted, /*replace=*/TRUE, /*evict=*/TRUE);
 }
 
 void CDataCache::StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& entry, const CDIBPtr& picture,
@@ -44,24 +557,23 @@ void CDataCache::StorePicture(CBrowseScanJob* job, const DirEntryRefCountPtr& en
 
 CDIBPtr CDataCache::GetThumbnail(LONG entryId)
 {
-    EnterCriticalSection(&lock);
-    auto it = thumbnails.find(entryId);
-    CDIBPtr found = it == thumbnails.end() ? CDIBPtr() : it->second;
-    LeaveCriticalSection(&lock);
-    return found;
+    win32::SectionLock lock(cacheLock);
+    auto it = items.find(entryId);
+    return it == items.end() ? CDIBPtr() : it->second->image;
 }
 
-int CDataCache::GetCount()
+int CDataCache::GetItemEntryCount(LONG entryId)
 {
-    EnterCriticalSection(&lock);
-    const int n = int(thumbnails.size());
-    LeaveCriticalSection(&lock);
-    return n;
+    win32::SectionLock lock(cacheLock);
+    auto it = items.find(entryId);
+    return it == items.end() ? 0 : int(it->second->entries.size());
 }
 
-void CDataCache::Clear()
+std::vector<LONG> CDataCache::GetRecencyOrder()
 {
-    EnterCriticalSection(&lock);
-    thumbnails.clear();
-    LeaveCriticalSection(&lock);
+    win32::SectionLock lock(cacheLock);
+    std::vector<LONG> order;
+    for (const CCacheItem* item : recency)
+        order.push_back(item->key);
+    return order;
 }

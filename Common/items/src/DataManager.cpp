@@ -182,20 +182,26 @@ CVirtualFolderPtr CDataManager::GetFolderForEntry(const WCHAR* rootPath, const W
     return folderFactory->GetFolder(rootPath, relativePath, nullptr, kind, parent, isArchive);
 }
 
-BOOL CDataManager::GetCatalogFolder(INT64, INT64, const WCHAR*, BOOL, BYTE, CDBFolderRec&) { return FALSE; }
-BOOL CDataManager::ReadCatalogFolder(INT64, CDBFolderRec&) { return FALSE; }
-BOOL CDataManager::WriteCatalogFolder(const CDBFolderRec&) { return FALSE; }
+BOOL CDataManager::GetCatalogFolder(INT64, INT64, const WCHAR*, BOOL, BYTE, CEntryFolderRec&) { return FALSE; }
+BOOL CDataManager::ReadCatalogFolder(INT64, CEntryFolderRec&) { return FALSE; }
+BOOL CDataManager::WriteCatalogFolder(const CEntryFolderRec&) { return FALSE; }
 BOOL CDataManager::SetCatalogFolderExclusion(INT64, BYTE) { return FALSE; }
-BOOL CDataManager::FindCatalogRoot(CDBFolderRootRec&) { return FALSE; }
-BOOL CDataManager::AddCatalogRoot(CDBFolderRootRec&) { return FALSE; }
-BOOL CDataManager::EditCatalogRoot(const CDBFolderRootRec&) { return FALSE; }
-BOOL CDataManager::GetCatalogRootByID(INT64, CDBFolderRootRec&) { return FALSE; }
+BOOL CDataManager::FindCatalogRoot(CEntryFolderRootRec&) { return FALSE; }
+BOOL CDataManager::AddCatalogRoot(CEntryFolderRootRec&) { return FALSE; }
+BOOL CDataManager::EditCatalogRoot(const CEntryFolderRootRec&) { return FALSE; }
+BOOL CDataManager::GetCatalogRootByID(INT64, CEntryFolderRootRec&) { return FALSE; }
 INT64 CDataManager::FindFileTypeID(const WCHAR*) { return 0; }
 INT64 CDataManager::AddFileType(const WCHAR*, const WCHAR*) { return 0; }
 
 BOOL CDataManager::RemoveFromCatalog(const DirEntryRefCountPtr&, const CatalogRemoval&) { return FALSE; }
 INT64 CDataManager::CopyCatalogAsset(INT64, INT64, const WCHAR*) { return 0; }
 BOOL CDataManager::DeleteCatalogThumbnails(INT64) { return FALSE; }
+INT64 CDataManager::FindCatalogAssetID(const DirEntryRefCountPtr& entry, int)
+{
+    return entry.IsNull() ? 0 : entry->GetAssetID(0);
+}
+BOOL CDataManager::GetCatalogThumbnail(INT64, INT64, const WCHAR*, int, CDIBPtr&) { return FALSE; }
+BOOL CDataManager::StoreCatalogThumbnails(INT64, const CDIBPtr&, BYTE, const CDIBPtr&) { return FALSE; }
 
 void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
 {
@@ -217,7 +223,7 @@ void CDataManager::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relati
 
 int CDataManager::BrowseFolder(DirEntryRefCountPtr, CDirRefTable*, void*, DWORD) { return 0; }
 
-BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
+BOOL CDataManager::GetAssetInfo(CEntryAssetRec** records, int count, DWORD flags)
 {
     (void)records;
     (void)count;
@@ -225,7 +231,7 @@ BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, DWORD flags)
     return FALSE; // no catalog is attached
 }
 
-BOOL CDataManager::GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG fieldMask,
+BOOL CDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
                                 const std::vector<INT64>& fieldIds)
 {
     (void)records, (void)count, (void)fieldMask, (void)fieldIds;

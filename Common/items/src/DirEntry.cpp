@@ -114,12 +114,12 @@ BOOL CDirEntry::HasSameAsset(const DirEntryRefCountPtr& other)
     return !other.IsNull() && other->GetAssetUniqueID() == GetAssetUniqueID();
 }
 
-CDBAssetRec* CDirEntry::LockAssetRecord()
+CEntryAssetRec* CDirEntry::LockAssetRecord()
 {
     if (asset.IsNull())
         return nullptr;
     asset->Lock();
-    CDBAssetRec* record = asset->GetRecord();
+    CEntryAssetRec* record = asset->GetRecord();
     if (!record)
         asset->Unlock();
     return record;

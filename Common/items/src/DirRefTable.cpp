@@ -36,7 +36,7 @@ void CDirRefTable::Delete(int index)
 
 BOOL CDirRefTable::LoadAssetRecords(CDataManager* dataManager)
 {
-    std::vector<CDBAssetRec*> records(static_cast<size_t>(count));
+    std::vector<CEntryAssetRec*> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         records[static_cast<size_t>(i)] = items[i]->LockAssetRecord();
     BOOL ok = dataManager ? dataManager->GetAssetInfo(records.data(), count, 0x10) : FALSE;

@@ -102,12 +102,12 @@ std::u16string ShortText(const ExifMetadataItem& e, bool littleEndian)
 // The list item of a text: the field's own item, else a new one registered
 // with the catalog; false when the text is empty or cannot be registered.
 bool LookupItem(CMetadataHandler* handler, const MetadataField* field, const std::u16string& text,
-                CDBLookupListItemRec& out)
+                CMetaLookupItemRec& out)
 {
     if (text.empty())
         return false;
     if (CLookupList* list = field->GetLookupList())
-        if (const CDBLookupListItemRec* found = list->FindValue(text.c_str()))
+        if (const CMetaLookupItemRec* found = list->FindValue(text.c_str()))
         {
             out = *found;
             return true;
@@ -119,7 +119,7 @@ bool LookupItem(CMetadataHandler* handler, const MetadataField* field, const std
 bool LookupValue(CMetadataHandler* handler, const MetadataField* field, const std::u16string& text,
                  MetadataValue& value)
 {
-    CDBLookupListItemRec record;
+    CMetaLookupItemRec record;
     if (!LookupItem(handler, field, text, record))
         return false;
     MetadataItemList list;
@@ -134,7 +134,7 @@ bool ListValue(CMetadataHandler* handler, const MetadataField* field,
     MetadataItemList list;
     for (const std::u16string& text : texts)
     {
-        CDBLookupListItemRec record;
+        CMetaLookupItemRec record;
         if (LookupItem(handler, field, text, record))
             list.items.push_back(record);
     }
@@ -569,7 +569,7 @@ std::vector<std::u16string> ListTexts(const MetadataValue& value)
     MetadataItemList list;
     std::vector<std::u16string> out;
     if (value.GetList(list))
-        for (const CDBLookupListItemRec& item : list.items)
+        for (const CMetaLookupItemRec& item : list.items)
         {
             const CWideString text = MetadataItemList::TextOf(item);
             out.emplace_back(text.GetText() ? text.GetText() : u"");

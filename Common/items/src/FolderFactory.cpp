@@ -620,7 +620,7 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
         }
         if (rootPath.empty())
         {
-            CDBFolderRootRec stored;
+            CEntryFolderRootRec stored;
             if (!dataManager || !dataManager->GetCatalogRootByID(rootId, stored))
                 return {};
             std::u16string type = Text(stored.rootType.GetText());
@@ -751,7 +751,7 @@ CRootInfo* CFolderFactory::GetRootInfo(const WCHAR* rootPath)
 
 // ---- volumes and the catalog ------------------------------------------------------------------
 
-BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& out)
+BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CEntryFolderRootRec& out)
 {
     std::u16string root = Text(rootPath);
     if (root.empty() || root.size() > MAX_PATH)
@@ -782,7 +782,7 @@ BOOL CFolderFactory::FillRootRecord(const WCHAR* rootPath, CDBFolderRootRec& out
         wcscpy_s(discId, 16, u"10231971");
     else if (known && (serial != 0 || type == DRIVE_REMOTE))
         swprintf_s(discId, 16, u"%08X", serial);
-    out = CDBFolderRootRec{};
+    out = CEntryFolderRootRec{};
     out.rootId = 0;
     out.name = pathutil::WithoutTrailingSlash(root).c_str();
     out.systemPath = out.name;
@@ -818,11 +818,11 @@ std::u16string CFolderFactory::VolumeKey(const WCHAR* driveRoot)
     return key + text;
 }
 
-BOOL CFolderFactory::RegisterRootInCatalog(CDBFolderRootRec& rec, BOOL create)
+BOOL CFolderFactory::RegisterRootInCatalog(CEntryFolderRootRec& rec, BOOL create)
 {
     if (rec.discId.GetLength() == 0 || !dataManager)
         return FALSE;
-    CDBFolderRootRec stored = rec;
+    CEntryFolderRootRec stored = rec;
     if (dataManager->FindCatalogRoot(stored))
     {
         rec.rootId = stored.rootId;
@@ -863,7 +863,7 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
         return 0; // shelf discs are looked up by the disc code
     // The volume is read and the catalog asked without DirEntryLock: the
     // catalog may take its own locks and call back into the entries.
-    CDBFolderRootRec filled;
+    CEntryFolderRootRec filled;
     BOOL have = FillRootRecord(volumeRoot.c_str(), filled);
     if (have)
         RegisterRootInCatalog(filled, create);
@@ -1112,10 +1112,10 @@ DirEntryRefCountPtr CFolderFactory::UnmountRecord(const std::u16string& driveKey
 DirEntryRefCountPtr CFolderFactory::MountUnmountedRecord(const std::u16string& driveKey,
                                                          const std::u16string& driveRoot)
 {
-    CDBFolderRootRec filled;
+    CEntryFolderRootRec filled;
     if (!FillRootRecord(driveRoot.c_str(), filled) || !dataManager)
         return {};
-    CDBFolderRootRec stored = filled;
+    CEntryFolderRootRec stored = filled;
     if (filled.discId.GetLength() == 0 || !dataManager->FindCatalogRoot(stored) || stored.rootId == 0)
         return {};
     DirEntryLock lock;

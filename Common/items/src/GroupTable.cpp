@@ -236,7 +236,7 @@ int CMetadataGrouper::GetGroupNames(const DirEntryRefCountPtr& entry, std::vecto
     MetadataValue v;
     MetadataItemList keywords;
     if (entry->GetMetadataValue(TagKeywords, v, 3, 1) && v.GetList(keywords))
-        for (const CDBLookupListItemRec& item : keywords.items)
+        for (const CMetaLookupItemRec& item : keywords.items)
             labels.push_back(MetadataItemList::TextOf(item));
     return 1;
 }

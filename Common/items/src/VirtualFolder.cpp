@@ -46,7 +46,7 @@ BOOL CVirtualFolder::RenameInCatalog(const WCHAR* newName)
         return level;
     if (!dataManager)
         return FALSE;
-    CDBFolderRec stored;
+    CEntryFolderRec stored;
     if (!dataManager->ReadCatalogFolder(record.folderId, stored))
         return FALSE;
     stored.name = newName;
@@ -224,7 +224,7 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
                 if (parentEntry.IsNull() || !parentEntry->GetCatalogFolderID(&parentId, create) || parentId == 0)
                     return FALSE;
             }
-            CDBFolderRec found;
+            CEntryFolderRec found;
             if (!dataManager ||
                 !dataManager->GetCatalogFolder(rootId, parentId, ownName.c_str(), create, exclusion, found))
                 return FALSE;
@@ -296,7 +296,7 @@ BOOL CVirtualFolder::SetFolderFlag(BOOL on)
 {
     if (record.folderId == 0 || !dataManager)
         return FALSE;
-    CDBFolderRec stored;
+    CEntryFolderRec stored;
     if (!dataManager->ReadCatalogFolder(record.folderId, stored))
         return FALSE;
     stored.flags = on ? (stored.flags | 1u) : (stored.flags & ~1u);
@@ -336,7 +336,7 @@ BOOL CVirtualFolder::SetSortOrder(int sortKey, int reverse)
 {
     if (record.folderId == 0 || !dataManager)
         return FALSE;
-    CDBFolderRec stored;
+    CEntryFolderRec stored;
     if (!dataManager->ReadCatalogFolder(record.folderId, stored))
         return FALSE;
     stored.sortKey = static_cast<DWORD>(sortKey == -1 ? 0 : sortKey);

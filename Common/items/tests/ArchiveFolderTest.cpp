@@ -112,7 +112,7 @@ public:
         return kRoot;
     }
     BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
-                          CDBFolderRec& out) override
+                          CEntryFolderRec& out) override
     {
         if (!catalogued)
             return CDataManager::GetCatalogFolder(rootId, parentId, name, create, exclusion, out);
@@ -862,7 +862,7 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     Listing(Entry(zip + "/a"));
     auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
         ASSERT_FALSE(entry.IsNull());
-        auto record = std::make_unique<CDBAssetRec>();
+        auto record = std::make_unique<CEntryAssetRec>();
         record->assetId = id;
         entry->GetAsset()->AttachRecord(std::move(record));
     };

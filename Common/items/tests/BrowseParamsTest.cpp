@@ -79,7 +79,7 @@ TEST(ABrowseRequest, startsWithItsDefaults)
 TEST(ABrowseRequest, leavesTheCallersElementsAliveAndTheThreadCopyOwnsItsOwn)
 {
     CCategory category{42, u"Holiday"};
-    CDBQueryPhraseRec phrase{3, 1, u"sea"};
+    CBrowsePhraseRec phrase{3, 1, u"sea"};
     CWideString keyword(u"boat");
     CBrowserThreadParam* copy = nullptr;
     {

@@ -921,19 +921,19 @@ class RecordingCatalog : public CDataManager
 public:
     RecordingCatalog() : CDataManager(u"", 0) {}
     using CDataManager::GetAssetInfo;
-    BOOL GetAssetInfo(CDBAssetRec** records, int count, ULONGLONG mask, const std::vector<INT64>& ids) override
+    BOOL GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG mask, const std::vector<INT64>& ids) override
     {
         std::lock_guard<std::mutex> g(lock);
-        Call call{std::vector<CDBAssetRec*>(records, records + count), mask, ids};
+        Call call{std::vector<CEntryAssetRec*>(records, records + count), mask, ids};
         calls.push_back(call);
-        for (CDBAssetRec* r : call.records)
+        for (CEntryAssetRec* r : call.records)
             if (r)
                 r->sortOrder = 7; // the value the catalog holds
         return TRUE;
     }
     struct Call
     {
-        std::vector<CDBAssetRec*> records;
+        std::vector<CEntryAssetRec*> records;
         ULONGLONG mask;
         std::vector<INT64> ids;
     };
@@ -960,7 +960,7 @@ TEST_F(ABrowseAndScanManager, fetchesTheCatalogValuesOfTheSortAndGroupKeysInOneR
     std::filesystem::copy_file(pictures->Path("wide.jpg"), second.Path("b.jpg"));
     // One entry is catalogued already: its record goes into the request.
     DirEntryRefCountPtr catalogued = catalog.GetDirEntry(W(second.Path("b.jpg")).c_str());
-    catalogued->GetAsset()->AttachRecord(std::make_unique<CDBAssetRec>());
+    catalogued->GetAsset()->AttachRecord(std::make_unique<CEntryAssetRec>());
 
     struct Case
     {

@@ -26,7 +26,7 @@ class FolderCatalog : public CDataManager
 {
 public:
     FolderCatalog() : CDataManager(u"", 0) {}
-    BOOL FindCatalogRoot(CDBFolderRootRec& record) override
+    BOOL FindCatalogRoot(CEntryFolderRootRec& record) override
     {
         std::lock_guard<std::mutex> g(m);
         for (auto& r : roots)
@@ -37,16 +37,16 @@ public:
             }
         return FALSE;
     }
-    BOOL AddCatalogRoot(CDBFolderRootRec& record) override
+    BOOL AddCatalogRoot(CEntryFolderRootRec& record) override
     {
         std::lock_guard<std::mutex> g(m);
         record.rootId = static_cast<INT64>(roots.size()) + 1;
         roots.push_back(record);
         return TRUE;
     }
-    BOOL EditCatalogRoot(const CDBFolderRootRec&) override { return TRUE; }
+    BOOL EditCatalogRoot(const CEntryFolderRootRec&) override { return TRUE; }
     BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
-                          CDBFolderRec& out) override
+                          CEntryFolderRec& out) override
     {
         std::lock_guard<std::mutex> g(m);
         if (std::atomic_ref<DWORD>(GetDirEntryLock()->OwningThread).load() == GetCurrentThreadId())
@@ -57,7 +57,7 @@ public:
         {
             if (!create)
                 return FALSE;
-            CDBFolderRec r;
+            CEntryFolderRec r;
             r.folderId = static_cast<INT64>(folders.size()) + 100;
             r.rootId = rootId;
             r.parentId = parentId;
@@ -69,7 +69,7 @@ public:
         out = folders[it->second];
         return TRUE;
     }
-    BOOL ReadCatalogFolder(INT64 id, CDBFolderRec& out) override
+    BOOL ReadCatalogFolder(INT64 id, CEntryFolderRec& out) override
     {
         std::lock_guard<std::mutex> g(m);
         auto it = folders.find(id);
@@ -78,7 +78,7 @@ public:
         out = it->second;
         return TRUE;
     }
-    BOOL WriteCatalogFolder(const CDBFolderRec& r) override
+    BOOL WriteCatalogFolder(const CEntryFolderRec& r) override
     {
         std::lock_guard<std::mutex> g(m);
         folders[r.folderId] = r;
@@ -86,8 +86,8 @@ public:
     }
     std::mutex m;
     int callsUnderLock = 0;
-    std::vector<CDBFolderRootRec> roots;
-    std::map<INT64, CDBFolderRec> folders;
+    std::vector<CEntryFolderRootRec> roots;
+    std::map<INT64, CEntryFolderRec> folders;
     std::map<std::tuple<INT64, INT64, std::string>, INT64> byKey;
 };
 } // namespace
@@ -102,10 +102,10 @@ TEST(AFolderCatalogBinding, catalogsAFolderBelowItsVolumesRootRecord)
     INT64 id = 0;
     ASSERT_TRUE(album->GetCatalogFolderID(&id, TRUE));
     ASSERT_NE(id, 0);
-    const CDBFolderRec& rec = dm.folders[id];
+    const CEntryFolderRec& rec = dm.folders[id];
     EXPECT_EQ(N(rec.name), "album");
     // Walk up the parents: the top one is the volume's root record.
-    CDBFolderRec top = rec;
+    CEntryFolderRec top = rec;
     int depth = 0;
     while (top.parentId != 0 && depth < 64)
     {

@@ -26,7 +26,7 @@ class CatalogManager : public CDataManager
 {
 public:
     CatalogManager() : CDataManager(u"", 0) {}
-    BOOL FindCatalogRoot(CDBFolderRootRec& record) override
+    BOOL FindCatalogRoot(CEntryFolderRootRec& record) override
     {
         Note();
         for (auto& r : roots)
@@ -37,7 +37,7 @@ public:
             }
         return FALSE;
     }
-    BOOL AddCatalogRoot(CDBFolderRootRec& record) override
+    BOOL AddCatalogRoot(CEntryFolderRootRec& record) override
     {
         Note();
         if (!catalogues)
@@ -46,7 +46,7 @@ public:
         roots.push_back(record);
         return TRUE;
     }
-    BOOL EditCatalogRoot(const CDBFolderRootRec&) override
+    BOOL EditCatalogRoot(const CEntryFolderRootRec&) override
     {
         Note();
         return TRUE;
@@ -58,7 +58,7 @@ public:
         if (owner == GetCurrentThreadId())
             ++callsUnderLock;
     }
-    std::vector<CDBFolderRootRec> roots;
+    std::vector<CEntryFolderRootRec> roots;
     bool catalogues = true;
     int calls = 0;
     int callsUnderLock = 0;
@@ -262,7 +262,7 @@ namespace
 class KnownVolumeCatalog : public CatalogManager
 {
 public:
-    BOOL GetCatalogRootByID(INT64 id, CDBFolderRootRec& out) override
+    BOOL GetCatalogRootByID(INT64 id, CEntryFolderRootRec& out) override
     {
         Note();
         if (id != 7)
@@ -270,7 +270,7 @@ public:
         out = known;
         return TRUE;
     }
-    CDBFolderRootRec known;
+    CEntryFolderRootRec known;
 };
 } // namespace
 
@@ -280,7 +280,7 @@ TEST_F(Drives, findsACataloguedVolumeByItsSerialOrMakesItsUnmountedRoot)
     dm.Initialize();
     CFolderFactory& factory = *dm.GetFolderFactory();
     factory.RefreshDrives();
-    CDBFolderRootRec filled;
+    CEntryFolderRootRec filled;
     ASSERT_TRUE(factory.FillRootRecord(W(card).c_str(), filled));
     dm.known = filled;
     dm.known.rootId = 7;
@@ -298,7 +298,7 @@ TEST_F(Drives, aCataloguedVolumeThatIsNotMountedGetsItsUnmountedRoot)
     dm.Initialize();
     CFolderFactory& factory = *dm.GetFolderFactory();
     factory.RefreshDrives();
-    CDBFolderRootRec filled;
+    CEntryFolderRootRec filled;
     ASSERT_TRUE(factory.FillRootRecord(W(card).c_str(), filled));
     dm.known = filled;
     dm.known.rootId = 7;

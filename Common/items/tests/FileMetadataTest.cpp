@@ -70,7 +70,7 @@ protected:
         if (v.GetList(list))
         {
             std::string joined;
-            for (const CDBLookupListItemRec& item : list.items)
+            for (const CMetaLookupItemRec& item : list.items)
                 joined += (joined.empty() ? "" : "|") + N(MetadataItemList::TextOf(item));
             return joined;
         }

@@ -364,7 +364,7 @@ TEST(AFolderFactory, hangsServersBelowNetworkAndGivesTheOnlineRootItsFixedDiscId
     EXPECT_EQ(N(file->GetAssetFolderPath()), "//server");
     EXPECT_EQ(N(file->GetAssetName()), "share/a.jpg");
 
-    CDBFolderRootRec online;
+    CEntryFolderRootRec online;
     ASSERT_TRUE(m.Factory().FillRootRecord(u"//lumio-online-root", online));
     EXPECT_EQ(N(online.discId), "10231971");
     EXPECT_EQ(N(online.rootType), "Remote");

@@ -32,7 +32,7 @@ inline void SetRecordList(const DirEntryRefCountPtr& e, int field, std::initiali
     MetadataItemList list;
     for (const char* t : texts)
     {
-        CDBLookupListItemRec item;
+        CMetaLookupItemRec item;
         item.key = t;
         list.items.push_back(item);
     }

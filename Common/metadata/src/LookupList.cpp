@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-bool CLookupList::Add(const CDBLookupListItemRec& item)
+bool CLookupList::Add(const CMetaLookupItemRec& item)
 {
-    auto copy = std::make_unique<CDBLookupListItemRec>(item);
+    auto copy = std::make_unique<CMetaLookupItemRec>(item);
     std::lock_guard guard(lock);
     if (byId.count(item.itemId))
         return false;
@@ -13,14 +13,14 @@ bool CLookupList::Add(const CDBLookupListItemRec& item)
     return true;
 }
 
-const CDBLookupListItemRec* CLookupList::Find(INT64 itemId) const
+const CMetaLookupItemRec* CLookupList::Find(INT64 itemId) const
 {
     std::lock_guard guard(lock);
     auto it = byId.find(itemId);
     return it == byId.end() ? nullptr : it->second;
 }
 
-const CDBLookupListItemRec* CLookupList::FindValue(const WCHAR* text) const
+const CMetaLookupItemRec* CLookupList::FindValue(const WCHAR* text) const
 {
     const CWideString wanted(text);
     std::lock_guard guard(lock);
@@ -31,7 +31,7 @@ const CDBLookupListItemRec* CLookupList::FindValue(const WCHAR* text) const
     return nullptr;
 }
 
-const CDBLookupListItemRec* CLookupList::FindKey(const std::string& key) const
+const CMetaLookupItemRec* CLookupList::FindKey(const std::string& key) const
 {
     std::lock_guard guard(lock);
     for (const auto& item : items)
@@ -46,7 +46,7 @@ int CLookupList::GetCount() const
     return static_cast<int>(items.size());
 }
 
-bool CLookupList::GetAt(int index, CDBLookupListItemRec& out) const
+bool CLookupList::GetAt(int index, CMetaLookupItemRec& out) const
 {
     std::lock_guard guard(lock);
     if (index < 0 || index >= static_cast<int>(items.size()))

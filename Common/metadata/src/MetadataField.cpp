@@ -52,7 +52,7 @@ int MetadataField::GetTag(int* out) const
     return tag;
 }
 
-bool MetadataField::FindLookupValue(const CDBLookupListItemRec** out, const WCHAR* text) const
+bool MetadataField::FindLookupValue(const CMetaLookupItemRec** out, const WCHAR* text) const
 {
     *out = nullptr;
     if (!IsListType() || !lookupList)
@@ -61,7 +61,7 @@ bool MetadataField::FindLookupValue(const CDBLookupListItemRec** out, const WCHA
     return *out != nullptr;
 }
 
-bool MetadataField::FindLookupKey(const CDBLookupListItemRec** out, const WCHAR* text) const
+bool MetadataField::FindLookupKey(const CMetaLookupItemRec** out, const WCHAR* text) const
 {
     *out = nullptr;
     if (!IsListType() || !lookupList)
@@ -73,7 +73,7 @@ bool MetadataField::FindLookupKey(const CDBLookupListItemRec** out, const WCHAR*
     return *out != nullptr;
 }
 
-bool MetadataField::FindLookupItem(const CDBLookupListItemRec** out, DWORD idLow, DWORD idHigh) const
+bool MetadataField::FindLookupItem(const CMetaLookupItemRec** out, DWORD idLow, DWORD idHigh) const
 {
     *out = nullptr;
     if (!IsListType() || !lookupList)
@@ -82,7 +82,7 @@ bool MetadataField::FindLookupItem(const CDBLookupListItemRec** out, DWORD idLow
     return *out != nullptr;
 }
 
-bool MetadataField::AddLookupItem(const CDBLookupListItemRec& item)
+bool MetadataField::AddLookupItem(const CMetaLookupItemRec& item)
 {
     if ((dataType != MetadataMultiLookupList && dataType != MetadataMultiStringList) || !lookupList ||
         item.itemId == 0)

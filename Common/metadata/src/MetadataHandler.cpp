@@ -525,9 +525,9 @@ void CMetadataHandler::Bind()
     }
     auto readItems = [this](MetadataField* field)
     {
-        std::vector<CDBLookupListItemRec> items;
+        std::vector<CMetaLookupItemRec> items;
         if (catalog->GetLookupListItemList(field->GetLookupId(), items) == CatalogRequestDone)
-            for (const CDBLookupListItemRec& item : items)
+            for (const CMetaLookupItemRec& item : items)
                 field->GetLookupList()->Add(item);
     };
     for (const CatalogLookupBinding& l : lookups)
@@ -746,7 +746,7 @@ int CMetadataHandler::FindTagByNames(const WCHAR* groupName, const WCHAR* fieldN
 
 // ---- lookup lists ---------------------------------------------------------------------------------
 
-bool CMetadataHandler::GetTagInfo(METADATA_TAG tag, const WCHAR* text, CDBLookupListItemRec& record)
+bool CMetadataHandler::GetTagInfo(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec& record)
 {
     MetadataField* field = descriptors[tag].field;
     if (!field || !field->IsListType() || !catalog)
@@ -765,23 +765,23 @@ bool CMetadataHandler::GetTagInfo(METADATA_TAG tag, const WCHAR* text, CDBLookup
     return true;
 }
 
-bool CMetadataHandler::FindFormatEntryById(INT64 itemId, CDBLookupListItemRec* out) const
+bool CMetadataHandler::FindFormatEntryById(INT64 itemId, CMetaLookupItemRec* out) const
 {
     const MetadataField* field = descriptors[TagImageType].field;
-    const CDBLookupListItemRec* item = nullptr;
+    const CMetaLookupItemRec* item = nullptr;
     if (!field || !field->FindLookupItem(&item, Low(itemId), High(itemId)))
         return false;
     *out = *item;
     return true;
 }
 
-bool CMetadataHandler::FindFormatEntry(DWORD formatId, CDBLookupListItemRec* out) const
+bool CMetadataHandler::FindFormatEntry(DWORD formatId, CMetaLookupItemRec* out) const
 {
     const MetadataField* field = descriptors[TagImageType].field;
     if (!field)
         return false;
     const std::u16string text = win32::Format(u"%d", static_cast<int>(formatId));
-    const CDBLookupListItemRec* item = nullptr;
+    const CMetaLookupItemRec* item = nullptr;
     if (!field->FindLookupValue(&item, text.c_str()))
         return false;
     *out = *item;

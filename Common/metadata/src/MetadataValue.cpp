@@ -72,7 +72,7 @@ bool IsCategoryField(const MetadataField* f)
 }
 } // namespace
 
-CWideString MetadataItemList::TextOf(const CDBLookupListItemRec& item)
+CWideString MetadataItemList::TextOf(const CMetaLookupItemRec& item)
 {
     if (item.listId > 0)
         return item.value;
@@ -389,7 +389,7 @@ bool MetadataValue::SetLookupKey(const MetadataField* f, const WCHAR* text)
         return false;
     FreeStorage();
     field = f;
-    const CDBLookupListItemRec* item = nullptr;
+    const CMetaLookupItemRec* item = nullptr;
     if (f->FindLookupKey(&item, text))
     {
         storage = MetadataItemList{{*item}};
@@ -404,12 +404,12 @@ bool MetadataValue::SetLookupItem(const MetadataField* f, DWORD idLow, DWORD idH
         return false;
     FreeStorage();
     field = f;
-    const CDBLookupListItemRec* item = nullptr;
+    const CMetaLookupItemRec* item = nullptr;
     if (f->FindLookupItem(&item, idLow, idHigh))
         storage = MetadataItemList{{*item}};
     else
     {
-        CDBLookupListItemRec fresh;
+        CMetaLookupItemRec fresh;
         fresh.itemId = static_cast<INT64>((static_cast<ULONGLONG>(idHigh) << 32) | idLow);
         storage = MetadataItemList{{fresh}};
     }
@@ -796,9 +796,9 @@ bool MetadataValue::IsEqual(MetadataValue& other)
         if (!a || !b || field->GetLookupId() != other.field->GetLookupId() ||
             a->items.size() != b->items.size())
             return false;
-        for (const CDBLookupListItemRec& item : a->items)
+        for (const CMetaLookupItemRec& item : a->items)
             if (std::none_of(b->items.begin(), b->items.end(),
-                             [&](const CDBLookupListItemRec& x) { return x.itemId == item.itemId; }))
+                             [&](const CMetaLookupItemRec& x) { return x.itemId == item.itemId; }))
                 return false;
         return true;
     }

@@ -172,15 +172,15 @@ int CStandardFieldCatalog::UpdateClientID(INT64, int)
     return kNotFound;
 }
 
-int CStandardFieldCatalog::GetLookupListItemList(INT64 listId, std::vector<CDBLookupListItemRec>& out)
+int CStandardFieldCatalog::GetLookupListItemList(INT64 listId, std::vector<CMetaLookupItemRec>& out)
 {
     std::lock_guard<std::mutex> guard(lock);
     auto it = lists.find(listId);
-    out = it == lists.end() ? std::vector<CDBLookupListItemRec>() : it->second;
+    out = it == lists.end() ? std::vector<CMetaLookupItemRec>() : it->second;
     return CatalogRequestDone;
 }
 
-int CStandardFieldCatalog::AddLookupListItem(CDBLookupListItemRec& item)
+int CStandardFieldCatalog::AddLookupListItem(CMetaLookupItemRec& item)
 {
     if (item.listId <= kListIdBase || item.listId >= kListIdBase + MetadataTagCount)
         return kNotFound;
@@ -198,11 +198,11 @@ int CStandardFieldCatalog::UpdateFileAndImageTypes(const CMetadataHandler& handl
     {
         const std::u16string text = win32::Format(u"%d", static_cast<int>(format));
         bool known = false;
-        for (const CDBLookupListItemRec& item : types)
+        for (const CMetaLookupItemRec& item : types)
             known = known || item.value == text.c_str();
         if (known)
             continue;
-        CDBLookupListItemRec item;
+        CMetaLookupItemRec item;
         item.itemId = nextItemId++;
         item.listId = kListIdBase + TagImageType;
         item.key = std::string(text.begin(), text.end());

@@ -28,7 +28,7 @@ TEST(ALookupListField, findsTheFirstOfEqualTextsWithCase)
     ASSERT_TRUE(f->AddLookupItem(Item(2, 9, "abc", u"ABC")));
     EXPECT_FALSE(f->AddLookupItem(Item(2, 9, "other", u"other"))) << "an item ID already there";
     EXPECT_FALSE(f->AddLookupItem(Item(0, 9, "zero", u"zero"))) << "item ID 0";
-    const CDBLookupListItemRec* found = nullptr;
+    const CMetaLookupItemRec* found = nullptr;
     ASSERT_TRUE(f->FindLookupValue(&found, u"ABC"));
     EXPECT_EQ(found->itemId, 1);
     ASSERT_TRUE(f->FindLookupKey(&found, u"abc"));
@@ -95,13 +95,13 @@ TEST(ALookupListField, answersSearchesWhileOtherThreadsAddItems)
                     last = addersDone.load() == kAdders;
                     for (int i = 1; i <= 50; i += 7)
                     {
-                        const CDBLookupListItemRec* item = nullptr;
+                        const CMetaLookupItemRec* item = nullptr;
                         const std::string key = "k" + std::to_string(i);
                         if (f->FindLookupKey(&item, W(key).c_str()) && item->itemId == i &&
                             f->FindLookupValue(&item, W("v" + std::to_string(i)).c_str()) && item->key == key)
                             ++found;
                     }
-                    const CDBLookupListItemRec* late = nullptr;
+                    const CMetaLookupItemRec* late = nullptr;
                     const int id = 1000 + (s % kAdders) * kPerAdder + kPerAdder - 1;
                     if (last)
                     {

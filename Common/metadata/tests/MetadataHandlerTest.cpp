@@ -219,18 +219,18 @@ TEST_F(AMetadataHandler, bindsFieldsToTheCatalog)
     ASSERT_NE(h.GetTagField(22)->GetLookupList(), nullptr);
     EXPECT_EQ(h.GetTagField(22)->GetLookupList()->GetCount(), 2);
     EXPECT_EQ(catalog.imageTypeUpdates, 1);
-    CDBLookupListItemRec entry;
+    CMetaLookupItemRec entry;
     EXPECT_TRUE(h.FindFormatEntry(1, &entry));
     EXPECT_EQ(entry.itemId, 3);
     EXPECT_TRUE(h.FindFormatEntryById(3, &entry));
     EXPECT_FALSE(h.FindFormatEntry(0, &entry));
 
     // New keywords go to the catalog and into the field's list.
-    CDBLookupListItemRec added;
+    CMetaLookupItemRec added;
     ASSERT_TRUE(h.GetTagInfo(22, u"Möwe", added));
     EXPECT_EQ(added.listId, 7022);
     EXPECT_EQ(added.key, "Möwe");
-    const CDBLookupListItemRec* found = nullptr;
+    const CMetaLookupItemRec* found = nullptr;
     EXPECT_TRUE(h.GetTagField(22)->FindLookupValue(&found, u"Möwe"));
     EXPECT_EQ(found->itemId, added.itemId);
     EXPECT_FALSE(h.GetTagInfo(19, u"x", added)) << "not a list field";
@@ -377,11 +377,11 @@ TEST(AStandardFieldCatalog, givesTheFieldsTheTypesOfANewCatalogAndKeepsNewListIt
                  {200, MetadataMemo}};
     for (const Case& c : cases)
         EXPECT_EQ(h.GetTagDataType(c.tag), c.type) << c.tag;
-    CDBLookupListItemRec entry;
+    CMetaLookupItemRec entry;
     EXPECT_TRUE(h.FindFormatEntry(0x4A504547, &entry)) << "an image-type item per plug-in format";
-    CDBLookupListItemRec added;
+    CMetaLookupItemRec added;
     ASSERT_TRUE(h.GetTagInfo(22, u"sea", added));
-    std::vector<CDBLookupListItemRec> items;
+    std::vector<CMetaLookupItemRec> items;
     ASSERT_EQ(catalog.GetLookupListItemList(added.listId, items), CatalogRequestDone);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(N(items[0].value), "sea");

@@ -80,7 +80,7 @@ public:
     std::map<int, CatalogFieldBinding> fields;
     std::vector<CatalogLookupBinding> lookups;
     std::vector<CatalogFieldRecord> fieldSetZero;
-    std::map<INT64, std::vector<CDBLookupListItemRec>> lists;
+    std::map<INT64, std::vector<CMetaLookupItemRec>> lists;
     std::map<INT64, CatalogCategoryRecord> categories;
     std::vector<std::pair<INT64, int>> clientIdUpdates;
     int imageTypeUpdates = 0;
@@ -114,14 +114,14 @@ public:
         clientIdUpdates.emplace_back(fieldId, clientId);
         return Status();
     }
-    int GetLookupListItemList(INT64 listId, std::vector<CDBLookupListItemRec>& out) override
+    int GetLookupListItemList(INT64 listId, std::vector<CMetaLookupItemRec>& out) override
     {
         std::lock_guard<std::mutex> g(lock);
         if (!fail)
             out = lists[listId];
         return Status();
     }
-    int AddLookupListItem(CDBLookupListItemRec& item) override
+    int AddLookupListItem(CMetaLookupItemRec& item) override
     {
         std::lock_guard<std::mutex> g(lock);
         if (fail)
@@ -145,9 +145,9 @@ public:
     }
 };
 
-inline CDBLookupListItemRec Item(INT64 id, INT64 listId, const std::string& key, const char16_t* value)
+inline CMetaLookupItemRec Item(INT64 id, INT64 listId, const std::string& key, const char16_t* value)
 {
-    CDBLookupListItemRec r;
+    CMetaLookupItemRec r;
     r.itemId = id;
     r.listId = listId;
     r.key = key;

@@ -1,6 +1,12 @@
 #include "Common/ui/MemDC.h"
 
+#include "Platform/windows/Printers.h"
+#include "Platform/windows/Printing.h"
 #include "UiTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -149,4 +155,100 @@ TEST_F(OffscreenDCs, copyBitmapMakesAnEqualCopy)
     ASSERT_EQ(copy.height, 20);
     EXPECT_EQ(copy.At(3, 4), Red);
     EXPECT_EQ(copy.At(10, 10), Blue);
+}
+
+// A printer is drawn on directly: the PDF the page goes to shows the same
+// pixels as the drawing made straight onto a canvas, for each mapping.
+TEST_F(OffscreenDCs, onAPrinterDrawStraightOntoThePage)
+{
+    win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}}, u"Office");
+    char pattern[] = "/tmp/lumio-memdc-print-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    struct Cleanup
+    {
+        std::string dir;
+        ~Cleanup()
+        {
+            win::test::UseSystemPrinters();
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } cleanup{dir};
+
+    const Mapping mappings[] = {
+        {"text", MM_TEXT, {1, 1}, {1, 1}, {0, 0}},
+        {"doubled", MM_ANISOTROPIC, {100, 100}, {200, 200}, {20, 10}},
+    };
+    const std::string pdf = dir + "/page.pdf";
+    const std::u16string output(pdf.begin(), pdf.end());
+    HDC printer = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Off-screen", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(printer, &doc), 0);
+    for (const Mapping& m : mappings)
+    {
+        ASSERT_GT(StartPage(printer), 0);
+        SetMapMode(printer, MM_TEXT);
+        SetWindowOrgEx(printer, 0, 0, nullptr);
+        Apply(printer, m);
+        CRect area(0, 0, 240, 240);
+        DPtoLP(printer, reinterpret_cast<LPPOINT>(&area), 2);
+        area.NormalizeRect();
+        CDC target;
+        target.Attach(printer);
+        {
+            CBufferMemDC dc(&target, area, White);
+            EXPECT_EQ(dc.m_hDC, printer) << m.name << ": the printer's own handle";
+            Draw(dc.m_hDC);
+        }
+        EXPECT_EQ(target.Detach(), printer);
+        EXPECT_EQ(GetDeviceCaps(printer, TECHNOLOGY), DT_RASPRINTER) << m.name << ": the target keeps its handle";
+        ASSERT_GT(EndPage(printer), 0);
+    }
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+
+    // The top-left 240 pixels of each page at the printer's resolution.
+    const std::string command = "pdftoppm -r " + std::to_string(win::kPrinterDpi) +
+                                " -x 0 -y 0 -W 240 -H 240 -png '" + pdf + "' '" + dir + "/page' 2>&1";
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+        ::pclose(pipe);
+    for (std::size_t i = 0; i < std::size(mappings); ++i)
+    {
+        const Mapping& m = mappings[i];
+        const win::test::Image page = win::test::LoadPng(dir + "/page-" + std::to_string(i + 1) + ".png");
+        ASSERT_EQ(page.width, 240) << m.name;
+        win::test::SavePng(page, uitest::PngPath(std::string("memdc-printed-") + m.name));
+        uitest::Canvas direct(240, 240, White);
+        Apply(direct.dc, m);
+        Draw(direct.dc);
+        // The thin line's edges are smoothed by the PDF renderer: pixels
+        // within two of it are left out.
+        const auto nearLine = [&](int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < 240 && ny < 240 && direct.At(nx, ny) == Blue)
+                        return true;
+                }
+            return false;
+        };
+        int different = 0, red = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x)
+            {
+                if (nearLine(x, y))
+                    continue;
+                const COLORREF a = page.At(x, y), b = direct.At(x, y);
+                constexpr int kTolerance = 40; // the page's picture is compressed in the PDF
+                different += std::abs(GetRValue(a) - GetRValue(b)) > kTolerance ||
+                             std::abs(GetGValue(a) - GetGValue(b)) > kTolerance ||
+                             std::abs(GetBValue(a) - GetBValue(b)) > kTolerance;
+                red += b == Red;
+            }
+        EXPECT_GT(red, 1000) << m.name;
+        EXPECT_LT(different, 24) << m.name;
+    }
 }

@@ -652,8 +652,24 @@ HDC CreateCompatibleDC(HDC)
     return static_cast<HDC>(AddGdiObject(dc));
 }
 
-HDC CreateDCW(LPCWSTR, LPCWSTR, LPCWSTR, const void*)
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
 {
+    // A named device other than the display is a printer.
+    const bool display = driver && std::u16string(driver) == u"DISPLAY";
+    if (!display && device && *device)
+    {
+        auto job = MakePrintJob(device);
+        if (!job)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        auto dc = NewDc(Dc::Type::Printer);
+        dc->job = job;
+        dc->surface = PrintJobPage(*job);
+        HoldState(dc->s, +1);
+        return static_cast<HDC>(AddGdiObject(dc));
+    }
     auto dc = NewDc(Dc::Type::Info);
     HoldState(dc->s, +1);
     return static_cast<HDC>(AddGdiObject(dc));
@@ -946,6 +962,8 @@ void SetLogicalDpiOverride(int dpi) { dpiOverride = dpi; }
 int GetDeviceCaps(HDC hdc, int index)
 {
     auto dc = FindDc(hdc);
+    if (dc && dc->type == Dc::Type::Printer)
+        return PrinterDeviceCaps(*dc, index);
     switch (index)
     {
     case DRIVERVERSION: return 0x4000;

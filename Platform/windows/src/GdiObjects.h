@@ -189,6 +189,8 @@ struct DcColorTransform
     ~DcColorTransform();
 };
 
+struct PrintJob;
+
 struct Dc : GdiObject
 {
     Dc() : GdiObject(GdiKind::Dc) {}
@@ -196,7 +198,8 @@ struct Dc : GdiObject
     {
         Memory,
         Window,
-        Info
+        Info,
+        Printer
     } type = Type::Memory;
     DcState s;
     std::vector<DcState> saved;
@@ -206,6 +209,7 @@ struct Dc : GdiObject
     std::optional<QRegion> visible; // device coordinates; none: the whole surface
     std::shared_ptr<Surface> surface;
     std::shared_ptr<DcColorTransform> colorTransform;
+    std::shared_ptr<PrintJob> job; // a printer's page and document (src/Printing.cpp)
     bool IsMono() const { return surface && surface->Bits() == 1; }
 };
 
@@ -292,5 +296,16 @@ HBRUSH SysColorBrush(int index);
 // A logical region of a DC in device coordinates; the region object's own data.
 QRegion RegionOf(HDC hdc, HRGN region);
 QRegion* RegionData(HRGN region);
+
+
+// ---- printers (src/Printing.cpp, src/Printers.cpp) --------------------------------------
+// Whether a name is in the printer list.
+bool IsKnownPrinter(const std::u16string& name);
+// A printer's page and document; null for an unknown printer.
+std::shared_ptr<PrintJob> MakePrintJob(const std::u16string& printer);
+// The surface a printer DC draws the current page on.
+std::shared_ptr<Surface> PrintJobPage(const PrintJob& job);
+// GetDeviceCaps of a printer DC.
+int PrinterDeviceCaps(const Dc& dc, int index);
 
 } // namespace win

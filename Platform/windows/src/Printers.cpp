@@ -2,6 +2,7 @@
 
 #include "Platform/windows/Printers.h"
 
+#include "GdiObjects.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QPrinterInfo>
@@ -162,3 +163,11 @@ void UseSystemPrinters()
     testDefault.clear();
 }
 } // namespace win::test
+
+bool win::IsKnownPrinter(const std::u16string& name)
+{
+    for (const PrinterRecord& p : Printers())
+        if (p.name == name)
+            return true;
+    return false;
+}

@@ -26,7 +26,7 @@ bool OnRemovableMedia(const DirEntryRefCountPtr& folder)
 }
 
 // The catalog's record of the volume the folder is on.
-bool VolumeRecordOf(const DirEntryRefCountPtr& folder, CDataManager* catalog, CDBFolderRootRec& record)
+bool VolumeRecordOf(const DirEntryRefCountPtr& folder, CDataManager* catalog, CEntryFolderRootRec& record)
 {
     CVirtualFolderPtr object = folder->GetFolder();
     if (object.IsNull() || !catalog)
@@ -66,7 +66,7 @@ int HandleOrphan(HWND owner, DirEntryRefCountPtr entry, BOOL reportOnly, BOOL as
     {
         if (!askForDisc)
             return kOrphanMediaAbsent;
-        CDBFolderRootRec volume;
+        CEntryFolderRootRec volume;
         if (!VolumeRecordOf(parent, catalog, volume))
             return kOrphanToldUser;
         CString question;

@@ -48,7 +48,7 @@ public:
         std::string path = (rootPath ? N(rootPath) : "") + "/" + (relativePath ? N(relativePath) : "");
         return path.rfind(volumePath + "/", 0) == 0 ? volume.rootId : 0;
     }
-    BOOL GetCatalogRootByID(INT64 rootId, CDBFolderRootRec& out) override
+    BOOL GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out) override
     {
         if (!known || rootId != volume.rootId)
             return FALSE;
@@ -63,7 +63,7 @@ public:
     }
     std::vector<std::pair<std::string, int>> kinds;
     std::string volumePath;
-    CDBFolderRootRec volume;
+    CEntryFolderRootRec volume;
     bool known = true;
     bool removes = true;
     std::vector<std::string> removed;

@@ -1,0 +1,248 @@
+// CCatalogAccess: the typed catalog calls of the rest of the program.
+//
+// The data manager makes one and hands it out; every method is one call of
+// the process's CDatabaseRequestManager with the object's own catalog handle
+// (or two such calls, or a record built for one), so callers never see
+// handles, connections or operation numbers. Unless a comment says
+// otherwise a method answers true when the operation answered 513
+// (PROTOCOL_DONE) and false otherwise, and writes its outputs only then;
+// methods returning int give the operation's status unchanged.
+//
+// Stored thumbnails (both definitions of an asset, as JPEG blobs of quality
+// 90, see ThumbnailBlob.h) are read, written and deleted here too.
+//
+// The object has no lock: any thread may call it at the same time as
+// others; the request manager and the connection pool serialise the
+// catalog work.
+#pragma once
+
+#include "Common/catalog/Protocols.h"
+#include "Common/imaging/DIB.h"
+#include "Platform/mfc/String.h"
+#include "Platform/win32/Types.h"
+
+#include <memory>
+#include <vector>
+
+class CDataManager;
+
+// Statuses this object tests besides those of Protocols.h.
+enum : int
+{
+    CATALOG_ASSET_LOOKUP_FAILED = 1513, // GetAssetID: the catalog failed while looking the asset up
+};
+
+// The two thumbnails the catalog keeps per asset.
+enum ThumbnailDefinition : int
+{
+    THUMB_DEFN_PREVIEW = 1, // the reduced preview, 240 x 240
+    THUMB_DEFN_LIST = 2,    // the file-list thumbnail, 120 x 120
+};
+
+struct CatalogAccessOptions
+{
+    CDataManager* owner = nullptr;      // not owned
+    CString catalogPath;                // the catalog folder
+    CProtocols* operationSet = nullptr; // null: the process's local operations
+};
+
+class CCatalogAccess
+{
+public:
+    CCatalogAccess(CDataManager* owner, const CString& catalogPath);
+    explicit CCatalogAccess(const CatalogAccessOptions& options);
+    ~CCatalogAccess();
+    CCatalogAccess(const CCatalogAccess&) = delete;
+    CCatalogAccess& operator=(const CCatalogAccess&) = delete;
+
+    CDataManager* GetOwner() const { return owner; }
+    CLocalDatabase* GetHandle() const { return handle.get(); }
+    const CString& GetCatalogPath() const { return catalogPath; }
+    // A further handle on the same catalog (for work that holds its own
+    // connection), served by the same operations.
+    std::unique_ptr<CLocalDatabase> MakeHandle() const;
+
+    // Asset-type IDs: 0 until file types are registered.
+    INT64 GetImageAssetTypeID() const { return imageTypeID; }
+    INT64 GetMediaAssetTypeID() const { return mediaTypeID; }
+    INT64 GetArchiveAssetTypeID() const { return archiveTypeID; }
+    INT64 GetFolderAssetTypeID() const { return folderTypeID; }
+    void SetAssetTypeIDs(INT64 image, INT64 media, INT64 archive)
+    {
+        imageTypeID = image;
+        mediaTypeID = media;
+        archiveTypeID = archive;
+    }
+    void SetFolderAssetTypeID(INT64 id) { folderTypeID = id; }
+    int GetThumbnailQuality() const { return thumbnailQuality; }
+
+    // ---- connection ----------------------------------------------------------
+    int ConnectCatalog();
+    BOOL OpenCatalog(CDBConnection** connection);
+    BOOL OpenCatalogEx(int mode);
+    BOOL CloseCatalog();
+    BOOL CloseCatalogByName();
+    BOOL RemoveCatalogConnections();
+    BOOL BackupInit();
+    BOOL BackupUninit();
+
+    // ---- assets ----------------------------------------------------------------
+    BOOL GetAssetInfo(CollectionClass<CDBAssetRec>* records, const DWORD mask[2], const CDBIDVector& fieldIDs);
+    BOOL GetAssetInfo(const INT64* assetIDs, int count, INT64 definitionID, CDBAssetRec** records, int* recordCount);
+    BOOL GetAssetInfo(const INT64* assetIDs, int count, const INT64* fieldIDs, int fieldCount, CDBAssetRec** records,
+                      int* recordCount);
+    BOOL GetAssetInfo(const INT64* assetIDs, int count, const INT64* fieldIDs, int fieldCount, const DWORD mask[2],
+                      CollectionClass<CDBAssetRec>* list);
+    BOOL GetAssetInfo(INT64 assetID, const INT64* fieldIDs, int fieldCount, CDBAssetRec* record, const DWORD mask[2]);
+    int GetAssetIDList(CDBAssetKeyItem* items, int count, int create);
+    int EditAsset(CDBAssetRec* record);
+    BOOL SetAssetFolder(INT64 assetID, INT64 folderID);
+    BOOL DeleteAsset(INT64 assetID, int notifyValue);
+    BOOL GetTaggedAssets(const CDBIDVector& fillFieldIDs, const INT64* fillMask, CollectionClass<CDBAssetRec>* results);
+    BOOL UpdateAssets(const INT64* assetIDs, const int* sortOrders, int count);
+    BOOL UpdateAssets(const INT64* assetIDs, int count, CDBAssetRec* templateRecord);
+    // One record, added when missing and addWhenMissing is set; the status.
+    int UpdateAsset(CDBAssetRec* record, int addWhenMissing, int mode);
+    BOOL GetRatingStatusList(const INT64* assetIDs, int count, std::map<int, int>* status);
+    BOOL GetOfflineEditList(CollectionClass<CDBAssetRec>* list, int marked, const DWORD mask[2],
+                            const CDBIDVector& fieldIDs);
+    // A new asset of a name, file type and folder; newAssetID is always
+    // written (0 when it was not added).
+    void AddAsset(const CString& name, INT64 fileTypeID, INT64& newAssetID, INT64 folderID);
+    // found is 1 when the asset is catalogued, else 0. A catalog failure
+    // during the look-up is written to the catalog's error log (the caller
+    // may be a worker thread: nothing is shown) and counts as not found.
+    void GetAssetID(INT64 folderID, const CString& fileName, INT64& assetID, int& found);
+    // Copies an asset into a folder under a new name; assetID becomes the
+    // copy's.
+    BOOL CopyAsset(INT64& assetID, INT64 folderID, const CString& newName);
+    // False when the record cannot be read or the edit fails.
+    BOOL RenameAsset(INT64 assetID, const CString& newName);
+
+    // ---- thumbnails --------------------------------------------------------------
+    // 0 without a call for asset 0; else the status (exists set on 513).
+    int DoesThumbnailExist(INT64 assetID, int& exists);
+    BOOL DoAnyThumbnailsExistInFolder(INT64 folderID, int& exists, int includeSubFolders);
+    BOOL DeleteThumbnailsInFolder(INT64 folderID, int includeSubFolders);
+    BOOL GetThumbnailCount(int& count, int allRows);
+    BOOL GetTotalThumbnailSize(const INT64* assetIDs, int count, double& total);
+    // Both thumbnails of an asset: the preview made from `preview`, the list
+    // thumbnail from `listThumbnail`; nothing is stored for asset 0, an empty
+    // preview or a failed encoding. True when both rows were stored.
+    BOOL StoreAssetThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag, const CDIBPtr& listThumbnail);
+    // Only the list thumbnail (definition 2).
+    BOOL StoreLargeThumbnail(INT64 assetID, const CDIBPtr& picture, BYTE flag);
+    // The stored thumbnail of a definition, decoded; the picture is left as
+    // it was when there is none (asset 0, no row, an empty blob).
+    BOOL GetThumbnailData(INT64 assetID, CDIBPtr& picture, int definition);
+    BOOL GetThumbnailDataByName(INT64 folderID, const CString& fileName, CDIBPtr& picture, int definition);
+    // The preview of an asset scaled down to fit width x height (never
+    // enlarged; each side at least 1).
+    BOOL GetFittedThumbnail(INT64 assetID, int width, int height, CDIBPtr& picture);
+    // Both thumbnails of the asset; true also when it had none.
+    BOOL DeleteAssetThumbnails(INT64 assetID);
+
+    // ---- folder roots --------------------------------------------------------------
+    BOOL GetFolderRootRec(CDBFolderRootRec* record);
+    BOOL GetFolderRootList(CDBFolderRootRec** records, int* recordCount);
+    BOOL GetShelfDiscRootRec(const CString& name, CDBFolderRootRec* record);
+    int AddFolderRoot(CDBFolderRootRec* record, INT64* rootFolderID);
+    int EditFolderRoot(CDBFolderRootRec* record);
+    BOOL GetLocalFolderRootRecs(RecordVector<CDBFolderRootRec>* roots);
+    BOOL DeleteFolderRoot(INT64 rootID);
+
+    // ---- folders ---------------------------------------------------------------------
+    BOOL GetFolderID(INT64 rootID, const CString& path, int create, int excluded, INT64& folderID);
+    BOOL GetFolderID(INT64 rootID, INT64 parentID, const CString& name, int create, int excluded, INT64& folderID);
+    BOOL GetFolderInfo(INT64 rootID, const CString& path, int create, int excluded, CDBFolderRec* record);
+    BOOL GetFolderInfo(INT64 rootID, INT64 parentID, const CString& name, int create, int excluded,
+                       CDBFolderRec* record);
+    // False without a call for folder 0.
+    BOOL GetFolderInfo(INT64 folderID, CDBFolderRec* record);
+    BOOL GetFolderPath(INT64 folderID, CString& path);
+    BOOL EditFolder(CDBFolderRec* record);
+    BOOL DeleteFolder(INT64 folderID, int force);
+    BOOL MoveFolderTree(INT64 folderID, INT64 newRootID, INT64 newParentID);
+    BOOL SetFolderExclusionState(INT64 folderID, int excluded);
+    BOOL GetChildList(INT64 parentID, CollectionClass<CDBFolderRec>* children);
+    BOOL GetExclusionPaths(INT64 rootID, std::vector<CString>* paths);
+    BOOL RebindFolder(INT64 folderID, INT64 rootID, const CString& path);
+    BOOL RenameFolder(INT64 folderID, const CString& name);
+    BOOL SetFolderAttributes(INT64 folderID, const int* attributes);
+    BOOL GetFolderType(INT64 folderID, int& type);
+
+    // ---- file types and field sets ----------------------------------------------------
+    BOOL GetFileTypeList(CDBFileTypeRec** records, unsigned* recordCount);
+    int AddFileType(CDBFileTypeRec* record);
+    BOOL EditFileType(CDBFileTypeRec* record);
+    // Drops the type's field sets first, then the type.
+    BOOL DeleteFileType(INT64 fileTypeID);
+    BOOL GetAssetTypeList(CDBAssetTypeRec** records, unsigned* recordCount);
+    int AddAssetType(CDBAssetTypeRec* record);
+    int AddFileTypeToAssetType(INT64 fileTypeID, INT64 assetTypeID);
+    BOOL GetFileTypeListForAssetType(INT64 assetTypeID, CDBFileTypeRec** records, unsigned* recordCount);
+    int AddFieldSetDefnToFileType(INT64 definitionID, INT64 fileTypeID);
+    int GetFieldSetDefnListForFileType(INT64 fileTypeID, INT64** definitionIDs, int* idCount);
+    // Frees what came back and zeroes the count on failure.
+    BOOL GetFieldSetFieldList(INT64 definitionID, CDBFieldSetFieldRec** records, int* recordCount);
+    int GetFieldSetFieldInfo(INT64 fieldID, CDBFieldSetFieldRec* record);
+
+    // ---- lookup lists ------------------------------------------------------------------
+    // List 0: true without a call, outputs untouched.
+    BOOL GetLookupListItemList(INT64 listID, CDBLookupListItemRec** items, int* count);
+    BOOL GetLookupListItemList(INT64 listID, CollectionClass<CDBLookupListItemRec>* items);
+    BOOL AddLookupListItem(CDBLookupListItemRec* item);
+    BOOL EditLookupListItem(CDBLookupListItemRec* item);
+    BOOL DeleteLookupListItem(INT64 itemID);
+    int GetLookupListItemInfo(INT64 itemID, CDBLookupListItemRec* record);
+
+    // ---- categories --------------------------------------------------------------------
+    BOOL GetCategoryInfo(INT64 categoryID, CDBCategoryRec* record);
+    BOOL GetCategoryRootList(CDBCategoryRootRec** records, int* recordCount);
+    BOOL AddCategoryRoot(CDBCategoryRootRec* record, INT64* topCategoryID, int createTop);
+    BOOL EditCategoryRoot(CDBCategoryRootRec* record);
+    BOOL GetCategoryTree(INT64 categoryID, CDBCategoryTree* tree);
+    BOOL GetCategoryIDByRootID(INT64 rootID, INT64& categoryID);
+    BOOL IsAssetCategorized(const INT64* assets, int* flags, int count);
+    BOOL SetSortOrder(INT64 categoryID, INT64 assetID, int sortOrder);
+    BOOL GetCategoryStatusList(const INT64* assets, int count, CDBCategoryStatusEntry** entries, int* entryCount);
+    BOOL GetCategoryAssetJoinList(INT64 categoryID, int includeSubtree, CollectionClass<CDBJoinCategoryAssetRec>* joins);
+    BOOL GetAutoCategoryItems(INT64 fieldID, std::vector<CString>* values);
+    BOOL EditCategory(CDBCategoryRec* record);
+    BOOL DeleteCategory(INT64 categoryID, int withChildren);
+    BOOL AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count);
+    BOOL RemoveAssetsFromCategory(INT64 categoryID, const INT64* assets, int count);
+    BOOL MoveCategoryTree(INT64 categoryID, INT64 newRootID, INT64 newParentID);
+    // A new category of a root under parentID (0: at the root's top level);
+    // newID is zeroed first and set on success.
+    BOOL AddCategory(INT64 parentID, INT64 rootID, const CString& name, INT64& newID);
+
+    // ---- calendar texts ------------------------------------------------------------------
+    BOOL GetDateInfoList(CollectionClass<CDBDateInfoRec>* list, const CDBDateInfoOptions* options);
+    BOOL AddDateInfo(CDBDateInfoRec* record);
+    BOOL EditDateInfo(CDBDateInfoRec* record);
+    BOOL DeleteDateInfo(INT64 dateInfoID);
+
+private:
+    CDataManager* owner;
+    CString catalogPath;
+    CProtocols* operationSet;
+    std::unique_ptr<CLocalDatabase> handle;
+    INT64 imageTypeID = 0;
+    INT64 mediaTypeID = 0;
+    INT64 archiveTypeID = 0;
+    INT64 folderTypeID = 0;
+    int thumbnailQuality = 90; // non-zero: stored thumbnails are JPEG blobs
+
+    // The definition record of a picture (blob, size, quality, flag).
+    bool FillThumbnailRecord(CDBThumbnailRec& record, INT64 assetID, int definition, const CDIBPtr& picture,
+                             BYTE flag);
+};
+
+// SYSTEMTIME conversions through file times; false (output untouched) when
+// a step fails.
+BOOL LocalToUtcSystemTime(const SYSTEMTIME& local, SYSTEMTIME& utc);
+BOOL UtcToLocalSystemTime(const SYSTEMTIME& utc, SYSTEMTIME& local);
+// Reads "%04d%02d%02d%02d:%02d:%02d.%03d"; a missing or non-digit piece
+// reads 0; at most the first 2,000 characters are looked at.
+void ParseCatalogTimestamp(const WCHAR* text, SYSTEMTIME& time);

@@ -1,0 +1,101 @@
+// CCatalogDataManager: the program's one data manager with its catalog.
+//
+// It is the item model's CDataManager with the catalog attached: it opens the
+// catalog once (OpenCatalog, on the first request of the access object),
+// hands out the catalog access object, and answers the item model's catalog
+// calls (folders, volume records, asset IDs, stored thumbnails) through it.
+//
+// The catalog is opened under the manager's lock after an unlocked, atomic
+// test of the opened flag; the host is asked first (host callback 3: 0
+// refuses the opening, after which callback 4 runs and every later call asks
+// again). A catalog that cannot be opened is reported to the user through
+// the registered failure reporter with text 17095 and OpenCatalog answers 0:
+// the program goes on without a catalog.
+//
+// Threads: any thread. The lock guards the lazily made members and the
+// opening; catalog calls are made without it once the members exist.
+#pragma once
+
+#include "Common/items/DataManager.h"
+#include "Platform/win32/Sync.h"
+
+#include <atomic>
+#include <memory>
+
+class CCatalogAccess;
+class CProtocols;
+
+struct CatalogDataManagerOptions
+{
+    const WCHAR* catalogPath = u"";     // the catalog folder
+    int mode = 0;                       // handed to the entries (the program passes 0)
+    CProtocols* operationSet = nullptr; // null: the process's local operations
+};
+
+// Shows the user a catalog failure (the application's message box); nothing
+// without one.
+using CatalogFailureReporter = void (*)(const WCHAR* message);
+
+// Texts of the language resources.
+enum : int
+{
+    IDS_CATALOG_OPEN_FAILED = 17095, // "%s": the catalog folder
+};
+
+class CCatalogDataManager : public CDataManager
+{
+public:
+    explicit CCatalogDataManager(const CatalogDataManagerOptions& options);
+    ~CCatalogDataManager() override;
+
+    static void SetCatalogFailureReporter(CatalogFailureReporter reporter);
+
+    // 1 when the catalog is open (also when it was connected already, 622),
+    // else 0.
+    int OpenCatalog();
+    bool IsCatalogOpen() const { return catalogOpened.load(std::memory_order_acquire) != 0; }
+    // The access object, made on first request (null only when it cannot be
+    // made); the catalog is opened on the way.
+    CCatalogAccess* GetCatalogAccess();
+    // The value kept with each list thumbnail; this program has no source for it.
+    int GetColourSettingsStamp() const { return 0; }
+
+    // The entry of a catalogued asset (an empty handle when the asset or its
+    // folder is unknown).
+    DirEntryRefCountPtr GetDirEntryForAssetID(INT64 assetID);
+
+    // ---- the item model's catalog calls ------------------------------------------------
+    BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
+                          CEntryFolderRec& out) override;
+    BOOL ReadCatalogFolder(INT64 folderId, CEntryFolderRec& out) override;
+    BOOL WriteCatalogFolder(const CEntryFolderRec& record) override;
+    BOOL SetCatalogFolderExclusion(INT64 folderId, BYTE state) override;
+    BOOL FindCatalogRoot(CEntryFolderRootRec& record) override;
+    BOOL AddCatalogRoot(CEntryFolderRootRec& record) override;
+    BOOL EditCatalogRoot(const CEntryFolderRootRec& record) override;
+    BOOL GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out) override;
+    // The file type whose extension list holds the extension (a leading "."
+    // on either side is ignored; no case); 0 when none.
+    INT64 FindFileTypeID(const WCHAR* extension) override;
+    // A new file type with the field sets of the catalog's own "Other file" type.
+    INT64 AddFileType(const WCHAR* name, const WCHAR* extension) override;
+    INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override;
+    BOOL DeleteCatalogThumbnails(INT64 assetId) override;
+    INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode) override;
+    BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,
+                             CDIBPtr& out) override;
+    BOOL StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag,
+                                const CDIBPtr& listThumbnail) override;
+
+private:
+    // The access object without opening the catalog (made under the lock).
+    CCatalogAccess* Access();
+    // The access object once the catalog is open, else null: the item
+    // model's calls answer as without a catalog.
+    CCatalogAccess* OpenAccess();
+
+    CatalogDataManagerOptions options;
+    CRITICAL_SECTION lock;
+    std::atomic<int> catalogOpened{0};
+    std::unique_ptr<CCatalogAccess> access;
+};

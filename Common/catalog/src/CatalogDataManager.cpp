@@ -1,0 +1,428 @@
+#include "Common/catalog/CatalogDataManager.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/foundation/PathUtil.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FolderRecords.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/Resource.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+std::atomic<CatalogFailureReporter> g_failureReporter{nullptr};
+
+// Asset-ID look-ups: the held ID, looked up, looked up and added.
+constexpr int kAssetIDLookUp = 1;
+constexpr int kAssetIDAdd = 2;
+// Thumbnail definitions.
+constexpr int kListDefinition = 2;
+// Field selection of an asset read that also fills the folder path.
+constexpr DWORD kAssetFieldsLow = 0xC7FFFFFF;
+constexpr DWORD kAssetFieldsHigh = 0x1EF;
+// Item model: exclusion byte of an excluded folder.
+constexpr BYTE kExcluded = 1;
+
+
+void ToEntry(const CDBFolderRec& from, CEntryFolderRec& to)
+{
+    to.folderId = from.FOLDER_ID;
+    to.rootId = from.FOLD_RT_ID;
+    to.parentId = from.PRNT_ID;
+    to.name = CWideString(from.NAME.GetString());
+    to.flags = DWORD(from.FOLDR_TYPE);
+    to.sortKey = DWORD(from.SORT);
+    to.sortReverse = static_cast<signed char>(from.ISSORTREV);
+    to.exclusion = from.IS_EXCLUDE;
+    to.lastPlus = from.LAST_PLUS;
+}
+
+void ToCatalog(const CEntryFolderRec& from, CDBFolderRec& to)
+{
+    to.FOLDER_ID = from.folderId;
+    to.FOLD_RT_ID = from.rootId;
+    to.PRNT_ID = from.parentId;
+    to.NAME = from.name.GetText();
+    to.FOLDR_TYPE = int(from.flags);
+    to.SORT = int(from.sortKey);
+    to.ISSORTREV = BYTE(from.sortReverse);
+    to.IS_EXCLUDE = from.exclusion;
+    to.LAST_PLUS = from.lastPlus;
+}
+
+void ToEntry(const CDBFolderRootRec& from, CEntryFolderRootRec& to)
+{
+    to.rootId = from.FOLD_RT_ID;
+    to.name = CWideString(from.NAME.GetString());
+    to.discId = CWideString(from.DISC_ID.GetString());
+    to.rootType = CWideString(from.ROOT_TYPE.GetString());
+    to.systemPath = CWideString(from.SYS_PATH.GetString());
+    to.volumeName = CWideString(from.VOL_NAME.GetString());
+    to.fileSystem = CWideString(from.FS_TYPE.GetString());
+    to.timeStamp = from.TS;
+}
+
+void ToCatalog(const CEntryFolderRootRec& from, CDBFolderRootRec& to)
+{
+    to.FOLD_RT_ID = from.rootId;
+    to.NAME = from.name.GetText();
+    to.DISC_ID = from.discId.GetText();
+    to.ROOT_TYPE = from.rootType.GetText();
+    to.SYS_PATH = from.systemPath.GetText();
+    to.VOL_NAME = from.volumeName.GetText();
+    to.FS_TYPE = from.fileSystem.GetText();
+    to.TS = from.timeStamp;
+}
+
+// The text of a string resource formatted with one text; the number and the
+// text when the resource is missing.
+CString FormatResource(int id, const WCHAR* text)
+{
+    WCHAR format[512] = {};
+    CString out;
+    if (::LoadStringW(nullptr, UINT(id), format, 512) > 0)
+        out.Format(format, text);
+    else
+        out.Format(u"%d: %s", id, text);
+    return out;
+}
+} // namespace
+
+CCatalogDataManager::CCatalogDataManager(const CatalogDataManagerOptions& given)
+    : CDataManager(given.catalogPath ? given.catalogPath : u"", given.mode), options(given)
+{
+    InitializeCriticalSection(&lock);
+    const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+    int value = 0;
+    if (host.getHighQualityThumbnails)
+    {
+        value = GetThumbnailOption();
+        host.getHighQualityThumbnails(&value);
+        SetThumbnailOption(value);
+    }
+    if (host.getUseSmartCompare)
+    {
+        value = UseLogicalNameOrder();
+        host.getUseSmartCompare(&value);
+        SetUseLogicalNameOrder(value);
+    }
+}
+
+CCatalogDataManager::~CCatalogDataManager()
+{
+    access.reset();
+    DeleteCriticalSection(&lock);
+}
+
+void CCatalogDataManager::SetCatalogFailureReporter(CatalogFailureReporter reporter)
+{
+    g_failureReporter.store(reporter);
+}
+
+CCatalogAccess* CCatalogDataManager::Access()
+{
+    win32::SectionLock held(lock);
+    if (!access)
+        access = std::make_unique<CCatalogAccess>(CatalogAccessOptions{
+            .owner = this, .catalogPath = CString(GetCatalogPath().GetText()), .operationSet = options.operationSet});
+    return access.get();
+}
+
+int CCatalogDataManager::OpenCatalog()
+{
+    if (catalogOpened.load(std::memory_order_acquire))
+        return 1;
+    win32::SectionLock held(lock);
+    if (catalogOpened.load(std::memory_order_relaxed))
+        return 1;
+    const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+    if (!host.connectNotifications || host.connectNotifications() == 0)
+    {
+        if (host.closeMainWindow)
+            host.closeMainWindow();
+        return 0;
+    }
+    const CString path(GetCatalogPath().GetText());
+    // A handle of its own: the access object is made only once the catalog is new.
+    std::unique_ptr<CLocalDatabase> database = options.operationSet
+                                                   ? std::make_unique<CLocalDatabase>(path, options.operationSet)
+                                                   : std::make_unique<CLocalDatabase>(path);
+    const int status = CDatabaseRequestManager::Instance().ConnectCatalog(database.get());
+    if (status == PROTOCOL_DONE)
+    {
+        Access();
+        catalogOpened.store(1, std::memory_order_release);
+        if (host.applyExcludedFolders)
+            host.applyExcludedFolders(this);
+        return 1;
+    }
+    if (status == PROTOCOL_CATALOG_EXISTS)
+    {
+        catalogOpened.store(1, std::memory_order_release);
+        return 1;
+    }
+    // The program goes on without a catalog; the user is told.
+    const CString message = FormatResource(IDS_CATALOG_OPEN_FAILED, path.GetString());
+    if (CatalogFailureReporter reporter = g_failureReporter.load())
+        reporter(message.GetString());
+    return 0;
+}
+
+CCatalogAccess* CCatalogDataManager::OpenAccess()
+{
+    CCatalogAccess* made = GetCatalogAccess();
+    return IsCatalogOpen() ? made : nullptr;
+}
+
+CCatalogAccess* CCatalogDataManager::GetCatalogAccess()
+{
+    win32::SectionLock held(lock);
+    CCatalogAccess* made = Access();
+    OpenCatalog();
+    return made;
+}
+
+DirEntryRefCountPtr CCatalogDataManager::GetDirEntryForAssetID(INT64 assetID)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog || assetID <= 0)
+        return {};
+    CDBAssetRec record;
+    const DWORD mask[2] = {kAssetFieldsLow, kAssetFieldsHigh};
+    if (!catalog->GetAssetInfo(assetID, nullptr, 0, &record, mask))
+        return {};
+    CDBFolderRec folder;
+    if (!catalog->GetFolderInfo(record.FOLDER_ID, &folder))
+        return {};
+    CDBFolderRootRec root;
+    root.FOLD_RT_ID = folder.FOLD_RT_ID;
+    CString folderPath;
+    if (!catalog->GetFolderRootRec(&root) || !catalog->GetFolderPath(record.FOLDER_ID, folderPath))
+        return {};
+    // The root's mount point, the folder path below it, the file name.
+    std::u16string full = root.SYS_PATH.GetString();
+    if (full.empty() || full.back() != u'/')
+        full.push_back(u'/');
+    std::u16string below = folderPath.GetString();
+    while (!below.empty() && (below.front() == u'/' || below.front() == u'\\'))
+        below.erase(below.begin());
+    full += below;
+    if (!below.empty() && full.back() != u'/')
+        full.push_back(u'/');
+    full += record.NAME.GetString();
+    return GetDirEntry(full.c_str());
+}
+
+BOOL CCatalogDataManager::GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create,
+                                           BYTE exclusion, CEntryFolderRec& out)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    CDBFolderRec found;
+    if (!catalog || !name ||
+        !catalog->GetFolderInfo(rootId, parentId, CString(name), create ? 1 : 0, exclusion == kExcluded ? 1 : 0,
+                                &found))
+        return FALSE;
+    ToEntry(found, out);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::ReadCatalogFolder(INT64 folderId, CEntryFolderRec& out)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    CDBFolderRec found;
+    if (!catalog || !catalog->GetFolderInfo(folderId, &found))
+        return FALSE;
+    ToEntry(found, out);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::WriteCatalogFolder(const CEntryFolderRec& record)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    CDBFolderRec stored;
+    if (!catalog || !catalog->GetFolderInfo(record.folderId, &stored))
+        return FALSE;
+    ToCatalog(record, stored);
+    return catalog->EditFolder(&stored);
+}
+
+BOOL CCatalogDataManager::SetCatalogFolderExclusion(INT64 folderId, BYTE state)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    return catalog && catalog->SetFolderExclusionState(folderId, state == kExcluded ? 1 : 0);
+}
+
+BOOL CCatalogDataManager::FindCatalogRoot(CEntryFolderRootRec& record)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return FALSE;
+    CDBFolderRootRec probe;
+    ToCatalog(record, probe);
+    CDBFolderRootRec found;
+    if (CDatabaseRequestManager::Instance().GetFolderRootRecByKey(catalog->GetHandle(), probe.GetRootKey(), &found) !=
+        PROTOCOL_DONE)
+        return FALSE;
+    ToEntry(found, record);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::AddCatalogRoot(CEntryFolderRootRec& record)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return FALSE;
+    CDBFolderRootRec added;
+    ToCatalog(record, added);
+    INT64 rootFolder = 0;
+    if (catalog->AddFolderRoot(&added, &rootFolder) != PROTOCOL_DONE)
+        return FALSE;
+    record.rootId = added.FOLD_RT_ID;
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::EditCatalogRoot(const CEntryFolderRootRec& record)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return FALSE;
+    CDBFolderRootRec stored;
+    stored.FOLD_RT_ID = record.rootId;
+    if (!catalog->GetFolderRootRec(&stored))
+        return FALSE;
+    ToCatalog(record, stored);
+    return catalog->EditFolderRoot(&stored) == PROTOCOL_DONE;
+}
+
+BOOL CCatalogDataManager::GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    CDBFolderRootRec found;
+    found.FOLD_RT_ID = rootId;
+    if (!catalog || !catalog->GetFolderRootRec(&found))
+        return FALSE;
+    ToEntry(found, out);
+    return TRUE;
+}
+
+namespace
+{
+std::u16string BareExtension(const WCHAR* text)
+{
+    std::u16string e = text ? text : u"";
+    while (!e.empty() && e.front() == u'.')
+        e.erase(e.begin());
+    for (auto& c : e)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return e;
+}
+
+// The catalog's own type of files without a format of their own.
+constexpr INT64 kOtherFileType = 2;
+} // namespace
+
+INT64 CCatalogDataManager::FindFileTypeID(const WCHAR* extension)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    const std::u16string wanted = BareExtension(extension);
+    CDBFileTypeRec* types = nullptr;
+    unsigned count = 0;
+    if (!catalog || wanted.empty() || !catalog->GetFileTypeList(&types, &count))
+        return 0;
+    std::unique_ptr<CDBFileTypeRec[]> owned(types);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::u16string list = types[i].EXT_LIST.GetString();
+        size_t from = 0;
+        while (from <= list.size())
+        {
+            const size_t comma = std::min(list.find(u',', from), list.size());
+            if (BareExtension(list.substr(from, comma - from).c_str()) == wanted)
+                return types[i].FILE_TP_ID;
+            from = comma + 1;
+        }
+    }
+    return 0;
+}
+
+INT64 CCatalogDataManager::AddFileType(const WCHAR* name, const WCHAR* extension)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog || !name || !extension)
+        return 0;
+    CDBFileTypeRec record;
+    record.NAME = name;
+    record.EXT_LIST = BareExtension(extension).c_str();
+    if (catalog->AddFileType(&record) != PROTOCOL_DONE || record.FILE_TP_ID == 0)
+        return 0;
+    INT64* definitions = nullptr;
+    int definitionCount = 0;
+    if (catalog->GetFieldSetDefnListForFileType(kOtherFileType, &definitions, &definitionCount) == PROTOCOL_DONE)
+        for (int i = 0; i < definitionCount; ++i)
+            catalog->AddFieldSetDefnToFileType(definitions[i], record.FILE_TP_ID);
+    delete[] definitions;
+    return record.FILE_TP_ID;
+}
+
+INT64 CCatalogDataManager::CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    INT64 id = sourceAssetId;
+    if (!catalog || !name || !catalog->CopyAsset(id, folderId, CString(name)))
+        return 0;
+    return id;
+}
+
+BOOL CCatalogDataManager::DeleteCatalogThumbnails(INT64 assetId)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    return catalog && catalog->DeleteAssetThumbnails(assetId);
+}
+
+INT64 CCatalogDataManager::FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode)
+{
+    if (entry.IsNull())
+        return 0;
+    const INT64 held = entry->GetAssetID(0);
+    if (held != 0 || (mode != kAssetIDLookUp && mode != kAssetIDAdd))
+        return held;
+    CCatalogAccess* catalog = OpenAccess();
+    INT64 folderID = 0;
+    if (!catalog || !entry->GetParentFolderID(&folderID, mode == kAssetIDAdd, FALSE) || folderID <= 0)
+        return 0;
+    CDBAssetKeyItem item;
+    item.folderID = folderID;
+    item.name = entry->GetFileName().GetText();
+    item.fileTypeID = 0;
+    if (catalog->GetAssetIDList(&item, 1, mode == kAssetIDAdd ? 1 : 0) != PROTOCOL_DONE)
+        return 0;
+    return item.assetID;
+}
+
+BOOL CCatalogDataManager::GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,
+                                              CDIBPtr& out)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return FALSE;
+    if (assetID != 0)
+        return catalog->GetThumbnailData(assetID, out, definition);
+    return name && catalog->GetThumbnailDataByName(folderID, CString(name), out, definition);
+}
+
+BOOL CCatalogDataManager::StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag,
+                                                 const CDIBPtr& listThumbnail)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return FALSE;
+    if (preview.IsNull())
+        return catalog->StoreLargeThumbnail(assetID, listThumbnail, flag);
+    return catalog->StoreAssetThumbnails(assetID, preview, flag, listThumbnail);
+}

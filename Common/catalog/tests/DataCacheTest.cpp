@@ -1,0 +1,285 @@
+// The thumbnail cache: its budget from physical memory, least-recently-used
+// eviction, what it says of a cached picture against a request, stores that
+// keep or replace, shortcuts sharing their target's item, reads of stored
+// thumbnails through the data manager, and many threads at once.
+#include "Common/items/DataCache.h"
+
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+
+#include "CatalogTestSupport.h"
+#include "ThumbnailTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <latch>
+#include <set>
+#include <thread>
+
+using namespace thumbtest;
+
+namespace
+{
+constexpr uint64_t kMiB = 1024ull * 1024ull;
+// Catalog fields of an entry's picture size.
+constexpr int kImageWidthField = 44;
+constexpr int kImageHeightField = 41;
+
+TEST(AThumbnailCacheBudget, followsTheShareOfPhysicalMemoryWithoutWrappingAbove4GB)
+{
+    struct Case
+    {
+        uint64_t bytes;
+        double ratio;
+        double budget;
+        int tableSize;
+    };
+    const Case cases[] = {
+        {256 * kMiB, 0.15, 40265318.0, 35933},
+        {2048 * kMiB, 0.07, std::floor(0.07 * 2048.0 * kMiB), 143719},
+        {8192 * kMiB, 0.07, std::floor(0.07 * 8192.0 * kMiB), 143719},
+        {65536 * kMiB, 0.07, std::floor(0.07 * 65536.0 * kMiB), 143719},
+        {64 * kMiB, 0.30, std::floor(0.30 * 64.0 * kMiB), 35933},
+        {16 * kMiB, 0.32, std::floor(0.32 * 16.0 * kMiB), 35933}, // 2.4 / 4 = 0.6, held to 0.32
+        {400 * kMiB, 2.4 / 20.0, std::floor(0.12 * 400.0 * kMiB), 50821},
+    };
+    for (const Case& c : cases)
+    {
+        const CDataCache::Sizing s = CDataCache::SizeFor(c.bytes);
+        EXPECT_NEAR(s.ratio, c.ratio, 1e-12) << c.bytes / kMiB << " MiB";
+        EXPECT_EQ(s.budget, c.budget) << c.bytes / kMiB << " MiB";
+        EXPECT_EQ(s.tableSize, c.tableSize) << c.bytes / kMiB << " MiB";
+        CDataCache cache(DataCacheOptions{.physicalMemoryBytes = c.bytes});
+        EXPECT_EQ(cache.GetMemoryBudget(), c.budget);
+        EXPECT_EQ(cache.GetCapacity(), c.tableSize) << "the first capacity is the table size";
+    }
+    EXPECT_GT(CDataCache::PhysicalMemory(), 0u);
+}
+
+TEST(AThumbnailCacheBudget, givesTheCapacityOfAThumbnailSize)
+{
+    CDataCache cache(DataCacheOptions{.physicalMemoryBytes = 256 * kMiB});
+    cache.SetThumbnailSize(SIZE{160, 120}, FALSE);
+    // 160 x 24 bits = 480 bytes a row, 57,600 a picture.
+    EXPECT_EQ(cache.GetCapacity(), int(40265318.0 / 57600.0));
+    cache.SetThumbnailSize(SIZE{161, 120}, FALSE); // rows padded to 4 bytes: 484
+    EXPECT_EQ(cache.GetCapacity(), int(40265318.0 / (484.0 * 120.0)));
+}
+
+// Entries of real files in a scratch folder, made by a plain data manager.
+class AThumbnailCache : public cattest::CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        LoadPlugIns();
+        manager = std::make_unique<CDataManager>(u"", 0);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        CatalogTest::TearDown();
+    }
+    DirEntryRefCountPtr File(const std::string& name)
+    {
+        const std::string path = root + "/" + name;
+        if (!std::filesystem::exists(path))
+            std::ofstream(path) << "x";
+        return manager->GetDirEntry(win32::Utf8ToUtf16(path).c_str());
+    }
+
+    std::unique_ptr<CDataManager> manager;
+};
+
+TEST_F(AThumbnailCache, evictsTheLeastRecentlyUsedFirst)
+{
+    CDataCache cache(DataCacheOptions{.physicalMemoryBytes = 256 * kMiB});
+    cache.SetCapacity(3);
+    DirEntryRefCountPtr e[4] = {File("a"), File("b"), File("c"), File("d")};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(cache.Put(e[i], Pattern(8, 8), FALSE, TRUE));
+    CDIBPtr seen;
+    ASSERT_TRUE(cache.GetOrLoad(e[0], SIZE{8, 8}, seen, /*cacheOnly=*/TRUE)); // a is used again
+    EXPECT_FALSE(cache.Put(e[3], Pattern(8, 8), FALSE, /*evict=*/FALSE)) << "full, and no eviction asked";
+    ASSERT_TRUE(cache.Put(e[3], Pattern(8, 8), FALSE, TRUE));
+    const std::vector<LONG> want = {e[2]->GetUniqueID(), e[0]->GetUniqueID(), e[3]->GetUniqueID()};
+    EXPECT_EQ(cache.GetRecencyOrder(), want) << "b went first";
+    EXPECT_TRUE(cache.GetThumbnail(e[1]->GetUniqueID()).IsNull());
+
+    cache.SetCapacity(1);
+    EXPECT_EQ(cache.GetRecencyOrder(), std::vector<LONG>{e[3]->GetUniqueID()});
+    EXPECT_EQ(cache.GetCount(), 1);
+}
+
+TEST_F(AThumbnailCache, keepsTheOldPictureOfAPutWithoutReplace)
+{
+    CDataCache cache;
+    const DirEntryRefCountPtr entry = File("a");
+    const CDIBPtr first = Pattern(8, 8), second = Pattern(9, 9);
+    ASSERT_TRUE(cache.Put(entry, first, FALSE, TRUE));
+    EXPECT_FALSE(cache.Put(entry, second, /*replace=*/FALSE, TRUE));
+    EXPECT_TRUE(cache.GetThumbnail(entry->GetUniqueID()) == first);
+    EXPECT_TRUE(cache.Put(entry, second, /*replace=*/TRUE, TRUE));
+    EXPECT_TRUE(cache.GetThumbnail(entry->GetUniqueID()) == second);
+    EXPECT_FALSE(cache.Put(entry, CDIBPtr(), TRUE, TRUE)) << "an empty picture replaces nothing";
+    EXPECT_EQ(cache.GetCount(), 1);
+}
+
+TEST_F(AThumbnailCache, comparesACachedPictureWithTheRequestAndTheImage)
+{
+    // A 1600 x 900 picture as a scan recorded it, cached at 160 x 90.
+    const DirEntryRefCountPtr entry = File("wide.jpg");
+    entry->GetAsset()->SetRecordNumber(kImageWidthField, 1600);
+    entry->GetAsset()->SetRecordNumber(kImageHeightField, 900);
+    int w = 0, h = 0;
+    ASSERT_TRUE(entry->GetImageWidth(&w, 0) && entry->GetImageHeight(&h, 0));
+    ASSERT_EQ(w, 1600);
+    ASSERT_EQ(h, 900);
+    CDataCache cache;
+    struct Case
+    {
+        SIZE request;
+        int want;
+        SIZE after;
+    };
+    SIZE nothing{160, 120};
+    EXPECT_EQ(cache.CheckCached(entry, nothing), CACHE_CHECK_NONE);
+    ASSERT_TRUE(cache.Put(entry, Pattern(160, 90), FALSE, TRUE));
+    const Case cases[] = {
+        {{160, 120}, CACHE_CHECK_GOOD, {160, 120}},    // the width suffices
+        {{100, 500}, CACHE_CHECK_GOOD, {100, 500}},    // so does a narrower one
+        {{320, 240}, CACHE_CHECK_SMALLER, {320, 240}}, // larger, below the image
+        {{2000, 90}, CACHE_CHECK_GOOD, {2000, 90}},    // the height suffices
+        {{2000, 950}, CACHE_CHECK_SMALLER, {1600, 900}}, // at least the image: the image's size
+        {{400, 1000}, CACHE_CHECK_SMALLER, {1600, 900}},
+    };
+    for (const Case& c : cases)
+    {
+        SIZE size = c.request;
+        EXPECT_EQ(cache.CheckCached(entry, size), c.want) << c.request.cx << "x" << c.request.cy;
+        EXPECT_EQ(size.cx, c.after.cx) << c.request.cx << "x" << c.request.cy;
+        EXPECT_EQ(size.cy, c.after.cy) << c.request.cx << "x" << c.request.cy;
+    }
+    ASSERT_TRUE(cache.Put(entry, Pattern(1600, 900), TRUE, TRUE));
+    SIZE huge{5000, 5000};
+    EXPECT_EQ(cache.CheckCached(entry, huge), CACHE_CHECK_GOOD) << "the image's own size";
+}
+
+TEST_F(AThumbnailCache, letsTwoShortcutsShareTheItemOfTheirTarget)
+{
+    const DirEntryRefCountPtr target = File("photo.jpg");
+    std::filesystem::create_symlink(root + "/photo.jpg", root + "/one");
+    std::filesystem::create_symlink(root + "/photo.jpg", root + "/two");
+    const DirEntryRefCountPtr one = File("one"), two = File("two");
+    ASSERT_TRUE(one->IsShortcut());
+    CDataCache cache;
+    const CDIBPtr picture = Pattern(12, 12);
+    ASSERT_TRUE(cache.Put(target, picture, FALSE, TRUE));
+    for (const DirEntryRefCountPtr& link : {one, two})
+    {
+        CDIBPtr got;
+        ASSERT_TRUE(cache.GetThumbnail(link, SIZE{12, 12}, got, CACHE_SOURCE_MEMORY, FALSE, TRUE));
+        EXPECT_TRUE(got == picture);
+    }
+    EXPECT_EQ(cache.GetCount(), 1);
+    EXPECT_EQ(cache.GetItemEntryCount(target->GetUniqueID()), 1) << "the target, once";
+    EXPECT_TRUE(cache.RemoveEntry(one));
+    EXPECT_EQ(cache.GetCount(), 0);
+}
+
+// A data manager whose catalog holds one stored picture per definition for
+// every asset, counting the reads.
+class StoredThumbnails : public CDataManager
+{
+public:
+    StoredThumbnails() : CDataManager(u"", 0) {}
+    INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int) override { return entry->GetUniqueID(); }
+    BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR*, int definition, CDIBPtr& out) override
+    {
+        ++reads;
+        lastDefinition = definition;
+        (void)assetID, (void)folderID;
+        out = definition == 1 ? Pattern(240, 160) : Pattern(120, 80);
+        return TRUE;
+    }
+    std::atomic<int> reads{0};
+    std::atomic<int> lastDefinition{0};
+};
+
+TEST_F(AThumbnailCache, readsTheListThumbnailOrAFittedPreviewFromTheCatalog)
+{
+    StoredThumbnails catalog;
+    CDataCache cache(DataCacheOptions{.dataManager = &catalog});
+    const DirEntryRefCountPtr entry = File("a.jpg");
+    CDIBPtr list, preview;
+    ASSERT_TRUE(cache.LoadFromCatalog(entry, list, 60, 60, /*fit=*/FALSE));
+    EXPECT_EQ(catalog.lastDefinition.load(), 2);
+    EXPECT_EQ(list->GetWidth(), 120) << "the list thumbnail comes as stored";
+    ASSERT_TRUE(cache.LoadFromCatalog(entry, preview, 60, 60, /*fit=*/TRUE));
+    EXPECT_EQ(catalog.lastDefinition.load(), 1);
+    EXPECT_EQ(preview->GetWidth(), 60) << "the preview is fitted";
+    EXPECT_EQ(preview->GetHeight(), 40);
+
+    // A miss loads from the catalog and keeps it; the next read is a hit.
+    CDIBPtr first, second;
+    const int before = catalog.reads.load();
+    ASSERT_TRUE(cache.GetThumbnail(entry, SIZE{120, 120}, first, CACHE_SOURCE_CATALOG, FALSE, TRUE));
+    ASSERT_TRUE(cache.GetThumbnail(entry, SIZE{120, 120}, second, CACHE_SOURCE_CATALOG, FALSE, TRUE));
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(catalog.reads.load() - before, 1);
+    CDIBPtr memoryOnly;
+    EXPECT_FALSE(cache.GetThumbnail(File("b.jpg"), SIZE{120, 120}, memoryOnly, CACHE_SOURCE_MEMORY, FALSE, TRUE));
+}
+
+TEST_F(AThumbnailCache, staysOneItemPerKeyWhileEightThreadsLoadAndStoreOverlappingKeys)
+{
+    StoredThumbnails catalog;
+    CDataCache cache(DataCacheOptions{.dataManager = &catalog, .physicalMemoryBytes = 256 * kMiB});
+    cache.SetCapacity(6);
+    std::vector<DirEntryRefCountPtr> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back(File("f" + std::to_string(i)));
+    constexpr int kThreads = 8, kRounds = 400;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int r = 0; r < kRounds; ++r)
+            {
+                const DirEntryRefCountPtr& e = entries[size_t((t * 7 + r) % 10)];
+                CDIBPtr got;
+                switch ((t + r) % 4)
+                {
+                case 0: cache.Put(e, Pattern(4, 4), TRUE, TRUE); break;
+                case 1: cache.GetOrLoad(e, SIZE{4, 4}, got, TRUE); break;
+                case 2: cache.RemoveEntry(e); break;
+                default:
+                    // A miss reads the catalog without the lock; another
+                    // thread may store the key meanwhile.
+                    if (!cache.GetOrLoad(e, SIZE{120, 80}, got, FALSE) || got.IsNull())
+                        ++failures;
+                }
+                if (r % 50 == 0)
+                {
+                    const std::vector<LONG> order = cache.GetRecencyOrder();
+                    if (std::set<LONG>(order.begin(), order.end()).size() != order.size() || order.size() > 6)
+                        ++failures;
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0) << "a failed load, a key twice in the recency list, or more than the capacity";
+    const std::vector<LONG> order = cache.GetRecencyOrder();
+    EXPECT_EQ(int(order.size()), cache.GetCount());
+    EXPECT_EQ(std::set<LONG>(order.begin(), order.end()).size(), order.size());
+    for (LONG id : order)
+        EXPECT_FALSE(cache.GetThumbnail(id).IsNull());
+}
+} // namespace

@@ -1,0 +1,221 @@
+// Printer DCs: a page surface at the printer's resolution, and a document
+// over Qt Print Support that receives each ended page as one picture.
+
+#include "Platform/windows/Printing.h"
+
+#include "GdiObjects.h"
+#include "Platform/win32/Utf.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+namespace win
+{
+struct PrintJob
+{
+    std::u16string printer;
+    QPageSize pageSize{QPageSize::A4};
+    std::shared_ptr<Surface> page;
+    // The open document: its device (a PDF writer or a printer) and the
+    // painter on it; pages already handed over.
+    std::unique_ptr<QPagedPaintDevice> device;
+    std::unique_ptr<QPainter> painter;
+    QString outputFile;
+    int pagesDone = 0;
+    bool pageOpen = false;
+    int id = 0;
+
+    ~PrintJob() { Abort(); }
+
+    // The sheet in printer pixels, rounded from its size in millimetres.
+    QSize PagePixels() const
+    {
+        constexpr double kMillimetresPerInch = 25.4;
+        const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+        return QSize(qRound(mm.width() / kMillimetresPerInch * win::kPrinterDpi),
+                     qRound(mm.height() / kMillimetresPerInch * win::kPrinterDpi));
+    }
+
+    void FreshPage()
+    {
+        const QSize size = PagePixels();
+        page = std::make_shared<Surface>(size.width(), size.height());
+        QImage& image = page->Begin(page->Bounds());
+        image.fill(Qt::white);
+        page->End(page->Bounds());
+    }
+
+    void Abort()
+    {
+        if (!painter)
+            return;
+        painter->end();
+        painter.reset();
+        device.reset();
+        if (!outputFile.isEmpty())
+            QFile::remove(outputFile);
+        outputFile.clear();
+    }
+};
+
+namespace
+{
+int nextJobId = 1;
+
+std::shared_ptr<PrintJob> JobOf(HDC hdc)
+{
+    auto dc = FindDc(hdc);
+    return dc && dc->type == Dc::Type::Printer ? dc->job : nullptr;
+}
+
+QString ToQt(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+} // namespace win
+
+using namespace win;
+
+std::shared_ptr<PrintJob> win::MakePrintJob(const std::u16string& printer)
+{
+    if (!IsKnownPrinter(printer))
+        return nullptr;
+    auto job = std::make_shared<PrintJob>();
+    job->printer = printer;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQt(printer));
+    if (!info.isNull() && info.defaultPageSize().isValid())
+        job->pageSize = info.defaultPageSize();
+    job->FreshPage();
+    return job;
+}
+
+std::shared_ptr<Surface> win::PrintJobPage(const PrintJob& job) { return job.page; }
+
+int win::PrinterDeviceCaps(const Dc& dc, int index)
+{
+    const QSize pixels = dc.job->PagePixels();
+    const QSizeF millimetres = dc.job->pageSize.size(QPageSize::Millimeter);
+    switch (index)
+    {
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZRES:
+    case PHYSICALWIDTH: return pixels.width();
+    case VERTRES:
+    case PHYSICALHEIGHT: return pixels.height();
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0; // the whole sheet is printable
+    case HORZSIZE: return static_cast<int>(millimetres.width());
+    case VERTSIZE: return static_cast<int>(millimetres.height());
+    case LOGPIXELSX:
+    case LOGPIXELSY: return win::kPrinterDpi;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    default: return 0;
+    }
+}
+
+int StartDocW(HDC hdc, const DOCINFOW* info)
+{
+    auto job = JobOf(hdc);
+    if (!job || job->painter)
+        return SP_ERROR;
+    const QString title = info && info->lpszDocName ? ToQt(info->lpszDocName) : QString();
+    const QPageLayout layout(job->pageSize, QPageLayout::Portrait, QMarginsF());
+    if (info && info->lpszOutput && *info->lpszOutput)
+    {
+        job->outputFile = ToQt(info->lpszOutput);
+        auto writer = std::make_unique<QPdfWriter>(job->outputFile);
+        writer->setResolution(win::kPrinterDpi);
+        writer->setPageLayout(layout);
+        writer->setTitle(title);
+        writer->setCreator(QStringLiteral("Lumio"));
+        job->device = std::move(writer);
+    }
+    else
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(ToQt(job->printer)),
+                                                  QPrinter::HighResolution);
+        printer->setResolution(win::kPrinterDpi);
+        printer->setPageLayout(layout);
+        printer->setFullPage(true);
+        printer->setDocName(title);
+        job->device = std::move(printer);
+    }
+    job->painter = std::make_unique<QPainter>();
+    if (!job->painter->begin(job->device.get()))
+    {
+        job->painter.reset();
+        job->device.reset();
+        if (!job->outputFile.isEmpty())
+            QFile::remove(job->outputFile);
+        job->outputFile.clear();
+        return SP_ERROR;
+    }
+    job->pagesDone = 0;
+    job->pageOpen = false;
+    job->id = nextJobId++;
+    job->FreshPage();
+    if (auto dc = FindDc(hdc))
+        dc->surface = job->page;
+    return job->id;
+}
+
+int StartPage(HDC hdc)
+{
+    auto job = JobOf(hdc);
+    if (!job || !job->painter)
+        return SP_ERROR;
+    job->FreshPage();
+    if (auto dc = FindDc(hdc))
+        dc->surface = job->page;
+    job->pageOpen = true;
+    return 1;
+}
+
+int EndPage(HDC hdc)
+{
+    auto job = JobOf(hdc);
+    if (!job || !job->painter)
+        return SP_ERROR;
+    if (job->pagesDone > 0 && !job->device->newPage())
+        return SP_ERROR;
+    const QImage picture = job->page->Read(job->page->Bounds());
+    const QRect target(QPoint(0, 0), job->PagePixels());
+    job->painter->drawImage(target, picture.convertToFormat(QImage::Format_RGB32));
+    ++job->pagesDone;
+    job->pageOpen = false;
+    return 1;
+}
+
+int EndDoc(HDC hdc)
+{
+    auto job = JobOf(hdc);
+    if (!job || !job->painter)
+        return SP_ERROR;
+    if (job->pageOpen && EndPage(hdc) <= 0)
+        return SP_ERROR;
+    const bool ended = job->painter->end();
+    job->painter.reset();
+    job->device.reset();
+    job->outputFile.clear();
+    return ended ? 1 : SP_ERROR;
+}
+
+int AbortDoc(HDC hdc)
+{
+    auto job = JobOf(hdc);
+    if (!job || !job->painter)
+        return SP_ERROR;
+    job->Abort();
+    return 1;
+}

@@ -1,0 +1,221 @@
+// Printer DCs: the page in printer pixels, drawing as on any DC, and the
+// document each page goes to, read back with poppler's pdfinfo and
+// pdftoppm.
+
+#include "Platform/windows/Printing.h"
+
+#include "Platform/windows/Printers.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kA4Width = 2480; // 210 mm at 300 pixels an inch
+constexpr int kA4Height = 3508;
+
+// An RGB picture as pdftoppm writes it (binary PPM).
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF At(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+    }
+};
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+Picture ReadPpm(const std::string& path)
+{
+    Picture p;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> p.width >> p.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || p.width <= 0 || p.height <= 0)
+        return Picture{};
+    p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+    return p;
+}
+
+// The value of a "Name:   value" line of pdfinfo.
+std::string Field(const std::string& info, const std::string& name)
+{
+    const std::size_t at = info.find("\n" + name + ":");
+    if (at == std::string::npos)
+        return "<none>";
+    std::size_t from = at + name.size() + 2;
+    while (from < info.size() && info[from] == ' ')
+        ++from;
+    return info.substr(from, info.find('\n', from) - from);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 24)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+class Printing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}}, u"Office");
+        char pattern[] = "/tmp/lumio-printing-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        win::test::UseSystemPrinters();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::u16string Output(const std::string& name)
+    {
+        const std::string path = dir + "/" + name;
+        return std::u16string(path.begin(), path.end());
+    }
+    static void Fill(HDC dc, RECT r, COLORREF colour)
+    {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+
+    std::string dir;
+};
+} // namespace
+
+TEST_F(Printing, aPrinterIsKnownByNameAndMeasuredInItsOwnPixels)
+{
+    EXPECT_EQ(CreateDCW(u"WINSPOOL", u"No such printer", nullptr, nullptr), nullptr);
+    HDC printer = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(GetDeviceCaps(printer, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(printer, LOGPIXELSX), win::kPrinterDpi);
+    EXPECT_EQ(GetDeviceCaps(printer, LOGPIXELSY), win::kPrinterDpi);
+    EXPECT_EQ(GetDeviceCaps(printer, HORZRES), kA4Width);
+    EXPECT_EQ(GetDeviceCaps(printer, VERTRES), kA4Height);
+    EXPECT_EQ(GetDeviceCaps(printer, PHYSICALWIDTH), kA4Width);
+    EXPECT_EQ(GetDeviceCaps(printer, PHYSICALOFFSETX), 0);
+    EXPECT_EQ(GetDeviceCaps(printer, HORZSIZE), 210);
+    EXPECT_EQ(GetDeviceCaps(printer, VERTSIZE), 297);
+    // The display stays a display.
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(display, TECHNOLOGY), DT_RASDISPLAY);
+    DeleteDC(display);
+
+    // Pages only inside a document.
+    EXPECT_EQ(StartPage(printer), SP_ERROR);
+    EXPECT_EQ(EndPage(printer), SP_ERROR);
+    EXPECT_EQ(EndDoc(printer), SP_ERROR);
+    EXPECT_EQ(StartDocW(display, nullptr), SP_ERROR) << "no printer";
+    const std::u16string nowhere = Output("missing/folder/out.pdf");
+    DOCINFOW doc{sizeof(DOCINFOW), u"Nowhere", nowhere.c_str(), nullptr, 0};
+    EXPECT_EQ(StartDocW(printer, &doc), SP_ERROR) << "an output that cannot be written";
+    DeleteDC(printer);
+}
+
+TEST_F(Printing, eachEndedPageIsAPageOfTheDocument)
+{
+    HDC printer = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    const std::u16string output = Output("sheet.pdf");
+    DOCINFOW doc{sizeof(DOCINFOW), u"Contact sheet", output.c_str(), nullptr, 0};
+    const int job = StartDocW(printer, &doc);
+    EXPECT_GT(job, 0);
+    EXPECT_EQ(StartDocW(printer, &doc), SP_ERROR) << "one document at a time";
+
+    // Page 1: a red block one to three inches in, two inches down the page.
+    ASSERT_GT(StartPage(printer), 0);
+    Fill(printer, RECT{300, 600, 900, 1200}, RGB(220, 30, 30));
+    ASSERT_GT(EndPage(printer), 0);
+    // Page 2 starts white again: a blue block lower right.
+    ASSERT_GT(StartPage(printer), 0);
+    Fill(printer, RECT{1500, 2400, 2100, 3000}, RGB(20, 40, 200));
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+
+    const std::string pdf = dir + "/sheet.pdf";
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_EQ(Field(info, "Pages"), "2") << info;
+    EXPECT_EQ(Field("\n" + info, "Title"), "Contact sheet") << info;
+    EXPECT_EQ(Field(info, "Page size"), "595 x 842 pts (A4)") << info;
+
+    // At 30 pixels an inch the printer's 300 become 30.
+    RunCommand("pdftoppm -r 30 '" + pdf + "' '" + dir + "/page' 2>&1");
+    const Picture one = ReadPpm(dir + "/page-1.ppm");
+    const Picture two = ReadPpm(dir + "/page-2.ppm");
+    ASSERT_EQ(one.width, 248);
+    ASSERT_EQ(two.height, 351);
+    EXPECT_TRUE(Near(one.At(60, 90), RGB(220, 30, 30))) << std::hex << one.At(60, 90);
+    EXPECT_TRUE(Near(one.At(20, 20), RGB(255, 255, 255))) << std::hex << one.At(20, 20);
+    EXPECT_TRUE(Near(one.At(180, 270), RGB(255, 255, 255))) << "page 1 has no blue block";
+    EXPECT_TRUE(Near(two.At(180, 270), RGB(20, 40, 200))) << std::hex << two.At(180, 270);
+    EXPECT_TRUE(Near(two.At(60, 90), RGB(255, 255, 255))) << "page 2 starts white";
+    // The block's edges land within a pixel of where they were drawn.
+    EXPECT_TRUE(Near(one.At(31, 90), RGB(220, 30, 30)));
+    EXPECT_TRUE(Near(one.At(28, 90), RGB(255, 255, 255)));
+    EXPECT_TRUE(Near(one.At(88, 90), RGB(220, 30, 30)));
+    EXPECT_TRUE(Near(one.At(92, 90), RGB(255, 255, 255)));
+}
+
+TEST_F(Printing, anAbortedOrUnendedDocumentLeavesNoHalfFile)
+{
+    const std::u16string output = Output("dropped.pdf");
+    {
+        HDC printer = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+        ASSERT_NE(printer, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Dropped", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(printer, &doc), 0);
+        ASSERT_GT(StartPage(printer), 0);
+        ASSERT_GT(EndPage(printer), 0);
+        EXPECT_GT(AbortDoc(printer), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/dropped.pdf"));
+        EXPECT_EQ(EndDoc(printer), SP_ERROR) << "nothing left to end";
+        DeleteDC(printer);
+    }
+    {
+        HDC printer = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Forgotten", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(printer, &doc), 0);
+        ASSERT_GT(StartPage(printer), 0);
+        DeleteDC(printer);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/dropped.pdf")) << "a DC deleted mid-document drops it";
+    }
+    // A page drawn but not ended is ended by EndDoc.
+    HDC printer = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Kept", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(printer, &doc), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    const std::string info = RunCommand("pdfinfo '" + dir + "/dropped.pdf' 2>&1");
+    EXPECT_EQ(Field(info, "Pages"), "1") << info;
+}

@@ -1,0 +1,241 @@
+// The thumbnail cache filled from the catalog's thumbnail table, beside
+// reading and decoding the same blobs from an SQLite table, in one run.
+//
+// 10,000 assets each have a list thumbnail (a JPEG blob of quality 90 made
+// from a real photograph). "OursFillCache" empties the cache and asks it for
+// every entry's thumbnail (each a catalog read through the data manager and
+// a decode); "SqliteReadDecode" selects each blob by its key and decodes it
+// the same way. The ratio ours / SQLite is printed (target: at most 1.0).
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/ThumbTables.h"
+#include "Common/catalog/ThumbnailBlob.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/DataCache.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Resource.h"
+
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr int kAssets = 10000;
+constexpr int kListDefinition = 2;
+const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";
+
+[[noreturn]] void Die(const std::string& why)
+{
+    std::fprintf(stderr, "thumbcache: %s\n", why.c_str());
+    std::exit(1);
+}
+
+std::string Folder(const std::string& leaf)
+{
+    return (std::filesystem::temp_directory_path() / ("thumbcache-bench-" + std::to_string(::getpid())) / leaf)
+        .string();
+}
+
+// The data manager of the benchmark: each entry's asset is known by its ID.
+class BenchDataManager : public CCatalogDataManager
+{
+public:
+    using CCatalogDataManager::CCatalogDataManager;
+    INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int) override
+    {
+        auto it = assets.find(entry->GetUniqueID());
+        return it == assets.end() ? 0 : it->second;
+    }
+    std::unordered_map<LONG, INT64> assets;
+};
+
+struct Fixture
+{
+    std::vector<BYTE> blob;
+    std::unique_ptr<BenchDataManager> manager;
+    std::vector<DirEntryRefCountPtr> entries;
+    sqlite3* db = nullptr;
+};
+
+Fixture& Data()
+{
+    static Fixture f = [] {
+        Fixture made;
+        // A list thumbnail of a real photograph.
+        Image image(win32::Utf8ToUtf16(kPhoto).c_str(), u"thumbcache");
+        ImageLoadOptions options;
+        options.maxWidth = 120;
+        options.maxHeight = 120;
+        if (!image.Load(options) || !EncodeThumbnailBlob(image.GetPageDIB(0), made.blob, THUMB_STORED_QUALITY))
+            Die("cannot make the thumbnail blob");
+        CDIBPtr check;
+        if (!DecodeThumbnailBlob(made.blob.data(), DWORD(made.blob.size()), check, THUMB_STORED_QUALITY))
+            Die("cannot decode the thumbnail blob");
+
+        const std::string catalog = Folder("catalog/");
+        std::filesystem::create_directories(Folder(""));
+        {
+            CDBConnectionCore core;
+            if (core.CreateCatalog(win32::Utf8ToUtf16(catalog).c_str(), 1, 0) != DB_OK)
+                Die("cannot create the catalog");
+            CDBThumbTable* thumbs = core.GetTableManager()->GetThumbTable(kListDefinition);
+            if (!thumbs)
+                Die("no list thumbnail table");
+            for (int i = 1; i <= kAssets; ++i)
+            {
+                CDBThumbnailRec record;
+                record.ASSET_ID = i;
+                record.definitionID = kListDefinition;
+                record.WIDTH = check->GetWidth();
+                record.HEIGHT = check->GetHeight();
+                record.QUALITY = THUMB_STORED_QUALITY;
+                record.SetData(made.blob.data(), DWORD(made.blob.size()));
+                if (thumbs->AppendRecord(record) != DB_OK)
+                    Die("cannot add a thumbnail");
+            }
+        }
+        made.manager = std::make_unique<BenchDataManager>(
+            CatalogDataManagerOptions{.catalogPath = win32::Utf8ToUtf16(catalog).c_str()});
+        if (!made.manager->OpenCatalog())
+            Die("cannot open the catalog");
+        for (int i = 1; i <= kAssets; ++i)
+        {
+            DirEntryRefCountPtr entry =
+                made.manager->GetDirEntry(win32::Utf8ToUtf16("/bench/" + std::to_string(i) + ".jpg").c_str());
+            made.manager->assets[entry->GetUniqueID()] = i;
+            made.entries.push_back(entry);
+        }
+
+        if (sqlite3_open((Folder("") + "/thumbs.db").c_str(), &made.db) != SQLITE_OK)
+            Die("cannot open SQLite");
+        sqlite3_exec(made.db, "CREATE TABLE thumb(asset INTEGER PRIMARY KEY, width INT, height INT, blob BLOB)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(made.db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(made.db, "INSERT INTO thumb VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
+        for (int i = 1; i <= kAssets; ++i)
+        {
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_int(insert, 2, check->GetWidth());
+            sqlite3_bind_int(insert, 3, check->GetHeight());
+            sqlite3_bind_blob(insert, 4, made.blob.data(), int(made.blob.size()), SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                Die("cannot add an SQLite row");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(made.db, "COMMIT", nullptr, nullptr, nullptr);
+        return made;
+    }();
+    return f;
+}
+
+void OursFillCache(benchmark::State& state)
+{
+    Fixture& f = Data();
+    CDataCache cache(DataCacheOptions{.dataManager = f.manager.get()});
+    cache.SetCapacity(kAssets);
+    for (auto _ : state)
+    {
+        cache.RemoveAll();
+        int filled = 0;
+        for (const DirEntryRefCountPtr& entry : f.entries)
+        {
+            CDIBPtr picture;
+            filled += cache.GetThumbnail(entry, SIZE{120, 120}, picture, CACHE_SOURCE_CATALOG, FALSE, TRUE) ? 1 : 0;
+        }
+        if (filled != kAssets)
+            state.SkipWithError("a thumbnail was not read");
+    }
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
+void SqliteReadDecode(benchmark::State& state)
+{
+    Fixture& f = Data();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
+    for (auto _ : state)
+    {
+        int decoded = 0;
+        for (int i = 1; i <= kAssets; ++i)
+        {
+            sqlite3_bind_int(select, 1, i);
+            if (sqlite3_step(select) == SQLITE_ROW)
+            {
+                CDIBPtr picture;
+                const BYTE* bytes = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
+                const DWORD length = DWORD(sqlite3_column_bytes(select, 0));
+                decoded += DecodeThumbnailBlob(bytes, length, picture, THUMB_STORED_QUALITY) ? 1 : 0;
+            }
+            sqlite3_reset(select);
+        }
+        if (decoded != kAssets)
+            state.SkipWithError("a blob was not decoded");
+    }
+    sqlite3_finalize(select);
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HINSTANCE texts = win::LoadResourceModule(LUMIO_CATALOG_RESOURCES);
+    if (!texts)
+        Die(std::string("cannot load ") + LUMIO_CATALOG_RESOURCES);
+    win::SetDefaultResourceModule(texts);
+    CreateDIBFactory();
+    CPlugInManager& pm = GetPlugInManager();
+    const std::string plugIns = LUMIO_INSTALLED_PLUGIN_DIR;
+    pm.SetProgramFolder(win32::Utf8ToUtf16(plugIns.substr(0, plugIns.find_last_of('/'))).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    pm.Initialize(info);
+    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+    DataManagerHostCallbacks host{};
+    host.connectNotifications = [] { return 1; };
+    SetDataManagerHostCallbacks(&host);
+
+    benchmark::RegisterBenchmark("OursFillCache", OursFillCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("SqliteReadDecode", SqliteReadDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchratio::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.Time("OursFillCache"), theirs = reporter.Time("SqliteReadDecode");
+    if (ours > 0 && theirs > 0)
+    {
+        std::printf("\nthumbnails per second: ours %.0f, SQLite read and decode %.0f\n", kAssets * 1e3 / ours,
+                    kAssets * 1e3 / theirs);
+        std::printf("ours / SQLite, real time (target at most 1.0): %.2f\n", ours / theirs);
+    }
+    benchmark::Shutdown();
+    Fixture& f = Data();
+    f.entries.clear();
+    f.manager.reset();
+    sqlite3_close(f.db);
+    SetDataManagerHostCallbacks(nullptr);
+    std::filesystem::remove_all(Folder(""));
+    win::SetDefaultResourceModule(nullptr);
+    win::FreeResourceModule(texts);
+    return 0;
+}
