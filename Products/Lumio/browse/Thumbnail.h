@@ -150,6 +150,14 @@ protected:
     CDropShadow shadow;
 };
 
+// The painter of the advanced (grouped) file list: its thumbnail cells carry
+// no label allowance, the label goes below the cell.
+class CAFLThumbnail : public CThumbnail
+{
+public:
+    SIZE GetCellSize(int w, int h, int mode) override;
+};
+
 // A copy of an 8- or 24-bit picture with every pixel whose row and column
 // have the same parity turned white; other depths come back unchanged.
 CDIBPtr GhostPicture(const CDIBPtr& picture);

@@ -3,8 +3,9 @@
 // thumbnail up to date, the painters take the finished picture.
 //
 // CFileThumbnailCache serves lists that have no data cache of their own: it
-// decodes each file through the decoder plug-ins, fitted into the requested
-// box, and keeps the result by entry identifier. It locks itself, so the
+// decodes each file through the decoder plug-ins, fitted into the larger of
+// the requested box and the list's cell, and keeps the result by entry
+// identifier. It locks itself, so the
 // fetch thread may fill it while the painters read it; no decode runs
 // under its lock.
 #pragma once

@@ -217,6 +217,14 @@ SIZE CThumbnail::GetCellSize(int w, int h, int cellMode)
     }
 }
 
+SIZE CAFLThumbnail::GetCellSize(int w, int h, int cellMode)
+{
+    if (cellMode != kModeThumbnails)
+        return CThumbnail::GetCellSize(w, h, cellMode);
+    const int m = Margin(w, h), g = Border(w, h), s = Shadow(), o = OverlayStrip();
+    return SIZE{w + 2 * g + 2 * m + s, h + o + TextBlock() + 2 * g + 2 * m + s};
+}
+
 RECT CThumbnail::GetCellRect()
 {
     const SIZE size = GetCellSize(imageWidth, imageHeight, mode);

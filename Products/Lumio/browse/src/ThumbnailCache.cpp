@@ -4,6 +4,8 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/items/DirEntry.h"
 
+#include <algorithm>
+
 CFileThumbnailCache::CFileThumbnailCache()
 {
     InitializeCriticalSection(&lock);
@@ -14,10 +16,14 @@ CFileThumbnailCache::~CFileThumbnailCache()
     DeleteCriticalSection(&lock);
 }
 
-int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height,
-                                             int /*cellWidth*/, int /*cellHeight*/, int /*useEmbeddedThumbnails*/,
-                                             int /*plainWalk*/, int /*flags*/)
+int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int requestedWidth,
+                                             int requestedHeight, int cellWidth, int cellHeight,
+                                             int /*useEmbeddedThumbnails*/, int /*plainWalk*/, int /*flags*/)
 {
+    // Pictures are made for the larger of the requested box and the cell, so
+    // that the painters never enlarge a small request.
+    const int width = std::max(requestedWidth, cellWidth);
+    const int height = std::max(requestedHeight, cellHeight);
     if (entry.IsNull() || width <= 0 || height <= 0)
         return kNoImage;
     if (entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))

@@ -153,6 +153,26 @@ TEST(ThumbnailPainter, cellGeometryFollowsMarginBorderShadowOverlaysTextAndLabel
     }
 }
 
+TEST(ThumbnailPainter, theAdvancedListsCellsCarryNoLabelAllowance)
+{
+    FixedSettings settings;
+    settings.labels = 1;
+    CAFLThumbnail advanced;
+    CThumbnail plain;
+    advanced.SetLayout(ThumbnailLayout{.settings = &settings, .lineHeight = 14, .labelFontHeight = 13});
+    plain.SetLayout(ThumbnailLayout{.settings = &settings, .lineHeight = 14, .labelFontHeight = 13});
+    const SIZE a = advanced.GetCellSize(100, 75, CThumbnail::kModeThumbnails);
+    EXPECT_EQ(a.cx, 114);
+    EXPECT_EQ(a.cy, 89);
+    EXPECT_EQ(plain.GetCellSize(100, 75, CThumbnail::kModeThumbnails).cy, 109);
+    // The label sits right below the advanced cell.
+    EXPECT_EQ(advanced.GetLabelRect(100, 75, CThumbnail::kModeThumbnails).top, 89);
+    EXPECT_EQ(advanced.GetCellWithLabel(100, 75, CThumbnail::kModeThumbnails).bottom, 89 + 19);
+    // Tiles are the same for both.
+    EXPECT_EQ(advanced.GetCellSize(100, 75, CThumbnail::kModeTiles).cx,
+              plain.GetCellSize(100, 75, CThumbnail::kModeTiles).cx);
+}
+
 TEST(ThumbnailPainter, labelTextAndPictureRectanglesAndHitTests)
 {
     FixedSettings settings;
