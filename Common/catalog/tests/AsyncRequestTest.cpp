@@ -1,7 +1,7 @@
 // The asynchronous side of the operation layer: the query service (ids,
 // fetches, cancels, the idle countdown), the streaming searches over it, and
 // the request service that runs posted operations on its two workers.
-#include "CatalogTestSupport.h"
+#include "AsyncTestSupport.h"
 
 #include "Common/catalog/AsyncDatabaseRequestManager.h"
 #include "Common/catalog/AsyncQueryManager.h"
@@ -25,7 +25,7 @@ using namespace cattest;
 namespace
 {
 constexpr DWORD kNoPasses = 3600000; // the timeout thread's passes are run by the test
-constexpr DWORD kEventLimit = 30000; // ms a test waits for an event that must come
+constexpr DWORD kEventLimit = kAsyncEventLimit;
 
 // What a callback saw, pass by pass.
 struct Passes
@@ -252,7 +252,7 @@ TEST_F(AQueryService, answersNothingOnceShutDownAndReleasesWhatNobodyTook)
 
 // ---- the streaming searches ----------------------------------------------------------------
 
-class AnAsynchronousSearch : public PhotosCatalogTest
+class AnAsynchronousSearch : public AsyncLayerTest
 {
 protected:
     static constexpr int kAssets = 300;
@@ -264,38 +264,10 @@ protected:
             return;
         for (int i = 0; i < kAssets; ++i)
             ASSERT_EQ(Add(CString(u"p") + CString(Digits16(i).c_str()) + CString(u".jpg")), DB_OK);
-        core.reset();
-        manager = nullptr;
-        pool = std::make_unique<CDBConnectionPool>(CDBConnectionPoolOptions{.passMilliseconds = 20, .shutdownPauses = 0});
-        queries = std::make_unique<CAsyncQueryManager>();
-        ASSERT_EQ(queries->Start(CLocalProtocols::QueryCompletion(pool.get())), 1);
-        operations = std::make_unique<CLocalProtocols>(pool.get());
-        operations->SetQueryManager(queries.get());
-        catalog = std::make_unique<CLocalDatabase>(Widen(Folder("cat")), operations.get());
+        StartLayer();
         arguments.mask = u"*";
     }
-    void TearDown() override
-    {
-        catalog.reset();
-        if (queries)
-            queries->Shutdown();
-        operations.reset();
-        queries.reset();
-        pool.reset();
-        PhotosCatalogTest::TearDown();
-    }
-    // Every connection the pool made is back and nothing is queried.
-    void ExpectEverythingBack()
-    {
-        ASSERT_TRUE(queries->WaitUntilIdle(kEventLimit));
-        EXPECT_EQ(pool->GetIdleCount(), pool->GetConnectionCount());
-    }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
-    std::unique_ptr<CDBConnectionPool> pool;
-    std::unique_ptr<CAsyncQueryManager> queries;
-    std::unique_ptr<CLocalProtocols> operations;
-    std::unique_ptr<CLocalDatabase> catalog;
     CDBAssetListQueryArgs arguments;
 };
 

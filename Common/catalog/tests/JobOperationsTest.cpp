@@ -1,7 +1,7 @@
 // The maintenance jobs: long maintenance methods run on the query service
 // under the catalog's exclusive hold, their reports handed to a callback
 // pass by pass.
-#include "CatalogTestSupport.h"
+#include "AsyncTestSupport.h"
 
 #include "Common/catalog/AsyncQueryManager.h"
 #include "Common/catalog/Connection.h"
@@ -20,7 +20,7 @@ using namespace cattest;
 
 namespace
 {
-constexpr DWORD kEventLimit = 30000; // ms a test waits for an event that must come
+constexpr DWORD kEventLimit = kAsyncEventLimit;
 
 // What a callback saw, pass by pass; answers 1 on pass stopAfter (1-based).
 struct JobPasses
@@ -83,7 +83,7 @@ struct JobPasses
     }
 };
 
-class AMaintenanceJob : public PhotosCatalogTest
+class AMaintenanceJob : public AsyncLayerTest
 {
 protected:
     static constexpr int kOrphanAssets = 120;
@@ -98,43 +98,10 @@ protected:
         ASSERT_EQ(core->GetMaintenanceInterface()->GetOrphanAssetCheckRecMap(&root, 1, &before, nullptr), DB_OK);
         for (int i = int(before.GetCount()); i < kOrphanAssets; ++i)
             added.push_back(MustAdd(CString(u"o") + CString(Digits16(i).c_str()) + CString(u".jpg")));
-        core.reset();
-        manager = nullptr;
-        pool = std::make_unique<CDBConnectionPool>(CDBConnectionPoolOptions{.passMilliseconds = 20, .shutdownPauses = 0});
-        queries = std::make_unique<CAsyncQueryManager>();
-        ASSERT_EQ(queries->Start(CLocalProtocols::QueryCompletion(pool.get())), 1);
-        operations = std::make_unique<CLocalProtocols>(pool.get());
-        operations->SetQueryManager(queries.get());
-        catalog = std::make_unique<CLocalDatabase>(Widen(Folder("cat")), operations.get());
-        other = std::make_unique<CLocalDatabase>(Widen(Folder("cat")), operations.get());
-    }
-    void TearDown() override
-    {
-        catalog.reset();
-        other.reset();
-        if (queries)
-            queries->Shutdown();
-        operations.reset();
-        queries.reset();
-        pool.reset();
-        PhotosCatalogTest::TearDown();
-    }
-    // The job's end gave the connection and the hold back.
-    void ExpectEverythingBack()
-    {
-        ASSERT_TRUE(queries->WaitUntilIdle(kEventLimit));
-        EXPECT_EQ(pool->GetIdleCount(), pool->GetConnectionCount());
-        CString folderText = Widen(Folder("cat"));
-        EXPECT_EQ(pool->GetLending(folderText), 0) << "no lending is left";
+        StartLayer();
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
     std::vector<INT64> added;
-    std::unique_ptr<CDBConnectionPool> pool;
-    std::unique_ptr<CAsyncQueryManager> queries;
-    std::unique_ptr<CLocalProtocols> operations;
-    std::unique_ptr<CLocalDatabase> catalog;
-    std::unique_ptr<CLocalDatabase> other;
 };
 
 TEST_F(AMaintenanceJob, deliversTheOrphanCheckInPassesOfFiftyFiftyAndTwenty)
