@@ -161,6 +161,12 @@ public:
     void SetPassword(const WCHAR* password) override;
     BOOL CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists) override;
     int RenameItem(DirEntryRefCountPtr entry, const WCHAR* newName, const WCHAR* newPath, DWORD flags) override;
+    // A file operation's rename. Interactive: a name with a forbidden
+    // character is reported to the host's error callback (ARC_BAD_CHARACTER),
+    // a name already taken is shown over the host's window when it hears of
+    // errors (ARC_NAME_EXISTS), and the host's progress begins and ends
+    // around the change, its step function handed to the plug-in.
+    int RenameItem(FileOperationHostRecord* host, const WCHAR* oldPath, const WCHAR* newPath, BOOL interactive);
     // Without kNoConfirmation the host is asked first (declined: ARC_DECLINED);
     // its progress begins and ends around the change.
     int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window,
@@ -177,7 +183,8 @@ public:
                      void* progress) override;
 
     // The changes with their arguments spelled out.
-    int RenameMember(const WCHAR* oldPath, const WCHAR* newPath);
+    int RenameMember(const WCHAR* oldPath, const WCHAR* newPath, FileOperationHostRecord* host = nullptr,
+                     bool interactive = false);
     int DeleteMembers(const std::vector<std::u16string>& paths, const AMP_ProgressRecord* progress = nullptr);
     // Copies a file (or folder) into the archive at targetPath; `replaced`
     // tells whether a member of that name was there before.
@@ -234,7 +241,8 @@ private:
 };
 
 // The warning that a rename found its new name taken (texts 17292, 17293).
-void WarnArchiveNameExists(const std::u16string& name);
+// Its owner is the given window, else the main window registered below.
+void WarnArchiveNameExists(const std::u16string& name, HWND owner = nullptr);
 
 // The owner of the password prompts and questions: the main window the
 // program registers on its windows' thread (none: they have no owner). From

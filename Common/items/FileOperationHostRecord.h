@@ -6,7 +6,8 @@
 // The archive folder uses it for copying into an archive (AddItem: the
 // target's path goes to `added` or `replaced`), deleting members
 // (DeleteItems: asks `confirm` unless kNoConfirmation) and renaming them
-// (RenameItem: `error` hears of a name with a forbidden character).
+// (RenameItem: `error` hears of a name with a forbidden character, a name
+// already taken is shown over `owner`, the progress runs around the change).
 #pragma once
 
 #include "Common/plugins/PlugInInterface.h"

@@ -69,7 +69,7 @@ private:
 // Entry lists the host makes: nodes with `new`, out-of-line values and texts
 // with `new[]`, freed by the same allocator through these.
 // A copy of one entry (its value inline or in a new block; the link to the
-// next entry empty); null when memory runs out or the type is outside 1-12.
+// next entry empty); null when memory runs out or the type's size is 0.
 MD_ExifEntry* CopyExifEntry(const MD_ExifEntry& entry);
 void FreeExifEntries(MD_ExifEntry* first);
 // A copy of one IPTC or own-kind entry with copies of its texts.
@@ -77,7 +77,10 @@ MD_TextEntry* CopyTextEntry(const MD_TextEntry& entry);
 void FreeTextEntries(MD_TextEntry* first);
 // The texts of one such entry (count 1: one text; more: the array too).
 void FreeTextValues(int32_t count, void* value);
-// The size of one value of a TIFF type (1-12), 0 for any other.
+// The size of one value of a TIFF type (1-12) or of BigTIFF's 8-byte ones
+// (16-18). A type no reader defines (14, 15, 19 and up) is kept as bytes of
+// 1, as other EXIF readers keep it; 0 and 13 (a directory offset, meaningless
+// outside a pointer) give 0.
 uint32_t MetadataTypeSize(uint16_t type);
 
 // The four entry-list kinds: each takes over a list the host made (from the

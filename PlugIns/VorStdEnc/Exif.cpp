@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace vorstd
@@ -68,16 +69,42 @@ void ToLittleEndian(std::vector<uint8_t>& bytes, uint16_t type, bool big)
     {
     case 3: case 8: unit = 2; break;
     case 4: case 9: case 11: case 5: case 10: unit = 4; break;
-    case 12: unit = 8; break;
+    case 12: case 16: case 17: case 18: unit = 8; break;
     default: return;
     }
     for (size_t i = 0; i + unit <= bytes.size(); i += unit)
         std::reverse(bytes.begin() + long(i), bytes.begin() + long(i + unit));
 }
 
-void ReadDirectory(const Reader& r, uint32_t ifd, uint16_t tagBase, int depth, std::set<uint32_t>& seen,
-                   std::vector<ExifValue>& out, uint32_t* makerNote)
+// Where an entry goes when a block is written.
+enum Directory
 {
+    Ifd0,
+    ExifIfd,
+    GpsIfd
+};
+
+Directory DirectoryOf(uint16_t tag)
+{
+    if (tag >= kGpsBase && tag <= kGpsBase + 0xFFF)
+        return GpsIfd;
+    if ((tag >= 0x829A && tag <= 0x829D) || (tag >= 0x8822 && tag <= 0x8835) || (tag >= 0x9000 && tag <= 0x92FF) ||
+        (tag >= 0x9400 && tag <= 0x9405) || (tag >= 0xA000 && tag <= 0xA5FF))
+        return ExifIfd;
+    return Ifd0;
+}
+
+// An entry as read, with the directory it stands in.
+struct Found
+{
+    ExifValue value;
+    Directory where;
+};
+
+void ReadDirectory(const Reader& r, uint32_t ifd, Directory where, int depth, std::set<uint32_t>& seen,
+                   std::vector<Found>& out, uint32_t* makerNote)
+{
+    const uint16_t tagBase = where == GpsIfd ? kGpsBase : 0;
     if (depth > 2 || ifd < 8 || size_t(ifd) + 2 > r.n || !seen.insert(ifd).second)
         return;
     const uint32_t count = r.U16(ifd);
@@ -117,30 +144,34 @@ void ReadDirectory(const Reader& r, uint32_t ifd, uint16_t tagBase, int depth, s
         ToLittleEndian(v.bytes, type, r.big);
         if (tag == kMakerNote && tagBase == 0 && makerNote && bytes > 4)
             *makerNote = uint32_t(from);
-        out.push_back(std::move(v));
+        out.push_back({std::move(v), where});
     }
     for (uint32_t p : pointers[0])
-        ReadDirectory(r, p, 0, depth + 1, seen, out, makerNote);
+        ReadDirectory(r, p, ExifIfd, depth + 1, seen, out, makerNote);
     for (uint32_t p : pointers[1])
-        ReadDirectory(r, p, kGpsBase, depth + 1, seen, out, makerNote);
+        ReadDirectory(r, p, GpsIfd, depth + 1, seen, out, makerNote);
 }
 
-// Where an entry goes when a block is written.
-enum Directory
+// Each tag once, where it stands: of a tag found in more than one directory
+// the entry in its own directory is kept (the one readers show), else the
+// first one read. A list with a tag twice would write it twice into one
+// directory.
+std::vector<ExifValue> EachTagOnce(std::vector<Found>& found)
 {
-    Ifd0,
-    ExifIfd,
-    GpsIfd
-};
-
-Directory DirectoryOf(uint16_t tag)
-{
-    if (tag >= kGpsBase && tag <= kGpsBase + 0xFFF)
-        return GpsIfd;
-    if ((tag >= 0x829A && tag <= 0x829D) || (tag >= 0x8822 && tag <= 0x8835) || (tag >= 0x9000 && tag <= 0x92FF) ||
-        (tag >= 0x9400 && tag <= 0x9405) || (tag >= 0xA000 && tag <= 0xA5FF))
-        return ExifIfd;
-    return Ifd0;
+    std::map<uint16_t, size_t> chosen;
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const uint16_t tag = found[i].value.tag;
+        auto [at, added] = chosen.try_emplace(tag, i);
+        if (!added && found[at->second].where != DirectoryOf(tag) && found[i].where == DirectoryOf(tag))
+            at->second = i;
+    }
+    std::vector<ExifValue> out;
+    out.reserve(chosen.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (chosen[found[i].value.tag] == i)
+            out.push_back(std::move(found[i].value));
+    return out;
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -211,8 +242,10 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 
 uint32_t ExifTypeSize(uint16_t type)
 {
-    static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type < 13 ? sizes[type] : 0;
+    // As the host's metadata list sizes them: TIFF's types 1-12, BigTIFF's
+    // 8-byte 16-18, and a type no reader defines as bytes (0 and 13: none).
+    static const uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 0, 1, 1, 8, 8, 8};
+    return type < sizeof sizes ? sizes[type] : 1;
 }
 
 std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd, uint32_t* makerNote)
@@ -226,8 +259,9 @@ std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd,
     if (!((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M')) || r.U16(2) != 42)
         return out;
     std::set<uint32_t> seen;
-    ReadDirectory(r, ifd, 0, 0, seen, out, makerNote);
-    return out;
+    std::vector<Found> found;
+    ReadDirectory(r, ifd, Ifd0, 0, seen, found, makerNote);
+    return EachTagOnce(found);
 }
 
 std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)

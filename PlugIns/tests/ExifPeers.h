@@ -5,6 +5,7 @@
 
 #include "CodecPeers.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -17,14 +18,17 @@ inline std::string TypeName(uint16_t type)
 {
     static const char* const names[] = {"",          "Byte",   "Ascii", "Short",     "Long",  "Rational", "SByte",
                                         "Undefined", "SShort", "SLong", "SRational", "Float", "Double"};
-    return type < 13 ? names[type] : "?";
+    if (type > 0 && type < 13)
+        return names[type];
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04x", unsigned(type)); // as exiv2 names a type it does not know
+    return hex;
 }
 
 inline std::string Values(const MD_ExifEntry& e)
 {
-    const uint32_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    const uint8_t* v = uint64_t(e.count) * sizes[e.type] <= 4 ? e.value.bytes
-                                                              : static_cast<const uint8_t*>(e.value.block);
+    const uint32_t unit = MetadataTypeSize(e.type);
+    const uint8_t* v = uint64_t(e.count) * unit <= 4 ? e.value.bytes : static_cast<const uint8_t*>(e.value.block);
     std::ostringstream out;
     if (e.type == 2)
         return std::string(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), e.count));
@@ -32,10 +36,10 @@ inline std::string Values(const MD_ExifEntry& e)
     {
         if (i)
             out << ' ';
-        const uint8_t* p = v + size_t(i) * sizes[e.type];
+        const uint8_t* p = v + size_t(i) * unit;
         uint32_t a = 0, b = 0;
-        std::memcpy(&a, p, sizes[e.type] >= 4 ? 4 : sizes[e.type]);
-        if (sizes[e.type] == 8)
+        std::memcpy(&a, p, unit >= 4 ? 4 : unit);
+        if (unit == 8)
             std::memcpy(&b, p + 4, 4);
         switch (e.type)
         {
@@ -47,7 +51,11 @@ inline std::string Values(const MD_ExifEntry& e)
         case 9: out << int32_t(a); break;
         case 5: out << a << '/' << b; break;
         case 10: out << int32_t(a) << '/' << int32_t(b); break;
-        default: return "";
+        default:
+            if (e.type < 13 || unit != 1)
+                return "";
+            out << unsigned(p[0]); // a type no reader defines: its bytes, as exiv2 prints them
+            break;
         }
     }
     return out.str();

@@ -240,6 +240,128 @@ TEST_F(AStandardDecodersMetadata, followsAGpsPointerTypedSignedLong)
     list->Release();
 }
 
+namespace
+{
+// One directory entry of a little-endian TIFF block under construction.
+struct RawEntry
+{
+    uint16_t tag, type;
+    uint32_t count;
+    std::vector<uint8_t> value;
+};
+
+// Appends a directory of `entries` at the block's end, values over four
+// bytes after it; `pointerAt` gets the offset of the value slot of the
+// entry tagged `pointerTag` (0: none).
+uint32_t AppendTiffDirectory(std::vector<uint8_t>& b, const std::vector<RawEntry>& entries, uint16_t pointerTag = 0,
+                             size_t* pointerAt = nullptr)
+{
+    auto put16 = [&](size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    const uint32_t at = uint32_t(b.size());
+    b.resize(b.size() + 2 + 12 * entries.size() + 4, 0);
+    put16(at, uint32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const RawEntry& e = entries[i];
+        const size_t slot = at + 2 + 12 * i;
+        put16(slot, e.tag), put16(slot + 2, e.type), put32(slot + 4, e.count);
+        if (e.tag == pointerTag && pointerAt)
+            *pointerAt = slot + 8;
+        if (e.value.size() <= 4)
+            std::copy(e.value.begin(), e.value.end(), b.begin() + long(slot + 8));
+        else
+        {
+            put32(slot + 8, uint32_t(b.size()));
+            b.insert(b.end(), e.value.begin(), e.value.end());
+            if (b.size() & 1)
+                b.push_back(0);
+        }
+    }
+    return at;
+}
+
+std::vector<uint8_t> Le(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(w >> (8 * i)));
+    return out;
+}
+
+std::vector<uint8_t> Text(const std::string& s, bool terminated = true)
+{
+    std::vector<uint8_t> out(s.begin(), s.end());
+    if (terminated)
+        out.push_back(0);
+    return out;
+}
+} // namespace
+
+// Entries as cameras and editors sometimes leave them: a FocalLength without
+// values, a UserComment of a type no reader defines (14), an EXIF tag standing
+// only in the first directory (DateTimeOriginal) and one standing in both
+// (ExifVersion, "0230" in the first, "0221" in its own). The odd entries stay
+// as they stand, and each tag is listed once: the one in its own directory
+// where it stands twice, which is the one exiv2 lists (exiftool shows both
+// with -a, and the first directory's without).
+TEST_F(AStandardDecodersMetadata, keepsOddEntriesAsTheyStandAndListsEachTagOnce)
+{
+    constexpr uint16_t kMake = 0x010F, kExifPointer = 0x8769, kFNumber = 0x829D, kExifVersion = 0x9000,
+                       kDateTimeOriginal = 0x9003, kFocalLength = 0x920A, kUserComment = 0x9286, kPixelX = 0xA002;
+    constexpr uint16_t kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kUndefinedByAll = 14;
+    const std::vector<uint8_t> comment = Text(std::string("ASCII\0\0\0", 8) + "a comment", false);
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    size_t pointer = 0;
+    AppendTiffDirectory(tiff,
+                        {{kMake, kAscii, 6, Text("Canon")},
+                         {kExifPointer, kLong, 1, Le({0})},
+                         {kExifVersion, kUndefined, 4, Text("0230", false)},
+                         {kDateTimeOriginal, kAscii, 20, Text("2020:01:02 03:04:05")}},
+                        kExifPointer, &pointer);
+    const uint32_t exif = AppendTiffDirectory(tiff, {{kFNumber, kRational, 1, Le({28, 10})},
+                                                     {kExifVersion, kUndefined, 4, Text("0221", false)},
+                                                     {kFocalLength, kRational, 0, {}},
+                                                     {kUserComment, kUndefinedByAll, uint32_t(comment.size()), comment},
+                                                     {kPixelX, kShort, 1, {64, 0}}});
+    for (int i = 0; i < 4; ++i)
+        tiff[pointer + size_t(i)] = uint8_t(exif >> (8 * i));
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    app1[2] = uint8_t((app1.size() - 2) >> 8), app1[3] = uint8_t(app1.size() - 2);
+    const std::string file = Tagged("odd.jpg", "");
+    std::vector<uint8_t> jpeg = ReadAll(file);
+    ASSERT_GE(jpeg.size(), 2u);
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    WriteAll(file, jpeg);
+
+    const std::map<uint32_t, std::string> want = Exiv2Entries(file);
+    ASSERT_EQ(want.count(kUserComment), 1u) << "exiv2 keeps the comment of type 14";
+    ASSERT_EQ(want.count(kFocalLength), 1u) << "exiv2 keeps the focal length without values";
+    ASSERT_EQ(want.count(kDateTimeOriginal), 1u);
+    ASSERT_EQ(want.at(kExifVersion), "Undefined 4 48 50 50 49") << "exiv2 shows the version of the EXIF directory";
+    CMetadataList* list = ListOf(file);
+    ASSERT_NE(list, nullptr);
+    ExpectSameEntries(OurEntries(list), want, "odd entries");
+    std::map<uint32_t, int> times;
+    const MD_ExifEntry* userComment = nullptr;
+    for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
+    {
+        ++times[e->tag];
+        if (e->tag == kUserComment)
+            userComment = e;
+    }
+    for (const auto& [tag, n] : times)
+        EXPECT_EQ(n, 1) << "tag " << std::hex << tag;
+    ASSERT_NE(userComment, nullptr);
+    EXPECT_EQ(userComment->type, kUndefinedByAll);
+    ASSERT_EQ(userComment->count, comment.size());
+    EXPECT_TRUE(std::equal(comment.begin(), comment.end(), static_cast<const uint8_t*>(userComment->value.block)))
+        << "the comment's bytes as they stand";
+    list->Release();
+}
+
 // Camera files without their picture: only the segments before the frame
 // (the EXIF block with its thumbnail) and the end marker, or cut where the
 // frame begins. The EXIF entries come back as exiv2 reads them.

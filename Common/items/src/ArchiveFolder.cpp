@@ -1258,15 +1258,54 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
     return made;
 }
 
-int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
+namespace
 {
+// The host's progress from its begin to its end, with the record its step
+// function is handed to the plug-in in (none without a step function).
+class HostProgress
+{
+public:
+    explicit HostProgress(FileOperationHostRecord* host) : host(host)
+    {
+        if (host && host->beginProgress)
+            object = host->beginProgress(*host, FileOperationHostRecord::kProgressRange,
+                                         FileOperationHostRecord::kProgressStep, 0, 0);
+        record = {host ? host->progressStep : nullptr, object};
+    }
+    ~HostProgress()
+    {
+        if (host && host->endProgress)
+            host->endProgress(object);
+    }
+    HostProgress(const HostProgress&) = delete;
+    HostProgress& operator=(const HostProgress&) = delete;
+    const AMP_ProgressRecord* Record() const { return record.callback ? &record : nullptr; }
+
+private:
+    FileOperationHostRecord* host;
+    void* object = nullptr;
+    AMP_ProgressRecord record{};
+};
+} // namespace
+
+int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath, FileOperationHostRecord* host,
+                                 bool interactive)
+{
+    // The user's rename: a forbidden character goes to the host's error
+    // callback, a name already taken to a warning over its window, and the
+    // host's progress runs around the change.
+    const bool hearsErrors = interactive && host && host->error;
     if (!oldPath || !newPath)
         return ARC_NOT_IN_ARCHIVE;
     const std::u16string newName = LastElement(newPath);
     if (IsBadName(newName))
         return ARC_BAD_NAME;
     if (HasBadCharacter(newName))
+    {
+        if (hearsErrors)
+            host->error(newPath, ARC_BAD_CHARACTER);
         return ARC_BAD_CHARACTER;
+    }
     std::string from, to;
     if (!RelativeOf(oldPath, from) || !RelativeOf(newPath, to) || from.empty() || to.empty())
         return ARC_NOT_IN_ARCHIVE;
@@ -1278,7 +1317,11 @@ int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
     if (!own && !archive->Exists(from))
         return ARC_NOT_FOUND;
     if (archive->Exists(to) && !EqualNoCase(from, to))
+    {
+        if (hearsErrors)
+            WarnArchiveNameExists(LastElement(newPath), host->owner);
         return ARC_NAME_EXISTS;
+    }
     std::vector<AMP_FileInfo*> members;
     std::string names;
     if (own && !IsDirectory(*own))
@@ -1303,7 +1346,10 @@ int CArchiveFolder::RenameMember(const WCHAR* oldPath, const WCHAR* newPath)
             }
         }
     }
-    AMP_RenameRequest request{0, int32_t(members.size()), members.data(), names.data(), GoOn, this};
+    const HostProgress progress(interactive ? host : nullptr);
+    const AMP_ProgressRecord* record = progress.Record();
+    AMP_RenameRequest request{0, int32_t(members.size()), members.data(), names.data(),
+                              record ? record->callback : GoOn, record ? record->cookie : this};
     const int32_t r = archive->plugIn->RenameFiles(archive->handle, &request);
     archive->ReadMembers();
     if (r != 0)
@@ -1434,35 +1480,11 @@ int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WC
     return result;
 }
 
-namespace
+int CArchiveFolder::RenameItem(FileOperationHostRecord* host, const WCHAR* oldPath, const WCHAR* newPath,
+                               BOOL interactive)
 {
-// The host's progress from its begin to its end, with the record its step
-// function is handed to the plug-in in (none without a step function).
-class HostProgress
-{
-public:
-    explicit HostProgress(FileOperationHostRecord* host) : host(host)
-    {
-        if (host && host->beginProgress)
-            object = host->beginProgress(*host, FileOperationHostRecord::kProgressRange,
-                                         FileOperationHostRecord::kProgressStep, 0, 0);
-        record = {host ? host->progressStep : nullptr, object};
-    }
-    ~HostProgress()
-    {
-        if (host && host->endProgress)
-            host->endProgress(object);
-    }
-    HostProgress(const HostProgress&) = delete;
-    HostProgress& operator=(const HostProgress&) = delete;
-    const AMP_ProgressRecord* Record() const { return record.callback ? &record : nullptr; }
-
-private:
-    FileOperationHostRecord* host;
-    void* object = nullptr;
-    AMP_ProgressRecord record{};
-};
-} // namespace
+    return RenameMember(oldPath, newPath, host, interactive != FALSE);
+}
 
 int CArchiveFolder::DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, void*,
                                 FileOperationHostRecord* host, void*)

@@ -115,10 +115,10 @@ void SetArchivePromptOwner(HWND owner)
     PromptWindow() = CreateWindowExW(0, kPromptClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
-void WarnArchiveNameExists(const std::u16string& name)
+void WarnArchiveNameExists(const std::u16string& name, HWND owner)
 {
     const std::u16string format = ResourceText(kNameExistsText, u"The archive already holds an item named %s.");
-    MessageBoxW(OwnerWindow(), win32::Format(format.c_str(), name.c_str()).c_str(),
+    MessageBoxW(owner ? owner : OwnerWindow(), win32::Format(format.c_str(), name.c_str()).c_str(),
                 ResourceText(kNameExistsCaption, u"Rename").c_str(), MB_OK | MB_ICONWARNING);
 }
 

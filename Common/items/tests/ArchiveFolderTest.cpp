@@ -193,6 +193,7 @@ protected:
         });
         previousBox = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
             boxes.push_back(win32::Utf16ToUtf8(r.text));
+            boxOwners.push_back(r.owner);
             return retry ? IDYES : IDNO;
         });
     }
@@ -261,6 +262,7 @@ protected:
     std::vector<std::string> prompts;
     std::vector<std::u16string> answers;
     std::vector<std::string> boxes;
+    std::vector<HWND> boxOwners;
     bool retry = false;
     CArchiveFolder::CPasswordCache::Prompt previousPrompt;
     win::MessageBoxAnswerer previousBox;
@@ -693,6 +695,80 @@ TEST_F(AnArchiveFolder, reportsToTheHostRecordOfAFileOperation)
     EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
     EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
     EXPECT_EQ(ended, begun);
+}
+
+// A file operation's rename: an interactive one reports a forbidden character
+// to the host's error callback once, shows a taken name over the host's window,
+// and runs the host's progress around the change only; one that is not
+// interactive reports nothing.
+TEST_F(AnArchiveFolder, reportsARenameToTheHostRecordOfAFileOperation)
+{
+    const std::string zip = Zip("rename.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    win::test::InitGui();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"LumioArchiveTestHost";
+    RegisterClassW(&wc);
+    const HWND window = CreateWindowExW(0, wc.lpszClassName, u"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(window));
+    std::vector<std::pair<std::u16string, int>> errors;
+    int begun = 0, ended = 0, steps = 0;
+    FileOperationHostRecord host;
+    host.owner = window;
+    host.error = [&](const WCHAR* path, int code) { errors.push_back({path, code}); };
+    host.beginProgress = [&](FileOperationHostRecord&, int, int, int, int) -> void* {
+        ++begun;
+        return &steps;
+    };
+    host.endProgress = [&](void* object) {
+        EXPECT_EQ(object, &steps);
+        ++ended;
+    };
+    host.progressStep = [](void* cookie, int32_t, const char*, uint32_t, uint32_t) -> int32_t {
+        ++*static_cast<int*>(cookie);
+        return 1;
+    };
+    const std::string before = Bytes(zip);
+    const std::u16string colon = W(zip + "/a:b.png");
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/top.png").c_str(), colon.c_str(), TRUE), ARC_BAD_CHARACTER);
+    EXPECT_EQ(errors, (std::vector<std::pair<std::u16string, int>>{{colon, ARC_BAD_CHARACTER}}));
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/top.png").c_str(), W(zip + "/a/notes.txt").c_str(), TRUE),
+              ARC_NAME_EXISTS);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("notes.txt"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxOwners[0], window);
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/gone.png").c_str(), W(zip + "/x.png").c_str(), TRUE),
+              ARC_NOT_FOUND);
+    EXPECT_EQ(begun, 0) << "no progress for a refused rename";
+    EXPECT_EQ(Bytes(zip), before);
+
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/top.png").c_str(), W(zip + "/renamed.png").c_str(), TRUE), ARC_OK);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_GT(steps, 0) << "the plug-in steps the host's progress";
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "renamed.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
+
+    // Not interactive: the same refusals, nobody told, no progress.
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/renamed.png").c_str(), colon.c_str(), FALSE), ARC_BAD_CHARACTER);
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/renamed.png").c_str(), W(zip + "/a").c_str(), FALSE),
+              ARC_NAME_EXISTS);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/a").c_str(), W(zip + "/z").c_str(), FALSE), ARC_OK);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"renamed.png", "z/b/c.jpg", "z/notes.txt"}));
+    // A host without an error callback hears nothing and sees no warning.
+    host.error = nullptr;
+    EXPECT_EQ(folder->RenameItem(&host, W(zip + "/renamed.png").c_str(), W(zip + "/z").c_str(), TRUE),
+              ARC_NAME_EXISTS);
+    EXPECT_EQ(boxes.size(), 1u);
+    DestroyWindow(window);
 }
 
 // A catalogued file copied into the archive keeps its catalog data as a new

@@ -101,8 +101,8 @@ char* CopyText(const char* text)
 
 uint32_t MetadataTypeSize(uint16_t type)
 {
-    static const uint32_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type < sizeof sizes / sizeof sizes[0] ? sizes[type] : 0;
+    static const uint32_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 0, 1, 1, 8, 8, 8};
+    return type < sizeof sizes / sizeof sizes[0] ? sizes[type] : 1;
 }
 
 MD_ExifEntry* CopyExifEntry(const MD_ExifEntry& entry)

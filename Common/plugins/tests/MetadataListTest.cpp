@@ -85,6 +85,15 @@ TEST(TheEntryListKinds, takeOverTheirListsAndNameTheirKind)
     MD_ExifEntry strange = source;
     strange.type = 13;
     EXPECT_EQ(CopyExifEntry(strange), nullptr);
+    // A type no reader defines (a comment typed 14) is copied as its bytes.
+    MD_ExifEntry undefinedType = source;
+    undefinedType.type = 14;
+    MD_ExifEntry* kept = CopyExifEntry(undefinedType);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->count, source.count);
+    EXPECT_STREQ(static_cast<const char*>(kept->value.block), big);
+    FreeExifEntries(kept);
+    EXPECT_EQ(MetadataTypeSize(16), 8u) << "BigTIFF's LONG8";
     // Releasing the list frees the items and, with them, their lists.
     EXPECT_EQ(list->Release(), 0);
 }

@@ -235,50 +235,80 @@ inline void CopyRow(const BYTE* in, BYTE* out, int count, DWORD sourceAlpha, DWO
     }
 }
 
-// A same-size copy between two true-colour surfaces, row by row, with what
-// the general path does to each pixel: a source without an alpha channel of
-// its own gives alpha 0, a device bitmap takes every pixel opaque. False (and
-// nothing done) for anything else, or when the source area leaves its
-// surface or both are one surface.
-bool CopyTrueColour(Dc& dst, const QRect& d, const Dc& src, const QRect& sr)
+// True-colour rows a copy reads: a surface's, or the bits a caller hands in.
+struct TrueColourRows
+{
+    const BYTE* memory = nullptr;
+    int stride = 0;
+    int height = 0;
+    bool topDown = true;
+    int bits = 32;
+    bool keepAlpha = false;    // a 32-bit DIB's alpha is kept; other sources lose theirs
+    DWORD sourceAlpha = 0;     // alpha added to a source without one of its own (0 for DIBs)
+    QRect bounds;
+};
+
+bool IsTrueColour(const Surface* s)
+{
+    return s && (s->Bits() == 24 || s->Bits() == 32) && !s->monoDdb;
+}
+
+// A same-size copy of true-colour rows into a true-colour surface, row by
+// row, with what the general path does to each pixel: a source without an
+// alpha channel of its own gives alpha 0, a device bitmap takes every pixel
+// opaque. False (and nothing done) for anything else, or when the source
+// area leaves the rows.
+bool CopyTrueColourRows(Dc& dst, const QRect& d, const TrueColourRows& from, const QRect& fromArea)
 {
     Surface* to = dst.surface.get();
-    Surface* from = src.surface.get();
-    auto trueColour = [](const Surface* s) { return s && (s->Bits() == 24 || s->Bits() == 32) && !s->monoDdb; };
-    if (!trueColour(to) || !trueColour(from) || to == from || d.size() != sr.size())
-        return false;
-    const QRect fromArea = sr.translated(src.origin);
-    if (!from->Bounds().contains(fromArea))
+    if (!IsTrueColour(to) || (from.bits != 24 && from.bits != 32) || d.size() != fromArea.size() ||
+        !from.bounds.contains(fromArea))
         return false;
     const QRegion clip = EffectiveClip(dst).intersected(d);
     if (clip.isEmpty())
         return true;
-    const QPoint shift = fromArea.topLeft() - d.translated(dst.origin).topLeft(); // target surface -> source surface
-    const bool keepAlpha = from->KeepsAlpha();
-    const DWORD sourceAlpha = from->IsDib() ? 0 : 0xFF000000u;
+    const QPoint shift = fromArea.topLeft() - d.translated(dst.origin).topLeft(); // target surface -> source rows
     const DWORD targetAlpha = to->IsDib() ? 0 : 0xFF000000u;
+    const DWORD keep = from.keepAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
     for (const QRect& part : clip)
     {
         const QRect rc = part.translated(dst.origin).intersected(to->Bounds());
         for (int y = rc.top(); y <= rc.bottom(); ++y)
         {
             const int sy = y + shift.y();
-            const BYTE* in = from->Memory() + std::ptrdiff_t(from->TopDown() ? sy : from->Height() - 1 - sy) * from->Stride();
+            const BYTE* in = from.memory + std::ptrdiff_t(from.topDown ? sy : from.height - 1 - sy) * from.stride;
             BYTE* out = to->Memory() + std::ptrdiff_t(to->TopDown() ? y : to->Height() - 1 - y) * to->Stride();
             const int left = rc.left(), count = rc.width(), sx = left + shift.x();
-            const DWORD keep = keepAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-            if (from->Bits() == 24 && to->Bits() == 32)
-                CopyRow<24, 32>(in + sx * 3, out + left * 4, count, sourceAlpha, keep, targetAlpha);
-            else if (from->Bits() == 32 && to->Bits() == 32)
-                CopyRow<32, 32>(in + sx * 4, out + left * 4, count, sourceAlpha, keep, targetAlpha);
-            else if (from->Bits() == 24)
-                CopyRow<24, 24>(in + sx * 3, out + left * 3, count, sourceAlpha, keep, targetAlpha);
+            if (from.bits == 24 && to->Bits() == 32)
+                CopyRow<24, 32>(in + sx * 3, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
+            else if (from.bits == 32 && to->Bits() == 32)
+                CopyRow<32, 32>(in + sx * 4, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
+            else if (from.bits == 24)
+                CopyRow<24, 24>(in + sx * 3, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
             else
-                CopyRow<32, 24>(in + sx * 4, out + left * 3, count, sourceAlpha, keep, targetAlpha);
+                CopyRow<32, 24>(in + sx * 4, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
         }
     }
     Touch(dst, clip.boundingRect());
     return true;
+}
+
+// The same between two surfaces (not one and the same).
+bool CopyTrueColour(Dc& dst, const QRect& d, const Dc& src, const QRect& sr)
+{
+    Surface* from = src.surface.get();
+    if (!IsTrueColour(from) || from == dst.surface.get())
+        return false;
+    TrueColourRows rows;
+    rows.memory = from->Memory();
+    rows.stride = from->Stride();
+    rows.height = from->Height();
+    rows.topDown = from->TopDown();
+    rows.bits = from->Bits();
+    rows.keepAlpha = from->KeepsAlpha();
+    rows.sourceAlpha = from->IsDib() ? 0 : 0xFF000000u;
+    rows.bounds = from->Bounds();
+    return CopyTrueColourRows(dst, d, rows, sr.translated(src.origin));
 }
 
 BOOL Transfer(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, int cxs, int cys, DWORD rop,
@@ -572,25 +602,46 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD cx, DWORD cy, int xs, int ys,
         return 0;
     lines = std::min<UINT>(lines, static_cast<UINT>(fullHeight) - startScan);
     // The given bits hold `lines` scan lines starting at startScan (counted from the bottom when bottom-up).
+    // The source rectangle's top row, and the block's, counted from the picture's top.
+    const int srcTopFull = topDown ? ys : fullHeight - ys - static_cast<int>(cy);
+    const int blockTopFull = topDown ? static_cast<int>(startScan)
+                                     : fullHeight - static_cast<int>(startScan) - static_cast<int>(lines);
+    const QRect sr(xs, srcTopFull - blockTopFull, static_cast<int>(cx), static_cast<int>(cy));
+    auto dst = FindDc(hdc);
+    if (!bits || !dst)
+        return 0;
+    const QRect d = ToDeviceRect(*dst, x, y, x + static_cast<int>(cx), y + static_cast<int>(cy));
+    const unsigned long long rowBytes = (static_cast<unsigned long long>(h.biWidth > 0 ? h.biWidth : 0) * h.biBitCount + 31) / 32 * 4;
+    if (h.biSize >= sizeof(BITMAPINFOHEADER) && h.biPlanes == 1 && h.biCompression == BI_RGB &&
+        (h.biBitCount == 24 || h.biBitCount == 32) && h.biWidth > 0 && rowBytes * fullHeight < (1ull << 31) &&
+        !dst->s.icm)
+    {
+        // True-colour rows into a true-colour surface without colour
+        // matching: read from the caller's bits in one pass, no copies.
+        TrueColourRows rows;
+        rows.memory = static_cast<const BYTE*>(bits);
+        rows.stride = static_cast<int>(rowBytes);
+        rows.height = static_cast<int>(lines);
+        rows.topDown = topDown;
+        rows.bits = h.biBitCount;
+        rows.keepAlpha = h.biBitCount == 32;
+        rows.bounds = QRect(0, 0, h.biWidth, static_cast<int>(lines));
+        if (CopyTrueColourRows(*dst, d, rows, sr))
+            return static_cast<int>(lines);
+    }
     std::size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount)) : 0;
     std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD));
     auto* part = reinterpret_cast<BITMAPINFO*>(block.data());
     std::memcpy(block.data(), info, block.size());
     part->bmiHeader.biHeight = topDown ? -static_cast<LONG>(lines) : static_cast<LONG>(lines);
     auto surface = SurfaceFromDib(part, bits);
-    auto dst = FindDc(hdc);
-    if (!surface || !dst)
+    if (!surface)
         return 0;
-    // Map the requested source rectangle (in full-DIB coordinates) into the partial block.
-    int srcTopFull = topDown ? ys : fullHeight - ys - static_cast<int>(cy);
-    int blockTopFull = topDown ? static_cast<int>(startScan) : fullHeight - static_cast<int>(startScan) - static_cast<int>(lines);
     Dc src;
     src.surface = surface;
-    QRect sr(xs, srcTopFull - blockTopFull, static_cast<int>(cx), static_cast<int>(cy));
     QImage s = SourcePixels(src, sr, *dst);
     MatchDibColors(*dst, s);
     QRegion valid(QRect(QPoint(0, 0), surface->Bounds().size()).translated(-sr.topLeft()));
-    QRect d = ToDeviceRect(*dst, x, y, x + static_cast<int>(cx), y + static_cast<int>(cy));
     // Only rows present in the block are drawn.
     Dc clipped = *dst;
     QRegion rows = valid.translated(d.topLeft());

@@ -2,6 +2,7 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <array>
 #include <functional>
 
 using namespace support;
@@ -451,4 +452,119 @@ TEST_F(Blit, deviceAnswersTheDesignResolution)
     EXPECT_TRUE(DeleteObject(GetSysColorBrush(COLOR_HIGHLIGHT))); // stock: never really deleted
     GetObjectW(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof lb, &lb);
     EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_HIGHLIGHT));
+}
+
+// True-colour rows drawn one to one: every source layout into every kind of
+// target, with a source offset, a block holding only some scan lines and a
+// clip region. Each target pixel is the source pixel over it, or untouched
+// where the clip, the rectangle or the block leaves it out; a 32-bit target
+// DIB keeps a 32-bit source's alpha and gets 0 from a 24-bit one.
+TEST_F(Blit, setDIBitsToDeviceCopiesTrueColourRowsAsTheyAre)
+{
+    enum class Target { Dib32, Dib24, Device };
+    struct Case
+    {
+        const char* name;
+        WORD bits;
+        bool topDown;
+        Target target;
+        int xs, ys;            // the source rectangle's corner (bottom-left for bottom-up rows)
+        UINT startScan, lines; // the scan lines the block holds
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"24 bottom-up into 32", 24, false, Target::Dib32, 0, 0, 0, 6, false},
+        {"24 top-down into 32", 24, true, Target::Dib32, 0, 0, 0, 6, false},
+        {"32 bottom-up into 32", 32, false, Target::Dib32, 0, 0, 0, 6, false},
+        {"32 top-down into 24", 32, true, Target::Dib24, 0, 0, 0, 6, false},
+        {"24 bottom-up into 24", 24, false, Target::Dib24, 0, 0, 0, 6, false},
+        {"24 into a device bitmap", 24, false, Target::Device, 0, 0, 0, 6, false},
+        {"32 into a device bitmap", 32, true, Target::Device, 0, 0, 0, 6, false},
+        {"an offset source", 24, false, Target::Dib32, 2, 1, 0, 6, false},
+        {"an offset top-down source", 32, true, Target::Dib32, 1, 2, 0, 6, false},
+        {"a clip region", 24, false, Target::Dib32, 0, 0, 0, 6, true},
+        {"a block of some scan lines", 24, false, Target::Dib32, 0, 0, 2, 3, false},
+        {"a top-down block of some scan lines", 32, true, Target::Dib24, 1, 0, 1, 4, true},
+    };
+    const int w = 7, h = 6;     // the source picture; odd: 24-bit rows carry padding
+    const int cx = 5, cy = 4;   // the rectangle drawn
+    const int tw = 9, th = 8;   // the target
+    const int x = 2, y = 1;     // where the rectangle goes
+    const RECT clip{3, 2, 6, 4};
+    const COLORREF untouched = RGB(1, 2, 3);
+    for (const Case& c : cases)
+    {
+        // The whole picture, rows from the top, each pixel distinct.
+        auto pixel = [&](int px, int rowFromTop) {
+            return std::array<BYTE, 4>{BYTE(10 + px * 20), BYTE(5 + rowFromTop * 30), BYTE(200 - px - rowFromTop),
+                                       BYTE(100 + px + rowFromTop)};
+        };
+        const DWORD stride = DibRowBytes(w, c.bits);
+        std::vector<BYTE> block(stride * c.lines, 0);
+        for (UINT i = 0; i < c.lines; ++i)
+        {
+            // Block row i holds scan line startScan + i (from the top when top-down, else from the bottom).
+            const int scan = int(c.startScan + i);
+            const int rowFromTop = c.topDown ? scan : h - 1 - scan;
+            const int stored = int(i); // a block keeps its rows in the picture's order
+            for (int px = 0; px < w; ++px)
+                std::memcpy(&block[stored * stride + px * (c.bits / 8)], pixel(px, rowFromTop).data(), c.bits / 8);
+        }
+        BITMAPINFO bi{};
+        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, c.topDown ? -h : h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
+
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        void* targetBits = nullptr;
+        HBITMAP target = nullptr;
+        if (c.target == Target::Device)
+            target = CreateCompatibleBitmap(screen, tw, th);
+        else
+        {
+            BITMAPINFO ti{};
+            ti.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), tw, -th, 1, WORD(c.target == Target::Dib32 ? 32 : 24),
+                                            BI_RGB, 0, 0, 0, 0, 0};
+            target = CreateDIBSection(nullptr, &ti, DIB_RGB_COLORS, &targetBits, nullptr, 0);
+        }
+        ReleaseDC(nullptr, screen);
+        ASSERT_NE(target, nullptr) << c.name;
+        HGDIOBJ old = SelectObject(dc, target);
+        HBRUSH fill = CreateSolidBrush(untouched);
+        const RECT all{0, 0, tw, th};
+        FillRect(dc, &all, fill);
+        DeleteObject(fill);
+        if (c.clipped)
+        {
+            HRGN region = CreateRectRgnIndirect(&clip);
+            SelectClipRgn(dc, region);
+            DeleteObject(region);
+        }
+        EXPECT_EQ(SetDIBitsToDevice(dc, x, y, cx, cy, c.xs, c.ys, c.startScan, c.lines, block.data(), &bi,
+                                    DIB_RGB_COLORS),
+                  int(c.lines))
+            << c.name;
+        SelectClipRgn(dc, nullptr);
+        // The rectangle's top row, counted from the picture's top.
+        const int top = c.topDown ? c.ys : h - c.ys - cy;
+        for (int ty = 0; ty < th; ++ty)
+            for (int tx = 0; tx < tw; ++tx)
+            {
+                const int px = tx - x + c.xs, rowFromTop = ty - y + top;
+                const int scan = c.topDown ? rowFromTop : h - 1 - rowFromTop;
+                const bool drawn = tx >= x && tx < x + cx && ty >= y && ty < y + cy &&
+                                   scan >= int(c.startScan) && scan < int(c.startScan + c.lines) &&
+                                   (!c.clipped || (tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom));
+                const std::array<BYTE, 4> p = pixel(px, rowFromTop);
+                const COLORREF want = drawn ? RGB(p[2], p[1], p[0]) : untouched;
+                ASSERT_EQ(GetPixel(dc, tx, ty), want) << c.name << " at " << tx << "," << ty;
+                if (drawn && c.target == Target::Dib32)
+                {
+                    const BYTE alpha = static_cast<BYTE*>(targetBits)[(ty * tw + tx) * 4 + 3];
+                    ASSERT_EQ(alpha, c.bits == 32 ? p[3] : 0) << c.name << " alpha at " << tx << "," << ty;
+                }
+            }
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
 }
