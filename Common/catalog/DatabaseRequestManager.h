@@ -11,6 +11,8 @@
 //     if (requests.GetFolderPath(&catalog, folderID, path) == PROTOCOL_DONE) ...
 #pragma once
 
+#include "Common/catalog/AsyncDatabaseRequestManager.h"
+#include "Common/catalog/AsyncQueryManager.h"
 #include "Common/catalog/Protocols.h"
 
 class CDatabaseRequestManager
@@ -46,13 +48,20 @@ public:
     static CDatabaseRequestManager& Instance();
 
     CLocalProtocols* GetLocalProtocols() { return &localProtocols; }
+    CAsyncQueryManager* GetQueryManager() { return &queries; }
+    CAsyncDatabaseRequestManager* GetAsyncRequests() { return &asyncRequests; }
     CRemoteProtocols* GetRemoteProtocols() { return &remoteProtocols; }
 
-    // Sets the notification owner (kept by the caller until after the stop)
-    // and starts the pool's timeout thread, which also delivers a held-back
-    // notification once it is due. 1, or 0 when a step failed.
+    // Sets the notification owner (kept by the caller until after the stop),
+    // starts the pool's timeout thread, which also delivers a held-back
+    // notification once it is due, the query service and the asynchronous
+    // request service (the thread registry must be initialised). 1, or 0
+    // when a step failed.
     int StartCatalogLayer(CNotificationHandlers* owner);
-    // Stops the pool: later synchronous calls answer 619.
+    // Refuses later asynchronous posts (0), shuts the query service down
+    // (running asynchronous operations end at their next fetch), stops the
+    // request service once they have, and stops the pool: later synchronous
+    // calls answer 619.
     void StopCatalogLayer();
 
     int ConnectCatalog(CAssetDatabase* database);
@@ -286,4 +295,6 @@ private:
     CLocalProtocols localProtocols;
     CRemoteProtocols remoteProtocols;
     CDBConnectionPool* pool;
+    CAsyncQueryManager queries;
+    CAsyncDatabaseRequestManager asyncRequests; // last: stopped first
 };

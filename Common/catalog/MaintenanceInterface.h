@@ -275,6 +275,8 @@ public:
     // mode 2. The restored catalog folder takes the catalog's place; the old
     // catalog is kept until the new one is in place.
     int RestoreCatalog(const CString& restoredFolder);
+    // The restore with progress is not carried out here: 1042.
+    int RestoreCatalog(const CString&, int, CQueryResultQueue*) { return DB_NOT_SUPPORTED; }
 
     // The root text and the path below it of a path (see above); false when
     // the volume layer cannot place it.

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "Common/catalog/ActivityInterface.h"
+#include "Common/catalog/AsyncQueryManager.h"
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/CatalogHandle.h"
 #include "Common/catalog/CategoryInterface.h"
@@ -35,6 +36,9 @@
 #include "Common/catalog/ThumbnailInterface.h"
 
 #include <map>
+#include <memory>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,10 +75,158 @@ struct CDBAsyncReport
 };
 // (user value, report, payload, last flag) -> 1 to cancel.
 using CDBAsyncCallback = int (*)(void* userValue, const CDBAsyncReport* report, void* payload, int last);
-// The own arguments of one asynchronous request, made by its poster.
+// The own arguments of one asynchronous request. The poster's object may
+// live on its stack: the worker that takes the request copies it (Copy)
+// before it releases the poster, and the operation works on the copy.
 struct CDBAsyncArguments
 {
     virtual ~CDBAsyncArguments() = default;
+    // A copy owning everything it names; null when out of memory.
+    virtual std::unique_ptr<CDBAsyncArguments> Copy() const = 0;
+};
+
+template <class Derived> struct CDBAsyncArgumentsOf : CDBAsyncArguments
+{
+    std::unique_ptr<CDBAsyncArguments> Copy() const override
+    {
+        try
+        {
+            return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+};
+
+// The asset-list search of AsyncGetAssetList: the arguments of GetAssetList
+// (an empty word is a word left out).
+struct CDBAssetListQueryArgs : CDBAsyncArgumentsOf<CDBAssetListQueryArgs>
+{
+    std::u16string mask;
+    std::vector<INT64> folderIDs;
+    std::vector<INT64> categoryIDs;
+    std::vector<CDBDateRangeRec> ranges;
+    INT64 dateFieldID = 0;
+    std::vector<CDBQueryPhraseRec> phrases;
+    std::vector<CDBActivityQueryRec> activities;
+    std::vector<std::u16string> words;
+    std::vector<INT64> textFieldIDs;
+    INT64 lookupFieldID = 0;
+    WORD searchFlags = 0;
+    std::vector<INT64> fillFieldIDs;
+    bool hasFillMask = false; // otherwise the search's default fields
+    INT64 fillMask = 0;
+};
+
+// The full-text search of AsyncFullTextSearch.
+struct CDBFullTextQueryArgs : CDBAsyncArgumentsOf<CDBFullTextQueryArgs>
+{
+    std::u16string text;
+    int flags = 0;
+    std::vector<INT64> fillFieldIDs;
+    bool hasFillMask = false;
+    INT64 fillMask = 0;
+};
+
+// ---- the maintenance jobs' arguments and what their callbacks receive ----
+
+struct CDBOrphanCheckArgs : CDBAsyncArgumentsOf<CDBOrphanCheckArgs>
+{
+    std::vector<INT64> rootIDs;
+};
+struct CDBOptimizeArgs : CDBAsyncArgumentsOf<CDBOptimizeArgs>
+{
+    int flags = 0; // CDBMaintenanceInterface::OPTIMIZE_...
+};
+// The values of ExportCatalog.
+struct CDBExportArgs : CDBAsyncArgumentsOf<CDBExportArgs>
+{
+    int kind = CDBMaintenanceInterface::EXPORT_XML;
+    int value = 0;
+    int flags = 0;
+    CString target;
+    std::vector<INT64> selection;
+    CString myDocuments;
+    CString desktop;
+};
+// The values of ImportCatalog; the root map (may be null) is the caller's
+// and must stay until the last callback.
+struct CDBImportArgs : CDBAsyncArgumentsOf<CDBImportArgs>
+{
+    int kind = CDBMaintenanceInterface::IMPORT_XML;
+    CString source;
+    int value = 0;
+    int flag = 0;
+    CString myDocuments;
+    CString desktop;
+    TextIDMap* rootMap = nullptr;
+};
+struct CDBBackupArgs : CDBAsyncArgumentsOf<CDBBackupArgs>
+{
+    INT64 unitID = 0;
+    CString destination;
+    int skipThumbnails = 0;
+};
+// A path and a value: restore, restore records, backup records.
+struct CDBPathArgs : CDBAsyncArgumentsOf<CDBPathArgs>
+{
+    CString path;
+    int value = 0;
+    int second = 0;
+    int third = 0;
+};
+// A conversion of an older catalog; without identifiers (hasIDs false) it
+// is refused with 621 before anything runs.
+struct CDBConvertArgs : CDBAsyncArgumentsOf<CDBConvertArgs>
+{
+    int kind = 0;
+    CString source;
+    CString second;
+    bool hasIDs = false;
+    CDBConverterIDs ids;
+};
+// A ShelfDisc conversion: the disc, the target and the source catalog.
+struct CDBConvertShelfDiscArgs : CDBAsyncArgumentsOf<CDBConvertShelfDiscArgs>
+{
+    CString disc;
+    CString target;
+    CString source;
+    bool hasIDs = false;
+    CDBConverterIDs ids;
+};
+// An import from another catalog's handle, which must hold its connection;
+// the root map (may be null) is the caller's.
+struct CDBImportFromConnectionArgs : CDBAsyncArgumentsOf<CDBImportFromConnectionArgs>
+{
+    int kind = 0;
+    CString source;
+    CDBConnection* sourceConnection = nullptr; // the source handle's held connection
+    TextIDMap* rootMap = nullptr;
+    CDBConnectionPool* pool = nullptr;         // set by the operation
+};
+// The payload of a records pass: an array the callback takes over (delete[])
+// and its count (0 and no array when nothing came).
+template <class Record> struct CDBAsyncRecords
+{
+    Record* records = nullptr;
+    int count = 0;
+};
+// The payload of a conversion pass: its messages (taken over, delete[];
+// none here) and the progress text (read only).
+struct CDBAsyncConversion
+{
+    CString* messages = nullptr;
+    int count = 0;
+    const CString* text = nullptr;
+};
+// The payload of a ShelfDisc conversion's last pass: the folder roots it
+// made, by key (the callback takes it over).
+class CDBRootMapPayload : public CQueryPayload
+{
+public:
+    TextIDMap map;
 };
 
 class CProtocols
@@ -329,6 +481,14 @@ public:
 
     CNotificationHandlers* GetOwner() const { return owner; }
     CDBConnectionPool* GetPool() const { return pool; }
+    // The query service the asynchronous operations run their work on (not
+    // owned); without one they report 613.
+    void SetQueryManager(CAsyncQueryManager* manager) { queries = manager; }
+    CAsyncQueryManager* GetQueryManager() const { return queries; }
+    // What the query service runs after each query routine: gives the
+    // connection back to `pool` and, when the operation opened an exclusive
+    // or optimised lending for the query, ends it.
+    static CAsyncQueryManager::CompletionRoutine QueryCompletion(CDBConnectionPool* pool);
     // Hands every notification that is due to the owner (nothing without one).
     void DeliverNotifications();
 
@@ -483,6 +643,20 @@ public:
     int AddLookupListItem(CAssetDatabase* database, CDBLookupListItemRec* record) override;
     int EditLookupListItem(CAssetDatabase* database, CDBLookupListItemRec* record) override;
     int DeleteLookupListItem(CAssetDatabase* database, INT64 itemID) override;
+    void AsyncGetAssetList(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncFullTextSearch(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncGetOrphanAssetCheckRecMap(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncRestoreGenerateRestoreRecs(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncOptimizeDB(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncExportCatalog(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncImportCatalog(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncBackupCatalog(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncRestoreCatalog(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncConvertDatabase(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncImportCatalogFromConnection(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncBackupGenerateBackupRecs(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncConvertShelfDisc(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
+    void AsyncOptimizeWordTable(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue, CDBAsyncArguments* arguments) override;
     int GetReScanVector(CAssetDatabase* database, CDBIDVector** ids) override;
     int SetImageTypeMap(CAssetDatabase* database, const std::map<std::u16string, int>* map) override;
     int GetShelfDiscVersion(CAssetDatabase* database, int* version, const WCHAR* catalogFolder) override;
@@ -496,6 +670,15 @@ public:
     int OptimizeDB(CAssetDatabase* database, int flags) override;
     int RemoveOrphans(CAssetDatabase* database, const INT64* folderEntries, int entryCount, const INT64* assets, int assetCount) override;
     int RestoreCatalog(CAssetDatabase* database, const CString& source) override;
+    int RestoreCatalog(CAssetDatabase* database, const CString& source, int value) override;
+    int ExportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ExportRequest& request) override;
+    int ImportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ImportRequest& request) override;
+    int ConvertDatabase(CAssetDatabase* database, const CDBMaintenanceInterface::ConvertRequest& request) override;
+    int ConvertDatabase(CAssetDatabase* database, int kind, const CString& source, const CString& second, const CDBConverterIDs& ids, CString** messages, int* messageCount) override;
+    int BackupGenerateBackupRecs(CAssetDatabase* database, const CString& source, int first, int second, int third, CDBBackupAssetRec** records, int* recordCount) override;
+    int ImportCatalogFromCD(CAssetDatabase* database, const CString& discFolder, const CString& target, int value) override;
+    int RunCatalogConverter(CAssetDatabase* database, int kind, const CString& source, RecordVector<CDBFolderRootRec>* roots) override;
+    int RebindSpecialFolder(CAssetDatabase* database, const CString& oldPath, const CString& newPath) override;
     int GetImportLocalFolderRootList(CAssetDatabase* database, int kind, const CString& source, RecordVector<CDBFolderRootRec>* roots) override;
     int RemoveFolderContents(CAssetDatabase* database, const INT64* folderEntries, int entryCount) override;
     int UpgradeDatabase(CAssetDatabase* database) override;
@@ -553,7 +736,38 @@ private:
     int Borrow(CAssetDatabase* database, Frame frame, CDBConnection** connection, CDBConnection** opened);
     void GiveBack(CAssetDatabase* database, CDBConnection* connection, CDBConnection* opened, int status);
 
+    // Runs one streaming search on the query service and hands each batch
+    // to the callback (see AsyncGetAssetList).
+    void RunAsyncSearch(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue,
+                        std::unique_ptr<CDBAsyncArguments> arguments, int resultKind,
+                        CAsyncQueryManager::QueryRoutine routine);
+
+    // How a maintenance job hands its passes to its callback.
+    enum class JobForm
+    {
+        Text,       // the progress text (const CString*)
+        KeepText,   // the same, a report without text keeping the last one
+        Orphans,    // CDBAsyncRecords<CDBOrphanAssetCheckRec>*
+        Restores,   // CDBAsyncRecords<CDBRestoreAssetRec>*
+        Backups,    // CDBAsyncRecords<CDBBackupAssetRec>*
+        Conversion, // CDBAsyncConversion*
+        Map,        // CDBRootMapPayload* (taken over) or none
+    };
+    struct JobKind
+    {
+        int payloadKind;    // how the queue frees a report nobody took
+        JobForm form;
+        bool needsExclusive; // the connection must be in access mode 2 (1033)
+    };
+    // Runs one maintenance method as a job on the query service, under the
+    // catalog's exclusive hold (the handle's, or one taken for the job), and
+    // hands each report to the callback until the last one or a cancel.
+    void RunJob(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue,
+                std::unique_ptr<CDBAsyncArguments> arguments, const JobKind& job,
+                CAsyncQueryManager::QueryRoutine routine);
+
     CDBConnectionPool* pool;
+    CAsyncQueryManager* queries = nullptr;
 };
 
 class CRemoteProtocols : public CProtocols

@@ -63,12 +63,17 @@ public:
     // Stops accepting, releases the queued payloads and wakes every waiter.
     int Close();
     void FreePayload(CQueryResult* result);
+    // Frees a payload the way a queue of that payload kind does.
+    static void FreePayloadOfKind(int payloadKind, void* payload);
     int GetPayloadKind() const { return payloadKind; }
     int GetWaitingProducers();
     int GetWaitingConsumers();
+    // Whether a last report (a non-zero status) was ever queued.
+    int HasFinalReport();
 
 private:
     int payloadKind;
+    LONG finalQueued = 0;
     CSemaphore spaceAvailable;
     LONG waitingProducers = 0;
 };

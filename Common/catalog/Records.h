@@ -552,6 +552,14 @@ struct CDBConverterIDs
 
 // ---- backups -------------------------------------------------------------------------
 
+// One asset a restore puts back: its ID and two paths.
+struct CDBRestoreAssetRec
+{
+    INT64 ASSET_ID = 0;
+    CString SOURCE_LOC;
+    CString TARGET_LOC;
+};
+
 struct CDBBackupAssetRec
 {
     INT64 ASSET_ID = 0;

@@ -159,6 +159,10 @@ public:
     BOOL IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath) override;
     CWideString GetPassword() override;
     void SetPassword(const WCHAR* password) override;
+    // Copy and move (into the given path: folder shortcuts are not followed)
+    // and delete; other kinds answer -5.
+    int PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder* list,
+                             DirEntryRefCountPtr entry, IShellFolder* parent) override;
     BOOL CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES security, int* alreadyExists) override;
     int RenameItem(DirEntryRefCountPtr entry, const WCHAR* newName, const WCHAR* newPath, DWORD flags) override;
     // A file operation's rename. Interactive: a name with a forbidden

@@ -80,5 +80,33 @@ Image RenderWindow(HWND hwnd);
 // The pixels of a bitmap (as GetPixel sees them).
 Image ReadBitmap(HBITMAP bitmap);
 bool SavePng(const Image& image, const std::string& path);
+
+// A message bus of the test's own: a dbus-daemon started by the object, in a
+// folder of its own, ended with it.
+class PrivateBus
+{
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+    // The bus's address; empty when dbus-daemon did not start.
+    const std::string& Address() const { return address; }
+    // Takes a bus name on a connection of its own (before a watcher looks
+    // for the name's owner); false when it could not.
+    bool Own(const std::string& name);
+    // Sends a signal with one boolean argument from the connection that owns
+    // the bus name `owner` (taking it first when needed; empty: a connection
+    // without a name). Returns once the bus has routed it; false when the name
+    // could not be taken or the signal not sent.
+    bool EmitBool(const std::string& owner, const std::string& path, const std::string& interface,
+                  const std::string& member, bool value);
+
+private:
+    std::string address;
+    std::string folder;
+    int pid = -1;
+    std::vector<std::string> owners; // one connection each, "" for the nameless one
+};
 Image LoadPng(const std::string& path);
 } // namespace win::test

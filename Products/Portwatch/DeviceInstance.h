@@ -108,7 +108,8 @@ bool IsVolumePresent(const std::u16string& root);
 class PresenceWorker
 {
 public:
-    PresenceWorker();
+    // `check` tests a root on the worker's thread; null: IsVolumePresent.
+    explicit PresenceWorker(std::function<bool(const std::u16string& root)> check = nullptr);
     ~PresenceWorker(); // stops the thread without waiting for a check in flight
     PresenceWorker(const PresenceWorker&) = delete;
     PresenceWorker& operator=(const PresenceWorker&) = delete;

@@ -4,7 +4,8 @@
 // removable and optical volumes mounted now and the cameras present; then it
 // follows udev's events (from a DeviceSource, on its thread) and the mount
 // table (a MountWatch), both handed to its hidden window "DeviceManagerClass"
-// on the user-interface thread, where the list alone is touched. Removable
+// on the user-interface thread, where the list alone is touched. logind's
+// sleep signal stops polling and events until the machine wakes. Removable
 // drives are polled one after the other for their medium, a pass each
 // second. New media go to the host's OnNewMedia; media and devices that go
 // close their prompts.
@@ -15,6 +16,7 @@
 
 #include "Platform/devices/DeviceSource.h"
 #include "Platform/win32/MountWatch.h"
+#include "Platform/windows/PowerEvents.h"
 #include "Products/Portwatch/DeviceInstance.h"
 
 #include <deque>
@@ -36,12 +38,7 @@ public:
 
 #define DEVICE_MANAGER_CLASS u"DeviceManagerClass"
 #define DEVICE_MANAGER_POLL_TIMER 100
-#define PBT_APMSUSPEND 0x0004
-#define PBT_APMRESUMESUSPEND 0x0007
 #define DBT_DEVNODES_CHANGED 0x0007
-#ifndef WM_POWERBROADCAST
-#define WM_POWERBROADCAST 0x0218
-#endif
 #ifndef WM_DEVICECHANGE
 #define WM_DEVICECHANGE 0x0219
 #endif
@@ -59,6 +56,10 @@ struct DeviceManagerOptions
     std::function<std::string(const std::string& usbPort)> cameraPort;
     DWORD pollPauseMs = 1000;       // the pause after each polling pass
     DWORD mountRecheckMs = 0;       // also compare the roots this often (0: only when the table changes)
+    // Where logind's sleep signal comes from; empty: the system bus.
+    std::string sleepBusAddress;
+    // The presence test of a drive's root on the worker; null: IsVolumePresent.
+    std::function<bool(const std::u16string& root)> presenceCheck;
 };
 
 class DeviceManager
@@ -82,6 +83,10 @@ public:
     WIAInstance* FindCamera(const std::u16string& deviceId) const;
     bool IsPolling() const { return polling; }
     bool IsSuspended() const { return suspended; }
+    // Whether logind's sleep signal is followed.
+    bool FollowsSleep() const { return power && power->IsListening(); }
+    // The presence answers taken so far, those of removed drives included.
+    int CheckAnswers() const { return answers; }
 
     // Hands queued events and mount changes over (the window does this on
     // WM_DEVICECHANGE); public so that a caller may read the mounts again.
@@ -106,6 +111,8 @@ private:
     HWND window = nullptr;
     size_t current = 0;
     bool skip = false;
+    bool inFlight = false; // a presence check was asked and not yet answered
+    int answers = 0;
     bool polling = false;
     bool suspended = false;
     DWORD pollPauseMs = 1000;
@@ -116,6 +123,7 @@ private:
     std::function<std::string(const std::string&)> cameraPort;
     void AddCamera(const devices::DeviceFacts& facts, bool react);
     std::unique_ptr<PresenceWorker> worker;
+    std::unique_ptr<win::PowerEvents> power;
     std::vector<std::unique_ptr<DeviceInstance>> things;
     std::vector<std::pair<std::string, std::u16string>> deviceNames; // udev's names by device node
 

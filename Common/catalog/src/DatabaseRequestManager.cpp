@@ -15,9 +15,18 @@ CLocalDatabase::CLocalDatabase(const CString& folder)
 
 CDatabaseRequestManager::CDatabaseRequestManager() : CDatabaseRequestManager(&CDBConnectionPool::Instance()) {}
 
-CDatabaseRequestManager::CDatabaseRequestManager(CDBConnectionPool* pool) : localProtocols(pool), pool(pool) {}
+CDatabaseRequestManager::CDatabaseRequestManager(CDBConnectionPool* pool) : localProtocols(pool), pool(pool)
+{
+    localProtocols.SetQueryManager(&queries);
+}
 
-CDatabaseRequestManager::~CDatabaseRequestManager() { pool->SetPassHook(nullptr); }
+CDatabaseRequestManager::~CDatabaseRequestManager()
+{
+    asyncRequests.RefusePosts();
+    queries.Shutdown();
+    asyncRequests.StopRequests();
+    pool->SetPassHook(nullptr);
+}
 
 CDatabaseRequestManager& CDatabaseRequestManager::Instance()
 {
@@ -34,20 +43,25 @@ int CDatabaseRequestManager::StartCatalogLayer(CNotificationHandlers* owner)
     pool->SetPassHook([this] { localProtocols.DeliverNotifications(); });
     if (pool->StartTimeoutThread(/*enable=*/1, /*ignored=*/0, kConnectionLimit) != CDBConnectionPool::POOL_OK)
         return 0;
-    return 1;
+    if (!queries.Start(CLocalProtocols::QueryCompletion(pool)))
+        return 0;
+    return asyncRequests.StartRequests();
 }
 
 void CDatabaseRequestManager::StopCatalogLayer()
 {
+    asyncRequests.RefusePosts();
+    queries.Shutdown();
+    asyncRequests.StopRequests();
     pool->Shutdown();
     pool->SetPassHook(nullptr);
 }
 
-int CDatabaseRequestManager::PostAsync(int, CAssetDatabase*, CDBAsyncCallback, void*, CDBAsyncArguments*)
+int CDatabaseRequestManager::PostAsync(int message, CAssetDatabase* database, CDBAsyncCallback callback,
+                                       void* userValue, CDBAsyncArguments* arguments)
 {
-    // No asynchronous request service runs in this build: the post is
-    // refused and the handle stays the caller's.
-    return 0;
+    // Refused (0): nothing runs and the handle stays the caller's.
+    return asyncRequests.Post(message, database, callback, userValue, arguments);
 }
 
 int CDatabaseRequestManager::ConnectCatalog(CAssetDatabase* database)

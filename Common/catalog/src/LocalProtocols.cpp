@@ -24,12 +24,6 @@ namespace
 constexpr int kHoldMilliseconds = 10000;  // HoldPooledConnection
 constexpr int kCreateMilliseconds = 100;  // CreatePooledConnection
 
-CDBConnection* HeldConnection(CAssetDatabase* database)
-{
-    auto* local = dynamic_cast<CLocalDatabase*>(database);
-    return local ? local->GetConnection() : nullptr;
-}
-
 // Copies `items` into a new array for the caller. The count is written at
 // once; with none, the caller's pointer is left alone.
 template <class Rec, class Source, class Count, class Copy>

@@ -230,3 +230,95 @@ int CLocalProtocols::ResetRipInfo(CAssetDatabase* database, int* count)
     return RunFrame(database, Frame::Full, kMaintenance,
                     [&](CDBMaintenanceInterface* face) { return face->ResetRipInfo(count); });
 }
+
+// ---- export, import, conversion, rebinding
+
+int CLocalProtocols::ExportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ExportRequest& request)
+{
+    CDBMaintenanceInterface::ExportRequest withoutProgress = request;
+    withoutProgress.queue = nullptr;
+    return RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                        return face->ExportCatalog(withoutProgress);
+                    }));
+}
+
+int CLocalProtocols::ImportCatalog(CAssetDatabase* database, const CDBMaintenanceInterface::ImportRequest& request)
+{
+    CDBMaintenanceInterface::ImportRequest withoutProgress = request;
+    withoutProgress.queue = nullptr;
+    return RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                        return face->ImportCatalog(withoutProgress);
+                    }));
+}
+
+int CLocalProtocols::ConvertDatabase(CAssetDatabase* database, const CDBMaintenanceInterface::ConvertRequest& request)
+{
+    // The early conversion: plain, no hold, the disc check skipped.
+    CDBMaintenanceInterface::ConvertRequest plain = request;
+    plain.queue = nullptr;
+    plain.skipDiscCheck = 1;
+    return RunFrame(database, Frame::Full, kMaintenance,
+                    [&](CDBMaintenanceInterface* face) { return face->ConvertDatabase(plain); });
+}
+
+int CLocalProtocols::ConvertDatabase(CAssetDatabase* database, int kind, const CString& source, const CString& second,
+                                     const CDBConverterIDs& ids, CString** messages, int* messageCount)
+{
+    if (messageCount)
+        *messageCount = 0; // the converters leave no message list here
+    CDBConverterIDs copy = ids;
+    CDBMaintenanceInterface::ConvertRequest request;
+    request.kind = kind;
+    request.sourcePath = source;
+    request.secondPath = second;
+    request.ids = &copy;
+    (void)messages;
+    return RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                        return face->ConvertDatabase(request);
+                    }));
+}
+
+int CLocalProtocols::BackupGenerateBackupRecs(CAssetDatabase* database, const CString&, int, int, int,
+                                              CDBBackupAssetRec** records, int* recordCount)
+{
+    if (records)
+        *records = nullptr;
+    if (recordCount)
+        *recordCount = 0;
+    return RunFrame(database, Frame::HeldOnly, kMaintenance, InMode(kExclusiveMode, [](CDBMaintenanceInterface* face) {
+                        return face->BackupGenerateBackupRecs();
+                    }));
+}
+
+int CLocalProtocols::RestoreCatalog(CAssetDatabase* database, const CString& source, int value)
+{
+    return RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                        return face->RestoreCatalog(source, value, /*queue=*/nullptr);
+                    }));
+}
+
+int CLocalProtocols::ImportCatalogFromCD(CAssetDatabase* database, const CString& discFolder, const CString& target,
+                                         int value)
+{
+    // The hold is the operation's own, never the handle's.
+    return RunFrame(database, Frame::Exclusive, kMaintenance,
+                    InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                        return face->ImportCatalogFromCD(discFolder, target, value, /*queue=*/nullptr);
+                    }));
+}
+
+int CLocalProtocols::RunCatalogConverter(CAssetDatabase* database, int kind, const CString& source,
+                                         RecordVector<CDBFolderRootRec>* roots)
+{
+    return RunFrame(database, Frame::Exclusive, kMaintenance, [&](CDBMaintenanceInterface* face) {
+        return face->RunCatalogConverter(kind, source, roots);
+    });
+}
+
+int CLocalProtocols::RebindSpecialFolder(CAssetDatabase* database, const CString& oldPath, const CString& newPath)
+{
+    const CString oldCopy = oldPath;
+    const CString newCopy = newPath;
+    return RunFrame(database, Frame::Full, kMaintenance,
+                    [&](CDBMaintenanceInterface* face) { return face->RebindSpecialFolder(newCopy, oldCopy); });
+}

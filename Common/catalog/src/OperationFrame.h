@@ -7,6 +7,13 @@
 
 #include <type_traits>
 
+// The connection a local handle holds, or none.
+inline CDBConnection* HeldConnection(CAssetDatabase* database)
+{
+    auto* local = dynamic_cast<CLocalDatabase*>(database);
+    return local ? local->GetConnection() : nullptr;
+}
+
 // 1013 is answered as 513; everything else as it is.
 inline int MapOperationStatus(int status) { return status == DB_OK ? int(PROTOCOL_DONE) : status; }
 

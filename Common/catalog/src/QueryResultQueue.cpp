@@ -66,7 +66,15 @@ int CQueryResultQueue::Push(void* payload, int status, int percent)
     result->SetStatus(status);
     result->SetPercent(percent);
     if (PushRecord(result))
+    {
+        if (status != 0)
+        {
+            lock.Lock();
+            finalQueued = 1;
+            lock.Unlock();
+        }
         return 1;
+    }
     delete result;
     return 0;
 }
@@ -175,6 +183,14 @@ int CQueryResultQueue::GetWaitingProducers()
     return n;
 }
 
+int CQueryResultQueue::HasFinalReport()
+{
+    lock.Lock();
+    const int n = finalQueued;
+    lock.Unlock();
+    return n;
+}
+
 int CQueryResultQueue::GetWaitingConsumers()
 {
     lock.Lock();
@@ -185,7 +201,12 @@ int CQueryResultQueue::GetWaitingConsumers()
 
 void CQueryResultQueue::FreePayload(CQueryResult* result)
 {
-    void* payload = result ? result->GetPayload() : nullptr;
+    if (result)
+        FreePayloadOfKind(payloadKind, result->GetPayload());
+}
+
+void CQueryResultQueue::FreePayloadOfKind(int payloadKind, void* payload)
+{
     if (!payload)
         return;
     if (payloadKind <= 3 || payloadKind == 9 || payloadKind == 11 || payloadKind == 12)

@@ -12,6 +12,7 @@
 #include "Common/catalog/NotificationHandlers.h"
 #include "Common/catalog/Protocols.h"
 #include "Common/catalog/ResultArray.h"
+#include "Common/foundation/ThreadLib.h"
 #include "Watchdog.h"
 
 #include <atomic>
@@ -762,6 +763,7 @@ TEST_F(AnOperationSet, deliversTheChangesOfDeleteFolderWithTheNextFullFrame)
 TEST_F(AnOperationSet, deliversAHeldBackNotificationWithinAboutASecondWithoutAnotherOperation)
 {
     CDBUpdateNotifQueue::SetTickSource(&::GetTickCount);
+    ThreadLib::Init(0); // the layer's request service runs its threads through the registry
     CDatabaseRequestManager requests(pool.get());
     ASSERT_EQ(requests.StartCatalogLayer(&owner), 1);
     CLocalDatabase handle(Widen(Folder("cat")), requests.GetLocalProtocols());

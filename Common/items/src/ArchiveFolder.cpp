@@ -7,6 +7,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileFolder.h"
+#include "Common/items/FileOperation.h"
 #include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
@@ -1468,6 +1469,32 @@ int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destina
                                                          : Text(entry->GetPath(FALSE));
     BOOL existed = FALSE;
     return ExtractAll(to.c_str(), &existed, nullptr);
+}
+
+int CArchiveFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder*,
+                                         DirEntryRefCountPtr, IShellFolder*)
+{
+    if (!operation)
+        return CFileOperation::kNotSupported;
+    operation->PrepareTargets();
+    operation->PrepareSources();
+    switch (operation->kind)
+    {
+    case CFileOperation::kDelete:
+        return RunDeleteOperation(*operation, TRUE);
+    case CFileOperation::kCopy:
+    case CFileOperation::kMove:
+    {
+        // Folder shortcuts are not followed here: the sources go into the
+        // given path.
+        CFileOperationHelperData data;
+        if (const int checked = CheckTarget(*operation, data, GetDataManager(), targetPath))
+            return checked;
+        return CFileOperationHelper(data).Run(*operation, targetPath);
+    }
+    default:
+        return CFileOperation::kNotSupported;
+    }
 }
 
 int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD flags)

@@ -7,6 +7,7 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/FileOperation.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -769,6 +770,81 @@ TEST_F(AnArchiveFolder, reportsARenameToTheHostRecordOfAFileOperation)
               ARC_NAME_EXISTS);
     EXPECT_EQ(boxes.size(), 1u);
     DestroyWindow(window);
+}
+
+// A file operation whose target is an archive: copies and moves go in
+// through AddItem under their own names (the host hears of each as added or
+// replaced), a move removes its sources once they are in, a delete asks the
+// host once and removes the members, and what the archive does not run, or a
+// target it cannot take, leaves it as it was.
+TEST_F(AnArchiveFolder, carriesOutFileOperationsWhoseTargetIsTheArchive)
+{
+    const std::string zip = Zip("operations.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    CArchiveFolder* folder = Folder(archive);
+    ASSERT_NE(folder, nullptr);
+    Listing(archive);
+    int confirmations = 0;
+    std::vector<std::pair<std::u16string, int>> errors;
+    auto request = [&](int kind, const std::vector<std::string>& paths) {
+        auto operation = std::make_unique<CFileOperation>();
+        operation->kind = kind;
+        operation->host.confirm = [&](FileOperationHostRecord&) { return ++confirmations, 0; };
+        operation->host.error = [&](const WCHAR* path, int code) { errors.push_back({path, code}); };
+        for (const std::string& p : paths)
+            operation->AddEntry(Entry(p));
+        return operation;
+    };
+    const std::string one = scratch.File("one.txt", "first"), two = scratch.File("two.txt", "second");
+    const std::string moved = scratch.File("moved.txt", "on its way");
+
+    auto copy = request(CFileOperation::kCopy, {one, two});
+    EXPECT_EQ(folder->PerformFileOperation(copy.get(), W(zip + "/a").c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(copy->host.added, (std::vector<std::u16string>{W(zip + "/a/one.txt"), W(zip + "/a/two.txt")}));
+    EXPECT_TRUE(std::filesystem::exists(one) && std::filesystem::exists(two)) << "a copy keeps its sources";
+    EXPECT_EQ(Output("unzip -p '" + zip + "' a/two.txt"), "second");
+
+    auto move = request(CFileOperation::kMove, {moved});
+    EXPECT_EQ(folder->PerformFileOperation(move.get(), W(zip).c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(moved)) << "a move removes its source once it is in";
+    EXPECT_EQ(Output("unzip -p '" + zip + "' moved.txt"), "on its way");
+    scratch.Folder("again");
+    const std::string newer = scratch.File("again/one.txt", "replaced");
+    auto over = request(CFileOperation::kCopy, {newer});
+    EXPECT_EQ(folder->PerformFileOperation(over.get(), W(zip + "/a").c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(over->host.replaced, std::vector<std::u16string>{W(zip + "/a/one.txt")});
+    EXPECT_EQ(Output("unzip -p '" + zip + "' a/one.txt"), "replaced");
+    const std::vector<std::string> afterCopies = {"a/b/c.jpg", "a/notes.txt", "a/one.txt", "a/two.txt", "moved.txt",
+                                                  "top.png"};
+    EXPECT_EQ(ZipinfoNames(zip), afterCopies);
+
+    // What the archive does not run, and targets it cannot take.
+    const std::string before = Bytes(zip);
+    auto rename = request(2, {one});
+    EXPECT_EQ(folder->PerformFileOperation(rename.get(), W(zip).c_str(), nullptr, {}, nullptr),
+              CFileOperation::kNotSupported);
+    auto intoItself = request(CFileOperation::kCopy, {zip});
+    EXPECT_EQ(folder->PerformFileOperation(intoItself.get(), W(zip + "/a").c_str(), nullptr, {}, nullptr),
+              CFileOperation::kTargetInSource);
+    auto nowhere = request(CFileOperation::kCopy, {one});
+    EXPECT_EQ(folder->PerformFileOperation(nowhere.get(), W(zip + "/none").c_str(), nullptr, {}, nullptr),
+              CFileOperation::kNoTarget);
+    auto nothing = request(CFileOperation::kCopy, {scratch.Path("gone.txt")});
+    EXPECT_EQ(folder->PerformFileOperation(nothing.get(), W(zip).c_str(), nullptr, {}, nullptr),
+              CFileOperation::kNotSupported);
+    EXPECT_EQ(nothing->GetItemCount(), 0) << "a source that is gone is dropped";
+    EXPECT_EQ(Bytes(zip), before);
+    EXPECT_TRUE(errors.empty());
+
+    // A delete of two members asks once.
+    Listing(archive);
+    Listing(Entry(zip + "/a"));
+    auto remove = request(CFileOperation::kDelete, {zip + "/a/one.txt", zip + "/moved.txt"});
+    ASSERT_EQ(remove->GetItemCount(), 2);
+    EXPECT_EQ(folder->PerformFileOperation(remove.get(), W(zip).c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt", "a/two.txt", "top.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
 }
 
 // A catalogued file copied into the archive keeps its catalog data as a new

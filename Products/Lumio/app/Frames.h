@@ -20,6 +20,7 @@
 #include "Products/Lumio/app/RequestObjects.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,23 @@ private:
 // the preview, its selection and focused entry; the component manager's
 // table comes with the component manager). The stand-in keeps the selection
 // it is given, its first entry focused.
+class CBrowser;
+
+// What the browser shows of its folder: a child window over the view area
+// between its bars. The file lists install the maker at start-up; without
+// one the browser names the folder in its view area.
+class IBrowserFolderView
+{
+public:
+    virtual ~IBrowserFolderView() = default;
+    virtual void ShowFolder(const std::u16string& folder) = 0;
+    // The view area, in the browser's client co-ordinates.
+    virtual void MoveTo(const RECT& area) = 0;
+};
+using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
+void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
+BrowserFolderViewMaker GetBrowserFolderViewMaker();
+
 class CBrowser : public CLumioFrame, public IRequestHandler
 {
 public:
@@ -210,6 +228,7 @@ private:
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;
     CDirRefTable selection;
+    std::unique_ptr<IBrowserFolderView> folderView;
 };
 
 class Viewer : public CLumioFrame

@@ -250,9 +250,13 @@ struct PresenceWorker::State
     std::deque<std::pair<std::u16string, HWND>> requests;
     bool quit = false;
     bool started = false;
+    std::function<bool(const std::u16string&)> check;
 };
 
-PresenceWorker::PresenceWorker() : state(std::make_shared<State>()) {}
+PresenceWorker::PresenceWorker(std::function<bool(const std::u16string& root)> check) : state(std::make_shared<State>())
+{
+    state->check = check ? std::move(check) : [](const std::u16string& root) { return IsVolumePresent(root); };
+}
 
 PresenceWorker::~PresenceWorker()
 {
@@ -283,7 +287,7 @@ void PresenceWorker::Request(const std::u16string& root, HWND answer)
                 request = std::move(shared->requests.front());
                 shared->requests.pop_front();
             }
-            const bool present = IsVolumePresent(request.first);
+            const bool present = shared->check(request.first);
             PostMessageW(request.second, WM_USER, present ? 1 : 0, 0);
         }
     }).detach();

@@ -81,7 +81,8 @@ bool DeviceManager::Init(DeviceManagerHost* newHost, DeviceManagerOptions option
         std::lock_guard guard(pending->lock);
         pending->window = window;
     }
-    worker = std::make_unique<PresenceWorker>();
+    worker = std::make_unique<PresenceWorker>(std::move(options.presenceCheck));
+    power = std::make_unique<win::PowerEvents>(win::PowerEventOptions{window, options.sleepBusAddress});
 
     source = options.source ? std::move(options.source) : devices::CreateUdevSource();
     // Optical drives are listed from start, disc or not; udev's names are kept for drives.
@@ -169,6 +170,7 @@ void DeviceManager::Shutdown()
         pending->window = nullptr;
     }
     KillTimer(window, DEVICE_MANAGER_POLL_TIMER);
+    power.reset();
     worker.reset();
     things.clear();
     DestroyWindow(window);
@@ -177,6 +179,7 @@ void DeviceManager::Shutdown()
     mountSignal.reset();
     mounts.reset();
     polling = false;
+    inFlight = false;
 }
 
 bool DeviceManager::AnyActive() const
@@ -267,6 +270,7 @@ void DeviceManager::Poll(size_t from)
         if (things[i]->IsPolled())
         {
             polling = true;
+            inFlight = true;
             current = i;
             things[i]->StartMediaCheck(window);
             return;
@@ -285,12 +289,15 @@ void DeviceManager::Poll(size_t from)
 
 void DeviceManager::PollIfIdle()
 {
-    if (!polling)
+    // A check asked before a sleep may still be out: its answer goes on.
+    if (!polling && !inFlight)
         Poll(0);
 }
 
 void DeviceManager::OnCheckAnswer(bool present)
 {
+    ++answers;
+    inFlight = false;
     if (suspended)
     {
         Poll(current);
@@ -481,9 +488,11 @@ void DeviceManager::Remove(DeviceInstance* thing)
         host->ClosePrompts(thing);
     const size_t index = static_cast<size_t>(it - things.begin());
     things.erase(it);
-    if (polling)
+    if (polling || inFlight)
     {
-        if (index == current)
+        // Only an answer still awaited belongs to the removed drive; during
+        // the pause the next answer is the first drive's.
+        if (index == current && inFlight)
             skip = true;
         else if (index < current)
             --current;
@@ -531,9 +540,17 @@ LRESULT DeviceManager::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             KillTimer(window, DEVICE_MANAGER_POLL_TIMER);
             polling = false;
         }
-        else if (wParam == PBT_APMRESUMESUSPEND)
+        else if (wParam == PBT_APMRESUMESUSPEND && suspended)
         {
+            // Awake: what changed in the mount table meanwhile counts now, and
+            // the listed drives are polled again.
             suspended = false;
+            {
+                std::lock_guard guard(pending->lock);
+                pending->work.push_back(nullptr);
+            }
+            ProcessPending();
+            PollIfIdle();
         }
         return 1;
     default:

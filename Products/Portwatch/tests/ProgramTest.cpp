@@ -5,9 +5,12 @@
 #include "PortwatchTestSupport.h"
 
 #include "Platform/shellbridge/Shellbridge.h"
+#include "Platform/win32/Sync.h"
+#include "Platform/windows/ShellIcon.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/Window.h"
 #include "Products/Portwatch/NotifyWnd.h"
+#include "Products/Portwatch/PortwatchApp.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,4 +146,49 @@ TEST_F(Program, uninstallWithNothingRunningStillRemovesTheEntries)
     EXPECT_NE(WaitFor(remover), -1);
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr), nullptr);
+}
+
+TEST_F(Program, aSecondStartShowsTheIntroductionOfTheFirstButOneAtLogOnDoesNot)
+{
+    // This process is the first: it holds the lock and has the tray window.
+    HANDLE lock = CreateMutexW(nullptr, FALSE, PORTWATCH_MUTEX);
+    ASSERT_NE(lock, nullptr);
+    ASSERT_EQ(WaitForSingleObject(lock, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    win::SetNotificationAreaModern(true);
+    DeviceManager manager;
+    DeviceManagerOptions options;
+    options.source = std::make_unique<devices::ReplaySource>(std::vector<devices::DeviceRecord>{},
+                                                             std::vector<devices::DeviceRecord>{});
+    options.roots = [] { return std::vector<std::u16string>{}; };
+    auto* tray = new CNotifyWnd(&manager);
+    ASSERT_TRUE(manager.Init(tray, std::move(options)));
+    ASSERT_TRUE(tray->CreateTrayWindow());
+    const HWND window = tray->GetSafeHwnd();
+    auto shown = [&] {
+        win::NotifyBalloon balloon;
+        return win::GetNotifyBalloon(window, 0, &balloon) ? balloon.shown : 0;
+    };
+    EXPECT_EQ(shown(), 0);
+
+    // At log-on the second start ends quietly.
+    const pid_t atLogOn = Spawn({"-autorun"});
+    EXPECT_NE(WaitFor(atLogOn), -1);
+    EXPECT_EQ(shown(), 0);
+    // Started by hand it shows the first one's introduction, then ends.
+    const pid_t byHand = Spawn({});
+    EXPECT_NE(WaitFor(byHand), -1);
+    EXPECT_EQ(shown(), 1);
+    win::NotifyBalloon balloon;
+    ASSERT_TRUE(win::GetNotifyBalloon(window, 0, &balloon));
+    EXPECT_EQ(balloon.text, LoadWatcherString(IDS_INTRODUCTION_BALLOON));
+
+    tray->DestroyWindow();
+    manager.Shutdown();
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+    // The destroyed tray window's quit message stays out of the next test.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
 }

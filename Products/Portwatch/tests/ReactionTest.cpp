@@ -10,6 +10,9 @@
 #include "Products/Portwatch/DeviceManager.h"
 #include "Products/Portwatch/Prompts.h"
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace portwatchtest;
 
 namespace
@@ -19,6 +22,7 @@ class RecordingHost : public DeviceManagerHost
 public:
     int updates = 0;
     std::vector<DeviceInstance*> closed;
+    std::vector<DeviceInstance*> arrived;
     void UpdateIcon() override { ++updates; }
     void ClosePrompts(DeviceInstance* thing) override
     {
@@ -27,6 +31,7 @@ public:
     }
     void OnNewMedia(DeviceInstance* thing, bool debounce, bool disc) override
     {
+        arrived.push_back(thing);
         ::OnNewMedia(thing, debounce, disc, nullptr);
     }
 };
@@ -77,11 +82,10 @@ protected:
         win::SetMessageBoxAnswerer(boxes);
         ClearAppPaths();
     }
-    void Start(std::vector<devices::DeviceRecord> present = {OpticalRecord()})
+    void Start(std::vector<devices::DeviceRecord> present = {OpticalRecord()}, DeviceManagerOptions options = {})
     {
         auto replay = std::make_unique<devices::ReplaySource>(std::move(present), std::vector<devices::DeviceRecord>{});
         source = replay.get();
-        DeviceManagerOptions options;
         options.source = std::move(replay);
         options.cameraModel = [](const std::string&) { return std::string("Directory Browse"); };
         options.cameraPort = [this](const std::string& usb) { return usb == "usb:001,007" ? "disk:" + camera : usb; };
@@ -405,4 +409,123 @@ TEST(MediaFiles, aLinkBackUpTheTreeIsEnteredOnce)
     EXPECT_TRUE(FolderHasMediaFiles(W(root)));
     std::error_code e;
     fs::remove_all(root, e);
+}
+
+namespace
+{
+// A presence check that holds one root's answer until the test lets it go.
+struct HeldCheck
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::u16string heldRoot;
+    bool entered = false; // the held root's check has begun
+    bool released = false;
+    int otherChecks = 0;
+
+    bool Check(const std::u16string& root)
+    {
+        std::unique_lock guard(lock);
+        if (root != heldRoot)
+        {
+            ++otherChecks;
+            return false;
+        }
+        entered = true;
+        changed.wait(guard, [&] { return released; });
+        return true;
+    }
+    void Release()
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    bool Entered()
+    {
+        std::lock_guard guard(lock);
+        return entered;
+    }
+    int OtherChecks()
+    {
+        std::lock_guard guard(lock);
+        return otherChecks;
+    }
+};
+} // namespace
+
+TEST_F(Reactions, removingTheDriveWhoseCheckIsInFlightGivesItsAnswerToNoOther)
+{
+    machine.Put("media/FIRST/DCIM/a.jpg");
+    const std::u16string first = machine.Mount("FIRST", "/dev/sdb1", "vfat");
+    const std::u16string second = machine.Mount("SECOND", "/dev/sdc1", "vfat");
+    fs::remove_all(machine.Folder("SECOND")); // no medium: it does not read
+    auto held = std::make_shared<HeldCheck>();
+    held->heldRoot = first;
+    struct Releaser
+    {
+        std::shared_ptr<HeldCheck> check;
+        ~Releaser() { check->Release(); }
+    } releaser{held};
+    DeviceManagerOptions options;
+    options.presenceCheck = [held](const std::u16string& root) { return held->Check(root); };
+    Start({}, std::move(options));
+    ASSERT_NE(manager.FindDrive(first), nullptr);
+    ASSERT_NE(manager.FindDrive(second), nullptr);
+    EXPECT_TRUE(manager.FindDrive(first)->HasMedia());
+    EXPECT_FALSE(manager.FindDrive(second)->HasMedia());
+
+    // The first drive's check is out when its volume goes away.
+    ASSERT_TRUE(win::test::PumpUntil([&] { return held->Entered(); }, 5000));
+    machine.Unmount("FIRST");
+    ASSERT_TRUE(win::test::PumpUntil([&] { return manager.FindDrive(first) == nullptr; }, 5000));
+    EXPECT_EQ(manager.CheckAnswers(), 0);
+
+    // Its answer ("present") arrives after the list moved up: the second
+    // drive, now where the first stood, must not take it.
+    held->Release();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return manager.CheckAnswers() >= 3 && held->OtherChecks() >= 2; }, 5000));
+    EXPECT_FALSE(manager.FindDrive(second)->HasMedia());
+    EXPECT_TRUE(host.arrived.empty()) << "a medium was seen where there is none";
+    EXPECT_TRUE(GetOpenPrompts().empty());
+    EXPECT_TRUE(programs.started.empty());
+    EXPECT_EQ(manager.GetThings().size(), 1u);
+}
+
+TEST_F(Reactions, sleepStopsWatchingAndWakingTakesWhatChangedMeanwhile)
+{
+    constexpr char kLogin1[] = "org.freedesktop.login1";
+    constexpr char kPath[] = "/org/freedesktop/login1";
+    constexpr char kManager[] = "org.freedesktop.login1.Manager";
+    win::test::PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(bus.Own(kLogin1));
+    GetWatcherSettings().SetAutoAcquire(ActionImport);
+    machine.Put("media/CARD/DCIM/a.jpg");
+    const std::u16string card = machine.Mount("CARD", "/dev/sdb1", "vfat");
+    DeviceManagerOptions options;
+    options.sleepBusAddress = bus.Address();
+    Start({}, std::move(options));
+    ASSERT_TRUE(manager.FollowsSleep());
+    ASSERT_NE(manager.FindDrive(card), nullptr);
+    EXPECT_TRUE(manager.IsPolling());
+
+    ASSERT_TRUE(bus.EmitBool(kLogin1, kPath, kManager, "PrepareForSleep", true));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return manager.IsSuspended(); }, 5000));
+    EXPECT_FALSE(manager.IsPolling());
+    const int answersAsleep = manager.CheckAnswers();
+
+    // While asleep the card was swapped for another one.
+    machine.Unmount("CARD");
+    machine.Put("media/OTHER/DCIM/b.jpg");
+    const std::u16string other = machine.Mount("OTHER", "/dev/sdc1", "vfat");
+    ASSERT_TRUE(bus.EmitBool(kLogin1, kPath, kManager, "PrepareForSleep", false));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !manager.IsSuspended(); }, 5000));
+    EXPECT_EQ(manager.FindDrive(card), nullptr);
+    ASSERT_NE(manager.FindDrive(other), nullptr);
+    ASSERT_TRUE(WaitForStarts(1));
+    EXPECT_EQ(Starts(), (std::vector<std::vector<std::string>>{{"/detect:" + N(other)}}));
+    // Polling goes on after waking (one check asked before the sleep may
+    // still have been out).
+    ASSERT_TRUE(win::test::PumpUntil([&] { return manager.CheckAnswers() >= answersAsleep + 2; }, 5000));
 }

@@ -5,6 +5,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/browse/FolderListView.h"
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
             NoteFrameJournal(u"message " + box.text);
             return 0;
         });
+    // The browser shows its folder in a file list.
+    InstallFolderListView();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

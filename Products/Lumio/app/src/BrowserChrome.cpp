@@ -166,6 +166,8 @@ void CBrowser::OnCreated()
                                  {ID_TB_REFRESH, Text(kTextRefresh)}});
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), nullptr, nullptr);
+    if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
+        folderView = maker(*this, hwnd);
     LayoutChrome();
     ShowFolderInChrome();
 }
@@ -203,11 +205,15 @@ void CBrowser::LayoutChrome()
         const int parts[kStatusParts] = {half, -1};
         SendMessageW(statusBar, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(parts));
     }
+    if (folderView)
+        folderView->MoveTo(GetViewRect());
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void CBrowser::ShowFolderInChrome()
 {
+    if (folderView)
+        folderView->ShowFolder(currentFolder);
     if (!statusBar)
         return;
     const std::u16string folder = Text(kTextFolder) + u" " + currentFolder;

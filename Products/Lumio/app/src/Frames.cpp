@@ -276,8 +276,17 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- the browser ---------------------------------------------------------------------------------------------
 
+namespace
+{
+BrowserFolderViewMaker g_folderViewMaker = nullptr;
+} // namespace
+
+void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker) { g_folderViewMaker = maker; }
+BrowserFolderViewMaker GetBrowserFolderViewMaker() { return g_folderViewMaker; }
+
 CBrowser::~CBrowser()
 {
+    folderView.reset();
     if (menu)
     {
         if (hwnd && IsWindow(hwnd))
@@ -387,6 +396,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         LayoutChrome();
         return 0;
+    case WM_DESTROY:
+        folderView.reset(); // its list window goes while this window still exists
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_PAINT:
         PaintView();
         return 0;

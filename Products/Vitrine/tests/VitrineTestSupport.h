@@ -1,0 +1,91 @@
+// What the slide show's tests share: solid 32-bit pictures, themes written
+// to a scratch folder with pictures ImageMagick makes, and the decoders.
+#pragma once
+
+#include "Common/imaging/DIBFactory.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Vitrine/FrameDrawing.h"
+#include "Products/Vitrine/Themes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vitrinetest
+{
+namespace fs = std::filesystem;
+
+inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+// A picture of one colour, 0xAARRGGBB.
+inline CDIBPtr Solid(int width, int height, DWORD argb)
+{
+    CDIBPtr picture(new CDIB(width, height, 32, 0, nullptr, nullptr, FALSE));
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = picture->GetScanLine(y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(row + x * 4, &argb, 4);
+    }
+    return picture;
+}
+
+inline void LoadDecoders()
+{
+    static bool done = [] {
+        win::test::InitGui();
+        CreateDIBFactory();
+        CPlugInManager& pm = GetPlugInManager();
+        pm.SetProgramFolder(W(std::string(LUMIO_BINARY_DIR) + "/bin").c_str());
+        PlugInHostInfo info;
+        info.productName = u"Lumio";
+        info.silent = 1;
+        pm.Initialize(info);
+        pm.ScanPlugIns(PLUGIN_DECODERS);
+        pm.AddFolderAndScan(PLUGIN_DECODERS, W(VITRINE_TEST_PLUGIN_DIR).c_str());
+        return true;
+    }();
+    (void)done;
+}
+
+// A scratch folder, removed with the object.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "lumio-vitrine-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code e;
+        if (!path.empty())
+            fs::remove_all(path, e);
+    }
+    std::string path;
+};
+
+// A PNG of one colour with alpha made by ImageMagick ("#RRGGBBAA").
+inline bool MakePng(const std::string& path, int width, int height, const std::string& colour)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " 'xc:" +
+                                colour + "' 'PNG32:" + path + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+} // namespace vitrinetest
