@@ -649,6 +649,16 @@ struct BLENDFUNCTION
 // (all four channels), dst = s + dst * (1 - s.alpha / 255).
 BOOL AlphaBlend(HDC dst, int x, int y, int cx, int cy, HDC src, int xs, int ys, int cxs, int cys,
                 BLENDFUNCTION blend);
+// UpdateLayeredWindow: a WS_EX_LAYERED top-level window moves to `dst`
+// (screen), takes `size` and shows the source DC's pixels from `src`:
+// premultiplied 32-bit BGRA, drawn with the blend's constant alpha; where a
+// pixel's alpha is 0 the mouse passes through. Only ULW_ALPHA (or 0, opaque
+// constant alpha) is taken; the key is not used.
+#define ULW_COLORKEY 0x00000001
+#define ULW_ALPHA 0x00000002
+#define ULW_OPAQUE 0x00000004
+BOOL UpdateLayeredWindow(HWND hwnd, HDC dstDc, POINT* dst, SIZE* size, HDC srcDc, POINT* src, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags);
 using COLOR16 = USHORT;
 struct TRIVERTEX
 {

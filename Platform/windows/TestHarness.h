@@ -81,6 +81,17 @@ Image RenderWindow(HWND hwnd);
 Image ReadBitmap(HBITMAP bitmap);
 bool SavePng(const Image& image, const std::string& path);
 
+// A layered window's last UpdateLayeredWindow: its premultiplied pixels as
+// given (0xAARRGGBB), the constant alpha and how many updates there were
+// (0: none; the other fields are then empty).
+struct LayeredUpdate
+{
+    Image pixels;
+    int constantAlpha = -1;
+    int count = 0;
+};
+LayeredUpdate LastLayeredUpdate(HWND hwnd);
+
 // A message bus of the test's own: a dbus-daemon started by the object, in a
 // folder of its own, ended with it.
 class PrivateBus

@@ -4,6 +4,7 @@
 #include "GdiObjects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -213,7 +214,24 @@ QRect DeviceArea(const Dc& dc, int x, int y, int cx, int cy, bool& flipX, bool& 
 template <int FromBits, int ToBits>
 inline void CopyRow(const BYTE* in, BYTE* out, int count, DWORD sourceAlpha, DWORD keep, DWORD targetAlpha)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if constexpr (FromBits == 24 && ToBits == 32 && std::endian::native == std::endian::little)
+    {
+        // Four pixels from three words: the colour bits always pass `keep`,
+        // the alpha byte is the same for every pixel.
+        const DWORD high = (0xFF000000u & keep) | targetAlpha;
+        for (; i + 4 <= count; i += 4)
+        {
+            DWORD w[3], p[4];
+            std::memcpy(w, in + i * 3, sizeof w);
+            p[0] = (w[0] & 0xFFFFFFu) | high;
+            p[1] = (w[0] >> 24 | (w[1] & 0xFFFFu) << 8) | high;
+            p[2] = (w[1] >> 16 | (w[2] & 0xFFu) << 16) | high;
+            p[3] = (w[2] >> 8) | high;
+            std::memcpy(out + i * 4, p, sizeof p);
+        }
+    }
+    for (; i < count; ++i)
     {
         DWORD v;
         if constexpr (FromBits == 32)

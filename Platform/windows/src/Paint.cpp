@@ -122,7 +122,9 @@ void ComposeLayered(QImage& target, const WindowPtr& w, QPoint at, const QRect& 
 
 void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
 {
-    if ((w->exStyle & WS_EX_LAYERED) && w->layeredFlags)
+    if ((w->exStyle & WS_EX_LAYERED) && w->hasLayeredUpdate)
+        ComposeLayeredUpdate(target, *w, at, clip);
+    else if ((w->exStyle & WS_EX_LAYERED) && w->layeredFlags)
         ComposeLayered(target, w, at, clip);
     else
         ComposeOpaque(target, w, at, clip);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QBitmap>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -172,6 +173,16 @@ protected:
         if (!w)
             return;
         PaintNow(w);
+        if (w->hasLayeredUpdate)
+        {
+            QPainter p(this);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(rect(), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setOpacity(w->updateAlpha / 255.0);
+            p.drawImage(0, 0, w->layeredPixels);
+            return;
+        }
         if (!w->backing)
             return;
         QPainter p(this);
@@ -420,6 +431,19 @@ void SyncWidgetOpacity(Window& w)
         return;
     bool alpha = (w.exStyle & WS_EX_LAYERED) && (w.layeredFlags & LWA_ALPHA);
     w.widget->setWindowOpacity(alpha ? w.layeredAlpha / 255.0 : 1.0);
+}
+
+void SyncWidgetLayeredUpdate(Window& w)
+{
+    if (!w.widget)
+        return;
+    if (IsTopLevel(w) && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    {
+        w.widget->setAttribute(Qt::WA_TranslucentBackground);
+        w.widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        w.widget->setMask(QBitmap::fromImage(w.layeredPixels.createAlphaMask()));
+    }
+    w.widget->update();
 }
 
 void SyncWidgetZOrder(Window& parent)

@@ -170,6 +170,9 @@ WindowPtr WindowAt(const WindowPtr& parent, POINT clientPt, UINT flags, bool hit
             continue;
         if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT))
             continue;
+        if (hitTest && c->hasLayeredUpdate &&
+            LayeredUpdateIsClearAt(*c, POINT{clientPt.x - c->rect.left, clientPt.y - c->rect.top}))
+            continue;
         if (hitTest)
         {
             POINT screen = ClientOrigin(*parent);

@@ -106,7 +106,18 @@ struct Window
     DWORD layeredFlags = 0;
     BYTE layeredAlpha = 255;
     COLORREF layeredKey = 0;
+    // UpdateLayeredWindow: from the first update on the window shows these
+    // premultiplied pixels (window-sized) at `updateAlpha`, not its backing;
+    // where their alpha is 0 the mouse passes through.
+    bool hasLayeredUpdate = false;
+    QImage layeredPixels;
+    BYTE updateAlpha = 255;
+    int layeredUpdates = 0;
 };
+// Whether the window's last layered update shows nothing at a point (window coordinates).
+bool LayeredUpdateIsClearAt(const Window& w, POINT windowPoint);
+// The layered window's last update composed over `target` at `at`.
+void ComposeLayeredUpdate(QImage& target, const Window& w, QPoint at, const QRect& clip);
 using WindowPtr = std::shared_ptr<Window>;
 
 // ---- classes ----------------------------------------------------------------------
@@ -266,6 +277,8 @@ void SyncWidgetGeometry(Window& w);
 void SyncWidgetVisible(Window& w);
 void SyncWidgetShape(Window& w);
 void SyncWidgetOpacity(Window& w);
+// Shows the last layered update: translucent, the mouse passing where alpha is 0.
+void SyncWidgetLayeredUpdate(Window& w);
 void SyncWidgetZOrder(Window& parent);
 void SyncWidgetTitle(Window& w);
 void ReapWidgets();

@@ -55,6 +55,11 @@ public:
     virtual std::vector<Folder> CollectDefaultExcludedFolders() = 0;
 };
 
+// In a namespace of its own: the browser's full interface (Browser.h) has
+// the same name, and two classes of one name in one program would share
+// one vtable and one type_info.
+namespace options_frame
+{
 class IBrowser
 {
 public:
@@ -78,6 +83,8 @@ public:
         return FALSE;
     }
 };
+} // namespace options_frame
+using options_frame::IBrowser;
 
 // The property pickers of the properties pane, which pages open. Until the
 // properties pane installs its pickers, none is offered and a picker button
