@@ -1,0 +1,58 @@
+// The base of the program's docking panes, over the kit's: a pane that
+// floats can fade. While the pointer stays away its mini frame fades down to
+// the minimum alpha and loses its caption and frame (the window region is cut
+// to the client area); when the pointer comes in, the whole window shows
+// again and it fades up to the maximum. On a monitor other than its frame's
+// it goes fully opaque. The pane also runs OnFirstShow once.
+//
+//     pane.SetFading(TRUE, /*startAlpha=*/0, /*minAlpha=*/64, /*maxAlpha=*/255, /*nearStep=*/25, /*farStep=*/10);
+//
+// User-interface thread only.
+#pragma once
+
+#include "Platform/dock/DockingControlBar.h"
+
+class CLumioDockingControlBar : public CBCGPDockingControlBar
+{
+public:
+    static constexpr UINT_PTR kFadeTimer = 100;
+    static constexpr UINT kFastTick = 30;  // ms while the alpha moves
+    static constexpr UINT kSlowTick = 100; // ms once it settled
+
+    CLumioDockingControlBar();
+
+    // Stores the values (the current alpha becomes the start alpha) and
+    // switches fading on or off; 1.
+    int SetFading(BOOL enabled, int startAlpha, int minAlpha, int maxAlpha, int nearStep, int farStep);
+    void SetCanFloat(int flag) { floatable = flag; }
+    BOOL CanFloat() const override { return floatable; }
+    int IsInitialized() const { return firstShown; }
+    int GetCurrentAlpha() const { return currentAlpha; }
+    // The interval the fade timer runs at (0: stopped).
+    UINT GetTickInterval() const { return tickInterval; }
+
+protected:
+    // Once, at the first WM_SHOWWINDOW.
+    virtual void OnFirstShow() {}
+    void OnAfterFloat() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnFadeTick();
+    void ApplyAlpha();
+    void MakeRootLayered(bool on);
+    void StartTimer(UINT interval);
+    bool CursorInsideRoot() const;
+
+    int firstShown = 0;
+    int fading = 0;
+    int startAlpha = 0;
+    int minAlpha = 128;
+    int maxAlpha = 255;
+    int farStep = 50;
+    int nearStep = 20;
+    int currentAlpha = 255;
+    int lastVisible = -1;
+    int floatable = 1;
+    UINT tickInterval = 0;
+};
