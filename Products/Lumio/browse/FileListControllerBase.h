@@ -32,6 +32,7 @@
 #include "Products/Lumio/browse/ThumbnailRequest.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class IBrowser;
@@ -93,6 +94,8 @@ public:
     virtual void DrawInsertMark(int index, bool after, bool erase) { (void)index, (void)after, (void)erase; }
     // Tells the window that the selection changed.
     virtual void SelectionChanged() {}
+    // The item at a client point, -1 when none.
+    virtual int HitTest(POINT client) { return (void)client, -1; }
 };
 
 // Which catalog data a view needs: the eight overlay flags (metadata,
@@ -254,6 +257,40 @@ public:
     // The drop insertion mark before an item; index == item count: after
     // the last item.
     virtual void DrawInsertMark(int index, BOOL erase);
+    // ---- context menus ----
+    // Sub-menus of the program's context menu.
+    enum ContextSubmenu
+    {
+        kSubmenuPictures = 0,
+        kSubmenuFolders = 1,
+        kSubmenuNothingSelected = 2,
+        kSubmenuOtherFiles = 3,
+    };
+    // What the sub-menu choice looks at: the selected entries, and the entry
+    // under the point (null when none).
+    struct MenuSelection
+    {
+        int selected = 0;
+        bool anyFolder = false;
+        bool anyOtherFile = false; // neither folder nor picture
+        bool pointOnItem = false;
+        bool pointOnFolder = false;
+        bool pointOnPicture = false;
+    };
+    static int ChooseContextSubmenu(const MenuSelection& selection);
+    // The shell's menu is used when the option is on and neither Shift
+    // (without F10) nor Ctrl is held, or when it is off and one of them is.
+    static bool UsesShellMenu(bool shellMenuAsDefault, bool shift, bool f10, bool ctrl);
+    // The context menu at a point in list co-ordinates: the shell's menu for
+    // the selected files, or the program's menu (GetContextMenuId) with its
+    // sub-menu for the selection, its commands sent to the host's window.
+    virtual void ShowContextMenu(POINT point);
+    // The program's context menu resource; none (0) in the base.
+    virtual UINT GetContextMenuId() { return 0; }
+    // The paths of the selected entries that are files or folders on disk;
+    // false when any selected entry has none.
+    bool GetSelectedShellPaths(std::vector<std::u16string>& paths);
+
     // Opens the focused item (Enter, a double click); nothing in the base.
     virtual void OpenFocusedItem() {}
     // Called when a selection command leaves the list without items.

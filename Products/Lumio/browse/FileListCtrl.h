@@ -128,6 +128,7 @@ public:
     void CentreItem(int index) override;
     void ReloadItems(int focusIndex) override { ResetItemCount(focusIndex); }
     void DrawInsertMark(int index, bool after, bool erase) override;
+    int HitTest(POINT client) override { return HitTestItem(client); }
     // The insertion mark's line in client co-ordinates (empty when none).
     RECT GetInsertMarkRect() const { return insertMarkShown ? insertMark : RECT{}; }
     // Thickness of the mark's line and length of its end ticks.
@@ -140,6 +141,13 @@ protected:
     void OnKeyDown(UINT key);
     void OnChar(WCHAR character);
     void OnLeftButtonDown(POINT point);
+    // A right click selects the item under it (keeping a selection it is
+    // part of); the menu follows on release.
+    void OnRightButtonDown(POINT point);
+    // The context menu at a client point; from the keyboard, at the focused
+    // item (or the window's corner).
+    void ShowContextMenuAt(POINT client);
+    void ShowContextMenuFromKeyboard();
     int GetDrawFlags(int index);
     bool IsThumbnailFamily() const;
     int PainterMode() const;

@@ -2,6 +2,7 @@
 
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -12,10 +13,13 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 
 #include <algorithm>
@@ -1159,4 +1163,101 @@ void CFileListControllerBase::GetNeededData(NeededDataRecord& out)
                                [&](int i, int32_t& t) { o.GetInfoTipsLineTag(i, t); });
     }
     out.filled = 1;
+}
+
+// ---- context menus ------------------------------------------------------------------
+
+int CFileListControllerBase::ChooseContextSubmenu(const MenuSelection& s)
+{
+    if (s.selected == 0)
+        return kSubmenuNothingSelected;
+    if (s.selected == 1)
+    {
+        if (!s.pointOnItem)
+            return kSubmenuPictures;
+        if (s.pointOnFolder)
+            return kSubmenuFolders;
+        return s.pointOnPicture ? kSubmenuPictures : kSubmenuOtherFiles;
+    }
+    if (s.anyFolder)
+        return kSubmenuFolders;
+    return s.anyOtherFile ? kSubmenuOtherFiles : kSubmenuPictures;
+}
+
+bool CFileListControllerBase::UsesShellMenu(bool shellMenuAsDefault, bool shift, bool f10, bool ctrl)
+{
+    const bool modifier = (shift && !f10) || ctrl;
+    return shellMenuAsDefault ? !modifier : modifier;
+}
+
+bool CFileListControllerBase::GetSelectedShellPaths(std::vector<std::u16string>& paths)
+{
+    CDirRefTable chosen;
+    GetSelectedEntries(chosen);
+    for (int i = 0; i < chosen.GetCount(); ++i)
+    {
+        const std::u16string path = U16(chosen.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
+        if (path.empty() || path.front() != u'/')
+            return false;
+        paths.push_back(path);
+    }
+    return !paths.empty();
+}
+
+void CFileListControllerBase::ShowContextMenu(POINT point)
+{
+    const HWND list = GetListWindowHandle();
+    if (!listWindow || !list)
+        return;
+    POINT screen = point;
+    ClientToScreen(list, &screen);
+    auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    bool shellMenuAsDefault = false;
+    if (optionsStore)
+        shellMenuAsDefault = optionsStore->GetGenericOptions().Lock()->showShellContextAsDefault != 0;
+    if (UsesShellMenu(shellMenuAsDefault, held(VK_SHIFT), held(VK_F10), held(VK_CONTROL)))
+    {
+        std::vector<std::u16string> paths;
+        if (GetSelectedShellPaths(paths))
+            ShowShellContextMenu(list, paths, screen.x, screen.y);
+        return;
+    }
+
+    const UINT menuId = GetContextMenuId();
+    if (menuId == 0)
+        return;
+    MenuSelection selection;
+    CDirRefTable chosen;
+    selection.selected = GetSelectedEntries(chosen);
+    auto isFolder = [](const DirEntryRefCountPtr& e) {
+        return e->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) != FALSE;
+    };
+    auto isPicture = [](const DirEntryRefCountPtr& e) { return e->HasDecoderForExtension() != FALSE; };
+    for (int i = 0; i < chosen.GetCount(); ++i)
+    {
+        const bool folder = isFolder(chosen.GetAt(i));
+        selection.anyFolder = selection.anyFolder || folder;
+        selection.anyOtherFile = selection.anyOtherFile || (!folder && !isPicture(chosen.GetAt(i)));
+    }
+    if (DirEntryRefCountPtr under = GetEntry(listWindow->HitTest(point)); !under.IsNull())
+    {
+        selection.pointOnItem = true;
+        selection.pointOnFolder = isFolder(under);
+        selection.pointOnPicture = !selection.pointOnFolder && isPicture(under);
+    }
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+    if (!menu)
+        return;
+    HMENU sub = GetSubMenu(menu, ChooseContextSubmenu(selection));
+    HWND owner = host ? host->GetHostWindowAgain() : nullptr;
+    if (!owner && host)
+        owner = host->GetHostWindow();
+    if (!owner)
+        owner = GetParent(list);
+    if (host)
+        host->ComputeSelectionProperties(chosen);
+    // The owner's command handlers set the items' states as the menu opens.
+    if (sub && GetMenuItemCount(sub) > 0)
+        TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr);
+    DestroyMenu(menu);
 }

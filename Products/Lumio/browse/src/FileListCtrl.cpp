@@ -425,6 +425,11 @@ void CFileListCtrl::OnKeyDown(UINT key)
         controller->SelectAll();
         return;
     }
+    if (key == VK_APPS || (key == VK_F10 && Held(VK_SHIFT)))
+    {
+        ShowContextMenuFromKeyboard();
+        return;
+    }
     const int target = GetNavigationTarget(static_cast<int>(key), focus);
     if (target >= 0)
         ExtendSelection(target);
@@ -458,6 +463,34 @@ void CFileListCtrl::OnChar(WCHAR character)
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
+
+void CFileListCtrl::OnRightButtonDown(POINT point)
+{
+    if (editor)
+        EndLabelEdit(TRUE);
+    ::SetFocus(m_hWnd);
+    const int index = HitTestItem(point);
+    if (index >= 0 && !IsSelected(index))
+        FocusAndSelectOnly(index);
+    else if (index >= 0)
+        SetFocusIndex(index);
+}
+
+void CFileListCtrl::ShowContextMenuAt(POINT client)
+{
+    controller->ShowContextMenu(client);
+}
+
+void CFileListCtrl::ShowContextMenuFromKeyboard()
+{
+    POINT at{kLabelTextMargin, kLabelTextMargin};
+    if (focus >= 0 && IsItemVisible(focus))
+    {
+        const RECT r = GetItemRect(focus);
+        at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ShowContextMenuAt(at);
+}
 
 void CFileListCtrl::OnLeftButtonDown(POINT point)
 {
@@ -652,6 +685,10 @@ int CFileListCtrl::GetDrawFlags(int index)
         flags |= CThumbnail::kFocused;
     if (::GetFocus() == m_hWnd)
         flags |= CThumbnail::kListHasFocus;
+    // Folders get the drawn folder with their picture inside.
+    DirEntryRefCountPtr entry = controller->GetEntry(index);
+    if (!entry.IsNull() && entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+        flags |= CThumbnail::kFolderPicture;
     return flags;
 }
 
@@ -765,6 +802,32 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
+    case WM_RBUTTONDOWN:
+        OnRightButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_RBUTTONUP:
+        ShowContextMenuAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_CONTEXTMENU:
+        // From the keyboard (-1, -1) or sent by another window.
+        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1)
+        {
+            ShowContextMenuFromKeyboard();
+        }
+        else
+        {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(&at);
+            ShowContextMenuAt(at);
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && Held(VK_SHIFT))
+        {
+            ShowContextMenuFromKeyboard();
+            return 0;
+        }
+        break;
     case WM_LBUTTONDBLCLK:
         if (HitTestItem(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0)
             controller->OpenFocusedItem();
