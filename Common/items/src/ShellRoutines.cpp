@@ -58,34 +58,6 @@ std::vector<std::string> DataDirs()
     return dirs;
 }
 
-// The first entry for the type in one section of an ini-style list.
-std::string LookUp(const std::string& file, const std::string& section, const std::string& mimeType)
-{
-    std::ifstream in(file);
-    std::string line, current;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            current = line;
-            continue;
-        }
-        if (current != section)
-            continue;
-        auto eq = line.find('=');
-        if (eq == std::string::npos || line.substr(0, eq) != mimeType)
-            continue;
-        std::string first = line.substr(eq + 1);
-        auto semicolon = first.find(';');
-        if (semicolon != std::string::npos)
-            first.resize(semicolon);
-        return first;
-    }
-    return {};
-}
-
 // Every entry for the type in one section of an ini-style list, in order.
 std::vector<std::string> LookUpAll(const std::string& file, const std::string& section, const std::string& mimeType)
 {
@@ -111,6 +83,13 @@ std::vector<std::string> LookUpAll(const std::string& file, const std::string& s
                 ids.push_back(id);
     }
     return ids;
+}
+
+// The first entry for the type in one section of an ini-style list.
+std::string LookUp(const std::string& file, const std::string& section, const std::string& mimeType)
+{
+    const std::vector<std::string> ids = LookUpAll(file, section, mimeType);
+    return ids.empty() ? std::string() : ids.front();
 }
 
 // The user's and the system's mimeapps.list files, in the order the desktop
