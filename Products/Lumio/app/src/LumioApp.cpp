@@ -85,6 +85,11 @@ CLumioApp::~CLumioApp()
         frames.OnFrameClosed(frame);
     trayWnd.reset();
     instanceManager.Shutdown();
+    // The catalog layer's threads end with the application that started
+    // them, also when it never ran its end (tests).
+    if (catalogLayerStarted)
+        CDatabaseRequestManager::Instance().StopCatalogLayer();
+    catalogLayerStarted = 0;
     // An application that never ran its end (tests) still lets its plug-ins go.
     if (pluginManagerStarted)
         GetPlugInManager().Close();
