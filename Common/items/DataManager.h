@@ -178,6 +178,23 @@ public:
     virtual BOOL GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
                               const std::vector<INT64>& fieldIds);
 
+    // ---- an asset's catalog row (FALSE without a catalog) ------------------------
+    // Reads the columns of the mask (two words of AssetColumn bits) and the
+    // values of the field ids into the row, found by its asset id or else by
+    // its folder id and name; the columns read join the row's known mask.
+    virtual BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds);
+    // Writes the row's dirty columns and changed field values, found as
+    // above. A missing row is added (its new id set in the row) only with
+    // addIfMissing and when the row has a folder id, a file-type id and a
+    // name; replaceMetadata drops the scanned metadata and the EXIF date
+    // first. The caller clears the dirty mask on success.
+    virtual BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata);
+    // The asset id of a file by folder and name; found says whether there is
+    // a row.
+    virtual BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found);
+    // The position of an asset among the items of a category.
+    virtual BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position);
+
     // Whether the display of the path's extension is suppressed.
     virtual bool IsExtensionHidden(const WCHAR* path);
     void SetHideKnownExtensions(bool hide) { hideKnownExtensions = hide; }

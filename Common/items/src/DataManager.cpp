@@ -238,6 +238,19 @@ BOOL CDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG f
     return FALSE; // no catalog is attached
 }
 
+// Without a catalog there is no row to read, write or find.
+BOOL CDataManager::FetchAssetRow(CEntryAssetRec&, const DWORD[2], const std::vector<INT64>&) { return FALSE; }
+BOOL CDataManager::UpdateAssetRow(CEntryAssetRec&, BOOL, BOOL) { return FALSE; }
+BOOL CDataManager::LookUpAssetID(INT64, const WCHAR*, INT64* assetId, BOOL* found)
+{
+    if (assetId)
+        *assetId = 0;
+    if (found)
+        *found = FALSE;
+    return FALSE;
+}
+BOOL CDataManager::SetCategorySortOrder(INT64, INT64, int) { return FALSE; }
+
 bool CDataManager::IsExtensionHidden(const WCHAR* path)
 {
     if (!hideKnownExtensions || !path)
