@@ -156,6 +156,10 @@ public:
     // Drops the field values and the EXIF date.
     bool DiscardScannedMetadata();
 
+    // Reads the file's times, size, attributes, read-only and hidden state
+    // into the row (known and dirty); false when the file cannot be read.
+    bool RefreshFromDisk();
+
     // ---- row columns (access as AssetAccess) ------------------------------------
     bool GetCaption(CWideString& out, int access);
     bool GetAuthor(CWideString& out, int access);

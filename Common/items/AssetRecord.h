@@ -129,6 +129,10 @@ struct CEntryFieldValue
 
 using CEntryFieldValueMap = std::map<INT64, CEntryFieldValue>;
 
+struct CEntryAssetRec;
+// The rows a catalog query answers with, owned by whoever holds the vector.
+using CatalogAssetRows = std::vector<std::unique_ptr<CEntryAssetRec>>;
+
 // The catalog row of one file or folder.
 struct CEntryAssetRec
 {
@@ -177,6 +181,7 @@ struct CEntryAssetRec
     std::unique_ptr<CEntryFieldValueMap> fieldValues; // null until a read asks for values
     DWORD known[2] = {0, 0};
     DWORD dirty[2] = {0, 0};
+    CWideString folderPath; // the folder's full path, filled when a query asks for it (FullPath)
     int writeStatus = 0; // set by the catalog when a fetch could not fill the row
     DWORD flags = 0;
     DWORD loadFlags = 0; // bit 0x10: filled by a batched read

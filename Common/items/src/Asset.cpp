@@ -109,17 +109,7 @@ CWideString CAsset::LastComponent(const CWideString& p)
     return CWideString(slash ? slash + 1 : text);
 }
 
-CWideString CAsset::GetName() const
-{
-    CWideString p = GetPath();
-    const WCHAR* text = p.GetText();
-    if (!text)
-        return {};
-    const WCHAR* slash = wcsrchr(text, u'/');
-    if (slash && slash[1] == 0 && slash != text)
-        return CWideString(text); // a trailing separator: no name part
-    return CWideString(slash ? slash + 1 : text);
-}
+CWideString CAsset::GetName() const { return LastComponent(GetPath()); }
 
 CWideString CAsset::GetFolderPath() const
 {

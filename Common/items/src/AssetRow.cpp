@@ -102,6 +102,7 @@ CEntryAssetRec& CEntryAssetRec::operator=(const CEntryAssetRec& other)
     known[1] = other.known[1];
     dirty[0] = other.dirty[0];
     dirty[1] = other.dirty[1];
+    folderPath = other.folderPath;
     writeStatus = other.writeStatus;
     flags = other.flags;
     loadFlags = other.loadFlags;
@@ -479,6 +480,25 @@ bool CAsset::DiscardScannedMetadata()
     record->fieldValues.reset();
     record->exifDate = FILETIME{};
     record->Forget(AssetColumn::ExifDate);
+    return true;
+}
+
+bool CAsset::RefreshFromDisk()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!ReadFileFacts(&data))
+        return false;
+    AssetLock held(*this);
+    CEntryAssetRec& r = *record;
+    r.modified = data.ftLastWriteTime;
+    r.created = data.ftCreationTime;
+    r.accessed = data.ftLastAccessTime;
+    r.size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    r.attributes = int(data.dwFileAttributes);
+    r.isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? RowYes : RowNo;
+    r.isHidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? RowYes : RowNo;
+    r.MarkChanged(AssetColumn::Modified | AssetColumn::Created | AssetColumn::Accessed | AssetColumn::Size |
+                  AssetColumn::Attributes | AssetColumn::IsReadOnly | AssetColumn::IsHidden);
     return true;
 }
 

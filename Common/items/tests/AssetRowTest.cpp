@@ -4,16 +4,21 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/items/FolderRecords.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "FolderIds.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -37,22 +42,7 @@ public:
     }
     BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE, CEntryFolderRec& out) override
     {
-        std::lock_guard<std::mutex> g(lock);
-        const std::string key = std::to_string(parentId) + "/" + N(CWideString(name));
-        auto found = folders.find(key);
-        if (found == folders.end())
-        {
-            if (!create)
-                return FALSE;
-            found = folders.emplace(key, INT64(folders.size()) + 1).first;
-        }
-        out.folderId = found->second;
-        out.rootId = rootId;
-        out.parentId = parentId;
-        out.name = name;
-        constexpr BYTE kExcluded = 1, kIncluded = 255;
-        out.exclusion = excludedNames.count(N(CWideString(name))) ? kExcluded : kIncluded;
-        return TRUE;
+        return folderIds.Get(rootId, parentId, name, create, out);
     }
     INT64 FindFileTypeID(const WCHAR* extension) override
     {
@@ -170,7 +160,7 @@ public:
     }
 
     static constexpr INT64 kRoot = 7;
-    std::set<std::string> excludedNames;
+    FolderIds folderIds;
     bool failWrites = false;
     std::vector<std::string> typeAsked;
 
@@ -189,7 +179,6 @@ private:
     }
 
     std::mutex lock;
-    std::map<std::string, INT64> folders;
     std::map<INT64, CEntryAssetRec> rows;
     std::vector<Call> calls;
     INT64 nextId = 500;
@@ -285,7 +274,7 @@ TEST_F(AnAssetRow, writesASetterNowMarksItOnlyOrRefusesAVetoedLocation)
         SCOPED_TRACE(n);
         const std::string folder = scratch.Folder("f" + std::to_string(n++));
         if (c.vetoed)
-            catalog.excludedNames.insert(folder.substr(folder.rfind('/') + 1));
+            catalog.folderIds.excluded.insert(folder.substr(folder.rfind('/') + 1));
         const std::string path = folder + "/pic.jpg";
         scratch.File(path.substr(scratch.path.size() + 1));
         catalog.AddRow(catalog.FolderIdOf(folder), "pic.jpg");
@@ -384,7 +373,7 @@ TEST_F(AnAssetRow, answersTheWriteResultOfSyncAndClearLastScanDateAndKeepsTheDir
 
     // A vetoed location is not written: true, and no call.
     const std::string folder = scratch.Folder("skipped");
-    catalog.excludedNames.insert("skipped");
+    catalog.folderIds.excluded.insert("skipped");
     ASSERT_NE(catalog.FolderIdOf(folder), 0);
     DirEntryRefCountPtr vetoed = Entry(scratch.File("skipped/v.jpg"));
     catalog.ClearCalls();
@@ -535,4 +524,77 @@ TEST(AnAssetExistence, comparesNamesWithCase)
     CAsset lower(W(scratch.Path("img.jpg")).c_str(), &manager);
     EXPECT_TRUE(upper.Exists(true));
     EXPECT_FALSE(lower.Exists(true));
+}
+
+TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
+{
+    // Four catalogued files shared by every thread.
+    std::vector<DirEntryRefCountPtr> shared;
+    for (int i = 0; i < 4; ++i)
+        shared.push_back(Catalogued("s" + std::to_string(i) + ".jpg", "start"));
+    std::atomic<bool> failed{false};
+    std::mutex endLock;
+    std::condition_variable ended;
+    int running = 8;
+    auto finish = [&] {
+        std::lock_guard<std::mutex> g(endLock);
+        --running;
+        ended.notify_all();
+    };
+    std::vector<std::thread> threads;
+    // One thread sorts a table of the entries by sort order (the batched
+    // row read locks every asset of the table at once) and by rating.
+    threads.emplace_back([&] {
+        CDirRefTable table;
+        for (const DirEntryRefCountPtr& e : shared)
+            table.Add(e);
+        for (int round = 0; round < 60; ++round)
+        {
+            table.Sort(&catalog, /*sortKey=*/round % 2 ? 2 : 21, /*descending=*/0, /*folderTestArgument=*/0,
+                       /*foldersFirst=*/1, /*useSortOrder=*/1, /*useCustomPositions=*/0, /*loadPolicy=*/3);
+            if (table.GetCount() != 4)
+                failed = true;
+        }
+        finish();
+    });
+    for (int t = 0; t < 7; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 60; ++round)
+            {
+                CAsset* asset = shared[size_t((t + round) % 4)]->GetAsset();
+                const std::u16string text = u"thread " + std::u16string(1, char16_t(u'0' + t));
+                if (!asset->SetCaption(text.c_str(), AccessDefault, false) ||
+                    !asset->SetRating(round % 5, AccessDefault, false))
+                    failed = true;
+                CWideString caption;
+                int rating = -1;
+                if (!asset->GetCaption(caption, round % 3 == 0 ? AccessReload : AccessDefault) ||
+                    !asset->GetRating(rating, AccessCatalog) || rating < 0 || rating > 4)
+                    failed = true;
+                asset->IsTagged(AccessReload);
+                asset->SetSortOrder(round, /*catalogue=*/true);
+                asset->Sync(false, false);
+            }
+            finish();
+        });
+    {
+        // A deadlock fails here instead of hanging the run.
+        std::unique_lock<std::mutex> wait(endLock);
+        if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
+        {
+            ADD_FAILURE() << "the threads did not finish: a deadlock";
+            std::abort();
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(failed);
+    for (const DirEntryRefCountPtr& e : shared)
+    {
+        const std::string caption = N(catalog.Row(e->GetAsset()->GetAssetID()).caption);
+        EXPECT_EQ(caption.rfind("thread ", 0), 0u) << caption;
+        e->GetAsset()->Lock();
+        EXPECT_FALSE(e->GetAsset()->GetRecord()->IsDirty(AssetColumn::Caption | AssetColumn::Rating));
+        e->GetAsset()->Unlock();
+    }
 }
