@@ -13,12 +13,16 @@
 
 namespace
 {
-static_assert(AssetColumn::FileTypeId == ASSET_FILE_TP_ID && AssetColumn::Rating == ASSET_RATING &&
-              AssetColumn::Categorised == ASSET_HAS_CATEGORIES && AssetColumn::HasText == ASSET_HAS_ANNOTATION &&
-              AssetColumn::Derived3 == ASSET_REMOVABLE && AssetColumn::FullPath == ASSET_FOLDER_PATH &&
-              AssetColumn::RecordCreated == ASSET_RECCREDATE);
-static_assert(AssetColumn2::Tagged == ASSET2_TAGGED && AssetColumn2::CatalogNewer == ASSET2_VORDBUPOFF &&
-              AssetColumn2::CatalogInfoEmbedded == ASSET2_HASVORDBSC && AssetColumn2::Online == ASSET2_VORONLINE);
+// Both rows name their columns with the same bits.
+constexpr bool SameBit(DWORD a, DWORD b) { return a == b; }
+static_assert(SameBit(AssetColumn::FileTypeId, ASSET_FILE_TP_ID) && SameBit(AssetColumn::Rating, ASSET_RATING) &&
+              SameBit(AssetColumn::Categorised, ASSET_HAS_CATEGORIES) &&
+              SameBit(AssetColumn::HasText, ASSET_HAS_ANNOTATION) && SameBit(AssetColumn::Derived3, ASSET_REMOVABLE) &&
+              SameBit(AssetColumn::FullPath, ASSET_FOLDER_PATH) &&
+              SameBit(AssetColumn::RecordCreated, ASSET_RECCREDATE));
+static_assert(SameBit(AssetColumn2::Tagged, ASSET2_TAGGED) && SameBit(AssetColumn2::CatalogNewer, ASSET2_VORDBUPOFF) &&
+              SameBit(AssetColumn2::CatalogInfoEmbedded, ASSET2_HASVORDBSC) &&
+              SameBit(AssetColumn2::Online, ASSET2_VORONLINE));
 
 CString Text(const CWideString& s) { return CString(s.GetText() ? s.GetText() : u""); }
 CWideString Text(const CString& s) { return CWideString(s.GetString()); }
@@ -121,6 +125,8 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
     read.hasText = from.hasAnnotation;
     read.derived3 = from.isRemovable;
     to.assetId = from.ASSET_ID;
+    if (mask[0] & ASSET_FOLDER_PATH)
+        to.folderPath = Text(from.folderPath);
     for (int word = 0; word < 2; ++word)
         for (int b = 0; b < 32; ++b)
         {

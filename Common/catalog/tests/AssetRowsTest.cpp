@@ -10,6 +10,7 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/AssetRecord.h"
+#include "Common/items/DataManagerHost.h"
 
 #include "CatalogTestSupport.h"
 
@@ -45,6 +46,10 @@ protected:
             ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
             asset = record.ASSET_ID;
         }
+        // The host lets the catalog open.
+        DataManagerHostCallbacks host{};
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
         pool = std::make_unique<CDBConnectionPool>(CDBConnectionPoolOptions{.shutdownPauses = 0});
         operations = std::make_unique<CLocalProtocols>(pool.get());
         path = Widen(Folder("cat"));
@@ -55,6 +60,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        SetDataManagerHostCallbacks(nullptr);
         operations.reset();
         pool.reset();
         CDBUpdateNotifQueue::Instance().Reset();
