@@ -253,6 +253,8 @@ public:
         view->setAcceptDrops(options.acceptDrops);
         page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
         page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+        // Local pages stay local: they cannot reach remote addresses.
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 
         bridge = new ExternalBridge;
         bridge->setParent(view);
@@ -294,7 +296,11 @@ public:
         if (view)
         {
             win::SetHostedWidget(host, nullptr);
+            // Nothing the engine still sends reaches this object or its listener.
+            QObject::disconnect(page, nullptr, view, nullptr);
             page->listener = nullptr;
+            bridge->loaded = nullptr;
+            bridge->object = nullptr;
             delete view; // the page, channel and bridge with it
         }
     }
