@@ -2,11 +2,18 @@
 
 #include "Products/Vitrine/FrameWnd.h"
 
+#include "Common/imaging/Image.h"
+#include "Products/Vitrine/FolderScan.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 
 namespace
 {
@@ -15,6 +22,10 @@ constexpr int kButtonLeft = 20;
 constexpr int kButtonGap = 8;
 constexpr int kCloseRightMargin = 23;
 constexpr int kFullStrength = 255;
+constexpr UINT kMsPerSecond = 1000;
+// The worker's full list, posted to the frame: wParam the scan's number,
+// lParam the sorted list (a payload).
+constexpr UINT WM_FULLSCANDONE = WM_USER + 0x140;
 
 int Width(const CDIBPtr& p)
 {
@@ -33,17 +44,28 @@ CTFrameWnd::~CTFrameWnd()
 
 bool CTFrameWnd::Create(FrameWndOptions options)
 {
-    static const ATOM registered = [] {
+    // Every frame of the program has a class of its own name; a name used
+    // again takes the class already there.
+    WNDCLASSW known{};
+    if (!GetClassInfoW(nullptr, options.className.c_str(), &known))
+    {
         WNDCLASSW wc{};
+        wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &CTFrameWnd::WindowProc;
-        wc.lpszClassName = FRAME_WINDOW_CLASS;
+        wc.lpszClassName = options.className.c_str();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        return RegisterClassW(&wc);
-    }();
-    (void)registered;
+        if (!RegisterClassW(&wc))
+            return false;
+    }
     style = options.style;
     opacity = options.opacity;
     paused = options.paused;
+    slideSeconds = std::max(options.slideSeconds, kMinimumSlideSeconds);
+    sequence = options.sequence == SEQUENCE_RANDOM ? SEQUENCE_RANDOM : SEQUENCE_FOLDER;
+    transition = options.transition;
+    folder = options.folder;
+    includeSubFolders = options.includeSubFolders;
+    skipHidden = options.skipHidden;
     if (style)
     {
         const STYLERES* buttons = style->buttons || !options.buttonStyle ? style : options.buttonStyle;
@@ -51,12 +73,18 @@ bool CTFrameWnd::Create(FrameWndOptions options)
             buttonPictures[i] = buttons->button[i];
     }
     const RECT& r = options.rect;
-    hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, FRAME_WINDOW_CLASS, options.title.c_str(), WS_POPUP,
-                           r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, this);
+    const DWORD exStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | (options.topmost ? WS_EX_TOPMOST : 0);
+    hwnd = CreateWindowExW(exStyle, options.className.c_str(), options.title.c_str(), WS_POPUP, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, this);
     if (!hwnd)
         return false;
     LayOutButtons();
     SetTimer(hwnd, TIMER_HOVER, kHoverPeriodMs, nullptr);
+    StartSlideTimer();
+    if (options.loadFolder)
+        StartScan();
+    inTransition = false;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     // The first drawing hides the buttons and uses the frame's opacity.
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
@@ -65,10 +93,18 @@ bool CTFrameWnd::Create(FrameWndOptions options)
 
 void CTFrameWnd::Destroy()
 {
+    StopScan();
     if (!hwnd)
         return;
+    previous = CDIBPtr();
+    StopSlideTimer();
+    StopTransitionTimer();
     KillTimer(hwnd, TIMER_HOVER);
     KillTimer(hwnd, TIMER_BUTTON_FADE);
+    current = CDIBPtr();
+    quickList.clear();
+    fullList.clear();
+    currentIndex = -1;
     HWND old = hwnd;
     hwnd = nullptr;
     DestroyWindow(old);
@@ -116,6 +152,10 @@ void CTFrameWnd::Render(int opacityPercent, bool force)
     scene.height = window.bottom - window.top;
     scene.style = style;
     scene.current = current;
+    scene.previous = previous;
+    scene.inTransition = inTransition;
+    scene.transition = transition;
+    scene.step = step;
     if (buttonAlpha < 0)
         buttonAlpha = kFullStrength;
     scene.buttonStrength = buttonAlpha;
@@ -203,6 +243,18 @@ void CTFrameWnd::OnMouseLeave()
 
 void CTFrameWnd::OnTimer(UINT_PTR id)
 {
+    if (id == 0)
+        return;
+    if (id == TIMER_SLIDE)
+    {
+        OnSlideTimer();
+        return;
+    }
+    if (id == TIMER_TRANSITION)
+    {
+        OnTransitionTick();
+        return;
+    }
     if (id == TIMER_HOVER)
     {
         if (hovered && !CursorInside())
@@ -257,6 +309,12 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    case WM_FULLSCANDONE:
+        OnFullScan(wParam, lParam);
+        return 0;
     case WM_PAINT:
     {
         // The window shows its last layered update; nothing is painted.
@@ -273,5 +331,325 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+// ---- the slide show ---------------------------------------------------------
+
+void CTFrameWnd::StartSlideTimer()
+{
+    if (!hwnd)
+        return;
+    slideTimer = SetTimer(hwnd, TIMER_SLIDE, static_cast<UINT>(slideSeconds) * kMsPerSecond, nullptr) != 0;
+}
+
+void CTFrameWnd::StopSlideTimer()
+{
+    if (slideTimer && hwnd)
+        KillTimer(hwnd, TIMER_SLIDE);
+    slideTimer = false;
+}
+
+void CTFrameWnd::StopTransitionTimer()
+{
+    if (transitionTimer && hwnd)
+        KillTimer(hwnd, TIMER_TRANSITION);
+    transitionTimer = false;
+}
+
+void CTFrameWnd::StopScan()
+{
+    if (worker.joinable())
+    {
+        stopScan = true;
+        worker.join();
+    }
+    stopScan = false;
+    scanRunning = false;
+    ++scanNumber; // whatever a stopped walk still posts is dropped
+}
+
+void CTFrameWnd::StartScan()
+{
+    StopScan();
+    quickList.clear();
+    fullList.clear();
+    usingFullList = false;
+    currentIndex = -1;
+
+    FolderScanOptions quick;
+    quick.includeSubFolders = includeSubFolders;
+    quick.skipHidden = skipHidden;
+    quick.limit = kQuickScanLimit;
+    quick.limited = true;
+    if (ScanFolder(folder, quick, quickList))
+    {
+        SortPaths(quickList);
+        currentIndex = -1;
+        const std::u16string path = GetFilePath(NextIndex());
+        if (!path.empty())
+            LoadPicture(path);
+        Render(kAutomaticOpacity);
+        return;
+    }
+    // More than the quick list takes: the frame plays the first ten in the
+    // order found while a worker lists them all.
+    FolderScanOptions full = quick;
+    full.limited = false;
+    full.stop = &stopScan;
+    scanRunning = true;
+    const WPARAM number = scanNumber;
+    const HWND target = hwnd;
+    const std::u16string walked = folder;
+    worker = std::thread([this, full, number, target, walked] {
+        auto list = std::make_unique<std::vector<std::u16string>>();
+        ScanFolder(walked, full, *list);
+        if (!stopScan.load())
+        {
+            SortPaths(*list);
+            win::PostMessageWithPayload(target, WM_FULLSCANDONE, number, std::move(list));
+        }
+        scanRunning = false;
+    });
+}
+
+void CTFrameWnd::OnFullScan(WPARAM number, LPARAM payload)
+{
+    std::unique_ptr<std::vector<std::u16string>> list = win::TakePayload<std::vector<std::u16string>>(payload);
+    if (!list || number != scanNumber)
+        return; // a replaced scan's list
+    if (worker.joinable())
+        worker.join();
+    fullList = std::move(*list);
+    usingFullList = true;
+    currentIndex = -1;
+    const std::u16string path = GetFilePath(NextIndex());
+    if (!path.empty())
+        LoadPicture(path);
+    Render(kAutomaticOpacity);
+}
+
+std::u16string CTFrameWnd::GetFilePath(int index)
+{
+    const auto& list = CurrentList();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return {};
+    currentIndex = index;
+    return list[static_cast<size_t>(index)];
+}
+
+int CTFrameWnd::NextIndex() const
+{
+    const int count = static_cast<int>(CurrentList().size());
+    if (count == 0)
+        return -1;
+    if (sequence == SEQUENCE_RANDOM)
+        return std::rand() % count;
+    if (currentIndex >= count - 1)
+        return 0;
+    return currentIndex + 1;
+}
+
+bool CTFrameWnd::LoadPicture(const std::u16string& path)
+{
+    RECT window{};
+    if (hwnd)
+        GetWindowRect(hwnd, &window);
+    RECT area{0, 0, window.right - window.left, window.bottom - window.top};
+    if (style)
+        area = GetPictureArea(style->frame, area.right, area.bottom);
+    CDIBPtr picture;
+    try
+    {
+        Image image(path.c_str(), nullptr);
+        if (!image.ReadInfo())
+            return false;
+        ImageLoadOptions options;
+        options.maxWidth = std::max<int>(0, area.right - area.left);
+        options.maxHeight = std::max<int>(0, area.bottom - area.top);
+        if (!image.Load(options))
+            return false;
+        picture = image.GetPageDIB(image.GetCurrentPage());
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (picture.IsNull() || picture->GetWidth() < kMinimumPictureSide || picture->GetHeight() < kMinimumPictureSide)
+        return false;
+    previous = current;
+    current = std::move(picture);
+    if (slideTimer)
+        StartSlideTimer(); // the new picture stays a whole slide duration
+    return true;
+}
+
+void CTFrameWnd::OnSlideTimer()
+{
+    const int index = NextIndex();
+    if (index < 0)
+        return;
+    const std::u16string path = GetFilePath(index);
+    if (path.empty())
+        return;
+    LoadPicture(path); // a failed load still runs the transition between the pictures held
+    inTransition = false;
+    if (transition != TRANSITION_NONE)
+    {
+        StopTransitionTimer();
+        step = kTransitionFirstStep;
+        transitionTimer = SetTimer(hwnd, TIMER_TRANSITION, kTransitionPeriodMs, nullptr) != 0;
+        inTransition = true;
+        StopSlideTimer();
+    }
+    Render(kAutomaticOpacity);
+}
+
+void CTFrameWnd::OnTransitionTick()
+{
+    ++step;
+    Render(kAutomaticOpacity);
+    if (step >= kTransitionLastStep)
+    {
+        StopTransitionTimer();
+        inTransition = false;
+        if (!paused)
+            StartSlideTimer();
+    }
+}
+
+void CTFrameWnd::EndTransition()
+{
+    StopTransitionTimer();
+    inTransition = false;
+    if (!paused)
+        StartSlideTimer();
+}
+
+void CTFrameWnd::ShowPrevious()
+{
+    if (inTransition)
+        EndTransition();
+    const int count = static_cast<int>(CurrentList().size());
+    if (count == 0)
+    {
+        MessageBeep(MB_OK);
+        return;
+    }
+    if (sequence == SEQUENCE_RANDOM)
+    {
+        const std::u16string path = GetFilePath(NextIndex());
+        if (!path.empty())
+            LoadPicture(path);
+        Render(kAutomaticOpacity);
+        return;
+    }
+    if (currentIndex <= 0)
+    {
+        MessageBeep(MB_OK); // no wrap-around by hand
+        return;
+    }
+    const std::u16string path = GetFilePath(currentIndex - 1);
+    if (!path.empty())
+        LoadPicture(path);
+    Render(kAutomaticOpacity);
+}
+
+void CTFrameWnd::ShowNext()
+{
+    if (inTransition)
+    {
+        // The transition's new picture shows at once.
+        EndTransition();
+        Render(kAutomaticOpacity);
+        return;
+    }
+    const int count = static_cast<int>(CurrentList().size());
+    if (count == 0)
+    {
+        MessageBeep(MB_OK);
+        return;
+    }
+    if (sequence == SEQUENCE_RANDOM)
+    {
+        const std::u16string path = GetFilePath(NextIndex());
+        if (!path.empty())
+            LoadPicture(path);
+        Render(kAutomaticOpacity);
+        return;
+    }
+    if (currentIndex >= count - 1)
+    {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const std::u16string path = GetFilePath(currentIndex + 1);
+    if (!path.empty())
+        LoadPicture(path);
+    Render(kAutomaticOpacity);
+}
+
+void CTFrameWnd::SetPaused(bool pause, bool redraw)
+{
+    StopSlideTimer();
+    if (!pause)
+        StartSlideTimer();
+    paused = pause;
+    if (redraw)
+        Render(kAutomaticOpacity);
+}
+
+void CTFrameWnd::SetSlideOptions(int seconds, int newSequence, int newTransition)
+{
+    if (seconds != slideSeconds)
+    {
+        StopSlideTimer();
+        slideSeconds = std::max(seconds, kMinimumSlideSeconds);
+        StartSlideTimer(); // also when paused: the options dialog restores its own frame's pause
+    }
+    sequence = newSequence == SEQUENCE_RANDOM ? SEQUENCE_RANDOM : SEQUENCE_FOLDER;
+    transition = newTransition;
+}
+
+bool CTFrameWnd::SetFolderOptions(const std::u16string& newFolder, bool includeSub, bool skip)
+{
+    const bool flagsChanged = includeSub != includeSubFolders || skip != skipHidden;
+    includeSubFolders = includeSub;
+    skipHidden = skip;
+    if (newFolder == folder && !flagsChanged)
+        return false;
+    StopScan();
+    quickList.clear();
+    fullList.clear();
+    current = CDIBPtr();
+    previous = CDIBPtr();
+    folder = newFolder;
+    StartScan();
+    return true;
+}
+
+int CTFrameWnd::ButtonAt(POINT at) const
+{
+    if (!buttonsShown)
+        return -1;
+    const int shown[] = {BUTTON_PREVIOUS, paused ? BUTTON_PLAY : BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE};
+    for (int b : shown)
+    {
+        const RECT r = GetButtonRect(b);
+        if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
+            return b;
+    }
+    return -1;
+}
+
+void CTFrameWnd::OnLButtonUp(POINT at)
+{
+    switch (ButtonAt(at))
+    {
+    case BUTTON_PREVIOUS: ShowPrevious(); break;
+    case BUTTON_PAUSE: SetPaused(/*pause=*/true, /*redraw=*/true); break;
+    case BUTTON_PLAY: SetPaused(/*pause=*/false, /*redraw=*/true); break;
+    case BUTTON_NEXT: ShowNext(); break;
+    default: break;
     }
 }

@@ -37,6 +37,23 @@ inline CDIBPtr Solid(int width, int height, DWORD argb)
     return picture;
 }
 
+constexpr DWORD kButton = 0xFFFF0000;
+
+// A theme of solid parts: 12-pixel corners, 12-pixel edges, 16 x 14 buttons.
+inline STYLERES ThemeWithButtons()
+{
+    STYLERES style;
+    style.name = u"Test";
+    style.buttons = 1;
+    FRAMERES& f = style.frame;
+    f.topLeft = f.topRight = f.bottomLeft = f.bottomRight = Solid(12, 12, 0xFF806040);
+    f.left = f.right = Solid(12, 8, 0xFF604020);
+    f.top = f.bottom = Solid(8, 12, 0xFF604020);
+    for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
+        style.button[b] = BUTTONRES{Solid(16, 14, kButton), Solid(16, 14, 0xFF00FF00), Solid(16, 14, 0xFF0000FF)};
+    return style;
+}
+
 inline void LoadDecoders()
 {
     static bool done = [] {
