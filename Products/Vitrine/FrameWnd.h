@@ -63,6 +63,48 @@ constexpr int kFadeOpacity = 95; // from this opacity the buttons fade on leave
 constexpr int kOpaquePercent = 100;
 constexpr int kAutomaticOpacity = -1;
 
+// Commands of a frame's context menu.
+enum FrameCommand : UINT
+{
+    ID_FRAME_NEXT = 32778,
+    ID_FRAME_PAUSE_PLAY = 32779,
+    ID_FRAME_PREVIOUS = 32780,
+    ID_FRAME_VIEW = 32781,       // also 32789, 32791 and 32793 (the one offered)
+    ID_FRAME_BROWSE = 32782,     // also 32790, 32792 and 32794 (the one offered)
+    ID_FRAME_WALLPAPER = 32783,
+    ID_FRAME_NEW = 32784,
+    ID_FRAME_OPTIONS = 32785,
+    ID_FRAME_CLOSE = 32786,
+    ID_FRAME_EXIT = 32787,
+    ID_FRAME_ABOUT = 32788,
+    ID_FRAME_VIEW_2 = 32789,
+    ID_FRAME_BROWSE_2 = 32790,
+    ID_FRAME_VIEW_3 = 32791,
+    ID_FRAME_BROWSE_3 = 32792,
+    ID_FRAME_VIEW_OFFERED = 32793,
+    ID_FRAME_BROWSE_OFFERED = 32794,
+};
+constexpr int kBrowseShowCommand = 13; // passed on with Browse as it stands
+
+class CTFrameWnd;
+
+// What a frame asks of the program that shows it (the hidden controller).
+class IFrameHost
+{
+public:
+    virtual ~IFrameHost() = default;
+    // Code 9 of the slide-show message at the frame: show the handed-over folder.
+    virtual void OnFrameHandOver(CTFrameWnd& frame) = 0;
+    // The frame is going: where it stands (only "Frame1" keeps it).
+    virtual void SaveFramePosition(const std::u16string& name, POINT topLeft) = 0;
+    // The monitors' work areas now, for the snap after a move.
+    virtual std::vector<RECT> GetWorkAreas() = 0;
+    // The quick viewer that View and Browse start.
+    virtual std::u16string GetGlancePath() = 0;
+    // How many frames are open (New frame is greyed from 16).
+    virtual int CountFrames() = 0;
+};
+
 struct FrameWndOptions
 {
     RECT rect{};                    // screen rectangle
@@ -81,6 +123,9 @@ struct FrameWndOptions
     bool includeSubFolders = true;
     bool skipHidden = true;
     bool loadFolder = true; // false: the frame stays empty until it is given a folder
+    // The program's controller (codes 16, 17 and 18 go there) and its services.
+    HWND controller = nullptr;
+    IFrameHost* host = nullptr;
 };
 
 class CTFrameWnd
@@ -95,6 +140,20 @@ public:
     bool Create(FrameWndOptions options);
     void Destroy();
     HWND GetSafeHwnd() const { return hwnd; }
+    // The frame's name ("Frame1" ...), also its window class.
+    const std::u16string& GetName() const { return name; }
+    // Tells the controller (code 17) and destroys the window.
+    void Close();
+    // The context menu's and the buttons' commands.
+    void OnCommand(UINT id);
+    // The shown picture in the quick viewer ("path"), or through it in the
+    // main program (/si "path").
+    void ViewInGlance();
+    void BrowseInMainProgram();
+    // The context menu (none while another frame shows a dialog).
+    void ShowContextMenu();
+    void EnableMenu(bool enable) { menuEnabled = enable; }
+    bool IsMenuEnabled() const { return menuEnabled; }
 
     void SetPicture(CDIBPtr picture);
     void SetOpacity(int percent) { opacity = percent; }
@@ -163,6 +222,10 @@ private:
     void OnFullScan(WPARAM scanNumber, LPARAM list);
 
     HWND hwnd = nullptr;
+    std::u16string name;
+    HWND controller = nullptr;
+    IFrameHost* host = nullptr;
+    bool menuEnabled = true;
     const STYLERES* style = nullptr;
     BUTTONRES buttonPictures[BUTTON_NAMED];
     POINT buttonAt[BUTTON_NAMED]{};

@@ -4,10 +4,15 @@
 
 #include "Common/imaging/Image.h"
 #include "Products/Vitrine/FolderScan.h"
+#include "Products/Vitrine/FrameLayout.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/ShellExecute.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +28,32 @@ constexpr int kButtonGap = 8;
 constexpr int kCloseRightMargin = 23;
 constexpr int kFullStrength = 255;
 constexpr UINT kMsPerSecond = 1000;
+constexpr int kShownPictureBits = 32; // as the frame draws them
+constexpr int kRgbBytes = 3;
+
+// The decoded picture as opaque 32-bit pixels, which the frame's drawing
+// takes; a 32-bit picture stays as it is.
+CDIBPtr OpaqueCopy(const CDIBPtr& picture)
+{
+    if (picture.IsNull() || picture->GetBitCount() == kShownPictureBits)
+        return picture;
+    if (picture->GetBitCount() != kRgbBytes * 8)
+        return {};
+    CDIBPtr copy(new CDIB(picture->GetWidth(), picture->GetHeight(), kShownPictureBits, 0, nullptr, nullptr, FALSE));
+    for (int y = 0; y < picture->GetHeight(); ++y)
+    {
+        const BYTE* from = picture->GetScanLine(y);
+        BYTE* to = copy->GetScanLine(y);
+        for (int x = 0; x < picture->GetWidth(); ++x)
+        {
+            to[x * 4 + 0] = from[x * kRgbBytes + 0];
+            to[x * 4 + 1] = from[x * kRgbBytes + 1];
+            to[x * 4 + 2] = from[x * kRgbBytes + 2];
+            to[x * 4 + 3] = 0xFF;
+        }
+    }
+    return copy;
+}
 // The worker's full list, posted to the frame: wParam the scan's number,
 // lParam the sorted list (a payload).
 constexpr UINT WM_FULLSCANDONE = WM_USER + 0x140;
@@ -58,6 +89,9 @@ bool CTFrameWnd::Create(FrameWndOptions options)
             return false;
     }
     style = options.style;
+    name = options.className;
+    controller = options.controller;
+    host = options.host;
     opacity = options.opacity;
     paused = options.paused;
     slideSeconds = std::max(options.slideSeconds, kMinimumSlideSeconds);
@@ -101,6 +135,12 @@ void CTFrameWnd::Destroy()
     StopTransitionTimer();
     KillTimer(hwnd, TIMER_HOVER);
     KillTimer(hwnd, TIMER_BUTTON_FADE);
+    if (host)
+    {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        host->SaveFramePosition(name, POINT{r.left, r.top});
+    }
     current = CDIBPtr();
     quickList.clear();
     fullList.clear();
@@ -236,6 +276,15 @@ bool CTFrameWnd::CursorInside() const
 
 void CTFrameWnd::OnMouseLeave()
 {
+    // A frame lying on one work area snaps to its sides nearby (also the
+    // first leave, which a new frame sends itself).
+    if (host)
+    {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        if (const auto at = SnapToMonitorEdges(r, host->GetWorkAreas()))
+            MoveWindow(hwnd, at->x, at->y, r.right - r.left, r.bottom - r.top, TRUE);
+    }
     hovered = false;
     ShowButtons(/*hide=*/true, /*fade=*/opacity >= kFadeOpacity);
     Render(opacity);
@@ -315,6 +364,27 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_FULLSCANDONE:
         OnFullScan(wParam, lParam);
         return 0;
+    case WM_SLIDESHOW:
+        if (wParam == SLIDESHOW_HANDOVER && host)
+            host->OnFrameHandOver(*this);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_RBUTTONUP:
+        if (ButtonAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) < 0)
+            ShowContextMenu();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        ViewInGlance();
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+        {
+            Close();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_PAINT:
     {
         // The window shows its last layered update; nothing is painted.
@@ -469,7 +539,7 @@ bool CTFrameWnd::LoadPicture(const std::u16string& path)
         options.maxHeight = std::max<int>(0, area.bottom - area.top);
         if (!image.Load(options))
             return false;
-        picture = image.GetPageDIB(image.GetCurrentPage());
+        picture = OpaqueCopy(image.GetPageDIB(image.GetCurrentPage()));
     }
     catch (...)
     {
@@ -650,6 +720,92 @@ void CTFrameWnd::OnLButtonUp(POINT at)
     case BUTTON_PAUSE: SetPaused(/*pause=*/true, /*redraw=*/true); break;
     case BUTTON_PLAY: SetPaused(/*pause=*/false, /*redraw=*/true); break;
     case BUTTON_NEXT: ShowNext(); break;
+    case BUTTON_CLOSE: Close(); break;
     default: break;
     }
+}
+
+void CTFrameWnd::Close()
+{
+    const HWND window = hwnd;
+    if (controller && window)
+        PostMessageW(controller, WM_SLIDESHOW, SLIDESHOW_FRAME_CLOSED, reinterpret_cast<LPARAM>(window));
+    Destroy();
+}
+
+void CTFrameWnd::OnCommand(UINT id)
+{
+    switch (id)
+    {
+    case ID_FRAME_NEXT: ShowNext(); break;
+    case ID_FRAME_PAUSE_PLAY:
+        SetPaused(!paused, /*redraw=*/true);
+        Render(kAutomaticOpacity);
+        break;
+    case ID_FRAME_PREVIOUS: ShowPrevious(); break;
+    case ID_FRAME_VIEW:
+    case ID_FRAME_VIEW_2:
+    case ID_FRAME_VIEW_3:
+    case ID_FRAME_VIEW_OFFERED: ViewInGlance(); break;
+    case ID_FRAME_BROWSE:
+    case ID_FRAME_BROWSE_2:
+    case ID_FRAME_BROWSE_3:
+    case ID_FRAME_BROWSE_OFFERED: BrowseInMainProgram(); break;
+    case ID_FRAME_NEW:
+        if (controller)
+            PostMessageW(controller, WM_SLIDESHOW, SLIDESHOW_NEW_FRAME, 0);
+        break;
+    case ID_FRAME_CLOSE: Close(); break;
+    case ID_FRAME_EXIT:
+        if (controller)
+            PostMessageW(controller, WM_SLIDESHOW, SLIDESHOW_EXIT, reinterpret_cast<LPARAM>(hwnd));
+        break;
+    default: break;
+    }
+}
+
+void CTFrameWnd::ShowContextMenu()
+{
+    constexpr UINT kFrameMenu = 132;
+    constexpr UINT kPauseText = 107, kPlayText = 108;
+    constexpr int kMostFramesBeforeGrey = 15;
+    if (!menuEnabled || !hwnd)
+        return;
+    const HINSTANCE module = win::GetDefaultResourceModule();
+    HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(kFrameMenu));
+    if (!menu)
+        return;
+    HMENU popup = GetSubMenu(menu, 0);
+    WCHAR text[256] = {};
+    LoadStringW(module, paused ? kPlayText : kPauseText, text, 256);
+    ModifyMenuW(popup, ID_FRAME_PAUSE_PLAY, MF_BYCOMMAND | MF_STRING, ID_FRAME_PAUSE_PLAY, text);
+    const std::u16string path = currentIndex >= 0 ? GetFilePath(currentIndex) : std::u16string();
+    const bool exists = !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (UINT id : {ID_FRAME_VIEW_OFFERED, ID_FRAME_BROWSE_OFFERED, ID_FRAME_WALLPAPER})
+        EnableMenuItem(popup, id, MF_BYCOMMAND | (exists ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+    for (UINT id : {ID_FRAME_VIEW, ID_FRAME_BROWSE, ID_FRAME_VIEW_2, ID_FRAME_BROWSE_2, ID_FRAME_VIEW_3,
+                    ID_FRAME_BROWSE_3})
+        RemoveMenu(popup, id, MF_BYCOMMAND);
+    const bool full = host && host->CountFrames() > kMostFramesBeforeGrey;
+    EnableMenuItem(popup, ID_FRAME_NEW, MF_BYCOMMAND | (full ? MF_DISABLED | MF_GRAYED : MF_ENABLED));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void CTFrameWnd::ViewInGlance()
+{
+    const std::u16string program = host ? host->GetGlancePath() : std::u16string();
+    const std::u16string file = GetFilePath(currentIndex);
+    const std::u16string parameters = u"\"" + file + u"\"";
+    ShellExecuteW(hwnd, u"open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+}
+
+void CTFrameWnd::BrowseInMainProgram()
+{
+    const std::u16string program = host ? host->GetGlancePath() : std::u16string();
+    const std::u16string file = GetFilePath(currentIndex);
+    const std::u16string parameters = u"/si \"" + file + u"\"";
+    ShellExecuteW(hwnd, u"open", program.c_str(), parameters.c_str(), nullptr, kBrowseShowCommand);
 }

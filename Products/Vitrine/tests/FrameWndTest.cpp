@@ -38,7 +38,7 @@ class FrameWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        win::test::InitGui();
+        PrepareProcess();
         win::test::UseTestClock();
         win::test::MouseMove(POINT{5, 5});
     }

@@ -113,6 +113,10 @@ TEST_F(SlideShow, exactlyTenPicturesNeedNoWorkerAndShowInNaturalOrder)
     EXPECT_EQ(Shown(), "p1.png");
     EXPECT_EQ(GreyOf(frame.GetCurrentPicture()), 10);
     win::test::PumpUntilIdle();
+    // The picture fills the frame's area.
+    const auto shown = win::test::LastLayeredUpdate(frame.GetSafeHwnd());
+    ASSERT_EQ(shown.pixels.width, 200);
+    EXPECT_EQ(shown.pixels.argb[75 * 200 + 100], 0xFF0A0A0Au);
     EXPECT_FALSE(frame.UsingFullList()) << "no worker posted a list";
 }
 

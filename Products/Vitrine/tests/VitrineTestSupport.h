@@ -5,6 +5,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/ShellIcon.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Vitrine/FrameDrawing.h"
 #include "Products/Vitrine/Themes.h"
@@ -54,10 +55,45 @@ inline STYLERES ThemeWithButtons()
     return style;
 }
 
+// Once per test process, before the GUI starts: two 1280 x 1024 screens side
+// by side, and a registry, runtime folder (named objects, other processes'
+// windows) and configuration folder of the process's own, which the
+// programs it starts share.
+inline void PrepareProcess()
+{
+    static bool done = [] {
+        std::string pattern = (fs::temp_directory_path() / "lumio-vitrine-process-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        static const std::string root = pattern;
+        for (const char* sub : {"registry", "runtime", "config"})
+            fs::create_directories(root + "/" + sub);
+        fs::permissions(root + "/runtime", fs::perms::owner_all);
+        {
+            std::ofstream out(root + "/screens.json");
+            out << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96,)"
+                << R"( "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1280, "y": 0, "width": 1280,)"
+                << R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+        }
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + root + "/screens.json").c_str(), 1);
+        ::setenv("LUMIO_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(root, e);
+        });
+        win::test::InitGui();
+        win::InstallNotificationAreaDouble(true);
+        return true;
+    }();
+    (void)done;
+}
+
 inline void LoadDecoders()
 {
     static bool done = [] {
-        win::test::InitGui();
+        PrepareProcess();
         CreateDIBFactory();
         CPlugInManager& pm = GetPlugInManager();
         pm.SetProgramFolder(W(std::string(LUMIO_BINARY_DIR) + "/bin").c_str());

@@ -1,0 +1,472 @@
+// The hidden controller in this process, offscreen on two 1280 x 1024
+// screens with the test clock: the first frames, new frames up to sixteen,
+// names used again, the hand-over to the controller and to a frame, the
+// frames' places (cascade, snap, a vanished monitor, a bottom panel), what
+// "Frame1" stores when it closes, and View and Browse.
+
+#include "VitrineTestSupport.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/ShellExecute.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/ShellIcon.h"
+#include "Products/Vitrine/HideWnd.h"
+#include "Products/Vitrine/PanoplyApp.h"
+
+#include <sys/stat.h>
+
+using namespace vitrinetest;
+
+// Places compare and print as (x,y).
+static bool operator==(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+static std::ostream& operator<<(std::ostream& out, POINT p)
+{
+    return out << "(" << p.x << "," << p.y << ")";
+}
+
+namespace
+{
+const std::string kBin = std::string(LUMIO_BINARY_DIR) + "/bin";
+
+CPanoplyApp& App()
+{
+    static CPanoplyApp* app = [] {
+        LoadDecoders();
+        auto* made = new CPanoplyApp;
+        HINSTANCE texts = win::LoadResourceModule(kBin + "/1033/LumioVT12.lrs");
+        EXPECT_NE(texts, nullptr);
+        win::SetDefaultResourceModule(texts);
+        made->SetRegistryKey(VITRINE_REGISTRY_KEY);
+        EXPECT_TRUE(made->LoadThemes(W(kBin + "/LumioVT Themes/")));
+        return made;
+    }();
+    return *app;
+}
+
+// Pictures "p<i>.png" of 40 x 30 in grey i * 10.
+bool MakeGreyPictures(const std::string& folder, int first, int last)
+{
+    fs::create_directories(folder);
+    std::string script;
+    for (int i = first; i <= last; ++i)
+    {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", i * 10, i * 10, i * 10);
+        script += "convert -size 40x30 'xc:" + std::string(colour) + "' 'PNG24:" + folder + "/p" + std::to_string(i) +
+                  ".png' && ";
+    }
+    script += "true";
+    return std::system(script.c_str()) == 0;
+}
+
+void SetInt(const char16_t* section, const char16_t* name, int value)
+{
+    ASSERT_TRUE(App().WriteProfileInt(section, name, value));
+}
+void SetText(const char16_t* section, const char16_t* name, const std::string& value)
+{
+    ASSERT_TRUE(App().WriteProfileString(section, name, W(value).c_str()));
+}
+
+std::u16string ExchangeFolder()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+    DWORD size = 0;
+    BYTE* value = key.GetString(u"Folder", &size);
+    if (!value)
+        return u"<missing>";
+    std::u16string text(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
+    delete[] value;
+    while (!text.empty() && text.back() == 0)
+        text.pop_back();
+    return text;
+}
+
+std::u16string ClassOf(HWND hwnd)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+std::u16string TitleOf(HWND hwnd)
+{
+    WCHAR text[128] = {};
+    GetWindowTextW(hwnd, text, 128);
+    return text;
+}
+
+POINT TopLeftOf(const CTFrameWnd* frame)
+{
+    RECT r{};
+    GetWindowRect(frame->GetSafeHwnd(), &r);
+    return POINT{r.left, r.top};
+}
+
+class Controller : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120");
+        ASSERT_TRUE(MakeGreyPictures(scratch.path + "/pictures", 1, 2));
+        SetText(VITRINE_SETTINGS, u"SourceFolder", scratch.path + "/pictures");
+        win::test::UseTestClock();
+        win::test::MouseMove(POINT{1270, 1010});
+        App().SetNoDefaultFolder(false);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        win::test::PumpUntilIdle();
+        // The quit the controller posts stays out of the next test.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+        }
+        win::test::SetMonitorWorkArea(0, nullptr);
+        win::test::UseRealClock();
+        win::SetPopupMenuAnswerer(nullptr);
+    }
+    void Start()
+    {
+        App().LoadSettings();
+        controller = std::make_unique<CHideWnd>(App());
+        ASSERT_TRUE(controller->Create());
+        win::test::PumpUntilIdle();
+    }
+    void Send(WPARAM code, LPARAM argument = 0)
+    {
+        SendMessageW(controller->GetSafeHwnd(), WM_SLIDESHOW, code, argument);
+        win::test::PumpUntilIdle();
+    }
+    std::vector<POINT> Places() const
+    {
+        std::vector<POINT> out;
+        for (int i = 0; i < controller->GetFrameCount(); ++i)
+            out.push_back(TopLeftOf(controller->GetFrame(i)));
+        return out;
+    }
+    Scratch scratch;
+    std::unique_ptr<CHideWnd> controller;
+};
+} // namespace
+
+TEST_F(Controller, startOpensTheStoredNumberOfFramesAndAtLeastOne)
+{
+    struct Row
+    {
+        int stored; // -100: no value
+        int frames;
+    };
+    for (const Row row : {Row{-100, 1}, Row{0, 1}, Row{-2, 1}, Row{3, 3}})
+    {
+        SCOPED_TRACE(row.stored);
+        RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\LumioVT12");
+        SetText(VITRINE_SETTINGS, u"SourceFolder", scratch.path + "/pictures");
+        if (row.stored != -100)
+            SetInt(VITRINE_SETTINGS, u"FrameWndCount", row.stored);
+        Start();
+        ASSERT_EQ(controller->GetFrameCount(), row.frames);
+        for (int i = 0; i < row.frames; ++i)
+        {
+            const HWND window = controller->GetFrame(i)->GetSafeHwnd();
+            const std::u16string number = W(std::to_string(i + 1));
+            EXPECT_EQ(ClassOf(window), u"Frame" + number);
+            EXPECT_EQ(TitleOf(window), u"Lumio Vitrine " + number);
+            EXPECT_EQ(controller->GetFrame(i)->CurrentList().size(), 2u) << "the source folder";
+        }
+        // The controller is found as the main program finds it.
+        EXPECT_EQ(FindWindowW(VITRINE_NAME, VITRINE_NAME), controller->GetSafeHwnd());
+        NOTIFYICONDATAW icon{};
+        ASSERT_TRUE(win::GetNotifyIcon(controller->GetSafeHwnd(), kTrayIconId, &icon));
+        EXPECT_EQ(std::u16string(icon.szTip), u"Lumio Vitrine");
+        EXPECT_EQ(icon.uCallbackMessage, WM_TRAYNOTIFY);
+        controller.reset();
+        win::test::PumpUntilIdle();
+    }
+}
+
+TEST_F(Controller, newFramesGoUpToSixteenAndTheTrayGreysNewFrameThen)
+{
+    Start();
+    for (int i = 1; i < kMostFrames; ++i)
+        Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), kMostFrames);
+    const int beeps = win::MessageBeepCount();
+    Send(SLIDESHOW_NEW_FRAME);
+    EXPECT_EQ(controller->GetFrameCount(), kMostFrames);
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+
+    // The tray's menu: New frame greyed with sixteen, enabled with fifteen.
+    UINT state = 0;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        state = GetMenuState(request.menu, ID_TRAY_NEW_FRAME, MF_BYCOMMAND);
+        return 0;
+    });
+    SendMessageW(controller->GetSafeHwnd(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONUP);
+    EXPECT_TRUE(state & MF_GRAYED);
+    controller->GetFrame(3)->Close();
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(controller->GetFrameCount(), kMostFrames - 1);
+    SendMessageW(controller->GetSafeHwnd(), WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONUP);
+    EXPECT_FALSE(state & MF_GRAYED);
+
+    // The tray's New frame makes one; its Exit ends them all.
+    SendMessageW(controller->GetSafeHwnd(), WM_COMMAND, ID_TRAY_NEW_FRAME, 0);
+    EXPECT_EQ(controller->GetFrameCount(), kMostFrames);
+    SendMessageW(controller->GetSafeHwnd(), WM_COMMAND, ID_TRAY_EXIT, 0);
+    EXPECT_EQ(controller->GetFrameCount(), 0);
+    NOTIFYICONDATAW icon{};
+    EXPECT_FALSE(win::GetNotifyIcon(controller->GetSafeHwnd(), kTrayIconId, &icon));
+}
+
+TEST_F(Controller, aNameInUseIsUsedAgainAfterAClose)
+{
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 3);
+    Start();
+    ASSERT_EQ(controller->GetFrameCount(), 3);
+    controller->GetFrame(0)->Close();
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(controller->GetFrameCount(), 2);
+    Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), 3);
+    EXPECT_EQ(controller->GetFrame(1)->GetName(), u"Frame3");
+    EXPECT_EQ(controller->GetFrame(2)->GetName(), u"Frame3");
+    EXPECT_EQ(TitleOf(controller->GetFrame(2)->GetSafeHwnd()), u"Lumio Vitrine 3");
+}
+
+TEST_F(Controller, aHandOverMakesAFrameOnTheFolderWritesItsWindowAndEmptiesFolder)
+{
+    ASSERT_TRUE(MakeGreyPictures(scratch.path + "/handed", 7, 9));
+    Start();
+    CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+    ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/handed").c_str()), ERROR_SUCCESS);
+    Send(SLIDESHOW_HANDOVER);
+    ASSERT_EQ(controller->GetFrameCount(), 2);
+    const CTFrameWnd* made = controller->GetFrame(1);
+    EXPECT_EQ(made->GetName(), u"Frame2");
+    EXPECT_EQ(made->GetFolder(), W(scratch.path + "/handed"));
+    EXPECT_EQ(made->CurrentList().size(), 3u);
+    EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), static_cast<DWORD>(reinterpret_cast<UINT_PTR>(made->GetSafeHwnd())));
+    EXPECT_EQ(ExchangeFolder(), u"");
+
+    // While a frame shows a dialog: a beep, no frame, Folder stays.
+    exchange.DeleteValue(u"HWND");
+    ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/handed").c_str()), ERROR_SUCCESS);
+    const HWND first = controller->GetFrame(0)->GetSafeHwnd();
+    Send(SLIDESHOW_DIALOG_OPENS, reinterpret_cast<LPARAM>(first));
+    EXPECT_TRUE(controller->GetFrame(0)->IsMenuEnabled()) << "the frame with the dialog";
+    EXPECT_FALSE(controller->GetFrame(1)->IsMenuEnabled()) << "the others";
+    int beeps = win::MessageBeepCount();
+    Send(SLIDESHOW_HANDOVER);
+    EXPECT_EQ(controller->GetFrameCount(), 2);
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed"));
+    EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), 0u);
+    Send(SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(first));
+    EXPECT_TRUE(controller->GetFrame(1)->IsMenuEnabled());
+
+    // With sixteen frames: a beep, Folder stays, no HWND.
+    for (int i = controller->GetFrameCount(); i < kMostFrames; ++i)
+        Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), kMostFrames);
+    beeps = win::MessageBeepCount();
+    Send(SLIDESHOW_HANDOVER);
+    EXPECT_EQ(controller->GetFrameCount(), kMostFrames);
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed"));
+    EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), 0u);
+}
+
+TEST_F(Controller, aFrameWaitingForTheMainProgramShowsTheHandedOverFolder)
+{
+    ASSERT_TRUE(MakeGreyPictures(scratch.path + "/handed", 12, 13));
+    App().LoadSettings();
+    App().SetNoDefaultFolder(true);
+    controller = std::make_unique<CHideWnd>(App());
+    ASSERT_TRUE(controller->Create());
+    win::test::PumpUntilIdle();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->CurrentList().empty()) << "no folder of its own";
+    EXPECT_TRUE(frame->GetCurrentPicture().IsNull());
+
+    CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+    ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/handed").c_str()), ERROR_SUCCESS);
+    HWND firstFrame = FindWindowW(u"Frame1", u"Lumio Vitrine 1");
+    ASSERT_EQ(firstFrame, frame->GetSafeHwnd());
+    SendMessageW(firstFrame, WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(App().GetNoDefaultFolder());
+    EXPECT_EQ(frame->GetFolder(), W(scratch.path + "/handed"));
+    ASSERT_EQ(frame->CurrentList().size(), 2u);
+    // The frame shows the first picture (grey 120) in the middle of its area.
+    const auto shown = win::test::LastLayeredUpdate(firstFrame);
+    ASSERT_GT(shown.pixels.width, 0);
+    const DWORD middle = shown.pixels.argb[static_cast<size_t>(shown.pixels.height / 2) * shown.pixels.width +
+                                           shown.pixels.width / 2];
+    EXPECT_EQ(middle & 0xFFFFFF, 0x787878u);
+    {
+        const win::test::Image& seen = shown.pixels;
+        const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/vitrine";
+        fs::create_directories(folder);
+        EXPECT_TRUE(win::test::SavePng(seen, folder + "/handed-over-frame.png"));
+    }
+    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed")) << "the frame leaves Folder";
+}
+
+TEST_F(Controller, closingFrame1StoresItsPlaceAndTheLastCloseEndsTheProgram)
+{
+    Start();
+    Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), 2);
+    // The first run opens at the top right of the first work area.
+    EXPECT_EQ(TopLeftOf(controller->GetFrame(0)), (POINT{1280 - 320 - 35, 35}));
+
+    controller->GetFrame(1)->Close();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount", -1), static_cast<UINT>(-1))
+        << "Frame2 stores nothing";
+    controller->GetFrame(0)->Close();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount", -1), 1u);
+    EXPECT_EQ(App().GetProfileString(u"Frame1", u"TopLeft", u"none"), CString(u"925,35"));
+    EXPECT_EQ(controller->GetFrameCount(), 0);
+    NOTIFYICONDATAW icon{};
+    EXPECT_FALSE(win::GetNotifyIcon(controller->GetSafeHwnd(), kTrayIconId, &icon)) << "the tray icon went";
+}
+
+TEST_F(Controller, framesCascadeSnapAndStayOnTheWorkAreas)
+{
+    // A panel of 40 pixels at the bottom of the left screen.
+    const RECT work{0, 0, 1280, 984};
+    win::test::SetMonitorWorkArea(0, &work);
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 1);
+    SetText(u"Frame1", u"TopLeft", "0,0");
+    Start();
+    for (int i = 0; i < 3; ++i)
+        Send(SLIDESHOW_NEW_FRAME);
+    EXPECT_EQ(Places(), (std::vector<POINT>{{0, 0}, {322, 0}, {644, 0}, {0, 242}}))
+        << "the third new one starts a row at (10, 242) and snaps to the left side";
+    RECT r{};
+    GetWindowRect(controller->GetFrame(1)->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_EQ(r.bottom - r.top, 240);
+
+    // Dragged near a side: 25 pixels snap, 31 do not; the bottom is the panel's top.
+    CTFrameWnd* frame = controller->GetFrame(2);
+    auto dropAt = [&](int x, int y) {
+        MoveWindow(frame->GetSafeHwnd(), x, y, 320, 240, TRUE);
+        SendMessageW(frame->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+        return TopLeftOf(frame);
+    };
+    EXPECT_EQ(dropAt(500, 25), (POINT{500, 0}));
+    EXPECT_EQ(dropAt(500, 31), (POINT{500, 31}));
+    EXPECT_EQ(dropAt(500, 984 - 240 - 20), (POINT{500, 984 - 240}));
+    EXPECT_EQ(dropAt(25, 400), (POINT{0, 400}));
+    // Across the two screens: no snap.
+    EXPECT_EQ(dropAt(1270, 400), (POINT{1270, 400}));
+    // Near the second screen's top left corner.
+    EXPECT_EQ(dropAt(1300, 10), (POINT{1280, 0}));
+}
+
+TEST_F(Controller, aSavedPlaceOnAMonitorThatIsGoneOpensOnTheFirstWorkArea)
+{
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 1);
+    SetText(u"Frame1", u"TopLeft", "5000,3000");
+    Start();
+    ASSERT_EQ(controller->GetFrameCount(), 1);
+    EXPECT_EQ(TopLeftOf(controller->GetFrame(0)), (POINT{0, 0}));
+    controller.reset();
+    // A text that does not parse counts as "10,10", which snaps to the corner.
+    SetText(u"Frame1", u"TopLeft", ",40");
+    Start();
+    EXPECT_EQ(TopLeftOf(controller->GetFrame(0)), (POINT{0, 0}));
+}
+
+TEST_F(Controller, viewAndBrowseStartTheQuickViewerWithThePicture)
+{
+    // The quick viewer lies where the main program's key says.
+    const std::string install = scratch.path + "/install/";
+    fs::create_directories(install);
+    WriteText(install + "LumioGL12", "#!/bin/sh\n");
+    ::chmod((install + "LumioGL12").c_str(), 0755);
+    {
+        CSettingsKey product(HKEY_LOCAL_MACHINE, VITRINE_PRODUCT_KEY);
+        ASSERT_EQ(product.SetString(u"InstallDir", W(install).c_str()), ERROR_SUCCESS);
+    }
+    std::vector<std::vector<std::string>> started;
+    const auto previous = win32::SetProgramStarter([&](const std::vector<std::string>& argv, const std::string&) {
+        started.push_back(argv);
+        return 0;
+    });
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    const std::string picture = scratch.path + "/pictures/p1.png";
+    frame->OnCommand(ID_FRAME_VIEW_OFFERED);
+    frame->OnCommand(ID_FRAME_BROWSE_OFFERED);
+    win32::SetProgramStarter(previous);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{install + "LumioGL12", picture}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{install + "LumioGL12", "/si", picture}));
+    CSettingsKey product(HKEY_LOCAL_MACHINE, VITRINE_PRODUCT_KEY);
+    product.DeleteValue(u"InstallDir");
+    EXPECT_EQ(App().GetGlancePath(), u"");
+}
+
+TEST_F(Controller, theFramesMenuGreysWhatNeedsAPictureAndTogglesPause)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    std::vector<UINT> states;
+    std::u16string pauseText;
+    UINT choose = 0;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        states.clear();
+        for (UINT id : {ID_FRAME_VIEW_OFFERED, ID_FRAME_BROWSE_OFFERED, ID_FRAME_WALLPAPER, ID_FRAME_NEW})
+            states.push_back(GetMenuState(request.menu, id, MF_BYCOMMAND));
+        states.push_back(GetMenuState(request.menu, ID_FRAME_VIEW, MF_BYCOMMAND));
+        WCHAR text[64] = {};
+        GetMenuStringW(request.menu, ID_FRAME_PAUSE_PLAY, text, 64, MF_BYCOMMAND);
+        pauseText = text;
+        return static_cast<int>(choose);
+    });
+    frame->ShowContextMenu();
+    ASSERT_EQ(states.size(), 5u);
+    EXPECT_FALSE(states[0] & MF_GRAYED);
+    EXPECT_FALSE(states[2] & MF_GRAYED);
+    EXPECT_FALSE(states[3] & MF_GRAYED);
+    EXPECT_EQ(states[4], static_cast<UINT>(-1)) << "the other View ids are removed";
+    EXPECT_EQ(pauseText, u"&Pause");
+
+    // Choosing Pause / Play toggles; the item then reads Play.
+    choose = ID_FRAME_PAUSE_PLAY;
+    frame->ShowContextMenu();
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(frame->IsPaused());
+    choose = 0;
+    frame->ShowContextMenu();
+    EXPECT_EQ(pauseText, u"&Play");
+
+    // The shown picture deleted: View, Browse and the wallpaper are greyed.
+    fs::remove(scratch.path + "/pictures/p1.png");
+    frame->ShowContextMenu();
+    EXPECT_TRUE(states[0] & MF_GRAYED);
+    EXPECT_TRUE(states[1] & MF_GRAYED);
+    EXPECT_TRUE(states[2] & MF_GRAYED);
+
+    // While another frame shows a dialog there is no menu.
+    states.clear();
+    Send(SLIDESHOW_DIALOG_OPENS, 12345);
+    frame->ShowContextMenu();
+    EXPECT_TRUE(states.empty());
+    Send(SLIDESHOW_DIALOG_CLOSED, 12345);
+}
