@@ -200,7 +200,7 @@ TEST_F(ProfileSettings, valuesLiveUnderTheRegistryKeyAndTheProgramsName)
     EXPECT_EQ(app.GetProfileInt(u"Settings", u"FrameSize", 7), 7u) << "no registry key yet";
     EXPECT_FALSE(app.WriteProfileInt(u"Settings", u"FrameSize", 2));
     app.SetRegistryKey(u"Vor Systems\\Lumio\\120");
-    EXPECT_STREQ(app.m_pszProfileName, u"LumioVT12");
+    EXPECT_EQ(std::u16string(app.m_pszProfileName), u"LumioVT12");
     EXPECT_EQ(app.GetProfileInt(u"Settings", u"FrameSize", 1), 1u);
     EXPECT_EQ(app.GetProfileString(u"Frame1", u"TopLeft", u"10,10"), CString(u"10,10"));
 

@@ -537,6 +537,7 @@ bool CTFrameWnd::LoadPicture(const std::u16string& path)
         ImageLoadOptions options;
         options.maxWidth = std::max<int>(0, area.right - area.left);
         options.maxHeight = std::max<int>(0, area.bottom - area.top);
+        options.bitsPerPixel = kShownPictureBits; // pictures with alpha decode only so
         if (!image.Load(options))
             return false;
         picture = OpaqueCopy(image.GetPageDIB(image.GetCurrentPage()));

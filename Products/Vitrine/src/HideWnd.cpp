@@ -262,8 +262,11 @@ void CHideWnd::NewFrame(bool handOver)
     app.SetNoDefaultFolder(waiting);
     if (window)
     {
+        // Both at once: the main program reads HWND once.
+        CSettingsKey::WriteGroup group(exchange);
         exchange.SetDWORD(u"HWND", static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window)));
         exchange.SetString(u"Folder", u"");
+        group.Commit();
     }
 }
 

@@ -343,3 +343,14 @@ TEST_F(SlideShow, theButtonsPauseResumeAndMove)
     EXPECT_FALSE(frame.IsPaused());
     EXPECT_TRUE(frame.SlideTimerRunning());
 }
+
+TEST_F(SlideShow, aPictureWithAlphaShowsToo)
+{
+    ASSERT_TRUE(MakePng(scratch.path + "/a.png", 40, 30, "#406080"));
+    Create(scratch.path);
+    ASSERT_FALSE(frame.GetCurrentPicture().IsNull());
+    win::test::PumpUntilIdle();
+    const auto shown = win::test::LastLayeredUpdate(frame.GetSafeHwnd());
+    ASSERT_EQ(shown.pixels.width, 200);
+    EXPECT_EQ(shown.pixels.argb[75 * 200 + 100], 0xFF406080u);
+}

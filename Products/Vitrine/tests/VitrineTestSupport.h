@@ -79,6 +79,7 @@ inline void PrepareProcess()
         ::setenv("LUMIO_REGISTRY_DIR", (root + "/registry").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("LUMIO_TEST_HOOKS", "1", 1); // the programs started render their windows on request
         std::atexit([] {
             std::error_code e;
             fs::remove_all(root, e);
