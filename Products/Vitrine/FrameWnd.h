@@ -103,6 +103,8 @@ public:
     virtual std::u16string GetGlancePath() = 0;
     // How many frames are open (New frame is greyed from 16).
     virtual int CountFrames() = 0;
+    // The options dialog over the frame, modal.
+    virtual void ShowOptions(CTFrameWnd& frame) = 0;
 };
 
 struct FrameWndOptions
@@ -115,6 +117,7 @@ struct FrameWndOptions
     std::u16string title;
     std::u16string className = FRAME_WINDOW_CLASS; // each frame of the program has a class of its name
     bool topmost = false;
+    int sizeClass = 1; // the frame size class, 0..2
     // The slide show.
     int slideSeconds = 10;
     int sequence = SEQUENCE_FOLDER;
@@ -154,6 +157,16 @@ public:
     void ShowContextMenu();
     void EnableMenu(bool enable) { menuEnabled = enable; }
     bool IsMenuEnabled() const { return menuEnabled; }
+
+    // ---- the look ----
+    // Opacity, size class, theme (null keeps it) and keeping on top, then a
+    // redraw with the buttons hidden.
+    void SetAppearance(int opacity, int sizeClass, const STYLERES* style, bool topmost);
+    // The size of the class, kept on the work areas.
+    void SetSize(int sizeClass);
+    int GetSizeClass() const { return sizeClass; }
+    bool IsTopmost() const { return topmost; }
+    const STYLERES* GetStyle() const { return style; }
 
     void SetPicture(CDIBPtr picture);
     void SetOpacity(int percent) { opacity = percent; }
@@ -210,6 +223,8 @@ private:
     void OnTimer(UINT_PTR id);
     bool CursorInside() const;
     void LayOutButtons();
+    void TakeStyle(const STYLERES* newStyle);
+    void OnDisplayChange();
     void OnLButtonUp(POINT at);
     int ButtonAt(POINT at) const;
     void StartSlideTimer();
@@ -227,6 +242,9 @@ private:
     IFrameHost* host = nullptr;
     bool menuEnabled = true;
     const STYLERES* style = nullptr;
+    const STYLERES* buttonStyle = nullptr;
+    int sizeClass = 1;
+    bool topmost = false;
     BUTTONRES buttonPictures[BUTTON_NAMED];
     POINT buttonAt[BUTTON_NAMED]{};
     CDIBPtr current;

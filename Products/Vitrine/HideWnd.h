@@ -14,6 +14,7 @@
 #include <vector>
 
 class CPanoplyApp;
+class CDialog;
 
 constexpr int kMostFrames = 16;
 constexpr UINT WM_TRAYNOTIFY = 0x40C;
@@ -71,6 +72,7 @@ public:
     std::vector<RECT> GetWorkAreas() override;
     std::u16string GetGlancePath() override;
     int CountFrames() override { return GetFrameCount(); }
+    void ShowOptions(CTFrameWnd& frame) override;
 
 private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -86,5 +88,7 @@ private:
     HICON trayIcon = nullptr;
     int openDialogKind = DIALOG_NONE;
     bool dialogOpen = false;
+    CDialog* runningDialog = nullptr; // the options dialog while it runs
+    bool destroyPending = false;             // the end came while it ran
     std::vector<std::unique_ptr<CTFrameWnd>> frames;
 };

@@ -88,7 +88,10 @@ bool CTFrameWnd::Create(FrameWndOptions options)
         if (!RegisterClassW(&wc))
             return false;
     }
-    style = options.style;
+    buttonStyle = options.buttonStyle;
+    sizeClass = options.sizeClass;
+    topmost = options.topmost;
+    TakeStyle(options.style);
     name = options.className;
     controller = options.controller;
     host = options.host;
@@ -100,12 +103,6 @@ bool CTFrameWnd::Create(FrameWndOptions options)
     folder = options.folder;
     includeSubFolders = options.includeSubFolders;
     skipHidden = options.skipHidden;
-    if (style)
-    {
-        const STYLERES* buttons = style->buttons || !options.buttonStyle ? style : options.buttonStyle;
-        for (int i = 0; i < BUTTON_NAMED; ++i)
-            buttonPictures[i] = buttons->button[i];
-    }
     const RECT& r = options.rect;
     const DWORD exStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | (options.topmost ? WS_EX_TOPMOST : 0);
     hwnd = CreateWindowExW(exStyle, options.className.c_str(), options.title.c_str(), WS_POPUP, r.left, r.top,
@@ -148,6 +145,67 @@ void CTFrameWnd::Destroy()
     HWND old = hwnd;
     hwnd = nullptr;
     DestroyWindow(old);
+}
+
+void CTFrameWnd::TakeStyle(const STYLERES* newStyle)
+{
+    style = newStyle;
+    if (!style)
+        return;
+    // A theme without buttons borrows the default theme's.
+    const STYLERES* buttons = style->buttons || !buttonStyle ? style : buttonStyle;
+    for (int i = 0; i < BUTTON_NAMED; ++i)
+        buttonPictures[i] = buttons->button[i];
+}
+
+void CTFrameWnd::SetSize(int newClass)
+{
+    if (!hwnd)
+        return;
+    const SIZE size = GetFrameSize(newClass);
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    RECT r{window.left, window.top, window.left + size.cx, window.top + size.cy};
+    if (host)
+        r = KeepOnMonitors(r, host->GetWorkAreas());
+    ShowButtons(/*hide=*/true, /*fade=*/false);
+    MoveWindow(hwnd, r.left, r.top, size.cx, size.cy, TRUE);
+    LayOutButtons();
+}
+
+void CTFrameWnd::OnDisplayChange()
+{
+    // The monitors changed: the frame keeps its size class and stays on them.
+    SetSize(sizeClass);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    if (host)
+    {
+        const RECT kept = KeepOnMonitors(r, host->GetWorkAreas());
+        MoveWindow(hwnd, kept.left, kept.top, kept.right - kept.left, kept.bottom - kept.top, FALSE);
+    }
+    ShowButtons(/*hide=*/true, /*fade=*/false);
+    Render(kAutomaticOpacity);
+}
+
+void CTFrameWnd::SetAppearance(int newOpacity, int newClass, const STYLERES* newStyle, bool onTop)
+{
+    opacity = newOpacity;
+    if (newClass != sizeClass)
+    {
+        sizeClass = newClass;
+        SetSize(sizeClass);
+    }
+    if (newStyle && (!style || newStyle->name != style->name))
+    {
+        TakeStyle(newStyle);
+        LayOutButtons();
+    }
+    topmost = onTop;
+    if (hwnd)
+        SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowButtons(/*hide=*/true, /*fade=*/false);
+    Render(kAutomaticOpacity);
 }
 
 void CTFrameWnd::LayOutButtons()
@@ -358,6 +416,14 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_LBUTTONDOWN:
+        // Off the buttons a press drags the frame; the leave after it snaps.
+        if (ButtonAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) < 0)
+        {
+            BringWindowToTop(hwnd);
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        }
+        return 0;
     case WM_LBUTTONUP:
         OnLButtonUp(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return 0;
@@ -370,6 +436,9 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange();
         return 0;
     case WM_RBUTTONUP:
         if (ButtonAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) < 0)
@@ -755,6 +824,10 @@ void CTFrameWnd::OnCommand(UINT id)
     case ID_FRAME_NEW:
         if (controller)
             PostMessageW(controller, WM_SLIDESHOW, SLIDESHOW_NEW_FRAME, 0);
+        break;
+    case ID_FRAME_OPTIONS:
+        if (host)
+            host->ShowOptions(*this);
         break;
     case ID_FRAME_CLOSE: Close(); break;
     case ID_FRAME_EXIT:

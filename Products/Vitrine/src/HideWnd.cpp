@@ -4,6 +4,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Products/Vitrine/FrameLayout.h"
+#include "Products/Vitrine/OptionsDlg.h"
 #include "Products/Vitrine/PanoplyApp.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
@@ -150,6 +151,7 @@ HWND CHideWnd::CreateFrame(const std::u16string& name, const std::u16string& fol
     options.className = name;
     options.title = app.LoadText(IDS_VITRINE_TITLE) + u" " + GetFrameNumber(name);
     options.topmost = s.alwaysOnTop > 0;
+    options.sizeClass = s.frameSize;
     options.opacity = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"Opacity", s.frameOpacity));
     options.slideSeconds = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"SlideDuration", s.slideDuration));
     options.folder = !folder.empty()
@@ -351,8 +353,36 @@ void CHideWnd::OnCommand(UINT id)
     }
 }
 
+void CHideWnd::ShowOptions(CTFrameWnd& frame)
+{
+    const HWND window = frame.GetSafeHwnd();
+    SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_OPENS, reinterpret_cast<LPARAM>(window));
+    openDialogKind = DIALOG_OPTIONS;
+    frame.ShowButtons(/*hide=*/true, /*fade=*/false);
+    {
+        vitrine::COptionsDlg dialog(frame, *this, app);
+        runningDialog = &dialog;
+        dialog.DoModal();
+        runningDialog = nullptr;
+    }
+    openDialogKind = DIALOG_NONE;
+    SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(window));
+    if (destroyPending)
+    {
+        destroyPending = false;
+        Destroy();
+    }
+}
+
 void CHideWnd::Destroy()
 {
+    // The frames go once the options dialog that shows one of them has closed.
+    if (runningDialog)
+    {
+        destroyPending = true;
+        runningDialog->EndDialog(IDCANCEL);
+        return;
+    }
     for (auto& f : frames)
         f->Destroy();
     frames.clear();

@@ -18,6 +18,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/SessionEnd.h"
 
 #include <algorithm>
 
@@ -286,6 +287,10 @@ BOOL CPanoplyApp::InitInstance()
     controller = std::make_unique<CHideWnd>(*this);
     if (controller->Create())
     {
+        // Log-out and shut-down close the frames as their own close does.
+        win::WatchSessionEnd();
+        // Frames follow the monitors when they change.
+        win::WatchDisplayChanges();
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0)
         {

@@ -13,6 +13,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellIcon.h"
+#include "Products/Vitrine/FrameLayout.h"
 #include "Products/Vitrine/HideWnd.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
@@ -392,6 +393,55 @@ TEST_F(Controller, aSavedPlaceOnAMonitorThatIsGoneOpensOnTheFirstWorkArea)
     EXPECT_EQ(TopLeftOf(controller->GetFrame(0)), (POINT{0, 0}));
 }
 
+TEST_F(Controller, aFrameDraggedByThePointerFollowsItAndSnapsAfterwards)
+{
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 1);
+    SetText(u"Frame1", u"TopLeft", "400,300");
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_EQ(TopLeftOf(frame), (POINT{400, 300}));
+    // Pressed in the middle (no button there), dragged up and left, let go.
+    win::test::MouseMove(POINT{560, 420});
+    win::test::PumpUntilIdle();
+    win::test::MouseDown(POINT{560, 420});
+    win::test::PumpUntilIdle();
+    win::test::MouseMove(POINT{400, 340});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{240, 220})) << "following the pointer";
+    win::test::MouseMove(POINT{180, 140});
+    win::test::MouseUp(POINT{180, 140});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{20, 20}));
+    // The pointer leaves; the hover timer notices and the frame snaps to the corner.
+    win::test::MouseMove(POINT{1270, 1010});
+    win::test::AdvanceClock(kHoverPeriodMs);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{0, 0}));
+    // The pointer's messages go to windows again.
+    win::test::MouseMove(POINT{100, 100});
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(frame->IsHovered());
+}
+
+TEST_F(Controller, aDisplayChangeKeepsEachFrameOnTheWorkAreas)
+{
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 1);
+    SetText(u"Frame1", u"TopLeft", "900,100");
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_EQ(TopLeftOf(frame), (POINT{900, 100}));
+    // A panel now takes the right 280 pixels of the left screen.
+    const RECT work{0, 0, 1000, 1024};
+    win::test::SetMonitorWorkArea(0, &work);
+    SendMessageW(frame->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{1000 - 320, 100})) << "moved left onto the work area";
+    RECT r{};
+    GetWindowRect(frame->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_FALSE(frame->ButtonsShown());
+}
+
 TEST_F(Controller, viewAndBrowseStartTheQuickViewerWithThePicture)
 {
     // The quick viewer lies where the main program's key says.
@@ -469,4 +519,184 @@ TEST_F(Controller, theFramesMenuGreysWhatNeedsAPictureAndTogglesPause)
     frame->ShowContextMenu();
     EXPECT_TRUE(states.empty());
     Send(SLIDESHOW_DIALOG_CLOSED, 12345);
+}
+
+// ---- the options dialog ------------------------------------------------------
+
+#include "Platform/windows/CommonControls.h"
+#include "Products/Vitrine/OptionsDlg.h"
+
+namespace
+{
+std::u16string DialogText(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+void Slide(HWND dialog, int id, int position)
+{
+    const HWND slider = GetDlgItem(dialog, id);
+    SendMessageW(slider, TBM_SETPOS, TRUE, position);
+    SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(slider));
+}
+
+void Tick(HWND dialog, int id, bool on)
+{
+    SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+} // namespace
+
+TEST(OptionsDuration, positionsAreSecondsUpToSixtyThenMinutes)
+{
+    struct Row
+    {
+        int position;
+        int seconds;
+    };
+    for (const Row row : {Row{1, 1}, Row{59, 59}, Row{60, 60}, Row{61, 120}, Row{74, 900}})
+    {
+        EXPECT_EQ(vitrine::SliderPosToSeconds(row.position), row.seconds) << row.position;
+        EXPECT_EQ(vitrine::SecondsToSliderPos(row.seconds), row.position) << row.seconds;
+    }
+    EXPECT_EQ(vitrine::SecondsToSliderPos(90), 60) << "61 to 119 seconds open at 60";
+    EXPECT_EQ(vitrine::SecondsToSliderPos(119), 60);
+    EXPECT_EQ(vitrine::SecondsToSliderPos(1800), 89) << "past the slider's end";
+}
+
+TEST_F(Controller, optionsShowTheDurationInWordsAndOkStoresWhatTheSliderSays)
+{
+    SetInt(VITRINE_SETTINGS, u"SlideDuration", 90);
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_EQ(frame->GetSlideSeconds(), 90);
+    vitrine::COptionsDlg dialog(*frame, *controller, App());
+    ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+    const HWND h = dialog.GetSafeHwnd();
+    EXPECT_EQ(TitleOf(h), u"Lumio Vitrine Options") << "found by a second start by this title";
+    EXPECT_EQ(SendDlgItemMessageW(h, vitrine::IDC_OPTIONS_DURATION, TBM_GETPOS, 0, 0), 60);
+    EXPECT_EQ(DialogText(h, vitrine::IDC_OPTIONS_DURATION_TEXT), u"1 minute");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, vitrine::IDC_OPTIONS_SLIDE_TO_ALL))) << "one frame only";
+    EXPECT_FALSE(IsWindowEnabled(frame->GetSafeHwnd())) << "the frame waits for the dialog";
+    EXPECT_TRUE(frame->IsPaused());
+    struct Row
+    {
+        int position;
+        const char16_t* words;
+    };
+    for (const Row row : {Row{1, u"1 second"}, Row{2, u"2 seconds"}, Row{61, u"2 minutes"}, Row{74, u"15 minutes"},
+                          Row{60, u"1 minute"}})
+    {
+        Slide(h, vitrine::IDC_OPTIONS_DURATION, row.position);
+        EXPECT_EQ(DialogText(h, vitrine::IDC_OPTIONS_DURATION_TEXT), row.words);
+    }
+    SendMessageW(h, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(frame->GetSlideSeconds(), 60) << "90 seconds opened at one minute";
+    EXPECT_TRUE(IsWindowEnabled(frame->GetSafeHwnd()));
+    EXPECT_FALSE(frame->IsPaused()) << "the frame's own pause state again";
+    dialog.DestroyWindow();
+}
+
+TEST_F(Controller, optionsOkAppliesToOneFrameOrTheTickedPartsToAll)
+{
+    Start();
+    Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), 2);
+    CTFrameWnd* first = controller->GetFrame(0);
+    CTFrameWnd* second = controller->GetFrame(1);
+    {
+        vitrine::COptionsDlg dialog(*first, *controller, App());
+        ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+        const HWND h = dialog.GetSafeHwnd();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, vitrine::IDC_OPTIONS_SLIDE_TO_ALL)));
+        Slide(h, vitrine::IDC_OPTIONS_DURATION, 5);
+        Slide(h, vitrine::IDC_OPTIONS_OPACITY, 50);
+        Tick(h, vitrine::IDC_OPTIONS_SLIDE_TO_ALL, true);
+        SendMessageW(h, WM_COMMAND, IDOK, 0);
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(first->GetSlideSeconds(), 5);
+    EXPECT_EQ(second->GetSlideSeconds(), 5) << "the slide settings went to every frame";
+    EXPECT_EQ(first->GetOpacity(), 50);
+    EXPECT_EQ(second->GetOpacity(), 95) << "the look only to this frame";
+    {
+        vitrine::COptionsDlg dialog(*first, *controller, App());
+        ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+        const HWND h = dialog.GetSafeHwnd();
+        Slide(h, vitrine::IDC_OPTIONS_DURATION, 7);
+        Slide(h, vitrine::IDC_OPTIONS_OPACITY, 60);
+        Tick(h, vitrine::IDC_OPTIONS_LOOK_TO_ALL, true);
+        SendDlgItemMessageW(h, vitrine::IDC_OPTIONS_SIZE, CB_SETCURSEL, 0, 0);
+        SendMessageW(h, WM_COMMAND, IDOK, 0);
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(first->GetSlideSeconds(), 7);
+    EXPECT_EQ(second->GetSlideSeconds(), 5);
+    EXPECT_EQ(second->GetOpacity(), 60);
+    EXPECT_EQ(second->GetSizeClass(), 0);
+    RECT r{};
+    GetWindowRect(second->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 213);
+    EXPECT_EQ(r.bottom - r.top, 159);
+}
+
+TEST_F(Controller, optionsPreviewTheOpacityAndCancelBringsItBack)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    const HWND window = frame->GetSafeHwnd();
+    ASSERT_EQ(win::test::LastLayeredUpdate(window).constantAlpha, 95 * 255 / 100);
+    vitrine::COptionsDlg dialog(*frame, *controller, App());
+    ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+    const HWND h = dialog.GetSafeHwnd();
+    Slide(h, vitrine::IDC_OPTIONS_OPACITY, 40);
+    EXPECT_EQ(DialogText(h, vitrine::IDC_OPTIONS_OPACITY_TEXT), u"40%");
+    EXPECT_EQ(win::test::LastLayeredUpdate(window).constantAlpha, 40 * 255 / 100) << "shown at once";
+    SendMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(win::test::LastLayeredUpdate(window).constantAlpha, 95 * 255 / 100);
+    EXPECT_EQ(frame->GetOpacity(), 95);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    dialog.DestroyWindow();
+}
+
+TEST_F(Controller, saveAsDefaultStoresTheSettingsAfterAYes)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    int asked = 0, answer = IDNO;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& request) {
+        ++asked;
+        EXPECT_EQ(request.caption, u"Lumio Vitrine");
+        return answer;
+    });
+    vitrine::COptionsDlg dialog(*frame, *controller, App());
+    ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+    const HWND h = dialog.GetSafeHwnd();
+    Slide(h, vitrine::IDC_OPTIONS_OPACITY, 70);
+    Slide(h, vitrine::IDC_OPTIONS_DURATION, 62);
+    SendDlgItemMessageW(h, vitrine::IDC_OPTIONS_TRANSITION, CB_SETCURSEL, TRANSITION_FADE, 0);
+    SendDlgItemMessageW(h, vitrine::IDC_OPTIONS_SIZE, CB_SETCURSEL, FRAME_LARGE, 0);
+    SetDlgItemTextW(h, vitrine::IDC_OPTIONS_FOLDER, u"/pictures/elsewhere");
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(vitrine::IDC_OPTIONS_SAVE_DEFAULT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(h, vitrine::IDC_OPTIONS_SAVE_DEFAULT)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameOpacity", -1), static_cast<UINT>(-1)) << "No stores nothing";
+
+    answer = IDYES;
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(vitrine::IDC_OPTIONS_SAVE_DEFAULT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(h, vitrine::IDC_OPTIONS_SAVE_DEFAULT)));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameOpacity", -1), 70u);
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"SlideDuration", -1), 180u) << "position 62 is 3 minutes";
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"Transition", -1), static_cast<UINT>(TRANSITION_FADE));
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameSize", -1), static_cast<UINT>(FRAME_LARGE));
+    EXPECT_EQ(App().GetProfileString(VITRINE_SETTINGS, u"ImageFolder", u""), CString(u"/pictures/elsewhere"));
+    EXPECT_EQ(App().GetProfileString(VITRINE_SETTINGS, u"StyleName", u""), CString(frame->GetStyle()->name.c_str()));
+    EXPECT_EQ(App().Settings().frameOpacity, 70);
+    EXPECT_EQ(frame->GetOpacity(), 95) << "the frame itself does not change";
+    EXPECT_TRUE(IsWindow(h)) << "the dialog stays open";
+    win::SetMessageBoxAnswerer(previous);
+    SendMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    dialog.DestroyWindow();
 }

@@ -262,3 +262,14 @@ TEST_F(Program, theMainProgramHandsAFolderToACopyItStartsAndThenToTheRunningOne)
     SendMessageW(frame2, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitFor(first), 0) << "the last frame closed";
 }
+
+TEST_F(Program, theEndOfTheSessionClosesTheFramesWhichStoreTheirPlace)
+{
+    StartFirst();
+    ASSERT_TRUE(win::test::PumpUntil([] { return FindWindowW(u"Frame1", u"Lumio Vitrine 1") != nullptr; }, 30000));
+    EXPECT_EQ(SettingText(u"Frame1", u"TopLeft"), u"<missing>");
+    // What log-out sends a program.
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(first), 0);
+    EXPECT_EQ(SettingText(u"Frame1", u"TopLeft"), u"925,35") << "the first run's place, top right";
+}
