@@ -213,6 +213,7 @@ private:
     std::unique_ptr<CDBNotificationHandlers> notificationHandlers;
     std::unique_ptr<CBackgroundEngine> backgroundEngine;
     int handlersReady = 0;
+    int catalogLayerStarted = 0;
     CInstanceManager instanceManager;
     HINSTANCE languageLibrary = nullptr;
     BOOL routerResult = FALSE;

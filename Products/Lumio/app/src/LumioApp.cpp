@@ -1,5 +1,6 @@
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/ArchiveFolder.h"
@@ -84,6 +85,11 @@ CLumioApp::~CLumioApp()
         frames.OnFrameClosed(frame);
     trayWnd.reset();
     instanceManager.Shutdown();
+    // The catalog layer's threads end with the application that started
+    // them, also when it never ran its end (tests).
+    if (catalogLayerStarted)
+        CDatabaseRequestManager::Instance().StopCatalogLayer();
+    catalogLayerStarted = 0;
     // An application that never ran its end (tests) still lets its plug-ins go.
     if (pluginManagerStarted)
         GetPlugInManager().Close();
@@ -242,6 +248,10 @@ int CLumioApp::ExitInstance()
             dataManagerHolder->CleanUp();
         dataManager = nullptr;
         dataManagerHolder.reset();
+        // After the data manager, whose catalog calls it serves.
+        if (catalogLayerStarted)
+            CDatabaseRequestManager::Instance().StopCatalogLayer();
+        catalogLayerStarted = 0;
         globalOptions.reset();
         if (pluginManagerStarted)
             GetPlugInManager().Close();
@@ -613,9 +623,10 @@ BOOL CLumioApp::AttachNotificationHandlers()
     if (!notificationHandlers)
     {
         notificationHandlers = std::make_unique<CDBNotificationHandlers>();
-        // The catalog layer takes the list with its request services; until
-        // then the list is ready as soon as it exists.
-        handlersReady = 1;
+        // The catalog layer (its connection pool, query and request
+        // services) starts with the list that receives its notifications.
+        handlersReady = CDatabaseRequestManager::Instance().StartCatalogLayer(notificationHandlers.get()) ? 1 : 0;
+        catalogLayerStarted = 1;
     }
     if (!handlersReady)
         return FALSE;
