@@ -23,6 +23,21 @@ constexpr int kDefaultFrameCount = 1;
 constexpr int kNoSavedLayout = 0;
 constexpr int kFrameKeepsPosition = 1; // "FrameWndCount" that "Frame1" writes when it closes
 
+// `Folder` of the hand-over key; missing counts as empty.
+std::u16string HandedOverFolder(const CSettingsKey& exchange)
+{
+    std::u16string folder;
+    DWORD size = 0;
+    if (BYTE* value = exchange.GetString(u"Folder", &size))
+    {
+        folder.assign(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
+        delete[] value;
+        while (!folder.empty() && folder.back() == 0)
+            folder.pop_back();
+    }
+    return folder;
+}
+
 std::u16string FrameName(int number)
 {
     return u"Frame" + std::u16string(win32::Utf8ToUtf16(std::to_string(number)));
@@ -197,15 +212,7 @@ std::u16string CHideWnd::GetGlancePath()
 void CHideWnd::OnFrameHandOver(CTFrameWnd& frame)
 {
     CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
-    std::u16string folder;
-    DWORD size = 0;
-    if (BYTE* value = exchange.GetString(u"Folder", &size))
-    {
-        folder.assign(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-        delete[] value;
-        while (!folder.empty() && folder.back() == 0)
-            folder.pop_back();
-    }
+    const std::u16string folder = HandedOverFolder(exchange);
     const VitrineSettings& s = app.Settings();
     // The folder is scanned again even when it is the frame's already.
     if (!frame.SetFolderOptions(folder, s.includeSub != 0, s.skipHidden != 0))
@@ -247,15 +254,7 @@ void CHideWnd::NewFrame(bool handOver)
         return;
     }
     CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
-    std::u16string folder;
-    DWORD size = 0;
-    if (BYTE* value = exchange.GetString(u"Folder", &size))
-    {
-        folder.assign(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-        delete[] value;
-        while (!folder.empty() && folder.back() == 0)
-            folder.pop_back();
-    }
+    const std::u16string folder = HandedOverFolder(exchange);
     // A frame made for a hand-over loads its folder even while the program
     // waits for the first one.
     const bool waiting = app.GetNoDefaultFolder();

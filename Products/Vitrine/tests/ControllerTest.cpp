@@ -50,21 +50,6 @@ CPanoplyApp& App()
     return *app;
 }
 
-// Pictures "p<i>.png" of 40 x 30 in grey i * 10.
-bool MakeGreyPictures(const std::string& folder, int first, int last)
-{
-    fs::create_directories(folder);
-    std::string script;
-    for (int i = first; i <= last; ++i)
-    {
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", i * 10, i * 10, i * 10);
-        script += "convert -size 40x30 'xc:" + std::string(colour) + "' 'PNG24:" + folder + "/p" + std::to_string(i) +
-                  ".png' && ";
-    }
-    script += "true";
-    return std::system(script.c_str()) == 0;
-}
 
 void SetInt(const char16_t* section, const char16_t* name, int value)
 {
@@ -73,20 +58,6 @@ void SetInt(const char16_t* section, const char16_t* name, int value)
 void SetText(const char16_t* section, const char16_t* name, const std::string& value)
 {
     ASSERT_TRUE(App().WriteProfileString(section, name, W(value).c_str()));
-}
-
-std::u16string ExchangeFolder()
-{
-    CSettingsKey key(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
-    DWORD size = 0;
-    BYTE* value = key.GetString(u"Folder", &size);
-    if (!value)
-        return u"<missing>";
-    std::u16string text(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-    delete[] value;
-    while (!text.empty() && text.back() == 0)
-        text.pop_back();
-    return text;
 }
 
 std::u16string ClassOf(HWND hwnd)
@@ -257,7 +228,7 @@ TEST_F(Controller, aHandOverMakesAFrameOnTheFolderWritesItsWindowAndEmptiesFolde
     EXPECT_EQ(made->GetFolder(), W(scratch.path + "/handed"));
     EXPECT_EQ(made->CurrentList().size(), 3u);
     EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), static_cast<DWORD>(reinterpret_cast<UINT_PTR>(made->GetSafeHwnd())));
-    EXPECT_EQ(ExchangeFolder(), u"");
+    EXPECT_EQ(ExchangeText(u"Folder"), u"");
 
     // While a frame shows a dialog: a beep, no frame, Folder stays.
     exchange.DeleteValue(u"HWND");
@@ -270,7 +241,7 @@ TEST_F(Controller, aHandOverMakesAFrameOnTheFolderWritesItsWindowAndEmptiesFolde
     Send(SLIDESHOW_HANDOVER);
     EXPECT_EQ(controller->GetFrameCount(), 2);
     EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
-    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed"));
+    EXPECT_EQ(ExchangeText(u"Folder"), W(scratch.path + "/handed"));
     EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), 0u);
     Send(SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(first));
     EXPECT_TRUE(controller->GetFrame(1)->IsMenuEnabled());
@@ -283,7 +254,7 @@ TEST_F(Controller, aHandOverMakesAFrameOnTheFolderWritesItsWindowAndEmptiesFolde
     Send(SLIDESHOW_HANDOVER);
     EXPECT_EQ(controller->GetFrameCount(), kMostFrames);
     EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
-    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed"));
+    EXPECT_EQ(ExchangeText(u"Folder"), W(scratch.path + "/handed"));
     EXPECT_EQ(exchange.GetDWORD(u"HWND", 0), 0u);
 }
 
@@ -321,7 +292,7 @@ TEST_F(Controller, aFrameWaitingForTheMainProgramShowsTheHandedOverFolder)
         fs::create_directories(folder);
         EXPECT_TRUE(win::test::SavePng(seen, folder + "/handed-over-frame.png"));
     }
-    EXPECT_EQ(ExchangeFolder(), W(scratch.path + "/handed")) << "the frame leaves Folder";
+    EXPECT_EQ(ExchangeText(u"Folder"), W(scratch.path + "/handed")) << "the frame leaves Folder";
 }
 
 TEST_F(Controller, closingFrame1StoresItsPlaceAndTheLastCloseEndsTheProgram)

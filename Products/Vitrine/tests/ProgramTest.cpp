@@ -67,20 +67,6 @@ bool Running(pid_t pid)
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
-std::u16string ExchangeText(const char16_t* name)
-{
-    CSettingsKey key(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
-    DWORD size = 0;
-    BYTE* value = key.GetString(name, &size);
-    if (!value)
-        return u"<missing>";
-    std::u16string text(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-    delete[] value;
-    while (!text.empty() && text.back() == 0)
-        text.pop_back();
-    return text;
-}
-
 DWORD ExchangeNumber(const char16_t* name)
 {
     CSettingsKey key(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);

@@ -18,21 +18,6 @@ constexpr int kSlideSeconds = 3;
 constexpr UINT kSlideMs = kSlideSeconds * 1000;
 constexpr int kTransitionTicks = kTransitionLastStep - kTransitionFirstStep;
 
-// Pictures "p1.png" ... "pN.png" of 40 x 30, picture i in grey i * 10.
-bool MakePictures(const std::string& folder, int first, int last)
-{
-    fs::create_directories(folder);
-    std::string script;
-    for (int i = first; i <= last; ++i)
-    {
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", i * 10, i * 10, i * 10);
-        script += "convert -size 40x30 'xc:" + std::string(colour) + "' 'PNG24:" + folder + "/p" + std::to_string(i) +
-                  ".png' && ";
-    }
-    script += "true > /dev/null 2>&1";
-    return std::system(script.c_str()) == 0;
-}
 
 std::string NameOf(const std::u16string& path)
 {
@@ -103,7 +88,7 @@ protected:
 
 TEST_F(SlideShow, exactlyTenPicturesNeedNoWorkerAndShowInNaturalOrder)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 10));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 10));
     Create(scratch.path);
     EXPECT_FALSE(frame.ScanRunning());
     EXPECT_FALSE(frame.UsingFullList());
@@ -124,7 +109,7 @@ TEST_F(SlideShow, oneEntryMoreStartsAWorkerAndTheShowRestartsOnTheFullList)
 {
     // Eleven pictures and a text file: whatever order the folder lists them
     // in, an entry follows the tenth picture.
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 11));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 11));
     WriteText(scratch.path + "/notes.txt", "not a picture");
     Create(scratch.path);
     // The quick list took ten in the order found; nothing shows until the worker ends.
@@ -140,7 +125,7 @@ TEST_F(SlideShow, oneEntryMoreStartsAWorkerAndTheShowRestartsOnTheFullList)
 
     // Pictures in a sub-folder come into the full list, sorted by path.
     frame.Destroy();
-    ASSERT_TRUE(MakePictures(scratch.path + "/sub", 12, 13));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path + "/sub", 12, 13));
     Create(scratch.path);
     ASSERT_TRUE(win::test::PumpUntil([&] { return frame.UsingFullList(); }));
     EXPECT_EQ(frame.CurrentList().size(), 13u);
@@ -149,7 +134,7 @@ TEST_F(SlideShow, oneEntryMoreStartsAWorkerAndTheShowRestartsOnTheFullList)
 
 TEST_F(SlideShow, theSlideTimerMovesOnAndWrapsWhileNextAtTheEndBeeps)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 3));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 3));
     Create(scratch.path);
     ASSERT_EQ(Shown(), "p1.png");
     EXPECT_TRUE(frame.SlideTimerRunning());
@@ -180,7 +165,7 @@ TEST_F(SlideShow, theSlideTimerMovesOnAndWrapsWhileNextAtTheEndBeeps)
 
 TEST_F(SlideShow, aTransitionRunsEightyStepsWithTheSlideTimerStopped)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 2));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 2));
     Create(scratch.path, SEQUENCE_FOLDER, TRANSITION_FADE);
     Advance(kSlideMs);
     EXPECT_EQ(Shown(), "p2.png");
@@ -204,7 +189,7 @@ TEST_F(SlideShow, aTransitionRunsEightyStepsWithTheSlideTimerStopped)
 
 TEST_F(SlideShow, pausingDuringATransitionLetsItFinishWithTheSlideTimerStopped)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 3));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 3));
     Create(scratch.path, SEQUENCE_FOLDER, TRANSITION_SLIDE);
     Advance(kSlideMs);
     ASSERT_TRUE(frame.InTransition());
@@ -228,7 +213,7 @@ TEST_F(SlideShow, pausingDuringATransitionLetsItFinishWithTheSlideTimerStopped)
 
 TEST_F(SlideShow, nextDuringATransitionEndsItAndShowsTheNewPictureAtOnce)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 3));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 3));
     Create(scratch.path, SEQUENCE_FOLDER, TRANSITION_FADE);
     Advance(kSlideMs);
     ASSERT_TRUE(frame.InTransition());
@@ -242,7 +227,7 @@ TEST_F(SlideShow, nextDuringATransitionEndsItAndShowsTheNewPictureAtOnce)
 
 TEST_F(SlideShow, randomOrderWithOnePictureLoadsItAgainOnEveryExpiry)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 5, 5));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 5, 5));
     Create(scratch.path, SEQUENCE_RANDOM, TRANSITION_FADE);
     ASSERT_EQ(Shown(), "p5.png");
     EXPECT_TRUE(frame.GetPreviousPicture().IsNull());
@@ -272,9 +257,9 @@ TEST_F(SlideShow, anEmptyOrMissingFolderShowsNothingAndBeepsOnNavigation)
 
 TEST_F(SlideShow, anUnreadablePictureKeepsWhatIsShown)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 1));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 1));
     WriteText(scratch.path + "/p2.png", "not really a PNG");
-    ASSERT_TRUE(MakePictures(scratch.path, 3, 3));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 3, 3));
     Create(scratch.path);
     ASSERT_EQ(Shown(), "p1.png");
     Advance(kSlideMs);
@@ -288,8 +273,8 @@ TEST_F(SlideShow, anUnreadablePictureKeepsWhatIsShown)
 TEST_F(SlideShow, aListFromAReplacedScanIsDropped)
 {
     const std::string big = scratch.path + "/big", small = scratch.path + "/small";
-    ASSERT_TRUE(MakePictures(big, 1, 11));
-    ASSERT_TRUE(MakePictures(small, 21, 22));
+    ASSERT_TRUE(MakeGreyPictures(big, 1, 11));
+    ASSERT_TRUE(MakeGreyPictures(small, 21, 22));
     Create(big);
     // Let the worker finish and post its list without handling the post.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -309,7 +294,7 @@ TEST_F(SlideShow, aListFromAReplacedScanIsDropped)
 
 TEST_F(SlideShow, aDurationOfZeroBecomesOneSecond)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 2));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 2));
     Create(scratch.path);
     frame.SetSlideOptions(0, 7, TRANSITION_NONE);
     EXPECT_EQ(frame.GetSlideSeconds(), 1);
@@ -322,7 +307,7 @@ TEST_F(SlideShow, aDurationOfZeroBecomesOneSecond)
 
 TEST_F(SlideShow, theButtonsPauseResumeAndMove)
 {
-    ASSERT_TRUE(MakePictures(scratch.path, 1, 3));
+    ASSERT_TRUE(MakeGreyPictures(scratch.path, 1, 3));
     Create(scratch.path);
     win::test::MouseMove(POINT{300, 180});
     win::test::PumpUntilIdle();

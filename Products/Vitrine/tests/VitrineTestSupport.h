@@ -2,6 +2,7 @@
 // to a scratch folder with pictures ImageMagick makes, and the decoders.
 #pragma once
 
+#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +137,37 @@ inline bool MakePng(const std::string& path, int width, int height, const std::s
     const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " 'xc:" +
                                 colour + "' 'PNG32:" + path + "' > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Pictures "p<first>.png" ... "p<last>.png" of 40 x 30, picture i in grey i * 10.
+inline bool MakeGreyPictures(const std::string& folder, int first, int last)
+{
+    fs::create_directories(folder);
+    std::string script;
+    for (int i = first; i <= last; ++i)
+    {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", i * 10, i * 10, i * 10);
+        script += "convert -size 40x30 'xc:" + std::string(colour) + "' 'PNG24:" + folder + "/p" + std::to_string(i) +
+                  ".png' && ";
+    }
+    script += "true";
+    return std::system(script.c_str()) == 0;
+}
+
+// A text of the hand-over key (HKCU "...\VitrineExchange"); "<missing>" when absent.
+inline std::u16string ExchangeText(const char16_t* name)
+{
+    CSettingsKey key(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\VitrineExchange");
+    DWORD size = 0;
+    BYTE* value = key.GetString(name, &size);
+    if (!value)
+        return u"<missing>";
+    std::u16string text(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
+    delete[] value;
+    while (!text.empty() && text.back() == 0)
+        text.pop_back();
+    return text;
 }
 
 inline void WriteText(const std::string& path, const std::string& text)
