@@ -397,8 +397,15 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayoutChrome();
         return 0;
     case WM_DESTROY:
+    {
+        // Requests posted but never handled go with the window.
+        MSG pending;
+        for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
+            while (::PeekMessageW(&pending, GetSafeHwnd(), kind, kind, PM_REMOVE))
+                delete reinterpret_cast<DeviceRequest*>(pending.lParam);
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);
+    }
     case WM_PAINT:
         PaintView();
         return 0;
