@@ -112,6 +112,16 @@ function(lumio_readme_examples target)
   endwhile()
 endfunction()
 
+# Camera libraries are built without frame pointers and unloaded before the
+# leak check; their allocations are only told apart from ours (and suppressed
+# by name in lsan.supp) when every allocation's stack is unwound in full.
+# Tests that load them take this environment under AddressSanitizer.
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+  set(LUMIO_ASAN_FULL_STACKS_ENV "ASAN_OPTIONS=allocator_may_return_null=1:fast_unwind_on_malloc=0")
+else()
+  set(LUMIO_ASAN_FULL_STACKS_ENV "")
+endif()
+
 function(lumio_tests)
   if(NOT LUMIO_BUILD_TESTS)
     return()
