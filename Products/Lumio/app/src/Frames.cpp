@@ -284,8 +284,21 @@ BrowserFolderViewMaker g_folderViewMaker = nullptr;
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker) { g_folderViewMaker = maker; }
 BrowserFolderViewMaker GetBrowserFolderViewMaker() { return g_folderViewMaker; }
 
+// Requests posted to a browser but never handled go with its window.
+static void DropPendingRequests(HWND window)
+{
+    if (!window)
+        return;
+    MSG pending;
+    for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
+        while (::PeekMessageW(&pending, window, kind, kind, PM_REMOVE))
+            delete reinterpret_cast<DeviceRequest*>(pending.lParam);
+}
+
 CBrowser::~CBrowser()
 {
+    // The frame's own end destroys the window without this class's handler.
+    DropPendingRequests(GetSafeHwnd());
     folderView.reset();
     if (menu)
     {
@@ -397,15 +410,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayoutChrome();
         return 0;
     case WM_DESTROY:
-    {
-        // Requests posted but never handled go with the window.
-        MSG pending;
-        for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
-            while (::PeekMessageW(&pending, GetSafeHwnd(), kind, kind, PM_REMOVE))
-                delete reinterpret_cast<DeviceRequest*>(pending.lParam);
+        DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);
-    }
     case WM_PAINT:
         PaintView();
         return 0;
