@@ -39,6 +39,25 @@ void SetOpenWithChooser(const std::vector<std::string>& argv);
 std::string FindDefaultApplication(const std::string& mimeType);
 bool BuildLaunchArguments(const std::string& desktopFile, const std::string& file, std::vector<std::string>& argv);
 
+// The desktop entries of the applications for a media type, each once: the
+// default first, then the added associations of the mimeapps.list files,
+// then those of the mimeinfo.cache files; removed associations left out.
+std::vector<std::string> FindApplicationsForType(const std::string& mimeType);
+// The entry's Name; its file name without ".desktop" when it has none.
+std::string GetDesktopEntryName(const std::string& desktopFile);
+// Starts the application once for each file (absolute path, one argument,
+// in the file's folder); true when every start succeeded.
+bool OpenFilesWithApplication(const std::string& desktopFile, const std::vector<std::u16string>& files);
+
+// The desktop's menu for files: "Open with" each application that takes
+// every file's type, shown at (x, y) on the screen for the owner; the
+// chosen one opens the files. False for no owner window, no paths, a path
+// that is not an existing absolute one, no application, or a failed start;
+// a menu closed
+// without a choice counts as success.
+constexpr UINT kFirstShellMenuCommand = 1;
+bool ShowShellContextMenu(HWND owner, const std::vector<std::u16string>& paths, int x, int y);
+
 // Desktops here show file extensions.
 bool ShellShowsFileExtensions();
 

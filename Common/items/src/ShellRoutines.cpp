@@ -6,12 +6,16 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/ShellExecute.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +58,10 @@ std::vector<std::string> DataDirs()
     return dirs;
 }
 
-// The first entry for the type in one section of an ini-style list.
-std::string LookUp(const std::string& file, const std::string& section, const std::string& mimeType)
+// Every entry for the type in one section of an ini-style list, in order.
+std::vector<std::string> LookUpAll(const std::string& file, const std::string& section, const std::string& mimeType)
 {
+    std::vector<std::string> ids;
     std::ifstream in(file);
     std::string line, current;
     while (std::getline(in, line))
@@ -68,18 +73,35 @@ std::string LookUp(const std::string& file, const std::string& section, const st
             current = line;
             continue;
         }
-        if (current != section)
+        const auto eq = line.find('=');
+        if (current != section || eq == std::string::npos || line.substr(0, eq) != mimeType)
             continue;
-        auto eq = line.find('=');
-        if (eq == std::string::npos || line.substr(0, eq) != mimeType)
-            continue;
-        std::string first = line.substr(eq + 1);
-        auto semicolon = first.find(';');
-        if (semicolon != std::string::npos)
-            first.resize(semicolon);
-        return first;
+        std::stringstream values(line.substr(eq + 1));
+        std::string id;
+        while (std::getline(values, id, ';'))
+            if (!id.empty())
+                ids.push_back(id);
     }
-    return {};
+    return ids;
+}
+
+// The first entry for the type in one section of an ini-style list.
+std::string LookUp(const std::string& file, const std::string& section, const std::string& mimeType)
+{
+    const std::vector<std::string> ids = LookUpAll(file, section, mimeType);
+    return ids.empty() ? std::string() : ids.front();
+}
+
+// The user's and the system's mimeapps.list files, in the order the desktop
+// reads them.
+std::vector<std::string> MimeAppsLists()
+{
+    std::vector<std::string> lists{Env("XDG_CONFIG_HOME", Home() + "/.config") + "/mimeapps.list"};
+    for (auto& d : SplitColons(Env("XDG_CONFIG_DIRS", "/etc/xdg")))
+        lists.push_back(d + "/mimeapps.list");
+    for (auto& d : DataDirs())
+        lists.push_back(d + "/applications/mimeapps.list");
+    return lists;
 }
 
 std::string FindDesktopFile(const std::string& id)
@@ -184,12 +206,7 @@ std::string FindDefaultApplication(const std::string& mimeType)
 {
     if (mimeType.empty())
         return {};
-    std::vector<std::string> lists{Env("XDG_CONFIG_HOME", Home() + "/.config") + "/mimeapps.list"};
-    for (auto& d : SplitColons(Env("XDG_CONFIG_DIRS", "/etc/xdg")))
-        lists.push_back(d + "/mimeapps.list");
-    for (auto& d : DataDirs())
-        lists.push_back(d + "/applications/mimeapps.list");
-    for (const auto& list : lists)
+    for (const auto& list : MimeAppsLists())
     {
         std::string id = LookUp(list, "[Default Applications]", mimeType);
         if (!id.empty())
@@ -340,4 +357,116 @@ bool GetMyPicturesPIDL(LPITEMIDLIST* list)
         GetDefaultFolderInfo(shown, parsing);
     *list = parsing.GetLength() ? PathToPidl(parsing.GetText(), nullptr) : nullptr;
     return *list != nullptr;
+}
+
+std::vector<std::string> FindApplicationsForType(const std::string& mimeType)
+{
+    std::vector<std::string> found;
+    if (mimeType.empty())
+        return found;
+    std::vector<std::string> removed;
+    for (const auto& list : MimeAppsLists())
+        for (auto& id : LookUpAll(list, "[Removed Associations]", mimeType))
+            removed.push_back(id);
+    auto add = [&](const std::string& id) {
+        if (std::find(removed.begin(), removed.end(), id) != removed.end())
+            return;
+        const std::string file = FindDesktopFile(id);
+        if (!file.empty() && std::find(found.begin(), found.end(), file) == found.end())
+            found.push_back(file);
+    };
+    if (std::string preferred = FindDefaultApplication(mimeType); !preferred.empty())
+        found.push_back(preferred);
+    for (const auto& list : MimeAppsLists())
+        for (auto& id : LookUpAll(list, "[Added Associations]", mimeType))
+            add(id);
+    for (auto& d : DataDirs())
+        for (auto& id : LookUpAll(d + "/applications/mimeinfo.cache", "[MIME Cache]", mimeType))
+            add(id);
+    return found;
+}
+
+std::string GetDesktopEntryName(const std::string& desktopFile)
+{
+    std::ifstream in(desktopFile);
+    std::string line, section;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            section = line;
+        else if (section == "[Desktop Entry]" && line.rfind("Name=", 0) == 0)
+            return Unescape(line.substr(5));
+    }
+    std::string name = std::filesystem::path(desktopFile).filename().string();
+    if (name.ends_with(".desktop"))
+        name.resize(name.size() - std::string_view(".desktop").size());
+    return name;
+}
+
+bool OpenFilesWithApplication(const std::string& desktopFile, const std::vector<std::u16string>& files)
+{
+    ProgramStarter starter;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        starter = g_starter;
+    }
+    if (!starter)
+        starter = SpawnDetached;
+    bool all = !files.empty();
+    for (const auto& file : files)
+    {
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(win32::Utf16ToUtf8(file), error);
+        std::vector<std::string> argv;
+        if (error || !BuildLaunchArguments(desktopFile, path.string(), argv) ||
+            !starter(argv, path.parent_path().string()))
+            all = false;
+    }
+    return all;
+}
+
+bool ShowShellContextMenu(HWND owner, const std::vector<std::u16string>& paths, int x, int y)
+{
+    if (paths.empty() || !IsWindow(owner))
+        return false;
+    // The applications that take every file's type, in the first file's order.
+    std::vector<std::string> common;
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (paths[i].empty() || paths[i].front() != u'/' || !FileExists(paths[i].c_str()))
+            return false;
+        const CWideString type = GetMimeTypeForName(paths[i].c_str());
+        const std::vector<std::string> apps =
+            FindApplicationsForType(type.GetText() ? win32::Utf16ToUtf8(type.GetText()) : std::string());
+        if (i == 0)
+            common = apps;
+        else
+            std::erase_if(common, [&](const std::string& a) { return std::find(apps.begin(), apps.end(), a) == apps.end(); });
+    }
+    if (common.empty())
+        return false;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return false;
+    for (size_t i = 0; i < common.size(); ++i)
+    {
+        // Mnemonics are not the application's: its "&" stays a character.
+        std::u16string name = win32::Utf8ToUtf16(GetDesktopEntryName(common[i]));
+        std::u16string text = u"Open with ";
+        for (char16_t c : name)
+        {
+            if (c == u'&')
+                text.push_back(u'&');
+            text.push_back(c);
+        }
+        AppendMenuW(menu, MF_STRING, kFirstShellMenuCommand + i, text.c_str());
+    }
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr));
+    DestroyMenu(menu);
+    if (chosen < kFirstShellMenuCommand || chosen >= kFirstShellMenuCommand + common.size())
+        return true; // closed without a choice
+    return OpenFilesWithApplication(common[chosen - kFirstShellMenuCommand], paths);
 }

@@ -4,8 +4,14 @@
 #include "Common/items/ShellRoutines.h"
 #include "TestSupport.h"
 
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Window.h"
+#include "Platform/windows/TestHarness.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -144,4 +150,99 @@ TEST(AFirstToken, readsAQuotedOrBlankEndedTokenAndCountsWhatItTook)
             EXPECT_EQ(N(CWideString(buffer)), c.token);
         }
     }
+}
+
+namespace
+{
+// Further applications for JPEG pictures: one added by the user, one the
+// system's cache names, one the user removed.
+void AddApplications(const ScratchFolder& scratch)
+{
+    std::ofstream(scratch.Path("data/applications/other.desktop"))
+        << "[Desktop Entry]\nName=Other & Co\nExec=other %F\n";
+    scratch.Folder("share/applications");
+    std::ofstream(scratch.Path("share/applications/third.desktop")) << "[Desktop Entry]\nExec=third %u\n";
+    std::ofstream(scratch.Path("share/applications/gone.desktop")) << "[Desktop Entry]\nName=Gone\nExec=gone %f\n";
+    std::ofstream(scratch.Path("share/applications/mimeinfo.cache"))
+        << "[MIME Cache]\nimage/jpeg=gone.desktop;third.desktop;viewer.desktop;\nimage/png=third.desktop;\n";
+    std::ofstream(scratch.Path("config/mimeapps.list"))
+        << "[Added Associations]\nimage/jpeg=other.desktop;missing.desktop;\n"
+           "[Removed Associations]\nimage/jpeg=gone.desktop;\n"
+           "[Default Applications]\nimage/jpeg=viewer.desktop;other.desktop;\n";
+}
+} // namespace
+
+TEST_F(Associations, listsATypesApplicationsDefaultFirstEachOnceWithoutRemovedOnes)
+{
+    AddApplications(scratch);
+    const std::vector<std::string> apps = FindApplicationsForType("image/jpeg");
+    ASSERT_GE(apps.size(), 3u);
+    EXPECT_EQ(apps[0], scratch.Path("data/applications/viewer.desktop"));
+    EXPECT_EQ(apps[1], scratch.Path("data/applications/other.desktop"));
+    EXPECT_EQ(apps[2], scratch.Path("share/applications/third.desktop"));
+    for (const auto& app : apps)
+        EXPECT_EQ(app.find("gone.desktop"), std::string::npos) << app;
+    EXPECT_EQ(std::count(apps.begin(), apps.end(), apps[0]), 1);
+    EXPECT_TRUE(FindApplicationsForType("").empty());
+    EXPECT_EQ(GetDesktopEntryName(apps[1]), "Other & Co");
+    EXPECT_EQ(GetDesktopEntryName(apps[2]), "third"); // no Name: the file's
+}
+
+TEST_F(Associations, theShellMenuOffersTheApplicationsOfAllFilesAndOpensEachFileWithTheChosenOne)
+{
+    win::test::InitGui();
+    win::RegisterStandardControls();
+    const HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    AddApplications(scratch);
+    const std::string a = scratch.File("a b.jpg"), b = scratch.File("-c.jpg"), png = scratch.File("d.png");
+    std::vector<std::u16string> texts;
+    int answer = kFirstShellMenuCommand + 1;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        texts.clear();
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+        {
+            WCHAR text[128] = {};
+            GetMenuStringW(r.menu, UINT(i), text, 128, MF_BYPOSITION);
+            texts.emplace_back(text);
+        }
+        return answer;
+    });
+    EXPECT_TRUE(ShowShellContextMenu(owner, {W(a), W(b)}, 10, 10));
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"Open with Viewer");
+    EXPECT_EQ(texts[1], u"Open with Other && Co"); // the "&" is no mnemonic
+    EXPECT_EQ(texts[2], u"Open with third");
+    // Each file once, whole, in its folder.
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"other", a}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"other", b}));
+    EXPECT_EQ(folders[0], scratch.path);
+
+    // A JPEG and a PNG: only the application that takes both.
+    started.clear();
+    answer = kFirstShellMenuCommand;
+    EXPECT_TRUE(ShowShellContextMenu(owner, {W(a), W(png)}, 10, 10));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], u"Open with third");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), u"Open with Viewer"), 0);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], (std::vector<std::string>{"third", png}));
+
+    // Closed without a choice: shown, nothing started.
+    started.clear();
+    answer = 0;
+    EXPECT_TRUE(ShowShellContextMenu(owner, {W(a)}, 10, 10));
+    EXPECT_TRUE(started.empty());
+    // A failed start, no paths, a relative or missing path.
+    answer = kFirstShellMenuCommand;
+    startResult = false;
+    EXPECT_FALSE(ShowShellContextMenu(owner, {W(a)}, 10, 10));
+    EXPECT_FALSE(ShowShellContextMenu(owner, {}, 10, 10));
+    EXPECT_FALSE(ShowShellContextMenu(owner, {u"a b.jpg"}, 10, 10));
+    EXPECT_FALSE(ShowShellContextMenu(owner, {W(scratch.Path("none.jpg"))}, 10, 10));
+    startResult = true;
+    EXPECT_FALSE(ShowShellContextMenu(nullptr, {W(a)}, 10, 10)) << "no owner";
+    win::SetPopupMenuAnswerer(nullptr);
+    DestroyWindow(owner);
 }

@@ -25,7 +25,7 @@
 #include "Products/Glance/Language.h"
 #include "Products/Glance/PView.h"
 #include "Products/Glance/ThemeColors.h"
-#include "Products/Lumio/app/FileVersionInfo.h"
+#include "Common/foundation/FileVersionInfo.h"
 #include "Products/Lumio/app/LanguageLibrary.h"
 
 #include <cstdlib>

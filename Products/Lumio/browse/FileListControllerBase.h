@@ -32,9 +32,12 @@
 #include "Products/Lumio/browse/ThumbnailRequest.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class IBrowser;
+class CDataManager;
+class CMetadataHandler;
 class COptions;
 class CFileListOptions;
 class CThumbnailOptions;
@@ -69,6 +72,58 @@ public:
     virtual bool IsItemVisible(int index) = 0;
     // Repaints one item: only its picture (thumbnail styles) or the whole row.
     virtual void RedrawItem(int index, bool thumbnailOnly) = 0;
+
+    // ---- selection and focus, which the window keeps ----
+    // Windows that do not keep a selection answer nothing selected.
+    virtual int GetShownItemCount() { return 0; }
+    virtual bool IsItemSelected(int index) { return (void)index, false; }
+    virtual void SetItemSelected(int index, bool select) { (void)index, (void)select; }
+    // The focused item, -1 when none; setting moves only the focus mark.
+    virtual int GetFocusIndex() { return -1; }
+    virtual void SetFocusIndex(int index) { (void)index; }
+    // The item a Shift selection extends from.
+    virtual void SetSelectionMark(int index) { (void)index; }
+    virtual void ScrollIntoView(int index) { (void)index; }
+    // Scrolls the item to the middle of the window.
+    virtual void CentreItem(int index) { ScrollIntoView(index); }
+    // Takes the controller's item count again, the focus on `focus`.
+    virtual void ReloadItems(int focus) { (void)focus; }
+    // Draws (erase false) or erases the drop insertion mark at one edge of
+    // an item: its right edge in tiles style, its bottom in the others when
+    // `after`, else its left or top edge.
+    virtual void DrawInsertMark(int index, bool after, bool erase) { (void)index, (void)after, (void)erase; }
+    // Tells the window that the selection changed.
+    virtual void SelectionChanged() {}
+    // The item at a client point, -1 when none.
+    virtual int HitTest(POINT client) { return (void)client, -1; }
+};
+
+// Which catalog data a view needs: the eight overlay flags (metadata,
+// categories, audio, ratings, tagged, auto-rotate, developed, edited), the
+// tag tables of the columns, tiles, thumbnail lines and information tips,
+// and whether the record was filled.
+struct NeededDataRecord
+{
+    int metadata = 0;
+    int categories = 0;
+    int audio = 0;
+    int ratings = 0;
+    int tagged = 0;
+    int autoRotate = 0;
+    int developed = 0;
+    int edited = 0;
+    std::vector<int32_t> columnTags;
+    std::vector<int32_t> tileTags;
+    std::vector<int32_t> thumbTags;
+    std::vector<int32_t> infoTipTags;
+    int filled = 0;
+};
+
+// A span of dates, both ends included (local file times).
+struct DateRange
+{
+    FILETIME start{};
+    FILETIME end{};
 };
 
 struct FileListControllerOptions
@@ -82,6 +137,9 @@ struct FileListControllerOptions
     // decodes the files.
     IThumbnailCache* thumbnailCache = nullptr;
     int listKind = 0; // 1 the browser's list, 0 every other
+    // Runs file operations and hands out the metadata handler; null: the
+    // host's (GetDatabase), else the entries' own.
+    CDataManager* dataManager = nullptr;
 };
 
 class CFileListControllerBase : public IThumbnailInterface
@@ -158,6 +216,96 @@ public:
     // stopped meanwhile: 0 on success, else the system's error code.
     virtual int RenameItem(int item, const WCHAR* newName);
 
+    // ---- selection commands (on the list window's selection) ----
+    // Rating test of SelectByRating: items without a rating.
+    static constexpr int kUnrated = -1;
+    virtual void SelectAll();
+    // Items that are not folders; folders cleared.
+    virtual void SelectAllFiles();
+    // Items with a decoder for their type that are not side files.
+    virtual void SelectAllImages();
+    virtual void SelectNone();
+    // Focus one item down (up), selecting only it; nothing at the end.
+    virtual void SelectNext();
+    virtual void SelectPrevious();
+    virtual void SelectFirst();
+    virtual void InvertSelection();
+    // kUnrated: items without a rating, else items with exactly that rating.
+    virtual void SelectByRating(int rating);
+    virtual void SelectTagged();
+    // Items of the same picture (asset) as the entry.
+    virtual void SelectMatching(const DirEntryRefCountPtr& entry);
+    // Items whose date of the calendar's date field lies in the range.
+    virtual void SelectByDateRange(const DateRange& range);
+    // Selects exactly the items with these ids; the first found (or the one
+    // with focusId, when listed) gets the focus and the selection mark.
+    virtual void SelectEntriesById(const std::vector<LONG>& ids);
+    virtual void SelectEntriesById(const std::vector<LONG>& ids, LONG focusId);
+    // Reloads the window's items and selects again the entries selected before.
+    virtual void ReselectEntries();
+    virtual void ReloadItems();
+    // Appends the selected items' entries in list order; returns the count.
+    virtual int GetSelectedEntries(CDirRefTable& out);
+    virtual int GetSelectedCount();
+    virtual DirEntryRefCountPtr GetFocusedEntry();
+    virtual BOOL IsFocusOnFirstRow();
+    virtual BOOL IsFocusOnLastRow();
+    // all: a copy of the entries; otherwise the selected ones.
+    void CollectDirRefs(CDirRefTable& out, BOOL all);
+    void ClearFocus();
+    void CentreItem(int index);
+    // The drop insertion mark before an item; index == item count: after
+    // the last item.
+    virtual void DrawInsertMark(int index, BOOL erase);
+    // ---- context menus ----
+    // Sub-menus of the program's context menu.
+    enum ContextSubmenu
+    {
+        kSubmenuPictures = 0,
+        kSubmenuFolders = 1,
+        kSubmenuNothingSelected = 2,
+        kSubmenuOtherFiles = 3,
+    };
+    // What the sub-menu choice looks at: the selected entries, and the entry
+    // under the point (null when none).
+    struct MenuSelection
+    {
+        int selected = 0;
+        bool anyFolder = false;
+        bool anyOtherFile = false; // neither folder nor picture
+        bool pointOnItem = false;
+        bool pointOnFolder = false;
+        bool pointOnPicture = false;
+    };
+    static int ChooseContextSubmenu(const MenuSelection& selection);
+    // The shell's menu is used when the option is on and neither Shift
+    // (without F10) nor Ctrl is held, or when it is off and one of them is.
+    static bool UsesShellMenu(bool shellMenuAsDefault, bool shift, bool f10, bool ctrl);
+    // The context menu at a point in list co-ordinates: the shell's menu for
+    // the selected files, or the program's menu (GetContextMenuId) with its
+    // sub-menu for the selection, its commands sent to the host's window.
+    virtual void ShowContextMenu(POINT point);
+    // The program's context menu resource; none (0) in the base.
+    virtual UINT GetContextMenuId() { return 0; }
+    // The paths of the selected entries that are files or folders on disk;
+    // false when any selected entry has none.
+    bool GetSelectedShellPaths(std::vector<std::u16string>& paths);
+
+    // Opens the focused item (Enter, a double click); nothing in the base.
+    virtual void OpenFocusedItem() {}
+    // Called when a selection command leaves the list without items.
+    virtual void RefreshSelectionSummary() {}
+
+    // ---- texts ----
+    // The item's value of a metadata field as text; FALSE when it has none.
+    virtual BOOL GetFieldText(int item, int fieldTag, CWideString& out);
+    // The information tip's lines for the item, at most size - 1 characters
+    // in the buffer; returns the length.
+    virtual int GetInfoTipText(int item, WCHAR* buffer, int size);
+    // Which data the view needs in its style.
+    virtual void GetNeededData(NeededDataRecord& out);
+    CMetadataHandler* GetMetadataHandler();
+
     // ---- thumbnail requests and the fetch walk ----
     virtual int GetFirstVisibleIndex();
     virtual int GetVisibleRanges(CVisibleRangeArray& ranges, int refresh);
@@ -212,8 +360,14 @@ private:
     static unsigned ThumbFetcherThreadFunc(void* data);
     void RunFetcher();
     void GetConfiguredCellSize(int& width, int& height, bool small);
+    // Fills the layout tables never saved with the metadata handler's defaults.
+    void BuildDefaultLayouts();
+    // Selects exactly the items the test passes; the first match is scrolled
+    // into view when asked.
+    template <class Test> void SelectWhere(Test test, bool showFirst);
 
     IBrowser* host = nullptr;
+    CDataManager* dataManager = nullptr;
     COptions* optionsStore = nullptr;
     LockedRefCountPtr<CFileListOptions> listOptions;
     std::unique_ptr<CFileThumbnailCache> ownCache;

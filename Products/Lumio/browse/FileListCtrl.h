@@ -117,6 +117,23 @@ public:
     int GetRowsPerPage() const { return rowsPerPage; }
     bool IsItemVisible(int index) override;
     void RedrawItem(int index, bool thumbnailOnly) override;
+    int GetShownItemCount() override { return count; }
+    bool IsItemSelected(int index) override { return IsSelected(index); }
+    void SetItemSelected(int index, bool select) override { SelectItem(index, select); }
+    int GetFocusIndex() override { return focus; }
+    void SetFocusIndex(int index) override;
+    void SetSelectionMark(int index) override { anchor = index; }
+    int GetSelectionMark() const { return anchor; }
+    void ScrollIntoView(int index) override { EnsureVisible(index); }
+    void CentreItem(int index) override;
+    void ReloadItems(int focusIndex) override { ResetItemCount(focusIndex); }
+    void DrawInsertMark(int index, bool after, bool erase) override;
+    int HitTest(POINT client) override { return HitTestItem(client); }
+    // The insertion mark's line in client co-ordinates (empty when none).
+    RECT GetInsertMarkRect() const { return insertMarkShown ? insertMark : RECT{}; }
+    // Thickness of the mark's line and length of its end ticks.
+    static constexpr int kInsertMarkWidth = 2;
+    static constexpr int kInsertMarkTick = 3;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -124,6 +141,13 @@ protected:
     void OnKeyDown(UINT key);
     void OnChar(WCHAR character);
     void OnLeftButtonDown(POINT point);
+    // A right click selects the item under it (keeping a selection it is
+    // part of); the menu follows on release.
+    void OnRightButtonDown(POINT point);
+    // The context menu at a client point; from the keyboard, at the focused
+    // item (or the window's corner).
+    void ShowContextMenuAt(POINT client);
+    void ShowContextMenuFromKeyboard();
     int GetDrawFlags(int index);
     bool IsThumbnailFamily() const;
     int PainterMode() const;
@@ -151,4 +175,6 @@ private:
     int editing = -1;
     WNDPROC editorDefault = nullptr;
     bool hadFocus = false;
+    RECT insertMark{};
+    bool insertMarkShown = false;
 };

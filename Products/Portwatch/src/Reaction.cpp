@@ -4,7 +4,7 @@
 #include "Platform/win32/ShellExecute.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
-#include "Products/Lumio/app/FileVersionInfo.h"
+#include "Common/foundation/FileVersionInfo.h"
 #include "Products/Portwatch/DeviceInstance.h"
 #include "Products/Portwatch/Language.h"
 #include "Products/Portwatch/NotifyWnd.h"

@@ -2,7 +2,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Locale.h"
-#include "Products/Lumio/app/FileVersionInfo.h"
+#include "Common/foundation/FileVersionInfo.h"
 
 #include <memory>
 

@@ -2,6 +2,7 @@
 
 #include "WindowClass.h"
 
+#include "Platform/http/Http.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/ShellExecute.h"
 #include "Platform/win32/Sync.h"
@@ -10,7 +11,6 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioApp.h"
 
-#include <curl/curl.h>
 
 #include <atomic>
 #include <cctype>
@@ -78,53 +78,22 @@ void WriteSetting(const CString& keyPath, const WCHAR* name, DWORD value)
     RegCloseKey(key);
 }
 
-size_t KeepAnswer(char* data, size_t size, size_t count, void* user)
-{
-    auto* answer = static_cast<std::string*>(user);
-    const size_t bytes = size * count;
-    const size_t room = kAnswerLimit - answer->size();
-    answer->append(data, std::min(bytes, room));
-    // Returning less than was offered ends the transfer once the piece is full.
-    return bytes <= room ? bytes : 0;
-}
-
-int StopWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
 // The first kAnswerLimit bytes of the page, or nothing when it could not be
 // fetched or `stop` was set meanwhile.
 std::optional<std::string> FetchAnswer(const std::string& url, const std::atomic<bool>& stop)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl)
+    http::Request request{.url = url,
+                          .userAgent = kUserAgent,
+                          .connectSeconds = kConnectSeconds,
+                          .totalSeconds = kTransferSeconds,
+                          .failOnHttpError = true,
+                          .noCache = true,
+                          .bodyLimit = kAnswerLimit,
+                          .progress = [&stop](std::int64_t, std::int64_t) { return !stop.load(); }};
+    http::Response response = http::Perform(request);
+    if (response.Failed())
         return std::nullopt;
-    std::string answer;
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepAnswer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenAsked);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    const bool cut = result == CURLE_WRITE_ERROR && answer.size() == kAnswerLimit;
-    if (result != CURLE_OK && !cut)
-        return std::nullopt;
-    return answer;
+    return std::move(response.body);
 }
 
 // Query values go into the address percent-encoded.

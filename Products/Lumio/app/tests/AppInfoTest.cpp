@@ -5,7 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "Products/Lumio/app/AppInfo.h"
-#include "Products/Lumio/app/FileVersionInfo.h"
+#include "Common/foundation/FileVersionInfo.h"
 
 using namespace shelltest;
 

@@ -1,4 +1,4 @@
-#include "Products/Lumio/app/FileVersionInfo.h"
+#include "Common/foundation/FileVersionInfo.h"
 
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"

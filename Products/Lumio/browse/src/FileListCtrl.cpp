@@ -291,6 +291,56 @@ void CFileListCtrl::SetFocusItem(int index, bool select)
     RedrawItem(index, false);
 }
 
+void CFileListCtrl::SetFocusIndex(int index)
+{
+    const int old = focus;
+    focus = index >= 0 && index < count ? index : -1;
+    RedrawItem(old, false);
+    RedrawItem(focus, false);
+}
+
+void CFileListCtrl::CentreItem(int index)
+{
+    if (index < 0 || index >= count)
+        return;
+    ScrollToRow(index / perRow - (rowsPerPage - 1) / 2);
+}
+
+void CFileListCtrl::DrawInsertMark(int index, bool after, bool erase)
+{
+    if (insertMarkShown && m_hWnd)
+    {
+        RECT old = insertMark;
+        InflateRect(&old, kInsertMarkTick, kInsertMarkTick);
+        InvalidateRect(&old, FALSE);
+    }
+    insertMarkShown = false;
+    if (erase || index < 0 || index >= count)
+        return;
+    const RECT cell = GetItemRect(index);
+    // One item a row: a line along the item's top or bottom; else along its
+    // left or right edge.
+    const bool rows = style == CFileListControllerBase::kStyleDetails || style == CFileListControllerBase::kStyleList ||
+                      style == CFileListControllerBase::kStyleDetailsWithThumbnails;
+    if (rows)
+    {
+        const int y = after ? cell.bottom - kInsertMarkWidth : cell.top;
+        insertMark = RECT{cell.left, y, cell.right, y + kInsertMarkWidth};
+    }
+    else
+    {
+        const int x = after ? cell.right - kInsertMarkWidth : cell.left;
+        insertMark = RECT{x, cell.top, x + kInsertMarkWidth, cell.bottom};
+    }
+    insertMarkShown = true;
+    if (m_hWnd)
+    {
+        RECT shown = insertMark;
+        InflateRect(&shown, kInsertMarkTick, kInsertMarkTick);
+        InvalidateRect(&shown, FALSE);
+    }
+}
+
 void CFileListCtrl::FocusAndSelectOnly(int index)
 {
     DeselectAll();
@@ -366,7 +416,20 @@ void CFileListCtrl::OnKeyDown(UINT key)
         return;
     }
     if (key == VK_RETURN)
+    {
+        controller->OpenFocusedItem();
         return;
+    }
+    if (key == u'A' && Held(VK_CONTROL))
+    {
+        controller->SelectAll();
+        return;
+    }
+    if (key == VK_APPS || (key == VK_F10 && Held(VK_SHIFT)))
+    {
+        ShowContextMenuFromKeyboard();
+        return;
+    }
     const int target = GetNavigationTarget(static_cast<int>(key), focus);
     if (target >= 0)
         ExtendSelection(target);
@@ -400,6 +463,34 @@ void CFileListCtrl::OnChar(WCHAR character)
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
+
+void CFileListCtrl::OnRightButtonDown(POINT point)
+{
+    if (editor)
+        EndLabelEdit(TRUE);
+    ::SetFocus(m_hWnd);
+    const int index = HitTestItem(point);
+    if (index >= 0 && !IsSelected(index))
+        FocusAndSelectOnly(index);
+    else if (index >= 0)
+        SetFocusIndex(index);
+}
+
+void CFileListCtrl::ShowContextMenuAt(POINT client)
+{
+    controller->ShowContextMenu(client);
+}
+
+void CFileListCtrl::ShowContextMenuFromKeyboard()
+{
+    POINT at{kLabelTextMargin, kLabelTextMargin};
+    if (focus >= 0 && IsItemVisible(focus))
+    {
+        const RECT r = GetItemRect(focus);
+        at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ShowContextMenuAt(at);
+}
 
 void CFileListCtrl::OnLeftButtonDown(POINT point)
 {
@@ -594,6 +685,10 @@ int CFileListCtrl::GetDrawFlags(int index)
         flags |= CThumbnail::kFocused;
     if (::GetFocus() == m_hWnd)
         flags |= CThumbnail::kListHasFocus;
+    // Folders get the drawn folder with their picture inside.
+    DirEntryRefCountPtr entry = controller->GetEntry(index);
+    if (!entry.IsNull() && entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+        flags |= CThumbnail::kFolderPicture;
     return flags;
 }
 
@@ -661,6 +756,23 @@ void CFileListCtrl::OnPaint()
                 DrawFocusRect(dc, &row);
         }
     }
+    if (insertMarkShown)
+    {
+        // The line with short ticks across its two ends.
+        const COLORREF ink = GetSchemeColor<7>();
+        const RECT& m = insertMark;
+        FillSolid(dc, m, ink);
+        const bool across = m.right - m.left > m.bottom - m.top;
+        const int t = kInsertMarkTick;
+        const RECT ends[2] = {
+            across ? RECT{m.left, m.top - t, m.left + kInsertMarkWidth, m.bottom + t}
+                   : RECT{m.left - t, m.top, m.right + t, m.top + kInsertMarkWidth},
+            across ? RECT{m.right - kInsertMarkWidth, m.top - t, m.right, m.bottom + t}
+                   : RECT{m.left - t, m.bottom - kInsertMarkWidth, m.right + t, m.bottom},
+        };
+        for (const RECT& end : ends)
+            FillSolid(dc, end, ink);
+    }
     EndPaint(m_hWnd, &ps);
 }
 
@@ -690,7 +802,35 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
+    case WM_RBUTTONDOWN:
+        OnRightButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_RBUTTONUP:
+        ShowContextMenuAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_CONTEXTMENU:
+        // From the keyboard (-1, -1) or sent by another window.
+        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1)
+        {
+            ShowContextMenuFromKeyboard();
+        }
+        else
+        {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(&at);
+            ShowContextMenuAt(at);
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && Held(VK_SHIFT))
+        {
+            ShowContextMenuFromKeyboard();
+            return 0;
+        }
+        break;
     case WM_LBUTTONDBLCLK:
+        if (HitTestItem(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0)
+            controller->OpenFocusedItem();
         return 0;
     case WM_MOUSEWHEEL:
         ScrollToRow(topRow - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);

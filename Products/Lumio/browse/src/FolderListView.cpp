@@ -3,9 +3,58 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ShellRoutines.h"
+#include "Platform/windows/DesktopOpen.h"
+#include "Platform/windows/Window.h"
 
 namespace
 {
+constexpr int kReadWhenNeeded = 1;
+
+// The folder view's list: Enter and a double click go into a folder, or
+// open a picture with the desktop's program for it; the context menu is
+// the desktop's for the selected files until the browser has a menu of its
+// own.
+class CFolderListController : public CFileListControllerBase
+{
+public:
+    CFolderListController(const FileListControllerOptions& options, CBrowser& browser)
+        : CFileListControllerBase(options), browser(browser)
+    {
+    }
+
+    void OpenFocusedItem() override
+    {
+        DirEntryRefCountPtr entry = GetFocusedEntry();
+        if (entry.IsNull())
+            return;
+        const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+        if (!path.GetText() || !*path.GetText())
+            return;
+        if (entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+            browser.Navigate(path.GetText()); // replaces this list's entries
+        else
+            win::OpenFileExternally(path.GetText());
+    }
+    void ShowContextMenu(POINT point) override
+    {
+        if (GetContextMenuId() != 0)
+        {
+            CFileListControllerBase::ShowContextMenu(point);
+            return;
+        }
+        std::vector<std::u16string> paths;
+        const HWND list = GetListWindowHandle();
+        if (!list || !GetSelectedShellPaths(paths))
+            return;
+        ClientToScreen(list, &point);
+        ShowShellContextMenu(list, paths, point.x, point.y);
+    }
+
+private:
+    CBrowser& browser;
+};
+
 std::unique_ptr<IBrowserFolderView> MakeFolderListView(CBrowser& browser, HWND parent)
 {
     return std::make_unique<CFolderListView>(browser, parent);
@@ -26,8 +75,8 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         ownData->Initialize();
         data = ownData.get();
     }
-    controller = std::make_unique<CFileListControllerBase>(
-        FileListControllerOptions{.host = &browser, .options = browser.GetOptions()});
+    controller = std::make_unique<CFolderListController>(
+        FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
     list = std::make_unique<CFileListCtrl>();
     list->Create(CWnd::FromHandle(parent), kListId, controller.get(), /*clientEdge=*/FALSE);
 }
@@ -46,16 +95,27 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     CDirRefTable listed;
     if (!folder.empty())
         BrowseFolderWithMessage(data, folder.c_str(), listed, nullptr, /*foldersAndExtensionsOnly=*/0,
-                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/1,
+                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0,
                                 /*keepAll=*/0, /*keepShortcutImages=*/1, nullptr);
-    // Pictures by name; folders are reached through the folder tree.
-    CDirRefTable pictures;
+    // The sub-folders by name, then the pictures by name; hidden ones and
+    // files without a decoder are left out.
+    CDirRefTable folders, pictures;
     for (int i = 0; i < listed.GetCount(); ++i)
-        if (!listed.GetAt(i)->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
-            pictures.Add(listed.GetAt(i));
+    {
+        const DirEntryRefCountPtr& entry = listed.GetAt(i);
+        if (entry->IsHidden(kReadWhenNeeded))
+            continue;
+        if (entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+            folders.Add(entry);
+        else if (entry->HasDecoderForExtension())
+            pictures.Add(entry);
+    }
+    folders.SortByPath();
     pictures.SortByPath();
+    for (int i = 0; i < pictures.GetCount(); ++i)
+        folders.Add(pictures.GetAt(i));
     controller->ResetThumbnailRequests();
-    controller->SetEntries(pictures);
+    controller->SetEntries(folders);
     if (list->GetSafeHwnd())
     {
         list->ScrollToRow(0);

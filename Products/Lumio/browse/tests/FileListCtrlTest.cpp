@@ -1,7 +1,7 @@
 // The dialog file list offscreen over real JPEG folders: navigation,
 // type-ahead, renaming on disk, thumbnails arriving from the fetch thread,
 // and renders of the six view modes.
-#include "BrowseTestSupport.h"
+#include "DialogListFixture.h"
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Input.h"
@@ -81,81 +81,6 @@ TEST(FileListNavigation, renamingKeepsAHiddenExtensionAndLimitsTheNameByItsFolde
     EXPECT_EQ(CFileListCtrl::LabelLimit(u"a.jpg"), 258);
 }
 
-namespace
-{
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-class DialogFileList : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        InitProcess();
-        win::test::InitGui();
-        EnsureColorSchemeTable();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
-        wc.lpszClassName = u"LumioFileListTestHost";
-        RegisterClassW(&wc);
-    }
-    void SetUp() override
-    {
-        dm.Initialize();
-        store = std::make_unique<COptions>(CString(kProductKeyPath));
-        {
-            auto thumbs = store->GetThumbnailOptions();
-            auto held = thumbs.Lock();
-            for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
-                held->SetOverlay(i, 0);
-        }
-        host = CreateWindowExW(0, u"LumioFileListTestHost", u"", WS_OVERLAPPEDWINDOW, 0, 0, 620, 420, nullptr,
-                               nullptr, nullptr, nullptr);
-        ASSERT_NE(host, nullptr);
-        ShowWindow(host, SW_SHOW);
-    }
-    void TearDown() override
-    {
-        list.reset();
-        controller.reset();
-        if (host)
-            DestroyWindow(host);
-        win::test::UseRealClock();
-    }
-    // A list over the folder's pictures, 600 x 400 inside the host.
-    void Open(const std::string& path, int style)
-    {
-        store->GetFileListOptions().Lock()->flStyle = style;
-        entries = ListPictures(dm, path);
-        controller = std::make_unique<CFileListControllerBase>(
-            FileListControllerOptions{.options = store.get(), .thumbnailCache = &cache});
-        controller->SetEntries(entries);
-        list = std::make_unique<CFileListCtrl>();
-        ASSERT_TRUE(list->Create(CWnd::FromHandle(host), 100, controller.get(), FALSE));
-        list->MoveWindow(0, 0, 600, 400);
-        win::test::PumpUntilIdle();
-    }
-    void Key(int vk) { SendMessageW(list->GetSafeHwnd(), WM_KEYDOWN, WPARAM(vk), 0); }
-    void Char(char16_t c) { SendMessageW(list->GetSafeHwnd(), WM_CHAR, WPARAM(c), 0); }
-    void SaveRender(const win::test::Image& image, const std::string& name)
-    {
-        if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
-            win::test::SavePng(image, std::string(keep) + "/" + name + ".png");
-    }
-
-    PrivateRegistry registry;
-    ScratchFolder folder;
-    CDataManager dm{u"", 0};
-    std::unique_ptr<COptions> store;
-    CFileThumbnailCache cache;
-    CDirRefTable entries;
-    std::unique_ptr<CFileListControllerBase> controller;
-    std::unique_ptr<CFileListCtrl> list;
-    HWND host = nullptr;
-};
-} // namespace
 
 TEST_F(DialogFileList, laysOutCellsAndPagesThroughTheListWithTheKeys)
 {

@@ -1,0 +1,253 @@
+// The online-service library VorBeacon71U: the client of the maker's service.
+//
+// `CBeacon` talks SOAP to the service (one operation per request, HTTPS first
+// and the HTTP endpoint after a connection error); `CBeaconBase` adds error
+// reports and the log, static pages with their offline fall-back, the
+// documents it sends and the multi-step flows. The program derives its own
+// client from `CBeaconBase` and keeps one for its whole run:
+//
+//     CLumioBeacon beacon(&appInfo, nullptr, nullptr, dataFolder);
+//     std::u16string url;
+//     int exchanged = 0, found = 0;
+//     DWORD flags = 0;
+//     beacon.StandardConnection(progress, status, source, url, exchanged, flags, found, FALSE, FALSE);
+//
+// Every operation runs on the caller's thread and returns when its exchange
+// is over; the library starts no threads. An operation records its error in
+// the client and returns the same `typBCResult`; `HandleBeaconErrorSimple`
+// reports it (message box unless suppressed, a line in the log) and clears it.
+//
+// Settings under the product's registry path (`IAppInfo::GetProductRegPath`,
+// per user first, then machine-wide):
+//   "BeaconServerName", "BeaconServerNameHTTP"  endpoints (built-in defaults)
+//   "BeaconAuthentication"                      client-authentication value (built-in default)
+//   "BeaconConnectTimeout", "BeaconNoDataTimeout" seconds (60 and 30)
+//   "BeaconCAFile"                              CA file for HTTPS (empty: the system's store)
+//
+// Only the members of `CBeacon`, `CBeaconBase`, `CCheckForUpdates` and
+// `CDownloadURLCallback` leave the shared library.
+#pragma once
+
+#include "Platform/win32/Types.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define VORBEACON_API __attribute__((visibility("default")))
+
+class CFileVersionInfo;
+class CProgressWindow;
+class IProgress;
+
+// The result of every operation of the library.
+enum typBCResult : int
+{
+    BC_OK = 0,
+    BC_NOTIMPLEMENTED = 1,
+    BC_INVALIDPARAM = 2,
+    BC_CONNECTIONERROR = 3,
+    BC_SERVERERROR = 4,
+    BC_GENERALERROR = 5,
+    BC_APPINFOERROR = 6,
+};
+
+// Results of IAppInfo operations: 0 is success.
+using typAIResult = int;
+constexpr typAIResult AI_OK = 0;
+
+// The string type of the exported signatures.
+using CStdStrW = std::u16string;
+using CStdStrA = std::string;
+
+// What the library learns of the product it serves; implemented by the
+// program and handed to the client, which does not own it.
+class IAppInfo
+{
+public:
+    virtual typAIResult GetAppProfileID(CStdStrW* id) = 0;
+    virtual typAIResult GetUserProfileID(CStdStrW* id) = 0;
+    virtual typAIResult SetUserProfileID(const WCHAR* id) = 0;
+    virtual typAIResult GetProductID(long* id) = 0;
+    virtual typAIResult GetParentProductID(long* id) = 0;
+    virtual typAIResult GetCompanyID(long* id) = 0;
+    virtual typAIResult GetCompanyName(CStdStrW* name) = 0;
+    virtual typAIResult GetProductName(CStdStrW* name) = 0;
+    // The object stays the implementation's.
+    virtual typAIResult GetVersionInfo(CFileVersionInfo** info) = 0;
+    virtual typAIResult GetLanguage(CStdStrW* language) = 0;
+    virtual long GetLastErrorCode() = 0;
+    virtual void GetLastErrorDesc(CStdStrW* text) = 0;
+    virtual typAIResult GetParentProductName(CStdStrW* name) = 0;
+    virtual typAIResult GetProductRegPath(CStdStrW* path) = 0;
+    virtual typAIResult GetParentProductRegPath(CStdStrW* path) = 0;
+    virtual typAIResult GetProductTag(CStdStrW* tag, CStdStrW* campaign) = 0;
+
+protected:
+    ~IAppInfo() = default;
+};
+
+using HelpCallback = void (*)(HWND window, UINT topic, unsigned long context);
+
+// The client.
+class VORBEACON_API CBeacon
+{
+public:
+    using ParameterTable = std::map<CStdStrW, CStdStrW>;
+    using ResultList = std::vector<CStdStrW>;
+
+    // The data folder is accepted and not used.
+    CBeacon(IAppInfo* info, const WCHAR* httpsEndpoint, const WCHAR* httpEndpoint, const WCHAR* dataFolder);
+    virtual ~CBeacon();
+    CBeacon(const CBeacon&) = delete;
+    CBeacon& operator=(const CBeacon&) = delete;
+
+    virtual typBCResult ParseStaticPageXML(const char* xml) = 0;
+    virtual typBCResult ParseBannerAdXML(const char* xml) = 0;
+    virtual typBCResult GetStatsXML(CStdStrW* xml) = 0;
+    virtual typBCResult GetProductInfoXML(CStdStrW* xml) = 0;
+    virtual int HandleBeaconError(typBCResult result, long code, const WCHAR* routine) = 0;
+    virtual typBCResult OnBrowserHome(HWND owner, CStdStrW* url);
+    virtual int AskToConnect();
+    virtual int GetBypassBeaconDialog();
+    virtual void SetBypassBeaconDialog(int bypass);
+    virtual void ClearLastError();
+    virtual void SetError(typBCResult result, long code);
+    virtual void SetErrorString(typBCResult result, const WCHAR* text);
+
+    // ---- service operations: one SOAP operation each ----
+    typBCResult GetServerVersion(CStdStrW* version);
+    typBCResult GetBeaconURL(long status, CStdStrW* url);
+    typBCResult GetBeaconURLEx(long status, long source, CStdStrW* url);
+    typBCResult GetBannerAdURL(long bannerId, CStdStrW* url);
+    typBCResult GetBannerAds();
+    typBCResult GetStaticPages();
+    typBCResult SendGetServiceList(CStdStrW* xml);
+    typBCResult SendGetProductList(CStdStrW* xml);
+    typBCResult XMLQuery(const WCHAR* xmlIn, CStdStrW* xmlOut);
+    typBCResult UploadStats();
+    typBCResult UploadProductInfo();
+    typBCResult UploadProductInfoEx(DWORD* flags);
+    typBCResult UploadNewsLetterSignup(const WCHAR* signupXml);
+    typBCResult UploadProfileEx2(long status, DWORD* flags);
+    typBCResult UploadProfile(int* firstFlag, int* secondFlag);
+
+    // ---- downloads ----
+    // Copies a web address (http or https only, redirects included) to a
+    // local file; progress goes to the callback when one is given.
+    typBCResult DownloadURL(const WCHAR* url, const WCHAR* file, class CDownloadURLCallback* callback);
+
+    // ---- state ----
+    void SetHelpCallback(HelpCallback callback) { helpCallback = callback; }
+    HelpCallback GetHelpCallback() const { return helpCallback; }
+    void SetHasConnected(int connected) { hasConnected = connected; }
+    int GetHasConnected() const { return hasConnected; }
+    typBCResult GetLastResult() const { return errorResult; }
+    long GetLastCode() const { return errorCode; }
+    const CStdStrW& GetLastText() const { return errorText; }
+    const CStdStrW& GetHTTPSEndpoint() const { return httpsEndpoint; }
+    const CStdStrW& GetHTTPEndpoint() const { return httpEndpoint; }
+    const CStdStrW& GetClientAuthentication() const { return authentication; }
+
+    // Replaces "&quot;" and "&apos;" by their characters, nothing else.
+    static CStdStrW& DecodeString(CStdStrW& text);
+    // Escapes & < > " ' for XML.
+    static CStdStrW& EncodeString(CStdStrW& text);
+
+protected:
+    typBCResult DoTransport(const WCHAR* operation, const ParameterTable& parameters, ResultList& results);
+    typBCResult GetBeaconFileURL(CStdStrW* url);
+    // "WIN,<platform>,<major>,<minor>,<build>,<service pack>"; 1 on success.
+    int GetSystemVersion(CStdStrW* text);
+
+    IAppInfo* appInfo;
+
+private:
+    typBCResult DoTransportCore(const WCHAR* operation, const CStdStrW& endpoint, const ParameterTable& parameters,
+                                ResultList& results);
+    // Reads the application profile id into the table; BC_APPINFOERROR when it fails.
+    typBCResult AddProfileId(ParameterTable& parameters);
+    typBCResult AppInfoFailed();
+    typBCResult SimpleUrlOperation(const WCHAR* operation, ParameterTable parameters, CStdStrW* url);
+    ParameterTable Authenticated() const;
+
+    CStdStrW httpsEndpoint;
+    CStdStrW httpEndpoint;
+    CStdStrW authentication;
+    HelpCallback helpCallback = nullptr;
+    int hasConnected = 0;
+    typBCResult errorResult = BC_OK;
+    long errorCode = 0;
+    CStdStrW errorText;
+    // The last connection error lay in TLS (a certificate or handshake).
+    bool lastTlsFailure = false;
+};
+
+// One entry of the static-page index.
+class CStaticDefault
+{
+public:
+    CStaticDefault() = default;
+    CStaticDefault(long status, CStdStrW path) : status(status), path(std::move(path)) {}
+    virtual ~CStaticDefault() = default;
+    virtual void Assign(const CStaticDefault& other);
+
+    long status = 0;
+    CStdStrW path;
+};
+
+// The client with the library's own error handling, static pages, documents
+// and flows.
+class VORBEACON_API CBeaconBase : public CBeacon
+{
+public:
+    // Null or empty server names take the registry's values, else the built-in ones.
+    CBeaconBase(IAppInfo* info, const WCHAR* httpsServer, const WCHAR* httpServer, const WCHAR* dataFolder);
+    ~CBeaconBase() override;
+
+    typBCResult ParseStaticPageXML(const char* xml) override;
+    typBCResult ParseBannerAdXML(const char* xml) override;
+    typBCResult GetStatsXML(CStdStrW* xml) override;
+    typBCResult GetProductInfoXML(CStdStrW* xml) override;
+    int HandleBeaconError(typBCResult result, long code, const WCHAR* routine) override;
+    virtual int HandleBeaconErrorSimple(const WCHAR* routine);
+
+    // ---- static pages ----
+    typBCResult GetBeaconStaticURL(long status, CStdStrW* url);
+    void LoadStaticPageIndex(const CStdStrW& indexPath);
+    int SaveStaticPageIndex(const CStdStrW& indexPath);
+    int StaticConnection(long status, CStdStrW* url);
+    const CStdStrW& GetStaticPageFolder() const { return staticFolder; }
+    const std::map<long, CStaticDefault>& GetStaticPageIndex() const { return staticIndex; }
+
+    // ---- state ----
+    void SetLastStatus(long status) { lastStatus = status; }
+    long GetLastStatus() const { return lastStatus; }
+    void SetSuppressErrorDisplay(int suppress) { suppressErrors = suppress; }
+    int GetSuppressErrorDisplay() const { return suppressErrors; }
+
+    static const CStdStrW& GetHTTPSSoapServerName(IAppInfo* info, const WCHAR* name);
+    static const CStdStrW& GetHTTPSoapServerName(IAppInfo* info, const WCHAR* name);
+    // The path of the error log: "<local data>/Vor Systems/BeaconErrorLog.txt".
+    static CStdStrW GetErrorLogPath();
+
+private:
+    CStdStrW staticFolder;
+    std::map<long, CStaticDefault> staticIndex;
+    long lastStatus = 0;
+    int suppressErrors = 0;
+};
+
+// Bind-status callback of a download: progress into a progress window.
+class VORBEACON_API CDownloadURLCallback
+{
+public:
+    explicit CDownloadURLCallback(CProgressWindow* window);
+    virtual ~CDownloadURLCallback();
+    // S_OK to go on, E_ABORT once the window was cancelled.
+    virtual HRESULT OnProgress(ULONG received, ULONG total, ULONG statusCode, const WCHAR* statusText);
+
+private:
+    CProgressWindow* window;
+};

@@ -1,0 +1,296 @@
+// Context menus of the file lists: which menu and sub-menu a right click or
+// the keyboard opens, the desktop's menu of the selected files, and the
+// browser's folder view opening a picture.
+#include "DialogListFixture.h"
+
+#include "Common/items/ShellRoutines.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/DesktopOpen.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/ResourceSource.h"
+#include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/browse/FolderListView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace browsetest;
+
+TEST(ContextMenuChoice, ctrlFlipsBetweenTheProgramsAndTheShellsMenuAndShiftF10DoesNot)
+{
+    struct Case
+    {
+        bool shellDefault, shift, f10, ctrl, shell;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false}, {false, true, false, false, true}, {false, true, true, false, false},
+        {false, false, false, true, true},   {false, true, true, true, true},   {true, false, false, false, true},
+        {true, true, false, false, false},   {true, true, true, false, true},    {true, false, false, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileListControllerBase::UsesShellMenu(c.shellDefault, c.shift, c.f10, c.ctrl), c.shell)
+            << c.shellDefault << c.shift << c.f10 << c.ctrl;
+}
+
+TEST(ContextMenuChoice, theSubmenuFollowsTheSelectionAndTheItemUnderThePoint)
+{
+    using C = CFileListControllerBase;
+    struct Case
+    {
+        const char* what;
+        C::MenuSelection selection;
+        int submenu;
+    };
+    const Case cases[] = {
+        {"nothing selected", {.selected = 0}, C::kSubmenuNothingSelected},
+        {"one folder selected, the point on nothing", {.selected = 1, .anyFolder = true}, C::kSubmenuPictures},
+        {"one, on a folder", {.selected = 1, .pointOnItem = true, .pointOnFolder = true}, C::kSubmenuFolders},
+        {"one, on a picture", {.selected = 1, .pointOnItem = true, .pointOnPicture = true}, C::kSubmenuPictures},
+        {"one, on another file", {.selected = 1, .pointOnItem = true}, C::kSubmenuOtherFiles},
+        {"several with a folder", {.selected = 3, .anyFolder = true, .anyOtherFile = true}, C::kSubmenuFolders},
+        {"several with another file", {.selected = 2, .anyOtherFile = true}, C::kSubmenuOtherFiles},
+        {"several pictures", {.selected = 4, .pointOnItem = true, .pointOnFolder = true}, C::kSubmenuPictures},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(C::ChooseContextSubmenu(c.selection), c.submenu) << c.what;
+}
+
+namespace
+{
+constexpr UINT kTestMenu = 410;
+// Each sub-menu of the test menu holds one command: 100 + its position.
+constexpr UINT kFirstSubmenuCommand = 100;
+
+class MenuController : public CFileListControllerBase
+{
+public:
+    using CFileListControllerBase::CFileListControllerBase;
+    UINT GetContextMenuId() override { return kTestMenu; }
+};
+
+// A scratch folder's XDG applications: "Lister" opens JPEG pictures.
+void InstallLister()
+{
+    const std::string data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(data + "/applications");
+    std::filesystem::create_directories(config);
+    std::ofstream(data + "/applications/lister.desktop") << "[Desktop Entry]\nName=Lister\nExec=lister %f\n";
+    std::ofstream(config + "/mimeapps.list") << "[Default Applications]\nimage/jpeg=lister.desktop;\n";
+}
+
+class ListContextMenu : public DialogFileList
+{
+protected:
+    void SetUp() override
+    {
+        DialogFileList::SetUp();
+        std::string error;
+        const auto data = win::CompileResourceSource(
+            "menu 410\n"
+            "  popup \"Pictures\"\n    item 100 \"Picture\"\n  end\n"
+            "  popup \"Folders\"\n    item 101 \"Folder\"\n  end\n"
+            "  popup \"None\"\n    item 102 \"Nothing\"\n  end\n"
+            "  popup \"Files\"\n    item 103 \"File\"\n  end\n"
+            "end\n",
+            "menu.lrc", error);
+        ASSERT_EQ(error, "");
+        {
+            std::ofstream out(folder.Path("menu.lrs"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        }
+        module = win::LoadResourceModule(folder.Path("menu.lrs"));
+        ASSERT_NE(module, nullptr);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(module);
+        std::filesystem::remove(folder.Path("menu.lrs"));
+        win::SetPopupMenuAnswerer([this](const win::PopupMenuRequest& r) {
+            WCHAR text[128] = {};
+            GetMenuStringW(r.menu, 0, text, 128, MF_BYPOSITION);
+            shown.emplace_back(text);
+            firstCommands.push_back(GetMenuItemID(r.menu, 0));
+            return 0;
+        });
+        SetProgramStarter([this](const std::vector<std::string>& argv, const std::string&) {
+            started.push_back(argv);
+            return true;
+        });
+        InstallLister();
+        makeController = [](const FileListControllerOptions& o) { return std::make_unique<MenuController>(o); };
+    }
+    void TearDown() override
+    {
+        win::SetPopupMenuAnswerer(nullptr);
+        SetProgramStarter(nullptr);
+        AfxSetResourceHandle(previous);
+        if (module)
+            win::FreeResourceModule(module);
+        DialogFileList::TearDown();
+    }
+    void RightClick(POINT p)
+    {
+        SendMessageW(list->GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageW(list->GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    POINT Centre(int item)
+    {
+        const RECT r = list->GetItemRect(item);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    HINSTANCE module = nullptr, previous = nullptr;
+    std::vector<std::u16string> shown;
+    std::vector<UINT> firstCommands;
+    std::vector<std::vector<std::string>> started;
+};
+} // namespace
+
+TEST_F(ListContextMenu, aRightClickSelectsTheItemAndOpensTheSubmenuOfTheSelection)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 5));
+    Open(folder.path, CFileListControllerBase::kStyleThumbnails);
+    ASSERT_EQ(list->GetItemCount(), 5);
+
+    // Nothing selected, empty space: sub-menu 2.
+    RightClick(POINT{590, 390});
+    ASSERT_EQ(firstCommands.size(), 1u);
+    EXPECT_EQ(firstCommands[0], kFirstSubmenuCommand + CFileListControllerBase::kSubmenuNothingSelected);
+
+    // On an unselected picture: it alone is selected; sub-menu 0.
+    list->SelectItem(0, true);
+    RightClick(Centre(3));
+    EXPECT_EQ(list->GetSelectedIndices(), std::vector<int>{3});
+    EXPECT_EQ(list->GetFocusedIndex(), 3);
+    ASSERT_EQ(firstCommands.size(), 2u);
+    EXPECT_EQ(firstCommands[1], kFirstSubmenuCommand + CFileListControllerBase::kSubmenuPictures);
+
+    // On a selected one: the selection stays.
+    list->SelectItem(1, true);
+    RightClick(Centre(1));
+    EXPECT_EQ(list->GetSelectedIndices(), (std::vector<int>{1, 3}));
+    ASSERT_EQ(firstCommands.size(), 3u);
+    EXPECT_EQ(firstCommands[2], kFirstSubmenuCommand + CFileListControllerBase::kSubmenuPictures);
+
+    // The context-menu key and Shift+F10 open the program's menu too.
+    SendMessageW(list->GetSafeHwnd(), WM_KEYDOWN, VK_APPS, 0);
+    SetFocus(list->GetSafeHwnd());
+    win::test::KeyDown(VK_SHIFT);
+    win::test::KeyDown(VK_F10);
+    win::test::PumpUntilIdle();
+    win::test::KeyUp(VK_F10);
+    win::test::KeyUp(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(firstCommands.size(), 5u);
+    EXPECT_EQ(shown[3], u"Picture");
+    EXPECT_EQ(shown[4], u"Picture");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ListContextMenu, ctrlOpensTheDesktopsMenuOfTheSelectedFilesAndTheOptionSwapsThem)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 3));
+    Open(folder.path, CFileListControllerBase::kStyleThumbnails);
+    SetFocus(list->GetSafeHwnd());
+    list->SelectItem(0, true);
+    list->SelectItem(2, true);
+    win::test::KeyDown(VK_CONTROL);
+    win::test::PumpUntilIdle();
+    SendMessageW(list->GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(590, 390));
+    win::test::KeyUp(VK_CONTROL);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], u"Open with Lister");
+
+    // The option makes the desktop's menu the plain right click's.
+    store->GetGenericOptions().Lock()->showShellContextAsDefault = 1;
+    SendMessageW(list->GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(590, 390));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], u"Open with Lister");
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return int(kFirstShellMenuCommand); });
+    SendMessageW(list->GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(590, 390));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"lister", folder.Path("p000.jpg")}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"lister", folder.Path("p002.jpg")}));
+}
+
+TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheDesktop)
+{
+    InitProcess();
+    win::test::InitGui();
+    EnsureColorSchemeTable();
+    PrivateRegistry registry;
+    ScratchFolder pictures;
+    ASSERT_TRUE(MakePictures(pictures, "p", 3));
+    std::filesystem::create_directory(pictures.Path("sub"));
+    ASSERT_TRUE(MakePicture("-size 40x30 xc:blue", pictures.Path("sub/inner.jpg")));
+    InstallLister();
+    COptions store{CString(kProductKeyPath)};
+    std::vector<std::u16string> opened, menus;
+    win::SetDesktopOpener([&](const std::u16string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        WCHAR text[128] = {};
+        GetMenuStringW(r.menu, 0, text, 128, MF_BYPOSITION);
+        menus.emplace_back(text);
+        return 0;
+    });
+    InstallFolderListView();
+    {
+        CBrowser browser(&store);
+        ASSERT_TRUE(browser.Create());
+        ShowWindow(browser.GetSafeHwnd(), SW_SHOW);
+        MoveWindow(browser.GetSafeHwnd(), 0, 0, 700, 500, TRUE);
+        browser.Navigate(W(pictures.path));
+        HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
+        ASSERT_NE(listWindow, nullptr);
+        auto* list = static_cast<CFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
+        ASSERT_EQ(list->GetItemCount(), 4);
+        CFileListControllerBase* controller = list->GetController();
+        EXPECT_EQ(N(controller->GetItemPath(0)), pictures.Path("sub"));
+        EXPECT_EQ(N(controller->GetItemPath(1)), pictures.Path("p000.jpg"));
+
+        // The folder is drawn as a folder: its yellow front inside cell 0.
+        const RECT folderCell = list->GetItemRect(0);
+        const win::test::Image image = win::test::RenderWindow(listWindow);
+        if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+            win::test::SavePng(image, std::string(keep) + "/browser-folders.png");
+        const COLORREF front = image.At((folderCell.left + folderCell.right) / 2, folderCell.top + 60);
+        EXPECT_GT(GetRValue(front), 200);
+        EXPECT_GT(GetGValue(front), 150);
+        EXPECT_LT(GetBValue(front), 180);
+
+        list->SetFocusItem(2, true);
+        SendMessageW(listWindow, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened[0].starts_with(u"file://"));
+        EXPECT_TRUE(opened[0].ends_with(u"/p001.jpg"));
+
+        const RECT cell = list->GetItemRect(3);
+        const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        SendMessageW(listWindow, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(listWindow, WM_RBUTTONUP, 0, at);
+        EXPECT_EQ(list->GetSelectedIndices(), std::vector<int>{3});
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0], u"Open with Lister");
+
+        // A double click on the folder goes into it.
+        const RECT sub = list->GetItemRect(0);
+        const LPARAM onSub = MAKELPARAM((sub.left + sub.right) / 2, (sub.top + sub.bottom) / 2);
+        SendMessageW(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, onSub);
+        SendMessageW(listWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, onSub);
+        EXPECT_EQ(N(CWideString(browser.GetCurrentFolder().c_str())), pictures.Path("sub"));
+        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(opened.size(), 1u);
+        DestroyWindow(browser.GetSafeHwnd());
+    }
+    SetBrowserFolderViewMaker(nullptr);
+    win::SetPopupMenuAnswerer(nullptr);
+    win::SetDesktopOpener(nullptr);
+}
