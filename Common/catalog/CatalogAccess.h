@@ -16,15 +16,19 @@
 // catalog work.
 #pragma once
 
+#include "Common/catalog/Category.h"
 #include "Common/catalog/Protocols.h"
+#include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/imaging/DIB.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDataManager;
+class CDirRefTable;
 
 // Statuses this object tests besides those of Protocols.h.
 enum : int
@@ -37,6 +41,40 @@ enum ThumbnailDefinition : int
 {
     THUMB_DEFN_PREVIEW = 1, // the reduced preview, 240 x 240
     THUMB_DEFN_LIST = 2,    // the file-list thumbnail, 120 x 120
+};
+
+// The program's description of an asset search, turned into the arrays of
+// the catalog's asset-list operation (every list may be empty).
+struct CatalogAssetQuery
+{
+    CString text;                                  // the name mask
+    std::vector<DirEntryRefCountPtr> folders;      // their catalog folder IDs
+    std::vector<CCategory> categories;             // their IDs
+    std::vector<CDBDateRangeRec> dateRanges;
+    INT64 dateFieldID = 0;
+    std::vector<CDBQueryPhraseRec> phrases;
+    std::vector<CDBActivityQueryRec> activities;
+    std::vector<CString> words;
+    std::vector<int> textFieldIDs;                 // sign-extended to 64 bits
+    INT64 lookupFieldID = 0;
+    WORD searchFlags = 0;                          // CDBSearch flags (the sort setting of QueryAssetEntries)
+    std::vector<INT64> fillFieldIDs;
+    INT64 fieldMask = 0;                           // OR-ed with QUERY_FIELD_MASK
+};
+
+// The columns every query result carries: file type, folder, name, sort
+// order, and the folder path.
+constexpr INT64 QUERY_FIELD_MASK = 0x40000017;
+
+// The calendar's choice of asset types.
+struct CatalogAssetTypeFilter
+{
+    int allTypes = 0;
+    int archives = 0;
+    int folders = 0;
+    int noDateField = 0;
+    int images = 0;
+    int media = 0;
 };
 
 struct CatalogAccessOptions
@@ -209,13 +247,89 @@ public:
     BOOL GetCategoryAssetJoinList(INT64 categoryID, int includeSubtree, CollectionClass<CDBJoinCategoryAssetRec>* joins);
     BOOL GetAutoCategoryItems(INT64 fieldID, std::vector<CString>* values);
     BOOL EditCategory(CDBCategoryRec* record);
+    // Delete, move, copy and merge mark the (first) category's assets
+    // changed before they run; adding marks the added assets unless
+    // skipMarking, removing always marks them. A failed marking does not
+    // undo the change.
     BOOL DeleteCategory(INT64 categoryID, int withChildren);
-    BOOL AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count);
+    BOOL AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count, BOOL skipMarking = FALSE);
     BOOL RemoveAssetsFromCategory(INT64 categoryID, const INT64* assets, int count);
     BOOL MoveCategoryTree(INT64 categoryID, INT64 newRootID, INT64 newParentID);
     // A new category of a root under parentID (0: at the root's top level);
     // newID is zeroed first and set on success.
     BOOL AddCategory(INT64 parentID, INT64 rootID, const CString& name, INT64& newID);
+
+    // ---- asset queries and change marks (src/CatalogAccessQueries.cpp) ----------------
+    // Hands the search to the asynchronous request service on a handle of
+    // its own (the request deletes it); the reports reach the callback on
+    // the service's worker. True when the service took it.
+    BOOL QueryAssetsAsync(CDBAsyncCallback callback, void* userValue, const CatalogAssetQuery& query);
+    BOOL FullTextSearchAsync(CDBAsyncCallback callback, void* userValue, const CString& text, int flags,
+                             const std::vector<INT64>& fillFieldIDs);
+    // The number of assets the search finds.
+    BOOL CountAssets(const CatalogAssetQuery& query, int& count);
+    // The entries of the assets found (folders left out), appended to
+    // `entries` in the catalog's order; true also when nothing was found or
+    // no entry could be made.
+    BOOL QueryAssetEntries(const CatalogAssetQuery& query, CDirRefTable& entries);
+    // The assets of a category and its subcategories.
+    BOOL GetCategoryAssetList(INT64 categoryID, CollectionClass<CDBAssetRec>* assets);
+    // Per entry 1 when its asset passes the category search (an entry
+    // without an asset asks for asset 0).
+    BOOL AreAssetsInCategories(const CDirRefTable& entries, const CDBIDVector& categoryIDs, int searchFlags,
+                               std::vector<int>* answers);
+    // The asset types of a calendar filter appended to ids at count, and the
+    // date field unless the filter has none; false (the question is not
+    // asked) when neither images, media nor archives are chosen.
+    BOOL BuildAssetTypeFilter(BOOL both, INT64* ids, int& count, INT64& dateFieldID,
+                              const CatalogAssetTypeFilter& filter);
+    // The calendar's questions over the filter's asset types; a filter that
+    // asks nothing gives zero outputs and true without a call.
+    BOOL GetDateCount(INT64 filterFieldID, int filterFlag, const CDBTimestamp& start, const CDBTimestamp& end,
+                      int unit, const CatalogAssetTypeFilter& filter, CDBDateCountMap* counts);
+    BOOL GetDateRange(INT64 filterFieldID, int filterFlag, const CDBTimestamp& start, const CDBTimestamp& end,
+                      const CatalogAssetTypeFilter& filter, CDBTimestamp* first, CDBTimestamp* last);
+    BOOL GetNextDate(INT64 filterFieldID, int filterFlag, const CDBTimestamp& from, const CatalogAssetTypeFilter& filter,
+                     CDBTimestamp* next);
+    BOOL GetPreviousDate(INT64 filterFieldID, int filterFlag, const CDBTimestamp& from,
+                         const CatalogAssetTypeFilter& filter, CDBTimestamp* previous);
+    // The date field of the calendar questions (the metadata handler's).
+    void SetCalendarDateFieldID(INT64 id) { calendarDateFieldID = id; }
+
+    // Marks the assets as holding catalog changes their files do not carry
+    // yet (VORDBUPOFF 1), so that their metadata is written out later.
+    BOOL MarkAssetsChanged(const INT64* assetIDs, int count);
+    // Marks every asset of the category (and its subcategories); true for
+    // an empty category, false when the list cannot be read.
+    BOOL MarkCategoryAssetsChanged(INT64 categoryID);
+    BOOL UncategorizeAssets(const INT64* assets, int count, BOOL skipMarking = FALSE);
+    BOOL EditCategory(CDBCategoryRec* record, BOOL markAssets);
+    BOOL EditCategoryRoot(CDBCategoryRootRec* record, BOOL markAssets);
+    // The root's category's assets are marked first.
+    BOOL DeleteCategoryRoot(INT64 rootID);
+    BOOL CopyCategoryTree(INT64 categoryID, INT64 targetRootID, INT64 targetParentID, INT64* copyID);
+    BOOL MergeCategories(INT64 sourceID, INT64 targetID);
+
+    // ---- ShelfDisc catalogs (src/CatalogAccessShelfDisc.cpp) ---------------------------
+    // Imports the catalog of a ShelfDisc: its version from "ver.bin" (else
+    // asked of the catalog), an older catalog converted first into a
+    // private temporary folder (made with mkdtemp, removed afterwards) with
+    // the converter IDs given (all 0 without), then imported. False without
+    // a version, when the conversion fails or the import does not answer 513.
+    BOOL ImportShelfDiscCatalog(const CString& discCatalogFolder, const CString& discName, const CString& discID,
+                                const CString& volumeName, const CDBConverterIDs* converterIDs = nullptr);
+    // Converts a ShelfDisc catalog of an older version into a new catalog in
+    // a private folder of the per-user temporary folder, whose path goes to
+    // tempFolder (also on failure, when it was made; the caller removes it).
+    BOOL ConvertShelfDiscCatalog(const CString& discCatalogFolder, int version, const CDBConverterIDs& converterIDs,
+                                 CString& tempFolder);
+    // The first ShelfDisc root of the name (no case).
+    BOOL FindShelfDiscRootID(const CString& name, INT64& rootID);
+    // The ShelfDisc root's name and system path become newName.
+    BOOL RenameShelfDiscRoot(const CString& oldName, const CString& newName);
+    // Copies of the roots of a root type (compared with case); true when the
+    // list was read.
+    BOOL GetFolderRootsOfType(const CString& rootType, std::vector<CDBFolderRootRec>& roots);
 
     // ---- calendar texts ------------------------------------------------------------------
     BOOL GetDateInfoList(CollectionClass<CDBDateInfoRec>* list, const CDBDateInfoOptions* options);
@@ -233,11 +347,29 @@ private:
     INT64 archiveTypeID = 0;
     INT64 folderTypeID = 0;
     int thumbnailQuality = 90; // non-zero: stored thumbnails are JPEG blobs
+    INT64 calendarDateFieldID = 0;
 
     // The definition record of a picture (blob, size, quality, flag).
     bool FillThumbnailRecord(CDBThumbnailRec& record, INT64 assetID, int definition, const CDIBPtr& picture,
                              BYTE flag);
 };
+
+// The full path of a catalogued file: the root's mount point, the folder
+// path below it, the name.
+std::u16string JoinCatalogPath(const CString& rootPath, const CString& folderPath, const CString& name);
+
+// Catalog versions of ShelfDisc catalogs.
+enum : int
+{
+    SHELF_DISC_VERSION_UNKNOWN = 0,
+    SHELF_DISC_VERSION_CURRENT = 13, // imported without conversion
+};
+// The catalog version of a "ver.bin" (major, minor); 0 when unknown.
+int ShelfDiscCatalogVersion(DWORD major, DWORD minor);
+// Reads "ver.bin" of a catalog folder (two 32-bit little-endian numbers, a
+// missing one read as 0); false when there is no such file or it cannot be
+// opened. The version is 0 when unknown.
+bool ReadShelfDiscVersionFile(const CString& catalogFolder, int& version);
 
 // SYSTEMTIME conversions through file times; false (output untouched) when
 // a step fails.

@@ -20,9 +20,12 @@
 #include "Platform/win32/Sync.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CCatalogAccess;
+class CDirRefTable;
+class CFileOperation;
 class CProtocols;
 
 struct CatalogDataManagerOptions
@@ -36,11 +39,44 @@ struct CatalogDataManagerOptions
 // without one.
 using CatalogFailureReporter = void (*)(const WCHAR* message);
 
+// Tells the user of a file operation's outcome over its owner window (the
+// application's information box); nothing without one.
+using FileOperationNotice = void (*)(HWND owner, const WCHAR* message);
+
 // Texts of the language resources.
 enum : int
 {
-    IDS_CATALOG_OPEN_FAILED = 17095, // "%s": the catalog folder
+    IDS_FILE_OPERATION_REFUSED = 17094, // a file operation the target refused
+    IDS_CATALOG_OPEN_FAILED = 17095,    // "%s": the catalog folder
 };
+
+// Codes a file operation's target answers that RunFileOperation tells apart.
+enum : int
+{
+    FILE_OPERATION_NOT_RUN = -1,            // no target: nothing ran
+    FILE_OPERATION_DONE = 0,
+    FILE_OPERATION_CANCELLED = -9,          // ends silently
+    FILE_OPERATION_REFUSED_NAME = -15,      // told with text 17094
+    FILE_OPERATION_REFUSED_TARGET = -16,    // told with text 17094
+    FILE_OPERATION_UNICODE_NAME = -18,      // the host's Unicode-name error
+    FILE_OPERATION_REFUSED_MEDIUM = -19,    // told with text 17094
+};
+
+// The caller's steps around a file operation: `prepare` runs before the
+// target is asked, `complete` after it (either may be empty).
+struct FileOperationSteps
+{
+    std::function<void(CFileOperation& job, CDataManager* dataManager)> prepare;
+    std::function<void()> complete;
+};
+
+// A path as the catalog keeps it: a trailing "/" goes, except the root's.
+// `out` holds MAX_PATH characters; a longer path is cut there.
+void NormalisePathRoot(const WCHAR* source, WCHAR* out);
+
+// The holder's factory (SetDataManagerFactory): a catalog data manager on the
+// catalog folder with the process's local operations.
+CDataManager* MakeCatalogDataManager(const WCHAR* catalogPath, int option);
 
 class CCatalogDataManager : public CDataManager
 {
@@ -49,6 +85,7 @@ public:
     ~CCatalogDataManager() override;
 
     static void SetCatalogFailureReporter(CatalogFailureReporter reporter);
+    static void SetFileOperationNotice(FileOperationNotice notice);
 
     // 1 when the catalog is open (also when it was connected already, 622),
     // else 0.
@@ -63,6 +100,29 @@ public:
     // The entry of a catalogued asset (an empty handle when the asset or its
     // folder is unknown).
     DirEntryRefCountPtr GetDirEntryForAssetID(INT64 assetID);
+    // The entry of a file or folder of a folder root that may be unmounted
+    // (the exclusion lists and drive warnings show such folders).
+    DirEntryRefCountPtr GetDirEntryForFileInFolder(const WCHAR* path, INT64 rootID);
+
+    // ---- changes made by the program ----------------------------------------------------
+    // An item was moved or renamed: the folder records follow it and, when
+    // notifyHost is set, every frame is told (host callback 2). Answers 1.
+    int NotifyItemMoved(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath, DWORD value,
+                        BOOL notifyHost);
+    // An item is gone: with updateCatalog its catalog folder (a folder) and
+    // its asset record (deleted with deleteMode) go; the cached entries
+    // below its path are dropped into `table` (a table of its own when
+    // null) and, with notifyHost, every frame is told (host callback 1).
+    // Answers 1.
+    int RemoveEntry(const DirEntryRefCountPtr& entry, BOOL updateCatalog, BOOL notifyHost, int deleteMode,
+                    CDirRefTable* table);
+    BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how) override;
+    // Runs a file operation on the calling thread through its target entry's
+    // folder: the host's begin and end hooks around a move, the caller's
+    // steps, then the target's code told to the user by the table of codes
+    // above. 1 when the target answered 0, else 0; `result` (when given)
+    // takes the code, -1 without a target.
+    int RunFileOperation(CFileOperation& job, const FileOperationSteps& steps, int* result);
 
     // ---- the item model's catalog calls ------------------------------------------------
     BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE exclusion,
@@ -82,10 +142,23 @@ public:
     INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override;
     BOOL DeleteCatalogThumbnails(INT64 assetId) override;
     INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode) override;
+    // An asset's row read, written and looked up (src/CatalogAssetRows.cpp).
+    BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds) override;
+    BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata) override;
+    BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
+    BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
+    BOOL HasCatalog() override;
+    BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                     const CatalogScanCheck& check, WORD* result) override;
     BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,
                              CDIBPtr& out) override;
     BOOL StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag,
                                 const CDIBPtr& listThumbnail) override;
+
+protected:
+    // The catalog folder of the folder holding an entry (0 when it has none;
+    // made when create is set).
+    virtual INT64 EntryFolderID(const DirEntryRefCountPtr& entry, BOOL create);
 
 private:
     // The access object without opening the catalog (made under the lock).

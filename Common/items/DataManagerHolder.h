@@ -11,6 +11,12 @@ class CDataManager;
 using PasswordCacheRemover = void (*)(CDataManager* dataManager);
 void SetPasswordCacheRemover(PasswordCacheRemover remover);
 
+// Makes the program's data manager (the catalog's, which lives above this
+// layer); the application installs it before its first request. Without one
+// the holder makes the plain item-model data manager.
+using DataManagerFactory = CDataManager* (*)(const WCHAR* catalogPath, int option);
+void SetDataManagerFactory(DataManagerFactory factory);
+
 class CDataManagerHolder
 {
 public:

@@ -595,21 +595,31 @@ BOOL CCatalogAccess::EditCategory(CDBCategoryRec* record) { return Done(Requests
 
 BOOL CCatalogAccess::DeleteCategory(INT64 categoryID, int withChildren)
 {
+    // Marked while the category still lists them.
+    MarkCategoryAssetsChanged(categoryID);
     return Done(Requests().DeleteCategory(handle.get(), categoryID, withChildren));
 }
 
-BOOL CCatalogAccess::AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count)
+BOOL CCatalogAccess::AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count, BOOL skipMarking)
 {
-    return Done(Requests().AddAssetsToCategory(handle.get(), categoryID, assets, count));
+    if (!Done(Requests().AddAssetsToCategory(handle.get(), categoryID, assets, count)))
+        return FALSE;
+    if (!skipMarking)
+        MarkAssetsChanged(assets, count);
+    return TRUE;
 }
 
 BOOL CCatalogAccess::RemoveAssetsFromCategory(INT64 categoryID, const INT64* assets, int count)
 {
-    return Done(Requests().RemoveAssetsFromCategory(handle.get(), categoryID, assets, count));
+    if (!Done(Requests().RemoveAssetsFromCategory(handle.get(), categoryID, assets, count)))
+        return FALSE;
+    MarkAssetsChanged(assets, count);
+    return TRUE;
 }
 
 BOOL CCatalogAccess::MoveCategoryTree(INT64 categoryID, INT64 newRootID, INT64 newParentID)
 {
+    MarkCategoryAssetsChanged(categoryID);
     return Done(Requests().MoveCategoryTree(handle.get(), categoryID, newRootID, newParentID, /*ignored=*/0));
 }
 

@@ -6,16 +6,27 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperation.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/FolderRecords.h"
+#include "Common/items/VirtualFolder.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Resource.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace
 {
 std::atomic<CatalogFailureReporter> g_failureReporter{nullptr};
+std::atomic<FileOperationNotice> g_fileOperationNotice{nullptr};
+
+// File-operation kinds with the host's begin and end hooks around them.
+constexpr int kHookedOperation = CFileOperation::kMove;
+// The catalog's file type of folders.
+constexpr INT64 kFolderFileType = 1;
 
 // Asset-ID look-ups: the held ID, looked up, looked up and added.
 constexpr int kAssetIDLookUp = 1;
@@ -124,6 +135,25 @@ void CCatalogDataManager::SetCatalogFailureReporter(CatalogFailureReporter repor
     g_failureReporter.store(reporter);
 }
 
+void CCatalogDataManager::SetFileOperationNotice(FileOperationNotice notice) { g_fileOperationNotice.store(notice); }
+
+CDataManager* MakeCatalogDataManager(const WCHAR* catalogPath, int option)
+{
+    return new (std::nothrow) CCatalogDataManager(CatalogDataManagerOptions{.catalogPath = catalogPath, .mode = option});
+}
+
+void NormalisePathRoot(const WCHAR* source, WCHAR* out)
+{
+    if (!out)
+        return;
+    std::u16string path = source ? source : u"";
+    if (path.size() >= MAX_PATH)
+        path.resize(MAX_PATH - 1);
+    path = pathutil::WithoutTrailingSlash(std::move(path));
+    std::copy(path.begin(), path.end(), out);
+    out[path.size()] = 0;
+}
+
 CCatalogAccess* CCatalogDataManager::Access()
 {
     win32::SectionLock held(lock);
@@ -204,18 +234,8 @@ DirEntryRefCountPtr CCatalogDataManager::GetDirEntryForAssetID(INT64 assetID)
     CString folderPath;
     if (!catalog->GetFolderRootRec(&root) || !catalog->GetFolderPath(record.FOLDER_ID, folderPath))
         return {};
-    // The root's mount point, the folder path below it, the file name.
-    std::u16string full = root.SYS_PATH.GetString();
-    if (full.empty() || full.back() != u'/')
-        full.push_back(u'/');
-    std::u16string below = folderPath.GetString();
-    while (!below.empty() && (below.front() == u'/' || below.front() == u'\\'))
-        below.erase(below.begin());
-    full += below;
-    if (!below.empty() && full.back() != u'/')
-        full.push_back(u'/');
-    full += record.NAME.GetString();
-    return GetDirEntry(full.c_str());
+    return GetDirEntryForFileInFolder(JoinCatalogPath(root.SYS_PATH, folderPath, record.NAME).c_str(),
+                                      folder.FOLD_RT_ID);
 }
 
 BOOL CCatalogDataManager::GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create,
@@ -385,6 +405,14 @@ BOOL CCatalogDataManager::DeleteCatalogThumbnails(INT64 assetId)
     return catalog && catalog->DeleteAssetThumbnails(assetId);
 }
 
+INT64 CCatalogDataManager::EntryFolderID(const DirEntryRefCountPtr& entry, BOOL create)
+{
+    INT64 folderID = 0;
+    if (entry.IsNull() || !entry->GetParentFolderID(&folderID, create, /*followShortcut=*/FALSE))
+        return 0;
+    return folderID;
+}
+
 INT64 CCatalogDataManager::FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode)
 {
     if (entry.IsNull())
@@ -393,8 +421,8 @@ INT64 CCatalogDataManager::FindCatalogAssetID(const DirEntryRefCountPtr& entry, 
     if (held != 0 || (mode != kAssetIDLookUp && mode != kAssetIDAdd))
         return held;
     CCatalogAccess* catalog = OpenAccess();
-    INT64 folderID = 0;
-    if (!catalog || !entry->GetParentFolderID(&folderID, mode == kAssetIDAdd, FALSE) || folderID <= 0)
+    const INT64 folderID = catalog ? EntryFolderID(entry, mode == kAssetIDAdd) : 0;
+    if (folderID <= 0)
         return 0;
     CDBAssetKeyItem item;
     item.folderID = folderID;
@@ -425,4 +453,148 @@ BOOL CCatalogDataManager::StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& p
     if (preview.IsNull())
         return catalog->StoreLargeThumbnail(assetID, listThumbnail, flag);
     return catalog->StoreAssetThumbnails(assetID, preview, flag, listThumbnail);
+}
+
+DirEntryRefCountPtr CCatalogDataManager::GetDirEntryForFileInFolder(const WCHAR* path, INT64 rootID)
+{
+    if (!path || !*path)
+        return {};
+    const std::u16string full = pathutil::WithoutTrailingSlash(std::u16string(path));
+    CFolderFactory* factory = GetFolderFactory();
+    CEntryFolderRootRec root;
+    if (factory && rootID > 0 && GetCatalogRootByID(rootID, root))
+    {
+        // Below the root's recorded mount point: the factory finds the root
+        // by its ID, mounted or not.
+        const std::u16string mount = pathutil::WithoutTrailingSlash(std::u16string(root.systemPath.GetText()));
+        const bool underRoot = mount == u"/" ? !full.empty() && full.front() == u'/'
+                                             : full.compare(0, mount.size(), mount) == 0 &&
+                                                   (full.size() == mount.size() || full[mount.size()] == u'/');
+        if (!mount.empty() && underRoot)
+        {
+            std::u16string relative = full.substr(mount == u"/" ? 0 : mount.size());
+            while (!relative.empty() && relative.front() == u'/')
+                relative.erase(relative.begin());
+            DirEntryRefCountPtr entry = factory->GetEntryForCatalogRoot(rootID, relative.c_str(), {});
+            if (!entry.IsNull())
+                return entry;
+        }
+    }
+    return GetDirEntry(full.c_str());
+}
+
+int CCatalogDataManager::NotifyItemMoved(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath,
+                                         DWORD value, BOOL notifyHost)
+{
+    CDirRefTable changed;
+    if (CFolderFactory* factory = GetFolderFactory(); factory && oldPath && newPath)
+        factory->OnItemRenamed(entry, oldPath, newPath, value);
+    if (!entry.IsNull())
+        changed.Add(entry);
+    const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+    if (notifyHost && host.postEntriesChanged)
+        host.postEntriesChanged(changed, /*noBackgroundWork=*/1);
+    return 1;
+}
+
+int CCatalogDataManager::RemoveEntry(const DirEntryRefCountPtr& entry, BOOL updateCatalog, BOOL notifyHost,
+                                     int deleteMode, CDirRefTable* table)
+{
+    if (entry.IsNull())
+        return 1;
+    const CWideString path = entry->GetPath(FALSE);
+    const BOOL isFolder = entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+    if (updateCatalog && !entry->IsShortcut())
+        if (CCatalogAccess* catalog = OpenAccess())
+        {
+            const INT64 parentFolderID = EntryFolderID(entry, /*create=*/FALSE);
+            const INT64 assetID = FindCatalogAssetID(entry, kAssetIDLookUp);
+            bool folderType = isFolder != FALSE;
+            if (!folderType && assetID > 0)
+            {
+                CDBAssetRec record;
+                const DWORD mask[2] = {kAssetFieldsLow, kAssetFieldsHigh};
+                folderType = catalog->GetAssetInfo(assetID, nullptr, 0, &record, mask) &&
+                             record.FILE_TP_ID == kFolderFileType;
+            }
+            CDBFolderRec parent;
+            if (folderType && parentFolderID > 0 && catalog->GetFolderInfo(parentFolderID, &parent))
+            {
+                INT64 folderID = 0;
+                if (catalog->GetFolderID(parent.FOLD_RT_ID, parentFolderID, CString(entry->GetFileName().GetText()),
+                                         /*create=*/0, /*excluded=*/0, folderID) &&
+                    folderID > 0)
+                    catalog->DeleteFolder(folderID, /*force=*/1);
+            }
+            if (assetID > 0)
+                catalog->DeleteAsset(assetID, deleteMode);
+        }
+    CDirRefTable own;
+    CDirRefTable* removed = table ? table : &own;
+    if (CFolderFactory* factory = GetFolderFactory())
+        factory->OnItemDeleted(path.GetText(), removed, /*dropFolders=*/isFolder);
+    else
+        removed->Add(entry);
+    const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+    if (notifyHost && host.broadcastEntriesDeleted)
+        host.broadcastEntriesDeleted(*removed);
+    return 1;
+}
+
+BOOL CCatalogDataManager::RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval& how)
+{
+    if (entry.IsNull() || (how.deleteRecord && !OpenAccess()))
+        return FALSE;
+    return RemoveEntry(entry, how.deleteRecord, how.tellFrames, /*deleteMode=*/0, nullptr);
+}
+
+int CCatalogDataManager::RunFileOperation(CFileOperation& job, const FileOperationSteps& steps, int* result)
+{
+    if (result)
+        *result = FILE_OPERATION_NOT_RUN;
+    const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+    const bool hooked = job.kind == kHookedOperation;
+    if (hooked && host.suspendFolderListing)
+        host.suspendFolderListing();
+    if (steps.prepare)
+        steps.prepare(job, this);
+    int code = FILE_OPERATION_NOT_RUN;
+    const bool hasTarget = !job.targetEntry.IsNull();
+    if (hasTarget)
+    {
+        CVirtualFolderPtr folder = job.targetEntry->GetFolder();
+        code = folder.IsNull() ? CFileOperation::kNoTarget
+                               : folder->PerformFileOperation(&job, job.targetEntry->GetPath(FALSE).GetText(),
+                                                              /*list=*/nullptr, job.targetEntry, /*parent=*/nullptr);
+        if (result)
+            *result = code;
+    }
+    if (steps.complete)
+        steps.complete();
+    if (hooked && host.resumeFolderListing)
+        host.resumeFolderListing();
+    if (!hasTarget)
+        return 0;
+    switch (code)
+    {
+    case FILE_OPERATION_DONE:
+        return 1;
+    case FILE_OPERATION_UNICODE_NAME:
+        if (host.showUnicodeError)
+            host.showUnicodeError(job.host.owner);
+        return 0;
+    case FILE_OPERATION_REFUSED_NAME:
+    case FILE_OPERATION_REFUSED_TARGET:
+    case FILE_OPERATION_REFUSED_MEDIUM:
+        if (FileOperationNotice notice = g_fileOperationNotice.load())
+        {
+            WCHAR text[512] = {};
+            if (::LoadStringW(nullptr, UINT(IDS_FILE_OPERATION_REFUSED), text, 512) <= 0)
+                std::copy_n(u"17094", 6, text);
+            notice(job.host.owner, text);
+        }
+        return 0;
+    default: // cancelled (-9) and every other code: nothing more to say
+        return 0;
+    }
 }

@@ -3,7 +3,9 @@
 // icons and moves of categories.
 #include "Common/catalog/CatalogAssetHelper.h"
 
+#include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/Category.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/UpdateNotif.h"
@@ -221,5 +223,190 @@ TEST_F(ACategoryHelper, answersFalseForAMoveTheCatalogRefuses)
     EXPECT_EQ(parent, child);
     INT64 missing = tulips + 1000;
     EXPECT_FALSE(helper->MoveCategory(missing, parent, 0)) << "no such category";
+}
+
+// ---- category changes mark their assets; asset queries -----------------------------------
+
+class CategoryChanges : public ACategoryHelper
+{
+protected:
+    // Assets of files in "Photos", made without any category.
+    std::vector<INT64> Assets(std::initializer_list<const char16_t*> names)
+    {
+        std::vector<CDBAssetKeyItem> items(names.size());
+        size_t i = 0;
+        for (const char16_t* name : names)
+        {
+            items[i].folderID = folder;
+            items[i].name = name;
+            items[i].fileTypeID = kOtherFile;
+            ++i;
+        }
+        EXPECT_EQ(access->GetAssetIDList(items.data(), int(items.size()), /*create=*/1), PROTOCOL_DONE);
+        std::vector<INT64> ids;
+        for (const CDBAssetKeyItem& item : items)
+            ids.push_back(item.assetID);
+        return ids;
+    }
+    // The asset's change mark (VORDBUPOFF); -1 when it cannot be read.
+    int Mark(INT64 assetID)
+    {
+        CDBAssetRec record;
+        const DWORD mask[2] = {0, ASSET2_VORDBUPOFF};
+        if (!access->GetAssetInfo(assetID, nullptr, 0, &record, mask))
+            return -1;
+        return record.VORDBUPOFF;
+    }
+};
+
+TEST_F(CategoryChanges, markAssetsThatJoinOrLeaveACategoryUnlessAskedNotTo)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    const std::vector<INT64> ids = Assets({u"a.jpg", u"b.jpg", u"c.jpg"});
+    ASSERT_EQ(ids.size(), 3u);
+    for (INT64 id : ids)
+        ASSERT_EQ(Mark(id), 0) << "a new asset carries no change";
+
+    ASSERT_TRUE(access->AddAssetsToCategory(tulips, &ids[0], 1, /*skipMarking=*/TRUE));
+    EXPECT_EQ(Mark(ids[0]), 0);
+    ASSERT_TRUE(access->AddAssetsToCategory(tulips, &ids[1], 1));
+    EXPECT_EQ(Mark(ids[1]), 1);
+    EXPECT_EQ(Mark(ids[2]), 0) << "only the assets named";
+    EXPECT_EQ(Joined(tulips), (std::set<std::string>{"a.jpg", "b.jpg"}));
+
+    ASSERT_TRUE(access->RemoveAssetsFromCategory(tulips, &ids[0], 1));
+    EXPECT_EQ(Mark(ids[0]), 1) << "a removal always marks";
+    EXPECT_EQ(Joined(tulips), (std::set<std::string>{"b.jpg"}));
+}
+
+TEST_F(CategoryChanges, markTheAssetsOfADeletedCategoryBeforeItGoes)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    INT64 roses = 0;
+    INT64 top = 0;
+    ASSERT_TRUE(access->GetCategoryIDByRootID(rootID, top));
+    ASSERT_TRUE(access->AddCategory(top, rootID, u"Roses", roses));
+    const std::vector<INT64> ids = Assets({u"a.jpg", u"b.jpg", u"c.jpg"});
+    ASSERT_TRUE(access->AddAssetsToCategory(tulips, ids.data(), 2, /*skipMarking=*/TRUE));
+    ASSERT_TRUE(access->AddAssetsToCategory(roses, &ids[2], 1, /*skipMarking=*/TRUE));
+    ASSERT_TRUE(access->DeleteCategory(tulips, /*withChildren=*/1));
+    EXPECT_EQ(Mark(ids[0]), 1);
+    EXPECT_EQ(Mark(ids[1]), 1);
+    EXPECT_EQ(Mark(ids[2]), 0) << "another category's asset";
+    CDBCategoryRec gone;
+    EXPECT_FALSE(access->GetCategoryInfo(tulips, &gone));
+    // An empty category has nothing to mark.
+    INT64 empty = 0;
+    ASSERT_TRUE(access->AddCategory(top, rootID, u"Empty", empty));
+    EXPECT_TRUE(access->MarkCategoryAssetsChanged(empty));
+}
+
+TEST_F(CategoryChanges, countAndListTheAssetsACategoryQueryFinds)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    INT64 top = 0, empty = 0;
+    ASSERT_TRUE(access->GetCategoryIDByRootID(rootID, top));
+    ASSERT_TRUE(access->AddCategory(top, rootID, u"Empty", empty));
+    const std::vector<INT64> ids = Assets({u"a.jpg", u"b.jpg", u"c.jpg"});
+    ASSERT_TRUE(access->AddAssetsToCategory(tulips, ids.data(), 2));
+
+    CatalogAssetQuery query;
+    query.categories.emplace_back(u"Tulips", top, tulips, 0);
+    int count = -1;
+    ASSERT_TRUE(access->CountAssets(query, count));
+    EXPECT_EQ(count, 2);
+    CDirRefTable entries;
+    ASSERT_TRUE(access->QueryAssetEntries(query, entries));
+    std::set<std::string> paths;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        paths.insert(Narrow(entries.GetAt(i)->GetPath(FALSE).GetText()));
+    EXPECT_EQ(paths, (std::set<std::string>{"/Photos/a.jpg", "/Photos/b.jpg"}));
+
+    CatalogAssetQuery nothing;
+    nothing.categories.emplace_back(u"Empty", top, empty, 0);
+    CDirRefTable none;
+    ASSERT_TRUE(access->QueryAssetEntries(nothing, none)) << "nothing found is no failure";
+    EXPECT_EQ(none.GetCount(), 0);
+    ASSERT_TRUE(access->CountAssets(nothing, count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(CategoryChanges, askTheCalendarNothingForAFilterOfFoldersAlone)
+{
+    access->SetAssetTypeIDs(/*image=*/11, /*media=*/12, /*archive=*/13);
+    access->SetFolderAssetTypeID(14);
+    access->SetCalendarDateFieldID(77);
+    CatalogAssetTypeFilter folders;
+    folders.folders = 1;
+    INT64 ids[4] = {};
+    int count = 0;
+    INT64 dateField = 0;
+    EXPECT_FALSE(access->BuildAssetTypeFilter(FALSE, ids, count, dateField, folders));
+    CDBTimestamp first, last;
+    first.value = last.value = 123456789;
+    EXPECT_TRUE(access->GetDateRange(0, 0, CDBTimestamp{}, CDBTimestamp{}, folders, &first, &last));
+    EXPECT_EQ(first.value, 0u);
+    EXPECT_EQ(last.value, 0u);
+
+    struct Case
+    {
+        CatalogAssetTypeFilter filter;
+        BOOL both;
+        std::vector<INT64> ids;
+        INT64 dateField;
+    };
+    const Case cases[] = {
+        {{.images = 1}, FALSE, {11}, 77},
+        {{.archives = 1, .folders = 1, .images = 1, .media = 1}, FALSE, {11, 14, 12, 13}, 77},
+        {{.archives = 1, .noDateField = 1}, FALSE, {13}, 0},
+        {{.allTypes = 1}, FALSE, {}, 77},
+        {{}, TRUE, {11, 12}, 77},
+    };
+    for (const Case& c : cases)
+    {
+        INT64 got[4] = {};
+        int n = 0;
+        INT64 field = 0;
+        ASSERT_TRUE(access->BuildAssetTypeFilter(c.both, got, n, field, c.filter));
+        EXPECT_EQ(std::vector<INT64>(got, got + n), c.ids);
+        EXPECT_EQ(field, c.dateField);
+    }
+}
+
+TEST(ACategory, copiesItsFieldsButNeverTheTimeStamp)
+{
+    CDBCategoryRec record;
+    record.CAT_ID = 7;
+    record.CAT_ROOTID = 3;
+    record.PRNT_ID = 5;
+    record.NAME = u"Tulips";
+    record.ATTRIBS = 9;
+    record.TS.value = 1234567890123ULL;
+    CCategory first(record);
+    EXPECT_EQ(first.GetID(), 7);
+    EXPECT_EQ(first.GetRootID(), 3);
+    EXPECT_EQ(first.GetParentID(), 5);
+    EXPECT_EQ(Utf8(first.GetName()), "Tulips");
+    EXPECT_EQ(first.GetAttributes(), 9);
+    EXPECT_TRUE(first.GetRecord().TS.IsNull());
+
+    first.SetSortPosition(4);
+    CCategory copy(first);
+    copy.SetName(u"Roses");
+    EXPECT_EQ(Utf8(first.GetName()), "Tulips") << "the copy has a record of its own";
+    EXPECT_EQ(Utf8(copy.GetName()), "Roses");
+    EXPECT_EQ(copy.GetSortPosition(), 4);
+    EXPECT_NE(&copy.GetRecord(), &first.GetRecord());
+
+    CCategory made(u"Red", /*parentID=*/7, /*categoryID=*/8, /*attributes=*/1);
+    EXPECT_EQ(made.GetParentID(), 7);
+    EXPECT_EQ(made.GetID(), 8);
+    EXPECT_EQ(made.GetRootID(), 0);
+    EXPECT_EQ(made.GetSortPosition(), 0);
+    made = first;
+    EXPECT_EQ(made.GetID(), 7);
 }
 } // namespace

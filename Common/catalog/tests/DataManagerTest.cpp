@@ -10,6 +10,9 @@
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperation.h"
+#include "Common/items/VirtualFolder.h"
 
 #include "CatalogTestSupport.h"
 #include "Watchdog.h"
@@ -17,7 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -255,5 +262,314 @@ TEST_F(ACatalogDataManager, findsAFileTypeByAnyFormOfItsExtensionAndAddsOneWithT
     ASSERT_EQ(otherCount, 1);
     ASSERT_EQ(ourCount, 1);
     EXPECT_EQ(ours[0], definitions[0].FSD_ID);
+}
+} // namespace
+
+// ---- file operations, removals and moves ---------------------------------------------------
+
+namespace
+{
+// A target folder that answers a chosen code and records the request.
+class CodeFolder : public CVirtualFolder
+{
+public:
+    CodeFolder(CDataManager* owner, int code) : CVirtualFolder(owner, /*kind=*/1), code(code) {}
+    int PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder*,
+                             DirEntryRefCountPtr, IShellFolder*) override
+    {
+        ++calls;
+        seenOperation = operation;
+        seenTarget = targetPath ? Narrow(targetPath) : "";
+        return code;
+    }
+    int code;
+    int calls = 0;
+    CFileOperation* seenOperation = nullptr;
+    std::string seenTarget;
+};
+
+// A catalog data manager whose containers all get one code folder.
+class CodeFolderManager : public CCatalogDataManager
+{
+public:
+    CodeFolderManager(const CatalogDataManagerOptions& options, int code)
+        : CCatalogDataManager(options), folder(new CodeFolder(this, code)), held(folder)
+    {
+    }
+    CVirtualFolderPtr GetFolderForEntry(const WCHAR*, const WCHAR*, const DirEntryRefCountPtr&, BOOL, int,
+                                        const DirEntryRefCountPtr&) override
+    {
+        return held;
+    }
+    CodeFolder* folder; // owned by held
+    CVirtualFolderPtr held;
+};
+
+// What the file-operation host callbacks and the notice saw, in order.
+std::mutex g_eventLock;
+std::vector<std::string>* g_events = nullptr;
+void Event(const std::string& what)
+{
+    std::lock_guard<std::mutex> hold(g_eventLock);
+    if (g_events)
+        g_events->push_back(what);
+}
+
+class FileOperations : public ACatalogDataManager
+{
+protected:
+    void SetUp() override
+    {
+        ACatalogDataManager::SetUp();
+        g_events = &events;
+        DataManagerHostCallbacks table{};
+        table.connectNotifications = [] { return 1; };
+        table.suspendFolderListing = [] { Event("begin"); };
+        table.resumeFolderListing = [] { Event("end"); };
+        table.showUnicodeError = [](HWND window) {
+            Event("unicode " + std::to_string(reinterpret_cast<std::uintptr_t>(window)));
+        };
+        table.broadcastEntriesDeleted = [](const CDirRefTable& entries) {
+            std::string text = "deleted";
+            for (int i = 0; i < entries.GetCount(); ++i)
+                text += " " + Narrow(entries.GetAt(i)->GetPath(FALSE).GetText());
+            Event(text);
+        };
+        table.postEntriesChanged = [](const CDirRefTable& entries, int noBackgroundWork) {
+            std::string text = "changed " + std::to_string(noBackgroundWork);
+            for (int i = 0; i < entries.GetCount(); ++i)
+                text += " " + Narrow(entries.GetAt(i)->GetPath(FALSE).GetText());
+            Event(text);
+        };
+        SetDataManagerHostCallbacks(&table);
+        CCatalogDataManager::SetFileOperationNotice([](HWND window, const WCHAR* message) {
+            Event("notice " + std::to_string(reinterpret_cast<std::uintptr_t>(window)) + " " + Narrow(message));
+        });
+    }
+    void TearDown() override
+    {
+        CCatalogDataManager::SetFileOperationNotice(nullptr);
+        SetDataManagerHostCallbacks(nullptr);
+        g_events = nullptr;
+        ACatalogDataManager::TearDown();
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> hold(g_eventLock);
+        return events;
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(FileOperations, tellTheUserOfEachCodeOfTheTargetByTheTable)
+{
+    const HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x4242});
+    const std::string ownerText = std::to_string(0x4242);
+    const std::string refused = "notice " + ownerText + " The item could not be copied or moved there";
+    struct Case
+    {
+        int code;
+        int kind;
+        int answer;
+        std::vector<std::string> events; // between prepare and complete, then after
+    };
+    const Case cases[] = {
+        {0, CFileOperation::kCopy, 1, {"prepare", "complete"}},
+        {0, CFileOperation::kMove, 1, {"begin", "prepare", "complete", "end"}},
+        {-18, CFileOperation::kCopy, 0, {"prepare", "complete", "unicode " + ownerText}},
+        {-15, CFileOperation::kCopy, 0, {"prepare", "complete", refused}},
+        {-16, CFileOperation::kMove, 0, {"begin", "prepare", "complete", "end", refused}},
+        {-19, CFileOperation::kCopy, 0, {"prepare", "complete", refused}},
+        {-9, CFileOperation::kMove, 0, {"begin", "prepare", "complete", "end"}},
+        {-7, CFileOperation::kCopy, 0, {"prepare", "complete"}},
+        {5, CFileOperation::kCopy, 0, {"prepare", "complete"}},
+    };
+    const std::string target = Folder("target");
+    std::filesystem::create_directories(target);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("code " + std::to_string(c.code) + " kind " + std::to_string(c.kind));
+        CodeFolderManager manager(CatalogDataManagerOptions{.catalogPath = u"", .operationSet = operations.get()},
+                                  c.code);
+        CFileOperation job;
+        job.kind = c.kind;
+        job.host.owner = owner;
+        job.targetEntry = manager.GetDirEntry(Widen(target).GetString());
+        ASSERT_FALSE(job.targetEntry.IsNull());
+        {
+            std::lock_guard<std::mutex> hold(g_eventLock);
+            events.clear();
+        }
+        CDataManager* preparedWith = nullptr;
+        int result = 12345;
+        const int answer = manager.RunFileOperation(
+            job,
+            FileOperationSteps{.prepare =
+                                   [&](CFileOperation& prepared, CDataManager* dm) {
+                                       EXPECT_EQ(&prepared, &job);
+                                       preparedWith = dm;
+                                       Event("prepare");
+                                   },
+                               .complete = [] { Event("complete"); }},
+            &result);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(result, c.code);
+        EXPECT_EQ(preparedWith, &manager);
+        EXPECT_EQ(manager.folder->calls, 1);
+        EXPECT_EQ(manager.folder->seenOperation, &job);
+        EXPECT_EQ(manager.folder->seenTarget, target);
+        const std::vector<std::string> seen = Events();
+        ASSERT_EQ(seen.size(), c.events.size()) << ::testing::PrintToString(seen);
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].substr(0, c.events[i].size()), c.events[i]) << seen[i];
+    }
+}
+
+TEST_F(FileOperations, withoutATargetRunTheStepsAndAnswerMinusOne)
+{
+    CodeFolderManager manager(CatalogDataManagerOptions{.catalogPath = u"", .operationSet = operations.get()}, 0);
+    CFileOperation job;
+    job.kind = CFileOperation::kMove;
+    int result = 0;
+    EXPECT_EQ(manager.RunFileOperation(job,
+                                       FileOperationSteps{.prepare = [](CFileOperation&, CDataManager*) {
+                                                              Event("prepare");
+                                                          },
+                                                          .complete = [] { Event("complete"); }},
+                                       &result),
+              0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(manager.folder->calls, 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"begin", "prepare", "complete", "end"}));
+    // No result asked for and no steps: nothing breaks.
+    EXPECT_EQ(manager.RunFileOperation(job, FileOperationSteps{}, nullptr), 0);
+}
+
+// A catalog data manager whose entries under "/Photos" lie in one catalog folder.
+class PhotosManager : public CCatalogDataManager
+{
+public:
+    using CCatalogDataManager::CCatalogDataManager;
+    INT64 photosFolder = 0;
+
+protected:
+    INT64 EntryFolderID(const DirEntryRefCountPtr& entry, BOOL) override
+    {
+        return Narrow(entry->GetPath(FALSE).GetText()).rfind("/Photos/", 0) == 0 ? photosFolder : 0;
+    }
+};
+
+TEST_F(FileOperations, removeAnAssetOrACatalogFolderWithTheEntryAndTellTheFramesWhenAsked)
+{
+    CreateCatalog("cat");
+    INT64 photos = 0, sub = 0;
+    std::map<std::string, INT64> assets;
+    {
+        auto core = std::make_unique<CDBConnectionCore>();
+        ASSERT_EQ(core->Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+        CDBTableManager* tables = core->GetTableManager();
+        const INT64 rootID = AddRoot(tables, RootRecord(u"/", u"Local", u"A"));
+        int created = 0;
+        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootID, u"Photos", 1, 0, created, photos,
+                                                            tables->GetAssetTable()),
+                  DB_OK);
+        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootID, u"Photos/sub", 1, 0, created, sub,
+                                                            tables->GetAssetTable()),
+                  DB_OK);
+        for (const auto& [name, folder] : {std::pair{u"a.jpg", photos}, {u"kept.jpg", photos}, {u"b.jpg", sub}})
+        {
+            CDBAssetRec record;
+            record.FOLDER_ID = folder;
+            record.FILE_TP_ID = 2;
+            record.NAME = name;
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+            ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
+            assets[Narrow(name)] = record.ASSET_ID;
+        }
+    }
+    path = Widen(Folder("cat"));
+    PhotosManager manager(CatalogDataManagerOptions{.catalogPath = path.GetString(), .operationSet = operations.get()});
+    manager.photosFolder = photos;
+    CCatalogAccess* access = manager.GetCatalogAccess();
+    ASSERT_TRUE(manager.IsCatalogOpen());
+    const DWORD mask[2] = {0xC7FFFFFF, 0x1EF};
+    auto assetKnown = [&](INT64 id) {
+        CDBAssetRec record;
+        return access->GetAssetInfo(id, nullptr, 0, &record, mask) != FALSE;
+    };
+    const DirEntryRefCountPtr file = manager.GetDirEntry(u"/Photos/a.jpg");
+    const DirEntryRefCountPtr kept = manager.GetDirEntry(u"/Photos/kept.jpg");
+    const DirEntryRefCountPtr folder = manager.GetDirEntry(u"/Photos/sub");
+    ASSERT_EQ(manager.FindCatalogAssetID(file, /*mode=*/1), assets["a.jpg"]);
+
+    // Without the catalog only the cached entries go.
+    CDirRefTable first;
+    EXPECT_EQ(manager.RemoveEntry(kept, /*updateCatalog=*/FALSE, /*notifyHost=*/FALSE, 0, &first), 1);
+    EXPECT_TRUE(assetKnown(assets["kept.jpg"]));
+    EXPECT_TRUE(Events().empty());
+
+    CDirRefTable removed;
+    EXPECT_EQ(manager.RemoveEntry(file, /*updateCatalog=*/TRUE, /*notifyHost=*/TRUE, 0, &removed), 1);
+    EXPECT_FALSE(assetKnown(assets["a.jpg"]));
+    EXPECT_TRUE(assetKnown(assets["kept.jpg"]));
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0], "deleted /Photos/a.jpg");
+    ASSERT_EQ(removed.GetCount(), 1);
+    CDBFolderRec stillThere;
+    EXPECT_TRUE(access->GetFolderInfo(sub, &stillThere));
+
+    // A folder's catalog folder goes with what it holds.
+    EXPECT_EQ(manager.RemoveEntry(folder, /*updateCatalog=*/TRUE, /*notifyHost=*/FALSE, 0, nullptr), 1);
+    CDBFolderRec gone;
+    EXPECT_FALSE(access->GetFolderInfo(sub, &gone)) << "the catalog folder went";
+    EXPECT_FALSE(assetKnown(assets["b.jpg"])) << "with what it held";
+    EXPECT_EQ(Events().size(), 1u) << "the frames were not told";
+}
+
+TEST_F(FileOperations, followAMovedItemAndTellTheFramesOfIt)
+{
+    auto manager = Make(Folder("cat"));
+    ASSERT_TRUE(manager->Initialize());
+    const std::string photos = root + "/photos";
+    std::filesystem::create_directories(photos);
+    std::ofstream(photos + "/a.jpg") << "a";
+    const DirEntryRefCountPtr entry = manager->GetDirEntry(Widen(photos + "/a.jpg").GetString());
+    ASSERT_FALSE(entry.IsNull());
+    std::filesystem::rename(photos + "/a.jpg", photos + "/b.jpg");
+    EXPECT_EQ(manager->NotifyItemMoved(entry, Widen(photos + "/a.jpg").GetString(),
+                                       Widen(photos + "/b.jpg").GetString(), 0, /*notifyHost=*/TRUE),
+              1);
+    EXPECT_EQ(manager->GetDirEntry(Widen(photos + "/b.jpg").GetString()).Get(), entry.Get())
+        << "the cached entry is found under its new name";
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].rfind("changed 1 ", 0), 0u) << Events()[0];
+    EXPECT_EQ(manager->NotifyItemMoved(entry, Widen(photos + "/b.jpg").GetString(),
+                                       Widen(photos + "/c.jpg").GetString(), 0, /*notifyHost=*/FALSE),
+              1);
+    EXPECT_EQ(Events().size(), 1u);
+}
+
+TEST(APathRoot, losesTrailingSlashesButTheRootKeepsItsOwn)
+{
+    struct Case
+    {
+        const char16_t* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {u"/", "/"},           {u"//", "/"},        {u"/photos/", "/photos"}, {u"/photos//", "/photos"},
+        {u"/photos", "/photos"}, {u"", ""},         {u"C:", "C:"},            {u"relative/", "relative"},
+    };
+    for (const Case& c : cases)
+    {
+        WCHAR out[MAX_PATH] = {u'x'};
+        NormalisePathRoot(c.in, out);
+        EXPECT_EQ(Narrow(out), c.out) << Narrow(c.in);
+    }
+    // A path longer than the buffer is cut at its last character.
+    const std::u16string longPath(400, u'a');
+    WCHAR out[MAX_PATH];
+    NormalisePathRoot(longPath.c_str(), out);
+    EXPECT_EQ(std::u16string(out).size(), size_t(MAX_PATH - 1));
 }
 } // namespace

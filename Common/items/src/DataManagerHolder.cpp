@@ -3,20 +3,27 @@
 
 #include "Common/items/DataManager.h"
 
+#include <atomic>
 #include <new>
 
 namespace
 {
 PasswordCacheRemover g_remover = nullptr;
-}
+std::atomic<DataManagerFactory> g_factory{nullptr};
+} // namespace
 
 void SetPasswordCacheRemover(PasswordCacheRemover remover) { g_remover = remover; }
+
+void SetDataManagerFactory(DataManagerFactory factory) { g_factory.store(factory); }
 
 CDataManager* CDataManagerHolder::GetDataManager(const WCHAR* catalogPath, int option)
 {
     if (!dataManager)
     {
-        dataManager = new (std::nothrow) CDataManager(catalogPath, option);
+        if (DataManagerFactory factory = g_factory.load())
+            dataManager = factory(catalogPath, option);
+        else
+            dataManager = new (std::nothrow) CDataManager(catalogPath, option);
         if (dataManager)
             dataManager->Initialize();
     }

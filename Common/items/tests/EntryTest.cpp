@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fstream>
 
 namespace
@@ -251,6 +253,43 @@ TEST(ADataManagerHolder, makesOneManagerAndReleasesOnlyItsOwn)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetCatalogFlag(), 0);
     SetPasswordCacheRemover(nullptr);
+}
+
+namespace
+{
+// A data manager of the kind an installed factory makes.
+class FactoryMadeManager : public CDataManager
+{
+public:
+    using CDataManager::CDataManager;
+};
+std::atomic<int> g_factoryCalls{0};
+CDataManager* MakeFactoryManager(const WCHAR* catalogPath, int option)
+{
+    ++g_factoryCalls;
+    return new FactoryMadeManager(catalogPath, option);
+}
+} // namespace
+
+TEST(ADataManagerHolder, makesItsManagerThroughTheInstalledFactoryOnce)
+{
+    g_factoryCalls = 0;
+    SetDataManagerFactory(&MakeFactoryManager);
+    {
+        CDataManagerHolder holder;
+        CDataManager* dm = holder.GetDataManager(u"/cat", 5);
+        ASSERT_NE(dynamic_cast<FactoryMadeManager*>(dm), nullptr);
+        EXPECT_EQ(dm->GetCatalogFlag(), 5);
+        EXPECT_EQ(holder.GetDataManager(u"/cat", 5), dm);
+        EXPECT_EQ(g_factoryCalls.load(), 1);
+        EXPECT_NE(dm->GetFolderFactory(), nullptr) << "the holder starts what the factory made";
+    }
+    SetDataManagerFactory(nullptr);
+    CDataManagerHolder plain;
+    CDataManager* dm = plain.GetDataManager(u"/cat", 0);
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dynamic_cast<FactoryMadeManager*>(dm), nullptr);
+    EXPECT_EQ(g_factoryCalls.load(), 1);
 }
 
 namespace

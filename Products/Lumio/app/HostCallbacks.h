@@ -33,5 +33,12 @@ FolderHostCallbacks MakeFolderHostCallbacks();
 // error, restoring originals, the worker behind a progress dialog) stay empty.
 DataManagerHostCallbacks MakeDataManagerHostCallbacks();
 
-// Hands the tables to the layers that take them.
+// The catalog data manager's messages: a catalog that cannot be opened (an
+// error box) and a file operation its target refused (an information box
+// over the operation's window while it exists).
+void ShowCatalogFailure(const WCHAR* message);
+void ShowFileOperationNotice(HWND owner, const WCHAR* message);
+
+// Hands the tables to the layers that take them, and makes the holder's data
+// manager the catalog's.
 void InstallHostCallbacks();

@@ -163,6 +163,18 @@ void ResumeFolderWatch(const WCHAR* folder, const PausedFolderWatches* paused)
 }
 } // namespace
 
+void ShowCatalogFailure(const WCHAR* message)
+{
+    MessageBoxW(nullptr, message, LUMIO_PRODUCT_NAME, MB_OK | MB_ICONSTOP);
+}
+
+void ShowFileOperationNotice(HWND owner, const WCHAR* message)
+{
+    if (owner && !IsWindow(owner))
+        owner = nullptr;
+    MessageBoxW(owner, message, LUMIO_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
+}
+
 DataManagerHostCallbacks MakeDataManagerHostCallbacks()
 {
     DataManagerHostCallbacks table{};

@@ -9,6 +9,8 @@
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "WindowClass.h"
@@ -295,6 +297,8 @@ static void DropPendingRequests(HWND window)
             delete reinterpret_cast<DeviceRequest*>(pending.lParam);
 }
 
+CBrowser::CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+
 CBrowser::~CBrowser()
 {
     // The frame's own end destroys the window without this class's handler.
@@ -408,6 +412,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SIZE:
         LayoutChrome();
+        return 0;
+    case WM_LUMIO_BROWSERCREATED:
+        OnCreationFinished();
         return 0;
     case WM_DESTROY:
         DropPendingRequests(GetSafeHwnd());

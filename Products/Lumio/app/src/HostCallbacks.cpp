@@ -1,6 +1,8 @@
 #include "Products/Lumio/app/HostCallbacks.h"
 
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManagerHolder.h"
 #include "Common/items/DataManagerHost.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
@@ -37,4 +39,8 @@ void InstallHostCallbacks()
     SetDataManagerHostCallbacks(&dataManagerTable);
     const FolderHostCallbacks folderTable = MakeFolderHostCallbacks();
     SetFolderHostCallbacks(&folderTable);
+    // The program's data manager opens the catalog.
+    SetDataManagerFactory(&MakeCatalogDataManager);
+    CCatalogDataManager::SetCatalogFailureReporter(&ShowCatalogFailure);
+    CCatalogDataManager::SetFileOperationNotice(&ShowFileOperationNotice);
 }

@@ -1,5 +1,6 @@
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/ArchiveFolder.h"
@@ -10,6 +11,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
+#include "Products/Lumio/app/LumioVisualStyle.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Locale.h"
@@ -84,6 +86,11 @@ CLumioApp::~CLumioApp()
         frames.OnFrameClosed(frame);
     trayWnd.reset();
     instanceManager.Shutdown();
+    // The catalog layer's threads end with the application that started
+    // them, also when it never ran its end (tests).
+    if (catalogLayerStarted)
+        CDatabaseRequestManager::Instance().StopCatalogLayer();
+    catalogLayerStarted = 0;
     // An application that never ran its end (tests) still lets its plug-ins go.
     if (pluginManagerStarted)
         GetPlugInManager().Close();
@@ -183,6 +190,12 @@ BOOL CLumioApp::InitInstance()
 
     GetCatalogFolder();
     CrashRecovery();
+    {
+        // One more run of the first copy.
+        CSettingsKey key(HKEY_CURRENT_USER, productKey.c_str());
+        usageCount = key.GetDWORD(LUMIO_USAGE_COUNT, 0) + 1;
+        key.SetDWORD(LUMIO_USAGE_COUNT, usageCount);
+    }
 
     // The colour scheme of the controls.
     {
@@ -193,6 +206,8 @@ BOOL CLumioApp::InitInstance()
         }
         SelectColorScheme(scheme == 2 ? 2 : 1);
     }
+    // The kit's bars paint with the program's visual style.
+    CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
 
     // The tray window exists before the command line runs, so that frames
     // and "/kill" find their main window.
@@ -242,6 +257,10 @@ int CLumioApp::ExitInstance()
             dataManagerHolder->CleanUp();
         dataManager = nullptr;
         dataManagerHolder.reset();
+        // After the data manager, whose catalog calls it serves.
+        if (catalogLayerStarted)
+            CDatabaseRequestManager::Instance().StopCatalogLayer();
+        catalogLayerStarted = 0;
         globalOptions.reset();
         if (pluginManagerStarted)
             GetPlugInManager().Close();
@@ -604,6 +623,8 @@ void CLumioApp::ResumeFolderListing()
 
 void CLumioApp::BroadcastSysColorChange()
 {
+    // The bars take the new scheme's colours first.
+    RefreshVisualStyle();
     for (HWND window : CollectFrameWindows(FALSE))
         SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
 }
@@ -613,9 +634,10 @@ BOOL CLumioApp::AttachNotificationHandlers()
     if (!notificationHandlers)
     {
         notificationHandlers = std::make_unique<CDBNotificationHandlers>();
-        // The catalog layer takes the list with its request services; until
-        // then the list is ready as soon as it exists.
-        handlersReady = 1;
+        // The catalog layer (its connection pool, query and request
+        // services) starts with the list that receives its notifications.
+        handlersReady = CDatabaseRequestManager::Instance().StartCatalogLayer(notificationHandlers.get()) ? 1 : 0;
+        catalogLayerStarted = 1;
     }
     if (!handlersReady)
         return FALSE;

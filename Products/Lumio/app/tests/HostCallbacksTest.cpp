@@ -1,10 +1,13 @@
 // The host callback tables the application hands the lower layers: the
 // folder layer's posting entries post to a window that exists, never to one
-// that is gone, and a real browse reaches its window through them.
+// that is gone, and a real browse reaches its window through them; the
+// holder's data manager is the catalog's.
 #include "ShellTestSupport.h"
 
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/DataManagerHolder.h"
 #include "Products/Lumio/app/HostCallbacks.h"
 
 using namespace shelltest;
@@ -118,4 +121,20 @@ TEST_F(HostCallbacks, aBrowseReachesItsWindowThroughTheInstalledTable)
             return false;
         }, kHangGuardMs));
     }
+}
+
+TEST_F(HostCallbacks, makeTheHoldersDataManagerTheCatalogsOne)
+{
+    InstallHostCallbacks();
+    {
+        CDataManagerHolder holder;
+        CDataManager* dm = holder.GetDataManager(W(root + "/catalog").c_str(), 0);
+        auto* catalog = dynamic_cast<CCatalogDataManager*>(dm);
+        ASSERT_NE(catalog, nullptr);
+        EXPECT_NE(catalog->GetFolderFactory(), nullptr) << "started by the holder";
+        EXPECT_FALSE(catalog->IsCatalogOpen()) << "the catalog opens on its first use";
+    }
+    SetDataManagerFactory(nullptr);
+    CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+    CCatalogDataManager::SetFileOperationNotice(nullptr);
 }

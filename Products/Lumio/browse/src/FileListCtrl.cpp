@@ -425,6 +425,11 @@ void CFileListCtrl::OnKeyDown(UINT key)
         controller->SelectAll();
         return;
     }
+    if (key == VK_DELETE)
+    {
+        controller->DeleteSelection();
+        return;
+    }
     if (key == VK_APPS || (key == VK_F10 && Held(VK_SHIFT)))
     {
         ShowContextMenuFromKeyboard();

@@ -1,0 +1,260 @@
+// Importing the catalog of a ShelfDisc: the version read from "ver.bin" or
+// asked of the catalog, a current catalog imported straight from the disc,
+// an older one converted in a private temporary folder of its own (a failed
+// conversion fails the import and leaves no folder behind), and the look-ups
+// of ShelfDisc roots.
+#include "Common/catalog/CatalogAccess.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/UpdateNotif.h"
+
+#include "CatalogTestSupport.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace cattest;
+
+namespace
+{
+// The local operations, with what the import asked of them.
+class RecordingOperations : public CLocalProtocols
+{
+public:
+    using CLocalProtocols::CLocalProtocols;
+    int GetShelfDiscVersion(CAssetDatabase* database, int* version, const WCHAR* folder) override
+    {
+        ++versionQuestions;
+        if (answerVersion && version)
+        {
+            *version = answerVersion;
+            return PROTOCOL_DONE;
+        }
+        return CLocalProtocols::GetShelfDiscVersion(database, version, folder);
+    }
+    int ConvertDatabase(CAssetDatabase* database, int kind, const CString& source, const CString& second,
+                        const CDBConverterIDs& ids, CString** messages, int* messageCount) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            conversionFolders.push_back(Narrow(database->GetPath().GetString()));
+            conversionKinds.push_back(kind);
+        }
+        if (together)
+            together->arrive_and_wait();
+        return CLocalProtocols::ConvertDatabase(database, kind, source, second, ids, messages, messageCount);
+    }
+    int ImportCatalogFromCD(CAssetDatabase* database, const CString& disc, const CString& target, int value) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            importSources.push_back(Narrow(disc.GetString()));
+        }
+        return CLocalProtocols::ImportCatalogFromCD(database, disc, target, value);
+    }
+    std::atomic<int> versionQuestions{0};
+    int answerVersion = 0;
+    std::latch* together = nullptr;
+    std::mutex lock;
+    std::vector<std::string> conversionFolders;
+    std::vector<int> conversionKinds;
+    std::vector<std::string> importSources;
+};
+
+void WriteVersion(const std::string& folder, std::initializer_list<unsigned char> bytes)
+{
+    std::ofstream out(folder + "/ver.bin", std::ios::binary | std::ios::trunc);
+    for (unsigned char b : bytes)
+        out.put(char(b));
+}
+
+class AShelfDiscImport : public CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        pool = std::make_unique<CDBConnectionPool>(CDBConnectionPoolOptions{.shutdownPauses = 0});
+        operations = std::make_unique<RecordingOperations>(pool.get());
+        CreateCatalog("cat");
+        CreateCatalog("disc");
+        {
+            CDBConnectionCore core;
+            ASSERT_EQ(core.Connect(Widen(Folder("disc")).GetString(), 0), DB_OK);
+            CDBTableManager* manager = core.GetTableManager();
+            const INT64 rootID = AddRoot(manager, RootRecord(u"Holiday disc", u"ShelfDisc", u"D1"));
+            INT64 folder = 0;
+            int created = 0;
+            ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(rootID, u"Beach", 1, 0, created, folder,
+                                                                 manager->GetAssetTable()),
+                      DB_OK);
+            for (const char16_t* name : {u"sand.jpg", u"sea.jpg"})
+            {
+                CDBAssetRec record;
+                record.FOLDER_ID = folder;
+                record.FILE_TP_ID = 2;
+                record.NAME = name;
+                record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+                ASSERT_EQ(manager->GetAssetTable()->AddRecord(record), DB_OK);
+            }
+        }
+        access = std::make_unique<CCatalogAccess>(CatalogAccessOptions{
+            .catalogPath = Widen(Folder("cat")), .operationSet = operations.get()});
+    }
+    void TearDown() override
+    {
+        access.reset();
+        operations.reset();
+        pool.reset();
+        CDBUpdateNotifQueue::Instance().Reset();
+        CatalogTest::TearDown();
+    }
+    // Names of the catalog's assets.
+    std::multiset<std::string> AssetNames()
+    {
+        CollectionClass<CDBAssetRec> found;
+        EXPECT_EQ(CDatabaseRequestManager::Instance().GetAssetList(access->GetHandle(), u"*", nullptr, 0, nullptr, 0,
+                                                                   nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                                                   nullptr, 0, 0, 0, nullptr, 0, nullptr, &found),
+                  PROTOCOL_DONE);
+        std::multiset<std::string> names;
+        for (const CDBAssetRec* record : found.Items())
+            names.insert(Utf8(record->NAME));
+        return names;
+    }
+    bool Import()
+    {
+        return access->ImportShelfDiscCatalog(Widen(Folder("disc")), u"Holiday disc", u"D1", u"HOLIDAY") != FALSE;
+    }
+
+    Watchdog watchdog{std::chrono::seconds(120)};
+    std::unique_ptr<CDBConnectionPool> pool;
+    std::unique_ptr<RecordingOperations> operations;
+    std::unique_ptr<CCatalogAccess> access;
+};
+
+TEST(AShelfDiscVersionFile, namesTheCatalogVersionOfItsTwoNumbers)
+{
+    struct Case
+    {
+        DWORD major, minor;
+        int version;
+    };
+    const Case cases[] = {{0, 0, 3},  {0, 9, 3},  {1, 0, 4},  {1, 1, 0},  {1, 2, 5}, {1, 3, 7},
+                          {1, 4, 8},  {1, 5, 9},  {1, 6, 11}, {1, 7, 13}, {1, 8, 0}, {2, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShelfDiscCatalogVersion(c.major, c.minor), c.version) << c.major << "." << c.minor;
+}
+
+TEST_F(AShelfDiscImport, readsTheVersionFileAndTakesAMissingNumberAsZero)
+{
+    const std::string disc = Folder("disc");
+    int version = -1;
+    WriteVersion(disc, {1, 0, 0, 0, 7, 0, 0, 0});
+    ASSERT_TRUE(ReadShelfDiscVersionFile(Widen(disc), version));
+    EXPECT_EQ(version, 13);
+    WriteVersion(disc, {1, 0, 0, 0});
+    ASSERT_TRUE(ReadShelfDiscVersionFile(Widen(disc), version));
+    EXPECT_EQ(version, 4) << "1.0";
+    std::filesystem::remove(disc + "/ver.bin");
+    EXPECT_FALSE(ReadShelfDiscVersionFile(Widen(disc), version));
+    EXPECT_EQ(version, 0);
+}
+
+TEST_F(AShelfDiscImport, importsACurrentCatalogStraightFromTheDiscAndASecondImportAddsNothing)
+{
+    const std::multiset<std::string> before = AssetNames();
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(operations->versionQuestions.load(), 0) << "the version file answered";
+    EXPECT_TRUE(operations->conversionFolders.empty());
+    ASSERT_EQ(operations->importSources.size(), 1u);
+    EXPECT_EQ(operations->importSources[0], Folder("disc"));
+    std::multiset<std::string> expected = before;
+    expected.insert("Beach"); // the folder's own asset
+    expected.insert("sand.jpg");
+    expected.insert("sea.jpg");
+    EXPECT_EQ(AssetNames(), expected);
+
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(AssetNames(), expected) << "nothing added twice";
+
+    INT64 rootID = 0;
+    ASSERT_TRUE(access->FindShelfDiscRootID(u"HOLIDAY DISC", rootID)) << "found without case";
+    EXPECT_GT(rootID, 0);
+    std::vector<CDBFolderRootRec> roots;
+    ASSERT_TRUE(access->GetFolderRootsOfType(u"shelfdisc", roots));
+    EXPECT_TRUE(roots.empty()) << "the root type is compared with case";
+    ASSERT_TRUE(access->GetFolderRootsOfType(u"ShelfDisc", roots));
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_TRUE(access->RenameShelfDiscRoot(u"holiday disc", u"Summer disc"));
+    INT64 renamed = 0;
+    ASSERT_TRUE(access->FindShelfDiscRootID(u"Summer disc", renamed));
+    EXPECT_EQ(renamed, rootID);
+    EXPECT_FALSE(access->FindShelfDiscRootID(u"Holiday disc", renamed));
+    EXPECT_FALSE(access->RenameShelfDiscRoot(u"No such disc", u"x"));
+}
+
+TEST_F(AShelfDiscImport, asksTheCatalogWhenTheVersionFileNamesNoKnownVersion)
+{
+    WriteVersion(Folder("disc"), {1, 0, 0, 0, 1, 0, 0, 0});
+    operations->answerVersion = 13;
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(operations->versionQuestions.load(), 1);
+    EXPECT_TRUE(operations->conversionFolders.empty()) << "the catalog's answer was current";
+}
+
+TEST_F(AShelfDiscImport, failsWhenTheConversionFailsAndLeavesNoTemporaryFolder)
+{
+    // 1.6: an older catalog, for which no converter is registered.
+    WriteVersion(Folder("disc"), {1, 0, 0, 0, 6, 0, 0, 0});
+    const std::multiset<std::string> before = AssetNames();
+    EXPECT_FALSE(Import());
+    ASSERT_EQ(operations->conversionFolders.size(), 1u);
+    EXPECT_EQ(operations->conversionKinds[0], 11);
+    EXPECT_TRUE(operations->importSources.empty()) << "no empty catalog is imported";
+    EXPECT_FALSE(std::filesystem::exists(operations->conversionFolders[0]));
+    EXPECT_EQ(AssetNames(), before);
+}
+
+TEST_F(AShelfDiscImport, runsTwoConversionsAtOnceInFoldersOfTheirOwn)
+{
+    WriteVersion(Folder("disc"), {1, 0, 0, 0, 5, 0, 0, 0});
+    std::latch together(2);
+    operations->together = &together;
+    std::thread threads[2];
+    bool answers[2] = {true, true};
+    for (int i = 0; i < 2; ++i)
+        threads[i] = std::thread([&, i] { answers[i] = Import(); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_FALSE(answers[0]);
+    EXPECT_FALSE(answers[1]);
+    ASSERT_EQ(operations->conversionFolders.size(), 2u);
+    EXPECT_NE(operations->conversionFolders[0], operations->conversionFolders[1]);
+    for (const std::string& folder : operations->conversionFolders)
+    {
+        EXPECT_NE(folder.find("ConvDB-"), std::string::npos) << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    }
+}
+
+TEST_F(AShelfDiscImport, failsWithoutAnyVersion)
+{
+    std::filesystem::remove(Folder("disc") + "/ver.bin");
+    const std::string empty = Folder("nothing");
+    std::filesystem::create_directories(empty);
+    EXPECT_FALSE(access->ImportShelfDiscCatalog(Widen(empty), u"Empty", u"E", u"E"));
+    EXPECT_EQ(operations->versionQuestions.load(), 1);
+    EXPECT_TRUE(operations->importSources.empty());
+}
+} // namespace
