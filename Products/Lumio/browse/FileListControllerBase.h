@@ -292,6 +292,11 @@ public:
     // false when any selected entry has none.
     bool GetSelectedShellPaths(std::vector<std::u16string>& paths);
 
+    // Information tips over the items; with "ShowPopupsWithShift" only
+    // while Shift is held.
+    virtual BOOL GetShowInfoTips();
+    virtual BOOL GetShowPopupsWithShift();
+
     // ---- deleting ----
     // The item that takes the focus when the focused one goes: the first
     // item after it that stays, else the last one before it that stays; -1

@@ -1268,6 +1268,16 @@ void CFileListControllerBase::ShowContextMenu(POINT point)
     DestroyMenu(menu);
 }
 
+BOOL CFileListControllerBase::GetShowInfoTips()
+{
+    return listOptions.IsNull() ? FALSE : listOptions.Lock()->showInfoTips != 0;
+}
+
+BOOL CFileListControllerBase::GetShowPopupsWithShift()
+{
+    return listOptions.IsNull() ? FALSE : listOptions.Lock()->showPopupsWithShift != 0;
+}
+
 // ---- deleting -------------------------------------------------------------------------
 
 int CFileListControllerBase::FocusAfterDeletion(int focus, int count, const std::function<bool(int)>& deleted)

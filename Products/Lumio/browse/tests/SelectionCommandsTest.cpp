@@ -519,3 +519,44 @@ TEST_F(ListDeletion, deleteMovesTheSelectionToTheTrashAfterAskingAndTheFocusMove
     EXPECT_TRUE(InTrash("p000.jpg"));
     EXPECT_TRUE(InTrash("p001.jpg"));
 }
+
+TEST_F(ListCommands, restingOnAnItemShowsItsInformationTipAndTheOptionsTurnItOff)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 4));
+    Open(folder.path, CFileListControllerBase::kStyleThumbnails);
+    SetTipTags({kNameTag, kSizeTag});
+    HWND tip = list->GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int item) {
+        const RECT r = list->GetItemRect(item);
+        win::test::MouseMove(win::test::ScreenPoint(list->GetSafeHwnd(), (r.left + r.right) / 2, r.top + 20));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return std::u16string(text);
+    };
+    restOn(1);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), Tip(1));
+    EXPECT_NE(shown().find(U(controller->GetItemLabel(1))), std::u16string::npos);
+    restOn(2);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), Tip(2));
+
+    // Off: no tip; with tips only under Shift, none without it.
+    store->GetFileListOptions().Lock()->showInfoTips = 0;
+    restOn(3);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(list->GetInfoTipItem(), -1);
+    store->GetFileListOptions().Lock()->showInfoTips = 1;
+    store->GetFileListOptions().Lock()->showPopupsWithShift = 1;
+    restOn(0);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+}
