@@ -284,13 +284,20 @@ TEST_F(AConnectionPool, endsAnUnusedLendingAfterItsPassesAndRefusesItsHolder)
 
 TEST_F(AConnectionPool, endsAnUnusedLendingFromItsTimeoutThread)
 {
+    std::atomic<int> passes{0}; // outlives the pool's thread
     CDBConnectionPool pool({.idlePasses = 1, .passMilliseconds = 5, .shutdownPauses = 0});
     CString a = Text("a");
     CDBConnection* optimised = nullptr;
     ASSERT_EQ(pool.OpenOptimized(a, 1, &optimised), CDBConnectionPool::POOL_OK);
+    pool.SetPassHook([&] { ++passes; });
     ASSERT_EQ(pool.StartTimeoutThread(1, 0, 0), CDBConnectionPool::POOL_OK);
     // The thread's pass is the event; the watchdog bounds the wait.
     while (pool.GetLending(a) != 0)
+        std::this_thread::yield();
+    // The lending ends before its connection goes back to the pool, both in
+    // one pass: a pass ended after this point has done both.
+    const int seen = passes.load();
+    while (passes.load() == seen)
         std::this_thread::yield();
     CDBConnection* held = nullptr;
     EXPECT_EQ(pool.ObtainConnection(a, &held, optimised), CDBConnectionPool::POOL_STALE);
