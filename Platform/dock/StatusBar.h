@@ -73,8 +73,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Draws one pane: border, image, then the progress bar or the text.
     virtual void OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane);
-    // The bar's background and the pane borders.
+    // The bar's background (the visual manager's status-bar fill), and the
+    // colour of a pane's text.
     virtual COLORREF GetFaceColor() const;
+    virtual COLORREF GetPaneTextColor(const CBCGStatusBarPaneInfo& pane) const;
     void DrawPaneBorder(CDC* dc, const RECT& rect);
 
     std::vector<CBCGStatusBarPaneInfo> m_panes;

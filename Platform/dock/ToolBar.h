@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Platform/mfc/String.h"
+#include "Platform/dock/VisualManager.h"
 #include "Platform/mfc/ToolBarCtrl.h"
 
 #include <memory>
@@ -27,6 +28,11 @@
 #define CBRS_TOOLTIPS 0x0010L
 #define CBRS_FLYBY 0x0800L
 #define CBRS_HIDE_INPLACE 0x0008L
+
+// A button's style bits as the visual manager sees them while it paints.
+#define TBBS_CHECKED 0x00010000
+#define TBBS_PRESSED 0x00020000
+#define TBBS_DISABLED 0x00040000
 
 class CBCGPToolbarButton
 {
@@ -54,6 +60,8 @@ public:
     HMENU m_hMenu = nullptr;
     BOOL m_bMenuOnly = FALSE;
     bool m_separator = false;
+    // TBBS_* bits of the button's state, set by the bar as it paints.
+    UINT m_nStyle = 0;
 
     void CopyFrom(const CBCGPToolbarButton& other);
 };
@@ -92,8 +100,18 @@ public:
 
     // The kit's test whether a window is one of its tool bars.
     static BOOL IsToolBar(HWND hwnd);
+    // The kit's own bar styles (CBRS_*) given to Create.
+    DWORD GetBarStyle() const { return m_barStyle; }
+
+protected:
+    // The bar paints itself through the visual manager.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Draws one button: interior, border, image and text.
+    virtual void DrawButton(CDC* dc, CBCGPToolbarButton* button, const RECT& rect, BCGBUTTON_STATE state);
 
 private:
+    void Paint();
+    DWORD m_barStyle = 0;
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_buttons;
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_defaults;
     BOOL m_changed = FALSE;

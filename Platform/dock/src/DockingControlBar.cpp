@@ -1,5 +1,7 @@
 #include "Platform/dock/DockingControlBar.h"
 
+#include "Platform/dock/VisualManager.h"
+
 #include "Platform/mfc/Dc.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -87,13 +89,16 @@ LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
         RECT client{};
         ::GetClientRect(m_hWnd, &client);
         RECT caption{client.left, client.top, client.right, client.top + kCaptionHeight};
-        dc.FillSolidRect(&caption, GetSysColor(COLOR_BTNFACE));
+        // The pane's caption looks active while the focus is inside it.
+        const HWND focus = ::GetFocus();
+        const BOOL active = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+        const COLORREF text = CBCGPVisualManager::GetInstance()->OnDrawPaneCaption(&dc, this, caption, active);
         dc.Draw3dRect(&client, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
         WCHAR title[256] = {};
         ::GetWindowTextW(m_hWnd, title, 255);
         HGDIOBJ old = ::SelectObject(dc.m_hDC, GetStockObject(DEFAULT_GUI_FONT));
         dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+        dc.SetTextColor(text);
         InflateRect(&caption, -4, 0);
         dc.DrawText(title, -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         ::SelectObject(dc.m_hDC, old);

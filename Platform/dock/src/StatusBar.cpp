@@ -1,5 +1,7 @@
 #include "Platform/dock/StatusBar.h"
 
+#include "Platform/dock/VisualManager.h"
+
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -18,6 +20,7 @@ CBCGPStatusBar::CBCGPStatusBar() = default;
 
 CBCGPStatusBar::~CBCGPStatusBar()
 {
+    CBCGPVisualManager::RemoveKitWindow(m_hWnd);
     if (m_hWnd)
         DestroyWindow();
 }
@@ -26,7 +29,10 @@ BOOL CBCGPStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {
     m_style = style & SBARS_SIZEGRIP;
     const RECT none{0, 0, 0, kHeight};
-    return CWnd::Create(nullptr, u"", (style & ~SBARS_SIZEGRIP) | WS_CHILD, none, parent, id);
+    if (!CWnd::Create(nullptr, u"", (style & ~SBARS_SIZEGRIP) | WS_CHILD, none, parent, id))
+        return FALSE;
+    CBCGPVisualManager::AddKitWindow(m_hWnd);
+    return TRUE;
 }
 
 BOOL CBCGPStatusBar::SetIndicators(const UINT* ids, int count)
@@ -159,12 +165,22 @@ void CBCGPStatusBar::RecalcLayout()
 
 COLORREF CBCGPStatusBar::GetFaceColor() const
 {
-    return GetSysColor(COLOR_BTNFACE);
+    return CBCGPVisualManager::GetInstance()->GetColors().statusBarFill;
+}
+
+COLORREF CBCGPStatusBar::GetPaneTextColor(const CBCGStatusBarPaneInfo& pane) const
+{
+    return GetSysColor((pane.nStyle & SBPS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
 }
 
 void CBCGPStatusBar::DrawPaneBorder(CDC* dc, const RECT& rect)
 {
-    dc->Draw3dRect(&rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    const CBCGStatusBarPaneInfo* pane = nullptr;
+    for (const auto& p : m_panes)
+        if (EqualRect(&p.rect, &rect))
+            pane = &p;
+    CBCGPVisualManager::GetInstance()->OnDrawStatusBarPaneBorder(dc, this, rect, pane ? pane->nID : 0,
+                                                                pane ? pane->nStyle : 0);
 }
 
 void CBCGPStatusBar::OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane)
@@ -203,7 +219,7 @@ void CBCGPStatusBar::OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane)
         return;
     }
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(GetSysColor((pane->nStyle & SBPS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    dc->SetTextColor(GetPaneTextColor(*pane));
     dc->DrawText(pane->strText, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
@@ -212,7 +228,7 @@ void CBCGPStatusBar::Paint()
     CPaintDC dc(this);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    dc.FillSolidRect(&client, GetFaceColor());
+    CBCGPVisualManager::GetInstance()->OnFillBarBackground(&dc, this, client, client);
     HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, GetStockObject(DEFAULT_GUI_FONT));
     for (auto& pane : m_panes)
         OnDrawPane(&dc, &pane);

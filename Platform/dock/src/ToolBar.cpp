@@ -1,6 +1,9 @@
 #include "Platform/dock/ToolBar.h"
 
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <set>
 
@@ -66,6 +69,7 @@ CBCGPToolBar::CBCGPToolBar() = default;
 CBCGPToolBar::~CBCGPToolBar()
 {
     ToolBarWindows().erase(m_hWnd);
+    CBCGPVisualManager::RemoveKitWindow(m_hWnd);
     for (auto* list : {&m_buttons, &m_defaults})
         for (auto& button : *list)
             if (button->m_hMenu)
@@ -78,7 +82,9 @@ BOOL CBCGPToolBar::Create(CWnd* parent, DWORD style, UINT id)
     if (!CToolBarCtrl::Create((style & ~kKitStyles) | kControlStyle, none, parent, id))
         return FALSE;
     SetButtonStructSize(sizeof(TBBUTTON));
+    m_barStyle = style & kKitStyles;
     ToolBarWindows().insert(m_hWnd);
+    CBCGPVisualManager::AddKitWindow(m_hWnd);
     return TRUE;
 }
 
@@ -195,4 +201,91 @@ void CBCGPToolBar::AdjustLayout()
         AddButtons(static_cast<int>(table.size()), table.data());
     SendMessage(TB_AUTOSIZE);
     Invalidate();
+}
+
+LRESULT CBCGPToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_DESTROY:
+        CBCGPVisualManager::RemoveKitWindow(m_hWnd);
+        break;
+    default:
+        break;
+    }
+    return CToolBarCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CBCGPToolBar::Paint()
+{
+    CPaintDC dc(this);
+    CBCGPVisualManager* manager = CBCGPVisualManager::GetInstance();
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    manager->OnFillBarBackground(&dc, this, client, client);
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    dc.SetBkMode(TRANSPARENT);
+    const int hot = static_cast<int>(SendMessage(TB_GETHOTITEM));
+    const int count = std::min(GetButtonCount(), GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        TBBUTTON control{};
+        RECT rect{};
+        if (!CToolBarCtrl::GetButton(i, &control) || (control.fsState & TBSTATE_HIDDEN) || !GetItemRect(i, &rect))
+            continue;
+        CBCGPToolbarButton* button = m_buttons[static_cast<size_t>(i)].get();
+        if (control.fsStyle & BTNS_SEP)
+        {
+            manager->OnDrawSeparator(&dc, this, rect, TRUE);
+            continue;
+        }
+        button->m_nStyle = ((control.fsState & TBSTATE_CHECKED) ? TBBS_CHECKED : 0) |
+                           ((control.fsState & TBSTATE_PRESSED) ? TBBS_PRESSED : 0) |
+                           ((control.fsState & TBSTATE_ENABLED) ? 0 : TBBS_DISABLED);
+        BCGBUTTON_STATE state = ButtonsIsRegular;
+        if (control.fsState & TBSTATE_PRESSED)
+            state = ButtonsIsPressed;
+        else if (i == hot && (control.fsState & TBSTATE_ENABLED))
+            state = ButtonsIsHighlighted;
+        else if (control.fsState & TBSTATE_CHECKED)
+            state = ButtonsIsChecked;
+        DrawButton(&dc, button, rect, state);
+    }
+    ::SelectObject(dc.m_hDC, oldFont);
+}
+
+void CBCGPToolBar::DrawButton(CDC* dc, CBCGPToolbarButton* button, const RECT& rect, BCGBUTTON_STATE state)
+{
+    constexpr int kImageLeft = 4; // from the button's left edge to its image
+    constexpr int kImageTop = 3;
+    constexpr int kTextGap = 3;   // between the image and the text
+    CBCGPVisualManager* manager = CBCGPVisualManager::GetInstance();
+    manager->OnFillButtonInterior(dc, button, rect, state);
+    manager->OnDrawButtonBorder(dc, button, rect, state);
+    const int shift = state == ButtonsIsPressed ? 1 : 0;
+    const bool enabled = !(button->m_nStyle & TBBS_DISABLED);
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST));
+    const int image = button->m_bUserButton ? button->m_iUserImage : button->m_iImage;
+    int textLeft = rect.left + 2;
+    if (images && button->m_bImage && image >= 0)
+    {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(images, &cx, &cy);
+        ImageList_Draw(images, image, dc->m_hDC, rect.left + kImageLeft + shift, rect.top + kImageTop + shift,
+                       enabled ? ILD_NORMAL : ILD_BLEND50);
+        textLeft = rect.left + kImageLeft + cx + kTextGap;
+    }
+    const bool showText = button->m_bText || !button->m_bImage || image < 0 || !images;
+    if (!showText || button->m_strText.IsEmpty())
+        return;
+    RECT text{textLeft + shift, rect.top + shift, rect.right - 2 + shift, rect.bottom + shift};
+    const bool centred = textLeft == rect.left + 2;
+    dc->SetTextColor(manager->GetToolbarButtonTextColor(button, state));
+    dc->DrawText(button->m_strText, &text, (centred ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }

@@ -25,6 +25,8 @@
 #include <vector>
 
 class COptions;
+class CLumioStatusBar;
+class CLumioToolBar;
 
 // The marker every browser and viewer frame carries in GWLP_USERDATA; the
 // folder layer finds the program's windows by it.
@@ -173,7 +175,7 @@ BrowserFolderViewMaker GetBrowserFolderViewMaker();
 class CBrowser : public CLumioFrame, public IRequestHandler
 {
 public:
-    explicit CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+    explicit CBrowser(COptions* options);
     ~CBrowser() override;
     // The browser and the online view of one group pass crossing
     // notifications to each other; either may go first.
@@ -199,10 +201,13 @@ public:
     static std::atomic<bool> deviceRequestBusy;
 
     // The window's chrome (src/BrowserChrome.cpp): menu bar (menu 2), tool
-    // bar and status bar around a client area that names the folder shown
-    // and the catalog folder.
-    HWND GetToolBar() const { return toolBar; }
-    HWND GetStatusBar() const { return statusBar; }
+    // bar and status bar (the folder, the catalog folder, the information
+    // pane and the two background-task panes) around a client area that
+    // names the folder shown and the catalog folder.
+    HWND GetToolBar() const;
+    HWND GetStatusBar() const;
+    CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
+    CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The client area between the bars, in client co-ordinates.
     RECT GetViewRect() const;
 
@@ -216,12 +221,14 @@ private:
     void ShowFolderInChrome();
     // A menu or tool-bar command; false when the browser has none of that id.
     bool OnCommand(UINT id);
+    // The end of the browser's creation: the automatic update check.
+    void OnCreationFinished();
     // Goes to a folder the user chose, remembered for Back.
     void GoTo(const std::u16string& folder);
 
     HWND menuBar = nullptr;
-    HWND toolBar = nullptr;
-    HWND statusBar = nullptr;
+    std::unique_ptr<CLumioToolBar> toolBar;
+    std::unique_ptr<CLumioStatusBar> statusBar;
     HMENU menu = nullptr;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     CrossModeNotificationFilter crossModeFilter;

@@ -48,6 +48,7 @@ enum AppText : UINT
 
 // Values under the product key.
 #define LUMIO_CRASH_DETECTED u"CrashDetected"
+#define LUMIO_USAGE_COUNT u"UsageCount"
 #define LUMIO_MODE_WND_POS u"ModeWndPos"
 
 class CLumioApp : public CWinApp
@@ -175,6 +176,10 @@ public:
     const ProductDescription* GetProductDescription();
     // How often the viewer's desktop entry was written by this run.
     DWORD GetAssociationWrites() const { return associationState.writes; }
+    // The number of runs of the first copy so far, this one included
+    // ("UsageCount" under the product key); the automatic update check
+    // compares it with the count of its last check.
+    DWORD GetUsageCount() const { return usageCount; }
 
     // Start-up's result of the command line (TRUE opened or nothing needed).
     BOOL GetRouterResult() const { return routerResult; }
@@ -201,6 +206,7 @@ private:
     bool pluginManagerStarted = false;
     std::unique_ptr<CGlobalOptions> globalOptions;
     int initialised = 0;
+    DWORD usageCount = 0;
     int restart = 0;
     bool crashMarkSet = false; // this run holds the crash mark
     bool threadsStarted = false;

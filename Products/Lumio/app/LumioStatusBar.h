@@ -85,6 +85,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane) override;
     COLORREF GetFaceColor() const override;
+    // Scheme entry 124 for a disabled pane, 123 otherwise.
+    COLORREF GetPaneTextColor(const CBCGStatusBarPaneInfo& pane) const override;
 
 private:
     void DrawIndicators(CDC* dc, const RECT& pane);

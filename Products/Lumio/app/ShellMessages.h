@@ -29,6 +29,9 @@ constexpr UINT WM_LUMIO_TRAYICON = 0x5F9;
 // Posted to a browser: lParam = DeviceRequest* (the receiver frees it).
 constexpr UINT WM_LUMIO_DEVICEREQUEST = 0x8007;
 constexpr UINT WM_LUMIO_SHELFDISCREQUEST = 0x800D;
+// A browser posts this to itself once it is made; it starts the automatic
+// update check.
+constexpr UINT WM_LUMIO_BROWSERCREATED = 0x800C;
 
 // Flags of OpenFilesRequest::flags.
 constexpr int32_t kOpenViewAll = 0x1;        // the viewer browses the whole folder of the pictures

@@ -1,7 +1,7 @@
 // The browser window's chrome as far as the browser is built: a menu bar
-// (the top-level items of menu 2 as buttons that open their popups), a tool
-// bar, a status bar, and a client area naming the folder shown and the
-// catalog folder. The file list comes into that client area later.
+// (the top-level items of menu 2 as buttons that open their popups), the
+// program's tool bar, its status bar, and a client area naming the folder
+// shown and the catalog folder. The file list comes into that client area.
 #include "Products/Lumio/app/Frames.h"
 
 #include "BrowserOptionsCommand.h"
@@ -22,8 +22,12 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/UpdateCheck.h"
 #include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ShellMessages.h"
 
 #include <vector>
 
@@ -50,20 +54,25 @@ constexpr int kMenuBarId = 0xE900;
 constexpr int kToolBarId = 0xE901;
 constexpr int kStatusBarId = 0xE902;
 
-// The client area's texts and the tool bar's labels.
+// The client area's texts and the tool bar's name.
 enum : UINT
 {
     kTextFolder = 22150,
     kTextCatalog = 22151,
-    kTextBack = 22152,
-    kTextForward = 22153,
-    kTextUp = 22154,
-    kTextRefresh = 22155,
+    kTextToolBar = 22156,
 };
 
 constexpr int kViewMargin = 12;  // pixels between the client area's edge and its text
-constexpr int kStatusFolderPart = 0; // the status bar's parts: folder, catalog
-constexpr int kStatusParts = 2;
+
+// The status bar's panes: the folder and the catalog folder share the room
+// the information pane and the two background-task panes leave.
+enum : UINT
+{
+    kFolderPane = 0,
+    kCatalogPane = 1,
+};
+constexpr int kInfoPaneWidth = 120;
+constexpr int kTaskPaneWidth = 90;
 
 constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | CCS_TOP | CCS_NODIVIDER | TBSTYLE_FLAT | TBSTYLE_LIST;
 
@@ -157,27 +166,61 @@ void CBrowser::OnCreated()
             AddTextButtons(bar, items);
         menuBar = bar;
     }
-    toolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, kBarStyle, 0, 0, 0, 0, hwnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)), nullptr, nullptr);
-    if (toolBar)
-        AddTextButtons(toolBar, {{ID_TB_BACK, Text(kTextBack)},
-                                 {ID_TB_FORWARD, Text(kTextForward)},
-                                 {ID_UP, Text(kTextUp)},
-                                 {ID_TB_REFRESH, Text(kTextRefresh)}});
-    statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), nullptr, nullptr);
+    CWnd* frame = CWnd::FromHandle(hwnd);
+    toolBar = std::make_unique<CLumioToolBar>();
+    if (toolBar->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, kToolBarId))
+    {
+        // The defaults take their labels from the commands' strings on reset.
+        for (const UINT command : {ID_TB_BACK, ID_TB_FORWARD, ID_UP, ID_TB_REFRESH})
+            toolBar->InsertButton(CBCGPToolbarButton(command, -1, nullptr));
+        toolBar->SetDefaultButtons();
+        toolBar->RestoreOriginalState();
+        // The browser's tool bar is the one offered on the Toolbars page.
+        toolBar->SetListed(1);
+        SetWindowTextW(toolBar->m_hWnd, Text(kTextToolBar).c_str());
+    }
+    else
+        toolBar.reset();
+    statusBar = std::make_unique<CLumioStatusBar>();
+    if (statusBar->Create(frame, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId))
+    {
+        static const UINT panes[] = {kFolderPane, kCatalogPane, CLumioStatusBar::kInfoPane,
+                                     CLumioStatusBar::kTasksPane, CLumioStatusBar::kImportPane};
+        statusBar->SetIndicators(panes, static_cast<int>(std::size(panes)));
+        statusBar->SetPaneStyle(kFolderPane, SBPS_STRETCH);
+        statusBar->SetPaneStyle(kCatalogPane, SBPS_STRETCH);
+        statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kInfoPane), kInfoPaneWidth);
+        statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kTasksPane), kTaskPaneWidth);
+        statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kImportPane), kTaskPaneWidth);
+        statusBar->SetIndicatorEntry(nullptr);
+    }
+    else
+        statusBar.reset();
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
     LayoutChrome();
     ShowFolderInChrome();
+    PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
+}
+
+HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; }
+
+HWND CBrowser::GetStatusBar() const { return statusBar ? statusBar->m_hWnd : nullptr; }
+
+void CBrowser::OnCreationFinished()
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app)
+        return;
+    StartUpdateCheck({.product = app->GetProductDescription(), .usageCount = app->GetUsageCount()}, /*manual=*/FALSE);
 }
 
 RECT CBrowser::GetViewRect() const
 {
     RECT r{};
     GetClientRect(hwnd, &r);
-    r.top += Height(menuBar) + Height(toolBar);
-    r.bottom -= Height(statusBar);
+    r.top += Height(menuBar) + Height(GetToolBar());
+    r.bottom -= Height(GetStatusBar());
     if (r.bottom < r.top)
         r.bottom = r.top;
     return r;
@@ -189,7 +232,7 @@ void CBrowser::LayoutChrome()
     GetClientRect(hwnd, &client);
     const int width = client.right - client.left;
     int top = 0;
-    for (HWND bar : {menuBar, toolBar})
+    for (HWND bar : {menuBar, GetToolBar()})
     {
         if (!bar)
             continue;
@@ -200,10 +243,9 @@ void CBrowser::LayoutChrome()
     }
     if (statusBar)
     {
-        SendMessageW(statusBar, WM_SIZE, 0, 0);
-        const int half = width / kStatusParts;
-        const int parts[kStatusParts] = {half, -1};
-        SendMessageW(statusBar, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(parts));
+        const int height = CBCGPStatusBar::kHeight;
+        MoveWindow(statusBar->m_hWnd, 0, client.bottom - height, width, height, TRUE);
+        statusBar->RecalcLayout();
     }
     if (folderView)
         folderView->MoveTo(GetViewRect());
@@ -220,8 +262,8 @@ void CBrowser::ShowFolderInChrome()
     std::u16string catalog = Text(kTextCatalog) + u" ";
     if (CLumioApp* app = GetLumioApp())
         catalog += app->GetCatalogFolder();
-    SendMessageW(statusBar, SB_SETTEXTW, kStatusFolderPart, reinterpret_cast<LPARAM>(folder.c_str()));
-    SendMessageW(statusBar, SB_SETTEXTW, kStatusFolderPart + 1, reinterpret_cast<LPARAM>(catalog.c_str()));
+    statusBar->SetPaneText(kFolderPane, folder.c_str());
+    statusBar->SetPaneText(kCatalogPane, catalog.c_str());
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

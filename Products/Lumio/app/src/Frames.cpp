@@ -9,6 +9,8 @@
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "WindowClass.h"
@@ -284,6 +286,8 @@ BrowserFolderViewMaker g_folderViewMaker = nullptr;
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker) { g_folderViewMaker = maker; }
 BrowserFolderViewMaker GetBrowserFolderViewMaker() { return g_folderViewMaker; }
 
+CBrowser::CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+
 CBrowser::~CBrowser()
 {
     folderView.reset();
@@ -395,6 +399,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SIZE:
         LayoutChrome();
+        return 0;
+    case WM_LUMIO_BROWSERCREATED:
+        OnCreationFinished();
         return 0;
     case WM_DESTROY:
         folderView.reset(); // its list window goes while this window still exists

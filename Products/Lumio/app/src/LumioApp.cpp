@@ -11,6 +11,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
+#include "Products/Lumio/app/LumioVisualStyle.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Locale.h"
@@ -189,6 +190,12 @@ BOOL CLumioApp::InitInstance()
 
     GetCatalogFolder();
     CrashRecovery();
+    {
+        // One more run of the first copy.
+        CSettingsKey key(HKEY_CURRENT_USER, productKey.c_str());
+        usageCount = key.GetDWORD(LUMIO_USAGE_COUNT, 0) + 1;
+        key.SetDWORD(LUMIO_USAGE_COUNT, usageCount);
+    }
 
     // The colour scheme of the controls.
     {
@@ -199,6 +206,8 @@ BOOL CLumioApp::InitInstance()
         }
         SelectColorScheme(scheme == 2 ? 2 : 1);
     }
+    // The kit's bars paint with the program's visual style.
+    CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
 
     // The tray window exists before the command line runs, so that frames
     // and "/kill" find their main window.
@@ -614,6 +623,8 @@ void CLumioApp::ResumeFolderListing()
 
 void CLumioApp::BroadcastSysColorChange()
 {
+    // The bars take the new scheme's colours first.
+    RefreshVisualStyle();
     for (HWND window : CollectFrameWindows(FALSE))
         SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
 }

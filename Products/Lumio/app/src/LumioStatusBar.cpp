@@ -148,7 +148,12 @@ HBITMAP CLumioStatusBar::IndicatorBitmap(int record) const
 
 COLORREF CLumioStatusBar::GetFaceColor() const
 {
-    return GetSysColor(COLOR_BTNFACE);
+    return CBCGPStatusBar::GetFaceColor();
+}
+
+COLORREF CLumioStatusBar::GetPaneTextColor(const CBCGStatusBarPaneInfo& pane) const
+{
+    return (pane.nStyle & SBPS_DISABLED) ? GetSchemeColor<124>() : GetSchemeColor<123>();
 }
 
 void CLumioStatusBar::OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane)

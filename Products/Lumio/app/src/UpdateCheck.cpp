@@ -121,7 +121,10 @@ int ReadNumber(const std::string& value)
 }
 
 std::mutex currentLock;
-std::unique_ptr<CUpdateChecker> current;
+// The running check outlives static destruction: a check still fetching when
+// the process ends is left to end with it (its host window belongs to the
+// window layer, which may already be gone).
+std::unique_ptr<CUpdateChecker>& current = *new std::unique_ptr<CUpdateChecker>;
 HANDLE updateMutex = nullptr;
 } // namespace
 

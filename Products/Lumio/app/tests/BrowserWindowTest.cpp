@@ -11,7 +11,15 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -90,11 +98,9 @@ protected:
         win::SetPopupMenuAnswerer(nullptr);
         ShellTest::TearDown();
     }
-    static std::string StatusText(CBrowser* browser, int part)
+    static std::string StatusText(CBrowser* browser, int pane)
     {
-        WCHAR text[512] = {};
-        SendMessageW(browser->GetStatusBar(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
-        return N(text);
+        return N(browser->GetLumioStatusBar()->GetPaneText(pane).GetString());
     }
     static std::vector<std::string> ButtonTexts(HWND bar)
     {
@@ -297,4 +303,55 @@ TEST_F(BrowserWindow, toolsOptionsRunsTheOptionsDialogOverTheBrowser)
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].rfind("browser options ok ", 0), 0u) << journal[0];
     EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 1);
+}
+
+TEST_F(BrowserWindow, aNewBrowserStartsTheAutomaticUpdateCheckOncePerCount)
+{
+    // The update service: a listening socket of this test on the loopback.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string service = "127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/check";
+    SetText(HKEY_LOCAL_MACHINE, LUMIO_UPDATE_SERVICE_KEY, LUMIO_UPDATE_SERVICE_VALUE, W(service));
+    SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 1);
+
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    win::test::PumpUntilIdle(); // the browser's end-of-creation message
+    ASSERT_NE(GetCurrentUpdateChecker(), nullptr) << "the browser started a check";
+
+    // The check's request arrives (a bound on a hang, not a pause).
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 30000), 1);
+    const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(client, 0);
+    std::string request;
+    char buffer[2048];
+    while (request.find("\r\n\r\n") == std::string::npos)
+    {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(request.rfind("GET /check?pid=", 0), 0u) << request;
+    const std::string answer = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 14\r\n\r\nnum_updates=0\n";
+    EXPECT_EQ(::send(client, answer.data(), answer.size(), MSG_NOSIGNAL), static_cast<ssize_t>(answer.size()));
+    ::close(client);
+    EndUpdateCheck();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_COUNT_VALUE),
+              App().GetUsageCount())
+        << "the check keeps the application's count";
+
+    // A second browser of the same run: the count has not moved on by two.
+    ASSERT_NE(App().CreateBrowser(W(Path("one")), TRUE), nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetCurrentUpdateChecker(), nullptr) << "no second check";
+    ::close(listener);
 }

@@ -194,7 +194,7 @@ TEST_F(LumioToolBar, onlinePrintPlugInsGetButtonsAfterThePrintButton)
 
 TEST_F(LumioToolBar, commandStringsGiveTextsFlagsAndMenus)
 {
-    SetDefaults(bar, {2106, 2062, 2088, 2022});
+    SetDefaults(bar, {2106, 2062, 2088, 2030});
     bar.RestoreOriginalState();
     const CBCGPToolbarButton* print = bar.GetButton(0);
     EXPECT_EQ(print->m_strText, CString(u"Print"));
@@ -215,9 +215,9 @@ TEST_F(LumioToolBar, commandStringsGiveTextsFlagsAndMenus)
     ASSERT_NE(histogram->m_hMenu, nullptr);
     EXPECT_EQ(GetMenuItemID(histogram->m_hMenu, 1), 2090u);
 
-    const CBCGPToolbarButton* up = bar.GetButton(3);
-    EXPECT_EQ(up->m_strText, CString(u"plain")) << "a command without a string keeps its text";
-    EXPECT_FALSE(up->m_bText);
+    const CBCGPToolbarButton* exit = bar.GetButton(3);
+    EXPECT_EQ(exit->m_strText, CString(u"plain")) << "a command without a string keeps its text";
+    EXPECT_FALSE(exit->m_bText);
 
     win::test::PumpUntilIdle();
     const std::string dir = std::string(LUMIO_BINARY_DIR) + "/app-pictures";

@@ -16,6 +16,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,10 @@ protected:
         Set("LUMIO_FRAME_JOURNAL", root + "/journal.txt");
         Set("QT_QPA_PLATFORM", "offscreen");
         win32::CloseRegistryHives();
+        // Every browser starts the automatic update check: off here, and the
+        // service on a closed port of this machine should a test turn it on.
+        SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 0);
+        SetText(HKEY_LOCAL_MACHINE, LUMIO_UPDATE_SERVICE_KEY, LUMIO_UPDATE_SERVICE_VALUE, u"127.0.0.1:1/check");
         ResetFeatures();
         InitSpecialFolders();
         win::test::InitGui();
@@ -133,6 +138,7 @@ protected:
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
             }
+        EndUpdateCheck();
         app.reset();
         win::test::PumpUntilIdle();
         TakeFrameJournal();
@@ -278,6 +284,20 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // A DWORD value, 0xFFFFFFFF when it is missing.
+    static DWORD GetDword(HKEY rootKey, const WCHAR* keyPath, const WCHAR* name)
+    {
+        win32::CloseRegistryHives();
+        HKEY key = nullptr;
+        DWORD value = 0xFFFFFFFF, size = sizeof value, type = 0;
+        if (RegOpenKeyExW(rootKey, keyPath, 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+            RegCloseKey(key);
+        }
+        return value;
+    }
 
     DWORD CrashDetected()
     {

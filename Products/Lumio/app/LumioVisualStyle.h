@@ -1,0 +1,68 @@
+// The program's visual manager: the kit's bars paint with the entries of the
+// current colour scheme (Common/ui/ColorScheme.h) instead of the system
+// colours. The application makes it the kit's default at start-up; every
+// colour is taken again when the scheme changes (RefreshVisualStyle).
+//
+//     CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
+//     ... SelectColorScheme(2); RefreshVisualStyle();
+//
+// User-interface thread only.
+#pragma once
+
+#include "Platform/dock/VisualManager.h"
+#include "Platform/windows/ImageList.h"
+
+#include <memory>
+
+class CLumioVisualStyle : public CBCGPVisualManager
+{
+public:
+    // The task groups' fold pictures by scheme and screen resolution.
+    enum : UINT
+    {
+        kTaskImagesDark = 507,
+        kTaskImagesDarkLarge = 21969,
+        kTaskImagesLight = 22131,
+        kTaskImagesLightLarge = 22132,
+    };
+    static constexpr int kLargeScreenDpi = 144;
+    static constexpr COLORREF kImageKey = RGB(255, 0, 255);
+
+    CLumioVisualStyle();
+    ~CLumioVisualStyle() override;
+    // The factory the application hands to the kit.
+    static std::unique_ptr<CBCGPVisualManager> Make();
+
+    void OnUpdateSystemColors() override;
+    void OnFillBarBackground(CDC* dc, CWnd* bar, CRect client, CRect clip, BOOL ncArea = FALSE) override;
+    void OnFillButtonInterior(CDC* dc, CBCGPToolbarButton* button, CRect rect, BCGBUTTON_STATE state) override;
+    void OnDrawButtonBorder(CDC* dc, CBCGPToolbarButton* button, CRect rect, BCGBUTTON_STATE state) override;
+    void OnDrawSeparator(CDC* dc, CWnd* bar, CRect rect, BOOL horizontal) override;
+    COLORREF GetToolbarButtonTextColor(CBCGPToolbarButton* button, BCGBUTTON_STATE state) override;
+    void OnDrawStatusBarPaneBorder(CDC* dc, CWnd* bar, CRect rect, UINT id, UINT style) override;
+    // The gradient frame of a pane caption: entries 65 to 66 (active) or 68
+    // to 69, framed in entry 73; text entry 4 or 3.
+    COLORREF OnDrawPaneCaption(CDC* dc, CWnd* pane, CRect rect, BOOL active) override;
+    // 3 while scheme 2 is current.
+    int GetMenuBorderSize() const override;
+    COLORREF GetImagesTransparentColor() const override { return kImageKey; }
+
+    // The bar fill with an optional solid colour (CLR_INVALID: none).
+    void FillBarBackground(CDC* dc, CWnd* bar, CRect client, CRect clip, COLORREF solid = CLR_INVALID);
+    // The task groups' two 16 x 16 fold pictures, again from the resources.
+    void LoadTaskImages();
+    HIMAGELIST GetTaskImages() const { return taskImages; }
+    // The bitmap resource LoadTaskImages loaded last (0 before).
+    UINT GetTaskImagesResource() const { return taskImagesResource; }
+    // The one-pixel pen in entry 142.
+    HPEN GetFramePen() const { return framePen; }
+
+private:
+    HPEN framePen = nullptr;
+    HIMAGELIST taskImages = nullptr;
+    UINT taskImagesResource = 0;
+};
+
+// Takes every colour of the visual manager again from the current scheme
+// and repaints the kit's windows.
+void RefreshVisualStyle();

@@ -1,0 +1,234 @@
+#include "Products/Lumio/app/LumioVisualStyle.h"
+
+#include "Common/ui/ColorScheme.h"
+#include "Platform/dock/DockingControlBar.h"
+#include "Platform/dock/StatusBar.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+
+namespace
+{
+constexpr int kPaletteBits = 8;      // displays of this depth or less paint the kit's way
+constexpr int kFullColourBits = 25;  // from here the task images keep an alpha channel
+constexpr int kTrueColourBits = 24;
+constexpr int kTaskImageSize = 16;
+constexpr int kTaskImageCount = 2;
+constexpr int kMenuBorderDarkScheme = 3;
+constexpr int kPressedPercent = 90;  // a pressed button's gradient, darkened
+constexpr COLORREF kCustomizeFrame = RGB(0, 255, 255); // the kit's 0xFFFF00
+// The frame of a checked button and the menu shadow's alpha: the value 255.
+constexpr COLORREF kCheckedBorder = 255;
+constexpr int kOpaque = 255;
+
+int ScreenCaps(int index)
+{
+    HDC screen = GetDC(nullptr);
+    const int value = GetDeviceCaps(screen, index);
+    ReleaseDC(nullptr, screen);
+    return value;
+}
+
+// A bar along the top or bottom of its frame is wider than high.
+bool IsHorizontalBar(const CRect& client) { return client.Width() >= client.Height(); }
+} // namespace
+
+CLumioVisualStyle::CLumioVisualStyle()
+{
+    framePen = CreatePen(PS_SOLID, 1, GetSchemeColor<142>());
+}
+
+CLumioVisualStyle::~CLumioVisualStyle()
+{
+    if (framePen)
+        DeleteObject(framePen);
+    if (taskImages)
+        ImageList_Destroy(taskImages);
+}
+
+std::unique_ptr<CBCGPVisualManager> CLumioVisualStyle::Make() { return std::make_unique<CLumioVisualStyle>(); }
+
+void CLumioVisualStyle::OnUpdateSystemColors()
+{
+    CBCGPVisualManager::OnUpdateSystemColors();
+    LoadTaskImages();
+    Colors& c = m_colors;
+    c.barGradientFirst = GetSchemeColor<126>();
+    c.barGradientSecond = GetSchemeColor<125>();
+    c.statusBarFill = GetSchemeColor<143>();
+    c.editFrame = GetSchemeColor<0>();
+    c.taskText = GetSchemeColor<1>();
+    c.highlightFirst = GetSchemeColor<129>();
+    c.highlightSecond = GetSchemeColor<130>();
+    c.taskCaptionFirst = GetSchemeColor<100>();
+    c.taskCaptionSecond = GetSchemeColor<101>();
+    c.taskGroupBorder = GetSchemeColor<98>();
+    c.taskSpecialCaptionFirst = GetSchemeColor<95>();
+    c.taskSpecialCaptionSecond = GetSchemeColor<96>();
+    c.taskGroupBack = GetSchemeColor<99>();
+    c.customizeFrame = kCustomizeFrame;
+    c.toolBoxFirst = GetSchemeColor<145>();
+    c.toolBoxSecond = GetSchemeColor<144>();
+    c.barFace = GetSchemeColor<2>();
+    c.separator = GetSchemeColor<132>();
+    c.captionText = GetSchemeColor<123>();
+    c.plainTaskText = GetSchemeColor<124>();
+    c.menuLight = GetSchemeColor<120>();
+    c.menuRarelyUsed = GetSchemeColor<121>();
+    c.menuBorder = GetSchemeColor<119>();
+    c.menuButtonFrame = GetSchemeColor<119>();
+    c.popupMenuBack = GetSchemeColor<118>();
+    if (framePen)
+        DeleteObject(framePen);
+    framePen = CreatePen(PS_SOLID, 1, GetSchemeColor<142>());
+    c.menuHighlightFirst = GetSchemeColor<129>();
+    c.menuHighlightSecond = GetSchemeColor<130>();
+    c.menuHighlightBorder = GetSchemeColor<131>();
+    c.menuShadowBase = GetSchemeColor<3>();
+    c.checkedBorder = kCheckedBorder;
+    c.menuShadowAlpha = kOpaque;
+    c.menuImageAlpha = kOpaque;
+}
+
+void CLumioVisualStyle::LoadTaskImages()
+{
+    if (taskImages)
+        ImageList_Destroy(taskImages);
+    taskImages = nullptr;
+    const bool dark = GetCurrentColorScheme() == kColorSchemeDark;
+    const bool large = ScreenCaps(LOGPIXELSX) >= kLargeScreenDpi;
+    taskImagesResource = large ? (dark ? kTaskImagesDarkLarge : kTaskImagesLightLarge)
+                               : (dark ? kTaskImagesDark : kTaskImagesLight);
+    const int bits = ScreenCaps(BITSPIXEL);
+    const UINT colour = bits >= kFullColourBits ? ILC_COLOR32 : bits == kTrueColourBits ? ILC_COLOR24 : ILC_COLOR16;
+    taskImages = ImageList_Create(kTaskImageSize, kTaskImageSize, colour | ILC_MASK, kTaskImageCount, 0);
+    if (HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(taskImagesResource)))
+    {
+        ImageList_AddMasked(taskImages, bitmap, kImageKey);
+        DeleteObject(bitmap);
+    }
+}
+
+void CLumioVisualStyle::OnFillBarBackground(CDC* dc, CWnd* bar, CRect client, CRect clip, BOOL ncArea)
+{
+    if (ncArea && dynamic_cast<CBCGPDockingControlBar*>(bar))
+    {
+        dc->FillSolidRect(&client, GetSchemeColor<73>());
+        return;
+    }
+    if (auto* tools = dynamic_cast<CLumioToolBar*>(bar); tools && tools->UsesStyleColor())
+    {
+        FillBarBackground(dc, bar, client, clip, tools->GetBackColor());
+        return;
+    }
+    FillBarBackground(dc, bar, client, clip);
+}
+
+void CLumioVisualStyle::FillBarBackground(CDC* dc, CWnd* bar, CRect client, CRect clip, COLORREF solid)
+{
+    if (dc->GetDeviceCaps(BITSPIXEL) <= kPaletteBits)
+    {
+        CBCGPVisualManager::OnFillBarBackground(dc, bar, client, clip);
+        return;
+    }
+    if (dynamic_cast<CBCGPStatusBar*>(bar))
+    {
+        dc->FillSolidRect(&client, GetSchemeColor<143>());
+        return;
+    }
+    const bool isBar = dynamic_cast<CBCGPToolBar*>(bar) != nullptr;
+    if (!isBar)
+    {
+        dc->FillSolidRect(&client, GetSchemeColor<2>());
+        return;
+    }
+    CBCGPDrawManager draw(*dc);
+    if (solid != CLR_INVALID)
+        draw.FillGradient(client, solid, solid, TRUE);
+    else if (IsHorizontalBar(client))
+        draw.FillGradient(client, GetSchemeColor<126>(), GetSchemeColor<125>(), TRUE);
+    else
+        draw.FillGradient(client, GetSchemeColor<125>(), GetSchemeColor<126>(), FALSE);
+}
+
+void CLumioVisualStyle::OnFillButtonInterior(CDC* dc, CBCGPToolbarButton* button, CRect rect, BCGBUTTON_STATE state)
+{
+    if (state == ButtonsIsRegular || IsCustomizeMode())
+        return;
+    COLORREF first = GetSchemeColor<129>();
+    COLORREF second = GetSchemeColor<130>();
+    const UINT style = button ? button->m_nStyle : 0;
+    if (style & TBBS_PRESSED)
+    {
+        first = DarkenColor(first, kPressedPercent);
+        second = DarkenColor(second, kPressedPercent);
+    }
+    if (!(style & TBBS_CHECKED))
+        rect.DeflateRect(1, 1);
+    else if (state == ButtonsIsHighlighted)
+    {
+        first = DarkenColor(first, kPressedPercent);
+        second = DarkenColor(second, kPressedPercent);
+    }
+    CBCGPDrawManager(*dc).FillGradient(rect, first, second, TRUE);
+}
+
+void CLumioVisualStyle::OnDrawButtonBorder(CDC* dc, CBCGPToolbarButton* /*button*/, CRect rect, BCGBUTTON_STATE state)
+{
+    if (state == ButtonsIsRegular)
+        return;
+    rect.right -= 1;
+    rect.bottom -= 1;
+    const COLORREF frame = state == ButtonsIsChecked ? m_colors.checkedBorder : GetSchemeColor<73>();
+    CPen pen(PS_SOLID, 1, frame);
+    CPen* oldPen = dc->SelectObject(&pen);
+    HGDIOBJ oldBrush = dc->SelectObject(GetStockObject(NULL_BRUSH));
+    dc->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+void CLumioVisualStyle::OnDrawSeparator(CDC* dc, CWnd* /*bar*/, CRect rect, BOOL horizontal)
+{
+    CPen pen(PS_SOLID, 1, GetSchemeColor<73>());
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(rect.left, rect.top);
+    if (horizontal)
+        dc->LineTo(rect.left, rect.bottom);
+    else
+        dc->LineTo(rect.right, rect.top);
+    dc->SelectObject(old);
+}
+
+COLORREF CLumioVisualStyle::GetToolbarButtonTextColor(CBCGPToolbarButton* button, BCGBUTTON_STATE /*state*/)
+{
+    const bool disabled = button && (button->m_nStyle & TBBS_DISABLED);
+    return disabled ? GetSchemeColor<124>() : GetSchemeColor<123>();
+}
+
+void CLumioVisualStyle::OnDrawStatusBarPaneBorder(CDC* dc, CWnd* /*bar*/, CRect rect, UINT /*id*/, UINT /*style*/)
+{
+    dc->Draw3dRect(&rect, GetSchemeColor<132>(), GetSchemeColor<132>());
+}
+
+COLORREF CLumioVisualStyle::OnDrawPaneCaption(CDC* dc, CWnd* /*pane*/, CRect rect, BOOL active)
+{
+    CRect inner = rect;
+    inner.left += 2;
+    inner.top += 2;
+    inner.bottom -= 1;
+    if (active)
+        CBCGPDrawManager(*dc).FillGradient(inner, GetSchemeColor<65>(), GetSchemeColor<66>(), TRUE);
+    else
+        CBCGPDrawManager(*dc).FillGradient(inner, GetSchemeColor<68>(), GetSchemeColor<69>(), TRUE);
+    dc->Draw3dRect(&inner, GetSchemeColor<73>(), GetSchemeColor<73>());
+    return active ? GetSchemeColor<4>() : GetSchemeColor<3>();
+}
+
+int CLumioVisualStyle::GetMenuBorderSize() const
+{
+    return GetCurrentColorScheme() == kColorSchemeDark ? kMenuBorderDarkScheme : CBCGPVisualManager::GetMenuBorderSize();
+}
+
+void RefreshVisualStyle() { CBCGPVisualManager::RefreshAll(); }
