@@ -23,6 +23,7 @@
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,31 @@ struct CatalogAssetQuery
 // The columns every query result carries: file type, folder, name, sort
 // order, and the folder path.
 constexpr INT64 QUERY_FIELD_MASK = 0x40000017;
+
+// One format of a plug-in as the file-type registration sees it (names
+// and extensions as the plug-in gives them, UTF-8).
+struct CatalogFormat
+{
+    DWORD formatId = 0;
+    std::string name;
+    std::vector<std::string> extensions;
+    bool exif = false;  // the format carries these metadata kinds
+    bool media = false;
+    bool iptc = false;
+};
+struct CatalogPlugInFormats
+{
+    std::u16string fileName; // the plug-in's file name
+    bool usable = true;
+    std::vector<CatalogFormat> formats;
+};
+// The field-set definitions of the registration by entry, 1 to 21 (the
+// metadata handler's groups; entry 0 is unused).
+using CatalogFieldSetDefinitions = std::array<INT64, 22>;
+// The decoder and archive plug-ins of the plug-in manager, in its order.
+void CollectPlugInFormats(std::vector<CatalogPlugInFormats>& decoders, std::vector<CatalogPlugInFormats>& archives);
+// The extensions joined with ","; the list ends at its first empty name.
+CString JoinExtensionList(const std::vector<std::string>& extensions);
 
 // The calendar's choice of asset types.
 struct CatalogAssetTypeFilter
@@ -309,6 +335,28 @@ public:
     BOOL DeleteCategoryRoot(INT64 rootID);
     BOOL CopyCategoryTree(INT64 categoryID, INT64 targetRootID, INT64 targetParentID, INT64* copyID);
     BOOL MergeCategories(INT64 sourceID, INT64 targetID);
+
+    // ---- file types from plug-ins (src/CatalogFileTypes.cpp) ----------------------------
+    // Brings the file types in line with the plug-ins: the asset types
+    // "Image", "Media" and "Archive" made when missing; each format of a
+    // usable decoder gets a file type of its name and extensions with the
+    // field sets of its metadata kinds (an automatically named type, "<its
+    // extensions> Files", handling its extensions takes the format's name;
+    // further such types are deleted, their assets moved), joined to the
+    // Image type (Media for the media plug-in) and entered in the image-type
+    // list; archive formats join the Archive type. False when the file types
+    // cannot be read.
+    BOOL SyncFileTypesWithPlugIns(const CatalogFieldSetDefinitions& definitions, INT64 imageTypeListID,
+                                  const std::vector<CatalogPlugInFormats>& decoders,
+                                  const std::vector<CatalogPlugInFormats>& archives);
+    // A file type with field sets (0 IDs skipped); its ID, 0 when not added.
+    INT64 AddFileTypeWithDefns(const CString& name, const CString& extensions, const std::vector<INT64>& definitionIDs);
+    // A new asset type's ID, 0 when not added.
+    INT64 AddAssetType(const CString& name, const CString& description);
+    // The first file type whose extension list holds the extension; 0 when none.
+    INT64 FindFileTypeForExtension(const CString& extension);
+    // Joins the field sets the file types 1 and 2 lack.
+    void AddMissingFieldSetJoins(const std::vector<INT64>& definitionIDs);
 
     // ---- ShelfDisc catalogs (src/CatalogAccessShelfDisc.cpp) ---------------------------
     // Imports the catalog of a ShelfDisc: its version from "ver.bin" (else

@@ -24,6 +24,7 @@
 #include <memory>
 
 class CCatalogAccess;
+class CCatalogMetadataSource;
 class CDirRefTable;
 class CFileOperation;
 class CProtocols;
@@ -94,6 +95,9 @@ public:
     // The access object, made on first request (null only when it cannot be
     // made); the catalog is opened on the way.
     CCatalogAccess* GetCatalogAccess();
+    // What the metadata handler binds to: the catalog once it is open (its
+    // field definitions, lists and file types), else the item model's.
+    IMetadataCatalog* GetMetadataCatalog() override;
     // The value kept with each list thumbnail; this program has no source for it.
     int GetColourSettingsStamp() const { return 0; }
 
@@ -174,4 +178,5 @@ private:
     CRITICAL_SECTION lock;
     std::atomic<int> catalogOpened{0};
     std::unique_ptr<CCatalogAccess> access;
+    std::unique_ptr<CCatalogMetadataSource> metadataSource;
 };

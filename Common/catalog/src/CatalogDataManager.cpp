@@ -2,6 +2,7 @@
 
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogMetadataSource.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DataManagerHost.h"
@@ -126,6 +127,7 @@ CCatalogDataManager::CCatalogDataManager(const CatalogDataManagerOptions& given)
 
 CCatalogDataManager::~CCatalogDataManager()
 {
+    metadataSource.reset();
     access.reset();
     DeleteCriticalSection(&lock);
 }
@@ -215,6 +217,17 @@ CCatalogAccess* CCatalogDataManager::GetCatalogAccess()
     CCatalogAccess* made = Access();
     OpenCatalog();
     return made;
+}
+
+IMetadataCatalog* CCatalogDataManager::GetMetadataCatalog()
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog)
+        return CDataManager::GetMetadataCatalog();
+    win32::SectionLock held(lock);
+    if (!metadataSource)
+        metadataSource = std::make_unique<CCatalogMetadataSource>(catalog);
+    return metadataSource.get();
 }
 
 DirEntryRefCountPtr CCatalogDataManager::GetDirEntryForAssetID(INT64 assetID)

@@ -101,6 +101,18 @@ inline INT64 AddRoot(CDBTableManager* manager, CDBFolderRootRec record)
     return record.FOLD_RT_ID;
 }
 
+// Adds an asset row of a name to a folder; its ID (0 when it was not added).
+inline INT64 AddAssetRow(CDBTableManager* manager, INT64 folder, const CString& name, INT64 fileType = 2)
+{
+    CDBAssetRec record;
+    record.FOLDER_ID = folder;
+    record.FILE_TP_ID = fileType;
+    record.NAME = name;
+    record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+    EXPECT_EQ(manager->GetAssetTable()->AddRecord(record), DB_OK) << Narrow(name.GetString());
+    return record.ASSET_ID;
+}
+
 // Every test runs with its own registry, temporary folder (DBErrors.log) and
 // the catalog's language texts.
 class CatalogTest : public ::testing::Test

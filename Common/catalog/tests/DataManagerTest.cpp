@@ -477,15 +477,7 @@ TEST_F(FileOperations, removeAnAssetOrACatalogFolderWithTheEntryAndTellTheFrames
                                                             tables->GetAssetTable()),
                   DB_OK);
         for (const auto& [name, folder] : {std::pair{u"a.jpg", photos}, {u"kept.jpg", photos}, {u"b.jpg", sub}})
-        {
-            CDBAssetRec record;
-            record.FOLDER_ID = folder;
-            record.FILE_TP_ID = 2;
-            record.NAME = name;
-            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
-            ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
-            assets[Narrow(name)] = record.ASSET_ID;
-        }
+            assets[Narrow(name)] = AddAssetRow(tables, folder, name);
     }
     path = Widen(Folder("cat"));
     PhotosManager manager(CatalogDataManagerOptions{.catalogPath = path.GetString(), .operationSet = operations.get()});

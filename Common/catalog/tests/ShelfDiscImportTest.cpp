@@ -99,14 +99,7 @@ protected:
                                                                  manager->GetAssetTable()),
                       DB_OK);
             for (const char16_t* name : {u"sand.jpg", u"sea.jpg"})
-            {
-                CDBAssetRec record;
-                record.FOLDER_ID = folder;
-                record.FILE_TP_ID = 2;
-                record.NAME = name;
-                record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
-                ASSERT_EQ(manager->GetAssetTable()->AddRecord(record), DB_OK);
-            }
+                ASSERT_GT(AddAssetRow(manager, folder, name), 0);
         }
         access = std::make_unique<CCatalogAccess>(CatalogAccessOptions{
             .catalogPath = Widen(Folder("cat")), .operationSet = operations.get()});
