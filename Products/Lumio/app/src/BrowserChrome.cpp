@@ -154,6 +154,8 @@ void CBrowser::OnCreated()
         statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kTasksPane), kTaskPaneWidth);
         statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kImportPane), kTaskPaneWidth);
         statusBar->SetIndicatorEntry(nullptr);
+        if (CLumioApp* app = GetLumioApp())
+            statusBar->SetBackgroundEngine(app->GetBackgroundEngine());
     }
     else
         statusBar.reset();
