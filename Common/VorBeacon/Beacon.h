@@ -23,6 +23,8 @@
 //   "BeaconAuthentication"                      client-authentication value (built-in default)
 //   "BeaconConnectTimeout", "BeaconNoDataTimeout" seconds (60 and 30)
 //   "BeaconCAFile"                              CA file for HTTPS (empty: the system's store)
+//   "BeaconPublisherCertificate"                PEM file of the publisher whose signature an
+//                                               update must carry (empty: the maker's)
 //
 // Only the members of `CBeacon`, `CBeaconBase`, `CCheckForUpdates` and
 // `CDownloadURLCallback` leave the shared library.
@@ -40,6 +42,10 @@
 class CFileVersionInfo;
 class CProgressWindow;
 class IProgress;
+namespace beacon
+{
+struct ProductInfo;
+}
 
 // The result of every operation of the library.
 enum typBCResult : int
@@ -137,6 +143,12 @@ public:
     // Copies a web address (http or https only, redirects included) to a
     // local file; progress goes to the callback when one is given.
     typBCResult DownloadURL(const WCHAR* url, const WCHAR* file, class CDownloadURLCallback* callback);
+    // Downloads the update the service names and opens it, but only when its
+    // detached signature (the address + ".p7s") verifies against the
+    // publisher's certificate ("BeaconPublisherCertificate", a PEM file;
+    // the maker's by default). BC_OK once downloaded, also when the file was
+    // refused or could not be opened: that error stays recorded.
+    typBCResult UpdateBeacon(HWND owner);
 
     // ---- state ----
     void SetHelpCallback(HelpCallback callback) { helpCallback = callback; }
@@ -213,6 +225,17 @@ public:
     int HandleBeaconError(typBCResult result, long code, const WCHAR* routine) override;
     virtual int HandleBeaconErrorSimple(const WCHAR* routine);
 
+    // ---- flows: 1 for success, 0 for failure, refusal or cancellation ----
+    int StandardConnection(IProgress* progress, long status, long source, CStdStrW* url, int* exchanged,
+                           DWORD* replyFlags, int* pageFound, int force, int noQuestion);
+    int GetServiceList(IProgress* progress, CStdStrW* list, DWORD* replyFlags, int noQuestion);
+    int GetProductList(IProgress* progress, CStdStrW* list, DWORD* replyFlags, int noQuestion);
+    int UploadNewsletterXML(IProgress* progress, const WCHAR* signupXml, DWORD* replyFlags, int noQuestion);
+
+    // The stored "BypassBeaconConnect" of the parent product (per user).
+    int GetBypassBeaconDialog() override;
+    void SetBypassBeaconDialog(int bypass) override;
+
     // ---- static pages ----
     typBCResult GetBeaconStaticURL(long status, CStdStrW* url);
     void LoadStaticPageIndex(const CStdStrW& indexPath);
@@ -232,11 +255,48 @@ public:
     // The path of the error log: "<local data>/Vor Systems/BeaconErrorLog.txt".
     static CStdStrW GetErrorLogPath();
 
+protected:
+    // The product-information tree: the main program, this library, the inventory.
+    void FillLumioProductInfo(beacon::ProductInfo& info);
+    void FillBeaconProductInfo(beacon::ProductInfo& info);
+    void FillInventoryProductInfo(beacon::ProductInfo& info);
+
 private:
+    // The service and product lists: the operation, its routine name and the flow's name.
+    int GetList(IProgress* progress, CStdStrW* list, DWORD* replyFlags, int noQuestion, bool services);
+
     CStdStrW staticFolder;
     std::map<long, CStaticDefault> staticIndex;
     long lastStatus = 0;
     int suppressErrors = 0;
+};
+
+// The reminder to look for program updates, and the check itself. The time
+// of the last check and the interval live under the parent product's key:
+// "BeaconCFULastChecked" (a FILETIME) and "BeaconCFUInterval" (days, 60).
+class VORBEACON_API CCheckForUpdates
+{
+public:
+    explicit CCheckForUpdates(IAppInfo* info);
+    virtual ~CCheckForUpdates();
+    CCheckForUpdates(const CCheckForUpdates&) = delete;
+    CCheckForUpdates& operator=(const CCheckForUpdates&) = delete;
+
+    DWORD GetCheckInterval();
+    FILETIME GetLastCheckedDate();
+    // 1 when the interval has passed since the last check.
+    int CheckIfTimeToRemind();
+    // Restarts the interval, then asks; 1 when the user chose to check now.
+    int ShowReminder(HWND owner);
+    // The standard exchange with the update-check status; a success restarts the interval.
+    int CheckForUpdates(IProgress* progress, CBeaconBase* beacon, CStdStrW* url, long source);
+
+protected:
+    void SetLastCheckedNow();
+
+private:
+    IAppInfo* appInfo;
+    CStdStrW keyPath; // empty when the information gives none
 };
 
 // Bind-status callback of a download: progress into a progress window.

@@ -142,6 +142,14 @@ public:
     INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override;
     BOOL DeleteCatalogThumbnails(INT64 assetId) override;
     INT64 FindCatalogAssetID(const DirEntryRefCountPtr& entry, int mode) override;
+    // An asset's row read, written and looked up (src/CatalogAssetRows.cpp).
+    BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds) override;
+    BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata) override;
+    BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
+    BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
+    BOOL HasCatalog() override;
+    BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                     const CatalogScanCheck& check, WORD* result) override;
     BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,
                              CDIBPtr& out) override;
     BOOL StoreCatalogThumbnails(INT64 assetID, const CDIBPtr& preview, BYTE flag,

@@ -1,15 +1,22 @@
 // The file behind a directory entry: its path, file facts and catalog values.
 //
-// This is the part of the asset that the item model calls today: path and
-// names, the folder, existence and shortcut tests, the file-system facts
-// (size, times, attributes), stored values of the catalog record, the sort
-// and custom positions, the asset's lock and the first entry registered with
-// it. Values of the catalog record are kept in memory (SetRecordValue) until
-// the catalog is attached to the asset.
+// The asset holds: path and names, the folder, existence and shortcut tests,
+// the file-system facts (size, times, attributes), values by field kept in
+// memory (SetRecordValue), the sort and custom positions, the asset's lock,
+// the first entry registered with it, and its catalog row (AssetRecord.h)
+// with the known and dirty masks that say, column by column, what the row
+// holds and what still has to be written.
+//
+// Catalog rows: every getter and setter takes an AssetAccess. Catalog calls
+// go through the data manager's asset-row calls and are made under the
+// asset's lock. Lock order: nothing waits for DirEntryLock or for another
+// asset's lock while an asset lock is held; the entries an operation needs
+// (its folder entry, the veto, the folder id) are asked before the lock.
 #pragma once
 
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/RefCountPtr.h"
+#include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/metadata/MetadataValue.h"
 #include "Platform/win32/Files.h"
@@ -21,17 +28,6 @@
 
 class CDataManager;
 class CDirEntry;
-
-// The catalog record of one file, as far as the entries use it.
-struct CEntryAssetRec
-{
-    INT64 assetId = 0;
-    INT64 folderId = 0;
-    INT64 fileTypeId = 0;
-    int sortOrder = -1;
-    DWORD flags = 0;
-    DWORD loadFlags = 0; // bit 0x10: filled by a batched read
-};
 
 class CAsset
 {
@@ -46,6 +42,8 @@ public:
     CDataManager* GetDataManager() const { return dataManager; }
 
     CWideString GetPath() const;
+    // A new path: the name column follows; another extension forgets the
+    // image type, the decoder answers and the file-type id. No catalog call.
     void SetPath(const WCHAR* path);
     // The last path component and the part before it.
     CWideString GetName() const;
@@ -66,10 +64,18 @@ public:
     bool IsXmpFile();
     // The XMP companion of the file: a RAW file's path with its extension
     // replaced by ".xmp", an XMP file's own path, any other path with ".xmp"
-    // appended (only "xmp" after a final ".").
+    // appended (only "xmp" after a final "."). Empty (an error) when the
+    // companion path would be longer than a path may be: never the file's
+    // own path for a file that is not itself an XMP file.
     CWideString GetSidecarPath();
     // Whether the companion exists, cached unless force.
     bool SidecarExists(bool force);
+    // The sound file of the picture: the file-name part's last extension
+    // replaced by ".wav" (a name without a dot has none); out gets the path
+    // and the answer is whether that file exists.
+    bool HasAudioFile(CWideString* out);
+    // Deletes the sound file when there is one; true when it was deleted.
+    bool DeleteAudioAnnotation();
     // A RAW format: the format's decoder flag 0x20, or for TIF and TIFF
     // files a decoder that names itself a RAW plug-in. Cached.
     bool IsRaw();
@@ -102,24 +108,123 @@ public:
     int GetCustomPosition() const;
     void SetCustomPosition(int position);
 
-    // Catalog record: null until the asset is catalogued.
+    // The catalog row, present from construction to destruction; read or
+    // change it only under the asset's lock.
     CEntryAssetRec* GetRecord() { return record.get(); }
+    // Replaces the row (a null row is replaced by an empty one).
     void AttachRecord(std::unique_ptr<CEntryAssetRec> rec);
-    INT64 GetAssetID() const { return record ? record->assetId : 0; }
+    // The known asset id (no catalog call).
+    INT64 GetAssetID() const;
+
+    // ---- the row and the catalog -------------------------------------------------
+    // The folder entry's location refuses catalog reads and writes (a folder
+    // item asks its own entry). An asset without entries is never vetoed.
+    bool IsCatalogVetoed();
+    // Reads the columns of the mask and the field values of the ids; true
+    // when the catalog answered and filled the row.
+    bool Fetch(const INT64* fieldIds, int count, DWORD low, DWORD high);
+    // Fetch of columns (the last-scan date added when unknown); true when
+    // it succeeded and the last-scan date is not the zero date.
+    bool FetchColumns(DWORD low, DWORD high);
+    bool FetchFieldValue(INT64 fieldId) { return Fetch(&fieldId, 1, 0, 0); }
+    bool HasLastScanDate();
+    // Writes the dirty columns (and field values); clears the dirty mask on
+    // success, keeps it on failure.
+    bool WriteToCatalog(bool addIfMissing, bool replaceMetadata);
+    // Writes the columns, never the field values; only for a catalogued row.
+    bool StoreRecord();
+    // WriteToCatalog unless vetoed: the write's result, true when vetoed.
+    bool Sync(bool addIfMissing, bool replaceMetadata);
+    // With create, looks the file up and adds its row when missing (not for
+    // vetoed items and shortcuts); then stores the row when it has an id.
+    bool EnsureCatalogued(bool create);
+    // Mode 0 the known id; 1 looked up; 2 looked up and added when missing.
+    INT64 GetAssetID(int mode);
+    // The row's catalog folder id, asked of the folder entry when 0 (its
+    // folder row made when needed).
+    INT64 GetFolderID();
+    // 1 a folder, 2 a name without extension, else the catalog's type of the
+    // extension; computed once, marked known and dirty.
+    INT64 GetFileTypeID();
+    void SetFileTypeID(INT64 id);
+    // Takes from another row the asset id when this has none, the columns
+    // it knows that this does not (known only, not dirty) and the field
+    // values this lacks.
+    void MergeRecord(const CEntryAssetRec& other);
+    // Prepares the row to be written as a new catalog row.
+    void ResetForNewCatalogEntry();
+    // Drops the field values and the EXIF date.
+    bool DiscardScannedMetadata();
+
+    // Reads the file's times, size, attributes, read-only and hidden state
+    // into the row (known and dirty); false when the file cannot be read.
+    bool RefreshFromDisk();
+
+    // ---- row columns (access as AssetAccess) ------------------------------------
+    bool GetCaption(CWideString& out, int access);
+    bool GetAuthor(CWideString& out, int access);
+    bool GetNotes(CWideString& out, int access);
+    bool GetVorDate(FILETIME& out, int access);
+    bool GetRating(int& out, int access);
+    bool IsRated(int access);
+    int GetSortOrder(int access);
+    bool IsTagged(int access);
+    bool GetCatalogNewer(bool& out, int access);
+    FILETIME GetLastScanDate();
+    // Setters: access 0 and 1 write now, 2 marks only; a changed text or
+    // date marks the catalog newer than the file unless noMark.
+    bool SetCaption(const WCHAR* text, int access, bool noMark);
+    bool SetAuthor(const WCHAR* text, int access, bool noMark);
+    bool SetNotes(const WCHAR* text, int access, bool noMark);
+    bool SetVorDate(const FILETIME& date, int access, bool noMark);
+    // Rating or tagging an uncatalogued file adds its row.
+    bool SetRating(int rating, int access, bool noMark);
+    bool SetTagged(bool tagged, int access, bool noMark);
+    void SetSortOrder(int value, bool catalogue);
+    void SetHasExifScan(BYTE value);
+    void SetHasCatalogInfoEmbedded(BYTE value);
+    void CopyModifiedToLastScan();
+    // The write's result (true when vetoed); the dirty bits stay on failure.
+    bool ClearLastScanDate();
+    void SetCatalogNewer(bool on);
+    // VORDBUPOFF set, unless the item is an XMP file, has no folder entry,
+    // lies in a folder of kind 1, 4 or 8 or on an optical drive.
+    void MarkCatalogNewer();
+    int GetCategorySortPosition();
+    void SetCategorySortPosition(int position, INT64 categoryId, bool store);
+    void ClearCategorySortPosition(INT64 categoryId, bool store) { SetCategorySortPosition(-1, categoryId, store); }
 
     void Lock() { EnterCriticalSection(&lock); }
     void Unlock() { LeaveCriticalSection(&lock); }
 
     // Keeps the first entry that registers unless replace is set.
     void RegisterEntry(CDirEntry* entry, bool replace = false);
-    CDirEntry* GetRegisteredEntry() const { return registeredEntry; }
+    CDirEntry* GetRegisteredEntry() const
+    {
+        EnterCriticalSection(&lock);
+        CDirEntry* entry = registeredEntry;
+        LeaveCriticalSection(&lock);
+        return entry;
+    }
     void SetParent(const DirEntryRefCountPtr& parent);
     DirEntryRefCountPtr GetParent() const;
 
 private:
+    static CWideString LastComponent(const CWideString& path);
     bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;
     // The metadata handler's field of a tag (null without a data manager).
     const MetadataField* FieldOf(int tag) const;
+    INT64 KnownFolderID();
+    bool FetchLocked(const INT64* fieldIds, int count, DWORD low, DWORD high);
+    bool WriteLocked(bool addIfMissing, bool replaceMetadata);
+    bool StoreLocked();
+    bool EnsureCataloguedLocked(INT64 folderId, bool shortcut);
+    bool CanMarkCatalogNewer();
+    bool FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed);
+    bool GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access);
+    bool SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark);
+    bool SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
+                             void (*apply)(CEntryAssetRec&, const void*), const void* value);
 
     mutable CRITICAL_SECTION lock;
     LONG uniqueID;
@@ -135,6 +240,7 @@ private:
     std::map<int, MetadataValue> recordValues;
     int customPosition = -1;
     std::unique_ptr<CEntryAssetRec> record;
+    int categorySortPosition = -1;
     CDirEntry* registeredEntry = nullptr;
     DirEntryRefCountPtr parent;
 };

@@ -32,6 +32,7 @@
 // never held while a folder lists its entries.
 #pragma once
 
+#include "Common/items/AssetRecord.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ScanControl.h"
@@ -53,6 +54,8 @@ class CMetadataHandler;
 class CBrowseScanJob;
 class CBrowseAndScanManager;
 class CDirEntryPathMap;
+struct CSearchContext;
+struct CatalogSearch;
 
 // Lowercase extensions with their dot (".jpg"): the files a synchronous
 // browse keeps besides what its flags keep.
@@ -367,7 +370,23 @@ public:
     void FetchSortValues(const FileListViewInfo& view);
     void* GetViewContext(int index) const { return viewContexts[index]; }
 
+    // ---- catalog queries (sources 1 and 3) ----
+    // By the request's query kind: 0 a criteria search, 1 the files of the
+    // first category, 2 the tagged files, 3 a multi-search; true unless the
+    // job was cancelled.
+    bool BrowseCatalogQuery(CBrowserThreadParam* param);
+    bool BrowseCriteriaSearch(CBrowserThreadParam* param);
+    bool BrowseCategory(CBrowserThreadParam* param);
+    bool BrowseTaggedFiles(CBrowserThreadParam* param);
+    bool BrowseMultiSearch(CBrowserThreadParam* param);
+    // The batch callback of every search (its context a running query).
+    static int SearchResultCallback(void* context, int status, int percent, CatalogAssetRows& rows, BOOL last);
+
 private:
+    // Starts the search and waits for its last batch.
+    void StartSearchAndWait(CSearchContext& context, const CatalogSearch& search);
+    void ClearMasterList();
+
     // Creates the thread for the job under the job-list lock; frees the
     // block when it cannot.
     bool LaunchBrowse(std::unique_ptr<CBrowserThreadParam> param);
@@ -415,6 +434,19 @@ void AddTagFields(METADATA_TAG tag, const CMetadataHandler* handler, ULONGLONG& 
 // (name, size, file times, attributes, type name, size text), and not for
 // sorting by tag 2.
 bool TagNeedsCatalogData(METADATA_TAG tag, bool sortKey);
+
+// The view callbacks as installed now.
+ViewCallbacks CurrentViewCallbacks();
+// The catalog columns and custom fields a file list of the view shows,
+// sorts, groups or filters by, added to the request.
+void BuildCatalogFieldRequest(CMetadataHandler* handler, const FileListViewInfo& view, DWORD mask[2],
+                              std::vector<INT64>& ids);
+// Removes from table every entry whose asset no entry of other has (an
+// empty other empties it).
+void KeepCommonEntries(CDirRefTable& table, const CDirRefTable& other);
+// Removes from batch every entry delivered already and adds the rest to
+// delivered.
+void DropDelivered(CDirRefTable& delivered, CDirRefTable& batch);
 
 // The catalog scan of kinds 1 to 3; returns 1.
 int CatalogScan(CScanThreadParam* param, int kind);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Common/foundation/CWideString.h"
+#include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Sync.h"
@@ -35,7 +36,56 @@ struct CEntryFolderRootRec;
 struct ItemIDListHolder;
 class CMetadataHandler;
 class IMetadataCatalog;
-struct CEntryAssetRec;
+
+// What the catalog checks of a file in a catalog scan besides its date.
+struct CatalogScanCheck
+{
+    int checkThumbnails = 0;     // the stored thumbnails are looked at
+    int checkFirstThumbnail = 0; // the preview first
+    int requireExifScanned = 0;  // a file whose EXIF was never read is scanned again
+    int requireEmbeddedData = 0; // a file whose own metadata was never read is scanned again
+    int thumbWidth = 0;
+    int thumbHeight = 0;
+    int thumbnailKind = 0;
+    int rotationApplied = 0;
+};
+
+// The catalog's answer bits of a catalog scan.
+enum : WORD
+{
+    CATALOG_SCAN_AGAIN = 0x1,              // the file must be scanned again
+    CATALOG_SCAN_NOT_CATALOGUED = 0x2,     // no row of that folder and name
+    CATALOG_SCAN_NO_PLACE = 0x4,           // no folder id or no name
+    CATALOG_SCAN_THUMB2_NOT_EXACT = 0x10,  // the stored list thumbnail is to be taken
+    CATALOG_SCAN_THUMB1_TOO_SMALL = 0x20,  // the stored preview is too small
+    CATALOG_SCAN_THUMB1_EMBEDDED = 0x40,   // the stored preview came from the file's own preview
+    CATALOG_SCAN_THUMB2_EMBEDDED = 0x80,   // so did the list thumbnail
+};
+
+class CBrowseParam;
+class CSingleSearchParam;
+
+// A batch of a catalog search: the status (513 for rows), the search's
+// progress in percent, the rows (the callback may take them) and whether it
+// is the last batch. Runs on a thread of the catalog's request service.
+using CatalogBatchCallback = int (*)(void* context, int status, int percent, CatalogAssetRows& rows, BOOL last);
+enum : int
+{
+    CATALOG_QUERY_DONE = 513, // a batch of rows
+};
+
+// One catalog search: the criteria of a browse request or of one search of
+// a multi-search, and the columns (AssetColumn bits, FullPath among them)
+// and field values each row is to carry.
+struct CatalogSearch
+{
+    int mode = 0; // 0 criteria, 1 full text
+    const CBrowseParam* request = nullptr;
+    const CSingleSearchParam* single = nullptr;
+    bool streamed = false; // the text, keywords and asset ids count only then
+    DWORD mask[2] = {0, 0};
+    std::vector<INT64> fieldIds;
+};
 
 // Makes an icon handle from an icon file of the icon theme; the window layer
 // installs one. Returns null when it cannot.
@@ -177,6 +227,44 @@ public:
     // records are skipped. FALSE without a catalog.
     virtual BOOL GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
                               const std::vector<INT64>& fieldIds);
+
+    // ---- an asset's catalog row (FALSE without a catalog) ------------------------
+    // Reads the columns of the mask (two words of AssetColumn bits) and the
+    // values of the field ids into the row, found by its asset id or else by
+    // its folder id and name; the columns read join the row's known mask.
+    virtual BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds);
+    // Writes the row's dirty columns and changed field values, found as
+    // above. A missing row is added (its new id set in the row) only with
+    // addIfMissing and when the row has a folder id, a file-type id and a
+    // name; replaceMetadata drops the scanned metadata and the EXIF date
+    // first. The caller clears the dirty mask on success.
+    virtual BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata);
+    // The asset id of a file by folder and name; found says whether there is
+    // a row.
+    virtual BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found);
+    // The position of an asset among the items of a category.
+    virtual BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position);
+    // Starts a search on the catalog's request service; its batches come to
+    // the callback, the last one with last set. FALSE (and no call) when it
+    // cannot start.
+    virtual BOOL StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context);
+    // The rows of the tagged files, and of the files of a category with
+    // their positions in it, with the columns and values asked for.
+    virtual BOOL GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out);
+    virtual BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                      CatalogAssetRows& out, std::vector<int>& positions);
+    // The entry of a row of a query (its folder path and name), its asset
+    // merged with the row; empty for a name that is no plain file name ("",
+    // ".", ".." or one holding "/"), which would leave the row's folder.
+    DirEntryRefCountPtr GetDirEntryForAssetRow(const CEntryAssetRec& row);
+    // Whether a catalog answers the row calls (the catalog scan compares
+    // files with their rows only then).
+    virtual BOOL HasCatalog();
+    // Compares a file with its row: the row holds the folder id, the name
+    // and the file's last-write time (FTMODIFIED); the catalog reads the
+    // columns of the mask into it and answers CATALOG_SCAN_ bits in result.
+    virtual BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                             const CatalogScanCheck& check, WORD* result);
 
     // Whether the display of the path's extension is suppressed.
     virtual bool IsExtensionHidden(const WCHAR* path);

@@ -192,6 +192,10 @@ public:
     virtual BOOL HasSubfolders();
     // The folder's exclusion from the catalog (its folder object decides).
     virtual BOOL IsExcluded(BOOL known, BOOL useParent);
+    // Whether the entry's location refuses catalog reads and writes for the
+    // items it holds: an excluded folder; never for the entries that show
+    // computer, the network and the libraries.
+    virtual BOOL IsCatalogVetoed();
     // The catalog folder id of a container entry (0 when it has no catalog
     // record); FALSE when the binding failed.
     virtual BOOL GetCatalogFolderID(INT64* folderId, BOOL create);

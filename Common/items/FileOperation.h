@@ -10,9 +10,12 @@
 #pragma once
 
 #include "Common/items/DirEntryRefCountPtr.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/VirtualFolder.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,27 +35,88 @@ public:
     static constexpr int kNoTarget = -6;       // the target is not a folder that takes files
     static constexpr int kTargetInSource = -8; // the target lies in (or is) one of the sources
 
+    // Kinds whose companions are looked for (a rename, kind 2, takes none).
+    static constexpr int kRename = 2;
+    static constexpr int kOtherCompanionKind = 4;
+
     int kind = kCopy;
     DWORD flags = 0;
+    // With a copy (kind 0) and 0: files the system can write go without
+    // their companions.
+    int includeWritable = 1;
     // The folder the sources go to (a resolved folder shortcut's target).
     DirEntryRefCountPtr targetEntry;
     // Owner window, switches, added and replaced lists, callbacks.
     FileOperationHostRecord host;
 
-    // An empty handle is ignored.
+    // An empty handle is ignored; the companions are to be found again.
     void AddEntry(const DirEntryRefCountPtr& entry);
+    // Every non-empty handle of the table in place of the items.
+    void SetEntries(const CDirRefTable& entries);
+    void ClearItems();
     int GetItemCount() const { return static_cast<int>(items.size()); }
     // The entry at index, or an empty handle outside 0..count-1.
     DirEntryRefCountPtr GetItem(int index) const;
+    // The companions found for the item at index (empty outside the range).
+    const CDirRefTable* GetCompanions(int index) const;
+    // Finds the items' companions once, as the kind asks (copies, moves,
+    // deletes and kind 4; never for renames).
+    void EnsureCompanions();
+    bool CompanionsFound() const { return companionsFound; }
+    void AddExtraEntry(const DirEntryRefCountPtr& entry);
+    void GetExtraEntries(CDirRefTable& out) const;
+
+    // Path bookkeeping of a running operation: paths seen, paths pending
+    // (1) and done (2), and entries handed over. Paths compare exactly.
+    void MarkPathPending(const WCHAR* path);
+    bool IsPathKnown(const WCHAR* path) const;
+    void NotePath(const WCHAR* path, CDataManager* dataManager);
+    void ForgetEntry(const DirEntryRefCountPtr& entry);
+    const std::vector<std::u16string>& GetNewPaths() const { return newPaths; }
+    const std::vector<std::u16string>& GetDonePaths() const { return donePaths; }
+    // The state of a path among the handed-over entries (0: none).
+    int GetHandledState(const WCHAR* path) const;
 
     // The two steps run before anything else: the sources' and the target's
     // states are read again from the disk (a source that is gone is dropped).
     void PrepareTargets();
     void PrepareSources();
 
+    enum : int
+    {
+        PathPending = 1,
+        PathDone = 2,
+    };
+
 private:
-    std::vector<DirEntryRefCountPtr> items;
+    struct Item
+    {
+        DirEntryRefCountPtr entry;
+        CDirRefTable companions;
+    };
+    std::vector<std::unique_ptr<Item>> items;
+    bool companionsFound = false;
+    CDirRefTable extraEntries;
+    std::vector<std::u16string> newPaths;
+    std::vector<std::u16string> donePaths;
+    std::map<std::u16string, int> pathStates;
+    struct Handled
+    {
+        DirEntryRefCountPtr entry;
+        int state = PathPending;
+    };
+    std::map<std::u16string, Handled> handledEntries;
 };
+
+// The companions of the entries go into their tables: a ".thm" beside a
+// "crw", "avi" or "mov" file, the XMP companion, the kept original with its
+// XMP companion and the developed output; each only when it exists, is not
+// one of the entries and was not taken by an entry before. An XMP file has
+// none. skipWritable leaves files the system can write without companions.
+void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector<CDirRefTable*>& tables,
+                    bool skipWritable);
+// Whether any of the entries has a companion.
+bool HasCompanions(const CDirRefTable& entries);
 
 // Deletes the request's sources, each through the folder that holds it (an
 // archive member through its archive, a file or folder from the disk, never

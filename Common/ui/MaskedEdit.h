@@ -375,15 +375,23 @@ public:
     int GetMonth() const;
     int GetDay() const;
     COleDateTime GetDate() const;
+    // The parts as a local time at midnight; CTime refuses (throws) a year
+    // before 1900, a month outside 1-12 or a day outside 1-31.
+    CTime GetDateAsCTime() const;
     void SetDate(int year, int month, int day);
     void SetDate(const COleDateTime& date);
+    void SetDate(const CTime& date);
     void SetToToday();
     void SetYear(int year);
     void SetMonth(int month);
     void SetDay(int day);
 
     void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    // Each limit's local date (at midnight).
+    void SetRange(const CTime& minimum, const CTime& maximum);
     void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    // Throws for a limit CTime cannot hold.
+    void GetRange(CTime* minimum, CTime* maximum) const;
     void SetSeparator(WCHAR separator);
     WCHAR GetSeparator() const { return m_cSep; }
     void ShowDayBeforeMonth(bool dayFirst = true);
@@ -469,9 +477,12 @@ public:
     bool IsAM() const { return GetValidAMPM() == m_strAM; }
     // On 1899-12-30.
     COleDateTime GetTime() const;
+    // On 1970-01-01, local time.
+    CTime GetTimeAsCTime() const;
 
     void SetTime(int hour, int minute, int second = 0);
     void SetTime(const COleDateTime& time);
+    void SetTime(const CTime& time); // its local time of day
     void SetToNow();
     void SetHour(int hour);
     void SetMinute(int minute);
@@ -479,7 +490,10 @@ public:
     void SetAMPM(bool am);
 
     void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    void SetRange(const CTime& minimum, const CTime& maximum);
+    // Each given value keeps its own date and takes the limit's time of day.
     void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    void GetRange(CTime* minimum, CTime* maximum) const;
     void SetSeparator(WCHAR separator);
     WCHAR GetSeparator() const { return m_cSep; }
     void Set24HourFormat(bool set = true);
@@ -545,10 +559,15 @@ public:
 
     void SetDateTime(int year, int month, int day, int hour, int minute, int second);
     void SetDateTime(const COleDateTime& when);
+    void SetDateTime(const CTime& when); // its local date and time
     void SetToNow();
     COleDateTime GetDateTime() const;
+    // Local time; the date only at midnight, the time only on 1970-01-01.
+    CTime GetDateTimeAsCTime() const;
     void SetRange(const COleDateTime& minimum, const COleDateTime& maximum);
+    void SetRange(const CTime& minimum, const CTime& maximum);
     void GetRange(COleDateTime* minimum, COleDateTime* maximum) const;
+    void GetRange(CTime* minimum, CTime* maximum) const;
     void SetSeparator(WCHAR separator, bool dateSeparator);
     WCHAR GetSeparator(bool dateSeparator) const;
 

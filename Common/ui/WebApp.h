@@ -6,9 +6,10 @@
 // user's own browser. Links of the program's own scheme "beacon:" go to a
 // CMagicURL handler instead of being followed.
 //
-// The container makes a control only through a factory registered for its
-// program identifier (the web layer registers "Shell.Explorer"); without
-// one, creation fails and every navigation and command does nothing.
+// The container makes a control through a factory registered for its
+// program identifier; "Shell.Explorer" without one is a web view of
+// Platform/web (Chromium) in the host window. When no control can be made,
+// every navigation and command does nothing.
 //
 //   CWebApp host(kWebHostNo3DBorder, &handler);
 //   host.RegisterWindowClass(instance);
@@ -92,7 +93,8 @@ class CContainer
 {
 public:
     using Factory = std::function<std::unique_ptr<IWebBrowserControl>(HWND host)>;
-    // Makes controls of a program identifier; null removes the factory.
+    // Makes controls of a program identifier; null removes the factory
+    // ("Shell.Explorer" then goes back to the web view).
     static void RegisterControlFactory(const std::u16string& progId, Factory factory);
 
     CContainer();

@@ -89,7 +89,6 @@ typBCResult CBeacon::OnBrowserHome(HWND, CStdStrW* url)
     return BC_OK;
 }
 
-int CBeacon::AskToConnect() { return 1; }
 int CBeacon::GetBypassBeaconDialog() { return 0; }
 void CBeacon::SetBypassBeaconDialog(int) {}
 

@@ -1,5 +1,6 @@
 #include "Common/VorBeacon/Beacon.h"
 
+#include "Documents.h"
 #include "Module.h"
 #include "Strings.h"
 
@@ -81,8 +82,11 @@ typBCResult CBeaconBase::ParseBannerAdXML(const char*)
 
 typBCResult CBeaconBase::GetStatsXML(CStdStrW* xml)
 {
+    // An empty statistics document: this client counts no banner views.
+    std::string text;
+    beacon::AppStats().Write(text);
     if (xml)
-        *xml = u"<stats></stats>\n";
+        *xml = win32::Utf8ToUtf16(text);
     return BC_OK;
 }
 
@@ -221,8 +225,17 @@ int CBeaconBase::SaveStaticPageIndex(const CStdStrW& indexPath)
         std::snprintf(number, sizeof number, "%06d", static_cast<int>(status));
         text += number + win32::Utf16ToUtf8(entry.path) + "\r\n";
     }
-    std::ofstream out(win32::Utf16ToUtf8(indexPath), std::ios::binary | std::ios::trunc);
-    out << text;
+    // Written beside and renamed over the old index, which a reader thus
+    // finds whole or not at all.
+    const std::string path = win32::Utf16ToUtf8(indexPath);
+    const std::string fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            return 1;
+    }
+    std::rename(fresh.c_str(), path.c_str());
     return 1;
 }
 

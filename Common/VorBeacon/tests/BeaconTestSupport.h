@@ -131,6 +131,15 @@ inline std::string ServiceReply(const std::vector<std::string>& values, const st
     return body;
 }
 
+// A text as a reply value carries it: escaped.
+inline std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
+    return out;
+}
+
 inline std::string FaultReply(const std::string& text)
 {
     return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
@@ -169,6 +178,15 @@ inline std::vector<std::pair<std::string, std::string>> SentParameters(const std
         at = endTag + name.size() + 3;
     }
     return out;
+}
+
+// One sent parameter's value, "<missing>" when it was not sent.
+inline std::string SentValue(const std::string& envelope, const std::string& name)
+{
+    for (const auto& [key, value] : SentParameters(envelope))
+        if (key == name)
+            return value;
+    return "<missing>";
 }
 
 inline std::string OperationOf(const std::string& envelope)

@@ -40,6 +40,11 @@ bool ContainsNoCase(const std::string& text, const char* part)
     return pathutil::LowerCase(text).find(pathutil::LowerCase(part)) != std::string::npos;
 }
 
+// The companion path is built in a buffer of 520 characters; a file name
+// holds at most 255 bytes here.
+constexpr size_t kMaxCompanionPath = 519;
+constexpr size_t kMaxFileNameBytes = 255;
+
 enum
 {
     kFieldDevelopSettings = 25,
@@ -48,9 +53,12 @@ enum
 } // namespace
 
 CAsset::CAsset(const WCHAR* fullPath, CDataManager* dataManager)
-    : uniqueID(InterlockedIncrement(&g_nextAssetID)), dataManager(dataManager), path(fullPath)
+    : uniqueID(InterlockedIncrement(&g_nextAssetID)), dataManager(dataManager), path(fullPath),
+      record(std::make_unique<CEntryAssetRec>())
 {
     InitializeCriticalSection(&lock);
+    record->name = LastComponent(path);
+    record->MarkChanged(AssetColumn::Name);
 }
 
 CAsset::~CAsset() { DeleteCriticalSection(&lock); }
@@ -63,19 +71,35 @@ CWideString CAsset::GetPath() const
     return copy;
 }
 
+// The folder layer renames entries inside DirEntryLock, so SetPath makes no
+// catalog call: the new name and type stay dirty in the row until its next
+// write (which finds the file-type id again when it is 0).
 void CAsset::SetPath(const WCHAR* newPath)
 {
     Lock();
+    const std::u16string oldExtension = ExtensionOf(path);
     path = newPath;
+    record->name = LastComponent(path);
+    record->MarkChanged(AssetColumn::Name);
     // The XMP-file answer is kept: it is decided once for the asset.
     folderState = existsState = shortcutState = 0;
-    sidecarState = rawState = decoderState = 0;
+    sidecarState = 0;
+    if (ExtensionOf(path) != oldExtension)
+    {
+        // Another extension is another format: its image type, decoder
+        // answers and file type are found again.
+        rawState = decoderState = 0;
+        record->imageType = 0;
+        record->MarkChanged(AssetColumn::ImageType);
+        recordValues.erase(kFieldImageType);
+        record->fileTypeId = 0;
+        record->Forget(AssetColumn::FileTypeId);
+    }
     Unlock();
 }
 
-CWideString CAsset::GetName() const
+CWideString CAsset::LastComponent(const CWideString& p)
 {
-    CWideString p = GetPath();
     const WCHAR* text = p.GetText();
     if (!text)
         return {};
@@ -84,6 +108,8 @@ CWideString CAsset::GetName() const
         return CWideString(text); // a trailing separator: no name part
     return CWideString(slash ? slash + 1 : text);
 }
+
+CWideString CAsset::GetName() const { return LastComponent(GetPath()); }
 
 CWideString CAsset::GetFolderPath() const
 {
@@ -361,7 +387,7 @@ void CAsset::SetCustomPosition(int position)
 void CAsset::AttachRecord(std::unique_ptr<CEntryAssetRec> rec)
 {
     Lock();
-    record = std::move(rec);
+    record = rec ? std::move(rec) : std::make_unique<CEntryAssetRec>();
     Unlock();
 }
 
@@ -418,7 +444,46 @@ CWideString CAsset::GetSidecarPath()
         out += u"xmp";
     else
         out += u".xmp";
+    // A companion that no path or file name can hold is an error: never the
+    // picture's own path, which a companion write would overwrite.
+    const size_t slash = out.find_last_of(u'/');
+    const std::u16string name = slash == std::u16string::npos ? out : out.substr(slash + 1);
+    if (out.size() > kMaxCompanionPath || win32::Utf16ToUtf8(name.c_str()).size() > kMaxFileNameBytes)
+        return {};
     return CWideString(out.c_str());
+}
+
+bool CAsset::HasAudioFile(CWideString* out)
+{
+    if (out)
+        *out = CWideString();
+    const CWideString full = GetPath();
+    const WCHAR* text = full.GetText();
+    if (!text || full.GetLength() > MAX_PATH)
+        return false;
+    // The ".wav" name comes from the file-name part only: a dot in a folder
+    // name ("v1.0/IMG") is no extension.
+    const WCHAR* slash = wcsrchr(text, u'/');
+    const WCHAR* name = slash ? slash + 1 : text;
+    const WCHAR* dot = wcsrchr(name, u'.');
+    if (!dot || !*name)
+        return false;
+    std::u16string wav(text, static_cast<size_t>(dot - text));
+    wav += u".wav";
+    if (wav.size() > MAX_PATH || wav == std::u16string(text))
+        return false;
+    if (out)
+        *out = CWideString(wav.c_str());
+    const DWORD attributes = GetFileAttributesW(wav.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CAsset::DeleteAudioAnnotation()
+{
+    CWideString wav;
+    if (!HasAudioFile(&wav))
+        return false;
+    return DeleteFileW(wav.GetText()) != FALSE;
 }
 
 bool CAsset::SidecarExists(bool force)

@@ -47,6 +47,12 @@ ViewCallbacks ViewTable()
     return copy;
 }
 
+} // namespace
+
+ViewCallbacks CurrentViewCallbacks() { return ViewTable(); }
+
+namespace
+{
 bool SamePathNoCase(const CWideString& a, const CWideString& b)
 {
     const WCHAR* x = a.GetText() ? a.GetText() : u"";
@@ -1323,15 +1329,6 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
         callbacks.setGroups(viewContexts[4], groups.release());
 }
 
-int CatalogScan(CScanThreadParam* param, int kind)
-{
-    (void)kind;
-    // Without a catalog there is no record to compare a file with: every
-    // file is one the catalog does not know, which takes the full first
-    // pass of the folder scan.
-    return ScanPass(param);
-}
-
 // ---- the thread routines -----------------------------------------------------------------------
 
 unsigned BrowserThreadFunc(void* p)
@@ -1354,8 +1351,11 @@ unsigned BrowserThreadFunc(void* p)
         case BROWSE_FOLDER_LIST:
             manager->BrowseFolderList(param);
             break;
+        case BROWSE_CATALOG_QUERY:
+        case BROWSE_STREAMED_QUERY:
+            manager->BrowseCatalogQuery(param);
+            break;
         default:
-            // Catalog queries come with the catalog: nothing to list yet.
             break;
         }
         if (param->source != BROWSE_FOLDER_LIST)

@@ -1,5 +1,8 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DataManager.h"
+#include "Common/foundation/PathUtil.h"
+
+#include "Common/items/Asset.h"
 #include "Common/items/ArchiveFolder.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileTypes.h"
@@ -236,6 +239,50 @@ BOOL CDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG f
 {
     (void)records, (void)count, (void)fieldMask, (void)fieldIds;
     return FALSE; // no catalog is attached
+}
+
+// Without a catalog there is no row to read, write or find.
+BOOL CDataManager::FetchAssetRow(CEntryAssetRec&, const DWORD[2], const std::vector<INT64>&) { return FALSE; }
+BOOL CDataManager::UpdateAssetRow(CEntryAssetRec&, BOOL, BOOL) { return FALSE; }
+BOOL CDataManager::LookUpAssetID(INT64, const WCHAR*, INT64* assetId, BOOL* found)
+{
+    if (assetId)
+        *assetId = 0;
+    if (found)
+        *found = FALSE;
+    return FALSE;
+}
+BOOL CDataManager::SetCategorySortOrder(INT64, INT64, int) { return FALSE; }
+BOOL CDataManager::HasCatalog() { return FALSE; }
+BOOL CDataManager::StartCatalogSearch(const CatalogSearch&, CatalogBatchCallback, void*) { return FALSE; }
+BOOL CDataManager::GetTaggedAssetRows(const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&) { return FALSE; }
+BOOL CDataManager::GetCategoryAssetRows(INT64, const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&,
+                                        std::vector<int>&)
+{
+    return FALSE;
+}
+
+DirEntryRefCountPtr CDataManager::GetDirEntryForAssetRow(const CEntryAssetRec& row)
+{
+    const std::u16string name = row.name.GetText() ? row.name.GetText() : u"";
+    if (name.empty() || name == u"." || name == u".." || name.find(u'/') != std::u16string::npos)
+        return {};
+    std::u16string path = row.folderPath.GetText() ? row.folderPath.GetText() : u"";
+    if (path.empty())
+        return {};
+    path = pathutil::JoinPath<char16_t>(std::move(path), name);
+    DirEntryRefCountPtr entry = GetDirEntry(path.c_str());
+    if (!entry.IsNull())
+        if (CAsset* asset = entry->GetAsset())
+            asset->MergeRecord(row);
+    return entry;
+}
+BOOL CDataManager::GetScanInfo(CEntryAssetRec&, const DWORD[2], const std::vector<INT64>&, const CatalogScanCheck&,
+                               WORD* result)
+{
+    if (result)
+        *result = 0;
+    return FALSE;
 }
 
 bool CDataManager::IsExtensionHidden(const WCHAR* path)

@@ -649,6 +649,13 @@ BOOL CDirEntry::IsExcluded(BOOL known, BOOL useParent)
     return f->IsExcludedFolder({}, asset.Get(), &itemIDList, known);
 }
 
+BOOL CDirEntry::IsCatalogVetoed()
+{
+    if (IsComputerEntry() || IsNetworkEntry() || IsLibrariesEntry())
+        return FALSE;
+    return IsExcluded(FALSE, TRUE);
+}
+
 BOOL CDirEntry::GetCatalogFolderID(INT64* folderId, BOOL create)
 {
     if (folderId)

@@ -3,11 +3,16 @@
 #include "Common/items/FileOperation.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace
@@ -56,13 +61,254 @@ int DeleteSource(const DirEntryRefCountPtr& entry, FileOperationHostRecord& host
 
 void CFileOperation::AddEntry(const DirEntryRefCountPtr& entry)
 {
-    if (!entry.IsNull())
-        items.push_back(entry);
+    if (entry.IsNull())
+        return;
+    auto item = std::make_unique<Item>();
+    item->entry = entry;
+    items.push_back(std::move(item));
+    companionsFound = false;
 }
+
+void CFileOperation::SetEntries(const CDirRefTable& entries)
+{
+    ClearItems();
+    for (int i = 0; i < entries.GetCount(); ++i)
+        AddEntry(entries.GetAt(i));
+    companionsFound = false;
+}
+
+void CFileOperation::ClearItems() { items.clear(); }
 
 DirEntryRefCountPtr CFileOperation::GetItem(int index) const
 {
-    return index >= 0 && index < GetItemCount() ? items[static_cast<size_t>(index)] : DirEntryRefCountPtr();
+    return index >= 0 && index < GetItemCount() ? items[static_cast<size_t>(index)]->entry : DirEntryRefCountPtr();
+}
+
+const CDirRefTable* CFileOperation::GetCompanions(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? &items[static_cast<size_t>(index)]->companions : nullptr;
+}
+
+void CFileOperation::EnsureCompanions()
+{
+    if (companionsFound)
+        return;
+    companionsFound = true;
+    if (kind == kRename || kind < kCopy || kind > kOtherCompanionKind)
+        return;
+    std::vector<DirEntryRefCountPtr> entries;
+    std::vector<CDirRefTable*> tables;
+    for (auto& item : items)
+    {
+        entries.push_back(item->entry);
+        tables.push_back(&item->companions);
+    }
+    FindCompanions(entries, tables, kind == kCopy && includeWritable == 0);
+}
+
+void CFileOperation::AddExtraEntry(const DirEntryRefCountPtr& entry)
+{
+    if (!entry.IsNull())
+        extraEntries.Add(entry);
+}
+
+void CFileOperation::GetExtraEntries(CDirRefTable& out) const
+{
+    for (int i = 0; i < extraEntries.GetCount(); ++i)
+        out.Add(extraEntries.GetAt(i));
+}
+
+void CFileOperation::MarkPathPending(const WCHAR* path)
+{
+    const std::u16string key = path ? path : u"";
+    if (handledEntries.count(key) || pathStates.count(key))
+        return;
+    pathStates[key] = PathPending;
+}
+
+bool CFileOperation::IsPathKnown(const WCHAR* path) const
+{
+    const std::u16string key = path ? path : u"";
+    return pathStates.count(key) > 0 || handledEntries.count(key) > 0;
+}
+
+void CFileOperation::NotePath(const WCHAR* path, CDataManager* dataManager)
+{
+    const std::u16string key = path ? path : u"";
+    if (auto handled = handledEntries.find(key); handled != handledEntries.end())
+    {
+        handled->second.state = PathDone;
+        return;
+    }
+    auto known = pathStates.find(key);
+    if (known == pathStates.end())
+    {
+        newPaths.push_back(key);
+        return;
+    }
+    if (known->second != PathPending)
+        return;
+    const DirEntryRefCountPtr entry = dataManager ? dataManager->GetDirEntry(key.c_str()) : DirEntryRefCountPtr();
+    if (!entry.IsNull())
+    {
+        handledEntries[key] = Handled{entry, PathPending};
+        pathStates.erase(known);
+        return;
+    }
+    donePaths.push_back(key);
+    known->second = PathDone;
+}
+
+void CFileOperation::ForgetEntry(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return;
+    const std::u16string key = PathOf(entry);
+    if (auto known = pathStates.find(key); known != pathStates.end())
+    {
+        // File names are case-sensitive here: only the same path goes.
+        if (known->second == PathDone)
+            for (size_t i = donePaths.size(); i-- > 0;)
+                if (donePaths[i] == key)
+                    donePaths.erase(donePaths.begin() + std::ptrdiff_t(i));
+        pathStates.erase(known);
+    }
+    if (!handledEntries.count(key))
+        handledEntries[key] = Handled{entry, PathPending};
+}
+
+int CFileOperation::GetHandledState(const WCHAR* path) const
+{
+    auto handled = handledEntries.find(path ? path : u"");
+    return handled == handledEntries.end() ? 0 : handled->second.state;
+}
+
+namespace
+{
+// The kept original's folder name; empty while originals are switched off.
+constexpr int kFeatureOriginals = 2;
+// The buffer companion names are built in.
+constexpr size_t kCompanionNameLimit = 519;
+
+std::u16string OriginalsFolderName()
+{
+    return IsFeatureAvailable(kFeatureOriginals) ? std::u16string(u"[Originals]") : std::u16string();
+}
+
+// The name with a dot (unless it ends in one) and the extension; empty when
+// either is empty or the result does not fit.
+std::u16string WithExtension(const std::u16string& name, const std::u16string& extension)
+{
+    if (name.empty() || extension.empty())
+        return {};
+    std::u16string out = name;
+    if (out.back() != u'.')
+        out += u'.';
+    out += extension[0] == u'.' ? extension.substr(1) : extension;
+    return out.size() > kCompanionNameLimit ? std::u16string() : out;
+}
+
+bool IsExtension(const std::u16string& extension, const char16_t* other)
+{
+    return pathutil::LowerCase(extension) == pathutil::LowerCase(std::u16string(other));
+}
+
+// The format can be written by an encoder plug-in (not a camera file).
+bool IsWritableFormat(const DirEntryRefCountPtr& e)
+{
+    const std::u16string extension = pathutil::ExtensionOf<char16_t>(PathOf(e).c_str());
+    if (extension.empty() || e->IsRaw())
+        return false;
+    int formatIndex = -1;
+    return GetPlugInManager().FindEncodersForExtension(extension.c_str(), &formatIndex) != nullptr ||
+           (IsExtension(extension, u"tiff") && GetPlugInManager().FindEncodersForExtension(u"tif", &formatIndex));
+}
+
+// Offers one candidate: taken when the data manager has an existing entry
+// for it that no entry has taken yet.
+void Offer(const DirEntryRefCountPtr& of, const std::u16string& candidate, std::set<std::u16string>& taken,
+           CDirRefTable& companions)
+{
+    CDataManager* dm = of->GetDataManager();
+    if (candidate.empty() || !dm || taken.count(candidate))
+        return;
+    const DirEntryRefCountPtr companion = dm->GetDirEntry(candidate.c_str());
+    if (companion.IsNull() || !companion->Exists(TRUE, FALSE))
+        return;
+    companions.Add(companion);
+    taken.insert(candidate);
+}
+
+void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& taken, CDirRefTable& companions)
+{
+    const std::u16string path = PathOf(e);
+    const std::u16string extension = pathutil::ExtensionOf<char16_t>(path.c_str());
+    if (IsExtension(extension, u"xmp"))
+        return;
+    const std::u16string stem = extension.empty() ? path : path.substr(0, path.size() - extension.size() - 1);
+    if (IsExtension(extension, u"crw") || IsExtension(extension, u"avi") || IsExtension(extension, u"mov"))
+        Offer(e, WithExtension(stem, u"thm"), taken, companions);
+    if (e->IsRaw())
+        Offer(e, WithExtension(stem, u"xmp"), taken, companions);
+    else if (const std::u16string sidecar = WithExtension(path, u"xmp"); sidecar.size() <= MAX_PATH)
+        Offer(e, sidecar, taken, companions);
+    CDataManager* dm = e->GetDataManager();
+    const size_t slash = path.find_last_of(u'/');
+    if (!dm || slash == std::u16string::npos)
+        return;
+    const std::u16string folder = path.substr(0, slash == 0 ? 1 : slash);
+    const std::u16string name = path.substr(slash + 1);
+    // The kept original (with its XMP companion) and the developed output.
+    const auto sub = [&](const std::u16string& subName) -> std::u16string {
+        if (subName.empty())
+            return {};
+        const std::u16string subFolder = pathutil::JoinPath<char16_t>(folder, subName);
+        const DirEntryRefCountPtr entry = dm->GetDirEntry(subFolder.c_str());
+        if (entry.IsNull() || !entry->Exists(TRUE, FALSE) || taken.count(subFolder))
+            return {};
+        return subFolder;
+    };
+    if (const std::u16string originals = sub(OriginalsFolderName()); !originals.empty())
+    {
+        const std::u16string original = pathutil::JoinPath<char16_t>(originals, name);
+        Offer(e, original, taken, companions);
+        Offer(e, WithExtension(original, u"xmp"), taken, companions);
+    }
+    if (const std::u16string developed = sub(std::u16string(GetDevelopedFolderName().GetText())); !developed.empty())
+        Offer(e, WithExtension(pathutil::JoinPath<char16_t>(developed, name), u"jpg"), taken, companions);
+}
+} // namespace
+
+void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector<CDirRefTable*>& tables,
+                    bool skipWritable)
+{
+    std::set<std::u16string> taken;
+    for (const DirEntryRefCountPtr& e : entries)
+        if (!e.IsNull())
+            taken.insert(PathOf(e));
+    for (CDirRefTable* table : tables)
+        table->RemoveAll();
+    for (size_t i = 0; i < entries.size() && i < tables.size(); ++i)
+        if (!entries[i].IsNull() && !(skipWritable && IsWritableFormat(entries[i])))
+            FindCompanionsOf(entries[i], taken, *tables[i]);
+}
+
+bool HasCompanions(const CDirRefTable& entries)
+{
+    std::set<std::u16string> taken;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (!entries.GetAt(i).IsNull())
+            taken.insert(PathOf(entries.GetAt(i)));
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (entries.GetAt(i).IsNull())
+            continue;
+        CDirRefTable scratch;
+        FindCompanionsOf(entries.GetAt(i), taken, scratch);
+        if (scratch.GetCount() > 0)
+            return true;
+    }
+    return false;
 }
 
 void CFileOperation::PrepareTargets()
@@ -73,13 +319,14 @@ void CFileOperation::PrepareTargets()
 
 void CFileOperation::PrepareSources()
 {
-    std::vector<DirEntryRefCountPtr> present;
-    for (const DirEntryRefCountPtr& e : items)
+    std::vector<std::unique_ptr<Item>> present;
+    for (auto& item : items)
     {
         // A file on the disk, or a member of the archive that holds it.
+        const DirEntryRefCountPtr& e = item->entry;
         const CVirtualFolderPtr folder = HoldingFolder(e);
         if (e->Exists(TRUE, FALSE) || (!folder.IsNull() && folder->FileExists(PathOf(e).c_str())))
-            present.push_back(e);
+            present.push_back(std::move(item));
     }
     items.swap(present);
 }

@@ -23,6 +23,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "TestPlugIns.h"
+#include "FolderIds.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,20 +117,7 @@ public:
     {
         if (!catalogued)
             return CDataManager::GetCatalogFolder(rootId, parentId, name, create, exclusion, out);
-        const std::string key = std::to_string(parentId) + "/" + win32::Utf16ToUtf8(name);
-        auto found = folders.find(key);
-        if (found == folders.end())
-        {
-            if (!create)
-                return FALSE;
-            found = folders.emplace(key, INT64(folders.size()) + 1).first;
-        }
-        out.folderId = found->second;
-        out.rootId = rootId;
-        out.parentId = parentId;
-        out.name = name;
-        out.exclusion = 255;
-        return TRUE;
+        return folders.Get(rootId, parentId, name, create, out);
     }
     INT64 CopyCatalogAsset(INT64 sourceAssetId, INT64 folderId, const WCHAR* name) override
     {
@@ -154,7 +142,7 @@ public:
 
     static constexpr INT64 kRoot = 7;
     bool catalogued = false;
-    std::map<std::string, INT64> folders;
+    FolderIds folders;
     std::vector<Copy> copies;
     std::vector<std::string> removed;
 };

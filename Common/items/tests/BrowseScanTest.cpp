@@ -11,6 +11,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderScanPass.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Common/items/VisibleRanges.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Volumes.h"
@@ -18,6 +19,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "TestPlugIns.h"
+#include "FolderIds.h"
 #include "TestSupport.h"
 #include "plugins/PreviewControl.h"
 
@@ -27,11 +29,13 @@
 #include <dlfcn.h>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1147,4 +1151,433 @@ TEST(AFolderThumbnail, isNeitherComposedNorStoredForACancelledJob)
     EXPECT_TRUE(picture.IsNull());
     EXPECT_FALSE(ScanEntry(folder, &param, 0, 1, 0, 1, 0, 0, nullptr));
     EXPECT_EQ(cache.GetCount(), 0);
+}
+
+// ---- the catalog scan ----------------------------------------------------------------------------
+
+namespace
+{
+// A catalog of folders and rows that compares files as the catalog does:
+// a file whose date is not its row's last-scan date is scanned again.
+class ScanCatalog : public CDataManager
+{
+public:
+    ScanCatalog() : CDataManager(u"", 0) {}
+    BOOL HasCatalog() override { return TRUE; }
+    INT64 GetRootIDForFolder(const WCHAR*, const WCHAR*, const ItemIDListHolder*, int, BOOL, int*) override
+    {
+        return catalogued ? 7 : 0;
+    }
+    BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE, CEntryFolderRec& out) override
+    {
+        return folderIds.Get(rootId, parentId, name, create, out);
+    }
+    INT64 FindFileTypeID(const WCHAR*) override { return 11; }
+    BOOL GetScanInfo(CEntryAssetRec& row, const DWORD[2], const std::vector<INT64>&, const CatalogScanCheck&,
+                     WORD* result) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        compared.push_back(N(row.name));
+        auto found = rows.find(Key(row));
+        if (found == rows.end())
+            *result = CATALOG_SCAN_NOT_CATALOGUED;
+        else
+        {
+            row.assetId = found->second.assetId;
+            *result = SameDate(found->second.lastScan, row.modified) ? 0 : CATALOG_SCAN_AGAIN;
+        }
+        return TRUE;
+    }
+    BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* isFound) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        auto found = rows.find(std::to_string(folderId) + "/" + N(CWideString(name)));
+        *isFound = found != rows.end();
+        *assetId = *isFound ? found->second.assetId : 0;
+        return TRUE;
+    }
+    BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        auto found = rows.find(Key(row));
+        if (found == rows.end())
+        {
+            if (!addIfMissing || row.folderId == 0)
+                return FALSE;
+            found = rows.emplace(Key(row), CEntryAssetRec{}).first;
+            found->second.assetId = INT64(rows.size()) + 100;
+        }
+        row.assetId = found->second.assetId;
+        if (row.dirty[0] & AssetColumn::LastScan)
+            found->second.lastScan = row.lastScan;
+        return TRUE;
+    }
+    BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>&) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        auto found = rows.find(Key(row));
+        if (found == rows.end())
+            return FALSE;
+        row.assetId = found->second.assetId;
+        if (mask[0] & AssetColumn::LastScan)
+        {
+            row.lastScan = found->second.lastScan;
+            row.MarkKnown(AssetColumn::LastScan);
+        }
+        return TRUE;
+    }
+    std::vector<std::string> Compared()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return compared;
+    }
+    void ClearCompared()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        compared.clear();
+    }
+
+    bool catalogued = true;
+
+private:
+    static std::string Key(const CEntryAssetRec& row) { return std::to_string(row.folderId) + "/" + N(row.name); }
+    std::mutex lock;
+    FolderIds folderIds;
+    std::map<std::string, CEntryAssetRec> rows;
+    std::vector<std::string> compared;
+};
+
+// The entries of a scan and the order they were reported in.
+class ListSink : public IScanSink
+{
+public:
+    ListSink(CDataManager* owner, std::vector<DirEntryRefCountPtr> entries) : owner(owner), entries(std::move(entries)) {}
+    int GetEntryCount() override { return int(entries.size()); }
+    DirEntryRefCountPtr GetEntryAt(int index) override { return entries[size_t(index)]; }
+    CDataManager* GetOwner() const override { return owner; }
+    int GetFastListing() const override { return 0; }
+    int GetDeliveryMode() const override { return DELIVER_NOTHING; }
+    void ReportEntryDone(const DirEntryRefCountPtr& entry) override { reported.push_back(N(entry->GetFileName())); }
+    void PostThumbnailPassStart(int) override {}
+    void ReportThumbnailDone(const DirEntryRefCountPtr&, int, int) override {}
+
+    CDataManager* owner;
+    std::vector<DirEntryRefCountPtr> entries;
+    std::vector<std::string> reported;
+};
+
+// Visible ranges a test sets; reported once each time they are set.
+struct ScrolledList
+{
+    std::vector<Range_Tag> ranges;
+    bool changed = false;
+    int asked = 0;
+    static int Report(void* context, void*, CVisibleRangeArray* out)
+    {
+        auto* self = static_cast<ScrolledList*>(context);
+        ++self->asked;
+        if (!self->changed)
+            return 0;
+        self->changed = false;
+        for (const Range_Tag& r : self->ranges)
+            out->Add(r);
+        return 1;
+    }
+};
+
+int Decodes(const PreviewDecoder& d) { return d.Counter(PREVIEW_COUNT_FULL) + d.Counter(PREVIEW_COUNT_PREVIEWS); }
+
+// Empties the fixture's thumbnail cache before a test's own data manager,
+// whose entries it holds, goes.
+struct CacheEmptier
+{
+    CDataCache& cache;
+    ~CacheEmptier() { cache.Clear(); }
+};
+} // namespace
+
+TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    std::vector<DirEntryRefCountPtr> entries;
+    for (const char* name : {"a.tpv", "b.tpv", "c.tpv"})
+    {
+        PreviewDecoder::Write(files.Path(name), 64, 48, 0, 0);
+        entries.push_back(catalog.GetDirEntry(W(files.Path(name)).c_str()));
+    }
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    ListSink sink(&catalog, entries);
+    param.sink = &sink;
+    param.owner = &catalog;
+
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(decoder), 3) << "every file is new to the catalog";
+    EXPECT_EQ(sink.reported, (std::vector<std::string>{"a.tpv", "b.tpv", "c.tpv"}));
+
+    // b changes; its date moves on by a minute.
+    const auto touched = std::filesystem::last_write_time(files.Path("b.tpv")) + std::chrono::minutes(1);
+    std::filesystem::last_write_time(files.Path("b.tpv"), touched);
+    sink.reported.clear();
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(decoder), 4) << "only b is decoded again";
+    EXPECT_EQ(sink.reported.size(), 3u);
+}
+
+TEST_F(ABrowseAndScanManager, startsAgainAtTheFirstVisibleEntryAfterTheListScrolls)
+{
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    std::vector<DirEntryRefCountPtr> entries;
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string name = "n" + std::to_string(i) + ".txt";
+        entries.push_back(catalog.GetDirEntry(W(files.File(name)).c_str()));
+    }
+    ScrolledList list;
+    scan.wantThumbnails = 0;
+    scan.visibleRangeCallback = &ScrolledList::Report;
+    scan.visibleRangeContext = &list;
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    // The list scrolls to 5-6 before the first entry is done.
+    list.ranges = {{5, 6}};
+    list.changed = true;
+    ListSink sink(&catalog, entries);
+    param.sink = &sink;
+    param.owner = &catalog;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(sink.reported, (std::vector<std::string>{"n0.txt", "n5.txt", "n6.txt", "n7.txt", "n1.txt", "n2.txt",
+                                                      "n3.txt", "n4.txt"}));
+    EXPECT_GE(list.asked, 7);
+}
+
+TEST_F(ABrowseAndScanManager, reportsAFileListedTwiceOnceAndEndsAJobOfOnlyFolders)
+{
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    scan.wantThumbnails = 0;
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    param.owner = &catalog;
+    const DirEntryRefCountPtr twice = catalog.GetDirEntry(W(files.File("twice.txt")).c_str());
+    const DirEntryRefCountPtr other = catalog.GetDirEntry(W(files.File("other.txt")).c_str());
+    struct Case
+    {
+        const char* name;
+        std::vector<DirEntryRefCountPtr> entries;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"twice", {twice, other, twice, DirEntryRefCountPtr()}, {"twice.txt", "other.txt"}},
+        {"folders only",
+         {catalog.GetDirEntry(W(files.Folder("f1")).c_str()), catalog.GetDirEntry(W(files.Folder("f2")).c_str())},
+         {"f1", "f2"}},
+        {"folders after files",
+         {catalog.GetDirEntry(W(files.Folder("f3")).c_str()), twice, other},
+         {"twice.txt", "other.txt", "f3"}},
+    };
+    for (const Case& c : cases)
+    {
+        ListSink sink(&catalog, c.entries);
+        param.sink = &sink;
+        ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1) << c.name;
+        EXPECT_EQ(sink.reported, c.reported) << c.name;
+    }
+}
+
+TEST_F(ABrowseAndScanManager, reportsAFileOfAnUncataloguedFixedDriveWithoutComparingIt)
+{
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    catalog.catalogued = false;
+    ScratchFolder files;
+    const DirEntryRefCountPtr file = catalog.GetDirEntry(W(files.File("loose.txt")).c_str());
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    ListSink sink(&catalog, {file});
+    param.sink = &sink;
+    param.owner = &catalog;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(sink.reported, std::vector<std::string>{"loose.txt"});
+    EXPECT_TRUE(catalog.Compared().empty());
+    catalog.catalogued = true;
+}
+
+// ---- catalog queries -------------------------------------------------------------------------------
+
+namespace
+{
+// A catalog whose searches answer prepared batches of file names, one
+// search after the other, each on a thread of its own as the catalog's
+// request service does.
+class QueryCatalog : public CDataManager
+{
+public:
+    explicit QueryCatalog(std::string folder) : CDataManager(u"", 0), folder(std::move(folder)) {}
+    ~QueryCatalog() override
+    {
+        for (std::thread& t : threads)
+            t.join();
+    }
+    BOOL StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context) override
+    {
+        if (answers.empty())
+            return FALSE;
+        searches.push_back(search.single);
+        std::vector<std::vector<std::string>> batches = answers.front();
+        answers.erase(answers.begin());
+        threads.emplace_back([this, batches, callback, context] {
+            for (size_t b = 0; b < batches.size(); ++b)
+            {
+                CatalogAssetRows rows;
+                for (const std::string& name : batches[b])
+                {
+                    auto row = std::make_unique<CEntryAssetRec>();
+                    row->folderPath = CWideString(W(folder).c_str());
+                    row->name = CWideString(W(name).c_str());
+                    rows.push_back(std::move(row));
+                }
+                const int percent = int(100 * (b + 1) / batches.size());
+                if (callback(context, CATALOG_QUERY_DONE, percent, rows, b + 1 == batches.size()) != 0)
+                    return; // the query is over
+            }
+        });
+        return TRUE;
+    }
+
+    std::string folder;
+    std::vector<std::vector<std::vector<std::string>>> answers;
+    std::vector<const CSingleSearchParam*> searches;
+    std::vector<std::thread> threads;
+};
+
+// The names of a posted table (the receiver's to free).
+std::vector<std::string> TakeNames(LPARAM table)
+{
+    std::vector<std::string> names;
+    auto* entries = reinterpret_cast<CDirRefTable*>(table);
+    for (int i = 0; entries && i < entries->GetCount(); ++i)
+        names.push_back(N(entries->GetAt(i)->GetFileName()));
+    delete entries;
+    return names;
+}
+
+// The names of the partial and final results the window received.
+struct PostedResults
+{
+    std::mutex lock;
+    std::vector<std::vector<std::string>> partial, final;
+    std::function<void(const Posted&)> Recorder()
+    {
+        return [this](const Posted& p) {
+            std::lock_guard<std::mutex> g(lock);
+            if (p.message == WM_LUMIO_PARTIAL_RESULTS)
+                partial.push_back(TakeNames(p.lParam));
+            if (p.message == WM_LUMIO_FINAL_RESULTS)
+                final.push_back(TakeNames(p.lParam));
+        };
+    }
+};
+} // namespace
+
+TEST_F(ABrowseAndScanManager, streamsACriteriaSearchAsPartialResultsThenTheFinalOnes)
+{
+    ScratchFolder files;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        files.File(name);
+    QueryCatalog catalog(files.path);
+    catalog.Initialize();
+    catalog.answers = {{{"a.jpg"}, {"b.jpg", "c.jpg"}, {"d.jpg"}}};
+    PostedResults results;
+    g_react = results.Recorder();
+    {
+        CBrowseAndScanManager browser(&catalog);
+        CBrowseParam request;
+        request.source = BROWSE_STREAMED_QUERY;
+        request.queryKind = 0;
+        request.text = CWideString(u"sea");
+        browser.StartBrowseThread(request, &window);
+        ASSERT_TRUE(PumpUntilReceived(WM_LUMIO_BROWSE_END_ONLY));
+        EXPECT_TRUE(browser.CancelAllAndWait());
+    }
+    win::test::PumpUntilIdle();
+    g_react = nullptr;
+    std::lock_guard<std::mutex> g(results.lock);
+    EXPECT_EQ(results.partial, (std::vector<std::vector<std::string>>{{"a.jpg"}, {"b.jpg", "c.jpg"}}));
+    EXPECT_EQ(results.final, (std::vector<std::vector<std::string>>{{"d.jpg"}}));
+    // The end of the scan-less query: the job's result without a table.
+    const std::vector<Posted> done = ReceivedOf(WM_LUMIO_SCAN_DONE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].lParam, 0);
+}
+
+TEST_F(ABrowseAndScanManager, intersectsTheRequiredSearchesOfAMultiSearchAndPostsEachEntryOnce)
+{
+    ScratchFolder files;
+    for (const char* name : {"e1.jpg", "e2.jpg", "e3.jpg", "e4.jpg"})
+        files.File(name);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> required; // 1: the search is required
+        std::vector<std::vector<std::vector<std::string>>> answers;
+        std::vector<std::vector<std::string>> partial, final;
+    };
+    const Case cases[] = {
+        {"two required, one optional",
+         {1, 1, 0},
+         {{{"e1.jpg", "e2.jpg"}}, {{"e2.jpg"}, {"e3.jpg"}}, {{"e2.jpg", "e4.jpg"}}},
+         {},
+         {{"e2.jpg"}}},
+        {"only required", {1, 1}, {{{"e1.jpg", "e2.jpg"}}, {{"e2.jpg", "e3.jpg"}}}, {}, {{"e2.jpg"}}},
+        {"two optional",
+         {0, 0},
+         {{{"e1.jpg", "e2.jpg"}}, {{"e2.jpg", "e3.jpg"}}},
+         {{"e1.jpg", "e2.jpg"}},
+         {{"e3.jpg"}}},
+    };
+    for (const Case& c : cases)
+    {
+        QueryCatalog catalog(files.path);
+        catalog.Initialize();
+        catalog.answers = c.answers;
+        PostedResults results;
+        g_react = results.Recorder();
+        {
+            std::lock_guard<std::mutex> g(record.lock);
+            record.received.clear();
+        }
+        {
+            CBrowseAndScanManager browser(&catalog);
+            CBrowseParam request;
+            request.source = BROWSE_STREAMED_QUERY;
+            request.queryKind = 3;
+            for (int required : c.required)
+            {
+                auto* one = new CSingleSearchParam;
+                one->required = required;
+                request.searches.Add(one);
+            }
+            browser.StartBrowseThread(request, &window);
+            ASSERT_TRUE(PumpUntilReceived(WM_LUMIO_BROWSE_END_ONLY)) << c.name;
+            EXPECT_TRUE(browser.CancelAllAndWait());
+        }
+        win::test::PumpUntilIdle();
+        g_react = nullptr;
+        std::lock_guard<std::mutex> g(results.lock);
+        EXPECT_EQ(results.partial, c.partial) << c.name;
+        EXPECT_EQ(results.final, c.final) << c.name;
+        EXPECT_EQ(catalog.searches.size(), c.required.size()) << c.name;
+    }
 }

@@ -1406,6 +1406,24 @@ void CAMSEdit::DateBehavior::SetDate(const COleDateTime& date)
 
 void CAMSEdit::DateBehavior::SetToToday() { SetDate(COleDateTime::GetCurrentTime()); }
 
+CTime CAMSEdit::DateBehavior::GetDateAsCTime() const { return CTime(GetYear(), GetMonth(), GetDay(), 0, 0, 0); }
+
+void CAMSEdit::DateBehavior::SetDate(const CTime& date) { SetDate(date.GetYear(), date.GetMonth(), date.GetDay()); }
+
+void CAMSEdit::DateBehavior::SetRange(const CTime& minimum, const CTime& maximum)
+{
+    SetRange(COleDateTime(minimum.GetYear(), minimum.GetMonth(), minimum.GetDay(), 0, 0, 0),
+             COleDateTime(maximum.GetYear(), maximum.GetMonth(), maximum.GetDay(), 0, 0, 0));
+}
+
+void CAMSEdit::DateBehavior::GetRange(CTime* minimum, CTime* maximum) const
+{
+    if (minimum)
+        *minimum = CTime(m_dateMin.GetYear(), m_dateMin.GetMonth(), m_dateMin.GetDay(), 0, 0, 0);
+    if (maximum)
+        *maximum = CTime(m_dateMax.GetYear(), m_dateMax.GetMonth(), m_dateMax.GetDay(), 0, 0, 0);
+}
+
 void CAMSEdit::DateBehavior::SetRange(const COleDateTime& minimum, const COleDateTime& maximum)
 {
     m_dateMin = minimum;
@@ -2021,6 +2039,14 @@ void CAMSEdit::TimeBehavior::SetTime(const COleDateTime& time)
 
 void CAMSEdit::TimeBehavior::SetToNow() { SetTime(COleDateTime::GetCurrentTime()); }
 
+CTime CAMSEdit::TimeBehavior::GetTimeAsCTime() const
+{
+    const COleDateTime time = GetTime();
+    return CTime(1970, 1, 1, time.GetHour(), time.GetMinute(), time.GetSecond());
+}
+
+void CAMSEdit::TimeBehavior::SetTime(const CTime& time) { SetTime(time.GetHour(), time.GetMinute(), time.GetSecond()); }
+
 void CAMSEdit::TimeBehavior::SetHour(int hour)
 {
     bool noted = false;
@@ -2103,6 +2129,23 @@ void CAMSEdit::TimeBehavior::GetRange(COleDateTime* minimum, COleDateTime* maxim
         if (value)
             value->SetDateTime(value->GetYear(), value->GetMonth(), value->GetDay(), limit.GetHour(),
                                limit.GetMinute(), limit.GetSecond());
+    };
+    withTime(minimum, m_timeMin);
+    withTime(maximum, m_timeMax);
+}
+
+void CAMSEdit::TimeBehavior::SetRange(const CTime& minimum, const CTime& maximum)
+{
+    SetRange(COleDateTime(1899, 12, 30, minimum.GetHour(), minimum.GetMinute(), minimum.GetSecond()),
+             COleDateTime(1899, 12, 30, maximum.GetHour(), maximum.GetMinute(), maximum.GetSecond()));
+}
+
+void CAMSEdit::TimeBehavior::GetRange(CTime* minimum, CTime* maximum) const
+{
+    const auto withTime = [](CTime* value, const COleDateTime& limit) {
+        if (value)
+            *value = CTime(value->GetYear(), value->GetMonth(), value->GetDay(), limit.GetHour(), limit.GetMinute(),
+                           limit.GetSecond());
     };
     withTime(minimum, m_timeMin);
     withTime(maximum, m_timeMax);
@@ -2552,7 +2595,41 @@ void CAMSEdit::DateTimeBehavior::SetDateTime(const COleDateTime& when)
     SetDateTime(when.GetYear(), when.GetMonth(), when.GetDay(), when.GetHour(), when.GetMinute(), when.GetSecond());
 }
 
+void CAMSEdit::DateTimeBehavior::SetDateTime(const CTime& when)
+{
+    SetDateTime(when.GetYear(), when.GetMonth(), when.GetDay(), when.GetHour(), when.GetMinute(), when.GetSecond());
+}
+
 void CAMSEdit::DateTimeBehavior::SetToNow() { SetDateTime(COleDateTime::GetCurrentTime()); }
+
+CTime CAMSEdit::DateTimeBehavior::GetDateTimeAsCTime() const
+{
+    if (IsDateOnly())
+        return GetDateAsCTime();
+    if (IsTimeOnly())
+        return GetTimeAsCTime();
+    const COleDateTime time = GetTime();
+    return CTime(GetYear(), GetMonth(), GetDay(), time.GetHour(), time.GetMinute(), time.GetSecond());
+}
+
+void CAMSEdit::DateTimeBehavior::SetRange(const CTime& minimum, const CTime& maximum)
+{
+    SetRange(COleDateTime(minimum.GetYear(), minimum.GetMonth(), minimum.GetDay(), minimum.GetHour(),
+                          minimum.GetMinute(), minimum.GetSecond()),
+             COleDateTime(maximum.GetYear(), maximum.GetMonth(), maximum.GetDay(), maximum.GetHour(),
+                          maximum.GetMinute(), maximum.GetSecond()));
+}
+
+void CAMSEdit::DateTimeBehavior::GetRange(CTime* minimum, CTime* maximum) const
+{
+    COleDateTime low, high;
+    GetRange(minimum ? &low : nullptr, maximum ? &high : nullptr);
+    if (minimum)
+        *minimum = CTime(low.GetYear(), low.GetMonth(), low.GetDay(), low.GetHour(), low.GetMinute(), low.GetSecond());
+    if (maximum)
+        *maximum =
+            CTime(high.GetYear(), high.GetMonth(), high.GetDay(), high.GetHour(), high.GetMinute(), high.GetSecond());
+}
 
 COleDateTime CAMSEdit::DateTimeBehavior::GetDateTime() const
 {

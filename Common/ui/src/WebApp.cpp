@@ -3,6 +3,7 @@
 #include "Common/ui/WebApp.h"
 
 #include "OpenLink.h"
+#include "WebBrowserControl.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Gdi.h"
@@ -125,9 +126,10 @@ void CContainer::Release()
 bool CContainer::CreateControl(const std::u16string& progId)
 {
     auto it = Factories().find(progId);
-    if (it == Factories().end() || !it->second)
-        return false;
-    control = it->second(host);
+    if (it != Factories().end() && it->second)
+        control = it->second(host);
+    else if (progId == kBrowserProgId)
+        control = uiweb::MakeWebBrowserControl(host, hostFlags); // the web layer's view
     return control != nullptr;
 }
 

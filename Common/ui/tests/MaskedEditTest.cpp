@@ -906,3 +906,80 @@ TEST_F(MaskedEdits, theMultiMaskedEditSwitchesBehaviourByMask)
     EXPECT_EQ(edit.GetBehavior(), static_cast<CAMSEdit::Behavior*>(&edit.Alphanumeric()));
     EXPECT_EQ(edit.Alphanumeric().GetMaxCharacters(), 0);
 }
+
+namespace
+{
+// Whether a call raised the platform's invalid-argument exception.
+template <class F> bool ThrowsInvalidArgument(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (CInvalidArgException* e)
+    {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(MaskedEdits, theCTimeFormsTakeAndGiveLocalTimes)
+{
+    uitest::InLocale locale("de_DE.UTF-8");
+    CAMSDateEdit date;
+    Make(date);
+    date.SetDate(CTime(2024, 2, 29, 15, 4, 5));
+    EXPECT_EQ(Text(date), u"29.02.2024");
+    EXPECT_TRUE(date.GetDateAsCTime() == CTime(2024, 2, 29, 0, 0, 0)) << "the date at local midnight";
+    date.SetRange(CTime(2020, 1, 2, 12, 0, 0), CTime(2025, 6, 30, 23, 0, 0));
+    COleDateTime low, high;
+    date.GetRange(&low, &high);
+    EXPECT_TRUE(low == COleDateTime(2020, 1, 2, 0, 0, 0)) << "each limit's date";
+    EXPECT_TRUE(high == COleDateTime(2025, 6, 30, 0, 0, 0));
+    CTime lowTime, highTime;
+    date.GetRange(&lowTime, &highTime);
+    EXPECT_TRUE(lowTime == CTime(2020, 1, 2, 0, 0, 0));
+    EXPECT_TRUE(highTime == CTime(2025, 6, 30, 0, 0, 0));
+    // A limit CTime cannot hold raises the platform's exception.
+    date.SetRange(COleDateTime(1850, 1, 1, 0, 0, 0), COleDateTime(2025, 1, 1, 0, 0, 0));
+    EXPECT_TRUE(ThrowsInvalidArgument([&] { date.GetRange(&lowTime, nullptr); }));
+    EXPECT_FALSE(ThrowsInvalidArgument([&] { date.GetRange(nullptr, &highTime); }));
+    date.SetWindowText(u"");
+    EXPECT_TRUE(ThrowsInvalidArgument([&] { (void)date.GetDateAsCTime(); })) << "no date in the text";
+
+    CAMSTimeEdit time;
+    Make(time);
+    ASSERT_TRUE(time.Is24HourFormat());
+    time.SetTime(CTime(2024, 5, 6, 17, 45, 30));
+    EXPECT_EQ(Text(time), u"17:45");
+    EXPECT_TRUE(time.GetTimeAsCTime() == CTime(1970, 1, 1, 17, 45, 0)) << "on 1970-01-01; unshown seconds are 0";
+    time.ShowSeconds(true);
+    time.SetTime(CTime(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(Text(time), u"07:08:09");
+    EXPECT_TRUE(time.GetTimeAsCTime() == CTime(1970, 1, 1, 7, 8, 9));
+    time.SetRange(CTime(2000, 1, 1, 8, 0, 0), CTime(2030, 1, 1, 17, 30, 15));
+    CTime first(2001, 2, 3, 0, 0, 0), last(2004, 5, 6, 23, 0, 0);
+    time.GetRange(&first, &last);
+    EXPECT_TRUE(first == CTime(2001, 2, 3, 8, 0, 0)) << "each value keeps its date, with the limit's time";
+    EXPECT_TRUE(last == CTime(2004, 5, 6, 17, 30, 15));
+    COleDateTime ole(2010, 1, 1, 0, 0, 0);
+    time.GetRange(nullptr, &ole);
+    EXPECT_TRUE(ole == COleDateTime(2010, 1, 1, 17, 30, 15)) << "the same limit in the other form";
+    time.SetTime(CTime(2024, 5, 6, 19, 0, 0));
+    EXPECT_FALSE(time.IsValid()) << "after the range's end";
+
+    CAMSDateTimeEdit when;
+    Make(when);
+    when.SetDateTime(CTime(2024, 12, 31, 23, 59, 0));
+    EXPECT_EQ(Text(when), u"31.12.2024 23:59");
+    EXPECT_TRUE(when.GetDateTimeAsCTime() == CTime(2024, 12, 31, 23, 59, 0));
+    when.SetRange(CTime(2024, 1, 1, 8, 0, 0), CTime(2024, 12, 31, 20, 0, 0));
+    CTime from, to;
+    when.GetRange(&from, &to);
+    EXPECT_TRUE(from == CTime(2024, 1, 1, 8, 0, 0));
+    EXPECT_TRUE(to == CTime(2024, 12, 31, 20, 0, 0));
+    when.ModifyFlags(CAMSEdit::DateTimeBehavior::DateOnly, 0);
+    EXPECT_TRUE(when.GetDateTimeAsCTime() == CTime(2024, 12, 31, 0, 0, 0)) << "a date alone is at midnight";
+}

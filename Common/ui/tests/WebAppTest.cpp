@@ -3,9 +3,11 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/DesktopOpen.h"
+#include "Platform/windows/MessageBox.h"
 #include "UiTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -73,6 +75,10 @@ protected:
     {
         UiTest::SetUp();
         parent = MakeParent(30, 30, 500, 400);
+        // No browser unless a test installs one (WithBrowser); the web
+        // layer's own browser has tests of its own below.
+        CContainer::RegisterControlFactory(u"Shell.Explorer",
+                                           [](HWND) { return std::unique_ptr<IWebBrowserControl>(); });
         oldOpener = win::SetDesktopOpener([this](const std::u16string& url) {
             opened.push_back(url);
             return true;
@@ -331,4 +337,196 @@ TEST_F(WebHost, readsTheShellsFolderSettingsWhenAHostIsMade)
     auto host = Make(0, nullptr);
     EXPECT_EQ(GetShellFolderDdeSetting(ShellDdeVerb::Open).command, command);
     EXPECT_EQ(GetShellFolderDdeSetting(ShellDdeVerb::Find).command, u"");
+}
+
+// ---- the host over the web layer's browser (Chromium), on local pages ----------------------
+
+namespace
+{
+constexpr DWORD kEngineLimitMs = 120000; // a hang guard: Chromium starts slowly under load
+
+// A host that notes what its browser reports.
+class CRecordingWebApp : public CWebApp
+{
+public:
+    using CWebApp::CWebApp;
+    void OnNavigateComplete2(const std::u16string* url) override
+    {
+        completed.push_back(url ? *url : u"(none)");
+        CWebApp::OnNavigateComplete2(url);
+    }
+    void OnNavigateError(const std::u16string* url, LPCWSTR frame, long code, VARIANT_BOOL* cancel) override
+    {
+        errors.emplace_back(url ? *url : u"(none)", code);
+        CWebApp::OnNavigateError(url, frame, code, cancel);
+    }
+    std::vector<std::u16string> completed;
+    std::vector<std::pair<std::u16string, long>> errors;
+};
+
+class WebHostOnChromium : public uitest::UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        char pattern[] = "/tmp/lumio-ui-web-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        parent = MakeParent(30, 30, 420, 320);
+        oldOpener = win::SetDesktopOpener([this](const std::u16string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        oldAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        win::SetDesktopOpener(oldOpener);
+        win::SetMessageBoxAnswerer(oldAnswerer);
+        UiTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    void Make(int flags, CMagicURL* handler = nullptr)
+    {
+        host = std::make_unique<CRecordingWebApp>(flags, handler);
+        ASSERT_TRUE(host->RegisterWindowClass(nullptr));
+        ASSERT_NE(host->CreateHostWindow(parent, SW_SHOW), nullptr);
+        ASSERT_TRUE(host->HasBrowser()) << "the web layer's browser";
+        SetWindowPos(host->GetHostWindow(), nullptr, 10, 10, 400, 300, SWP_NOZORDER);
+    }
+    std::u16string Page(const std::string& name, const std::string& html)
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << html;
+        const std::string url = "file://" + path;
+        return std::u16string(url.begin(), url.end());
+    }
+    std::u16string Title()
+    {
+        WCHAR text[300] = {};
+        GetWindowTextW(host->GetHostWindow(), text, 300);
+        return text;
+    }
+    bool WaitCompleted(const std::u16string& url)
+    {
+        return win::test::PumpUntil(
+            [&] { return std::find(host->completed.begin(), host->completed.end(), url) != host->completed.end(); },
+            kEngineLimitMs);
+    }
+    bool WaitTitle(const std::u16string& title)
+    {
+        return win::test::PumpUntil([&] { return Title() == title; }, kEngineLimitMs);
+    }
+
+    std::string folder;
+    HWND parent = nullptr;
+    std::unique_ptr<CRecordingWebApp> host;
+    std::vector<std::u16string> opened;
+    std::vector<win::MessageBoxRequest> boxes;
+    win::DesktopOpener oldOpener;
+    win::MessageBoxAnswerer oldAnswerer;
+};
+} // namespace
+
+TEST_F(WebHostOnChromium, theHostsFrameFollowsTheBorderBit)
+{
+    Make(kWebHostNo3DBorder);
+    EXPECT_EQ(GetWindowLongPtrW(host->GetHostWindow(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    host.reset();
+    Make(0);
+    EXPECT_NE(GetWindowLongPtrW(host->GetHostWindow(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0)
+        << "without the no-border bit the page sits in a sunken edge";
+}
+
+TEST_F(WebHostOnChromium, aBeaconLinkReachesTheHandlerAndItsReplacementLoads)
+{
+    CLinkHandler handler;
+    handler.answer = Page("tips.html", "<title>Tips</title>");
+    Make(kWebHostNo3DBorder, &handler);
+    const std::u16string start =
+        Page("start.html", "<title>Start</title><body onload=\"document.getElementById('a').click()\">"
+                           "<a id=a href='beacon:tips?page=2'>tips</a>");
+    host->Navigate(start.c_str());
+    // The link is followed while the start page loads, whose own completion
+    // the engine may then leave unreported.
+    ASSERT_TRUE(WaitCompleted(handler.answer));
+    EXPECT_EQ(Title(), u"Tips");
+    EXPECT_EQ(handler.seen, std::vector<std::u16string>{u"tips?page=2"});
+    EXPECT_EQ(host->completed.back(), handler.answer);
+    for (const auto& e : host->errors)
+        EXPECT_EQ(e.first.find(u"beacon:"), std::u16string::npos) << "the link itself never loads: " << e.second;
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(WebHostOnChromium, openLinksOutsideHandsAWebLinkToTheDesktopAndKeepsThePage)
+{
+    Make(kWebHostNo3DBorder);
+    host->SetOpenLinksOutside(true);
+    const std::u16string start =
+        Page("start.html", "<title>Start</title><body onload=\"document.getElementById('a').click()\">"
+                           "<a id=a href='http://example.invalid/news'>news</a>");
+    const std::u16string next = Page("next.html", "<title>Next</title>");
+    host->Navigate(start.c_str());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !opened.empty(); }, kEngineLimitMs));
+    EXPECT_EQ(opened, std::vector<std::u16string>{u"http://example.invalid/news"});
+    EXPECT_EQ(host->GetNavigationState(), 1);
+    // The program's next page loads inside, straight after the first.
+    host->Navigate(next.c_str());
+    ASSERT_TRUE(WaitCompleted(next));
+    EXPECT_EQ(Title(), u"Next");
+    for (const auto& url : host->completed)
+        EXPECT_TRUE(url == start || url == next) << "the web link never loads inside";
+    for (const auto& e : host->errors)
+        EXPECT_EQ(e.first.find(u"example.invalid"), std::u16string::npos) << e.second;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return host->CanGoBack(); }, kEngineLimitMs))
+        << "the history reaches the host as command states";
+    EXPECT_FALSE(host->CanGoForward());
+}
+
+TEST_F(WebHostOnChromium, aMissingFileReachesOnNavigateErrorAndAnAlertIsABox)
+{
+    Make(kWebHostNo3DBorder);
+    const std::u16string missing = Page("gone.html", "");
+    std::filesystem::remove(folder + "/gone.html");
+    host->Navigate(missing.c_str());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !host->errors.empty(); }, kEngineLimitMs));
+    EXPECT_EQ(host->errors.front(), std::make_pair(missing, -6L)) << "the engine's file-not-found error";
+
+    host->Navigate(Page("alert.html", "<title>Album</title><script>"
+                                      "document.title='Album'; alert('Three pictures saved');</script>")
+                       .c_str());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !boxes.empty(); }, kEngineLimitMs));
+    EXPECT_EQ(boxes.front().text, u"Three pictures saved");
+    EXPECT_EQ(boxes.front().owner, host->GetHostWindow());
+    EXPECT_EQ(boxes.front().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+}
+
+TEST_F(WebHostOnChromium, showsThePageInsideItsHostWindow)
+{
+    Make(kWebHostNo3DBorder);
+    host->Navigate(Page("page.html", "<title>Page</title><body style='margin:0;background:#ffcc00'>"
+                                     "<div style='margin:40px;width:120px;height:60px;background:#003399'></div>")
+                       .c_str());
+    ASSERT_TRUE(WaitTitle(u"Page"));
+    win::test::Image shot;
+    // The engine paints its first frame after the load: wait for it.
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            shot = win::test::RenderWindow(parent);
+            return shot.At(10 + 5, 10 + 5) == RGB(255, 204, 0) && shot.At(10 + 100, 10 + 70) == RGB(0, 51, 153);
+        },
+        kEngineLimitMs));
+    EXPECT_EQ(shot.At(10 + 39, 10 + 70), RGB(255, 204, 0));
+    EXPECT_EQ(shot.At(10 + 40, 10 + 40), RGB(0, 51, 153));
+    EXPECT_EQ(shot.At(10 + 159, 10 + 99), RGB(0, 51, 153));
+    EXPECT_EQ(shot.At(10 + 160, 10 + 100), RGB(255, 204, 0));
+    EXPECT_EQ(shot.At(10 + 399, 10 + 299), RGB(255, 204, 0)) << "the page fills the host";
+    EXPECT_NE(shot.At(10 + 401, 10 + 150), RGB(255, 204, 0)) << "and stops at its edge";
+    EXPECT_TRUE(win::test::SavePng(shot, uitest::PngPath("web-host-page")));
 }

@@ -4,6 +4,10 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
 namespace win
 {
 
@@ -158,6 +162,14 @@ void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
                        .intersected(clip);
     if (w->shaped)
         client = client.intersected(shape.boundingRect());
+    if (QWidget* hosted = w->hosted.data(); hosted && hosted->isVisible())
+    {
+        // A layer's own widget renders itself over the client area.
+        const QImage pixels = hosted->grab().toImage();
+        QPainter painter(&target);
+        painter.setClipRect(client);
+        painter.drawImage(at + hosted->pos(), pixels);
+    }
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (auto c = FindWindowPtr(*it); c && (c->style & WS_VISIBLE))
             ComposeWindow(target, c, at + QPoint(w->client.left + c->rect.left, w->client.top + c->rect.top), client);

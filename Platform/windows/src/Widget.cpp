@@ -4,6 +4,8 @@
 
 #include "GdiObjects.h"
 
+#include "Platform/windows/HostedWidget.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -257,6 +259,51 @@ public:
     bool syncing = false;
 };
 
+namespace
+{
+std::vector<BeforeGuiStart>& GuiStartHooks()
+{
+    static std::vector<BeforeGuiStart> hooks;
+    return hooks;
+}
+
+void RunBeforeGuiStart()
+{
+    for (BeforeGuiStart hook : GuiStartHooks())
+        hook();
+}
+} // namespace
+
+void AddBeforeGuiStart(BeforeGuiStart hook)
+{
+    if (!hook)
+        return;
+    if (QCoreApplication::instance())
+    {
+        hook();
+        return;
+    }
+    GuiStartHooks().push_back(hook);
+}
+
+bool GuiStarted() { return QCoreApplication::instance() != nullptr; }
+
+QWidget* WidgetOfWindow(HWND hwnd)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w || !IsGuiThread())
+        return nullptr;
+    if (!w->widget)
+        CreateWidget(w);
+    return w->widget;
+}
+
+void SetHostedWidget(HWND hwnd, QWidget* widget)
+{
+    if (auto w = FindWindowPtr(hwnd))
+        w->hosted = widget;
+}
+
 bool IsGuiThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -276,6 +323,7 @@ void EnsureGui()
     static int argc = 1;
     static char name[] = "lumio";
     static char* argv[] = {name, nullptr};
+    RunBeforeGuiStart();
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bridge = new Bridge;

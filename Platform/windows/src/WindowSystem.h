@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 
 #include <condition_variable>
@@ -113,6 +114,8 @@ struct Window
     QImage layeredPixels;
     BYTE updateAlpha = 255;
     int layeredUpdates = 0;
+    // A layer's own widget covering the client area (SetHostedWidget).
+    QPointer<QWidget> hosted;
 };
 // Whether the window's last layered update shows nothing at a point (window coordinates).
 bool LayeredUpdateIsClearAt(const Window& w, POINT windowPoint);

@@ -31,6 +31,7 @@
 #include "Products/Lumio/browse/ThumbnailInterface.h"
 #include "Products/Lumio/browse/ThumbnailRequest.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +291,28 @@ public:
     // The paths of the selected entries that are files or folders on disk;
     // false when any selected entry has none.
     bool GetSelectedShellPaths(std::vector<std::u16string>& paths);
+
+    // Information tips over the items; with "ShowPopupsWithShift" only
+    // while Shift is held.
+    virtual BOOL GetShowInfoTips();
+    virtual BOOL GetShowPopupsWithShift();
+
+    // ---- deleting ----
+    // The item that takes the focus when the focused one goes: the first
+    // item after it that stays, else the last one before it that stays; -1
+    // when none stays or there was no focus.
+    static int FocusAfterDeletion(int focus, int count, const std::function<bool(int)>& deleted);
+    // Deletes the selected entries' files (Delete).
+    virtual int DeleteSelection();
+    // Deletes the entries' files, to the trash unless the options say
+    // otherwise or Shift is held, asking first unless the options say
+    // otherwise or Ctrl is held; the entries whose files went leave the list
+    // and every frame is told. 0, or the operation's error (text 1491 shown
+    // for -1).
+    virtual int DeleteEntries(const CDirRefTable& doomed);
+    // Takes entries out of the list: the focus moves as FocusAfterDeletion
+    // says, the remaining selection stays.
+    virtual void RemoveEntries(const CDirRefTable& gone);
 
     // Opens the focused item (Enter, a double click); nothing in the base.
     virtual void OpenFocusedItem() {}

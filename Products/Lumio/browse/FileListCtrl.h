@@ -42,6 +42,9 @@ public:
     // Folder and name stay within 259 characters.
     static constexpr int kNameLimit = 258;
     static constexpr int kTypedTextLimit = 260;
+    // Information tips: the text's room and the tip's widest line.
+    static constexpr int kInfoTipChars = 1000;
+    static constexpr int kInfoTipWidth = 400;
 
     CFileListCtrl();
     ~CFileListCtrl() override;
@@ -129,6 +132,10 @@ public:
     void ReloadItems(int focusIndex) override { ResetItemCount(focusIndex); }
     void DrawInsertMark(int index, bool after, bool erase) override;
     int HitTest(POINT client) override { return HitTestItem(client); }
+    // The tooltip window of the information tips, and the item it is over
+    // (-1 when none).
+    HWND GetInfoTipWindow() const { return tip; }
+    int GetInfoTipItem() const { return tipItem; }
     // The insertion mark's line in client co-ordinates (empty when none).
     RECT GetInsertMarkRect() const { return insertMarkShown ? insertMark : RECT{}; }
     // Thickness of the mark's line and length of its end ticks.
@@ -148,6 +155,10 @@ protected:
     // item (or the window's corner).
     void ShowContextMenuAt(POINT client);
     void ShowContextMenuFromKeyboard();
+    // Makes the tip's one tool the item under the pointer (none when the
+    // options say no tips); the tip shows after its delay.
+    void UpdateInfoTipTool(POINT client);
+    void RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam);
     int GetDrawFlags(int index);
     bool IsThumbnailFamily() const;
     int PainterMode() const;
@@ -175,6 +186,9 @@ private:
     int editing = -1;
     WNDPROC editorDefault = nullptr;
     bool hadFocus = false;
+    HWND tip = nullptr;
+    int tipItem = -1;
+    std::vector<WCHAR> tipText;
     RECT insertMark{};
     bool insertMarkShown = false;
 };

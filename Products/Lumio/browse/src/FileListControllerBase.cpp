@@ -13,12 +13,15 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/ShellFileOperation.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 
@@ -53,6 +56,9 @@ constexpr UINT kExcludedValueText = 860;
 constexpr UINT kFileSizeSuffixText = 1583;
 // The calendar's date field when no calendar options exist.
 constexpr int kDefaultCalendarDateTag = 76;
+// Shown when a delete reports -1.
+constexpr UINT kDeleteFailedText = 1491;
+constexpr int kDeleteFailed = -1;
 
 CWideString LoadText(UINT id)
 {
@@ -1260,4 +1266,148 @@ void CFileListControllerBase::ShowContextMenu(POINT point)
     if (sub && GetMenuItemCount(sub) > 0)
         TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr);
     DestroyMenu(menu);
+}
+
+BOOL CFileListControllerBase::GetShowInfoTips()
+{
+    return listOptions.IsNull() ? FALSE : listOptions.Lock()->showInfoTips != 0;
+}
+
+BOOL CFileListControllerBase::GetShowPopupsWithShift()
+{
+    return listOptions.IsNull() ? FALSE : listOptions.Lock()->showPopupsWithShift != 0;
+}
+
+// ---- deleting -------------------------------------------------------------------------
+
+int CFileListControllerBase::FocusAfterDeletion(int focus, int count, const std::function<bool(int)>& deleted)
+{
+    if (focus < 0 || focus >= count)
+        return -1;
+    if (!deleted(focus))
+        return focus;
+    for (int i = focus + 1; i < count; ++i)
+        if (!deleted(i))
+            return i;
+    for (int i = focus - 1; i >= 0; --i)
+        if (!deleted(i))
+            return i;
+    return -1;
+}
+
+int CFileListControllerBase::DeleteSelection()
+{
+    CDirRefTable chosen;
+    if (GetSelectedEntries(chosen) == 0)
+        return 0;
+    return DeleteEntries(chosen);
+}
+
+int CFileListControllerBase::DeleteEntries(const CDirRefTable& doomed)
+{
+    if (doomed.GetCount() == 0)
+        return 0;
+    auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    const bool shift = held(VK_SHIFT), ctrl = held(VK_CONTROL);
+    bool toTrash = true, confirm = true;
+    if (optionsStore)
+    {
+        auto o = optionsStore->GetFileOperationOptions();
+        auto locked = o.Lock();
+        toTrash = locked->useRecycleBin != 0;
+        confirm = locked->confirmDelete != 0;
+    }
+    FILEOP_FLAGS flags = 0;
+    if (toTrash && !shift)
+        flags |= FOF_ALLOWUNDO;
+    if (!confirm || ctrl)
+        flags |= FOF_NOCONFIRMATION;
+    // The items, each ended by a NUL, the list by a second one.
+    std::u16string from;
+    for (int i = 0; i < doomed.GetCount(); ++i)
+    {
+        from += U16(doomed.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
+        from.push_back(u'\0');
+    }
+    from.push_back(u'\0');
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = GetListWindowHandle();
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = flags;
+    if (host)
+        host->StopWatchingFolders();
+    const int result = SHFileOperationW(&operation);
+    if (host)
+        host->StartWatchingFolders();
+
+    // What went, went, even when a later item failed.
+    CDirRefTable gone;
+    for (int i = 0; i < doomed.GetCount(); ++i)
+    {
+        const CWideString path = doomed.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        if (GetFileAttributesW(path.GetText()) == INVALID_FILE_ATTRIBUTES)
+            gone.Add(doomed.GetAt(i));
+    }
+    if (gone.GetCount() > 0)
+    {
+        RemoveEntries(gone);
+        if (host)
+            host->EntriesRemoved(gone);
+    }
+    if (result == kDeleteFailed)
+        AfxMessageBox(kDeleteFailedText, MB_OK);
+    return result;
+}
+
+void CFileListControllerBase::RemoveEntries(const CDirRefTable& gone)
+{
+    std::vector<LONG> goneIds;
+    for (int i = 0; i < gone.GetCount(); ++i)
+        goneIds.push_back(gone.GetAt(i)->GetUniqueID());
+    auto isGone = [&](LONG id) { return std::find(goneIds.begin(), goneIds.end(), id) != goneIds.end(); };
+    CDirRefTable kept;
+    std::vector<LONG> stillSelected;
+    LONG focusId = 0;
+    {
+        win32::SectionLock hold(lock);
+        const int n = entries.GetCount();
+        const int focus = listWindow ? listWindow->GetFocusIndex() : -1;
+        const int newFocus =
+            FocusAfterDeletion(focus, n, [&](int i) { return isGone(entries.GetAt(i)->GetUniqueID()); });
+        if (newFocus >= 0)
+            focusId = entries.GetAt(newFocus)->GetUniqueID();
+        for (int i = 0; i < n; ++i)
+        {
+            const LONG id = entries.GetAt(i)->GetUniqueID();
+            if (isGone(id))
+                continue;
+            kept.Add(entries.GetAt(i));
+            if (listWindow && i < listWindow->GetShownItemCount() && listWindow->IsItemSelected(i))
+                stillSelected.push_back(id);
+        }
+    }
+    if (kept.GetCount() == GetItemCount(/*all=*/1))
+        return;
+    SetEntries(kept);
+    if (!listWindow)
+        return;
+    int focusIndex = -1;
+    if (focusId != 0)
+        FindItemById(focusId, focusIndex);
+    listWindow->ReloadItems(focusIndex);
+    if (!stillSelected.empty())
+    {
+        SelectEntriesById(stillSelected, focusId);
+        return;
+    }
+    if (focusIndex < 0)
+    {
+        listWindow->SetFocusIndex(-1);
+        return;
+    }
+    listWindow->SetItemSelected(focusIndex, true);
+    listWindow->SetFocusIndex(focusIndex);
+    listWindow->SetSelectionMark(focusIndex);
+    listWindow->ScrollIntoView(focusIndex);
 }

@@ -57,6 +57,8 @@ CFileListCtrl::~CFileListCtrl()
 {
     if (controller && controller->GetListWindow() == this)
         controller->SetListWindow(nullptr);
+    if (tip && IsWindow(tip))
+        ::DestroyWindow(tip);
     if (m_hWnd)
         DestroyWindow();
 }
@@ -70,8 +72,49 @@ BOOL CFileListCtrl::Create(CWnd* parent, UINT id, CFileListControllerBase* bound
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, RECT{}, parent, id))
         return FALSE;
     controller->SetListWindow(this);
+    tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                          0, m_hWnd, nullptr, nullptr, nullptr);
+    if (tip)
+        ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kInfoTipWidth);
     RebuildView();
     return TRUE;
+}
+
+// ---- information tips ------------------------------------------------------------------
+
+void CFileListCtrl::UpdateInfoTipTool(POINT client)
+{
+    if (!tip)
+        return;
+    int index = HitTestItem(client);
+    if (editor || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !Held(VK_SHIFT)))
+        index = -1;
+    if (index == tipItem)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hWnd;
+    if (tipItem >= 0)
+    {
+        tool.uId = UINT_PTR(tipItem) + 1;
+        ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    tipItem = index;
+    if (index < 0)
+        return;
+    // A tool of its own for each item, so that moving on shows the next tip.
+    tool.uId = UINT_PTR(index) + 1;
+    tool.rect = GetItemRect(index);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CFileListCtrl::RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!tip)
+        return;
+    MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
+    ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 // ---- view ---------------------------------------------------------------------------
@@ -225,6 +268,7 @@ void CFileListCtrl::ScrollToRow(int row)
     if (clamped == topRow)
         return;
     topRow = clamped;
+    UpdateInfoTipTool(POINT{-1, -1}); // the items moved under the pointer
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, lastRow, UINT(rowsPerPage), topRow, 0};
     SetScrollInfo(m_hWnd, SB_VERT, &info, FALSE);
     Invalidate();
@@ -423,6 +467,11 @@ void CFileListCtrl::OnKeyDown(UINT key)
     if (key == u'A' && Held(VK_CONTROL))
     {
         controller->SelectAll();
+        return;
+    }
+    if (key == VK_DELETE)
+    {
+        controller->DeleteSelection();
         return;
     }
     if (key == VK_APPS || (key == VK_F10 && Held(VK_SHIFT)))
@@ -800,9 +849,28 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnChar(static_cast<WCHAR>(wParam));
         return 0;
     case WM_LBUTTONDOWN:
+        RelayToInfoTip(message, wParam, lParam);
         OnLeftButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
+    case WM_MOUSEMOVE:
+        UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        RelayToInfoTip(message, wParam, lParam);
+        break;
+    case WM_NOTIFY:
+        if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
+            reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW)
+        {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            tipText.assign(kInfoTipChars, 0);
+            info->szText[0] = 0;
+            info->lpszText = info->szText;
+            if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), kInfoTipChars) > 0)
+                info->lpszText = tipText.data();
+            return 0;
+        }
+        break;
     case WM_RBUTTONDOWN:
+        RelayToInfoTip(message, wParam, lParam);
         OnRightButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_RBUTTONUP:

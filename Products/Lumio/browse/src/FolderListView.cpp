@@ -7,9 +7,13 @@
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Window.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kReadWhenNeeded = 1;
+
+std::u16string PathOf(const CWideString& path) { return path.GetText() ? path.GetText() : u""; }
 
 // The folder view's list: Enter and a double click go into a folder, or
 // open a picture with the desktop's program for it; the context menu is
@@ -89,8 +93,18 @@ CFolderListView::~CFolderListView()
 
 void CFolderListView::ShowFolder(const std::u16string& shown)
 {
-    if (shown == folder)
-        return;
+    // The same folder again (Refresh): listed afresh, the selection, the
+    // focus and the scroll position kept by path.
+    const bool again = shown == folder && list->GetSafeHwnd();
+    std::vector<std::u16string> selectedPaths;
+    std::u16string focusPath;
+    const int topRow = again ? list->GetTopRow() : 0;
+    if (again)
+    {
+        for (int i : list->GetSelectedIndices())
+            selectedPaths.push_back(PathOf(controller->GetItemPath(i)));
+        focusPath = PathOf(controller->GetItemPath(list->GetFocusedIndex()));
+    }
     folder = shown;
     CDirRefTable listed;
     if (!folder.empty())
@@ -116,12 +130,33 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
         folders.Add(pictures.GetAt(i));
     controller->ResetThumbnailRequests();
     controller->SetEntries(folders);
-    if (list->GetSafeHwnd())
+    if (!list->GetSafeHwnd())
+        return;
+    if (!again)
     {
         list->ScrollToRow(0);
         list->ResetItemCount(0);
+        return;
     }
+    int focusIndex = -1;
+    std::vector<int> chosen;
+    for (int i = 0; i < folders.GetCount(); ++i)
+    {
+        const std::u16string path = PathOf(folders.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
+        if (!focusPath.empty() && path == focusPath)
+            focusIndex = i;
+        if (std::find(selectedPaths.begin(), selectedPaths.end(), path) != selectedPaths.end())
+            chosen.push_back(i);
+    }
+    list->ResetItemCount(std::max(focusIndex, 0));
+    list->ScrollToRow(topRow);
+    for (int i : chosen)
+        list->SelectItem(i, true);
+    if (focusIndex < 0)
+        list->SetFocusIndex(-1);
 }
+
+
 
 void CFolderListView::MoveTo(const RECT& area)
 {

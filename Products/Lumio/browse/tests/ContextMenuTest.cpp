@@ -280,6 +280,18 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
         ASSERT_EQ(menus.size(), 1u);
         EXPECT_EQ(menus[0], u"Open with Lister");
 
+        // Refresh lists the folder afresh, keeping the selection and the
+        // focus by path.
+        list->SelectItem(2, true);
+        list->SetFocusItem(3, true);
+        ASSERT_TRUE(MakePicture("-size 40x30 xc:green", pictures.Path("a.jpg")));
+        constexpr UINT kRefreshCommand = 2224;
+        SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, kRefreshCommand, 0);
+        ASSERT_EQ(list->GetItemCount(), 5);
+        EXPECT_EQ(N(controller->GetItemPath(1)), pictures.Path("a.jpg"));
+        EXPECT_EQ(list->GetSelectedIndices(), (std::vector<int>{3, 4}));
+        EXPECT_EQ(list->GetFocusedIndex(), 4);
+
         // A double click on the folder goes into it.
         const RECT sub = list->GetItemRect(0);
         const LPARAM onSub = MAKELPARAM((sub.left + sub.right) / 2, (sub.top + sub.bottom) / 2);

@@ -10,11 +10,15 @@
 #include "Common/metadata/MetadataValue.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Time.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/TreeOptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -413,4 +417,146 @@ TEST_F(ListCommands, theInsertionMarkIsDrawnAtAnItemsEdgeAndErased)
     EXPECT_EQ(image.At((row.left + row.right) / 2, row.top), ink);
     EXPECT_EQ(image.At((row.left + row.right) / 2, row.top + 1), ink);
     EXPECT_NE(image.At((row.left + row.right) / 2, row.top + 4), ink);
+}
+
+TEST(FileListDeletion, theFocusGoesToTheNextItemThatStaysElseTheOneBefore)
+{
+    struct Case
+    {
+        const char* what;
+        int focus, count;
+        std::vector<int> deleted;
+        int newFocus;
+    };
+    const Case cases[] = {
+        {"the focused item stays", 2, 5, {1, 3}, 2},
+        {"the next one", 2, 5, {2}, 3},
+        {"past a run of deleted ones", 1, 6, {1, 2, 3}, 4},
+        {"the last of the list: the one before", 4, 5, {3, 4}, 2},
+        {"all: none", 1, 3, {0, 1, 2}, -1},
+        {"no focus", -1, 3, {0}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        auto deleted = [&](int i) { return std::find(c.deleted.begin(), c.deleted.end(), i) != c.deleted.end(); };
+        EXPECT_EQ(CFileListControllerBase::FocusAfterDeletion(c.focus, c.count, deleted), c.newFocus) << c.what;
+    }
+}
+
+namespace
+{
+class ListDeletion : public ListCommands
+{
+protected:
+    void SetUp() override
+    {
+        ListCommands::SetUp();
+        win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            questions.push_back(r.text);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetMessageBoxAnswerer(nullptr);
+        ListCommands::TearDown();
+    }
+    bool InTrash(const std::string& name)
+    {
+        return std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + name);
+    }
+    std::vector<std::u16string> questions;
+    int answer = IDYES;
+};
+} // namespace
+
+TEST_F(ListDeletion, deleteMovesTheSelectionToTheTrashAfterAskingAndTheFocusMovesOn)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 5));
+    Open(folder.path, CFileListControllerBase::kStyleThumbnails);
+    SetFocus(list->GetSafeHwnd());
+    list->SetFocusItem(2, true);
+    list->SelectItem(3, true);
+
+    // No: nothing goes.
+    answer = IDNO;
+    Key(VK_DELETE);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("p002.jpg")));
+    EXPECT_EQ(list->GetItemCount(), 5);
+
+    answer = IDYES;
+    Key(VK_DELETE);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("p002.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("p003.jpg")));
+    EXPECT_TRUE(InTrash("p002.jpg"));
+    EXPECT_TRUE(InTrash("p003.jpg"));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(N(controller->GetItemPath(2)), folder.Path("p004.jpg"));
+    EXPECT_EQ(list->GetFocusedIndex(), 2); // p004, the next that stayed
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+
+    // The last of the list: the focus goes back. Without asking, for good.
+    store->GetFileOperationOptions().Lock()->confirmDelete = 0;
+    win::test::KeyDown(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    Key(VK_DELETE);
+    win::test::KeyUp(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("p004.jpg")));
+    EXPECT_FALSE(InTrash("p004.jpg"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetFocusedIndex(), 1);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+
+    // Everything: no focus is left.
+    controller->SelectAll();
+    Key(VK_DELETE);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetFocusedIndex(), -1);
+    EXPECT_TRUE(InTrash("p000.jpg"));
+    EXPECT_TRUE(InTrash("p001.jpg"));
+}
+
+TEST_F(ListCommands, restingOnAnItemShowsItsInformationTipAndTheOptionsTurnItOff)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 4));
+    Open(folder.path, CFileListControllerBase::kStyleThumbnails);
+    SetTipTags({kNameTag, kSizeTag});
+    HWND tip = list->GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int item) {
+        const RECT r = list->GetItemRect(item);
+        win::test::MouseMove(win::test::ScreenPoint(list->GetSafeHwnd(), (r.left + r.right) / 2, r.top + 20));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return std::u16string(text);
+    };
+    restOn(1);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), Tip(1));
+    EXPECT_NE(shown().find(U(controller->GetItemLabel(1))), std::u16string::npos);
+    restOn(2);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), Tip(2));
+
+    // Off: no tip; with tips only under Shift, none without it.
+    store->GetFileListOptions().Lock()->showInfoTips = 0;
+    restOn(3);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(list->GetInfoTipItem(), -1);
+    store->GetFileListOptions().Lock()->showInfoTips = 1;
+    store->GetFileListOptions().Lock()->showPopupsWithShift = 1;
+    restOn(0);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
 }

@@ -1,0 +1,239 @@
+// The item model's asset-row calls of the catalog data manager: an asset's
+// row (Common/items/AssetRecord.h) read from and written to the Asset table
+// through the access object. Both rows name their columns with the same
+// bits, so the masks pass through unchanged.
+#include "Common/catalog/AssetInterface.h"
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/Protocols.h"
+#include "Common/items/AssetRecord.h"
+
+namespace
+{
+// Both rows name their columns with the same bits.
+constexpr bool SameBit(DWORD a, DWORD b) { return a == b; }
+static_assert(SameBit(AssetColumn::FileTypeId, ASSET_FILE_TP_ID) && SameBit(AssetColumn::Rating, ASSET_RATING) &&
+              SameBit(AssetColumn::Categorised, ASSET_HAS_CATEGORIES) &&
+              SameBit(AssetColumn::HasText, ASSET_HAS_ANNOTATION) && SameBit(AssetColumn::Derived3, ASSET_REMOVABLE) &&
+              SameBit(AssetColumn::FullPath, ASSET_FOLDER_PATH) &&
+              SameBit(AssetColumn::RecordCreated, ASSET_RECCREDATE));
+static_assert(SameBit(AssetColumn2::Tagged, ASSET2_TAGGED) && SameBit(AssetColumn2::CatalogNewer, ASSET2_VORDBUPOFF) &&
+              SameBit(AssetColumn2::CatalogInfoEmbedded, ASSET2_HASVORDBSC) &&
+              SameBit(AssetColumn2::Online, ASSET2_VORONLINE));
+
+CString Text(const CWideString& s) { return CString(s.GetText() ? s.GetText() : u""); }
+CWideString Text(const CString& s) { return CWideString(s.GetString()); }
+
+void ToCatalog(const CEntryAssetRec& from, CDBAssetRec& to)
+{
+    to.ASSET_ID = from.assetId;
+    to.FILE_TP_ID = from.fileTypeId;
+    to.FOLDER_ID = from.folderId;
+    to.IMAGE_TYPE = from.imageType;
+    to.NAME = Text(from.name);
+    to.CRC = from.crc;
+    to.SORT_ORDER = from.sortOrder;
+    to.ISREADONLY = from.isReadOnly;
+    to.ISHIDDEN = from.isHidden;
+    to.HASASAUDIO = from.hasAudio;
+    to.HASEMCPROF = from.hasEmbeddedProfile;
+    to.HASEXIFSCN = from.hasExifScan;
+    to.TAGGED = from.tagged;
+    to.IMGEDITED = from.imageEdited;
+    to.DEVELOPED = from.developed;
+    to.RPPUSED = from.rppUsed;
+    to.ISTHMBROT = from.thumbnailRotated;
+    to.VORDBUPOFF = from.catalogNewer;
+    to.HASVORDBSC = from.catalogInfoEmbedded;
+    to.VORONLINE = from.online;
+    to.ATTRS = from.attributes;
+    to.FTMODIFIED = from.modified;
+    to.FTCREATED = from.created;
+    to.FTACCESSED = from.accessed;
+    to.VORDATE = from.vorDate;
+    to.EXIFDATE = from.exifDate;
+    to.LMTSCNCMPL = from.lastScan;
+    to.RECCREDATE = from.recordCreated;
+    to.RAWDATE = from.rawDate;
+    to.SIZE = from.size;
+    to.WIDTH = from.width;
+    to.HEIGHT = from.height;
+    to.BPP = from.bitsPerPixel;
+    to.NUM_PAGES = from.pageCount;
+    to.CAPTION = Text(from.caption);
+    to.AUTHOR = Text(from.author);
+    to.NOTES = Text(from.notes);
+    to.RPP = Text(from.rpp);
+    to.RATING = from.rating;
+    to.hasCategories = from.categorised;
+    to.hasAnnotation = from.hasText;
+    to.isRemovable = from.derived3;
+    to.loadedMask[0] = from.known[0];
+    to.loadedMask[1] = from.known[1];
+    // The folder path is a request only; it is never written.
+    to.writeMask[0] = from.dirty[0] & ~ASSET_FOLDER_PATH;
+    to.writeMask[1] = from.dirty[1];
+}
+
+// Copies the columns of the mask (and the asset id) back into the item row.
+void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& to)
+{
+    CEntryAssetRec read;
+    read.assetId = from.ASSET_ID;
+    read.fileTypeId = from.FILE_TP_ID;
+    read.folderId = from.FOLDER_ID;
+    read.imageType = from.IMAGE_TYPE;
+    read.name = Text(from.NAME);
+    read.crc = from.CRC;
+    read.sortOrder = from.SORT_ORDER;
+    read.isReadOnly = from.ISREADONLY;
+    read.isHidden = from.ISHIDDEN;
+    read.hasAudio = from.HASASAUDIO;
+    read.hasEmbeddedProfile = from.HASEMCPROF;
+    read.hasExifScan = from.HASEXIFSCN;
+    read.tagged = from.TAGGED;
+    read.imageEdited = from.IMGEDITED;
+    read.developed = from.DEVELOPED;
+    read.rppUsed = from.RPPUSED;
+    read.thumbnailRotated = from.ISTHMBROT;
+    read.catalogNewer = from.VORDBUPOFF;
+    read.catalogInfoEmbedded = from.HASVORDBSC;
+    read.online = from.VORONLINE;
+    read.attributes = from.ATTRS;
+    read.modified = from.FTMODIFIED;
+    read.created = from.FTCREATED;
+    read.accessed = from.FTACCESSED;
+    read.vorDate = from.VORDATE;
+    read.exifDate = from.EXIFDATE;
+    read.lastScan = from.LMTSCNCMPL;
+    read.recordCreated = from.RECCREDATE;
+    read.rawDate = from.RAWDATE;
+    read.size = from.SIZE;
+    read.width = from.WIDTH;
+    read.height = from.HEIGHT;
+    read.bitsPerPixel = from.BPP;
+    read.pageCount = from.NUM_PAGES;
+    read.caption = Text(from.CAPTION);
+    read.author = Text(from.AUTHOR);
+    read.notes = Text(from.NOTES);
+    read.rpp = Text(from.RPP);
+    read.rating = from.RATING;
+    read.categorised = from.hasCategories;
+    read.hasText = from.hasAnnotation;
+    read.derived3 = from.isRemovable;
+    to.assetId = from.ASSET_ID;
+    if (mask[0] & ASSET_FOLDER_PATH)
+        to.folderPath = Text(from.folderPath);
+    for (int word = 0; word < 2; ++word)
+        for (int b = 0; b < 32; ++b)
+        {
+            const DWORD bit = DWORD(1) << b;
+            if ((mask[word] & bit) && (from.loadedMask[word] & bit) && to.CopyColumn(word, bit, read))
+                to.known[word] |= bit;
+        }
+}
+// The row alone in a record collection, as the catalog's record-list calls
+// take it; the record is owned by the collection.
+struct OneRecord
+{
+    CollectionClass<CDBAssetRec> records;
+    CDBAssetRec* record = nullptr;
+    CDBIDVector ids;
+
+    OneRecord(const CEntryAssetRec& row, const std::vector<INT64>& fieldIds)
+    {
+        auto made = std::make_unique<CDBAssetRec>();
+        ToCatalog(row, *made);
+        made->loadedMask[0] = made->loadedMask[1] = 0;
+        record = made.get();
+        records.Add(row.assetId, made.release());
+        for (INT64 id : fieldIds)
+            ids.Add(id);
+    }
+};
+} // namespace
+
+BOOL CCatalogDataManager::FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask)
+        return FALSE;
+    if (row.assetId == 0 && (row.folderId == 0 || row.name.GetLength() == 0))
+        return FALSE;
+    OneRecord one(row, fieldIds);
+    CDBAssetRec* held = one.record;
+    if (!access->GetAssetInfo(&one.records, mask, one.ids))
+        return FALSE;
+    if ((held->statusFlags & CDBAssetInterface::UPDATE_NOT_FOUND) || held->ASSET_ID == 0)
+    {
+        row.writeStatus = held->statusFlags ? held->statusFlags : 1;
+        return FALSE;
+    }
+    FromCatalog(*held, mask, row);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access)
+        return FALSE;
+    CDBAssetRec record;
+    ToCatalog(row, record);
+    const int status = access->UpdateAsset(&record, addIfMissing ? 1 : 0, replaceMetadata ? 1 : 0);
+    if (status != PROTOCOL_DONE || record.ASSET_ID == 0 ||
+        (record.statusFlags & (CDBAssetInterface::UPDATE_NOT_FOUND | CDBAssetInterface::UPDATE_NOT_ADDABLE)))
+    {
+        row.writeStatus = record.statusFlags ? record.statusFlags : status;
+        return FALSE;
+    }
+    row.assetId = record.ASSET_ID;
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found)
+{
+    *assetId = 0;
+    *found = FALSE;
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || folderId == 0 || !name || !*name)
+        return FALSE;
+    INT64 id = 0;
+    int isFound = 0;
+    access->GetAssetID(folderId, CString(name), id, isFound);
+    *assetId = isFound ? id : 0;
+    *found = isFound ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    return access && assetId != 0 && access->SetSortOrder(categoryId, assetId, position);
+}
+
+BOOL CCatalogDataManager::HasCatalog() { return GetCatalogAccess() != nullptr; }
+
+BOOL CCatalogDataManager::GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                      const CatalogScanCheck& check, WORD* result)
+{
+    *result = 0;
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask)
+        return FALSE;
+    OneRecord one(row, fieldIds);
+    CDBAssetRec* held = one.record;
+    const int status = CDatabaseRequestManager::Instance().GetScanInfo(
+        access->GetHandle(), &one.records, mask, one.ids, check.checkThumbnails, check.requireEmbeddedData,
+        check.checkFirstThumbnail, check.requireExifScanned, check.thumbWidth, check.thumbHeight,
+        check.thumbnailKind, check.rotationApplied);
+    if (status != PROTOCOL_DONE)
+        return FALSE;
+    *result = WORD(held->statusFlags);
+    if (held->ASSET_ID != 0)
+        FromCatalog(*held, mask, row);
+    return TRUE;
+}

@@ -1,0 +1,182 @@
+// An asset's row read, written, added and looked up through the catalog's
+// data manager, against a catalog in a temporary folder.
+#include "Common/catalog/CatalogDataManager.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/UpdateNotif.h"
+#include "Common/items/AssetRecord.h"
+#include "Common/items/DataManagerHost.h"
+
+#include "CatalogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace cattest;
+
+namespace
+{
+class AnAssetRowInTheCatalog : public CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        CreateCatalog("cat");
+        {
+            auto core = std::make_unique<CDBConnectionCore>();
+            ASSERT_EQ(core->Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+            CDBTableManager* tables = core->GetTableManager();
+            const INT64 rootID = AddRoot(tables, RootRecord(u"/", u"Local", u"A"));
+            int created = 0;
+            ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootID, u"Photos", 1, 0, created, folder,
+                                                               tables->GetAssetTable()),
+                      DB_OK);
+            CDBAssetRec record;
+            record.FOLDER_ID = folder;
+            record.FILE_TP_ID = 2;
+            record.NAME = u"tulip.jpg";
+            record.CAPTION = u"in the catalog";
+            record.RATING = 3;
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_CAPTION | ASSET_RATING;
+            ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
+            asset = record.ASSET_ID;
+        }
+        // The host lets the catalog open.
+        DataManagerHostCallbacks host{};
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        pool = std::make_unique<CDBConnectionPool>(CDBConnectionPoolOptions{.shutdownPauses = 0});
+        operations = std::make_unique<CLocalProtocols>(pool.get());
+        path = Widen(Folder("cat"));
+        manager = std::make_unique<CCatalogDataManager>(CatalogDataManagerOptions{
+            .catalogPath = path.GetString(), .mode = 0, .operationSet = operations.get()});
+        ASSERT_EQ(manager->OpenCatalog(), 1);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        SetDataManagerHostCallbacks(nullptr);
+        operations.reset();
+        pool.reset();
+        CDBUpdateNotifQueue::Instance().Reset();
+        CatalogTest::TearDown();
+    }
+    // The asset's columns read straight from the catalog.
+    std::unique_ptr<CDBAssetRec> Read(INT64 id)
+    {
+        auto record = std::make_unique<CDBAssetRec>();
+        const DWORD mask[2] = {ASSET_CAPTION | ASSET_RATING | ASSET_NAME | ASSET_FOLDER_ID, ASSET2_TAGGED};
+        EXPECT_TRUE(manager->GetCatalogAccess()->GetAssetInfo(id, nullptr, 0, record.get(), mask));
+        return record;
+    }
+
+    INT64 folder = 0;
+    INT64 asset = 0;
+    std::unique_ptr<CDBConnectionPool> pool;
+    std::unique_ptr<CLocalProtocols> operations;
+    CString path;
+    std::unique_ptr<CCatalogDataManager> manager;
+};
+} // namespace
+
+TEST_F(AnAssetRowInTheCatalog, readsTheColumnsAskedForByIdOrByFolderAndName)
+{
+    for (const bool byName : {false, true})
+    {
+        CEntryAssetRec row;
+        if (byName)
+        {
+            row.folderId = folder;
+            row.name = CWideString(u"tulip.jpg");
+        }
+        else
+            row.assetId = asset;
+        const DWORD mask[2] = {AssetColumn::Caption, 0};
+        ASSERT_TRUE(manager->FetchAssetRow(row, mask, {})) << byName;
+        EXPECT_EQ(row.assetId, asset);
+        EXPECT_EQ(Narrow(row.caption.GetText()), "in the catalog");
+        EXPECT_TRUE(row.IsKnown(AssetColumn::Caption));
+        // Only the columns asked for are taken.
+        EXPECT_FALSE(row.IsKnown(AssetColumn::Rating));
+        EXPECT_EQ(row.rating, 0);
+    }
+    CEntryAssetRec missing;
+    missing.folderId = folder;
+    missing.name = CWideString(u"nothing.jpg");
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    EXPECT_FALSE(manager->FetchAssetRow(missing, mask, {}));
+    EXPECT_FALSE(missing.IsKnown(AssetColumn::Caption));
+}
+
+TEST_F(AnAssetRowInTheCatalog, writesOnlyTheDirtyColumnsAndAddsAMissingRowWhenAsked)
+{
+    CEntryAssetRec row;
+    row.assetId = asset;
+    row.caption = CWideString(u"written");
+    row.rating = 5; // known to the item model but not dirty: not written
+    row.MarkChanged(AssetColumn::Caption);
+    row.tagged = RowYes;
+    row.MarkChanged(0, AssetColumn2::Tagged);
+    ASSERT_TRUE(manager->UpdateAssetRow(row, FALSE, FALSE));
+    const std::unique_ptr<CDBAssetRec> stored = Read(asset);
+    EXPECT_EQ(Utf8(stored->CAPTION), "written");
+    EXPECT_EQ(stored->RATING, 3);
+    EXPECT_EQ(stored->TAGGED, RowYes);
+
+    CEntryAssetRec fresh;
+    fresh.folderId = folder;
+    fresh.fileTypeId = 2;
+    fresh.name = CWideString(u"new.png");
+    fresh.rating = 4;
+    fresh.MarkChanged(AssetColumn::FolderId | AssetColumn::FileTypeId | AssetColumn::Name | AssetColumn::Rating);
+    EXPECT_FALSE(manager->UpdateAssetRow(fresh, FALSE, FALSE)) << "not added unless asked";
+    EXPECT_EQ(fresh.assetId, 0);
+    ASSERT_TRUE(manager->UpdateAssetRow(fresh, TRUE, FALSE));
+    ASSERT_NE(fresh.assetId, 0);
+    EXPECT_EQ(Read(fresh.assetId)->RATING, 4);
+    INT64 found = 0;
+    BOOL isFound = FALSE;
+    ASSERT_TRUE(manager->LookUpAssetID(folder, u"new.png", &found, &isFound));
+    EXPECT_TRUE(isFound);
+    EXPECT_EQ(found, fresh.assetId);
+    ASSERT_TRUE(manager->LookUpAssetID(folder, u"other.png", &found, &isFound));
+    EXPECT_FALSE(isFound);
+    EXPECT_EQ(found, 0);
+}
+
+TEST_F(AnAssetRowInTheCatalog, comparesAFileWithItsRowForTheCatalogScan)
+{
+    const FILETIME scanned{0x12345678, 0x01D90000};
+    CEntryAssetRec row;
+    row.assetId = asset;
+    row.lastScan = scanned;
+    row.MarkChanged(AssetColumn::LastScan);
+    ASSERT_TRUE(manager->UpdateAssetRow(row, FALSE, FALSE));
+    struct Case
+    {
+        const char16_t* name;
+        FILETIME modified;
+        WORD bits;
+    };
+    const Case cases[] = {
+        {u"tulip.jpg", scanned, 0},
+        {u"tulip.jpg", FILETIME{0x12345678, 0x01DA0000}, CATALOG_SCAN_AGAIN},
+        {u"absent.jpg", scanned, CATALOG_SCAN_NOT_CATALOGUED},
+    };
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    for (const Case& c : cases)
+    {
+        CEntryAssetRec file;
+        file.folderId = folder;
+        file.name = CWideString(c.name);
+        file.modified = c.modified;
+        WORD bits = 0xFFFF;
+        ASSERT_TRUE(manager->GetScanInfo(file, mask, {}, CatalogScanCheck{}, &bits)) << Narrow(c.name);
+        EXPECT_EQ(bits, c.bits) << Narrow(c.name);
+    }
+}

@@ -1,0 +1,824 @@
+// The asset's catalog row: fetching, writing, merging and the column getters
+// and setters by access mode.
+#include "Common/items/Asset.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Volumes.h"
+
+#include "Platform/win32/WideString.h"
+#include <vector>
+
+namespace
+{
+// Metadata fields the text and date columns stand for.
+enum : int
+{
+    kFieldAuthor = 17,
+    kFieldVorDate = 18,
+    kFieldCaption = 19,
+    kFieldNotes = 20,
+    kFieldRating = 21,
+    kFieldImageType = 43,
+};
+
+// Folder kinds whose items never get the catalog-newer mark: archives (1),
+// disc folders (4) and archive-like containers (8).
+bool IsArchiveLikeKind(int kind) { return kind == 1 || kind == 4 || kind == 8; }
+
+// Low-word columns that do not count when two known masks are compared.
+constexpr DWORD kMergeIgnored =
+    AssetColumn::FileTypeId | AssetColumn::FolderId | AssetColumn::Name | AssetColumn::FullPath;
+
+const WCHAR* TextOf(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
+
+bool SameText(const CWideString& a, const WCHAR* b) { return wcscmp(TextOf(a), b ? b : u"") == 0; }
+
+// Holds an asset's lock for a scope.
+class AssetLock
+{
+public:
+    explicit AssetLock(CAsset& a) : asset(a) { asset.Lock(); }
+    ~AssetLock() { asset.Unlock(); }
+    AssetLock(const AssetLock&) = delete;
+    AssetLock& operator=(const AssetLock&) = delete;
+
+private:
+    CAsset& asset;
+};
+} // namespace
+
+// ---- the row --------------------------------------------------------------------------------
+
+CEntryAssetRec& CEntryAssetRec::operator=(const CEntryAssetRec& other)
+{
+    if (this == &other)
+        return *this;
+    assetId = other.assetId;
+    folderId = other.folderId;
+    fileTypeId = other.fileTypeId;
+    imageType = other.imageType;
+    name = other.name;
+    crc = other.crc;
+    sortOrder = other.sortOrder;
+    isReadOnly = other.isReadOnly;
+    isHidden = other.isHidden;
+    hasAudio = other.hasAudio;
+    hasEmbeddedProfile = other.hasEmbeddedProfile;
+    hasExifScan = other.hasExifScan;
+    tagged = other.tagged;
+    imageEdited = other.imageEdited;
+    developed = other.developed;
+    rppUsed = other.rppUsed;
+    thumbnailRotated = other.thumbnailRotated;
+    catalogNewer = other.catalogNewer;
+    catalogInfoEmbedded = other.catalogInfoEmbedded;
+    online = other.online;
+    attributes = other.attributes;
+    modified = other.modified;
+    created = other.created;
+    accessed = other.accessed;
+    vorDate = other.vorDate;
+    exifDate = other.exifDate;
+    lastScan = other.lastScan;
+    recordCreated = other.recordCreated;
+    rawDate = other.rawDate;
+    size = other.size;
+    width = other.width;
+    height = other.height;
+    bitsPerPixel = other.bitsPerPixel;
+    pageCount = other.pageCount;
+    caption = other.caption;
+    author = other.author;
+    notes = other.notes;
+    rpp = other.rpp;
+    rating = other.rating;
+    categorised = other.categorised;
+    hasText = other.hasText;
+    derived3 = other.derived3;
+    fieldValues = other.fieldValues ? std::make_unique<CEntryFieldValueMap>(*other.fieldValues) : nullptr;
+    known[0] = other.known[0];
+    known[1] = other.known[1];
+    dirty[0] = other.dirty[0];
+    dirty[1] = other.dirty[1];
+    folderPath = other.folderPath;
+    writeStatus = other.writeStatus;
+    flags = other.flags;
+    loadFlags = other.loadFlags;
+    return *this;
+}
+
+bool CEntryAssetRec::CopyColumn(int word, DWORD bit, const CEntryAssetRec& from)
+{
+    using namespace AssetColumn;
+    if (word == 0)
+    {
+        switch (bit)
+        {
+        case FileTypeId: fileTypeId = from.fileTypeId; return true;
+        case FolderId: folderId = from.folderId; return true;
+        case Name: name = from.name; return true;
+        case Crc: crc = from.crc; return true;
+        case SortOrder: sortOrder = from.sortOrder; return true;
+        case IsReadOnly: isReadOnly = from.isReadOnly; return true;
+        case IsHidden: isHidden = from.isHidden; return true;
+        case HasAudio: hasAudio = from.hasAudio; return true;
+        case HasEmbeddedProfile: hasEmbeddedProfile = from.hasEmbeddedProfile; return true;
+        case Attributes: attributes = from.attributes; return true;
+        case Modified: modified = from.modified; return true;
+        case Created: created = from.created; return true;
+        case Accessed: accessed = from.accessed; return true;
+        case VorDate: vorDate = from.vorDate; return true;
+        case ExifDate: exifDate = from.exifDate; return true;
+        case LastScan: lastScan = from.lastScan; return true;
+        case Size: size = from.size; return true;
+        case Width: width = from.width; return true;
+        case Height: height = from.height; return true;
+        case BitsPerPixel: bitsPerPixel = from.bitsPerPixel; return true;
+        case PageCount: pageCount = from.pageCount; return true;
+        case ImageType: imageType = from.imageType; return true;
+        case Caption: caption = from.caption; return true;
+        case Author: author = from.author; return true;
+        case Notes: notes = from.notes; return true;
+        case Rating: rating = from.rating; return true;
+        case HasExifScan: hasExifScan = from.hasExifScan; return true;
+        case Categorised: categorised = from.categorised; return true;
+        case HasText: hasText = from.hasText; return true;
+        case Derived3: derived3 = from.derived3; return true;
+        case RecordCreated: recordCreated = from.recordCreated; return true;
+        default: return false;
+        }
+    }
+    using namespace AssetColumn2;
+    switch (bit)
+    {
+    case Tagged: tagged = from.tagged; return true;
+    case RawDate: rawDate = from.rawDate; return true;
+    case Rpp: rpp = from.rpp; return true;
+    case RppUsed: rppUsed = from.rppUsed; return true;
+    case ThumbnailRotated: thumbnailRotated = from.thumbnailRotated; return true;
+    case CatalogNewer: catalogNewer = from.catalogNewer; return true;
+    case CatalogInfoEmbedded: catalogInfoEmbedded = from.catalogInfoEmbedded; return true;
+    case ImageEdited: imageEdited = from.imageEdited; return true;
+    case Developed: developed = from.developed; return true;
+    case Online: online = from.online; return true;
+    default: return false;
+    }
+}
+
+// ---- entries, veto, ids ------------------------------------------------------------------------
+
+bool CAsset::IsCatalogVetoed()
+{
+    // A folder item answers for itself through its own entry (which holds
+    // this asset, so it lives while its caller is here); a file asks its
+    // folder entry. Both may take DirEntryLock: asked before the asset lock.
+    if (IsFolder(false))
+    {
+        CDirEntry* own = GetRegisteredEntry();
+        return own && own->IsCatalogVetoed();
+    }
+    const DirEntryRefCountPtr folder = GetParent();
+    return !folder.IsNull() && folder->IsCatalogVetoed();
+}
+
+INT64 CAsset::KnownFolderID()
+{
+    AssetLock held(*this);
+    return record->folderId;
+}
+
+INT64 CAsset::GetAssetID() const
+{
+    EnterCriticalSection(&lock);
+    const INT64 id = record->assetId;
+    LeaveCriticalSection(&lock);
+    return id;
+}
+
+INT64 CAsset::GetFolderID()
+{
+    Lock();
+    INT64 id = record->folderId;
+    Unlock();
+    if (id != 0)
+        return id;
+    // The folder entry is asked without the asset's lock (it may take
+    // DirEntryLock and the folder objects' locks).
+    const DirEntryRefCountPtr folder = GetParent();
+    if (folder.IsNull() || !folder->GetCatalogFolderID(&id, TRUE) || id == 0)
+        return 0;
+    Lock();
+    if (record->folderId == 0)
+    {
+        record->folderId = id;
+        record->MarkChanged(AssetColumn::FolderId);
+    }
+    id = record->folderId;
+    Unlock();
+    return id;
+}
+
+INT64 CAsset::GetFileTypeID()
+{
+    AssetLock held(*this);
+    if (record->fileTypeId != 0)
+        return record->fileTypeId;
+    constexpr INT64 kFolderType = 1, kNoExtensionType = 2;
+    INT64 id = 0;
+    if (IsFolder(false))
+        id = kFolderType;
+    else
+    {
+        std::u16string extension = pathutil::ExtensionOf<char16_t>(TextOf(record->name));
+        if (extension.empty())
+            id = kNoExtensionType;
+        else if (dataManager)
+        {
+            constexpr size_t kMaxExtension = 2047;
+            if (extension.size() > kMaxExtension)
+                extension.resize(kMaxExtension);
+            for (char16_t& c : extension)
+                if (c >= u'a' && c <= u'z')
+                    c = char16_t(c - u'a' + u'A');
+            id = dataManager->FindFileTypeID(extension.c_str());
+        }
+    }
+    if (id != 0)
+    {
+        record->fileTypeId = id;
+        record->MarkChanged(AssetColumn::FileTypeId);
+    }
+    return id;
+}
+
+void CAsset::SetFileTypeID(INT64 id)
+{
+    AssetLock held(*this);
+    record->fileTypeId = id;
+    record->MarkChanged(AssetColumn::FileTypeId);
+}
+
+// ---- reading and writing the row ---------------------------------------------------------------
+
+bool CAsset::FetchLocked(const INT64* fieldIds, int count, DWORD low, DWORD high)
+{
+    if (!dataManager)
+        return false;
+    const DWORD mask[2] = {low, high};
+    std::vector<INT64> ids(fieldIds, fieldIds + (fieldIds ? count : 0));
+    record->writeStatus = 0;
+    return dataManager->FetchAssetRow(*record, mask, ids) && record->writeStatus == 0;
+}
+
+bool CAsset::Fetch(const INT64* fieldIds, int count, DWORD low, DWORD high)
+{
+    if (KnownFolderID() == 0)
+        GetFolderID();
+    AssetLock held(*this);
+    return FetchLocked(fieldIds, count, low, high);
+}
+
+bool CAsset::FetchColumns(DWORD low, DWORD high)
+{
+    Lock();
+    if (!record->IsKnown(AssetColumn::LastScan))
+        low |= AssetColumn::LastScan;
+    Unlock();
+    if (!Fetch(nullptr, 0, low, high))
+        return false;
+    AssetLock held(*this);
+    return !IsZeroDate(record->lastScan);
+}
+
+bool CAsset::HasLastScanDate()
+{
+    Lock();
+    const bool known = record->IsKnown(AssetColumn::LastScan);
+    Unlock();
+    if (!known)
+        Fetch(nullptr, 0, AssetColumn::LastScan, 0);
+    AssetLock held(*this);
+    return !IsZeroDate(record->lastScan);
+}
+
+bool CAsset::WriteLocked(bool addIfMissing, bool replaceMetadata)
+{
+    if (!dataManager)
+        return false;
+    if (record->fileTypeId == 0)
+        GetFileTypeID();
+    if (!dataManager->UpdateAssetRow(*record, addIfMissing, replaceMetadata))
+        return false;
+    // A written row has nothing left to write.
+    record->dirty[0] = record->dirty[1] = 0;
+    if (record->fieldValues)
+        for (auto& [id, value] : *record->fieldValues)
+            value.modified = false;
+    return true;
+}
+
+bool CAsset::WriteToCatalog(bool addIfMissing, bool replaceMetadata)
+{
+    if (KnownFolderID() == 0)
+        GetFolderID();
+    AssetLock held(*this);
+    return WriteLocked(addIfMissing, replaceMetadata);
+}
+
+bool CAsset::StoreLocked()
+{
+    if (record->assetId == 0)
+        return false;
+    // Column setters never write field values.
+    std::unique_ptr<CEntryFieldValueMap> values = std::move(record->fieldValues);
+    const bool written = WriteLocked(false, false);
+    record->fieldValues = std::move(values);
+    return written;
+}
+
+bool CAsset::StoreRecord()
+{
+    AssetLock held(*this);
+    return StoreLocked();
+}
+
+bool CAsset::Sync(bool addIfMissing, bool replaceMetadata)
+{
+    if (IsCatalogVetoed())
+        return true; // nothing is to be written for this location
+    return WriteToCatalog(addIfMissing, replaceMetadata);
+}
+
+bool CAsset::EnsureCataloguedLocked(INT64 folderId, bool shortcut)
+{
+    if (record->assetId == 0 && !shortcut && folderId != 0 && dataManager)
+    {
+        INT64 id = 0;
+        BOOL found = FALSE;
+        if (dataManager->LookUpAssetID(folderId, TextOf(record->name), &id, &found) && found && id != 0)
+        {
+            record->assetId = id;
+            if (!record->IsKnown(AssetColumn::LastScan))
+                FetchLocked(nullptr, 0, AssetColumn::LastScan, 0);
+        }
+        else if (GetFileTypeID() != 0)
+        {
+            WriteLocked(true, false);
+            if (record->assetId != 0 && !record->IsKnown(AssetColumn::LastScan))
+                FetchLocked(nullptr, 0, AssetColumn::LastScan, 0);
+        }
+    }
+    return record->assetId != 0 && StoreLocked();
+}
+
+bool CAsset::EnsureCatalogued(bool create)
+{
+    const bool vetoed = IsCatalogVetoed();
+    const bool shortcut = IsShortcut();
+    const INT64 folderId = create && !vetoed && !shortcut && GetAssetID() == 0 ? GetFolderID() : 0;
+    AssetLock held(*this);
+    if (!create || vetoed)
+        return record->assetId != 0 && !vetoed && StoreLocked();
+    return EnsureCataloguedLocked(folderId, shortcut);
+}
+
+INT64 CAsset::GetAssetID(int mode)
+{
+    constexpr int kHeld = 0, kLookUpAndAdd = 2;
+    if (mode == kHeld || GetAssetID() != 0)
+        return GetAssetID();
+    if (IsCatalogVetoed() || GetParent().IsNull())
+        return 0;
+    const INT64 folderId = GetFolderID();
+    if (folderId == 0 || !dataManager)
+        return 0;
+    AssetLock held(*this);
+    if (record->assetId != 0)
+        return record->assetId;
+    INT64 id = 0;
+    BOOL found = FALSE;
+    if (dataManager->LookUpAssetID(folderId, TextOf(record->name), &id, &found) && found && id != 0)
+    {
+        record->assetId = id;
+        if (!record->IsKnown(AssetColumn::LastScan))
+            FetchLocked(nullptr, 0, AssetColumn::LastScan, 0);
+    }
+    else if (mode == kLookUpAndAdd && GetFileTypeID() != 0 && WriteLocked(true, false) && record->assetId != 0 &&
+             !record->IsKnown(AssetColumn::LastScan))
+        FetchLocked(nullptr, 0, AssetColumn::LastScan, 0);
+    return record->assetId;
+}
+
+void CAsset::MergeRecord(const CEntryAssetRec& other)
+{
+    AssetLock held(*this);
+    if (record->assetId == 0)
+        record->assetId = other.assetId;
+    const bool differ = ((record->known[0] | kMergeIgnored) != (other.known[0] | kMergeIgnored)) ||
+                        record->known[1] != other.known[1];
+    if (differ)
+        for (int word = 0; word < 2; ++word)
+            for (int b = 0; b < 32; ++b)
+            {
+                const DWORD bit = DWORD(1) << b;
+                if ((record->known[word] & bit) || !(other.known[word] & bit))
+                    continue;
+                if (!record->CopyColumn(word, bit, other))
+                    continue;
+                record->known[word] |= bit;
+                if (word == 0 && bit == AssetColumn::ImageType)
+                    recordValues.erase(kFieldImageType);
+            }
+    if (other.fieldValues)
+    {
+        if (!record->fieldValues)
+            record->fieldValues = std::make_unique<CEntryFieldValueMap>();
+        for (const auto& [id, value] : *other.fieldValues)
+        {
+            if (record->fieldValues->count(id) || !CEntryFieldValue::IsCopiedType(value.typeCode))
+                continue;
+            CEntryFieldValue copy = value;
+            if (!value.hasValue)
+            {
+                // A source without a value gives a cleared copy of its type.
+                copy = CEntryFieldValue{};
+                copy.typeCode = value.typeCode;
+                copy.status = value.status;
+            }
+            (*record->fieldValues)[id] = std::move(copy);
+        }
+    }
+}
+
+void CAsset::ResetForNewCatalogEntry()
+{
+    AssetLock held(*this);
+    CEntryAssetRec& r = *record;
+    r.assetId = 0;
+    r.vorDate = FILETIME{};
+    r.caption = r.author = r.notes = CWideString();
+    r.rating = r.sortOrder = r.categorised = r.hasText = 0;
+    r.tagged = RowNo;
+    r.dirty[0] = r.dirty[1] = ~DWORD(0);
+    if (r.fileTypeId == 0)
+        r.dirty[0] &= ~AssetColumn::FileTypeId;
+    if (r.folderId == 0)
+        r.dirty[0] &= ~AssetColumn::FolderId;
+    if (r.name.GetLength() == 0)
+        r.dirty[0] &= ~AssetColumn::Name;
+    r.dirty[0] &= ~(AssetColumn::Categorised | AssetColumn::HasText | AssetColumn::Derived3 | AssetColumn::FullPath);
+    if (r.fieldValues)
+        for (auto& [id, value] : *r.fieldValues)
+            value.modified = true;
+}
+
+bool CAsset::DiscardScannedMetadata()
+{
+    AssetLock held(*this);
+    record->fieldValues.reset();
+    record->exifDate = FILETIME{};
+    record->Forget(AssetColumn::ExifDate);
+    return true;
+}
+
+bool CAsset::RefreshFromDisk()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!ReadFileFacts(&data))
+        return false;
+    AssetLock held(*this);
+    CEntryAssetRec& r = *record;
+    r.modified = data.ftLastWriteTime;
+    r.created = data.ftCreationTime;
+    r.accessed = data.ftLastAccessTime;
+    r.size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    r.attributes = int(data.dwFileAttributes);
+    r.isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? RowYes : RowNo;
+    r.isHidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? RowYes : RowNo;
+    r.MarkChanged(AssetColumn::Modified | AssetColumn::Created | AssetColumn::Accessed | AssetColumn::Size |
+                  AssetColumn::Attributes | AssetColumn::IsReadOnly | AssetColumn::IsHidden);
+    return true;
+}
+
+// ---- getters ------------------------------------------------------------------------------------
+
+bool CAsset::FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed)
+{
+    (void)fieldId;
+    switch (access)
+    {
+    case AccessReload: return !vetoed && FetchLocked(nullptr, 0, low, high);
+    case AccessCached: return true;
+    case AccessDefault:
+    case AccessCatalog:
+        if (record->IsKnown(low, high))
+            return true;
+        return !vetoed && FetchLocked(nullptr, 0, low, high);
+    default:
+        // Reading these columns from the file is the metadata scan's work.
+        return false;
+    }
+}
+
+bool CAsset::GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    if (!vetoed && KnownFolderID() == 0)
+        GetFolderID();
+    AssetLock held(*this);
+    const bool ok = FetchColumn(bit, 0, fieldId, access, vetoed);
+    out = (*record).*column;
+    return ok;
+}
+
+bool CAsset::GetCaption(CWideString& out, int access)
+{
+    return GetText(&CEntryAssetRec::caption, AssetColumn::Caption, kFieldCaption, out, access);
+}
+bool CAsset::GetAuthor(CWideString& out, int access)
+{
+    return GetText(&CEntryAssetRec::author, AssetColumn::Author, kFieldAuthor, out, access);
+}
+bool CAsset::GetNotes(CWideString& out, int access)
+{
+    return GetText(&CEntryAssetRec::notes, AssetColumn::Notes, kFieldNotes, out, access);
+}
+
+bool CAsset::GetVorDate(FILETIME& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    const bool ok = FetchColumn(AssetColumn::VorDate, 0, kFieldVorDate, access, vetoed);
+    out = record->vorDate;
+    return ok;
+}
+
+bool CAsset::GetRating(int& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    const bool ok = FetchColumn(AssetColumn::Rating, 0, kFieldRating, access, vetoed);
+    out = record->rating;
+    return ok;
+}
+
+bool CAsset::IsRated(int access)
+{
+    int rating = 0;
+    if (access != AccessCached)
+        GetRating(rating, access);
+    AssetLock held(*this);
+    return record->rating > 0;
+}
+
+int CAsset::GetSortOrder(int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    const bool fetch = access == AccessReload ||
+                       ((access == AccessDefault || access == AccessCatalog) && !record->IsKnown(AssetColumn::SortOrder));
+    if (fetch && !vetoed)
+        FetchLocked(nullptr, 0, AssetColumn::SortOrder, 0);
+    return record->sortOrder;
+}
+
+bool CAsset::IsTagged(int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    const bool fetch = access == AccessReload || ((access == AccessDefault || access == AccessCatalog) &&
+                                                  !record->IsKnown(0, AssetColumn2::Tagged));
+    if (fetch && !vetoed)
+        FetchLocked(nullptr, 0, 0, AssetColumn2::Tagged);
+    return record->tagged == RowYes;
+}
+
+bool CAsset::GetCatalogNewer(bool& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    bool ok = false;
+    if (access == AccessDefault || access == AccessCatalog)
+        ok = record->IsKnown(0, AssetColumn2::CatalogNewer) ||
+             (!vetoed && FetchLocked(nullptr, 0, 0, AssetColumn2::CatalogNewer));
+    else if (access == AccessReload)
+        ok = !vetoed && FetchLocked(nullptr, 0, 0, AssetColumn2::CatalogNewer);
+    out = record->catalogNewer == RowYes;
+    return ok;
+}
+
+FILETIME CAsset::GetLastScanDate()
+{
+    AssetLock held(*this);
+    return record->lastScan;
+}
+
+// ---- setters ------------------------------------------------------------------------------------
+
+bool CAsset::CanMarkCatalogNewer()
+{
+    // Asked before the lock: the folder entry, its folder kind and the drive.
+    if (IsXmpFile())
+        return false;
+    const DirEntryRefCountPtr folder = GetParent();
+    if (folder.IsNull() || IsArchiveLikeKind(folder->GetFolderKind()))
+        return false;
+    WCHAR volume[MAX_PATH * 2 + 1] = {};
+    const CWideString full = GetPath();
+    if (GetVolumePathNameW(TextOf(full), volume, MAX_PATH * 2) && GetDriveTypeW(volume) == DRIVE_CDROM)
+        return false;
+    return true;
+}
+
+void CAsset::MarkCatalogNewer()
+{
+    if (!CanMarkCatalogNewer())
+        return;
+    AssetLock held(*this);
+    record->catalogNewer = RowYes;
+    record->MarkChanged(0, AssetColumn2::CatalogNewer);
+}
+
+bool CAsset::SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark)
+{
+    if (IsCatalogVetoed())
+        return false;
+    if (access != AccessDefault && access != AccessCatalog && access != AccessReload)
+        return true;
+    Lock();
+    const bool changed = !SameText((*record).*column, text);
+    Unlock();
+    const bool markable = changed && !noMark && CanMarkCatalogNewer();
+    if (KnownFolderID() == 0)
+        GetFolderID();
+    AssetLock held(*this);
+    if (markable)
+    {
+        record->catalogNewer = RowYes;
+        record->MarkChanged(0, AssetColumn2::CatalogNewer);
+    }
+    (*record).*column = CWideString(text ? text : u"");
+    record->MarkChanged(bit);
+    if (access != AccessReload && record->assetId != 0)
+    {
+        StoreLocked();
+        record->known[0] &= ~AssetColumn::HasText;
+    }
+    return true;
+}
+
+bool CAsset::SetCaption(const WCHAR* text, int access, bool noMark)
+{
+    return SetText(&CEntryAssetRec::caption, AssetColumn::Caption, text, access, noMark);
+}
+bool CAsset::SetAuthor(const WCHAR* text, int access, bool noMark)
+{
+    return SetText(&CEntryAssetRec::author, AssetColumn::Author, text, access, noMark);
+}
+bool CAsset::SetNotes(const WCHAR* text, int access, bool noMark)
+{
+    return SetText(&CEntryAssetRec::notes, AssetColumn::Notes, text, access, noMark);
+}
+
+bool CAsset::SetVorDate(const FILETIME& date, int access, bool noMark)
+{
+    if (IsCatalogVetoed())
+        return false;
+    if (access != AccessDefault && access != AccessCatalog && access != AccessReload)
+        return true;
+    Lock();
+    const bool changed = !SameDate(record->vorDate, date);
+    Unlock();
+    const bool markable = changed && !noMark && CanMarkCatalogNewer();
+    AssetLock held(*this);
+    if (markable)
+    {
+        record->catalogNewer = RowYes;
+        record->MarkChanged(0, AssetColumn2::CatalogNewer);
+    }
+    record->vorDate = date;
+    record->MarkChanged(AssetColumn::VorDate);
+    if (access != AccessReload)
+        StoreLocked();
+    return true;
+}
+
+bool CAsset::SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
+                                 void (*apply)(CEntryAssetRec&, const void*), const void* value)
+{
+    if (IsCatalogVetoed())
+        return false;
+    if (access != AccessDefault && access != AccessCatalog && access != AccessReload)
+        return true;
+    const bool markable = changed && !noMark && CanMarkCatalogNewer();
+    const bool shortcut = IsShortcut();
+    const INT64 folderId = access != AccessReload ? GetFolderID() : 0;
+    AssetLock held(*this);
+    if (markable)
+    {
+        record->catalogNewer = RowYes;
+        record->MarkChanged(0, AssetColumn2::CatalogNewer);
+    }
+    apply(*record, value);
+    record->MarkChanged(low, high);
+    if (access != AccessReload)
+        EnsureCataloguedLocked(folderId, shortcut);
+    return true;
+}
+
+bool CAsset::SetRating(int rating, int access, bool noMark)
+{
+    Lock();
+    const bool changed = record->rating != rating;
+    Unlock();
+    return SetCataloguingValue(
+        AssetColumn::Rating, 0, access, changed, noMark,
+        [](CEntryAssetRec& r, const void* v) { r.rating = *static_cast<const int*>(v); }, &rating);
+}
+
+bool CAsset::SetTagged(bool tagged, int access, bool noMark)
+{
+    const BYTE value = tagged ? RowYes : RowNo;
+    Lock();
+    const bool changed = record->tagged != value;
+    Unlock();
+    return SetCataloguingValue(
+        0, AssetColumn2::Tagged, access, changed, noMark,
+        [](CEntryAssetRec& r, const void* v) { r.tagged = *static_cast<const BYTE*>(v); }, &value);
+}
+
+void CAsset::SetSortOrder(int value, bool catalogue)
+{
+    if (IsCatalogVetoed())
+        return;
+    const bool shortcut = IsShortcut();
+    const INT64 folderId = catalogue ? GetFolderID() : 0;
+    AssetLock held(*this);
+    record->sortOrder = value;
+    record->MarkChanged(AssetColumn::SortOrder);
+    if (catalogue)
+        EnsureCataloguedLocked(folderId, shortcut);
+}
+
+void CAsset::SetHasExifScan(BYTE value)
+{
+    AssetLock held(*this);
+    record->hasExifScan = value;
+    record->MarkChanged(AssetColumn::HasExifScan);
+}
+
+void CAsset::SetHasCatalogInfoEmbedded(BYTE value)
+{
+    AssetLock held(*this);
+    record->catalogInfoEmbedded = value;
+    record->MarkChanged(0, AssetColumn2::CatalogInfoEmbedded);
+}
+
+void CAsset::CopyModifiedToLastScan()
+{
+    AssetLock held(*this);
+    record->lastScan = record->modified;
+    record->MarkChanged(AssetColumn::LastScan);
+}
+
+bool CAsset::ClearLastScanDate()
+{
+    const bool vetoed = IsCatalogVetoed();
+    if (!vetoed && KnownFolderID() == 0)
+        GetFolderID();
+    AssetLock held(*this);
+    record->lastScan = FILETIME{};
+    record->MarkChanged(AssetColumn::LastScan);
+    return vetoed || WriteLocked(false, false);
+}
+
+void CAsset::SetCatalogNewer(bool on)
+{
+    if (on)
+        MarkCatalogNewer();
+    AssetLock held(*this);
+    if (!on)
+    {
+        record->catalogNewer = RowNo;
+        record->MarkChanged(0, AssetColumn2::CatalogNewer);
+    }
+    StoreLocked();
+}
+
+int CAsset::GetCategorySortPosition()
+{
+    AssetLock held(*this);
+    return categorySortPosition;
+}
+
+void CAsset::SetCategorySortPosition(int position, INT64 categoryId, bool store)
+{
+    if (IsCatalogVetoed())
+        return;
+    AssetLock held(*this);
+    categorySortPosition = position;
+    if (store && dataManager)
+        dataManager->SetCategorySortOrder(categoryId, record->assetId, position);
+}

@@ -1,0 +1,600 @@
+// An asset's catalog row against a catalog that records its calls: what each
+// access mode fetches, writes or leaves alone, vetoed locations, adding rows,
+// merging, renaming, and the companion and sound-file paths.
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FolderRecords.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "FolderIds.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// A catalog of folders and asset rows in memory that logs every row call.
+class RowCatalog : public CDataManager
+{
+public:
+    RowCatalog() : CDataManager(u"", 0) {}
+
+    struct Call
+    {
+        std::string kind; // "fetch", "update", "lookup"
+        DWORD mask[2] = {0, 0};
+        bool add = false;
+    };
+
+    INT64 GetRootIDForFolder(const WCHAR*, const WCHAR*, const ItemIDListHolder*, int, BOOL, int*) override
+    {
+        return kRoot;
+    }
+    BOOL GetCatalogFolder(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, BYTE, CEntryFolderRec& out) override
+    {
+        return folderIds.Get(rootId, parentId, name, create, out);
+    }
+    INT64 FindFileTypeID(const WCHAR* extension) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        typeAsked.push_back(N(CWideString(extension)));
+        // A type per extension; none for "XYZ".
+        const std::map<std::string, INT64> types = {{"JPG", 11}, {"PNG", 12}, {"XMP", 13}};
+        auto found = types.find(N(CWideString(extension)));
+        return found == types.end() ? 0 : found->second;
+    }
+    BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& ids) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        Call call{"fetch", {mask[0], mask[1]}};
+        calls.push_back(call);
+        CEntryAssetRec* stored = Find(row);
+        if (!stored)
+            return FALSE;
+        row.assetId = stored->assetId;
+        for (int word = 0; word < 2; ++word)
+            for (int b = 0; b < 32; ++b)
+            {
+                const DWORD bit = DWORD(1) << b;
+                if ((mask[word] & bit) && row.CopyColumn(word, bit, *stored))
+                    row.known[word] |= bit;
+            }
+        if (!ids.empty())
+        {
+            if (!row.fieldValues)
+                row.fieldValues = std::make_unique<CEntryFieldValueMap>();
+            for (INT64 id : ids)
+                if (stored->fieldValues && stored->fieldValues->count(id))
+                    (*row.fieldValues)[id] = stored->fieldValues->at(id);
+        }
+        return TRUE;
+    }
+    BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        Call call{"update", {row.dirty[0], row.dirty[1]}, addIfMissing != FALSE};
+        calls.push_back(call);
+        if (failWrites)
+            return FALSE;
+        CEntryAssetRec* stored = Find(row);
+        if (!stored)
+        {
+            if (!addIfMissing || row.folderId == 0 || row.fileTypeId == 0 || row.name.GetLength() == 0)
+                return FALSE;
+            row.assetId = nextId++;
+            stored = &rows[row.assetId];
+            stored->assetId = row.assetId;
+            stored->folderId = row.folderId;
+            stored->name = row.name;
+        }
+        for (int word = 0; word < 2; ++word)
+            for (int b = 0; b < 32; ++b)
+            {
+                const DWORD bit = DWORD(1) << b;
+                if (row.dirty[word] & bit)
+                    stored->CopyColumn(word, bit, row);
+            }
+        return TRUE;
+    }
+    BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back(Call{"lookup"});
+        *assetId = 0;
+        *found = FALSE;
+        for (auto& [id, r] : rows)
+            if (r.folderId == folderId && N(r.name) == N(CWideString(name)))
+            {
+                *assetId = id;
+                *found = TRUE;
+            }
+        return TRUE;
+    }
+
+    // A row the catalog holds already for a file of a folder.
+    INT64 AddRow(INT64 folderId, const std::string& name)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        CEntryAssetRec& r = rows[nextId];
+        r.assetId = nextId;
+        r.folderId = folderId;
+        r.name = CWideString(W(name).c_str());
+        return nextId++;
+    }
+    CEntryAssetRec& Row(INT64 id) { return rows[id]; }
+    INT64 FolderIdOf(const std::string& path)
+    {
+        INT64 id = 0;
+        const DirEntryRefCountPtr e = GetDirEntry(W(path).c_str());
+        if (!e.IsNull())
+            e->GetCatalogFolderID(&id, TRUE);
+        return id;
+    }
+    int Count(const std::string& kind)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        int n = 0;
+        for (const Call& c : calls)
+            n += c.kind == kind;
+        return n;
+    }
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.clear();
+    }
+
+    static constexpr INT64 kRoot = 7;
+    FolderIds folderIds;
+    bool failWrites = false;
+    std::vector<std::string> typeAsked;
+
+private:
+    CEntryAssetRec* Find(const CEntryAssetRec& row)
+    {
+        if (row.assetId != 0)
+        {
+            auto it = rows.find(row.assetId);
+            return it == rows.end() ? nullptr : &it->second;
+        }
+        for (auto& [id, r] : rows)
+            if (r.folderId == row.folderId && N(r.name) == N(row.name))
+                return &r;
+        return nullptr;
+    }
+
+    std::mutex lock;
+    std::map<INT64, CEntryAssetRec> rows;
+    std::vector<Call> calls;
+    INT64 nextId = 500;
+};
+
+class AnAssetRow : public ::testing::Test
+{
+protected:
+    void SetUp() override { catalog.Initialize(); }
+
+    DirEntryRefCountPtr Entry(const std::string& path) { return catalog.GetDirEntry(W(path).c_str()); }
+    // A file that the catalog holds a row of, with the given caption.
+    DirEntryRefCountPtr Catalogued(const std::string& name, const std::string& caption)
+    {
+        const std::string path = scratch.File(name);
+        const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), name);
+        catalog.Row(id).caption = CWideString(W(caption).c_str());
+        catalog.Row(id).rating = 4;
+        DirEntryRefCountPtr e = Entry(path);
+        e->GetAsset()->GetAssetID(1);
+        catalog.ClearCalls();
+        return e;
+    }
+
+    ScratchFolder scratch;
+    RowCatalog catalog;
+};
+} // namespace
+
+TEST_F(AnAssetRow, fetchesWritesOrLeavesTheCatalogByAccessMode)
+{
+    struct Case
+    {
+        int access;
+        bool knownFirst; // the column was read once before
+        bool result;
+        int fetches;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {AccessDefault, false, true, 1, "from the catalog"},
+        {AccessDefault, true, true, 0, "from the catalog"},
+        {AccessCatalog, false, true, 1, "from the catalog"},
+        {AccessCatalog, true, true, 0, "from the catalog"},
+        {AccessReload, true, true, 1, "from the catalog"},
+        {AccessCached, false, true, 0, ""},
+        {6, false, false, 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        DirEntryRefCountPtr e = Catalogued("a" + std::to_string(n++) + ".jpg", "from the catalog");
+        CAsset* asset = e->GetAsset();
+        CWideString caption;
+        if (c.knownFirst)
+        {
+            ASSERT_TRUE(asset->GetCaption(caption, AccessDefault));
+            catalog.ClearCalls();
+        }
+        caption = CWideString();
+        EXPECT_EQ(asset->GetCaption(caption, c.access), c.result);
+        EXPECT_EQ(catalog.Count("fetch"), c.fetches);
+        EXPECT_EQ(catalog.Count("update"), 0);
+        EXPECT_EQ(N(caption), c.caption);
+        if (c.fetches)
+        {
+            EXPECT_TRUE(catalog.Calls()[0].mask[0] & AssetColumn::Caption);
+        }
+    }
+}
+
+TEST_F(AnAssetRow, writesASetterNowMarksItOnlyOrRefusesAVetoedLocation)
+{
+    struct Case
+    {
+        int access;
+        bool vetoed;
+        bool result;
+        int updates;
+        bool dirtyAfter;
+    };
+    const Case cases[] = {
+        {AccessDefault, false, true, 1, false},
+        {AccessCatalog, false, true, 1, false},
+        {AccessReload, false, true, 0, true},
+        {AccessCached, false, true, 0, false},
+        {AccessDefault, true, false, 0, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const std::string folder = scratch.Folder("f" + std::to_string(n++));
+        if (c.vetoed)
+            catalog.folderIds.excluded.insert(folder.substr(folder.rfind('/') + 1));
+        const std::string path = folder + "/pic.jpg";
+        scratch.File(path.substr(scratch.path.size() + 1));
+        catalog.AddRow(catalog.FolderIdOf(folder), "pic.jpg");
+        DirEntryRefCountPtr e = Entry(path);
+        e->GetAsset()->GetAssetID(1);
+        catalog.ClearCalls();
+        EXPECT_EQ(e->GetAsset()->SetCaption(u"new words", c.access, false), c.result);
+        EXPECT_EQ(catalog.Count("update"), c.updates);
+        if (c.vetoed)
+        {
+            EXPECT_TRUE(catalog.Calls().empty());
+        }
+        e->GetAsset()->Lock();
+        EXPECT_EQ(e->GetAsset()->GetRecord()->IsDirty(AssetColumn::Caption), c.dirtyAfter);
+        e->GetAsset()->Unlock();
+    }
+}
+
+TEST_F(AnAssetRow, marksTheCatalogNewerOnlyForAnotherTextAndNeverForAnXmpFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* caption;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"same.jpg", u"kept", false},
+        {"other.jpg", u"changed", true},
+        {"notes.xmp", u"changed", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DirEntryRefCountPtr e = Catalogued(c.name, "kept");
+        CAsset* asset = e->GetAsset();
+        CWideString before;
+        ASSERT_TRUE(asset->GetCaption(before, AccessDefault));
+        catalog.ClearCalls();
+        EXPECT_TRUE(asset->SetCaption(c.caption, AccessDefault, false));
+        // The same caption is written all the same.
+        ASSERT_EQ(catalog.Count("update"), 1);
+        const RowCatalog::Call write = catalog.Calls().back();
+        EXPECT_EQ((write.mask[1] & AssetColumn2::CatalogNewer) != 0, c.marked);
+        bool newer = false;
+        asset->GetCatalogNewer(newer, AccessCached);
+        EXPECT_EQ(newer, c.marked);
+        EXPECT_EQ(N(catalog.Row(asset->GetAssetID()).caption), N(CWideString(c.caption)));
+    }
+}
+
+TEST_F(AnAssetRow, ratingAnUncataloguedFileAddsItsRow)
+{
+    const std::string path = scratch.File("new.jpg");
+    DirEntryRefCountPtr e = Entry(path);
+    CAsset* asset = e->GetAsset();
+    ASSERT_EQ(asset->GetAssetID(), 0);
+    EXPECT_TRUE(asset->SetRating(3, AccessDefault, false));
+    const INT64 id = asset->GetAssetID();
+    ASSERT_NE(id, 0);
+    const CEntryAssetRec& stored = catalog.Row(id);
+    EXPECT_EQ(stored.rating, 3);
+    EXPECT_EQ(N(stored.name), "new.jpg");
+    EXPECT_EQ(stored.folderId, catalog.FolderIdOf(scratch.path));
+    EXPECT_NE(stored.fileTypeId, 0);
+    // Looked up first, then added with the row.
+    const std::vector<RowCatalog::Call> calls = catalog.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, "lookup");
+    EXPECT_EQ(calls[1].kind, "update");
+    EXPECT_TRUE(calls[1].add);
+    // A file of a type the catalog has no id for is not added.
+    DirEntryRefCountPtr unknown = Entry(scratch.File("odd.xyz"));
+    EXPECT_TRUE(unknown->GetAsset()->SetRating(2, AccessDefault, false));
+    EXPECT_EQ(unknown->GetAsset()->GetAssetID(), 0);
+}
+
+TEST_F(AnAssetRow, answersTheWriteResultOfSyncAndClearLastScanDateAndKeepsTheDirtyBits)
+{
+    DirEntryRefCountPtr e = Catalogued("scan.jpg", "x");
+    CAsset* asset = e->GetAsset();
+    asset->SetCaption(u"pending", AccessReload, false);
+    catalog.failWrites = true;
+    EXPECT_FALSE(asset->Sync(false, false));
+    EXPECT_FALSE(asset->ClearLastScanDate());
+    asset->Lock();
+    EXPECT_TRUE(asset->GetRecord()->IsDirty(AssetColumn::Caption));
+    EXPECT_TRUE(asset->GetRecord()->IsDirty(AssetColumn::LastScan));
+    asset->Unlock();
+    catalog.failWrites = false;
+    EXPECT_TRUE(asset->Sync(false, false));
+    asset->Lock();
+    EXPECT_FALSE(asset->GetRecord()->IsDirty(AssetColumn::Caption | AssetColumn::LastScan));
+    asset->Unlock();
+    EXPECT_EQ(N(catalog.Row(asset->GetAssetID()).caption), "pending");
+
+    // A vetoed location is not written: true, and no call.
+    const std::string folder = scratch.Folder("skipped");
+    catalog.folderIds.excluded.insert("skipped");
+    ASSERT_NE(catalog.FolderIdOf(folder), 0);
+    DirEntryRefCountPtr vetoed = Entry(scratch.File("skipped/v.jpg"));
+    catalog.ClearCalls();
+    catalog.failWrites = true;
+    EXPECT_TRUE(vetoed->GetAsset()->Sync(true, false));
+    EXPECT_TRUE(vetoed->GetAsset()->ClearLastScanDate());
+    EXPECT_EQ(catalog.Count("update"), 0);
+}
+
+TEST_F(AnAssetRow, mergesOnlyTheColumnsItLacksAndAddsMissingFieldValues)
+{
+    CAsset asset(W(scratch.Path("m.jpg")).c_str(), &catalog);
+    CEntryAssetRec other;
+    other.assetId = 77;
+    other.caption = CWideString(u"theirs");
+    other.rating = 5;
+    other.MarkKnown(AssetColumn::Caption | AssetColumn::Rating);
+    other.fieldValues = std::make_unique<CEntryFieldValueMap>();
+    CEntryFieldValue text;
+    text.typeCode = CEntryFieldValue::TypeText;
+    text.hasValue = true;
+    text.text = CWideString(u"value");
+    CEntryFieldValue binary;
+    binary.typeCode = CEntryFieldValue::TypeBinaryMemo;
+    binary.hasValue = true;
+    CEntryFieldValue empty;
+    empty.typeCode = CEntryFieldValue::TypeDouble;
+    empty.number = 9;
+    (*other.fieldValues)[1] = text;
+    (*other.fieldValues)[2] = binary;
+    (*other.fieldValues)[3] = empty;
+
+    asset.Lock();
+    CEntryAssetRec& mine = *asset.GetRecord();
+    mine.caption = CWideString(u"mine");
+    mine.MarkKnown(AssetColumn::Caption);
+    const DWORD dirtyBefore = mine.dirty[0];
+    asset.MergeRecord(other);
+    EXPECT_EQ(mine.assetId, 77);
+    EXPECT_EQ(N(mine.caption), "mine");
+    EXPECT_EQ(mine.rating, 5);
+    EXPECT_TRUE(mine.IsKnown(AssetColumn::Rating));
+    EXPECT_EQ(mine.dirty[0], dirtyBefore); // merged columns are known, not dirty
+    ASSERT_TRUE(mine.fieldValues);
+    EXPECT_EQ(N(mine.fieldValues->at(1).text), "value");
+    EXPECT_EQ(mine.fieldValues->count(2), 0u);
+    EXPECT_FALSE(mine.fieldValues->at(3).hasValue);
+    EXPECT_EQ(mine.fieldValues->at(3).number, 0);
+
+    // The same known mask (outside type, folder, name and path): no column
+    // is copied, but missing values still are.
+    CEntryAssetRec same;
+    same.rating = 1;
+    same.MarkKnown(mine.known[0] & ~AssetColumn::Name, mine.known[1]);
+    same.MarkKnown(AssetColumn::FolderId);
+    same.fieldValues = std::make_unique<CEntryFieldValueMap>();
+    (*same.fieldValues)[4] = text;
+    asset.MergeRecord(same);
+    EXPECT_EQ(mine.rating, 5);
+    EXPECT_EQ(mine.fieldValues->count(4), 1u);
+    asset.Unlock();
+}
+
+TEST_F(AnAssetRow, keepsTheImageTypeForANewNameAndDropsItForAnotherExtension)
+{
+    DirEntryRefCountPtr e = Catalogued("shot.jpg", "x");
+    CAsset* asset = e->GetAsset();
+    ASSERT_TRUE(asset->SetImageTypeCode(4));
+    const INT64 jpegType = asset->GetFileTypeID();
+    DWORD code = 0;
+
+    asset->SetPath(W(scratch.Path("renamed.jpg")).c_str());
+    EXPECT_TRUE(asset->GetImageTypeCode(&code, AccessCached));
+    EXPECT_EQ(code, 4u);
+    EXPECT_EQ(asset->GetFileTypeID(), jpegType);
+    EXPECT_EQ(N(asset->GetName()), "renamed.jpg");
+
+    catalog.typeAsked.clear();
+    asset->SetPath(W(scratch.Path("renamed.png")).c_str());
+    EXPECT_FALSE(asset->GetImageTypeCode(&code, AccessCached));
+    // The rename itself makes no catalog call (the folder layer renames
+    // inside the entries' lock); the next write finds the new type.
+    EXPECT_TRUE(catalog.typeAsked.empty());
+    EXPECT_TRUE(asset->StoreRecord());
+    ASSERT_EQ(catalog.typeAsked.size(), 1u);
+    EXPECT_EQ(catalog.typeAsked[0], "PNG");
+    EXPECT_NE(asset->GetFileTypeID(), jpegType);
+    // The new name and type were written to the catalog row.
+    EXPECT_EQ(N(catalog.Row(asset->GetAssetID()).name), "renamed.png");
+    EXPECT_EQ(catalog.Row(asset->GetAssetID()).fileTypeId, asset->GetFileTypeID());
+}
+
+TEST(AnAssetCompanion, isAnErrorWhenTheNameCannotHoldTheSuffix)
+{
+    ScratchFolder scratch;
+    CDataManager manager{u"", 0};
+    const std::string longName = std::string(251, 'n') + ".jpg"; // 255 bytes, the most a name holds
+    const std::string picture = scratch.File(longName, "picture");
+    CAsset asset(W(picture).c_str(), &manager);
+    EXPECT_EQ(N(asset.GetSidecarPath()), "");
+    EXPECT_FALSE(asset.SidecarExists(true));
+    CAsset fits(W(scratch.Path("photo.jpg")).c_str(), &manager);
+    EXPECT_EQ(N(fits.GetSidecarPath()), scratch.Path("photo.jpg.xmp"));
+}
+
+TEST(AnAssetSoundFile, isNamedFromTheFileNamePartOnly)
+{
+    ScratchFolder scratch;
+    CDataManager manager{u"", 0};
+    scratch.Folder("v1.0");
+    const std::string folderWav = scratch.File("v1.wav", "not a sound of IMG");
+    scratch.File("a.b.wav", "sound");
+    struct Case
+    {
+        std::string path;
+        std::string wav;
+        bool exists;
+    };
+    const Case cases[] = {
+        {scratch.Path("a.b.jpg"), scratch.Path("a.b.wav"), true},
+        {scratch.Path("v1.0/IMG"), "", false},
+        {scratch.Path("v1.0/IMG.jpg"), scratch.Path("v1.0/IMG.wav"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CAsset asset(W(c.path).c_str(), &manager);
+        CWideString wav;
+        EXPECT_EQ(asset.HasAudioFile(&wav), c.exists);
+        EXPECT_EQ(N(wav), c.wav);
+    }
+    // The dotless name has no sound file to delete: the folder's "v1.wav"
+    // stays.
+    CAsset dotless(W(scratch.Path("v1.0/IMG")).c_str(), &manager);
+    EXPECT_FALSE(dotless.DeleteAudioAnnotation());
+    EXPECT_TRUE(std::filesystem::exists(folderWav));
+    CAsset annotated(W(scratch.Path("a.b.jpg")).c_str(), &manager);
+    EXPECT_TRUE(annotated.DeleteAudioAnnotation());
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("a.b.wav")));
+}
+
+TEST(AnAssetExistence, comparesNamesWithCase)
+{
+    ScratchFolder scratch;
+    CDataManager manager{u"", 0};
+    scratch.File("IMG.jpg");
+    CAsset upper(W(scratch.Path("IMG.jpg")).c_str(), &manager);
+    CAsset lower(W(scratch.Path("img.jpg")).c_str(), &manager);
+    EXPECT_TRUE(upper.Exists(true));
+    EXPECT_FALSE(lower.Exists(true));
+}
+
+TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
+{
+    // Four catalogued files shared by every thread.
+    std::vector<DirEntryRefCountPtr> shared;
+    for (int i = 0; i < 4; ++i)
+        shared.push_back(Catalogued("s" + std::to_string(i) + ".jpg", "start"));
+    std::atomic<bool> failed{false};
+    std::mutex endLock;
+    std::condition_variable ended;
+    int running = 8;
+    auto finish = [&] {
+        std::lock_guard<std::mutex> g(endLock);
+        --running;
+        ended.notify_all();
+    };
+    std::vector<std::thread> threads;
+    // One thread sorts a table of the entries by sort order (the batched
+    // row read locks every asset of the table at once) and by rating.
+    threads.emplace_back([&] {
+        CDirRefTable table;
+        for (const DirEntryRefCountPtr& e : shared)
+            table.Add(e);
+        for (int round = 0; round < 60; ++round)
+        {
+            table.Sort(&catalog, /*sortKey=*/round % 2 ? 2 : 21, /*descending=*/0, /*folderTestArgument=*/0,
+                       /*foldersFirst=*/1, /*useSortOrder=*/1, /*useCustomPositions=*/0, /*loadPolicy=*/3);
+            if (table.GetCount() != 4)
+                failed = true;
+        }
+        finish();
+    });
+    for (int t = 0; t < 7; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 60; ++round)
+            {
+                CAsset* asset = shared[size_t((t + round) % 4)]->GetAsset();
+                const std::u16string text = u"thread " + std::u16string(1, char16_t(u'0' + t));
+                if (!asset->SetCaption(text.c_str(), AccessDefault, false) ||
+                    !asset->SetRating(round % 5, AccessDefault, false))
+                    failed = true;
+                CWideString caption;
+                int rating = -1;
+                if (!asset->GetCaption(caption, round % 3 == 0 ? AccessReload : AccessDefault) ||
+                    !asset->GetRating(rating, AccessCatalog) || rating < 0 || rating > 4)
+                    failed = true;
+                asset->IsTagged(AccessReload);
+                asset->SetSortOrder(round, /*catalogue=*/true);
+                asset->Sync(false, false);
+            }
+            finish();
+        });
+    {
+        // A deadlock fails here instead of hanging the run.
+        std::unique_lock<std::mutex> wait(endLock);
+        if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
+        {
+            ADD_FAILURE() << "the threads did not finish: a deadlock";
+            std::abort();
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(failed);
+    for (const DirEntryRefCountPtr& e : shared)
+    {
+        const std::string caption = N(catalog.Row(e->GetAsset()->GetAssetID()).caption);
+        EXPECT_EQ(caption.rfind("thread ", 0), 0u) << caption;
+        e->GetAsset()->Lock();
+        EXPECT_FALSE(e->GetAsset()->GetRecord()->IsDirty(AssetColumn::Caption | AssetColumn::Rating));
+        e->GetAsset()->Unlock();
+    }
+}
