@@ -148,6 +148,9 @@ public:
     BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
     BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
     BOOL HasCatalog() override;
+    BOOL GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out) override;
+    BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                              CatalogAssetRows& out, std::vector<int>& positions) override;
     BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,
                      const CatalogScanCheck& check, WORD* result) override;
     BOOL GetCatalogThumbnail(INT64 assetID, INT64 folderID, const WCHAR* name, int definition,

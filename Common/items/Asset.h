@@ -160,6 +160,22 @@ public:
     // into the row (known and dirty); false when the file cannot be read.
     bool RefreshFromDisk();
 
+    // ---- display texts of the row's facts ----------------------------------------
+    // Pages and "@" when not 1, then width, "x", height, "x", and the bits
+    // with "b" above 8, else the number of colours; empty unless all four
+    // are above 0.
+    static CWideString FormatDimensions(int pages, int width, int height, int bits);
+    // The size in kilobytes rounded up, in the user's digit grouping, a
+    // space and text 17232.
+    static CWideString FormatKilobytes(double bytes);
+    // The texts of the row's values (fetched or read from the file by access);
+    // false when a value could not be had.
+    bool GetDimensionsText(CWideString& out, int access);
+    bool GetFileSizeText(CWideString& out, int access);
+    // Picture facts of the row (a scan sets them); a changed value empties
+    // the texts made from it.
+    void SetPictureFacts(int width, int height, int bits, int pages, int access);
+
     // ---- row columns (access as AssetAccess) ------------------------------------
     bool GetCaption(CWideString& out, int access);
     bool GetAuthor(CWideString& out, int access);
@@ -241,6 +257,8 @@ private:
     int customPosition = -1;
     std::unique_ptr<CEntryAssetRec> record;
     int categorySortPosition = -1;
+    CWideString dimensionsText; // empty: not made yet
+    CWideString fileSizeText;
     CDirEntry* registeredEntry = nullptr;
     DirEntryRefCountPtr parent;
 };

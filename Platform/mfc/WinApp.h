@@ -73,6 +73,24 @@ public:
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     HCURSOR LoadCursor(UINT id) const;
     HICON LoadIcon(UINT id) const;
+
+    // Settings in the registry: after SetRegistryKey(u"Maker\\Product") they
+    // live under HKCU "Software\Maker\Product\<profile name>\<section>", the
+    // profile name being the program's name. Integers are REG_DWORD, texts
+    // REG_SZ; a missing key or value gives the default. Without a registry
+    // key every read gives the default and every write fails.
+    void SetRegistryKey(LPCWSTR lpszRegistryKey);
+    CString m_strRegistryKey;
+    CString m_strProfileName;
+    LPCWSTR m_pszRegistryKey = nullptr;
+    LPCWSTR m_pszProfileName = nullptr;
+    UINT GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszDefault = nullptr);
+    BOOL WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue);
+    BOOL WriteProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue);
+
+private:
+    std::u16string SectionKeyPath(LPCWSTR section) const;
 };
 
 CWinApp* AfxGetApp();

@@ -71,6 +71,8 @@ struct MessageBoxRequest
 // default button instead.
 using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+// How many times MessageBeep sounded in this process (tests listen for it).
+int MessageBeepCount();
 // The buttons of a type, in order ({IDOK, IDCANCEL} for MB_OKCANCEL ...).
 std::u16string MessageBoxButtonText(int id);
 } // namespace win

@@ -47,6 +47,13 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 // name too. FALSE for an unknown monitor or a wrong size.
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 
+// Calls `proc` for each monitor (in Qt's order, the primary first) whose
+// rectangle meets the clip rectangle (all of them without one), with the
+// monitor, no DC, its rectangle and `data`; stops when it answers FALSE.
+// A DC is not supported (FALSE).
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM data);
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+
 #define DISPLAY_DEVICE_ATTACHED_TO_DESKTOP 0x00000001
 #define DISPLAY_DEVICE_PRIMARY_DEVICE 0x00000004
 #define DISPLAY_DEVICE_ACTIVE 0x00000001

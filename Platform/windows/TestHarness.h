@@ -49,6 +49,10 @@ void UseTestClock(std::uint64_t start = 1000000);
 void AdvanceClock(std::uint64_t ms);
 void UseRealClock();
 
+// The work area of monitor `index` (0: the primary) as GetMonitorInfoW
+// answers it, in place of Qt's available geometry; null goes back to Qt's.
+void SetMonitorWorkArea(int index, const RECT* work);
+
 // The screen's dots per inch as GetDeviceCaps(LOGPIXELSX/Y) answers them
 // (Qt's logical DPI, 96 offscreen); 0 restores Qt's.
 void SetLogicalDpi(int dpi);

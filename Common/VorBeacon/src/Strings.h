@@ -42,6 +42,7 @@ enum : UINT
     IDS_LIBRARY_LANGUAGE = 705,
     IDS_PROFILE_ID_ALTERED = 4501,
     IDS_PROFILE_ID_ENCODING = 4502,
+    IDS_USER_KEY = 4601,
 };
 
 // Statuses the library gives meaning to.

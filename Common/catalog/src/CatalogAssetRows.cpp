@@ -10,6 +10,7 @@
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/Protocols.h"
 #include "Common/items/AssetRecord.h"
+#include "Common/items/DirEntry.h"
 
 namespace
 {
@@ -235,5 +236,93 @@ BOOL CCatalogDataManager::GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], 
     *result = WORD(held->statusFlags);
     if (held->ASSET_ID != 0)
         FromCatalog(*held, mask, row);
+    return TRUE;
+}
+
+namespace
+{
+// The query's rows as the item model's, each with its folder's full path
+// (the catalog's folder path is relative to its volume: the asset's entry
+// gives the full one).
+void TakeRows(CCatalogDataManager& manager, CollectionClass<CDBAssetRec>& records, const DWORD mask[2],
+              CatalogAssetRows& out)
+{
+    const DWORD withPath[2] = {mask[0] | ASSET_FOLDER_PATH, mask[1]};
+    for (CDBAssetRec* record : records.Items())
+    {
+        if (!record || record->ASSET_ID == 0)
+            continue;
+        auto row = std::make_unique<CEntryAssetRec>();
+        FromCatalog(*record, withPath, *row);
+        row->name = Text(record->NAME);
+        row->folderId = record->FOLDER_ID;
+        const DirEntryRefCountPtr entry = manager.GetDirEntryForAssetID(record->ASSET_ID);
+        if (entry.IsNull())
+            continue; // an asset whose volume or folder is unknown
+        row->folderPath = entry->GetFolderPath();
+        out.push_back(std::move(row));
+    }
+}
+
+CDBIDVector IdsOf(const std::vector<INT64>& fieldIds)
+{
+    CDBIDVector ids;
+    for (INT64 id : fieldIds)
+        ids.Add(id);
+    return ids;
+}
+} // namespace
+
+BOOL CCatalogDataManager::GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                             CatalogAssetRows& out)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask)
+        return FALSE;
+    const DWORD wanted[2] = {mask[0] | ASSET_NAME | ASSET_FOLDER_ID | ASSET_FOLDER_PATH, mask[1]};
+    const INT64 fillMask = INT64((ULONGLONG(wanted[1]) << 32) | wanted[0]);
+    CollectionClass<CDBAssetRec> records;
+    if (!access->GetTaggedAssets(IdsOf(fieldIds), &fillMask, &records))
+        return FALSE;
+    TakeRows(*this, records, wanted, out);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2],
+                                               const std::vector<INT64>& fieldIds, CatalogAssetRows& out,
+                                               std::vector<int>& positions)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask)
+        return FALSE;
+    CollectionClass<CDBJoinCategoryAssetRec> joins;
+    if (!access->GetCategoryAssetJoinList(categoryId, /*includeSubtree=*/0, &joins))
+        return FALSE;
+    std::vector<INT64> assetIds;
+    std::vector<int> order;
+    for (const CDBJoinCategoryAssetRec* join : joins.Items())
+        if (join && join->ASSET_ID)
+        {
+            assetIds.push_back(join->ASSET_ID);
+            order.push_back(join->SORT_ORDER);
+        }
+    if (assetIds.empty())
+        return TRUE;
+    const DWORD wanted[2] = {mask[0] | ASSET_NAME | ASSET_FOLDER_ID | ASSET_FOLDER_PATH, mask[1]};
+    CollectionClass<CDBAssetRec> records;
+    if (!access->GetAssetInfo(assetIds.data(), int(assetIds.size()), fieldIds.data(), int(fieldIds.size()), wanted,
+                              &records))
+        return FALSE;
+    const size_t before = out.size();
+    TakeRows(*this, records, wanted, out);
+    // Each row's position in the category, by its asset id.
+    for (size_t i = before; i < out.size(); ++i)
+    {
+        int position = -1;
+        for (size_t j = 0; j < assetIds.size(); ++j)
+            if (assetIds[j] == out[i]->assetId)
+                position = order[j];
+        positions.push_back(position);
+    }
     return TRUE;
 }

@@ -180,3 +180,37 @@ TEST_F(AnAssetRowInTheCatalog, comparesAFileWithItsRowForTheCatalogScan)
         EXPECT_EQ(bits, c.bits) << Narrow(c.name);
     }
 }
+
+TEST_F(AnAssetRowInTheCatalog, listsTheTaggedFilesAndTheFilesOfACategoryWithTheirFolderPaths)
+{
+    CEntryAssetRec tagged;
+    tagged.assetId = asset;
+    tagged.tagged = RowYes;
+    tagged.MarkChanged(0, AssetColumn2::Tagged);
+    ASSERT_TRUE(manager->UpdateAssetRow(tagged, FALSE, FALSE));
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    CatalogAssetRows rows;
+    ASSERT_TRUE(manager->GetTaggedAssetRows(mask, {}, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->assetId, asset);
+    EXPECT_EQ(Narrow(rows[0]->name.GetText()), "tulip.jpg");
+    EXPECT_EQ(Narrow(rows[0]->folderPath.GetText()), "/Photos");
+    EXPECT_EQ(Narrow(rows[0]->caption.GetText()), "in the catalog");
+
+    CCatalogAccess* access = manager->GetCatalogAccess();
+    CDBCategoryRootRec root;
+    root.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_TRUE(access->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    INT64 category = 0;
+    ASSERT_TRUE(access->AddCategory(top, root.CAT_ROOTID, u"Flowers", category));
+    ASSERT_NE(category, 0);
+    ASSERT_TRUE(access->AddAssetsToCategory(category, &asset, 1));
+    CatalogAssetRows inCategory;
+    std::vector<int> positions;
+    ASSERT_TRUE(manager->GetCategoryAssetRows(category, mask, {}, inCategory, positions));
+    ASSERT_EQ(inCategory.size(), 1u);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(inCategory[0]->assetId, asset);
+    EXPECT_EQ(Narrow(inCategory[0]->folderPath.GetText()), "/Photos");
+}

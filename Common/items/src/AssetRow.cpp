@@ -2,12 +2,15 @@
 // and setters by access mode.
 #include "Common/items/Asset.h"
 
+#include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/PathUtil.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Volumes.h"
 
 #include "Platform/win32/WideString.h"
+#include <string>
 #include <vector>
 
 namespace
@@ -493,13 +496,114 @@ bool CAsset::RefreshFromDisk()
     r.modified = data.ftLastWriteTime;
     r.created = data.ftCreationTime;
     r.accessed = data.ftLastAccessTime;
-    r.size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    const double size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    if (r.size != size)
+        fileSizeText = CWideString();
+    r.size = size;
     r.attributes = int(data.dwFileAttributes);
     r.isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? RowYes : RowNo;
     r.isHidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? RowYes : RowNo;
     r.MarkChanged(AssetColumn::Modified | AssetColumn::Created | AssetColumn::Accessed | AssetColumn::Size |
                   AssetColumn::Attributes | AssetColumn::IsReadOnly | AssetColumn::IsHidden);
     return true;
+}
+
+// ---- display texts --------------------------------------------------------------------------
+
+CWideString CAsset::FormatDimensions(int pages, int width, int height, int bits)
+{
+    if (pages <= 0 || width <= 0 || height <= 0 || bits <= 0)
+        return {};
+    constexpr int kPaletteBits = 8;
+    std::u16string text;
+    const auto number = [&text](long long value) {
+        for (char c : std::to_string(value))
+            text += char16_t(c);
+    };
+    if (pages != 1)
+    {
+        number(pages);
+        text += u'@';
+    }
+    number(width);
+    text += u'x';
+    number(height);
+    text += u'x';
+    if (bits > kPaletteBits)
+    {
+        number(bits);
+        text += u'b';
+    }
+    else
+        number(1LL << bits);
+    return CWideString(text.c_str());
+}
+
+CWideString CAsset::FormatKilobytes(double bytes)
+{
+    constexpr int kKilobyteUnitText = 17232;
+    const LONGLONG kilobytes = (LONGLONG(bytes) + 1023) / 1024;
+    WCHAR number[40] = {};
+    if (!FormatInt64Grouped(kilobytes, number, 40))
+        return {};
+    std::u16string text = number;
+    const CWideString unit = LoadResourceString(nullptr, kKilobyteUnitText);
+    if (unit.GetLength() > 0)
+    {
+        text += u' ';
+        text += unit.GetText();
+    }
+    return CWideString(text.c_str());
+}
+
+bool CAsset::GetDimensionsText(CWideString& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    AssetLock held(*this);
+    if (dimensionsText.GetLength() > 0)
+    {
+        out = dimensionsText;
+        return true;
+    }
+    constexpr DWORD kFacts = AssetColumn::Width | AssetColumn::Height | AssetColumn::BitsPerPixel |
+                             AssetColumn::PageCount;
+    const bool read = FetchColumn(kFacts, 0, 0, access, vetoed);
+    dimensionsText = FormatDimensions(record->pageCount, record->width, record->height, record->bitsPerPixel);
+    out = dimensionsText;
+    return read;
+}
+
+bool CAsset::GetFileSizeText(CWideString& out, int access)
+{
+    Lock();
+    const bool known = record->IsKnown(AssetColumn::Size);
+    const bool cached = fileSizeText.GetLength() > 0;
+    Unlock();
+    if (!cached && !known && access != AccessCached && !RefreshFromDisk())
+        return false;
+    AssetLock held(*this);
+    if (fileSizeText.GetLength() == 0)
+        fileSizeText = FormatKilobytes(record->size);
+    out = fileSizeText;
+    return true;
+}
+
+void CAsset::SetPictureFacts(int width, int height, int bits, int pages, int access)
+{
+    if (access != AccessDefault && access != AccessCatalog && access != AccessReload)
+        return;
+    const bool vetoed = access != AccessReload && IsCatalogVetoed();
+    AssetLock held(*this);
+    CEntryAssetRec& r = *record;
+    if (r.width != width || r.height != height || r.bitsPerPixel != bits || r.pageCount != pages)
+        dimensionsText = CWideString();
+    r.width = width;
+    r.height = height;
+    r.bitsPerPixel = bits;
+    r.pageCount = pages;
+    r.MarkChanged(AssetColumn::Width | AssetColumn::Height | AssetColumn::BitsPerPixel | AssetColumn::PageCount);
+    if (access != AccessReload && !vetoed)
+        StoreLocked();
 }
 
 // ---- getters ------------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderRecords.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Platform/windows/Resource.h"
 #include "FolderIds.h"
 #include "TestSupport.h"
 
@@ -597,4 +599,51 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
         EXPECT_FALSE(e->GetAsset()->GetRecord()->IsDirty(AssetColumn::Caption | AssetColumn::Rating));
         e->GetAsset()->Unlock();
     }
+}
+
+TEST(AnAssetsDisplayTexts, showDimensionsAndKilobytes)
+{
+    struct Dimensions
+    {
+        int pages, width, height, bits;
+        const char* text;
+    };
+    const Dimensions dimensions[] = {
+        {1, 640, 480, 8, "640x480x256"},
+        {3, 640, 480, 24, "3@640x480x24b"},
+        {1, 16, 16, 1, "16x16x2"},
+        {1, 0, 480, 8, ""},
+        {0, 640, 480, 8, ""},
+    };
+    for (const Dimensions& d : dimensions)
+        EXPECT_EQ(N(CAsset::FormatDimensions(d.pages, d.width, d.height, d.bits)), d.text) << d.text;
+
+    HINSTANCE texts = win::LoadResourceModule(LUMIO_ITEMS_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    HINSTANCE previous = win::GetDefaultResourceModule();
+    win::SetDefaultResourceModule(texts);
+    SetStringResourceLoader(&LoadStringW);
+    struct Size
+    {
+        double bytes;
+        const char* text;
+    };
+    const Size sizes[] = {{1, "1 KB"}, {1024, "1 KB"}, {1025, "2 KB"}, {0, "0 KB"}};
+    for (const Size& z : sizes)
+        EXPECT_EQ(N(CAsset::FormatKilobytes(z.bytes)), z.text) << z.bytes;
+
+    // An asset's own size text follows its file.
+    ScratchFolder scratch;
+    CDataManager manager{u"", 0};
+    CAsset asset(W(scratch.File("k.bin", std::string(1025, 'k'))).c_str(), &manager);
+    CWideString text;
+    EXPECT_TRUE(asset.GetFileSizeText(text, AccessDefault));
+    EXPECT_EQ(N(text), "2 KB");
+    asset.SetPictureFacts(640, 480, 24, 3, AccessReload);
+    EXPECT_TRUE(asset.GetDimensionsText(text, AccessCached));
+    EXPECT_EQ(N(text), "3@640x480x24b");
+
+    SetStringResourceLoader(nullptr);
+    win::SetDefaultResourceModule(previous);
+    win::FreeResourceModule(texts);
 }

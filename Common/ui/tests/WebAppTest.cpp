@@ -530,3 +530,14 @@ TEST_F(WebHostOnChromium, showsThePageInsideItsHostWindow)
     EXPECT_NE(shot.At(10 + 401, 10 + 150), RGB(255, 204, 0)) << "and stops at its edge";
     EXPECT_TRUE(win::test::SavePng(shot, uitest::PngPath("web-host-page")));
 }
+
+TEST_F(WebHostOnChromium, theLinkUnderThePointerIsTheStatusText)
+{
+    Make(kWebHostNo3DBorder);
+    const std::u16string target = Page("target.html", "<title>Target</title>");
+    host->Navigate(Page("links.html", "<title>Links</title><body onload=\"document.getElementById('a').focus()\">"
+                                      "<a id=a href='target.html'>target</a>")
+                       .c_str());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return host->GetContainer()->GetStatusText() == target; }, kEngineLimitMs));
+    EXPECT_EQ(Title(), u"Links");
+}

@@ -3,9 +3,13 @@
 #include "Platform/mfc/WinApp.h"
 
 #include "Platform/win32/CommandLine.h"
+#include "Platform/win32/Registry.h"
 
 #include "Platform/mfc/Dc.h"
 #include "Platform/windows/Resource.h"
+
+#include <string>
+#include <vector>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -107,6 +111,102 @@ CWinApp::~CWinApp()
 {
     if (theApp == this)
         theApp = nullptr;
+}
+
+void CWinApp::SetRegistryKey(LPCWSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey ? CString(lpszRegistryKey) : CString();
+    m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? nullptr : m_strRegistryKey.GetString();
+    m_strProfileName = m_strAppName;
+    m_pszProfileName = m_strProfileName.GetString();
+}
+
+std::u16string CWinApp::SectionKeyPath(LPCWSTR section) const
+{
+    std::u16string path = u"Software\\";
+    path += m_pszRegistryKey;
+    path += u"\\";
+    path += m_pszProfileName ? m_pszProfileName : m_pszAppName;
+    if (section && *section)
+    {
+        path += u"\\";
+        path += section;
+    }
+    return path;
+}
+
+UINT CWinApp::GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault)
+{
+    if (!m_pszRegistryKey)
+        return static_cast<UINT>(nDefault);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionKeyPath(lpszSection).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return static_cast<UINT>(nDefault);
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LONG rc = RegQueryValueExW(key, lpszEntry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
+        return static_cast<UINT>(nDefault);
+    return value;
+}
+
+CString CWinApp::GetProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszDefault)
+{
+    const CString fallback = lpszDefault ? CString(lpszDefault) : CString();
+    if (!m_pszRegistryKey)
+        return fallback;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionKeyPath(lpszSection).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return fallback;
+    DWORD type = 0, size = 0;
+    LONG rc = RegQueryValueExW(key, lpszEntry, nullptr, &type, nullptr, &size);
+    std::u16string text;
+    if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ))
+    {
+        std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
+        rc = RegQueryValueExW(key, lpszEntry, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+        if (rc == ERROR_SUCCESS)
+            text = buffer.data();
+    }
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return fallback;
+    return CString(text.c_str());
+}
+
+BOOL CWinApp::WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue)
+{
+    if (!m_pszRegistryKey)
+        return FALSE;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionKeyPath(lpszSection).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    const DWORD value = static_cast<DWORD>(nValue);
+    const LONG rc = RegSetValueExW(key, lpszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+BOOL CWinApp::WriteProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue)
+{
+    if (!m_pszRegistryKey)
+        return FALSE;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionKeyPath(lpszSection).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    LONG rc = ERROR_SUCCESS;
+    if (!lpszValue)
+        rc = RegDeleteValueW(key, lpszEntry);
+    else
+    {
+        const std::u16string value = lpszValue;
+        rc = RegSetValueExW(key, lpszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+    }
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
 }
 
 HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }

@@ -162,3 +162,68 @@ TEST(CommandLineInfo, flagsLoseTheirMarkAndTheFirstOtherArgumentIsTheFile)
     EXPECT_TRUE(none.seen.empty());
     EXPECT_EQ(none.m_nShellCommand, CCommandLineInfo::FileNew);
 }
+
+// ---- settings in the registry ------------------------------------------------
+
+#include "Platform/win32/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+class ProfileSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumio-mfc-profile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
+        win32::CloseRegistryHives();
+    }
+    void TearDown() override
+    {
+        win32::CloseRegistryHives();
+        ::unsetenv("LUMIO_REGISTRY_DIR");
+        std::error_code e;
+        std::filesystem::remove_all(dir, e);
+    }
+    std::string dir;
+};
+} // namespace
+
+TEST_F(ProfileSettings, valuesLiveUnderTheRegistryKeyAndTheProgramsName)
+{
+    CWinApp app(u"LumioVT12");
+    EXPECT_EQ(app.GetProfileInt(u"Settings", u"FrameSize", 7), 7u) << "no registry key yet";
+    EXPECT_FALSE(app.WriteProfileInt(u"Settings", u"FrameSize", 2));
+    app.SetRegistryKey(u"Vor Systems\\Lumio\\120");
+    EXPECT_EQ(std::u16string(app.m_pszProfileName), u"LumioVT12");
+    EXPECT_EQ(app.GetProfileInt(u"Settings", u"FrameSize", 1), 1u);
+    EXPECT_EQ(app.GetProfileString(u"Frame1", u"TopLeft", u"10,10"), CString(u"10,10"));
+
+    ASSERT_TRUE(app.WriteProfileInt(u"Settings", u"FrameSize", -3));
+    ASSERT_TRUE(app.WriteProfileString(u"Frame1", u"TopLeft", u"322,0"));
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(u"Settings", u"FrameSize", 1)), -3);
+    EXPECT_EQ(app.GetProfileString(u"Frame1", u"TopLeft", u"10,10"), CString(u"322,0"));
+
+    // Where they are: a REG_DWORD and a REG_SZ under the program's key.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\Settings", 0, KEY_READ,
+                            &key),
+              ERROR_SUCCESS);
+    DWORD type = 0, value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, u"FrameSize", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    RegCloseKey(key);
+
+    // A text where a number is asked for gives the default, and the reverse.
+    EXPECT_EQ(app.GetProfileInt(u"Frame1", u"TopLeft", 5), 5u);
+    EXPECT_EQ(app.GetProfileString(u"Settings", u"FrameSize", u"none"), CString(u"none"));
+    // Deleting a text.
+    ASSERT_TRUE(app.WriteProfileString(u"Frame1", u"TopLeft", nullptr));
+    EXPECT_EQ(app.GetProfileString(u"Frame1", u"TopLeft", u"10,10"), CString(u"10,10"));
+}

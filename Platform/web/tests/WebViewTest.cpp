@@ -37,6 +37,7 @@ public:
     void OnLoadFinished(const std::u16string& url) override { finished.push_back(url); }
     void OnLoadFailed(const std::u16string& url, int code) override { failed.emplace_back(url, code); }
     void OnTitleChanged(const std::u16string& t) override { title = t; }
+    void OnLinkHovered(const std::u16string& url) override { hovered.push_back(url); }
     void OnHistoryChanged(bool back, bool forward) override { history.emplace_back(back, forward); }
     void OnAlert(const std::u16string& text) override { alerts.push_back(text); }
 
@@ -46,6 +47,7 @@ public:
     std::vector<std::u16string> finished;
     std::vector<std::pair<std::u16string, int>> failed;
     std::u16string title;
+    std::vector<std::u16string> hovered;
     std::vector<std::pair<bool, bool>> history;
     std::vector<std::u16string> alerts;
 };
@@ -313,4 +315,19 @@ TEST(WebViewCreate, refusesAMissingHost)
     HWND gone = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
     EXPECT_EQ(web::WebView::Create(gone, {}, &listener), nullptr);
+}
+
+TEST_F(WebView, aLinkWithTheFocusIsReportedAsTheLinkUnderThePointer)
+{
+    Make();
+    const std::string target = Page("target.html", "<title>Target</title>");
+    view->Navigate(U(Page("links.html", "<a id=a href='target.html'>target</a> <a id=b href='mailto:x@example.org'>x</a>")));
+    ASSERT_TRUE(WaitFinished(1));
+    // The engine reports a focused link as it reports one under the pointer.
+    Script(u"document.getElementById('a').focus()");
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !listener.hovered.empty(); }, kEngineLimitMs));
+    EXPECT_EQ(listener.hovered.back(), U(target));
+    Script(u"document.getElementById('b').focus()");
+    ASSERT_TRUE(win::test::PumpUntil([&] { return listener.hovered.back() != U(target); }, kEngineLimitMs));
+    EXPECT_EQ(listener.hovered.back(), u"mailto:x@example.org");
 }

@@ -256,6 +256,7 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM command)
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+    case SC_MOVE: StartWindowMove(hwnd); return 0;
     default: return 0;
     }
 }

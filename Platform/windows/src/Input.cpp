@@ -16,6 +16,9 @@ namespace win
 
 namespace
 {
+HWND moving = nullptr; // a window the pointer moves (SC_MOVE)
+POINT moveFrom{};      // the pointer, and the window's top left, when the move started
+POINT windowFrom{};
 HWND capture = nullptr;
 HWND focus = nullptr;
 HWND active = nullptr;
@@ -260,8 +263,36 @@ void SetKeyStateAsync(int vk, bool down) { SetKeyState(KeyOf(asyncKeys, vk), dow
 
 void SetKeyStateSync(int vk, bool down) { SetKeyState(KeyOf(syncKeys, vk), down); }
 
+void StartWindowMove(HWND hwnd)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w || !IsTopLevel(*w) || !AsyncDown(VK_LBUTTON))
+        return;
+    if (StartSystemMove(*w))
+        return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    moving = hwnd;
+    moveFrom = CursorNow();
+    windowFrom = POINT{r.left, r.top};
+}
+
 void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta)
 {
+    if (moving)
+    {
+        SetCursorNow(screen);
+        if (!IsWindow(moving) || (action == MouseAction::Release && button == MouseButton::Left))
+        {
+            SetKeyStateAsync(VK_LBUTTON, false);
+            moving = nullptr;
+            return;
+        }
+        if (action == MouseAction::Move)
+            SetWindowPos(moving, nullptr, windowFrom.x + screen.x - moveFrom.x, windowFrom.y + screen.y - moveFrom.y, 0,
+                         0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
     POINT before = CursorNow();
     bool moved = screen.x != before.x || screen.y != before.y;
     SetCursorNow(screen);

@@ -6,6 +6,7 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <atomic>
 #include <vector>
 
 namespace win
@@ -239,4 +240,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     return ShowBox(owner, t, c, type, buttons);
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+namespace
+{
+std::atomic<int> beeps{0};
+}
+
+// No sound is played here; the count is what tests hear.
+BOOL MessageBeep(UINT)
+{
+    ++beeps;
+    return TRUE;
+}
+
+int win::MessageBeepCount() { return beeps.load(); }

@@ -3,6 +3,8 @@
 
 #include "Platform/windows/Monitor.h"
 
+#include "Platform/windows/TestHarness.h"
+
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Window.h"
 
@@ -10,6 +12,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,13 @@ struct MonitorRecord
     RECT work;
     std::u16string description;
 };
+
+std::mutex overrideLock;
+std::map<std::size_t, RECT>& WorkOverrides()
+{
+    static std::map<std::size_t, RECT> overrides;
+    return overrides;
+}
 
 std::vector<MonitorRecord> Monitors()
 {
@@ -44,6 +55,12 @@ std::vector<MonitorRecord> Monitors()
         RECT desktop{};
         GetWindowRect(GetDesktopWindow(), &desktop);
         out.push_back(MonitorRecord{desktop, desktop, u"Display"});
+    }
+    {
+        std::lock_guard<std::mutex> hold(overrideLock);
+        for (const auto& [index, work] : WorkOverrides())
+            if (index < out.size())
+                out[index].work = work;
     }
     // Qt lists the primary screen first.
     return out;
@@ -156,6 +173,31 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info)
     info->dwFlags = n == 1 ? MONITORINFOF_PRIMARY : 0;
     if (info->cbSize == sizeof(MONITORINFOEXW))
         CopyText(static_cast<MONITORINFOEXW*>(info)->szDevice, AdapterName(n));
+    return TRUE;
+}
+
+void win::test::SetMonitorWorkArea(int index, const RECT* work)
+{
+    std::lock_guard<std::mutex> hold(overrideLock);
+    if (work)
+        WorkOverrides()[static_cast<std::size_t>(index)] = *work;
+    else
+        WorkOverrides().erase(static_cast<std::size_t>(index));
+}
+
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data)
+{
+    if (dc || !proc)
+        return FALSE;
+    const auto monitors = Monitors();
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+    {
+        RECT r = monitors[i].rect;
+        if (clip && Overlap(r, *clip) == 0)
+            continue;
+        if (!proc(HandleOf(i), nullptr, &r, data))
+            break;
+    }
     return TRUE;
 }
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QBitmap>
+#include <QWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -470,6 +471,15 @@ void SyncWidgetShape(Window& w)
         w.widget->setMask(w.shape);
     else
         w.widget->clearMask();
+}
+
+bool StartSystemMove(Window& w)
+{
+    // The window system moves a real window; offscreen the router follows the pointer.
+    if (!w.widget || !IsTopLevel(w) || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return false;
+    QWindow* handle = w.widget->windowHandle();
+    return handle && handle->startSystemMove();
 }
 
 void SyncWidgetOpacity(Window& w)

@@ -23,10 +23,12 @@ namespace
 // held, and never while a window procedure runs. Class window counts are atomic.
 std::mutex tableMutex;
 std::mutex sharedChildrenMutex;
+// Never destroyed: threads that end while the process exits (those that
+// answered other processes' calls) still look their windows up in it.
 std::map<std::uintptr_t, WindowPtr>& Table()
 {
-    static std::map<std::uintptr_t, WindowPtr> table;
-    return table;
+    static auto* table = new std::map<std::uintptr_t, WindowPtr>;
+    return *table;
 }
 std::uintptr_t nextHandle = 0x10000;
 

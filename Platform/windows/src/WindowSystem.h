@@ -245,6 +245,11 @@ void RouteMouseLeftAll();
 // Routes a key to the focus window (or the active one); text is what the key types.
 void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat);
 void ForgetWindowInput(HWND hwnd); // focus, capture, tracking of a dying window
+// The system's move of a top-level window (SC_MOVE): the window system's own
+// on a real display, else the window follows the pointer until the left
+// button is released; the pointer's messages meanwhile go nowhere.
+void StartWindowMove(HWND hwnd);
+bool StartSystemMove(Window& w); // the window system's move; false when there is none
 void SetKeyStateSync(int vk, bool down);
 void SetKeyStateAsync(int vk, bool down);
 WPARAM MouseKeyFlags();

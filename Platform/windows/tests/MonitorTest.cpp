@@ -70,3 +70,73 @@ TEST_F(Monitors, listTheAdaptersAndTheMonitorOfEach)
     EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, nullptr, 0));
 }
 } // namespace
+
+namespace
+{
+struct Listed
+{
+    std::vector<HMONITOR> monitors;
+    std::vector<RECT> rects;
+    int stopAfter = 100;
+};
+
+BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT rect, LPARAM data)
+{
+    auto* listed = reinterpret_cast<Listed*>(data);
+    listed->monitors.push_back(monitor);
+    listed->rects.push_back(*rect);
+    return static_cast<int>(listed->monitors.size()) < listed->stopAfter;
+}
+} // namespace
+
+TEST_F(Monitors, enumerationListsEachScreenWithItsRectangleAndHonoursTheClipAndTheStop)
+{
+    Listed all;
+    ASSERT_TRUE(EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&all)));
+    ASSERT_FALSE(all.monitors.empty());
+    for (std::size_t i = 0; i < all.monitors.size(); ++i)
+    {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetMonitorInfoW(all.monitors[i], &info));
+        EXPECT_TRUE(EqualRect(&info.rcMonitor, &all.rects[i]));
+        EXPECT_EQ((info.dwFlags & MONITORINFOF_PRIMARY) != 0, i == 0);
+    }
+
+    // A clip rectangle on no screen lists nothing; one on the first lists it.
+    Listed none;
+    const RECT far{-100000, -100000, -99990, -99990};
+    ASSERT_TRUE(EnumDisplayMonitors(nullptr, &far, &CollectMonitor, reinterpret_cast<LPARAM>(&none)));
+    EXPECT_TRUE(none.monitors.empty());
+    Listed first;
+    const RECT corner{all.rects[0].left, all.rects[0].top, all.rects[0].left + 5, all.rects[0].top + 5};
+    ASSERT_TRUE(EnumDisplayMonitors(nullptr, &corner, &CollectMonitor, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_FALSE(first.monitors.empty());
+    EXPECT_EQ(first.monitors[0], all.monitors[0]);
+
+    // FALSE from the callback stops the walk.
+    Listed one;
+    one.stopAfter = 1;
+    ASSERT_TRUE(EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&one)));
+    EXPECT_EQ(one.monitors.size(), 1u);
+    EXPECT_FALSE(EnumDisplayMonitors(nullptr, nullptr, nullptr, 0));
+}
+
+TEST_F(Monitors, aTestSetsTheWorkAreaOfAMonitorAndTakesItBack)
+{
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO before{};
+    before.cbSize = sizeof before;
+    ASSERT_TRUE(GetMonitorInfoW(primary, &before));
+    RECT panel = before.rcMonitor;
+    panel.bottom -= 40;
+    win::test::SetMonitorWorkArea(0, &panel);
+    MONITORINFO with{};
+    with.cbSize = sizeof with;
+    ASSERT_TRUE(GetMonitorInfoW(primary, &with));
+    EXPECT_TRUE(EqualRect(&with.rcWork, &panel));
+    EXPECT_TRUE(EqualRect(&with.rcMonitor, &before.rcMonitor));
+    win::test::SetMonitorWorkArea(0, nullptr);
+    ASSERT_TRUE(GetMonitorInfoW(primary, &with));
+    EXPECT_TRUE(EqualRect(&with.rcWork, &before.rcWork));
+}

@@ -73,7 +73,7 @@ void Save(const FramePixels& pixels, const std::string& name)
 class Drawing : public ::testing::Test
 {
 protected:
-    void SetUp() override { win::test::InitGui(); }
+    void SetUp() override { PrepareProcess(); }
     FrameScene Scene(CDIBPtr current)
     {
         FrameScene scene;

@@ -12,21 +12,6 @@ using namespace vitrinetest;
 namespace
 {
 constexpr DWORD kPicture = 0xFF204060;
-constexpr DWORD kButton = 0xFFFF0000;
-
-STYLERES ThemeWithButtons()
-{
-    STYLERES style;
-    style.name = u"Test";
-    style.buttons = 1;
-    FRAMERES& f = style.frame;
-    f.topLeft = f.topRight = f.bottomLeft = f.bottomRight = Solid(12, 12, 0xFF806040);
-    f.left = f.right = Solid(12, 8, 0xFF604020);
-    f.top = f.bottom = Solid(8, 12, 0xFF604020);
-    for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
-        style.button[b] = BUTTONRES{Solid(16, 14, kButton), Solid(16, 14, 0xFF00FF00), Solid(16, 14, 0xFF0000FF)};
-    return style;
-}
 
 void Save(const win::test::Image& pixels, const std::string& name)
 {
@@ -53,7 +38,7 @@ class FrameWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        win::test::InitGui();
+        PrepareProcess();
         win::test::UseTestClock();
         win::test::MouseMove(POINT{5, 5});
     }

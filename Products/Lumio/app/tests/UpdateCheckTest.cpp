@@ -11,9 +11,8 @@
 #include "Products/Lumio/app/UpdateCheck.h"
 #include "WindowClass.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "LoopbackServer.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -31,78 +30,31 @@ class TestHttpServer
 public:
     TestHttpServer()
     {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~TestHttpServer()
-    {
-        ::shutdown(listener, SHUT_RDWR);
-        if (thread.joinable())
-            thread.join();
-        ::close(listener);
+        port = server.Port();
+        server.SetHandler([this](const http::testing::ReceivedRequest&) {
+            std::lock_guard lock(mutex);
+            return http::testing::Reply{.contentType = "text/plain", .body = body};
+        });
     }
     void SetBody(std::string text)
     {
         std::lock_guard lock(mutex);
         body = std::move(text);
     }
-    std::vector<std::string> Targets()
+    std::vector<std::string> Targets() const
     {
-        std::lock_guard lock(mutex);
+        std::vector<std::string> targets;
+        for (const http::testing::ReceivedRequest& request : server.Requests())
+            targets.push_back(request.path);
         return targets;
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port) + "/check"; }
     int port = 0;
 
 private:
-    void Serve()
-    {
-        for (;;)
-        {
-            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos)
-            {
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            std::string answer;
-            {
-                std::lock_guard lock(mutex);
-                const size_t space = request.find(' ');
-                targets.push_back(request.substr(space + 1, request.find(' ', space + 1) - space - 1));
-                answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n" + body;
-            }
-            size_t sent = 0;
-            while (sent < answer.size())
-            {
-                const ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                sent += static_cast<size_t>(n);
-            }
-            ::close(client);
-        }
-    }
-    int listener = -1;
-    std::thread thread;
     std::mutex mutex;
     std::string body;
-    std::vector<std::string> targets;
+    http::testing::LoopbackServer server{{}};
 };
 
 // What the test does with the dialog when it appears.

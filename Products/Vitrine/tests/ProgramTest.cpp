@@ -1,0 +1,261 @@
+// The built LumioVT12 started as the desktop and the main program start it:
+// "/kill" with and without a running copy, a second start, and the
+// hand-over of a folder to a program just started and to a running one.
+// The children share this process's registry, runtime folder (named
+// objects, windows) and configuration folder.
+
+#include "VitrineTestSupport.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/shellbridge/Shellbridge.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/Window.h"
+#include "Products/Vitrine/FrameWnd.h"
+#include "Products/Vitrine/PanoplyApp.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace vitrinetest;
+
+namespace
+{
+std::string ProgramPath()
+{
+    return std::string(LUMIO_BINARY_DIR) + "/bin/LumioVT12";
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, or -1 when it did not end within the limit (it is then killed).
+int WaitFor(pid_t pid, DWORD limitMs = 30000)
+{
+    int status = 0;
+    const bool ended =
+        win::test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limitMs);
+    if (!ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    if (WIFSIGNALED(status))
+        ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Running(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+DWORD ExchangeNumber(const char16_t* name)
+{
+    CSettingsKey key(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+    return key.GetDWORD(name, 0);
+}
+
+void SetSetting(const char16_t* section, const char16_t* name, DWORD value)
+{
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\") + section;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void SetSettingText(const char16_t* section, const char16_t* name, const std::u16string& value)
+{
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\") + section;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+}
+
+std::u16string SettingText(const char16_t* section, const char16_t* name)
+{
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\") + section;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return u"<missing>";
+    WCHAR text[64] = {};
+    DWORD size = sizeof text - sizeof(WCHAR), type = 0;
+    const LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? std::u16string(text) : u"<missing>";
+}
+
+HWND FindController()
+{
+    return FindWindowW(VITRINE_NAME, VITRINE_NAME);
+}
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadDecoders();
+        RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120");
+        // Frames fully opaque, so that their rendering shows the pictures' own colours.
+        SetSetting(VITRINE_SETTINGS, u"FrameOpacity", 100);
+        SetSettingText(VITRINE_SETTINGS, u"SourceFolder", W(scratch.path + "/none"));
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : started)
+            if (pid > 0 && Running(pid))
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+    }
+    pid_t Start(const std::vector<std::string>& arguments)
+    {
+        const pid_t pid = Spawn(arguments);
+        started.push_back(pid);
+        return pid;
+    }
+    // Starts a copy and waits until its hidden window answers.
+    void StartFirst(const std::vector<std::string>& arguments = {})
+    {
+        first = Start(arguments);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(win::test::PumpUntil([] { return FindController() != nullptr; }, 30000))
+            << "the hidden window did not come up";
+    }
+    Scratch scratch;
+    std::vector<pid_t> started;
+    pid_t first = -1;
+};
+} // namespace
+
+TEST_F(Program, killWithNoCopyRunningRemovesTheAutostartEntryAndEnds)
+{
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry({VITRINE_NAME, W(ProgramPath()), {}, u""}));
+    const std::string entry = shellbridge::AutostartEntryPath(VITRINE_NAME);
+    ASSERT_TRUE(fs::exists(entry));
+    const pid_t killer = Start({"/kill"});
+    EXPECT_EQ(WaitFor(killer), 0);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(FindController(), nullptr);
+}
+
+TEST_F(Program, killEndsARunningCopyAndASecondStartEndsAtOnce)
+{
+    StartFirst();
+    // A second start, or one whose switch is not exactly "/kill", only brings the first forward.
+    for (const char* line : {"", "/KILL", "/kill now"})
+    {
+        SCOPED_TRACE(line);
+        const pid_t second = Start(std::string(line).empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{line});
+        EXPECT_EQ(WaitFor(second), 0);
+        EXPECT_TRUE(Running(first));
+    }
+    ASSERT_TRUE(shellbridge::WriteAutostartEntry({VITRINE_NAME, W(ProgramPath()), {}, u""}));
+    const pid_t killer = Start({"/kill"});
+    EXPECT_EQ(WaitFor(killer), 0);
+    EXPECT_EQ(WaitFor(first), 0) << "the running copy ended";
+    EXPECT_FALSE(fs::exists(shellbridge::AutostartEntryPath(VITRINE_NAME)));
+}
+
+TEST_F(Program, theMainProgramHandsAFolderToACopyItStartsAndThenToTheRunningOne)
+{
+    // Two folders of solid pictures (ImageMagick): grey 0x50 and a blue.
+    ASSERT_TRUE(MakePng(scratch.path + "/first/a.png", 40, 30, "#505050"));
+    ASSERT_TRUE(MakePng(scratch.path + "/second/b.png", 40, 30, "#2040C0"));
+
+    // As the main program does when none runs: start it waiting for a folder.
+    StartFirst({"/nodefaultfolder"});
+    HWND frame1 = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (frame1 = FindWindowW(u"Frame1", u"Lumio Vitrine 1")) != nullptr; },
+                                     30000));
+    {
+        CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+        ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/first").c_str()), ERROR_SUCCESS);
+    }
+    // The send returns once the frame has taken the folder.
+    SendMessageW(frame1, WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/vitrine/program-frame.png";
+    fs::create_directories(fs::path(png).parent_path());
+    ASSERT_TRUE(win::RenderRemoteWindow(frame1, png));
+    const win::test::Image shown = win::test::LoadPng(png);
+    ASSERT_GT(shown.width, 0);
+    EXPECT_EQ(shown.argb[static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2] & 0xFFFFFF,
+              0x505050u)
+        << "the folder's first picture fills the frame; frame of " << [&] {
+               DWORD pid = 0;
+               GetWindowThreadProcessId(frame1, &pid);
+               return pid;
+           }() << ", first " << first;
+    EXPECT_EQ(ExchangeText(u"Folder"), W(scratch.path + "/first")) << "a frame leaves Folder";
+
+    // Then to the running copy: its hidden window opens a frame and writes HWND.
+    {
+        CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+        ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/second").c_str()), ERROR_SUCCESS);
+        exchange.DeleteValue(u"HWND");
+    }
+    PostMessageW(FindController(), WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
+    ASSERT_TRUE(win::test::PumpUntil([] { return ExchangeNumber(u"HWND") != 0; }, 30000));
+    EXPECT_EQ(ExchangeText(u"Folder"), u"");
+    HWND frame2 = FindWindowW(u"Frame2", u"Lumio Vitrine 2");
+    ASSERT_NE(frame2, nullptr);
+    ASSERT_TRUE(win::RenderRemoteWindow(frame2, png));
+    const win::test::Image second = win::test::LoadPng(png);
+    ASSERT_GT(second.width, 0);
+    EXPECT_EQ(second.argb[static_cast<size_t>(second.height / 2) * second.width + second.width / 2] & 0xFFFFFF,
+              0x2040C0u);
+
+    // Closing Frame1 stores its place; closing the last frame ends the program.
+    SendMessageW(frame1, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(win::test::PumpUntil([] { return SettingText(u"Frame1", u"TopLeft") != u"<missing>"; }, 30000));
+    const std::u16string place = SettingText(u"Frame1", u"TopLeft");
+    EXPECT_NE(place.find(u','), std::u16string::npos) << win32::Utf16ToUtf8(place);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\Settings", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD count = 0, size = sizeof count;
+    EXPECT_EQ(RegQueryValueExW(key, u"FrameWndCount", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(Running(first));
+    SendMessageW(frame2, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitFor(first), 0) << "the last frame closed";
+}
+
+TEST_F(Program, theEndOfTheSessionClosesTheFramesWhichStoreTheirPlace)
+{
+    StartFirst();
+    ASSERT_TRUE(win::test::PumpUntil([] { return FindWindowW(u"Frame1", u"Lumio Vitrine 1") != nullptr; }, 30000));
+    EXPECT_EQ(SettingText(u"Frame1", u"TopLeft"), u"<missing>");
+    // What log-out sends a program.
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(first), 0);
+    EXPECT_EQ(SettingText(u"Frame1", u"TopLeft"), u"925,35") << "the first run's place, top right";
+}
