@@ -15,7 +15,9 @@ class CSmallIconComboBox : public CComboBox
 {
 public:
     CSmallIconComboBox() = default;
-    ~CSmallIconComboBox() override = default;
+    // Destroys the window while this is still an icon box, so that its
+    // remaining entries reach DeleteItem and free their icons.
+    ~CSmallIconComboBox() override { DestroyWindow(); }
     // The index of the new entry, -1 when the icon cannot be loaded.
     int AddIcon(UINT iconId);
     int InsertIcon(int index, UINT iconId);

@@ -16,6 +16,9 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Window.h"
 
+#include <memory>
+#include <typeinfo>
+
 class CDC;
 class CFont;
 class CDataExchange;
@@ -41,7 +44,19 @@ public:
     // DeleteTempMap (never null for a window that exists).
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd);
+    // The same as an object of class T: the attached object when it is a T,
+    // else a temporary T (a control's helpers read nothing but the handle).
+    template <class T> static T* FromHandleAs(HWND hwnd)
+    {
+        if (!hwnd)
+            return nullptr;
+        if (T* attached = dynamic_cast<T*>(FromHandlePermanent(hwnd)))
+            return attached;
+        return static_cast<T*>(TemporaryOfClass(hwnd, typeid(T), [] { return std::unique_ptr<CWnd>(new T()); }));
+    }
     static void DeleteTempMap();
+    // The temporary of one class for a handle, made by `make` the first time.
+    static CWnd* TemporaryOfClass(HWND hwnd, const std::type_info& kind, std::unique_ptr<CWnd> (*make)());
     BOOL Attach(HWND hwnd);
     HWND Detach();
     // Takes over an existing window's procedure (PreSubclassWindow first).

@@ -429,6 +429,127 @@ private:
     std::vector<uint8_t> tile;
 };
 
+namespace
+{
+// Turns one stored line (its planes) into a line of the picture: grey, BGR,
+// BGRA, 16-bit deep samples or palette indices (colours when reducing).
+struct LineConverter
+{
+    uint32_t width;
+    uint16_t bps, spp, colourSamples;
+    uint32_t top;     // the largest stored value
+    uint32_t entries; // the palette's entries
+    bool separate, rgb, palette, alpha, premultiplied, deep, reduce, invert;
+    const uint16_t *reds, *greens, *blues;
+    const uint8_t* planeLines[16] = {};
+    bool greyTable = false;
+    uint8_t greyOf[256] = {};
+
+    // One grey sample of at most 8 bits a pixel goes through a table of its values.
+    void Prepare()
+    {
+        greyTable = !palette && !rgb && !alpha && spp == 1 && bps <= 8;
+        if (greyTable)
+            for (uint32_t v = 0; v <= top; ++v)
+                greyOf[v] = To8Rounded(invert ? top - v : v);
+    }
+    // Sample c of pixel x on the current line, as stored.
+    uint32_t Sample(uint32_t x, uint16_t c) const
+    {
+        const uint8_t* line = planeLines[separate ? c : 0];
+        const uint64_t index = separate ? x : uint64_t(x) * spp + c;
+        if (bps == 8)
+            return line[index];
+        if (bps == 16)
+        {
+            uint16_t v;
+            std::memcpy(&v, line + 2 * index, 2);
+            return v;
+        }
+        return BitsAt(line, index * bps, bps);
+    }
+    // A stored value widened to 16 bits and narrowed to 8, both rounded.
+    uint32_t To16(uint32_t v) const { return bps == 16 ? v : bps == 8 ? v * 257u : (v * 65535u + top / 2) / top; }
+    uint8_t To8Rounded(uint32_t v) const
+    {
+        return bps == 8 ? uint8_t(v) : bps < 8 ? uint8_t((v * 255u + top / 2) / top) : To8(To16(v));
+    }
+    void Convert(uint8_t* out) const
+    {
+        if (greyTable)
+        {
+            const uint8_t* line = planeLines[0];
+            if (bps == 8)
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = greyOf[line[x]];
+            else
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = greyOf[BitsAt(line, uint64_t(x) * bps, bps)];
+            return;
+        }
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            if (palette)
+                ConvertIndex(x, out);
+            else
+                ConvertPixel(x, out);
+        }
+    }
+    void ConvertIndex(uint32_t x, uint8_t* out) const
+    {
+        const uint32_t i = Sample(x, 0);
+        if (!reduce)
+            out[x] = uint8_t(i);
+        else if (i < entries)
+            out[3 * x] = To8(blues[i]), out[3 * x + 1] = To8(greens[i]), out[3 * x + 2] = To8(reds[i]);
+        else
+            std::memset(out + 3 * x, 0, 3);
+    }
+    void ConvertPixel(uint32_t x, uint8_t* out) const
+    {
+        uint32_t v[4];
+        for (uint16_t c = 0; c < colourSamples; ++c)
+            v[c] = invert ? top - Sample(x, c) : Sample(x, c);
+        if (!rgb)
+            v[1] = v[2] = v[0];
+        if (deep)
+        {
+            if (rgb)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const uint32_t w = To16(v[c]);
+                    out[8 * x + 2 * c] = uint8_t(w);
+                    out[8 * x + 2 * c + 1] = uint8_t(w >> 8);
+                }
+            else
+            {
+                const uint32_t w = To16(v[0]);
+                out[2 * x] = uint8_t(w);
+                out[2 * x + 1] = uint8_t(w >> 8);
+            }
+            return;
+        }
+        if (!alpha && !rgb)
+        {
+            out[x] = To8Rounded(v[0]);
+            return;
+        }
+        uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
+        q[0] = To8Rounded(v[2]);
+        q[1] = To8Rounded(v[1]);
+        q[2] = To8Rounded(v[0]);
+        if (alpha)
+        {
+            const uint8_t a = To8Rounded(Sample(x, colourSamples));
+            q[3] = a;
+            if (premultiplied)
+                for (int c = 0; c < 3; ++c)
+                    q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (q[c] * 255u + a / 2u) / a));
+        }
+    }
+};
+} // namespace
+
 int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib)
 {
     uint32_t width = 0, height = 0;
@@ -489,104 +610,27 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib
                 dib.SetColour(int32_t(i), 0, 0, 0);
     }
 
-    const uint32_t top = (1u << bps) - 1;
-    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const uint8_t* planeLines[16] = {};
-    // Sample c of pixel x on the current line, as stored.
-    auto sample = [&](uint32_t x, uint16_t c) -> uint32_t {
-        const uint8_t* line = planeLines[separate ? c : 0];
-        const uint64_t index = separate ? x : uint64_t(x) * spp + c;
-        if (bps == 8)
-            return line[index];
-        if (bps == 16)
-        {
-            uint16_t v;
-            std::memcpy(&v, line + 2 * index, 2);
-            return v;
-        }
-        return BitsAt(line, index * bps, bps);
-    };
-    // A stored value widened to 16 bits and narrowed to 8, both rounded.
-    auto to16 = [&](uint32_t v) -> uint32_t {
-        return bps == 16 ? v : bps == 8 ? v * 257u : (v * 65535u + top / 2) / top;
-    };
-    auto to8 = [&](uint32_t v) -> uint8_t {
-        return bps == 8 ? uint8_t(v) : bps < 8 ? uint8_t((v * 255u + top / 2) / top) : To8(to16(v));
-    };
-    // One grey sample of at most 8 bits a pixel: through a table of its values.
-    const bool greyTable = !palette && !rgb && !alpha && spp == 1 && bps <= 8;
-    uint8_t greyOf[256] = {};
-    if (greyTable)
-        for (uint32_t v = 0; v <= top; ++v)
-            greyOf[v] = to8(invert ? top - v : v);
-    auto convert = [&](uint8_t* out) {
-        if (greyTable)
-        {
-            const uint8_t* line = planeLines[0];
-            if (bps == 8)
-                for (uint32_t x = 0; x < width; ++x)
-                    out[x] = greyOf[line[x]];
-            else
-                for (uint32_t x = 0; x < width; ++x)
-                    out[x] = greyOf[BitsAt(line, uint64_t(x) * bps, bps)];
-            return;
-        }
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            if (palette)
-            {
-                const uint32_t i = sample(x, 0);
-                if (!reduce)
-                    out[x] = uint8_t(i);
-                else if (i < entries)
-                    out[3 * x] = To8(blues[i]), out[3 * x + 1] = To8(greens[i]), out[3 * x + 2] = To8(reds[i]);
-                else
-                    std::memset(out + 3 * x, 0, 3);
-                continue;
-            }
-            uint32_t v[4];
-            for (uint16_t c = 0; c < colourSamples; ++c)
-                v[c] = invert ? top - sample(x, c) : sample(x, c);
-            if (!rgb)
-                v[1] = v[2] = v[0];
-            if (deep)
-            {
-                if (rgb)
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        const uint32_t w = to16(v[c]);
-                        out[8 * x + 2 * c] = uint8_t(w);
-                        out[8 * x + 2 * c + 1] = uint8_t(w >> 8);
-                    }
-                else
-                {
-                    const uint32_t w = to16(v[0]);
-                    out[2 * x] = uint8_t(w);
-                    out[2 * x + 1] = uint8_t(w >> 8);
-                }
-                continue;
-            }
-            if (!alpha && !rgb)
-            {
-                out[x] = to8(v[0]);
-                continue;
-            }
-            uint8_t* q = out + size_t(x) * (alpha ? 4 : 3);
-            q[0] = to8(v[2]);
-            q[1] = to8(v[1]);
-            q[2] = to8(v[0]);
-            if (alpha)
-            {
-                const uint8_t a = to8(sample(x, colourSamples));
-                q[3] = a;
-                if (premultiplied)
-                    for (int c = 0; c < 3; ++c)
-                        q[c] = a == 0 ? 0 : uint8_t(std::min(255u, (q[c] * 255u + a / 2u) / a));
-            }
-        }
-    };
+    LineConverter line{.width = width,
+                       .bps = bps,
+                       .spp = spp,
+                       .colourSamples = colourSamples,
+                       .top = (1u << bps) - 1,
+                       .entries = entries,
+                       .separate = separate,
+                       .rgb = rgb,
+                       .palette = palette,
+                       .alpha = alpha,
+                       .premultiplied = premultiplied,
+                       .deep = deep,
+                       .reduce = reduce,
+                       .invert = photometric == PHOTOMETRIC_MINISWHITE,
+                       .reds = reds,
+                       .greens = greens,
+                       .blues = blues};
+    line.Prepare();
+    const uint8_t** planeLines = line.planeLines;
 
-    if (planeCount > std::size(planeLines))
+    if (planeCount > std::size(line.planeLines))
         return kUnsupported;
     bool failed = false;
     int failedInARow = 0;
@@ -612,7 +656,7 @@ int32_t TiffDecoder::DecodeSamples(bool keepDeep, int32_t factor, PackedDib& dib
             for (uint16_t plane = 0; plane < planeCount; ++plane)
                 planeLines[plane] = bands.Line(plane, i);
             uint8_t* out = reduce ? reduced.data() : dib.Line(int32_t(first + i));
-            convert(out);
+            line.Convert(out);
             if (reduce)
                 reducer.Add(out);
         }

@@ -49,6 +49,7 @@ public:
     HWND Create(HWND parent = nullptr) override;
     LRESULT WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    bool OnViewCommand(UINT command);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam) override;
 
     // Opens a picture (a quoted path loses its quotes); a path the viewer

@@ -108,7 +108,11 @@ typBCResult CBeacon::UpdateBeacon(HWND)
     const std::string file = folder + "/" + name;
     const std::string signature = file + beacon::Narrow(kSignatureSuffix);
     if (const typBCResult result = DownloadURL(url.c_str(), beacon::Widen(file).c_str(), nullptr); result != BC_OK)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         return result;
+    }
     std::u16string publisherFile = beacon::ReadProductString(appInfo, kPublisherValue);
     const std::string publisher = publisherFile.empty() ? std::string(kMakerCertificate) : ReadWhole(beacon::Narrow(publisherFile));
     const typBCResult signatureResult =

@@ -126,6 +126,8 @@ protected:
     void SetUp() override
     {
         BeaconTest::SetUp();
+        // The update goes to the user's temporary folder: the test's own.
+        ::setenv("TMPDIR", root.c_str(), 1);
         previousOpener = win::SetDesktopOpener([this](const std::u16string& url) {
             opened.push_back(win32::Utf16ToUtf8(url));
             return true;
@@ -145,6 +147,7 @@ protected:
     void TearDown() override
     {
         win::SetDesktopOpener(previousOpener);
+        ::unsetenv("TMPDIR");
         BeaconTest::TearDown();
     }
     std::string Sign(const char* signer, const char* file = "setup.bin")

@@ -275,6 +275,74 @@ int CDBAssetTable::ExportToXML(int kind, const INT64* selection, int count, CXML
     return DB_OK;
 }
 
+namespace
+{
+// The element's keywords as the record's keyword values; words the list
+// lacks are added to it.
+int ImportKeywords(CDBLookupListItemTable* items, INT64 keywordField, const CXMLAsset& element, CDBAssetRec& record)
+{
+    if (element.GetKeywordCount() == 0)
+        return DB_OK;
+    CDBIDVector keywordIDs;
+    for (int k = 0; k < element.GetKeywordCount(); ++k)
+    {
+        const CString& text = element.GetKeyword(k)->Text;
+        INT64 itemID = 0;
+        int status = items->FindItemByValue(kKeywordList, text, itemID);
+        if (status == DB_NOT_FOUND)
+        {
+            CDBLookupListItemRec item;
+            item.LUL_ID = kKeywordList;
+            item.VALUE = text;
+            status = items->AddRecord(1, item);
+            itemID = item.LLITEM_ID;
+        }
+        if (status != DB_OK)
+            return status;
+        keywordIDs.Add(itemID);
+    }
+    if (!record.fieldValues)
+        record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+    auto* keywords = new CDBFieldValueMultiLookupList(keywordField);
+    keywords->SetIDs(keywordIDs);
+    keywords->SetModified();
+    if (!record.fieldValues->Add(keywordField, keywords))
+        delete keywords;
+    return DB_OK;
+}
+
+// The element's categories, made where missing, replace the asset's joins.
+int ImportCategories(CDBCategoryTable* categories, CDBJoinCategoryAssetTable* joins, int categoryFlag,
+                     const CXMLAsset& element, INT64 assetID)
+{
+    if (element.GetCategoryCount() == 0)
+        return DB_OK;
+    // The new categories exist before the old joins go.
+    std::vector<INT64> chosen;
+    for (int c = 0; c < element.GetCategoryCount(); ++c)
+    {
+        INT64 categoryID = 0;
+        int made = 0;
+        if (const int status =
+                categories->FindOrCreateByPath(element.GetCategory(c)->Text, categoryFlag, made, categoryID);
+            status != DB_OK)
+            return status;
+        chosen.push_back(categoryID);
+    }
+    if (const int status = joins->DeleteJoinsOfAsset(assetID); status != DB_OK && status != DB_NOT_FOUND)
+        return status;
+    for (INT64 categoryID : chosen)
+    {
+        CDBJoinCategoryAssetRec join;
+        join.ASSET_ID = assetID;
+        join.CAT_ID = categoryID;
+        if (const int status = joins->AddRecord(join, 0); status != DB_OK && status != DB_EXISTS)
+            return status;
+    }
+    return DB_OK;
+}
+} // namespace
+
 int CDBAssetTable::ImportFromXML(IProgress* progress, CXMLVorDatabase* document, int, int categoryFlag,
                                  const CString& myDocuments, const CString& desktop, TextIDMap* keyMap)
 {
@@ -394,63 +462,14 @@ int CDBAssetTable::ImportFromXML(IProgress* progress, CXMLVorDatabase* document,
         record.LMTSCNCMPL = now;
         record.writeMask[0] |= ASSET_SORT_ORDER | ASSET_CRC | ASSET_VORDATE | ASSET_CAPTION | ASSET_AUTHOR |
                                ASSET_NOTES | ASSET_RATING | ASSET_LMTSCNCMPL;
-        if (element.GetKeywordCount() > 0)
-        {
-            CDBIDVector keywordIDs;
-            for (int k = 0; k < element.GetKeywordCount(); ++k)
-            {
-                const CString& text = element.GetKeyword(k)->Text;
-                INT64 itemID = 0;
-                int status = items->FindItemByValue(kKeywordList, text, itemID);
-                if (status == DB_NOT_FOUND)
-                {
-                    CDBLookupListItemRec item;
-                    item.LUL_ID = kKeywordList;
-                    item.VALUE = text;
-                    status = items->AddRecord(1, item);
-                    itemID = item.LLITEM_ID;
-                }
-                if (status != DB_OK)
-                    return status;
-                keywordIDs.Add(itemID);
-            }
-            if (!record.fieldValues)
-                record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
-            auto* keywords = new CDBFieldValueMultiLookupList(keywordField);
-            keywords->SetIDs(keywordIDs);
-            keywords->SetModified();
-            if (!record.fieldValues->Add(keywordField, keywords))
-                delete keywords;
-        }
+        if (const int status = ImportKeywords(items, keywordField, element, record); status != DB_OK)
+            return status;
         if (const int status = found ? EditRecord(record) : AddRecord(record); status != DB_OK)
             return status;
         assetID = record.ASSET_ID;
 
-        if (element.GetCategoryCount() > 0)
-        {
-            // The new categories exist before the old joins go.
-            std::vector<INT64> chosen;
-            for (int c = 0; c < element.GetCategoryCount(); ++c)
-            {
-                INT64 categoryID = 0;
-                int made = 0;
-                if (const int status =
-                        categories->FindOrCreateByPath(element.GetCategory(c)->Text, categoryFlag, made, categoryID);
-                    status != DB_OK)
-                    return status;
-                chosen.push_back(categoryID);
-            }
-            if (const int status = joins->DeleteJoinsOfAsset(assetID); status != DB_OK && status != DB_NOT_FOUND)
-                return status;
-            for (INT64 categoryID : chosen)
-            {
-                CDBJoinCategoryAssetRec join;
-                join.ASSET_ID = assetID;
-                join.CAT_ID = categoryID;
-                if (const int status = joins->AddRecord(join, 0); status != DB_OK && status != DB_EXISTS)
-                    return status;
-            }
-        }
+        if (const int status = ImportCategories(categories, joins, categoryFlag, element, assetID); status != DB_OK)
+            return status;
     }
     return DB_OK;
 }

@@ -213,6 +213,39 @@ int OrphanArray(void* payload, CDBAsyncRecords<CDBOrphanAssetCheckRec>& out)
     out.count = i;
     return PROTOCOL_DONE;
 }
+// What one pass of a job hands over; freed here when nobody takes it.
+struct JobPayloads
+{
+    CDBAsyncRecords<CDBOrphanAssetCheckRec> orphans;
+    CDBAsyncRecords<CDBRestoreAssetRec> restores;
+    CDBAsyncRecords<CDBBackupAssetRec> backups;
+    CDBAsyncConversion conversion;
+    CDBRootMapPayload* roots = nullptr;
+
+    JobPayloads() = default;
+    JobPayloads(const JobPayloads&) = delete;
+    JobPayloads& operator=(const JobPayloads&) = delete;
+    ~JobPayloads() { Free(); }
+
+    // The callback took them over.
+    void TakenOver()
+    {
+        orphans = {};
+        restores = {};
+        backups = {};
+        conversion = {};
+        roots = nullptr;
+    }
+    void Free()
+    {
+        delete[] orphans.records;
+        delete[] restores.records;
+        delete[] backups.records;
+        delete[] conversion.messages;
+        delete roots;
+        TakenOver();
+    }
+};
 } // namespace
 
 void CLocalProtocols::RunJob(CAssetDatabase* database, CDBAsyncCallback callback, void* userValue,
@@ -221,36 +254,20 @@ void CLocalProtocols::RunJob(CAssetDatabase* database, CDBAsyncCallback callback
 {
     CNotificationGuard guard(this);
     CString text; // the latest progress text
-    // What one pass hands over; freed here when nobody takes it.
-    CDBAsyncRecords<CDBOrphanAssetCheckRec> orphans;
-    CDBAsyncRecords<CDBRestoreAssetRec> restores;
-    CDBAsyncRecords<CDBBackupAssetRec> backups;
-    CDBAsyncConversion conversion;
-    CDBRootMapPayload* roots = nullptr;
+    JobPayloads payloads;
+    CDBRootMapPayload*& roots = payloads.roots;
     auto payloadFor = [&]() -> void* {
         switch (job.form)
         {
         case JobForm::Text:
         case JobForm::KeepText: return &text;
-        case JobForm::Orphans: return &orphans;
-        case JobForm::Restores: return &restores;
-        case JobForm::Backups: return &backups;
-        case JobForm::Conversion: conversion.text = &text; return &conversion;
+        case JobForm::Orphans: return &payloads.orphans;
+        case JobForm::Restores: return &payloads.restores;
+        case JobForm::Backups: return &payloads.backups;
+        case JobForm::Conversion: payloads.conversion.text = &text; return &payloads.conversion;
         case JobForm::Map: return roots;
         }
         return nullptr;
-    };
-    auto forget = [&] {
-        delete[] orphans.records;
-        delete[] restores.records;
-        delete[] backups.records;
-        delete[] conversion.messages;
-        delete roots;
-        orphans = {};
-        restores = {};
-        backups = {};
-        conversion = {};
-        roots = nullptr;
     };
     // One pass to the caller; 1 when it cancels.
     auto hand = [&](int status, int percent, int done) {
@@ -259,15 +276,10 @@ void CLocalProtocols::RunJob(CAssetDatabase* database, CDBAsyncCallback callback
         if (callback)
         {
             answer = callback(userValue, &report, payloadFor(), done);
-            // Taken over by the callback.
-            orphans = {};
-            restores = {};
-            backups = {};
-            conversion = {};
-            roots = nullptr;
+            payloads.TakenOver();
         }
         else
-            forget();
+            payloads.Free();
         return answer;
     };
     if (!arguments)
@@ -356,7 +368,7 @@ void CLocalProtocols::RunJob(CAssetDatabase* database, CDBAsyncCallback callback
                 text.Empty();
             break;
         case JobForm::Orphans:
-            if (const int rc = OrphanArray(payload, orphans); rc != PROTOCOL_DONE)
+            if (const int rc = OrphanArray(payload, payloads.orphans); rc != PROTOCOL_DONE)
             {
                 passStatus = rc;
                 done = 1;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -1194,6 +1195,35 @@ TEST_F(AnOperationSet, answersTheModeAndStubStatusesOfMaintenance)
     EXPECT_TRUE(units.empty());
     EXPECT_EQ(operations->OptimizeDB(catalog.get(), 0), PROTOCOL_DONE);
     EXPECT_EQ(pool->GetLending(path), 0);
+}
+
+TEST_F(AnOperationSet, upgradesOnlyOnAHeldConnectionThatOpensNoTables)
+{
+    // An optimised opening (flags 3: asset and folder tables) shares the
+    // catalog: no upgrade on it.
+    CDBConnection* optimised = nullptr;
+    ASSERT_EQ(operations->OpenCatalogEx(catalog.get(), /*optimizationFlags=*/3, &optimised), PROTOCOL_DONE);
+    ASSERT_NE(optimised, nullptr);
+    EXPECT_EQ(optimised->GetAccessMode(), CDBConnectionCore::ACCESS_SHARED);
+    catalog->SetConnection(optimised);
+    EXPECT_EQ(operations->UpgradeDatabase(catalog.get()), DB_NEEDS_EXCLUSIVE);
+    EXPECT_EQ(operations->CloseCatalogByName(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+
+    // Held in the mode that opens no tables, the upgrade runs and rewrites
+    // the version file.
+    CString folder = catalog->GetPath();
+    const std::string versionFile = Folder("cat") + "ver.bin";
+    std::remove(versionFile.c_str());
+    CDBConnection* bare = nullptr;
+    ASSERT_EQ(pool->OpenExclusive(folder, &bare, CDBConnectionCore::ACCESS_EXCLUSIVE_NO_TABLES),
+              CDBConnectionPool::POOL_OK);
+    catalog->SetConnection(bare);
+    EXPECT_EQ(operations->UpgradeDatabase(catalog.get()), PROTOCOL_DONE);
+    EXPECT_TRUE(std::filesystem::exists(versionFile));
+    EXPECT_EQ(operations->CloseCatalog(catalog.get()), PROTOCOL_DONE);
+    catalog->ClearConnection();
+    EXPECT_EQ(pool->GetLending(folder), 0);
 }
 
 TEST_F(AnOperationSet, refusesOperationsWhileAnotherProcessHoldsTheCatalog)

@@ -5,6 +5,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/plugins/IDirRefTable.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Volumes.h"
 
@@ -34,6 +35,15 @@ std::u16string RootOf(const std::u16string& path)
 CVirtualFolder::CVirtualFolder(CDataManager* dataManager, int kind) : dataManager(dataManager), kind(kind)
 {
     InitializeCriticalSection(&bindLock);
+    // The first folder installs the one lock the interface entry handles
+    // release under; until then a released handle keeps its record.
+    static CRITICAL_SECTION* const interfaceHandleLock = [] {
+        auto* lock = new CRITICAL_SECTION; // lives as long as the process: handles are released up to its end
+        InitializeCriticalSection(lock);
+        CIDirEntryRefCountPtr::SetLock(lock);
+        return lock;
+    }();
+    (void)interfaceHandleLock;
 }
 
 CVirtualFolder::~CVirtualFolder() { DeleteCriticalSection(&bindLock); }

@@ -119,7 +119,7 @@ int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat, in
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-    return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+    return CWnd::FromHandleAs<CHeaderCtrl>(header);
 }
 
 BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -71,9 +73,12 @@ std::unordered_map<HWND, CWnd*>& Permanent()
     static std::unordered_map<HWND, CWnd*> map;
     return map;
 }
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temporary()
+// Temporaries are kept per handle and class, so a control's temporary is an
+// object of the control's class, never a plain window cast to it.
+using TemporaryMap = std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>>;
+TemporaryMap& Temporary()
 {
-    static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
+    static TemporaryMap map;
     return map;
 }
 
@@ -171,21 +176,29 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return nullptr;
     if (CWnd* p = FromHandlePermanent(hwnd))
         return p;
+    return TemporaryOfClass(hwnd, typeid(CWnd), [] { return std::make_unique<CWnd>(); });
+}
+
+CWnd* CWnd::TemporaryOfClass(HWND hwnd, const std::type_info& kind, std::unique_ptr<CWnd> (*make)())
+{
     std::lock_guard lock(mapMutex);
-    auto& t = Temporary()[hwnd];
+    auto& t = Temporary()[{hwnd, std::type_index(kind)}];
     if (!t)
-        t = std::make_unique<CWnd>(hwnd);
+    {
+        t = make();
+        t->m_hWnd = hwnd;
+    }
     return t.get();
 }
 
 void CWnd::DeleteTempMap()
 {
-    std::unordered_map<HWND, std::unique_ptr<CWnd>> doomed;
+    TemporaryMap doomed;
     {
         std::lock_guard lock(mapMutex);
         doomed.swap(Temporary());
     }
-    for (auto& [h, w] : doomed)
+    for (auto& [key, w] : doomed)
         w->m_hWnd = nullptr; // temporaries never destroy their window
 }
 
@@ -289,11 +302,14 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                   cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     DropCreateHook();
+    const bool attached = creating != this; // the hook took this object
     creating = savedCreating;
     if (!hwnd)
     {
-        // Refused during creation: WM_NCDESTROY has already detached this object.
-        if (m_hWnd)
+        // Refused during creation. An attached object has had WM_NCDESTROY,
+        // which detached it, and its PostNcDestroy may have deleted it: touch
+        // nothing of it then.
+        if (!attached && m_hWnd)
             Detach();
         return FALSE;
     }
@@ -666,7 +682,7 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 
 CScrollBar* AfxScrollBarFromHandle(HWND hWnd)
 {
-    return hWnd ? static_cast<CScrollBar*>(CWnd::FromHandle(hWnd)) : nullptr;
+    return CWnd::FromHandleAs<CScrollBar>(hWnd);
 }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {

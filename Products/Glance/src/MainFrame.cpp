@@ -693,12 +693,9 @@ void CMainFrameWnd::RunOpenDialog()
 
 // ---- commands and messages ---------------------------------------------------------------------------------
 
-LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
+// The commands that only act on the view; false for any other.
+bool CMainFrameWnd::OnViewCommand(UINT command)
 {
-    if (HIWORD(wParam) > 1)
-        return 0;
-    const UINT command = LOWORD(wParam);
-    CGlanceOptions& options = GetGlanceOptions();
     switch (command)
     {
     case ID_GLANCE_ZOOM_OUT:
@@ -727,7 +724,6 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         if (view)
             view->Reload();
         break;
-    case ID_GLANCE_CLOSE: PostMessageW(GetHwnd(), WM_DESTROY, 0, 0); break;
     case ID_GLANCE_COPY:
         if (view)
             view->CopyToClipboard();
@@ -759,6 +755,31 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         if (view)
             view->GoToPage(command);
         break;
+    case ID_GLANCE_ROTATE_RIGHT:
+    case ID_GLANCE_ROTATE_LEFT:
+        if (view)
+            view->Rotate(command == ID_GLANCE_ROTATE_RIGHT ? kQuarterTurn : -kQuarterTurn);
+        break;
+    case ID_GLANCE_SAVE_AS:
+        if (view)
+            view->Save(true);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (HIWORD(wParam) > 1)
+        return 0;
+    const UINT command = LOWORD(wParam);
+    CGlanceOptions& options = GetGlanceOptions();
+    if (OnViewCommand(command))
+        return 0;
+    switch (command)
+    {
+    case ID_GLANCE_CLOSE: PostMessageW(GetHwnd(), WM_DESTROY, 0, 0); break;
     case ID_GLANCE_OPEN:
         if (!view || view->ConfirmLeave())
             RunOpenDialog();
@@ -773,15 +794,6 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         // The help file lives beside the program.
         HtmlHelpW(GetHwnd(), win32::Utf8ToUtf16(win32::ProgramDir() + "/" + kHelpFile).c_str(), HH_HELP_CONTEXT,
                   kHelpTopicViewer);
-        break;
-    case ID_GLANCE_ROTATE_RIGHT:
-    case ID_GLANCE_ROTATE_LEFT:
-        if (view)
-            view->Rotate(command == ID_GLANCE_ROTATE_RIGHT ? kQuarterTurn : -kQuarterTurn);
-        break;
-    case ID_GLANCE_SAVE_AS:
-        if (view)
-            view->Save(true);
         break;
     case ID_GLANCE_WALLPAPER_TILED:
     case ID_GLANCE_WALLPAPER_CENTRED:

@@ -62,6 +62,7 @@ private:
     BOOL WatchFolder();
     class Viewer* OpenViewerWithFields();
     void Classify();
+    BOOL Serve(const std::u16string& commandLine);
 
     std::u16string syncFolder;
     bool syncGiven = false;

@@ -87,8 +87,11 @@ BOOL CPortwatchApp::InitInstance()
     deviceManager.Init(tray, std::move(managerOptions));
     if (!tray->CreateTrayWindow())
     {
+        // A window refused in WM_CREATE has deleted itself on the way out
+        // (PostNcDestroy), which also cleared the setting.
+        if (settings.trayWindow)
+            delete tray;
         settings.trayWindow = nullptr;
-        delete tray;
         return FALSE;
     }
     m_pMainWnd = tray;

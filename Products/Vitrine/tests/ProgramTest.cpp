@@ -199,8 +199,8 @@ TEST_F(Program, theMainProgramHandsAFolderToACopyItStartsAndThenToTheRunningOne)
     }
     // The send returns once the frame has taken the folder.
     SendMessageW(frame1, WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
-    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/vitrine/program-frame.png";
-    fs::create_directories(fs::path(png).parent_path());
+    // A file of this test's own: tests of other processes render theirs meanwhile.
+    const std::string png = scratch.path + "/frame.png";
     ASSERT_TRUE(win::RenderRemoteWindow(frame1, png));
     const win::test::Image shown = win::test::LoadPng(png);
     ASSERT_GT(shown.width, 0);

@@ -218,6 +218,14 @@ BOOL CCommandLineRouter::Route(const std::u16string& commandLine)
     Classify();
 
     // 7. Who serves it.
+    return Serve(commandLine);
+}
+
+// The gathered request goes to the printer, a browser or a viewer; a
+// message says when nothing could take it.
+BOOL CCommandLineRouter::Serve(const std::u16string& commandLine)
+{
+    CLumioApp* app = GetLumioApp();
     if (print)
         return Print(contactSheet);
     if (showInBrowser)

@@ -287,10 +287,23 @@ BrowserFolderViewMaker g_folderViewMaker = nullptr;
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker) { g_folderViewMaker = maker; }
 BrowserFolderViewMaker GetBrowserFolderViewMaker() { return g_folderViewMaker; }
 
+// Requests posted to a browser but never handled go with its window.
+static void DropPendingRequests(HWND window)
+{
+    if (!window)
+        return;
+    MSG pending;
+    for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
+        while (::PeekMessageW(&pending, window, kind, kind, PM_REMOVE))
+            delete reinterpret_cast<DeviceRequest*>(pending.lParam);
+}
+
 CBrowser::CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
 
 CBrowser::~CBrowser()
 {
+    // The frame's own end destroys the window without this class's handler.
+    DropPendingRequests(GetSafeHwnd());
     folderView.reset();
     if (crossModePartner)
     {
@@ -399,6 +412,7 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnCreationFinished();
         return 0;
     case WM_DESTROY:
+        DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_PAINT:

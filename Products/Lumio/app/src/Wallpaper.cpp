@@ -89,6 +89,63 @@ struct CursorKeeper
     HCURSOR old = GetCursor();
     ~CursorKeeper() { SetCursor(old); }
 };
+// Turns, cuts and scales the loaded picture as the flags and the crop (in
+// the full picture's pixels, rewritten into the loaded picture's) ask.
+CDIBPtr ShapeForScreen(CDIBPtr pixels, UINT flags, RECT* crop, bool cropped, int fullWidth, int fullHeight,
+                       CProgressWindow* progress)
+{
+    const int angle = (flags & kWallpaperRotate180)   ? 180
+                      : (flags & kWallpaperRotateLeft)  ? -90
+                      : (flags & kWallpaperRotateRight) ? 90
+                                                        : 0;
+    if (angle != 0)
+    {
+        CDIBPtr turned = IP_RotateDIB(pixels, angle, nullptr, nullptr);
+        if (!turned.IsNull())
+            pixels = turned;
+    }
+    if (cropped && fullWidth > 0 && fullHeight > 0)
+    {
+        crop->left = MulDiv(crop->left, pixels->GetWidth(), fullWidth);
+        crop->right = MulDiv(crop->right, pixels->GetWidth(), fullWidth);
+        crop->top = MulDiv(crop->top, pixels->GetHeight(), fullHeight);
+        crop->bottom = MulDiv(crop->bottom, pixels->GetHeight(), fullHeight);
+        // Inclusive corners; the cut stays inside the picture.
+        RECT cut{std::max<LONG>(crop->left, 0), std::max<LONG>(crop->top, 0),
+                 std::min<LONG>(crop->right + 1, pixels->GetWidth()),
+                 std::min<LONG>(crop->bottom + 1, pixels->GetHeight())};
+        if (cut.right > cut.left && cut.bottom > cut.top)
+        {
+            CDIBPtr part = IP_CropDIB(pixels, cut, nullptr, nullptr);
+            if (!part.IsNull())
+                pixels = part;
+        }
+    }
+    CDIBPtr scaled;
+    if (flags & kWallpaperFit)
+    {
+        if (progress)
+            progress->SetTextId(IDS_WALLPAPER_RESIZING);
+        const SIZE s = ScreenSize();
+        const int w = pixels->GetWidth(), h = pixels->GetHeight();
+        if (w != s.cx && h != s.cy && w > 0 && h > 0)
+        {
+            const double factor = std::min(double(s.cx) / w, double(s.cy) / h);
+            scaled = IP_ScaleDIBCopy(pixels, int(w * factor + 0.5), int(h * factor + 0.5), kScaleMode, nullptr,
+                                     nullptr);
+        }
+    }
+    else if (flags & kWallpaperStretch)
+    {
+        if (progress)
+            progress->SetTextId(IDS_WALLPAPER_RESIZING);
+        const SIZE s = ScreenSize();
+        scaled = IP_ScaleDIBCopy(pixels, s.cx, s.cy, kScaleMode, nullptr, nullptr);
+    }
+    if (!scaled.IsNull())
+        pixels = scaled;
+    return pixels;
+}
 } // namespace
 
 int SetDesktopWallpaper(HINSTANCE resources, HWND owner, LPCWSTR source, LPCWSTR developSettings, UINT flags,
@@ -163,58 +220,8 @@ int SetDesktopWallpaper(HINSTANCE resources, HWND owner, LPCWSTR source, LPCWSTR
             MessageBoxW(owner, reason, title.c_str(), MB_OK | MB_ICONERROR);
             return 0;
         }
-        const int fullWidth = picture.GetOriginalWidth(picture.GetCurrentPage());
-        const int fullHeight = picture.GetOriginalHeight(picture.GetCurrentPage());
-        const int angle = (flags & kWallpaperRotate180)   ? 180
-                          : (flags & kWallpaperRotateLeft)  ? -90
-                          : (flags & kWallpaperRotateRight) ? 90
-                                                            : 0;
-        if (angle != 0)
-        {
-            CDIBPtr turned = IP_RotateDIB(pixels, angle, nullptr, nullptr);
-            if (!turned.IsNull())
-                pixels = turned;
-        }
-        if (cropped && fullWidth > 0 && fullHeight > 0)
-        {
-            crop->left = MulDiv(crop->left, pixels->GetWidth(), fullWidth);
-            crop->right = MulDiv(crop->right, pixels->GetWidth(), fullWidth);
-            crop->top = MulDiv(crop->top, pixels->GetHeight(), fullHeight);
-            crop->bottom = MulDiv(crop->bottom, pixels->GetHeight(), fullHeight);
-            // Inclusive corners; the cut stays inside the picture.
-            RECT cut{std::max<LONG>(crop->left, 0), std::max<LONG>(crop->top, 0),
-                     std::min<LONG>(crop->right + 1, pixels->GetWidth()),
-                     std::min<LONG>(crop->bottom + 1, pixels->GetHeight())};
-            if (cut.right > cut.left && cut.bottom > cut.top)
-            {
-                CDIBPtr part = IP_CropDIB(pixels, cut, nullptr, nullptr);
-                if (!part.IsNull())
-                    pixels = part;
-            }
-        }
-        CDIBPtr scaled;
-        if (flags & kWallpaperFit)
-        {
-            if (progress)
-                progress->SetTextId(IDS_WALLPAPER_RESIZING);
-            const SIZE s = ScreenSize();
-            const int w = pixels->GetWidth(), h = pixels->GetHeight();
-            if (w != s.cx && h != s.cy && w > 0 && h > 0)
-            {
-                const double factor = std::min(double(s.cx) / w, double(s.cy) / h);
-                scaled = IP_ScaleDIBCopy(pixels, int(w * factor + 0.5), int(h * factor + 0.5), kScaleMode, nullptr,
-                                         nullptr);
-            }
-        }
-        else if (flags & kWallpaperStretch)
-        {
-            if (progress)
-                progress->SetTextId(IDS_WALLPAPER_RESIZING);
-            const SIZE s = ScreenSize();
-            scaled = IP_ScaleDIBCopy(pixels, s.cx, s.cy, kScaleMode, nullptr, nullptr);
-        }
-        if (!scaled.IsNull())
-            pixels = scaled;
+        pixels = ShapeForScreen(pixels, flags, crop, cropped, picture.GetOriginalWidth(picture.GetCurrentPage()),
+                                picture.GetOriginalHeight(picture.GetCurrentPage()), progress.get());
         DeleteFileW(temporary.c_str());
         if (progress)
             progress->SetTextId(IDS_WALLPAPER_SAVING);

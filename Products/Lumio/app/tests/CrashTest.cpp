@@ -29,6 +29,10 @@ protected:
 };
 
 volatile int* nowhere = nullptr;
+
+// Real faults, also in builds that stop at undefined behaviour first.
+__attribute__((no_sanitize("undefined"))) void WriteNowhere() { *nowhere = 1; }
+__attribute__((no_sanitize("undefined"))) int ReadNowhere() { return *nowhere; }
 } // namespace
 
 TEST_F(Crash, aFaultOutsideAGuardIsLoggedAndEndsTheProgram)
@@ -39,7 +43,7 @@ TEST_F(Crash, aFaultOutsideAGuardIsLoggedAndEndsTheProgram)
         const char* what;
         std::function<void()> crash;
     } cases[] = {
-        {"segmentation fault", [] { *nowhere = 1; }},
+        {"segmentation fault", [] { WriteNowhere(); }},
         {"abort", [] { std::abort(); }},
         {"escaped exception", [] { std::thread([] { throw std::runtime_error("lost"); }).join(); }},
     };
@@ -67,7 +71,7 @@ TEST_F(Crash, aFaultInsideAPlugInGuardStaysTheGuards)
             // The guard's handlers are in place first; the crash handler comes on top of them.
             GuardedCall([] { return 0; }, result, &signal);
             SetCrashHandler(true);
-            const GuardOutcome outcome = GuardedCall([] { return *nowhere; }, result, &signal);
+            const GuardOutcome outcome = GuardedCall([] { return ReadNowhere(); }, result, &signal);
             std::fprintf(stderr, "guarded %d signal %d\n", static_cast<int>(outcome), signal);
             std::exit(outcome == GuardOutcome::Signal && signal == SIGSEGV ? 7 : 8);
         },

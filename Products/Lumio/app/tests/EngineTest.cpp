@@ -214,14 +214,16 @@ protected:
     const std::vector<std::string> names = {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2"};
     CDataManager dm{u"", 0};
     std::shared_ptr<Generator> generator;
+    // Releases the tests' imports. Their threads may still read it after the
+    // test's body: it lives until the engine has ended them.
+    std::atomic<bool> importDone{false};
     std::unique_ptr<CBackgroundEngine> engine;
 };
 } // namespace
 
 TEST_F(Engine, tasksTakeConsecutiveIdsAndAnEmptyEntryMatchesNothing)
 {
-    std::atomic<bool> never{false};
-    ImportTask first(engine.get(), &never), second(engine.get(), &never);
+    ImportTask first(engine.get(), &importDone), second(engine.get(), &importDone);
     EXPECT_EQ(second.GetId(), first.GetId() + 1);
     EXPECT_FALSE(first.IsFor(kTaskImport, Entry("a.cr2")));
     EXPECT_FALSE(first.IsFor(kTaskImport, DirEntryRefCountPtr()));
@@ -258,7 +260,6 @@ TEST_F(Engine, oneGenerationAndOneImportRunTogetherAndTheNextWaits)
 {
     Listener listener;
     engine->AddListener(listener.hwnd);
-    std::atomic<bool> importDone{false};
     const int a = Queue("a.cr2");
     engine->QueueTask(new ImportTask(engine.get(), &importDone));
     const int b = Queue("b.cr2");
@@ -307,7 +308,6 @@ TEST_F(Engine, aPausedGenerationIsHeldAndStartsAgainFromTheBeginning)
 
 TEST_F(Engine, cancelAllKeepsTheImportsAndStopsTheRest)
 {
-    std::atomic<bool> importDone{false};
     engine->QueueTask(new ImportTask(engine.get(), &importDone));
     auto* waitingImport = new ImportTask(engine.get(), &importDone);
     const int waitingImportId = waitingImport->GetId();

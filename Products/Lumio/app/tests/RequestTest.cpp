@@ -4,6 +4,7 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/plugins/IDirRefTable.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/RequestObjects.h"
@@ -18,6 +19,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The program's first folder object installs the lock interface
+        // handles release under; these entries come without one.
+        static CRITICAL_SECTION handleLock;
+        static const bool made = (InitializeCriticalSection(&handleLock), true);
+        if (made)
+            CIDirEntryRefCountPtr::SetLock(&handleLock);
         fs::create_directories(Path("one"));
         Put("one/a.jpg");
         Put("one/b.jpg");
