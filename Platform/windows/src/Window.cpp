@@ -983,6 +983,24 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 
 // ---- showing, enabling, placing --------------------------------------------------------------------------
 
+BOOL AnimateWindow(HWND hwnd, DWORD /*time*/, DWORD flags)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    const bool visible = IsWindowVisible(hwnd) != FALSE;
+    if (flags & AW_HIDE)
+    {
+        if (!visible)
+            return FALSE;
+        ShowWindow(hwnd, SW_HIDE);
+        return TRUE;
+    }
+    if (visible)
+        return FALSE;
+    ShowWindow(hwnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+    return TRUE;
+}
+
 BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
     if (IsRemoteWindow(hwnd))

@@ -106,3 +106,18 @@ TEST_F(LayeredUpdateTest, refusesAWindowThatIsNotLayeredAndASourceTooSmall)
     EXPECT_FALSE(UpdateLayeredWindow(layered, screen, nullptr, &tooBig, memory, &from, 0, &blend, ULW_ALPHA));
     EXPECT_EQ(win::test::LastLayeredUpdate(layered).count, 0);
 }
+
+TEST_F(LayeredUpdateTest, animateWindowShowsAndHidesAtOnceAndRefusesTheStateItIsIn)
+{
+    HWND hwnd = Make(WS_POPUP, 10, 10, 50, 20, nullptr, 0, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_FALSE(AnimateWindow(hwnd, 100, AW_HIDE | AW_CENTER)) << "already hidden";
+    EXPECT_TRUE(AnimateWindow(hwnd, 100, AW_CENTER));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_NE(GetActiveWindow(), hwnd) << "shown without activation";
+    EXPECT_FALSE(AnimateWindow(hwnd, 100, AW_CENTER)) << "already shown";
+    EXPECT_TRUE(AnimateWindow(hwnd, 100, AW_HIDE | AW_CENTER));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(AnimateWindow(hwnd, 100, AW_CENTER)) << "no window";
+}

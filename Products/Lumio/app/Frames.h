@@ -25,6 +25,7 @@
 #include <vector>
 
 class COptions;
+class CLumioMenuAndModeBar;
 class CLumioStatusBar;
 class CLumioToolBar;
 
@@ -200,12 +201,13 @@ public:
     // dropped meanwhile.
     static std::atomic<bool> deviceRequestBusy;
 
-    // The window's chrome (src/BrowserChrome.cpp): menu bar (menu 2), tool
-    // bar and status bar (the folder, the catalog folder, the information
+    // The window's chrome (src/BrowserChrome.cpp): menu bar (menu 2) with
+    // the mode switch, tool bar and status bar (the folder, the catalog folder, the information
     // pane and the two background-task panes) around a client area that
     // names the folder shown and the catalog folder.
     HWND GetToolBar() const;
     HWND GetStatusBar() const;
+    CLumioMenuAndModeBar* GetMenuBar() const { return menuBar.get(); }
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The client area between the bars, in client co-ordinates.
@@ -223,13 +225,14 @@ private:
     bool OnCommand(UINT id);
     // The end of the browser's creation: the automatic update check.
     void OnCreationFinished();
+    // The user chose a mode on the mode bar.
+    void OnModeChosen(int mode);
     // Goes to a folder the user chose, remembered for Back.
     void GoTo(const std::u16string& folder);
 
-    HWND menuBar = nullptr;
+    std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioToolBar> toolBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
-    HMENU menu = nullptr;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;

@@ -1,15 +1,21 @@
-// The menu bar of the browser, the viewer and the online frame: every menu
-// loaded into it is pruned (commands of features that are off and of command
-// plug-ins that are not loaded go) and receives the commands of the loaded
-// command and pane-extension plug-ins.
+// The menu bar of the browser, the viewer and the online frame, over the
+// kit's menu bar: every menu loaded into it is pruned (commands of features
+// that are off and of command plug-ins that are not loaded go) and receives
+// the commands of the loaded command and pane-extension plug-ins.
+// CLumioMenuAndModeBar adds the frame's mode switch at the bar's right end.
 //
-//     CLumioMenuBar bar({.commands = &table, .kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
-//     HMENU menu = LoadMenuW(texts, MAKEINTRESOURCEW(2));
-//     bar.PrepareMenu(menu);
+//     CLumioMenuAndModeBar bar({.commands = &table, .kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
+//     bar.CreateWithModeBar(frame);
+//     bar.CreateFromMenu(LoadMenuW(texts, MAKEINTRESOURCEW(2)));   // pruned as it loads
+//     bar.SetMode(CModeBar::kBrowse);
+//
+// User-interface thread only.
 #pragma once
 
+#include "Platform/dock/MenuBar.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Menu.h"
+#include "Products/Lumio/app/ModeBar.h"
 
 #include <array>
 #include <string>
@@ -52,7 +58,7 @@ public:
     virtual std::vector<PlugInMenuCommand> GetMenuItems() const = 0;
 };
 
-class CLumioMenuBar
+class CLumioMenuBar : public CBCGPMenuBar
 {
 public:
     enum MenuKind : int
@@ -84,7 +90,13 @@ public:
         kEditionAnchorCommand = 21780,
     };
 
+    // The kit menu bar's control id.
+    static constexpr UINT kControlId = 0xE806;
+
     explicit CLumioMenuBar(const Options& options) : options(options) {}
+
+    // The bar in `parent` (child, visible, gripper, top, fly-by, hide in place).
+    BOOL Create(CWnd* parent);
 
     // Prunes a menu the bar loads, in place: the release's commands, the
     // commands of features that are off, the built-in command plug-ins that
@@ -93,6 +105,7 @@ public:
     void PrepareMenu(HMENU menu) const;
 
     void SetStyleColor(int flag) { styleColor = flag; }
+    int UsesStyleColor() const { return styleColor; }
     void SetStyle(int value) { style = value; }
     int GetStyle() const { return style; }
     // The bar's background: scheme entry 134, 135 or 136 for style 0, 1 or
@@ -100,6 +113,10 @@ public:
     COLORREF GetBackColor() const;
 
     const Options& GetOptions() const { return options; }
+
+protected:
+    // Every menu the bar loads is pruned.
+    void OnLoadMenu(HMENU menu) override { PrepareMenu(menu); }
 
 private:
     void PruneFeatures(HMENU menu) const;
@@ -109,4 +126,25 @@ private:
     Options options;
     int styleColor = 1;
     int style = 2;
+};
+
+class CLumioMenuAndModeBar : public CLumioMenuBar
+{
+public:
+    explicit CLumioMenuAndModeBar(const Options& options) : CLumioMenuBar(options) {}
+
+    // The bar, then its mode bar as a child; the bar is as high as the mode
+    // bar and one pixel more.
+    BOOL CreateWithModeBar(CWnd* parent);
+    // The frame's current mode (CModeBar::Mode).
+    void SetMode(int mode) { modeBar.SetMode(mode); }
+    CModeBar& GetModeBar() { return modeBar; }
+
+protected:
+    // The mode bar keeps to the right end; the menu's buttons take the rest.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void PlaceModeBar();
+    CModeBar modeBar;
 };

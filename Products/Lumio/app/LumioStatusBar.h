@@ -14,9 +14,11 @@
 #pragma once
 
 #include "Platform/dock/StatusBar.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 
 // What the status bar asks of the focused entry for its indicators; every
 // answer is 0 (no) or non-zero (yes) and has no side effects.
@@ -36,6 +38,8 @@ public:
     virtual int OrientationTest() const = 0;
 };
 
+class CBackgroundEngine;
+
 class CLumioStatusBar : public CBCGPStatusBar
 {
 public:
@@ -45,6 +49,10 @@ public:
     static constexpr int kIndicatorCount = 11;
     static constexpr int kFirstOffset = 16;
     static constexpr int kOffsetStep = 18;
+    // The background engine's task kinds the two task panes ask about.
+    static constexpr int kTasksPaneMask = -3;
+    static constexpr int kImportPaneMask = 2;
+    static constexpr UINT kNoPane = 0xFFFFFFFF;
 
     struct Indicator
     {
@@ -77,6 +85,15 @@ public:
     using PixelReader = std::function<COLORREF(POINT screen)>;
     void SetPixelReader(PixelReader reader) { readPixel = std::move(reader); }
 
+    // The background tasks the task panes show: hovering over pane 1010
+    // or 1028 shows the current task's entry in a tip; a click on 1010
+    // shows the engine's task window, on 1028 brings the first import forward.
+    void SetBackgroundEngine(CBackgroundEngine* taskEngine) { engine = taskEngine; }
+    // Where the tip's pictures come from (the data cache); null: icons.
+    void SetTipPictures(IInfoTipPictures* pictures) { tipPictures = pictures; }
+    // The tip of the task panes, made on the first hover over one (null before).
+    CThumbnailInfoTips* GetTaskTip() const { return tips.get(); }
+
     // "R:255" ...: the readout's texts of the last paint, in order: the two
     // captions, then three channel values of each part.
     const std::vector<CString>& GetReadoutTexts() const { return readoutTexts; }
@@ -106,4 +123,12 @@ private:
     std::function<void(int, POINT)> onIndicator;
     PixelReader readPixel;
     std::vector<CString> readoutTexts;
+    CBackgroundEngine* engine = nullptr;
+    IInfoTipPictures* tipPictures = nullptr;
+    std::unique_ptr<CThumbnailInfoTips> tips;
+
+    UINT PaneAt(POINT at) const;
+    void OnHover(POINT at);
+    void HideTaskTip();
+    bool OnTaskPaneClick(POINT at);
 };

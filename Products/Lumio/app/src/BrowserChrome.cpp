@@ -1,5 +1,6 @@
 // The browser window's chrome as far as the browser is built: a menu bar
-// (the top-level items of menu 2 as buttons that open their popups), the
+// (the top-level items of menu 2 as buttons that open their popups, the mode
+// switch at its right end), the
 // program's tool bar, its status bar, and a client area naming the folder
 // shown and the catalog folder. The file list comes into that client area.
 #include "Products/Lumio/app/Frames.h"
@@ -15,7 +16,6 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
-#include "Platform/windows/StatusBar.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
 #include "Products/Lumio/app/AppServices.h"
@@ -47,10 +47,7 @@ enum : UINT
     ID_TB_REFRESH = 2224,
 };
 
-// The menu bar's buttons: command kMenuBarFirst + the popup's position.
-constexpr UINT kMenuBarFirst = 0xE800;
-// The child ids of the three bars.
-constexpr int kMenuBarId = 0xE900;
+// The child ids of the tool bar and the status bar.
 constexpr int kToolBarId = 0xE901;
 constexpr int kStatusBarId = 0xE902;
 
@@ -74,31 +71,8 @@ enum : UINT
 constexpr int kInfoPaneWidth = 120;
 constexpr int kTaskPaneWidth = 90;
 
-constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | CCS_TOP | CCS_NODIVIDER | TBSTYLE_FLAT | TBSTYLE_LIST;
 
 std::u16string Text(UINT id) { return LoadAppString(id).GetString(); }
-
-// A row of text buttons with an empty image list; the strings end with two zeros.
-void AddTextButtons(HWND bar, const std::vector<std::pair<UINT, std::u16string>>& buttons)
-{
-    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-    std::vector<TBBUTTON> table;
-    for (const auto& [command, label] : buttons)
-    {
-        std::u16string list = label;
-        list.push_back(u'\0');
-        TBBUTTON b{};
-        b.iBitmap = I_IMAGENONE;
-        b.idCommand = static_cast<int>(command);
-        b.fsState = TBSTATE_ENABLED;
-        b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-        b.iString = SendMessageW(bar, TB_ADDSTRINGW, 0, reinterpret_cast<LPARAM>(list.c_str()));
-        table.push_back(b);
-    }
-    SendMessageW(bar, TB_ADDBUTTONSW, table.size(), reinterpret_cast<LPARAM>(table.data()));
-    SendMessageW(bar, TB_AUTOSIZE, 0, 0);
-}
 
 int Height(HWND window)
 {
@@ -145,28 +119,15 @@ void CBrowser::OnCreated()
     // The bar classes are registered on first use, as the frame kit does.
     const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&bars);
-    HINSTANCE texts = AfxGetResourceHandle();
-    menu = LoadMenuW(texts, MAKEINTRESOURCEW(kBrowserMenu));
-    if (menu)
-    {
-        // The menu bar prunes what it loads; no plug-in command table yet.
-        CLumioMenuBar({.kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}}).PrepareMenu(menu);
-        SetMenu(hwnd, menu);
-        HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, kBarStyle, 0, 0, 0, 0, hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMenuBarId)), nullptr, nullptr);
-        std::vector<std::pair<UINT, std::u16string>> items;
-        const int count = GetMenuItemCount(menu);
-        for (int i = 0; i < count; ++i)
-        {
-            WCHAR name[128] = {};
-            GetMenuStringW(menu, static_cast<UINT>(i), name, 127, MF_BYPOSITION);
-            items.emplace_back(kMenuBarFirst + static_cast<UINT>(i), name);
-        }
-        if (bar)
-            AddTextButtons(bar, items);
-        menuBar = bar;
-    }
     CWnd* frame = CWnd::FromHandle(hwnd);
+    // The menu bar prunes what it loads; no plug-in command table yet.
+    menuBar = std::make_unique<CLumioMenuAndModeBar>(
+        CLumioMenuBar::Options{.kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
+    if (menuBar->CreateWithModeBar(frame) &&
+        menuBar->CreateFromMenu(LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserMenu))))
+        menuBar->SetMode(CModeBar::kBrowse);
+    else
+        menuBar.reset();
     toolBar = std::make_unique<CLumioToolBar>();
     if (toolBar->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, kToolBarId))
     {
@@ -193,6 +154,8 @@ void CBrowser::OnCreated()
         statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kTasksPane), kTaskPaneWidth);
         statusBar->SetPaneWidth(statusBar->CommandToIndex(CLumioStatusBar::kImportPane), kTaskPaneWidth);
         statusBar->SetIndicatorEntry(nullptr);
+        if (CLumioApp* app = GetLumioApp())
+            statusBar->SetBackgroundEngine(app->GetBackgroundEngine());
     }
     else
         statusBar.reset();
@@ -207,6 +170,15 @@ HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; 
 
 HWND CBrowser::GetStatusBar() const { return statusBar ? statusBar->m_hWnd : nullptr; }
 
+void CBrowser::OnModeChosen(int mode)
+{
+    // The other modes' frames come with the viewer and the online frame;
+    // until then the choice is written to the journal.
+    if (mode == CModeBar::kBrowse)
+        return;
+    Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(mode)));
+}
+
 void CBrowser::OnCreationFinished()
 {
     CLumioApp* app = GetLumioApp();
@@ -219,7 +191,7 @@ RECT CBrowser::GetViewRect() const
 {
     RECT r{};
     GetClientRect(hwnd, &r);
-    r.top += Height(menuBar) + Height(GetToolBar());
+    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + Height(GetToolBar());
     r.bottom -= Height(GetStatusBar());
     if (r.bottom < r.top)
         r.bottom = r.top;
@@ -232,10 +204,14 @@ void CBrowser::LayoutChrome()
     GetClientRect(hwnd, &client);
     const int width = client.right - client.left;
     int top = 0;
-    for (HWND bar : {menuBar, GetToolBar()})
+    if (menuBar)
     {
-        if (!bar)
-            continue;
+        const int height = menuBar->GetMenuBarHeight();
+        MoveWindow(menuBar->m_hWnd, 0, top, width, height, TRUE);
+        top += height;
+    }
+    if (HWND bar = GetToolBar())
+    {
         SendMessageW(bar, TB_AUTOSIZE, 0, 0);
         const int height = Height(bar);
         MoveWindow(bar, 0, top, width, height, TRUE);
@@ -298,21 +274,6 @@ bool CBrowser::OnCommand(UINT id)
 {
     // The command's name goes to the usage recorder before it runs.
     CLumioUsageTracker::GetInstance()->RecordCommand(id);
-    if (id >= kMenuBarFirst && menu && static_cast<int>(id - kMenuBarFirst) < GetMenuItemCount(menu))
-    {
-        // A menu-bar button opens its popup below itself.
-        const int position = static_cast<int>(id - kMenuBarFirst);
-        RECT button{};
-        SendMessageW(menuBar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&button));
-        POINT at{button.left, button.bottom};
-        ClientToScreen(menuBar, &at);
-        const UINT chosen = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, position),
-                                                             TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y,
-                                                             /*reserved=*/0, hwnd, nullptr));
-        if (chosen)
-            OnCommand(chosen);
-        return true;
-    }
     switch (id)
     {
     case ID_FILE_EXIT:

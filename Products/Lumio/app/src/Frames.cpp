@@ -9,6 +9,7 @@
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -304,12 +305,6 @@ CBrowser::~CBrowser()
     // The frame's own end destroys the window without this class's handler.
     DropPendingRequests(GetSafeHwnd());
     folderView.reset();
-    if (menu)
-    {
-        if (hwnd && IsWindow(hwnd))
-            SetMenu(hwnd, nullptr);
-        DestroyMenu(menu);
-    }
     if (crossModePartner)
     {
         crossModePartner->crossModeFilter.Detach(this);
@@ -424,6 +419,11 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PaintView();
         return 0;
     case WM_COMMAND:
+        if (LOWORD(wParam) == CModeBar::kControlId)
+        {
+            OnModeChosen(HIWORD(wParam));
+            return 0;
+        }
         if (HIWORD(wParam) <= 1 && OnCommand(LOWORD(wParam)))
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -264,3 +264,41 @@ COLORREF CLumioMenuBar::GetBackColor() const
         return CLR_INVALID;
     return scheme_detail::Entry(kFirstBackEntry + style);
 }
+
+// ---- the bar's window ----------------------------------------------------------------------------------------
+
+BOOL CLumioMenuBar::Create(CWnd* parent)
+{
+    return CBCGPMenuBar::Create(parent, WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOP | CBRS_FLYBY | CBRS_HIDE_INPLACE,
+                                kControlId);
+}
+
+BOOL CLumioMenuAndModeBar::CreateWithModeBar(CWnd* parent)
+{
+    if (!Create(parent) || !modeBar.Create(this))
+        return FALSE;
+    SetMenuBarHeight(static_cast<int>(modeBar.GetPreferredSize().cy) + 1);
+    PlaceModeBar();
+    return TRUE;
+}
+
+void CLumioMenuAndModeBar::PlaceModeBar()
+{
+    if (!m_hWnd || !modeBar.m_hWnd)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const CSize preferred = modeBar.GetPreferredSize();
+    const int x = std::max<int>(0, client.right - static_cast<int>(preferred.cx));
+    modeBar.MoveWindow(x, 0, static_cast<int>(preferred.cx), client.bottom);
+}
+
+LRESULT CLumioMenuAndModeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CLumioMenuBar::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        PlaceModeBar();
+    else if (message == WM_SYSCOLORCHANGE)
+        modeBar.RefreshColors();
+    return result;
+}

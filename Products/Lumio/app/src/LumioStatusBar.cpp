@@ -9,6 +9,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 
 #include <algorithm>
 
@@ -252,6 +253,61 @@ void CLumioStatusBar::DrawColorReadout(CDC* dc, const RECT& pane)
     }
 }
 
+UINT CLumioStatusBar::PaneAt(POINT at) const
+{
+    for (const auto& pane : m_panes)
+        if (PtInRect(&pane.rect, at))
+            return pane.nID;
+    return kNoPane;
+}
+
+void CLumioStatusBar::OnHover(POINT at)
+{
+    const UINT pane = PaneAt(at);
+    if ((pane != kTasksPane && pane != kImportPane) || !engine)
+    {
+        HideTaskTip();
+        return;
+    }
+    // The current task of the pane's kind: developed previews, or imports.
+    DirEntryRefCountPtr entry;
+    CString name;
+    engine->GetRunningTaskInfo(pane == kTasksPane ? kTasksPaneMask : kImportPaneMask, entry, name);
+    if (!entry)
+    {
+        HideTaskTip();
+        return;
+    }
+    if (!tips)
+        tips = std::make_unique<CThumbnailInfoTips>(AfxGetInstanceHandle(), tipPictures);
+    POINT screen = at;
+    ::ClientToScreen(m_hWnd, &screen);
+    tips->ShowEntryTip(name, entry, screen, /*autoHide=*/FALSE, /*animate=*/TRUE, m_hWnd);
+}
+
+void CLumioStatusBar::HideTaskTip()
+{
+    if (tips && tips->m_hWnd && ::IsWindowVisible(tips->m_hWnd))
+        tips->HideTip();
+}
+
+bool CLumioStatusBar::OnTaskPaneClick(POINT at)
+{
+    const UINT pane = PaneAt(at);
+    if (!engine || (pane != kTasksPane && pane != kImportPane))
+        return false;
+    if (pane == kTasksPane)
+    {
+        engine->ShowStatusWindow();
+        return true;
+    }
+    std::vector<int> imports;
+    engine->GetRunningTaskIds(kTaskImport, imports);
+    if (!imports.empty())
+        engine->ActivateTask(imports.front());
+    return true;
+}
+
 LRESULT CLumioStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -270,9 +326,17 @@ LRESULT CLumioStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         TrackMouseEvent(&track);
         break;
     }
+    case WM_MOUSEHOVER:
+        OnHover(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    case WM_MOUSELEAVE:
+        HideTaskTip();
+        return 0;
     case WM_LBUTTONDOWN:
     {
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (OnTaskPaneClick(at))
+            return 0;
         const int info = CommandToIndex(kInfoPane);
         if (info >= 0 && PtInRect(&m_panes[static_cast<size_t>(info)].rect, at))
         {

@@ -6,6 +6,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 
 namespace
@@ -120,6 +121,12 @@ void CLumioVisualStyle::OnFillBarBackground(CDC* dc, CWnd* bar, CRect client, CR
     if (auto* tools = dynamic_cast<CLumioToolBar*>(bar); tools && tools->UsesStyleColor())
     {
         FillBarBackground(dc, bar, client, clip, tools->GetBackColor());
+        return;
+    }
+    if (auto* menu = dynamic_cast<CLumioMenuBar*>(bar); menu && menu->UsesStyleColor())
+    {
+        // A style without a colour of its own (-1) gets the plain fill.
+        FillBarBackground(dc, bar, client, clip, menu->GetBackColor());
         return;
     }
     FillBarBackground(dc, bar, client, clip);

@@ -11,6 +11,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -78,8 +79,7 @@ HWND FindDescendant(HWND parent, int id)
     return nullptr;
 }
 
-constexpr int kMenuBarId = 0xE900;
-constexpr UINT kMenuBarFirst = 0xE800;
+constexpr int kMenuBarId = 0xE806;
 
 class BrowserWindow : public ShellTest
 {
@@ -143,7 +143,15 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
     EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View", "&Tools"}));
-    EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 3);
+    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 3);
+    // The mode switch sits at the menu bar's right end, browse current.
+    CModeBar& modes = browser->GetMenuBar()->GetModeBar();
+    RECT modeRect{}, barRect{};
+    GetWindowRect(modes.m_hWnd, &modeRect);
+    GetWindowRect(menuBar, &barRect);
+    EXPECT_EQ(modeRect.right, barRect.right);
+    EXPECT_GT(modeRect.left, barRect.left + 100);
+    EXPECT_EQ(modes.GetMode(), CModeBar::kBrowse);
     EXPECT_EQ(ButtonTexts(browser->GetToolBar()), (std::vector<std::string>{"Back", "Forward", "Up", "Refresh"}));
     EXPECT_EQ(StatusText(browser, 0), "Folder: " + pictures);
     EXPECT_EQ(StatusText(browser, 1), "Catalog: " + catalog);
@@ -227,7 +235,7 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
         shown.push_back(GetMenuItemCount(request.menu));
         return 2024; // File > New Window
     });
-    Command(browser, kMenuBarFirst + 0);
+    browser->GetMenuBar()->OpenPopup(0);
     ASSERT_EQ(shown, std::vector<int>{3}) << "File: New Window, a separator, Exit";
     ASSERT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 2u);
     CBrowser* second = App().GetFrameRegistry().CollectBrowsers(false).back();
@@ -238,7 +246,7 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
         shown.push_back(GetMenuItemCount(request.menu));
         return 2022;
     });
-    Command(second, kMenuBarFirst + 1);
+    second->GetMenuBar()->OpenPopup(1);
     EXPECT_EQ(shown.back(), 5);
     EXPECT_EQ(N(second->GetCurrentFolder().c_str()), root + "/files");
     EXPECT_EQ(N(browser->GetCurrentFolder().c_str()), Path("one"));
@@ -246,13 +254,13 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
     // File > Exit closes that browser only.
     win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 2030; });
     HWND closing = second->GetSafeHwnd();
-    Command(second, kMenuBarFirst + 0);
+    second->GetMenuBar()->OpenPopup(0);
     win::test::PumpUntilIdle();
     EXPECT_FALSE(IsWindow(closing));
     EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
     // A cancelled popup runs nothing.
     win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 0; });
-    Command(browser, kMenuBarFirst + 0);
+    browser->GetMenuBar()->OpenPopup(0);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
     EXPECT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 1u);
@@ -354,4 +362,26 @@ TEST_F(BrowserWindow, aNewBrowserStartsTheAutomaticUpdateCheckOncePerCount)
     win::test::PumpUntilIdle();
     EXPECT_EQ(GetCurrentUpdateChecker(), nullptr) << "no second check";
     ::close(listener);
+}
+
+TEST_F(BrowserWindow, theModeBarOffersTheModesOfTheFeaturesAndTellsTheFrame)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    CModeBar& modes = browser->GetMenuBar()->GetModeBar();
+    EXPECT_NE(modes.GetButton(CModeBar::kBrowse), nullptr);
+    EXPECT_NE(modes.GetButton(CModeBar::kView), nullptr);
+    Journal();
+    // A click on View: the frame hears of it; Browse, the current mode, is quiet.
+    CModeSwitchingButton* view = modes.GetButton(CModeBar::kView);
+    ASSERT_NE(view, nullptr);
+    RECT face{};
+    GetClientRect(view->m_hWnd, &face);
+    win::test::Click(win::test::ScreenPoint(view->m_hWnd, face.right / 2, face.bottom / 2));
+    CModeSwitchingButton* organise = modes.GetButton(CModeBar::kBrowse);
+    GetClientRect(organise->m_hWnd, &face);
+    win::test::Click(win::test::ScreenPoint(organise->m_hWnd, face.right / 2, face.bottom / 2));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser mode 1"}));
+    const auto picture = win::test::RenderWindow(browser->GetMenuBar()->m_hWnd);
+    win::test::SavePng(picture, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/menu-and-mode-bar.png");
 }

@@ -12,6 +12,7 @@
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/ListView.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -438,4 +439,64 @@ TEST_F(Engine, theStatusWindowListsTheTasksAndCancelsTheSelectedOne)
     EXPECT_TRUE(Settled(listener, a, kStatusCancelled));
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_FALSE(IsWindowVisible(window));
+}
+
+TEST_F(Engine, theStatusBarsTaskPanesShowTheCurrentTaskInATipAndOpenTheTaskWindow)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 40, 40, 600, 60, nullptr, nullptr));
+    CLumioStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame, WS_CHILD | WS_VISIBLE, 0xE801));
+    const UINT panes[] = {0, CLumioStatusBar::kTasksPane, CLumioStatusBar::kImportPane};
+    bar.SetIndicators(panes, 3);
+    bar.SetPaneStyle(0, SBPS_STRETCH);
+    bar.SetPaneWidth(1, 100);
+    bar.SetPaneWidth(2, 100);
+    bar.MoveWindow(0, 30, 600, CBCGPStatusBar::kHeight);
+    bar.SetBackgroundEngine(engine.get());
+    auto centre = [&](int index) {
+        RECT r{};
+        bar.GetItemRect(index, &r);
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+
+    // Nothing runs: no tip.
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(1));
+    EXPECT_EQ(bar.GetTaskTip(), nullptr);
+
+    Queue("a.cr2");
+    ASSERT_TRUE(Started("a.cr2"));
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(1));
+    CThumbnailInfoTips* tip = bar.GetTaskTip();
+    ASSERT_NE(tip, nullptr) << "the generation's tip";
+    EXPECT_EQ(tip->GetKind(), CThumbnailInfoTips::kEntryTip);
+    EXPECT_TRUE(IsWindowVisible(tip->m_hWnd));
+    EXPECT_EQ(GetWindow(tip->m_hWnd, GW_OWNER), frame.m_hWnd) << "owned by the bar's top-level window";
+    const RECT placed = tip->GetTipRect();
+    EXPECT_EQ(placed.right - placed.left, 218);
+    EXPECT_GT(win::test::LastLayeredUpdate(tip->m_hWnd).count, 0);
+    win::test::SavePng(win::test::LastLayeredUpdate(tip->m_hWnd).pixels,
+                       std::string(LUMIO_BINARY_DIR) + "/test-artifacts/status-task-tip.png");
+
+    // Over the import pane there is no import: the tip goes; so it does elsewhere.
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(2));
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(1));
+    EXPECT_TRUE(IsWindowVisible(tip->m_hWnd));
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(0));
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+    bar.SendMessage(WM_MOUSEHOVER, 0, centre(1));
+    bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd)) << "leaving the bar hides it";
+
+    // A click on the tasks pane shows the engine's task window.
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre(1));
+    win::test::PumpUntilIdle();
+    ASSERT_NE(engine->GetStatusWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(engine->GetStatusWindow()));
+
+    generator->Release(Path("a.cr2"));
+    EXPECT_TRUE(WaitFor([&] { return engine->GetState() == CBackgroundEngine::kIdle; }));
+    bar.DestroyWindow();
+    frame.DestroyWindow();
 }

@@ -1,0 +1,140 @@
+// The kit's menu bar: one button per top-level popup of the menu it loads
+// (after the program's hook has pruned it), a press on a button opens the
+// popup below it, and the command chosen goes to the frame.
+#include "Platform/dock/MenuBar.h"
+
+#include "DockTestSupport.h"
+
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace win::test;
+
+namespace
+{
+using docktest::CFrame;
+using docktest::PicturePath;
+
+constexpr UINT kOpen = 101, kExit = 102, kAbout = 201;
+
+// A bar whose hook drops the popup named "Hidden".
+class PruningBar : public CBCGPMenuBar
+{
+public:
+    int loads = 0;
+
+protected:
+    void OnLoadMenu(HMENU menu) override
+    {
+        ++loads;
+        for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+        {
+            WCHAR text[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 63, MF_BYPOSITION);
+            if (std::u16string(text) == u"Hidden")
+                DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        }
+    }
+};
+
+HMENU MakeMenu()
+{
+    HMENU menu = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kOpen, u"&Open");
+    AppendMenuW(file, MF_STRING, kExit, u"E&xit");
+    HMENU hidden = CreatePopupMenu();
+    AppendMenuW(hidden, MF_STRING, 301, u"Nothing");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, kAbout, u"&About");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(hidden), u"Hidden");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(help), u"&Help");
+    return menu;
+}
+
+class MenuBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGui();
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 30, 30, 400, 120, nullptr, nullptr));
+        ASSERT_TRUE(bar.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE806));
+        bar.MoveWindow(0, 0, 400, 26);
+    }
+    void TearDown() override
+    {
+        win::SetPopupMenuAnswerer(nullptr);
+        bar.DestroyWindow();
+        frame.DestroyWindow();
+        PumpUntilIdle();
+    }
+    std::vector<std::u16string> Texts()
+    {
+        std::vector<std::u16string> texts;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            texts.emplace_back(bar.GetButton(i)->m_strText.GetString());
+        return texts;
+    }
+    CFrame frame;
+    PruningBar bar;
+};
+
+TEST_F(MenuBar, showsTheTopLevelPopupsLeftAfterTheHook)
+{
+    EXPECT_FALSE(bar.CreateFromMenu(nullptr));
+    EXPECT_EQ(bar.loads, 0);
+    ASSERT_TRUE(bar.CreateFromMenu(MakeMenu()));
+    EXPECT_EQ(bar.loads, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"&File", u"&Help"}));
+    EXPECT_EQ(GetMenuItemCount(bar.GetMenu()), 2);
+    EXPECT_EQ(bar.GetButton(1)->m_nID, CBCGPMenuBar::kFirstPopupCommand + 1);
+    EXPECT_GT(bar.GetMenuBarHeight(), 10);
+    bar.SetMenuBarHeight(31);
+    EXPECT_EQ(bar.GetMenuBarHeight(), 31);
+    // A second menu replaces the first.
+    ASSERT_TRUE(bar.CreateFromMenu(MakeMenu()));
+    EXPECT_EQ(bar.GetCount(), 2);
+    PumpUntilIdle();
+    SavePng(RenderWindow(frame.m_hWnd), PicturePath("menu-bar"));
+}
+
+TEST_F(MenuBar, aPressOpensThePopupBelowItsButtonAndTheChoiceGoesToTheFrame)
+{
+    ASSERT_TRUE(bar.CreateFromMenu(MakeMenu()));
+    RECT help{};
+    ASSERT_TRUE(bar.GetItemRect(1, &help));
+    std::vector<int> counts;
+    POINT shownAt{};
+    HWND owner = nullptr;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        counts.push_back(GetMenuItemCount(request.menu));
+        owner = request.owner;
+        RECT popup{};
+        GetWindowRect(request.popup, &popup);
+        shownAt = POINT{popup.left, popup.top};
+        return static_cast<int>(kAbout);
+    });
+    Click(ScreenPoint(bar.m_hWnd, help.left + 3, help.top + 3));
+    PumpUntilIdle();
+    ASSERT_EQ(counts, std::vector<int>{1}) << "Help's popup";
+    EXPECT_EQ(owner, frame.m_hWnd);
+    const POINT below = ScreenPoint(bar.m_hWnd, help.left, help.bottom);
+    EXPECT_EQ(shownAt.x, below.x);
+    EXPECT_EQ(shownAt.y, below.y);
+    EXPECT_EQ(frame.commands, std::vector<WPARAM>{MAKEWPARAM(kAbout, 0)}) << "only the chosen command";
+
+    // A cancelled popup sends nothing; the button is no longer pressed.
+    win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 0; });
+    EXPECT_EQ(bar.OpenPopup(0), 0u);
+    EXPECT_EQ(frame.commands.size(), 1u);
+    EXPECT_FALSE(bar.IsButtonPressed(static_cast<int>(CBCGPMenuBar::kFirstPopupCommand)));
+    EXPECT_EQ(bar.OpenPopup(5), 0u) << "no such popup";
+}
+} // namespace

@@ -1,0 +1,151 @@
+#include "Products/Lumio/app/ModeBar.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Products/Lumio/app/AppServices.h"
+
+namespace
+{
+constexpr int kFirstColourEntry = 188; // the nineteen colours of the mode bar
+constexpr int kMarginX = 12;           // a button's text from its sides
+constexpr int kMarginY = 3;
+constexpr int kGap = 2;                // between two buttons
+constexpr int kFirstButtonId = 1;      // the buttons' ids inside the bar: mode + 1
+constexpr DWORD kOpaque = 0xFF000000u;
+
+// A scheme colour (0x00BBGGRR) as the button's ARGB.
+DWORD Argb(COLORREF color) { return kOpaque | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color); }
+
+bool Offered(int mode)
+{
+    if (mode == CModeBar::kEdit)
+        return IsFeatureAvailable(CModeBar::kEditFeature) != 0;
+    if (mode == CModeBar::kOnline)
+        return IsFeatureAvailable(CModeBar::kOnlineFeature) != 0;
+    return true;
+}
+} // namespace
+
+CModeBar::CModeBar() = default;
+CModeBar::~CModeBar() = default;
+
+BOOL CModeBar::Create(CWnd* parent)
+{
+    const RECT none{0, 0, 0, 0};
+    if (!CWnd::Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, none, parent, kControlId))
+        return FALSE;
+    for (int mode = 0; mode < kModeCount; ++mode)
+    {
+        if (!Offered(mode))
+            continue;
+        auto button = std::make_unique<CModeSwitchingButton>();
+        const CString caption = LoadAppString(kFirstModeText + static_cast<UINT>(mode));
+        if (!button->Create(caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this,
+                            static_cast<UINT>(kFirstButtonId + mode)))
+            continue;
+        button->SetMarginX(kMarginX);
+        button->SetMarginY(kMarginY);
+        m_buttons[static_cast<size_t>(mode)] = std::move(button);
+    }
+    RefreshColors();
+    SetMode(m_mode);
+    return TRUE;
+}
+
+CModeSwitchingButton* CModeBar::GetButton(int mode) const
+{
+    return mode >= 0 && mode < kModeCount ? m_buttons[static_cast<size_t>(mode)].get() : nullptr;
+}
+
+void CModeBar::SetMode(int mode)
+{
+    m_mode = mode;
+    for (int i = 0; i < kModeCount; ++i)
+        if (CModeSwitchingButton* button = GetButton(i))
+        {
+            button->SetCurrentMode(i == mode);
+            button->Invalidate();
+        }
+}
+
+CSize CModeBar::GetPreferredSize()
+{
+    CSize size(0, 0);
+    for (const auto& button : m_buttons)
+    {
+        if (!button)
+            continue;
+        const CRect ideal = button->GetIdealSize();
+        size.cx += ideal.Width() + (size.cx ? kGap : 0);
+        size.cy = std::max<LONG>(size.cy, ideal.Height());
+    }
+    return size;
+}
+
+void CModeBar::RefreshColors()
+{
+    DWORD colours[CModeSwitchingButton::kColourCount] = {};
+    for (int i = 0; i < CModeSwitchingButton::kColourCount; ++i)
+        colours[i] = Argb(scheme_detail::Entry(kFirstColourEntry + i));
+    for (const auto& button : m_buttons)
+        if (button)
+        {
+            button->SetColors(colours);
+            button->Invalidate();
+        }
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CModeBar::Layout()
+{
+    CRect client;
+    GetClientRect(&client);
+    int x = 0;
+    for (const auto& button : m_buttons)
+    {
+        if (!button)
+            continue;
+        const int width = button->GetIdealSize().Width();
+        button->MoveWindow(x, 0, width, client.Height());
+        x += width + kGap;
+    }
+}
+
+LRESULT CModeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_SIZE:
+        Layout();
+        break;
+    case WM_ERASEBKGND:
+    {
+        CRect client;
+        GetClientRect(&client);
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        dc->FillSolidRect(&client, scheme_detail::Entry(kFirstColourEntry + CModeSwitchingButton::kBackground));
+        return 1;
+    }
+    case WM_SYSCOLORCHANGE:
+        RefreshColors();
+        break;
+    case WM_COMMAND:
+    {
+        const int mode = static_cast<int>(LOWORD(wParam)) - kFirstButtonId;
+        if (HIWORD(wParam) == BN_CLICKED && GetButton(mode))
+        {
+            // The frame switches; the bar shows what it was told.
+            if (HWND frame = ::GetAncestor(m_hWnd, GA_ROOT))
+                ::SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kControlId, mode), reinterpret_cast<LPARAM>(m_hWnd));
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
