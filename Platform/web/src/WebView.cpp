@@ -27,6 +27,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unistd.h>
@@ -106,12 +107,25 @@ public:
     }
 };
 
+// The engine's threads run on while the process's static objects are
+// destroyed, and Qt's application object, whose end would shut the engine
+// down first, lives as long as the process: a process that used the engine
+// ends straight after the exit handlers made after its first page, with its
+// output flushed, instead of crashing in that teardown now and then.
+void EndWithoutTeardown(int status, void*)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 // One in-memory profile for every view of the process.
 QWebEngineProfile* Profile()
 {
     static QPointer<QWebEngineProfile> profile;
     if (!profile)
     {
+        static const bool endsQuietly = ::on_exit(EndWithoutTeardown, nullptr) == 0;
+        (void)endsQuietly;
         profile = new QWebEngineProfile(qApp); // no storage name: off the record
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
