@@ -8,14 +8,13 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/windows/ShellIcon.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestChildProcess.h"
 #include "Platform/windows/Window.h"
 #include "Products/Portwatch/NotifyWnd.h"
 #include "Products/Portwatch/PortwatchApp.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
 
 using namespace portwatchtest;
 
@@ -23,40 +22,12 @@ namespace
 {
 std::string ProgramPath() { return std::string(LUMIO_BINARY_DIR) + "/bin/Portwatch"; }
 
-pid_t Spawn(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{ProgramPath()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (auto& a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-        return -1;
-    return pid;
-}
+pid_t Spawn(const std::vector<std::string>& arguments) { return win::test::SpawnProgram(ProgramPath(), arguments); }
 
 // The exit status, or -1 when it did not end within the limit (then it is killed).
-int WaitFor(pid_t pid, int limitMs = 20000)
-{
-    int status = 0;
-    const bool ended = win::test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                            static_cast<DWORD>(limitMs));
-    if (!ended)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int WaitFor(pid_t pid, int limitMs = 20000) { return win::test::WaitForProgram(pid, static_cast<DWORD>(limitMs)); }
 
-bool Running(pid_t pid)
-{
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) == 0;
-}
+bool Running(pid_t pid) { return win::test::ProgramRunning(pid); }
 
 class Program : public ::testing::Test
 {

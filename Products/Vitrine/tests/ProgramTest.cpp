@@ -11,15 +11,14 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestChildProcess.h"
 #include "Platform/windows/Window.h"
 #include "Products/Vitrine/FrameWnd.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
 
 using namespace vitrinetest;
 
@@ -30,42 +29,19 @@ std::string ProgramPath()
     return std::string(LUMIO_BINARY_DIR) + "/bin/LumioVT12";
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{ProgramPath()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (auto& a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-        return -1;
-    return pid;
-}
+pid_t Spawn(const std::vector<std::string>& arguments) { return win::test::SpawnProgram(ProgramPath(), arguments); }
 
 // The exit status, or -1 when it did not end within the limit (it is then killed).
 int WaitFor(pid_t pid, DWORD limitMs = 30000)
 {
-    int status = 0;
-    const bool ended =
-        win::test::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limitMs);
-    if (!ended)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    if (WIFSIGNALED(status))
-        ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int signal = 0;
+    const int status = win::test::WaitForProgram(pid, limitMs, &signal);
+    if (signal)
+        ADD_FAILURE() << "ended by signal " << signal;
+    return status;
 }
 
-bool Running(pid_t pid)
-{
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) == 0;
-}
+bool Running(pid_t pid) { return win::test::ProgramRunning(pid); }
 
 DWORD ExchangeNumber(const char16_t* name)
 {

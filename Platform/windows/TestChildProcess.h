@@ -1,0 +1,56 @@
+// Starting a built program from a test and waiting for it while the test's
+// own windows keep answering (a started program may send to them).
+#pragma once
+
+#include "Platform/windows/TestHarness.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace win::test
+{
+// The program at `path` with the arguments, in this environment; -1 when it
+// cannot be started.
+inline pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, pumping meanwhile; -1 when it did not end within the limit
+// (it is then killed) or ended by a signal (its number in `signal`).
+inline int WaitForProgram(pid_t pid, DWORD limitMs, int* signal = nullptr)
+{
+    int status = 0;
+    const bool ended = PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limitMs);
+    if (!ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    if (signal)
+        *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the program still runs (it is not reaped).
+inline bool ProgramRunning(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+} // namespace win::test
