@@ -117,6 +117,17 @@ protected:
             out.push_back(*item);
         return out;
     }
+    // Two file types made for files without a format, "tif Files" and
+    // "tiff Files", each named after its extension list.
+    void AddAutomaticTiffTypes(CDBFileTypeRec& first, CDBFileTypeRec& second)
+    {
+        first.NAME = u"tif Files";
+        first.EXT_LIST = u"tif";
+        second.NAME = u"tiff Files";
+        second.EXT_LIST = u"tiff";
+        ASSERT_EQ(access->AddFileType(&first), PROTOCOL_DONE);
+        ASSERT_EQ(access->AddFileType(&second), PROTOCOL_DONE);
+    }
     static CatalogPlugInFormats PlugIn(const char16_t* fileName, std::vector<CatalogFormat> formats)
     {
         CatalogPlugInFormats plugIn;
@@ -174,12 +185,8 @@ TEST_F(AFileTypeRegistration, registersANewFormatWithTheFieldSetsOfItsKindsOnce)
 TEST_F(AFileTypeRegistration, mergesAutomaticallyNamedTypesIntoTheFormatThatHandlesTheirExtensions)
 {
     CDBFileTypeRec first, second;
-    first.NAME = u"tif Files";
-    first.EXT_LIST = u"tif";
-    second.NAME = u"tiff Files";
-    second.EXT_LIST = u"tiff";
-    ASSERT_EQ(access->AddFileType(&first), PROTOCOL_DONE);
-    ASSERT_EQ(access->AddFileType(&second), PROTOCOL_DONE);
+    AddAutomaticTiffTypes(first, second);
+    ASSERT_FALSE(HasFatalFailure());
     // An asset of the second type.
     INT64 folder = 0, asset = 0;
     {
@@ -361,12 +368,8 @@ private:
 TEST_F(AFileTypeRegistration, runsOnOneHeldConnectionWithTheAssetTablesBracketAndGivesItBack)
 {
     CDBFileTypeRec first, second;
-    first.NAME = u"tif Files";
-    first.EXT_LIST = u"tif";
-    second.NAME = u"tiff Files";
-    second.EXT_LIST = u"tiff";
-    ASSERT_EQ(access->AddFileType(&first), PROTOCOL_DONE);
-    ASSERT_EQ(access->AddFileType(&second), PROTOCOL_DONE);
+    AddAutomaticTiffTypes(first, second);
+    ASSERT_FALSE(HasFatalFailure());
 
     RecordingOperations recording(pool.get());
     CCatalogAccess registering(
