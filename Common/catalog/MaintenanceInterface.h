@@ -63,6 +63,9 @@ public:
         CDBConverterIDs* ids = nullptr;
         CQueryResultQueue* queue = nullptr;
         int value = 0;          // a ShelfDisc conversion's value
+        // Texts the converter adds, in order, about what it met (none when
+        // the caller keeps no list).
+        std::vector<CString>* messages = nullptr;
     };
     explicit CDBConverterBase(Options options) : options(std::move(options)) {}
     virtual ~CDBConverterBase() = default;
@@ -157,6 +160,7 @@ public:
         CDBConverterIDs* ids = nullptr;
         CQueryResultQueue* queue = nullptr;
         int skipDiscCheck = 0;
+        std::vector<CString>* messages = nullptr; // the converter's texts, see CDBConverterBase
     };
 
     // mode 2; 1030 for another kind or without a target.

@@ -276,6 +276,7 @@ int CDBMaintenanceInterface::ConvertDatabase(const ConvertRequest& request)
     options.variant = request.kind == 7;
     options.ids = ids;
     options.queue = request.queue;
+    options.messages = request.messages;
     std::unique_ptr<CDBConverterBase> converter = MakeConverter(request.kind, false, options);
     const int status = converter ? converter->Run() : DB_NOT_SUPPORTED;
     core->GetAssetInterface()->ClearImageTypeMap();

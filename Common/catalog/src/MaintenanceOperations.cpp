@@ -7,6 +7,7 @@
 #include "Common/catalog/Protocols.h"
 
 #include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/ResultArray.h"
 #include "OperationFrame.h"
 
 namespace
@@ -264,18 +265,32 @@ int CLocalProtocols::ConvertDatabase(CAssetDatabase* database, const CDBMaintena
 int CLocalProtocols::ConvertDatabase(CAssetDatabase* database, int kind, const CString& source, const CString& second,
                                      const CDBConverterIDs& ids, CString** messages, int* messageCount)
 {
+    if (messages)
+        *messages = nullptr;
     if (messageCount)
-        *messageCount = 0; // the converters leave no message list here
+        *messageCount = 0;
     CDBConverterIDs copy = ids;
+    std::vector<CString> list;
     CDBMaintenanceInterface::ConvertRequest request;
     request.kind = kind;
     request.sourcePath = source;
     request.secondPath = second;
     request.ids = &copy;
-    (void)messages;
-    return RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
-                        return face->ConvertDatabase(request);
-                    }));
+    request.messages = &list;
+    const int status =
+        RunFrame(database, Frame::Exclusive, kMaintenance, InMode(kExclusiveMode, [&](CDBMaintenanceInterface* face) {
+                     return face->ConvertDatabase(request);
+                 }));
+    // The converter's texts go back whatever the status, a failure's above all.
+    if (list.empty() || !messages || !messageCount)
+        return status;
+    CString* array = AllocateResultArray<CString>(list.size());
+    if (!array)
+        return PROTOCOL_NO_MEMORY;
+    std::copy(list.begin(), list.end(), array);
+    *messages = array;
+    *messageCount = int(list.size());
+    return status;
 }
 
 int CLocalProtocols::BackupGenerateBackupRecs(CAssetDatabase* database, const CString&, int, int, int,

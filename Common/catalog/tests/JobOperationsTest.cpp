@@ -420,6 +420,52 @@ TEST_F(ASynchronousMaintenanceOperation, passesTheMethodsFailuresOnAndEndsItsHol
     EXPECT_EQ(pool->GetLending(folderText), 0);
 }
 
+// A converter that tells what it met and answers as told.
+class TellingConverter : public CDBConverterBase
+{
+public:
+    static inline int answer = DB_OK;
+    using CDBConverterBase::CDBConverterBase;
+    int Run() override
+    {
+        if (options.messages)
+        {
+            options.messages->push_back(CString(u"Album \"Summer\" has no pictures"));
+            options.messages->push_back(CString(u"Keyword list could not be read"));
+        }
+        return answer;
+    }
+    int GetFolderRoots(RecordVector<CDBFolderRootRec>*) override { return DB_OK; }
+};
+
+TEST_F(ASynchronousMaintenanceOperation, returnsTheConvertersMessagesWithItsFailureOrSuccess)
+{
+    constexpr int kKind = 9;
+    RegisterCatalogConverter(kKind, [](const CDBConverterBase::Options& o) { return std::make_unique<TellingConverter>(o); });
+    struct Case
+    {
+        int converterAnswer;
+        int expected;
+    };
+    CString folderText = Widen(Folder("cat"));
+    for (const Case c : {Case{DB_SYSTEM_ERROR, DB_SYSTEM_ERROR}, Case{DB_OK, PROTOCOL_DONE}})
+    {
+        TellingConverter::answer = c.converterAnswer;
+        CString* messages = reinterpret_cast<CString*>(this);
+        int messageCount = 7;
+        EXPECT_EQ(operations->ConvertDatabase(catalog.get(), kKind, Widen(Folder("old")), CString(), CDBConverterIDs(),
+                                              &messages, &messageCount),
+                  c.expected);
+        ASSERT_EQ(messageCount, 2);
+        ASSERT_NE(messages, nullptr);
+        EXPECT_EQ(Utf8(messages[0]), "Album \"Summer\" has no pictures");
+        EXPECT_EQ(Utf8(messages[1]), "Keyword list could not be read");
+        delete[] messages;
+        EXPECT_EQ(pool->GetLending(folderText), 0) << "the exclusive connection went back";
+    }
+    UnregisterCatalogConverter(kKind);
+}
+
 TEST_F(ASynchronousMaintenanceOperation, generatesBackupRecordsOnlyOnAHeldConnection)
 {
     CDBBackupAssetRec* records = reinterpret_cast<CDBBackupAssetRec*>(this);
