@@ -19,6 +19,8 @@
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<LONG> asked;
+};
+
+// The browser's controller, counting the items it opens.
+class TestController : public CFileListController
+{
+public:
+    using CFileListController::CFileListController;
+    void OpenFocusedItem() override { ++opened; }
+    int opened = 0;
 };
 
 class AdvancedList : public ::testing::Test
@@ -164,7 +175,7 @@ protected:
             const std::string path = N(entries.GetAt(i)->GetPath(FALSE));
             SetKeywords(entries.GetAt(i), keywords[path.substr(path.find_last_of('/') + 1)]);
         }
-        controller = std::make_unique<CFileListController>(FileListControllerOptions{
+        controller = std::make_unique<TestController>(FileListControllerOptions{
             .options = store.get(), .thumbnailCache = thumbnails ? thumbnails : &cache, .dataManager = &dm});
         ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
         controller->SetGroupedEntries(entries, groupField, -1);
@@ -222,7 +233,7 @@ protected:
     CFileThumbnailCache cache;
     CDirRefTable entries;
     std::map<std::string, std::vector<std::string>> keywords;
-    std::unique_ptr<CFileListController> controller;
+    std::unique_ptr<TestController> controller;
     HWND host = nullptr;
 };
 
@@ -437,38 +448,142 @@ TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
     {
         SCOPED_TRACE(style);
         Open(style);
-        // Thumbnails come from the decoder; wait until the visible ones are in.
-        for (int i = 0; i < entries.GetCount(); ++i)
-            cache.GetEntryImage(entries.GetAt(i));
-        controller->RequestVisibleThumbnails();
-        win::test::PumpUntilIdle();
-        List().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-        const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+        const bool pictures =
+            style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles;
+        // Thumbnails come from the fetch thread: wait until the first one is painted.
+        const CPoint centre = List().GetPictureCentre(1);
+        auto green = [&](const win::test::Image& image) {
+            const COLORREF c = image.At(centre.x, centre.y);
+            return std::abs(GetRValue(c) - 30) <= 12 && std::abs(GetGValue(c) - 160) <= 12 &&
+                   std::abs(GetBValue(c) - 60) <= 12;
+        };
+        win::test::Image image;
+        const bool arrived = win::test::PumpUntil(
+            [&] {
+                image = win::test::RenderWindow(List().m_hWnd);
+                return !pictures || green(image);
+            },
+            60000);
+        EXPECT_TRUE(arrived) << "the picture's colour in the middle of the first item's picture";
         SaveRender(image, "advanced-list-style-" + std::to_string(style));
         // The first group header's fill, inside its rounded frame.
         CRect head;
         List().GetRowRect(0, head, TRUE);
         const COLORREF top = image.At(head.left + 40, head.top + 4);
         EXPECT_EQ(top, GetSchemeColor<93>()) << "header row at " << head.top;
-        if (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles)
-        {
-            // The picture's colour near the middle of the first item's picture.
-            CRect cell;
-            List().GetRowRect(1, cell, TRUE);
-            int w = 0, h = 0;
-            controller->GetThumbSize(w, h);
-            CAFLThumbnail painter;
-            const RECT picture = painter.GetPictureRect(w, h, style == 0 ? CThumbnail::kModeThumbnails
-                                                                          : CThumbnail::kModeTiles);
-            const int gap = List().GetItemGap();
-            const COLORREF centre = image.At(cell.left + gap + (picture.left + picture.right) / 2,
-                                                       cell.top + gap + (picture.top + picture.bottom) / 2);
-            EXPECT_NEAR(GetRValue(centre), 30, 12);
-            EXPECT_NEAR(GetGValue(centre), 160, 12);
-            EXPECT_NEAR(GetBValue(centre), 60, 12);
-        }
         controller.reset();
     }
+}
+
+TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
+{
+    MakeFolder({{"a", {}}, {"c", {}}});
+    const struct
+    {
+        int style;
+        UINT delay;
+    } cases[] = {{CFileListControllerBase::kStyleList, 700}, {CFileListControllerBase::kStyleThumbnails, 50}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        Open(c.style, kNoGrouping);
+        win::test::UseTestClock();
+        ClickRow(0);
+        ASSERT_EQ(Selected(), (std::vector<int>{0}));
+        const CPoint label = List().GetLabelRect(0).CenterPoint();
+        const LPARAM at = MAKELPARAM(label.x, label.y);
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+        win::test::AdvanceClock(c.delay - 1);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr) << "not before the delay";
+        win::test::AdvanceClock(1);
+        win::test::PumpUntilIdle();
+        ASSERT_NE(List().GetEditor(), nullptr);
+        // The label may hide the extension; the file keeps it either way.
+        const std::string shown = N(controller->GetItemLabel(0));
+        const bool hidesExtension = shown == "a";
+        const std::string from = c.style == CFileListControllerBase::kStyleList ? "a" : "b";
+        const std::string to = c.style == CFileListControllerBase::kStyleList ? "b" : "d";
+        ASSERT_TRUE(shown == from || shown == from + ".jpg") << shown;
+        SetWindowTextW(List().GetEditor(), W(hidesExtension ? to : to + ".jpg").c_str());
+        SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_RETURN, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(to + ".jpg")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(from + ".jpg")));
+        controller.reset();
+        win::test::UseRealClock();
+    }
+}
+
+TEST_F(AdvancedList, aDoubleClickOpensInsteadOfRenaming)
+{
+    MakeFolder({{"a", {}}, {"c", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    win::test::UseTestClock();
+    ClickRow(0);
+    const CPoint label = List().GetLabelRect(0).CenterPoint();
+    const LPARAM at = MAKELPARAM(label.x, label.y);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+    win::test::AdvanceClock(CAdvancedFileListCtrl::kRenameMs);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().GetEditor(), nullptr);
+    EXPECT_EQ(controller->opened, 1);
+    // F2 opens the editor on the focused item; Escape leaves the name.
+    SendMessageW(List().m_hWnd, WM_KEYDOWN, VK_F2, 0);
+    ASSERT_NE(List().GetEditor(), nullptr);
+    SetWindowTextW(List().GetEditor(), u"zzz.jpg");
+    SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_ESCAPE, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().GetEditor(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("a.jpg")));
+}
+
+TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnItOff)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one", "two"}}, {"c", {"two"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    {
+        CMetadataHandler* handler = dm.GetMetadataHandler();
+        CTilesInfoTable lines;
+        lines.Add(new CTilesInfo(handler->GetTagGroup(TagName), TagName, 1));
+        store->GetFileListOptions().Lock()->SetInfoTipsLines(lines);
+    }
+    HWND tip = List().GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int row) {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        win::test::MouseMove(win::test::ScreenPoint(List().m_hWnd, r.CenterPoint().x, r.top + 20));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return N(CWideString(text));
+    };
+    // [one] a b [two] b c: the tip of the second group's first item is b's.
+    restOn(4);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_NE(shown().find("b.jpg"), std::string::npos) << shown();
+    EXPECT_EQ(List().GetInfoTipItem(), 2);
+    restOn(5);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_NE(shown().find("c.jpg"), std::string::npos) << shown();
+
+    store->GetFileListOptions().Lock()->showInfoTips = 0;
+    restOn(1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(List().GetInfoTipItem(), -1);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
 }
 
 TEST_F(AdvancedList, anEmptyListShowsItsMessage)
