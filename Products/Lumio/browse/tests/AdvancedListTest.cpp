@@ -441,6 +441,54 @@ TEST_F(AdvancedList, detailsHeaderShowsTheSortArrowAndKeepsTheColumnOrderAcrossR
     EXPECT_EQ(after, order);
 }
 
+TEST_F(AdvancedList, detailsCellsOfARightAlignedColumnEndTenPixelsShortAndTheGridStaysInsideExpandedGroups)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}, {"d", {"three"}}});
+    store->GetFileListOptions().Lock()->showGrid = 1;
+    Open(CFileListControllerBase::kStyleDetails);
+    // [one] a b [three] d [two] c, "three" collapsed.
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[one]", "a.jpg", "b.jpg", "[three]", "d.jpg", "[two]", "c.jpg"}));
+    List().ToggleGroup(3);
+    int right = -1;
+    for (int c = 0; c < controller->GetColumnCount(); ++c)
+        if (controller->GetColumnFormat(c) == CFileListController::kAlignRight)
+        {
+            right = c;
+            break;
+        }
+    ASSERT_GE(right, 0) << "a right-aligned column (the size)";
+    const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+    SaveRender(image, "advanced-list-details-grid");
+    CRect column;
+    ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(right, &column));
+    CRect row;
+    List().GetRowRect(2, row, TRUE); // b.jpg: neither focused nor selected
+    int inkRight = -1;
+    for (int y = row.top + 2; y < row.bottom - 2; ++y)
+        for (int x = column.left + 1; x < column.right - 2; ++x)
+            if (image.At(x, y) != GetSchemeColor<6>())
+                inkRight = std::max(inkRight, x);
+    ASSERT_GE(inkRight, 0) << "the size is drawn";
+    EXPECT_LE(inkRight, column.right - CAdvancedFileListCtrl::kCellTextInset);
+    EXPECT_GE(inkRight, column.right - CAdvancedFileListCtrl::kCellTextInset - 3);
+
+    // The grid: the first column's right edge inside the expanded groups'
+    // rows only.
+    CRect first;
+    ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(0, &first));
+    const int x = first.right - 1;
+    CRect inOne, header, inTwo, last;
+    List().GetRowRect(1, inOne, TRUE);
+    List().GetRowRect(3, header, TRUE);
+    List().GetRowRect(6, inTwo, TRUE);
+    EXPECT_EQ(image.At(x, inOne.CenterPoint().y), GetSchemeColor<20>());
+    EXPECT_EQ(image.At(x, inTwo.CenterPoint().y), GetSchemeColor<20>());
+    EXPECT_NE(image.At(x, header.CenterPoint().y), GetSchemeColor<20>()) << "not over a group header";
+    EXPECT_NE(image.At(x, inTwo.bottom + 20), GetSchemeColor<20>()) << "not below the last row";
+    // A horizontal line under each item row, none across the header rows.
+    EXPECT_EQ(image.At(first.right + 30, inOne.bottom - 1), GetSchemeColor<20>());
+}
+
 TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
 {
     MakeFolder({{"a", {"sea"}}, {"b", {"sea", "sun"}}, {"c", {"sun"}}}, "rgb(30,160,60)");
