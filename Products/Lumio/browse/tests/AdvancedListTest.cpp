@@ -103,21 +103,31 @@ protected:
         ASSERT_NE(texts, nullptr);
         AfxSetResourceHandle(texts);
         // The metadata fields' names (the column titles).
-        // (read by the metadata handler when the data manager starts).
         fieldNames = win::LoadResourceModule(bin + "/1033/Metadata.lrs");
         ASSERT_NE(fieldNames, nullptr);
+        SetStringResourceLoader(&LoadFromBoth);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
+    static void TearDownTestSuite()
+    {
+        SetStringResourceLoader(nullptr);
+        AfxSetResourceHandle(previousTexts);
+    }
+    // The program's texts, then the metadata fields' names, as the program's
+    // language libraries answer together.
+    static int LoadFromBoth(HINSTANCE module, UINT id, LPWSTR buffer, int size)
+    {
+        if (module)
+            return LoadStringW(module, id, buffer, size);
+        const int n = LoadStringW(texts, id, buffer, size);
+        return n > 0 ? n : LoadStringW(fieldNames, id, buffer, size);
+    }
     static inline HINSTANCE texts = nullptr;
     static inline HINSTANCE previousTexts = nullptr;
     static inline HINSTANCE fieldNames = nullptr;
     void SetUp() override
     {
-        AfxSetResourceHandle(fieldNames);
-        SetStringResourceLoader(&LoadStringW);
-        dm.Initialize();
-        SetStringResourceLoader(nullptr);
         AfxSetResourceHandle(texts);
+        dm.Initialize();
         store = std::make_unique<COptions>(CString(kProductKeyPath));
         {
             auto thumbs = store->GetThumbnailOptions();
