@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDataManager;
 class CDirEntry;
@@ -197,6 +198,14 @@ public:
     bool SetRating(int rating, int access, bool noMark);
     bool SetTagged(bool tagged, int access, bool noMark);
     void SetSortOrder(int value, bool catalogue);
+    // Read-only and hidden by mode: 0 the file first (read-only takes every
+    // write bit away, or gives the owner's back; hidden adds the name to the
+    // folder's ".hidden" list or takes it out, a dot name stays hidden),
+    // then as 1; 1 the column set and the row stored unless vetoed; 2 the
+    // column set and marked only. False when the file could not be changed
+    // (nothing changed then) or for another mode.
+    bool SetReadOnly(bool on, int mode);
+    bool SetHidden(bool on, int mode);
     void SetHasExifScan(BYTE value);
     void SetHasCatalogInfoEmbedded(BYTE value);
     void CopyModifiedToLastScan();
@@ -236,6 +245,7 @@ private:
     bool StoreLocked();
     bool EnsureCataloguedLocked(INT64 folderId, bool shortcut);
     bool CanMarkCatalogNewer();
+    bool SetAttributeColumn(DWORD attribute, bool on, int mode);
     bool FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed);
     bool GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access);
     bool SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark);
@@ -264,3 +274,27 @@ private:
 };
 
 using CAssetPtr = RefCountPtr<CAsset>;
+
+// The rows of several assets held together for one batched catalog read
+// (the sort values of a list): each asset's lock taken once, in ascending
+// unique-id order, and all released when the holder goes. That is the one
+// order in which anything holds more than one asset lock, so two batches
+// over the same assets never wait for each other in a circle. The caller
+// keeps the assets alive meanwhile, and neither it nor the read it makes
+// under the holder takes DirEntryLock.
+class CAssetRowBatch
+{
+public:
+    explicit CAssetRowBatch(const std::vector<CAsset*>& assets);
+    ~CAssetRowBatch();
+    CAssetRowBatch(const CAssetRowBatch&) = delete;
+    CAssetRowBatch& operator=(const CAssetRowBatch&) = delete;
+
+    // The row of each given asset in the given order (null for a null
+    // asset; one row for an asset given twice).
+    std::vector<CEntryAssetRec*>& Rows() { return rows; }
+
+private:
+    std::vector<CAsset*> locked; // distinct, in the order their locks were taken
+    std::vector<CEntryAssetRec*> rows;
+};

@@ -84,6 +84,10 @@ int CAsyncDatabaseRequestManager::StartRequests()
         std::lock_guard hold(lock);
         if (started)
             return 0;
+        // A service stopped before starts again with its own workers: the
+        // counts of the earlier ones would make the next stop wait forever.
+        workersStarted = 0;
+        workersEnded = 0;
     }
     // Not under the lock: the workers starting take it.
     if (!Start(WORKER_TABLE_SIZE))

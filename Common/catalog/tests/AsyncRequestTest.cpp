@@ -687,3 +687,29 @@ TEST_F(TheCatalogLayer, runsAPostedSearchOnAWorkerAndRefusesPostsOnceStopped)
     EXPECT_EQ(requests->GetQueryManager()->GetQueryCount(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TheCatalogLayer, startsItsRequestServiceAgainAfterAStop)
+{
+    CAsyncDatabaseRequestManager* service = requests->GetAsyncRequests();
+    ASSERT_EQ(requests->GetQueryManager()->Start(CLocalProtocols::QueryCompletion(pool.get())), 1);
+    ASSERT_EQ(service->StartRequests(), 1);
+    service->StopRequests();
+    // A second run of the service: posts are taken again and the next stop
+    // ends (the first run's workers do not count for it).
+    ASSERT_EQ(service->StartRequests(), 1);
+    Arrivals arrivals;
+    CDBAssetListQueryArgs args;
+    args.mask = u"*";
+    auto* handle = new CLocalDatabase(Widen(Folder("cat")), requests->GetLocalProtocols());
+    ASSERT_EQ(requests->AsyncGetAssetList(handle, &Arrivals::Record, &arrivals, &args), PROTOCOL_DONE);
+    {
+        std::unique_lock hold(arrivals.lock);
+        ASSERT_TRUE(arrivals.done.wait_for(hold, std::chrono::milliseconds(kEventLimit), [&] { return arrivals.last; }));
+        EXPECT_GE(arrivals.records, 120);
+    }
+    service->StopRequests();
+    EXPECT_EQ(service->GetRunningCount(), 0);
+}
+} // namespace

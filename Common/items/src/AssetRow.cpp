@@ -866,6 +866,48 @@ void CAsset::SetSortOrder(int value, bool catalogue)
         EnsureCataloguedLocked(folderId, shortcut);
 }
 
+// Mode 0 changes the file first (read-only: every write bit taken away, or
+// the owner's given back; hidden: the name added to or taken from the
+// folder's ".hidden" list, never a rename) and leaves the row alone when it
+// cannot; modes 0 and 1 then store the row unless vetoed; mode 2 marks it.
+bool CAsset::SetAttributeColumn(DWORD attribute, bool on, int mode)
+{
+    constexpr int kChangeFile = 0, kStore = 1, kMarkOnly = 2;
+    if (mode != kChangeFile && mode != kStore && mode != kMarkOnly)
+        return false;
+    if (mode == kChangeFile)
+    {
+        const CWideString full = GetPath();
+        const WCHAR* text = full.GetText() ? full.GetText() : u"";
+        const DWORD attributes = GetFileAttributesW(text);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        const DWORD wanted = on ? (attributes | attribute) : (attributes & ~attribute);
+        if (wanted != attributes &&
+            !SetFileAttributesW(text, wanted & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_NORMAL)))
+            return false;
+    }
+    const bool vetoed = mode != kMarkOnly && IsCatalogVetoed();
+    AssetLock held(*this);
+    const BYTE value = on ? RowYes : RowNo;
+    if (attribute == FILE_ATTRIBUTE_READONLY)
+    {
+        record->isReadOnly = value;
+        record->MarkChanged(AssetColumn::IsReadOnly);
+    }
+    else
+    {
+        record->isHidden = value;
+        record->MarkChanged(AssetColumn::IsHidden);
+    }
+    if (mode != kMarkOnly && !vetoed)
+        StoreLocked();
+    return true;
+}
+
+bool CAsset::SetReadOnly(bool on, int mode) { return SetAttributeColumn(FILE_ATTRIBUTE_READONLY, on, mode); }
+bool CAsset::SetHidden(bool on, int mode) { return SetAttributeColumn(FILE_ATTRIBUTE_HIDDEN, on, mode); }
+
 void CAsset::SetHasExifScan(BYTE value)
 {
     AssetLock held(*this);
