@@ -157,6 +157,20 @@ public:
     // Drops the field values and the EXIF date.
     bool DiscardScannedMetadata();
 
+    // Reads the file's metadata again for one field (a picture only; the
+    // values reach the asset through its entry) and marks the file's EXIF
+    // as scanned; false when nothing could be read.
+    bool ScanEmbeddedField(int fieldId);
+    // Writes the values of the fields into the file: the comment (52), then
+    // the IPTC fields (352-377), the own kind (17-38; a RAW file's go to its
+    // companion, an XMP file takes none), then every other field as EXIF;
+    // media properties (157-180) and fields without a value are left out.
+    // The first write that fails ends the work with false (a failed write
+    // leaves its file as it was). Then the row is written unless vetoed.
+    // Values come from the row's cataloguing columns when known, else from
+    // the values held (access 3).
+    bool EmbedFields(const int* fieldIds, int count);
+
     // Reads the file's times, size, attributes, read-only and hidden state
     // into the row (known and dirty); false when the file cannot be read.
     bool RefreshFromDisk();
@@ -188,6 +202,9 @@ public:
     bool IsTagged(int access);
     bool GetCatalogNewer(bool& out, int access);
     FILETIME GetLastScanDate();
+    // Text getters with access 4 and 5 read the field from the file (the
+    // column takes its value, known and dirty; 4 then writes the row unless
+    // vetoed); false when the file could not be read.
     // Setters: access 0 and 1 write now, 2 marks only; a changed text or
     // date marks the catalog newer than the file unless noMark.
     bool SetCaption(const WCHAR* text, int access, bool noMark);
@@ -246,6 +263,7 @@ private:
     bool EnsureCataloguedLocked(INT64 folderId, bool shortcut);
     bool CanMarkCatalogNewer();
     bool SetAttributeColumn(DWORD attribute, bool on, int mode);
+    bool EmbeddedValue(int fieldId, MetadataValue& value);
     bool FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed);
     bool GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access);
     bool SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark);

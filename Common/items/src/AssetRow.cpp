@@ -7,6 +7,9 @@
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/EmbeddedMetadataMap.h"
+#include "Common/imaging/Image.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Volumes.h"
 
 #include "Platform/win32/WideString.h"
@@ -626,11 +629,51 @@ bool CAsset::FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool ve
     }
 }
 
+bool CAsset::ScanEmbeddedField(int fieldId)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (!handler || !(IsRaw() || HasDecoderForExtension()))
+        return false; // not a picture
+    const CWideString full = GetPath();
+    const DirEntryRefCountPtr entry = dataManager->GetDirEntry(full.GetText());
+    if (entry.IsNull())
+        return false;
+    // A picture of its own, so that the metadata is read afresh; the values
+    // reach this asset through the entry (no asset lock is held meanwhile).
+    Image image(full.GetText(), u"ScanEmbeddedField");
+    const bool read = CEmbeddedMetadataMap::CollectFileMetadata(&image, entry, fieldId, handler,
+                                                                CEmbeddedMetadataMap::kClearKeep,
+                                                                CEmbeddedMetadataMap::kFromFile,
+                                                                /*includeReserved=*/0, nullptr);
+    if (read)
+        SetHasExifScan(RowYes);
+    return read;
+}
+
 bool CAsset::GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access)
 {
     const bool vetoed = IsCatalogVetoed();
     if (!vetoed && KnownFolderID() == 0)
         GetFolderID();
+    if (access == AccessFileAndStore || access == AccessFile)
+    {
+        // Read from the file: the scan's value becomes the column (known and
+        // dirty); with access 4 the row is written unless vetoed.
+        const bool read = ScanEmbeddedField(fieldId);
+        MetadataValue value;
+        CWideString text;
+        const bool found = read && GetMetadataValue(fieldId, value, AccessCached) && value.GetString(text);
+        AssetLock held(*this);
+        if (found)
+        {
+            (*record).*column = text;
+            record->MarkChanged(bit);
+        }
+        if (read && access == AccessFileAndStore && !vetoed)
+            WriteLocked(/*addIfMissing=*/true, /*replaceMetadata=*/true);
+        out = (*record).*column;
+        return read;
+    }
     AssetLock held(*this);
     const bool ok = FetchColumn(bit, 0, fieldId, access, vetoed);
     out = (*record).*column;
@@ -967,4 +1010,106 @@ void CAsset::SetCategorySortPosition(int position, INT64 categoryId, bool store)
     categorySortPosition = position;
     if (store && dataManager)
         dataManager->SetCategorySortOrder(categoryId, record->assetId, position);
+}
+
+// ---- values written into the file ----------------------------------------------------------
+
+bool CAsset::EmbeddedValue(int fieldId, MetadataValue& value)
+{
+    const MetadataField* field = FieldOf(fieldId);
+    {
+        // The row's cataloguing columns are the values of their fields.
+        AssetLock held(*this);
+        const CEntryAssetRec& r = *record;
+        switch (fieldId)
+        {
+        case kFieldAuthor:
+            if (r.IsKnown(AssetColumn::Author))
+                return field && value.SetString(field, r.author.GetText() ? r.author.GetText() : u"");
+            break;
+        case kFieldCaption:
+            if (r.IsKnown(AssetColumn::Caption))
+                return field && value.SetString(field, r.caption.GetText() ? r.caption.GetText() : u"");
+            break;
+        case kFieldNotes:
+            if (r.IsKnown(AssetColumn::Notes))
+                return field && value.SetString(field, r.notes.GetText() ? r.notes.GetText() : u"");
+            break;
+        case kFieldVorDate:
+            if (r.IsKnown(AssetColumn::VorDate))
+                return field && value.SetDateTime(field, r.vorDate);
+            break;
+        case kFieldRating:
+            if (r.IsKnown(AssetColumn::Rating))
+                return field && value.SetInteger(field, r.rating);
+            break;
+        default: break;
+        }
+    }
+    return GetMetadataValue(fieldId, value, AccessCached);
+}
+
+bool CAsset::EmbedFields(const int* fieldIds, int count)
+{
+    enum : int
+    {
+        kFieldComment = 52,
+        kOwnFirst = 17,
+        kOwnLast = 38,
+        kMediaFirst = 157,
+        kMediaLast = 180,
+        kIptcFirst = 352,
+        kIptcLast = 377,
+    };
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (count > 0 && (!fieldIds || !handler))
+        return false;
+    // Asked before any lock: the veto and the kind tests may ask entries.
+    const bool vetoed = IsCatalogVetoed();
+    const bool raw = count > 0 && IsRaw();
+    const bool xmp = IsXmpFile();
+    struct Group
+    {
+        std::vector<int> ids;
+        std::vector<MetadataValue> values;
+    };
+    Group comment, iptc, own, exif;
+    for (int i = 0; i < count; ++i)
+    {
+        const int id = fieldIds[i];
+        if (id >= kMediaFirst && id <= kMediaLast)
+            continue; // media properties are read-only
+        MetadataValue value;
+        if (!EmbeddedValue(id, value))
+            continue; // a field without a value is left as the file has it
+        Group& group = id == kFieldComment                  ? comment
+                       : id >= kIptcFirst && id <= kIptcLast ? iptc
+                       : id >= kOwnFirst && id <= kOwnLast   ? own
+                                                             : exif;
+        group.ids.push_back(id);
+        group.values.push_back(value);
+    }
+    // Written in this order; the first failure ends the work. The writers
+    // run without the asset's lock: they rewrite the file and ask no entry.
+    const CWideString full = GetPath();
+    const WCHAR* path = full.GetText() ? full.GetText() : u"";
+    const auto size = [](const Group& g) { return int(g.ids.size()); };
+    if (!comment.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteCommentField(path, comment.ids.data(), comment.values.data(), size(comment), handler))
+        return false;
+    if (!iptc.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteIptcFields(path, iptc.ids.data(), iptc.values.data(), size(iptc), handler))
+        return false;
+    int error = 0;
+    if (!own.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteOwnFields(path, own.ids.data(), own.values.data(), size(own), handler,
+                                              /*allowCompanion=*/raw, /*refuse=*/xmp, &error,
+                                              /*forceCompanion=*/false))
+        return false;
+    if (!exif.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteExifFields(path, exif.ids.data(), exif.values.data(), size(exif), handler))
+        return false;
+    if (!vetoed)
+        WriteToCatalog(/*addIfMissing=*/true, /*replaceMetadata=*/false);
+    return true;
 }
