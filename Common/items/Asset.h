@@ -89,6 +89,15 @@ public:
 
     // Reads field into value (load policy 0 to 3); true when present.
     bool GetMetadataValue(int field, MetadataValue& value, int loadPolicy);
+    // Sets a field's value by access: the cataloguing columns (read-only,
+    // hidden, author, date, caption, notes, rating, tagged) through their
+    // setters; texts made from other values are ignored (true); any other
+    // field is held, and with access 0 a field above 48 is first written into
+    // the file (the comment, IPTC or EXIF; media properties 157-180 are
+    // refused), a failed write changing nothing. Unless access is 2 or the
+    // location vetoed, a catalogued row is written. False for a field
+    // without a descriptor.
+    bool SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark);
     // Stores a value of the catalog record (held in memory).
     void SetRecordValue(int field, const MetadataValue& value);
     void ClearRecordValue(int field);

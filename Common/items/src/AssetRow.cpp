@@ -1113,3 +1113,77 @@ bool CAsset::EmbedFields(const int* fieldIds, int count)
         WriteToCatalog(/*addIfMissing=*/true, /*replaceMetadata=*/false);
     return true;
 }
+
+bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark)
+{
+    enum : int
+    {
+        kFieldReadOnly = 13,
+        kFieldHidden = 14,
+        kFieldTagged = 24,
+        kLastOwnField = 48,
+        kFieldComment = 52,
+        kMediaFirst = 157,
+        kMediaLast = 180,
+        kIptcFirst = 352,
+        kIptcLast = 377,
+    };
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (!handler || !FieldOf(fieldId))
+        return false;
+    CWideString text;
+    double number = 0;
+    FILETIME date{};
+    const auto numberOf = [&] { return value.GetNumber(&number) ? number : 0.0; };
+    switch (fieldId)
+    {
+    case kFieldReadOnly: return SetReadOnly(numberOf() != 0, access);
+    case kFieldHidden: return SetHidden(numberOf() != 0, access);
+    case kFieldAuthor:
+    case kFieldCaption:
+    case kFieldNotes: {
+        value.GetString(text);
+        const WCHAR* t = text.GetText() ? text.GetText() : u"";
+        return fieldId == kFieldAuthor    ? SetAuthor(t, access, noMark)
+               : fieldId == kFieldCaption ? SetCaption(t, access, noMark)
+                                          : SetNotes(t, access, noMark);
+    }
+    case kFieldVorDate: return value.GetDateTime(&date) && SetVorDate(date, access, noMark);
+    case kFieldRating: return SetRating(int(numberOf()), access, noMark);
+    case kFieldTagged: return SetTagged(numberOf() != 0, access, noMark);
+    // Texts made from other values, and the name, folder and type: nothing
+    // to set.
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 23:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 350:
+    case 351: return true;
+    default: break;
+    }
+    if (fieldId > kLastOwnField && access == AccessDefault)
+    {
+        // The file first: a failed write changes nothing.
+        if (fieldId >= kMediaFirst && fieldId <= kMediaLast)
+            return false; // media properties are read-only
+        const CWideString full = GetPath();
+        const WCHAR* path = full.GetText() ? full.GetText() : u"";
+        const bool written =
+            fieldId == kFieldComment ? CEmbeddedMetadataMap::WriteCommentField(path, &fieldId, &value, 1, handler)
+            : fieldId >= kIptcFirst && fieldId <= kIptcLast
+                ? CEmbeddedMetadataMap::WriteIptcFields(path, &fieldId, &value, 1, handler)
+                : CEmbeddedMetadataMap::WriteExifFields(path, &fieldId, &value, 1, handler);
+        if (!written)
+            return false;
+    }
+    SetRecordValue(fieldId, value);
+    if (access != AccessReload && !IsCatalogVetoed() && GetAssetID() != 0)
+        WriteToCatalog(/*addIfMissing=*/false, /*replaceMetadata=*/false);
+    return true;
+}

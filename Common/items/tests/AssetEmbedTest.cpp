@@ -155,3 +155,53 @@ TEST_F(AnAssetsEmbeddedFields, readsATextColumnFromTheFileWithAccessFourAndFive)
     CWideString none;
     EXPECT_FALSE(dm.GetDirEntry(W(text).c_str())->GetAsset()->GetCaption(none, AccessFile));
 }
+
+TEST_F(AnAssetsEmbeddedFields, setsAValueInTheFileFirstWithAccessZeroAndRefusesMediaProperties)
+{
+    const std::string file = Photo("set.jpg");
+    const DirEntryRefCountPtr e = dm.GetDirEntry(W(file).c_str());
+    CAsset* asset = e->GetAsset();
+    const int make = Field(SourceExif, ExifTagMake);
+    ASSERT_TRUE(asset->SetMetadataValue(make, Of(make, u"Pentax"), AccessDefault, false));
+    EXPECT_EQ(Capture("exiftool -s3 -EXIF:Make " + Quote(file)), "Pentax\n");
+    MetadataValue held;
+    CWideString text;
+    ASSERT_TRUE(asset->GetMetadataValue(make, held, AccessCached));
+    ASSERT_TRUE(held.GetString(text));
+    EXPECT_EQ(N(text), "Pentax");
+
+    // A write the file cannot take changes nothing.
+    const int xResolution = Field(SourceExif, 282);
+    MetadataValue resolution;
+    ASSERT_TRUE(resolution.SetNumber(handler->GetTagField(xResolution), 300));
+    const std::vector<uint8_t> before = ReadAll(file);
+    EXPECT_FALSE(asset->SetMetadataValue(xResolution, resolution, AccessDefault, false));
+    EXPECT_EQ(ReadAll(file), before);
+    MetadataValue none;
+    EXPECT_FALSE(asset->GetMetadataValue(xResolution, none, AccessCached));
+
+    // Media properties are read-only in the file; access 2 holds the value only.
+    ASSERT_NE(handler->GetTagField(kMediaField), nullptr);
+    MetadataValue media;
+    ASSERT_TRUE(media.SetNumber(handler->GetTagField(kMediaField), 48000) ||
+                media.SetString(handler->GetTagField(kMediaField), u"48000"));
+    EXPECT_FALSE(asset->SetMetadataValue(kMediaField, media, AccessDefault, false));
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(asset->GetMetadataValue(kMediaField, none, AccessCached));
+    EXPECT_TRUE(asset->SetMetadataValue(kMediaField, media, AccessReload, false));
+    EXPECT_TRUE(asset->GetMetadataValue(kMediaField, none, AccessCached));
+    EXPECT_EQ(ReadAll(file), before);
+
+    // A cataloguing field goes to its column; with access 2 it is marked only.
+    const int caption = Field(SourceOwn, VorCaption);
+    ASSERT_TRUE(asset->SetMetadataValue(caption, Of(caption, u"Quay"), AccessReload, true));
+    CWideString column;
+    ASSERT_TRUE(asset->GetCaption(column, AccessCached));
+    EXPECT_EQ(N(column), "Quay");
+    asset->Lock();
+    EXPECT_TRUE(asset->GetRecord()->IsDirty(AssetColumn::Caption));
+    asset->Unlock();
+    EXPECT_EQ(dm.writes, 0);
+    // A field the handler does not describe is refused.
+    EXPECT_FALSE(asset->SetMetadataValue(99999, held, AccessReload, false));
+}
