@@ -301,7 +301,8 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
 const MetadataField* CAsset::FieldOf(int tag) const
 {
     CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
-    return handler ? handler->GetTagField(tag) : nullptr;
+    // A number outside the handler's table names no field.
+    return handler && tag >= 0 && tag < MetadataTagCount ? handler->GetTagField(tag) : nullptr;
 }
 
 void CAsset::SetRecordValue(int field, const MetadataValue& value)
