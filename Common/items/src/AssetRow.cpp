@@ -21,12 +21,28 @@ namespace
 // Metadata fields the text and date columns stand for.
 enum : int
 {
+    kFieldReadOnly = 13,
+    kFieldHidden = 14,
     kFieldAuthor = 17,
     kFieldVorDate = 18,
     kFieldCaption = 19,
     kFieldNotes = 20,
     kFieldRating = 21,
+    kFieldTagged = 24,
     kFieldImageType = 43,
+};
+
+// Ranges of field ids by where a file keeps them.
+enum : int
+{
+    kOwnFirst = 17, // the own kind
+    kOwnLast = 38,
+    kLastOwnField = 48, // the system's own fields end here
+    kFieldComment = 52,
+    kMediaFirst = 157, // media properties, read-only
+    kMediaLast = 180,
+    kIptcFirst = 352,
+    kIptcLast = 377,
 };
 
 // Folder kinds whose items never get the catalog-newer mark: archives (1),
@@ -1051,16 +1067,6 @@ bool CAsset::EmbeddedValue(int fieldId, MetadataValue& value)
 
 bool CAsset::EmbedFields(const int* fieldIds, int count)
 {
-    enum : int
-    {
-        kFieldComment = 52,
-        kOwnFirst = 17,
-        kOwnLast = 38,
-        kMediaFirst = 157,
-        kMediaLast = 180,
-        kIptcFirst = 352,
-        kIptcLast = 377,
-    };
     CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
     if (count > 0 && (!fieldIds || !handler))
         return false;
@@ -1116,18 +1122,6 @@ bool CAsset::EmbedFields(const int* fieldIds, int count)
 
 bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark)
 {
-    enum : int
-    {
-        kFieldReadOnly = 13,
-        kFieldHidden = 14,
-        kFieldTagged = 24,
-        kLastOwnField = 48,
-        kFieldComment = 52,
-        kMediaFirst = 157,
-        kMediaLast = 180,
-        kIptcFirst = 352,
-        kIptcLast = 377,
-    };
     CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
     if (!handler || !FieldOf(fieldId))
         return false;

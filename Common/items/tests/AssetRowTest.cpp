@@ -191,6 +191,18 @@ private:
     INT64 nextId = 500;
 };
 
+// Waits until running falls to 0; a deadlock fails the run instead of
+// hanging it.
+void WaitForThreadsOrAbort(std::mutex& endLock, std::condition_variable& ended, const int& running)
+{
+    std::unique_lock<std::mutex> wait(endLock);
+    if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
+    {
+        ADD_FAILURE() << "the threads did not finish: a deadlock";
+        std::abort();
+    }
+}
+
 class AnAssetRow : public ::testing::Test
 {
 protected:
@@ -663,15 +675,7 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
             }
             finish();
         });
-    {
-        // A deadlock fails here instead of hanging the run.
-        std::unique_lock<std::mutex> wait(endLock);
-        if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
-        {
-            ADD_FAILURE() << "the threads did not finish: a deadlock";
-            std::abort();
-        }
-    }
+    WaitForThreadsOrAbort(endLock, ended, running);
     for (std::thread& t : threads)
         t.join();
     EXPECT_FALSE(failed);
@@ -740,15 +744,7 @@ TEST_F(AnAssetRow, locksABatchOfRowsOnceEachAndInOneOrderWhateverTheTablesOrder)
                     failed = true;
             finish();
         });
-    {
-        // A deadlock fails here instead of hanging the run.
-        std::unique_lock<std::mutex> wait(endLock);
-        if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
-        {
-            ADD_FAILURE() << "the threads did not finish: a deadlock";
-            std::abort();
-        }
-    }
+    WaitForThreadsOrAbort(endLock, ended, running);
     for (std::thread& t : threads)
         t.join();
     EXPECT_FALSE(failed);
