@@ -84,8 +84,8 @@ int CAsyncDatabaseRequestManager::StartRequests()
         std::lock_guard hold(lock);
         if (started)
             return 0;
-        // A service stopped before starts again with its own workers: the
-        // counts of the earlier ones would make the next stop wait forever.
+        // A restart counts its own workers: the last stop waited until every
+        // earlier one had ended.
         workersStarted = 0;
         workersEnded = 0;
     }

@@ -603,6 +603,28 @@ TEST_F(ARequestService, runsAtMostTwoOperationsAtOnce)
     EXPECT_EQ(deleted.load(), kPosters);
 }
 
+TEST_F(ARequestService, runsRequestsAgainAfterARestartAndStopsOnceMore)
+{
+    for (int round = 1; round <= 3; ++round)
+    {
+        ASSERT_EQ(service->StartRequests(), 1) << "round " << round;
+        auto* handle = new TrackedHandle(u"/nowhere/", &operations, &deleted);
+        ASSERT_EQ(service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, handle, nullptr, nullptr, nullptr),
+                  PROTOCOL_DONE)
+            << "round " << round;
+        ASSERT_TRUE(operations.WaitForRuns(round));
+        service->StopRequests(); // returns only once its own workers ended
+        EXPECT_EQ(deleted.load(), round);
+        std::atomic<int> refusedDeleted{0};
+        auto refused = std::make_unique<TrackedHandle>(u"/nowhere/", &operations, &refusedDeleted);
+        EXPECT_EQ(
+            service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, refused.get(), nullptr, nullptr, nullptr),
+            0);
+        EXPECT_EQ(refusedDeleted.load(), 0) << "a refused handle stays the caller's";
+    }
+    EXPECT_EQ(operations.Entered(), 3);
+}
+
 // The whole layer: a search posted through the front door.
 class TheCatalogLayer : public PhotosCatalogTest
 {
@@ -685,31 +707,5 @@ TEST_F(TheCatalogLayer, runsAPostedSearchOnAWorkerAndRefusesPostsOnceStopped)
     CLocalDatabase kept(Widen(Folder("cat")), requests->GetLocalProtocols());
     EXPECT_EQ(requests->AsyncGetAssetList(&kept, &Arrivals::Record, &arrivals, &args), 0);
     EXPECT_EQ(requests->GetQueryManager()->GetQueryCount(), 0);
-}
-} // namespace
-
-namespace
-{
-TEST_F(TheCatalogLayer, startsItsRequestServiceAgainAfterAStop)
-{
-    CAsyncDatabaseRequestManager* service = requests->GetAsyncRequests();
-    ASSERT_EQ(requests->GetQueryManager()->Start(CLocalProtocols::QueryCompletion(pool.get())), 1);
-    ASSERT_EQ(service->StartRequests(), 1);
-    service->StopRequests();
-    // A second run of the service: posts are taken again and the next stop
-    // ends (the first run's workers do not count for it).
-    ASSERT_EQ(service->StartRequests(), 1);
-    Arrivals arrivals;
-    CDBAssetListQueryArgs args;
-    args.mask = u"*";
-    auto* handle = new CLocalDatabase(Widen(Folder("cat")), requests->GetLocalProtocols());
-    ASSERT_EQ(requests->AsyncGetAssetList(handle, &Arrivals::Record, &arrivals, &args), PROTOCOL_DONE);
-    {
-        std::unique_lock hold(arrivals.lock);
-        ASSERT_TRUE(arrivals.done.wait_for(hold, std::chrono::milliseconds(kEventLimit), [&] { return arrivals.last; }));
-        EXPECT_GE(arrivals.records, 120);
-    }
-    service->StopRequests();
-    EXPECT_EQ(service->GetRunningCount(), 0);
 }
 } // namespace
