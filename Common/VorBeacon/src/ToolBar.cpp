@@ -117,12 +117,7 @@ END_MESSAGE_MAP()
 
 CMyToolBar::CMyToolBar() = default;
 
-CMyToolBar::~CMyToolBar()
-{
-    for (auto& list : lists)
-        list.reset();
-    ownCurrent.reset();
-}
+CMyToolBar::~CMyToolBar() = default; // the image lists and the records go with their owners
 
 BOOL CMyToolBar::Create(CWnd* parent, UINT resource, DWORD controlStyle, DWORD windowStyle, UINT id)
 {
@@ -276,12 +271,20 @@ BOOL CMyToolBar::SetImageLists(CImageList* smallLow, CImageList* largeLow, CImag
 {
     CImageList* given[4] = {smallLow, largeLow, smallHigh, largeHigh};
     for (int i = 0; i < 4; ++i)
-        if (lists[i].get() != given[i])
+    {
+        if (given[i] && given[i] == ownCurrent.get())
+            (void)ownCurrent.release(); // now kept in its slot
+        if (lists[i].get() == given[i])
+            continue;
+        if (current && current == lists[i].get())
         {
-            if (current == lists[i].get())
-                current = nullptr;
-            lists[i].reset(given[i]);
+            // The control lets go of a list before it goes.
+            current = nullptr;
+            if (m_hWnd)
+                CToolBarCtrl::SetImageList(nullptr);
         }
+        lists[i].reset(given[i]);
+    }
     SelectImageList();
     return TRUE;
 }
@@ -340,13 +343,18 @@ void CMyToolBar::SetImageList(CImageList* list)
 {
     bool ofTheFour = false;
     for (auto& l : lists)
-        ofTheFour = ofTheFour || l.get() == current;
-    if (current && !ofTheFour && current != list)
-        ownCurrent.reset();
+        ofTheFour = ofTheFour || (list && l.get() == list);
     current = list;
+    if (m_hWnd)
+        CToolBarCtrl::SetImageList(list);
+    // A list that is none of the four is the bar's own from now on; the one
+    // it had before goes once the control no longer holds it.
+    if (!ofTheFour && list != ownCurrent.get())
+        ownCurrent.reset(list);
+    else if (ofTheFour)
+        ownCurrent.reset();
     if (!m_hWnd)
         return;
-    CToolBarCtrl::SetImageList(list);
     int cx = 0, cy = 0;
     if (list && ImageList_GetIconSize(list->GetSafeHandle(), &cx, &cy))
     {

@@ -93,6 +93,7 @@ public:
     // The bitmap resources the lists are made from when none is given.
     void SetBitmapIds(UINT smallLow, UINT largeLow, UINT smallHigh, UINT largeHigh);
     void SelectImageList();
+    // Makes `list` current; one that is none of the four becomes the bar's own.
     void SetImageList(CImageList* list);
     void Relayout();
     void UpdateBand();
