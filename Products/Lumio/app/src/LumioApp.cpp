@@ -781,8 +781,16 @@ BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
 
 void CLumioApp::RunStartupWizard(HWND parent, int viewer, int catalogFound)
 {
-    if (!IsFeatureAvailable(CGlobalOptions::kStartupWizardFeature))
+    // One wizard at a time: a browser a later start opens while the wizard
+    // runs does not show a second one.
+    static bool running = false;
+    if (!IsFeatureAvailable(CGlobalOptions::kStartupWizardFeature) || running)
         return;
+    running = true;
+    struct Done
+    {
+        ~Done() { running = false; }
+    } done;
     CStartupWizardDlg wizard(CWnd::FromHandle(parent), viewer, catalogFound, GetOptions());
     wizard.AddPanel(std::make_unique<CStartupHTMLDlg>(&wizard), CStartupHTMLDlg::IDD);
     wizard.AddPanel(std::make_unique<CStartupPrefs1Dlg>(&wizard), CStartupPrefs1Dlg::IDD);

@@ -663,6 +663,7 @@ namespace
 // Finds the open wizard of this thread from a posted message and closes it.
 constexpr UINT kLookForWizard = WM_APP + 92;
 int wizardsSeen = 0;
+std::function<void()> onWizardFound; // runs inside the wizard's loop before it closes
 BOOL FindWizard(HWND hwnd, LPARAM out)
 {
     if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, CStartupWizardDlg::kShowAtStart))
@@ -684,6 +685,8 @@ LRESULT CloserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     ++wizardsSeen;
+    if (onWizardFound)
+        onWizardFound();
     PostMessageW(wizard, WM_CLOSE, 0, 0);
     return 0;
 }
@@ -810,5 +813,29 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
     }
     win::SetPopupMenuAnswerer(nullptr);
     EXPECT_EQ(shownItems, (std::vector<int>{1, 1}));
+    DestroyWindow(closer);
+}
+
+TEST_F(StartupWizard, aSecondWizardDoesNotOpenWhileOneRuns)
+{
+    ASSERT_TRUE(EnsureWindowClass(u"WizardCloser", CloserProc));
+    HWND closer = CreateWindowExW(0, u"WizardCloser", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(closer, nullptr);
+    int wizardsDuringInner = -1;
+    onWizardFound = [&] {
+        // Returns at once: no wizard of its own to find.
+        App().RunStartupWizard(frame, 0, 0);
+        wizardsDuringInner = wizardsSeen;
+    };
+    wizardsSeen = 0;
+    PostMessageW(closer, kLookForWizard, 0, 0);
+    App().RunStartupWizard(frame, 0, 0);
+    onWizardFound = nullptr;
+    EXPECT_EQ(wizardsSeen, 1);
+    EXPECT_EQ(wizardsDuringInner, 1);
+    // Once it ended, the next one opens again.
+    PostMessageW(closer, kLookForWizard, 0, 0);
+    App().RunStartupWizard(frame, 0, 0);
+    EXPECT_EQ(wizardsSeen, 2);
     DestroyWindow(closer);
 }
