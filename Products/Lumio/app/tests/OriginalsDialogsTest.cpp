@@ -270,6 +270,7 @@ TEST_F(WorkerDialog, theQuestionBeforeARestoreAnswersOkOnly)
     }
     HWND answerer = CreateWindowExW(0, u"WorkerDialogAnswer", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(answerer, nullptr);
+    confirmSeen = 0;
     for (UINT button : {UINT(IDOK), UINT(IDCANCEL)})
     {
         confirmButton = button;
