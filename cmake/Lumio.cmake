@@ -27,10 +27,11 @@
 #   targets <prefix>_<file stem>; their names go into <list variable>.
 #
 # Build speed (scripts/build-times.sh measures it). Every library and test
-# program made by the functions above precompiles the system headers most of
+# program made by the functions above uses precompiled system headers most of
 # its sources include (LUMIO_PCH_HEADERS; test programs also
-# LUMIO_PCH_TEST_HEADERS), so a new folder gets them without a line of its
-# own. Our own headers never go into the precompiled set: a change to one
+# LUMIO_PCH_TEST_HEADERS), made once for all libraries and once for all test
+# programs (lumio_precompile_donors), so a new folder gets them without a line
+# of its own. Our own headers never go into the precompiled set: a change to one
 # would rebuild every source. Configure with -DLUMIO_PCH=OFF to build without
 # (a source that forgets an include then fails, as it would elsewhere).
 # With GoogleTest precompiled, g++ warns about `if (c) EXPECT_EQ(...);`
@@ -59,6 +60,50 @@ function(lumio_precompile target)
   target_precompile_headers(${target} PRIVATE ${_headers})
 endfunction()
 
+# The precompiled headers are made once for all libraries and once for all
+# test programs, by two small donor targets built with the same flags, and
+# reused from there: one header each (about 100 MB) instead of one per target.
+# A target whose flags would make the shared header unusable (g++ then warns,
+# -Winvalid-pch) precompiles its own with lumio_precompile. Called once by the
+# top-level list after GoogleTest is found.
+function(lumio_precompile_donors)
+  if(NOT LUMIO_PCH)
+    return()
+  endif()
+  set(_dir ${CMAKE_BINARY_DIR}/pch)
+  file(GENERATE OUTPUT ${_dir}/library.cpp CONTENT "// Only compiles the shared precompiled header.\n")
+  add_library(lumio_pch_library STATIC ${_dir}/library.cpp)
+  lumio_precompile(lumio_pch_library ${LUMIO_PCH_HEADERS})
+  set_target_properties(lumio_pch_library PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${_dir})
+  if(LUMIO_BUILD_TESTS)
+    file(GENERATE OUTPUT ${_dir}/tests.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(lumio_pch_tests ${_dir}/tests.cpp)
+    target_link_libraries(lumio_pch_tests PRIVATE GTest::gtest GTest::gmock)
+    lumio_precompile(lumio_pch_tests ${LUMIO_PCH_HEADERS} ${LUMIO_PCH_TEST_HEADERS})
+    lumio_test_optimize(lumio_pch_tests)
+    set_target_properties(lumio_pch_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_dir})
+  endif()
+endfunction()
+
+# Takes the shared precompiled header of its kind (LIBRARY or TESTS).
+function(lumio_precompile_shared target kind)
+  if(NOT LUMIO_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "TESTS")
+    target_precompile_headers(${target} REUSE_FROM lumio_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM lumio_pch_library)
+  endif()
+endfunction()
+
+# The test programs' own optimisation (LUMIO_TEST_OPTIMIZE).
+function(lumio_test_optimize target)
+  if(LUMIO_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${LUMIO_TEST_OPTIMIZE}>)
+  endif()
+endfunction()
+
 function(lumio_library)
   cmake_parse_arguments(L "" "NAME" "DEPS;PKG" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
@@ -74,7 +119,7 @@ function(lumio_library)
   target_include_directories(lumio_${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR}
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(lumio_${L_NAME} PUBLIC ${L_DEPS})
-  lumio_precompile(lumio_${L_NAME} ${LUMIO_PCH_HEADERS})
+  lumio_precompile_shared(lumio_${L_NAME} LIBRARY)
   if(L_PKG)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(LUMIO_PKG_${L_NAME} REQUIRED IMPORTED_TARGET ${L_PKG})
@@ -138,10 +183,8 @@ function(lumio_tests)
   target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
                              ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  lumio_precompile(${T_NAME}_tests ${LUMIO_PCH_HEADERS} ${LUMIO_PCH_TEST_HEADERS})
-  if(LUMIO_TEST_OPTIMIZE)
-    target_compile_options(${T_NAME}_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:${LUMIO_TEST_OPTIMIZE}>)
-  endif()
+  lumio_precompile_shared(${T_NAME}_tests TESTS)
+  lumio_test_optimize(${T_NAME}_tests)
   target_compile_definitions(${T_NAME}_tests PRIVATE
     LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMIO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

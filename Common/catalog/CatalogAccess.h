@@ -344,8 +344,11 @@ public:
     // extensions> Files", handling its extensions takes the format's name;
     // further such types are deleted, their assets moved), joined to the
     // Image type (Media for the media plug-in) and entered in the image-type
-    // list; archive formats join the Archive type. False when the file types
-    // cannot be read.
+    // list; archive formats join the Archive type. The work runs on one
+    // connection of a handle of its own, held with the asset table's
+    // optimisation bracket for the whole registration (on pooled
+    // connections when the catalog cannot lend one now). False when the
+    // file types cannot be read.
     BOOL SyncFileTypesWithPlugIns(const CatalogFieldSetDefinitions& definitions, INT64 imageTypeListID,
                                   const std::vector<CatalogPlugInFormats>& decoders,
                                   const std::vector<CatalogPlugInFormats>& archives);
@@ -357,6 +360,32 @@ public:
     INT64 FindFileTypeForExtension(const CString& extension);
     // Joins the field sets the file types 1 and 2 lack.
     void AddMissingFieldSetJoins(const std::vector<INT64>& definitionIDs);
+    // The image-type items of the decoder plug-ins' formats (key the format
+    // number in decimal, value its name) added to a list of the catalog at
+    // `catalogPath`, on a handle of its own; the media plug-in's formats
+    // come last, unusable plug-ins are skipped. The number of items added.
+    int RegisterPlugInFormatItems(INT64 listID, const CString& catalogPath,
+                                  const std::vector<CatalogPlugInFormats>& decoders);
+
+    // ---- lookup lists and field-set definitions named by client numbers -----------
+    // A lookup list whose name and key name are the two numbers in decimal,
+    // both flag bytes `flag`; its ID, 0 when not added.
+    INT64 AddLookupList(int clientA, int clientB, BYTE flag);
+    // The first list named by the number in decimal; 0 when none.
+    INT64 FindLookupListByClientID(int clientID);
+    // A field-set definition whose name is the client number in decimal (its
+    // client ID the number too); its ID, 0 when not added.
+    INT64 AddFieldSetDefn(int clientID);
+    // The first definition named by the number in decimal; 0 when none.
+    INT64 FindFieldSetDefnByClientID(int clientID);
+    // The fields of a client number's definition. A non-zero definitionID:
+    // `fields` is replaced by that definition's fields (the status of the
+    // read). Otherwise the definition is made (definitionID written; 0
+    // answered when it cannot be), the fields and pairs are added (fields
+    // that exist already, 1025, are replaced by the definition's field
+    // list) and every field is joined to the definition; the last status.
+    int EnsureFieldSetFields(int clientID, std::unique_ptr<CDBFieldSetFieldRec[]>& fields, int& count,
+                             CDBFieldSetFieldPair* pairs, int pairCount, INT64& definitionID);
 
     // ---- ShelfDisc catalogs (src/CatalogAccessShelfDisc.cpp) ---------------------------
     // Imports the catalog of a ShelfDisc: its version from "ver.bin" (else
@@ -397,6 +426,10 @@ private:
     int thumbnailQuality = 90; // non-zero: stored thumbnails are JPEG blobs
     INT64 calendarDateFieldID = 0;
 
+    // The registration's work on this object's handle.
+    BOOL RegisterFileTypes(const CatalogFieldSetDefinitions& definitions, INT64 imageTypeListID,
+                           const std::vector<CatalogPlugInFormats>& decoders,
+                           const std::vector<CatalogPlugInFormats>& archives);
     // The definition record of a picture (blob, size, quality, flag).
     bool FillThumbnailRecord(CDBThumbnailRec& record, INT64 assetID, int definition, const CDIBPtr& picture,
                              BYTE flag);

@@ -84,6 +84,10 @@ int CAsyncDatabaseRequestManager::StartRequests()
         std::lock_guard hold(lock);
         if (started)
             return 0;
+        // A restart counts its own workers: the last stop waited until every
+        // earlier one had ended.
+        workersStarted = 0;
+        workersEnded = 0;
     }
     // Not under the lock: the workers starting take it.
     if (!Start(WORKER_TABLE_SIZE))

@@ -9,7 +9,10 @@
 // type is deleted and its assets move to the first.
 #include "Common/catalog/CatalogAccess.h"
 
+#include "Common/catalog/CatalogStatus.h"
+#include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/FieldSetInterface.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
@@ -305,6 +308,23 @@ BOOL CCatalogAccess::SyncFileTypesWithPlugIns(const CatalogFieldSetDefinitions& 
                                              const std::vector<CatalogPlugInFormats>& decoders,
                                              const std::vector<CatalogPlugInFormats>& archives)
 {
+    // A handle of its own holds the connection, so that other threads using
+    // this object's handle meanwhile neither see nor share it.
+    CCatalogAccess registrar(
+        CatalogAccessOptions{.owner = owner, .catalogPath = catalogPath, .operationSet = operationSet});
+    const BOOL held = registrar.OpenCatalogEx(CDBConnectionCore::OPTIMIZE_ASSETS);
+    const BOOL registered = registrar.RegisterFileTypes(definitions, imageTypeListID, decoders, archives);
+    if (held)
+        registrar.CloseCatalogByName();
+    SetAssetTypeIDs(registrar.imageTypeID, registrar.mediaTypeID, registrar.archiveTypeID);
+    folderTypeID = registrar.folderTypeID;
+    return registered;
+}
+
+BOOL CCatalogAccess::RegisterFileTypes(const CatalogFieldSetDefinitions& definitions, INT64 imageTypeListID,
+                                       const std::vector<CatalogPlugInFormats>& decoders,
+                                       const std::vector<CatalogPlugInFormats>& archives)
+{
     // The asset types, made when missing.
     CDBAssetTypeRec* typeList = nullptr;
     unsigned typeCount = 0;
@@ -420,4 +440,112 @@ BOOL CCatalogAccess::SyncFileTypesWithPlugIns(const CatalogFieldSetDefinitions& 
         DeleteFileType(gone);
     AddMissingFieldSetJoins({definitions[1], definitions[2]});
     return !reg.failed;
+}
+
+int CCatalogAccess::RegisterPlugInFormatItems(INT64 listID, const CString& catalogPath,
+                                              const std::vector<CatalogPlugInFormats>& decoders)
+{
+    const std::unique_ptr<CLocalDatabase> target = operationSet
+                                                       ? std::make_unique<CLocalDatabase>(catalogPath, operationSet)
+                                                       : std::make_unique<CLocalDatabase>(catalogPath);
+    int added = 0;
+    auto addFormats = [&](const CatalogPlugInFormats& plugIn) {
+        for (const CatalogFormat& format : plugIn.formats)
+        {
+            CDBLookupListItemRec item;
+            item.LUL_ID = listID;
+            item.KEY = std::to_string(format.formatId);
+            item.VALUE = CString(win32::Utf8ToUtf16(format.name).c_str());
+            added += Requests().AddLookupListItem(target.get(), &item) == PROTOCOL_DONE;
+        }
+    };
+    auto isMedia = [](const CatalogPlugInFormats& plugIn) {
+        return CString(plugIn.fileName.c_str()).CompareNoCase(kMediaPlugIn) == 0;
+    };
+    // Media formats last.
+    for (const bool media : {false, true})
+        for (const CatalogPlugInFormats& plugIn : decoders)
+            if (plugIn.usable && isMedia(plugIn) == media)
+                addFormats(plugIn);
+    return added;
+}
+
+// ---- lookup lists and field-set definitions by client number ---------------------------------
+
+INT64 CCatalogAccess::AddLookupList(int clientA, int clientB, BYTE flag)
+{
+    CDBLookupListRec record;
+    record.NAME = CString(win32::Utf8ToUtf16(std::to_string(clientA)).c_str());
+    record.KEY_NAME = CString(win32::Utf8ToUtf16(std::to_string(clientB)).c_str());
+    record.IS_KEY_HD = flag;
+    record.IS_KEY_AT = flag;
+    return Requests().AddLookupList(handle.get(), &record) == PROTOCOL_DONE ? record.LUL_ID : 0;
+}
+
+INT64 CCatalogAccess::FindLookupListByClientID(int clientID)
+{
+    CDBLookupListRec* lists = nullptr;
+    int count = 0;
+    if (Requests().GetLookupListList(handle.get(), &lists, &count) != PROTOCOL_DONE)
+        return 0;
+    std::unique_ptr<CDBLookupListRec[]> owned(lists);
+    const CString wanted(win32::Utf8ToUtf16(std::to_string(clientID)).c_str());
+    for (int i = 0; lists && i < count; ++i)
+        if (lists[i].NAME == wanted)
+            return lists[i].LUL_ID;
+    return 0;
+}
+
+INT64 CCatalogAccess::AddFieldSetDefn(int clientID)
+{
+    CDBFieldSetDefnRec record;
+    record.NAME = std::to_string(clientID);
+    record.CLIENT_ID = clientID;
+    return Requests().AddFieldSetDefn(handle.get(), &record) == PROTOCOL_DONE ? record.FSD_ID : 0;
+}
+
+INT64 CCatalogAccess::FindFieldSetDefnByClientID(int clientID)
+{
+    CDBFieldSetDefnRec* definitions = nullptr;
+    int count = 0;
+    if (Requests().GetFieldSetDefnList(handle.get(), &definitions, &count) != PROTOCOL_DONE)
+        return 0;
+    std::unique_ptr<CDBFieldSetDefnRec[]> owned(definitions);
+    const std::string wanted = std::to_string(clientID);
+    for (int i = 0; definitions && i < count; ++i)
+        if (definitions[i].NAME == wanted)
+            return definitions[i].FSD_ID;
+    return 0;
+}
+
+int CCatalogAccess::EnsureFieldSetFields(int clientID, std::unique_ptr<CDBFieldSetFieldRec[]>& fields, int& count,
+                                         CDBFieldSetFieldPair* pairs, int pairCount, INT64& definitionID)
+{
+    auto readDefinition = [&] {
+        fields.reset();
+        count = 0;
+        CDBFieldSetFieldRec* list = nullptr;
+        const int status = Requests().GetFieldSetFieldList(handle.get(), definitionID, &list, &count);
+        fields.reset(list);
+        if (status != PROTOCOL_DONE)
+        {
+            fields.reset();
+            count = 0;
+        }
+        return status;
+    };
+    if (definitionID != 0)
+        return readDefinition();
+    definitionID = AddFieldSetDefn(clientID);
+    if (definitionID == 0)
+        return 0;
+    int status = Requests().AddFieldSetFields(handle.get(), fields.get(), count, pairs, pairCount);
+    if (status == DB_DUPLICATE_KEY)
+        status = readDefinition();
+    for (int i = 0; fields && i < count; ++i)
+    {
+        INT64 joinID = 0; // not kept
+        status = Requests().AddFieldToFieldDefn(handle.get(), fields[i].FLD_SET_ID, definitionID, &joinID);
+    }
+    return status;
 }

@@ -603,6 +603,28 @@ TEST_F(ARequestService, runsAtMostTwoOperationsAtOnce)
     EXPECT_EQ(deleted.load(), kPosters);
 }
 
+TEST_F(ARequestService, runsRequestsAgainAfterARestartAndStopsOnceMore)
+{
+    for (int round = 1; round <= 3; ++round)
+    {
+        ASSERT_EQ(service->StartRequests(), 1) << "round " << round;
+        auto* handle = new TrackedHandle(u"/nowhere/", &operations, &deleted);
+        ASSERT_EQ(service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, handle, nullptr, nullptr, nullptr),
+                  PROTOCOL_DONE)
+            << "round " << round;
+        ASSERT_TRUE(operations.WaitForRuns(round));
+        service->StopRequests(); // returns only once its own workers ended
+        EXPECT_EQ(deleted.load(), round);
+        std::atomic<int> refusedDeleted{0};
+        auto refused = std::make_unique<TrackedHandle>(u"/nowhere/", &operations, &refusedDeleted);
+        EXPECT_EQ(
+            service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, refused.get(), nullptr, nullptr, nullptr),
+            0);
+        EXPECT_EQ(refusedDeleted.load(), 0) << "a refused handle stays the caller's";
+    }
+    EXPECT_EQ(operations.Entered(), 3);
+}
+
 // The whole layer: a search posted through the front door.
 class TheCatalogLayer : public PhotosCatalogTest
 {

@@ -8,7 +8,11 @@
 #include "Common/catalog/Category.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/QueryInterface.h"
+#include "Common/catalog/Search.h"
 #include "Common/catalog/UpdateNotif.h"
+#include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
@@ -19,6 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <set>
 
 using namespace cattest;
@@ -332,6 +341,134 @@ TEST_F(CategoryChanges, countAndListTheAssetsACategoryQueryFinds)
     EXPECT_EQ(none.GetCount(), 0);
     ASSERT_TRUE(access->CountAssets(nothing, count));
     EXPECT_EQ(count, 0);
+}
+
+// What the request service hands the callback of an asynchronous query:
+// the names of the assets of every batch, and a signal at the last one.
+struct AsyncArrivals
+{
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<std::string> names;
+    std::vector<std::thread::id> threads;
+    int lastStatus = 0;
+    bool last = false;
+
+    static int Record(void* user, const CDBAsyncReport* report, void* payload, int last)
+    {
+        auto* self = static_cast<AsyncArrivals*>(user);
+        std::unique_ptr<CDBAssetBatch> batch(static_cast<CDBAssetBatch*>(payload));
+        std::lock_guard hold(self->lock);
+        self->threads.push_back(std::this_thread::get_id());
+        if (batch)
+            for (const CDBAssetRec* record : batch->Items())
+                self->names.push_back(Utf8(record->NAME));
+        if (last)
+        {
+            self->lastStatus = report->status;
+            self->last = true;
+            self->done.notify_all();
+        }
+        return 0;
+    }
+    // Waits for the last batch; false when it never came.
+    bool WaitForLast()
+    {
+        std::unique_lock hold(lock);
+        return done.wait_for(hold, std::chrono::seconds(60), [this] { return last; });
+    }
+};
+
+// The process's request service running with a query service over the
+// fixture's own pool.
+class AsyncCategoryQueries : public CategoryChanges
+{
+protected:
+    static void SetUpTestSuite() { ThreadLib::Init(0); }
+    void SetUp() override
+    {
+        CategoryChanges::SetUp();
+        if (HasFatalFailure())
+            return;
+        registered = ThreadLib::RegisterCurrentThread() != FALSE;
+        ASSERT_EQ(queries.Start(CLocalProtocols::QueryCompletion(pool.get())), 1);
+        operations->SetQueryManager(&queries);
+        ASSERT_EQ(Service().StartRequests(), 1);
+        serviceStarted = true;
+    }
+    void TearDown() override
+    {
+        if (serviceStarted)
+            Service().StopRequests();
+        queries.Shutdown();
+        if (operations)
+            operations->SetQueryManager(nullptr);
+        if (registered)
+            ThreadLib::UnregisterCurrentThread();
+        CategoryChanges::TearDown();
+    }
+    static CAsyncDatabaseRequestManager& Service()
+    {
+        return *CDatabaseRequestManager::Instance().GetAsyncRequests();
+    }
+
+    CAsyncQueryManager queries;
+    bool registered = false;
+    bool serviceStarted = false;
+};
+
+TEST_F(AsyncCategoryQueries, deliverTheSameAssetsAsTheCountedQueryOnAWorkerOfTheService)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    INT64 top = 0;
+    ASSERT_TRUE(access->GetCategoryIDByRootID(rootID, top));
+    const std::vector<INT64> ids = Assets({u"a.jpg", u"b.jpg", u"c.jpg", u"tulip field.jpg"});
+    ASSERT_TRUE(access->AddAssetsToCategory(tulips, &ids[1], 3, /*skipMarking=*/TRUE));
+
+    CatalogAssetQuery query;
+    query.categories.emplace_back(u"Tulips", top, tulips, 0);
+    int count = -1;
+    ASSERT_TRUE(access->CountAssets(query, count));
+    ASSERT_EQ(count, 3);
+    AsyncArrivals arrivals;
+    ASSERT_TRUE(access->QueryAssetsAsync(&AsyncArrivals::Record, &arrivals, query));
+    ASSERT_TRUE(arrivals.WaitForLast()) << "the last batch came";
+    {
+        std::lock_guard hold(arrivals.lock);
+        EXPECT_EQ(arrivals.lastStatus, PROTOCOL_DONE);
+        std::multiset<std::string> names(arrivals.names.begin(), arrivals.names.end());
+        EXPECT_EQ(names, (std::multiset<std::string>{"b.jpg", "c.jpg", "tulip field.jpg"}))
+            << "the category's assets, each once";
+        for (const std::thread::id& thread : arrivals.threads)
+            EXPECT_NE(thread, std::this_thread::get_id()) << "the callback runs on the service's worker";
+    }
+
+    AsyncArrivals text;
+    // Names beginning with the term.
+    ASSERT_TRUE(access->FullTextSearchAsync(&AsyncArrivals::Record, &text, u"tulip", CDBQueryInterface::FTS_NAMES, {}));
+    ASSERT_TRUE(text.WaitForLast());
+    {
+        std::lock_guard hold(text.lock);
+        EXPECT_EQ(text.lastStatus, PROTOCOL_DONE);
+        EXPECT_EQ(text.names, std::vector<std::string>{"tulip field.jpg"});
+    }
+    ASSERT_TRUE(queries.WaitUntilIdle(30000)) << "both queries ended";
+    EXPECT_EQ(pool->GetIdleCount(), pool->GetConnectionCount()) << "every connection came back";
+}
+
+TEST_F(AsyncCategoryQueries, areRefusedOnceTheServiceStopped)
+{
+    Service().StopRequests();
+    serviceStarted = false;
+    AsyncArrivals arrivals;
+    CatalogAssetQuery query;
+    query.text = u"*";
+    EXPECT_FALSE(access->QueryAssetsAsync(&AsyncArrivals::Record, &arrivals, query));
+    EXPECT_FALSE(access->FullTextSearchAsync(&AsyncArrivals::Record, &arrivals, u"a", 0, {}));
+    std::lock_guard hold(arrivals.lock);
+    EXPECT_TRUE(arrivals.names.empty());
+    EXPECT_FALSE(arrivals.last) << "nothing ran";
 }
 
 TEST_F(CategoryChanges, askTheCalendarNothingForAFilterOfFoldersAlone)

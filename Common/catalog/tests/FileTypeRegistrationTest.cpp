@@ -8,9 +8,12 @@
 
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/Connection.h"
+#include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FieldValues.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -22,7 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace cattest;
 
@@ -110,6 +117,17 @@ protected:
             out.push_back(*item);
         return out;
     }
+    // Two file types made for files without a format, "tif Files" and
+    // "tiff Files", each named after its extension list.
+    void AddAutomaticTiffTypes(CDBFileTypeRec& first, CDBFileTypeRec& second)
+    {
+        first.NAME = u"tif Files";
+        first.EXT_LIST = u"tif";
+        second.NAME = u"tiff Files";
+        second.EXT_LIST = u"tiff";
+        ASSERT_EQ(access->AddFileType(&first), PROTOCOL_DONE);
+        ASSERT_EQ(access->AddFileType(&second), PROTOCOL_DONE);
+    }
     static CatalogPlugInFormats PlugIn(const char16_t* fileName, std::vector<CatalogFormat> formats)
     {
         CatalogPlugInFormats plugIn;
@@ -167,12 +185,8 @@ TEST_F(AFileTypeRegistration, registersANewFormatWithTheFieldSetsOfItsKindsOnce)
 TEST_F(AFileTypeRegistration, mergesAutomaticallyNamedTypesIntoTheFormatThatHandlesTheirExtensions)
 {
     CDBFileTypeRec first, second;
-    first.NAME = u"tif Files";
-    first.EXT_LIST = u"tif";
-    second.NAME = u"tiff Files";
-    second.EXT_LIST = u"tiff";
-    ASSERT_EQ(access->AddFileType(&first), PROTOCOL_DONE);
-    ASSERT_EQ(access->AddFileType(&second), PROTOCOL_DONE);
+    AddAutomaticTiffTypes(first, second);
+    ASSERT_FALSE(HasFatalFailure());
     // An asset of the second type.
     INT64 folder = 0, asset = 0;
     {
@@ -264,6 +278,271 @@ TEST_F(AFileTypeRegistration, bindsTheCatalogDataManagersMetadataHandlerToTheCat
         EXPECT_NE(access->FindFileTypeForExtension(u"jpg"), 0) << "binding registered the plug-ins' formats";
     }
     SetDataManagerHostCallbacks(nullptr);
+}
+
+// Records which connection each registration step ran on.
+class RecordingOperations : public CLocalProtocols
+{
+public:
+    using CLocalProtocols::CLocalProtocols;
+
+    struct Step
+    {
+        std::string what;
+        CDBConnection* held = nullptr;
+        bool optimising = false;
+    };
+    std::vector<Step> steps;
+    std::vector<int> openFlags;
+    int closes = 0;
+    CDBConnection* opened = nullptr;
+
+    int OpenCatalogEx(CAssetDatabase* database, int flags, CDBConnection** connection) override
+    {
+        openFlags.push_back(flags);
+        const int status = CLocalProtocols::OpenCatalogEx(database, flags, connection);
+        if (status == PROTOCOL_DONE && connection)
+            opened = *connection;
+        return status;
+    }
+    int CloseCatalogByName(CAssetDatabase* database) override
+    {
+        ++closes;
+        return CLocalProtocols::CloseCatalogByName(database);
+    }
+    int GetAssetTypeList(CAssetDatabase* d, CDBAssetTypeRec** r, unsigned* c) override
+    {
+        Note("GetAssetTypeList", d);
+        return CLocalProtocols::GetAssetTypeList(d, r, c);
+    }
+    int GetFileTypeList(CAssetDatabase* d, const WCHAR* f, CDBFileTypeRec** r, unsigned* c) override
+    {
+        Note("GetFileTypeList", d);
+        return CLocalProtocols::GetFileTypeList(d, f, r, c);
+    }
+    int AddFileType(CAssetDatabase* d, CDBFileTypeRec* r) override
+    {
+        Note("AddFileType", d);
+        return CLocalProtocols::AddFileType(d, r);
+    }
+    int EditFileType(CAssetDatabase* d, CDBFileTypeRec* r) override
+    {
+        Note("EditFileType", d);
+        return CLocalProtocols::EditFileType(d, r);
+    }
+    int DeleteFileType(CAssetDatabase* d, INT64 id) override
+    {
+        Note("DeleteFileType", d);
+        return CLocalProtocols::DeleteFileType(d, id);
+    }
+    int AddFileTypeToAssetType(CAssetDatabase* d, INT64 f, INT64 a) override
+    {
+        Note("AddFileTypeToAssetType", d);
+        return CLocalProtocols::AddFileTypeToAssetType(d, f, a);
+    }
+    int AddFieldSetDefnToFileType(CAssetDatabase* d, INT64 def, INT64 f, INT64* j) override
+    {
+        Note("AddFieldSetDefnToFileType", d);
+        return CLocalProtocols::AddFieldSetDefnToFileType(d, def, f, j);
+    }
+    int AddLookupListItem(CAssetDatabase* d, CDBLookupListItemRec* r) override
+    {
+        Note("AddLookupListItem", d);
+        return CLocalProtocols::AddLookupListItem(d, r);
+    }
+    int UpdateFileAndImageTypes(CAssetDatabase* d, CollectionClass<CDBUpdateFileAndImageTypeRec>* c) override
+    {
+        Note("UpdateFileAndImageTypes", d);
+        return CLocalProtocols::UpdateFileAndImageTypes(d, c);
+    }
+
+private:
+    void Note(const char* what, CAssetDatabase* database)
+    {
+        auto* local = dynamic_cast<CLocalDatabase*>(database);
+        CDBConnection* held = local ? local->GetConnection() : nullptr;
+        steps.push_back(Step{what, held, held && held->IsOptimizing()});
+    }
+};
+
+TEST_F(AFileTypeRegistration, runsOnOneHeldConnectionWithTheAssetTablesBracketAndGivesItBack)
+{
+    CDBFileTypeRec first, second;
+    AddAutomaticTiffTypes(first, second);
+    ASSERT_FALSE(HasFatalFailure());
+
+    RecordingOperations recording(pool.get());
+    CCatalogAccess registering(
+        CatalogAccessOptions{.catalogPath = access->GetCatalogPath(), .operationSet = &recording});
+    CatalogFormat tiff{.formatId = 0x464954, .name = "TIFF", .extensions = {"tif", "tiff"}};
+    CatalogFormat fresh{.formatId = kTestFormat, .name = "Test picture", .extensions = {"tst"}};
+    CatalogFormat zip{.formatId = 0x50495A, .name = "ZIP archive", .extensions = {"zip"}};
+    ASSERT_TRUE(registering.SyncFileTypesWithPlugIns(definitions, imageTypes,
+                                                     {PlugIn(u"IDF_Test.lpx", {tiff, fresh})},
+                                                     {PlugIn(u"AMF_Zip.lpx", {zip})}));
+
+    ASSERT_EQ(recording.openFlags, std::vector<int>{CDBConnectionCore::OPTIMIZE_ASSETS});
+    ASSERT_NE(recording.opened, nullptr);
+    EXPECT_EQ(recording.closes, 1);
+    std::set<std::string> kinds;
+    for (const RecordingOperations::Step& step : recording.steps)
+    {
+        kinds.insert(step.what);
+        EXPECT_EQ(step.held, recording.opened) << step.what << " ran on the registration's connection";
+        EXPECT_TRUE(step.optimising) << step.what << " ran inside the bracket";
+    }
+    for (const char* kind : {"GetAssetTypeList", "GetFileTypeList", "AddFileType", "EditFileType", "DeleteFileType",
+                             "AddFileTypeToAssetType", "AddFieldSetDefnToFileType", "AddLookupListItem",
+                             "UpdateFileAndImageTypes"})
+        EXPECT_TRUE(kinds.count(kind)) << kind << " was part of the registration";
+    EXPECT_EQ(registering.GetHandle()->GetConnection(), nullptr) << "the object's own handle never held it";
+    CString path = access->GetCatalogPath();
+    EXPECT_EQ(pool->GetLending(path), 0) << "the lending ended with the registration";
+    EXPECT_NE(registering.GetImageAssetTypeID(), 0);
+    EXPECT_NE(registering.GetArchiveAssetTypeID(), 0);
+    EXPECT_NE(access->FindFileTypeForExtension(u"tst"), 0);
+}
+
+TEST_F(AFileTypeRegistration, registersWithoutAHeldConnectionWhileAnotherLendingLasts)
+{
+    // Another handle holds the catalog's optimised lending.
+    CLocalDatabase other(access->GetCatalogPath(), operations.get());
+    CDBConnection* lent = nullptr;
+    ASSERT_EQ(Requests().OpenCatalogEx(&other, CDBConnectionCore::OPTIMIZE_ASSETS, &lent), PROTOCOL_DONE);
+    other.SetConnection(lent);
+    CatalogFormat fresh{.formatId = kTestFormat, .name = "Test picture", .extensions = {"tst"}};
+    EXPECT_TRUE(Sync({PlugIn(u"IDF_Test.lpx", {fresh})}));
+    EXPECT_NE(access->FindFileTypeForExtension(u"tst"), 0) << "the registration ran on pooled connections";
+    EXPECT_EQ(Requests().CloseCatalogByName(&other), PROTOCOL_DONE) << "the other lending was left alone";
+    other.ClearConnection();
+}
+
+TEST_F(AFileTypeRegistration, addsThePlugInsFormatItemsWithTheMediaFormatsLast)
+{
+    // Keys given by the caller (a list with flag 1 numbers its keys itself).
+    const INT64 list = access->AddLookupList(9100, 9101, 255);
+    ASSERT_NE(list, 0);
+    CatalogFormat clip{.formatId = 0x49564F4D, .name = "Movie clip", .extensions = {"mov"}, .media = true};
+    CatalogFormat first{.formatId = 0x31, .name = "First", .extensions = {"fst"}};
+    CatalogFormat second{.formatId = 0x32, .name = "Zweite Ä", .extensions = {"snd"}};
+    CatalogFormat never{.formatId = 0x33, .name = "Never", .extensions = {"nev"}};
+    CatalogPlugInFormats unusable = PlugIn(u"IDF_Never.lpx", {never});
+    unusable.usable = false;
+    EXPECT_EQ(access->RegisterPlugInFormatItems(
+                  list, access->GetCatalogPath(),
+                  {PlugIn(u"ID_CLIP.lpx", {clip}), PlugIn(u"IDF_Two.lpx", {first, second}), unusable}),
+              3);
+    CollectionClass<CDBLookupListItemRec> items;
+    ASSERT_TRUE(access->GetLookupListItemList(list, &items));
+    std::vector<CDBLookupListItemRec> added;
+    for (const CDBLookupListItemRec* item : items.Items())
+        added.push_back(*item);
+    std::sort(added.begin(), added.end(),
+              [](const CDBLookupListItemRec& a, const CDBLookupListItemRec& b) { return a.LLITEM_ID < b.LLITEM_ID; });
+    ASSERT_EQ(added.size(), 3u);
+    const std::pair<std::string, std::string> expected[] = {
+        {"49", "First"}, {"50", "Zweite Ä"}, {std::to_string(0x49564F4D), "Movie clip"}};
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        EXPECT_EQ(added[i].KEY, expected[i].first) << i;
+        EXPECT_EQ(Utf8(added[i].VALUE), expected[i].second) << i;
+    }
+    EXPECT_EQ(access->RegisterPlugInFormatItems(list, Widen(Folder("missing")), {PlugIn(u"IDF_Two.lpx", {first})}),
+              0)
+        << "a folder without a catalog takes nothing";
+}
+
+TEST_F(AFileTypeRegistration, findsListsAndDefinitionsByTheClientNumberTheyWereAddedWith)
+{
+    const INT64 list = access->AddLookupList(7001, 7002, 1);
+    ASSERT_NE(list, 0);
+    const INT64 later = access->AddLookupList(7001, 7003, 255);
+    ASSERT_NE(later, 0);
+    EXPECT_EQ(access->FindLookupListByClientID(7001), std::min(list, later)) << "the first of that name";
+    EXPECT_EQ(access->FindLookupListByClientID(7002), 0) << "the key name is not the list's client number";
+    EXPECT_EQ(access->FindLookupListByClientID(-7001), 0);
+    CDBLookupListRec* lists = nullptr;
+    int count = 0;
+    ASSERT_EQ(Requests().GetLookupListList(access->GetHandle(), &lists, &count), PROTOCOL_DONE);
+    std::unique_ptr<CDBLookupListRec[]> owned(lists);
+    bool seen = false;
+    for (int i = 0; i < count; ++i)
+        if (lists[i].LUL_ID == list)
+        {
+            seen = true;
+            EXPECT_EQ(Utf8(lists[i].NAME), "7001");
+            EXPECT_EQ(Utf8(lists[i].KEY_NAME), "7002");
+            EXPECT_EQ(lists[i].IS_KEY_HD, 1);
+            EXPECT_EQ(lists[i].IS_KEY_AT, 1);
+        }
+    EXPECT_TRUE(seen);
+
+    const INT64 definition = access->AddFieldSetDefn(-42);
+    ASSERT_NE(definition, 0);
+    EXPECT_EQ(access->FindFieldSetDefnByClientID(-42), definition);
+    EXPECT_EQ(access->FindFieldSetDefnByClientID(42), 0);
+    std::map<int, INT64> byClient;
+    ASSERT_EQ(Requests().GetFieldSetDefnIDsOrderByClientID(access->GetHandle(), &byClient), PROTOCOL_DONE);
+    EXPECT_EQ(byClient[-42], definition) << "its client ID is the number too";
+
+    CCatalogAccess nowhere(CatalogAccessOptions{.catalogPath = Widen(Folder("missing")), .operationSet = operations.get()});
+    EXPECT_EQ(nowhere.AddLookupList(1, 2, 1), 0);
+    EXPECT_EQ(nowhere.AddFieldSetDefn(1), 0);
+    EXPECT_EQ(nowhere.FindLookupListByClientID(7001), 0);
+    EXPECT_EQ(nowhere.FindFieldSetDefnByClientID(-42), 0);
+}
+
+TEST_F(AFileTypeRegistration, makesAClientNumbersDefinitionWithItsFieldsOnceAndReadsThemAfter)
+{
+    auto field = [](const char16_t* name, int type, int size) {
+        CDBFieldSetFieldRec record;
+        record.DISP_NAME = name;
+        record.DATA_TYPE = type;
+        record.SIZE = size;
+        return record;
+    };
+    std::unique_ptr<CDBFieldSetFieldRec[]> fields(new CDBFieldSetFieldRec[2]);
+    fields[0] = field(u"Lens", FV_STRING, 40);
+    fields[1] = field(u"Shots", FV_INTEGER, 0);
+    int count = 2;
+    INT64 definition = 0;
+    ASSERT_EQ(access->EnsureFieldSetFields(8800, fields, count, nullptr, 0, definition), PROTOCOL_DONE);
+    ASSERT_NE(definition, 0);
+    EXPECT_EQ(access->FindFieldSetDefnByClientID(8800), definition);
+    ASSERT_EQ(count, 2);
+    std::set<INT64> made = {fields[0].FLD_SET_ID, fields[1].FLD_SET_ID};
+    EXPECT_FALSE(made.count(0)) << "the fields were added";
+
+    // The definition holds exactly those fields.
+    CDBFieldSetFieldRec* joined = nullptr;
+    int joinedCount = 0;
+    ASSERT_TRUE(access->GetFieldSetFieldList(definition, &joined, &joinedCount));
+    std::unique_ptr<CDBFieldSetFieldRec[]> ownedJoined(joined);
+    std::set<INT64> listed;
+    for (int i = 0; i < joinedCount; ++i)
+        listed.insert(joined[i].FLD_SET_ID);
+    EXPECT_EQ(listed, made);
+
+    // With its ID the definition is only read: the caller's array is replaced.
+    std::unique_ptr<CDBFieldSetFieldRec[]> again(new CDBFieldSetFieldRec[1]);
+    again[0] = field(u"Never added", FV_STRING, 10);
+    int againCount = 1;
+    INT64 known = definition;
+    ASSERT_EQ(access->EnsureFieldSetFields(8800, again, againCount, nullptr, 0, known), PROTOCOL_DONE);
+    EXPECT_EQ(known, definition);
+    ASSERT_EQ(againCount, 2);
+    EXPECT_EQ((std::set<INT64>{again[0].FLD_SET_ID, again[1].FLD_SET_ID}), made);
+    EXPECT_EQ(access->FindFieldSetDefnByClientID(8801), 0);
+
+    // A definition that cannot be made answers 0 and adds nothing.
+    CCatalogAccess nowhere(CatalogAccessOptions{.catalogPath = Widen(Folder("missing")), .operationSet = operations.get()});
+    INT64 none = 0;
+    std::unique_ptr<CDBFieldSetFieldRec[]> lost(new CDBFieldSetFieldRec[1]);
+    lost[0] = field(u"Lost", FV_STRING, 10);
+    int lostCount = 1;
+    EXPECT_EQ(nowhere.EnsureFieldSetFields(8802, lost, lostCount, nullptr, 0, none), 0);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(lost[0].FLD_SET_ID, 0);
 }
 
 TEST(AnExtensionList, isJoinedWithCommasUpToTheFirstEmptyName)

@@ -160,7 +160,7 @@ TEST_F(AnOperationSet, dropsAConnectionThatReportedAnEngineError)
     EXPECT_EQ(pool->GetConnectionCount(), 0) << "the failed connection is destroyed, not kept idle";
 }
 
-TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnCatalogsAndAssets)
 {
     CRemoteProtocols operations;
     CLocalDatabase handle(Widen(Folder("cat")), &operations);
@@ -207,6 +207,16 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(operations.AreAssetsInCategories(&handle, CDBIDVector(), nullptr, CDBIDVector(), 0), PROTOCOL_NOT_SUPPORTED) << "AreAssetsInCategories";
     EXPECT_EQ(operations.GetTaggedAssets(&handle, CDBIDVector(), nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetTaggedAssets";
     EXPECT_EQ(operations.GetAutoCategoryItems(&handle, INT64(0), nullptr), PROTOCOL_NOT_SUPPORTED) << "GetAutoCategoryItems";
+    EXPECT_EQ(calls, 0) << "a remote asynchronous operation never calls back";
+    EXPECT_EQ(pool->GetConnectionCount(), 0);
+}
+
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnFieldSetsAndThumbnails)
+{
+    CRemoteProtocols operations;
+    CLocalDatabase handle(Widen(Folder("cat")), &operations);
+    int calls = 0;
+    operations.SetOwner(&owner);
     EXPECT_EQ(operations.GetFieldSetDefnList(&handle, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFieldSetDefnList";
     EXPECT_EQ(operations.GetFieldSetDefnIDsOrderByClientID(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFieldSetDefnIDsOrderByClientID";
     EXPECT_EQ(operations.AddFieldSetDefn(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddFieldSetDefn";
@@ -242,6 +252,16 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(operations.DeleteThumbnailsInFolder(&handle, INT64(0), 0), PROTOCOL_NOT_SUPPORTED) << "DeleteThumbnailsInFolder";
     EXPECT_EQ(operations.GetThumbnailCount(&handle, Local<int>(), 0), PROTOCOL_NOT_SUPPORTED) << "GetThumbnailCount";
     EXPECT_EQ(operations.GetThumbnailSizes(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetThumbnailSizes";
+    EXPECT_EQ(calls, 0) << "a remote asynchronous operation never calls back";
+    EXPECT_EQ(pool->GetConnectionCount(), 0);
+}
+
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnDatesFoldersAndTypes)
+{
+    CRemoteProtocols operations;
+    CLocalDatabase handle(Widen(Folder("cat")), &operations);
+    int calls = 0;
+    operations.SetOwner(&owner);
     EXPECT_EQ(operations.GetDateInfoList(&handle, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetDateInfoList";
     EXPECT_EQ(operations.GetDateInfoListByDate(&handle, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetDateInfoListByDate";
     EXPECT_EQ(operations.AddDateInfo(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddDateInfo";
@@ -288,6 +308,16 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(operations.AddFileTypeToAssetType(&handle, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "AddFileTypeToAssetType";
     EXPECT_EQ(operations.RemoveFileTypeFromAssetType(&handle, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "RemoveFileTypeFromAssetType";
     EXPECT_EQ(operations.GetFileTypeListForAssetType(&handle, INT64(0), nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFileTypeListForAssetType";
+    EXPECT_EQ(calls, 0) << "a remote asynchronous operation never calls back";
+    EXPECT_EQ(pool->GetConnectionCount(), 0);
+}
+
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnCategoriesAndLookups)
+{
+    CRemoteProtocols operations;
+    CLocalDatabase handle(Widen(Folder("cat")), &operations);
+    int calls = 0;
+    operations.SetOwner(&owner);
     EXPECT_EQ(operations.GetCategoryRootList(&handle, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetCategoryRootList";
     EXPECT_EQ(operations.AddCategoryRoot(&handle, nullptr, nullptr, 0), PROTOCOL_NOT_SUPPORTED) << "AddCategoryRoot";
     EXPECT_EQ(operations.EditCategoryRoot(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditCategoryRoot";
@@ -319,6 +349,16 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(operations.AddLookupListItem(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddLookupListItem";
     EXPECT_EQ(operations.EditLookupListItem(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditLookupListItem";
     EXPECT_EQ(operations.DeleteLookupListItem(&handle, INT64(0)), PROTOCOL_NOT_SUPPORTED) << "DeleteLookupListItem";
+    EXPECT_EQ(calls, 0) << "a remote asynchronous operation never calls back";
+    EXPECT_EQ(pool->GetConnectionCount(), 0);
+}
+
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnMaintenance)
+{
+    CRemoteProtocols operations;
+    CLocalDatabase handle(Widen(Folder("cat")), &operations);
+    int calls = 0;
+    operations.SetOwner(&owner);
     operations.AsyncGetOrphanAssetCheckRecMap(&handle, &CountCall, &calls, nullptr);
     operations.AsyncRestoreGenerateRestoreRecs(&handle, &CountCall, &calls, nullptr);
     operations.AsyncOptimizeDB(&handle, &CountCall, &calls, nullptr);
@@ -365,6 +405,16 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(operations.AddBackupSpanDiscID(&handle, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "AddBackupSpanDiscID";
     EXPECT_EQ(operations.RebindSpecialFolder(&handle, CString(), CString()), PROTOCOL_NOT_SUPPORTED) << "RebindSpecialFolder";
     EXPECT_EQ(operations.ResetRipInfo(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "ResetRipInfo";
+    EXPECT_EQ(calls, 0) << "a remote asynchronous operation never calls back";
+    EXPECT_EQ(pool->GetConnectionCount(), 0);
+}
+
+TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperationOnDevicesActivitiesAndConnections)
+{
+    CRemoteProtocols operations;
+    CLocalDatabase handle(Widen(Folder("cat")), &operations);
+    int calls = 0;
+    operations.SetOwner(&owner);
     EXPECT_EQ(operations.GetSyncDeviceList(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetSyncDeviceList";
     EXPECT_EQ(operations.AddSyncDevice(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddSyncDevice";
     EXPECT_EQ(operations.EditSyncDevice(&handle, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditSyncDevice";
@@ -397,7 +447,7 @@ TEST_F(AnOperationSet, answersNotSupportedToEveryRemoteOperation)
     EXPECT_EQ(pool->GetConnectionCount(), 0);
 }
 
-TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnCatalogsAndAssets)
 {
     CDatabaseRequestManager requests(pool.get());
     int calls = 0;
@@ -441,6 +491,14 @@ TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
     EXPECT_EQ(requests.AreAssetsInCategories(nullptr, CDBIDVector(), nullptr, CDBIDVector(), 0), PROTOCOL_NOT_SUPPORTED) << "AreAssetsInCategories";
     EXPECT_EQ(requests.GetTaggedAssets(nullptr, CDBIDVector(), nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetTaggedAssets";
     EXPECT_EQ(requests.GetAutoCategoryItems(nullptr, INT64(0), nullptr), PROTOCOL_NOT_SUPPORTED) << "GetAutoCategoryItems";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pool->GetConnectionCount(), 0) << "nothing reached the pool";
+}
+
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnFieldSetsAndThumbnails)
+{
+    CDatabaseRequestManager requests(pool.get());
+    int calls = 0;
     EXPECT_EQ(requests.GetFieldSetDefnList(nullptr, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFieldSetDefnList";
     EXPECT_EQ(requests.GetFieldSetDefnIDsOrderByClientID(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFieldSetDefnIDsOrderByClientID";
     EXPECT_EQ(requests.AddFieldSetDefn(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddFieldSetDefn";
@@ -476,6 +534,14 @@ TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
     EXPECT_EQ(requests.DeleteThumbnailsInFolder(nullptr, INT64(0), 0), PROTOCOL_NOT_SUPPORTED) << "DeleteThumbnailsInFolder";
     EXPECT_EQ(requests.GetThumbnailCount(nullptr, Local<int>(), 0), PROTOCOL_NOT_SUPPORTED) << "GetThumbnailCount";
     EXPECT_EQ(requests.GetThumbnailSizes(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetThumbnailSizes";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pool->GetConnectionCount(), 0) << "nothing reached the pool";
+}
+
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnDatesFoldersAndTypes)
+{
+    CDatabaseRequestManager requests(pool.get());
+    int calls = 0;
     EXPECT_EQ(requests.GetDateInfoList(nullptr, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetDateInfoList";
     EXPECT_EQ(requests.GetDateInfoListByDate(nullptr, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetDateInfoListByDate";
     EXPECT_EQ(requests.AddDateInfo(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddDateInfo";
@@ -522,6 +588,14 @@ TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
     EXPECT_EQ(requests.AddFileTypeToAssetType(nullptr, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "AddFileTypeToAssetType";
     EXPECT_EQ(requests.RemoveFileTypeFromAssetType(nullptr, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "RemoveFileTypeFromAssetType";
     EXPECT_EQ(requests.GetFileTypeListForAssetType(nullptr, INT64(0), nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetFileTypeListForAssetType";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pool->GetConnectionCount(), 0) << "nothing reached the pool";
+}
+
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnCategoriesAndLookups)
+{
+    CDatabaseRequestManager requests(pool.get());
+    int calls = 0;
     EXPECT_EQ(requests.GetCategoryRootList(nullptr, nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetCategoryRootList";
     EXPECT_EQ(requests.AddCategoryRoot(nullptr, nullptr, nullptr, 0), PROTOCOL_NOT_SUPPORTED) << "AddCategoryRoot";
     EXPECT_EQ(requests.EditCategoryRoot(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditCategoryRoot";
@@ -553,6 +627,14 @@ TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
     EXPECT_EQ(requests.AddLookupListItem(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddLookupListItem";
     EXPECT_EQ(requests.EditLookupListItem(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditLookupListItem";
     EXPECT_EQ(requests.DeleteLookupListItem(nullptr, INT64(0)), PROTOCOL_NOT_SUPPORTED) << "DeleteLookupListItem";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pool->GetConnectionCount(), 0) << "nothing reached the pool";
+}
+
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnMaintenance)
+{
+    CDatabaseRequestManager requests(pool.get());
+    int calls = 0;
     EXPECT_EQ(requests.AsyncGetOrphanAssetCheckRecMap(nullptr, &CountCall, &calls, nullptr), PROTOCOL_NOT_SUPPORTED) << "AsyncGetOrphanAssetCheckRecMap";
     EXPECT_EQ(requests.AsyncRestoreGenerateRestoreRecs(nullptr, &CountCall, &calls, nullptr), PROTOCOL_NOT_SUPPORTED) << "AsyncRestoreGenerateRestoreRecs";
     EXPECT_EQ(requests.AsyncOptimizeDB(nullptr, &CountCall, &calls, nullptr), PROTOCOL_NOT_SUPPORTED) << "AsyncOptimizeDB";
@@ -599,6 +681,14 @@ TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManager)
     EXPECT_EQ(requests.AddBackupSpanDiscID(nullptr, INT64(0), INT64(0)), PROTOCOL_NOT_SUPPORTED) << "AddBackupSpanDiscID";
     EXPECT_EQ(requests.RebindSpecialFolder(nullptr, CString(), CString()), PROTOCOL_NOT_SUPPORTED) << "RebindSpecialFolder";
     EXPECT_EQ(requests.ResetRipInfo(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "ResetRipInfo";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pool->GetConnectionCount(), 0) << "nothing reached the pool";
+}
+
+TEST_F(AnOperationSet, answersNotSupportedForANullHandleAtTheRequestManagerOnDevicesActivitiesAndConnections)
+{
+    CDatabaseRequestManager requests(pool.get());
+    int calls = 0;
     EXPECT_EQ(requests.GetSyncDeviceList(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "GetSyncDeviceList";
     EXPECT_EQ(requests.AddSyncDevice(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "AddSyncDevice";
     EXPECT_EQ(requests.EditSyncDevice(nullptr, nullptr), PROTOCOL_NOT_SUPPORTED) << "EditSyncDevice";

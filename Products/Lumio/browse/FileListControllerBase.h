@@ -377,6 +377,7 @@ protected:
     // Asks the cache about one entry; posts or repaints on a new picture.
     int FetchEntry(const DirEntryRefCountPtr& entry, int width, int height, bool postToWindow);
     LockedRefCountPtr<CFileListOptions>& ListOptions() { return listOptions; }
+    CDataManager* GetDataManager() const { return dataManager; }
 
 private:
     struct FetcherLink;

@@ -1,0 +1,236 @@
+#include "Common/catalog/TableBase.h"
+
+#include "Common/catalog/CatalogLock.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/QueryResultQueue.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Platform/win32/Time.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/xbase/Expr4.h"
+#include "Platform/xbase/Field4.h"
+#include "Platform/xbase/File4.h"
+#include "Platform/xbase/Index4.h"
+#include "Platform/xbase/Relate4.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+std::uint32_t Le32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 | std::uint32_t(u[3]) << 24;
+}
+
+bool Blank4(const char* p) { return std::memcmp(p, "    ", 4) == 0; }
+
+std::string TrimBlanks(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    return s;
+}
+} // namespace
+
+// ---- field maps and access ---------------------------------------------------------
+
+int CDBTableBase::RebuildFieldMaps()
+{
+    plainFields.clear();
+    memoFields.clear();
+    tagMap.clear();
+    return BuildFieldMaps();
+}
+
+int CDBTableBase::BuildFieldMaps()
+{
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    for (int j = 1; j <= d4numFields(data); ++j)
+    {
+        FIELD4* field = d4fieldJ(data, j);
+        if (!field)
+            return core->SetCodebaseError(e4field);
+        const int type = f4type(field);
+        (type == 'M' || type == 'X' ? memoFields : plainFields)[f4name(field)] = field;
+    }
+    for (TAG4* tag = d4tagNext(data, nullptr); tag; tag = d4tagNext(data, tag))
+        tagMap[t4alias(tag)] = tag;
+    return DB_OK;
+}
+
+namespace
+{
+template <class Map>
+auto LookUp(const Map& map, const char* name) -> typename Map::mapped_type
+{
+    if (!name)
+        return nullptr;
+    auto it = map.find(name);
+    if (it != map.end())
+        return it->second;
+    it = map.find(TrimBlanks(name));
+    return it == map.end() ? nullptr : it->second;
+}
+} // namespace
+
+FIELD4* CDBTableBase::GetField(const char* name) const { return LookUp(plainFields, name); }
+FIELD4* CDBTableBase::GetMemoField(const char* name) const { return LookUp(memoFields, name); }
+TAG4* CDBTableBase::GetTag(const char* name) const { return LookUp(tagMap, name); }
+
+INT64 CDBTableBase::GetInt64(const char* name) const
+{
+    FIELD4* field = GetField(name);
+    return field ? f4int64(field) : 0;
+}
+
+void CDBTableBase::SetInt64(const char* name, INT64 value)
+{
+    if (FIELD4* field = GetField(name))
+        f4assignDouble(field, double(value));
+}
+
+int CDBTableBase::GetInt(const char* name) const
+{
+    FIELD4* field = GetField(name);
+    return field ? f4int(field) : 0;
+}
+
+void CDBTableBase::SetInt(const char* name, int value)
+{
+    if (FIELD4* field = GetField(name))
+        f4assignInt(field, value);
+}
+
+std::string CDBTableBase::GetStringA(const char* name) const
+{
+    FIELD4* field = GetField(name);
+    return field ? f4strTrim(field) : std::string();
+}
+
+void CDBTableBase::GetString(const char* name, CString& text) const { text = Widen(GetStringA(name)); }
+
+CString CDBTableBase::GetString(const char* name) const { return Widen(GetStringA(name)); }
+
+void CDBTableBase::SetStringA(const char* name, const std::string& utf8)
+{
+    FIELD4* field = GetField(name);
+    if (!field)
+        return;
+    const std::string cut = CutUtf8(utf8, std::size_t(f4len(field)));
+    f4assignN(field, cut.data(), unsigned(cut.size()));
+}
+
+void CDBTableBase::SetString(const char* name, const WCHAR* text) { SetStringA(name, Narrow(text)); }
+
+void CDBTableBase::GetMemo(const char* name, CString& text) const { text = GetMemo(name); }
+
+CString CDBTableBase::GetMemo(const char* name) const
+{
+    FIELD4* field = GetMemoField(name);
+    return field ? Widen(std::string(f4memoPtr(field), f4memoLen(field))) : CString();
+}
+
+void CDBTableBase::SetMemo(const char* name, const WCHAR* text)
+{
+    if (FIELD4* field = GetMemoField(name))
+    {
+        const std::string utf8 = Narrow(text);
+        f4memoAssignN(field, utf8.data(), unsigned(utf8.size()));
+    }
+}
+
+std::string CDBTableBase::GetMemoBytes(const char* name) const
+{
+    FIELD4* field = GetMemoField(name);
+    return field ? std::string(f4memoPtr(field), f4memoLen(field)) : std::string();
+}
+
+void CDBTableBase::SetMemoBytes(const char* name, const void* bytes, DWORD length)
+{
+    if (FIELD4* field = GetMemoField(name))
+        f4memoAssignN(field, static_cast<const char*>(bytes), bytes ? length : 0);
+}
+
+int CDBTableBase::SetDateTime(FILETIME& time, FIELD4* field, int useNow)
+{
+    if (useNow)
+    {
+        SYSTEMTIME st{};
+        ::GetSystemTime(&st);
+        time = FILETIME{};
+        if (st.wYear || st.wMonth || st.wDay)
+            ::SystemTimeToFileTime(&st, &time);
+    }
+    std::string text;
+    const int status = FormatDateTime(time, text);
+    if (status == DB_OK)
+        if (FIELD4* target = field ? field : GetField("TS"))
+            f4assign(target, text.c_str());
+    return status;
+}
+
+int CDBTableBase::SetDateTimeByName(const char* name, const FILETIME& time)
+{
+    FILETIME t = time;
+    FIELD4* field = GetField(name);
+    return field ? SetDateTime(t, field, 0) : DB_BAD_ARGUMENT;
+}
+
+int CDBTableBase::GetDateTime(FILETIME& time, FIELD4* field) const
+{
+    time = FILETIME{};
+    FIELD4* source = field ? field : GetField("TS");
+    if (!source || f4len(source) < 8)
+        return 1;
+    const char* raw = f4ptr(source);
+    SYSTEMTIME st{};
+    if (!Blank4(raw) && Le32(raw) != 0)
+    {
+        int y = 0, m = 0, d = 0;
+        if (date4parts(long(Le32(raw)), &y, &m, &d) && y >= 0 && y <= 9999)
+            st.wYear = WORD(y), st.wMonth = WORD(m), st.wDay = WORD(d);
+    }
+    if (!Blank4(raw + 4) && Le32(raw + 4) != 0)
+    {
+        const std::uint32_t ms = Le32(raw + 4);
+        const std::uint32_t hours = ms / 3600000;
+        st.wHour = WORD(hours >= 100 ? 0 : hours);
+        st.wMinute = WORD(ms / 60000 % 60);
+        st.wSecond = WORD(ms / 1000 % 60);
+        st.wMilliseconds = WORD(ms % 1000);
+    }
+    if (!::SystemTimeToFileTime(&st, &time))
+        time = FILETIME{};
+    return 1;
+}
+
+FILETIME CDBTableBase::GetDateTimeByName(const char* name) const
+{
+    FILETIME time{};
+    if (FIELD4* field = GetField(name))
+        GetDateTime(time, field);
+    return time;
+}
+
+int CDBTableBase::GetSystemTime(SYSTEMTIME& st, FIELD4* field) const
+{
+    FILETIME time{};
+    GetDateTime(time, field);
+    FileTimeToSystemTimeOrZero(time, st);
+    return 1;
+}
+
+int CDBTableBase::CompareDateTime(const FILETIME& time, FIELD4* field) const
+{
+    FILETIME stored{};
+    GetDateTime(stored, field);
+    return ::CompareFileTime(&time, &stored);
+}

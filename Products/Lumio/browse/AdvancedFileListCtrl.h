@@ -1,0 +1,213 @@
+// CAdvancedFileListCtrl: the window of the browser's file list. It derives
+// from the grouped owner-drawn list (Common/ui/GroupingListCtrl.h) and adds
+// what is particular to files: six view styles, thumbnail cells painted by
+// CAFLThumbnail, group headers with their button and counts, the details
+// rows under a column header, type-ahead, the empty-list message and the
+// visible runs of items that drive the controller's thumbnail fetch thread.
+//
+// The window owns no entries: its controller (CFileListController) keeps
+// the group table and answers every question about an item by group and
+// item index. For the controller's selection commands the window also
+// answers IFileListWindow in flat item positions (the position of an item in
+// the controller's ordered entry list: its row less the header rows above
+// it; an entry listed in two groups has two positions).
+//
+// Everything runs on the user-interface thread except TakeVisibleRanges,
+// which the fetch thread calls; the range lock guards the visible ranges and
+// their ready flag, and is held only while copying.
+#pragma once
+
+#include "Common/ui/GroupingListCtrl.h"
+#include "Platform/win32/Sync.h"
+#include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/Thumbnail.h"
+
+#include <string>
+#include <vector>
+
+class CFileListController;
+class CGroupTable;
+
+class CAdvancedFileListCtrl : public CGroupingListCtrl, public IFileListWindow
+{
+public:
+    // Messages of the window (private to it and its controller).
+    static constexpr UINT kRepaintListMessage = WM_USER + 2;         // 0x402, the base repaints the list area
+    static constexpr UINT kVisibleRowsMessage = GLCM_VISIBLERANGE;   // 0x405, take the visible range again
+    static constexpr UINT kRepaintRowMessage = GLCM_INVALIDATEROW;   // 0x406, wParam row
+    static constexpr UINT kSelectionMessage = GLCM_SELCHANGED;       // 0x407
+    static constexpr UINT kItemCountTextsMessage = WM_USER + 0x13;   // 0x413
+    static constexpr UINT kEmptyGroupTextMessage = WM_USER + 0x15;   // 0x415
+    // Posted by the fetch thread: repaint the visible rows of the entry
+    // whose id is lParam (the rows are looked up here, on the window's thread).
+    static constexpr UINT kRefreshEntryMessage = WM_APP + 0x30;
+    // Posted after a selection change or a typed character: the idle work.
+    static constexpr UINT kIdleMessage = WM_APP + 0x31;
+
+    // Timers.
+    static constexpr UINT_PTR kTypeAheadTimer = 699;
+    static constexpr UINT kTypeAheadMs = 600;
+
+    // Strings.
+    static constexpr UINT kEmptyListText = 1319;
+    static constexpr UINT kItemsText = 189;              // "%d items"
+    static constexpr UINT kOneItemText = 190;            // "%d item"
+    static constexpr UINT kItemsSelectedText = 187;      // "%d items, %d selected"
+    static constexpr UINT kOneItemSelectedText = 188;    // "%d item, %d selected"
+    static constexpr UINT kEmptyGroupText = 203;
+    static constexpr UINT kCaptionPrefixText = 21338;
+    static constexpr UINT kCaptionCategoryText = 21339;
+
+    // Group header geometry.
+    static constexpr int kHeaderInsetX = 5;
+    static constexpr int kHeaderInsetY = 2;
+    static constexpr int kHeaderButtonLeft = 5;
+    static constexpr int kHeaderButtonSize = 20;
+    static constexpr int kCountGap = 10;
+    // Details cells: text inset and the right-aligned cells' margin.
+    static constexpr int kCellTextInset = 10;
+    static constexpr int kNameTextInset = 4;
+    static constexpr int kAutoSizeImageAllowance = 30;
+
+    explicit CAdvancedFileListCtrl(CFileListController* controller);
+    ~CAdvancedFileListCtrl() override;
+
+    // Creates the window as a child of `parent`.
+    BOOL CreateList(CWnd* parent, UINT id, const RECT& rect);
+
+    // ---- operations of the controller ----
+    void FillFromGroupTable(CGroupTable& groups);
+    BOOL ClearList();
+    void RememberCollapsedGroups();
+    const std::vector<std::u16string>& GetRememberedCollapsedGroups() const { return collapsedNames; }
+    void ApplyViewStyle();
+    void UpdateCellSize();
+    void SetThumbGamma();
+    void SetEmptyText(int messageId, int argumentId, int icon);
+    void GetThumbCellSize(SIZE& size);
+    void GetCellSize(SIZE& size);
+    // 1 for an item row: its group and its item within the group.
+    BOOL GetRowItem(int row, int& group, int& item) const;
+    void SelectRowAndShow(int row);
+    // 1 next, 2 previous, anything else the first item.
+    enum Adjacent
+    {
+        kAdjacentNext = 1,
+        kAdjacentPrevious = 2,
+    };
+    void SelectAdjacentItem(int which);
+    void RedrawAll(BOOL erase);
+    // The visible ranges in flat positions, when new ones are ready; any thread.
+    BOOL TakeVisibleRanges(CVisibleRangeArray& out);
+    // Tells the controller of a pending selection change, then runs the
+    // type-ahead search.
+    void ProcessIdle();
+    // The filter caption bar's text for a rating/tag kind and a category id.
+    BOOL BuildCaptionText(int kind, int id, CString& out);
+
+    // ---- details columns ----
+    // The header items from the controller's columns, in its order.
+    void InitColumns();
+    // Recreate: the items again; otherwise formats, sort image and widths.
+    void RefreshColumns(BOOL recreate);
+    void SaveColumnOrder();
+    void SetColumnOrder(int count, const int* order);
+    // The column's width from its title and its widest cell text.
+    void AutoSizeColumn(int column);
+    void AutoSizeAllColumns();
+    // The column under a header item in display order, and its left edge
+    // (content x); -1 past the last.
+    int GetColumnOrder(std::vector<int>& order);
+
+    // Flat item positions and rows.
+    int RowOfPosition(int position) const;
+    int PositionOfRow(int row) const;
+    // The rows that show the same entry as `row` (the row itself included).
+    std::vector<int> RowsOfSameEntry(int row);
+
+    // The type-ahead text typed since the last pause.
+    const std::u16string& GetTypeAheadText() const { return typeAhead; }
+
+    // ---- IFileListWindow, in flat positions ----
+    HWND GetListHwnd() override { return m_hWnd; }
+    int GetTopIndex() override;
+    int GetItemsPerRow() override;
+    int GetVisibleRows() override;
+    bool IsItemVisible(int index) override;
+    void RedrawItem(int index, bool thumbnailOnly) override;
+    int GetShownItemCount() override { return static_cast<int>(positionRows.size()); }
+    bool IsItemSelected(int index) override;
+    void SetItemSelected(int index, bool select) override;
+    int GetFocusIndex() override { return PositionOfRow(GetFocusRow()); }
+    void SetFocusIndex(int index) override;
+    void SetSelectionMark(int index) override;
+    void ScrollIntoView(int index) override;
+    void ReloadItems(int focus) override;
+    void SelectionChanged() override;
+    int HitTest(POINT client) override;
+
+    // ---- the base's operations ----
+    int HitTest(CPoint& point, int& row, int& kind, int& part, BOOL noInset) override
+    {
+        return CGroupingListCtrl::HitTest(point, row, kind, part, noInset);
+    }
+    COLORREF GetBkColor() override;
+    int MeasureItemWidth(int row) override;
+    BOOL GetGroupCaption(int group, CString& text) override;
+    void DrawItem(CDC* dc, const CRect& rect, int row) override;
+    void DrawOverlay(CDC* dc) override;
+
+    // The base view mode of a style (filmstrip: mode 5 for thumbnails and tiles).
+    static int BaseModeOfStyle(int style, BOOL filmstrip);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnVisibleRowsChanged();
+    // The client position of an item row's thumbnail cell (inside the gap).
+    POINT CellOrigin(int row);
+    // The context menu at a screen point (lParam of WM_CONTEXTMENU; -1:
+    // from the keyboard, at the focus row).
+    void ContextMenuAt(LPARAM screenPoint);
+    void SyncSelection(WPARAM row, LPARAM whole);
+    void RunTypeAhead();
+    void RefreshEntryRows(LONG id);
+    void PaintEmpty();
+    void DrawGroupHeader(CDC* dc, const CRect& rect, int row);
+    void DrawThumbnailCell(CDC* dc, const CRect& rect, int row, int group, int item);
+    void DrawListItem(CDC* dc, const CRect& rect, int row, int group, int item);
+    void DrawDetailsRow(CDC* dc, const CRect& rect, int row, int group, int item, BOOL withThumbnail);
+    void DrawHeaderItem(const DRAWITEMSTRUCT& item);
+    // Text and background of a details, list or icons cell.
+    void SetCellColors(CDC* dc, int row, int column, COLORREF& background);
+    UINT PainterFlags(int row, int position);
+    int PainterMode() const;
+    int Style() const;
+    void MakeFonts();
+    void RebuildPositions();
+    // The total width of the header's columns.
+    int ColumnsWidth();
+    void FitHeader();
+
+    CFileListController* controller;
+    BOOL selectionPending = FALSE;
+    CAFLThumbnail painter;
+    BOOL emptyPainted = FALSE;
+    HFONT secondFont = nullptr;
+    HFONT baseFont = nullptr;
+    HFONT boldFont = nullptr;
+    int lineHeight = 14;
+    std::u16string typeAhead;
+    int typeAheadConsumed = 0;
+    int emptyMessageId = static_cast<int>(kEmptyListText);
+    int emptyArgumentId = -1;
+    int emptyIcon = 0;
+    CRITICAL_SECTION rangeLock;
+    CVisibleRangeArray visibleRanges;
+    BOOL rangesReady = FALSE;
+    std::vector<std::u16string> collapsedNames;
+    // Row of each flat position, ascending.
+    std::vector<int> positionRows;
+    int idlePosted = 0;
+};

@@ -1,0 +1,205 @@
+// CFileListController: the model and controller of the browser's file list.
+// It keeps the entries in a group table (one entry may stand in several
+// groups), creates and owns the advanced list window (CAdvancedFileListCtrl),
+// keeps the selection across refills by entry id, keeps the row map (for
+// each entry id the rows that show it) and answers the window's questions
+// about an item by group and item index. Its fetch thread walks the visible
+// runs of groups the window hands over (the grouped walk).
+//
+// Threads: everything runs on the user-interface thread except the base's
+// fetch thread, which reads the group table under the table's own lock and
+// reports a new picture by posting the entry id to the window
+// (RefreshItemById); the window resolves the rows on its own thread.
+#pragma once
+
+#include "Products/Lumio/browse/EntryKeyMap.h"
+#include "Products/Lumio/browse/FileListControllerBase.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CAdvancedFileListCtrl;
+class CWnd;
+
+class CFileListController : public CFileListControllerBase
+{
+public:
+    // A selection kept by entry id across refills.
+    struct SelectionRecord
+    {
+        LONG focusId = -1;
+        std::set<LONG> ids;
+        BOOL valid = FALSE;
+    };
+    // Column alignments (the header's format bits).
+    enum ColumnFormat
+    {
+        kAlignLeft = 0,
+        kAlignRight = 1,
+        kAlignCenter = 2,
+    };
+    // The sort arrow's image in the header: ascending and descending.
+    enum SortImage
+    {
+        kSortAscending = 0,
+        kSortDescending = 1,
+    };
+    static constexpr int kContextMenuId = 410;
+
+    explicit CFileListController(const FileListControllerOptions& options);
+    ~CFileListController() override;
+
+    // Creates the list window as a child of `parent`.
+    BOOL CreateListWindow(CWnd* parent, UINT id, const RECT& rect);
+    CAdvancedFileListCtrl* GetAdvancedList() const { return list.get(); }
+    void DestroyListWindow();
+
+    // ---- filling ----
+    // Groups the entries by a metadata field (-1: one ungrouped list; mode
+    // as the group table's) and shows them.
+    void SetGroupedEntries(const CDirRefTable& listed, int groupField, int groupMode);
+    // Re-reads the group table into the window; the selection and collapsed
+    // groups are kept.
+    void RefreshList();
+    // Row map of the group table; the window's selection sync reads it.
+    void RebuildRowMap();
+    // The rows that show an entry id (ascending); empty when none.
+    CSortedIntArray GetRowsOfId(LONG id) const;
+
+    // ---- items by group and item ----
+    DirEntryRefCountPtr GetEntryAt(int group, int item);
+    LONG GetEntryId(int group, int item);
+    BOOL GetEntryText(int group, int item, CWideString& out);
+    CWideString GetGroupName(int group);
+    BOOL IsGroupItemFolder(int group, int item);
+    // The text of a details column for the item; FALSE when it has none.
+    BOOL GetGroupItemColumnText(int group, int item, int column, CWideString& out);
+
+    // ---- columns of the details view ----
+    int GetColumnCount();
+    CWideString GetColumnTitle(int column);
+    int GetColumnWidth(int column);
+    void SetColumnWidth(int column, int width);
+    int GetColumnFormat(int column);
+    // The sort column, -1 when none.
+    int GetSortColumn();
+    BOOL IsSortReverse();
+    // The details options "ShowGrid", "FullRowSelect", "HighlightSortColumn".
+    BOOL GetShowGrid();
+    BOOL GetFullRowSelect();
+    BOOL GetHighlightSortColumn();
+    // The header's order (display position -> column); empty: natural.
+    const std::vector<int>& GetColumnOrder() const { return columnOrder; }
+    void SetColumnOrder(const std::vector<int>& order) { columnOrder = order; }
+    // The current column becomes reversed, another becomes the sort column.
+    virtual void SortByColumn(int column);
+    // Told when the column layout changed (widths, order).
+    virtual void OnColumnLayoutChanged() { ++columnLayoutChanges; }
+    int GetColumnLayoutChanges() const { return columnLayoutChanges; }
+
+    // ---- overlay icons ----
+    // The overlay switches of the thumbnail options.
+    enum OverlaySwitch
+    {
+        kOverlayMetadata = 0,
+        kOverlayCategory = 1,
+        kOverlayAudio = 2,
+        kOverlayRatings = 3,
+        kOverlayIcon = 4,
+        kOverlayOffline = 5,
+        kOverlayExcluded = 6,
+        kOverlayShortcut = 7,
+        kOverlayTagged = 8,
+        kOverlayUntagged = 9,
+        kOverlayAutoRotate = 10,
+        kOverlayDeveloped = 11,
+        kOverlayEdited = 12,
+        kOverlayGeotagged = 13,
+    };
+    static constexpr int kOverlayPositionCount = 12;
+    static constexpr int kOverlayIconSize = 16;
+    static constexpr int kOverlayBitmapCount = 18;
+    // The overlay bitmaps, by index: ratings 1 to 5, metadata, category,
+    // audio, audio playing, offline, excluded, tagged, untagged, two
+    // auto-rotate marks, developed, edited, geotagged.
+    static constexpr UINT kOverlayBitmaps[kOverlayBitmapCount] = {2115, 2116, 2117, 2118, 2119, 2134,
+                                                                  2133, 2132, 2192, 4,    2427, 10658,
+                                                                  10657, 11025, 11014, 22021, 22022, 22102};
+    enum OverlayBitmap
+    {
+        kBitmapMetadata = 5,
+        kBitmapCategory = 6,
+        kBitmapTagged = 11,
+        kBitmapUntagged = 12,
+    };
+    static constexpr BYTE kOverlayAlphaSelected = 255;
+    static constexpr BYTE kOverlayAlphaNormal = 150;
+    struct OverlayPosition
+    {
+        int overlay = -1; // the switch bound to the position
+        RECT rect{};      // relative to the thumbnail cell
+    };
+    // The twelve positions on a thumbnail cell of width x height (position
+    // 1 at index 0).
+    static void ComputeOverlayPositions(int width, int height, OverlayPosition out[kOverlayPositionCount]);
+    // The positions for the list window's cell.
+    void LayoutHeaderIcons();
+    const OverlayPosition& GetOverlayPosition(int position) const { return overlayPositions[position - 1]; }
+    // The thumbnail cell the overlays are placed on: the picture frame with
+    // its margins.
+    SIZE GetOverlayCellSize();
+    BOOL IsOverlaySwitchOn(int overlay);
+    // Draws the item's overlay icons on the cell at origin.
+    void DrawOverlayIcons(int group, int item, HDC dc, POINT origin, BOOL selected);
+    // A click on an overlay icon of the item's cell at origin: 1 when handled
+    // (the selection stays as it was).
+    int OnOverlayClick(int group, int item, POINT origin, POINT point, int flag);
+    // What a click on overlay `overlay` of an entry does; 1 when handled.
+    virtual int ActivateEntry(int overlay, const DirEntryRefCountPtr& entry, POINT screen, int flag)
+    {
+        (void)entry, (void)screen, (void)flag;
+        activatedOverlays.push_back(overlay);
+        return 1;
+    }
+    const std::vector<int>& GetActivatedOverlays() const { return activatedOverlays; }
+
+    // ---- selection across refills ----
+    void SaveSelection(SelectionRecord* record = nullptr);
+    void ClearPendingSelection() { pending = SelectionRecord{}; }
+    void RestoreSelection(LONG focusId, BOOL merge);
+    void SetSavedSelection(const SelectionRecord& record) { saved = record; }
+    const SelectionRecord& GetPendingSelection() const { return pending; }
+
+    // ---- the window's requests ----
+    // The visible runs of groups and the page capacity, for the fetch thread.
+    virtual void RequestGroupThumbnails(const std::vector<IntTriple_tag>& runs, int capacity);
+    // Told on the window's idle call after a selection change.
+    void RefreshSelectionSummary() override;
+    // How often the selection summary was recomputed (tests).
+    int GetSelectionSummaryCount() const { return selectionSummaries; }
+    // The item under the mouse while hot-tracking; (-1, -1) none.
+    virtual void OnFocusChanged(int group, int item) { (void)group, (void)item; }
+
+    // ---- base operations given the grouped list's bodies ----
+    int GetItemCount(int all) override;
+    int GetVisibleRanges(CVisibleRangeArray& ranges, int refresh) override;
+    void RequestVisibleThumbnails() override;
+    void RefreshItemById(LONG id) override;
+    int GetSelectedEntries(CDirRefTable& out) override;
+    void RemoveEntries(const CDirRefTable& gone) override;
+
+protected:
+    std::unique_ptr<CAdvancedFileListCtrl> list;
+
+private:
+    CAFLDirEntryMap rowMap;
+    SelectionRecord pending;
+    SelectionRecord saved;
+    std::vector<int> columnOrder;
+    int columnLayoutChanges = 0;
+    OverlayPosition overlayPositions[kOverlayPositionCount];
+    std::vector<int> activatedOverlays;
+    int selectionSummaries = 0;
+};

@@ -1,0 +1,1420 @@
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+
+#include "Common/items/DirEntry.h"
+#include "Common/items/GroupTable.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/Dc.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/CaseMap.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/win32/Format.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/FileListController.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kEmptyMessageTop = 10;
+constexpr int kEmptyStripBottom = 30;
+constexpr int kStringBuffer = 512;
+constexpr int kHotBlendAlpha = 50;
+constexpr int kHeaderCorner = 6;
+constexpr int kSortArrowRightMargin = 24;
+constexpr int kSortArrowTitleGap = 20;
+constexpr int kSortImageAllowance = 32;
+constexpr int kHeaderTextInset = 4;
+
+std::u16string LoadText(UINT id)
+{
+    WCHAR buffer[kStringBuffer] = {};
+    const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, kStringBuffer);
+    return n > 0 ? std::u16string(buffer, static_cast<size_t>(n)) : std::u16string();
+}
+
+std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
+
+std::u16string Lower(const std::u16string& s)
+{
+    std::u16string out(s);
+    for (auto& c : out)
+        c = static_cast<char16_t>(towlower16(c));
+    return out;
+}
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour) { FillSolidRectDC(dc, &r, colour); }
+
+void VerticalGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom)
+{
+    TRIVERTEX v[2]{};
+    v[0].x = r.left;
+    v[0].y = r.top;
+    v[0].Red = static_cast<COLOR16>(GetRValue(top) << 8);
+    v[0].Green = static_cast<COLOR16>(GetGValue(top) << 8);
+    v[0].Blue = static_cast<COLOR16>(GetBValue(top) << 8);
+    v[1].x = r.right;
+    v[1].y = r.bottom;
+    v[1].Red = static_cast<COLOR16>(GetRValue(bottom) << 8);
+    v[1].Green = static_cast<COLOR16>(GetGValue(bottom) << 8);
+    v[1].Blue = static_cast<COLOR16>(GetBValue(bottom) << 8);
+    GRADIENT_RECT mesh{0, 1};
+    GradientFill(dc, v, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+}
+
+// The caption and filter texts of the rating and tag kinds 0 to 9.
+constexpr UINT kKindTexts[] = {1397, 2115, 2116, 2117, 2118, 2119, 211, 155, 210, 1399};
+constexpr int kKindCategory = 10;
+} // namespace
+
+CAdvancedFileListCtrl::CAdvancedFileListCtrl(CFileListController* owner) : controller(owner)
+{
+    InitializeCriticalSection(&rangeLock);
+}
+
+CAdvancedFileListCtrl::~CAdvancedFileListCtrl()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    for (HFONT f : {secondFont, baseFont, boldFont})
+        if (f)
+            DeleteObject(f);
+    DeleteCriticalSection(&rangeLock);
+}
+
+BOOL CAdvancedFileListCtrl::CreateList(CWnd* parent, UINT id, const RECT& rect)
+{
+    if (!Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
+        return FALSE;
+    MakeFonts();
+    SetAnimate(FALSE);
+    SetColors(GetSchemeColor<6>(), GetSchemeColor<7>(), GetSchemeColor<10>(), GetSchemeColor<10>());
+    if (GetHeaderCtrl().m_hWnd)
+        GetHeaderCtrl().ModifyStyle(0, HDS_FLAT);
+    InitColumns();
+    const std::vector<int>& order = controller->GetColumnOrder();
+    if (controller->GetColumnCount() > 0 && static_cast<int>(order.size()) == controller->GetColumnCount())
+        SetColumnOrder(static_cast<int>(order.size()), order.data());
+    ApplyViewStyle();
+    return TRUE;
+}
+
+void CAdvancedFileListCtrl::MakeFonts()
+{
+    HFONT from = GetListFont() ? GetListFont() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW lf{};
+    GetObjectW(from, sizeof lf, &lf);
+    baseFont = CreateFontIndirectW(&lf);
+    LOGFONTW second = lf;
+    if (second.lfHeight != 0)
+        ++second.lfHeight; // one pixel smaller for the usual negative heights
+    secondFont = CreateFontIndirectW(&second);
+    LOGFONTW bold = lf;
+    bold.lfWeight = FW_BOLD;
+    boldFont = CreateFontIndirectW(&bold);
+    CClientDC dc(this);
+    HGDIOBJ old = dc.SelectObject(baseFont);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.m_hDC, &tm);
+    dc.SelectObject(old);
+    if (tm.tmHeight > 0)
+        lineHeight = tm.tmHeight;
+    SetThumbGamma();
+}
+
+int CAdvancedFileListCtrl::Style() const { return controller->GetStyle(); }
+
+int CAdvancedFileListCtrl::PainterMode() const
+{
+    switch (Style())
+    {
+    case CFileListControllerBase::kStyleTiles: return CThumbnail::kModeTiles;
+    case CFileListControllerBase::kStyleDetailsWithThumbnails: return CThumbnail::kModeDetailsRow;
+    default: return CThumbnail::kModeThumbnails;
+    }
+}
+
+int CAdvancedFileListCtrl::BaseModeOfStyle(int style, BOOL filmstrip)
+{
+    switch (style)
+    {
+    case CFileListControllerBase::kStyleDetails: return 1;
+    case CFileListControllerBase::kStyleList: return 2;
+    case CFileListControllerBase::kStyleIcons: return 3;
+    case CFileListControllerBase::kStyleDetailsWithThumbnails: return 4;
+    default: return filmstrip ? 5 : 0; // thumbnails and tiles
+    }
+}
+
+// ---- filling -------------------------------------------------------------------------------------
+
+void CAdvancedFileListCtrl::FillFromGroupTable(CGroupTable& groups)
+{
+    DeleteAllItems();
+    const BOOL grouped = groups.IsGrouped();
+    const int groupCount = groups.GetGroupCount();
+    int items = 0;
+    for (int g = 0; g < groupCount; ++g)
+        items += groups.GetGroupEntryCount(g, TRUE);
+    m_grouping = grouped;
+    m_groupCount = grouped ? groupCount : 0;
+    m_itemCount = items;
+    m_rowCount = items + m_groupCount;
+    CRect client(0, 0, 0, 0);
+    if (m_hWnd)
+        GetClientRect(&client);
+    if (items == 0)
+    {
+        m_rowCount = 0;
+        positionRows.clear();
+        RecalcLayout(client.Width(), client.Height(), TRUE);
+        UpdateScrollBars();
+        UpdateVisibleRange(0, TRUE);
+        RedrawClient();
+        return;
+    }
+    m_rows.SetSize(m_rowCount, /*growBy=*/10);
+    int row = 0;
+    for (int g = 0; g < groupCount; ++g)
+    {
+        const int count = groups.GetGroupEntryCount(g, TRUE);
+        const int header = row;
+        if (grouped)
+        {
+            CWideString name;
+            groups.GetGroupName(g, name);
+            const std::u16string text = Text(name);
+            Item_Tag& h = m_rows[row++];
+            h = Item_Tag{};
+            h.kind = kRowGroup;
+            h.groupLink = g;
+            h.itemIndex = -1;
+            h.shown = 1;
+            h.itemCount = count;
+            h.groupOrdinal = g;
+            h.expanded = std::find(collapsedNames.begin(), collapsedNames.end(), text) == collapsedNames.end();
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            Item_Tag& t = m_rows[row];
+            t = Item_Tag{};
+            t.kind = kRowItem;
+            t.itemIndex = grouped ? i : row;
+            t.groupLink = grouped ? header : 0;
+            t.shown = 1;
+            ++row;
+        }
+    }
+    RebuildPositions();
+    SetFocusItem(0);
+    if (RecalcLayout(client.Width(), client.Height(), TRUE))
+    {
+        UpdateScrollBars();
+        UpdateVisibleRange(0, TRUE);
+        RedrawClient();
+    }
+    selectionPending = TRUE;
+    collapsedNames.clear();
+}
+
+void CAdvancedFileListCtrl::RebuildPositions()
+{
+    positionRows.clear();
+    positionRows.reserve(static_cast<size_t>(m_itemCount));
+    for (int r = 0; r < m_rowCount; ++r)
+        if (m_rows[r].kind == kRowItem)
+            positionRows.push_back(r);
+}
+
+int CAdvancedFileListCtrl::RowOfPosition(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(positionRows.size()))
+        return -1;
+    return positionRows[static_cast<size_t>(position)];
+}
+
+int CAdvancedFileListCtrl::PositionOfRow(int row) const
+{
+    auto it = std::lower_bound(positionRows.begin(), positionRows.end(), row);
+    if (it == positionRows.end() || *it != row)
+        return -1;
+    return static_cast<int>(it - positionRows.begin());
+}
+
+BOOL CAdvancedFileListCtrl::ClearList()
+{
+    KillTimer(kTypeAheadTimer);
+    typeAhead.clear();
+    typeAheadConsumed = 0;
+    DeleteAllItems();
+    positionRows.clear();
+    RedrawAll(TRUE);
+    controller->RebuildRowMap();
+    return TRUE;
+}
+
+void CAdvancedFileListCtrl::RememberCollapsedGroups()
+{
+    if (!m_grouping)
+        return;
+    collapsedNames.clear();
+    for (int r = 0; r < m_rowCount; ++r)
+        if (m_rows[r].kind == kRowGroup && !m_rows[r].expanded)
+            collapsedNames.push_back(Text(controller->GetGroupName(m_rows[r].groupLink)));
+}
+
+void CAdvancedFileListCtrl::ApplyViewStyle()
+{
+    if (m_hWnd && IsWindowVisible())
+        SetFocus();
+    const int style = Style();
+    SetViewMode(BaseModeOfStyle(style, controller->IsFilmstrip()));
+    if (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles ||
+        style == CFileListControllerBase::kStyleDetailsWithThumbnails)
+        UpdateCellSize();
+    RedrawAll(TRUE);
+}
+
+void CAdvancedFileListCtrl::UpdateCellSize()
+{
+    const int style = Style();
+    if (style != CFileListControllerBase::kStyleThumbnails && style != CFileListControllerBase::kStyleTiles &&
+        style != CFileListControllerBase::kStyleDetailsWithThumbnails)
+        return;
+    int spaceX = 0, spaceY = 0;
+    controller->GetThumbSpacing(spaceX, spaceY);
+    SetItemGap(spaceY);
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    const int gap = style == CFileListControllerBase::kStyleDetailsWithThumbnails ? 0 : GetItemGap();
+    // The label goes below the thumbnail cell: the row holds both.
+    const RECT cell = painter.GetCellWithLabel(w, h, PainterMode());
+    SetItemSize(cell.right - cell.left + 2 * gap, cell.bottom - cell.top + 2 * gap);
+}
+
+void CAdvancedFileListCtrl::SetThumbGamma()
+{
+    painter.SetLayout(ThumbnailLayout{.settings = controller,
+                                      .lineHeight = lineHeight,
+                                      .textFont = secondFont,
+                                      .labelFont = baseFont,
+                                      .labelFontHeight = lineHeight - 1,
+                                      .gamma = controller->GetDisplayGamma()});
+}
+
+void CAdvancedFileListCtrl::SetEmptyText(int messageId, int argumentId, int icon)
+{
+    emptyMessageId = messageId;
+    emptyArgumentId = argumentId;
+    emptyIcon = icon;
+}
+
+void CAdvancedFileListCtrl::GetThumbCellSize(SIZE& size)
+{
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    size = SIZE{w, h};
+}
+
+void CAdvancedFileListCtrl::GetCellSize(SIZE& size)
+{
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    size = painter.GetCellSize(w, h, PainterMode());
+}
+
+BOOL CAdvancedFileListCtrl::GetRowItem(int row, int& group, int& item) const
+{
+    if (!RowInRange(row) || Row(row).kind != kRowItem)
+        return FALSE;
+    item = Row(row).itemIndex;
+    group = m_grouping ? GetItemGroup(row) : 0;
+    return group >= 0;
+}
+
+void CAdvancedFileListCtrl::SelectRowAndShow(int row)
+{
+    if (!RowInRange(row))
+        return;
+    SelectItem(row, FALSE, FALSE);
+    InvalidateChangedRows();
+    PostMessage(kSelectionMessage, static_cast<WPARAM>(-1), 1);
+    SetFocusItem(row);
+    EnsureVisible(row, FALSE);
+}
+
+void CAdvancedFileListCtrl::SelectAdjacentItem(int which)
+{
+    int found = -1;
+    if (which == kAdjacentNext)
+    {
+        for (int r = GetFocusRow() + 1; r < m_rowCount && found < 0; ++r)
+            if (m_rows[r].kind == kRowItem && m_rows[r].shown)
+                found = r;
+    }
+    else if (which == kAdjacentPrevious)
+    {
+        for (int r = GetFocusRow() - 1; r >= 0 && found < 0; --r)
+            if (m_rows[r].kind == kRowItem && m_rows[r].shown)
+                found = r;
+    }
+    else if (m_rowCount > 0)
+    {
+        found = m_grouping ? 1 : 0;
+    }
+    if (!RowInRange(found))
+        return;
+    ClearSelection();
+    SelectItem(found, TRUE, TRUE);
+    SetFocusItem(found);
+    if (!IsRowFullyVisible(found))
+        EnsureVisible(found, FALSE);
+    InvalidateChangedRows();
+    PostMessage(kSelectionMessage, static_cast<WPARAM>(-1), 1);
+}
+
+void CAdvancedFileListCtrl::RedrawAll(BOOL erase)
+{
+    if (!m_hWnd)
+        return;
+    if (GetVertBar().m_hWnd)
+        GetVertBar().Invalidate(FALSE);
+    for (int id = 1; id <= 3; ++id)
+        if (CGroupingButton* b = GetNavButton(id); b && b->m_hWnd)
+            b->Invalidate(FALSE);
+    if (GetHeaderCtrl().m_hWnd)
+        GetHeaderCtrl().Invalidate(FALSE);
+    Invalidate(erase);
+}
+
+BOOL CAdvancedFileListCtrl::TakeVisibleRanges(CVisibleRangeArray& out)
+{
+    win32::SectionLock hold(rangeLock);
+    if (!rangesReady || visibleRanges.empty())
+        return FALSE;
+    out = visibleRanges;
+    rangesReady = FALSE;
+    return TRUE;
+}
+
+void CAdvancedFileListCtrl::ProcessIdle()
+{
+    if (selectionPending)
+    {
+        selectionPending = FALSE;
+        controller->RefreshSelectionSummary();
+    }
+    RunTypeAhead();
+}
+
+BOOL CAdvancedFileListCtrl::BuildCaptionText(int kind, int id, CString& out)
+{
+    std::u16string text = LoadText(kCaptionPrefixText) + u" ";
+    if (kind >= 0 && kind < static_cast<int>(std::size(kKindTexts)))
+        text += LoadText(kKindTexts[kind]);
+    else if (kind == kKindCategory)
+        text += LoadText(kCaptionCategoryText);
+    (void)id; // the catalog's category names reach the list with the category tree
+    text += u".";
+    out = text.c_str();
+    return TRUE;
+}
+
+// ---- visible rows, thumbnails and selection -----------------------------------------------------
+
+void CAdvancedFileListCtrl::OnVisibleRowsChanged()
+{
+    const int first = GetFirstVisibleRow();
+    const int last = GetLastVisibleRow();
+    if (!RowInRange(first) || !RowInRange(last))
+        return;
+    const int style = Style();
+    if (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles ||
+        style == CFileListControllerBase::kStyleDetailsWithThumbnails)
+    {
+        std::vector<IntTriple_tag> runs;
+        if (!m_grouping)
+            runs.push_back(IntTriple_tag{0, first, last});
+        else
+        {
+            const int lastItem = m_rows[last].kind == kRowItem ? m_rows[last].itemIndex : -1;
+            auto endOf = [&](int header) {
+                const int groupEnd = m_rows[header].itemCount - 1;
+                const int lastHeader = m_rows[last].kind == kRowItem ? m_rows[last].groupLink : -1;
+                return header == lastHeader ? std::min(lastItem, groupEnd) : groupEnd;
+            };
+            int r = first;
+            if (m_rows[r].kind == kRowItem)
+            {
+                const int header = m_rows[r].groupLink;
+                runs.push_back(IntTriple_tag{m_rows[header].groupLink, m_rows[r].itemIndex, endOf(header)});
+                r = header + m_rows[header].itemCount + 1;
+            }
+            while (r <= last && RowInRange(r))
+            {
+                const Item_Tag& h = m_rows[r];
+                if (r == last)
+                    break; // a header that is itself the last visible row
+                if (h.expanded && h.itemCount > 0)
+                    runs.push_back(IntTriple_tag{h.groupLink, 0, endOf(r)});
+                r += h.itemCount + 1;
+            }
+        }
+        if (!runs.empty())
+        {
+            CRect client;
+            GetClientRect(&client);
+            const CSize cell = CellSize();
+            const BOOL oneAcross = GetViewMode() == 1 || GetViewMode() == 4;
+            const int down = std::max(1, cell.cy > 0 ? static_cast<int>(client.Height() / cell.cy) : 1);
+            const int across = oneAcross ? 1 : std::max(1, cell.cx > 0 ? static_cast<int>(client.Width() / cell.cx) : 1);
+            controller->RequestGroupThumbnails(runs, down * across);
+        }
+    }
+    win32::SectionLock hold(rangeLock);
+    visibleRanges.clear();
+    if (!m_grouping)
+        visibleRanges.push_back(Range_Tag{first, last});
+    else
+    {
+        // Flat positions: each expanded group that meets the visible rows.
+        int header = m_rows[first].kind == kRowGroup ? first : m_rows[first].groupLink;
+        while (RowInRange(header) && header <= last)
+        {
+            const Item_Tag& h = m_rows[header];
+            if (h.expanded && h.itemCount > 0)
+            {
+                const int from = std::max(first, header + 1);
+                const int to = std::min(last, header + h.itemCount);
+                if (from <= to)
+                    visibleRanges.push_back(Range_Tag{PositionOfRow(from), PositionOfRow(to)});
+            }
+            header += h.itemCount + 1;
+        }
+    }
+    rangesReady = !visibleRanges.empty();
+}
+
+std::vector<int> CAdvancedFileListCtrl::RowsOfSameEntry(int row)
+{
+    int group = -1, item = -1;
+    if (!GetRowItem(row, group, item))
+        return {};
+    const LONG id = controller->GetEntryId(group, item);
+    std::vector<int> rows = controller->GetRowsOfId(id);
+    if (rows.empty())
+        rows.push_back(row);
+    return rows;
+}
+
+void CAdvancedFileListCtrl::SyncSelection(WPARAM row, LPARAM whole)
+{
+    if (whole)
+    {
+        const std::set<int> selected = m_selected;
+        for (int r : selected)
+            for (int other : RowsOfSameEntry(r))
+                if (other != r)
+                    SelectItem(other, FALSE, FALSE);
+    }
+    else
+    {
+        for (int other : RowsOfSameEntry(static_cast<int>(row)))
+            DeselectItem(other);
+    }
+    InvalidateChangedRows();
+    selectionPending = TRUE;
+    if (!idlePosted)
+    {
+        idlePosted = 1;
+        PostMessage(kIdleMessage);
+    }
+}
+
+void CAdvancedFileListCtrl::RunTypeAhead()
+{
+    const int length = static_cast<int>(typeAhead.size());
+    if (length <= typeAheadConsumed || m_rowCount == 0)
+        return;
+    typeAheadConsumed = length;
+    const std::u16string wanted = Lower(typeAhead);
+    int start = std::max(GetFocusRow(), 0);
+    if ((RowInRange(start) && m_rows[start].kind == kRowGroup) || length == 1)
+        ++start;
+    auto matches = [&](int r) {
+        int group = -1, item = -1;
+        if (!GetRowItem(r, group, item))
+            return false;
+        CWideString name;
+        controller->GetEntryText(group, item, name);
+        return Lower(Text(name)).rfind(wanted, 0) == 0;
+    };
+    int found = -1;
+    for (int r = start; r < m_rowCount && found < 0; ++r)
+        if (matches(r))
+            found = r;
+    for (int r = 0; start > 0 && r < std::min(start, m_rowCount) && found < 0; ++r)
+        if (matches(r))
+            found = r;
+    if (found < 0)
+        return;
+    ClearSelection();
+    SelectItem(found, TRUE, TRUE);
+    SetFocusItem(found);
+    EnsureVisible(found, FALSE);
+    InvalidateChangedRows();
+    PostMessage(kSelectionMessage, static_cast<WPARAM>(-1), 1);
+}
+
+void CAdvancedFileListCtrl::RefreshEntryRows(LONG id)
+{
+    for (int row : controller->GetRowsOfId(id))
+        if (IsRowInView(row))
+            SendMessage(kRepaintRowMessage, static_cast<WPARAM>(row));
+}
+
+// ---- IFileListWindow -----------------------------------------------------------------------------
+
+int CAdvancedFileListCtrl::GetTopIndex()
+{
+    const int first = GetFirstVisibleRow();
+    for (int r = std::max(first, 0); r < m_rowCount; ++r)
+        if (m_rows[r].kind == kRowItem)
+            return PositionOfRow(r);
+    return 0;
+}
+
+int CAdvancedFileListCtrl::GetItemsPerRow() { return std::max(1, GetColumns()); }
+
+int CAdvancedFileListCtrl::GetVisibleRows()
+{
+    CRect client;
+    GetClientRect(&client);
+    const CSize cell = CellSize();
+    return cell.cy > 0 ? std::max(1, static_cast<int>((client.Height() + cell.cy - 1) / cell.cy)) : 1;
+}
+
+bool CAdvancedFileListCtrl::IsItemVisible(int index) { return IsRowInView(RowOfPosition(index)) != FALSE; }
+
+void CAdvancedFileListCtrl::RedrawItem(int index, bool thumbnailOnly)
+{
+    (void)thumbnailOnly;
+    const int row = RowOfPosition(index);
+    if (row >= 0)
+        SendMessage(kRepaintRowMessage, static_cast<WPARAM>(row));
+}
+
+bool CAdvancedFileListCtrl::IsItemSelected(int index)
+{
+    const int row = RowOfPosition(index);
+    return row >= 0 && (m_rows[row].state & GLIS_SELECTED) != 0;
+}
+
+void CAdvancedFileListCtrl::SetItemSelected(int index, bool select)
+{
+    const int row = RowOfPosition(index);
+    if (row < 0)
+        return;
+    if (select)
+        SelectItem(row, FALSE, FALSE);
+    else
+        DeselectItem(row);
+}
+
+void CAdvancedFileListCtrl::SetFocusIndex(int index)
+{
+    SetFocusItem(RowOfPosition(index));
+    InvalidateChangedRows();
+}
+
+void CAdvancedFileListCtrl::SetSelectionMark(int index)
+{
+    const int row = RowOfPosition(index);
+    if (row >= 0)
+        SetAnchor(row);
+}
+
+void CAdvancedFileListCtrl::ScrollIntoView(int index)
+{
+    const int row = RowOfPosition(index);
+    if (row >= 0)
+        EnsureVisible(row, FALSE);
+}
+
+void CAdvancedFileListCtrl::ReloadItems(int focus)
+{
+    RememberCollapsedGroups();
+    FillFromGroupTable(controller->GetGroups());
+    SetFocusIndex(focus);
+}
+
+void CAdvancedFileListCtrl::SelectionChanged()
+{
+    InvalidateChangedRows();
+    PostMessage(kSelectionMessage, static_cast<WPARAM>(-1), 1);
+}
+
+int CAdvancedFileListCtrl::HitTest(POINT client)
+{
+    CPoint point(client);
+    int row = -1, kind = 0, part = 0;
+    CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
+    return kind == kRowItem ? PositionOfRow(row) : -1;
+}
+
+// ---- painting ------------------------------------------------------------------------------------
+
+COLORREF CAdvancedFileListCtrl::GetBkColor() { return GetSchemeColor<6>(); }
+
+int CAdvancedFileListCtrl::MeasureItemWidth(int row)
+{
+    if (!RowInRange(row))
+        return 0;
+    int group = -1, item = -1;
+    CWideString name;
+    if (!GetRowItem(row, group, item) || !controller->GetEntryText(group, item, name))
+        return CGroupingListCtrl::MeasureItemWidth(row);
+    CClientDC dc(this);
+    HGDIOBJ old = dc.SelectObject(baseFont);
+    SIZE extent{};
+    const std::u16string text = Text(name);
+    GetTextExtentPoint32W(dc.m_hDC, text.c_str(), static_cast<int>(text.size()), &extent);
+    dc.SelectObject(old);
+    const int width = extent.cx + GetSystemMetrics(SM_CXSMICON) + 2 * kNameTextInset;
+    m_rows[row].textWidth = width;
+    return width;
+}
+
+BOOL CAdvancedFileListCtrl::GetGroupCaption(int group, CString& text)
+{
+    text = Text(controller->GetGroupName(group)).c_str();
+    return TRUE;
+}
+
+UINT CAdvancedFileListCtrl::PainterFlags(int row, int position)
+{
+    const Item_Tag& t = m_rows[row];
+    UINT flags = 0;
+    if (t.state & GLIS_SELECTED)
+        flags |= CThumbnail::kSelected;
+    if (row == GetFocusRow())
+        flags |= CThumbnail::kFocused;
+    if (::GetFocus() == m_hWnd)
+        flags |= CThumbnail::kListHasFocus;
+    if (t.state & GLIS_DROPHILITED)
+        flags |= CThumbnail::kDropHighlighted;
+    int group = -1, item = -1;
+    if (GetRowItem(row, group, item) && controller->IsGroupItemFolder(group, item))
+        flags |= CThumbnail::kFolderPicture;
+    (void)position;
+    return flags;
+}
+
+void CAdvancedFileListCtrl::DrawItem(CDC* dc, const CRect& rect, int row)
+{
+    if (!RowInRange(row))
+        return;
+    const int saved = SaveDC(dc->m_hDC);
+    SelectObject(dc->m_hDC, baseFont);
+    if (m_rows[row].kind == kRowGroup)
+        DrawGroupHeader(dc, rect, row);
+    else
+    {
+        int group = -1, item = -1;
+        if (GetRowItem(row, group, item))
+        {
+            switch (Style())
+            {
+            case CFileListControllerBase::kStyleDetails: DrawDetailsRow(dc, rect, row, group, item, FALSE); break;
+            case CFileListControllerBase::kStyleDetailsWithThumbnails:
+                DrawDetailsRow(dc, rect, row, group, item, TRUE);
+                break;
+            case CFileListControllerBase::kStyleList:
+            case CFileListControllerBase::kStyleIcons: DrawListItem(dc, rect, row, group, item); break;
+            default: DrawThumbnailCell(dc, rect, row, group, item); break;
+            }
+        }
+    }
+    RestoreDC(dc->m_hDC, saved);
+}
+
+void CAdvancedFileListCtrl::DrawThumbnailCell(CDC* dc, const CRect& rect, int row, int group, int item)
+{
+    CRect cell(rect);
+    const int gap = GetItemGap();
+    cell.DeflateRect(gap, gap);
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    CWideString name;
+    controller->GetEntryText(group, item, name);
+    const std::u16string label = Text(name);
+    const int position = PositionOfRow(row);
+    painter.DrawItem(dc->m_hDC, PainterMode(), position, 0, w, h, cell, PainterFlags(row, position), -1,
+                     label.c_str());
+    controller->DrawOverlayIcons(group, item, dc->m_hDC, POINT{cell.left, cell.top},
+                                 (m_rows[row].state & GLIS_SELECTED) != 0);
+}
+
+POINT CAdvancedFileListCtrl::CellOrigin(int row)
+{
+    CRect box;
+    GetRowRect(row, box, TRUE);
+    const int gap = GetItemGap();
+    return POINT{box.left + gap, box.top + gap};
+}
+
+void CAdvancedFileListCtrl::ContextMenuAt(LPARAM screenPoint)
+{
+    POINT client{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+    if (screenPoint == static_cast<LPARAM>(-1) || (client.x == -1 && client.y == -1))
+    {
+        // From the keyboard: at the focus row, or the list's corner.
+        CRect box(0, 0, 0, 0);
+        if (RowInRange(GetFocusRow()))
+            GetRowRect(GetFocusRow(), box, TRUE);
+        client = box.CenterPoint();
+    }
+    else
+        ::ScreenToClient(m_hWnd, &client);
+    controller->ShowContextMenu(client);
+}
+
+void CAdvancedFileListCtrl::SetCellColors(CDC* dc, int row, int column, COLORREF& background)
+{
+    const Item_Tag& t = m_rows[row];
+    const COLORREF listBack = GetSchemeColor<6>();
+    BOOL highlighted = (t.state & GLIS_SELECTED) || (t.state & GLIS_DROPHILITED);
+    const BOOL focused = ::GetFocus() == m_hWnd;
+    background = listBack;
+    COLORREF text = GetSchemeColor<7>();
+    if (highlighted)
+    {
+        const COLORREF back = focused ? GetSchemeColor<10>() : GetSchemeColor<11>();
+        const COLORREF fore = focused ? GetSchemeColor<12>() : GetSchemeColor<13>();
+        const BOOL fullRow = GetViewMode() != 1 || controller->GetFullRowSelect() || column <= 0;
+        if (GetViewMode() == 4)
+        {
+            background = ::BlendColor(back, listBack, 0.7);
+            text = fore;
+        }
+        else if (fullRow)
+        {
+            background = back;
+            text = fore;
+        }
+        else
+            highlighted = FALSE;
+    }
+    const int mode = GetViewMode();
+    if ((mode == 1 || mode == 4) && controller->GetHighlightSortColumn() && !highlighted && column >= 0 &&
+        column == controller->GetSortColumn())
+        background = ::BlendColor(background, GetSchemeColor<19>(), 0.5);
+    dc->SetTextColor(text);
+    dc->SetBkColor(background);
+}
+
+void CAdvancedFileListCtrl::DrawListItem(CDC* dc, const CRect& rect, int row, int group, int item)
+{
+    COLORREF background = 0;
+    SetCellColors(dc, row, -1, background);
+    CRect cell(rect);
+    if (Style() == CFileListControllerBase::kStyleIcons)
+        cell.DeflateRect(GetItemGap(), GetItemGap());
+    FillSolid(dc->m_hDC, cell, background);
+    CWideString name;
+    controller->GetEntryText(group, item, name);
+    const std::u16string label = Text(name);
+    CRect text(cell);
+    dc->SetBkMode(TRANSPARENT);
+    if (Style() == CFileListControllerBase::kStyleIcons)
+    {
+        text.top += 38;
+        DrawTextW(dc->m_hDC, label.c_str(), -1, &text, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    else
+    {
+        text.left += GetSystemMetrics(SM_CXSMICON) + kNameTextInset;
+        DrawTextW(dc->m_hDC, label.c_str(), -1, &text, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    if (row == GetFocusRow())
+        DrawFocusRect(dc->m_hDC, &cell);
+}
+
+void CAdvancedFileListCtrl::DrawDetailsRow(CDC* dc, const CRect& rect, int row, int group, int item,
+                                           BOOL withThumbnail)
+{
+    std::vector<int> order;
+    GetColumnOrder(order);
+    int left = rect.left;
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    const int position = PositionOfRow(row);
+    for (int column : order)
+    {
+        HDITEMW hd{};
+        hd.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+        if (!GetHeaderCtrl().GetItem(column, &hd) || hd.cxy <= 0)
+            continue;
+        CRect cell(left, rect.top, left + hd.cxy, rect.bottom);
+        left += hd.cxy;
+        COLORREF background = 0;
+        SetCellColors(dc, row, column, background);
+        const BOOL first = hd.lParam == 1;
+        CRect fill(cell);
+        CRect text(cell);
+        if (first && !withThumbnail)
+            fill.left += GetSystemMetrics(SM_CXSMICON) + kNameTextInset;
+        FillSolid(dc->m_hDC, fill, background);
+        if (first && withThumbnail)
+        {
+            const int saved = SaveDC(dc->m_hDC);
+            IntersectClipRect(dc->m_hDC, cell.left, cell.top, cell.right, cell.bottom);
+            const SIZE thumb = painter.GetCellSize(w, h, CThumbnail::kModeDetailsRow);
+            const RECT picture{cell.left, cell.top, cell.left + thumb.cx, cell.top + thumb.cy};
+            painter.DrawItem(dc->m_hDC, CThumbnail::kModeDetailsRow, position, 0, w, h, picture,
+                             PainterFlags(row, position) & ~CThumbnail::kFocused, -1, nullptr);
+            RestoreDC(dc->m_hDC, saved);
+            text.left += thumb.cx;
+        }
+        else if (first)
+            text.left += GetSystemMetrics(SM_CXSMICON) + 2 * kNameTextInset;
+        CWideString value;
+        if (!controller->GetGroupItemColumnText(group, item, column, value))
+            continue;
+        const std::u16string s = Text(value);
+        UINT format = DT_END_ELLIPSIS | DT_NOPREFIX;
+        if ((hd.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT)
+        {
+            format |= DT_RIGHT;
+            text.right -= kCellTextInset;
+        }
+        else if (!first)
+            text.left += kCellTextInset;
+        format |= withThumbnail ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER;
+        dc->SetBkMode(TRANSPARENT);
+        DrawTextW(dc->m_hDC, s.c_str(), -1, &text, format);
+    }
+    if (row == GetFocusRow())
+    {
+        dc->SetTextColor(GetSchemeColor<7>());
+        dc->SetBkColor(GetSchemeColor<6>());
+        DrawFocusRect(dc->m_hDC, &rect);
+    }
+}
+
+void CAdvancedFileListCtrl::DrawGroupHeader(CDC* dc, const CRect& rect, int row)
+{
+    const Item_Tag& t = m_rows[row];
+    CRect outer(rect);
+    outer.DeflateRect(kHeaderInsetX, kHeaderInsetY);
+    HGDIOBJ oldPen = SelectObject(dc->m_hDC, GetStockObject(NULL_PEN));
+    HBRUSH frame = CreateSolidBrush(GetSchemeColor<93>());
+    HGDIOBJ oldBrush = SelectObject(dc->m_hDC, frame);
+    RoundRect(dc->m_hDC, outer.left, outer.top, outer.right, outer.bottom, kHeaderCorner, kHeaderCorner);
+    SelectObject(dc->m_hDC, oldBrush);
+    DeleteObject(frame);
+    CRect inner(outer);
+    inner.DeflateRect(1, 2);
+    VerticalGradient(dc->m_hDC, inner, GetSchemeColor<93>(), GetSchemeColor<94>());
+    SelectObject(dc->m_hDC, oldPen);
+
+    // The expand button: a double chevron pointing by the expanded state.
+    const CRect button(inner.left + kHeaderButtonLeft, inner.top, inner.left + kHeaderButtonLeft + kHeaderButtonSize,
+                       inner.top + std::min(kHeaderButtonSize, inner.Height()));
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSchemeColor<89>());
+    oldPen = SelectObject(dc->m_hDC, pen);
+    const int cx = button.CenterPoint().x, cy = button.CenterPoint().y;
+    for (int k = 0; k < 2; ++k)
+    {
+        // Up when expanded (a click collapses), down when collapsed.
+        const int y = cy - 4 + 4 * k;
+        const int tip = t.expanded ? y : y + 3, ends = t.expanded ? y + 3 : y;
+        POINT line[3] = {{cx - 4, ends}, {cx, tip}, {cx + 4, ends}};
+        Polyline(dc->m_hDC, line, 3);
+        SetPixel(dc->m_hDC, cx + 4, ends, GetSchemeColor<89>());
+    }
+    SelectObject(dc->m_hDC, oldPen);
+    DeleteObject(pen);
+    // The etched separator.
+    const RECT etch{button.right + 3, inner.top + 1, button.right + 5, inner.bottom - 1};
+    DrawEdge(dc->m_hDC, const_cast<RECT*>(&etch), EDGE_ETCHED, BF_LEFT);
+
+    // Caption and count.
+    const std::u16string caption = Text(controller->GetGroupName(t.groupLink));
+    WCHAR count[kStringBuffer] = {};
+    if (t.selectedCount == 0)
+        swprintf_s(count, LoadText(t.itemCount == 1 ? kOneItemText : kItemsText).c_str(), t.itemCount);
+    else
+        swprintf_s(count, LoadText(t.itemCount == 1 ? kOneItemSelectedText : kItemsSelectedText).c_str(),
+                   t.itemCount, t.selectedCount);
+    SelectObject(dc->m_hDC, boldFont);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(GetSchemeColor<89>());
+    SIZE countSize{};
+    GetTextExtentPoint32W(dc->m_hDC, count, static_cast<int>(std::char_traits<char16_t>::length(count)), &countSize);
+    SIZE captionSize{};
+    GetTextExtentPoint32W(dc->m_hDC, caption.c_str(), static_cast<int>(caption.size()), &captionSize);
+    CRect captionRect(etch.right + 3, inner.top, inner.right, inner.bottom);
+    const int room = captionRect.Width() - countSize.cx - kCountGap;
+    captionRect.right = captionRect.left + std::max(0, std::min<int>(captionSize.cx, room));
+    const UINT ellipsis = caption.find(u'/') != std::u16string::npos ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS;
+    DrawTextW(dc->m_hDC, caption.c_str(), -1, &captionRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ellipsis);
+    CRect countRect(captionRect.right + kCountGap, inner.top, inner.right, inner.bottom);
+    DrawTextW(dc->m_hDC, count, -1, &countRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (row == GetFocusRow())
+    {
+        CRect focus(captionRect.left - 1, inner.top + 2, countRect.left + countSize.cx + 1, inner.bottom - 2);
+        dc->SetTextColor(GetSchemeColor<89>());
+        DrawFocusRect(dc->m_hDC, &focus);
+    }
+}
+
+void CAdvancedFileListCtrl::PaintEmpty()
+{
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    CRect client;
+    GetClientRect(&client);
+    FillSolid(dc, client, GetSchemeColor<6>());
+    int top = client.top + kEmptyMessageTop;
+    if (GetViewMode() == 1 || GetViewMode() == 4)
+        top += kHeaderBarHeight;
+    std::u16string text = LoadText(static_cast<UINT>(emptyMessageId));
+    if (emptyArgumentId >= 0)
+    {
+        WCHAR formatted[kStringBuffer] = {};
+        swprintf_s(formatted, text.c_str(), LoadText(static_cast<UINT>(emptyArgumentId)).c_str());
+        text = std::u16string(formatted) + u".";
+    }
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSchemeColor<7>());
+    RECT band{client.left, top, client.right, client.bottom};
+    DrawTextW(dc, text.c_str(), -1, &band, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(m_hWnd, &ps);
+    emptyPainted = TRUE;
+}
+
+// ---- details columns -------------------------------------------------------------------------------
+
+int CAdvancedFileListCtrl::GetColumnOrder(std::vector<int>& order)
+{
+    const int count = GetHeaderCtrl().m_hWnd ? GetHeaderCtrl().GetItemCount() : 0;
+    order.assign(static_cast<size_t>(std::max(count, 0)), 0);
+    if (count > 0 && !GetHeaderCtrl().GetOrderArray(order.data(), count))
+        for (int i = 0; i < count; ++i)
+            order[static_cast<size_t>(i)] = i;
+    return count;
+}
+
+int CAdvancedFileListCtrl::ColumnsWidth() { return GetHeaderWidth(); }
+
+void CAdvancedFileListCtrl::FitHeader()
+{
+    if (!GetHeaderCtrl().m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    SyncItemWidths();
+    Relayout();
+    GetHeaderCtrl().MoveWindow(0, 0, std::max(ColumnsWidth(), client.Width()), kHeaderBarHeight);
+    RedrawAll(TRUE);
+}
+
+void CAdvancedFileListCtrl::InitColumns()
+{
+    CHeaderCtrl& header = GetHeaderCtrl();
+    if (!header.m_hWnd)
+        return;
+    while (header.GetItemCount() > 0)
+        header.DeleteItem(0);
+    const int count = controller->GetColumnCount();
+    for (int c = 0; c < count; ++c)
+    {
+        const std::u16string title = Text(controller->GetColumnTitle(c));
+        HDITEMW hd{};
+        hd.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+        hd.pszText = const_cast<WCHAR*>(title.c_str());
+        hd.cxy = controller->GetColumnWidth(c);
+        const int align = controller->GetColumnFormat(c) == CFileListController::kAlignRight ? HDF_RIGHT : HDF_LEFT;
+        hd.fmt = align | HDF_STRING | HDF_OWNERDRAW;
+        hd.lParam = c == 0 ? 1 : 0;
+        header.InsertItem(c, &hd);
+    }
+    RefreshColumns(FALSE);
+    FitHeader();
+}
+
+void CAdvancedFileListCtrl::RefreshColumns(BOOL recreate)
+{
+    if (recreate)
+    {
+        InitColumns();
+        return;
+    }
+    CHeaderCtrl& header = GetHeaderCtrl();
+    if (!header.m_hWnd)
+        return;
+    const int sort = controller->GetSortColumn();
+    for (int c = 0; c < header.GetItemCount(); ++c)
+    {
+        HDITEMW hd{};
+        hd.mask = HDI_FORMAT | HDI_IMAGE;
+        hd.fmt = (controller->GetColumnFormat(c) == CFileListController::kAlignRight ? HDF_RIGHT : HDF_LEFT) |
+                 HDF_OWNERDRAW | HDF_STRING;
+        hd.iImage = 0;
+        if (c == sort)
+        {
+            hd.fmt |= HDF_IMAGE;
+            hd.iImage = controller->IsSortReverse() ? CFileListController::kSortDescending
+                                                    : CFileListController::kSortAscending;
+        }
+        header.SetItem(c, &hd);
+    }
+    header.Invalidate(FALSE);
+}
+
+void CAdvancedFileListCtrl::SaveColumnOrder()
+{
+    std::vector<int> order;
+    GetColumnOrder(order);
+    controller->SetColumnOrder(order);
+}
+
+void CAdvancedFileListCtrl::SetColumnOrder(int count, const int* order)
+{
+    if (GetHeaderCtrl().m_hWnd && count > 0 && order)
+        GetHeaderCtrl().SetOrderArray(count, const_cast<int*>(order));
+}
+
+void CAdvancedFileListCtrl::AutoSizeColumn(int column)
+{
+    const int mode = GetViewMode();
+    if ((mode != 1 && mode != 4) || !GetHeaderCtrl().m_hWnd)
+        return;
+    CClientDC dc(this);
+    HGDIOBJ old = dc.SelectObject(baseFont);
+    auto measure = [&](const std::u16string& s) {
+        SIZE e{};
+        GetTextExtentPoint32W(dc.m_hDC, s.c_str(), static_cast<int>(s.size()), &e);
+        return static_cast<int>(e.cx);
+    };
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT | HDI_LPARAM;
+    GetHeaderCtrl().GetItem(column, &hd);
+    int width = measure(Text(controller->GetColumnTitle(column))) + 2 * kCellTextInset;
+    if (hd.fmt & HDF_IMAGE)
+        width += kAutoSizeImageAllowance;
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    for (int r = 0; r < m_rowCount; ++r)
+    {
+        int group = -1, item = -1;
+        CWideString value;
+        if (!GetRowItem(r, group, item) || !controller->GetGroupItemColumnText(group, item, column, value))
+            continue;
+        int need = measure(Text(value)) + 2 * kCellTextInset;
+        if (hd.lParam == 1)
+            need += Style() == CFileListControllerBase::kStyleDetailsWithThumbnails
+                        ? painter.GetCellSize(w, h, CThumbnail::kModeDetailsRow).cx
+                        : GetSystemMetrics(SM_CXSMICON) + 2 * kNameTextInset;
+        width = std::max(width, need);
+    }
+    dc.SelectObject(old);
+    HDITEMW set{};
+    set.mask = HDI_WIDTH;
+    set.cxy = width;
+    GetHeaderCtrl().SetItem(column, &set);
+    FitHeader();
+}
+
+void CAdvancedFileListCtrl::AutoSizeAllColumns()
+{
+    const int count = GetHeaderCtrl().m_hWnd ? GetHeaderCtrl().GetItemCount() : 0;
+    for (int c = 0; c < count; ++c)
+        AutoSizeColumn(c);
+    RedrawAll(TRUE);
+}
+
+void CAdvancedFileListCtrl::DrawHeaderItem(const DRAWITEMSTRUCT& di)
+{
+    HDC dc = di.hDC;
+    const RECT& r = di.rcItem;
+    const BOOL pressed = (di.itemState & ODS_SELECTED) != 0;
+    COLORREF top = GetSchemeColor<90>(), bottom = GetSchemeColor<91>();
+    if (pressed)
+    {
+        top = ::BlendColor(top, GetSchemeColor<89>(), 0.9);
+        bottom = ::BlendColor(bottom, GetSchemeColor<89>(), 0.9);
+    }
+    VerticalGradient(dc, r, top, bottom);
+    FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, GetSchemeColor<92>());
+    const int count = GetHeaderCtrl().GetItemCount();
+    if (static_cast<int>(di.itemID) >= count)
+        return; // the area right of the last column
+    WCHAR title[kStringBuffer] = {};
+    HDITEMW hd{};
+    hd.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
+    hd.pszText = title;
+    hd.cchTextMax = kStringBuffer;
+    if (!GetHeaderCtrl().GetItem(static_cast<int>(di.itemID), &hd))
+        return;
+    RECT text{r.left + kHeaderTextInset, r.top + kHeaderTextInset, r.right - kHeaderTextInset,
+              r.bottom - kHeaderTextInset};
+    if (pressed)
+        OffsetRect(&text, 1, 1);
+    if (hd.fmt & HDF_IMAGE)
+        text.right -= kSortImageAllowance;
+    const int justify = hd.fmt & HDF_JUSTIFYMASK;
+    const UINT align = justify == HDF_CENTER ? DT_CENTER : justify == HDF_RIGHT ? DT_RIGHT : DT_LEFT;
+    HGDIOBJ oldFont = SelectObject(dc, baseFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSchemeColor<89>());
+    DrawTextW(dc, title, -1, &text, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (hd.fmt & HDF_IMAGE)
+    {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, title, static_cast<int>(std::char_traits<char16_t>::length(title)), &extent);
+        const int titleRight = text.left + extent.cx;
+        const int x = justify != HDF_LEFT ? r.right - kSortArrowRightMargin
+                                          : std::min<int>(r.right - kSortArrowTitleGap, titleRight + kSortArrowTitleGap);
+        const BOOL down = hd.iImage == CFileListController::kSortDescending;
+        POINT tri[3];
+        if (down)
+            tri[0] = {x - 4, r.top + 7}, tri[1] = {x + 4, r.top + 7}, tri[2] = {x, r.top + 11};
+        else
+            tri[0] = {x - 4, r.top + 11}, tri[1] = {x + 4, r.top + 11}, tri[2] = {x, r.top + 7};
+        HBRUSH fill = CreateSolidBrush(::BlendColor(GetSchemeColor<90>(), GetSchemeColor<89>(), 0.4));
+        HGDIOBJ oldBrush = SelectObject(dc, fill);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Polygon(dc, tri, 3);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(fill);
+    }
+    SelectObject(dc, oldFont);
+}
+
+void CAdvancedFileListCtrl::DrawOverlay(CDC* dc)
+{
+    if (GetViewMode() == 1 && controller->GetShowGrid() && m_rowCount > 0 && GetFirstVisibleRow() >= 0)
+    {
+        CRect client;
+        GetClientRect(&client);
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSchemeColor<20>());
+        HGDIOBJ oldPen = SelectObject(dc->m_hDC, pen);
+        // Spans of client y the grid covers: the whole list ungrouped, the
+        // item rows of each visible expanded group otherwise.
+        std::vector<std::pair<int, int>> spans;
+        if (!m_grouping)
+            spans.emplace_back(kHeaderBarHeight, client.bottom);
+        for (int r = GetFirstVisibleRow(); r <= GetLastVisibleRow() && RowInRange(r); ++r)
+        {
+            const Item_Tag& t = m_rows[r];
+            CRect box;
+            GetRowRect(r, box, TRUE);
+            if (t.kind == kRowItem && t.shown)
+            {
+                MoveToEx(dc->m_hDC, client.left, box.bottom - 1, nullptr);
+                LineTo(dc->m_hDC, client.right, box.bottom - 1);
+            }
+            else if (t.kind == kRowGroup && t.expanded && t.itemCount > 0)
+            {
+                CRect lastRow;
+                GetRowRect(r + t.itemCount, lastRow, TRUE);
+                spans.emplace_back(box.bottom, std::min<int>(lastRow.bottom, client.bottom));
+            }
+        }
+        std::vector<int> order;
+        GetColumnOrder(order);
+        for (auto [from, to] : spans)
+            for (int column : order)
+            {
+                CRect item;
+                if (!GetHeaderCtrl().GetItemRect(column, &item))
+                    continue;
+                const int x = item.right - 1 - GetHorzPos();
+                MoveToEx(dc->m_hDC, x, from, nullptr);
+                LineTo(dc->m_hDC, x, to);
+            }
+        SelectObject(dc->m_hDC, oldPen);
+        DeleteObject(pen);
+    }
+    CGroupingListCtrl::DrawOverlay(dc);
+}
+
+// ---- messages ----------------------------------------------------------------------------------------
+
+LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_PAINT:
+        if (m_rowCount == 0)
+        {
+            PaintEmpty();
+            return 0;
+        }
+        if (emptyPainted)
+        {
+            emptyPainted = FALSE;
+            CRect strip;
+            GetClientRect(&strip);
+            const int top = (GetViewMode() == 1 || GetViewMode() == 4) ? kHeaderBarHeight : 0;
+            strip.top = top + kEmptyMessageTop;
+            strip.bottom = top + kEmptyStripBottom;
+            InvalidateRect(&strip, TRUE);
+        }
+        break;
+    case WM_DRAWITEM:
+        if (wParam == kHeaderId)
+        {
+            DrawHeaderItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        break;
+    case WM_NOTIFY:
+    {
+        const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
+        if (header && GetHeaderCtrl().m_hWnd && header->hdr.hwndFrom == GetHeaderCtrl().m_hWnd)
+        {
+            if (header->hdr.code == HDN_ITEMCLICKW)
+            {
+                controller->SortByColumn(header->iItem);
+                return 0;
+            }
+            if (header->hdr.code == HDN_DIVIDERDBLCLICKW)
+            {
+                AutoSizeColumn(header->iItem);
+                for (int c = 0; c < GetHeaderCtrl().GetItemCount(); ++c)
+                {
+                    CRect item;
+                    if (GetHeaderCtrl().GetItemRect(c, &item))
+                        controller->SetColumnWidth(c, item.Width());
+                }
+                return 0;
+            }
+        }
+        break;
+    }
+    case GLCM_COLUMNWIDTH:
+    {
+        const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
+        controller->SetColumnWidth(static_cast<int>(wParam), static_cast<int>(lParam));
+        controller->OnColumnLayoutChanged();
+        return result;
+    }
+    case GLCM_COLUMNSREORDERED:
+        SaveColumnOrder();
+        controller->OnColumnLayoutChanged();
+        return 0;
+    case kVisibleRowsMessage:
+        OnVisibleRowsChanged();
+        return 0;
+    case kSelectionMessage:
+        SyncSelection(wParam, lParam);
+        return 0;
+    case kIdleMessage:
+        idlePosted = 0;
+        ProcessIdle();
+        return 0;
+    case kRefreshEntryMessage:
+        RefreshEntryRows(static_cast<LONG>(lParam));
+        return 0;
+    case kItemCountTextsMessage:
+    {
+        if (auto* many = reinterpret_cast<CString*>(wParam))
+            *many = LoadText(kItemsText).c_str();
+        if (auto* one = reinterpret_cast<CString*>(lParam))
+            *one = LoadText(kOneItemText).c_str();
+        return 0;
+    }
+    case kEmptyGroupTextMessage:
+        if (auto* text = reinterpret_cast<CString*>(wParam))
+            *text = LoadText(kEmptyGroupText).c_str();
+        return 0;
+    case GLCM_BEGINDRAG:
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN)
+        {
+            controller->OpenFocusedItem();
+            return 0;
+        }
+        if (wParam == VK_DELETE)
+        {
+            controller->DeleteSelection();
+            return 0;
+        }
+        if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)))
+        {
+            ContextMenuAt(static_cast<LPARAM>(-1));
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        ContextMenuAt(lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    {
+        // A click on an overlay icon acts on it and leaves the selection.
+        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        CPoint content(point);
+        int row = -1, kind = 0, part = 0;
+        CGroupingListCtrl::HitTest(content, row, kind, part, FALSE);
+        const int style = Style();
+        int group = -1, item = -1;
+        if (kind == kRowItem &&
+            (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles) &&
+            GetRowItem(row, group, item) &&
+            controller->OnOverlayClick(group, item, CellOrigin(row), point, /*flag=*/0))
+            return 0;
+        break;
+    }
+    case WM_LBUTTONDBLCLK:
+    {
+        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        int row = -1, kind = 0, part = 0;
+        CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
+        if (kind == kRowItem && RowInRange(row))
+        {
+            SetFocusItem(row);
+            controller->OpenFocusedItem();
+            return 0;
+        }
+        break;
+    }
+    case WM_CHAR:
+        if (wParam >= u' ')
+        {
+            typeAhead.push_back(static_cast<char16_t>(wParam));
+            SetTimer(kTypeAheadTimer, kTypeAheadMs, nullptr);
+            if (!idlePosted)
+            {
+                idlePosted = 1;
+                PostMessage(kIdleMessage);
+            }
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == kTypeAheadTimer)
+        {
+            KillTimer(kTypeAheadTimer);
+            typeAhead.clear();
+            typeAheadConsumed = 0;
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: PostMessage(kRepaintListMessage); break;
+    case WM_DESTROY: SaveColumnOrder(); break;
+    default: break;
+    }
+    return CGroupingListCtrl::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,532 @@
+#include "Products/Lumio/browse/FileListController.h"
+
+#include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Platform/mfc/Wnd.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+#include "Common/items/Asset.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+
+#include <algorithm>
+
+namespace
+{
+FileListControllerOptions BrowserList(FileListControllerOptions options)
+{
+    options.listKind = 1;
+    return options;
+}
+} // namespace
+
+CFileListController::CFileListController(const FileListControllerOptions& options)
+    : CFileListControllerBase(BrowserList(options))
+{
+    SetPlainWalk(0); // the grouped walk over the window's visible runs
+}
+
+CFileListController::~CFileListController()
+{
+    // The fetch thread posts to the window: it ends before the window goes.
+    StopThumbnailFetcher(kStopTimeoutMs);
+    DestroyListWindow();
+}
+
+BOOL CFileListController::CreateListWindow(CWnd* parent, UINT id, const RECT& rect)
+{
+    DestroyListWindow();
+    list = std::make_unique<CAdvancedFileListCtrl>(this);
+    if (!list->CreateList(parent, id, rect))
+    {
+        list.reset();
+        return FALSE;
+    }
+    SetListWindow(list.get());
+    return TRUE;
+}
+
+void CFileListController::DestroyListWindow()
+{
+    if (!list)
+        return;
+    SetListWindow(nullptr);
+    if (list->GetSafeHwnd())
+        list->DestroyWindow();
+    list.reset();
+}
+
+// ---- filling ------------------------------------------------------------------------------
+
+void CFileListController::SetGroupedEntries(const CDirRefTable& listed, int groupField, int groupMode)
+{
+    CGroupTable& table = GetGroups();
+    table.RemoveAll();
+    table.SetGroupField(groupField);
+    table.SetGroupMode(groupMode);
+    if (groupField < 0)
+        table.AddEntriesUngrouped(listed);
+    else
+        for (int i = 0; i < listed.GetCount(); ++i)
+            table.AddEntry(listed.GetAt(i));
+    RefreshList();
+}
+
+void CFileListController::RefreshList()
+{
+    SaveSelection();
+    CDirRefTable flat;
+    GetGroups().AppendAllEntries(flat);
+    ResetThumbnailRequests();
+    SetEntries(flat);
+    RebuildRowMap();
+    if (list && list->GetSafeHwnd())
+    {
+        list->RememberCollapsedGroups();
+        list->FillFromGroupTable(GetGroups());
+    }
+    RestoreSelection(-1, FALSE);
+}
+
+void CFileListController::RebuildRowMap()
+{
+    CGroupTable& table = GetGroups();
+    if (table.IsGrouped())
+        rowMap.Rebuild(table);
+    else
+    {
+        CDirRefTable flat;
+        table.AppendAllEntries(flat);
+        rowMap.Rebuild(flat);
+    }
+}
+
+CSortedIntArray CFileListController::GetRowsOfId(LONG id) const
+{
+    CSortedIntArray rows;
+    rowMap.Lookup(static_cast<int>(id), rows);
+    return rows;
+}
+
+// ---- items ---------------------------------------------------------------------------------
+
+DirEntryRefCountPtr CFileListController::GetEntryAt(int group, int item)
+{
+    if (group < 0 || item < 0)
+        return DirEntryRefCountPtr();
+    return GetGroups().GetEntry(group, item);
+}
+
+LONG CFileListController::GetEntryId(int group, int item)
+{
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    return entry.IsNull() ? -1 : entry->GetUniqueID();
+}
+
+BOOL CFileListController::GetEntryText(int group, int item, CWideString& out)
+{
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    if (entry.IsNull())
+        return FALSE;
+    out = entry->GetDisplayName();
+    return TRUE;
+}
+
+CWideString CFileListController::GetGroupName(int group)
+{
+    CWideString name;
+    GetGroups().GetGroupName(group, name);
+    return name;
+}
+
+BOOL CFileListController::IsGroupItemFolder(int group, int item)
+{
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    return !entry.IsNull() && entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+}
+
+BOOL CFileListController::GetGroupItemColumnText(int group, int item, int column, CWideString& out)
+{
+    out = CWideString();
+    if (column < 0 || column >= GetColumnCount())
+        return FALSE;
+    int32_t tag = -1;
+    ListOptions().Lock()->GetColumnTag(column, tag);
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    if (entry.IsNull() || tag < 0)
+        return FALSE;
+    if (column == 0 || tag == TagName)
+    {
+        out = entry->GetDisplayName();
+        return out.GetLength() > 0;
+    }
+    MetadataValue value;
+    if (!entry->GetMetadataValue(tag, value, /*loadPolicy=*/1, 1) || !value.IsValid())
+        return FALSE;
+    return value.Format(out) && out.GetLength() > 0;
+}
+
+// ---- columns -------------------------------------------------------------------------------
+
+int CFileListController::GetColumnCount()
+{
+    return ListOptions().IsNull() ? 0 : ListOptions().Lock()->GetColumnCount();
+}
+
+CWideString CFileListController::GetColumnTitle(int column)
+{
+    int32_t tag = -1;
+    if (!ListOptions().IsNull())
+        ListOptions().Lock()->GetColumnTag(column, tag);
+    CMetadataHandler* handler = GetMetadataHandler();
+    if (!handler || tag < 0)
+        return CWideString();
+    MetadataField* field = handler->GetTagField(static_cast<METADATA_TAG>(tag));
+    return field ? field->GetDisplayName() : CWideString();
+}
+
+int CFileListController::GetColumnWidth(int column)
+{
+    return ListOptions().IsNull() ? CFileListOptions::kDefaultColumnWidth
+                                  : ListOptions().Lock()->GetColumnWidth(column);
+}
+
+void CFileListController::SetColumnWidth(int column, int width)
+{
+    if (!ListOptions().IsNull())
+        ListOptions().Lock()->SetColumnWidth(column, width);
+}
+
+int CFileListController::GetColumnFormat(int column)
+{
+    int32_t tag = -1;
+    if (!ListOptions().IsNull())
+        ListOptions().Lock()->GetColumnTag(column, tag);
+    CMetadataHandler* handler = GetMetadataHandler();
+    if (!handler || tag < 0)
+        return kAlignLeft;
+    MetadataField* field = handler->GetTagField(static_cast<METADATA_TAG>(tag));
+    return field && field->IsRightAligned() ? kAlignRight : kAlignLeft;
+}
+
+int CFileListController::GetSortColumn()
+{
+    if (ListOptions().IsNull())
+        return -1;
+    int32_t index = -1;
+    return ListOptions().Lock()->GetSortColumnIndex(index) ? index : -1;
+}
+
+BOOL CFileListController::GetShowGrid()
+{
+    return !ListOptions().IsNull() && ListOptions().Lock()->showGrid != 0;
+}
+
+BOOL CFileListController::GetFullRowSelect()
+{
+    return ListOptions().IsNull() || ListOptions().Lock()->fullRowSelect != 0;
+}
+
+BOOL CFileListController::GetHighlightSortColumn()
+{
+    return !ListOptions().IsNull() && ListOptions().Lock()->highlightSortColumn != 0;
+}
+
+BOOL CFileListController::IsSortReverse()
+{
+    return !ListOptions().IsNull() && ListOptions().Lock()->sortReverse != 0;
+}
+
+void CFileListController::SortByColumn(int column)
+{
+    if (ListOptions().IsNull() || column < 0 || column >= GetColumnCount())
+        return;
+    int32_t tag = -1;
+    {
+        auto held = ListOptions().Lock();
+        held->GetColumnTag(column, tag);
+        if (column == GetSortColumn())
+            held->sortReverse = held->sortReverse ? 0 : 1;
+        else
+        {
+            held->SetSortFieldTag(tag);
+            held->sortReverse = 0;
+        }
+    }
+    GetGroups().SortGroupEntries(GetDataManager(), tag, IsSortReverse(), /*folderTestArgument=*/0, /*foldersFirst=*/1,
+                                 /*useSortOrder=*/0, /*useCustomPositions=*/0, /*loadPolicy=*/1);
+    RefreshList();
+    if (list && list->GetSafeHwnd())
+        list->RefreshColumns(FALSE);
+}
+
+// ---- overlay icons ------------------------------------------------------------------------------
+
+void CFileListController::ComputeOverlayPositions(int width, int height, OverlayPosition out[kOverlayPositionCount])
+{
+    // The switches bound to positions 1 to 12.
+    static constexpr int kBound[kOverlayPositionCount] = {6, 5, 1, 2, 3, 4, 0, 8, 10, 11, 12, 13};
+    constexpr int kTop = 3, kBottomRise = 20, kCorner = 20, kCornerInset = 4, kLeft = 4;
+    const int s = width / 5;
+    const int x0 = std::max(0, (s - kOverlayIconSize) / 2) + 2;
+    auto at = [](int x, int y) { return RECT{x, y, x + kOverlayIconSize, y + kOverlayIconSize}; };
+    const int bottom = height - kBottomRise;
+    const RECT rects[kOverlayPositionCount] = {
+        at(x0, kTop),         at(x0, kTop),         at(x0 + s, kTop),     at(x0 + 2 * s, kTop),
+        at(x0 + 3 * s, kTop), at(x0 + 4 * s, kTop), at(x0 + 3 * s, bottom),
+        RECT{width - kCorner, bottom, width - kCornerInset, height - kCornerInset},
+        at(kLeft, bottom),    at(x0 + s, bottom),   at(x0 + 2 * s, bottom), at(kLeft, bottom),
+    };
+    for (int i = 0; i < kOverlayPositionCount; ++i)
+        out[i] = OverlayPosition{kBound[i], rects[i]};
+}
+
+SIZE CFileListController::GetOverlayCellSize()
+{
+    int w = 0, h = 0;
+    GetThumbSize(w, h);
+    CThumbnail painter;
+    painter.SetLayout(ThumbnailLayout{.settings = this});
+    const int edge = painter.Border(w, h) + painter.Margin(w, h);
+    return SIZE{w + 2 * edge, h + 2 * edge};
+}
+
+void CFileListController::LayoutHeaderIcons()
+{
+    const SIZE cell = GetOverlayCellSize();
+    ComputeOverlayPositions(cell.cx, cell.cy, overlayPositions);
+}
+
+BOOL CFileListController::IsOverlaySwitchOn(int overlay)
+{
+    COptions* options = GetOptionsStore();
+    if (!options)
+        return FALSE;
+    return options->GetThumbnailOptions().Lock()->GetOverlay(overlay) != 0;
+}
+
+namespace
+{
+// Draws a 16 x 16 overlay bitmap of the program's resources at a point.
+void DrawOverlayBitmap(HDC dc, UINT id, POINT at, BYTE alpha)
+{
+    HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    if (!bitmap)
+        return;
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+    AlphaBlend(dc, at.x, at.y, CFileListController::kOverlayIconSize, CFileListController::kOverlayIconSize, source, 0,
+               0, CFileListController::kOverlayIconSize, CFileListController::kOverlayIconSize, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(bitmap);
+}
+} // namespace
+
+void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT origin, BOOL selected)
+{
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    if (entry.IsNull() || !AreOverlaysShown())
+        return;
+    LayoutHeaderIcons();
+    const BYTE alpha = selected ? kOverlayAlphaSelected : kOverlayAlphaNormal;
+    auto draw = [&](int position, int bitmap) {
+        const RECT& r = GetOverlayPosition(position).rect;
+        DrawOverlayBitmap(dc, kOverlayBitmaps[bitmap], POINT{origin.x + r.left, origin.y + r.top}, alpha);
+    };
+    constexpr int kRatingPosition = 5, kTagPosition = 8;
+    int rating = 0;
+    if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, /*loadPolicy=*/1) && rating >= 1 &&
+        rating <= 5)
+        draw(kRatingPosition, rating - 1);
+    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !entry->IsExcluded(FALSE, FALSE))
+    {
+        const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(AccessDefault);
+        if (tagged)
+            draw(kTagPosition, kBitmapTagged);
+        else if (IsOverlaySwitchOn(kOverlayUntagged))
+            draw(kTagPosition, kBitmapUntagged);
+    }
+}
+
+int CFileListController::OnOverlayClick(int group, int item, POINT origin, POINT point, int flag)
+{
+    if (!AreOverlaysShown() || !IsThumbnailStyle())
+        return 0;
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    if (entry.IsNull())
+        return 0;
+    LayoutHeaderIcons();
+    constexpr int kClickablePositions = 9, kTagOverlay = 8, kTagRotate = 10;
+    for (int position = 1; position <= kClickablePositions; ++position)
+    {
+        const OverlayPosition& p = GetOverlayPosition(position);
+        RECT r = p.rect;
+        OffsetRect(&r, origin.x, origin.y);
+        if (!PtInRect(&r, point) || !IsOverlaySwitchOn(p.overlay))
+            continue;
+        const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(AccessDefault);
+        if (p.overlay == kTagOverlay && !IsOverlaySwitchOn(kOverlayUntagged) && !tagged)
+            return 0;
+        if (flag || p.overlay == kTagOverlay || p.overlay == kTagRotate)
+        {
+            POINT screen = point;
+            if (const HWND window = GetListWindowHandle())
+                ClientToScreen(window, &screen);
+            return ActivateEntry(p.overlay, entry, screen, flag);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// ---- selection across refills ----------------------------------------------------------------
+
+void CFileListController::SaveSelection(SelectionRecord* record)
+{
+    SelectionRecord& into = record ? *record : pending;
+    into = SelectionRecord{};
+    if (!list || !list->GetSafeHwnd())
+        return;
+    into.valid = TRUE;
+    int group = -1, item = -1;
+    if (list->GetFocusedItem(group, item) >= 0 && item >= 0)
+        into.focusId = GetEntryId(group, item);
+    for (int row : list->m_selected)
+        if (list->GetRowItem(row, group, item))
+            into.ids.insert(GetEntryId(group, item));
+}
+
+void CFileListController::RestoreSelection(LONG focusId, BOOL merge)
+{
+    if (merge && saved.valid)
+        pending = saved;
+    if (!list || !list->GetSafeHwnd())
+        return;
+    if (!pending.valid || (pending.ids.empty() && pending.focusId < 0))
+    {
+        list->PostMessage(CAdvancedFileListCtrl::kSelectionMessage, static_cast<WPARAM>(-1), 1);
+        list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
+        return;
+    }
+    const LONG focus = focusId >= 0 ? focusId : pending.focusId;
+    list->ClearSelection();
+    for (LONG id : pending.ids)
+        for (int row : GetRowsOfId(id))
+            list->SelectItem(row, FALSE, FALSE);
+    const CSortedIntArray focusRows = GetRowsOfId(focus);
+    if (!focusRows.empty())
+    {
+        list->SetFocusItem(focusRows.front());
+        list->SetAnchor(focusRows.front());
+        list->EnsureVisible(focusRows.front(), FALSE);
+    }
+    list->InvalidateChangedRows();
+    list->PostMessage(CAdvancedFileListCtrl::kSelectionMessage, static_cast<WPARAM>(-1), 1);
+    list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
+}
+
+// ---- the window's requests ---------------------------------------------------------------------
+
+void CFileListController::RequestGroupThumbnails(const std::vector<IntTriple_tag>& runs, int capacity)
+{
+    GetRequests().PostRangesRequest(runs, capacity);
+}
+
+void CFileListController::RefreshSelectionSummary()
+{
+    ++selectionSummaries;
+}
+
+int CFileListController::GetItemCount(int all)
+{
+    return GetGroups().GetTotalEntryCount(all ? TRUE : FALSE);
+}
+
+int CFileListController::GetVisibleRanges(CVisibleRangeArray& ranges, int refresh)
+{
+    (void)refresh;
+    return list ? list->TakeVisibleRanges(ranges) : 0;
+}
+
+void CFileListController::RequestVisibleThumbnails()
+{
+    if (list && list->GetSafeHwnd())
+        list->PostMessage(CAdvancedFileListCtrl::kVisibleRowsMessage);
+}
+
+void CFileListController::RefreshItemById(LONG id)
+{
+    // The fetch thread: the row map belongs to the window's thread.
+    const HWND window = GetListWindowHandle();
+    if (window && IsWindow(window))
+        PostMessageW(window, CAdvancedFileListCtrl::kRefreshEntryMessage, 0, static_cast<LPARAM>(id));
+}
+
+int CFileListController::GetSelectedEntries(CDirRefTable& out)
+{
+    if (!list || !list->GetSafeHwnd())
+        return 0;
+    std::set<LONG> seen;
+    int added = 0;
+    int group = -1, item = -1;
+    for (int row : list->m_selected)
+    {
+        if (!list->GetRowItem(row, group, item))
+            continue;
+        DirEntryRefCountPtr entry = GetEntryAt(group, item);
+        if (entry.IsNull() || !seen.insert(entry->GetUniqueID()).second)
+            continue;
+        out.Add(entry);
+        ++added;
+    }
+    return added;
+}
+
+void CFileListController::RemoveEntries(const CDirRefTable& gone)
+{
+    std::set<LONG> goneIds;
+    for (int i = 0; i < gone.GetCount(); ++i)
+        goneIds.insert(gone.GetAt(i)->GetUniqueID());
+    auto isGone = [&](int position) {
+        DirEntryRefCountPtr entry = GetEntry(position);
+        return entry.IsNull() || goneIds.count(entry->GetUniqueID()) != 0;
+    };
+    // The focus moves by flat positions: the first item after it that
+    // stays (the next group's first when a group's last went), else the
+    // last before it.
+    const int count = CFileListControllerBase::GetItemCount(/*all=*/1);
+    const int focus = list && list->GetSafeHwnd() ? list->GetFocusIndex() : -1;
+    const int newFocus = FocusAfterDeletion(focus, count, isGone);
+    DirEntryRefCountPtr focusEntry = newFocus >= 0 ? GetEntry(newFocus) : DirEntryRefCountPtr();
+    SelectionRecord keep;
+    SaveSelection(&keep);
+    for (LONG id : goneIds)
+        keep.ids.erase(id);
+    keep.focusId = focusEntry.IsNull() ? -1 : focusEntry->GetUniqueID();
+    GetGroups().RemoveEntries(gone);
+    pending = keep;
+    CDirRefTable flat;
+    GetGroups().AppendAllEntries(flat);
+    SetEntries(flat);
+    RebuildRowMap();
+    if (list && list->GetSafeHwnd())
+    {
+        list->RememberCollapsedGroups();
+        list->FillFromGroupTable(GetGroups());
+        if (keep.focusId < 0)
+            list->SetFocusItem(-1);
+        else if (keep.ids.empty())
+            keep.ids.insert(keep.focusId);
+    }
+    pending = keep;
+    RestoreSelection(-1, FALSE);
+}

@@ -1,0 +1,671 @@
+// The browser's list: its controller over a group table and the advanced
+// list window, offscreen, over real JPEG folders listed by the
+// browse-and-scan manager and grouped by their keywords.
+#include "BrowseTestSupport.h"
+
+#include "Common/foundation/TextConvert.h"
+#include "Common/items/Asset.h"
+#include "Common/items/GroupTable.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/FileListController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace browsetest;
+
+namespace
+{
+constexpr int kKeywords = 22;
+constexpr int kNoGrouping = -1;
+constexpr auto kEventLimit = std::chrono::seconds(60); // only a guard against a hang
+
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A cache that records the entries the fetch thread asks for.
+class RecordingCache : public IThumbnailCache
+{
+public:
+    int IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int, int, int, int, int, int, int) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        asked.push_back(entry->GetUniqueID());
+        changed.notify_all();
+        return kCurrent;
+    }
+    CDIBPtr GetEntryImage(const DirEntryRefCountPtr&) override { return CDIBPtr(); }
+    // Waits until at least n entries were asked for; the asked entries.
+    std::vector<LONG> WaitAsked(size_t n)
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait_for(hold, kEventLimit, [&] { return asked.size() >= n; });
+        return asked;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        asked.clear();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<LONG> asked;
+};
+
+class AdvancedList : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+        EnsureColorSchemeTable();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = HostProc;
+        wc.lpszClassName = u"LumioAdvancedListTestHost";
+        RegisterClassW(&wc);
+        // The program's texts, as the program loads them.
+        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+        const std::string bin = installed.substr(0, installed.find_last_of('/'));
+        previousTexts = AfxGetResourceHandle();
+        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
+        ASSERT_NE(texts, nullptr);
+        AfxSetResourceHandle(texts);
+        // The metadata fields' names (the column titles).
+        // (read by the metadata handler when the data manager starts).
+        fieldNames = win::LoadResourceModule(bin + "/1033/Metadata.lrs");
+        ASSERT_NE(fieldNames, nullptr);
+    }
+    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
+    static inline HINSTANCE texts = nullptr;
+    static inline HINSTANCE previousTexts = nullptr;
+    static inline HINSTANCE fieldNames = nullptr;
+    void SetUp() override
+    {
+        AfxSetResourceHandle(fieldNames);
+        SetStringResourceLoader(&LoadStringW);
+        dm.Initialize();
+        SetStringResourceLoader(nullptr);
+        AfxSetResourceHandle(texts);
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        {
+            auto thumbs = store->GetThumbnailOptions();
+            auto held = thumbs.Lock();
+            for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
+                held->SetOverlay(i, 0);
+        }
+        host = CreateWindowExW(0, u"LumioAdvancedListTestHost", u"", WS_OVERLAPPEDWINDOW, 0, 0, 620, 420, nullptr,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        ShowWindow(host, SW_SHOW);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        if (host)
+            DestroyWindow(host);
+        win::test::UseRealClock();
+    }
+
+    // Pictures named by `names` (".jpg" added), each with its keywords.
+    void MakeFolder(const std::vector<std::pair<std::string, std::vector<std::string>>>& pictures,
+                    const std::string& colour = "rgb(200,40,30)")
+    {
+        ASSERT_TRUE(MakePicture("-size 64x48 xc:'" + colour + "' -quality 92", folder.Path("base.jpg")));
+        for (const auto& [name, words] : pictures)
+        {
+            std::error_code error;
+            std::filesystem::create_hard_link(folder.Path("base.jpg"), folder.Path(name + ".jpg"), error);
+            ASSERT_FALSE(error);
+            keywords[name + ".jpg"] = words;
+        }
+        std::filesystem::remove(folder.Path("base.jpg"));
+    }
+    void SetKeywords(const DirEntryRefCountPtr& e, const std::vector<std::string>& words)
+    {
+        MetadataItemList list;
+        for (const std::string& w : words)
+        {
+            CMetaLookupItemRec item;
+            item.key = w;
+            list.items.push_back(item);
+        }
+        MetadataValue v;
+        v.SetList(dm.GetMetadataHandler()->GetTagField(kKeywords), list);
+        e->GetAsset()->SetRecordValue(kKeywords, v);
+    }
+    // The list over the folder, 600 x 400, grouped by keywords or not.
+    void Open(int style, int groupField = kKeywords, IThumbnailCache* thumbnails = nullptr)
+    {
+        store->GetFileListOptions().Lock()->flStyle = style;
+        entries = ListPictures(dm, folder.path);
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            const std::string path = N(entries.GetAt(i)->GetPath(FALSE));
+            SetKeywords(entries.GetAt(i), keywords[path.substr(path.find_last_of('/') + 1)]);
+        }
+        controller = std::make_unique<CFileListController>(FileListControllerOptions{
+            .options = store.get(), .thumbnailCache = thumbnails ? thumbnails : &cache, .dataManager = &dm});
+        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        controller->SetGroupedEntries(entries, groupField, -1);
+        win::test::PumpUntilIdle();
+    }
+    CAdvancedFileListCtrl& List() { return *controller->GetAdvancedList(); }
+    LONG IdOf(const std::string& name)
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            const std::string path = N(entries.GetAt(i)->GetPath(FALSE));
+            if (path.substr(path.find_last_of('/') + 1) == name + ".jpg")
+                return entries.GetAt(i)->GetUniqueID();
+        }
+        return -1;
+    }
+    // The rows' captions and item names: "[group]" for a header.
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> out;
+        for (int r = 0; r < List().m_rowCount; ++r)
+        {
+            int group = -1, item = -1;
+            if (List().m_rows[r].kind == kRowGroup)
+                out.push_back("[" + N(controller->GetGroupName(List().m_rows[r].groupLink)) + "]");
+            else if (List().GetRowItem(r, group, item))
+            {
+                CWideString name;
+                controller->GetEntryText(group, item, name);
+                out.push_back(N(name));
+            }
+        }
+        return out;
+    }
+    std::vector<int> Selected() { return {List().m_selected.begin(), List().m_selected.end()}; }
+    void ClickRow(int row, UINT keys = 0)
+    {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, keys, at);
+        win::test::PumpUntilIdle();
+    }
+    void SaveRender(const win::test::Image& image, const std::string& name)
+    {
+        if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+            win::test::SavePng(image, std::string(keep) + "/" + name + ".png");
+    }
+
+    PrivateRegistry registry;
+    ScratchFolder folder;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    CFileThumbnailCache cache;
+    CDirRefTable entries;
+    std::map<std::string, std::vector<std::string>> keywords;
+    std::unique_ptr<CFileListController> controller;
+    HWND host = nullptr;
+};
+
+TEST_F(AdvancedList, groupsByKeywordWithOneHeaderPerGroupAndSelectsAnEntryInBothOfItsRows)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sea", "sun"}}, {"c", {"sun"}}, {"d", {"sun"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[sea]", "a.jpg", "b.jpg", "[sun]", "b.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(List().m_groupCount, 2);
+    EXPECT_EQ(controller->GetRowsOfId(IdOf("b")), (CSortedIntArray{2, 4}));
+    EXPECT_EQ(controller->GetItemCount(1), 5);
+
+    ClickRow(4); // b.jpg under "sun"
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(List().m_rows[0].selectedCount, 1);
+    EXPECT_EQ(List().m_rows[3].selectedCount, 1);
+    CDirRefTable chosen;
+    EXPECT_EQ(controller->GetSelectedEntries(chosen), 1) << "an entry in two groups is one selected entry";
+    EXPECT_GE(controller->GetSelectionSummaryCount(), 1);
+
+    ClickRow(2, MK_CONTROL); // Ctrl deselects it, in both rows
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(AdvancedList, keepsCollapsedGroupsAndTheSelectionAcrossARefill)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sun"}}, {"c", {"sky"}}, {"d", {"sun"}}});
+    Open(CFileListControllerBase::kStyleDetails);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[sea]", "a.jpg", "[sky]", "c.jpg", "[sun]", "b.jpg", "d.jpg"}));
+    List().ToggleGroup(2); // "sky" collapsed
+    ClickRow(6);
+    ASSERT_EQ(Selected(), (std::vector<int>{6}));
+
+    controller->RefreshList();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().m_rows[0].expanded, 1);
+    EXPECT_EQ(List().m_rows[2].expanded, 0);
+    EXPECT_EQ(List().m_rows[4].expanded, 1);
+    EXPECT_TRUE(List().GetRememberedCollapsedGroups().empty()) << "forgotten after the refill";
+    EXPECT_EQ(Selected(), (std::vector<int>{6}));
+    EXPECT_EQ(List().GetFocusRow(), 6);
+}
+
+TEST_F(AdvancedList, movesTheFocusAfterDeletionsToTheNextGroupThePreviousItemOrNowhere)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}, {"d", {"two"}}});
+    struct Case
+    {
+        std::vector<std::string> deleted;
+        std::string focusBefore;
+        std::string focusAfter; // "" for none
+    } cases[] = {
+        {{"b"}, "b", "c.jpg"},            // last of a group: the next group's first
+        {{"d"}, "d", "c.jpg"},            // last of the list: the one before
+        {{"a", "b", "c", "d"}, "a", ""}, // all: none
+    };
+    Open(CFileListControllerBase::kStyleThumbnails);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.focusBefore);
+        controller->SetGroupedEntries(entries, kKeywords, -1);
+        win::test::PumpUntilIdle();
+        const int row = controller->GetRowsOfId(IdOf(c.focusBefore)).front();
+        ClickRow(row);
+        CDirRefTable gone;
+        for (const std::string& name : c.deleted)
+            for (int i = 0; i < entries.GetCount(); ++i)
+                if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
+                    gone.Add(entries.GetAt(i));
+        controller->RemoveEntries(gone);
+        win::test::PumpUntilIdle();
+        DirEntryRefCountPtr focus = controller->GetFocusedEntry();
+        EXPECT_EQ(focus.IsNull() ? "" : N(focus->GetDisplayName()), c.focusAfter);
+        EXPECT_EQ(controller->GetItemCount(1), 4 - static_cast<int>(c.deleted.size()));
+        if (!c.focusAfter.empty())
+        {
+            EXPECT_EQ(Selected(), (std::vector<int>{List().GetFocusRow()}));
+        }
+    }
+}
+
+TEST_F(AdvancedList, selectsUnratedItemsInEveryRowThatShowsThem)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one", "two"}}, {"c", {"two"}}});
+    Open(CFileListControllerBase::kStyleList);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (entries.GetAt(i)->GetUniqueID() == IdOf("c"))
+            entries.GetAt(i)->GetAsset()->SetRecordNumber(TagRating, 3);
+    controller->SelectByRating(CFileListControllerBase::kUnrated);
+    win::test::PumpUntilIdle();
+    // [one] a b [two] b c: a and both rows of b.
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 4}));
+    controller->SelectByRating(3);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{5}));
+}
+
+TEST_F(AdvancedList, typeAheadFindsTheNextNameAndForgetsAfterAPause)
+{
+    MakeFolder({{"apple", {}}, {"banana", {}}, {"berry", {}}, {"cherry", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    win::test::UseTestClock();
+    SendMessageW(List().m_hWnd, WM_CHAR, u'b', 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+    SendMessageW(List().m_hWnd, WM_CHAR, u'e', 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{2})) << "\"be\" from the current row on";
+    win::test::AdvanceClock(CAdvancedFileListCtrl::kTypeAheadMs);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(List().GetTypeAheadText().empty());
+    SendMessageW(List().m_hWnd, WM_CHAR, u'A', 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{0})) << "a new search wraps to the top, without case";
+}
+
+TEST_F(AdvancedList, handsTheVisibleRunsToTheFetchThreadWhichCrossesGroupsOnBothSides)
+{
+    // Three groups: 4, 16 and 16 pictures.
+    std::vector<std::pair<std::string, std::vector<std::string>>> pictures;
+    for (int i = 0; i < 36; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d", i);
+        pictures.push_back({name, {i < 4 ? "g1" : i < 20 ? "g2" : "g3"}});
+    }
+    MakeFolder(pictures);
+    RecordingCache recording;
+    Open(CFileListControllerBase::kStyleThumbnails, kKeywords, &recording);
+    // Scroll into the middle of the second group.
+    const int target = controller->GetRowsOfId(IdOf("p12")).front();
+    recording.WaitAsked(1);
+    recording.Clear();
+    List().ScrollToRow(target, TRUE, FALSE);
+    win::test::PumpUntilIdle();
+    const int first = List().GetFirstVisibleRow(), last = List().GetLastVisibleRow();
+    std::vector<LONG> visible;
+    for (int r = first; r <= last; ++r)
+    {
+        int group = -1, item = -1;
+        if (List().GetRowItem(r, group, item))
+            visible.push_back(controller->GetEntryId(group, item));
+    }
+    ASSERT_FALSE(visible.empty());
+    std::vector<LONG> asked = recording.WaitAsked(36);
+    ASSERT_GE(asked.size(), visible.size());
+    // The newest walk starts with the visible items in row order.
+    auto start = std::search(asked.begin(), asked.end(), visible.begin(), visible.end());
+    ASSERT_NE(start, asked.end());
+    std::set<std::string> groupsAsked;
+    for (auto it = start + static_cast<long>(visible.size()); it != asked.end(); ++it)
+        for (const auto& [name, words] : pictures)
+            if (IdOf(name) == *it)
+                groupsAsked.insert(words.front());
+    EXPECT_TRUE(groupsAsked.count("g1")) << "behind, across into the first group";
+    EXPECT_TRUE(groupsAsked.count("g3")) << "ahead, across into the third group";
+
+    CVisibleRangeArray ranges;
+    ASSERT_TRUE(controller->GetVisibleRanges(ranges, 0));
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().first, List().PositionOfRow(first < 0 ? 0 : (List().m_rows[first].kind == kRowGroup ? first + 1 : first)));
+    EXPECT_FALSE(controller->GetVisibleRanges(ranges, 0)) << "taken once";
+}
+
+TEST_F(AdvancedList, detailsHeaderShowsTheSortArrowAndKeepsTheColumnOrderAcrossRecreation)
+{
+    MakeFolder({{"a", {}}, {"bb", {}}, {"a-much-longer-file-name", {}}});
+    Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+    CHeaderCtrl& header = List().GetHeaderCtrl();
+    ASSERT_GE(header.GetItemCount(), 2);
+    controller->SortByColumn(0);
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT | HDI_IMAGE;
+    ASSERT_TRUE(header.GetItem(0, &hd));
+    EXPECT_TRUE(hd.fmt & HDF_IMAGE);
+    const BOOL reverse = controller->IsSortReverse();
+    EXPECT_EQ(hd.iImage, reverse ? CFileListController::kSortDescending : CFileListController::kSortAscending);
+    controller->SortByColumn(0);
+    ASSERT_TRUE(header.GetItem(0, &hd));
+    EXPECT_EQ(hd.iImage, reverse ? CFileListController::kSortAscending : CFileListController::kSortDescending);
+    hd = HDITEMW{};
+    hd.mask = HDI_FORMAT;
+    ASSERT_TRUE(header.GetItem(1, &hd));
+    EXPECT_FALSE(hd.fmt & HDF_IMAGE) << "other columns show none";
+
+    // Autosize: at least the widest name.
+    List().AutoSizeColumn(0);
+    CRect item;
+    ASSERT_TRUE(header.GetItemRect(0, &item));
+    CClientDC dc(&List());
+    SIZE extent{};
+    const std::u16string longest = u"a-much-longer-file-name.jpg";
+    GetTextExtentPoint32W(dc.m_hDC, longest.c_str(), static_cast<int>(longest.size()), &extent);
+    EXPECT_GE(item.Width(), extent.cx);
+
+    // The order survives the window's re-creation.
+    const int count = header.GetItemCount();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = count - 1 - i;
+    List().SetColumnOrder(count, order.data());
+    ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+    std::vector<int> after;
+    List().GetColumnOrder(after);
+    EXPECT_EQ(after, order);
+}
+
+TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sea", "sun"}}, {"c", {"sun"}}}, "rgb(30,160,60)");
+    for (int style = 0; style <= 5; ++style)
+    {
+        SCOPED_TRACE(style);
+        Open(style);
+        // Thumbnails come from the decoder; wait until the visible ones are in.
+        for (int i = 0; i < entries.GetCount(); ++i)
+            cache.GetEntryImage(entries.GetAt(i));
+        controller->RequestVisibleThumbnails();
+        win::test::PumpUntilIdle();
+        List().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+        SaveRender(image, "advanced-list-style-" + std::to_string(style));
+        // The first group header's fill, inside its rounded frame.
+        CRect head;
+        List().GetRowRect(0, head, TRUE);
+        const COLORREF top = image.At(head.left + 40, head.top + 4);
+        EXPECT_EQ(top, GetSchemeColor<93>()) << "header row at " << head.top;
+        if (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles)
+        {
+            // The picture's colour near the middle of the first item's picture.
+            CRect cell;
+            List().GetRowRect(1, cell, TRUE);
+            int w = 0, h = 0;
+            controller->GetThumbSize(w, h);
+            CAFLThumbnail painter;
+            const RECT picture = painter.GetPictureRect(w, h, style == 0 ? CThumbnail::kModeThumbnails
+                                                                          : CThumbnail::kModeTiles);
+            const int gap = List().GetItemGap();
+            const COLORREF centre = image.At(cell.left + gap + (picture.left + picture.right) / 2,
+                                                       cell.top + gap + (picture.top + picture.bottom) / 2);
+            EXPECT_NEAR(GetRValue(centre), 30, 12);
+            EXPECT_NEAR(GetGValue(centre), 160, 12);
+            EXPECT_NEAR(GetBValue(centre), 60, 12);
+        }
+        controller.reset();
+    }
+}
+
+TEST_F(AdvancedList, anEmptyListShowsItsMessage)
+{
+    MakeFolder({});
+    Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+    EXPECT_EQ(List().m_rowCount, 0);
+    List().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+    SaveRender(image, "advanced-list-empty");
+    // Text pixels (the list's text colour differs from its background)
+    // appear in the band below the header, none far below it.
+    auto inkIn = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 600; ++x)
+                ink += image.At(x, y) != GetSchemeColor<6>();
+        return ink;
+    };
+    EXPECT_GT(inkIn(CGroupingListCtrl::kHeaderBarHeight + 10, CGroupingListCtrl::kHeaderBarHeight + 40), 0);
+    EXPECT_EQ(inkIn(200, 400), 0);
+}
+} // namespace
+
+namespace
+{
+std::string S(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+TEST(OverlayPositions, onA114By89CellAsTheThumbnailOptionsPlaceThem)
+{
+    CFileListController::OverlayPosition p[CFileListController::kOverlayPositionCount];
+    CFileListController::ComputeOverlayPositions(114, 89, p);
+    // s = 22, x0 = 5; the top row from y 3, the bottom row from y 69.
+    const struct
+    {
+        int overlay;
+        RECT rect;
+    } expected[] = {
+        {6, {5, 3, 21, 19}},    {5, {5, 3, 21, 19}},    {1, {27, 3, 43, 19}},   {2, {49, 3, 65, 19}},
+        {3, {71, 3, 87, 19}},   {4, {93, 3, 109, 19}},  {0, {71, 69, 87, 85}},  {8, {94, 69, 110, 85}},
+        {10, {4, 69, 20, 85}},  {11, {27, 69, 43, 85}}, {12, {49, 69, 65, 85}}, {13, {4, 69, 20, 85}},
+    };
+    for (int i = 0; i < CFileListController::kOverlayPositionCount; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(p[i].overlay, expected[i].overlay);
+        EXPECT_EQ(S(p[i].rect), S(expected[i].rect));
+    }
+    // A narrow cell: x0 never goes below 2.
+    CFileListController::ComputeOverlayPositions(50, 40, p);
+    EXPECT_EQ(p[0].rect.left, 2);
+    EXPECT_EQ(S(p[7].rect), S(RECT{30, 20, 46, 36}));
+}
+} // namespace
+
+namespace
+{
+// Overlays drawn on a plain cell: how many pixels of a position changed.
+class Overlays : public AdvancedList
+{
+protected:
+    void SetSwitches(std::initializer_list<int> on)
+    {
+        auto thumbs = store->GetThumbnailOptions();
+        auto held = thumbs.Lock();
+        for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
+            held->SetOverlay(i, 0);
+        for (int i : on)
+            held->SetOverlay(i, 1);
+    }
+    // Pixels of the position's rectangle that differ from the cell's fill
+    // after the item's overlays are drawn at (0, 0).
+    int InkAt(int row, int position)
+    {
+        constexpr COLORREF kFill = RGB(20, 90, 200);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 130, 100);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, 130, 100};
+        HBRUSH brush = CreateSolidBrush(kFill);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        int group = -1, item = -1;
+        EXPECT_TRUE(List().GetRowItem(row, group, item));
+        controller->DrawOverlayIcons(group, item, dc, POINT{0, 0}, TRUE);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const win::test::Image image = win::test::ReadBitmap(bitmap);
+        DeleteObject(bitmap);
+        const RECT r = controller->GetOverlayPosition(position).rect;
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ink += image.At(x, y) != kFill;
+        return ink;
+    }
+    void Rate(const std::string& name, int rating)
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
+                entries.GetAt(i)->GetAsset()->SetRecordNumber(TagRating, rating);
+    }
+    void Tag(const std::string& name)
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
+                entries.GetAt(i)->GetAsset()->SetTagged(true, AccessDefault, true);
+    }
+    static constexpr int kRatingPosition = 5;
+    static constexpr int kTagPosition = 8;
+};
+
+TEST_F(Overlays, drawARatingFromOneToFiveOnly)
+{
+    MakeFolder({{"r0", {}}, {"r5", {}}, {"r6", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetSwitches({CFileListController::kOverlayRatings});
+    Rate("r0", 0);
+    Rate("r5", 5);
+    Rate("r6", 6);
+    EXPECT_EQ(InkAt(0, kRatingPosition), 0) << "rating 0 draws nothing";
+    EXPECT_GT(InkAt(1, kRatingPosition), 0) << "rating 5 draws its mark";
+    EXPECT_EQ(InkAt(2, kRatingPosition), 0) << "rating 6 draws nothing";
+    SetSwitches({});
+    EXPECT_EQ(InkAt(1, kRatingPosition), 0) << "no overlays at all";
+}
+
+TEST_F(Overlays, drawTheTagMarksAsSwitchesEightAndNineSay)
+{
+    MakeFolder({{"tagged", {}}, {"untagged", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    Tag("tagged");
+    const struct
+    {
+        std::initializer_list<int> on;
+        bool taggedMark;
+        bool untaggedMark;
+    } cases[] = {
+        {{CFileListController::kOverlayUntagged, CFileListController::kOverlayRatings}, false, false},
+        {{CFileListController::kOverlayTagged}, true, false},
+        {{CFileListController::kOverlayTagged, CFileListController::kOverlayUntagged}, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.taggedMark) + std::to_string(c.untaggedMark));
+        SetSwitches(c.on);
+        EXPECT_EQ(InkAt(0, kTagPosition) > 0, c.taggedMark);
+        EXPECT_EQ(InkAt(1, kTagPosition) > 0, c.untaggedMark);
+    }
+}
+
+TEST_F(Overlays, aClickOnTheTagMarkActsAndLeavesTheSelection)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetSwitches({CFileListController::kOverlayTagged, CFileListController::kOverlayUntagged});
+    ClickRow(0);
+    ASSERT_EQ(Selected(), (std::vector<int>{0}));
+    CRect box;
+    List().GetRowRect(2, box, TRUE);
+    const int gap = List().GetItemGap();
+    const RECT mark = controller->GetOverlayPosition(kTagPosition).rect;
+    const LPARAM at = MAKELPARAM(box.left + gap + (mark.left + mark.right) / 2, box.top + gap + (mark.top + mark.bottom) / 2);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(controller->GetActivatedOverlays(), std::vector<int>{CFileListController::kOverlayTagged});
+    EXPECT_EQ(Selected(), (std::vector<int>{0}));
+    // Elsewhere in the cell the click selects as usual.
+    const LPARAM middle = MAKELPARAM(box.CenterPoint().x, box.CenterPoint().y);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, middle);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+}
+
+TEST_F(Overlays, theirCellIs114By89ForTheDefaultThumbnails)
+{
+    MakeFolder({{"a", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    ASSERT_EQ(w, 100);
+    ASSERT_EQ(h, 75);
+    store->GetThumbnailOptions().Lock()->showThumbBorder = 1;
+    SIZE cell = controller->GetOverlayCellSize();
+    EXPECT_EQ(cell.cx, 114);
+    EXPECT_EQ(cell.cy, 89);
+    store->GetThumbnailOptions().Lock()->showThumbBorder = 0; // the frame's 2 pixels a side go
+    cell = controller->GetOverlayCellSize();
+    EXPECT_EQ(cell.cx, 110);
+    EXPECT_EQ(cell.cy, 85);
+}
+} // namespace
