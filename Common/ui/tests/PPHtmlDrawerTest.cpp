@@ -623,3 +623,149 @@ TEST_F(HtmlDrawer, samplePicture)
     EXPECT_GT(size.cx, 100);
     EXPECT_NE(uitest::InkOf(img, RGB(0, 0, 0)).right, 0);
 }
+
+namespace
+{
+// Pictures written to a folder of the test's own, removed with it.
+class PictureFolder
+{
+public:
+    PictureFolder()
+    {
+        std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumio-html-XXXXXX";
+        if (char* made = ::mkdtemp(pattern.data()))
+            path = made;
+    }
+    ~PictureFolder()
+    {
+        for (const auto& f : files)
+            std::remove(f.c_str());
+        if (!path.empty())
+            ::rmdir(path.c_str());
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+    // A picture of solid columns: `colours` side by side, each `width` wide.
+    std::u16string Write(const std::string& name, const std::vector<COLORREF>& colours, int width, int height)
+    {
+        win::test::Image img;
+        img.width = width * static_cast<int>(colours.size());
+        img.height = height;
+        img.argb.resize(static_cast<std::size_t>(img.width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < img.width; ++x)
+            {
+                const COLORREF c = colours[static_cast<std::size_t>(x / width)];
+                img.argb[static_cast<std::size_t>(y) * img.width + x] =
+                    0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+            }
+        const std::string file = path + "/" + name + ".png";
+        EXPECT_TRUE(win::test::SavePng(img, file));
+        files.push_back(file);
+        return std::u16string(file.begin(), file.end());
+    }
+    std::string path;
+    std::vector<std::string> files;
+};
+
+int CountOf(const uitest::Canvas& c, COLORREF colour)
+{
+    int n = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            n += c.At(x, y) == colour;
+    return n;
+}
+} // namespace
+
+TEST_F(HtmlDrawer, bitmapsTakeTheirSizeMaskAndShadowBox)
+{
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const COLORREF Red = RGB(255, 0, 0), Magenta = RGB(255, 0, 255);
+    const std::u16string file = folder.Write("two", {Red, Magenta}, 8, 12);
+    uitest::Canvas canvas(200, 60);
+    Html html;
+    html.SetStyleSheet(u"body {font-size: 8px}"); // a line lower than the picture
+
+    // Natural size, the mask colour left out. A picture without alpha (a
+    // handle of the caller's) uses the mask; one with alpha is blended.
+    std::vector<DWORD> pixels(16 * 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[static_cast<std::size_t>(y * 16 + x)] = x < 8 ? 0x00FF0000u : 0x00FF00FFu;
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -12, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
+    const std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(dib));
+    SIZE size = Measure(html, canvas.dc, u"<bmp handle=" + std::u16string(handle.begin(), handle.end()) + u" mask=#ff00ff>");
+    EXPECT_EQ(size.cx, 16 + 1);
+    EXPECT_EQ(size.cy, 12 + 1);
+    html.DrawMeasuredHtml(canvas.dc, RECT{0, 0, size.cx, size.cy});
+    EXPECT_EQ(CountOf(canvas, Red), 8 * 12);
+    EXPECT_EQ(CountOf(canvas, Magenta), 0) << "the mask colour shows the background";
+    EXPECT_EQ(CountOf(canvas, White), canvas.w * canvas.h - 8 * 12);
+    EXPECT_EQ(GetObjectType(dib), static_cast<DWORD>(OBJ_BITMAP)) << "a handed-in picture is not released";
+    DeleteObject(dib);
+
+    // From a file: drawn at its size.
+    canvas.Fill(White);
+    size = Measure(html, canvas.dc, u"<bmp file=\"" + file + u"\">");
+    html.DrawMeasuredHtml(canvas.dc, RECT{0, 0, size.cx, size.cy});
+    EXPECT_EQ(CountOf(canvas, Red), 8 * 12);
+
+    // A percentage of the natural size.
+    canvas.Fill(White);
+    size = Measure(html, canvas.dc, u"<bmp file=\"" + file + u"\" width=50% height=50%>");
+    EXPECT_EQ(size.cx, 8 + 1);
+    EXPECT_EQ(size.cy, 6 + 1);
+
+    // A shadow widens the box by the offset.
+    html.SetShadowSettings(3, 2, 50, false, 0, 0);
+    size = Measure(html, canvas.dc, u"<bmp file=\"" + file + u"\" style=s>");
+    EXPECT_EQ(size.cx, 16 + 3 + 1);
+    EXPECT_EQ(size.cy, 12 + 1) << "a bitmap's line takes its drawn height";
+
+    // A missing picture takes no room.
+    const int body = 8;
+    EXPECT_EQ(Measure(html, canvas.dc, u"a<bmp file=\"" + std::u16string(u"/nonexistent/x.png") + u"\">b").cx,
+              ExtentOf(canvas.dc, u"ab", body) + 1);
+}
+
+TEST_F(HtmlDrawer, animatedStripsStepThroughTheirFrames)
+{
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::vector<COLORREF> frames{RGB(255, 0, 0), RGB(0, 200, 0), RGB(0, 0, 255), RGB(250, 250, 0)};
+    const std::u16string file = folder.Write("strip", frames, 10, 10);
+    uitest::Canvas canvas(40, 20);
+    Html html;
+    const std::u16string markup = u"<ilst file=\"" + file + u"\" speed=2 index=1>";
+    SIZE size{};
+    html.MeasureHtml(canvas.dc, markup.c_str(), &size);
+    EXPECT_EQ(size.cx, 10 + 1) << "square frames of the smaller side";
+    ASSERT_EQ(html.GetAnimations().size(), 1u);
+    EXPECT_EQ(html.GetAnimations()[0].frames, 4);
+    EXPECT_EQ(html.GetAnimations()[0].frame, 1);
+
+    auto shown = [&] {
+        canvas.Fill(White);
+        html.DrawMeasuredHtml(canvas.dc, RECT{0, 0, size.cx, size.cy});
+        return canvas.At(5, size.cy - 6);
+    };
+    EXPECT_EQ(shown(), frames[1]);
+    EXPECT_FALSE(html.StepAnimations()) << "speed 2: the first tick does not advance";
+    EXPECT_TRUE(html.StepAnimations());
+    EXPECT_EQ(shown(), frames[2]);
+    for (int i = 0; i < 4; ++i)
+        html.StepAnimations();
+    EXPECT_EQ(shown(), frames[0]) << "the frame wraps at the count";
+
+    // An index outside the strip draws nothing.
+    html.MeasureHtml(canvas.dc, (u"<ilst file=\"" + file + u"\" index=9>").c_str(), &size);
+    canvas.Fill(White);
+    html.DrawMeasuredHtml(canvas.dc, RECT{0, 0, size.cx, size.cy});
+    EXPECT_TRUE(canvas.AllOf(White));
+}
