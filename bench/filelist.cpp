@@ -13,6 +13,9 @@
 // time from the first to the last while thumbnails arrive, every paint
 // timed: the 50th and 99th percentiles and the maximum are printed (target:
 // 99th percentile under 16 ms).
+// The browser's list (its controller and advanced list window) is timed the
+// same two ways, grouped by file size: its first screen beside the same
+// libvips figures, and its paints while the 100,000 entries are scrolled.
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/BrowseAndScanManager.h"
@@ -27,6 +30,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 
 #include "CameraJpegs.h"
@@ -54,6 +59,8 @@ std::string g_scrollFolder; // 100,000 names
 std::vector<std::string> g_visibleFiles;
 std::unique_ptr<COptions> g_store;
 std::vector<double> g_paintMs;
+std::vector<double> g_browserPaintMs;
+constexpr int kGroupBySize = 8; // the file size field: groups of size ranges
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -217,10 +224,97 @@ void BM_ScrollHundredThousand(benchmark::State& state)
     }
 }
 
+// The browser's list over the entries grouped by size, in its window.
+struct BrowserList
+{
+    BrowserList(Host& host, const CDirRefTable& entries, CFileThumbnailCache& cache)
+        : controller(FileListControllerOptions{.options = g_store.get(), .thumbnailCache = &cache})
+    {
+        controller.CreateListWindow(CWnd::FromHandle(host.hwnd), 1, RECT{0, 0, host.width, host.height});
+        controller.SetGroupedEntries(entries, kGroupBySize, -1);
+    }
+    CAdvancedFileListCtrl& List() { return *controller.GetAdvancedList(); }
+    CFileListController controller;
+};
+
+void BM_BrowserListFirstScreen(benchmark::State& state)
+{
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    const CDirRefTable entries = List(dm, g_folder);
+    if (entries.GetCount() != kEntries)
+    {
+        state.SkipWithError("the folder is not listed whole");
+        return;
+    }
+    for (auto _ : state)
+    {
+        Host host;
+        CFileThumbnailCache cache;
+        BrowserList browser(host, entries, cache);
+        CAdvancedFileListCtrl& list = browser.List();
+        auto visiblePositions = [&] {
+            std::vector<int> positions;
+            for (int r = std::max(list.GetFirstVisibleRow(), 0); r <= list.GetLastVisibleRow(); ++r)
+                if (list.PositionOfRow(r) >= 0 && list.IsRowFullyVisible(r))
+                    positions.push_back(list.PositionOfRow(r));
+            return positions;
+        };
+        auto allThere = [&] {
+            for (int i : visiblePositions())
+                if (browser.controller.GetThumbnailPicture(i).IsNull())
+                    return false;
+            return true;
+        };
+        win::test::PumpUntil(allThere, 600000);
+        win::test::PumpUntilIdle(); // the last cells' repaints
+        UpdateWindow(list.GetSafeHwnd());
+        if (!allThere())
+            state.SkipWithError("the visible thumbnails did not arrive");
+        state.counters["visible"] = static_cast<double>(visiblePositions().size());
+        state.counters["groups"] = list.m_groupCount;
+    }
+}
+
+void BM_BrowserListScroll(benchmark::State& state)
+{
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    const CDirRefTable entries = List(dm, g_scrollFolder);
+    if (entries.GetCount() != kScrollEntries)
+    {
+        state.SkipWithError("the big folder is not listed whole");
+        return;
+    }
+    for (auto _ : state)
+    {
+        Host host;
+        CFileThumbnailCache cache;
+        BrowserList browser(host, entries, cache);
+        CAdvancedFileListCtrl& list = browser.List();
+        g_browserPaintMs.clear();
+        const int page = std::max(1, list.GetItemsPerRow() * std::max(1, list.GetVisibleRows() - 1));
+        for (int row = 0; row < list.m_rowCount; row += page)
+        {
+            list.ScrollToRow(row, FALSE, FALSE);
+            // What arrived meanwhile is painted with the page.
+            win::test::PumpUntilIdle();
+            const auto start = std::chrono::steady_clock::now();
+            list.Invalidate();
+            UpdateWindow(list.GetSafeHwnd());
+            g_browserPaintMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["groups"] = list.m_groupCount;
+    }
+}
+
 BENCHMARK(BM_DialogListFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_VipsThumbnailVisible)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_VipsThumbnailToolVisible)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ScrollHundredThousand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BrowserListFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BrowserListScroll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -277,6 +371,19 @@ int main(int argc, char** argv)
                     "(target: 99th under 16 ms)\n",
                     kScrollEntries, g_paintMs.size(), Percentile(g_paintMs, 0.5), Percentile(g_paintMs, 0.99),
                     *std::max_element(g_paintMs.begin(), g_paintMs.end()));
+    const double browser = reporter.Time("BM_BrowserListFirstScreen");
+    if (browser > 0 && vips > 0)
+        std::printf("browser's list, grouped: ratio ours / libvips thumbnail: %.3f (target at most 1.0)\n",
+                    browser / vips);
+    if (browser > 0 && tool > 0)
+        std::printf("browser's list, grouped: ratio ours / vipsthumbnail tool: %.3f (target at most 1.0)\n",
+                    browser / tool);
+    if (!g_browserPaintMs.empty())
+        std::printf("browser's list, grouped: scrolling %d entries a page at a time, %zu paints: 50th %.2f ms, 99th "
+                    "%.2f ms, max %.2f ms (target: 99th under 16 ms)\n",
+                    kScrollEntries, g_browserPaintMs.size(), Percentile(g_browserPaintMs, 0.5),
+                    Percentile(g_browserPaintMs, 0.99),
+                    *std::max_element(g_browserPaintMs.begin(), g_browserPaintMs.end()));
     g_store.reset();
     win32::CloseRegistryHives();
     plugIns.Close();

@@ -152,6 +152,13 @@ public:
     BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
     BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
     BOOL HasCatalog() override;
+    // The rows of a list in one request (src/CatalogAssetRows.cpp); the
+    // caller holds their assets' locks.
+    BOOL GetAssetInfo(CEntryAssetRec** records, int count, DWORD flags) override;
+    BOOL GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
+                      const std::vector<INT64>& fieldIds) override;
+    // A criteria or full-text search on the request service (src/CatalogAssetRows.cpp).
+    BOOL StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context) override;
     BOOL GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out) override;
     BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
                               CatalogAssetRows& out, std::vector<int>& positions) override;

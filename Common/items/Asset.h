@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDataManager;
 class CDirEntry;
@@ -88,6 +89,15 @@ public:
 
     // Reads field into value (load policy 0 to 3); true when present.
     bool GetMetadataValue(int field, MetadataValue& value, int loadPolicy);
+    // Sets a field's value by access: the cataloguing columns (read-only,
+    // hidden, author, date, caption, notes, rating, tagged) through their
+    // setters; texts made from other values are ignored (true); any other
+    // field is held, and with access 0 a field above 48 is first written into
+    // the file (the comment, IPTC or EXIF; media properties 157-180 are
+    // refused), a failed write changing nothing. Unless access is 2 or the
+    // location vetoed, a catalogued row is written. False for a field
+    // without a descriptor.
+    bool SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark);
     // Stores a value of the catalog record (held in memory).
     void SetRecordValue(int field, const MetadataValue& value);
     void ClearRecordValue(int field);
@@ -156,6 +166,20 @@ public:
     // Drops the field values and the EXIF date.
     bool DiscardScannedMetadata();
 
+    // Reads the file's metadata again for one field (a picture only; the
+    // values reach the asset through its entry) and marks the file's EXIF
+    // as scanned; false when nothing could be read.
+    bool ScanEmbeddedField(int fieldId);
+    // Writes the values of the fields into the file: the comment (52), then
+    // the IPTC fields (352-377), the own kind (17-38; a RAW file's go to its
+    // companion, an XMP file takes none), then every other field as EXIF;
+    // media properties (157-180) and fields without a value are left out.
+    // The first write that fails ends the work with false (a failed write
+    // leaves its file as it was). Then the row is written unless vetoed.
+    // Values come from the row's cataloguing columns when known, else from
+    // the values held (access 3).
+    bool EmbedFields(const int* fieldIds, int count);
+
     // Reads the file's times, size, attributes, read-only and hidden state
     // into the row (known and dirty); false when the file cannot be read.
     bool RefreshFromDisk();
@@ -187,6 +211,9 @@ public:
     bool IsTagged(int access);
     bool GetCatalogNewer(bool& out, int access);
     FILETIME GetLastScanDate();
+    // Text getters with access 4 and 5 read the field from the file (the
+    // column takes its value, known and dirty; 4 then writes the row unless
+    // vetoed); false when the file could not be read.
     // Setters: access 0 and 1 write now, 2 marks only; a changed text or
     // date marks the catalog newer than the file unless noMark.
     bool SetCaption(const WCHAR* text, int access, bool noMark);
@@ -197,6 +224,14 @@ public:
     bool SetRating(int rating, int access, bool noMark);
     bool SetTagged(bool tagged, int access, bool noMark);
     void SetSortOrder(int value, bool catalogue);
+    // Read-only and hidden by mode: 0 the file first (read-only takes every
+    // write bit away, or gives the owner's back; hidden adds the name to the
+    // folder's ".hidden" list or takes it out, a dot name stays hidden),
+    // then as 1; 1 the column set and the row stored unless vetoed; 2 the
+    // column set and marked only. False when the file could not be changed
+    // (nothing changed then) or for another mode.
+    bool SetReadOnly(bool on, int mode);
+    bool SetHidden(bool on, int mode);
     void SetHasExifScan(BYTE value);
     void SetHasCatalogInfoEmbedded(BYTE value);
     void CopyModifiedToLastScan();
@@ -236,6 +271,8 @@ private:
     bool StoreLocked();
     bool EnsureCataloguedLocked(INT64 folderId, bool shortcut);
     bool CanMarkCatalogNewer();
+    bool SetAttributeColumn(DWORD attribute, bool on, int mode);
+    bool EmbeddedValue(int fieldId, MetadataValue& value);
     bool FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed);
     bool GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access);
     bool SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark);
@@ -264,3 +301,27 @@ private:
 };
 
 using CAssetPtr = RefCountPtr<CAsset>;
+
+// The rows of several assets held together for one batched catalog read
+// (the sort values of a list): each asset's lock taken once, in ascending
+// unique-id order, and all released when the holder goes. That is the one
+// order in which anything holds more than one asset lock, so two batches
+// over the same assets never wait for each other in a circle. The caller
+// keeps the assets alive meanwhile, and neither it nor the read it makes
+// under the holder takes DirEntryLock.
+class CAssetRowBatch
+{
+public:
+    explicit CAssetRowBatch(const std::vector<CAsset*>& assets);
+    ~CAssetRowBatch();
+    CAssetRowBatch(const CAssetRowBatch&) = delete;
+    CAssetRowBatch& operator=(const CAssetRowBatch&) = delete;
+
+    // The row of each given asset in the given order (null for a null
+    // asset; one row for an asset given twice).
+    std::vector<CEntryAssetRec*>& Rows() { return rows; }
+
+private:
+    std::vector<CAsset*> locked; // distinct, in the order their locks were taken
+    std::vector<CEntryAssetRec*> rows;
+};

@@ -74,6 +74,42 @@ enum : int
     CATALOG_QUERY_DONE = 513, // a batch of rows
 };
 
+// The criteria of a catalog search as plain values, as the catalog's
+// asset-list search takes them (every list may be empty).
+struct CatalogSearchCriteria
+{
+    CWideString nameMask;                     // words a file name holds ("*" and "?" wildcards)
+    std::vector<DirEntryRefCountPtr> folders; // the scope
+    std::vector<INT64> categoryIds;
+    struct DateRange
+    {
+        FILETIME start{};
+        FILETIME end{};
+    };
+    std::vector<DateRange> dateRanges;
+    INT64 dateFieldId = 0; // the field the date ranges apply to (the request's query value)
+    struct Condition
+    {
+        int field = 0;      // a field id
+        int comparison = 0; // the catalog's operator (1 equals ... 11 exactly one)
+        CWideString value;
+    };
+    std::vector<Condition> conditions;
+    struct Activity
+    {
+        int activity = 0; // the activity id
+        FILETIME from{};  // its year and month
+    };
+    std::vector<Activity> activities;
+    std::vector<CWideString> keywords; // the word search's words (flag 0x10 runs it)
+    INT64 keywordTextField = 0;        // a text field the words are looked for in (query argument 1)
+    INT64 keywordLookupField = 0;      // a lookup field whose items they name (query argument 2)
+    std::vector<INT64> assetIds;       // only these assets; none: any asset
+    WORD flags = 0;                    // the catalog's search flags
+    CWideString fullText;              // mode 1: the text ...
+    int textOption = 0;                // ... and its option
+};
+
 // One catalog search: the criteria of a browse request or of one search of
 // a multi-search, and the columns (AssetColumn bits, FullPath among them)
 // and field values each row is to carry.
@@ -85,7 +121,15 @@ struct CatalogSearch
     bool streamed = false; // the text, keywords and asset ids count only then
     DWORD mask[2] = {0, 0};
     std::vector<INT64> fieldIds;
+    // What the catalog searches for, taken from the request or the single
+    // search by FillCatalogSearchCriteria.
+    CatalogSearchCriteria criteria;
 };
+
+// Fills search.criteria from its request (or its single search, which wins):
+// a search that does not stream drops the text, the keywords, the asset ids
+// and both query arguments.
+void FillCatalogSearchCriteria(CatalogSearch& search);
 
 // Makes an icon handle from an icon file of the icon theme; the window layer
 // installs one. Returns null when it cannot.
@@ -244,9 +288,11 @@ public:
     virtual BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found);
     // The position of an asset among the items of a category.
     virtual BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position);
-    // Starts a search on the catalog's request service; its batches come to
-    // the callback, the last one with last set. FALSE (and no call) when it
-    // cannot start.
+    // Starts a search (search.criteria, or search.criteria.fullText in mode
+    // 1) on the catalog's request service; its batches of rows, each row
+    // with its folder's full path, come to the callback on the service's
+    // thread, the last one with last set; a callback answering 1 ends the
+    // search. FALSE (and no call) when it cannot start.
     virtual BOOL StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context);
     // The rows of the tagged files, and of the files of a category with
     // their positions in it, with the columns and values asked for.

@@ -1,7 +1,9 @@
 // The item model's asset-row calls of the catalog data manager: an asset's
 // row (Common/items/AssetRecord.h) read from and written to the Asset table
-// through the access object. Both rows name their columns with the same
-// bits, so the masks pass through unchanged.
+// through the access object, and the criteria searches of catalog browsing
+// run on the request service with their batches turned into such rows. Both
+// rows name their columns with the same bits, so the masks pass through
+// unchanged.
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogAccess.h"
@@ -9,8 +11,14 @@
 #include "Common/catalog/Collections.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/Protocols.h"
+#include "Common/catalog/QueryPhrase.h"
+#include "Common/catalog/Search.h"
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntry.h"
+
+#include <map>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -136,6 +144,14 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
                 to.known[word] |= bit;
         }
 }
+CDBIDVector IdsOf(const std::vector<INT64>& fieldIds)
+{
+    CDBIDVector ids;
+    for (INT64 id : fieldIds)
+        ids.Add(id);
+    return ids;
+}
+
 // The row alone in a record collection, as the catalog's record-list calls
 // take it; the record is owned by the collection.
 struct OneRecord
@@ -174,6 +190,46 @@ BOOL CCatalogDataManager::FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2]
         return FALSE;
     }
     FromCatalog(*held, mask, row);
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::GetAssetInfo(CEntryAssetRec** records, int count, DWORD flags)
+{
+    return GetAssetInfo(records, count, ULONGLONG(flags), {});
+}
+
+BOOL CCatalogDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG fieldMask,
+                                       const std::vector<INT64>& fieldIds)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !records || count <= 0)
+        return FALSE;
+    const DWORD mask[2] = {DWORD(fieldMask), DWORD(fieldMask >> 32)};
+    // Only rows the catalog can find (by id, or by folder and name) are
+    // asked for; a row listed twice is asked once.
+    CollectionClass<CDBAssetRec> asked;
+    std::vector<std::pair<CDBAssetRec*, CEntryAssetRec*>> pairs;
+    std::set<CEntryAssetRec*> seen;
+    for (int i = 0; i < count; ++i)
+    {
+        CEntryAssetRec* row = records[i];
+        if (!row || !seen.insert(row).second)
+            continue;
+        if (row->assetId == 0 && (row->folderId == 0 || row->name.GetLength() == 0))
+            continue;
+        auto made = std::make_unique<CDBAssetRec>();
+        ToCatalog(*row, *made);
+        made->loadedMask[0] = made->loadedMask[1] = 0;
+        pairs.emplace_back(made.get(), row);
+        asked.Add(row->assetId, made.release());
+    }
+    if (pairs.empty())
+        return TRUE;
+    if (!access->GetAssetInfo(&asked, mask, IdsOf(fieldIds)))
+        return FALSE;
+    for (auto& [record, row] : pairs)
+        if (!(record->statusFlags & CDBAssetInterface::UPDATE_NOT_FOUND) && record->ASSET_ID != 0)
+            FromCatalog(*record, mask, *row);
     return TRUE;
 }
 
@@ -263,14 +319,6 @@ void TakeRows(CCatalogDataManager& manager, CollectionClass<CDBAssetRec>& record
         out.push_back(std::move(row));
     }
 }
-
-CDBIDVector IdsOf(const std::vector<INT64>& fieldIds)
-{
-    CDBIDVector ids;
-    for (INT64 id : fieldIds)
-        ids.Add(id);
-    return ids;
-}
 } // namespace
 
 BOOL CCatalogDataManager::GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds,
@@ -324,5 +372,143 @@ BOOL CCatalogDataManager::GetCategoryAssetRows(INT64 categoryId, const DWORD mas
                 position = order[j];
         positions.push_back(position);
     }
+    return TRUE;
+}
+
+namespace
+{
+// One running search of StartCatalogSearch: the caller's callback and what
+// turns the catalog's batches into its rows. It belongs to the search and
+// goes with its last batch or when the callback ends the search.
+struct SearchRelay
+{
+    CCatalogAccess* access = nullptr;
+    CatalogBatchCallback callback = nullptr;
+    void* context = nullptr;
+    DWORD mask[2] = {0, 0};
+    std::set<INT64> only;                // the asset ids the search keeps; empty: any
+    std::map<INT64, CString> rootPaths;  // volume id -> its mount point ("" unknown)
+
+    // The full path of the folder of a record ("" when its volume is unknown).
+    std::u16string FolderPathOf(const CDBAssetRec& record)
+    {
+        auto root = rootPaths.find(record.FOLD_RT_ID);
+        if (root == rootPaths.end())
+        {
+            CDBFolderRootRec rootRecord;
+            rootRecord.FOLD_RT_ID = record.FOLD_RT_ID;
+            root = rootPaths
+                       .emplace(record.FOLD_RT_ID,
+                                access->GetFolderRootRec(&rootRecord) ? rootRecord.SYS_PATH : CString())
+                       .first;
+        }
+        if (root->second.IsEmpty())
+            return {};
+        std::u16string folder = JoinCatalogPath(root->second, record.folderPath, CString());
+        while (folder.size() > 1 && folder.back() == u'/')
+            folder.pop_back();
+        return folder;
+    }
+
+    void TakeBatch(CDBAssetBatch& batch, CatalogAssetRows& rows)
+    {
+        for (CDBAssetRec* record : batch.Items())
+        {
+            if (!record || record->ASSET_ID == 0 || (!only.empty() && !only.count(record->ASSET_ID)))
+                continue;
+            const std::u16string folder = FolderPathOf(*record);
+            if (folder.empty())
+                continue; // an asset whose volume is unknown
+            auto row = std::make_unique<CEntryAssetRec>();
+            FromCatalog(*record, mask, *row);
+            row->name = Text(record->NAME);
+            row->folderId = record->FOLDER_ID;
+            row->folderPath = CWideString(folder.c_str());
+            rows.push_back(std::move(row));
+        }
+    }
+
+    static int Pass(void* user, const CDBAsyncReport* report, void* payload, int last)
+    {
+        std::unique_ptr<SearchRelay> relay(static_cast<SearchRelay*>(user));
+        std::unique_ptr<CDBAssetBatch> batch(static_cast<CDBAssetBatch*>(payload));
+        const int status = report ? report->status : int(PROTOCOL_NOT_SUPPORTED);
+        CatalogAssetRows rows;
+        if (status == PROTOCOL_DONE && batch)
+            relay->TakeBatch(*batch, rows);
+        const int answer = relay->callback(relay->context, status == PROTOCOL_DONE ? int(CATALOG_QUERY_DONE) : status,
+                                           report ? report->progress : 0, rows, last ? TRUE : FALSE);
+        // No further pass comes after the last one or after the callback
+        // ended the search: the relay goes with this one.
+        if (answer != 1 && !last)
+            relay.release();
+        return answer;
+    }
+};
+
+CDBTimestamp Timestamp(const FILETIME& time) { return CDBTimestamp(time); }
+} // namespace
+
+BOOL CCatalogDataManager::StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !callback)
+        return FALSE;
+    const CatalogSearchCriteria& c = search.criteria;
+    auto relay = std::make_unique<SearchRelay>();
+    relay->access = access;
+    relay->callback = callback;
+    relay->context = context;
+    relay->mask[0] = search.mask[0] | ASSET_NAME | ASSET_FOLDER_ID | ASSET_FOLDER_PATH;
+    relay->mask[1] = search.mask[1];
+    relay->only.insert(c.assetIds.begin(), c.assetIds.end());
+    SearchRelay* running = relay.get();
+    if (search.mode == 1)
+    {
+        // The full-text search fills only the query's own columns; the
+        // rows' other columns are fetched by the assets when asked.
+        if (!access->FullTextSearchAsync(&SearchRelay::Pass, running, Text(c.fullText), c.textOption,
+                                         search.fieldIds))
+            return FALSE;
+        relay.release();
+        return TRUE;
+    }
+    CatalogAssetQuery query;
+    query.text = Text(c.nameMask);
+    query.folders = c.folders;
+    for (INT64 id : c.categoryIds)
+        query.categories.emplace_back(CString(), /*parentID=*/0, id, /*attributes=*/0);
+    for (const CatalogSearchCriteria::DateRange& range : c.dateRanges)
+    {
+        CDBDateRangeRec r;
+        r.Start = Timestamp(range.start);
+        r.End = Timestamp(range.end);
+        query.dateRanges.push_back(r);
+    }
+    query.dateFieldID = c.dateFieldId;
+    for (const CatalogSearchCriteria::Condition& condition : c.conditions)
+    {
+        const std::string digits = std::to_string(condition.field);
+        const std::u16string column(digits.begin(), digits.end());
+        query.phrases.emplace_back(column.c_str(), condition.comparison,
+                                   condition.value.GetText() ? condition.value.GetText() : u"", nullptr, nullptr);
+    }
+    for (const CatalogSearchCriteria::Activity& activity : c.activities)
+    {
+        SYSTEMTIME when{};
+        FileTimeToSystemTimeOrZero(activity.from, when);
+        query.activities.emplace_back(int(when.wYear), int(when.wMonth), INT64(activity.activity));
+    }
+    for (const CWideString& word : c.keywords)
+        query.words.push_back(Text(word));
+    if (c.keywordTextField)
+        query.textFieldIDs.push_back(int(c.keywordTextField));
+    query.lookupFieldID = c.keywordLookupField;
+    query.searchFlags = c.flags;
+    query.fillFieldIDs = search.fieldIds;
+    query.fieldMask = INT64((ULONGLONG(relay->mask[1]) << 32) | relay->mask[0]);
+    if (!access->QueryAssetsAsync(&SearchRelay::Pass, running, query))
+        return FALSE;
+    relay.release();
     return TRUE;
 }

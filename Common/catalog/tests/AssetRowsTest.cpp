@@ -214,3 +214,39 @@ TEST_F(AnAssetRowInTheCatalog, listsTheTaggedFilesAndTheFilesOfACategoryWithThei
     EXPECT_EQ(inCategory[0]->assetId, asset);
     EXPECT_EQ(Narrow(inCategory[0]->folderPath.GetText()), "/Photos");
 }
+
+TEST_F(AnAssetRowInTheCatalog, readsTheRowsOfAListInOneRequestLeavingUnknownOnesAlone)
+{
+    CEntryAssetRec byId, byName, uncatalogued, absent;
+    byId.assetId = asset;
+    byName.folderId = folder;
+    byName.name = CWideString(u"tulip.jpg");
+    uncatalogued.name = CWideString(u"loose.jpg"); // no id, no folder: never asked
+    absent.folderId = folder;
+    absent.name = CWideString(u"absent.jpg");
+    // A row listed twice and a null slot, as a list of entries sharing an
+    // asset gives them.
+    CEntryAssetRec* rows[] = {&byId, nullptr, &byName, &uncatalogued, &absent, &byId};
+    const ULONGLONG mask = AssetColumn::Caption | AssetColumn::Rating;
+    ASSERT_TRUE(manager->GetAssetInfo(rows, 6, mask, {}));
+    for (CEntryAssetRec* row : {&byId, &byName})
+    {
+        EXPECT_EQ(row->assetId, asset);
+        EXPECT_EQ(Narrow(row->caption.GetText()), "in the catalog");
+        EXPECT_EQ(row->rating, 3);
+        EXPECT_TRUE(row->IsKnown(AssetColumn::Caption | AssetColumn::Rating));
+        EXPECT_FALSE(row->IsKnown(AssetColumn::Notes)) << "only the columns asked for";
+    }
+    for (CEntryAssetRec* row : {&uncatalogued, &absent})
+    {
+        EXPECT_EQ(row->assetId, 0);
+        EXPECT_FALSE(row->IsKnown(AssetColumn::Caption));
+        EXPECT_EQ(row->caption.GetLength(), 0);
+    }
+    // The sort-order form of the list read.
+    CEntryAssetRec sorted;
+    sorted.assetId = asset;
+    CEntryAssetRec* one[] = {&sorted};
+    ASSERT_TRUE(manager->GetAssetInfo(one, 1, DWORD(AssetColumn::SortOrder)));
+    EXPECT_TRUE(sorted.IsKnown(AssetColumn::SortOrder));
+}

@@ -4,6 +4,8 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/VirtualFolder.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/KestrelShim.h"
 #include "Common/imaging/Image.h"
@@ -14,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -163,14 +166,47 @@ bool CAsset::IsFolder(bool includeArchives)
 bool CAsset::Exists(bool recheck)
 {
     Lock();
-    if (recheck || existsState == 0)
-    {
-        DWORD attributes = GetFileAttributesW(path.GetText() ? path.GetText() : u"");
-        existsState = attributes != INVALID_FILE_ATTRIBUTES ? 1 : -1;
-    }
-    bool result = existsState == 1;
+    const signed char known = existsState;
+    const CWideString full = path;
     Unlock();
-    return result;
+    if (!recheck && known != 0)
+        return known == 1;
+    // Asked without the asset's lock: the folder objects take DirEntryLock
+    // and their own locks.
+    bool exists = false;
+    const DirEntryRefCountPtr folderEntry = GetParent();
+    const std::u16string own = full.GetText() ? full.GetText() : u"";
+    if (!folderEntry.IsNull() && folderEntry->IsLibrariesEntry())
+    {
+        // A listing folder holds the item when one of its children has the
+        // item's path (file names are case-sensitive here).
+        CDirRefTable children;
+        if (const CVirtualFolderPtr listing = folderEntry->GetFolder(); !listing.IsNull())
+            listing->GetEntries(folderEntry, &children, 0, /*fullListing=*/FALSE, 0, nullptr, FALSE);
+        for (int i = 0; i < children.GetCount() && !exists; ++i)
+        {
+            const DirEntryRefCountPtr child = children.GetAt(i);
+            if (child.IsNull())
+                continue;
+            const CWideString childPath = child->GetPath(FALSE);
+            exists = childPath.GetText() && own == childPath.GetText();
+        }
+    }
+    else
+    {
+        // On disk the file-system folder's answer is the file system's; an
+        // item the disk does not hold (a member of an archive) is asked of
+        // its folder's object.
+        exists = !own.empty() && GetFileAttributesW(own.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!exists && !own.empty() && !folderEntry.IsNull())
+            exists = folderEntry->FileExists(own.c_str()) != FALSE;
+    }
+    Lock();
+    // A path changed meanwhile keeps the state its change gave it.
+    if (path == full)
+        existsState = exists ? 1 : -1;
+    Unlock();
+    return exists;
 }
 
 bool CAsset::IsShortcut()
@@ -265,7 +301,8 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
 const MetadataField* CAsset::FieldOf(int tag) const
 {
     CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
-    return handler ? handler->GetTagField(tag) : nullptr;
+    // A number outside the handler's table names no field.
+    return handler && tag >= 0 && tag < MetadataTagCount ? handler->GetTagField(tag) : nullptr;
 }
 
 void CAsset::SetRecordValue(int field, const MetadataValue& value)
@@ -564,4 +601,25 @@ CWideString CAsset::GetDevelopSettings(int access)
     if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || !v.GetString(text))
         return {};
     return text;
+}
+
+CAssetRowBatch::CAssetRowBatch(const std::vector<CAsset*>& assets)
+{
+    for (CAsset* asset : assets)
+        if (asset)
+            locked.push_back(asset);
+    std::sort(locked.begin(), locked.end(),
+              [](const CAsset* a, const CAsset* b) { return a->GetUniqueID() < b->GetUniqueID(); });
+    locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
+    for (CAsset* asset : locked)
+        asset->Lock();
+    rows.reserve(assets.size());
+    for (CAsset* asset : assets)
+        rows.push_back(asset ? asset->GetRecord() : nullptr);
+}
+
+CAssetRowBatch::~CAssetRowBatch()
+{
+    for (auto it = locked.rbegin(); it != locked.rend(); ++it)
+        (*it)->Unlock();
 }

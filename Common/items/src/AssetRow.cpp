@@ -7,6 +7,9 @@
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/EmbeddedMetadataMap.h"
+#include "Common/imaging/Image.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Volumes.h"
 
 #include "Platform/win32/WideString.h"
@@ -18,12 +21,28 @@ namespace
 // Metadata fields the text and date columns stand for.
 enum : int
 {
+    kFieldReadOnly = 13,
+    kFieldHidden = 14,
     kFieldAuthor = 17,
     kFieldVorDate = 18,
     kFieldCaption = 19,
     kFieldNotes = 20,
     kFieldRating = 21,
+    kFieldTagged = 24,
     kFieldImageType = 43,
+};
+
+// Ranges of field ids by where a file keeps them.
+enum : int
+{
+    kOwnFirst = 17, // the own kind
+    kOwnLast = 38,
+    kLastOwnField = 48, // the system's own fields end here
+    kFieldComment = 52,
+    kMediaFirst = 157, // media properties, read-only
+    kMediaLast = 180,
+    kIptcFirst = 352,
+    kIptcLast = 377,
 };
 
 // Folder kinds whose items never get the catalog-newer mark: archives (1),
@@ -626,11 +645,51 @@ bool CAsset::FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool ve
     }
 }
 
+bool CAsset::ScanEmbeddedField(int fieldId)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (!handler || !(IsRaw() || HasDecoderForExtension()))
+        return false; // not a picture
+    const CWideString full = GetPath();
+    const DirEntryRefCountPtr entry = dataManager->GetDirEntry(full.GetText());
+    if (entry.IsNull())
+        return false;
+    // A picture of its own, so that the metadata is read afresh; the values
+    // reach this asset through the entry (no asset lock is held meanwhile).
+    Image image(full.GetText(), u"ScanEmbeddedField");
+    const bool read = CEmbeddedMetadataMap::CollectFileMetadata(&image, entry, fieldId, handler,
+                                                                CEmbeddedMetadataMap::kClearKeep,
+                                                                CEmbeddedMetadataMap::kFromFile,
+                                                                /*includeReserved=*/0, nullptr);
+    if (read)
+        SetHasExifScan(RowYes);
+    return read;
+}
+
 bool CAsset::GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access)
 {
     const bool vetoed = IsCatalogVetoed();
     if (!vetoed && KnownFolderID() == 0)
         GetFolderID();
+    if (access == AccessFileAndStore || access == AccessFile)
+    {
+        // Read from the file: the scan's value becomes the column (known and
+        // dirty); with access 4 the row is written unless vetoed.
+        const bool read = ScanEmbeddedField(fieldId);
+        MetadataValue value;
+        CWideString text;
+        const bool found = read && GetMetadataValue(fieldId, value, AccessCached) && value.GetString(text);
+        AssetLock held(*this);
+        if (found)
+        {
+            (*record).*column = text;
+            record->MarkChanged(bit);
+        }
+        if (read && access == AccessFileAndStore && !vetoed)
+            WriteLocked(/*addIfMissing=*/true, /*replaceMetadata=*/true);
+        out = (*record).*column;
+        return read;
+    }
     AssetLock held(*this);
     const bool ok = FetchColumn(bit, 0, fieldId, access, vetoed);
     out = (*record).*column;
@@ -866,6 +925,48 @@ void CAsset::SetSortOrder(int value, bool catalogue)
         EnsureCataloguedLocked(folderId, shortcut);
 }
 
+// Mode 0 changes the file first (read-only: every write bit taken away, or
+// the owner's given back; hidden: the name added to or taken from the
+// folder's ".hidden" list, never a rename) and leaves the row alone when it
+// cannot; modes 0 and 1 then store the row unless vetoed; mode 2 marks it.
+bool CAsset::SetAttributeColumn(DWORD attribute, bool on, int mode)
+{
+    constexpr int kChangeFile = 0, kStore = 1, kMarkOnly = 2;
+    if (mode != kChangeFile && mode != kStore && mode != kMarkOnly)
+        return false;
+    if (mode == kChangeFile)
+    {
+        const CWideString full = GetPath();
+        const WCHAR* text = full.GetText() ? full.GetText() : u"";
+        const DWORD attributes = GetFileAttributesW(text);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        const DWORD wanted = on ? (attributes | attribute) : (attributes & ~attribute);
+        if (wanted != attributes &&
+            !SetFileAttributesW(text, wanted & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_NORMAL)))
+            return false;
+    }
+    const bool vetoed = mode != kMarkOnly && IsCatalogVetoed();
+    AssetLock held(*this);
+    const BYTE value = on ? RowYes : RowNo;
+    if (attribute == FILE_ATTRIBUTE_READONLY)
+    {
+        record->isReadOnly = value;
+        record->MarkChanged(AssetColumn::IsReadOnly);
+    }
+    else
+    {
+        record->isHidden = value;
+        record->MarkChanged(AssetColumn::IsHidden);
+    }
+    if (mode != kMarkOnly && !vetoed)
+        StoreLocked();
+    return true;
+}
+
+bool CAsset::SetReadOnly(bool on, int mode) { return SetAttributeColumn(FILE_ATTRIBUTE_READONLY, on, mode); }
+bool CAsset::SetHidden(bool on, int mode) { return SetAttributeColumn(FILE_ATTRIBUTE_HIDDEN, on, mode); }
+
 void CAsset::SetHasExifScan(BYTE value)
 {
     AssetLock held(*this);
@@ -925,4 +1026,158 @@ void CAsset::SetCategorySortPosition(int position, INT64 categoryId, bool store)
     categorySortPosition = position;
     if (store && dataManager)
         dataManager->SetCategorySortOrder(categoryId, record->assetId, position);
+}
+
+// ---- values written into the file ----------------------------------------------------------
+
+bool CAsset::EmbeddedValue(int fieldId, MetadataValue& value)
+{
+    const MetadataField* field = FieldOf(fieldId);
+    {
+        // The row's cataloguing columns are the values of their fields.
+        AssetLock held(*this);
+        const CEntryAssetRec& r = *record;
+        switch (fieldId)
+        {
+        case kFieldAuthor:
+            if (r.IsKnown(AssetColumn::Author))
+                return field && value.SetString(field, r.author.GetText() ? r.author.GetText() : u"");
+            break;
+        case kFieldCaption:
+            if (r.IsKnown(AssetColumn::Caption))
+                return field && value.SetString(field, r.caption.GetText() ? r.caption.GetText() : u"");
+            break;
+        case kFieldNotes:
+            if (r.IsKnown(AssetColumn::Notes))
+                return field && value.SetString(field, r.notes.GetText() ? r.notes.GetText() : u"");
+            break;
+        case kFieldVorDate:
+            if (r.IsKnown(AssetColumn::VorDate))
+                return field && value.SetDateTime(field, r.vorDate);
+            break;
+        case kFieldRating:
+            if (r.IsKnown(AssetColumn::Rating))
+                return field && value.SetInteger(field, r.rating);
+            break;
+        default: break;
+        }
+    }
+    return GetMetadataValue(fieldId, value, AccessCached);
+}
+
+bool CAsset::EmbedFields(const int* fieldIds, int count)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (count > 0 && (!fieldIds || !handler))
+        return false;
+    // Asked before any lock: the veto and the kind tests may ask entries.
+    const bool vetoed = IsCatalogVetoed();
+    const bool raw = count > 0 && IsRaw();
+    const bool xmp = IsXmpFile();
+    struct Group
+    {
+        std::vector<int> ids;
+        std::vector<MetadataValue> values;
+    };
+    Group comment, iptc, own, exif;
+    for (int i = 0; i < count; ++i)
+    {
+        const int id = fieldIds[i];
+        if (id >= kMediaFirst && id <= kMediaLast)
+            continue; // media properties are read-only
+        MetadataValue value;
+        if (!EmbeddedValue(id, value))
+            continue; // a field without a value is left as the file has it
+        Group& group = id == kFieldComment                  ? comment
+                       : id >= kIptcFirst && id <= kIptcLast ? iptc
+                       : id >= kOwnFirst && id <= kOwnLast   ? own
+                                                             : exif;
+        group.ids.push_back(id);
+        group.values.push_back(value);
+    }
+    // Written in this order; the first failure ends the work. The writers
+    // run without the asset's lock: they rewrite the file and ask no entry.
+    const CWideString full = GetPath();
+    const WCHAR* path = full.GetText() ? full.GetText() : u"";
+    const auto size = [](const Group& g) { return int(g.ids.size()); };
+    if (!comment.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteCommentField(path, comment.ids.data(), comment.values.data(), size(comment), handler))
+        return false;
+    if (!iptc.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteIptcFields(path, iptc.ids.data(), iptc.values.data(), size(iptc), handler))
+        return false;
+    int error = 0;
+    if (!own.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteOwnFields(path, own.ids.data(), own.values.data(), size(own), handler,
+                                              /*allowCompanion=*/raw, /*refuse=*/xmp, &error,
+                                              /*forceCompanion=*/false))
+        return false;
+    if (!exif.ids.empty() &&
+        !CEmbeddedMetadataMap::WriteExifFields(path, exif.ids.data(), exif.values.data(), size(exif), handler))
+        return false;
+    if (!vetoed)
+        WriteToCatalog(/*addIfMissing=*/true, /*replaceMetadata=*/false);
+    return true;
+}
+
+bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (!handler || !FieldOf(fieldId))
+        return false;
+    CWideString text;
+    double number = 0;
+    FILETIME date{};
+    const auto numberOf = [&] { return value.GetNumber(&number) ? number : 0.0; };
+    switch (fieldId)
+    {
+    case kFieldReadOnly: return SetReadOnly(numberOf() != 0, access);
+    case kFieldHidden: return SetHidden(numberOf() != 0, access);
+    case kFieldAuthor:
+    case kFieldCaption:
+    case kFieldNotes: {
+        value.GetString(text);
+        const WCHAR* t = text.GetText() ? text.GetText() : u"";
+        return fieldId == kFieldAuthor    ? SetAuthor(t, access, noMark)
+               : fieldId == kFieldCaption ? SetCaption(t, access, noMark)
+                                          : SetNotes(t, access, noMark);
+    }
+    case kFieldVorDate: return value.GetDateTime(&date) && SetVorDate(date, access, noMark);
+    case kFieldRating: return SetRating(int(numberOf()), access, noMark);
+    case kFieldTagged: return SetTagged(numberOf() != 0, access, noMark);
+    // Texts made from other values, and the name, folder and type: nothing
+    // to set.
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 23:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 350:
+    case 351: return true;
+    default: break;
+    }
+    if (fieldId > kLastOwnField && access == AccessDefault)
+    {
+        // The file first: a failed write changes nothing.
+        if (fieldId >= kMediaFirst && fieldId <= kMediaLast)
+            return false; // media properties are read-only
+        const CWideString full = GetPath();
+        const WCHAR* path = full.GetText() ? full.GetText() : u"";
+        const bool written =
+            fieldId == kFieldComment ? CEmbeddedMetadataMap::WriteCommentField(path, &fieldId, &value, 1, handler)
+            : fieldId >= kIptcFirst && fieldId <= kIptcLast
+                ? CEmbeddedMetadataMap::WriteIptcFields(path, &fieldId, &value, 1, handler)
+                : CEmbeddedMetadataMap::WriteExifFields(path, &fieldId, &value, 1, handler);
+        if (!written)
+            return false;
+    }
+    SetRecordValue(fieldId, value);
+    if (access != AccessReload && !IsCatalogVetoed() && GetAssetID() != 0)
+        WriteToCatalog(/*addIfMissing=*/false, /*replaceMetadata=*/false);
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "Common/items/BrowseAndScanManager.h"
 
+#include "Common/items/Asset.h"
+
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
@@ -909,15 +911,13 @@ void CBrowseAndScanManager::FetchSortValues(const FileListViewInfo& view)
         }
     // Records are locked only once no handle is let go any more: releasing a
     // handle takes the entries' lock, which is never taken under an asset's.
-    std::vector<CEntryAssetRec*> records;
-    for (CDirEntry* e : entries)
-        records.push_back(e->LockAssetRecord());
-    if (!records.empty())
-        owner->GetAssetInfo(records.data(), int(records.size()), mask, ids);
     // The master list keeps the entries alive while their records are locked.
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (records[i])
-            entries[i]->UnlockAssetRecord();
+    std::vector<CAsset*> assets;
+    for (CDirEntry* e : entries)
+        assets.push_back(e->GetAsset());
+    CAssetRowBatch batch(assets);
+    if (!assets.empty())
+        owner->GetAssetInfo(batch.Rows().data(), int(assets.size()), mask, ids);
 }
 
 void CBrowseAndScanManager::GroupSortAndPublish(CBrowserThreadParam* param)

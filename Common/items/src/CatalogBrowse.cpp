@@ -292,9 +292,81 @@ std::unique_ptr<CBrowseAndScanManager::MasterListItem> ItemOfRows(CDataManager* 
 }
 } // namespace
 
+void FillCatalogSearchCriteria(CatalogSearch& search)
+{
+    CatalogSearchCriteria& to = search.criteria;
+    to = CatalogSearchCriteria{};
+    const auto addScope = [&to](const CDirRefTable& scope) {
+        for (int i = 0; i < scope.GetCount(); ++i)
+            if (const DirEntryRefCountPtr folder = scope.GetAt(i); !folder.IsNull())
+                to.folders.push_back(folder);
+    };
+    const auto addCategories = [&to](const RecordTable<CCategory>& categories) {
+        for (int i = 0; i < categories.GetCount(); ++i)
+            if (const CCategory* category = categories.GetAt(i))
+                to.categoryIds.push_back(category->id);
+    };
+    const auto addConditions = [&to](const RecordTable<CBrowsePhraseRec>& phrases) {
+        for (int i = 0; i < phrases.GetCount(); ++i)
+            if (const CBrowsePhraseRec* phrase = phrases.GetAt(i))
+                to.conditions.push_back({phrase->field, phrase->comparison, phrase->value});
+    };
+    const auto addWords = [&to](const RecordTable<CWideString>& keywords, const RecordTable<INT64>& assetIds) {
+        for (int i = 0; i < keywords.GetCount(); ++i)
+            if (const CWideString* word = keywords.GetAt(i); word && word->GetLength() > 0)
+                to.keywords.push_back(*word);
+        for (int i = 0; i < assetIds.GetCount(); ++i)
+            if (const INT64* id = assetIds.GetAt(i))
+                to.assetIds.push_back(*id);
+    };
+    if (const CSingleSearchParam* single = search.single)
+    {
+        to.nameMask = single->text;
+        addWords(single->keywords, single->assetIds);
+        to.flags = single->flags;
+        to.dateFieldId = single->value;
+        addScope(single->scope);
+        addCategories(single->categories);
+        addConditions(single->phrases);
+        return;
+    }
+    const CBrowseParam* r = search.request;
+    if (!r)
+        return;
+    addScope(r->scope);
+    addCategories(r->categories);
+    for (int i = 0; i < r->dateRanges.GetCount(); ++i)
+        if (const CCalendarDateRange* range = r->dateRanges.GetAt(i))
+        {
+            CatalogSearchCriteria::DateRange d;
+            range->GetStart(d.start);
+            range->GetEnd(d.end);
+            to.dateRanges.push_back(d);
+        }
+    to.dateFieldId = r->queryValue;
+    addConditions(r->phrases);
+    for (int i = 0; i < r->activities.GetCount(); ++i)
+        if (const CBrowseActivityRec* activity = r->activities.GetAt(i))
+            to.activities.push_back({activity->activity, activity->from});
+    to.flags = r->queryFlags;
+    to.fullText = r->fullText;
+    to.textOption = r->textOption;
+    // The text, the keywords, the asset ids and the query arguments count
+    // only for a search whose results stream.
+    if (search.streamed)
+    {
+        to.nameMask = r->text;
+        addWords(r->keywords, r->assetIds);
+        to.keywordTextField = r->queryArg1;
+        to.keywordLookupField = r->queryArg2;
+    }
+}
+
 void CBrowseAndScanManager::StartSearchAndWait(CSearchContext& c, const CatalogSearch& search)
 {
-    if (owner->StartCatalogSearch(search, &CBrowseAndScanManager::SearchResultCallback, &c))
+    CatalogSearch filled = search;
+    FillCatalogSearchCriteria(filled);
+    if (owner->StartCatalogSearch(filled, &CBrowseAndScanManager::SearchResultCallback, &c))
         c.done.acquire();
 }
 

@@ -235,6 +235,26 @@ void RecordScanned(const DirEntryRefCountPtr& e)
         asset->Sync(/*addIfMissing=*/true, /*replaceMetadata=*/false);
 }
 
+// A file that needs no work may still have a companion changed since its
+// row's last scan: the companion is compared with its own row and, when it
+// changed, scanned and recorded.
+void CompanionStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, bool rotate)
+{
+    if (!e->HasXmpSidecar(FALSE) || e->IsXmpFile())
+        return;
+    const DirEntryRefCountPtr sidecar = e->GetXmpSidecarEntry(FALSE);
+    if (sidecar.IsNull())
+        return;
+    DWORD unused = 0;
+    const StepResult step =
+        CatalogStep(sidecar, p, SCAN_CATALOG, /*want=*/false, /*quick=*/false, rotate, &unused);
+    if (!step.needsUpdate || p->cancel.Cancelled())
+        return;
+    if (ScanEntry(sidecar, p, /*entryState=*/0, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/0,
+                  /*decodeOnly=*/0, /*developedState=*/0, /*flagWord=*/nullptr))
+        RecordScanned(sidecar);
+}
+
 // The catalog's stored list thumbnail into the cache; false without one.
 bool StoreCatalogThumbnail(const DirEntryRefCountPtr& e, CScanThreadParam* p, int nearVisible)
 {
@@ -324,8 +344,12 @@ int CatalogScan(CScanThreadParam* param, int kind)
                         RecordScanned(e);
                     ScanXmpSidecar(e, param);
                 }
-                else if (step.storedThumbnail && !StoreCatalogThumbnail(e, param, nearVisible))
-                    ScanEntry(e, param, 0, nearVisible, 0, 0, 0, 0, &flags[size_t(at)]);
+                else
+                {
+                    CompanionStep(e, param, rotate);
+                    if (step.storedThumbnail && !StoreCatalogThumbnail(e, param, nearVisible))
+                        ScanEntry(e, param, 0, nearVisible, 0, 0, 0, 0, &flags[size_t(at)]);
+                }
             }
         }
         sink->ReportEntryDone(entry);

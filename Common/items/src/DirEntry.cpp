@@ -513,8 +513,16 @@ BOOL CDirEntry::CopyFileTo(const WCHAR* newPath)
     return path.GetLength() > 0 && newPath && CopyFileW(path.GetText(), newPath, FALSE);
 }
 
-BOOL CDirEntry::SetReadOnly(BOOL readOnly) { return ChangeAttribute(FILE_ATTRIBUTE_READONLY, readOnly); }
-BOOL CDirEntry::SetHidden(BOOL hidden) { return ChangeAttribute(FILE_ATTRIBUTE_HIDDEN, hidden); }
+// The file first, then the asset's row (mode 0).
+BOOL CDirEntry::SetReadOnly(BOOL readOnly)
+{
+    return asset.IsNull() ? ChangeAttribute(FILE_ATTRIBUTE_READONLY, readOnly)
+                          : asset->SetReadOnly(readOnly != FALSE, /*mode=*/0);
+}
+BOOL CDirEntry::SetHidden(BOOL hidden)
+{
+    return asset.IsNull() ? ChangeAttribute(FILE_ATTRIBUTE_HIDDEN, hidden) : asset->SetHidden(hidden != FALSE, /*mode=*/0);
+}
 
 BOOL CDirEntry::ChangeAttribute(DWORD bit, BOOL on)
 {

@@ -1,6 +1,7 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DirRefTable.h"
 
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -36,14 +37,12 @@ void CDirRefTable::Delete(int index)
 
 BOOL CDirRefTable::LoadAssetRecords(CDataManager* dataManager)
 {
-    std::vector<CEntryAssetRec*> records(static_cast<size_t>(count));
+    constexpr DWORD kSortOrderColumn = 0x10;
+    std::vector<CAsset*> assets;
     for (int i = 0; i < count; ++i)
-        records[static_cast<size_t>(i)] = items[i]->LockAssetRecord();
-    BOOL ok = dataManager ? dataManager->GetAssetInfo(records.data(), count, 0x10) : FALSE;
-    for (int i = 0; i < count; ++i)
-        if (records[static_cast<size_t>(i)])
-            items[i]->UnlockAssetRecord();
-    return ok;
+        assets.push_back(items[i] ? items[i]->GetAsset() : nullptr);
+    CAssetRowBatch batch(assets);
+    return dataManager ? dataManager->GetAssetInfo(batch.Rows().data(), count, kSortOrderColumn) : FALSE;
 }
 
 int CMetadataSorter::sortKey = 4;

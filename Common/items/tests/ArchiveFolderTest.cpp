@@ -283,6 +283,34 @@ TEST_F(AnArchiveFolder, listsFoldersThatHaveOnlyMembersBelowThem)
     EXPECT_FALSE(Folder(archive)->FileExists(W(scratch.Path("elsewhere")).c_str()));
 }
 
+TEST_F(AnArchiveFolder, hasItsMembersExistThoughTheDiskDoesNotHoldThem)
+{
+    const std::string zip = Zip("members.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    ASSERT_FALSE(archive.IsNull());
+    // The folders listed as a browse lists them, down to the picture's.
+    EXPECT_EQ(Listing(archive), (std::vector<std::string>{"a/", "top.png"}));
+    EXPECT_EQ(Listing(Entry(zip + "/a")), (std::vector<std::string>{"b/", "notes.txt"}));
+    EXPECT_EQ(Listing(Entry(zip + "/a/b")), (std::vector<std::string>{"c.jpg"}));
+    struct Case
+    {
+        std::string member;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"/top.png", true},
+        {"/a/b/c.jpg", true},
+        {"/TOP.png", false}, // names are compared with case
+        {"/gone.png", false},
+    };
+    for (const Case& c : cases)
+    {
+        DirEntryRefCountPtr member = Entry(zip + c.member);
+        ASSERT_FALSE(member.IsNull()) << c.member;
+        EXPECT_EQ(member->Exists(TRUE, FALSE) != FALSE, c.exists) << c.member;
+    }
+}
+
 TEST_F(AnArchiveFolder, doesNotCountASiblingFolderWhoseNameBeginsAlike)
 {
     scratch.Folder("src/sub");

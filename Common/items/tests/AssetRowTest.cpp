@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -185,6 +190,18 @@ private:
     std::vector<Call> calls;
     INT64 nextId = 500;
 };
+
+// Waits until running falls to 0; a deadlock fails the run instead of
+// hanging it.
+void WaitForThreadsOrAbort(std::mutex& endLock, std::condition_variable& ended, const int& running)
+{
+    std::unique_lock<std::mutex> wait(endLock);
+    if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
+    {
+        ADD_FAILURE() << "the threads did not finish: a deadlock";
+        std::abort();
+    }
+}
 
 class AnAssetRow : public ::testing::Test
 {
@@ -517,6 +534,85 @@ TEST(AnAssetSoundFile, isNamedFromTheFileNamePartOnly)
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("a.b.wav")));
 }
 
+TEST_F(AnAssetRow, setsReadOnlyAndHiddenInTheFileThenTheRowByMode)
+{
+    // The folder's ".hidden" list, one name a line.
+    const auto hiddenList = [this] {
+        std::ifstream in(scratch.Path(".hidden"));
+        std::vector<std::string> names;
+        for (std::string line; std::getline(in, line);)
+            names.push_back(line);
+        return names;
+    };
+    const auto writeBits = [](const std::string& path) {
+        struct stat st{};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0222;
+    };
+    struct Case
+    {
+        int mode;
+        bool result;
+        bool fileChanged;
+        int updates;
+        bool dirtyAfter;
+    };
+    const Case cases[] = {
+        {0, true, true, 1, false},
+        {1, true, false, 1, false},
+        {2, true, false, 0, true},
+        {3, false, false, 0, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const std::string name = "h" + std::to_string(n++) + ".jpg";
+        DirEntryRefCountPtr e = Catalogued(name, "words");
+        CAsset* asset = e->GetAsset();
+        const std::string path = scratch.Path(name);
+        EXPECT_EQ(asset->SetHidden(true, c.mode), c.result);
+        const std::vector<std::string> listed = hiddenList();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), c.fileChanged ? 1 : 0);
+        EXPECT_TRUE(std::filesystem::exists(path)) << "hidden by the list, never renamed";
+        EXPECT_EQ(catalog.Count("update"), c.updates);
+        asset->Lock();
+        EXPECT_EQ(asset->GetRecord()->IsDirty(AssetColumn::IsHidden), c.dirtyAfter);
+        if (c.result)
+        {
+            EXPECT_EQ(asset->GetRecord()->isHidden, RowYes);
+        }
+        asset->Unlock();
+        catalog.ClearCalls();
+        EXPECT_EQ(asset->SetReadOnly(true, c.mode), c.result);
+        EXPECT_EQ(writeBits(path) == 0, c.fileChanged) << "no write bit left for anybody";
+        EXPECT_EQ(catalog.Count("update"), c.updates);
+        if (c.fileChanged)
+        {
+            // Back again: the owner may write, the name leaves the list.
+            EXPECT_TRUE(asset->SetReadOnly(false, 0));
+            EXPECT_NE(writeBits(path) & S_IWUSR, 0u);
+            EXPECT_TRUE(asset->SetHidden(false, 0));
+            const std::vector<std::string> after = hiddenList();
+            EXPECT_EQ(std::count(after.begin(), after.end(), name), 0);
+            asset->Lock();
+            EXPECT_EQ(asset->GetRecord()->isHidden, RowNo);
+            EXPECT_EQ(asset->GetRecord()->isReadOnly, RowNo);
+            asset->Unlock();
+        }
+    }
+    // A file that is gone: nothing changes, nothing is written.
+    DirEntryRefCountPtr gone = Catalogued("gone.jpg", "words");
+    std::filesystem::remove(scratch.Path("gone.jpg"));
+    EXPECT_FALSE(gone->GetAsset()->SetHidden(true, 0));
+    EXPECT_FALSE(gone->GetAsset()->SetReadOnly(true, 0));
+    EXPECT_EQ(catalog.Count("update"), 0);
+    gone->GetAsset()->Lock();
+    EXPECT_FALSE(gone->GetAsset()->GetRecord()->IsDirty(AssetColumn::IsHidden));
+    EXPECT_FALSE(gone->GetAsset()->GetRecord()->IsDirty(AssetColumn::IsReadOnly));
+    gone->GetAsset()->Unlock();
+}
+
 TEST(AnAssetExistence, comparesNamesWithCase)
 {
     ScratchFolder scratch;
@@ -579,15 +675,7 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
             }
             finish();
         });
-    {
-        // A deadlock fails here instead of hanging the run.
-        std::unique_lock<std::mutex> wait(endLock);
-        if (!ended.wait_for(wait, std::chrono::minutes(2), [&] { return running == 0; }))
-        {
-            ADD_FAILURE() << "the threads did not finish: a deadlock";
-            std::abort();
-        }
-    }
+    WaitForThreadsOrAbort(endLock, ended, running);
     for (std::thread& t : threads)
         t.join();
     EXPECT_FALSE(failed);
@@ -599,6 +687,67 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
         EXPECT_FALSE(e->GetAsset()->GetRecord()->IsDirty(AssetColumn::Caption | AssetColumn::Rating));
         e->GetAsset()->Unlock();
     }
+}
+
+TEST_F(AnAssetRow, locksABatchOfRowsOnceEachAndInOneOrderWhateverTheTablesOrder)
+{
+    std::vector<DirEntryRefCountPtr> shared;
+    for (int i = 0; i < 3; ++i)
+        shared.push_back(Catalogued("b" + std::to_string(i) + ".jpg", "start"));
+    CAsset* a = shared[0]->GetAsset();
+    CAsset* b = shared[1]->GetAsset();
+    {
+        // An asset given twice has one row, and both locks go with the batch.
+        CAssetRowBatch batch({b, nullptr, a, b});
+        ASSERT_EQ(batch.Rows().size(), 4u);
+        EXPECT_EQ(batch.Rows()[0], b->GetRecord());
+        EXPECT_EQ(batch.Rows()[1], nullptr);
+        EXPECT_EQ(batch.Rows()[2], a->GetRecord());
+        EXPECT_EQ(batch.Rows()[3], b->GetRecord());
+    }
+    // Another thread takes both locks at once now.
+    std::thread other([&] {
+        a->Lock();
+        b->Lock();
+        b->Unlock();
+        a->Unlock();
+    });
+    other.join();
+    // Tables in opposite orders read and sorted side by side with setters.
+    std::atomic<bool> failed{false};
+    std::mutex endLock;
+    std::condition_variable ended;
+    int running = 6;
+    auto finish = [&] {
+        std::lock_guard<std::mutex> g(endLock);
+        --running;
+        ended.notify_all();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CDirRefTable table;
+            for (int i = 0; i < 3; ++i)
+                table.Add(shared[size_t(t % 2 ? 2 - i : i)]);
+            for (int round = 0; round < 200; ++round)
+            {
+                table.LoadAssetRecords(&catalog);
+                if (table.GetCount() != 3)
+                    failed = true;
+            }
+            finish();
+        });
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+                if (!shared[size_t((t + round) % 3)]->GetAsset()->SetRating(round % 5, AccessReload, false))
+                    failed = true;
+            finish();
+        });
+    WaitForThreadsOrAbort(endLock, ended, running);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(failed);
 }
 
 TEST(AnAssetsDisplayTexts, showDimensionsAndKilobytes)

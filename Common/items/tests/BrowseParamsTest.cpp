@@ -2,6 +2,7 @@
 // and who owns what in the copies.
 #include "Platform/win32/WideString.h"
 #include "Common/items/BrowseParams.h"
+#include "Common/items/DataManager.h"
 #include "Platform/win32/Registry.h"
 #include "TestSupport.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -134,4 +137,75 @@ TEST(ABrowseRequest, copiedWithAnEmptyViewKeepsBothTagsUnset)
     EXPECT_EQ(copy.scanCopy, nullptr);
     CBrowserThreadParam empty(nullptr, 2);
     EXPECT_EQ(empty.source, 2);
+}
+
+// ---- the criteria a catalog search takes from its request ------------------------------------
+
+TEST(ACatalogSearchOfARequest, passesTheTextKeywordsAssetIdsAndArgumentsOnlyWhenItStreams)
+{
+    CBrowseParam request;
+    request.text = CWideString(u"harbour");
+    CWideString word(u"boat");
+    request.keywords.Add(&word);
+    INT64 asset = 42;
+    request.assetIds.Add(&asset);
+    request.queryArg1 = 7;
+    request.queryArg2 = 9;
+    request.queryValue = 76;
+    request.queryFlags = 0x10;
+    CCategory category{.id = 5, .name = CWideString(u"Trips")};
+    request.categories.Add(&category);
+    CBrowsePhraseRec phrase{.field = 21, .comparison = 6, .value = CWideString(u"3")};
+    request.phrases.Add(&phrase);
+    CCalendarDateRange range;
+    range.SetStart(FILETIME{1, 2});
+    range.SetEnd(FILETIME{3, 4});
+    request.dateRanges.Add(&range);
+    CBrowseActivityRec activity;
+    activity.activity = 3;
+    activity.from = FILETIME{5, 6};
+    request.activities.Add(&activity);
+    request.fullText = CWideString(u"all of it");
+    request.textOption = 2;
+    for (const bool streamed : {false, true})
+    {
+        CatalogSearch search;
+        search.request = &request;
+        search.streamed = streamed;
+        FillCatalogSearchCriteria(search);
+        const CatalogSearchCriteria& c = search.criteria;
+        EXPECT_EQ(std::u16string(c.nameMask.GetText() ? c.nameMask.GetText() : u""), streamed ? u"harbour" : u"") << streamed;
+        EXPECT_EQ(c.keywords.size(), streamed ? 1u : 0u) << streamed;
+        EXPECT_EQ(c.assetIds, streamed ? std::vector<INT64>{42} : std::vector<INT64>{}) << streamed;
+        EXPECT_EQ(c.keywordTextField, streamed ? 7 : 0) << streamed;
+        EXPECT_EQ(c.keywordLookupField, streamed ? 9 : 0) << streamed;
+        // The rest goes either way.
+        EXPECT_EQ(c.categoryIds, std::vector<INT64>{5});
+        EXPECT_EQ(c.dateFieldId, 76);
+        EXPECT_EQ(c.flags, 0x10);
+        ASSERT_EQ(c.conditions.size(), 1u);
+        EXPECT_EQ(c.conditions[0].field, 21);
+        EXPECT_EQ(c.conditions[0].comparison, 6);
+        ASSERT_EQ(c.dateRanges.size(), 1u);
+        EXPECT_EQ(c.dateRanges[0].start.dwLowDateTime, 1u);
+        EXPECT_EQ(c.dateRanges[0].end.dwHighDateTime, 4u);
+        ASSERT_EQ(c.activities.size(), 1u);
+        EXPECT_EQ(c.activities[0].activity, 3);
+        EXPECT_EQ(c.activities[0].from.dwHighDateTime, 6u);
+        EXPECT_EQ(std::u16string(c.fullText.GetText()), u"all of it");
+        EXPECT_EQ(c.textOption, 2);
+    }
+    // A single search of a multi-search brings its own criteria.
+    CSingleSearchParam single;
+    single.text = CWideString(u"pier");
+    single.flags = 0x2;
+    single.value = 18;
+    CatalogSearch search;
+    search.request = &request;
+    search.single = &single;
+    FillCatalogSearchCriteria(search);
+    EXPECT_EQ(std::u16string(search.criteria.nameMask.GetText()), u"pier");
+    EXPECT_EQ(search.criteria.flags, 0x2);
+    EXPECT_EQ(search.criteria.dateFieldId, 18);
+    EXPECT_TRUE(search.criteria.categoryIds.empty()) << "not the request's";
 }

@@ -1209,7 +1209,10 @@ public:
         }
         row.assetId = found->second.assetId;
         if (row.dirty[0] & AssetColumn::LastScan)
+        {
             found->second.lastScan = row.lastScan;
+            scanned.push_back(N(row.name));
+        }
         return TRUE;
     }
     BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>&) override
@@ -1235,6 +1238,13 @@ public:
     {
         std::lock_guard<std::mutex> g(lock);
         compared.clear();
+        scanned.clear();
+    }
+    // The names whose last-scan date was written.
+    std::vector<std::string> Scanned()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return scanned;
     }
 
     bool catalogued = true;
@@ -1245,6 +1255,7 @@ private:
     FolderIds folderIds;
     std::map<std::string, CEntryAssetRec> rows;
     std::vector<std::string> compared;
+    std::vector<std::string> scanned;
 };
 
 // The entries of a scan and the order they were reported in.
@@ -1327,6 +1338,44 @@ TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
     ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
     EXPECT_EQ(Decodes(decoder), 4) << "only b is decoded again";
     EXPECT_EQ(sink.reported.size(), 3u);
+}
+
+TEST_F(ABrowseAndScanManager, scansAnUnchangedFilesCompanionOnlyWhenTheCompanionChanged)
+{
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    PreviewDecoder::Write(files.Path("a.tpv"), 64, 48, 0, 0);
+    files.File("a.tpv.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    std::vector<DirEntryRefCountPtr> entries{catalog.GetDirEntry(W(files.Path("a.tpv")).c_str())};
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    ListSink sink(&catalog, entries);
+    param.sink = &sink;
+    param.owner = &catalog;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"a.tpv"}) << "the picture is new";
+
+    // The picture unchanged: its companion is compared with its own row
+    // and, new to the catalog, scanned.
+    catalog.ClearCompared();
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(catalog.Compared(), (std::vector<std::string>{"a.tpv", "a.tpv.xmp"}));
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"a.tpv.xmp"});
+
+    // Nothing changed: both compared, nothing scanned.
+    catalog.ClearCompared();
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(catalog.Compared(), (std::vector<std::string>{"a.tpv", "a.tpv.xmp"}));
+    EXPECT_TRUE(catalog.Scanned().empty());
+
+    // The companion alone changes: it alone is scanned again.
+    const auto touched = std::filesystem::last_write_time(files.Path("a.tpv.xmp")) + std::chrono::minutes(1);
+    std::filesystem::last_write_time(files.Path("a.tpv.xmp"), touched);
+    catalog.ClearCompared();
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"a.tpv.xmp"});
 }
 
 TEST_F(ABrowseAndScanManager, startsAgainAtTheFirstVisibleEntryAfterTheListScrolls)

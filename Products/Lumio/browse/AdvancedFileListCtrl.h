@@ -44,9 +44,18 @@ public:
     // Posted after a selection change or a typed character: the idle work.
     static constexpr UINT kIdleMessage = WM_APP + 0x31;
 
+    // Renaming: the editor's end (wParam 1: commit) and the start on the
+    // rename candidate.
+    static constexpr UINT kEndRenameMessage = WM_USER + 0x33;   // 0x433
+    static constexpr UINT kStartRenameMessage = WM_USER + 0x34; // 0x434
+
     // Timers.
     static constexpr UINT_PTR kTypeAheadTimer = 699;
     static constexpr UINT kTypeAheadMs = 600;
+    static constexpr UINT_PTR kRenameTimer = 700;
+    static constexpr UINT kRenameMs = 700;
+    static constexpr UINT kRenameThumbnailMs = 50; // base modes 0 and 5
+    static constexpr int kIconLabelTop = 38;
 
     // Strings.
     static constexpr UINT kEmptyListText = 1319;
@@ -74,6 +83,9 @@ public:
 
     // Creates the window as a child of `parent`.
     BOOL CreateList(CWnd* parent, UINT id, const RECT& rect);
+    CFileListController* GetController() const { return controller; }
+    // The client centre of an item's picture area (thumbnail styles).
+    CPoint GetPictureCentre(int row);
 
     // ---- operations of the controller ----
     void FillFromGroupTable(CGroupTable& groups);
@@ -124,6 +136,23 @@ public:
     int PositionOfRow(int row) const;
     // The rows that show the same entry as `row` (the row itself included).
     std::vector<int> RowsOfSameEntry(int row);
+
+    // ---- renaming ----
+    // The label of an item row in client coordinates; empty when the row
+    // has none (a row not selected in the list and icons styles).
+    CRect GetLabelRect(int row);
+    // Opens the editor on the row's label; FALSE when renaming is refused.
+    BOOL StartRename(int row);
+    // Closes the editor; with commit the typed name renames the file (its
+    // hidden extension kept); an unchanged or refused name reopens it.
+    BOOL EndRename(BOOL commit);
+    HWND GetEditor() const { return editor; }
+
+    // ---- information tips ----
+    // The tool-tip window of the items' information tips, and the flat
+    // position the mouse rests on (-1 none).
+    HWND GetInfoTipWindow() const { return tip; }
+    int GetInfoTipItem() const { return tipItem; }
 
     // The type-ahead text typed since the last pause.
     const std::u16string& GetTypeAheadText() const { return typeAhead; }
@@ -210,4 +239,16 @@ private:
     // Row of each flat position, ascending.
     std::vector<int> positionRows;
     int idlePosted = 0;
+    // The in-place editor and its own window procedure.
+    HWND editor = nullptr;
+    WNDPROC editorDefault = nullptr;
+    int editedRow = -1;
+    BOOL pressModifiers = FALSE;
+    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The information tip: one tool per item, its text asked for when shown.
+    HWND tip = nullptr;
+    int tipItem = -1;
+    std::u16string tipText;
+    void UpdateInfoTipTool(POINT client);
+    void RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -90,6 +90,8 @@ public:
     BOOL GetShowGrid();
     BOOL GetFullRowSelect();
     BOOL GetHighlightSortColumn();
+    // "ClickToRename": a slow second click on a selected label renames.
+    BOOL GetClickToRename();
     // The header's order (display position -> column); empty: natural.
     const std::vector<int>& GetColumnOrder() const { return columnOrder; }
     void SetColumnOrder(const std::vector<int>& order) { columnOrder = order; }

@@ -1,13 +1,16 @@
-// The browser's folder view: a dialog-style file list over the browser's
-// view area, listing the pictures of the folder the browser shows through
-// the browse-and-scan manager, thumbnails fetched on the list's own thread.
+// The browser's folder view: the browser's list (CFileListController and
+// its advanced list window) over the browser's view area, listing the
+// sub-folders and pictures of the folder the browser shows through the
+// browse-and-scan manager, grouped as the file-list options say, thumbnails
+// fetched on the list's own thread.
 // The program installs it with InstallFolderListView at start-up.
 //
 // It lives on the user-interface thread, as long as its browser window.
 #pragma once
 
 #include "Products/Lumio/app/Frames.h"
-#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/FileListController.h"
 
 #include <memory>
 #include <string>
@@ -27,16 +30,15 @@ public:
     void ShowFolder(const std::u16string& folder) override;
     void MoveTo(const RECT& area) override;
 
-    CFileListCtrl& GetList() { return *list; }
-    CFileListControllerBase& GetController() { return *controller; }
+    CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
+    CFileListController& GetController() { return *controller; }
     const std::u16string& GetFolder() const { return folder; }
 
 private:
     CBrowser& browser;
     std::unique_ptr<CDataManager> ownData; // when the browser has no data manager
     CDataManager* data = nullptr;
-    std::unique_ptr<CFileListControllerBase> controller;
-    std::unique_ptr<CFileListCtrl> list;
+    std::unique_ptr<CFileListController> controller;
     std::u16string folder;
 };
 

@@ -14,7 +14,10 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Window.h"
+#include "Common/foundation/AppWindowRoutines.h"
+#include "Platform/windows/Controls.h"
 #include "Products/Lumio/browse/FileListController.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
 
 #include <algorithm>
 
@@ -78,6 +81,8 @@ CAdvancedFileListCtrl::CAdvancedFileListCtrl(CFileListController* owner) : contr
 
 CAdvancedFileListCtrl::~CAdvancedFileListCtrl()
 {
+    if (tip && IsWindow(tip))
+        ::DestroyWindow(tip);
     if (m_hWnd)
         DestroyWindow();
     for (HFONT f : {secondFont, baseFont, boldFont})
@@ -100,7 +105,49 @@ BOOL CAdvancedFileListCtrl::CreateList(CWnd* parent, UINT id, const RECT& rect)
     if (controller->GetColumnCount() > 0 && static_cast<int>(order.size()) == controller->GetColumnCount())
         SetColumnOrder(static_cast<int>(order.size()), order.data());
     ApplyViewStyle();
+    tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                          0, m_hWnd, nullptr, nullptr, nullptr);
+    if (tip)
+        ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, CFileListCtrl::kInfoTipWidth);
     return TRUE;
+}
+
+void CAdvancedFileListCtrl::UpdateInfoTipTool(POINT client)
+{
+    if (!tip)
+        return;
+    int index = HitTest(client);
+    const BOOL shiftHeld = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (editor || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
+        index = -1;
+    if (index == tipItem)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hWnd;
+    if (tipItem >= 0)
+    {
+        tool.uId = UINT_PTR(tipItem) + 1;
+        ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    tipItem = index;
+    if (index < 0)
+        return;
+    // A tool of its own for each item, so that moving on shows the next tip.
+    CRect box;
+    GetRowRect(RowOfPosition(index), box, TRUE);
+    tool.uId = UINT_PTR(index) + 1;
+    tool.rect = box;
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CAdvancedFileListCtrl::RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!tip)
+        return;
+    MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
+    ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void CAdvancedFileListCtrl::MakeFonts()
@@ -154,6 +201,7 @@ int CAdvancedFileListCtrl::BaseModeOfStyle(int style, BOOL filmstrip)
 
 void CAdvancedFileListCtrl::FillFromGroupTable(CGroupTable& groups)
 {
+    UpdateInfoTipTool(POINT{-1, -1}); // the items move under the pointer
     DeleteAllItems();
     const BOOL grouped = groups.IsGrouped();
     const int groupCount = groups.GetGroupCount();
@@ -759,6 +807,15 @@ void CAdvancedFileListCtrl::DrawThumbnailCell(CDC* dc, const CRect& rect, int ro
                                  (m_rows[row].state & GLIS_SELECTED) != 0);
 }
 
+CPoint CAdvancedFileListCtrl::GetPictureCentre(int row)
+{
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    const RECT picture = painter.GetPictureRect(w, h, PainterMode());
+    const POINT origin = CellOrigin(row);
+    return CPoint(origin.x + (picture.left + picture.right) / 2, origin.y + (picture.top + picture.bottom) / 2);
+}
+
 POINT CAdvancedFileListCtrl::CellOrigin(int row)
 {
     CRect box;
@@ -998,6 +1055,137 @@ void CAdvancedFileListCtrl::PaintEmpty()
     SelectObject(dc, old);
     EndPaint(m_hWnd, &ps);
     emptyPainted = TRUE;
+}
+
+// ---- renaming ------------------------------------------------------------------------------------
+
+CRect CAdvancedFileListCtrl::GetLabelRect(int row)
+{
+    CRect box(0, 0, 0, 0);
+    if (!RowInRange(row) || m_rows[row].kind != kRowItem)
+        return box;
+    GetRowRect(row, box, TRUE);
+    const BOOL selected = (m_rows[row].state & GLIS_SELECTED) != 0;
+    const int gap = GetItemGap();
+    int w = 0, h = 0;
+    controller->GetThumbSize(w, h);
+    switch (Style())
+    {
+    case CFileListControllerBase::kStyleThumbnails:
+    case CFileListControllerBase::kStyleTiles:
+    {
+        CRect label(painter.GetLabelRect(w, h, PainterMode()));
+        label.OffsetRect(box.left + gap, box.top + gap);
+        return label;
+    }
+    case CFileListControllerBase::kStyleList:
+        if (!selected)
+            return CRect(0, 0, 0, 0);
+        box.left += GetSystemMetrics(SM_CXSMICON);
+        return box;
+    case CFileListControllerBase::kStyleIcons:
+        if (!selected)
+            return CRect(0, 0, 0, 0);
+        box.DeflateRect(1, 1);
+        box.top += kIconLabelTop;
+        box.bottom = std::min<int>(box.bottom, box.top + lineHeight + 4);
+        return box;
+    default:
+    {
+        // The first column, after the icon or the thumbnail.
+        CRect first;
+        if (!GetHeaderCtrl().m_hWnd || !GetHeaderCtrl().GetItemRect(0, &first))
+            return CRect(0, 0, 0, 0);
+        const int lead = Style() == CFileListControllerBase::kStyleDetailsWithThumbnails
+                             ? painter.GetCellSize(w, h, CThumbnail::kModeDetailsRow).cx
+                             : GetSystemMetrics(SM_CXSMICON);
+        return CRect(first.left - GetHorzPos() + lead, box.top, first.right - GetHorzPos(), box.bottom);
+    }
+    }
+}
+
+BOOL CAdvancedFileListCtrl::StartRename(int row)
+{
+    const int position = PositionOfRow(row);
+    if (editor || position < 0 || !(m_rows[row].state & GLIS_SELECTED) || !controller->CanRenameItem(position))
+        return FALSE;
+    if ((Style() == CFileListControllerBase::kStyleThumbnails || Style() == CFileListControllerBase::kStyleTiles) &&
+        !controller->AreLabelsShown())
+        return FALSE;
+    EnsureVisible(row, FALSE);
+    CRect r = GetLabelRect(row);
+    if (r.IsRectEmpty())
+        return FALSE;
+    const std::u16string text = Text(controller->GetItemLabel(position));
+    editor = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+                             r.top, r.Width(), r.Height(), m_hWnd, nullptr, nullptr, nullptr);
+    if (!editor)
+        return FALSE;
+    editedRow = row;
+    ::SendMessageW(editor, EM_LIMITTEXT,
+                   WPARAM(CFileListCtrl::LabelLimit(Text(controller->GetItemPath(position)))), 0);
+    ::SendMessageW(editor, EM_SETSEL, 0, -1);
+    editorDefault = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, LONG_PTR(&EditorProc)));
+    ::SetFocus(editor);
+    return TRUE;
+}
+
+LRESULT CAdvancedFileListCtrl::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
+    if (!list || !list->editorDefault)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE))
+    {
+        list->PostMessage(kEndRenameMessage, wParam == VK_RETURN ? 1 : 0, 0);
+        return 0;
+    }
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTALLKEYS;
+    return CallWindowProcW(list->editorDefault, hwnd, message, wParam, lParam);
+}
+
+BOOL CAdvancedFileListCtrl::EndRename(BOOL commit)
+{
+    if (!editor)
+        return FALSE;
+    constexpr int kTypedLimit = 1024;
+    std::u16string text(kTypedLimit + 1, u'\0');
+    text.resize(size_t(std::max(0, GetWindowTextW(editor, text.data(), kTypedLimit + 1))));
+    HWND closing = editor;
+    SetWindowLongPtrW(closing, GWLP_WNDPROC, LONG_PTR(editorDefault));
+    editor = nullptr;
+    editorDefault = nullptr;
+    ::DestroyWindow(closing);
+    const int row = editedRow;
+    editedRow = -1;
+    if (::GetFocus() == nullptr)
+        ::SetFocus(m_hWnd);
+    const int position = PositionOfRow(row);
+    if (!commit || text.empty() || position < 0)
+    {
+        SetEditRow(-1);
+        return FALSE;
+    }
+    const std::u16string label = Text(controller->GetItemLabel(position));
+    BOOL renamed = FALSE;
+    if (text != label && ValidateFileNameDefault(AfxGetResourceHandle(), m_hWnd, text.c_str()))
+    {
+        const std::u16string path = Text(controller->GetItemPath(position));
+        const size_t slash = path.find_last_of(u'/');
+        const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
+        renamed = controller->RenameItem(position, CFileListCtrl::RenamedFileName(label, text, fileName).c_str()) == 0;
+    }
+    if (!renamed)
+    {
+        // A fresh editor at the row's place.
+        SetEditRow(row);
+        PostMessage(kStartRenameMessage);
+        return FALSE;
+    }
+    SetEditRow(-1);
+    SendMessage(kRepaintRowMessage, static_cast<WPARAM>(row));
+    return TRUE;
 }
 
 // ---- details columns -------------------------------------------------------------------------------
@@ -1278,8 +1466,24 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return TRUE;
         }
         break;
+    case WM_MOUSEMOVE:
+        UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        RelayToInfoTip(message, wParam, lParam);
+        break;
+    case WM_RBUTTONDOWN: RelayToInfoTip(message, wParam, lParam); break;
     case WM_NOTIFY:
     {
+        if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
+            reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW)
+        {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            tipText.assign(CFileListCtrl::kInfoTipChars, 0);
+            info->szText[0] = 0;
+            info->lpszText = info->szText;
+            if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
+                info->lpszText = tipText.data();
+            return 0;
+        }
         const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
         if (header && GetHeaderCtrl().m_hWnd && header->hdr.hwndFrom == GetHeaderCtrl().m_hWnd)
         {
@@ -1346,6 +1550,12 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             controller->OpenFocusedItem();
             return 0;
         }
+        if (wParam == VK_F2)
+        {
+            SetEditRow(GetFocusRow());
+            StartRename(GetFocusRow());
+            return 0;
+        }
         if (wParam == VK_DELETE)
         {
             controller->DeleteSelection();
@@ -1362,6 +1572,12 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_LBUTTONDOWN:
     {
+        RelayToInfoTip(message, wParam, lParam);
+        if (editor)
+        {
+            SetFocus(); // ends the edit
+            return 0;
+        }
         // A click on an overlay icon acts on it and leaves the selection.
         CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         CPoint content(point);
@@ -1374,10 +1590,46 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             GetRowItem(row, group, item) &&
             controller->OnOverlayClick(group, item, CellOrigin(row), point, /*flag=*/0))
             return 0;
+        // The label of a selected item: the rename candidate.
+        const BOOL onLabel = kind == kRowItem && (m_rows[row].state & GLIS_SELECTED) &&
+                             controller->GetClickToRename() && GetLabelRect(row).PtInRect(point);
+        SetEditRow(onLabel ? row : -1);
+        pressModifiers = (wParam & (MK_CONTROL | MK_SHIFT)) != 0;
         break;
     }
+    case WM_LBUTTONUP:
+    {
+        const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
+        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const int candidate = GetEditRow();
+        if (RowInRange(candidate) && !pressModifiers && (m_rows[candidate].state & GLIS_SELECTED) &&
+            GetLabelRect(candidate).PtInRect(point))
+        {
+            const int mode = GetViewMode();
+            SetTimer(kRenameTimer, mode == 0 || mode == 5 ? kRenameThumbnailMs : kRenameMs, nullptr);
+        }
+        else
+            SetEditRow(-1);
+        return result;
+    }
+    case kStartRenameMessage:
+        if (RowInRange(GetEditRow()))
+            StartRename(GetEditRow());
+        return 0;
+    case kEndRenameMessage:
+        EndRename(wParam != 0);
+        return 0;
+    case WM_SIZE:
+        KillTimer(kRenameTimer);
+        if (editor)
+            EndRename(FALSE);
+        break;
     case WM_LBUTTONDBLCLK:
     {
+        KillTimer(kRenameTimer);
+        SetEditRow(-1);
+        if (editor)
+            EndRename(TRUE);
         CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         int row = -1, kind = 0, part = 0;
         CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
@@ -1403,6 +1655,12 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         }
         break;
     case WM_TIMER:
+        if (wParam == kRenameTimer)
+        {
+            KillTimer(kRenameTimer);
+            PostMessage(kStartRenameMessage);
+            return 0;
+        }
         if (wParam == kTypeAheadTimer)
         {
             KillTimer(kTypeAheadTimer);
@@ -1411,8 +1669,11 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: PostMessage(kRepaintListMessage); break;
+    case WM_KILLFOCUS:
+        KillTimer(kRenameTimer);
+        PostMessage(kRepaintListMessage);
+        break;
+    case WM_SETFOCUS: PostMessage(kRepaintListMessage); break;
     case WM_DESTROY: SaveColumnOrder(); break;
     default: break;
     }

@@ -238,6 +238,11 @@ BOOL CFileListController::GetHighlightSortColumn()
     return !ListOptions().IsNull() && ListOptions().Lock()->highlightSortColumn != 0;
 }
 
+BOOL CFileListController::GetClickToRename()
+{
+    return ListOptions().IsNull() || ListOptions().Lock()->clickToRename != 0;
+}
+
 BOOL CFileListController::IsSortReverse()
 {
     return !ListOptions().IsNull() && ListOptions().Lock()->sortReverse != 0;

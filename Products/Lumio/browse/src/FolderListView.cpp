@@ -6,6 +6,8 @@
 #include "Common/items/ShellRoutines.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
 
 #include <algorithm>
 
@@ -19,11 +21,11 @@ std::u16string PathOf(const CWideString& path) { return path.GetText() ? path.Ge
 // open a picture with the desktop's program for it; the context menu is
 // the desktop's for the selected files until the browser has a menu of its
 // own.
-class CFolderListController : public CFileListControllerBase
+class CFolderListController : public CFileListController
 {
 public:
     CFolderListController(const FileListControllerOptions& options, CBrowser& browser)
-        : CFileListControllerBase(options), browser(browser)
+        : CFileListController(options), browser(browser)
     {
     }
 
@@ -44,7 +46,7 @@ public:
     {
         if (GetContextMenuId() != 0)
         {
-            CFileListControllerBase::ShowContextMenu(point);
+            CFileListController::ShowContextMenu(point);
             return;
         }
         std::vector<std::u16string> paths;
@@ -81,29 +83,29 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     }
     controller = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
-    list = std::make_unique<CFileListCtrl>();
-    list->Create(CWnd::FromHandle(parent), kListId, controller.get(), /*clientEdge=*/FALSE);
+    controller->CreateListWindow(CWnd::FromHandle(parent), kListId, RECT{0, 0, 0, 0});
 }
 
 CFolderListView::~CFolderListView()
 {
-    list.reset();
     controller.reset();
 }
 
 void CFolderListView::ShowFolder(const std::u16string& shown)
 {
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
     // The same folder again (Refresh): listed afresh, the selection, the
     // focus and the scroll position kept by path.
-    const bool again = shown == folder && list->GetSafeHwnd();
+    const bool again = shown == folder && list && list->GetSafeHwnd();
     std::vector<std::u16string> selectedPaths;
     std::u16string focusPath;
-    const int topRow = again ? list->GetTopRow() : 0;
+    const int topRow = again ? std::max(list->GetFirstVisibleRow(), 0) : 0;
     if (again)
     {
-        for (int i : list->GetSelectedIndices())
-            selectedPaths.push_back(PathOf(controller->GetItemPath(i)));
-        focusPath = PathOf(controller->GetItemPath(list->GetFocusedIndex()));
+        for (int i = 0; i < list->GetShownItemCount(); ++i)
+            if (list->IsItemSelected(i))
+                selectedPaths.push_back(PathOf(controller->GetItemPath(i)));
+        focusPath = PathOf(controller->GetItemPath(list->GetFocusIndex()));
     }
     folder = shown;
     CDirRefTable listed;
@@ -128,38 +130,37 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     pictures.SortByPath();
     for (int i = 0; i < pictures.GetCount(); ++i)
         folders.Add(pictures.GetAt(i));
-    controller->ResetThumbnailRequests();
-    controller->SetEntries(folders);
-    if (!list->GetSafeHwnd())
+    int32_t groupField = -1;
+    if (COptions* options = browser.GetOptions())
+        options->GetFileListOptions().Lock()->GetGroupingFieldTag(groupField);
+    if (!again)
+        controller->ClearPendingSelection();
+    controller->SetGroupedEntries(folders, groupField, /*groupMode=*/-1);
+    if (!list || !list->GetSafeHwnd())
         return;
     if (!again)
     {
-        list->ScrollToRow(0);
-        list->ResetItemCount(0);
+        list->ScrollToRow(0, TRUE, FALSE);
         return;
     }
+    list->ClearSelection();
     int focusIndex = -1;
-    std::vector<int> chosen;
-    for (int i = 0; i < folders.GetCount(); ++i)
+    for (int i = 0; i < list->GetShownItemCount(); ++i)
     {
-        const std::u16string path = PathOf(folders.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
-        if (!focusPath.empty() && path == focusPath)
+        const std::u16string path = PathOf(controller->GetItemPath(i));
+        if (!focusPath.empty() && path == focusPath && focusIndex < 0)
             focusIndex = i;
         if (std::find(selectedPaths.begin(), selectedPaths.end(), path) != selectedPaths.end())
-            chosen.push_back(i);
+            list->SetItemSelected(i, true);
     }
-    list->ResetItemCount(std::max(focusIndex, 0));
-    list->ScrollToRow(topRow);
-    for (int i : chosen)
-        list->SelectItem(i, true);
-    if (focusIndex < 0)
-        list->SetFocusIndex(-1);
+    list->ScrollToRow(topRow, TRUE, FALSE);
+    list->SetFocusIndex(focusIndex);
+    list->SelectionChanged();
 }
-
-
 
 void CFolderListView::MoveTo(const RECT& area)
 {
-    if (list->GetSafeHwnd())
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (list && list->GetSafeHwnd())
         list->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }

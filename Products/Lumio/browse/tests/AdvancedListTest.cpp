@@ -19,6 +19,8 @@
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,15 @@ private:
     std::vector<LONG> asked;
 };
 
+// The browser's controller, counting the items it opens.
+class TestController : public CFileListController
+{
+public:
+    using CFileListController::CFileListController;
+    void OpenFocusedItem() override { ++opened; }
+    int opened = 0;
+};
+
 class AdvancedList : public ::testing::Test
 {
 protected:
@@ -92,21 +103,31 @@ protected:
         ASSERT_NE(texts, nullptr);
         AfxSetResourceHandle(texts);
         // The metadata fields' names (the column titles).
-        // (read by the metadata handler when the data manager starts).
         fieldNames = win::LoadResourceModule(bin + "/1033/Metadata.lrs");
         ASSERT_NE(fieldNames, nullptr);
+        SetStringResourceLoader(&LoadFromBoth);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
+    static void TearDownTestSuite()
+    {
+        SetStringResourceLoader(nullptr);
+        AfxSetResourceHandle(previousTexts);
+    }
+    // The program's texts, then the metadata fields' names, as the program's
+    // language libraries answer together.
+    static int LoadFromBoth(HINSTANCE module, UINT id, LPWSTR buffer, int size)
+    {
+        if (module)
+            return LoadStringW(module, id, buffer, size);
+        const int n = LoadStringW(texts, id, buffer, size);
+        return n > 0 ? n : LoadStringW(fieldNames, id, buffer, size);
+    }
     static inline HINSTANCE texts = nullptr;
     static inline HINSTANCE previousTexts = nullptr;
     static inline HINSTANCE fieldNames = nullptr;
     void SetUp() override
     {
-        AfxSetResourceHandle(fieldNames);
-        SetStringResourceLoader(&LoadStringW);
-        dm.Initialize();
-        SetStringResourceLoader(nullptr);
         AfxSetResourceHandle(texts);
+        dm.Initialize();
         store = std::make_unique<COptions>(CString(kProductKeyPath));
         {
             auto thumbs = store->GetThumbnailOptions();
@@ -164,7 +185,7 @@ protected:
             const std::string path = N(entries.GetAt(i)->GetPath(FALSE));
             SetKeywords(entries.GetAt(i), keywords[path.substr(path.find_last_of('/') + 1)]);
         }
-        controller = std::make_unique<CFileListController>(FileListControllerOptions{
+        controller = std::make_unique<TestController>(FileListControllerOptions{
             .options = store.get(), .thumbnailCache = thumbnails ? thumbnails : &cache, .dataManager = &dm});
         ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
         controller->SetGroupedEntries(entries, groupField, -1);
@@ -222,7 +243,7 @@ protected:
     CFileThumbnailCache cache;
     CDirRefTable entries;
     std::map<std::string, std::vector<std::string>> keywords;
-    std::unique_ptr<CFileListController> controller;
+    std::unique_ptr<TestController> controller;
     HWND host = nullptr;
 };
 
@@ -430,6 +451,54 @@ TEST_F(AdvancedList, detailsHeaderShowsTheSortArrowAndKeepsTheColumnOrderAcrossR
     EXPECT_EQ(after, order);
 }
 
+TEST_F(AdvancedList, detailsCellsOfARightAlignedColumnEndTenPixelsShortAndTheGridStaysInsideExpandedGroups)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}, {"d", {"three"}}});
+    store->GetFileListOptions().Lock()->showGrid = 1;
+    Open(CFileListControllerBase::kStyleDetails);
+    // [one] a b [three] d [two] c, "three" collapsed.
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[one]", "a.jpg", "b.jpg", "[three]", "d.jpg", "[two]", "c.jpg"}));
+    List().ToggleGroup(3);
+    int right = -1;
+    for (int c = 0; c < controller->GetColumnCount(); ++c)
+        if (controller->GetColumnFormat(c) == CFileListController::kAlignRight)
+        {
+            right = c;
+            break;
+        }
+    ASSERT_GE(right, 0) << "a right-aligned column (the size)";
+    const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+    SaveRender(image, "advanced-list-details-grid");
+    CRect column;
+    ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(right, &column));
+    CRect row;
+    List().GetRowRect(2, row, TRUE); // b.jpg: neither focused nor selected
+    int inkRight = -1;
+    for (int y = row.top + 2; y < row.bottom - 2; ++y)
+        for (int x = column.left + 1; x < column.right - 2; ++x)
+            if (image.At(x, y) != GetSchemeColor<6>())
+                inkRight = std::max(inkRight, x);
+    ASSERT_GE(inkRight, 0) << "the size is drawn";
+    EXPECT_LE(inkRight, column.right - CAdvancedFileListCtrl::kCellTextInset);
+    EXPECT_GE(inkRight, column.right - CAdvancedFileListCtrl::kCellTextInset - 3);
+
+    // The grid: the first column's right edge inside the expanded groups'
+    // rows only.
+    CRect first;
+    ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(0, &first));
+    const int x = first.right - 1;
+    CRect inOne, header, inTwo, last;
+    List().GetRowRect(1, inOne, TRUE);
+    List().GetRowRect(3, header, TRUE);
+    List().GetRowRect(6, inTwo, TRUE);
+    EXPECT_EQ(image.At(x, inOne.CenterPoint().y), GetSchemeColor<20>());
+    EXPECT_EQ(image.At(x, inTwo.CenterPoint().y), GetSchemeColor<20>());
+    EXPECT_NE(image.At(x, header.CenterPoint().y), GetSchemeColor<20>()) << "not over a group header";
+    EXPECT_NE(image.At(x, inTwo.bottom + 20), GetSchemeColor<20>()) << "not below the last row";
+    // A horizontal line under each item row, none across the header rows.
+    EXPECT_EQ(image.At(first.right + 30, inOne.bottom - 1), GetSchemeColor<20>());
+}
+
 TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
 {
     MakeFolder({{"a", {"sea"}}, {"b", {"sea", "sun"}}, {"c", {"sun"}}}, "rgb(30,160,60)");
@@ -437,38 +506,142 @@ TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
     {
         SCOPED_TRACE(style);
         Open(style);
-        // Thumbnails come from the decoder; wait until the visible ones are in.
-        for (int i = 0; i < entries.GetCount(); ++i)
-            cache.GetEntryImage(entries.GetAt(i));
-        controller->RequestVisibleThumbnails();
-        win::test::PumpUntilIdle();
-        List().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-        const win::test::Image image = win::test::RenderWindow(List().m_hWnd);
+        const bool pictures =
+            style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles;
+        // Thumbnails come from the fetch thread: wait until the first one is painted.
+        const CPoint centre = List().GetPictureCentre(1);
+        auto green = [&](const win::test::Image& image) {
+            const COLORREF c = image.At(centre.x, centre.y);
+            return std::abs(GetRValue(c) - 30) <= 12 && std::abs(GetGValue(c) - 160) <= 12 &&
+                   std::abs(GetBValue(c) - 60) <= 12;
+        };
+        win::test::Image image;
+        const bool arrived = win::test::PumpUntil(
+            [&] {
+                image = win::test::RenderWindow(List().m_hWnd);
+                return !pictures || green(image);
+            },
+            60000);
+        EXPECT_TRUE(arrived) << "the picture's colour in the middle of the first item's picture";
         SaveRender(image, "advanced-list-style-" + std::to_string(style));
         // The first group header's fill, inside its rounded frame.
         CRect head;
         List().GetRowRect(0, head, TRUE);
         const COLORREF top = image.At(head.left + 40, head.top + 4);
         EXPECT_EQ(top, GetSchemeColor<93>()) << "header row at " << head.top;
-        if (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles)
-        {
-            // The picture's colour near the middle of the first item's picture.
-            CRect cell;
-            List().GetRowRect(1, cell, TRUE);
-            int w = 0, h = 0;
-            controller->GetThumbSize(w, h);
-            CAFLThumbnail painter;
-            const RECT picture = painter.GetPictureRect(w, h, style == 0 ? CThumbnail::kModeThumbnails
-                                                                          : CThumbnail::kModeTiles);
-            const int gap = List().GetItemGap();
-            const COLORREF centre = image.At(cell.left + gap + (picture.left + picture.right) / 2,
-                                                       cell.top + gap + (picture.top + picture.bottom) / 2);
-            EXPECT_NEAR(GetRValue(centre), 30, 12);
-            EXPECT_NEAR(GetGValue(centre), 160, 12);
-            EXPECT_NEAR(GetBValue(centre), 60, 12);
-        }
         controller.reset();
     }
+}
+
+TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
+{
+    MakeFolder({{"a", {}}, {"c", {}}});
+    const struct
+    {
+        int style;
+        UINT delay;
+    } cases[] = {{CFileListControllerBase::kStyleList, 700}, {CFileListControllerBase::kStyleThumbnails, 50}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        Open(c.style, kNoGrouping);
+        win::test::UseTestClock();
+        ClickRow(0);
+        ASSERT_EQ(Selected(), (std::vector<int>{0}));
+        const CPoint label = List().GetLabelRect(0).CenterPoint();
+        const LPARAM at = MAKELPARAM(label.x, label.y);
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+        win::test::AdvanceClock(c.delay - 1);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr) << "not before the delay";
+        win::test::AdvanceClock(1);
+        win::test::PumpUntilIdle();
+        ASSERT_NE(List().GetEditor(), nullptr);
+        // The label may hide the extension; the file keeps it either way.
+        const std::string shown = N(controller->GetItemLabel(0));
+        const bool hidesExtension = shown == "a";
+        const std::string from = c.style == CFileListControllerBase::kStyleList ? "a" : "b";
+        const std::string to = c.style == CFileListControllerBase::kStyleList ? "b" : "d";
+        ASSERT_TRUE(shown == from || shown == from + ".jpg") << shown;
+        SetWindowTextW(List().GetEditor(), W(hidesExtension ? to : to + ".jpg").c_str());
+        SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_RETURN, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(to + ".jpg")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(from + ".jpg")));
+        controller.reset();
+        win::test::UseRealClock();
+    }
+}
+
+TEST_F(AdvancedList, aDoubleClickOpensInsteadOfRenaming)
+{
+    MakeFolder({{"a", {}}, {"c", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    win::test::UseTestClock();
+    ClickRow(0);
+    const CPoint label = List().GetLabelRect(0).CenterPoint();
+    const LPARAM at = MAKELPARAM(label.x, label.y);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, at);
+    win::test::AdvanceClock(CAdvancedFileListCtrl::kRenameMs);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().GetEditor(), nullptr);
+    EXPECT_EQ(controller->opened, 1);
+    // F2 opens the editor on the focused item; Escape leaves the name.
+    SendMessageW(List().m_hWnd, WM_KEYDOWN, VK_F2, 0);
+    ASSERT_NE(List().GetEditor(), nullptr);
+    SetWindowTextW(List().GetEditor(), u"zzz.jpg");
+    SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_ESCAPE, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().GetEditor(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("a.jpg")));
+}
+
+TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnItOff)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one", "two"}}, {"c", {"two"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    {
+        CMetadataHandler* handler = dm.GetMetadataHandler();
+        CTilesInfoTable lines;
+        lines.Add(new CTilesInfo(handler->GetTagGroup(TagName), TagName, 1));
+        store->GetFileListOptions().Lock()->SetInfoTipsLines(lines);
+    }
+    HWND tip = List().GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int row) {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        win::test::MouseMove(win::test::ScreenPoint(List().m_hWnd, r.CenterPoint().x, r.top + 20));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return N(CWideString(text));
+    };
+    // [one] a b [two] b c: the tip of the second group's first item is b's.
+    restOn(4);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_NE(shown().find("b.jpg"), std::string::npos) << shown();
+    EXPECT_EQ(List().GetInfoTipItem(), 2);
+    restOn(5);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_NE(shown().find("c.jpg"), std::string::npos) << shown();
+
+    store->GetFileListOptions().Lock()->showInfoTips = 0;
+    restOn(1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(List().GetInfoTipItem(), -1);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
 }
 
 TEST_F(AdvancedList, anEmptyListShowsItsMessage)

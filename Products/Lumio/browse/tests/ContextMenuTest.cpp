@@ -250,14 +250,20 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
         browser.Navigate(W(pictures.path));
         HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
         ASSERT_NE(listWindow, nullptr);
-        auto* list = static_cast<CFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
-        ASSERT_EQ(list->GetItemCount(), 4);
+        auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
+        ASSERT_EQ(list->GetShownItemCount(), 4);
         CFileListControllerBase* controller = list->GetController();
+        auto cellOf = [&](int row) {
+            CRect r;
+            list->GetRowRect(row, r, TRUE);
+            return RECT(r);
+        };
+        auto selected = [&] { return std::vector<int>(list->m_selected.begin(), list->m_selected.end()); };
         EXPECT_EQ(N(controller->GetItemPath(0)), pictures.Path("sub"));
         EXPECT_EQ(N(controller->GetItemPath(1)), pictures.Path("p000.jpg"));
 
         // The folder is drawn as a folder: its yellow front inside cell 0.
-        const RECT folderCell = list->GetItemRect(0);
+        const RECT folderCell = cellOf(0);
         const win::test::Image image = win::test::RenderWindow(listWindow);
         if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
             win::test::SavePng(image, std::string(keep) + "/browser-folders.png");
@@ -266,39 +272,40 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
         EXPECT_GT(GetGValue(front), 150);
         EXPECT_LT(GetBValue(front), 180);
 
-        list->SetFocusItem(2, true);
+        list->SetFocusIndex(2);
         SendMessageW(listWindow, WM_KEYDOWN, VK_RETURN, 0);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_TRUE(opened[0].starts_with(u"file://"));
         EXPECT_TRUE(opened[0].ends_with(u"/p001.jpg"));
 
-        const RECT cell = list->GetItemRect(3);
+        const RECT cell = cellOf(3);
         const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
         SendMessageW(listWindow, WM_RBUTTONDOWN, MK_RBUTTON, at);
         SendMessageW(listWindow, WM_RBUTTONUP, 0, at);
-        EXPECT_EQ(list->GetSelectedIndices(), std::vector<int>{3});
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(selected(), std::vector<int>{3});
         ASSERT_EQ(menus.size(), 1u);
         EXPECT_EQ(menus[0], u"Open with Lister");
 
         // Refresh lists the folder afresh, keeping the selection and the
         // focus by path.
-        list->SelectItem(2, true);
-        list->SetFocusItem(3, true);
+        list->SetItemSelected(2, true);
+        list->SetFocusIndex(3);
         ASSERT_TRUE(MakePicture("-size 40x30 xc:green", pictures.Path("a.jpg")));
         constexpr UINT kRefreshCommand = 2224;
         SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, kRefreshCommand, 0);
-        ASSERT_EQ(list->GetItemCount(), 5);
+        ASSERT_EQ(list->GetShownItemCount(), 5);
         EXPECT_EQ(N(controller->GetItemPath(1)), pictures.Path("a.jpg"));
-        EXPECT_EQ(list->GetSelectedIndices(), (std::vector<int>{3, 4}));
-        EXPECT_EQ(list->GetFocusedIndex(), 4);
+        EXPECT_EQ(selected(), (std::vector<int>{3, 4}));
+        EXPECT_EQ(list->GetFocusIndex(), 4);
 
         // A double click on the folder goes into it.
-        const RECT sub = list->GetItemRect(0);
+        const RECT sub = cellOf(0);
         const LPARAM onSub = MAKELPARAM((sub.left + sub.right) / 2, (sub.top + sub.bottom) / 2);
         SendMessageW(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, onSub);
         SendMessageW(listWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, onSub);
         EXPECT_EQ(N(CWideString(browser.GetCurrentFolder().c_str())), pictures.Path("sub"));
-        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetShownItemCount(), 1);
         EXPECT_EQ(opened.size(), 1u);
         DestroyWindow(browser.GetSafeHwnd());
     }

@@ -1,5 +1,6 @@
 // The browser's folder view: a browser window shows the pictures of the
-// folder it goes to in a file list, their thumbnails decoded by the plug-in.
+// folder it goes to in the browser's list, their thumbnails decoded by the
+// plug-in.
 #include "BrowseTestSupport.h"
 
 #include "Common/ui/ColorScheme.h"
@@ -44,16 +45,17 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
         browser.Navigate(W(first.path));
         HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
         ASSERT_NE(listWindow, nullptr);
-        auto* list = static_cast<CFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
+        auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetItemCount(), 6); // the text file is not listed
+        EXPECT_EQ(list->GetShownItemCount(), 6); // the text file is not listed
         RECT area{};
         GetClientRect(listWindow, &area);
         EXPECT_GT(area.right, 600);
 
-        // Cell 0's 64 x 48 picture sits 1:1 at (24, 19) once it arrived.
+        // Cell 0's 64 x 48 picture is red at its centre once it arrived.
+        const CPoint centre = list->GetPictureCentre(0);
         auto redAt = [&](const win::test::Image& image) {
-            const COLORREF c = image.At(56, 43);
+            const COLORREF c = image.At(centre.x, centre.y);
             return GetRValue(c) > 170 && GetGValue(c) < 80 && GetBValue(c) < 80;
         };
         win::test::Image image;
@@ -68,10 +70,10 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
 
         // Another folder replaces the items.
         browser.Navigate(W(second.path));
-        EXPECT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->GetShownItemCount(), 2);
         EXPECT_TRUE(win::test::PumpUntil(
             [&] {
-                const COLORREF c = win::test::RenderWindow(listWindow).At(56, 43);
+                const COLORREF c = win::test::RenderWindow(listWindow).At(centre.x, centre.y);
                 return GetBValue(c) > 170 && GetRValue(c) < 80;
             },
             60000));
