@@ -40,6 +40,8 @@
 #define VORBEACON_API __attribute__((visibility("default")))
 
 class CFileVersionInfo;
+class CMagicURL;
+class CPopupBrowser2;
 class CProgressWindow;
 class IProgress;
 namespace beacon
@@ -121,6 +123,10 @@ public:
     virtual void ClearLastError();
     virtual void SetError(typBCResult result, long code);
     virtual void SetErrorString(typBCResult result, const WCHAR* text);
+    // A plain modal window with the page at `url` (no parent, the client's
+    // help callback); `placement` (screen coordinates) or null for the
+    // default place. Returns when it closes.
+    virtual void ShowPopupBrowser(const WCHAR* url, const RECT* placement);
 
     // ---- service operations: one SOAP operation each ----
     typBCResult GetServerVersion(CStdStrW* version);
@@ -236,6 +242,24 @@ public:
     int GetBypassBeaconDialog() override;
     void SetBypassBeaconDialog(int bypass) override;
 
+    // ---- the pop-up browser ----
+    // Opens the full pop-up browser at `url`: modal (owned by `owner`, back
+    // when it closes) or modeless (returns at once; the pop-up sends `owner`
+    // 0x418 when it closes and 0x419 when the user asks to connect).
+    // `placement` (screen coordinates) or null for the default place.
+    virtual void ShowPopupBrowser2(const WCHAR* url, HWND owner, int modal, const RECT* placement,
+                                   CMagicURL* linkHandler);
+    // With an open pop-up: it opens `url` (at once, or when it is ready).
+    void BrowseToURL(const WCHAR* url);
+    // With an open pop-up: it takes the keyboard focus.
+    void SendFocusMsgToBrowser2();
+    // With an open pop-up: it refreshes its status bar and toolbar.
+    void SendIdleMsgToBrowser2();
+    // The open pop-up, null for none.
+    CPopupBrowser2* GetPopupBrowser2() const { return popupBrowser; }
+    // The pop-up `window` is gone: forgets it if it is the one open.
+    void ForgetPopupBrowser2(CPopupBrowser2* window);
+
     // ---- static pages ----
     typBCResult GetBeaconStaticURL(long status, CStdStrW* url);
     void LoadStaticPageIndex(const CStdStrW& indexPath);
@@ -269,6 +293,7 @@ private:
     std::map<long, CStaticDefault> staticIndex;
     long lastStatus = 0;
     int suppressErrors = 0;
+    CPopupBrowser2* popupBrowser = nullptr;
 };
 
 // The reminder to look for program updates, and the check itself. The time

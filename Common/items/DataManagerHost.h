@@ -9,6 +9,8 @@
 #include "Common/items/DirRefTable.h"
 #include "Platform/win32/Types.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class CDataManager;
@@ -18,6 +20,34 @@ class CString;
 // The frames whose folder watch a file operation paused; what it holds is the
 // application's.
 using PausedFolderWatches = std::vector<void*>;
+
+// What a worker run behind the host's progress dialog (runWorkerBehindDialog)
+// reports to; callable from the worker's thread.
+class IOriginalsRestoreProgress
+{
+public:
+    // The bar's range 0..total, its position and the step of each Step.
+    virtual void Begin(int total, int position, int step) = 0;
+    // Advances by the step (clamped at the total) and shows the text; nothing
+    // once the user cancelled.
+    virtual void Step(const WCHAR* text) = 0;
+    // The dialog's window: the worker posts WM_CLOSE to it when it is done.
+    virtual HWND GetWindow() = 0;
+
+protected:
+    ~IOriginalsRestoreProgress() = default;
+};
+
+// The head of the block a worker behind the dialog gets (the caller's own
+// data follows it): the dialog's progress, written before the worker starts;
+// the keep-running word, set by the caller, cleared by the dialog when the
+// user cancels and by the worker when it is done; the worker's result.
+struct WorkerBlockHead
+{
+    IOriginalsRestoreProgress* progress = nullptr;
+    std::atomic<std::intptr_t> running{1};
+    std::intptr_t result = 0;
+};
 
 // The 24 services, in table order.
 struct DataManagerHostCallbacks
@@ -46,6 +76,9 @@ struct DataManagerHostCallbacks
     int (*showHtmlMessage)(HWND owner, int kind);
     void (*warnWithPath)(const CString* path);
     BOOL (*confirmRestoreOriginal)(HWND parent);
+    // Runs worker(block) on a thread of its own behind a modal progress
+    // dialog; `block` starts with a WorkerBlockHead. The result word when the
+    // worker ended the dialog, 0 when the user cancelled or nothing could run.
     int (*runWorkerBehindDialog)(unsigned (*worker)(void* block), void* block);
     void (*postEntry)(const DirEntryRefCountPtr& entry);
     int (*getUseRawEmbeddedPreview)();

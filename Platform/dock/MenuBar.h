@@ -3,6 +3,14 @@
 // command chosen goes to the bar's frame (its top-level window) as
 // WM_COMMAND. The program prunes each menu the bar loads in OnLoadMenu.
 //
+// The keyboard reaches the bar through its frame, which hands it the window
+// system's menu key (WM_SYSCOMMAND SC_KEYMENU: Alt alone, F10, or Alt with a
+// character) in OnKeyMenu: a character opens the popup whose text has it as
+// its mnemonic; Alt or F10 alone puts the bar in keyboard mode, where the
+// bar holds the focus with its first button hot, Left and Right move, Enter,
+// Down and Up open, a character opens its popup, and Escape, Alt or the
+// focus leaving end the mode (the focus going back where it was).
+//
 //     bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE806);
 //     bar.CreateFromMenu(LoadMenuW(texts, MAKEINTRESOURCEW(2)));   // the bar owns it
 //
@@ -33,12 +41,29 @@ public:
     int GetMenuBarHeight() const;
     void SetMenuBarHeight(int height) { m_height = height; }
 
+    // The frame's menu key: `ch` 0 enters keyboard mode, a character opens
+    // its popup. FALSE when nothing happened (no popup has the character).
+    BOOL OnKeyMenu(WCHAR ch);
+    // The position of the popup whose mnemonic is `ch`, or -1.
+    int FindMnemonic(WCHAR ch) const;
+    BOOL IsInKeyboardMode() const { return m_keyboardMode; }
+    // The hot button in keyboard mode, -1 outside it.
+    int GetHotIndex() const;
+
 protected:
     // The kit's hook for a menu it loads: prune or extend it in place.
     virtual void OnLoadMenu(HMENU /*menu*/) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void EnterKeyboardMode();
+    void LeaveKeyboardMode(bool restoreFocus);
+    void MoveHot(int step);
+    // Opens a popup from the keyboard: keyboard mode ends first.
+    void OpenFromKeyboard(int position);
+
     HMENU m_hMenu = nullptr;
     int m_height = 0; // 0: the buttons' own
+    BOOL m_keyboardMode = FALSE;
+    HWND m_focusBefore = nullptr; // where the focus goes back to
 };

@@ -492,6 +492,10 @@ BOOL DrawStateW(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM 
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
 int SetTextCharacterExtra(HDC hdc, int extra);
+// Spreads `extra` pixels over the next `count` break characters (spaces) of
+// the text measured or written: the k-th space of a string gets its share
+// extra (k + 1) / count - extra k / count. (0, 0) resets.
+BOOL SetTextJustification(HDC hdc, int extra, int count);
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004

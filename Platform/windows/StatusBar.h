@@ -1,7 +1,8 @@
 // The status bar ("msctls_statusbar32"), registered with the standard
 // controls: parts with texts along the bottom of the parent (CCS_BOTTOM, the
 // default) or its top (CCS_TOP), placed again whenever the parent passes on
-// its WM_SIZE, and a size grip with SBARS_SIZEGRIP.
+// its WM_SIZE, and a size grip with SBARS_SIZEGRIP. A part may show a small
+// icon before its text (SB_SETICON).
 //
 //     HWND bar = CreateWindowExW(0, STATUSCLASSNAMEW, u"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
 //                                0, 0, 0, 0, frame, nullptr, nullptr, nullptr);
@@ -27,6 +28,8 @@
 #define SB_GETRECT (WM_USER + 10)
 #define SB_SIMPLE (WM_USER + 9)
 #define SB_ISSIMPLE (WM_USER + 14)
+#define SB_SETICON (WM_USER + 15) // wParam the part, lParam the HICON (kept, not owned; null: none)
+#define SB_GETICON (WM_USER + 20)
 #define SB_SIMPLEID 0x00FF
 
 // Kinds of SB_SETTEXTW's text (the high byte of wParam's low word).

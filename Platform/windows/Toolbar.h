@@ -22,7 +22,17 @@
 // are its buttons; it asks the parent for their texts (TTN_GETDISPINFOW,
 // idFrom the command).
 //
-// Not done here: wrapping into several rows, drop-down arrows, customising.
+// TB_SETBUTTONINFOW gives a button its own width (TBIF_SIZE) or text.
+// TB_CUSTOMIZE runs the Customize dialog of a CCS_ADJUSTABLE bar: it lists
+// the buttons the parent offers (TBN_GETBUTTONINFOW, by index until FALSE)
+// beside the bar's own, asks before each insertion and removal
+// (TBN_QUERYINSERT, TBN_QUERYDELETE), and tells the parent of every change
+// (TBN_TOOLBARCHANGE), of Reset (TBN_RESET) and of its start and end
+// (TBN_BEGINADJUST, TBN_INITCUSTOMIZE, TBN_ENDADJUST). A double click beside
+// the buttons of such a bar opens it too.
+//
+// Not done here: wrapping into several rows, drop-down arrows, dragging
+// buttons with Shift held.
 #pragma once
 
 #include "Platform/windows/CommonControls.h"
@@ -33,6 +43,7 @@
 #define CCS_TOP 0x00000001
 #define CCS_NORESIZE 0x00000004
 #define CCS_NOPARENTALIGN 0x00000008
+#define CCS_ADJUSTABLE 0x00000020
 #define CCS_NODIVIDER 0x00000040
 #define TBSTYLE_TOOLTIPS 0x0100
 #define TBSTYLE_WRAPABLE 0x0200
@@ -112,6 +123,9 @@ using LPCTBBUTTON = const TBBUTTON*;
 #define TB_ADDSTRINGW (WM_USER + 77)
 #define TB_MAPACCELERATORW (WM_USER + 90)
 #define TB_GETBUTTONTEXTW (WM_USER + 75)
+#define TB_CUSTOMIZE (WM_USER + 27)
+#define TB_GETBUTTONINFOW (WM_USER + 63)
+#define TB_SETBUTTONINFOW (WM_USER + 64)
 #define TB_GETTOOLTIPS (WM_USER + 35)
 #define TB_GETHOTITEM (WM_USER + 71)
 #define TB_SETHOTITEM (WM_USER + 72)
@@ -126,8 +140,59 @@ using LPCTBBUTTON = const TBBUTTON*;
 
 // Notifications (WM_NOTIFY to the parent).
 #define TBN_FIRST (0U - 700U)
+#define TBN_BEGINDRAG (TBN_FIRST - 1)
+#define TBN_ENDDRAG (TBN_FIRST - 2)
+#define TBN_BEGINADJUST (TBN_FIRST - 3)
+#define TBN_ENDADJUST (TBN_FIRST - 4)
+#define TBN_RESET (TBN_FIRST - 5)
+#define TBN_QUERYINSERT (TBN_FIRST - 6)
+#define TBN_QUERYDELETE (TBN_FIRST - 7)
+#define TBN_TOOLBARCHANGE (TBN_FIRST - 8)
+#define TBN_CUSTHELP (TBN_FIRST - 9)
 #define TBN_DROPDOWN (TBN_FIRST - 10)
 #define TBN_HOTITEMCHANGE (TBN_FIRST - 13)
+#define TBN_GETBUTTONINFOW (TBN_FIRST - 20)
+#define TBN_INITCUSTOMIZE (TBN_FIRST - 23)
+
+// Answers to TBN_INITCUSTOMIZE.
+#define TBNRF_HIDEHELP 0x00000001
+#define TBNRF_ENDCUSTOMIZE 0x00000002
+
+// TB_GETBUTTONINFOW / TB_SETBUTTONINFOW: which fields count.
+#define TBIF_IMAGE 0x00000001
+#define TBIF_TEXT 0x00000002
+#define TBIF_STATE 0x00000004
+#define TBIF_STYLE 0x00000008
+#define TBIF_LPARAM 0x00000010
+#define TBIF_COMMAND 0x00000020
+#define TBIF_SIZE 0x00000040
+#define TBIF_BYINDEX 0x80000000 // wParam is the index, not the command
+
+struct TBBUTTONINFOW
+{
+    UINT cbSize;
+    DWORD dwMask;
+    int idCommand;
+    int iImage;
+    BYTE fsState;
+    BYTE fsStyle;
+    WORD cx; // the button's own width; 0: the bar's button width
+    DWORD_PTR lParam;
+    LPWSTR pszText;
+    int cchText;
+};
+using LPTBBUTTONINFOW = TBBUTTONINFOW*;
+
+// Controls of the Customize dialog, for callers that drive it.
+inline constexpr int kToolbarCustomizeAvailable = 201; // list of buttons to add
+inline constexpr int kToolbarCustomizeCurrent = 202;   // list of the bar's buttons
+inline constexpr int kToolbarCustomizeAdd = 203;
+inline constexpr int kToolbarCustomizeRemove = 204;
+inline constexpr int kToolbarCustomizeReset = 205;
+inline constexpr int kToolbarCustomizeHelp = 206;
+inline constexpr int kToolbarCustomizeMoveUp = 207;
+inline constexpr int kToolbarCustomizeMoveDown = 208;
+inline constexpr int kToolbarCustomizeClose = 2; // IDCANCEL
 
 // Why the hot item changes (NMTBHOTITEM's dwFlags).
 #define HICF_OTHER 0x00000000
@@ -152,7 +217,10 @@ struct NMTBHOTITEM
 };
 using LPNMTBHOTITEM = NMTBHOTITEM*;
 
-// TBN_DROPDOWN: iItem is the button's command.
+// TBN_DROPDOWN: iItem is the button's command. TBN_GETBUTTONINFOW: iItem is
+// the index asked for; the parent fills tbButton and copies the text into
+// pszText (cchText units). TBN_QUERYINSERT, TBN_QUERYDELETE: iItem is the
+// index, tbButton the button; TRUE allows.
 struct NMTOOLBARW
 {
     NMHDR hdr;

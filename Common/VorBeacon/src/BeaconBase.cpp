@@ -70,8 +70,6 @@ CBeaconBase::CBeaconBase(IAppInfo* info, const WCHAR* httpsServer, const WCHAR* 
     LoadStaticPageIndex(staticFolder + u"/" + beacon::kStaticIndexName);
 }
 
-CBeaconBase::~CBeaconBase() = default;
-
 // ---- documents ----------------------------------------------------------------------------------
 
 typBCResult CBeaconBase::ParseBannerAdXML(const char*)

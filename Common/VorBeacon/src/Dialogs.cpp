@@ -30,19 +30,6 @@ constexpr DWORD kDefaultIntervalDays = 60;
 constexpr ULONGLONG kFileTimeDay = 864000000000ull;
 constexpr long kUpdateCheckStatus = 3;
 
-// Switches to the library's own resources while it lives.
-class LibraryResources
-{
-public:
-    LibraryResources() : previous(AfxGetResourceHandle()) { AfxSetResourceHandle(beacon::ResourceModule()); }
-    ~LibraryResources() { AfxSetResourceHandle(previous); }
-    LibraryResources(const LibraryResources&) = delete;
-    LibraryResources& operator=(const LibraryResources&) = delete;
-
-private:
-    HINSTANCE previous;
-};
-
 // The connect question (template 701).
 class CAskForConnect : public CDialog
 {
@@ -115,7 +102,7 @@ int CBeacon::AskToConnect()
 {
     if (GetBypassBeaconDialog())
         return 1;
-    LibraryResources resources;
+    beacon::LibraryResources resources;
     CAskForConnect dialog(GetHelpCallback());
     dialog.autoConnect = 0;
     if (dialog.DoModal() != IDOK)
@@ -166,7 +153,7 @@ int CCheckForUpdates::CheckIfTimeToRemind()
 
 int CCheckForUpdates::ShowReminder(HWND)
 {
-    LibraryResources resources;
+    beacon::LibraryResources resources;
     SetLastCheckedNow();
     CDialog reminder(kReminderTemplate);
     return reminder.DoModal() == IDOK ? 1 : 0;

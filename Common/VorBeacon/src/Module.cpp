@@ -20,18 +20,22 @@ HINSTANCE ownModule = nullptr;
 HINSTANCE chosenModule = nullptr;
 bool searched = false;
 
-// The folder of the binary that holds this code: the shared library, or the
-// program it was linked into.
+// The folder of the binary that holds this code.
 std::string OwnFolder()
 {
-    Dl_info where{};
-    if (!::dladdr(reinterpret_cast<void*>(&OwnFolder), &where) || !where.dli_fname)
-        return {};
-    std::string path = where.dli_fname;
+    const std::string path = LibraryFile();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 } // namespace
+
+std::string LibraryFile()
+{
+    Dl_info where{};
+    if (!::dladdr(reinterpret_cast<void*>(&LibraryFile), &where) || !where.dli_fname)
+        return {};
+    return where.dli_fname;
+}
 
 HINSTANCE ResourceModule()
 {

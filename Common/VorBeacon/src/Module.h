@@ -4,15 +4,33 @@
 
 #include "Common/VorBeacon/Beacon.h"
 
+#include "Platform/mfc/WinApp.h"
+
 #include <string>
 
 namespace beacon
 {
+// The file of the binary that holds this code: the shared library, or the
+// program it was linked into; empty when unknown.
+std::string LibraryFile();
 // The library's compiled resources; null when they cannot be found.
 HINSTANCE ResourceModule();
 // Points the library at other resources (tests); null returns to the
 // library's own.
 void SetResourceModule(HINSTANCE module);
+// Switches the framework to the library's own resources while it lives.
+class LibraryResources
+{
+public:
+    LibraryResources() : previous(AfxGetResourceHandle()) { AfxSetResourceHandle(ResourceModule()); }
+    ~LibraryResources() { AfxSetResourceHandle(previous); }
+    LibraryResources(const LibraryResources&) = delete;
+    LibraryResources& operator=(const LibraryResources&) = delete;
+
+private:
+    HINSTANCE previous;
+};
+
 // A string of the library's table; empty when missing.
 std::u16string LoadText(UINT id);
 

@@ -11,7 +11,6 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 
-#include <dlfcn.h>
 
 namespace
 {
@@ -79,14 +78,6 @@ std::u16string LoadFrom(HINSTANCE module, UINT id)
     const int length = module ? LoadStringW(module, id, text, kLongestText) : 0;
     return std::u16string(text, length > 0 ? length : 0);
 }
-
-std::string OwnFile()
-{
-    Dl_info where{};
-    if (!::dladdr(reinterpret_cast<void*>(&OwnFile), &where) || !where.dli_fname)
-        return {};
-    return where.dli_fname;
-}
 } // namespace
 
 typBCResult CBeaconBase::GetProductInfoXML(CStdStrW* xml)
@@ -138,7 +129,7 @@ void CBeaconBase::FillLumioProductInfo(beacon::ProductInfo& info)
 
 void CBeaconBase::FillBeaconProductInfo(beacon::ProductInfo& info)
 {
-    const std::optional<std::string> version = ProductVersionOf(win32::Utf8ToUtf16(OwnFile()));
+    const std::optional<std::string> version = ProductVersionOf(win32::Utf8ToUtf16(beacon::LibraryFile()));
     if (!version)
         return;
     auto product = std::make_unique<beacon::Product>();

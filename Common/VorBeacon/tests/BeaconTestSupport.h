@@ -14,6 +14,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -220,6 +222,39 @@ public:
 private:
     int fd = -1;
     int port = 0;
+};
+
+// Runs `act` on the first dialog activated while it lives (one at a time:
+// the hook hands other windows on to the newest one).
+class DialogAnswer
+{
+public:
+    explicit DialogAnswer(std::function<void(HWND)> act)
+    {
+        current = this;
+        this->act = std::move(act);
+        hook = SetWindowsHookExW(WH_CBT, &DialogAnswer::Hook, nullptr, 0);
+    }
+    ~DialogAnswer()
+    {
+        UnhookWindowsHookEx(hook);
+        current = nullptr;
+    }
+    int shown = 0;
+
+private:
+    static LRESULT Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && current && current->shown == 0)
+        {
+            ++current->shown;
+            current->act(reinterpret_cast<HWND>(wParam));
+        }
+        return CallNextHookEx(current ? current->hook : nullptr, code, wParam, lParam);
+    }
+    static inline DialogAnswer* current = nullptr;
+    std::function<void(HWND)> act;
+    HHOOK hook = nullptr;
 };
 
 class BeaconTest : public ::testing::Test

@@ -17,38 +17,6 @@ namespace
 {
 constexpr ULONGLONG kDay = 864000000000ull;
 
-// Runs `act` on the first dialog activated while it lives.
-class DialogAnswer
-{
-public:
-    explicit DialogAnswer(std::function<void(HWND)> act)
-    {
-        current = this;
-        this->act = std::move(act);
-        hook = SetWindowsHookExW(WH_CBT, &DialogAnswer::Hook, nullptr, 0);
-    }
-    ~DialogAnswer()
-    {
-        UnhookWindowsHookEx(hook);
-        current = nullptr;
-    }
-    int shown = 0;
-
-private:
-    static LRESULT Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        if (code == HCBT_ACTIVATE && current && current->shown == 0)
-        {
-            ++current->shown;
-            current->act(reinterpret_cast<HWND>(wParam));
-        }
-        return CallNextHookEx(current ? current->hook : nullptr, code, wParam, lParam);
-    }
-    static inline DialogAnswer* current = nullptr;
-    std::function<void(HWND)> act;
-    HHOOK hook = nullptr;
-};
-
 void Click(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 FILETIME FromTicks(ULONGLONG ticks) { return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}; }

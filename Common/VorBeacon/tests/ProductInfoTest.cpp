@@ -5,10 +5,13 @@
 #include "Documents.h"
 #include "Inventory.h"
 
+#include "Platform/windows/TestChildProcess.h"
+
 namespace beacontest
 {
 namespace
 {
+constexpr DWORD kProgramLimitMs = 60000; // a hang guard only
 constexpr const char16_t* kInventory = u"Software\\Vor Systems\\Inventory";
 constexpr const char16_t* kInventoryTemp = u"Software\\Vor Systems\\Inventory TEMP";
 constexpr const char16_t* kGuid = u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
@@ -160,6 +163,28 @@ TEST_F(BeaconTest, buildsTheProductTreeFromTheProgramAndTheInventory)
     const std::string version = *tree->products[0]->version;
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
     EXPECT_EQ(version.substr(version.size() - 5), ".0000") << version;
+}
+
+// The library's own entry needs the library's own file: a program linked
+// with the shared library, as the main program is, reports it.
+TEST_F(BeaconTest, theSharedLibraryReportsItselfWithItsVersionAndLanguage)
+{
+    win::test::InitGui();
+    const std::string output = (root / "product-info.xml").string();
+    const pid_t pid = win::test::SpawnProgram(LUMIO_BEACON_LIBRARY_CLIENT, {output});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(win::test::WaitForProgram(pid, kProgramLimitMs), 0);
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char version[32] = {};
+    std::snprintf(version, sizeof version, "%d.%d.%02d.%04d", LUMIO_VERSION_MAJOR, LUMIO_VERSION_MINOR, 0, 0);
+    EXPECT_EQ(text, std::string("<ProductInfo><Product><Name>Beacon</Name><Type>2</Type><Version>") +
+                        version + "</Version><Language>1033</Language></Product>\n</ProductInfo>\n");
+
+    // Linked into a program instead, the code finds no version of its own.
+    std::u16string xml;
+    ASSERT_EQ(Client().GetProductInfoXML(&xml), BC_OK);
+    EXPECT_EQ(win32::Utf16ToUtf8(xml), "<ProductInfo></ProductInfo>\n");
 }
 } // namespace
 } // namespace beacontest

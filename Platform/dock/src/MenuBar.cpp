@@ -1,7 +1,10 @@
 #include "Platform/dock/MenuBar.h"
 
+#include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Window.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -71,8 +74,101 @@ UINT CBCGPMenuBar::OpenPopup(int position)
     return chosen;
 }
 
+int CBCGPMenuBar::FindMnemonic(WCHAR ch) const
+{
+    UINT command = 0;
+    if (!ch || !m_hWnd || !::SendMessageW(m_hWnd, TB_MAPACCELERATOR, ch, reinterpret_cast<LPARAM>(&command)))
+        return -1;
+    const int position = static_cast<int>(command) - static_cast<int>(kFirstPopupCommand);
+    return position >= 0 && position < GetCount() ? position : -1;
+}
+
+BOOL CBCGPMenuBar::OnKeyMenu(WCHAR ch)
+{
+    if (!m_hWnd || !::IsWindowVisible(m_hWnd) || GetCount() == 0)
+        return FALSE;
+    if (!ch)
+    {
+        if (m_keyboardMode)
+            LeaveKeyboardMode(true);
+        else
+            EnterKeyboardMode();
+        return TRUE;
+    }
+    const int position = FindMnemonic(ch);
+    if (position < 0)
+        return FALSE;
+    OpenFromKeyboard(position);
+    return TRUE;
+}
+
+int CBCGPMenuBar::GetHotIndex() const
+{
+    return m_keyboardMode && m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, TB_GETHOTITEM, 0, 0)) : -1;
+}
+
+void CBCGPMenuBar::EnterKeyboardMode()
+{
+    m_keyboardMode = TRUE;
+    const HWND focus = ::GetFocus();
+    m_focusBefore = focus != m_hWnd ? focus : nullptr;
+    ::SetFocus(m_hWnd);
+    ::SendMessageW(m_hWnd, TB_SETHOTITEM, 0, 0);
+}
+
+void CBCGPMenuBar::LeaveKeyboardMode(bool restoreFocus)
+{
+    if (!m_keyboardMode)
+        return;
+    m_keyboardMode = FALSE;
+    const HWND back = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+    if (restoreFocus && ::GetFocus() == m_hWnd)
+        ::SetFocus(back && ::IsWindow(back) ? back : GetCommandTarget());
+}
+
+void CBCGPMenuBar::MoveHot(int step)
+{
+    const int count = GetCount();
+    if (count == 0)
+        return;
+    const int hot = std::max(0, GetHotIndex());
+    ::SendMessageW(m_hWnd, TB_SETHOTITEM, static_cast<WPARAM>((hot + step + count) % count), 0);
+}
+
+void CBCGPMenuBar::OpenFromKeyboard(int position)
+{
+    LeaveKeyboardMode(true);
+    OpenPopup(position);
+}
+
 LRESULT CBCGPMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_keyboardMode)
+        switch (message)
+        {
+        case WM_KEYDOWN:
+            switch (wParam)
+            {
+            case VK_LEFT: MoveHot(-1); return 0;
+            case VK_RIGHT: MoveHot(1); return 0;
+            case VK_RETURN:
+            case VK_DOWN:
+            case VK_UP: OpenFromKeyboard(std::max(0, GetHotIndex())); return 0;
+            case VK_ESCAPE: LeaveKeyboardMode(true); return 0;
+            default: break;
+            }
+            break;
+        case WM_CHAR:
+            if (const int position = FindMnemonic(static_cast<WCHAR>(wParam)); position >= 0)
+                OpenFromKeyboard(position);
+            return 0;
+        case WM_KILLFOCUS: LeaveKeyboardMode(false); break;
+        case WM_LBUTTONDOWN: LeaveKeyboardMode(false); break;
+        default: break;
+        }
     if (message == WM_LBUTTONDOWN)
     {
         // A press on a popup's button opens it; the control never sees it.

@@ -1,10 +1,12 @@
-// What the kit's tests share: a frame that keeps the commands it receives,
-// and where pictures of the tests go.
+// What the kit's tests share: a frame that keeps the commands it receives
+// (and hands the window system's menu key to `keyMenu` when set), and where
+// pictures of the tests go.
 #pragma once
 
 #include "Platform/mfc/Wnd.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,18 @@ class CFrame : public CWnd
 {
 public:
     std::vector<WPARAM> commands;
+    std::function<void(WCHAR)> keyMenu;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_COMMAND)
             commands.push_back(wParam);
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && keyMenu)
+        {
+            keyMenu(static_cast<WCHAR>(lParam));
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };

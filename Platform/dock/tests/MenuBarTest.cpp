@@ -137,4 +137,143 @@ TEST_F(MenuBar, aPressOpensThePopupBelowItsButtonAndTheChoiceGoesToTheFrame)
     EXPECT_FALSE(bar.IsButtonPressed(static_cast<int>(CBCGPMenuBar::kFirstPopupCommand)));
     EXPECT_EQ(bar.OpenPopup(5), 0u) << "no such popup";
 }
+
+// The keyboard, as the window system hands it to the frame (WM_SYSCOMMAND
+// SC_KEYMENU) and as keys reach the bar while it holds the focus.
+class MenuBarKeys : public MenuBar
+{
+protected:
+    void SetUp() override
+    {
+        MenuBar::SetUp();
+        ASSERT_TRUE(bar.CreateFromMenu(MakeMenu()));
+        frame.keyMenu = [this](WCHAR ch) { bar.OnKeyMenu(ch); };
+        edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, frame.m_hWnd, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(edit, nullptr);
+        SetFocus(edit);
+        win::SetPopupMenuAnswerer([this](const win::PopupMenuRequest& request) {
+            opened.push_back(GetMenuItemCount(request.menu));
+            focusWhileOpen = GetFocus();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        frame.keyMenu = nullptr;
+        MenuBar::TearDown();
+    }
+    void Press(int key)
+    {
+        KeyDown(key);
+        KeyUp(key);
+        PumpUntilIdle();
+    }
+    void AltWith(int key)
+    {
+        KeyDown(VK_MENU);
+        KeyDown(key);
+        KeyUp(key);
+        KeyUp(VK_MENU);
+        PumpUntilIdle();
+    }
+    // The commands the frame received (the edit's notifications left out).
+    std::vector<WPARAM> MenuCommands() const
+    {
+        std::vector<WPARAM> out;
+        for (WPARAM w : frame.commands)
+            if (HIWORD(w) == 0)
+                out.push_back(w);
+        return out;
+    }
+    HWND edit = nullptr;
+    std::vector<int> opened; // the item counts of the popups shown
+    HWND focusWhileOpen = nullptr;
+    int answer = 0;
+};
+
+TEST_F(MenuBarKeys, altWithAMnemonicOpensItsPopupAndTheChoiceRuns)
+{
+    answer = static_cast<int>(kOpen);
+    AltWith('F');
+    EXPECT_EQ(opened, std::vector<int>{2}) << "File: Open and Exit";
+    EXPECT_EQ(MenuCommands(), std::vector<WPARAM>{MAKEWPARAM(kOpen, 0)});
+    answer = static_cast<int>(kAbout);
+    AltWith('H');
+    EXPECT_EQ(opened, (std::vector<int>{2, 1})) << "then Help";
+    EXPECT_EQ(MenuCommands().back(), MAKEWPARAM(kAbout, 0));
+    // A character no top-level popup has, and the pruned popup's, open nothing.
+    EXPECT_FALSE(bar.OnKeyMenu(u'x'));
+    EXPECT_FALSE(bar.OnKeyMenu(u'N'));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(bar.FindMnemonic(u'f'), 0);
+    EXPECT_EQ(bar.FindMnemonic(u'h'), 1);
+    EXPECT_EQ(GetFocus(), edit) << "the focus stays where it was";
+}
+
+TEST_F(MenuBarKeys, altAloneEntersKeyboardModeWhereArrowsMoveAndEnterOpens)
+{
+    Press(VK_MENU);
+    ASSERT_TRUE(bar.IsInKeyboardMode());
+    EXPECT_EQ(GetFocus(), bar.m_hWnd);
+    EXPECT_EQ(bar.GetHotIndex(), 0);
+    SavePng(RenderWindow(frame.m_hWnd), PicturePath("menu-bar-keyboard"));
+    Press(VK_RIGHT);
+    EXPECT_EQ(bar.GetHotIndex(), 1);
+    Press(VK_RIGHT);
+    EXPECT_EQ(bar.GetHotIndex(), 0) << "Right wraps round";
+    Press(VK_LEFT);
+    EXPECT_EQ(bar.GetHotIndex(), 1) << "and Left too";
+    answer = static_cast<int>(kAbout);
+    Press(VK_RETURN);
+    EXPECT_EQ(opened, std::vector<int>{1}) << "Enter opens the hot popup, Help";
+    EXPECT_EQ(MenuCommands(), std::vector<WPARAM>{MAKEWPARAM(kAbout, 0)});
+    EXPECT_FALSE(bar.IsInKeyboardMode());
+    EXPECT_EQ(GetFocus(), edit) << "the focus went back before the popup opened";
+    EXPECT_EQ(focusWhileOpen, edit);
+    EXPECT_EQ(SendMessageW(bar.m_hWnd, TB_GETHOTITEM, 0, 0), -1);
+}
+
+TEST_F(MenuBarKeys, escapeAltOrTheFocusLeavingEndTheModeAndACharacterOpensItsPopup)
+{
+    enum Leave
+    {
+        kEscape,
+        kAltAgain,
+        kFocusLeaves,
+    };
+    for (Leave how : {kEscape, kAltAgain, kFocusLeaves})
+    {
+        SCOPED_TRACE(how);
+        Press(VK_MENU);
+        ASSERT_TRUE(bar.IsInKeyboardMode());
+        if (how == kEscape)
+            Press(VK_ESCAPE);
+        else if (how == kAltAgain)
+            Press(VK_MENU);
+        else
+        {
+            SetFocus(edit);
+            PumpUntilIdle();
+        }
+        EXPECT_FALSE(bar.IsInKeyboardMode());
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(SendMessageW(bar.m_hWnd, TB_GETHOTITEM, 0, 0), -1);
+    }
+    EXPECT_TRUE(opened.empty());
+    // In keyboard mode a plain character opens its popup; Down opens the hot one.
+    Press(VK_MENU);
+    answer = 0;
+    Press('H');
+    EXPECT_EQ(opened, std::vector<int>{1});
+    EXPECT_FALSE(bar.IsInKeyboardMode());
+    Press(VK_MENU);
+    Press(VK_DOWN);
+    EXPECT_EQ(opened, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(MenuCommands().empty()) << "cancelled popups run nothing";
+    // F10 alone also enters the mode.
+    Press(VK_F10);
+    EXPECT_TRUE(bar.IsInKeyboardMode());
+}
 } // namespace
+

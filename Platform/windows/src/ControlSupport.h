@@ -267,5 +267,7 @@ void RegisterHeader();
 void RegisterListView();
 void RegisterTreeView();
 void RegisterToolbar();
+// TB_CUSTOMIZE: the Customize dialog of a toolbar, modal over its parent.
+void RunToolbarCustomize(HWND toolbar);
 void RegisterStatusBar();
 } // namespace win::controls

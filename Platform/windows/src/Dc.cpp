@@ -769,6 +769,13 @@ int SetTextCharacterExtra(HDC hdc, int extra)
     WITH_DC(hdc, 0x80000000);
     return std::exchange(dc->s.charExtra, extra);
 }
+BOOL SetTextJustification(HDC hdc, int extra, int count)
+{
+    WITH_DC(hdc, FALSE);
+    dc->s.breakExtra = count > 0 ? extra : 0;
+    dc->s.breakCount = count > 0 ? count : 0;
+    return TRUE;
+}
 COLORREF SetDCBrushColor(HDC hdc, COLORREF c)
 {
     WITH_DC(hdc, CLR_INVALID);

@@ -174,6 +174,8 @@ struct DcState
     COLORREF dcBrush = RGB(255, 255, 255);
     COLORREF dcPen = RGB(0, 0, 0);
     int charExtra = 0;
+    int breakExtra = 0; // SetTextJustification
+    int breakCount = 0;
     // Colour management (src/ColorMatch.cpp).
     HCOLORSPACE colorSpace = nullptr; // null: the stock sRGB space
     std::u16string icmProfile;        // empty: the default output profile

@@ -21,12 +21,14 @@ namespace
 constexpr int kMostParts = 256;
 constexpr int kBorder = 2;       // between parts and around the text
 constexpr int kGripSide = 14;
+constexpr int kIconSide = 16;
 
 struct StatusState
 {
     std::vector<int> rights{-1};   // right edges; -1 reaches the end
     std::vector<std::u16string> texts{u""};
     std::vector<UINT> kinds{0};
+    std::vector<HICON> icons{nullptr};
     bool simple = false;
     std::u16string simpleText;
     HFONT font = nullptr;
@@ -84,20 +86,26 @@ void Paint(HWND hwnd, HDC hdc, StatusState* s)
     HGDIOBJ oldFont = SelectObject(hdc, s->font ? s->font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-    auto drawText = [&](RECT r, const std::u16string& text, UINT kind) {
+    auto drawText = [&](RECT r, const std::u16string& text, UINT kind, HICON icon) {
         if (!(kind & SBT_NOBORDERS))
             DrawEdge(hdc, &r, (kind & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
         InflateRect(&r, -kBorder, 0);
+        if (icon)
+        {
+            DrawIconEx(hdc, r.left, r.top + (r.bottom - r.top - kIconSide) / 2, icon, kIconSide, kIconSide, 0,
+                       nullptr, DI_NORMAL);
+            r.left += kIconSide + kBorder;
+        }
         DrawTextW(hdc, text.c_str(), int(text.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     };
     if (s->simple)
-        drawText(RECT{0, kBorder, client.right, client.bottom}, s->simpleText, 0);
+        drawText(RECT{0, kBorder, client.right, client.bottom}, s->simpleText, 0, nullptr);
     else
         for (int i = 0; i < int(s->rights.size()); ++i)
         {
             RECT r = PartRect(hwnd, *s, i);
             if (r.right > r.left)
-                drawText(r, s->texts[size_t(i)], s->kinds[size_t(i)]);
+                drawText(r, s->texts[size_t(i)], s->kinds[size_t(i)], s->icons[size_t(i)]);
         }
     if (StyleOf(hwnd) & SBARS_SIZEGRIP)
     {
@@ -168,6 +176,7 @@ LRESULT StatusMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StatusS
         s->rights.assign(edges, edges + count);
         s->texts.resize(size_t(count));
         s->kinds.resize(size_t(count), 0);
+        s->icons.resize(size_t(count), nullptr);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     }
@@ -219,6 +228,17 @@ LRESULT StatusMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StatusS
         *reinterpret_cast<RECT*>(lParam) = PartRect(hwnd, *s, int(wParam));
         return TRUE;
     }
+    case SB_SETICON:
+    {
+        if (int(wParam) < 0 || int(wParam) >= int(s->icons.size()))
+            return FALSE;
+        s->icons[size_t(wParam)] = reinterpret_cast<HICON>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case SB_GETICON:
+        return int(wParam) >= 0 && int(wParam) < int(s->icons.size()) ? reinterpret_cast<LRESULT>(s->icons[size_t(wParam)])
+                                                                       : 0;
     case SB_SIMPLE:
         s->simple = wParam != 0;
         InvalidateRect(hwnd, nullptr, TRUE);

@@ -329,13 +329,38 @@ int GetTextFaceW(HDC hdc, int count, LPWSTR face)
     return n;
 }
 
+namespace
+{
+// The justification share of the k-th break character of a string.
+int BreakShare(const DcState& s, int k)
+{
+    if (s.breakCount <= 0 || k >= s.breakCount)
+        return 0;
+    return static_cast<int>(static_cast<long long>(s.breakExtra) * (k + 1) / s.breakCount -
+                            static_cast<long long>(s.breakExtra) * k / s.breakCount);
+}
+
+// The pixels SetTextJustification adds to a string.
+int JustificationOf(const DcState& s, LPCWSTR text, int count)
+{
+    if (s.breakCount <= 0 || !text)
+        return 0;
+    int extra = 0, k = 0;
+    for (int i = 0; i < count; ++i)
+        if (text[i] == u' ')
+            extra += BreakShare(s, k++);
+    return extra;
+}
+} // namespace
+
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size)
 {
     auto dc = FindDc(hdc);
     if (!dc || !size || count < 0 || (!text && count > 0))
         return FALSE;
     Metrics m(*dc);
-    size->cx = m.fm.horizontalAdvance(ToQString(text, count)) + dc->s.charExtra * count;
+    size->cx = m.fm.horizontalAdvance(ToQString(text, count)) + dc->s.charExtra * count +
+               JustificationOf(dc->s, text, count);
     size->cy = m.fm.ascent() + m.fm.descent();
     return TRUE;
 }
@@ -391,7 +416,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         for (UINT i = 0; i < count; ++i)
             width += dx[i];
     else
-        width = m.fm.horizontalAdvance(s) + dc->s.charExtra * static_cast<int>(count);
+        width = m.fm.horizontalAdvance(s) + dc->s.charExtra * static_cast<int>(count) +
+                JustificationOf(dc->s, text, static_cast<int>(count));
+    const bool justified = !dx && JustificationOf(dc->s, text, static_cast<int>(count)) != 0;
     int height = m.fm.ascent() + m.fm.descent();
     UINT h = dc->s.align & (TA_LEFT | TA_RIGHT | TA_CENTER);
     UINT v = dc->s.align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
@@ -421,7 +448,24 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         FillBackground(*p, *dc, QRect(left, baseline - m.fm.ascent(), width, height));
     p->setFont(m.font);
     p->setPen(ToQColor(DeviceColor(*dc, dc->s.text)));
-    if (dx || dc->s.charExtra)
+    if (justified)
+    {
+        // Words drawn whole, each space widened by its share.
+        int cx = left, k = 0;
+        UINT start = 0;
+        for (UINT i = 0; i <= count; ++i)
+        {
+            if (i < count && text[i] != u' ')
+                continue;
+            const QString word = ToQString(text + start, static_cast<int>(i - start));
+            p->drawText(QPoint(cx, baseline), word);
+            cx += m.fm.horizontalAdvance(word) + dc->s.charExtra * static_cast<int>(i - start);
+            if (i < count)
+                cx += m.fm.horizontalAdvance(QChar(u' ')) + dc->s.charExtra + BreakShare(dc->s, k++);
+            start = i + 1;
+        }
+    }
+    else if (dx || dc->s.charExtra)
     {
         int cx = left;
         for (UINT i = 0; i < count; ++i)

@@ -28,6 +28,7 @@ struct ToolButton
     BYTE style = 0;
     DWORD_PTR data = 0;
     std::u16string text;
+    int cx = 0; // its own width (TB_SETBUTTONINFOW); 0: the bar's
 };
 
 constexpr SIZE kDefaultPadding{7, 7};
@@ -141,6 +142,7 @@ std::vector<RECT> ButtonRects(HWND hwnd, const ToolbarState& s)
             continue;
         }
         int w = (b.style & BTNS_SEP)         ? (b.image > 0 ? b.image : kSeparatorWidth)
+                : b.cx > 0                  ? b.cx
                 : (b.style & BTNS_AUTOSIZE) ? AutoWidth(hwnd, s, b)
                                              : size.cx;
         rects.push_back(RECT{x, kMargin, x + w, kMargin + size.cy});
@@ -288,15 +290,23 @@ void Paint(HWND hwnd, HDC hdc, ToolbarState* state)
             PaintSeparator(hdc, rects[i], flat);
             continue;
         }
+        LRESULT answer = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW)
         {
             int saved = SaveDC(hdc);
-            LRESULT answer = CustomDraw(hwnd, hdc, CDDS_ITEMPREPAINT, rects[i], &b, ItemState(s, i));
+            answer = CustomDraw(hwnd, hdc, CDDS_ITEMPREPAINT, rects[i], &b, ItemState(s, i));
             RestoreDC(hdc, saved);
             if (answer & CDRF_SKIPDEFAULT)
                 continue;
         }
         PaintButton(hwnd, hdc, s, b, rects[i], static_cast<int>(i) == s.hot);
+        if (answer & CDRF_NOTIFYPOSTPAINT)
+        {
+            // The parent draws over the finished button.
+            int saved = SaveDC(hdc);
+            CustomDraw(hwnd, hdc, CDDS_ITEMPOSTPAINT, rects[i], &b, ItemState(s, i));
+            RestoreDC(hdc, saved);
+        }
     }
     SelectObject(hdc, oldFont);
     if (pre & CDRF_NOTIFYPOSTPAINT)
@@ -683,6 +693,53 @@ LRESULT OnGetButton(ToolbarState& s, int at, TBBUTTON* out)
     return TRUE;
 }
 
+// TB_GETBUTTONINFOW / TB_SETBUTTONINFOW: the button by command (by index
+// with TBIF_BYINDEX); the get answers its index, the set TRUE; -1 / FALSE
+// without such a button.
+LRESULT OnButtonInfo(HWND hwnd, ToolbarState& s, UINT msg, WPARAM which, TBBUTTONINFOW* info)
+{
+    if (!info)
+        return msg == TB_GETBUTTONINFOW ? -1 : FALSE;
+    const int index = (info->dwMask & TBIF_BYINDEX) ? static_cast<int>(which) : IndexOf(s, static_cast<int>(which));
+    ToolButton* b = ButtonAt(s, index);
+    if (!b)
+        return msg == TB_GETBUTTONINFOW ? -1 : FALSE;
+    const DWORD mask = info->dwMask;
+    if (msg == TB_GETBUTTONINFOW)
+    {
+        if (mask & TBIF_COMMAND)
+            info->idCommand = b->command;
+        if (mask & TBIF_IMAGE)
+            info->iImage = b->image;
+        if (mask & TBIF_STATE)
+            info->fsState = b->state;
+        if (mask & TBIF_STYLE)
+            info->fsStyle = b->style;
+        if (mask & TBIF_LPARAM)
+            info->lParam = b->data;
+        if (mask & TBIF_SIZE)
+            info->cx = static_cast<WORD>(b->cx);
+        if ((mask & TBIF_TEXT) && info->pszText && info->cchText > 0)
+            CopyTextOut(b->text, info->pszText, info->cchText);
+        return index;
+    }
+    if (mask & TBIF_COMMAND)
+        b->command = info->idCommand;
+    if (mask & TBIF_IMAGE)
+        b->image = info->iImage;
+    if (mask & TBIF_STATE)
+        b->state = info->fsState;
+    if (mask & TBIF_STYLE)
+        b->style = info->fsStyle;
+    if (mask & TBIF_LPARAM)
+        b->data = info->lParam;
+    if (mask & TBIF_SIZE)
+        b->cx = info->cx;
+    if (mask & TBIF_TEXT)
+        b->text = info->pszText ? std::u16string(info->pszText) : std::u16string();
+    return Redraw(hwnd, TRUE);
+}
+
 // --- States by command -------------------------------------------------------
 
 // TB_ISBUTTONENABLED & co.: the state bit each asks for; -1 for no such button.
@@ -794,6 +851,12 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         RelayToTips(hwnd, *s, msg, wParam, lParam);
+        // A double click beside the buttons of an adjustable bar customises it.
+        if (msg == WM_LBUTTONDBLCLK && (StyleOf(hwnd) & CCS_ADJUSTABLE) && HitTest(hwnd, *s, PointOf(lParam)) < 0)
+        {
+            RunToolbarCustomize(hwnd);
+            return 0;
+        }
         return OnButtonDown(hwnd, *s, PointOf(lParam));
     case WM_MOUSEMOVE:
         RelayToTips(hwnd, *s, msg, wParam, lParam);
@@ -849,6 +912,10 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case TB_SETIMAGELIST: return Redraw(hwnd, Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam)));
     case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
     case TB_AUTOSIZE: return OnAutoSize(hwnd, *s);
+    case TB_GETBUTTONINFOW:
+    case TB_SETBUTTONINFOW:
+        return OnButtonInfo(hwnd, *s, msg, wParam, reinterpret_cast<TBBUTTONINFOW*>(lParam));
+    case TB_CUSTOMIZE: RunToolbarCustomize(hwnd); return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -110,6 +110,47 @@ TEST_F(AStatusBar, keepsATextPerPartAndShowsIt)
     EXPECT_GT(darkIn(104, 246), 20);
     EXPECT_LT(darkIn(4, 96), 5);
 }
+
+TEST_F(AStatusBar, showsAPartsIconBeforeItsText)
+{
+    HWND bar = Make(0);
+    int edges[] = {100, -1};
+    SendMessageW(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    // A 16 x 16 icon of one colour.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (int i = 0; i < 16 * 16; ++i)
+        static_cast<DWORD*>(bits)[i] = 0xFF20C040; // opaque green
+    const BYTE opaque[16 * 2] = {};
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque);
+    ICONINFO made{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&made);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(SendMessageW(bar, SB_SETICON, 1, reinterpret_cast<LPARAM>(icon)));
+    EXPECT_FALSE(SendMessageW(bar, SB_SETICON, 2, reinterpret_cast<LPARAM>(icon))); // no such part
+    EXPECT_EQ(SendMessageW(bar, SB_GETICON, 1, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(SendMessageW(bar, SB_GETICON, 0, 0), 0);
+
+    RECT part{};
+    SendMessageW(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    const Image shot = RenderWindow(bar);
+    const int middle = (part.top + part.bottom) / 2;
+    EXPECT_EQ(shot.At(part.left + 2 + 8, middle), RGB(0x20, 0xC0, 0x40));
+    EXPECT_NE(shot.At(part.left + 2 + 8, middle), shot.At(40, middle)); // not in the other part
+    // Taken away again: the face shows.
+    SendMessageW(bar, SB_SETICON, 1, 0);
+    const Image after = RenderWindow(bar);
+    EXPECT_NE(after.At(part.left + 2 + 8, middle), RGB(0x20, 0xC0, 0x40));
+    DestroyIcon(icon);
+}
 } // namespace
 
 namespace

@@ -68,3 +68,35 @@ TEST_F(TabbedText, aListBoxKeepsTheHorizontalExtentItIsGiven)
     EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 240);
     DestroyWindow(list);
 }
+
+TEST_F(TabbedText, justificationWidensTheSpacesOfMeasuredAndWrittenText)
+{
+    support::Canvas c(200, 30);
+    SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+    auto width = [&](const char16_t* s) {
+        SIZE size{};
+        GetTextExtentPoint32W(c.dc, s, static_cast<int>(std::u16string(s).size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int plain3 = width(u"a b c"), plain2 = width(u"a b"), word = width(u"abc"), plain4 = width(u"a b c d");
+    // 11 pixels over 2 spaces: shares 5 and 6, a string starting again from the first.
+    ASSERT_TRUE(SetTextJustification(c.dc, 11, 2));
+    EXPECT_EQ(width(u"a b c"), plain3 + 11);
+    EXPECT_EQ(width(u"a b"), plain2 + 5);
+    EXPECT_EQ(width(u"abc"), word) << "no spaces, no extra";
+    EXPECT_EQ(width(u"a b c d"), plain4 + 11) << "spaces past the count get nothing";
+
+    // Written text ends where the measure says: the last letter moves right by the extra.
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutW(c.dc, 0, 0, u"a b c", 5);
+    SetTextJustification(c.dc, 0, 0);
+    EXPECT_EQ(width(u"a b c"), plain3) << "reset";
+    int right = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (GetRValue(c.At(x, y)) < 128)
+                right = std::max(right, x + 1);
+    EXPECT_GT(right, plain3 + 5);
+    EXPECT_LE(right, plain3 + 11);
+    EXPECT_FALSE(SetTextJustification(nullptr, 1, 1));
+}

@@ -1,11 +1,15 @@
 // The toolbar: buttons and their states by command, their rectangles, and
 // what a click sends.
 
+#include "Platform/windows/Dialog.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Toolbar.h"
 
 #include "Support.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace support;
 using namespace win::test;
@@ -407,5 +411,294 @@ TEST_F(ATextToolbar, asksTheParentForTheTipOfTheButtonUnderThePointer)
     PumpUntilIdle();
     ASSERT_FALSE(tipsAskedFor.empty());
     EXPECT_EQ(tipsAskedFor.back(), ID_TURN);
+}
+
+TEST_F(ATextToolbar, letsTheParentDrawOverEachFinishedButton)
+{
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+    const COLORREF mark = RGB(250, 0, 250);
+    customDraw = [&](NMTBCUSTOMDRAW* cd) -> LRESULT
+    {
+        stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.dwItemSpec);
+        switch (cd->nmcd.dwDrawStage)
+        {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return cd->nmcd.dwItemSpec == ID_TURN ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+        case CDDS_ITEMPOSTPAINT:
+        {
+            RECT corner{cd->nmcd.rc.left, cd->nmcd.rc.top, cd->nmcd.rc.left + 4, cd->nmcd.rc.top + 4};
+            HBRUSH brush = CreateSolidBrush(mark);
+            FillRect(cd->nmcd.hdc, &corner, brush);
+            DeleteObject(brush);
+            return CDRF_DODEFAULT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+        }
+    };
+    MoveWindow(toolbar, 0, 0, 500, 40, TRUE);
+    Image shown = RenderWindow(toolbar);
+    // Only the button that asked is called again, right after its own pre-paint.
+    const std::vector<std::pair<DWORD, DWORD_PTR>> expected = {
+        {CDDS_PREPAINT, 0},           {CDDS_ITEMPREPAINT, ID_MENU},  {CDDS_ITEMPREPAINT, ID_VIEW},
+        {CDDS_ITEMPREPAINT, ID_TURN}, {CDDS_ITEMPOSTPAINT, ID_TURN}, {CDDS_ITEMPREPAINT, ID_OFF},
+    };
+    EXPECT_EQ(stages, expected);
+    RECT turn = Rect(ID_TURN), view = Rect(ID_VIEW);
+    EXPECT_EQ(shown.At(turn.left + 1, turn.top + 1), mark);
+    EXPECT_NE(shown.At(view.left + 1, view.top + 1), mark);
+}
+
+TEST_F(ATextToolbar, givesAButtonItsOwnWidthAndTextByCommandOrIndex)
+{
+    WCHAR renamed[] = u"Turn it";
+    TBBUTTONINFOW set{};
+    set.cbSize = sizeof set;
+    set.dwMask = TBIF_SIZE | TBIF_TEXT;
+    set.cx = 77;
+    set.pszText = renamed;
+    EXPECT_TRUE(SendMessageW(toolbar, TB_SETBUTTONINFOW, ID_TURN, reinterpret_cast<LPARAM>(&set)));
+    EXPECT_EQ(Width(ID_TURN), 77);
+    EXPECT_EQ(Text(ID_TURN), u"Turn it");
+    // By index: the style and the state.
+    TBBUTTONINFOW byIndex{};
+    byIndex.cbSize = sizeof byIndex;
+    byIndex.dwMask = TBIF_BYINDEX | TBIF_STATE | TBIF_STYLE;
+    byIndex.fsState = TBSTATE_ENABLED | TBSTATE_CHECKED;
+    byIndex.fsStyle = BTNS_CHECK;
+    EXPECT_TRUE(SendMessageW(toolbar, TB_SETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&byIndex)));
+    EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, ID_VIEW, 0), TRUE);
+
+    WCHAR text[16] = {};
+    TBBUTTONINFOW get{};
+    get.cbSize = sizeof get;
+    get.dwMask = TBIF_SIZE | TBIF_TEXT | TBIF_COMMAND | TBIF_LPARAM | TBIF_STYLE;
+    get.pszText = text;
+    get.cchText = 5; // cut to fit
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONINFOW, ID_TURN, reinterpret_cast<LPARAM>(&get)), 2);
+    EXPECT_EQ(get.cx, 77);
+    EXPECT_EQ(get.idCommand, ID_TURN);
+    EXPECT_EQ(std::u16string(text), u"Turn");
+    get.dwMask = TBIF_BYINDEX | TBIF_LPARAM;
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&get)), 1);
+    EXPECT_EQ(get.lParam, 0x1234u);
+    // No such button.
+    get.dwMask = TBIF_SIZE;
+    EXPECT_EQ(SendMessageW(toolbar, TB_GETBUTTONINFOW, 999, reinterpret_cast<LPARAM>(&get)), -1);
+    EXPECT_FALSE(SendMessageW(toolbar, TB_SETBUTTONINFOW, 999, reinterpret_cast<LPARAM>(&set)));
+}
+
+// The Customize dialog, answered by a CBT hook once it is shown.
+class ACustomizedToolbar : public AToolbar
+{
+protected:
+    void SetUp() override
+    {
+        AToolbar::SetUp();
+        Reactions().push_back(
+            [this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result)
+            {
+                if (h != parent || msg != WM_NOTIFY)
+                    return false;
+                auto* nm = reinterpret_cast<NMTOOLBARW*>(l);
+                if (nm->hdr.hwndFrom != toolbar)
+                    return false;
+                notes.push_back(nm->hdr.code);
+                switch (nm->hdr.code)
+                {
+                case TBN_INITCUSTOMIZE:
+                    result = TBNRF_HIDEHELP;
+                    return true;
+                case TBN_GETBUTTONINFOW:
+                    if (nm->iItem >= 2)
+                    {
+                        result = FALSE;
+                        return true;
+                    }
+                    nm->tbButton = TBBUTTON{
+                        nm->iItem, nm->iItem == 0 ? ID_OPEN : kExtra, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
+                    std::copy_n(nm->iItem == 0 ? u"Open" : u"Extra", 6, nm->pszText);
+                    result = TRUE;
+                    return true;
+                case TBN_QUERYINSERT:
+                    result = TRUE;
+                    return true;
+                case TBN_QUERYDELETE:
+                    result = nm->tbButton.idCommand != ID_OPEN;
+                    return true;
+                case TBN_RESET:
+                    while (SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0) > 1)
+                        SendMessageW(toolbar, TB_DELETEBUTTON, 1, 0);
+                    result = TRUE;
+                    return true;
+                default:
+                    return false;
+                }
+            });
+    }
+    static LRESULT Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && act)
+        {
+            auto run = std::exchange(act, nullptr);
+            run(reinterpret_cast<HWND>(wParam));
+        }
+        return CallNextHookEx(hook, code, wParam, lParam);
+    }
+    void Customize(std::function<void(HWND)> answer)
+    {
+        act = std::move(answer);
+        hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, 0);
+        SendMessageW(toolbar, TB_CUSTOMIZE, 0, 0);
+        UnhookWindowsHookEx(hook);
+        act = nullptr;
+    }
+    static void Press(HWND dialog, int id)
+    {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    static void Select(HWND dialog, int list, int index)
+    {
+        SendDlgItemMessageW(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE), 0);
+    }
+    static std::vector<std::u16string> Items(HWND dialog, int list)
+    {
+        std::vector<std::u16string> out;
+        const int n = static_cast<int>(SendDlgItemMessageW(dialog, list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+        {
+            WCHAR text[64] = {};
+            SendDlgItemMessageW(dialog, list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    }
+    std::vector<int> Commands()
+    {
+        std::vector<int> out;
+        const int n = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+        {
+            TBBUTTON b{};
+            SendMessageW(toolbar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b));
+            out.push_back(b.idCommand);
+        }
+        return out;
+    }
+    static constexpr int kExtra = 150;
+    static inline HHOOK hook = nullptr;
+    static inline std::function<void(HWND)> act;
+    std::vector<UINT> notes;
+};
+
+TEST_F(ACustomizedToolbar, offersTheParentsButtonsAndAsksBeforeEachChange)
+{
+    std::vector<std::u16string> available, current;
+    bool helpShown = true, removeOpen = true, removeSave = false;
+    Customize(
+        [&](HWND dialog)
+        {
+            helpShown = IsWindowVisible(GetDlgItem(dialog, kToolbarCustomizeHelp)) != FALSE;
+            available = Items(dialog, kToolbarCustomizeAvailable);
+            current = Items(dialog, kToolbarCustomizeCurrent);
+            Select(dialog, kToolbarCustomizeCurrent, 0);
+            removeOpen = IsWindowEnabled(GetDlgItem(dialog, kToolbarCustomizeRemove)) != FALSE;
+            Select(dialog, kToolbarCustomizeCurrent, 1);
+            removeSave = IsWindowEnabled(GetDlgItem(dialog, kToolbarCustomizeRemove)) != FALSE;
+            Press(dialog, kToolbarCustomizeRemove); // Save goes
+            Select(dialog, kToolbarCustomizeAvailable, 1);
+            Select(dialog, kToolbarCustomizeCurrent, 0);
+            Press(dialog, kToolbarCustomizeAdd); // Extra before Open
+            Select(dialog, kToolbarCustomizeCurrent, 1);
+            Press(dialog, kToolbarCustomizeMoveDown); // Open after the separator
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kToolbarCustomizeClose, BN_CLICKED), 0);
+        });
+    EXPECT_FALSE(helpShown);
+    // Offered and not on the bar: the separator and Extra.
+    EXPECT_EQ(available, (std::vector<std::u16string>{u"Separator", u"Extra"}));
+    ASSERT_EQ(current.size(), 7u); // six buttons and the place at the end
+    EXPECT_EQ(current[0], u"Open");
+    EXPECT_EQ(current[2], u"Separator");
+    EXPECT_FALSE(removeOpen);
+    EXPECT_TRUE(removeSave);
+    EXPECT_EQ(Commands(), (std::vector<int>{kExtra, 0, ID_OPEN, ID_GRID, ID_SMALL, ID_LARGE}));
+    ASSERT_GE(notes.size(), 4u);
+    EXPECT_EQ(notes[0], static_cast<UINT>(TBN_BEGINADJUST));
+    EXPECT_EQ(notes[1], static_cast<UINT>(TBN_INITCUSTOMIZE));
+    EXPECT_EQ(notes.back(), static_cast<UINT>(TBN_ENDADJUST));
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), static_cast<UINT>(TBN_TOOLBARCHANGE)), 3);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), static_cast<UINT>(TBN_QUERYINSERT)), 1);
+}
+
+TEST_F(ACustomizedToolbar, resetIsTheParentsAndEndCustomizeShowsNothing)
+{
+    Customize(
+        [&](HWND dialog)
+        {
+            Press(dialog, kToolbarCustomizeReset);
+            EXPECT_EQ(Items(dialog, kToolbarCustomizeCurrent), (std::vector<std::u16string>{u"Open", u""}));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kToolbarCustomizeClose, BN_CLICKED), 0);
+        });
+    EXPECT_EQ(Commands(), std::vector<int>{ID_OPEN});
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), static_cast<UINT>(TBN_RESET)), 1);
+
+    // A parent that ends customising at once: no dialog, still the end.
+    Reactions().insert(Reactions().begin(),
+                       [this](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result)
+                       {
+                           if (h == parent && msg == WM_NOTIFY &&
+                               reinterpret_cast<NMHDR*>(l)->code == TBN_INITCUSTOMIZE)
+                           {
+                               result = TBNRF_ENDCUSTOMIZE;
+                               return true;
+                           }
+                           return false;
+                       });
+    notes.clear();
+    bool shown = false;
+    Customize(
+        [&](HWND dialog)
+        {
+            shown = true;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kToolbarCustomizeClose, BN_CLICKED), 0);
+        });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(notes, (std::vector<UINT>{TBN_BEGINADJUST, TBN_ENDADJUST}));
+}
+
+TEST_F(ACustomizedToolbar, aDoubleClickBesideTheButtonsOfAnAdjustableBarOpensIt)
+{
+    auto doubleClickBeside = [&]
+    {
+        const POINT at = ScreenPoint(toolbar, 390, 5);
+        Click(at);
+        Click(at);
+        PumpUntilIdle();
+    };
+    bool shown = false;
+    auto answer = [&](HWND dialog)
+    {
+        shown = true;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kToolbarCustomizeClose, BN_CLICKED), 0);
+    };
+    // The message clock decides what is a double click: it stands still
+    // within a pair and moves far between the pairs.
+    UseTestClock();
+    act = answer;
+    hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, 0);
+    doubleClickBeside(); // not adjustable: nothing
+    EXPECT_FALSE(shown);
+    SetWindowLongW(toolbar, GWL_STYLE, GetWindowLongW(toolbar, GWL_STYLE) | CCS_ADJUSTABLE);
+    AdvanceClock(10000);
+    doubleClickBeside();
+    UnhookWindowsHookEx(hook);
+    act = nullptr;
+    UseRealClock();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(notes.back(), static_cast<UINT>(TBN_ENDADJUST));
 }
 } // namespace

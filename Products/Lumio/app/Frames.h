@@ -212,6 +212,10 @@ public:
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The client area between the bars, in client co-ordinates.
     RECT GetViewRect() const;
+    // The browser's keyboard shortcuts (accelerators 2): a key message of a
+    // window of the browser becomes its command; FALSE when it is none, or
+    // while an edit field (a label being renamed) holds the focus.
+    BOOL TranslateKeys(MSG* msg);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -239,6 +243,7 @@ private:
     int onlineView = 0;
     CDirRefTable selection;
     std::unique_ptr<IBrowserFolderView> folderView;
+    HACCEL accelerators = nullptr; // the language library's, not freed
 };
 
 class Viewer : public CLumioFrame

@@ -61,6 +61,8 @@ public:
     int ExitInstance() override;
     // A timer message never counts as an idle message.
     BOOL IsIdleMessage(MSG* pMsg) override;
+    // Keys of a browser's windows become its shortcuts' commands first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // ---- frames ----
     // A new browser of a new group, shown; it goes to `folder` when navigate
@@ -141,6 +143,10 @@ public:
     HWND GetTrayWindow() const;
     // The about box (the least: the product's line in a message box).
     void ShowAboutBox(HWND owner);
+    // The start-up wizard, modal over `parent` with the first options store
+    // and its four panels; nothing while its feature is off. `viewer` is 1
+    // when a viewer asks, `catalogFound` when an older catalog can be converted.
+    void RunStartupWizard(HWND parent, int viewer, int catalogFound);
     // Adds or removes the tray icon as the global option "ShowTrayIcon" says.
     void UpdateTrayIcon();
     CTrayWnd* GetTray() const { return trayWnd.get(); }

@@ -19,7 +19,9 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Common/foundation/FeatureFlags.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
@@ -34,6 +36,8 @@
 namespace
 {
 constexpr UINT kBrowserMenu = 2;
+constexpr UINT kBrowserAccelerators = 2;
+constexpr int kClassNameChars = 64;
 
 // Commands of menu 2 and the tool bar the browser serves today.
 enum : UINT
@@ -42,6 +46,7 @@ enum : UINT
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
+    ID_HELP_STARTUP_WIZARD = 21513,
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
     ID_TB_REFRESH = 2224,
@@ -170,6 +175,25 @@ HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; 
 
 HWND CBrowser::GetStatusBar() const { return statusBar ? statusBar->m_hWnd : nullptr; }
 
+BOOL CBrowser::TranslateKeys(MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !IsWindow(hwnd))
+        return FALSE;
+    if (!accelerators)
+        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserAccelerators));
+    if (!accelerators)
+        return FALSE;
+    // Keys typed into an edit field are its own.
+    if (HWND focus = GetFocus())
+    {
+        WCHAR className[kClassNameChars] = {};
+        GetClassNameW(focus, className, kClassNameChars);
+        if (_wcsicmp(className, u"Edit") == 0)
+            return FALSE;
+    }
+    return TranslateAcceleratorW(hwnd, accelerators, msg) != 0;
+}
+
 void CBrowser::OnModeChosen(int mode)
 {
     // The other modes' frames come with the viewer and the online frame;
@@ -185,6 +209,10 @@ void CBrowser::OnCreationFinished()
     if (!app)
         return;
     StartUpdateCheck({.product = app->GetProductDescription(), .usageCount = app->GetUsageCount()}, /*manual=*/FALSE);
+    // The catalog maintenance that finds an older catalog to convert is not
+    // built: the wizard starts at its first page for a new catalog.
+    if (IsFeatureAvailable(CGlobalOptions::kStartupWizardFeature) && app->GetGlobalOptions().showStartupWizard)
+        app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);
 }
 
 RECT CBrowser::GetViewRect() const
@@ -298,6 +326,10 @@ bool CBrowser::OnCommand(UINT id)
              win32::Utf8ToUtf16(std::to_string(changes)));
         return true;
     }
+    case ID_HELP_STARTUP_WIZARD:
+        if (CLumioApp* app = GetLumioApp())
+            app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);
+        return true;
     case ID_TB_BACK:
         if (!back.empty())
         {

@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OriginalsDialogs.h"
 
 #include <string>
 #include <vector>
@@ -195,6 +196,8 @@ DataManagerHostCallbacks MakeDataManagerHostCallbacks()
     table.warnWithPath = &WarnWithPath;
     table.postEntry = &PostEntry;
     table.getUseRawEmbeddedPreview = &GetUseRawEmbeddedPreview;
+    table.confirmRestoreOriginal = &ConfirmRestoreOriginal;
+    table.runWorkerBehindDialog = &RunWorkerBehindDialog;
     table.pauseFolderWatch = &PauseFolderWatch;
     table.resumeFolderWatch = &ResumeFolderWatch;
     return table;

@@ -408,6 +408,12 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         LayoutChrome();
         return 0;
+    case WM_SYSCOMMAND:
+        // The window system's menu key (Alt, F10, Alt with a character) goes
+        // to the menu bar.
+        if ((wParam & 0xFFF0) == SC_KEYMENU && menuBar && menuBar->OnKeyMenu(static_cast<WCHAR>(lParam)))
+            return 0;
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_LUMIO_BROWSERCREATED:
         OnCreationFinished();
         return 0;

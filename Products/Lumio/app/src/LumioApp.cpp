@@ -1,6 +1,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 
 #include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/ArchiveFolder.h"
@@ -34,6 +35,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TrayWnd.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/StartupWizard.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
 #include <algorithm>
@@ -766,6 +768,35 @@ bool CLumioApp::CreateTrayWindow()
 void CLumioApp::ShowAboutBox(HWND owner)
 {
     MessageBoxW(owner, LoadAppString(kTextAbout).GetString(), LUMIO_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
+}
+
+BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->hwnd && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN))
+        if (auto* browser = dynamic_cast<CBrowser*>(CLumioFrame::FromHandle(GetAncestor(pMsg->hwnd, GA_ROOT))))
+            if (browser->TranslateKeys(pMsg))
+                return TRUE;
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+void CLumioApp::RunStartupWizard(HWND parent, int viewer, int catalogFound)
+{
+    // One wizard at a time: a browser a later start opens while the wizard
+    // runs does not show a second one.
+    static bool running = false;
+    if (!IsFeatureAvailable(CGlobalOptions::kStartupWizardFeature) || running)
+        return;
+    running = true;
+    struct Done
+    {
+        ~Done() { running = false; }
+    } done;
+    CStartupWizardDlg wizard(CWnd::FromHandle(parent), viewer, catalogFound, GetOptions());
+    wizard.AddPanel(std::make_unique<CStartupHTMLDlg>(&wizard), CStartupHTMLDlg::IDD);
+    wizard.AddPanel(std::make_unique<CStartupPrefs1Dlg>(&wizard), CStartupPrefs1Dlg::IDD);
+    wizard.AddPanel(std::make_unique<CStartupPrefs2Dlg>(&wizard), CStartupPrefs2Dlg::IDD);
+    wizard.AddPanel(std::make_unique<CStartupPrefs3Dlg>(&wizard), CStartupPrefs3Dlg::IDD);
+    wizard.DoModal();
 }
 
 void CLumioApp::UpdateTrayIcon()

@@ -142,8 +142,8 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
 
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
-    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View", "&Tools"}));
-    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 3);
+    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View", "&Tools", "&Help"}));
+    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 4);
     // The mode switch sits at the menu bar's right end, browse current.
     CModeBar& modes = browser->GetMenuBar()->GetModeBar();
     RECT modeRect{}, barRect{};
@@ -224,6 +224,78 @@ TEST_F(BrowserWindow, upBackAndForwardMoveThroughTheFolders)
     browser->Navigate(u"/");
     Command(browser, 2022);
     EXPECT_EQ(at(), "/");
+}
+
+// Keys as the program's message loop hands them out: first to the
+// application's pre-translation (the browser's shortcuts), then to the window.
+TEST_F(BrowserWindow, itsShortcutsAndTheMenuKeyRunItsCommands)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one/two")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    win::test::PumpUntilIdle();
+    auto at = [&] { return N(browser->GetCurrentFolder().c_str()); };
+    auto pump = [&] {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!App().PreTranslateMessage(&msg))
+            {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+    };
+    auto press = [&](std::initializer_list<int> keys) {
+        for (int key : keys)
+            win::test::KeyDown(key);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            win::test::KeyUp(*it);
+        pump();
+    };
+    SetFocus(browser->GetSafeHwnd());
+    struct Step
+    {
+        std::initializer_list<int> keys;
+        std::string folder;
+    };
+    const Step steps[] = {
+        {{VK_BACK}, Path("one")},                    // up
+        {{VK_MENU, VK_LEFT}, Path("one/two")},       // back
+        {{VK_MENU, VK_RIGHT}, Path("one")},          // forward
+        {{VK_F5}, Path("one")},                      // refresh stays
+    };
+    for (const Step& step : steps)
+    {
+        press(step.keys);
+        EXPECT_EQ(at(), step.folder) << "after key " << *step.keys.begin();
+    }
+    press({VK_CONTROL, 'N'});
+    EXPECT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 2u) << "Ctrl+N: a new window";
+
+    // Keys typed into an edit field stay its own.
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, browser->GetSafeHwnd(),
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    press({VK_BACK});
+    EXPECT_EQ(at(), Path("one"));
+    DestroyWindow(edit);
+
+    // Alt with a menu's mnemonic opens that menu; its command runs here.
+    SetFocus(browser->GetSafeHwnd());
+    std::vector<int> shown;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        shown.push_back(GetMenuItemCount(request.menu));
+        return 2022;
+    });
+    press({VK_MENU, 'V'});
+    EXPECT_EQ(shown, std::vector<int>{5}) << "View";
+    EXPECT_EQ(at(), root + "/files");
+    // Alt alone gives the menu bar the focus with its first menu hot.
+    press({VK_MENU});
+    EXPECT_TRUE(browser->GetMenuBar()->IsInKeyboardMode());
+    EXPECT_EQ(GetFocus(), browser->GetMenuBar()->m_hWnd);
+    press({VK_ESCAPE});
+    EXPECT_FALSE(browser->GetMenuBar()->IsInKeyboardMode());
+    EXPECT_EQ(GetFocus(), browser->GetSafeHwnd());
 }
 
 TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)

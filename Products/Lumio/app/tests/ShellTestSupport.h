@@ -113,6 +113,9 @@ protected:
         // service on a closed port of this machine should a test turn it on.
         SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 0);
         SetText(HKEY_LOCAL_MACHINE, LUMIO_UPDATE_SERVICE_KEY, LUMIO_UPDATE_SERVICE_VALUE, u"127.0.0.1:1/check");
+        // Every new browser shows the start-up wizard while "ShowStartupWizard"
+        // is on: off here, unless a test turns it on.
+        SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowStartupWizard", 0);
         ResetFeatures();
         InitSpecialFolders();
         win::test::InitGui();

@@ -277,3 +277,29 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     EXPECT_EQ(Kill(program, first), 0);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
+// A user's first start with the start-up wizard on: the new browser shows the
+// wizard (found from this process as another program's window) with its
+// shipped pages, and a later start's "/kill" still ends the program cleanly
+// while the wizard runs.
+TEST_F(Start, aFirstStartShowsTheStartupWizardAndKillEndsTheProgramFromIt)
+{
+    const std::string program = ProgramFolder("program");
+    fs::copy(std::string(LUMIO_BINARY_DIR) + "/bin/startup", root + "/program/startup", fs::copy_options::recursive);
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowStartupWizard", 1);
+    Set("LUMIO_TEST_HOOKS", "1");
+    const pid_t first = Launch(program, {});
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (wizard = FindWindowW(nullptr, u"Getting Started with Lumio")) != nullptr || !Running(first); },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    EXPECT_TRUE(win::IsRemoteWindow(wizard));
+    EXPECT_NE(FindWindowW(LUMIO_BROWSER_CLASS, nullptr), nullptr) << "the wizard stands over the new browser";
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/startup-wizard-program.png";
+    fs::create_directories(fs::path(png).parent_path());
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, png));
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
