@@ -166,6 +166,16 @@ public:
     // Drops the field values and the EXIF date.
     bool DiscardScannedMetadata();
 
+    // The EXIF date (field 76) by access: 2 the catalog again; 3 the row;
+    // 4 and 5 the file (4 then writes the row unless vetoed); 0 and 1 the
+    // known date, else the catalog's, and with 0 the file's when the catalog
+    // has none and the file's EXIF was never read. True when the date is
+    // not zero (access 3: always); out takes the row's date.
+    bool GetExifDate(FILETIME& out, int access);
+    // Mode 0 writes the date into the file first (nothing changes when that
+    // fails), then as 1; 1 sets the column and stores the row unless vetoed;
+    // 2 sets and marks it only.
+    bool SetExifDate(const FILETIME& date, int mode);
     // Reads the file's metadata again for one field (a picture only; the
     // values reach the asset through its entry) and marks the file's EXIF
     // as scanned; false when nothing could be read.

@@ -30,6 +30,7 @@ enum : int
     kFieldRating = 21,
     kFieldTagged = 24,
     kFieldImageType = 43,
+    kFieldExifDate = 76,
 };
 
 // Ranges of field ids by where a file keeps them.
@@ -1179,5 +1180,85 @@ bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int acces
     SetRecordValue(fieldId, value);
     if (access != AccessReload && !IsCatalogVetoed() && GetAssetID() != 0)
         WriteToCatalog(/*addIfMissing=*/false, /*replaceMetadata=*/false);
+    return true;
+}
+
+// ---- the EXIF date ------------------------------------------------------------------------------
+
+bool CAsset::GetExifDate(FILETIME& out, int access)
+{
+    const bool vetoed = IsCatalogVetoed();
+    if (!vetoed && KnownFolderID() == 0)
+        GetFolderID();
+    // The file's date read again: the scan's value becomes the column.
+    const auto readFile = [this](bool store, bool vetoedHere) {
+        const bool read = ScanEmbeddedField(kFieldExifDate);
+        MetadataValue value;
+        FILETIME date{};
+        const bool found = read && GetMetadataValue(kFieldExifDate, value, AccessCached) && value.GetDateTime(&date);
+        AssetLock held(*this);
+        if (found)
+        {
+            record->exifDate = date;
+            record->MarkChanged(AssetColumn::ExifDate);
+        }
+        if (read && store && !vetoedHere)
+            WriteLocked(/*addIfMissing=*/true, /*replaceMetadata=*/true);
+        return !IsZeroDate(record->exifDate);
+    };
+    bool result = false;
+    switch (access)
+    {
+    case AccessReload: {
+        AssetLock held(*this);
+        result = !vetoed && FetchLocked(nullptr, 0, AssetColumn::ExifDate, 0) && !IsZeroDate(record->exifDate);
+        break;
+    }
+    case AccessCached: result = true; break;
+    case AccessFileAndStore:
+    case AccessFile: result = readFile(access == AccessFileAndStore, vetoed); break;
+    case AccessDefault:
+    case AccessCatalog: {
+        bool scanned = false;
+        {
+            AssetLock held(*this);
+            if (!record->IsKnown(AssetColumn::ExifDate) && !vetoed)
+                FetchLocked(nullptr, 0, AssetColumn::ExifDate | AssetColumn::HasExifScan, 0);
+            result = !IsZeroDate(record->exifDate);
+            // A file whose EXIF was read already has nothing more to give.
+            scanned = record->IsKnown(AssetColumn::HasExifScan) && record->hasExifScan == RowYes;
+        }
+        if (!result && access == AccessDefault && !scanned)
+            result = readFile(false, vetoed);
+        break;
+    }
+    default: return false;
+    }
+    AssetLock held(*this);
+    out = record->exifDate;
+    return result;
+}
+
+bool CAsset::SetExifDate(const FILETIME& date, int mode)
+{
+    constexpr int kWriteFile = 0, kStore = 1, kMarkOnly = 2;
+    if (mode != kWriteFile && mode != kStore && mode != kMarkOnly)
+        return false;
+    if (mode == kWriteFile)
+    {
+        CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+        MetadataValue value;
+        const CWideString full = GetPath();
+        const int field = kFieldExifDate;
+        if (!handler || !value.SetDateTime(FieldOf(field), date) ||
+            !CEmbeddedMetadataMap::WriteExifFields(full.GetText() ? full.GetText() : u"", &field, &value, 1, handler))
+            return false;
+    }
+    const bool vetoed = mode != kMarkOnly && IsCatalogVetoed();
+    AssetLock held(*this);
+    record->exifDate = date;
+    record->MarkChanged(AssetColumn::ExifDate);
+    if (mode != kMarkOnly && !vetoed)
+        StoreLocked();
     return true;
 }

@@ -10,9 +10,11 @@
 #include "Common/metadata/tests/MetadataFiles.h"
 #include "Common/metadata/tests/XmpTestSupport.h"
 #include "Common/metadata/VorMetadata.h"
+#include "Platform/win32/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -204,4 +206,48 @@ TEST_F(AnAssetsEmbeddedFields, setsAValueInTheFileFirstWithAccessZeroAndRefusesM
     EXPECT_EQ(dm.writes, 0);
     // A field the handler does not describe is refused.
     EXPECT_FALSE(asset->SetMetadataValue(99999, held, AccessReload, false));
+}
+
+TEST_F(AnAssetsEmbeddedFields, readsAndWritesTheExifDateByAccessAndMode)
+{
+    const auto dateText = [](const FILETIME& t)
+    {
+        SYSTEMTIME st{};
+        if (!FileTimeToSystemTime(&t, &st))
+            return std::string("<none>");
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", int(st.wYear), int(st.wMonth),
+                      int(st.wDay), int(st.wHour), int(st.wMinute), int(st.wSecond));
+        return std::string(text);
+    };
+    const std::string file = Photo("dated.jpg");
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original -DateTimeOriginal='2011:05:06 07:08:09' " + Quote(file)),
+              0);
+    const DirEntryRefCountPtr e = dm.GetDirEntry(W(file).c_str());
+    CAsset* asset = e->GetAsset();
+    FILETIME date{};
+    EXPECT_TRUE(asset->GetExifDate(date, AccessCached)) << "the row as it is";
+    EXPECT_FALSE(asset->GetExifDate(date, AccessCatalog)) << "no catalog, no file";
+    EXPECT_EQ(dm.writes, 0);
+    ASSERT_TRUE(asset->GetExifDate(date, AccessDefault)) << "the file, as the catalog has none";
+    EXPECT_EQ(dateText(date), "2011:05:06 07:08:09");
+    asset->Lock();
+    EXPECT_TRUE(asset->GetRecord()->IsDirty(AssetColumn::ExifDate));
+    asset->Unlock();
+
+    // Mode 2 marks only; mode 0 writes the file that exiftool then reads.
+    const SYSTEMTIME later{2020, 2, 0, 29, 10, 11, 12, 0};
+    FILETIME leap{};
+    ASSERT_TRUE(SystemTimeToFileTime(&later, &leap));
+    const std::vector<uint8_t> before = ReadAll(file);
+    ASSERT_TRUE(asset->SetExifDate(leap, /*mode=*/2));
+    EXPECT_EQ(ReadAll(file), before);
+    ASSERT_TRUE(asset->GetExifDate(date, AccessCached));
+    EXPECT_EQ(dateText(date), "2020:02:29 10:11:12");
+    ASSERT_TRUE(asset->SetExifDate(leap, /*mode=*/0));
+    EXPECT_EQ(Capture("exiftool -s3 -DateTimeOriginal " + Quote(file)), "2020:02:29 10:11:12\n");
+    EXPECT_FALSE(asset->SetExifDate(leap, /*mode=*/3));
+    // Read again from the file.
+    ASSERT_TRUE(asset->GetExifDate(date, AccessFile));
+    EXPECT_EQ(dateText(date), "2020:02:29 10:11:12");
 }
