@@ -203,6 +203,13 @@ private:
     void RunTypeAhead();
     void RefreshEntryRows(LONG id);
     void PaintEmpty();
+    // The larger message handlers of WindowProc.
+    bool HandleNotify(LPARAM lParam);
+    bool HandleKeyDown(WPARAM key);
+    bool HandleButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleButtonUp(WPARAM wParam, LPARAM lParam);
+    bool HandleDoubleClick(LPARAM lParam);
+    bool HandleTimer(WPARAM id);
     void DrawGroupHeader(CDC* dc, const CRect& rect, int row);
     void DrawThumbnailCell(CDC* dc, const CRect& rect, int row, int group, int item);
     void DrawListItem(CDC* dc, const CRect& rect, int row, int group, int item);

@@ -1045,6 +1045,155 @@ void CAdvancedFileListCtrl::DrawOverlay(CDC* dc)
 
 // ---- messages ----------------------------------------------------------------------------------------
 
+// The tip's text and the header's clicks; true when handled.
+bool CAdvancedFileListCtrl::HandleNotify(LPARAM lParam)
+{
+    if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
+        reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        tipText.assign(CFileListCtrl::kInfoTipChars, 0);
+        info->szText[0] = 0;
+        info->lpszText = info->szText;
+        if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
+            info->lpszText = tipText.data();
+        return true;
+    }
+    const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
+    if (header && GetHeaderCtrl().m_hWnd && header->hdr.hwndFrom == GetHeaderCtrl().m_hWnd)
+    {
+        if (header->hdr.code == HDN_ITEMCLICKW)
+        {
+            controller->SortByColumn(header->iItem);
+            return true;
+        }
+        if (header->hdr.code == HDN_DIVIDERDBLCLICKW)
+        {
+            AutoSizeColumn(header->iItem);
+            for (int c = 0; c < GetHeaderCtrl().GetItemCount(); ++c)
+            {
+                CRect item;
+                if (GetHeaderCtrl().GetItemRect(c, &item))
+                    controller->SetColumnWidth(c, item.Width());
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enter, F2, Delete and the menu keys; true when handled.
+bool CAdvancedFileListCtrl::HandleKeyDown(WPARAM key)
+{
+    if (key == VK_RETURN)
+    {
+        controller->OpenFocusedItem();
+        return true;
+    }
+    if (key == VK_F2)
+    {
+        SetEditRow(GetFocusRow());
+        StartRename(GetFocusRow());
+        return true;
+    }
+    if (key == VK_DELETE)
+    {
+        controller->DeleteSelection();
+        return true;
+    }
+    if (key == VK_APPS || (key == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)))
+    {
+        ContextMenuAt(static_cast<LPARAM>(-1));
+        return true;
+    }
+    return false;
+}
+
+// Ends an edit, acts on an overlay or notes the rename candidate; true when
+// the click goes no further.
+bool CAdvancedFileListCtrl::HandleButtonDown(WPARAM wParam, LPARAM lParam)
+{
+    RelayToInfoTip(WM_LBUTTONDOWN, wParam, lParam);
+    if (editor)
+    {
+        SetFocus(); // ends the edit
+        return true;
+    }
+    // A click on an overlay icon acts on it and leaves the selection.
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    CPoint content(point);
+    int row = -1, kind = 0, part = 0;
+    CGroupingListCtrl::HitTest(content, row, kind, part, FALSE);
+    const int style = Style();
+    int group = -1, item = -1;
+    if (kind == kRowItem &&
+        (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles) &&
+        GetRowItem(row, group, item) &&
+        controller->OnOverlayClick(group, item, CellOrigin(row), point, /*flag=*/0))
+        return true;
+    // The label of a selected item: the rename candidate.
+    const BOOL onLabel = kind == kRowItem && (m_rows[row].state & GLIS_SELECTED) &&
+                         controller->GetClickToRename() && GetLabelRect(row).PtInRect(point);
+    SetEditRow(onLabel ? row : -1);
+    pressModifiers = (wParam & (MK_CONTROL | MK_SHIFT)) != 0;
+    return false;
+}
+
+// A release over the candidate's label starts the rename delay.
+LRESULT CAdvancedFileListCtrl::HandleButtonUp(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CGroupingListCtrl::WindowProc(WM_LBUTTONUP, wParam, lParam);
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const int candidate = GetEditRow();
+    if (RowInRange(candidate) && !pressModifiers && (m_rows[candidate].state & GLIS_SELECTED) &&
+        GetLabelRect(candidate).PtInRect(point))
+    {
+        const int mode = GetViewMode();
+        SetTimer(kRenameTimer, mode == 0 || mode == 5 ? kRenameThumbnailMs : kRenameMs, nullptr);
+    }
+    else
+        SetEditRow(-1);
+    return result;
+}
+
+// Opens the item under the double click; true when there is one.
+bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
+{
+    KillTimer(kRenameTimer);
+    SetEditRow(-1);
+    if (editor)
+        EndRename(TRUE);
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    int row = -1, kind = 0, part = 0;
+    CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
+    if (kind == kRowItem && RowInRange(row))
+    {
+        SetFocusItem(row);
+        controller->OpenFocusedItem();
+        return true;
+    }
+    return false;
+}
+
+// The rename delay and the end of type-ahead; true for those timers.
+bool CAdvancedFileListCtrl::HandleTimer(WPARAM id)
+{
+    if (id == kRenameTimer)
+    {
+        KillTimer(kRenameTimer);
+        PostMessage(kStartRenameMessage);
+        return true;
+    }
+    if (id == kTypeAheadTimer)
+    {
+        KillTimer(kTypeAheadTimer);
+        typeAhead.clear();
+        typeAheadConsumed = 0;
+        return true;
+    }
+    return false;
+}
+
 LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -1079,40 +1228,9 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         break;
     case WM_RBUTTONDOWN: RelayToInfoTip(message, wParam, lParam); break;
     case WM_NOTIFY:
-    {
-        if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
-            reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW)
-        {
-            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            tipText.assign(CFileListCtrl::kInfoTipChars, 0);
-            info->szText[0] = 0;
-            info->lpszText = info->szText;
-            if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
-                info->lpszText = tipText.data();
+        if (HandleNotify(lParam))
             return 0;
-        }
-        const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
-        if (header && GetHeaderCtrl().m_hWnd && header->hdr.hwndFrom == GetHeaderCtrl().m_hWnd)
-        {
-            if (header->hdr.code == HDN_ITEMCLICKW)
-            {
-                controller->SortByColumn(header->iItem);
-                return 0;
-            }
-            if (header->hdr.code == HDN_DIVIDERDBLCLICKW)
-            {
-                AutoSizeColumn(header->iItem);
-                for (int c = 0; c < GetHeaderCtrl().GetItemCount(); ++c)
-                {
-                    CRect item;
-                    if (GetHeaderCtrl().GetItemRect(c, &item))
-                        controller->SetColumnWidth(c, item.Width());
-                }
-                return 0;
-            }
-        }
         break;
-    }
     case GLCM_COLUMNWIDTH:
     {
         const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
@@ -1152,73 +1270,18 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case GLCM_BEGINDRAG:
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
-        {
-            controller->OpenFocusedItem();
+        if (HandleKeyDown(wParam))
             return 0;
-        }
-        if (wParam == VK_F2)
-        {
-            SetEditRow(GetFocusRow());
-            StartRename(GetFocusRow());
-            return 0;
-        }
-        if (wParam == VK_DELETE)
-        {
-            controller->DeleteSelection();
-            return 0;
-        }
-        if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)))
-        {
-            ContextMenuAt(static_cast<LPARAM>(-1));
-            return 0;
-        }
         break;
     case WM_CONTEXTMENU:
         ContextMenuAt(lParam);
         return 0;
     case WM_LBUTTONDOWN:
-    {
-        RelayToInfoTip(message, wParam, lParam);
-        if (editor)
-        {
-            SetFocus(); // ends the edit
+        if (HandleButtonDown(wParam, lParam))
             return 0;
-        }
-        // A click on an overlay icon acts on it and leaves the selection.
-        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        CPoint content(point);
-        int row = -1, kind = 0, part = 0;
-        CGroupingListCtrl::HitTest(content, row, kind, part, FALSE);
-        const int style = Style();
-        int group = -1, item = -1;
-        if (kind == kRowItem &&
-            (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles) &&
-            GetRowItem(row, group, item) &&
-            controller->OnOverlayClick(group, item, CellOrigin(row), point, /*flag=*/0))
-            return 0;
-        // The label of a selected item: the rename candidate.
-        const BOOL onLabel = kind == kRowItem && (m_rows[row].state & GLIS_SELECTED) &&
-                             controller->GetClickToRename() && GetLabelRect(row).PtInRect(point);
-        SetEditRow(onLabel ? row : -1);
-        pressModifiers = (wParam & (MK_CONTROL | MK_SHIFT)) != 0;
         break;
-    }
     case WM_LBUTTONUP:
-    {
-        const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
-        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        const int candidate = GetEditRow();
-        if (RowInRange(candidate) && !pressModifiers && (m_rows[candidate].state & GLIS_SELECTED) &&
-            GetLabelRect(candidate).PtInRect(point))
-        {
-            const int mode = GetViewMode();
-            SetTimer(kRenameTimer, mode == 0 || mode == 5 ? kRenameThumbnailMs : kRenameMs, nullptr);
-        }
-        else
-            SetEditRow(-1);
-        return result;
-    }
+        return HandleButtonUp(wParam, lParam);
     case kStartRenameMessage:
         if (RowInRange(GetEditRow()))
             StartRename(GetEditRow());
@@ -1232,22 +1295,9 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             EndRename(FALSE);
         break;
     case WM_LBUTTONDBLCLK:
-    {
-        KillTimer(kRenameTimer);
-        SetEditRow(-1);
-        if (editor)
-            EndRename(TRUE);
-        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        int row = -1, kind = 0, part = 0;
-        CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
-        if (kind == kRowItem && RowInRange(row))
-        {
-            SetFocusItem(row);
-            controller->OpenFocusedItem();
+        if (HandleDoubleClick(lParam))
             return 0;
-        }
         break;
-    }
     case WM_CHAR:
         if (wParam >= u' ')
         {
@@ -1262,19 +1312,8 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         }
         break;
     case WM_TIMER:
-        if (wParam == kRenameTimer)
-        {
-            KillTimer(kRenameTimer);
-            PostMessage(kStartRenameMessage);
+        if (HandleTimer(wParam))
             return 0;
-        }
-        if (wParam == kTypeAheadTimer)
-        {
-            KillTimer(kTypeAheadTimer);
-            typeAhead.clear();
-            typeAheadConsumed = 0;
-            return 0;
-        }
         break;
     case WM_KILLFOCUS:
         KillTimer(kRenameTimer);
