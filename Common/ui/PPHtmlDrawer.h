@@ -226,6 +226,7 @@ public:
     COLORREF GetStyleColor(const std::u16string& value, COLORREF current) const;
     // Reads a rule's properties into a style (the properties lower-cased first).
     void ApplyProperties(const std::u16string& properties, HtmlStyle& style);
+    void ApplyProperty(const std::u16string& name, const std::u16string& value, HtmlStyle& style);
     // The rule of a selector applied to a style; no rule changes nothing.
     void ApplyRule(const std::u16string& selector, HtmlStyle& style);
     static void ResetStyle(HtmlStyle& style);
@@ -240,6 +241,8 @@ private:
         std::u16string name, value;
     };
     struct ImageAttributes;
+    void ReadImageAttributes(const std::u16string& params, ImageAttributes& ia);
+    HICON LoadTagIcon(const ImageAttributes& ia, HINSTANCE dll, bool& ownIcon);
 
     SIZE RunDocument(const RECT& rect);
     SIZE TextBlock(const std::u16string& text, const RECT& rect, int wrapWidth);

@@ -311,6 +311,133 @@ void CPPHtmlDrawer::ApplyRule(const std::u16string& selector, HtmlStyle& style)
         ApplyProperties(*properties, style);
 }
 
+// One property of a style text, by its lower-case name, onto the style.
+void CPPHtmlDrawer::ApplyProperty(const std::u16string& name, const std::u16string& value, HtmlStyle& style)
+{
+    if (name == u"font-size")
+        style.height = GetLengthUnit(value, style.height, true);
+    else if (name == u"font-family")
+    {
+        if (!value.empty())
+            style.face = value;
+    }
+    else if (name == u"font-style")
+    {
+        if (value.empty() || value == u"normal")
+            style.italic = false;
+        else if (value == u"italic" || value == u"oblique")
+            style.italic = true;
+    }
+    else if (name == u"font-weight")
+        style.weight = WeightOf(value);
+    else if (name == u"text-align")
+    {
+        if (value.empty() || value == u"left")
+            style.hAlign = kAlignLeft;
+        else if (value == u"center")
+            style.hAlign = kAlignCenter;
+        else if (value == u"right")
+            style.hAlign = kAlignRight;
+    }
+    else if (name == u"text-transform")
+    {
+        if (value.empty() || value == u"none")
+            style.transform = kTransformNone;
+        else if (value == u"uppercase")
+            style.transform = kTransformUpper;
+        else if (value == u"lowercase")
+            style.transform = kTransformLower;
+        else if (value == u"capitalize")
+            style.transform = kTransformCapitalize;
+    }
+    else if (name == u"color")
+        style.text = ColourOf(value, style.text);
+    else if (name == u"background-color")
+    {
+        if (value.empty() || value == u"transparent" || !m_enabled)
+            style.bkMode = TRANSPARENT;
+        else
+        {
+            style.bkMode = OPAQUE;
+            style.background = GetStyleColor(value, style.background);
+        }
+    }
+    else if (name == u"text-decoration")
+    {
+        if (value.empty())
+            style.underline = style.strikeOut = style.overline = false;
+        std::size_t w = 0;
+        while (w < value.size())
+        {
+            while (w < value.size() && (value[w] == u' ' || value[w] == u','))
+                ++w;
+            std::size_t e = w;
+            while (e < value.size() && value[e] != u' ' && value[e] != u',')
+                ++e;
+            const std::u16string word = value.substr(w, e - w);
+            if (word == u"none")
+                style.underline = style.strikeOut = style.overline = false;
+            else if (word == u"underline")
+                style.underline = true;
+            else if (word == u"line-through")
+                style.strikeOut = true;
+            else if (word == u"overline")
+                style.overline = true;
+            w = e;
+        }
+    }
+    else if (name == u"vertical-align")
+    {
+        if (value.empty() || value == u"baseline")
+            style.vAlign = kVAlignBaseline;
+        else if (value == u"middle" || value == u"vcenter")
+            style.vAlign = kVAlignMiddle;
+        else if (value == u"top")
+            style.vAlign = kVAlignTop;
+        else if (value == u"bottom")
+            style.vAlign = kVAlignBottom;
+    }
+    else if (name == u"border-color")
+        style.borderLight = style.borderDark = ColourOf(value, style.borderLight);
+    else if (name == u"border-width" || name == u"size")
+    {
+        if (value == u"thin")
+            style.borderWidth = MulDiv(style.borderWidth, 75, 100);
+        else if (value == u"thick")
+            style.borderWidth = MulDiv(style.borderWidth, 125, 100);
+        else if (value != u"medium")
+            style.borderWidth = GetLengthUnit(value, style.borderWidth);
+        if (style.borderWidth == 0)
+            style.borderStyle = kBorderNone;
+        else if (style.borderStyle == kBorderNone)
+            style.borderStyle = kBorderSolid;
+    }
+    else if (name == u"border-style")
+    {
+        int kind = -1;
+        if (value.empty() || value == u"none")
+            kind = kBorderNone;
+        else if (value == u"solid")
+            kind = kBorderSolid;
+        else if (value == u"dotted")
+            kind = kBorderDotted;
+        else if (value == u"dashed")
+            kind = kBorderDashed;
+        else if (value == u"double")
+            kind = kBorderDouble;
+        if (kind >= 0)
+        {
+            style.borderStyle = kind;
+            if (kind != kBorderNone && style.borderWidth == 0)
+                style.borderWidth = 1;
+        }
+    }
+    else if (name == u"margin")
+        style.padding = GetLengthUnit(value, style.padding);
+    else if (name == u"padding")
+        style.spacing = GetLengthUnit(value, style.spacing);
+}
+
 void CPPHtmlDrawer::ApplyProperties(const std::u16string& text, HtmlStyle& style)
 {
     const std::u16string s = Lower(text);
@@ -351,128 +478,7 @@ void CPPHtmlDrawer::ApplyProperties(const std::u16string& text, HtmlStyle& style
                 pos = stop;
             }
         }
-        if (name == u"font-size")
-            style.height = GetLengthUnit(value, style.height, true);
-        else if (name == u"font-family")
-        {
-            if (!value.empty())
-                style.face = value;
-        }
-        else if (name == u"font-style")
-        {
-            if (value.empty() || value == u"normal")
-                style.italic = false;
-            else if (value == u"italic" || value == u"oblique")
-                style.italic = true;
-        }
-        else if (name == u"font-weight")
-            style.weight = WeightOf(value);
-        else if (name == u"text-align")
-        {
-            if (value.empty() || value == u"left")
-                style.hAlign = kAlignLeft;
-            else if (value == u"center")
-                style.hAlign = kAlignCenter;
-            else if (value == u"right")
-                style.hAlign = kAlignRight;
-        }
-        else if (name == u"text-transform")
-        {
-            if (value.empty() || value == u"none")
-                style.transform = kTransformNone;
-            else if (value == u"uppercase")
-                style.transform = kTransformUpper;
-            else if (value == u"lowercase")
-                style.transform = kTransformLower;
-            else if (value == u"capitalize")
-                style.transform = kTransformCapitalize;
-        }
-        else if (name == u"color")
-            style.text = ColourOf(value, style.text);
-        else if (name == u"background-color")
-        {
-            if (value.empty() || value == u"transparent" || !m_enabled)
-                style.bkMode = TRANSPARENT;
-            else
-            {
-                style.bkMode = OPAQUE;
-                style.background = GetStyleColor(value, style.background);
-            }
-        }
-        else if (name == u"text-decoration")
-        {
-            if (value.empty())
-                style.underline = style.strikeOut = style.overline = false;
-            std::size_t w = 0;
-            while (w < value.size())
-            {
-                while (w < value.size() && (value[w] == u' ' || value[w] == u','))
-                    ++w;
-                std::size_t e = w;
-                while (e < value.size() && value[e] != u' ' && value[e] != u',')
-                    ++e;
-                const std::u16string word = value.substr(w, e - w);
-                if (word == u"none")
-                    style.underline = style.strikeOut = style.overline = false;
-                else if (word == u"underline")
-                    style.underline = true;
-                else if (word == u"line-through")
-                    style.strikeOut = true;
-                else if (word == u"overline")
-                    style.overline = true;
-                w = e;
-            }
-        }
-        else if (name == u"vertical-align")
-        {
-            if (value.empty() || value == u"baseline")
-                style.vAlign = kVAlignBaseline;
-            else if (value == u"middle" || value == u"vcenter")
-                style.vAlign = kVAlignMiddle;
-            else if (value == u"top")
-                style.vAlign = kVAlignTop;
-            else if (value == u"bottom")
-                style.vAlign = kVAlignBottom;
-        }
-        else if (name == u"border-color")
-            style.borderLight = style.borderDark = ColourOf(value, style.borderLight);
-        else if (name == u"border-width" || name == u"size")
-        {
-            if (value == u"thin")
-                style.borderWidth = MulDiv(style.borderWidth, 75, 100);
-            else if (value == u"thick")
-                style.borderWidth = MulDiv(style.borderWidth, 125, 100);
-            else if (value != u"medium")
-                style.borderWidth = GetLengthUnit(value, style.borderWidth);
-            if (style.borderWidth == 0)
-                style.borderStyle = kBorderNone;
-            else if (style.borderStyle == kBorderNone)
-                style.borderStyle = kBorderSolid;
-        }
-        else if (name == u"border-style")
-        {
-            int kind = -1;
-            if (value.empty() || value == u"none")
-                kind = kBorderNone;
-            else if (value == u"solid")
-                kind = kBorderSolid;
-            else if (value == u"dotted")
-                kind = kBorderDotted;
-            else if (value == u"dashed")
-                kind = kBorderDashed;
-            else if (value == u"double")
-                kind = kBorderDouble;
-            if (kind >= 0)
-            {
-                style.borderStyle = kind;
-                if (kind != kBorderNone && style.borderWidth == 0)
-                    style.borderWidth = 1;
-            }
-        }
-        else if (name == u"margin")
-            style.padding = GetLengthUnit(value, style.padding);
-        else if (name == u"padding")
-            style.spacing = GetLengthUnit(value, style.spacing);
+        ApplyProperty(name, value, style);
     }
 }
 

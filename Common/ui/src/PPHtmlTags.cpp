@@ -168,9 +168,9 @@ HICON IconFromBitmap(HBITMAP bitmap)
 }
 } // namespace
 
-void CPPHtmlDrawer::ImageTag(int code, const std::u16string& params)
+// The attributes of an image tag.
+void CPPHtmlDrawer::ReadImageAttributes(const std::u16string& params, ImageAttributes& ia)
 {
-    ImageAttributes ia;
     for (const auto& a : ReadAttributes(params))
     {
         const std::u16string& v = a.value;
@@ -206,6 +206,53 @@ void CPPHtmlDrawer::ImageTag(int code, const std::u16string& params)
         else if (a.name == u"speed")
             ia.speed = GetLengthUnit(v, 0);
     }
+}
+
+// The icon of an icon tag at its drawn size; ownIcon is false for a
+// handle the caller keeps.
+HICON CPPHtmlDrawer::LoadTagIcon(const ImageAttributes& ia, HINSTANCE dll, bool& ownIcon)
+{
+    HICON icon = nullptr;
+    const int systemWidth = GetSystemMetrics(SM_CXICON), systemHeight = GetSystemMetrics(SM_CYICON);
+    const int want = DrawnSize(*this, ia.width, systemWidth), wantHeight = DrawnSize(*this, ia.height, systemHeight);
+    auto fromModule = [&](HINSTANCE module, UINT id) -> HICON {
+        HBITMAP mask = nullptr;
+        HBITMAP colour = win::LoadIconImage(module, MAKEINTRESOURCEW(id), want, wantHeight, &mask);
+        if (!colour)
+            return nullptr;
+        ICONINFO info{TRUE, static_cast<DWORD>(want / 2), static_cast<DWORD>(wantHeight / 2), mask, colour};
+        HICON made = CreateIconIndirect(&info);
+        DeleteObject(colour);
+        if (mask)
+            DeleteObject(mask);
+        return made;
+    };
+    if (ia.idres)
+        icon = fromModule(ProgramModule(), ia.idres);
+    else if (!ia.file.empty())
+    {
+        HBITMAP picture = static_cast<HBITMAP>(
+            LoadImageW(nullptr, ia.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        if (picture)
+        {
+            icon = IconFromBitmap(picture);
+            DeleteObject(picture);
+        }
+    }
+    else if (ia.iddll)
+        icon = dll ? fromModule(dll, ia.iddll) : nullptr;
+    else if (ia.handle)
+    {
+        icon = reinterpret_cast<HICON>(static_cast<UINT_PTR>(ia.handle));
+        ownIcon = false;
+    }
+    return icon;
+}
+
+void CPPHtmlDrawer::ImageTag(int code, const std::u16string& params)
+{
+    ImageAttributes ia;
+    ReadImageAttributes(params, ia);
 
     // The module of "iddll": the library named by "srcdll", else the drawer's.
     HINSTANCE dll = m_module;
@@ -254,39 +301,7 @@ void CPPHtmlDrawer::ImageTag(int code, const std::u16string& params)
     }
     else if (code == kTagIcon)
     {
-        const int systemWidth = GetSystemMetrics(SM_CXICON), systemHeight = GetSystemMetrics(SM_CYICON);
-        const int want = DrawnSize(*this, ia.width, systemWidth), wantHeight = DrawnSize(*this, ia.height, systemHeight);
-        auto fromModule = [&](HINSTANCE module, UINT id) -> HICON {
-            HBITMAP mask = nullptr;
-            HBITMAP colour = win::LoadIconImage(module, MAKEINTRESOURCEW(id), want, wantHeight, &mask);
-            if (!colour)
-                return nullptr;
-            ICONINFO info{TRUE, static_cast<DWORD>(want / 2), static_cast<DWORD>(wantHeight / 2), mask, colour};
-            HICON made = CreateIconIndirect(&info);
-            DeleteObject(colour);
-            if (mask)
-                DeleteObject(mask);
-            return made;
-        };
-        if (ia.idres)
-            icon = fromModule(ProgramModule(), ia.idres);
-        else if (!ia.file.empty())
-        {
-            HBITMAP picture = static_cast<HBITMAP>(
-                LoadImageW(nullptr, ia.file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-            if (picture)
-            {
-                icon = IconFromBitmap(picture);
-                DeleteObject(picture);
-            }
-        }
-        else if (ia.iddll)
-            icon = dll ? fromModule(dll, ia.iddll) : nullptr;
-        else if (ia.handle)
-        {
-            icon = reinterpret_cast<HICON>(static_cast<UINT_PTR>(ia.handle));
-            ownIcon = false;
-        }
+        icon = LoadTagIcon(ia, dll, ownIcon);
         CPPDrawManager::GetIconSize(icon, &drawn);
     }
     else if (code == kTagImageList)
