@@ -240,6 +240,7 @@ private:
     {
         std::u16string name, value;
     };
+    void AddTableGrid(const std::u16string& text, std::size_t after);
     struct ImageAttributes;
     void ReadImageAttributes(const std::u16string& params, ImageAttributes& ia);
     HICON LoadTagIcon(const ImageAttributes& ia, HINSTANCE dll, bool& ownIcon);

@@ -221,6 +221,42 @@ void CPPHtmlDrawer::ApplyTableAttributes(const std::u16string& params, HtmlStyle
         style.borderWidth = 1;
 }
 
+// Counts a table's grid (its rows, and the widest sum of column spans) and
+// adds an empty layout of that size for the measuring pass to fill.
+void CPPHtmlDrawer::AddTableGrid(const std::u16string& text, std::size_t after)
+{
+    int rows = 0, columns = 0;
+    std::size_t pos = after;
+    for (;;)
+    {
+        const std::size_t row = FindLevel(text, u"<tr", pos);
+        if (row == std::u16string::npos)
+            break;
+        std::size_t rowEnd = FindLevel(text, u"</tr", row + 1);
+        if (rowEnd == std::u16string::npos)
+            rowEnd = text.size();
+        ++rows;
+        int sum = 0;
+        for (std::size_t cell = FindLevel(text, u"<td", row + 1); cell != std::u16string::npos && cell < rowEnd;
+             cell = FindLevel(text, u"<td", cell + 1))
+        {
+            std::size_t cellAfter = 0;
+            HtmlStyle scratch = m_style;
+            int rowSpan = 1, colSpan = 1;
+            ApplyTableAttributes(TagParams(text, cell, 3, cellAfter), scratch, false, true, &rowSpan, &colSpan);
+            sum += std::max(colSpan, 1);
+        }
+        columns = std::max(columns, sum);
+        pos = rowEnd + 1;
+    }
+    TableLayout layout;
+    layout.cells.assign(static_cast<std::size_t>(rows), std::vector<TableCell>(static_cast<std::size_t>(columns)));
+    layout.columnWidths.assign(static_cast<std::size_t>(columns), 0);
+    layout.rowHeights.assign(static_cast<std::size_t>(rows), 0);
+    layout.fixedColumns.assign(static_cast<std::size_t>(columns), false);
+    m_tables.push_back(std::move(layout));
+}
+
 SIZE CPPHtmlDrawer::Table(const std::u16string& text, const RECT& rect)
 {
     const int index = ++m_table;
@@ -228,39 +264,7 @@ SIZE CPPHtmlDrawer::Table(const std::u16string& text, const RECT& rect)
     const std::u16string tableParams = TagParams(text, 0, 6, after);
 
     if (m_measure)
-    {
-        // Count the grid: rows of this table, and the widest sum of column spans.
-        int rows = 0, columns = 0;
-        std::size_t pos = after;
-        for (;;)
-        {
-            const std::size_t row = FindLevel(text, u"<tr", pos);
-            if (row == std::u16string::npos)
-                break;
-            std::size_t rowEnd = FindLevel(text, u"</tr", row + 1);
-            if (rowEnd == std::u16string::npos)
-                rowEnd = text.size();
-            ++rows;
-            int sum = 0;
-            for (std::size_t cell = FindLevel(text, u"<td", row + 1); cell != std::u16string::npos && cell < rowEnd;
-                 cell = FindLevel(text, u"<td", cell + 1))
-            {
-                std::size_t cellAfter = 0;
-                HtmlStyle scratch = m_style;
-                int rowSpan = 1, colSpan = 1;
-                ApplyTableAttributes(TagParams(text, cell, 3, cellAfter), scratch, false, true, &rowSpan, &colSpan);
-                sum += std::max(colSpan, 1);
-            }
-            columns = std::max(columns, sum);
-            pos = rowEnd + 1;
-        }
-        TableLayout layout;
-        layout.cells.assign(static_cast<std::size_t>(rows), std::vector<TableCell>(static_cast<std::size_t>(columns)));
-        layout.columnWidths.assign(static_cast<std::size_t>(columns), 0);
-        layout.rowHeights.assign(static_cast<std::size_t>(rows), 0);
-        layout.fixedColumns.assign(static_cast<std::size_t>(columns), false);
-        m_tables.push_back(std::move(layout));
-    }
+        AddTableGrid(text, after);
     TableLayout layout =
         index < static_cast<int>(m_tables.size()) ? m_tables[static_cast<std::size_t>(index)] : TableLayout{};
     const int columns = static_cast<int>(layout.columnWidths.size());

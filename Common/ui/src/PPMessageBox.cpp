@@ -163,6 +163,7 @@ private:
     static INT_PTR DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void InitDialog();
     void Layout();
+    std::vector<std::pair<UINT, std::u16string>> ButtonList(bool custom);
     void MakeBackground(int width, int height);
     void Paint(HDC target, bool markupOnly);
     void DrawSeparator(HDC dc, const RECT& rect, int style, const std::u16string& caption, int align);
@@ -305,6 +306,44 @@ HWND CPPMessageBoxTemplate::Button(UINT id) const
     return nullptr;
 }
 
+// The buttons of the box: the custom lines, or the set; then Help, Report
+// and More. Sets whether Escape closes it and the More button's labels.
+std::vector<std::pair<UINT, std::u16string>> CPPMessageBoxTemplate::ButtonList(bool custom)
+{
+    std::vector<std::pair<UINT, std::u16string>> buttons;
+    if (custom)
+    {
+        std::u16string text = LoadTextArgument(m_p.customButtons);
+        text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
+        text += u'\n';
+        std::size_t start = 0;
+        for (std::size_t nl = text.find(u'\n'); nl != std::u16string::npos && static_cast<int>(buttons.size()) <
+                                                                                  kMaxCustomButtons;
+             start = nl + 1, nl = text.find(u'\n', start))
+            if (nl > start)
+                buttons.emplace_back(IDCUSTOM1 + static_cast<UINT>(buttons.size()), text.substr(start, nl - start));
+        m_escape = false;
+    }
+    else
+    {
+        const ButtonSet set = SetButtons(m_p.style);
+        for (UINT id : set.ids)
+            buttons.emplace_back(id, std::u16string());
+        m_escape = set.escape;
+    }
+    if (m_p.style & PPMB_HELP)
+        buttons.emplace_back(IDHELP, std::u16string());
+    if (m_p.reportMessage && m_p.owner)
+        buttons.emplace_back(IDREPORT, std::u16string());
+    if (!m_details.empty())
+    {
+        m_moreLabels[0] = GetButtonText(IDMOREEXPANDED, {});
+        m_moreLabels[1] = GetButtonText(IDMORE, {});
+        buttons.emplace_back(IDMORE, std::u16string());
+    }
+    return buttons;
+}
+
 void CPPMessageBoxTemplate::Layout()
 {
     for (const auto& b : m_buttons)
@@ -383,37 +422,7 @@ void CPPMessageBoxTemplate::Layout()
 
     // Buttons: the custom lines, or the set; then Help, Report and More.
     const bool custom = !LoadTextArgument(m_p.customButtons).empty();
-    std::vector<std::pair<UINT, std::u16string>> buttons;
-    if (custom)
-    {
-        std::u16string text = LoadTextArgument(m_p.customButtons);
-        text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
-        text += u'\n';
-        std::size_t start = 0;
-        for (std::size_t nl = text.find(u'\n'); nl != std::u16string::npos && static_cast<int>(buttons.size()) <
-                                                                                  kMaxCustomButtons;
-             start = nl + 1, nl = text.find(u'\n', start))
-            if (nl > start)
-                buttons.emplace_back(IDCUSTOM1 + static_cast<UINT>(buttons.size()), text.substr(start, nl - start));
-        m_escape = false;
-    }
-    else
-    {
-        const ButtonSet set = SetButtons(m_p.style);
-        for (UINT id : set.ids)
-            buttons.emplace_back(id, std::u16string());
-        m_escape = set.escape;
-    }
-    if (m_p.style & PPMB_HELP)
-        buttons.emplace_back(IDHELP, std::u16string());
-    if (m_p.reportMessage && m_p.owner)
-        buttons.emplace_back(IDREPORT, std::u16string());
-    if (!m_details.empty())
-    {
-        m_moreLabels[0] = GetButtonText(IDMOREEXPANDED, {});
-        m_moreLabels[1] = GetButtonText(IDMORE, {});
-        buttons.emplace_back(IDMORE, std::u16string());
-    }
+    const std::vector<std::pair<UINT, std::u16string>> buttons = ButtonList(custom);
 
     m_defaultIndex = static_cast<int>((m_p.style & PPMB_DEFBUTTON_MASK) >> 8);
     if (m_defaultIndex >= static_cast<int>(buttons.size()))
