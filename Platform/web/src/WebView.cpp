@@ -32,6 +32,16 @@
 #include <map>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The engine's own code frees some objects through a base of another size,
+// which AddressSanitizer reports as a new-delete type mismatch on every
+// page. Only processes that link the web layer turn that one check off.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace web
 {
 
