@@ -1177,6 +1177,8 @@ bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int acces
         if (!written)
             return false;
     }
+    if (TypedFieldOf(fieldId))
+        return SetFieldValue(fieldId, value, access, noMark);
     SetRecordValue(fieldId, value);
     if (access != AccessReload && !IsCatalogVetoed() && GetAssetID() != 0)
         WriteToCatalog(/*addIfMissing=*/false, /*replaceMetadata=*/false);
