@@ -3,6 +3,7 @@
 // map under the field's catalog query id, read by access from the map, the
 // catalog or the file, and set into the map (and the catalog).
 #include "Common/items/Asset.h"
+#include "AssetLock.h"
 
 #include "Common/items/DataManager.h"
 #include "Common/metadata/MetadataField.h"
@@ -34,18 +35,6 @@ enum : int
     kIptcLast = 377,
 };
 
-// Holds an asset's lock for a scope.
-class AssetLock
-{
-public:
-    explicit AssetLock(CAsset& a) : asset(a) { asset.Lock(); }
-    ~AssetLock() { asset.Unlock(); }
-    AssetLock(const AssetLock&) = delete;
-    AssetLock& operator=(const AssetLock&) = delete;
-
-private:
-    CAsset& asset;
-};
 
 // One item of a lookup value as the map keeps it: its id, and its text for
 // an item without one.
