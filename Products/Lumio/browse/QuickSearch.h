@@ -1,0 +1,136 @@
+// CQuickSearch: the quick-search field of the browser's path bar, a
+// drop-down combo box (control 101) in which the user types words and
+// presses Enter, or picks one of the recent searches, to have the browser
+// run a quick search. The recent searches live in the browser option
+// "SimpleSearchHistory" (at most 10, most recent first); while there are
+// none the field shows a prompt. The list always ends with a separator, the
+// options item and the clear-history item.
+//
+// CQSComboBoxEx paints the box in the colour scheme's colours that its
+// CQSCustomColors provider answers: the background, and the frame while the
+// pointer is over the box or not.
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include "Platform/mfc/Controls.h"
+#include "Platform/mfc/GdiObject.h"
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/Wnd.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IBrowser;
+
+// The colours of the box, in the scheme's entries.
+class CQSCustomColors
+{
+public:
+    virtual ~CQSCustomColors() = default;
+    virtual COLORREF GetColor1(); // background: scheme 152
+    virtual COLORREF GetColor2(); // scheme 153
+    virtual COLORREF GetColor3(); // frame while the pointer is over the box: scheme 121
+    virtual COLORREF GetColor4(); // frame otherwise: scheme 154
+    static COLORREF GetTextColor(); // scheme 155
+};
+
+class CQSComboBoxEx : public CComboBox
+{
+public:
+    static constexpr UINT_PTR kHotTimer = 1;
+    static constexpr UINT kHotTimerMs = 100;
+
+    CQSComboBoxEx();
+    ~CQSComboBoxEx() override;
+    // Replaces (and frees) the colour provider.
+    void SetColorProvider(std::unique_ptr<CQSCustomColors> provider);
+    CQSCustomColors* GetColorProvider() const { return colors.get(); }
+    bool IsHot() const { return hot; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PaintFrame(HDC dc);
+
+private:
+    std::unique_ptr<CQSCustomColors> colors;
+    HBRUSH brush = nullptr;
+    COLORREF brushColor = 0;
+    bool hot = false;
+};
+
+// What the box needs of its host besides the browser interface: running the
+// quick search and opening its options.
+struct QuickSearchOptions
+{
+    IBrowser* host = nullptr;
+    // Runs the quick search for the words (the browser ignores empty words).
+    std::function<void(const CString&)> runQuickSearch;
+    // Opens the Options dialog on the quick-search page.
+    std::function<void()> showQuickSearchOptions;
+};
+
+class CQuickSearch : public CWnd
+{
+public:
+    static constexpr UINT kComboId = 101;
+    static constexpr UINT kLeftBoxMessage = 0x586;  // the inner control lost the focus
+    static constexpr UINT kRunSearchMessage = 0x587; // posted by Enter
+    static constexpr UINT kPromptText = 1561;
+    static constexpr UINT kOptionsItemText = 21082;
+    static constexpr UINT kClearItemText = 21083;
+    static constexpr int kHistoryLimit = 10;
+    static constexpr int kCommandItems = 3; // separator, options, clear history
+    static constexpr UINT_PTR kHostTimer = 10;
+    static constexpr UINT kHostTimerMs = 50;
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 24;
+    static constexpr int kDropHeight = 400;
+    static constexpr const WCHAR* kSeparatorText = u"________________________________";
+
+    explicit CQuickSearch(const QuickSearchOptions& options);
+    ~CQuickSearch() override;
+
+    BOOL Create(CWnd* parent, UINT id);
+
+    int GetDropDownItemHeight() const;
+    void ShowDropDown(BOOL show);
+    void SetItemHeight(int index, int height);
+    bool HasFocusWithin() const;
+    // The history texts in order and the selection (-1 while the prompt shows).
+    void GetState(std::vector<CString>& history, int& index) const;
+    void SetState(const std::vector<CString>& history, int index);
+
+    void FillList(BOOL clear);
+    void SaveHistory();
+    void AddToHistory(const CString& text);
+    void RunSearch();
+
+    CQSComboBoxEx& GetCombo() { return combo; }
+    bool IsPromptShown() const { return prompt; }
+    const CString& GetCurrentText() const { return current; }
+    int GetHistoryCount() const;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate();
+    void OnComboNotify(UINT code);
+    void OnLeftBox();
+    void ShowPromptOrFirst();
+    CString EditText() const;
+
+private:
+    QuickSearchOptions options;
+    bool cancelled = false;
+    bool selectionEnded = false;
+    CString current;
+    CString promptText;
+    CString optionsText;
+    CString clearText;
+    CQSComboBoxEx combo;
+    CFont font;
+    bool prompt = true;
+};
