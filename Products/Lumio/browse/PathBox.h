@@ -12,7 +12,9 @@
 // records) under the program's key. A typed path is trimmed and otherwise
 // taken as it stands: "/" separates, and "\" is an ordinary file-name
 // character. A path that does not resolve to something the browser can show
-// brings message 17161 and leaves the box on the current folder.
+// brings message 17161 and leaves the box on the current folder. The box
+// shows the current folder's icon at the left (the window layer's combo
+// boxes have no pictures in their lists).
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -22,6 +24,7 @@
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/ThemedComboBox.h"
 
 #include <functional>
 
@@ -110,7 +113,9 @@ public:
     int GetDropDownItemHeight();
     void SetPath(const CString& text, int kind, int image, LPCITEMIDLIST list) override;
     CComboBox* GetComboBox() override { return &combo; }
-    // Puts the current path at the top of the history (once).
+    CMyComboBoxEx& GetThemedCombo() { return combo; }
+    // Puts the current path at the top of the history (once) and shows its
+    // icon (-1: the icon its entry gives).
     void AddToHistory(int image);
     // Goes to the typed or chosen path; FALSE when it was refused.
     BOOL Navigate(const CString& text, LPCITEMIDLIST list);
@@ -127,7 +132,7 @@ protected:
     void SetCurrentList(LPCITEMIDLIST list);
 
 private:
-    CComboBox combo;
+    CMyComboBoxEx combo;
     CFont font;
     LPITEMIDLIST currentList = nullptr; // owned
 };

@@ -6,9 +6,8 @@
 // none the field shows a prompt. The list always ends with a separator, the
 // options item and the clear-history item.
 //
-// CQSComboBoxEx paints the box in the colour scheme's colours that its
-// CQSCustomColors provider answers: the background, and the frame while the
-// pointer is over the box or not.
+// CQSComboBoxEx is the themed combo box (ThemedComboBox.h) with the quick
+// search's text colour.
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -17,6 +16,7 @@
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/ThemedComboBox.h"
 
 #include <functional>
 #include <memory>
@@ -24,40 +24,21 @@
 
 class IBrowser;
 
-// The colours of the box, in the scheme's entries.
-class CQSCustomColors
+// The colours of the box: the themed combo box's, the text in scheme 155.
+class CQSCustomColors : public CCustomColors
 {
 public:
-    virtual ~CQSCustomColors() = default;
-    virtual COLORREF GetColor1(); // background: scheme 152
-    virtual COLORREF GetColor2(); // scheme 153
-    virtual COLORREF GetColor3(); // frame while the pointer is over the box: scheme 121
-    virtual COLORREF GetColor4(); // frame otherwise: scheme 154
-    static COLORREF GetTextColor(); // scheme 155
+    static COLORREF GetQuickSearchTextColor(); // scheme 155
 };
 
-class CQSComboBoxEx : public CComboBox
+// The box's combo: the themed combo box with the quick search's text colour.
+class CQSComboBoxEx : public CMyComboBoxEx
 {
 public:
-    static constexpr UINT_PTR kHotTimer = 1;
-    static constexpr UINT kHotTimerMs = 100;
-
-    CQSComboBoxEx();
-    ~CQSComboBoxEx() override;
-    // Replaces (and frees) the colour provider.
-    void SetColorProvider(std::unique_ptr<CQSCustomColors> provider);
-    CQSCustomColors* GetColorProvider() const { return colors.get(); }
-    bool IsHot() const { return hot; }
+    CQSComboBoxEx() { SetCustomColors(new CQSCustomColors()); }
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void PaintFrame(HDC dc);
-
-private:
-    std::unique_ptr<CQSCustomColors> colors;
-    HBRUSH brush = nullptr;
-    COLORREF brushColor = 0;
-    bool hot = false;
+    COLORREF FlatTextColor() override { return CQSCustomColors::GetQuickSearchTextColor(); }
 };
 
 // What the box needs of its host besides the browser interface: running the

@@ -8,6 +8,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/AutoComplete.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
@@ -257,7 +258,9 @@ void CPathBox::SetPath(const CString& text, int kind, int image, LPCITEMIDLIST l
 
 void CPathBox::AddToHistory(int image)
 {
-    (void)image; // the list's items carry no pictures here
+    if (image < 0)
+        image = GetPathIconIndex(host ? host->GetDatabase() : nullptr, ViewShowsFolders(), pathText, FALSE);
+    combo.SetIcon(image >= 0 ? win::SystemImageList(/*small=*/true) : nullptr, image);
     const HWND box = combo.GetSafeHwnd();
     combo.SetWindowText(pathText.GetString());
     const std::u16string text = pathText.GetString();

@@ -262,7 +262,9 @@ TEST_F(AQuickSearchBox, paintsItselfInTheSchemeColours)
     if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
         win::test::SavePng(shot, std::string(keep) + "/quick-search.png");
     ASSERT_GT(shot.width, 20);
-    // Inside the control's one-pixel border: the frame, then the background.
+    // Without the focus, the flat look: inside the control's one-pixel
+    // border the frame, then the background.
+    parent.SetFocus();
     const COLORREF frame = box->GetCombo().IsHot() ? GetSchemeColor<121>() : GetSchemeColor<154>();
     EXPECT_EQ(shot.At(1, 1), frame);
     EXPECT_EQ(shot.At(shot.width - 2, shot.height / 2), frame);
