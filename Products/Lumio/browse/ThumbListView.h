@@ -169,12 +169,20 @@ public:
     // within kDragReach of the pointer; FALSE outside the thumbnail view.
     // The bitmap belongs to the caller.
     BOOL MakeDragImage(POINT client, SHDRAGIMAGE* out);
+    // The framed cell of an item in the thumbnail view, in client co-ordinates.
+    RECT GetThumbnailCellRect(int item);
+    int GetThumbnailBorder() const { return border; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT OnCustomDraw(NMHDR* header);
     void DrawThumbnailItem(HDC dc, int item, UINT state);
+    // What a derived view draws over a finished thumbnail cell (nothing here).
+    virtual void DrawItemExtras(HDC dc, int item, const RECT& cell, UINT state)
+    {
+        (void)dc, (void)item, (void)cell, (void)state;
+    }
     void OnSize();
     void RebuildImageList();
     void ReadTextMetrics();

@@ -357,6 +357,16 @@ LRESULT CThumbListView::OnCustomDraw(NMHDR* header)
     return CDRF_SKIPDEFAULT;
 }
 
+RECT CThumbListView::GetThumbnailCellRect(int item)
+{
+    RECT icon{LVIR_ICON, 0, 0, 0};
+    if (!GetItemRect(item, &icon, LVIR_ICON))
+        return RECT{};
+    const int cellWidth = thumbWidth + 2 * border;
+    const int left = icon.left + (Width(icon) - cellWidth) / 2;
+    return RECT{left, icon.top + 1, left + cellWidth, icon.bottom - 2};
+}
+
 void CThumbListView::DrawThumbnailItem(HDC dc, int item, UINT state)
 {
     RECT icon{LVIR_ICON, 0, 0, 0};
@@ -365,8 +375,7 @@ void CThumbListView::DrawThumbnailItem(HDC dc, int item, UINT state)
     RECT client;
     GetClientRect(&client);
     const int cellWidth = thumbWidth + 2 * border;
-    const int left = icon.left + (Width(icon) - cellWidth) / 2;
-    const RECT cell{left, icon.top + 1, left + cellWidth, icon.bottom - 2};
+    const RECT cell = GetThumbnailCellRect(item);
     if (cell.bottom <= client.top || cell.top >= client.bottom || cell.right <= client.left ||
         cell.left >= client.right)
         return;
@@ -482,6 +491,7 @@ void CThumbListView::DrawThumbnailItem(HDC dc, int item, UINT state)
     if (info.stateIcon >= 1 && info.stateIcon <= kStateIcons)
         drawIcon(kIconFirstState + static_cast<UINT>(info.stateIcon - 1), cell.right - (border + 19),
                  cell.top + border);
+    DrawItemExtras(dc, item, cell, state);
 }
 
 BOOL CThumbListView::MakeDragImage(POINT client, SHDRAGIMAGE* out)

@@ -139,13 +139,16 @@ protected:
         view.GetItemRect(item, &r, part);
         return r;
     }
-    // The framed cell of an item as the view paints it.
+    // The framed cell of an item, worked out here as the view should paint it.
     RECT CellOf(int item, int thumb, int border)
     {
         const RECT icon = ItemRect(item, LVIR_ICON);
         const int width = thumb + 2 * border;
         const int left = icon.left + (icon.right - icon.left - width) / 2;
-        return RECT{left, icon.top + 1, left + width, icon.bottom - 2};
+        const RECT cell{left, icon.top + 1, left + width, icon.bottom - 2};
+        const RECT told = view.GetThumbnailCellRect(item);
+        EXPECT_TRUE(EqualRect(&cell, &told)) << item;
+        return cell;
     }
     void SaveRender(const win::test::Image& image, const std::string& name)
     {
