@@ -24,6 +24,7 @@
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/PathBarBox.h"
 #include "Products/Lumio/browse/ThemedComboBox.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ struct PathBoxOptions
     std::function<int()> shownFolderCount;
 };
 
-class CBasePathBox : public CWnd
+class CBasePathBox : public CPathBarBox
 {
 public:
     static constexpr int kFolderStateType = 8;
@@ -125,14 +126,15 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnCreate();
+    int OnCreate() override;
     void OnDestroy();
-    void OnComboNotify(UINT code);
+    void OnComboNotify(UINT code) override;
+    CMyComboBoxEx& BoxCombo() override { return combo; }
+    UINT BoxComboId() const override { return kComboId; }
     CString EditText() const;
     void SetCurrentList(LPCITEMIDLIST list);
 
 private:
     CMyComboBoxEx combo;
-    CFont font;
     LPITEMIDLIST currentList = nullptr; // owned
 };

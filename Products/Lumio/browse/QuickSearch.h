@@ -16,6 +16,7 @@
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/PathBarBox.h"
 #include "Products/Lumio/browse/ThemedComboBox.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ struct QuickSearchOptions
     std::function<void()> showQuickSearchOptions;
 };
 
-class CQuickSearch : public CWnd
+class CQuickSearch : public CPathBarBox
 {
 public:
     static constexpr UINT kComboId = 101;
@@ -97,8 +98,10 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnCreate();
-    void OnComboNotify(UINT code);
+    int OnCreate() override;
+    void OnComboNotify(UINT code) override;
+    CMyComboBoxEx& BoxCombo() override { return combo; }
+    UINT BoxComboId() const override { return kComboId; }
     void OnLeftBox();
     void ShowPromptOrFirst();
     CString EditText() const;
@@ -112,6 +115,5 @@ private:
     CString optionsText;
     CString clearText;
     CQSComboBoxEx combo;
-    CFont font;
     bool prompt = true;
 };

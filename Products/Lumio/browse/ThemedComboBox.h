@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/mfc/Controls.h"
+#include "Platform/mfc/GdiObject.h"
 #include "Platform/windows/ImageList.h"
 
 #include <memory>
@@ -45,6 +46,14 @@ public:
     bool IsHot() const { return hot; }
     // Whether the keyboard focus is the window or one of its descendants.
     static BOOL IsFocusWithin(HWND window);
+
+    // The drop-down box of a path bar's box: `dropHeight` pixels of list
+    // below a field as wide as the box.
+    BOOL CreateDropDown(CWnd* parent, UINT id, int width, int dropHeight);
+    // The field keeps its height; the width follows the box around it.
+    void FitWidth(int width);
+    // The system's message font in `font`, set on the box and on `owner`.
+    void UseMessageFont(CFont& font, CWnd* owner);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

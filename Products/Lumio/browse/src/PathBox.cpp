@@ -167,17 +167,11 @@ CPathBox::~CPathBox()
     ShellFree(currentList);
 }
 
-BOOL CPathBox::Create(CWnd* parent, UINT id)
-{
-    return CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, kWidth,
-                    kHeight, parent ? parent->GetSafeHwnd() : nullptr,
-                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
-}
+BOOL CPathBox::Create(CWnd* parent, UINT id) { return CreateBox(parent, id, kWidth, kHeight); }
 
 int CPathBox::OnCreate()
 {
-    if (!combo.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                      RECT{0, 0, kWidth, kDropHeight}, this, kComboId))
+    if (!combo.CreateDropDown(this, kComboId, kWidth, kDropHeight))
         return -1;
     if (HWND edit = ::GetDlgItem(combo.GetSafeHwnd(), IDC_COMBOEDIT))
         SHAutoComplete(edit, SHACF_FILESYS_ONLY | SHACF_USETAB | SHACF_FILESYSTEM);
@@ -194,14 +188,7 @@ int CPathBox::OnCreate()
             combo.DeleteString(static_cast<UINT>(i));
         }
     }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
-        font.CreateFontIndirect(&metrics.lfMessageFont))
-    {
-        SetFont(&font, FALSE);
-        combo.SetFont(&font, FALSE);
-    }
+    combo.UseMessageFont(font, this);
     return 0;
 }
 
@@ -373,43 +360,14 @@ LRESULT CPathBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_CREATE:
-    {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        return result == -1 ? -1 : OnCreate();
-    }
-    case WM_SIZE:
-        // The control keeps its field's height (its list drops kDropHeight
-        // pixels, given at creation); the width follows the box.
-        if (combo.GetSafeHwnd())
-        {
-            RECT field;
-            combo.GetWindowRect(&field);
-            combo.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), field.bottom - field.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
     case WM_SETFOCUS:
         if (combo.GetSafeHwnd())
             combo.SetFocus();
         return 0;
-    case WM_KILLFOCUS:
-    {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        Invalidate();
-        return result;
-    }
     case WM_DESTROY: OnDestroy(); break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kComboId && reinterpret_cast<HWND>(lParam) == combo.GetSafeHwnd())
-        {
-            OnComboNotify(HIWORD(wParam));
-            return 0;
-        }
-        break;
     default: break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CBasePathBox::WindowProc(message, wParam, lParam);
 }
 
 BOOL CPathBox::PreTranslateMessage(MSG* msg)
@@ -417,7 +375,7 @@ BOOL CPathBox::PreTranslateMessage(MSG* msg)
     const HWND focus = ::GetFocus();
     const bool inside = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
     if (msg->message != WM_KEYDOWN || !inside)
-        return CWnd::PreTranslateMessage(msg);
+        return CBasePathBox::PreTranslateMessage(msg);
     switch (msg->wParam)
     {
     case VK_TAB:
@@ -436,7 +394,7 @@ BOOL CPathBox::PreTranslateMessage(MSG* msg)
             ShowDropDown(TRUE);
         return TRUE;
     default:
-        if (CWnd::PreTranslateMessage(msg))
+        if (CBasePathBox::PreTranslateMessage(msg))
             return TRUE;
         TranslateMessage(msg);
         DispatchMessageW(msg);

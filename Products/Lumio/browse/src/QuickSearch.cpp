@@ -32,31 +32,18 @@ CQuickSearch::~CQuickSearch()
         DestroyWindow();
 }
 
-BOOL CQuickSearch::Create(CWnd* parent, UINT id)
-{
-    return CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, kWidth,
-                    kHeight, parent ? parent->GetSafeHwnd() : nullptr,
-                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
-}
+BOOL CQuickSearch::Create(CWnd* parent, UINT id) { return CreateBox(parent, id, kWidth, kHeight); }
 
 int CQuickSearch::OnCreate()
 {
-    if (!combo.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                      RECT{0, 0, kWidth, kDropHeight}, this, kComboId))
+    if (!combo.CreateDropDown(this, kComboId, kWidth, kDropHeight))
         return -1;
     promptText = LoadText(kPromptText);
     optionsText = LoadText(kOptionsItemText);
     clearText = LoadText(kClearItemText);
     current = promptText;
     FillList(FALSE);
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
-        font.CreateFontIndirect(&metrics.lfMessageFont))
-    {
-        SetFont(&font, FALSE);
-        combo.SetFont(&font, FALSE);
-    }
+    combo.UseMessageFont(font, this);
     return 0;
 }
 
@@ -300,41 +287,12 @@ LRESULT CQuickSearch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_CREATE:
-    {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        return result == -1 ? -1 : OnCreate();
-    }
-    case WM_SIZE:
-        // The control keeps its field's height (its list drops kDropHeight
-        // pixels, given at creation); the width follows the box.
-        if (combo.GetSafeHwnd())
-        {
-            RECT field;
-            combo.GetWindowRect(&field);
-            combo.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), field.bottom - field.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    case WM_KILLFOCUS:
-    {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        Invalidate();
-        return result;
-    }
     case WM_DESTROY: font.DeleteObject(); break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kComboId && reinterpret_cast<HWND>(lParam) == combo.GetSafeHwnd())
-        {
-            OnComboNotify(HIWORD(wParam));
-            return 0;
-        }
-        break;
     case kLeftBoxMessage: OnLeftBox(); return 0;
     case kRunSearchMessage: RunSearch(); return 0;
     default: break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CPathBarBox::WindowProc(message, wParam, lParam);
 }
 
 BOOL CQuickSearch::PreTranslateMessage(MSG* msg)
@@ -345,7 +303,7 @@ BOOL CQuickSearch::PreTranslateMessage(MSG* msg)
         return FALSE;
     }
     if (msg->message != WM_KEYDOWN || !HasFocusWithin())
-        return CWnd::PreTranslateMessage(msg);
+        return CPathBarBox::PreTranslateMessage(msg);
     switch (msg->wParam)
     {
     case VK_TAB:

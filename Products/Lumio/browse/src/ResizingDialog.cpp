@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "PaintSupport.h"
+
 namespace
 {
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+using browse_paint::Height;
+using browse_paint::Width;
 
 // The size grip's picture: three diagonal ridges towards the lower right
 // corner, shadow and light, on the dialog's face colour.

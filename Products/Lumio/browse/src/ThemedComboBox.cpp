@@ -2,6 +2,7 @@
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/SystemParameters.h"
 
 COLORREF CCustomColors::GetBackgroundColor() { return GetSchemeColor<152>(); }
 COLORREF CCustomColors::GetTextColor() { return GetSchemeColor<153>(); }
@@ -38,6 +39,33 @@ BOOL CMyComboBoxEx::IsFocusWithin(HWND window)
 {
     HWND focus = ::GetFocus();
     return focus && window && (focus == window || ::IsChild(window, focus)) ? TRUE : FALSE;
+}
+
+BOOL CMyComboBoxEx::CreateDropDown(CWnd* parent, UINT id, int width, int dropHeight)
+{
+    return Create(WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWN | CBS_AUTOHSCROLL, RECT{0, 0, width, dropHeight},
+                  parent, id);
+}
+
+void CMyComboBoxEx::FitWidth(int width)
+{
+    if (!m_hWnd)
+        return;
+    RECT field;
+    GetWindowRect(&field);
+    SetWindowPos(nullptr, 0, 0, width, field.bottom - field.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMyComboBoxEx::UseMessageFont(CFont& font, CWnd* owner)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) ||
+        !font.CreateFontIndirect(&metrics.lfMessageFont))
+        return;
+    if (owner)
+        owner->SetFont(&font, FALSE);
+    SetFont(&font, FALSE);
 }
 
 COLORREF CMyComboBoxEx::FlatTextColor() { return colors->GetTextColor(); }

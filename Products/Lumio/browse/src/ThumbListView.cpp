@@ -11,24 +11,14 @@
 
 #include <algorithm>
 
+#include "PaintSupport.h"
+
 namespace
 {
-void Fill(HDC dc, const RECT& r, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void Frame(HDC dc, const RECT& r, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+using browse_paint::Fill;
+using browse_paint::Frame;
+using browse_paint::Height;
+using browse_paint::Width;
 
 // The picture fitted into the area, never enlarged, centred.
 RECT FitPicture(const RECT& area, int width, int height)

@@ -10,6 +10,8 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/browse/ThumbnailInterface.h"
 
+#include "PaintSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -51,19 +53,8 @@ COLORREF Scheme(int entry)
     }
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void Frame(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+using browse_paint::Fill;
+using browse_paint::Frame;
 
 RECT Offset(RECT r, int dx, int dy)
 {

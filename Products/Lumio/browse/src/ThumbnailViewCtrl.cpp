@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PaintSupport.h"
+
 namespace
 {
 constexpr int kTextLimit = 260;
@@ -20,15 +22,9 @@ constexpr UINT_PTR kHeaderId = 0xE800;
 // LVN_ITEMCHANGED: an item that became selected and focused, and nothing else.
 constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
-void Fill(HDC dc, const RECT& r, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+using browse_paint::Fill;
+using browse_paint::Height;
+using browse_paint::Width;
 
 bool Intersects(const RECT& a, const RECT& b)
 {

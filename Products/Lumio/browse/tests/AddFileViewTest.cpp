@@ -62,16 +62,10 @@ protected:
     {
         InitProcess();
         win::test::InitGui();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        const std::string bin = installed.substr(0, installed.find_last_of('/'));
-        previousTexts = AfxGetResourceHandle();
-        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
-        ASSERT_NE(texts, nullptr);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
     void SetUp() override
     {
-        AfxSetResourceHandle(texts);
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 420, 500, nullptr, nullptr));
         view = std::make_unique<CAddFileView>();
         ASSERT_TRUE(view->Create(RECT{0, 0, 420, 500}, &parent, 104));
@@ -102,8 +96,7 @@ protected:
         return out;
     }
 
-    static inline HINSTANCE texts = nullptr;
-    static inline HINSTANCE previousTexts = nullptr;
+    ProgramTexts programTexts;
     PrivateRegistry registry;
     ScratchFolder folder;
     RecordingParent parent;

@@ -119,16 +119,10 @@ protected:
     {
         InitProcess();
         win::test::InitGui();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        const std::string bin = installed.substr(0, installed.find_last_of('/'));
-        previousTexts = AfxGetResourceHandle();
-        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
-        ASSERT_NE(texts, nullptr);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
     void SetUp() override
     {
-        AfxSetResourceHandle(texts);
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
         catalog.Add(kKeywords, 1, u"beach");
         catalog.Add(kKeywords, 2, u"forest");
         catalog.Add(kKeywords, 3, u"river");
@@ -142,8 +136,7 @@ protected:
         return dialog.DoModal();
     }
 
-    static inline HINSTANCE texts = nullptr;
-    static inline HINSTANCE previousTexts = nullptr;
+    ProgramTexts programTexts;
     LookupCatalog catalog;
     CatalogDataManager dm{&catalog};
 };

@@ -34,16 +34,10 @@ protected:
     {
         InitProcess();
         win::test::InitGui();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        const std::string bin = installed.substr(0, installed.find_last_of('/'));
-        previousTexts = AfxGetResourceHandle();
-        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
-        ASSERT_NE(texts, nullptr);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
     void SetUp() override
     {
-        AfxSetResourceHandle(texts);
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
         dm.Initialize();
         store = std::make_unique<COptions>(CString(kProductKeyPath));
         host = std::make_unique<HostBrowserFake>(store.get());
@@ -109,8 +103,7 @@ protected:
         RegCloseKey(key);
     }
 
-    static inline HINSTANCE texts = nullptr;
-    static inline HINSTANCE previousTexts = nullptr;
+    ProgramTexts programTexts;
     PrivateRegistry registry;
     ScratchFolder folder;
     CDataManager dm{u"", 0};

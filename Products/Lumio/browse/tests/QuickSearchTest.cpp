@@ -33,16 +33,10 @@ protected:
         InitProcess();
         win::test::InitGui();
         EnsureColorSchemeTable();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        const std::string bin = installed.substr(0, installed.find_last_of('/'));
-        previousTexts = AfxGetResourceHandle();
-        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
-        ASSERT_NE(texts, nullptr);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
     void SetUp() override
     {
-        AfxSetResourceHandle(texts);
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
         store = std::make_unique<COptions>(CString(kProductKeyPath));
         host = std::make_unique<HostBrowserFake>(store.get());
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"bar", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr, nullptr));
@@ -101,8 +95,7 @@ protected:
         return CString(buffer);
     }
 
-    static inline HINSTANCE texts = nullptr;
-    static inline HINSTANCE previousTexts = nullptr;
+    ProgramTexts programTexts;
     PrivateRegistry registry;
     std::unique_ptr<COptions> store;
     std::unique_ptr<HostBrowserFake> host;

@@ -104,16 +104,10 @@ protected:
     {
         InitProcess();
         win::test::InitGui();
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        const std::string bin = installed.substr(0, installed.find_last_of('/'));
-        previousTexts = AfxGetResourceHandle();
-        texts = win::LoadResourceModule(bin + "/1033/Lumio12.lrs");
-        ASSERT_NE(texts, nullptr);
     }
-    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
     void SetUp() override
     {
-        AfxSetResourceHandle(texts);
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr));
     }
     void TearDown() override
@@ -156,8 +150,7 @@ protected:
             win::test::SavePng(image, std::string(keep) + "/" + name + ".png");
     }
 
-    static inline HINSTANCE texts = nullptr;
-    static inline HINSTANCE previousTexts = nullptr;
+    ProgramTexts programTexts;
     PrivateRegistry registry;
     ScratchFolder folder;
     CWnd parent;
