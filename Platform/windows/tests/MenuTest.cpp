@@ -8,6 +8,7 @@
 
 #include "Support.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -173,6 +174,25 @@ TEST(AMenu, getsAndSetsItemInfo)
     get.dwTypeData = nullptr;
     ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &get));
     EXPECT_EQ(get.cch, 10u);
+
+    // Check-mark pictures: kept per item, set either way, read back by handle.
+    const auto checkedPicture = reinterpret_cast<HBITMAP>(std::uintptr_t{0x51});
+    const auto uncheckedPicture = reinterpret_cast<HBITMAP>(std::uintptr_t{0x52});
+    MENUITEMINFOW marks{sizeof marks, MIIM_CHECKMARKS};
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    EXPECT_EQ(marks.hbmpChecked, nullptr);
+    ASSERT_TRUE(SetMenuItemBitmaps(s.top, 25, MF_BYCOMMAND, uncheckedPicture, checkedPicture));
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    EXPECT_EQ(marks.hbmpChecked, checkedPicture);
+    EXPECT_EQ(marks.hbmpUnchecked, uncheckedPicture);
+    marks.hbmpChecked = nullptr;
+    ASSERT_TRUE(SetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    MENUITEMINFOW again{sizeof again, MIIM_CHECKMARKS | MIIM_DATA};
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &again));
+    EXPECT_EQ(again.hbmpChecked, nullptr);
+    EXPECT_EQ(again.hbmpUnchecked, uncheckedPicture);
+    EXPECT_EQ(again.dwItemData, 0xBEEFu) << "the other fields stay";
+    EXPECT_FALSE(SetMenuItemBitmaps(s.top, 999, MF_BYCOMMAND, nullptr, nullptr));
 
     MENUITEMINFOW ins{sizeof ins, MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING};
     HMENU more = CreatePopupMenu();
