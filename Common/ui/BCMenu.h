@@ -230,6 +230,9 @@ private:
     void DrawText(CDC& dc, const CRect& rect, const BCMenuData& record, COLORREF color, bool embossed,
                   COLORREF highlightCopy);
     COLORREF TransparentColor() const;
+    void AddVariants(CImageList& list);
+    BCMenuData* RecordAt(UINT item, UINT flags);
+    void ListOfBitmap(CBitmap& bitmap, CImageList& list);
 
     std::vector<std::unique_ptr<BCMenuData>> m_MenuList; // by system position
     std::vector<HMENU> m_SubMenus;

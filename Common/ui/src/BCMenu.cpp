@@ -138,29 +138,35 @@ void BCMenuData::SetAnsiString(const char* text)
 
 int BCMenu::OSClassOf(DWORD platformId, DWORD major, DWORD minor, bool known)
 {
-    if (platformId == VER_PLATFORM_WIN32_NT)
+    enum OSClass
     {
-        if (!known)
-            return 1;
-        if (major == 4 && minor == 0)
-            return 5;
-        if (major == 5 && minor == 0)
-            return 6;
-        if (major == 5 && minor == 1)
-            return 7;
-        return 1;
-    }
-    if (platformId == VER_PLATFORM_WIN32_WINDOWS && known && major < 4)
-        return 0;
-    if (platformId == VER_PLATFORM_WIN32s)
-        return 0;
-    if (!known)
-        return 2;
-    if (major == 4 && minor == 10)
-        return 3;
-    if (major == 4 && minor == 90)
-        return 4;
-    return 2;
+        kWin32s = 0,
+        kNewerNT = 1, // NT 3.x, Server 2003, Vista, 7 and later
+        kWin95 = 2,
+        kWin98 = 3,
+        kWinMe = 4,
+        kNT4 = 5,
+        kWin2000 = 6,
+        kWinXP = 7,
+    };
+    struct Release
+    {
+        DWORD platform, major, minor;
+        OSClass osClass;
+    };
+    static constexpr Release kNamed[] = {
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, kWin98}, {VER_PLATFORM_WIN32_WINDOWS, 4, 90, kWinMe},
+        {VER_PLATFORM_WIN32_NT, 4, 0, kNT4},         {VER_PLATFORM_WIN32_NT, 5, 0, kWin2000},
+        {VER_PLATFORM_WIN32_NT, 5, 1, kWinXP},
+    };
+    const bool nt = platformId == VER_PLATFORM_WIN32_NT;
+    if (!nt && (platformId == VER_PLATFORM_WIN32s || (known && major < 4)))
+        return kWin32s;
+    if (known)
+        for (const auto& r : kNamed)
+            if (r.platform == platformId && r.major == major && r.minor == minor)
+                return r.osClass;
+    return nt ? kNewerNT : kWin95;
 }
 
 int BCMenu::GetOSClass()
@@ -250,6 +256,13 @@ void BCMenu::SetIconBackground(COLORREF color)
 }
 
 void BCMenu::ClearIconBackground() { m_bitmapBackgroundFlag = FALSE; }
+
+// A list of the icon size holding `bitmap`, masked by the transparent colour.
+void BCMenu::ListOfBitmap(CBitmap& bitmap, CImageList& list)
+{
+    CreateIconList(list, m_iconX, m_iconY);
+    list.Add(&bitmap, TransparentColor());
+}
 
 COLORREF BCMenu::TransparentColor() const
 {
@@ -487,8 +500,7 @@ BOOL BCMenu::AppendImageItem(const WCHAR* text, UINT flags, UINT_PTR id, CBitmap
     if (!bitmap)
         return AppendImageItem(text, flags, id, static_cast<CImageList*>(nullptr), 0);
     CImageList temporary;
-    CreateIconList(temporary, m_iconX, m_iconY);
-    temporary.Add(bitmap, TransparentColor());
+    ListOfBitmap(*bitmap, temporary);
     return AppendImageItem(text, flags, id, &temporary, 0);
 }
 
@@ -567,8 +579,7 @@ BOOL BCMenu::InsertImageItem(UINT position, const WCHAR* text, UINT flags, UINT_
     if (!bitmap)
         return InsertImageItem(position, text, flags, id, static_cast<CImageList*>(nullptr), 0);
     CImageList temporary;
-    CreateIconList(temporary, m_iconX, m_iconY);
-    temporary.Add(bitmap, TransparentColor());
+    ListOfBitmap(*bitmap, temporary);
     return InsertImageItem(position, text, flags, id, &temporary, 0);
 }
 
@@ -670,16 +681,18 @@ BOOL BCMenu::ModifyOccurrences(const WCHAR* text, UINT id, const std::function<v
     };
     std::vector<BCMenu*> menus;
     std::vector<int> positions;
-    BCMenuData* last = nullptr;
     int position = -1;
     BCMenu* holder = FindCommand(id, position);
     if (!holder)
     {
         m_MenuList.push_back(std::make_unique<BCMenuData>());
-        last = m_MenuList.back().get();
-        apply(*last);
+        BCMenuData* record = m_MenuList.back().get();
+        apply(*record);
+        return ::ModifyMenuW(m_hMenu, id, MF_BYCOMMAND | record->nFlags, id, reinterpret_cast<LPCWSTR>(record));
     }
-    // Each (menu, position) holding the command once.
+    // Each (menu, position) holding the command once; each system item keeps
+    // its own record, so two places of one command keep their own texts.
+    BOOL result = FALSE;
     while (holder)
     {
         menus.push_back(holder);
@@ -687,13 +700,12 @@ BOOL BCMenu::ModifyOccurrences(const WCHAR* text, UINT id, const std::function<v
         if (BCMenuData* record = holder->GetRecord(position))
         {
             apply(*record);
-            last = record;
+            result = ::ModifyMenuW(holder->m_hMenu, static_cast<UINT>(position), MF_BYPOSITION | record->nFlags, id,
+                                   reinterpret_cast<LPCWSTR>(record));
         }
         holder = FindNextCommand(id, position, menus, positions);
     }
-    if (!last)
-        return FALSE;
-    return ::ModifyMenuW(m_hMenu, id, MF_BYCOMMAND | last->nFlags, id, reinterpret_cast<LPCWSTR>(last));
+    return result;
 }
 
 BOOL BCMenu::ModifyItem(const WCHAR* text, UINT id, int iconSource)
@@ -724,8 +736,7 @@ BOOL BCMenu::ModifyImageItem(const WCHAR* text, UINT id, CBitmap* bitmap)
     if (!bitmap)
         return ModifyImageItem(text, id, static_cast<CImageList*>(nullptr), 0);
     CImageList temporary;
-    CreateIconList(temporary, m_iconX, m_iconY);
-    temporary.Add(bitmap, TransparentColor());
+    ListOfBitmap(*bitmap, temporary);
     return ModifyImageItem(text, id, &temporary, 0);
 }
 
@@ -787,34 +798,30 @@ BOOL BCMenu::ModifyItemByText(const WCHAR* newText, const WCHAR* oldText, int ic
     return TRUE;
 }
 
+// The record of a position, or of a command in whichever menu holds it.
+BCMenuData* BCMenu::RecordAt(UINT item, UINT flags)
+{
+    if (flags & MF_BYPOSITION)
+        return GetRecord(static_cast<int>(item));
+    int at = -1;
+    BCMenu* holder = FindCommand(item, at);
+    return holder ? holder->GetRecord(at) : nullptr;
+}
+
 BOOL BCMenu::SetItemText(UINT item, const WCHAR* text, UINT flags)
 {
-    if (!(flags & MF_BYPOSITION))
-    {
-        int at = -1;
-        BCMenu* holder = FindCommand(item, at);
-        return holder ? holder->SetItemText(static_cast<UINT>(at), text, MF_BYPOSITION) : FALSE;
-    }
-    BCMenuData* record = GetRecord(static_cast<int>(item));
-    if (!record)
-        return FALSE;
-    record->SetWideString(text);
-    return TRUE;
+    BCMenuData* record = RecordAt(item, flags);
+    if (record)
+        record->SetWideString(text);
+    return record != nullptr;
 }
 
 BOOL BCMenu::GetItemText(UINT item, std::u16string& text, UINT flags)
 {
-    if (!(flags & MF_BYPOSITION))
-    {
-        int at = -1;
-        BCMenu* holder = FindCommand(item, at);
-        return holder ? holder->GetItemText(static_cast<UINT>(at), text, MF_BYPOSITION) : FALSE;
-    }
-    BCMenuData* record = GetRecord(static_cast<int>(item));
-    if (!record)
-        return FALSE;
-    text = record->Text();
-    return TRUE;
+    BCMenuData* record = RecordAt(item, flags);
+    if (record)
+        text = record->Text();
+    return record != nullptr;
 }
 
 // ---- removing -----------------------------------------------------------------------------------------------------
@@ -1238,18 +1245,23 @@ int BCMenu::AddImageToList(CImageList& list, int resource)
     DeleteObject(bitmap);
     if (added < 0)
         return 0;
-    if (UsesXPStyle() && State().icons3D)
-    {
-        const COLORREF face = GetSysColor(COLOR_3DFACE);
-        CBitmap faded, shadow;
-        IconToBitmap(nullptr, &list, 0, faded);
-        MakeFadedImage(faded);
-        list.Add(&faded, face);
-        IconToBitmap(nullptr, &list, 0, shadow);
-        MakeShadowImage(shadow);
-        list.Add(&shadow, face);
-    }
+    AddVariants(list);
     return 1;
+}
+
+// In the XP style with 3D icons: image 0 faded and as a shadow, appended.
+void BCMenu::AddVariants(CImageList& list)
+{
+    if (!UsesXPStyle() || !State().icons3D)
+        return;
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    CBitmap faded, shadow;
+    IconToBitmap(nullptr, &list, 0, faded);
+    MakeFadedImage(faded);
+    list.Add(&faded, face);
+    IconToBitmap(nullptr, &list, 0, shadow);
+    MakeShadowImage(shadow);
+    list.Add(&shadow, face);
 }
 
 BOOL BCMenu::CopyImageToList(CImageList* source, int index, CImageList& created)
@@ -1264,17 +1276,7 @@ BOOL BCMenu::CopyImageToList(CImageList* source, int index, CImageList& created)
     CreateIconList(created, width, height);
     created.Add(icon);
     DestroyIcon(icon);
-    if (UsesXPStyle() && State().icons3D)
-    {
-        const COLORREF face = GetSysColor(COLOR_3DFACE);
-        CBitmap faded, shadow;
-        IconToBitmap(nullptr, &created, 0, faded);
-        MakeFadedImage(faded);
-        created.Add(&faded, face);
-        IconToBitmap(nullptr, &created, 0, shadow);
-        MakeShadowImage(shadow);
-        created.Add(&shadow, face);
-    }
+    AddVariants(created);
     return TRUE;
 }
 

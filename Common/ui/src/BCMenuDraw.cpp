@@ -113,7 +113,7 @@ void ForEachNonFacePixel(CBitmap& bitmap, const std::function<COLORREF(COLORREF)
     HDC dc = CreateCompatibleDC(nullptr);
     // The face as the device renders it.
     HDC probe = CreateCompatibleDC(nullptr);
-    HBITMAP faceBitmap = CreateCompatibleBitmap(dc, 1, 1);
+    HBITMAP faceBitmap = CreateBitmap(1, 1, 1, 32, nullptr);
     HGDIOBJ oldProbe = SelectObject(probe, faceBitmap);
     SetPixel(probe, 0, 0, GetSysColor(COLOR_3DFACE));
     const COLORREF face = GetPixel(probe, 0, 0);

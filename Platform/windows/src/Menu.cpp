@@ -236,6 +236,12 @@ void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
         dis.rcItem = r;
         dis.itemData = it.data;
         SendMessageW(p.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        if (it.sub)
+        {
+            // The arrow of a sub-menu is the menu's own, as on owner-drawn items elsewhere.
+            RECT ar{r.right - kArrowWidth, r.top, r.right, r.bottom};
+            DrawFrameControl(dc, &ar, DFC_MENU, DFCS_MENUARROW);
+        }
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
