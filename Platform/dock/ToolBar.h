@@ -119,6 +119,10 @@ public:
 
     // The kit's test whether a window is one of its tool bars.
     static BOOL IsToolBar(HWND hwnd);
+    // Every live kit tool bar whose top-level window is `frame`, in order of creation.
+    static std::vector<CBCGPToolBar*> GetFrameToolBars(HWND frame);
+    // Whether the bar is offered on the Toolbars page of the customisation sheet.
+    virtual BOOL AllowShowOnList() const { return TRUE; }
     // The kit's own bar styles (CBRS_*) given to Create.
     DWORD GetBarStyle() const { return m_barStyle; }
 

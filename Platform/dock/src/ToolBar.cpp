@@ -9,7 +9,8 @@
 
 namespace
 {
-// Every live kit tool bar's window, for IsToolBar.
+// Every live kit tool bar's window, for IsToolBar (window ids grow, so the
+// order is the order of creation).
 std::set<HWND>& ToolBarWindows()
 {
     static std::set<HWND> windows;
@@ -98,6 +99,16 @@ BOOL CBCGPToolBar::Create(CWnd* parent, DWORD style, UINT id)
 BOOL CBCGPToolBar::IsToolBar(HWND hwnd)
 {
     return hwnd && ToolBarWindows().count(hwnd) ? TRUE : FALSE;
+}
+
+std::vector<CBCGPToolBar*> CBCGPToolBar::GetFrameToolBars(HWND frame)
+{
+    std::vector<CBCGPToolBar*> bars;
+    for (HWND window : ToolBarWindows())
+        if (GetAncestor(window, GA_ROOT) == frame)
+            if (auto* bar = dynamic_cast<CBCGPToolBar*>(CWnd::FromHandlePermanent(window)))
+                bars.push_back(bar);
+    return bars;
 }
 
 int CBCGPToolBar::InsertButton(const CBCGPToolbarButton& button, int index)

@@ -79,6 +79,10 @@ public:
     int StopWatchingFolder(const CString& path) override;
     void StartWatchingFolder(const CString& path) override;
     void RefreshAccelerators() override;
+    // The frame's keyboard shortcuts: a table of its own once one was set.
+    HACCEL GetAccelerators() override { return ownAccelerators; }
+    // Replaces the frame's table with a copy of the entries.
+    void SetAccelerators(const ACCEL* entries, int count) override;
     void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
     CDBNotificationHandlers* GetNotificationHandlers() override;
     HWND GetHostWindow() override { return hwnd; }
@@ -144,6 +148,8 @@ protected:
     CLumioColorManager* colorManager = nullptr;
     bool watching = true;           // the frame watches its current folder
     bool refuseClose = false;
+    HACCEL ownAccelerators = nullptr; // set by SetAccelerators, destroyed with the frame
+    bool ownTableSet = false;
     std::u16string currentFolder;
 
 private:
@@ -216,6 +222,8 @@ public:
     // window of the browser becomes its command; FALSE when it is none, or
     // while an edit field (a label being renamed) holds the focus.
     BOOL TranslateKeys(MSG* msg);
+    // Its own table once one was set, else accelerators 2 of the language library.
+    HACCEL GetAccelerators() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -147,6 +147,10 @@ public:
     // and its four panels; nothing while its feature is off. `viewer` is 1
     // when a viewer asks, `catalogFound` when an older catalog can be converted.
     void RunStartupWizard(HWND parent, int viewer, int catalogFound);
+    // The end of a frame's customisation (`frameKind` 0 browser, 1 viewer):
+    // the frame's shortcuts of commands 8000 to 9500 replace those of every
+    // other open frame of that kind.
+    void OnCustomizationDone(HWND frame, int frameKind);
     // Adds or removes the tray icon as the global option "ShowTrayIcon" says.
     void UpdateTrayIcon();
     CTrayWnd* GetTray() const { return trayWnd.get(); }

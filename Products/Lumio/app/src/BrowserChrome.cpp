@@ -26,6 +26,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/LumioToolbarCustomize.h"
 #include "Products/Lumio/app/UpdateCheck.h"
 #include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
@@ -42,6 +43,7 @@ constexpr int kClassNameChars = 64;
 // Commands of menu 2 and the tool bar the browser serves today.
 enum : UINT
 {
+    ID_VIEW_CUSTOMIZE = 2016,
     ID_UP = 2022,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
@@ -88,6 +90,12 @@ int Height(HWND window)
 }
 
 // The parent folder of a path; the root is its own parent.
+// A bar shown in its frame (the frame itself may still be hidden).
+bool ShownBar(HWND bar)
+{
+    return bar && (GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE);
+}
+
 std::u16string ParentOf(const std::u16string& folder)
 {
     std::u16string path = folder;
@@ -179,9 +187,8 @@ BOOL CBrowser::TranslateKeys(MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !IsWindow(hwnd))
         return FALSE;
-    if (!accelerators)
-        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserAccelerators));
-    if (!accelerators)
+    HACCEL table = GetAccelerators();
+    if (!table)
         return FALSE;
     // Keys typed into an edit field are its own.
     if (HWND focus = GetFocus())
@@ -191,7 +198,16 @@ BOOL CBrowser::TranslateKeys(MSG* msg)
         if (_wcsicmp(className, u"Edit") == 0)
             return FALSE;
     }
-    return TranslateAcceleratorW(hwnd, accelerators, msg) != 0;
+    return TranslateAcceleratorW(hwnd, table, msg) != 0;
+}
+
+HACCEL CBrowser::GetAccelerators()
+{
+    if (ownTableSet)
+        return ownAccelerators;
+    if (!accelerators)
+        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserAccelerators));
+    return accelerators;
 }
 
 void CBrowser::OnModeChosen(int mode)
@@ -219,7 +235,9 @@ RECT CBrowser::GetViewRect() const
 {
     RECT r{};
     GetClientRect(hwnd, &r);
-    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + Height(GetToolBar());
+    // A tool bar hidden on the Toolbars page takes no room.
+    const HWND tools = GetToolBar();
+    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + (ShownBar(tools) ? Height(tools) : 0);
     r.bottom -= Height(GetStatusBar());
     if (r.bottom < r.top)
         r.bottom = r.top;
@@ -238,7 +256,7 @@ void CBrowser::LayoutChrome()
         MoveWindow(menuBar->m_hWnd, 0, top, width, height, TRUE);
         top += height;
     }
-    if (HWND bar = GetToolBar())
+    if (HWND bar = GetToolBar(); ShownBar(bar))
     {
         SendMessageW(bar, TB_AUTOSIZE, 0, 0);
         const int height = Height(bar);
@@ -324,6 +342,14 @@ bool CBrowser::OnCommand(UINT id)
         // What the browser's views will react to once they exist.
         Note(u"browser options " + std::u16string(result == IDOK ? u"ok " : u"cancel ") +
              win32::Utf8ToUtf16(std::to_string(changes)));
+        return true;
+    }
+    case ID_VIEW_CUSTOMIZE:
+    {
+        // The sheet deletes itself; its end hands the shortcuts to the other browsers.
+        auto* sheet = new CLumioToolbarCustomize(CWnd::FromHandle(hwnd), CLumioToolbarCustomize::kBrowserFrame);
+        if (!sheet->Create())
+            delete sheet;
         return true;
     }
     case ID_HELP_STARTUP_WIZARD:

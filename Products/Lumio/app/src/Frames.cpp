@@ -90,6 +90,19 @@ CLumioFrame::~CLumioFrame()
         hwnd = nullptr;
         DestroyWindow(gone);
     }
+    if (ownAccelerators)
+        DestroyAcceleratorTable(ownAccelerators);
+}
+
+void CLumioFrame::SetAccelerators(const ACCEL* entries, int count)
+{
+    std::vector<ACCEL> copy(entries, entries + std::max(count, 0));
+    HACCEL table = copy.empty() ? nullptr : CreateAcceleratorTableW(copy.data(), static_cast<int>(copy.size()));
+    if (ownAccelerators)
+        DestroyAcceleratorTable(ownAccelerators);
+    ownAccelerators = table;
+    // An empty table is still the frame's own: no shortcut at all.
+    ownTableSet = true;
 }
 
 bool CLumioFrame::Create()
