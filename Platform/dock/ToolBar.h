@@ -83,6 +83,9 @@ public:
     virtual void OnCalculateSize() {}
     // Whether the customisation sheet may edit the button.
     virtual BOOL IsEditable() const { return TRUE; }
+    // Writes or reads what a saved bar keeps of the button (its drop-down
+    // menu is not kept: the bar's reset hook makes it).
+    void Serialize(CArchive& ar) override;
 };
 
 class CBCGPToolBar : public CToolBarCtrl
@@ -111,6 +114,13 @@ public:
     void RestoreOriginalState();
     // The program adjusts the default buttons here.
     virtual void OnReset() {}
+
+    // The bar's buttons saved under HKCU "<profile>\BCGToolBar-<id>" (the
+    // bar's control id unless `id` says otherwise) and read back, each as its
+    // own class; LoadState is FALSE (and changes nothing) when nothing readable
+    // was saved.
+    virtual BOOL SaveState(LPCWSTR profile, UINT id = static_cast<UINT>(-1));
+    virtual BOOL LoadState(LPCWSTR profile, UINT id = static_cast<UINT>(-1));
 
     BOOL IsChanged() const { return m_changed; }
     void SetChanged(BOOL changed) { m_changed = changed; }

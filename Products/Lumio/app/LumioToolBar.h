@@ -54,6 +54,9 @@ public:
     static const std::vector<CLumioToolBar*>& AllToolBars();
 
     void OnReset() override { ResetButtons(); }
+    // The kit's saved buttons; after a load the online print plug-ins'
+    // buttons are inserted again.
+    BOOL LoadState(LPCWSTR profile, UINT id = static_cast<UINT>(-1)) override;
     // The reset of the default buttons (see above).
     void ResetButtons();
 

@@ -18,6 +18,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
+#include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Common/foundation/FeatureFlags.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -38,6 +39,8 @@ namespace
 {
 constexpr UINT kBrowserMenu = 2;
 constexpr UINT kBrowserAccelerators = 2;
+// The browser's section of the window kit's workspace.
+constexpr WCHAR kWorkspaceSection[] = u"Browser";
 constexpr int kClassNameChars = 64;
 
 // Commands of menu 2 and the tool bar the browser serves today.
@@ -127,6 +130,15 @@ std::u16string CBrowser::GetStartFolder() const
     return parsing.GetText();
 }
 
+namespace
+{
+CBrowser::CategoryReader& CategoryReaderHook()
+{
+    static CBrowser::CategoryReader reader;
+    return reader;
+}
+} // namespace
+
 void CBrowser::OnCreated()
 {
     // The bar classes are registered on first use, as the frame kit does.
@@ -151,6 +163,9 @@ void CBrowser::OnCreated()
         toolBar->RestoreOriginalState();
         // The browser's tool bar is the one offered on the Toolbars page.
         toolBar->SetListed(1);
+        // The user's own buttons, as the last browser left them.
+        if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
+            toolBar->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString());
         SetWindowTextW(toolBar->m_hWnd, Text(kTextToolBar).c_str());
     }
     else
@@ -174,9 +189,39 @@ void CBrowser::OnCreated()
         statusBar.reset();
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
+    // The shortcuts the last browser left.
+    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace(); workspace && GetKeyboardManager())
+        if (HACCEL saved = GetKeyboardManager()->LoadAcceleratorState(
+                workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu))
+        {
+            std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(saved, nullptr, 0)));
+            CopyAcceleratorTableW(saved, entries.data(), static_cast<int>(entries.size()));
+            DestroyAcceleratorTable(saved);
+            SetAccelerators(entries.data(), static_cast<int>(entries.size()));
+        }
+    // The category shortcuts follow their categories (the catalog's tree, read again on demand).
+    CCategoryTreeCtrl::Loader loader = [this] {
+        const CategoryReader& reader = CategoryReaderHook();
+        return reader ? reader(*this) : ReadCatalogCategories(GetDatabase());
+    };
+    categoryTree = std::make_unique<CCategoryTreeCtrl>(loader);
+    categoryTree->ReloadCategories();
+    categoryKeys = std::make_unique<CCategoryAccelUpdater>(this, categoryTree.get(), loader);
     LayoutChrome();
     ShowFolderInChrome();
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
+}
+
+void CBrowser::SaveWorkspaceState()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (!workspace)
+        return;
+    const CString section = workspace->GetRegSectionPath(kWorkspaceSection);
+    if (toolBar && toolBar->m_hWnd)
+        toolBar->SaveState(section.GetString());
+    if (ownTableSet && GetKeyboardManager())
+        GetKeyboardManager()->SaveAcceleratorState(section.GetString(), kBrowserMenu, ownAccelerators);
 }
 
 HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; }
@@ -219,8 +264,23 @@ void CBrowser::OnModeChosen(int mode)
     Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(mode)));
 }
 
+void CBrowser::SetCategoryReader(CategoryReader reader)
+{
+    CategoryReaderHook() = std::move(reader);
+}
+
+void CBrowser::OnIdleUpdate()
+{
+    Note(u"browser idle update");
+    if (categoryKeys)
+        categoryKeys->RefreshBindings();
+}
+
 void CBrowser::OnCreationFinished()
 {
+    // The user's category shortcuts as the table holds them now.
+    if (categoryKeys)
+        categoryKeys->CaptureBindings();
     CLumioApp* app = GetLumioApp();
     if (!app)
         return;

@@ -211,6 +211,18 @@ BOOL CLumioApp::InitInstance()
         }
         SelectColorScheme(scheme == 2 ? 2 : 1);
     }
+    // The window kit keeps the bars' states and the frames' shortcuts per
+    // version and language, with its keyboard and context-menu managers.
+    {
+        SetRegistryRoot(LUMIO_USER_KEY);
+        const ProductDescription* product = GetProductDescription();
+        CString base;
+        base.Format(u"%s\\%s\\%s", kWorkspaceVersion, product ? product->languageCode.GetString() : u"",
+                    LoadAppString(kTextWorkspace).GetString());
+        SetRegistryBase(base.GetString());
+        InitKeyboardManager();
+        InitContextMenuManager();
+    }
     // The kit's bars paint with the program's visual style.
     CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
     // Panes docked into one another group in the program's tabbed bars.
