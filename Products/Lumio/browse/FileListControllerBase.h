@@ -11,6 +11,10 @@
 //   index under the controller's entry lock, taking a handle of each; it
 //   never holds that lock (or the queue's, or an options group's) while the
 //   thumbnail cache works.
+// - The fetch thread holds the file gate while the cache reads a picture;
+//   renames and deletions take it around their file work, so that a file
+//   the thread happens to be reading is never refused to the user (an open
+//   picture may not be renamed or deleted meanwhile).
 // - Dialog-style lists (the plain walk) learn of a new picture by message
 //   0x8003 (wParam 0, lParam the entry id) posted to the list window; the
 //   grouped walk calls RefreshItemById on the fetch thread.
@@ -401,7 +405,8 @@ private:
     int listKind = 0;
     std::atomic<int> plainWalk{1};
 
-    CRITICAL_SECTION lock; // the first visible index and the entries
+    CRITICAL_SECTION lock;     // the first visible index and the entries
+    CRITICAL_SECTION fileGate; // a cache call on the fetch thread; a rename or deletion
     CDirRefTable entries;
     CAFLDirEntryMap idToIndex;
     CGroupTable groups;

@@ -104,6 +104,7 @@ CFileListControllerBase::CFileListControllerBase(const FileListControllerOptions
       cache(options.thumbnailCache), listKind(options.listKind)
 {
     InitializeCriticalSection(&lock);
+    InitializeCriticalSection(&fileGate);
     dataManager = options.dataManager;
     if (!dataManager && host)
         dataManager = host->GetDatabase();
@@ -138,6 +139,7 @@ CFileListControllerBase::~CFileListControllerBase()
 {
     if (!StopThumbnailFetcher(kStopTimeoutMs))
         fetcher->WaitEnded(); // still inside the cache: nothing it uses may go
+    DeleteCriticalSection(&fileGate);
     DeleteCriticalSection(&lock);
 }
 
@@ -345,6 +347,7 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
     if (host)
         host->StopWatchingFolders();
     int result = 0;
+    win32::SectionLock noReader(fileGate);
     // Never over another file: names compare with case here.
     if (GetFileAttributesW(newPath.c_str()) != INVALID_FILE_ATTRIBUTES)
         result = ERROR_ALREADY_EXISTS;
@@ -415,8 +418,12 @@ int CFileListControllerBase::FetchEntry(const DirEntryRefCountPtr& entry, int wi
     const int useEmbedded = GetUseEmbeddedThumbnails();
     int cellWidth = 0, cellHeight = 0;
     GetConfiguredCellSize(cellWidth, cellHeight, /*small=*/false);
-    const int answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
-                                                  plainWalk.load(), /*flags=*/0);
+    int answer = IThumbnailCache::kNoImage;
+    {
+        win32::SectionLock reading(fileGate);
+        answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
+                                            plainWalk.load(), /*flags=*/0);
+    }
     if (answer == IThumbnailCache::kNewImage)
     {
         const LONG id = entry->GetUniqueID();
@@ -1337,7 +1344,11 @@ int CFileListControllerBase::DeleteEntries(const CDirRefTable& doomed)
     operation.fFlags = flags;
     if (host)
         host->StopWatchingFolders();
-    const int result = SHFileOperationW(&operation);
+    int result = 0;
+    {
+        win32::SectionLock noReader(fileGate);
+        result = SHFileOperationW(&operation);
+    }
     if (host)
         host->StartWatchingFolders();
 

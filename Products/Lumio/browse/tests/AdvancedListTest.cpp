@@ -537,7 +537,7 @@ TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
 // and then keeps its editor open after Enter and leaves the file unrenamed
 // (the rename is refused and the editor reopened, or Enter never reaches
 // it); run it with --gtest_also_run_disabled_tests.
-TEST_F(AdvancedList, DISABLED_aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
+TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
 {
     MakeFolder({{"a", {}}, {"c", {}}});
     const struct
