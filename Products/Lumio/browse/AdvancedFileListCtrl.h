@@ -20,6 +20,7 @@
 #include "Common/ui/GroupingListCtrl.h"
 #include "Platform/win32/Sync.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/LabelEditor.h"
 #include "Products/Lumio/browse/Thumbnail.h"
 
 #include <string>
@@ -146,7 +147,7 @@ public:
     // Closes the editor; with commit the typed name renames the file (its
     // hidden extension kept); an unchanged or refused name reopens it.
     BOOL EndRename(BOOL commit);
-    HWND GetEditor() const { return editor; }
+    HWND GetEditor() const { return labelEditor.Handle(); }
 
     // ---- information tips ----
     // The tool-tip window of the items' information tips, and the flat
@@ -246,12 +247,10 @@ private:
     // Row of each flat position, ascending.
     std::vector<int> positionRows;
     int idlePosted = 0;
-    // The in-place editor and its own window procedure.
-    HWND editor = nullptr;
-    WNDPROC editorDefault = nullptr;
+    // The in-place editor and the row it edits.
+    CLabelEditor labelEditor;
     int editedRow = -1;
     BOOL pressModifiers = FALSE;
-    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // The information tip: one tool per item, its text asked for when shown.
     HWND tip = nullptr;
     int tipItem = -1;

@@ -68,7 +68,7 @@ void CAdvancedFileListCtrl::UpdateInfoTipTool(POINT client)
         return;
     int index = HitTest(client);
     const BOOL shiftHeld = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (editor || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
+    if (labelEditor.IsOpen() || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
         index = -1;
     if (index == tipItem)
         return;
@@ -714,7 +714,7 @@ CRect CAdvancedFileListCtrl::GetLabelRect(int row)
 BOOL CAdvancedFileListCtrl::StartRename(int row)
 {
     const int position = PositionOfRow(row);
-    if (editor || position < 0 || !(m_rows[row].state & GLIS_SELECTED) || !controller->CanRenameItem(position))
+    if (labelEditor.IsOpen() || position < 0 || !(m_rows[row].state & GLIS_SELECTED) || !controller->CanRenameItem(position))
         return FALSE;
     if ((Style() == CFileListControllerBase::kStyleThumbnails || Style() == CFileListControllerBase::kStyleTiles) &&
         !controller->AreLabelsShown())
@@ -723,67 +723,27 @@ BOOL CAdvancedFileListCtrl::StartRename(int row)
     CRect r = GetLabelRect(row);
     if (r.IsRectEmpty())
         return FALSE;
-    const std::u16string text = Text(controller->GetItemLabel(position));
-    editor = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                             r.top, r.Width(), r.Height(), m_hWnd, nullptr, nullptr, nullptr);
-    if (!editor)
+    if (!labelEditor.Open(m_hWnd, r, Text(controller->GetItemLabel(position)),
+                          Text(controller->GetItemPath(position)), kEndRenameMessage))
         return FALSE;
     editedRow = row;
-    ::SendMessageW(editor, EM_LIMITTEXT,
-                   WPARAM(CFileListCtrl::LabelLimit(Text(controller->GetItemPath(position)))), 0);
-    ::SendMessageW(editor, EM_SETSEL, 0, -1);
-    editorDefault = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, LONG_PTR(&EditorProc)));
-    ::SetFocus(editor);
     return TRUE;
-}
-
-LRESULT CAdvancedFileListCtrl::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
-    if (!list || !list->editorDefault)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE))
-    {
-        list->PostMessage(kEndRenameMessage, wParam == VK_RETURN ? 1 : 0, 0);
-        return 0;
-    }
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTALLKEYS;
-    return CallWindowProcW(list->editorDefault, hwnd, message, wParam, lParam);
 }
 
 BOOL CAdvancedFileListCtrl::EndRename(BOOL commit)
 {
-    if (!editor)
+    if (!labelEditor.IsOpen())
         return FALSE;
-    constexpr int kTypedLimit = 1024;
-    std::u16string text(kTypedLimit + 1, u'\0');
-    text.resize(size_t(std::max(0, GetWindowTextW(editor, text.data(), kTypedLimit + 1))));
-    HWND closing = editor;
-    SetWindowLongPtrW(closing, GWLP_WNDPROC, LONG_PTR(editorDefault));
-    editor = nullptr;
-    editorDefault = nullptr;
-    ::DestroyWindow(closing);
+    const std::u16string text = labelEditor.Close();
     const int row = editedRow;
     editedRow = -1;
-    if (::GetFocus() == nullptr)
-        ::SetFocus(m_hWnd);
     const int position = PositionOfRow(row);
     if (!commit || text.empty() || position < 0)
     {
         SetEditRow(-1);
         return FALSE;
     }
-    const std::u16string label = Text(controller->GetItemLabel(position));
-    BOOL renamed = FALSE;
-    if (text != label && ValidateFileNameDefault(AfxGetResourceHandle(), m_hWnd, text.c_str()))
-    {
-        const std::u16string path = Text(controller->GetItemPath(position));
-        const size_t slash = path.find_last_of(u'/');
-        const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
-        renamed = controller->RenameItem(position, CFileListCtrl::RenamedFileName(label, text, fileName).c_str()) == 0;
-    }
-    if (!renamed)
+    if (!CLabelEditor::Rename(*controller, position, text, m_hWnd))
     {
         // A fresh editor at the row's place.
         SetEditRow(row);
@@ -1114,7 +1074,7 @@ bool CAdvancedFileListCtrl::HandleKeyDown(WPARAM key)
 bool CAdvancedFileListCtrl::HandleButtonDown(WPARAM wParam, LPARAM lParam)
 {
     RelayToInfoTip(WM_LBUTTONDOWN, wParam, lParam);
-    if (editor)
+    if (labelEditor.IsOpen())
     {
         SetFocus(); // ends the edit
         return true;
@@ -1161,7 +1121,7 @@ bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
 {
     KillTimer(kRenameTimer);
     SetEditRow(-1);
-    if (editor)
+    if (labelEditor.IsOpen())
         EndRename(TRUE);
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     int row = -1, kind = 0, part = 0;
@@ -1291,7 +1251,7 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SIZE:
         KillTimer(kRenameTimer);
-        if (editor)
+        if (labelEditor.IsOpen())
             EndRename(FALSE);
         break;
     case WM_LBUTTONDBLCLK:
