@@ -326,6 +326,11 @@ public:
     // ---- texts ----
     // The item's value of a metadata field as text; FALSE when it has none.
     virtual BOOL GetFieldText(int item, int fieldTag, CWideString& out);
+    // An entry's value of a metadata field as the lists show it: the size
+    // text (field 9) is the size in kilobytes, rounded up, with the unit
+    // (the value itself is the size in bytes, so that it sorts and groups
+    // by size). FALSE when the entry has no such value.
+    static BOOL FormatEntryField(const DirEntryRefCountPtr& entry, int fieldTag, CWideString& out);
     // The information tip's lines for the item, at most size - 1 characters
     // in the buffer; returns the length.
     virtual int GetInfoTipText(int item, WCHAR* buffer, int size);

@@ -166,10 +166,7 @@ BOOL CFileListController::GetGroupItemColumnText(int group, int item, int column
         out = entry->GetDisplayName();
         return out.GetLength() > 0;
     }
-    MetadataValue value;
-    if (!entry->GetMetadataValue(tag, value, /*loadPolicy=*/1, 1) || !value.IsValid())
-        return FALSE;
-    return value.Format(out) && out.GetLength() > 0;
+    return FormatEntryField(entry, tag, out);
 }
 
 // ---- columns -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
 #include "Common/foundation/ThreadLib.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/DirEntry.h"
@@ -1055,15 +1056,28 @@ void CFileListControllerBase::DrawInsertMark(int index, BOOL erase)
 
 BOOL CFileListControllerBase::GetFieldText(int item, int fieldTag, CWideString& out)
 {
+    return FormatEntryField(GetEntry(item), fieldTag, out);
+}
+
+BOOL CFileListControllerBase::FormatEntryField(const DirEntryRefCountPtr& entry, int fieldTag, CWideString& out)
+{
     out = CWideString();
-    DirEntryRefCountPtr entry = GetEntry(item);
     if (entry.IsNull())
         return FALSE;
     MetadataValue value;
-    if (!entry->GetMetadataValue(fieldTag, value, kLoadWhenNeeded, 1) || !value.IsValid())
+    if (!entry->GetMetadataValue(fieldTag, value, kLoadWhenNeeded, /*followMode=*/1) || !value.IsValid())
         return FALSE;
     CWideString text;
-    if (!value.Format(text) || text.GetLength() == 0)
+    double bytes = 0;
+    if (fieldTag == TagFileSizeText)
+    {
+        if (!value.GetNumber(&bytes))
+            return FALSE;
+        text = CAsset::FormatKilobytes(bytes);
+    }
+    else if (!value.Format(text))
+        return FALSE;
+    if (text.GetLength() == 0)
         return FALSE;
     out = text;
     return TRUE;

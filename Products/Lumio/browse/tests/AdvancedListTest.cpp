@@ -105,6 +105,9 @@ protected:
         // The metadata fields' names (the column titles).
         fieldNames = win::LoadResourceModule(bin + "/1033/Metadata.lrs");
         ASSERT_NE(fieldNames, nullptr);
+        // The entries' texts (the size unit).
+        itemTexts = win::LoadResourceModule(bin + "/1033/Items.lrs");
+        ASSERT_NE(itemTexts, nullptr);
         SetStringResourceLoader(&LoadFromBoth);
     }
     static void TearDownTestSuite()
@@ -112,18 +115,21 @@ protected:
         SetStringResourceLoader(nullptr);
         AfxSetResourceHandle(previousTexts);
     }
-    // The program's texts, then the metadata fields' names, as the program's
-    // language libraries answer together.
+    // The program's texts, then the metadata fields' names and the entries'
+    // texts, as the program's language libraries answer together.
     static int LoadFromBoth(HINSTANCE module, UINT id, LPWSTR buffer, int size)
     {
         if (module)
             return LoadStringW(module, id, buffer, size);
-        const int n = LoadStringW(texts, id, buffer, size);
-        return n > 0 ? n : LoadStringW(fieldNames, id, buffer, size);
+        for (HINSTANCE library : {texts, fieldNames, itemTexts})
+            if (const int n = LoadStringW(library, id, buffer, size); n > 0)
+                return n;
+        return 0;
     }
     static inline HINSTANCE texts = nullptr;
     static inline HINSTANCE previousTexts = nullptr;
     static inline HINSTANCE fieldNames = nullptr;
+    static inline HINSTANCE itemTexts = nullptr;
     void SetUp() override
     {
         AfxSetResourceHandle(texts);
@@ -449,6 +455,40 @@ TEST_F(AdvancedList, detailsHeaderShowsTheSortArrowAndKeepsTheColumnOrderAcrossR
     std::vector<int> after;
     List().GetColumnOrder(after);
     EXPECT_EQ(after, order);
+}
+
+TEST_F(AdvancedList, theSizeColumnShowsKilobytesRoundedUpWithItsUnit)
+{
+    MakeFolder({{"a", {}}});
+    // 1 byte over 2 KB: 3 KB.
+    const std::string big = folder.Path("big.jpg");
+    std::filesystem::copy_file(folder.Path("a.jpg"), big);
+    std::filesystem::resize_file(big, 2 * 1024 + 1);
+    Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+    int sizeColumn = -1;
+    for (int c = 0; c < controller->GetColumnCount(); ++c)
+    {
+        int32_t tag = -1;
+        store->GetFileListOptions().Lock()->GetColumnTag(c, tag);
+        if (tag == TagFileSizeText)
+            sizeColumn = c;
+    }
+    ASSERT_GE(sizeColumn, 0) << "the details show the size text";
+    EXPECT_EQ(N(controller->GetColumnTitle(sizeColumn)), "Size (KB)");
+    const uintmax_t bytes = std::filesystem::file_size(folder.Path("a.jpg"));
+    ASSERT_GT(bytes, 0u);
+    const std::map<std::string, std::string> expected{
+        {"a.jpg", std::to_string((bytes + 1023) / 1024) + " KB"}, {"big.jpg", "3 KB"}};
+    for (int item = 0; item < controller->GetItemCount(1); ++item)
+    {
+        CWideString name, text;
+        ASSERT_TRUE(controller->GetEntryText(0, item, name));
+        ASSERT_TRUE(controller->GetGroupItemColumnText(0, item, sizeColumn, text));
+        EXPECT_EQ(N(text), expected.at(N(name))) << N(name);
+        // The information tip's line reads the same.
+        ASSERT_TRUE(controller->GetFieldText(item, TagFileSizeText, text));
+        EXPECT_EQ(N(text), expected.at(N(name))) << N(name);
+    }
 }
 
 TEST_F(AdvancedList, detailsCellsOfARightAlignedColumnEndTenPixelsShortAndTheGridStaysInsideExpandedGroups)
