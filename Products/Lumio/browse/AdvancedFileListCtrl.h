@@ -149,6 +149,14 @@ public:
     BOOL EndRename(BOOL commit);
     HWND GetEditor() const { return labelEditor.Handle(); }
 
+    // ---- dragging ----
+    // Where the left button went down (client).
+    CPoint GetPressPoint() const { return m_pressPoint; }
+    // Runs a drag of the selection inside the list until the button is
+    // released (TRUE) or the drag is cancelled by Escape, the right button
+    // or the loss of the capture (FALSE); each move goes to the controller.
+    BOOL TrackDrag();
+
     // ---- information tips ----
     // The tool-tip window of the items' information tips, and the flat
     // position the mouse rests on (-1 none).

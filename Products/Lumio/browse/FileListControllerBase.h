@@ -387,6 +387,8 @@ protected:
     int FetchEntry(const DirEntryRefCountPtr& entry, int width, int height, bool postToWindow);
     LockedRefCountPtr<CFileListOptions>& ListOptions() { return listOptions; }
     CDataManager* GetDataManager() const { return dataManager; }
+    // The browser the list belongs to; null for a list without one.
+    IBrowser* GetHost() const { return host; }
 
 private:
     struct FetcherLink;

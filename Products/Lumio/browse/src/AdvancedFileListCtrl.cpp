@@ -1116,6 +1116,46 @@ LRESULT CAdvancedFileListCtrl::HandleButtonUp(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+BOOL CAdvancedFileListCtrl::TrackDrag()
+{
+    SetCapture();
+    BOOL dropped = FALSE;
+    MSG msg;
+    while (::GetCapture() == m_hWnd)
+    {
+        if (!GetMessageW(&msg, nullptr, 0, 0))
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_MOUSEMOVE)
+        {
+            POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if (msg.hwnd != m_hWnd)
+                ::MapWindowPoints(msg.hwnd, m_hWnd, &at, 1);
+            CRect client;
+            GetClientRect(&client);
+            if (client.PtInRect(at))
+                controller->DragOver(at);
+            else
+                controller->DragLeave();
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP)
+        {
+            dropped = TRUE;
+            break;
+        }
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    return dropped;
+}
+
 // Opens the item under the double click; true when there is one.
 bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
 {
@@ -1228,6 +1268,7 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             *text = LoadText(kEmptyGroupText).c_str();
         return 0;
     case GLCM_BEGINDRAG:
+        controller->BeginDrag();
         return 0;
     case WM_KEYDOWN:
         if (HandleKeyDown(wParam))

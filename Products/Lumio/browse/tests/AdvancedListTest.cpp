@@ -80,7 +80,17 @@ class TestController : public CFileListController
 public:
     using CFileListController::CFileListController;
     void OpenFocusedItem() override { ++opened; }
+    // Records which entries a rating goes to (the catalog writes it).
+    int SetRating(int rating, const CDirRefTable& entries) override
+    {
+        std::set<LONG> ids;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            ids.insert(entries.GetAt(i)->GetUniqueID());
+        ratings.emplace_back(rating, ids);
+        return CFileListController::SetRating(rating, entries);
+    }
     int opened = 0;
+    std::vector<std::pair<int, std::set<LONG>>> ratings;
 };
 
 class AdvancedList : public ::testing::Test
@@ -617,6 +627,132 @@ TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExten
         controller.reset();
         win::test::UseRealClock();
     }
+}
+
+namespace
+{
+// The names of the rows of an ungrouped list, without ".jpg".
+std::vector<std::string> Bare(std::vector<std::string> rows)
+{
+    for (std::string& r : rows)
+        if (r.size() > 4 && r.substr(r.size() - 4) == ".jpg")
+            r.resize(r.size() - 4);
+    return rows;
+}
+} // namespace
+
+TEST_F(AdvancedList, movingRowsTwoAndFiveToPlaceSixKeepsTheirOrderAndMakesItTheEntriesOwn)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}, {"p2", {}}, {"p3", {}}, {"p4", {}}, {"p5", {}}, {"p6", {}}, {"p7", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    ASSERT_EQ(Bare(Rows()), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}));
+    ClickRow(2);
+    ClickRow(5, MK_CONTROL);
+    ASSERT_EQ(Selected(), (std::vector<int>{2, 5}));
+    ASSERT_TRUE(controller->MoveSelectionTo(6));
+    // Both taken out before place 6 lower it by 2: they go in at place 4.
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p0", "p1", "p3", "p4", "p2", "p5", "p6", "p7"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5})) << "the moved items stay selected";
+    for (int i = 0; i < controller->GetItemCount(1); ++i)
+        EXPECT_EQ(controller->GetEntryAt(0, i)->GetAsset()->GetCustomPosition(), i + 1) << i;
+}
+
+TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
+{
+    MakeFolder({{"p0", {"sea"}}, {"p1", {"sea"}}, {"p2", {"sea"}}, {"p3", {"sea"}}});
+    const std::vector<std::string> before{"p0", "p1", "p2", "p3"};
+    // Presses item 0, moves 10 pixels (a drag starts past 5), then the moves
+    // and the release the drag takes from the queue.
+    auto drag = [&](const std::vector<POINT>& moves) {
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        for (const POINT& p : moves)
+            PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        const POINT last = moves.back();
+        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        win::test::PumpUntilIdle();
+        return press;
+    };
+    {
+        SCOPED_TRACE("ungrouped list: 20 pixels right and down reach the next row, inside the dead zone");
+        Open(CFileListControllerBase::kStyleList, kNoGrouping);
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        CRect second;
+        List().GetRowRect(1, second, TRUE);
+        ASSERT_LT(second.top, press.y + 20) << "the move ends on another row";
+        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(Bare(Rows()), before);
+        controller.reset();
+    }
+    {
+        SCOPED_TRACE("ungrouped thumbnails");
+        Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+        ASSERT_EQ(Bare(Rows()), before);
+        CRect third;
+        List().GetRowRect(2, third, TRUE);
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        // Within 25 pixels both ways of the press: nothing.
+        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(Bare(Rows()), before);
+        EXPECT_EQ(controller->GetInsertRow(), -1);
+        // On the right half of item 2: after it.
+        drag({POINT{third.CenterPoint().x, third.CenterPoint().y},
+              POINT{third.right - 4, third.CenterPoint().y}});
+        EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
+        EXPECT_FALSE(controller->IsDraggingHere());
+        controller.reset();
+    }
+    {
+        SCOPED_TRACE("grouped thumbnails");
+        Open(CFileListControllerBase::kStyleThumbnails);
+        const std::vector<std::string> grouped = Rows();
+        ASSERT_EQ(grouped.size(), 5u);
+        ASSERT_EQ(grouped[0], "[sea]");
+        CRect last;
+        List().GetRowRect(List().m_rowCount - 1, last, TRUE);
+        ClickRow(1);
+        CRect firstItem;
+        List().GetRowRect(1, firstItem, TRUE);
+        const CPoint press = firstItem.CenterPoint();
+        PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(last.right - 4, last.CenterPoint().y));
+        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.right - 4, last.CenterPoint().y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(Rows(), grouped) << "no order of the user's in a grouped list";
+        EXPECT_EQ(controller->GetInsertRow(), -1);
+    }
+}
+
+TEST_F(AdvancedList, aRatingDroppedOnASelectedItemRatesTheSelectionAndOnAnotherOnlyThatItem)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    ClickRow(0);
+    ClickRow(1, MK_CONTROL);
+    ASSERT_EQ(Selected(), (std::vector<int>{0, 1}));
+    auto id = [&](int item) { return controller->GetEntryAt(0, item)->GetUniqueID(); };
+    ASSERT_TRUE(controller->DropRating(List().GetPictureCentre(1), 3));
+    ASSERT_TRUE(controller->DropRating(List().GetPictureCentre(3), 4));
+    // Empty space: no target.
+    CRect client;
+    List().GetClientRect(&client);
+    EXPECT_FALSE(controller->DropRating(POINT{client.right - 2, client.bottom - 2}, 5));
+    using Rated = std::vector<std::pair<int, std::set<LONG>>>;
+    EXPECT_EQ(controller->ratings, (Rated{{3, {id(0), id(1)}}, {4, {id(3)}}}));
+    // Ratings outside 0 to 5 change nothing.
+    CDirRefTable all;
+    for (int i = 0; i < 4; ++i)
+        all.Add(controller->GetEntryAt(0, i));
+    EXPECT_EQ(controller->SetRating(6, all), 0);
+    EXPECT_EQ(controller->SetRating(-1, all), 0);
 }
 
 TEST_F(AdvancedList, aDoubleClickOpensInsteadOfRenaming)
