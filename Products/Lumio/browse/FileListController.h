@@ -21,6 +21,7 @@
 #include <vector>
 
 class CAdvancedFileListCtrl;
+class CBaseThumbSizeCtrl;
 class CWnd;
 
 class CFileListController : public CFileListControllerBase
@@ -167,6 +168,15 @@ public:
     }
     const std::vector<int>& GetActivatedOverlays() const { return activatedOverlays; }
 
+    // ---- thumbnail size ----
+    // The size strip that Ctrl with the wheel steps (null: none).
+    void SetThumbSizeControl(CBaseThumbSizeCtrl* control) { sizeControl = control; }
+    // The strip's size 20 larger or smaller.
+    void StepThumbSize(BOOL grow);
+    // The stored thumbnail size changed: the cells are laid out again; once
+    // committed, the visible thumbnails are fetched at the new size.
+    virtual void OnThumbSizeChanged(BOOL committed);
+
     // ---- dragging inside the list, drops ----
     // Within this many pixels of the press, both ways, a drag inside the
     // list does nothing: the two details styles, the other styles.
@@ -248,6 +258,7 @@ private:
     int selectionSummaries = 0;
     // The drag inside the list: its guard, where it started, and the
     // insertion place (row and side, -1 none) with the one drawn last.
+    CBaseThumbSizeCtrl* sizeControl = nullptr;
     BOOL dragging = FALSE;
     BOOL draggingHere = FALSE;
     POINT dragStart{};

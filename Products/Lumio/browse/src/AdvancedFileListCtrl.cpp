@@ -664,6 +664,37 @@ int CAdvancedFileListCtrl::HitTest(POINT client)
     return kind == kRowItem ? PositionOfRow(row) : -1;
 }
 
+int CAdvancedFileListCtrl::HitTestHeaderPart(CPoint point, int row)
+{
+    if (!RowInRange(row))
+        return kPartHeaderBody;
+    CRect box(m_rows[row].bounds);
+    box.DeflateRect(kButtonHitInsetX, kButtonHitInsetY);
+    const CRect button(box.left, box.top, box.left + kButtonHitWidth, box.top + kButtonHitHeight);
+    return button.PtInRect(point) ? kPartHeaderButton : kPartHeaderBody;
+}
+
+int CAdvancedFileListCtrl::HitTest(CPoint& point, int& row, int& kind, int& part, BOOL noInset)
+{
+    const int found = CGroupingListCtrl::HitTest(point, row, kind, part, noInset);
+    const int mode = GetViewMode();
+    if (found < 0 || kind != kRowItem || (mode != 1 && mode != 4))
+        return found;
+    // The point is in content coordinates now, as the header's items are.
+    CRect first;
+    if (!GetHeaderCtrl().m_hWnd || !GetHeaderCtrl().GetItemRect(0, &first))
+        return found;
+    const bool overFirst = point.x >= first.left && point.x < first.right;
+    if (controller->GetClickToRename() && point.x >= first.left && point.x < first.left + kDetailsDeadZone)
+        part = kPartDeadZone;
+    if ((!overFirst && !controller->GetFullRowSelect()) || part == kPartDeadZone)
+    {
+        row = kind = part = -1;
+        return -1;
+    }
+    return found;
+}
+
 // ---- renaming ------------------------------------------------------------------------------------
 
 CRect CAdvancedFileListCtrl::GetLabelRect(int row)
@@ -1116,6 +1147,29 @@ LRESULT CAdvancedFileListCtrl::HandleButtonUp(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+void CAdvancedFileListCtrl::SetHotHeader(int row)
+{
+    const bool header = RowInRange(row) && m_rows[row].kind == kRowGroup;
+    BOOL onButton = FALSE;
+    if (header)
+    {
+        CPoint content(lastMouse);
+        int hitRow = -1, kind = 0, part = 0;
+        CGroupingListCtrl::HitTest(content, hitRow, kind, part, TRUE);
+        onButton = hitRow == row && part == kPartHeaderButton;
+    }
+    const int now = header ? row : -1;
+    if (now == hotHeader && onButton == hotButton)
+        return;
+    const int previous = hotHeader;
+    hotHeader = now;
+    hotButton = onButton;
+    if (RowInRange(previous) && previous != now)
+        SendMessage(kRepaintRowMessage, static_cast<WPARAM>(previous));
+    if (now >= 0)
+        SendMessage(kRepaintRowMessage, static_cast<WPARAM>(now));
+}
+
 BOOL CAdvancedFileListCtrl::TrackDrag()
 {
     SetCapture();
@@ -1223,9 +1277,25 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         }
         break;
     case WM_MOUSEMOVE:
+        lastMouse = CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         RelayToInfoTip(message, wParam, lParam);
+        if (!mouseTracked)
+        {
+            TRACKMOUSEEVENT tme{};
+            tme.cbSize = sizeof(tme);
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = m_hWnd;
+            mouseTracked = TrackMouseEvent(&tme);
+        }
         break;
+    case GLCM_HOVERROW:
+        SetHotHeader(static_cast<int>(wParam));
+        return 0;
+    case WM_MOUSELEAVE:
+        mouseTracked = FALSE;
+        SetHotHeader(-1);
+        return 0;
     case WM_RBUTTONDOWN: RelayToInfoTip(message, wParam, lParam); break;
     case WM_NOTIFY:
         if (HandleNotify(lParam))
@@ -1277,6 +1347,14 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_CONTEXTMENU:
         ContextMenuAt(lParam);
         return 0;
+    case WM_MOUSEWHEEL:
+        // Ctrl with the wheel: larger or smaller thumbnails.
+        if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL)
+        {
+            controller->StepThumbSize(GET_WHEEL_DELTA_WPARAM(wParam) > 0);
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
         if (HandleButtonDown(wParam, lParam))
             return 0;

@@ -15,6 +15,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/ThumbSizeCtrl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -703,4 +704,26 @@ int CFileListController::SetRating(int rating, const CDirRefTable& entries)
             list->RedrawAll(FALSE);
     }
     return changed;
+}
+
+// ---- thumbnail size ------------------------------------------------------------------------------
+
+void CFileListController::StepThumbSize(BOOL grow)
+{
+    if (!sizeControl || !sizeControl->GetSafeHwnd())
+        return;
+    if (grow)
+        sizeControl->StepLarger(CBaseThumbSizeCtrl::kZoomStep);
+    else
+        sizeControl->StepSmaller(CBaseThumbSizeCtrl::kZoomStep);
+}
+
+void CFileListController::OnThumbSizeChanged(BOOL committed)
+{
+    if (!list || !list->GetSafeHwnd())
+        return;
+    list->UpdateCellSize();
+    list->RedrawAll(FALSE);
+    if (committed)
+        RequestVisibleThumbnails();
 }

@@ -20,6 +20,7 @@
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/ThumbSizeCtrl.h"
 #include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
@@ -753,6 +754,201 @@ TEST_F(AdvancedList, aRatingDroppedOnASelectedItemRatesTheSelectionAndOnAnotherO
         all.Add(controller->GetEntryAt(0, i));
     EXPECT_EQ(controller->SetRating(6, all), 0);
     EXPECT_EQ(controller->SetRating(-1, all), 0);
+}
+
+TEST_F(AdvancedList, theSizeStripResizesLiveCommitsHalfASecondLaterAndCtrlWithTheWheelStepsItByTwenty)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    std::vector<BOOL> changes;
+    CThumbSizeCtrl strip(ThumbSizeCtrlOptions{.options = store.get(), .onSizeChanged = [&](BOOL committed) {
+                                                  changes.push_back(committed);
+                                                  controller->OnThumbSizeChanged(committed);
+                                              }});
+    ASSERT_TRUE(strip.Create(CWnd::FromHandle(host), CRect(0, 400, strip.GetPreferredWidth(), 422)));
+    controller->SetThumbSizeControl(&strip);
+    auto width = [&] { return int(store->GetThumbnailOptions().Lock()->width); };
+    auto cellWidth = [&] {
+        CRect r;
+        List().GetRowRect(0, r, TRUE);
+        return r.Width();
+    };
+    const int before = width(), cellBefore = cellWidth();
+    ASSERT_EQ(strip.GetSlider().GetPos(), before);
+    win::test::UseTestClock();
+
+    // Ctrl with the wheel away from the user: 20 larger, live at once.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before + CBaseThumbSizeCtrl::kZoomStep);
+    EXPECT_GT(cellWidth(), cellBefore) << "the cells are laid out again";
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE}));
+    int32_t w = 0, h = 0;
+    store->GetThumbnailOptions().Lock()->GetThumbSize(w, h, false);
+    EXPECT_EQ(N(CWideString(strip.GetSizeText())), std::to_string(w) + "x" + std::to_string(h));
+    // Committed 500 ms after the change.
+    win::test::AdvanceClock(CBaseThumbSizeCtrl::kCommitMs - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE}));
+    win::test::AdvanceClock(1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE, TRUE}));
+
+    // Towards the user: 20 smaller again. The strip's own button: 1.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before);
+    const CPoint smaller = strip.GetSmallerButtonRect().CenterPoint();
+    SendMessageW(strip.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(smaller.x, smaller.y));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before - CBaseThumbSizeCtrl::kButtonStep);
+    // Without Ctrl the wheel scrolls and leaves the size.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before - CBaseThumbSizeCtrl::kButtonStep);
+
+    // At the largest size a further step changes nothing.
+    const int largest = store->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
+    strip.StepLarger(largest);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), largest);
+    const size_t seen = changes.size();
+    strip.StepLarger(CBaseThumbSizeCtrl::kZoomStep);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes.size(), seen);
+    EXPECT_EQ(width(), largest);
+
+    // The size text shows while the pointer moves over the strip, and goes a
+    // second after it stops.
+    EXPECT_FALSE(strip.IsSizeTextShown());
+    SendMessageW(strip.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(strip.IsSizeTextShown());
+    const win::test::Image shown = win::test::RenderWindow(strip.m_hWnd);
+    SaveRender(shown, "thumb-size-strip");
+    int ink = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < CBaseThumbSizeCtrl::kTextAreaWidth; ++x)
+            ink += shown.At(x, y) != shown.At(0, 0);
+    EXPECT_GT(ink, 0) << "the size text is drawn";
+    win::test::AdvanceClock(CBaseThumbSizeCtrl::kHoverMs);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(strip.IsSizeTextShown());
+    const win::test::Image hidden = win::test::RenderWindow(strip.m_hWnd);
+    int left = 0;
+    for (int y = 0; y < hidden.height; ++y)
+        for (int x = 0; x < CBaseThumbSizeCtrl::kTextAreaWidth; ++x)
+            left += hidden.At(x, y) != hidden.At(0, 0);
+    EXPECT_EQ(left, 0);
+    controller->SetThumbSizeControl(nullptr);
+    strip.DestroyWindow();
+}
+
+TEST_F(AdvancedList, theGroupHeaderUnderThePointerIsBrightenedOnItsButtonOrOnItsCaption)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sun"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[sea]", "a.jpg", "[sun]", "b.jpg"}));
+    CRect header;
+    List().GetRowRect(0, header, TRUE);
+    const int y = header.CenterPoint().y;
+    // A point of the caption part far right, and one of the button part left
+    // of the button, both plain gradient.
+    const CPoint caption(header.right - 20, y);
+    const CPoint button(header.left + CAdvancedFileListCtrl::kHeaderInsetX + 3, y);
+    const CPoint onButton(header.left + CAdvancedFileListCtrl::kHeaderInsetX + 1 +
+                              CAdvancedFileListCtrl::kHeaderButtonLeft + CAdvancedFileListCtrl::kHeaderButtonSize / 2,
+                          y);
+    auto move = [&](CPoint at) {
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        win::test::PumpUntilIdle();
+        return win::test::RenderWindow(List().m_hWnd);
+    };
+    auto brighter = [](COLORREF hot, COLORREF plain) {
+        return GetRValue(hot) > GetRValue(plain) && GetGValue(hot) > GetGValue(plain) &&
+               GetBValue(hot) > GetBValue(plain);
+    };
+    CRect item;
+    List().GetRowRect(1, item, TRUE);
+    const win::test::Image plain = move(item.CenterPoint());
+    EXPECT_EQ(List().GetHotHeader(), -1);
+
+    const win::test::Image onCaption = move(CPoint(header.CenterPoint().x, y));
+    SaveRender(onCaption, "advanced-list-hot-header");
+    EXPECT_EQ(List().GetHotHeader(), 0);
+    EXPECT_FALSE(List().IsHotButton());
+    EXPECT_TRUE(brighter(onCaption.At(caption.x, caption.y), plain.At(caption.x, caption.y)));
+    EXPECT_EQ(onCaption.At(button.x, button.y), plain.At(button.x, button.y));
+
+    const win::test::Image onTheButton = move(onButton);
+    EXPECT_EQ(List().GetHotHeader(), 0);
+    EXPECT_TRUE(List().IsHotButton());
+    EXPECT_TRUE(brighter(onTheButton.At(button.x, button.y), plain.At(button.x, button.y)));
+    EXPECT_EQ(onTheButton.At(caption.x, caption.y), plain.At(caption.x, caption.y));
+
+    // Onto the other header, then off the headers and out of the window.
+    CRect second;
+    List().GetRowRect(2, second, TRUE);
+    const win::test::Image onSecond = move(second.CenterPoint());
+    EXPECT_EQ(List().GetHotHeader(), 2);
+    EXPECT_EQ(onSecond.At(caption.x, caption.y), plain.At(caption.x, caption.y)) << "the first is plain again";
+    EXPECT_EQ(move(item.CenterPoint()).At(second.right - 20, second.CenterPoint().y),
+              plain.At(second.right - 20, second.CenterPoint().y));
+    EXPECT_EQ(List().GetHotHeader(), -1);
+    move(CPoint(second.CenterPoint()));
+    SendMessageW(List().m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(List().GetHotHeader(), -1);
+
+    // A click on the drawn button collapses the group; one at the header's
+    // far right does not.
+    auto click = [&](CPoint at) {
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        win::test::PumpUntilIdle();
+    };
+    ASSERT_EQ(List().m_rows[0].expanded, 1);
+    click(CPoint(header.right - 8, y));
+    EXPECT_EQ(List().m_rows[0].expanded, 1);
+    click(onButton);
+    EXPECT_EQ(List().m_rows[0].expanded, 0);
+}
+
+TEST_F(AdvancedList, inDetailsTheFirstFourPixelsOfTheNameColumnAndWithoutFullRowSelectTheOtherColumnsHitNothing)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    const struct
+    {
+        int fullRow;
+        int clickToRename;
+        int at;            // x from the first column's left edge; -1: the second column's middle
+        bool selects;
+    } cases[] = {
+        {1, 1, 2, false},  // the dead zone
+        {1, 1, 10, true},  {1, 1, -1, true}, {0, 1, -1, false}, {0, 1, 10, true},
+        {1, 0, 2, true},   // without click-to-rename there is no dead zone
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "full row " << c.fullRow << ", click to rename " << c.clickToRename
+                                        << ", at " << c.at);
+        {
+            auto options = store->GetFileListOptions().Lock();
+            options->fullRowSelect = c.fullRow;
+            options->clickToRename = c.clickToRename;
+        }
+        Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+        ASSERT_GE(List().GetHeaderCtrl().GetItemCount(), 2);
+        CRect first, second, row;
+        ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(0, &first));
+        ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(1, &second));
+        List().GetRowRect(1, row, TRUE);
+        const int x = c.at < 0 ? second.CenterPoint().x : first.left + c.at;
+        const LPARAM point = MAKELPARAM(x, row.CenterPoint().y);
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, point);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(Selected(), c.selects ? std::vector<int>{1} : std::vector<int>{});
+        controller.reset();
+    }
 }
 
 TEST_F(AdvancedList, aDoubleClickOpensInsteadOfRenaming)
