@@ -149,6 +149,7 @@ public:
     // An asset's row read, written and looked up (src/CatalogAssetRows.cpp).
     BOOL FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds) override;
     BOOL UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing, BOOL replaceMetadata) override;
+    BOOL GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out) override;
     BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
     BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
     BOOL HasCatalog() override;

@@ -87,7 +87,17 @@ public:
     // The file-system facts are read from the path itself.
     bool IsInFileSystem() const { return true; }
 
-    // Reads field into value (load policy 0 to 3); true when present.
+    // Reads field into value by access; true when present. The keywords
+    // (22) and the fields above 48 (but the EXIF date and the texts 350 and
+    // 351) are typed values of the row's field-value map, under the query
+    // id the catalog gives the field: a field above 48 only for a format
+    // that carries its kind of metadata (52 the comment, 157-180 media, 352-
+    // 377 IPTC, the rest EXIF); access 3 the map as it is; 1 the map, else
+    // the catalog; 2 the catalog again; 0 a value read before, else the
+    // catalog, else the file unless the catalog says the file's EXIF was
+    // read already; 4 and 5 the file (4 then writes the row unless vetoed).
+    // The keywords never come from the file. Other fields answer from the
+    // values held in memory and the file system.
     bool GetMetadataValue(int field, MetadataValue& value, int loadPolicy);
     // Sets a field's value by access: the cataloguing columns (read-only,
     // hidden, author, date, caption, notes, rating, tagged) through their
@@ -98,7 +108,8 @@ public:
     // location vetoed, a catalogued row is written. False for a field
     // without a descriptor.
     bool SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark);
-    // Stores a value of the catalog record (held in memory).
+    // Stores a value read for the item (a scan's): a typed field's entry of
+    // the map (read, and to be written), any other field held in memory.
     void SetRecordValue(int field, const MetadataValue& value);
     void ClearRecordValue(int field);
     // Stores a number or a time as a value of the field's own type; false
@@ -108,6 +119,17 @@ public:
     // A stored or file-system value of the field as a number (Integer,
     // Boolean, Double, Rational) or time; false when there is none.
     bool GetNumber(int field, double* out, int loadPolicy);
+    // A lookup field value as a metadata value of the field: the single
+    // form binds its item id (an item without id stands as its text); the
+    // list form gives each item its record, the catalog's, else the field
+    // list's, else one of its id and text. An empty list is true without a
+    // value.
+    bool LookupToValue(const CEntryFieldValue& fieldValue, MetadataValue& out, int fieldId);
+    bool LookupListToValue(const CEntryFieldValue& fieldValue, MetadataValue& out, int fieldId);
+    // Whether the item's format carries the kind of metadata of a field
+    // above 48 (the known image type, else the format of the extension's
+    // decoder); false without a format.
+    bool SupportsFieldKind(int fieldId);
     // The file format (field 43): the image-type item of the format, or an
     // item of no list whose key is the format written as a decimal number.
     bool SetImageTypeCode(DWORD formatId);
@@ -275,6 +297,15 @@ private:
     bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;
     // The metadata handler's field of a tag (null without a data manager).
     const MetadataField* FieldOf(int tag) const;
+    // The field-value map: its fields, and their values read, converted and
+    // set (AssetFieldValues.cpp).
+    static bool IsTypedField(int fieldId);
+    const MetadataField* TypedFieldOf(int fieldId) const;
+    static bool ToFieldValue(const MetadataValue& value, CEntryFieldValue& out);
+    bool ConvertFieldValue(const CEntryFieldValue& fieldValue, MetadataValue& out, int fieldId);
+    void StoreFieldValueLocked(const MetadataField* field, const MetadataValue& value);
+    bool GetFieldValue(int fieldId, MetadataValue& out, int access);
+    bool SetFieldValue(int fieldId, const MetadataValue& value, int access, bool noMark);
     INT64 KnownFolderID();
     bool FetchLocked(const INT64* fieldIds, int count, DWORD low, DWORD high);
     bool WriteLocked(bool addIfMissing, bool replaceMetadata);

@@ -119,8 +119,18 @@ struct CEntryFieldValue
     double number = 0;
     FILETIME date{};
     CWideString text;
+    int numerator = 0; // rational values
+    int denominator = 0;
+    // Lookup values: the item ids (one for a single lookup), and beside each
+    // the item's text, which stands for an item the catalog has no id of.
     std::vector<INT64> ids;
     std::vector<CWideString> texts;
+
+    // Status of a value read from the catalog or the file.
+    enum : int
+    {
+        StatusRead = 1,
+    };
 
     // Whether merges copy a value of this type (binary memos and unknown
     // codes are never copied).

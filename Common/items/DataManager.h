@@ -34,6 +34,7 @@ class CFolderFactory;
 struct CEntryFolderRec;
 struct CEntryFolderRootRec;
 struct ItemIDListHolder;
+struct CMetaLookupItemRec;
 class CMetadataHandler;
 class IMetadataCatalog;
 
@@ -286,6 +287,9 @@ public:
     // The asset id of a file by folder and name; found says whether there is
     // a row.
     virtual BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found);
+    // The catalog's record of a lookup-list item by its id (its list, key
+    // and text).
+    virtual BOOL GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out);
     // The position of an asset among the items of a category.
     virtual BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position);
     // Starts a search (search.criteria, or search.criteria.fullText in mode

@@ -8,8 +8,11 @@
 //     pane.FloatPane(CRect(400, 200, 620, 380));   // screen coordinates
 //     HWND root = pane.GetRootWindow();            // the mini frame now
 //
-// Tabbed bars, docking by dragging, auto-hide and saved layouts are not
-// built. User-interface thread only.
+// Panes dock into one another as tabs (`AttachToTabWnd`): the kit makes a
+// tabbed bar of the class the program registered (`SetTabbedControlBarRTC`)
+// in the place of the pane it docks onto, and destroys it when its last tab
+// leaves. Docking by dragging, auto-hide and saved layouts are not built.
+// User-interface thread only.
 #pragma once
 
 #include "Platform/mfc/Wnd.h"
@@ -23,8 +26,14 @@ public:
     BOOL Create(LPCWSTR title, HWND owner, const RECT& screen);
 };
 
+class CBCGPTabbedControlBar;
+class CBCGPTabWnd;
+struct CRuntimeClass;
+
 class CBCGPDockingControlBar : public CWnd
 {
+    DECLARE_DYNCREATE(CBCGPDockingControlBar)
+
 public:
     // The docked pane's caption bar.
     static constexpr int kCaptionHeight = 18;
@@ -44,16 +53,33 @@ public:
     // The top-level window that holds the pane: its mini frame while it
     // floats, else the site's top-level window.
     HWND GetRootWindow() const;
+    // The pane's site (the window it docks back into).
+    HWND GetDockSite() const { return m_site; }
     // The frame the pane belongs to (the site's top-level window).
     HWND GetOwnerFrame() const;
 
+    // Whether the pane is one of the tabs of a tabbed bar.
+    BOOL IsTabbed() const;
+    // The tab window that holds the pane, or null.
+    CBCGPTabWnd* GetParentTabWnd() const;
+    // Docks the pane onto `target` as a tab: into target itself when it is a
+    // tabbed bar, else into a new tabbed bar that takes target's place and
+    // holds both. The tabbed bar, or null when target refuses the pane.
+    CBCGPTabbedControlBar* AttachToTabWnd(CBCGPDockingControlBar* target);
+    // The class of the tabbed bars the kit makes (the kit's own by default;
+    // null goes back to it).
+    static void SetTabbedControlBarRTC(CRuntimeClass* runtimeClass);
+    static CRuntimeClass* GetTabbedControlBarRTC();
+
+    // The kit asks whether another bar may dock onto this one (as a tab);
+    // the kit's pane accepts none.
+    virtual BOOL CanAcceptBar(const CBCGPDockingControlBar* /*bar*/) const { return FALSE; }
     // The kit asks whether the pane may float.
     virtual BOOL CanFloat() const { return TRUE; }
     // The kit's minimum size of the pane.
     virtual void GetMinSize(SIZE& size) const { size = m_minSize; }
     void SetMinSize(SIZE size) { m_minSize = size; }
 
-protected:
 protected:
     // Draws the docked pane's caption bar (its title) and frame; a floating
     // pane's mini frame carries the caption instead.

@@ -14,6 +14,7 @@
 // thread only.
 #pragma once
 
+#include "Platform/mfc/Object.h"
 #include "Platform/mfc/String.h"
 #include "Platform/dock/VisualManager.h"
 #include "Platform/mfc/ToolBarCtrl.h"
@@ -34,16 +35,26 @@
 #define TBBS_PRESSED 0x00020000
 #define TBBS_DISABLED 0x00040000
 
-class CBCGPToolbarButton
+// A button is a run-time class of its own so that a bar copies (and a saved
+// bar restores) a derived button as what it is, not as a plain button.
+class CBCGPToolbarButton : public CObject
 {
+    DECLARE_SERIAL(CBCGPToolbarButton)
+
 public:
     CBCGPToolbarButton() = default;
+    CBCGPToolbarButton(const CBCGPToolbarButton& other) : CObject() { CopyFrom(other); }
+    CBCGPToolbarButton& operator=(const CBCGPToolbarButton& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
     CBCGPToolbarButton(UINT command, int image, LPCWSTR text = nullptr, BOOL userImage = FALSE)
         : m_nID(command), m_iImage(userImage ? -1 : image), m_iUserImage(userImage ? image : -1),
           m_bUserButton(userImage), m_strText(text ? text : u"")
     {
     }
-    virtual ~CBCGPToolbarButton() = default;
+    ~CBCGPToolbarButton() override = default;
 
     // A command id of 0 makes a separator.
     bool IsSeparator() const { return m_nID == 0 && m_separator; }
@@ -63,7 +74,15 @@ public:
     // TBBS_* bits of the button's state, set by the bar as it paints.
     UINT m_nStyle = 0;
 
-    void CopyFrom(const CBCGPToolbarButton& other);
+    // Copies what a button is; a derived button copies its own fields too.
+    virtual void CopyFrom(const CBCGPToolbarButton& other);
+    // Draws the button's interior, border, image and text; `images` is the
+    // bar's image list (may be null).
+    virtual void OnDraw(CDC* dc, const RECT& rect, HIMAGELIST images, BCGBUTTON_STATE state);
+    // Runs before the bar hands the button to its control to be measured.
+    virtual void OnCalculateSize() {}
+    // Whether the customisation sheet may edit the button.
+    virtual BOOL IsEditable() const { return TRUE; }
 };
 
 class CBCGPToolBar : public CToolBarCtrl

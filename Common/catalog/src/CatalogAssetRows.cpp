@@ -15,6 +15,8 @@
 #include "Common/catalog/Search.h"
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntry.h"
+#include "Common/catalog/FieldValues.h"
+#include "Common/metadata/LookupList.h"
 
 #include <map>
 #include <set>
@@ -144,6 +146,104 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
                 to.known[word] |= bit;
         }
 }
+// The changed field values of the item row as the catalog's values, for a
+// write; a value without anything in it is not written.
+std::unique_ptr<CDBFieldValueRecMap> ValuesToCatalog(const CEntryFieldValueMap& from)
+{
+    auto to = std::make_unique<CDBFieldValueRecMap>();
+    for (const auto& [id, v] : from)
+    {
+        if (!v.modified || !v.hasValue)
+            continue;
+        std::unique_ptr<CDBFieldValueBase> made(CDBFieldValueBase::CreateOfKind(v.typeCode, id));
+        if (!made)
+            continue;
+        switch (v.typeCode)
+        {
+        case FV_INTEGER: static_cast<CDBFieldValueInteger*>(made.get())->SetValue(int(v.number)); break;
+        case FV_BOOLEAN: static_cast<CDBFieldValueBoolean*>(made.get())->SetValue(BYTE(v.number != 0)); break;
+        case FV_DOUBLE: static_cast<CDBFieldValueDouble*>(made.get())->SetValue(v.number); break;
+        case FV_ID: static_cast<CDBFieldValueID*>(made.get())->SetValue(v.ids.empty() ? 0 : v.ids[0]); break;
+        case FV_SINGLE_LOOKUP:
+            static_cast<CDBFieldValueSingleLookupList*>(made.get())->SetValue(v.ids.empty() ? 0 : v.ids[0]);
+            break;
+        case FV_DATETIME: static_cast<CDBFieldValueDateTime*>(made.get())->SetValue(v.date); break;
+        case FV_STRING:
+        case FV_MEMO: static_cast<CDBFieldValueText*>(made.get())->SetValue(v.text.GetText() ? v.text.GetText() : u""); break;
+        case FV_RATIONAL: {
+            auto* rational = static_cast<CDBFieldValueRational*>(made.get());
+            rational->SetNumerator(v.numerator);
+            rational->SetDenominator(v.denominator);
+            break;
+        }
+        case FV_MULTI_LOOKUP:
+        case FV_MULTI_STRING: {
+            // Items the catalog has no id of cannot be stored.
+            CDBIDVector ids;
+            for (INT64 item : v.ids)
+                if (item != 0)
+                    ids.Add(item);
+            static_cast<CDBFieldValueMultiListBase*>(made.get())->SetIDs(ids);
+            break;
+        }
+        default: continue;
+        }
+        made->SetModified();
+        if (to->Add(id, made.get()))
+            made.release();
+    }
+    return to;
+}
+
+// The values the catalog read into the item row: a stored value holds what
+// the catalog has (status 1); one without a row is asked and empty.
+void ValuesFromCatalog(const CDBFieldValueRecMap& from, CEntryAssetRec& to)
+{
+    if (!to.fieldValues)
+        to.fieldValues = std::make_unique<CEntryFieldValueMap>();
+    for (const CDBFieldValueBase* value : from.Items())
+    {
+        CEntryFieldValue v;
+        v.typeCode = value->GetFieldType();
+        const bool stored = value->GetStored() == FV_STORED;
+        v.status = stored ? CEntryFieldValue::StatusRead : 0;
+        v.hasValue = stored;
+        switch (v.typeCode)
+        {
+        case FV_INTEGER: v.number = static_cast<const CDBFieldValueInteger*>(value)->GetValue(); break;
+        case FV_BOOLEAN: v.number = static_cast<const CDBFieldValueBoolean*>(value)->GetValue(); break;
+        case FV_DOUBLE: v.number = static_cast<const CDBFieldValueDouble*>(value)->GetValue(); break;
+        case FV_ID: v.ids.push_back(static_cast<const CDBFieldValueID*>(value)->GetValue()); break;
+        case FV_SINGLE_LOOKUP:
+            v.ids.push_back(static_cast<const CDBFieldValueSingleLookupList*>(value)->GetValue());
+            v.hasValue = stored && v.ids[0] != 0;
+            break;
+        case FV_DATETIME: v.date = static_cast<const CDBFieldValueDateTime*>(value)->GetValue(); break;
+        case FV_STRING:
+        case FV_MEMO: v.text = CWideString(static_cast<const CDBFieldValueText*>(value)->GetValue().c_str()); break;
+        case FV_RATIONAL: {
+            const auto* rational = static_cast<const CDBFieldValueRational*>(value);
+            v.numerator = rational->GetNumerator();
+            v.denominator = rational->GetDenominator();
+            break;
+        }
+        case FV_MULTI_LOOKUP:
+        case FV_MULTI_STRING: {
+            CDBIDVector ids;
+            static_cast<const CDBFieldValueMultiListBase*>(value)->GetIDs(ids);
+            for (int i = 0; i < ids.GetCount(); ++i)
+            {
+                v.ids.push_back(ids.GetAt(i));
+                v.texts.emplace_back();
+            }
+            break;
+        }
+        default: continue; // binary memos are not kept
+        }
+        (*to.fieldValues)[value->GetFieldID()] = std::move(v);
+    }
+}
+
 CDBIDVector IdsOf(const std::vector<INT64>& fieldIds)
 {
     CDBIDVector ids;
@@ -190,6 +290,8 @@ BOOL CCatalogDataManager::FetchAssetRow(CEntryAssetRec& row, const DWORD mask[2]
         return FALSE;
     }
     FromCatalog(*held, mask, row);
+    if (!fieldIds.empty() && held->fieldValues)
+        ValuesFromCatalog(*held->fieldValues, row);
     return TRUE;
 }
 
@@ -229,7 +331,11 @@ BOOL CCatalogDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULON
         return FALSE;
     for (auto& [record, row] : pairs)
         if (!(record->statusFlags & CDBAssetInterface::UPDATE_NOT_FOUND) && record->ASSET_ID != 0)
+        {
             FromCatalog(*record, mask, *row);
+            if (!fieldIds.empty() && record->fieldValues)
+                ValuesFromCatalog(*record->fieldValues, *row);
+        }
     return TRUE;
 }
 
@@ -240,6 +346,9 @@ BOOL CCatalogDataManager::UpdateAssetRow(CEntryAssetRec& row, BOOL addIfMissing,
         return FALSE;
     CDBAssetRec record;
     ToCatalog(row, record);
+    if (row.fieldValues)
+        if (std::unique_ptr<CDBFieldValueRecMap> values = ValuesToCatalog(*row.fieldValues); values->GetCount() > 0)
+            record.fieldValues = std::move(values);
     const int status = access->UpdateAsset(&record, addIfMissing ? 1 : 0, replaceMetadata ? 1 : 0);
     if (status != PROTOCOL_DONE || record.ASSET_ID == 0 ||
         (record.statusFlags & (CDBAssetInterface::UPDATE_NOT_FOUND | CDBAssetInterface::UPDATE_NOT_ADDABLE)))
@@ -263,6 +372,22 @@ BOOL CCatalogDataManager::LookUpAssetID(INT64 folderId, const WCHAR* name, INT64
     access->GetAssetID(folderId, CString(name), id, isFound);
     *assetId = isFound ? id : 0;
     *found = isFound ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || itemId == 0)
+        return FALSE;
+    CDBLookupListItemRec item;
+    if (access->GetLookupListItemInfo(itemId, &item) != PROTOCOL_DONE)
+        return FALSE;
+    out = CMetaLookupItemRec{};
+    out.itemId = item.LLITEM_ID;
+    out.listId = item.LUL_ID;
+    out.key = item.KEY;
+    out.value = Text(item.VALUE);
     return TRUE;
 }
 

@@ -11,6 +11,9 @@
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DataManagerHost.h"
+#include "Common/metadata/LookupList.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataHandler.h"
 
 #include "CatalogTestSupport.h"
 
@@ -249,4 +252,78 @@ TEST_F(AnAssetRowInTheCatalog, readsTheRowsOfAListInOneRequestLeavingUnknownOnes
     CEntryAssetRec* one[] = {&sorted};
     ASSERT_TRUE(manager->GetAssetInfo(one, 1, DWORD(AssetColumn::SortOrder)));
     EXPECT_TRUE(sorted.IsKnown(AssetColumn::SortOrder));
+}
+
+TEST_F(AnAssetRowInTheCatalog, writesAndReadsBackTheFieldValuesOfEveryKindWithTheirLookupItems)
+{
+    CMetadataHandler* handler = manager->GetMetadataHandler();
+    ASSERT_NE(handler, nullptr);
+    const auto queryId = [&](int tag) { return handler->GetTagField(tag)->GetQueryId(); };
+    constexpr int kMake = 54, kIso = 73, kFNumber = 70, kKeywords = 22, kModel = 55;
+    for (int tag : {kMake, kIso, kFNumber, kKeywords, kModel})
+    {
+        ASSERT_NE(queryId(tag), 0) << tag;
+    }
+    // A keyword the catalog's list holds.
+    CDBLookupListItemRec word;
+    word.LUL_ID = handler->GetTagField(kKeywords)->GetLookupId();
+    word.KEY = "tulip";
+    word.VALUE = u"tulip";
+    ASSERT_TRUE(manager->GetCatalogAccess()->AddLookupListItem(&word));
+    ASSERT_NE(word.LLITEM_ID, 0);
+
+    // Before anything is written, a value is asked and empty.
+    const DWORD mask[2] = {0, 0};
+    CEntryAssetRec before;
+    before.assetId = asset;
+    ASSERT_TRUE(manager->FetchAssetRow(before, mask, {queryId(kModel)}));
+    ASSERT_NE(before.fieldValues, nullptr);
+    ASSERT_EQ(before.fieldValues->count(queryId(kModel)), 1u);
+    EXPECT_NE(before.fieldValues->at(queryId(kModel)).status, CEntryFieldValue::StatusRead);
+    EXPECT_FALSE(before.fieldValues->at(queryId(kModel)).hasValue);
+
+    CEntryAssetRec row;
+    row.assetId = asset;
+    row.fieldValues = std::make_unique<CEntryFieldValueMap>();
+    const auto add = [&](int tag, int type) -> CEntryFieldValue& {
+        CEntryFieldValue& v = (*row.fieldValues)[queryId(tag)];
+        v.typeCode = type;
+        v.hasValue = true;
+        v.modified = true;
+        return v;
+    };
+    add(kMake, CEntryFieldValue::TypeMemo).text = CWideString(u"Fujifilm");
+    add(kIso, CEntryFieldValue::TypeInteger).number = 800;
+    CEntryFieldValue& fNumber = add(kFNumber, CEntryFieldValue::TypeRational);
+    fNumber.numerator = 56;
+    fNumber.denominator = 10;
+    add(kKeywords, CEntryFieldValue::TypeMultiText).ids = {word.LLITEM_ID};
+    // A value read before and unchanged is not written.
+    CEntryFieldValue& model = add(kModel, CEntryFieldValue::TypeMemo);
+    model.text = CWideString(u"not written");
+    model.modified = false;
+    ASSERT_TRUE(manager->UpdateAssetRow(row, FALSE, FALSE));
+
+    CEntryAssetRec read;
+    read.assetId = asset;
+    ASSERT_TRUE(manager->FetchAssetRow(read, mask, {queryId(kMake), queryId(kIso), queryId(kFNumber),
+                                                    queryId(kKeywords), queryId(kModel)}));
+    ASSERT_NE(read.fieldValues, nullptr);
+    const CEntryFieldValueMap& values = *read.fieldValues;
+    ASSERT_EQ(values.count(queryId(kMake)), 1u);
+    EXPECT_EQ(values.at(queryId(kMake)).status, CEntryFieldValue::StatusRead);
+    EXPECT_EQ(Narrow(values.at(queryId(kMake)).text.GetText()), "Fujifilm");
+    EXPECT_EQ(values.at(queryId(kIso)).number, 800);
+    EXPECT_EQ(values.at(queryId(kFNumber)).numerator, 56);
+    EXPECT_EQ(values.at(queryId(kFNumber)).denominator, 10);
+    EXPECT_EQ(values.at(queryId(kKeywords)).ids, std::vector<INT64>{word.LLITEM_ID});
+    // The unchanged value was not written.
+    EXPECT_NE(Narrow(values.at(queryId(kModel)).text.GetText() ? values.at(queryId(kModel)).text.GetText() : u""),
+              "not written");
+
+    CMetaLookupItemRec item;
+    ASSERT_TRUE(manager->GetLookupListItemInfo(word.LLITEM_ID, item));
+    EXPECT_EQ(Narrow(item.value.GetText()), "tulip");
+    EXPECT_EQ(item.listId, word.LUL_ID);
+    EXPECT_FALSE(manager->GetLookupListItemInfo(word.LLITEM_ID + 1000, item));
 }

@@ -241,6 +241,8 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
         SetRecordValue(field, value);
         return true;
     }
+    if (TypedFieldOf(field))
+        return GetFieldValue(field, value, loadPolicy);
     Lock();
     auto stored = recordValues.find(field);
     if (stored != recordValues.end())
@@ -307,8 +309,12 @@ const MetadataField* CAsset::FieldOf(int tag) const
 
 void CAsset::SetRecordValue(int field, const MetadataValue& value)
 {
+    const MetadataField* typed = TypedFieldOf(field);
     Lock();
-    recordValues[field] = value;
+    if (typed)
+        StoreFieldValueLocked(typed, value);
+    else
+        recordValues[field] = value;
     Unlock();
 }
 
@@ -377,7 +383,10 @@ bool CAsset::GetImageTypeCode(DWORD* out, int loadPolicy)
 
 void CAsset::ClearRecordValue(int field)
 {
+    const MetadataField* typed = TypedFieldOf(field);
     Lock();
+    if (typed && record->fieldValues)
+        record->fieldValues->erase(typed->GetQueryId());
     recordValues.erase(field);
     Unlock();
 }

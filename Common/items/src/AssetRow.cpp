@@ -1,6 +1,7 @@
 // The asset's catalog row: fetching, writing, merging and the column getters
 // and setters by access mode.
 #include "Common/items/Asset.h"
+#include "AssetLock.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/PathUtil.h"
@@ -58,18 +59,6 @@ const WCHAR* TextOf(const CWideString& s) { return s.GetText() ? s.GetText() : u
 
 bool SameText(const CWideString& a, const WCHAR* b) { return wcscmp(TextOf(a), b ? b : u"") == 0; }
 
-// Holds an asset's lock for a scope.
-class AssetLock
-{
-public:
-    explicit AssetLock(CAsset& a) : asset(a) { asset.Lock(); }
-    ~AssetLock() { asset.Unlock(); }
-    AssetLock(const AssetLock&) = delete;
-    AssetLock& operator=(const AssetLock&) = delete;
-
-private:
-    CAsset& asset;
-};
 } // namespace
 
 // ---- the row --------------------------------------------------------------------------------
@@ -1177,6 +1166,8 @@ bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int acces
         if (!written)
             return false;
     }
+    if (TypedFieldOf(fieldId))
+        return SetFieldValue(fieldId, value, access, noMark);
     SetRecordValue(fieldId, value);
     if (access != AccessReload && !IsCatalogVetoed() && GetAssetID() != 0)
         WriteToCatalog(/*addIfMissing=*/false, /*replaceMetadata=*/false);

@@ -244,6 +244,7 @@ BOOL CDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULONGLONG f
 // Without a catalog there is no row to read, write or find.
 BOOL CDataManager::FetchAssetRow(CEntryAssetRec&, const DWORD[2], const std::vector<INT64>&) { return FALSE; }
 BOOL CDataManager::UpdateAssetRow(CEntryAssetRec&, BOOL, BOOL) { return FALSE; }
+BOOL CDataManager::GetLookupListItemInfo(INT64, CMetaLookupItemRec&) { return FALSE; }
 BOOL CDataManager::LookUpAssetID(INT64, const WCHAR*, INT64* assetId, BOOL* found)
 {
     if (assetId)

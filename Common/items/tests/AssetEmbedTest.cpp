@@ -191,7 +191,13 @@ TEST_F(AnAssetsEmbeddedFields, setsAValueInTheFileFirstWithAccessZeroAndRefusesM
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_FALSE(asset->GetMetadataValue(kMediaField, none, AccessCached));
     EXPECT_TRUE(asset->SetMetadataValue(kMediaField, media, AccessReload, false));
-    EXPECT_TRUE(asset->GetMetadataValue(kMediaField, none, AccessCached));
+    // A JPEG carries no media properties, so the value is not answered;
+    // the row's field-value map holds it.
+    EXPECT_FALSE(asset->GetMetadataValue(kMediaField, none, AccessCached));
+    asset->Lock();
+    EXPECT_TRUE(asset->GetRecord()->fieldValues &&
+                asset->GetRecord()->fieldValues->count(handler->GetTagField(kMediaField)->GetQueryId()));
+    asset->Unlock();
     EXPECT_EQ(ReadAll(file), before);
 
     // A cataloguing field goes to its column; with access 2 it is marked only.

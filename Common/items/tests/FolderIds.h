@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Common/items/FolderRecords.h"
-#include "TestSupport.h"
+#include "Platform/win32/Utf.h"
 
 #include <map>
 #include <mutex>
@@ -18,7 +18,7 @@ public:
     BOOL Get(INT64 rootId, INT64 parentId, const WCHAR* name, BOOL create, CEntryFolderRec& out)
     {
         std::lock_guard<std::mutex> g(lock);
-        const std::string own = N(CWideString(name));
+        const std::string own = win32::Utf16ToUtf8(name ? name : u"");
         const std::string key = std::to_string(parentId) + "/" + own;
         auto found = ids.find(key);
         if (found == ids.end())

@@ -1,5 +1,6 @@
 #include "Platform/dock/DockingControlBar.h"
 
+#include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/VisualManager.h"
 
 #include "Platform/mfc/Dc.h"
@@ -11,7 +12,93 @@ namespace
 {
 constexpr DWORD kMiniFrameStyle = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr SIZE kDefaultMinSize{100, 100};
+// The id of the tabbed bars the kit makes.
+constexpr UINT kTabbedBarId = 0xE900;
+
+CRuntimeClass*& TabbedBarClass()
+{
+    static CRuntimeClass* runtimeClass = nullptr;
+    return runtimeClass;
+}
+
+// Takes a tabbed pane out of its tabs; a tabbed bar the kit made goes with
+// its last tab.
+void LeaveTabs(CBCGPDockingControlBar* pane)
+{
+    CBCGPTabWnd* tabs = pane->GetParentTabWnd();
+    if (!tabs)
+        return;
+    tabs->RemoveTab(tabs->GetTabByWnd(pane->m_hWnd));
+    auto* bar = dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(::GetParent(tabs->m_hWnd)));
+    ::SetParent(pane->m_hWnd, pane->GetDockSite());
+    if (bar && tabs->GetTabsNum() == 0)
+        bar->DestroyWindow();
+}
 } // namespace
+
+IMPLEMENT_DYNCREATE(CBCGPDockingControlBar, CObject)
+
+void CBCGPDockingControlBar::SetTabbedControlBarRTC(CRuntimeClass* runtimeClass)
+{
+    TabbedBarClass() = runtimeClass;
+}
+
+CRuntimeClass* CBCGPDockingControlBar::GetTabbedControlBarRTC()
+{
+    return TabbedBarClass() ? TabbedBarClass() : RUNTIME_CLASS(CBCGPTabbedControlBar);
+}
+
+CBCGPTabWnd* CBCGPDockingControlBar::GetParentTabWnd() const
+{
+    return m_hWnd ? dynamic_cast<CBCGPTabWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))) : nullptr;
+}
+
+BOOL CBCGPDockingControlBar::IsTabbed() const
+{
+    return GetParentTabWnd() != nullptr;
+}
+
+CBCGPTabbedControlBar* CBCGPDockingControlBar::AttachToTabWnd(CBCGPDockingControlBar* target)
+{
+    if (!target || target == this || !m_hWnd || !target->m_hWnd || target->IsFloating())
+        return nullptr;
+    // Onto a pane that is a tab already: into its tabbed bar.
+    if (CBCGPTabWnd* tabs = target->GetParentTabWnd())
+        if (auto* bar = dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(::GetParent(tabs->m_hWnd))))
+            target = bar;
+    if (!target->CanAcceptBar(this))
+        return nullptr;
+    if (IsFloating())
+    {
+        RECT none{0, 0, 0, 0};
+        DockPane(none);
+    }
+    if (CBCGPTabWnd* mine = GetParentTabWnd();
+        mine && target == dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(::GetParent(mine->m_hWnd))))
+        return static_cast<CBCGPTabbedControlBar*>(target); // already one of its tabs
+    LeaveTabs(this);
+    if (auto* bar = dynamic_cast<CBCGPTabbedControlBar*>(target))
+        return bar->AddTab(this) ? bar : nullptr;
+
+    // A new tabbed bar takes the target's place in its site.
+    CRuntimeClass* barClass = GetTabbedControlBarRTC();
+    CObject* made = barClass->IsDerivedFrom(RUNTIME_CLASS(CBCGPTabbedControlBar)) ? barClass->CreateObject() : nullptr;
+    std::unique_ptr<CBCGPTabbedControlBar> bar(made ? static_cast<CBCGPTabbedControlBar*>(made)
+                                                    : new CBCGPTabbedControlBar);
+    HWND site = ::GetParent(target->m_hWnd);
+    RECT place{};
+    ::GetWindowRect(target->m_hWnd, &place);
+    ::MapWindowPoints(nullptr, site, reinterpret_cast<POINT*>(&place), 2);
+    WCHAR title[256] = {};
+    ::GetWindowTextW(target->m_hWnd, title, 255);
+    if (!bar->Create(title, CWnd::FromHandle(site), place, kTabbedBarId))
+        return nullptr;
+    bar->SetAutoDelete(TRUE);
+    CBCGPTabbedControlBar* tabbed = bar.release(); // deletes itself with its window
+    tabbed->AddTab(target, TRUE, FALSE);
+    tabbed->AddTab(this);
+    return tabbed;
+}
 
 BOOL CBCGPMiniFrameWnd::Create(LPCWSTR title, HWND owner, const RECT& screen)
 {
@@ -24,7 +111,10 @@ CBCGPDockingControlBar::CBCGPDockingControlBar() : m_minSize(kDefaultMinSize) {}
 CBCGPDockingControlBar::~CBCGPDockingControlBar()
 {
     if (m_hWnd)
+    {
+        LeaveTabs(this);
         DestroyWindow();
+    }
     if (m_miniFrame && m_miniFrame->m_hWnd)
         m_miniFrame->DestroyWindow();
 }
@@ -53,6 +143,7 @@ BOOL CBCGPDockingControlBar::FloatPane(const RECT& screen)
 {
     if (!m_hWnd || IsFloating() || !CanFloat())
         return FALSE;
+    LeaveTabs(this);
     WCHAR title[256] = {};
     ::GetWindowTextW(m_hWnd, title, 255);
     auto frame = std::make_unique<CBCGPMiniFrameWnd>();
@@ -82,7 +173,10 @@ BOOL CBCGPDockingControlBar::DockPane(const RECT& rect)
 
 LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT && !IsFloating())
+    if (message == WM_DESTROY)
+        if (CBCGPTabWnd* tabs = GetParentTabWnd())
+            tabs->RemoveTab(tabs->GetTabByWnd(m_hWnd)); // a destroyed pane leaves its tab
+    if (message == WM_PAINT && !IsFloating() && !IsTabbed()) // a tab shows its label instead
     {
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
         CClientDC dc(this);

@@ -20,13 +20,20 @@ constexpr DWORD kControlStyle = CCS_NODIVIDER | CCS_NOPARENTALIGN | TBSTYLE_FLAT
 // The control bar styles that are the kit's own and not the control's.
 constexpr DWORD kKitStyles = CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_HIDE_INPLACE;
 
+// A copy of the button's own class (a derived button stays what it is).
 std::unique_ptr<CBCGPToolbarButton> Copy(const CBCGPToolbarButton& button)
 {
-    auto copy = std::make_unique<CBCGPToolbarButton>();
+    std::unique_ptr<CBCGPToolbarButton> copy;
+    if (CObject* made = button.GetRuntimeClass()->CreateObject())
+        copy.reset(static_cast<CBCGPToolbarButton*>(made));
+    else
+        copy = std::make_unique<CBCGPToolbarButton>();
     copy->CopyFrom(button);
     return copy;
 }
 } // namespace
+
+IMPLEMENT_SERIAL(CBCGPToolbarButton, CObject, 1)
 
 void CBCGPToolbarButton::CopyFrom(const CBCGPToolbarButton& other)
 {
@@ -178,6 +185,7 @@ void CBCGPToolBar::AdjustLayout()
     for (const auto& button : m_buttons)
     {
         TBBUTTON b{};
+        button->OnCalculateSize();
         if (button->IsSeparator())
         {
             b.fsStyle = BTNS_SEP;
@@ -262,18 +270,22 @@ void CBCGPToolBar::Paint()
 
 void CBCGPToolBar::DrawButton(CDC* dc, CBCGPToolbarButton* button, const RECT& rect, BCGBUTTON_STATE state)
 {
+    button->OnDraw(dc, rect, reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST)), state);
+}
+
+void CBCGPToolbarButton::OnDraw(CDC* dc, const RECT& rect, HIMAGELIST images, BCGBUTTON_STATE state)
+{
     constexpr int kImageLeft = 4; // from the button's left edge to its image
     constexpr int kImageTop = 3;
     constexpr int kTextGap = 3;   // between the image and the text
     CBCGPVisualManager* manager = CBCGPVisualManager::GetInstance();
-    manager->OnFillButtonInterior(dc, button, rect, state);
-    manager->OnDrawButtonBorder(dc, button, rect, state);
+    manager->OnFillButtonInterior(dc, this, rect, state);
+    manager->OnDrawButtonBorder(dc, this, rect, state);
     const int shift = state == ButtonsIsPressed ? 1 : 0;
-    const bool enabled = !(button->m_nStyle & TBBS_DISABLED);
-    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST));
-    const int image = button->m_bUserButton ? button->m_iUserImage : button->m_iImage;
+    const bool enabled = !(m_nStyle & TBBS_DISABLED);
+    const int image = m_bUserButton ? m_iUserImage : m_iImage;
     int textLeft = rect.left + 2;
-    if (images && button->m_bImage && image >= 0)
+    if (images && m_bImage && image >= 0)
     {
         int cx = 0, cy = 0;
         ImageList_GetIconSize(images, &cx, &cy);
@@ -281,11 +293,11 @@ void CBCGPToolBar::DrawButton(CDC* dc, CBCGPToolbarButton* button, const RECT& r
                        enabled ? ILD_NORMAL : ILD_BLEND50);
         textLeft = rect.left + kImageLeft + cx + kTextGap;
     }
-    const bool showText = button->m_bText || !button->m_bImage || image < 0 || !images;
-    if (!showText || button->m_strText.IsEmpty())
+    const bool showText = m_bText || !m_bImage || image < 0 || !images;
+    if (!showText || m_strText.IsEmpty())
         return;
     RECT text{textLeft + shift, rect.top + shift, rect.right - 2 + shift, rect.bottom + shift};
     const bool centred = textLeft == rect.left + 2;
-    dc->SetTextColor(manager->GetToolbarButtonTextColor(button, state));
-    dc->DrawText(button->m_strText, &text, (centred ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
+    dc->SetTextColor(manager->GetToolbarButtonTextColor(this, state));
+    dc->DrawText(m_strText, &text, (centred ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }

@@ -3,7 +3,9 @@
 // the minimum alpha and loses its caption and frame (the window region is cut
 // to the client area); when the pointer comes in, the whole window shows
 // again and it fades up to the maximum. On a monitor other than its frame's
-// it goes fully opaque. The pane also runs OnFirstShow once.
+// it goes fully opaque. The pane also runs OnFirstShow once; once shown, a
+// docked pane that is not one of several tabs has its client area one pixel
+// in from its left, right and bottom edges.
 //
 //     pane.SetFading(TRUE, /*startAlpha=*/0, /*minAlpha=*/64, /*maxAlpha=*/255, /*nearStep=*/25, /*farStep=*/10);
 //
@@ -14,6 +16,8 @@
 
 class CLumioDockingControlBar : public CBCGPDockingControlBar
 {
+    DECLARE_DYNCREATE(CLumioDockingControlBar)
+
 public:
     static constexpr UINT_PTR kFadeTimer = 100;
     static constexpr UINT kFastTick = 30;  // ms while the alpha moves
@@ -26,6 +30,8 @@ public:
     int SetFading(BOOL enabled, int startAlpha, int minAlpha, int maxAlpha, int nearStep, int farStep);
     void SetCanFloat(int flag) { floatable = flag; }
     BOOL CanFloat() const override { return floatable; }
+    // Another docking pane may dock onto this one while it is docked or tabbed.
+    BOOL CanAcceptBar(const CBCGPDockingControlBar* bar) const override;
     int IsInitialized() const { return firstShown; }
     int GetCurrentAlpha() const { return currentAlpha; }
     // The interval the fade timer runs at (0: stopped).

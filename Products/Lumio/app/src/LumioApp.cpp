@@ -13,6 +13,7 @@
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
 #include "Products/Lumio/app/LumioVisualStyle.h"
+#include "Products/Lumio/app/VorTabbedControlBar.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Locale.h"
@@ -210,6 +211,8 @@ BOOL CLumioApp::InitInstance()
     }
     // The kit's bars paint with the program's visual style.
     CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
+    // Panes docked into one another group in the program's tabbed bars.
+    RegisterTabbedBarClasses();
 
     // The tray window exists before the command line runs, so that frames
     // and "/kill" find their main window.

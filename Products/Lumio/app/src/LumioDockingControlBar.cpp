@@ -1,5 +1,7 @@
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
+#include "Platform/dock/TabWnd.h"
+
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Monitor.h"
@@ -14,11 +16,19 @@ constexpr int kRounding = 50;
 constexpr int kNudge = 5; // added (fading in) or taken (fading out) on each tick
 constexpr int kOpaque = 255;
 constexpr SIZE kMinSize{100, 100};
+constexpr int kDockedInset = 1; // left, right and bottom of a docked pane's client area
 } // namespace
+
+IMPLEMENT_DYNCREATE(CLumioDockingControlBar, CBCGPDockingControlBar)
 
 CLumioDockingControlBar::CLumioDockingControlBar()
 {
     SetMinSize(kMinSize);
+}
+
+BOOL CLumioDockingControlBar::CanAcceptBar(const CBCGPDockingControlBar* bar) const
+{
+    return bar && bar->IsKindOf(RUNTIME_CLASS(CBCGPDockingControlBar)) && (!IsFloating() || IsTabbed());
 }
 
 void CLumioDockingControlBar::MakeRootLayered(bool on)
@@ -180,6 +190,9 @@ LRESULT CLumioDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM 
         {
             firstShown = 1;
             OnFirstShow();
+            // The client area takes the docked pane's inset from now on.
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         }
         if (fading && IsFloating())
         {
@@ -197,6 +210,19 @@ LRESULT CLumioDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM 
             }
         }
         break;
+    case WM_NCCALCSIZE:
+    {
+        const LRESULT result = CBCGPDockingControlBar::WindowProc(message, wParam, lParam);
+        const CBCGPTabWnd* tabs = GetParentTabWnd();
+        if (firstShown && !IsFloating() && !(tabs && tabs->GetTabsNum() > 1))
+        {
+            RECT* client = reinterpret_cast<RECT*>(lParam);
+            client->left += kDockedInset;
+            client->right -= kDockedInset;
+            client->bottom -= kDockedInset;
+        }
+        return result;
+    }
     case WM_TIMER:
         if (wParam == kFadeTimer && fading && IsFloating() && GetRootWindow())
         {
