@@ -2,6 +2,7 @@
 
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/TableBase.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Platform/windows/Resource.h"
@@ -14,7 +15,6 @@ namespace
 // Asset-ID look-ups: the ID an entry holds, and looked up in the catalog.
 constexpr int kAssetIDHeld = 0;
 constexpr int kAssetIDLookUp = 1;
-constexpr int kNameLength = 512;
 // The catalog's own type of files without a format of their own.
 constexpr INT64 kOtherFileType = 2;
 
@@ -221,11 +221,11 @@ BOOL CCatalogAssetHelper::CreateDefaultRoots()
 {
     for (int i = 0; i < DEFAULT_ROOT_COUNT; ++i)
     {
-        WCHAR name[kNameLength] = {};
-        if (::LoadStringW(nullptr, UINT(IDS_DEFAULT_ROOT_FIRST + i), name, kNameLength) <= 0)
+        const CString name = LoadCatalogString(UINT(IDS_DEFAULT_ROOT_FIRST + i));
+        if (name.IsEmpty())
             return FALSE;
         INT64 made = 0;
-        if (!AddRoot(name, IDI_DEFAULT_ROOT_FIRST + i, made))
+        if (!AddRoot(name.GetString(), IDI_DEFAULT_ROOT_FIRST + i, made))
             return FALSE;
     }
     return TRUE;

@@ -4,6 +4,7 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogMetadataSource.h"
 #include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/TableBase.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
@@ -95,10 +96,10 @@ void ToCatalog(const CEntryFolderRootRec& from, CDBFolderRootRec& to)
 // text when the resource is missing.
 CString FormatResource(int id, const WCHAR* text)
 {
-    WCHAR format[512] = {};
+    const CString format = LoadCatalogString(UINT(id));
     CString out;
-    if (::LoadStringW(nullptr, UINT(id), format, 512) > 0)
-        out.Format(format, text);
+    if (!format.IsEmpty())
+        out.Format(format.GetString(), text);
     else
         out.Format(u"%d: %s", id, text);
     return out;
@@ -601,10 +602,10 @@ int CCatalogDataManager::RunFileOperation(CFileOperation& job, const FileOperati
     case FILE_OPERATION_REFUSED_MEDIUM:
         if (FileOperationNotice notice = g_fileOperationNotice.load())
         {
-            WCHAR text[512] = {};
-            if (::LoadStringW(nullptr, UINT(IDS_FILE_OPERATION_REFUSED), text, 512) <= 0)
-                std::copy_n(u"17094", 6, text);
-            notice(job.host.owner, text);
+            CString text = LoadCatalogString(UINT(IDS_FILE_OPERATION_REFUSED));
+            if (text.IsEmpty())
+                text = u"17094";
+            notice(job.host.owner, text.GetString());
         }
         return 0;
     default: // cancelled (-9) and every other code: nothing more to say

@@ -7,14 +7,19 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FieldValues.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperation.h"
 #include "Common/items/VirtualFolder.h"
+#include "Common/metadata/MetadataTypes.h"
+#include "Platform/windows/Resource.h"
 
 #include "CatalogTestSupport.h"
+#include "ThumbnailTestSupport.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +157,89 @@ TEST_F(ACatalogDataManager, tellsTheUserOfACatalogThatCannotBeOpenedAndGoesOn)
     ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_NE(Narrow(host.failures[0].c_str()).find("plain/cat"), std::string::npos) << Narrow(host.failures[0].c_str());
     EXPECT_EQ(host.opened.load(), 0);
+}
+
+// The program's start-up: its own language library is the default resource
+// module, which holds none of the catalog's texts. The first start creates
+// the catalog, binds the metadata handler (registering the plug-ins' file
+// types) and makes a client's field-set definition; the next start opens it
+// again. Every field keeps the catalog's own display name.
+TEST_F(ACatalogDataManager, createsAndReopensTheCatalogAtStartUpUnderTheProgramsLanguageLibrary)
+{
+    HINSTANCE programTexts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+    ASSERT_NE(programTexts, nullptr) << LUMIO_APP_RESOURCES;
+    win::SetDefaultResourceModule(programTexts);
+    struct Restore
+    {
+        HINSTANCE texts, program;
+        ~Restore()
+        {
+            win::SetDefaultResourceModule(texts);
+            win::FreeResourceModule(program);
+        }
+    } restore{texts, programTexts};
+    thumbtest::LoadPlugIns();
+
+    auto fieldNames = [](CCatalogAccess* access) {
+        CDBFieldSetFieldRec* fields = nullptr;
+        int count = 0;
+        EXPECT_TRUE(access->GetFieldSetFieldList(0, &fields, &count));
+        std::unique_ptr<CDBFieldSetFieldRec[]> owned(fields);
+        std::map<int, std::string> byClient;
+        std::multiset<std::string> names;
+        for (int i = 0; i < count; ++i)
+        {
+            names.insert(Narrow(fields[i].DISP_NAME.GetString()));
+            if (fields[i].CLIENT_ID)
+                byClient[fields[i].CLIENT_ID] = Narrow(fields[i].DISP_NAME.GetString());
+        }
+        return std::pair{names, byClient};
+    };
+
+    const std::string folder = Folder("first");
+    std::multiset<std::string> firstNames;
+    {
+        auto manager = Make(folder);
+        ASSERT_NE(manager->GetMetadataHandler(), nullptr);
+        ASSERT_TRUE(manager->IsCatalogOpen()) << ErrorLog();
+        CCatalogAccess* access = manager->GetCatalogAccess();
+        ASSERT_NE(access, nullptr);
+        EXPECT_NE(access->FindFileTypeForExtension(u"jpg"), 0) << "the plug-ins' formats were registered";
+        std::unique_ptr<CDBFieldSetFieldRec[]> fields(new CDBFieldSetFieldRec[1]);
+        fields[0].DISP_NAME = u"Lens";
+        fields[0].DATA_TYPE = FV_STRING;
+        fields[0].SIZE = 40;
+        int count = 1;
+        INT64 definition = 0;
+        ASSERT_EQ(access->EnsureFieldSetFields(8800, fields, count, nullptr, 0, definition), PROTOCOL_DONE)
+            << ErrorLog();
+        auto [names, byClient] = fieldNames(access);
+        firstNames = names;
+        EXPECT_EQ(byClient[TagKeywords], "Keywords") << "the catalog's own text";
+        EXPECT_EQ(names.count(""), 0u) << "every field has its display name";
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each name once";
+    }
+    {
+        auto manager = Make(folder);
+        EXPECT_EQ(manager->OpenCatalog(), 1) << ErrorLog();
+        ASSERT_NE(manager->GetMetadataHandler(), nullptr);
+        CCatalogAccess* access = manager->GetCatalogAccess();
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(fieldNames(access).first, firstNames) << "the second start added no field";
+    }
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        EXPECT_TRUE(host.failures.empty()) << Narrow(host.failures.front().c_str());
+    }
+    EXPECT_EQ(ErrorLog().find("refused"), std::string::npos) << ErrorLog();
+
+    // A catalog that cannot be opened is told in the catalog's own words.
+    std::ofstream(root + "/plain") << "x";
+    auto unopenable = Make(root + "/plain/cat/");
+    EXPECT_EQ(unopenable->OpenCatalog(), 0);
+    std::lock_guard<std::mutex> hold(host.lock);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(Narrow(host.failures[0].c_str()).rfind("The catalog in ", 0), 0u) << Narrow(host.failures[0].c_str());
 }
 
 TEST_F(ACatalogDataManager, asksTheHostFirstAndAgainAfterARefusal)
