@@ -235,6 +235,17 @@ public:
     // system cannot say).
     static const LOGFONTW* GetStatusFont();
 
+    // Line `line` (counted from 0, lines separated by line feeds) of string
+    // resource `id` of the program's module; empty when there is no such
+    // text or line.
+    std::u16string GetStringFromResource(UINT id, int line) const;
+    // The "width" attribute of tag parameters in pixels, never below
+    // `minimum`. A percentage p counts against the minimum in `relative`
+    // mode (MulDiv(minimum, p, 100) above 100, else MulDiv(minimum, 100, p))
+    // and against the default otherwise (the default from 100 up, else
+    // MulDiv(default, p, 100)); no attribute gives the default.
+    int GetTableWidth(const std::u16string& params, int defaultWidth, int minimum, bool relative);
+
 private:
     struct Attribute
     {

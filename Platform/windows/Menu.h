@@ -159,6 +159,9 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
+// The item's own check-mark pictures (the menu keeps the handles, it does
+// not own them); also MIIM_CHECKMARKS of the item information.
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked);
 HMENU GetSubMenu(HMENU menu, int position);
 // The previous state (MF_CHECKED/MF_UNCHECKED, MF_GRAYED/MF_DISABLED/
 // MF_ENABLED), or -1 (0xFFFFFFFF) when the item is not there.

@@ -526,14 +526,14 @@ DWORD CButtonST::SetMenu(UINT menuId, HWND owner, BOOL xpStyle, UINT toolbarId, 
     DWORD result = kButtonStOk;
     if (menuId)
     {
-        BCMenu::SetMenuDrawMode(xpStyle ? BCMENU_DRAWMODE_XP : BCMENU_DRAWMODE_ORIGINAL);
+        BCMenu::SetDrawStyle(xpStyle ? BCMENU_DRAWMODE_XP : BCMENU_DRAWMODE_ORIGINAL);
         if (!m_menu.LoadMenu(menuId))
             result = kButtonStBadResource;
         else if (toolbarId)
         {
-            m_menu.SetBitmapBackground(toolbarBackground);
+            m_menu.SetIconBackground(toolbarBackground);
             m_menu.SetIconSize(iconWidth, iconHeight);
-            if (!m_menu.LoadToolbar(toolbarId))
+            if (!m_menu.LoadToolbarIcons(toolbarId))
             {
                 m_menu.DestroyMenu();
                 result = kButtonStBadResource;
@@ -1042,8 +1042,8 @@ void CButtonST::OnSysColorChange()
 
 LRESULT CButtonST::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)
 {
-    if (pMenu && BCMenu::IsMenu(pMenu->m_hMenu))
-        return BCMenu::FindKeyboardShortcut(nChar, nFlags, pMenu);
+    if (BCMenu::IsRegisteredSubMenu(pMenu))
+        return BCMenu::FindMnemonicItem(nChar, nFlags, pMenu);
     return CButton::OnMenuChar(nChar, nFlags, pMenu);
 }
 
@@ -1052,8 +1052,7 @@ void CButtonST::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
     // The items of the button's own menus measure themselves.
     if (mis && mis->CtlType == ODT_MENU)
     {
-        auto* item = reinterpret_cast<BCMenu::Item*>(mis->itemData);
-        if (item && m_menu.m_hMenu)
+        if (mis->itemData && m_menu.m_hMenu)
         {
             m_menu.MeasureItem(mis);
             return;
@@ -1078,7 +1077,7 @@ BOOL CButtonST::OnClicked()
         m_menuShown = TRUE;
         Invalidate();
         UpdateWindow();
-        if (BCMenu* sub = m_menu.GetSubMenu(0))
+        if (BCMenu* sub = m_menu.GetBCSubMenu(0))
         {
             if (m_menuCallback.hwnd)
                 ::SendMessageW(m_menuCallback.hwnd, m_menuCallback.message, reinterpret_cast<WPARAM>(sub->m_hMenu),

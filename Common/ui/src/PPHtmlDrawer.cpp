@@ -184,6 +184,46 @@ std::u16string CPPHtmlDrawer::LoadResourceString(HINSTANCE module, UINT id) cons
     }
 }
 
+std::u16string CPPHtmlDrawer::GetStringFromResource(UINT id, int line) const
+{
+    const std::u16string text = LoadResourceString(ProgramModule(), id);
+    if (line < 0)
+        return {};
+    std::size_t start = 0;
+    for (int n = 0; n < line; ++n)
+    {
+        const std::size_t feed = text.find(u'\n', start);
+        if (feed == std::u16string::npos)
+            return {};
+        start = feed + 1;
+    }
+    const std::size_t end = text.find(u'\n', start);
+    return text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+}
+
+int CPPHtmlDrawer::GetTableWidth(const std::u16string& params, int defaultWidth, int minimum, bool relative)
+{
+    constexpr int kWhole = 100; // per cent
+    int width = defaultWidth;
+    for (const auto& a : ReadAttributes(params))
+    {
+        if (Lower(a.name) != u"width")
+            continue;
+        if (!a.value.empty() && a.value.back() == u'%')
+        {
+            const int p = LeadingInt(a.value.substr(0, a.value.size() - 1));
+            if (relative)
+                width = p > kWhole ? MulDiv(minimum, p, kWhole) : MulDiv(minimum, kWhole, p);
+            else
+                width = p > kWhole - 1 ? defaultWidth : MulDiv(defaultWidth, p, kWhole);
+        }
+        else
+            width = GetLengthUnit(a.value, defaultWidth);
+        break;
+    }
+    return std::max(width, minimum);
+}
+
 const LOGFONTW* CPPHtmlDrawer::GetStatusFont()
 {
     static LOGFONTW font{};

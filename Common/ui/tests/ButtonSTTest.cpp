@@ -313,7 +313,7 @@ TEST_F(AnOwnerDrawnButton, postsTheMenuChoiceToItsOwnerAfterTellingTheCallback)
     EXPECT_EQ(callbackParam, 42);
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], ID_EXPORT_PNG);
-    EXPECT_TRUE(BCMenu::IsMenu(tracked));
+    EXPECT_TRUE(BCMenu::IsRegisteredSubMenu(tracked));
 
     // Typing a letter in the menu chooses the owner-drawn item with it.
     parent.commands.clear();

@@ -4,6 +4,7 @@
 // measured and drawn on canvases.
 #include "Common/ui/PPHtmlDrawer.h"
 
+#include "Common/foundation/tests/LanguageModule.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
@@ -768,4 +769,57 @@ TEST_F(HtmlDrawer, animatedStripsStepThroughTheirFrames)
     canvas.Fill(White);
     html.DrawMeasuredHtml(canvas.dc, RECT{0, 0, size.cx, size.cy});
     EXPECT_TRUE(canvas.AllOf(White));
+}
+
+TEST_F(HtmlDrawer, readsOneLineOfAProgramString)
+{
+    LanguageModule resources("string 700 \"first\\nsecond\\n\\nfourth\"\nstring 701 \"single\"\n");
+    const HINSTANCE previous = win::GetDefaultResourceModule();
+    win::SetDefaultResourceModule(resources.module);
+    Html html;
+    struct Case
+    {
+        UINT id;
+        int line;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {700, 0, u"first"}, {700, 1, u"second"}, {700, 2, u""},      {700, 3, u"fourth"}, {700, 4, u""},
+        {700, -1, u""},     {701, 0, u"single"}, {701, 1, u""},      {702, 0, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(html.GetStringFromResource(c.id, c.line), c.expected) << c.id << " line " << c.line;
+    win::SetDefaultResourceModule(previous);
+}
+
+TEST_F(HtmlDrawer, readsATagsWidthAgainstTheDefaultOrTheMinimum)
+{
+    Html html;
+    struct Case
+    {
+        const char16_t* params;
+        int defaultWidth, minimum;
+        bool relative;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"border=1", 200, 10, false, 200},            // no width: the default
+        {u"WIDTH=120", 200, 10, false, 120},           // the name in any case, pixels
+        {u"width=120px", 200, 10, false, 120},
+        {u"width=5", 200, 10, false, 10},              // never below the minimum
+        {u"width=50%", 200, 10, false, 100},           // a share of the default
+        {u"width=99%", 200, 10, false, 198},
+        {u"width=100%", 200, 10, false, 200},          // from 100 on: the default
+        {u"width=150%", 200, 10, false, 200},
+        {u"width=150%", 200, 40, true, 60},            // relative: above 100 scales the minimum up
+        {u"width=50%", 200, 40, true, 80},             // at or below 100 divides it by the share
+        {u"width=100%", 200, 40, true, 40},
+        {u"height=7 width='30' x=1", 200, 10, false, 30},
+    };
+    for (const auto& c : cases)
+    {
+        const std::u16string p = c.params;
+        EXPECT_EQ(html.GetTableWidth(p, c.defaultWidth, c.minimum, c.relative), c.expected)
+            << std::string(p.begin(), p.end()) << (c.relative ? " relative" : "");
+    }
 }

@@ -29,6 +29,8 @@ struct Item
     HMENU sub = nullptr;
     ULONG_PTR data = 0;
     HBITMAP bitmap = nullptr;
+    HBITMAP checked = nullptr;   // the item's own check-mark pictures (MIIM_CHECKMARKS)
+    HBITMAP unchecked = nullptr;
     std::u16string text;
 };
 
@@ -234,6 +236,12 @@ void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
         dis.rcItem = r;
         dis.itemData = it.data;
         SendMessageW(p.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        if (it.sub)
+        {
+            // The arrow of a sub-menu is the menu's own, as on owner-drawn items elsewhere.
+            RECT ar{r.right - kArrowWidth, r.top, r.right, r.bottom};
+            DrawFrameControl(dc, &ar, DFC_MENU, DFCS_MENUARROW);
+        }
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
@@ -333,9 +341,9 @@ SIZE Layout(Popup& p)
     for (const Item& it : p.items)
     {
         int w = 0, h = lineHeight;
-        if (it.type & MF_SEPARATOR)
+        if ((it.type & MF_SEPARATOR) && !(it.type & MF_OWNERDRAW))
             h = kSeparatorHeight;
-        else if (it.type & MF_OWNERDRAW)
+        else if (it.type & MF_OWNERDRAW) // owner-drawn separators too
         {
             MEASUREITEMSTRUCT mis{};
             mis.CtlType = ODT_MENU;
@@ -862,6 +870,11 @@ bool ApplyInfo(Item& item, const MENUITEMINFOW& info)
         item.data = info.dwItemData;
     if (info.fMask & MIIM_BITMAP)
         item.bitmap = info.hbmpItem;
+    if (info.fMask & MIIM_CHECKMARKS)
+    {
+        item.checked = info.hbmpChecked;
+        item.unchecked = info.hbmpUnchecked;
+    }
     if ((info.fMask & MIIM_STRING) || ((info.fMask & MIIM_TYPE) && !(info.fType & (MF_BITMAP | MF_SEPARATOR |
                                                                                      MF_OWNERDRAW))))
         item.text = info.dwTypeData ? std::u16string(info.dwTypeData) : std::u16string();
@@ -993,6 +1006,11 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
         info->dwItemData = it.data;
     if (info->fMask & MIIM_BITMAP)
         info->hbmpItem = it.bitmap;
+    if (info->fMask & MIIM_CHECKMARKS)
+    {
+        info->hbmpChecked = it.checked;
+        info->hbmpUnchecked = it.unchecked;
+    }
     if (info->fMask & (MIIM_STRING | MIIM_TYPE))
     {
         // With a buffer the text is copied (cut to cch-1) and cch set to the
@@ -1020,6 +1038,18 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
     if (!ApplyInfo(changed, *info) || changed.sub == menu)
         return FALSE;
     w.menu->items[w.index] = std::move(changed);
+    return TRUE;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked)
+{
+    std::lock_guard lock(tableMutex);
+    Where w;
+    if (!Locate(menu, position, flags, w))
+        return FALSE;
+    Item& it = w.menu->items[w.index];
+    it.checked = checked;
+    it.unchecked = unchecked;
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 #include "Support.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -173,6 +174,25 @@ TEST(AMenu, getsAndSetsItemInfo)
     get.dwTypeData = nullptr;
     ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &get));
     EXPECT_EQ(get.cch, 10u);
+
+    // Check-mark pictures: kept per item, set either way, read back by handle.
+    const auto checkedPicture = reinterpret_cast<HBITMAP>(std::uintptr_t{0x51});
+    const auto uncheckedPicture = reinterpret_cast<HBITMAP>(std::uintptr_t{0x52});
+    MENUITEMINFOW marks{sizeof marks, MIIM_CHECKMARKS};
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    EXPECT_EQ(marks.hbmpChecked, nullptr);
+    ASSERT_TRUE(SetMenuItemBitmaps(s.top, 25, MF_BYCOMMAND, uncheckedPicture, checkedPicture));
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    EXPECT_EQ(marks.hbmpChecked, checkedPicture);
+    EXPECT_EQ(marks.hbmpUnchecked, uncheckedPicture);
+    marks.hbmpChecked = nullptr;
+    ASSERT_TRUE(SetMenuItemInfoW(s.top, 25, FALSE, &marks));
+    MENUITEMINFOW again{sizeof again, MIIM_CHECKMARKS | MIIM_DATA};
+    ASSERT_TRUE(GetMenuItemInfoW(s.top, 25, FALSE, &again));
+    EXPECT_EQ(again.hbmpChecked, nullptr);
+    EXPECT_EQ(again.hbmpUnchecked, uncheckedPicture);
+    EXPECT_EQ(again.dwItemData, 0xBEEFu) << "the other fields stay";
+    EXPECT_FALSE(SetMenuItemBitmaps(s.top, 999, MF_BYCOMMAND, nullptr, nullptr));
 
     MENUITEMINFOW ins{sizeof ins, MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING};
     HMENU more = CreatePopupMenu();
@@ -351,6 +371,13 @@ TEST_F(PopupMenus, measureAndDrawOwnerDrawnItemsThroughTheOwner)
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 1, u"plain");
     AppendMenuW(menu, MF_OWNERDRAW, 2, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x77)));
+    // An owner-drawn separator is measured by the owner too; an owner-drawn
+    // item opening a sub-menu gets the menu's arrow over its drawing.
+    AppendMenuW(menu, MF_OWNERDRAW | MF_SEPARATOR, 0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x79)));
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 5, u"inner");
+    AppendMenuW(menu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x78)));
     std::vector<MEASUREITEMSTRUCT> measured;
     std::vector<DRAWITEMSTRUCT> drawn;
     Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& r) {
@@ -377,17 +404,34 @@ TEST_F(PopupMenus, measureAndDrawOwnerDrawnItemsThroughTheOwner)
         }
         return false;
     });
-    RECT item{};
+    RECT item{}, separator{}, opener{};
     COLORREF inside = 0, above = 0;
+    int arrowPixels = 0, arrowlessPixels = 0;
     win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
         EXPECT_TRUE(win::GetPopupItemRect(r.popup, 1, &item));
+        EXPECT_TRUE(win::GetPopupItemRect(r.popup, 2, &separator));
+        EXPECT_TRUE(win::GetPopupItemRect(r.popup, 3, &opener));
         auto image = win::test::RenderWindow(r.popup);
         inside = image.At((item.left + item.right) / 2, (item.top + item.bottom) / 2);
         above = image.At((item.left + item.right) / 2, item.top - 3);
+        // The picture holds the frame around the client area.
+        RECT client{};
+        GetClientRect(r.popup, &client);
+        const int frame = (image.width - client.right) / 2;
+        for (int y = opener.top; y < opener.bottom; ++y)
+            for (int x = opener.right - 16; x < opener.right; ++x)
+                arrowPixels += image.At(x + frame, y + frame) != RGB(255, 0, 0);
+        for (int y = item.top; y < item.bottom; ++y)
+            for (int x = item.right - 16; x < item.right; ++x)
+                arrowlessPixels += image.At(x + frame, y + frame) != RGB(255, 0, 0);
         return 2;
     });
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 2);
-    ASSERT_EQ(measured.size(), 1u);
+    ASSERT_EQ(measured.size(), 3u);
+    EXPECT_EQ(measured[1].itemData, 0x79u);
+    EXPECT_EQ(separator.bottom - separator.top, 30);
+    EXPECT_GT(arrowPixels, 0);
+    EXPECT_EQ(arrowlessPixels, 0);
     EXPECT_EQ(measured[0].CtlType, static_cast<UINT>(ODT_MENU));
     EXPECT_EQ(measured[0].itemID, 2u);
     EXPECT_EQ(measured[0].itemData, 0x77u);
