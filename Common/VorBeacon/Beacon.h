@@ -64,6 +64,7 @@ enum typBCResult : int
 // Results of IAppInfo operations: 0 is success.
 using typAIResult = int;
 constexpr typAIResult AI_OK = 0;
+constexpr typAIResult AI_NOT_SUPPORTED = 1; // the implementation does not offer the operation
 
 // The string type of the exported signatures.
 using CStdStrW = std::u16string;

@@ -82,8 +82,34 @@ public:
     bool IsRaw();
     // Not RAW and a decoder plug-in takes the extension. Cached.
     bool HasDecoderForExtension();
-    // The develop-settings text of the file (its record's field 25).
+    // The develop-settings text of the file: the row's RPP column when it
+    // holds one, else the field 25 read from the file.
     CWideString GetDevelopSettings(int access);
+    // New develop settings of a file whose format the encoders cannot write
+    // (a RAW file above all): the text (empty removes them), with its
+    // developed size stamped, goes into the RPP column and, with the RPP-used
+    // flag (field 30: 1 when not regenerating and the flag was set), into
+    // the file's own metadata or its XMP companion. On success the developed
+    // state follows (and regenerating clears the RPP-used flag); a failed
+    // write restores the column. False for a writable format, whose settings
+    // belong to its kept original.
+    struct DevelopSettingsRequest
+    {
+        const WCHAR* text = nullptr;
+        bool regenerate = false;
+    };
+    bool SetDevelopSettings(const DevelopSettingsRequest& request);
+    // Writes the developed size into a develop-settings text whose crop or
+    // rotation is in use: the file's full size through the settings'
+    // geometry. The text stays as it is when it does not parse, uses neither,
+    // corrects perspective, or the file does not open.
+    void StampDevelopSize(CWideString& text);
+    // The developed state (DEVELOPED) by access: 3 the row; 2 the catalog
+    // again; 0 and 1 the known state, else the catalog's; 4 and 5 (and 0
+    // when the catalog has none) from the develop settings (a file whose
+    // format the encoders can write is left as it is); 4 then writes the
+    // row unless vetoed. out is whether the file is developed.
+    bool IsDeveloped(bool& out, int access);
     // The file-system facts are read from the path itself.
     bool IsInFileSystem() const { return true; }
 

@@ -41,6 +41,11 @@ public:
     BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
                        BOOL useCatalogCache) override;
     UINT GetDriveType(const WCHAR* path) override;
+    // Copy and move into the target path (or a folder shortcut's target),
+    // the disk's files copied or renamed, archive members extracted; delete;
+    // other kinds answer -5.
+    int PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder* list,
+                             DirEntryRefCountPtr entry, IShellFolder* parent) override;
 
 private:
     // The shell attributes of the item a list names, as far as a file

@@ -34,6 +34,8 @@ public:
     static constexpr int kNotSupported = -5;   // a kind the target folder does not run, or no sources
     static constexpr int kNoTarget = -6;       // the target is not a folder that takes files
     static constexpr int kTargetInSource = -8; // the target lies in (or is) one of the sources
+    static constexpr int kFailed = -1;         // reading or writing a file failed
+    static constexpr int kTargetExists = -11;  // the target already holds that name: nothing is overwritten
 
     // Kinds whose companions are looked for (a rename, kind 2, takes none).
     static constexpr int kRename = 2;
@@ -138,10 +140,26 @@ struct CFileOperationHelperData
 int CheckTarget(CFileOperation& operation, CFileOperationHelperData& data, CDataManager* dataManager,
                 const WCHAR* targetPath);
 
+// What a folder runs of a file operation whose target it is: the two
+// preparation steps, then a delete (RunDeleteOperation, the host asked once)
+// or a copy or move checked (CheckTarget) and carried out
+// (CFileOperationHelper) into `targetPath`, or, when `linked` names a folder
+// (the target of a folder shortcut dropped on), into that folder, which
+// becomes the operation's target entry. Other kinds answer kNotSupported.
+int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
+                           const DirEntryRefCountPtr& linked = {});
+
+// Copies a file or a folder tree on the disk to `to`, which must not exist:
+// written beside it as "<name>.part" and renamed once complete, links copied
+// as links (never followed). 0, kTargetExists or kFailed (nothing left at `to`).
+int CopyOntoDisk(const std::u16string& from, const std::u16string& to);
+
 // Carries out a copy or move into a folder path: each source is added under
 // its own name through the target folder's AddItem with the request's host
-// record; a moved source is deleted once its copy is in. Returns 0, or the
-// first failure's result after trying every source.
+// record, or, into a file-system folder, written onto the disk (a member of
+// an archive as its archive extracts it); a moved source is deleted once its
+// copy is in. Returns 0, or the first failure's result after trying every
+// source.
 class CFileOperationHelper
 {
 public:

@@ -16,6 +16,10 @@
 // parent NM_CUSTOMDRAW (NMLVCUSTOMDRAW) at the pre-paint, item and sub-item
 // stages; a handler that answers CDRF_SKIPDEFAULT draws that part itself.
 //
+// The icon view lays its cells out in rows (LVS_ALIGNTOP) or, with
+// LVS_ALIGNLEFT, down columns from the left, scrolling sideways; its cell
+// size is the icon spacing (LVM_SETICONSPACING) when one is set.
+//
 // Not done here: label editing, virtual (owner-data) lists, groups, tiles,
 // state images.
 #pragma once
@@ -37,6 +41,10 @@
 #define LVS_NOLABELWRAP 0x0080
 #define LVS_AUTOARRANGE 0x0100
 #define LVS_EDITLABELS 0x0200
+// The icon views: rows from the top (the default), or columns from the left.
+#define LVS_ALIGNTOP 0x0000
+#define LVS_ALIGNLEFT 0x0800
+#define LVS_ALIGNMASK 0x0C00
 #define LVS_NOSCROLL 0x2000
 #define LVS_NOCOLUMNHEADER 0x4000
 #define LVS_NOSORTHEADER 0x8000
@@ -81,6 +89,10 @@
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVM_GETITEMSPACING (LVM_FIRST + 51)
+// The icon view's cell: lParam MAKELPARAM(cx, cy), -1 for the default of
+// either; answers the previous cell as MAKELONG(cx, cy).
+#define LVM_SETICONSPACING (LVM_FIRST + 53)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)

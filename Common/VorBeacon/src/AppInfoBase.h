@@ -15,7 +15,7 @@ namespace beacon
 // Results of the identifier operations.
 constexpr typAIResult kAppInfoNoOutput = 2;
 constexpr typAIResult kAppInfoFailed = 3;
-constexpr typAIResult kAppInfoNotOffered = 1;
+constexpr typAIResult kAppInfoNotOffered = AI_NOT_SUPPORTED;
 
 class CAppInfoBase : public IAppInfo
 {

@@ -350,27 +350,8 @@ int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destina
 int CArchiveFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder*,
                                          DirEntryRefCountPtr, IShellFolder*)
 {
-    if (!operation)
-        return CFileOperation::kNotSupported;
-    operation->PrepareTargets();
-    operation->PrepareSources();
-    switch (operation->kind)
-    {
-    case CFileOperation::kDelete:
-        return RunDeleteOperation(*operation, TRUE);
-    case CFileOperation::kCopy:
-    case CFileOperation::kMove:
-    {
-        // Folder shortcuts are not followed here: the sources go into the
-        // given path.
-        CFileOperationHelperData data;
-        if (const int checked = CheckTarget(*operation, data, GetDataManager(), targetPath))
-            return checked;
-        return CFileOperationHelper(data).Run(*operation, targetPath);
-    }
-    default:
-        return CFileOperation::kNotSupported;
-    }
+    // Folder shortcuts are not followed here: the sources go into the given path.
+    return PerformFolderOperation(operation, GetDataManager(), targetPath);
 }
 
 int CArchiveFolder::RenameItem(DirEntryRefCountPtr entry, const WCHAR*, const WCHAR* newPath, DWORD flags)

@@ -605,6 +605,14 @@ bool CAsset::HasDecoderForExtension()
 
 CWideString CAsset::GetDevelopSettings(int access)
 {
+    {
+        // Settings set here are the row's RPP column.
+        Lock();
+        const CWideString rpp = record->IsKnown(0, AssetColumn2::Rpp) ? record->rpp : CWideString();
+        Unlock();
+        if (rpp.GetLength() > 0)
+            return rpp;
+    }
     MetadataValue v;
     CWideString text;
     if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || !v.GetString(text))

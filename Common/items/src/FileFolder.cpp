@@ -6,6 +6,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperation.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/ItemIDList.h"
@@ -450,4 +451,13 @@ UINT CFileFolder::GetDriveType(const WCHAR* path)
             driveType = DRIVE_REMOTE;
     }
     return driveType;
+}
+
+int CFileFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder* list,
+                                      DirEntryRefCountPtr entry, IShellFolder* parent)
+{
+    // Dropped on a folder shortcut, the sources go into its target. (Renames
+    // go through RenameItem; no other kind is run here.)
+    return PerformFolderOperation(operation, GetDataManager(), targetPath,
+                                  operation ? ResolveFolderLink(parent, list, entry) : DirEntryRefCountPtr());
 }

@@ -8,6 +8,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Platform/win32/WideString.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
@@ -57,7 +58,83 @@ int DeleteSource(const DirEntryRefCountPtr& entry, FileOperationHostRecord& host
     const auto removed = fs::remove_all(file, error); // removes a link, never what it points to
     return error || removed == 0 ? -1 : CFileOperation::kDone;
 }
+
+// Folder kinds: whose items are files on the disk, and whose are members of an archive.
+constexpr int kFileSystemKind = 2;
+constexpr int kArchiveKind = 1;
+constexpr int kPrivateArchiveKind = 8;
+
+// Places one source at `target` on the disk: a file or folder of the disk is
+// copied, or renamed for a move within one file system; a member of an
+// archive is extracted by its archive and copied from there. `moved` tells
+// whether the source is gone already.
+int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target, bool move, bool& moved)
+{
+    moved = false;
+    std::u16string from = PathOf(source);
+    const CVirtualFolderPtr holder = HoldingFolder(source);
+    const bool inArchive =
+        !holder.IsNull() && (holder->GetKind() == kArchiveKind || holder->GetKind() == kPrivateArchiveKind);
+    if (inArchive)
+    {
+        CWideString local;
+        if (!holder->GetLocalPath(from.c_str(), local, 0, 0, nullptr))
+            return CFileOperation::kFailed;
+        from = local.GetText();
+    }
+    std::error_code error;
+    const fs::path to(win32::Utf16ToUtf8(target));
+    if (fs::symlink_status(to, error).type() != fs::file_type::not_found)
+        return CFileOperation::kTargetExists;
+    if (move && !inArchive)
+    {
+        // Within one file system a move is a rename; across them (EXDEV) a copy.
+        fs::rename(fs::path(win32::Utf16ToUtf8(from)), to, error);
+        if (!error)
+        {
+            moved = true;
+            return CFileOperation::kDone;
+        }
+    }
+    return CopyOntoDisk(from, target);
+}
 } // namespace
+
+int CopyOntoDisk(const std::u16string& from, const std::u16string& to)
+{
+    const fs::path source(win32::Utf16ToUtf8(from)), target(win32::Utf16ToUtf8(to));
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(source, error);
+    if (error || status.type() == fs::file_type::not_found)
+        return CFileOperation::kFailed;
+    if (fs::symlink_status(target, error).type() != fs::file_type::not_found)
+        return CFileOperation::kTargetExists;
+    fs::path part = target;
+    part += ".part";
+    fs::remove_all(part, error);
+    error.clear();
+    if (fs::is_symlink(status))
+        fs::copy_symlink(source, part, error);
+    else if (fs::is_directory(status))
+        fs::copy(source, part, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    else
+        fs::copy_file(source, part, error);
+    // A name taken while the copy ran is not overwritten either.
+    if (!error && fs::symlink_status(target).type() != fs::file_type::not_found)
+    {
+        fs::remove_all(part, error);
+        return CFileOperation::kTargetExists;
+    }
+    if (!error)
+        fs::rename(part, target, error);
+    if (error)
+    {
+        std::error_code ignored;
+        fs::remove_all(part, ignored); // removes links, never what they point to
+        return CFileOperation::kFailed;
+    }
+    return CFileOperation::kDone;
+}
 
 void CFileOperation::AddEntry(const DirEntryRefCountPtr& entry)
 {
@@ -391,8 +468,14 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
     {
         const DirEntryRefCountPtr source = operation.GetItem(i);
         const std::u16string target = folder + u"/" + std::u16string(source->GetFileName().GetText());
-        int r = data.targetFolder->AddItem(source, target.c_str(), 0, &host);
-        if (r == CFileOperation::kDone && operation.kind == CFileOperation::kMove)
+        const bool move = operation.kind == CFileOperation::kMove;
+        bool moved = false;
+        int r = data.targetFolder->GetKind() == kFileSystemKind
+                    ? PlaceOnDisk(source, target, move, moved)
+                    : data.targetFolder->AddItem(source, target.c_str(), 0, &host);
+        if (r == CFileOperation::kDone && data.targetFolder->GetKind() == kFileSystemKind)
+            host.added.push_back(target);
+        if (r == CFileOperation::kDone && move && !moved)
         {
             // The copy is in: the source goes, without a second question.
             const BYTE flags = host.flags;
@@ -409,4 +492,27 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
         }
     }
     return result;
+}
+
+int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
+                           const DirEntryRefCountPtr& linked)
+{
+    if (!operation)
+        return CFileOperation::kNotSupported;
+    operation->PrepareTargets();
+    operation->PrepareSources();
+    if (operation->kind == CFileOperation::kDelete)
+        return RunDeleteOperation(*operation, TRUE);
+    if (operation->kind != CFileOperation::kCopy && operation->kind != CFileOperation::kMove)
+        return CFileOperation::kNotSupported;
+    CFileOperationHelperData data;
+    if (const int checked = CheckTarget(*operation, data, dataManager, targetPath))
+        return checked;
+    if (linked.IsNull())
+        return CFileOperationHelper(data).Run(*operation, targetPath);
+    const std::u16string linkedPath = PathOf(linked);
+    operation->targetEntry = linked;
+    if (const int checked = CheckTarget(*operation, data, dataManager, linkedPath.c_str()))
+        return checked;
+    return CFileOperationHelper(data).Run(*operation, linkedPath.c_str());
 }

@@ -863,6 +863,119 @@ TEST_F(AnArchiveFolder, carriesOutFileOperationsWhoseTargetIsTheArchive)
     EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
 }
 
+// A file operation whose target is a folder on the disk: members of an
+// archive are extracted there (a copy keeps the archive as it was, a move
+// removes the member once it is out), files and folders of the disk are
+// copied (links as links) or renamed, a name already there is never
+// overwritten, nothing is left half-written, and a delete asks the host once.
+TEST_F(AnArchiveFolder, carriesOutFileOperationsWhoseTargetIsAFolderOnTheDisk)
+{
+    const std::string zip = Zip("outward.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    ASSERT_NE(Folder(archive), nullptr);
+    Listing(archive);
+    Listing(Entry(zip + "/a"));
+    const std::string out = scratch.Folder("out");
+    CVirtualFolderPtr disk = Entry(out)->GetFolder();
+    ASSERT_FALSE(disk.IsNull());
+    ASSERT_EQ(disk->GetKind(), 2);
+    int confirmations = 0;
+    int declines = 0;
+    std::vector<std::pair<std::string, int>> errors;
+    auto request = [&](int kind, const std::vector<std::string>& paths) {
+        auto operation = std::make_unique<CFileOperation>();
+        operation->kind = kind;
+        operation->host.confirm = [&](FileOperationHostRecord&) { return ++confirmations, declines; };
+        operation->host.error = [&](const WCHAR* path, int code) { errors.push_back({N(path), code}); };
+        for (const std::string& p : paths)
+            operation->AddEntry(Entry(p));
+        return operation;
+    };
+    auto run = [&](CFileOperation* operation, const std::string& target) {
+        return disk->PerformFileOperation(operation, W(target).c_str(), nullptr, {}, nullptr);
+    };
+    const std::string zipBefore = Bytes(zip);
+
+    // Out of the archive: a member and a folder that has no member of its own.
+    auto copy = request(CFileOperation::kCopy, {zip + "/a/notes.txt", zip + "/a"});
+    ASSERT_EQ(copy->GetItemCount(), 2);
+    EXPECT_EQ(run(copy.get(), out), 0);
+    EXPECT_EQ(copy->host.added, (std::vector<std::u16string>{W(out + "/notes.txt"), W(out + "/a")}));
+    EXPECT_EQ(Bytes(out + "/notes.txt"), "notes");
+    EXPECT_EQ(Bytes(out + "/a/b/c.jpg"), Output("unzip -p '" + zip + "' a/b/c.jpg"));
+    EXPECT_EQ(Bytes(out + "/a/notes.txt"), "notes");
+    EXPECT_EQ(Bytes(zip), zipBefore) << "a copy leaves the archive as it was";
+
+    auto move = request(CFileOperation::kMove, {zip + "/top.png"});
+    EXPECT_EQ(run(move.get(), out), 0);
+    EXPECT_EQ(Bytes(out + "/top.png"), Bytes(src + "/top.png"));
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
+    EXPECT_TRUE(errors.empty());
+
+    // A name already in the target stays as it is, and the source stays too.
+    scratch.File("out/mine.txt", "mine");
+    scratch.Folder("elsewhere");
+    const std::string other = scratch.File("elsewhere/mine.txt", "theirs");
+    auto taken = request(CFileOperation::kMove, {other, zip + "/a/notes.txt"});
+    EXPECT_EQ(run(taken.get(), out), CFileOperation::kTargetExists);
+    EXPECT_EQ(Bytes(out + "/mine.txt"), "mine");
+    EXPECT_EQ(Bytes(other), "theirs");
+    EXPECT_EQ(Bytes(out + "/notes.txt"), "notes");
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/notes.txt"}));
+    EXPECT_EQ(errors, (std::vector<std::pair<std::string, int>>{{other, CFileOperation::kTargetExists},
+                                                                {zip + "/a/notes.txt", CFileOperation::kTargetExists}}));
+    errors.clear();
+
+    // Within the disk: a folder holding a link is copied with the link as a
+    // link; a moved file is renamed.
+    const std::string tree = scratch.Folder("tree");
+    scratch.File("tree/inside.txt", "inside");
+    const std::string secret = scratch.File("secret.txt", "not to be copied");
+    ASSERT_EQ(::symlink(secret.c_str(), (tree + "/link").c_str()), 0);
+    const std::string loose = scratch.File("loose.txt", "loose");
+    auto local = request(CFileOperation::kCopy, {tree});
+    EXPECT_EQ(run(local.get(), out), 0);
+    EXPECT_EQ(Bytes(out + "/tree/inside.txt"), "inside");
+    EXPECT_TRUE(std::filesystem::is_symlink(out + "/tree/link"));
+    EXPECT_EQ(std::filesystem::read_symlink(out + "/tree/link").string(), secret);
+    auto rename = request(CFileOperation::kMove, {loose});
+    EXPECT_EQ(run(rename.get(), out), 0);
+    EXPECT_FALSE(std::filesystem::exists(loose));
+    EXPECT_EQ(Bytes(out + "/loose.txt"), "loose");
+    EXPECT_TRUE(errors.empty());
+
+    // Nothing half-written is left behind.
+    for (const auto& item : std::filesystem::recursive_directory_iterator(out))
+        EXPECT_NE(item.path().extension(), ".part") << item.path();
+
+    // Targets the disk folder cannot take, and kinds it does not run.
+    auto intoItself = request(CFileOperation::kCopy, {out});
+    EXPECT_EQ(run(intoItself.get(), out + "/tree"), CFileOperation::kTargetInSource);
+    auto nowhere = request(CFileOperation::kCopy, {secret});
+    EXPECT_EQ(run(nowhere.get(), scratch.Path("missing")), CFileOperation::kNoTarget);
+    for (const int kind : {CFileOperation::kRename, CFileOperation::kOtherCompanionKind})
+    {
+        auto other = request(kind, {secret});
+        EXPECT_EQ(run(other.get(), out), CFileOperation::kNotSupported) << kind;
+    }
+    EXPECT_EQ(disk->PerformFileOperation(nullptr, W(out).c_str(), nullptr, {}, nullptr),
+              CFileOperation::kNotSupported);
+
+    // Delete: declined, nothing goes; agreed, the files go, the link's target stays.
+    declines = 1;
+    auto refused = request(CFileOperation::kDelete, {out + "/loose.txt"});
+    EXPECT_EQ(run(refused.get(), out), -7);
+    EXPECT_TRUE(std::filesystem::exists(out + "/loose.txt"));
+    declines = 0;
+    auto remove = request(CFileOperation::kDelete, {out + "/loose.txt", out + "/tree"});
+    EXPECT_EQ(run(remove.get(), out), 0);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_FALSE(std::filesystem::exists(out + "/loose.txt"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/tree"));
+    EXPECT_EQ(Bytes(secret), "not to be copied");
+}
+
 // A catalogued file copied into the archive keeps its catalog data as a new
 // asset of the member, in the member's folder (an uncatalogued one gets
 // none); a replaced member's record goes once the copy is in; a catalogued

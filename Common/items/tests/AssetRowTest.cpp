@@ -8,6 +8,7 @@
 #include "Common/items/FolderRecords.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Platform/windows/Resource.h"
 #include "FolderIds.h"
 #include "RowCatalog.h"
@@ -510,6 +511,16 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
                     !asset->GetRating(rating, AccessCatalog) || rating < 0 || rating > 4)
                     failed = true;
                 asset->IsTagged(AccessReload);
+                // The keywords, a typed value of the row's map, set and read again.
+                MetadataItemList words;
+                words.items.resize(size_t(1 + round % 3));
+                for (size_t i = 0; i < words.items.size(); ++i)
+                    words.items[i].itemId = INT64(100 + t * 10 + int(i));
+                MetadataValue keywords, back;
+                if (!keywords.SetList(catalog.GetMetadataHandler()->GetTagField(22), words) ||
+                    !asset->SetMetadataValue(22, keywords, AccessCatalog, false))
+                    failed = true;
+                asset->GetMetadataValue(22, back, round % 2 ? AccessReload : AccessCached);
                 asset->SetSortOrder(round, /*catalogue=*/true);
                 asset->Sync(false, false);
             }

@@ -47,6 +47,7 @@ struct ListState
     int scroll = 0; // first visible row (icon and report views) or column (list view)
     bool focused = false;
     HWND header = nullptr; // the report view's column headings
+    int spacingX = -1, spacingY = -1; // the icon view's cell; -1: the default
 };
 
 StateTable<ListState>& States()
@@ -151,10 +152,20 @@ Layout LayoutOf(HWND hwnd, const ListState& s)
     default:
     {
         SIZE big = IconSize(s.normal, 32);
-        l.cellW = std::max(76, static_cast<int>(big.cx) + 12);
-        l.cellH = big.cy + 6 + 2 * textH + 6;
-        l.perLine = std::max(1, width / l.cellW);
-        l.visibleLines = std::max(1, height / l.cellH);
+        l.cellW = s.spacingX > 0 ? s.spacingX : std::max(76, static_cast<int>(big.cx) + 12);
+        l.cellH = s.spacingY > 0 ? s.spacingY : static_cast<int>(big.cy) + 6 + 2 * textH + 6;
+        if (View(hwnd) == LVS_ICON && (StyleOf(hwnd) & LVS_ALIGNMASK) == LVS_ALIGNLEFT)
+        {
+            // Down the columns first: a view one cell high is a single row.
+            l.byColumns = true;
+            l.perLine = std::max(1, height / l.cellH);
+            l.visibleLines = std::max(1, width / l.cellW);
+        }
+        else
+        {
+            l.perLine = std::max(1, width / l.cellW);
+            l.visibleLines = std::max(1, height / l.cellH);
+        }
         break;
     }
     }
@@ -426,11 +437,13 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
     HDC hdc = p.hdc;
     int x = r.left;
     std::size_t columns = p.report ? std::max<std::size_t>(1, s->columns.size()) : 1;
+    // The text colour the item stage of custom draw left (the default when not asked).
+    const COLORREF itemText = p.cd.clrText;
     for (std::size_t col = 0; col < columns; ++col)
     {
         int w = p.report ? (col < s->columns.size() ? s->columns[col].width : 0) : p.l.cellW;
         RECT cell{x, r.top, x + w, r.bottom};
-        COLORREF cellText = GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF cellText = itemText;
         if (p.report && (itemAnswer & CDRF_NOTIFYSUBITEMDRAW))
         {
             LRESULT answer = CustomDraw(p.hwnd, hdc, p.cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
@@ -698,7 +711,7 @@ void ScrollLines(HWND hwnd, ListState& s, const Layout& l, int lines)
 LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* change)
 {
     // A new view lays the items out afresh from the top.
-    if (which == GWL_STYLE && change && ((change->styleOld ^ change->styleNew) & LVS_TYPEMASK))
+    if (which == GWL_STYLE && change && ((change->styleOld ^ change->styleNew) & (LVS_TYPEMASK | LVS_ALIGNMASK)))
         s.scroll = 0;
     PlaceHeader(hwnd, s);
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -1198,6 +1211,24 @@ LRESULT OnSetView(HWND hwnd, WPARAM view)
     return kDone;
 }
 
+// The default icon cell is the one LayoutOf makes without a spacing.
+LRESULT OnSetIconSpacing(HWND hwnd, ListState& s, LPARAM cell)
+{
+    const Layout old = LayoutOf(hwnd, s);
+    const int cx = static_cast<short>(LOWORD(cell)), cy = static_cast<short>(HIWORD(cell));
+    s.spacingX = cx > 0 ? cx : -1;
+    s.spacingY = cy > 0 ? cy : -1;
+    s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return MAKELONG(old.cellW, old.cellH);
+}
+
+LRESULT OnGetItemSpacing(HWND hwnd, const ListState& s)
+{
+    const Layout l = LayoutOf(hwnd, s);
+    return MAKELONG(l.cellW, l.cellH);
+}
+
 LRESULT Redraw(HWND hwnd)
 {
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -1264,6 +1295,8 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case LVM_GETVIEW: return View(hwnd);
     case LVM_SETVIEW: return OnSetView(hwnd, wParam);
     case LVM_REDRAWITEMS: return Redraw(hwnd);
+    case LVM_SETICONSPACING: return OnSetIconSpacing(hwnd, *s, lParam);
+    case LVM_GETITEMSPACING: return OnGetItemSpacing(hwnd, *s);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

@@ -227,6 +227,41 @@ TEST_F(AListView, countsEveryItemOnThePageOfTheIconViews)
     EXPECT_EQ(SendMessageW(list, LVM_SETVIEW, 9, 0), -1);
 }
 
+TEST_F(AListView, takesItsIconCellFromTheSpacingAndRunsColumnsFirstWhenAlignedLeft)
+{
+    HWND lv = List(LVS_ICON, 300, 200);
+    Fill(lv, 10);
+    const LRESULT before = SendMessageW(lv, LVM_GETITEMSPACING, 0, 0);
+    // The answer is the cell that was in use.
+    EXPECT_EQ(SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(90, 120)), before);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSPACING, 0, 0), MAKELONG(90, 120));
+    RECT a = ItemRect(lv, 0), b = ItemRect(lv, 1), d = ItemRect(lv, 3);
+    EXPECT_EQ(a.right - a.left, 90);
+    EXPECT_EQ(a.bottom - a.top, 120);
+    EXPECT_EQ(b.left, a.right); // three cells of 90 in 300: the fourth starts the next row
+    EXPECT_EQ(d.top, a.bottom);
+    EXPECT_EQ(d.left, a.left);
+
+    // Aligned left in a view one and a half cells high: one row of cells.
+    SetWindowLongW(lv, GWL_STYLE, static_cast<LONG>(GetWindowLongW(lv, GWL_STYLE) | LVS_ALIGNLEFT));
+    SetWindowPos(lv, nullptr, 0, 0, 300, 170, SWP_NOMOVE | SWP_NOZORDER);
+    for (int i = 1; i < 10; ++i)
+    {
+        RECT r = ItemRect(lv, i), previous = ItemRect(lv, i - 1);
+        EXPECT_EQ(r.top, previous.top) << i;
+        EXPECT_EQ(r.left, previous.right) << i;
+    }
+    // Two cells high: down the column first.
+    SetWindowPos(lv, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(ItemRect(lv, 1).top, ItemRect(lv, 0).bottom);
+    EXPECT_EQ(ItemRect(lv, 2).left, ItemRect(lv, 0).right);
+
+    // -1 goes back to the default cell.
+    SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(-1, -1));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETITEMSPACING, 0, 0), before);
+    DestroyWindow(lv);
+}
+
 TEST_F(AListView, selectsAndFocusesTheClickedItemAlone)
 {
     HWND lv = List(LVS_REPORT | LVS_SHOWSELALWAYS);
@@ -485,6 +520,36 @@ TEST_F(AReportView, letsTheParentDrawCellsThroughCustomDraw)
     EXPECT_EQ(image.At(yellow.right - 3, yellow.top + 1), RGB(250, 240, 0)) << "the handler's background colour";
     const RECT plain = SubItemRect(lv, 0, 1);
     EXPECT_EQ(image.At(plain.right - 3, plain.top + 1), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(AReportView, drawsAnItemInTheTextColourItsItemStageGave)
+{
+    HWND lv = Report();
+    OnNotify(parent, [&](NMHDR* hdr, LRESULT& result) {
+        if (hdr->code != NM_CUSTOMDRAW)
+            return false;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            result = CDRF_NOTIFYITEMDRAW;
+        else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 2)
+            cd->clrText = RGB(220, 0, 0);
+        return true;
+    });
+    Image image = RenderWindow(lv);
+    const auto reds = [&](int item) {
+        const RECT row = ItemRect(lv, item);
+        int n = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x)
+            {
+                const COLORREF c = image.At(x, y);
+                n += GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(reds(2), 5) << "every cell of the item in its colour";
+    EXPECT_EQ(reds(1), 0);
+    EXPECT_EQ(reds(3), 0) << "the next item starts from the default again";
 }
 
 TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)

@@ -336,6 +336,7 @@ struct INDEX4 : Index4Hooks
     void EndChange() override;
     bool InPlace() const override;
     void Retire() override;
+    std::uint32_t ChangeNumber() const override { return SeqNow(); }
     bool AllUsable(std::string& why) const override;
     // Under the serialising lock, after Revalidate: what is cached now
     // matches the files at the current change number.

@@ -423,6 +423,9 @@ int ReopenIndex(DATA4* data)
     }
     if (old)
         AdoptTags(data, IndexOf(data), static_cast<INDEX4*>(old.get()));
+    // Rows held at the old file's change numbers mean nothing beside the
+    // new file's.
+    DropReadCache(data);
     data->tags.clear();
     for (auto& plan : PlansOf(IndexOf(data)))
         data->tags.push_back(TagSpec{plan.name, plan.expression, plan.filter, plan.unique, 0});

@@ -228,27 +228,63 @@ int TagSkip(DATA4* data, long count)
 
 DATA4* TagData(TAG4* tag) { return tag ? tag->index->data : nullptr; }
 
-int TagRecords(TAG4* tag, std::vector<long>& out)
+namespace
+{
+// Runs a look-up of row numbers through a tag: first without the
+// serialising lock from what is cached when nothing changed since it was
+// last checked (its rows kept only when still nothing changed), else under
+// the lock. A relation makes one look-up per master row, and a lock with
+// the replaced-file check is then most of its cost. collect appends to out
+// and answers r4success or an error; out is as it was on a retry. Damage
+// met under the lock answers e4index when reportDamage.
+template <class Collect> int LookUp(TAG4* tag, std::vector<long>& out, bool reportDamage, Collect collect)
 {
     DATA4* data = tag->index->data;
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
+    INDEX4* index = tag->index;
+    if (int rc = index->MergePending(); rc != r4success)
+        return rc;
+    const std::size_t before = out.size();
+    if (index->QuietStart())
+    {
+        const std::uint64_t damage = index->damage;
+        int rc = collect(index);
+        if (rc != r4success || index->damage != damage)
+            index->bailed = true;
+        if (index->QuietEnd())
+            return r4success;
+        out.resize(before);
+    }
     SerialLock serial(data, false);
-    INDEX4* index = tag->index; // the lock may have opened a new index file
+    index = tag->index; // the lock may have opened a new index file
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
     if (int rc = index->MergePending(); rc != r4success)
         return rc;
     index->Revalidate();
     RefreshCount(data);
-    std::uint64_t damage = index->damage;
-    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
-        out.push_back(long(at.node->entries[at.index].recno));
-    return index->damage != damage ? e4index : r4success;
+    if (serial.Held())
+        index->NoteSeq();
+    const std::uint64_t damage = index->damage;
+    if (int rc = collect(index); rc != r4success)
+        return rc;
+    return reportDamage && index->damage != damage ? e4index : r4success;
+}
+} // namespace
+
+int TagRecords(TAG4* tag, std::vector<long>& out)
+{
+    return LookUp(tag, out, /*reportDamage=*/true, [&](INDEX4* index) {
+        for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
+            out.push_back(long(at.node->entries[at.index].recno));
+        return r4success;
+    });
 }
 
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
 {
-    DATA4* data = tag->index->data;
-    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+    if (int rc = RefuseUnusable(tag->index->data, tag); rc != r4success)
         return rc;
     std::string key;
     std::size_t match = 0;
@@ -270,28 +306,24 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
         match = key.size();
         break;
     }
-    SerialLock serial(data, false);
-    INDEX4* index = tag->index;
-    if (int rc = index->MergePending(); rc != r4success)
-        return rc;
-    index->Revalidate();
-    RefreshCount(data);
-    auto at = index->Lower(tag, key, 0);
-    if (!at.node)
+    return LookUp(tag, out, /*reportDamage=*/false, [&](INDEX4* index) {
+        auto at = index->Lower(tag, key, 0);
+        if (!at.node)
+            return r4success;
+        if (mode == Match::approx)
+        {
+            out.push_back(long(at.node->entries[at.index].recno));
+            return r4success;
+        }
+        while (at.node && at.node->entries[at.index].key.compare(0, match, key, 0, match) == 0)
+        {
+            out.push_back(long(at.node->entries[at.index].recno));
+            if (mode == Match::exact)
+                break;
+            at = index->Next(tag, at);
+        }
         return r4success;
-    if (mode == Match::approx)
-    {
-        out.push_back(long(at.node->entries[at.index].recno));
-        return r4success;
-    }
-    while (at.node && at.node->entries[at.index].key.compare(0, match, key, 0, match) == 0)
-    {
-        out.push_back(long(at.node->entries[at.index].recno));
-        if (mode == Match::exact)
-            break;
-        at = index->Next(tag, at);
-    }
-    return r4success;
+    });
 }
 
 } // namespace xbase

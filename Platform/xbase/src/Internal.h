@@ -259,6 +259,10 @@ public:
     // False, with the reason, when a tag cannot be kept up to date (its key
     // cannot be evaluated here): the rows must not change.
     virtual bool AllUsable(std::string& why) const = 0;
+    // The change number (even at rest, odd during a change or in an index
+    // another program wrote): rows read while it was even stay as read
+    // while it holds, since a writer makes it odd before it overwrites one.
+    virtual std::uint32_t ChangeNumber() const { return 1; }
 };
 
 struct DATA4
@@ -330,6 +334,14 @@ struct DATA4
     // one it was read at; any change of ours drops them.
     static constexpr std::uint32_t kAnySeq = 0xFFFFFFFFu; // odd: never a change number at rest
     std::unique_ptr<xbase::RowBlocks, xbase::RowBlocksFree> rowBlocks;
+    // Rows read ahead by a walk in record order over a shared opening
+    // (a read of row lastRead + 1 fills it from there), trusted while the
+    // index's change number is aheadSeq, the one they were read at.
+    std::vector<char> ahead;
+    long aheadFirst = 0;
+    long aheadRows = 0;
+    std::uint32_t aheadSeq = 0;
+    long lastRead = 0;
 
     std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)
     TAG4* selected = nullptr;           // tag order, or record order when null

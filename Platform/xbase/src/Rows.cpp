@@ -2,6 +2,7 @@
 #include "Internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -333,6 +334,53 @@ namespace
 {
 
 constexpr std::size_t kRowBlocksHeld = std::size_t(64) << 20; // at most per table, unless the cache size is larger
+constexpr std::size_t kAheadBytes = std::size_t(1) << 16;     // rows read at once by a walk in record order
+
+// Serves row recNo from the rows read ahead at change number seq (even, or
+// kAnySeq while nobody else changes the rows), reading them from recNo on
+// when it follows the row read last; false when the row is left to a read
+// of its own (rows met in no order are read one by one, not 64 KiB each).
+bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
+{
+    const long last = data->lastRead;
+    data->lastRead = recNo;
+    if ((seq & 1) && seq != DATA4::kAnySeq)
+        return false;
+    if (data->aheadRows > 0 && data->aheadSeq == seq && recNo >= data->aheadFirst &&
+        recNo < data->aheadFirst + data->aheadRows)
+    {
+        std::memcpy(out, data->ahead.data() + std::size_t(recNo - data->aheadFirst) * data->recLen, data->recLen);
+        return true;
+    }
+    if (recNo != last + 1 || recNo > data->count)
+        return false;
+    const long rows = std::min(long(kAheadBytes / data->recLen), data->count - recNo + 1);
+    if (rows < 2)
+        return false;
+    data->aheadRows = 0;
+    data->ahead.resize(std::size_t(rows) * data->recLen);
+    if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, data->ahead.data(),
+                data->ahead.size()))
+        return false;
+    // Kept only when no change began meanwhile; the row itself is as good
+    // as a read of its own at this moment either way.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (seq == DATA4::kAnySeq || (data->index && data->index->ChangeNumber() == seq))
+    {
+        data->aheadFirst = recNo;
+        data->aheadRows = rows;
+        data->aheadSeq = seq;
+    }
+    std::memcpy(out, data->ahead.data(), data->recLen);
+    return true;
+}
+
+// A row on its own, or through the rows read ahead.
+bool ReadOneRow(DATA4* data, long recNo, char* out, std::uint32_t seq)
+{
+    return ReadAhead(data, recNo, out, seq) ||
+           ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+}
 
 // Serves a row from its block, reading the block when it is missing, was
 // read at another change number, or ends before the row.
@@ -344,13 +392,13 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
         std::size_t limit = std::max<std::size_t>(kRowBlocksHeld, std::size_t(std::max(data->code->cacheSize, 0L)));
         std::size_t rows = std::size_t(data->count) + std::size_t(data->count) / 2 + 1;
         if (rows * data->recLen > limit || recNo > data->count)
-            return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+            return ReadOneRow(data, recNo, out, seq);
         data->rowBlocks.reset(new RowBlocks(data->recLen, rows));
         blocks = data->rowBlocks.get();
         if (!blocks->Usable())
         {
             data->rowBlocks.reset();
-            return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+            return ReadOneRow(data, recNo, out, seq);
         }
     }
     const char* row = blocks->Row(recNo, seq);
@@ -375,7 +423,7 @@ bool ReadRowBytes(DATA4* data, long recNo, char* out)
     // Nobody else changes the rows: blocks serve until this table writes.
     if (Alone(data) || data->lockedAll)
         return ReadThroughBlocks(data, recNo, out, DATA4::kAnySeq);
-    return ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+    return ReadOneRow(data, recNo, out, data->index ? data->index->ChangeNumber() : 1);
 }
 
 void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq)

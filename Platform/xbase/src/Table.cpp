@@ -421,6 +421,8 @@ void DropReadCache(DATA4* data)
     data->cacheFirst = 0;
     data->cacheRows = 0;
     data->rowBlocks.reset();
+    data->aheadRows = 0;
+    data->lastRead = 0;
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)

@@ -6,7 +6,9 @@
 #include "CompoundIndex.h"
 
 #include "Platform/xbase/Index4.h"
+#include "Platform/xbase/Relate4.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <sys/wait.h>
@@ -41,10 +43,10 @@ int Append(DATA4* data, const std::string& name, int n)
     return d4append(data);
 }
 
-std::string NewTable(const std::string& dir, int rows)
+std::string NewTable(const std::string& dir, int rows, const char* stem = "t")
 {
     Engine engine;
-    std::string path = dir + "/t";
+    std::string path = dir + "/" + stem;
     DATA4* data = d4create(&engine.code, path.c_str(), kFields, kTags);
     EXPECT_NE(data, nullptr) << error4text(&engine.code);
     for (int i = 1; i <= rows; ++i)
@@ -299,6 +301,121 @@ TEST(AWalkInRecordOrder, readsTheNewFileAfterAnotherConnectionChangedTheColumns)
     ASSERT_NE(d4field(b, "EXTRA"), nullptr);
     ASSERT_EQ(d4go(b, 4), r4success);
     EXPECT_EQ(Trim(f4str(d4field(b, "EXTRA"))), "extra 4");
+}
+
+// A walk in record order reads the rows after the one it is on ahead, in
+// one read. Rows another connection or this one rewrites afterwards must be
+// read as they are now, also when the index was rebuilt meanwhile and its
+// new file's change number has come round to the one the rows were read at.
+TEST(AWalkInRecordOrder, readsRowsRewrittenAfterTheyWereReadAhead)
+{
+    std::string path = NewTable(ScratchDir(), 100);
+    Engine reading, writing;
+    DATA4* reader = d4open(&reading.code, path.c_str());
+    DATA4* writer = d4open(&writing.code, path.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    FIELD4* v = d4field(reader, "V");
+    const auto rewrite = [&](long row, int value) {
+        ASSERT_EQ(d4go(writer, row), r4success);
+        f4assignInt(d4field(writer, "V"), value);
+        ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+    };
+    const auto walk = [&](long from) {
+        std::vector<int> values;
+        for (long row = from; row <= 100; ++row)
+        {
+            EXPECT_EQ(d4go(reader, row), r4success) << "row " << row;
+            values.push_back(d4deleted(reader) ? 0 : f4int(v));
+        }
+        return values;
+    };
+    std::vector<int> expected(101);
+    for (int row = 1; row <= 100; ++row)
+        expected[std::size_t(row)] = row;
+    const auto from = [&](long row) { return std::vector<int>(expected.begin() + row, expected.end()); };
+
+    ASSERT_EQ(walk(1), from(1)); // the rows after the first are read ahead
+    ASSERT_EQ(d4go(reader, 2), r4success);
+    rewrite(50, -50);
+    expected[50] = -50;
+    ASSERT_EQ(d4go(writer, 60), r4success);
+    d4delete(writer);
+    ASSERT_EQ(d4flush(writer), r4success);
+    expected[60] = 0;
+    EXPECT_EQ(walk(3), from(3)) << "rows another connection rewrote";
+
+    ASSERT_EQ(d4go(reader, 10), r4success);
+    f4assignInt(v, -10);
+    expected[10] = -10;
+    EXPECT_EQ(walk(11), from(11));
+    EXPECT_EQ(walk(1), from(1)) << "a row this connection rewrote";
+
+    // The reader reads ahead at change number `seen`; the writer rebuilds
+    // the index and rewrites row 70 until the new file's number is `seen`.
+    ASSERT_EQ(walk(1), from(1));
+    const unsigned long seen = i4changeNumber(reader);
+    ASSERT_EQ(d4reindex(writer), r4success) << error4text(&writing.code);
+    ASSERT_LT(i4changeNumber(writer), seen);
+    for (int value = 1; i4changeNumber(writer) < seen; ++value)
+    {
+        rewrite(70, -value);
+        expected[70] = -value;
+    }
+    ASSERT_EQ(i4changeNumber(writer), seen);
+    d4tagSelect(reader, d4tag(reader, "ID_TAG"));
+    ASSERT_EQ(d4seek(reader, "1"), r4success) << "follows the new index file";
+    d4tagSelect(reader, nullptr);
+    ASSERT_EQ(i4changeNumber(reader), seen);
+    EXPECT_EQ(walk(1), from(1)) << "rows read ahead before the index was rebuilt";
+}
+
+// A relation looks up each master row's slaves without the serialising
+// lock while nothing changed since its last look-up under the lock: the
+// slave rows another connection changed in between must be found as they
+// are now.
+TEST(ARelation, findsTheSlaveRowsAnotherConnectionChangedSinceItsLastWalk)
+{
+    const std::string dir = ScratchDir();
+    const std::string masterPath = NewTable(dir, 10, "m"), slavePath = NewTable(dir, 10, "s");
+    Engine walking, writing;
+    DATA4* master = d4open(&walking.code, masterPath.c_str());
+    DATA4* slave = d4open(&walking.code, slavePath.c_str());
+    DATA4* writer = d4open(&writing.code, slavePath.c_str());
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(slave, nullptr);
+    ASSERT_NE(writer, nullptr);
+    RELATE4* top = relate4init(master);
+    RELATE4* join = relate4createSlave(top, slave, "STRZERO(N,10)", d4tag(slave, "N_TAG"));
+    ASSERT_NE(join, nullptr);
+    relate4type(join, relate4scan);
+    relate4errorAction(join, relate4skipRec);
+    const auto walk = [&] {
+        std::vector<std::pair<int, int>> pairs; // master N, slave V
+        for (int rc = relate4top(top); rc == r4success; rc = relate4skip(top, 1))
+            pairs.emplace_back(f4int(d4field(master, "N")), f4int(d4field(slave, "V")));
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    };
+    std::vector<std::pair<int, int>> expected;
+    for (int n = 1; n <= 10; ++n)
+        expected.emplace_back(n, n);
+    ASSERT_EQ(walk(), expected);
+    ASSERT_EQ(walk(), expected) << "the second walk looks up without the lock";
+
+    ASSERT_EQ(d4go(writer, 3), r4success);
+    f4assignInt(d4field(writer, "N"), 99); // master 3 has no slave now
+    ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+    ASSERT_EQ(Append(writer, "second five", 5), r4success) << error4text(&writing.code);
+    f4assignInt(d4field(writer, "V"), 55);
+    ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+    ASSERT_EQ(d4go(writer, 8), r4success);
+    d4delete(writer); // leaves the tag (.NOT. DELETED())
+    ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+    expected = {{1, 1}, {2, 2}, {4, 4}, {5, 5}, {5, 55}, {6, 6}, {7, 7}, {9, 9}, {10, 10}};
+    EXPECT_EQ(walk(), expected);
+    EXPECT_EQ(walk(), expected);
+    relate4free(top, 0);
 }
 
 // A connection that changed no key still writes the row count when it

@@ -1,38 +1,26 @@
 // What the online-service library and the update check learn of the program:
-// `IAppInfo`, implemented by `CLumioAppInfo` over the product description the
-// application fills once at start (`MakeLumioProductDescription`) and never
-// changes afterwards, so every operation may be called from any thread.
+// the library's `IAppInfo` (Common/VorBeacon/Beacon.h), implemented by
+// `CLumioAppInfo` over the product description the application fills once at
+// start (`MakeLumioProductDescription`) and never changes afterwards, so every
+// operation may be called from any thread.
 //
-//     ProductDescription product = MakeLumioProductDescription();
+//     ProductDescription product = MakeLumioProductDescription(1033);
 //     CLumioAppInfo info(&product);
-//     CString id;
-//     if (info.GetAppProfileID(id) == AI_OK) ...
+//     CStdStrW id;
+//     if (info.GetAppProfileID(&id) == AI_OK) ...
 #pragma once
 
+#include "Common/VorBeacon/Beacon.h"
+#include "Common/foundation/FileVersionInfo.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
 #include <cstdint>
 #include <memory>
 
-enum typAIResult
-{
-    AI_OK = 0,            // the out-parameter is filled
-    AI_NOT_SUPPORTED = 1, // this implementation does not offer the operation
-    AI_NO_PRODUCT = 2,    // no usable product description (out-parameter untouched)
-};
-
-// The version the online-service library reads: the program's file version.
-class CVersionInfo
-{
-public:
-    int major = 0;
-    int minor = 0;
-    int build = 0;
-    int revision = 0;
-    // "12.0.0.0"
-    CString GetText() const;
-};
+// The program's own failure: no usable product description (out-parameter
+// untouched). AI_OK and AI_NOT_SUPPORTED are the interface's.
+constexpr typAIResult AI_NO_PRODUCT = 2;
 
 struct ProductDescription
 {
@@ -42,7 +30,7 @@ struct ProductDescription
     CString productName;
     LANGID language = 0;  // the resource language
     CString languageCode; // "en", "de" ... of that language
-    std::unique_ptr<CVersionInfo> version;
+    std::unique_ptr<CFileVersionInfo> version; // the program's version record
     CString tag[2];
     int32_t currentRevision = 0; // of the installed build
     CString profileId;           // of this installation; seven characters at least
@@ -56,57 +44,40 @@ struct ProductDescription
 // A profile identifier shorter than this is outside the format.
 constexpr int kLeastProfileIdLength = 7;
 
-class IAppInfo
-{
-public:
-    virtual ~IAppInfo() = default;
-    virtual typAIResult GetAppProfileID(CString& out) = 0;
-    virtual typAIResult GetUserProfileID(CString& out) = 0;
-    virtual typAIResult SetUserProfileID(const WCHAR* id) = 0;
-    virtual typAIResult GetProductID(int32_t& out) = 0;
-    virtual typAIResult GetParentProductID(int32_t& out) = 0;
-    virtual typAIResult GetCompanyID(int32_t& out) = 0;
-    virtual typAIResult GetCompanyName(CString& out) = 0;
-    virtual typAIResult GetProductName(CString& out) = 0;
-    virtual typAIResult GetVersionInfo(CVersionInfo*& out) = 0;
-    virtual typAIResult GetLanguage(CString& out) = 0;
-    virtual int GetLastErrorCode() = 0;
-    virtual void GetLastErrorDesc(CString& out) = 0;
-    virtual typAIResult GetParentProductName(CString& out) = 0;
-    virtual typAIResult GetProductRegPath(CString& out) = 0;
-    virtual typAIResult GetParentProductRegPath(CString& out) = 0;
-    virtual typAIResult GetProductTag(CString& first, CString& second) = 0;
-};
-
-class CLumioAppInfo : public IAppInfo
+class CLumioAppInfo final : public IAppInfo
 {
 public:
     // The description stays the caller's; null: every product query answers AI_NO_PRODUCT.
     explicit CLumioAppInfo(const ProductDescription* description) : product(description) {}
+    ~CLumioAppInfo() = default;
 
     // The installation's profile id with the product id written over
     // characters 1-3 and the language over 4-5 (or, when 4-5 already hold
     // it, character 6 turned by a fixed mapping). AI_NO_PRODUCT also for an
     // id shorter than seven characters.
-    typAIResult GetAppProfileID(CString& out) override;
-    typAIResult GetUserProfileID(CString& out) override;
+    typAIResult GetAppProfileID(CStdStrW* out) override;
+    typAIResult GetUserProfileID(CStdStrW* out) override;
     typAIResult SetUserProfileID(const WCHAR*) override { return AI_NOT_SUPPORTED; }
-    typAIResult GetProductID(int32_t& out) override;
-    typAIResult GetParentProductID(int32_t& out) override;
-    typAIResult GetCompanyID(int32_t&) override { return AI_NOT_SUPPORTED; }
-    typAIResult GetCompanyName(CString& out) override;
-    typAIResult GetProductName(CString& out) override;
+    typAIResult GetProductID(long* out) override;
+    typAIResult GetParentProductID(long* out) override;
+    typAIResult GetCompanyID(long*) override { return AI_NOT_SUPPORTED; }
+    typAIResult GetCompanyName(CStdStrW* out) override;
+    typAIResult GetProductName(CStdStrW* out) override;
     // The description's own object (it stays the description's).
-    typAIResult GetVersionInfo(CVersionInfo*& out) override;
-    typAIResult GetLanguage(CString& out) override;
-    int GetLastErrorCode() override { return 0; }
-    void GetLastErrorDesc(CString& out) override { out.Empty(); }
+    typAIResult GetVersionInfo(CFileVersionInfo** out) override;
+    typAIResult GetLanguage(CStdStrW* out) override;
+    long GetLastErrorCode() override { return 0; }
+    void GetLastErrorDesc(CStdStrW* out) override
+    {
+        if (out)
+            out->clear();
+    }
     // The product name, whatever the parent product is.
-    typAIResult GetParentProductName(CString& out) override;
+    typAIResult GetParentProductName(CStdStrW* out) override;
     // "Software\Vor Systems\<product key>\"
-    typAIResult GetProductRegPath(CString& out) override;
-    typAIResult GetParentProductRegPath(CString& out) override;
-    typAIResult GetProductTag(CString& first, CString& second) override;
+    typAIResult GetProductRegPath(CStdStrW* out) override;
+    typAIResult GetParentProductRegPath(CStdStrW* out) override;
+    typAIResult GetProductTag(CStdStrW* first, CStdStrW* second) override;
 
     // The fixed one-character mapping of the profile id's character 6.
     static WCHAR TurnProfileCharacter(WCHAR c);

@@ -1,8 +1,9 @@
 #include "Products/Lumio/app/AppInfo.h"
 
-#include "Common/foundation/SettingsKey.h"
-#include "Platform/win32/Locale.h"
 #include "Common/foundation/FileVersionInfo.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Locale.h"
 
 #include <memory>
 
@@ -23,19 +24,14 @@ struct LanguageCode
     WORD primary;
     const WCHAR* code;
 };
+CStdStrW Text(const CString& text) { return CStdStrW(text.GetString(), static_cast<std::size_t>(text.GetLength())); }
+
 constexpr LanguageCode kLanguageCodes[] = {
     {0x09, u"en"}, {0x07, u"de"}, {0x0C, u"fr"}, {0x0A, u"es"}, {0x10, u"it"}, {0x13, u"nl"},
     {0x16, u"pt"}, {0x11, u"ja"}, {0x04, u"zh"}, {0x12, u"ko"}, {0x1D, u"sv"}, {0x06, u"da"},
     {0x14, u"no"}, {0x0B, u"fi"}, {0x15, u"pl"}, {0x19, u"ru"}, {0x05, u"cs"}, {0x0E, u"hu"},
 };
 } // namespace
-
-CString CVersionInfo::GetText() const
-{
-    CString text;
-    text.Format(u"%d.%d.%d.%d", major, minor, build, revision);
-    return text;
-}
 
 WCHAR CLumioAppInfo::TurnProfileCharacter(WCHAR c)
 {
@@ -49,100 +45,100 @@ WCHAR CLumioAppInfo::TurnProfileCharacter(WCHAR c)
     return c;
 }
 
-typAIResult CLumioAppInfo::GetAppProfileID(CString& out)
+typAIResult CLumioAppInfo::GetAppProfileID(CStdStrW* out)
 {
     // Characters 1 to 6 are written: a shorter id has no room for them.
-    if (!product || product->profileId.GetLength() < kLeastProfileIdLength)
+    if (!product || !out || product->profileId.GetLength() < kLeastProfileIdLength)
         return AI_NO_PRODUCT;
-    CString id = product->profileId;
-    CString digits;
-    digits.Format(u"%03X", static_cast<unsigned>(product->productId));
+    CStdStrW id = Text(product->profileId);
+    const CStdStrW productDigits = win32::Format(u"%03X", static_cast<unsigned>(product->productId));
     for (int i = 0; i < kProductDigits; ++i)
-        id.SetAt(kProductAt + i, digits.GetAt(i));
-    digits.Format(u"%02d", static_cast<int>(product->language));
-    if (id.GetAt(kLanguageAt) == digits.GetAt(0) && id.GetAt(kLanguageAt + 1) == digits.GetAt(1))
-        id.SetAt(kTurnedAt, TurnProfileCharacter(id.GetAt(kTurnedAt)));
+        id[kProductAt + i] = productDigits[i];
+    const CStdStrW languageDigits = win32::Format(u"%02d", static_cast<int>(product->language));
+    if (id[kLanguageAt] == languageDigits[0] && id[kLanguageAt + 1] == languageDigits[1])
+        id[kTurnedAt] = TurnProfileCharacter(id[kTurnedAt]);
     else
         for (int i = 0; i < kLanguageDigits; ++i)
-            id.SetAt(kLanguageAt + i, digits.GetAt(i));
-    out = id;
+            id[kLanguageAt + i] = languageDigits[i];
+    *out = std::move(id);
     return AI_OK;
 }
 
-#define LUMIO_NEEDS_PRODUCT()                                                                                          \
-    if (!product)                                                                                                      \
+// Every query below needs the description and somewhere to put its answer.
+#define LUMIO_NEEDS_PRODUCT(out)                                                                                       \
+    if (!product || !(out))                                                                                            \
     return AI_NO_PRODUCT
 
-typAIResult CLumioAppInfo::GetUserProfileID(CString& out)
+typAIResult CLumioAppInfo::GetUserProfileID(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->profileId;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = Text(product->profileId);
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetProductID(int32_t& out)
+typAIResult CLumioAppInfo::GetProductID(long* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->productId;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = product->productId;
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetParentProductID(int32_t& out)
+typAIResult CLumioAppInfo::GetParentProductID(long* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->parentProductId;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = product->parentProductId;
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetCompanyName(CString& out)
+typAIResult CLumioAppInfo::GetCompanyName(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->companyName;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = Text(product->companyName);
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetProductName(CString& out)
+typAIResult CLumioAppInfo::GetProductName(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->productName;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = Text(product->productName);
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetVersionInfo(CVersionInfo*& out)
+typAIResult CLumioAppInfo::GetVersionInfo(CFileVersionInfo** out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->version.get();
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = product->version.get();
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetLanguage(CString& out)
+typAIResult CLumioAppInfo::GetLanguage(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = product->languageCode;
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = Text(product->languageCode);
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetParentProductName(CString& out) { return GetProductName(out); }
+typAIResult CLumioAppInfo::GetParentProductName(CStdStrW* out) { return GetProductName(out); }
 
-typAIResult CLumioAppInfo::GetProductRegPath(CString& out)
+typAIResult CLumioAppInfo::GetProductRegPath(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = CString(LUMIO_COMPANY_KEY u"\\") + product->productKey + u"\\";
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = CStdStrW(LUMIO_COMPANY_KEY u"\\") + Text(product->productKey) + u"\\";
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetParentProductRegPath(CString& out)
+typAIResult CLumioAppInfo::GetParentProductRegPath(CStdStrW* out)
 {
-    LUMIO_NEEDS_PRODUCT();
-    out = CString(LUMIO_COMPANY_KEY u"\\") + product->parentProductKey + u"\\";
+    LUMIO_NEEDS_PRODUCT(out);
+    *out = CStdStrW(LUMIO_COMPANY_KEY u"\\") + Text(product->parentProductKey) + u"\\";
     return AI_OK;
 }
 
-typAIResult CLumioAppInfo::GetProductTag(CString& first, CString& second)
+typAIResult CLumioAppInfo::GetProductTag(CStdStrW* first, CStdStrW* second)
 {
-    LUMIO_NEEDS_PRODUCT();
-    first = product->tag[0];
-    second = product->tag[1];
+    LUMIO_NEEDS_PRODUCT(first && second);
+    *first = Text(product->tag[0]);
+    *second = Text(product->tag[1]);
     return AI_OK;
 }
 
@@ -166,19 +162,13 @@ ProductDescription MakeLumioProductDescription(LANGID resourceLanguage)
     product.productName = u"Lumio";
     product.language = resourceLanguage;
     product.languageCode = LanguageCodeOf(resourceLanguage);
-    product.version = std::make_unique<CVersionInfo>();
-    CFileVersionInfo self;
+    product.version = std::make_unique<CFileVersionInfo>();
     int numbers[4] = {};
-    if (self.GetFixedFileInfo(numbers) == 0)
-    {
-        product.version->major = numbers[0];
-        product.version->minor = numbers[1];
-        product.version->build = numbers[2];
-        product.version->revision = numbers[3];
+    if (product.version->GetFixedFileInfo(numbers) == 0)
         product.currentRevision = numbers[2];
-    }
     product.tag[0] = u"Lumio";
-    product.tag[1] = product.version->GetText();
+    // "12.0.0.0": the file version as text.
+    product.tag[1].Format(u"%d.%d.%d.%d", numbers[0], numbers[1], numbers[2], numbers[3]);
     const CString key = CString(LUMIO_COMPANY_KEY u"\\") + kProductKey;
     CSettingsKey settings(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, key.GetString());
     DWORD size = 0;

@@ -20,8 +20,7 @@ ProductDescription Description(int32_t productId, LANGID language, const char16_
     d.productName = u"Lumio";
     d.language = language;
     d.languageCode = LanguageCodeOf(language);
-    d.version = std::make_unique<CVersionInfo>();
-    d.version->major = 12;
+    d.version = std::make_unique<CFileVersionInfo>();
     d.tag[0] = u"first";
     d.tag[1] = u"second";
     d.profileId = profileId;
@@ -54,9 +53,9 @@ TEST(AppProfileId, takesTheProductAndTheLanguageIntoTheInstallationsId)
     {
         const ProductDescription d = Description(c.product, c.language, c.profile);
         CLumioAppInfo info(&d);
-        CString out = u"kept";
-        EXPECT_EQ(info.GetAppProfileID(out), c.result) << N(c.profile);
-        EXPECT_EQ(N(out.GetString()), c.expected) << N(c.profile);
+        CStdStrW out = u"kept";
+        EXPECT_EQ(info.GetAppProfileID(&out), c.result) << N(c.profile);
+        EXPECT_EQ(N(out), c.expected) << N(c.profile);
         // The installation's own id is never changed.
         EXPECT_EQ(N(d.profileId.GetString()), N(c.profile));
     }
@@ -66,65 +65,81 @@ TEST(AppInfo, answersFromTheDescriptionAndRefusesWhatItDoesNotOffer)
 {
     const ProductDescription d = Description(0x78, 1031, u"ABCDEFGH");
     CLumioAppInfo info(&d);
-    CString text;
-    int32_t number = 0;
-    EXPECT_EQ(info.GetUserProfileID(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "ABCDEFGH");
-    EXPECT_EQ(info.GetProductID(number), AI_OK);
+    CStdStrW text;
+    long number = 0;
+    EXPECT_EQ(info.GetUserProfileID(&text), AI_OK);
+    EXPECT_EQ(N(text), "ABCDEFGH");
+    EXPECT_EQ(info.GetProductID(&number), AI_OK);
     EXPECT_EQ(number, 0x78);
-    EXPECT_EQ(info.GetParentProductID(number), AI_OK);
+    EXPECT_EQ(info.GetParentProductID(&number), AI_OK);
     EXPECT_EQ(number, 7);
-    EXPECT_EQ(info.GetParentProductName(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "Lumio") << "the product's own name, whatever the parent is";
-    EXPECT_EQ(info.GetLanguage(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "de");
-    EXPECT_EQ(info.GetProductRegPath(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "Software\\Vor Systems\\Lumio\\120\\");
-    EXPECT_EQ(info.GetParentProductRegPath(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "Software\\Vor Systems\\Suite\\3\\");
-    CString second;
-    EXPECT_EQ(info.GetProductTag(text, second), AI_OK);
-    EXPECT_EQ(N(text.GetString()) + "/" + N(second.GetString()), "first/second");
-    CVersionInfo* version = nullptr;
-    EXPECT_EQ(info.GetVersionInfo(version), AI_OK);
+    EXPECT_EQ(info.GetParentProductName(&text), AI_OK);
+    EXPECT_EQ(N(text), "Lumio") << "the product's own name, whatever the parent is";
+    EXPECT_EQ(info.GetLanguage(&text), AI_OK);
+    EXPECT_EQ(N(text), "de");
+    EXPECT_EQ(info.GetProductRegPath(&text), AI_OK);
+    EXPECT_EQ(N(text), "Software\\Vor Systems\\Lumio\\120\\");
+    EXPECT_EQ(info.GetParentProductRegPath(&text), AI_OK);
+    EXPECT_EQ(N(text), "Software\\Vor Systems\\Suite\\3\\");
+    CStdStrW second;
+    EXPECT_EQ(info.GetProductTag(&text, &second), AI_OK);
+    EXPECT_EQ(N(text) + "/" + N(second), "first/second");
+    CFileVersionInfo* version = nullptr;
+    EXPECT_EQ(info.GetVersionInfo(&version), AI_OK);
     EXPECT_EQ(version, d.version.get()) << "the description keeps it";
 
     number = 5;
-    EXPECT_EQ(info.GetCompanyID(number), AI_NOT_SUPPORTED);
+    EXPECT_EQ(info.GetCompanyID(&number), AI_NOT_SUPPORTED);
     EXPECT_EQ(number, 5);
     EXPECT_EQ(info.SetUserProfileID(u"ZZZZZZZZ"), AI_NOT_SUPPORTED);
-    EXPECT_EQ(info.GetUserProfileID(text), AI_OK);
-    EXPECT_EQ(N(text.GetString()), "ABCDEFGH");
+    EXPECT_EQ(info.GetUserProfileID(&text), AI_OK);
+    EXPECT_EQ(N(text), "ABCDEFGH");
     EXPECT_EQ(info.GetLastErrorCode(), 0);
     text = u"x";
-    info.GetLastErrorDesc(text);
-    EXPECT_TRUE(text.IsEmpty());
+    info.GetLastErrorDesc(&text);
+    EXPECT_TRUE(text.empty());
+    info.GetLastErrorDesc(nullptr);
 }
 
 TEST(AppInfo, withoutADescriptionEveryProductQueryAnswersNoProduct)
 {
     CLumioAppInfo info(nullptr);
-    CString text = u"kept", second = u"kept";
-    int32_t number = 5;
-    CVersionInfo* version = nullptr;
-    EXPECT_EQ(info.GetAppProfileID(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetUserProfileID(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetProductID(number), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetParentProductID(number), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetCompanyName(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetProductName(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetVersionInfo(version), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetLanguage(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetParentProductName(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetProductRegPath(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetParentProductRegPath(text), AI_NO_PRODUCT);
-    EXPECT_EQ(info.GetProductTag(text, second), AI_NO_PRODUCT);
-    EXPECT_EQ(N(text.GetString()), "kept");
-    EXPECT_EQ(N(second.GetString()), "kept");
+    CStdStrW text = u"kept", second = u"kept";
+    long number = 5;
+    CFileVersionInfo* version = nullptr;
+    EXPECT_EQ(info.GetAppProfileID(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetUserProfileID(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductID(&number), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetParentProductID(&number), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetCompanyName(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductName(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetVersionInfo(&version), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetLanguage(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetParentProductName(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductRegPath(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetParentProductRegPath(&text), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductTag(&text, &second), AI_NO_PRODUCT);
+    EXPECT_EQ(N(text), "kept");
+    EXPECT_EQ(N(second), "kept");
     EXPECT_EQ(number, 5);
     EXPECT_EQ(version, nullptr);
     EXPECT_EQ(info.SetUserProfileID(u"x"), AI_NOT_SUPPORTED);
-    EXPECT_EQ(info.GetCompanyID(number), AI_NOT_SUPPORTED);
+    EXPECT_EQ(info.GetCompanyID(&number), AI_NOT_SUPPORTED);
+}
+
+TEST(AppInfo, aMissingOutParameterIsRefusedAndNothingElseIsWritten)
+{
+    const ProductDescription d = Description(0x78, 1033, u"ABCDEFGH");
+    CLumioAppInfo info(&d);
+    CStdStrW kept = u"kept";
+    EXPECT_EQ(info.GetAppProfileID(nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetUserProfileID(nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductID(nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetVersionInfo(nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductRegPath(nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductTag(&kept, nullptr), AI_NO_PRODUCT);
+    EXPECT_EQ(info.GetProductTag(nullptr, &kept), AI_NO_PRODUCT);
+    EXPECT_EQ(N(kept), "kept") << "neither tag is written when one has nowhere to go";
 }
 
 class ProgramDescription : public ShellTest
@@ -141,9 +156,13 @@ TEST_F(ProgramDescription, carriesTheRunningProgramsVersionAndTheInstallationsPr
         int numbers[4] = {};
         CFileVersionInfo self;
         ASSERT_EQ(self.GetFixedFileInfo(numbers), 0);
-        EXPECT_EQ(fixed.version->major, numbers[0]);
-        EXPECT_EQ(fixed.version->build, numbers[2]);
+        int described[4] = {-1, -1, -1, -1};
+        ASSERT_NE(fixed.version, nullptr);
+        ASSERT_EQ(fixed.version->GetFixedFileInfo(described), 0);
+        EXPECT_EQ(std::vector<int>(described, described + 4), std::vector<int>(numbers, numbers + 4));
         EXPECT_EQ(fixed.currentRevision, numbers[2]);
+        EXPECT_EQ(N(fixed.tag[1].GetString()), std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
+                                                    std::to_string(numbers[2]) + "." + std::to_string(numbers[3]));
         EXPECT_EQ(N(fixed.productKey.GetString()), "Lumio\\120");
     }
     HKEY key = nullptr;
@@ -157,9 +176,9 @@ TEST_F(ProgramDescription, carriesTheRunningProgramsVersionAndTheInstallationsPr
     EXPECT_EQ(N(stored.profileId.GetString()), "XQ99ABCDE");
     EXPECT_EQ(N(stored.languageCode.GetString()), "de");
     CLumioAppInfo info(&stored);
-    CString app;
-    ASSERT_EQ(info.GetAppProfileID(app), AI_OK);
-    EXPECT_EQ(N(app.GetString()), "X07810CDE"); // product 120 = "078", language 1031 gives "10"
+    CStdStrW app;
+    ASSERT_EQ(info.GetAppProfileID(&app), AI_OK);
+    EXPECT_EQ(N(app), "X07810CDE"); // product 120 = "078", language 1031 gives "10"
 }
 
 TEST_F(ProgramDescription, theApplicationHandsOutOneInformationObjectOverItsDescription)
@@ -167,11 +186,11 @@ TEST_F(ProgramDescription, theApplicationHandsOutOneInformationObjectOverItsDesc
     IAppInfo* info = App().GetAppInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(App().GetAppInfo(), info) << "one per application";
-    int32_t product = 0;
-    EXPECT_EQ(info->GetProductID(product), AI_OK);
+    long product = 0;
+    EXPECT_EQ(info->GetProductID(&product), AI_OK);
     EXPECT_EQ(product, 120);
-    CString path;
-    EXPECT_EQ(info->GetProductRegPath(path), AI_OK);
-    EXPECT_EQ(N(path.GetString()), std::string("Software\\Vor Systems\\Lumio\\120\\"));
-    EXPECT_EQ(N(path.GetString()), N(LUMIO_PRODUCT_KEY) + "\\") << "the key the program's settings use";
+    CStdStrW path;
+    EXPECT_EQ(info->GetProductRegPath(&path), AI_OK);
+    EXPECT_EQ(N(path), std::string("Software\\Vor Systems\\Lumio\\120\\"));
+    EXPECT_EQ(N(path), N(LUMIO_PRODUCT_KEY) + "\\") << "the key the program's settings use";
 }

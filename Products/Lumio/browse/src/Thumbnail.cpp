@@ -6,8 +6,11 @@
 #include "Common/imaging/Gamma.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/browse/ThumbnailInterface.h"
+
+#include "PaintSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,19 +53,8 @@ COLORREF Scheme(int entry)
     }
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void Frame(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+using browse_paint::Fill;
+using browse_paint::Frame;
 
 RECT Offset(RECT r, int dx, int dy)
 {
@@ -366,9 +358,19 @@ CDIBPtr GhostPicture(const CDIBPtr& picture)
 void CThumbnail::DrawStandardPicture(HDC dc, UINT state)
 {
     CDIBPtr picture = GetPicture(item);
-    if (picture.IsNull())
-        return; // the entry icons are drawn by the list window
     const RECT area = Offset(GetPictureRect(imageWidth, imageHeight, mode), offsetX, offsetY);
+    if (picture.IsNull())
+    {
+        // No picture (yet, or ever): the entry's type icon, centred.
+        const int icon = settings->GetIconIndex(item);
+        HIMAGELIST icons = win::SystemImageList(/*small=*/false);
+        int cx = 0, cy = 0;
+        if (icon >= 0 && ImageList_GetIconSize(icons, &cx, &cy))
+            ImageList_Draw(icons, icon, dc, area.left + (area.right - area.left - cx) / 2,
+                           area.top + (area.bottom - area.top - cy) / 2,
+                           (state & (kSelected | kDropHighlighted)) ? ILD_BLEND50 : ILD_NORMAL);
+        return;
+    }
     int fullW = 0, fullH = 0;
     settings->GetPictureSize(item, fullW, fullH);
     const RECT placed = PlacePicture(area, picture->GetWidth(), picture->GetHeight(), fullW, fullH);

@@ -12,7 +12,9 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -129,5 +131,26 @@ public:
 
 private:
     ScratchFolder folder;
+};
+// The program's texts (Lumio12.lrs beside the program, loaded once) are the
+// resource module while the object lives; the one before comes back after.
+class ProgramTexts
+{
+public:
+    ProgramTexts() : previous(AfxGetResourceHandle()) { AfxSetResourceHandle(Module()); }
+    ~ProgramTexts() { AfxSetResourceHandle(previous); }
+    ProgramTexts(const ProgramTexts&) = delete;
+    ProgramTexts& operator=(const ProgramTexts&) = delete;
+    static HINSTANCE Module()
+    {
+        static const HINSTANCE module = [] {
+            const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+            return win::LoadResourceModule(installed.substr(0, installed.find_last_of('/')) + "/1033/Lumio12.lrs");
+        }();
+        return module;
+    }
+
+private:
+    HINSTANCE previous;
 };
 } // namespace browsetest

@@ -4,6 +4,7 @@
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
@@ -33,7 +34,7 @@ public:
     int GetTextLineTotal() override { return textLines; }
     int GetTileItemLines(int) override { return 1; }
     int GetTileItemCount() override { return 0; }
-    int GetIconIndex(int) override { return -1; }
+    int GetIconIndex(int) override { return icon; }
     CDIBPtr GetThumbnailPicture(int) override { return picture; }
     CDIBPtr GetThumbnailInfo(int) override { return picture; }
     int AreLabelsShown() override { return labels; }
@@ -48,6 +49,7 @@ public:
 
     int overlays = 0, textLines = 0, labels = 0, shadow = 1, border = 0;
     int fullW = 0, fullH = 0;
+    int icon = -1;
     CDIBPtr picture;
 };
 
@@ -409,4 +411,50 @@ TEST_F(PaintedCells, theCacheKnowsTheFullSizeSoSmallThumbnailsOfLargePicturesFil
     EXPECT_EQ(h, 48);
     controller->GetPictureSize(7, w, h);
     EXPECT_EQ(w, 0);
+}
+
+TEST(ThumbnailPainter, anItemWithoutAPictureShowsItsTypeIconCentred)
+{
+    InitProcess();
+    win::test::InitGui();
+    EnsureColorSchemeTable();
+    FixedSettings settings;
+    CThumbnail painter;
+    painter.SetLayout(ThumbnailLayout{.settings = &settings});
+    auto paint = [&](int icon, UINT state) {
+        settings.icon = icon;
+        auto canvas = std::make_unique<Canvas>(114, 89);
+        painter.DrawItem(canvas->dc, CThumbnail::kModeThumbnails, 0, 0, 100, 75, RECT{0, 0, 114, 89}, state, -1,
+                         nullptr);
+        return canvas;
+    };
+    const int folder = win::SystemIconIndex(u"folder");
+    ASSERT_GE(folder, 0);
+    const auto without = paint(-1, 0), with = paint(folder, 0), selected = paint(folder, CThumbnail::kSelected);
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        with->Save(std::string(keep) + "/thumbnail-icon.png");
+    // The 32 x 32 icon sits in the middle of the picture area; nothing outside it changes.
+    const RECT area = painter.GetPictureRect(100, 75, CThumbnail::kModeThumbnails);
+    RECT changed{1000, 1000, -1, -1};
+    int count = 0;
+    for (int y = 0; y < 89; ++y)
+        for (int x = 0; x < 114; ++x)
+            if (with->At(x, y) != without->At(x, y))
+            {
+                ++count;
+                changed = RECT{std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y),
+                               std::max<LONG>(changed.right, x + 1), std::max<LONG>(changed.bottom, y + 1)};
+            }
+    EXPECT_GT(count, 50);
+    EXPECT_LE(changed.right - changed.left, 32);
+    EXPECT_LE(changed.bottom - changed.top, 32);
+    EXPECT_GE(changed.left, area.left + (area.right - area.left - 32) / 2);
+    EXPECT_GE(changed.top, area.top + (area.bottom - area.top - 32) / 2);
+    // Selected, the icon still shows on the selected background.
+    const auto selectedWithout = paint(-1, CThumbnail::kSelected);
+    int shown = 0;
+    for (int y = changed.top; y < changed.bottom; ++y)
+        for (int x = changed.left; x < changed.right; ++x)
+            shown += selected->At(x, y) != selectedWithout->At(x, y) ? 1 : 0;
+    EXPECT_GT(shown, 50);
 }

@@ -1,0 +1,46 @@
+// The frame a picture's develop settings give it: the geometry items of a
+// develop-settings text (rotation, perspective, crop) read into a parameter
+// set, the developed size they make of a picture, and the text's two
+// developed-size items ("CroppedRotatedWidth", "CroppedRotatedHeight").
+//
+// A develop-settings text is a parameter document: <command> with a <name>
+// and <parameters> whose children are typed items (<int id="...">,
+// <float id="...">), each found by its type and id. Plain functions; each
+// call works on its own copy of the text.
+#pragma once
+
+#include "Common/foundation/CWideString.h"
+#include "Common/imaging/DevelopParams.h"
+#include "Platform/win32/Types.h"
+
+// Modes of CalcDevelopOutputSize: a full render, and the geometry pass; any
+// other mode gives the size unchanged.
+enum DevelopSizeMode : int
+{
+    DevelopSizeStandard = 0,
+    DevelopSizeGeometry = 3,
+};
+
+// Reads the rotation, perspective and crop items the text carries into
+// params (items it lacks leave their fields alone); false, params
+// unchanged, when the text is no parameter document.
+bool ReadDevelopGeometry(const WCHAR* text, CDevelopParams& params);
+
+// The geometry steps that change the size.
+bool IsQuarterTurnEffective(const CDevelopParams& params);
+bool IsStraightenEffective(const CDevelopParams& params);
+bool IsPerspectiveEffective(const CDevelopParams& params);
+bool IsCropEffective(const CDevelopParams& params);
+
+// The developed size of a width x height picture: turned by the quarter
+// turns, then the bounding size of the straightened picture, then the crop
+// (its fractions of the size, rounded). Perspective correction is not
+// computed here: a caller finds it with IsPerspectiveEffective.
+SIZE CalcDevelopOutputSize(int width, int height, int mode, const CDevelopParams& params);
+
+// The two size items of the text; true when both are there and not 0.
+bool GetCroppedRotatedSize(const WCHAR* text, int* width, int* height);
+// Sets the two size items of the text, each replaced where it is and added
+// to the parameters when missing; false (text unchanged) when the text is no
+// parameter document.
+bool SetCroppedRotatedSize(CWideString& text, int width, int height);

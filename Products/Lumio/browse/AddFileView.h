@@ -1,0 +1,148 @@
+// CAddFileView: the list of pictures the image-comparison window works on,
+// a thumbnail list view whose items are files: each shows its thumbnail, a
+// caption and a tick box. Files are added by path (file-system objects with
+// an extension the decoder plug-ins know, never one beginning with "plp",
+// never a path of 260 characters or more, never a path already listed:
+// paths are told apart with case, as the file systems here do). The user
+// ticks the pictures to compare; a ticked picture the comparison window
+// edited carries a working copy, which is saved over the file it was added
+// for, or thrown away, when its tick is cleared.
+//
+// The parent hears 1429 (a picture was opened with a double click or
+// Return) and 1430 (an item was removed; wParam its working path as a
+// const WCHAR*, lParam the caller's value).
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include "Common/items/ItemIDList.h"
+#include "Products/Lumio/browse/ThumbListView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One item of the view, owned by the view.
+struct AddFileItem
+{
+    enum Flag : WORD
+    {
+        kFile = 0x001,
+        kFolder = 0x002,
+        kShortcut = 0x004,
+        kThumbnailWanted = 0x008,
+        kSizeKnown = 0x010,
+        kTypeKnown = 0x020,
+        kDateKnown = 0x040,
+        kAttributesKnown = 0x080,
+        kCaptionWanted = 0x100,
+        kTicked = 0x200,
+        kCaptionComputed = 0x400,
+    };
+    enum Attribute : DWORD
+    {
+        kReadOnly = 0x1, // "R"
+        kHidden = 0x2,   // "H"
+    };
+
+    AddFileItem() = default;
+    ~AddFileItem() { ShellFree(pidl); }
+    AddFileItem(const AddFileItem&) = delete;
+    AddFileItem& operator=(const AddFileItem&) = delete;
+
+    LPITEMIDLIST pidl = nullptr;
+    WORD flags = 0;
+    DWORD size = 0;
+    ULONGLONG date = 0; // seconds since 1970
+    DWORD attributes = 0;
+    int icon = -1;
+    std::u16string workingPath;
+    std::u16string addedPath;
+    std::u16string typeName;
+    std::u16string caption;
+
+    bool IsModified() const { return workingPath != addedPath; }
+    bool IsTicked() const { return (flags & kTicked) != 0; }
+};
+
+class CAddFileView : public CThumbListView
+{
+public:
+    // To the parent.
+    static constexpr UINT kOpenedMessage = 1429;
+    static constexpr UINT kRemovedMessage = 1430;
+    static constexpr int kPathLimit = 260;
+    static constexpr int kTickSize = 16;
+    // Columns of the report view and their texts.
+    enum Column
+    {
+        kColumnName = 0,
+        kColumnSize = 1,
+        kColumnType = 2,
+        kColumnModified = 3,
+        kColumnAttributes = 4,
+        kColumnCount = 5,
+    };
+    static constexpr UINT kColumnTexts[kColumnCount] = {23011, 23013, 23016, 23019, 23018};
+    static constexpr int kColumnWidths[kColumnCount] = {180, 80, 100, 120, 60};
+    // The question before a modified picture's tick is cleared, and its caption.
+    static constexpr UINT kUntickQuestion = 23051;
+    static constexpr UINT kUntickCaption = 23052;
+
+    CAddFileView();
+    ~CAddFileView() override;
+
+    BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+
+    // Adds the paths that qualify, at `position` (-1: the end); with select
+    // each new item is selected. Returns 1.
+    int AddFiles(const std::vector<std::u16string>& paths, BOOL select, int position);
+    void RemoveSelectedItems(LPARAM value);
+    void SelectAll();
+    void Select(int index);
+    void SetTicked(int index, BOOL ticked, BOOL repaint);
+    void SetSelectedTicked(BOOL ticked);
+    void TickAll();
+    void ClearAllTicks();
+    BOOL IsTicked(int index);
+    int GetNextPicture(int index);
+    int GetPreviousPicture(int index);
+    // The owner's working copy of an item's picture (empty: the added file again).
+    void SetWorkingPath(int index, const std::u16string& path);
+    BOOL IsModified(int index);
+    // Writes the working copy over the added file; FALSE when it could not.
+    BOOL SaveModifiedCopy(int index);
+    // Deletes the working copy and shows the added file again.
+    void RevertModifiedCopy(int index);
+    void ClearItems();
+    // Opens the picture at the index as a double click does: only it ticked.
+    void OpenItem(int index);
+    // Sorts by a column as a click on its heading does.
+    void SortByColumn(int column);
+    int GetSortKey() const { return sortKey; }
+    AddFileItem* GetItemRecord(int index);
+    // The tick box of an item in client co-ordinates.
+    RECT GetTickRect(int index);
+    // Ticks may not be changed by clicking.
+    void SetTicksLocked(bool locked) { ticksLocked = locked; }
+    CThumbPictureCache& GetPictureCache() { return pictures; }
+
+    void SetViewType(int type) override;
+    BOOL GetItemInfo(ThumbItemInfo* info) override;
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawItemExtras(HDC dc, int item, const RECT& cell, UINT state) override;
+    bool InsertPath(const std::u16string& path, int position);
+    void FillDetails(int index, AddFileItem& record);
+    void DeleteItemAt(int index);
+    void OnClick();
+    static int Compare(const AddFileItem& a, const AddFileItem& b, int key);
+
+private:
+    std::vector<std::unique_ptr<AddFileItem>> records;
+    CThumbPictureCache pictures;
+    int sortKey = 1;
+    bool ticksLocked = false;
+};
