@@ -173,6 +173,13 @@ public:
     // position the mouse rests on (-1 none).
     HWND GetInfoTipWindow() const { return tip; }
     int GetInfoTipItem() const { return tipItem; }
+    // The collapsed group header whose tip shows (-1 none), and its text:
+    // the group's name, then its count.
+    int GetGroupTipRow() const { return tipHeader; }
+    std::u16string GetGroupTipText(int row);
+    // The tip tools of group headers: this plus the header's row.
+    static constexpr UINT_PTR kGroupTipTool = 0x10000000;
+    static constexpr int kInfoTipCountChars = 64;
 
     // The type-ahead text typed since the last pause.
     const std::u16string& GetTypeAheadText() const { return typeAhead; }
@@ -288,6 +295,7 @@ private:
     // The information tip: one tool per item, its text asked for when shown.
     HWND tip = nullptr;
     int tipItem = -1;
+    int tipHeader = -1;
     std::u16string tipText;
     void UpdateInfoTipTool(POINT client);
     void RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam);

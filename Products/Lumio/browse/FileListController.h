@@ -134,9 +134,33 @@ public:
     {
         kBitmapMetadata = 5,
         kBitmapCategory = 6,
+        kBitmapAudio = 7,
+        kBitmapAudioPlaying = 8,
+        kBitmapOffline = 9,
+        kBitmapExcluded = 10,
         kBitmapTagged = 11,
         kBitmapUntagged = 12,
+        kBitmapDeveloped = 15,
+        kBitmapEdited = 16,
+        kBitmapGeotagged = 17,
     };
+    // Where each overlay is drawn (positions 1 to 12).
+    enum OverlayDrawPosition
+    {
+        kOfflinePosition = 1,
+        kExcludedPosition = 2,
+        kCategoryPosition = 3,
+        kAudioPosition = 4,
+        kRatingPosition = 5,
+        kTagPosition = 8,
+        kDevelopedPosition = 10,
+        kEditedPosition = 11,
+        kGeotaggedPosition = 12,
+    };
+    // The field of a picture's position: its GPS latitude.
+    static constexpr int kGpsLatitudeField = 128;
+    // How the overlays read the entry's values while painting.
+    static constexpr int kOverlayLoadPolicy = 1;
     static constexpr BYTE kOverlayAlphaSelected = 255;
     static constexpr BYTE kOverlayAlphaNormal = 150;
     struct OverlayPosition

@@ -66,30 +66,47 @@ void CAdvancedFileListCtrl::UpdateInfoTipTool(POINT client)
 {
     if (!tip)
         return;
-    int index = HitTest(client);
+    CPoint point(client);
+    int row = -1, kind = 0, part = 0;
+    CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
+    int index = kind == kRowItem ? PositionOfRow(row) : -1;
+    // A collapsed group's header tells its name and count.
+    int header = kind == kRowGroup && RowInRange(row) && !m_rows[row].expanded ? row : -1;
     const BOOL shiftHeld = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     if (labelEditor.IsOpen() || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
-        index = -1;
-    if (index == tipItem)
+        index = header = -1;
+    if (index == tipItem && header == tipHeader)
         return;
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_hWnd;
-    if (tipItem >= 0)
+    if (tipItem >= 0 || tipHeader >= 0)
     {
-        tool.uId = UINT_PTR(tipItem) + 1;
+        tool.uId = tipItem >= 0 ? UINT_PTR(tipItem) + 1 : kGroupTipTool + UINT_PTR(tipHeader);
         ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     tipItem = index;
-    if (index < 0)
+    tipHeader = header;
+    if (index < 0 && header < 0)
         return;
-    // A tool of its own for each item, so that moving on shows the next tip.
+    // A tool of its own for each item and header, so that moving on shows
+    // the next tip.
     CRect box;
-    GetRowRect(RowOfPosition(index), box, TRUE);
-    tool.uId = UINT_PTR(index) + 1;
+    GetRowRect(index >= 0 ? RowOfPosition(index) : header, box, TRUE);
+    tool.uId = index >= 0 ? UINT_PTR(index) + 1 : kGroupTipTool + UINT_PTR(header);
     tool.rect = box;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::u16string CAdvancedFileListCtrl::GetGroupTipText(int row)
+{
+    if (!RowInRange(row) || m_rows[row].kind != kRowGroup)
+        return {};
+    const int count = m_rows[row].itemCount;
+    WCHAR counted[kInfoTipCountChars] = {};
+    swprintf_s(counted, LoadText(count == 1 ? kOneItemText : kItemsText).c_str(), count);
+    return Text(controller->GetGroupName(m_rows[row].groupLink)) + u"\n" + counted;
 }
 
 void CAdvancedFileListCtrl::RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam)
@@ -1048,6 +1065,11 @@ bool CAdvancedFileListCtrl::HandleNotify(LPARAM lParam)
         info->lpszText = info->szText;
         if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
             info->lpszText = tipText.data();
+        else if (tipItem < 0 && RowInRange(tipHeader))
+        {
+            tipText = GetGroupTipText(tipHeader);
+            info->lpszText = tipText.data();
+        }
         return true;
     }
     const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);

@@ -346,19 +346,46 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
         const RECT& r = GetOverlayPosition(position).rect;
         DrawOverlayBitmap(dc, kOverlayBitmaps[bitmap], POINT{origin.x + r.left, origin.y + r.top}, alpha);
     };
-    constexpr int kRatingPosition = 5, kTagPosition = 8;
+    // A value of the entry's that is there and not zero (or not empty).
+    auto reports = [&](int field) {
+        MetadataValue value;
+        if (!entry->GetMetadataValue(field, value, kOverlayLoadPolicy, /*followMode=*/1) || !value.IsValid())
+            return false;
+        double number = 0;
+        if (value.GetNumber(&number))
+            return number != 0;
+        CWideString text;
+        return value.Format(text) && text.GetLength() > 0;
+    };
+    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+    const BOOL excluded = entry->IsExcluded(FALSE, FALSE);
+    if (IsOverlaySwitchOn(kOverlayOffline) && entry->IsOnOfflineMedia())
+        draw(kOfflinePosition, kBitmapOffline);
+    if (IsOverlaySwitchOn(kOverlayExcluded) && excluded)
+        draw(kExcludedPosition, kBitmapExcluded);
+    if (IsOverlaySwitchOn(kOverlayGeotagged) && reports(kGpsLatitudeField))
+        draw(kGeotaggedPosition, kBitmapGeotagged);
+    if (IsOverlaySwitchOn(kOverlayAudio) && picture && entry->GetAsset() && entry->GetAsset()->HasAudioFile(nullptr))
+        draw(kAudioPosition, kBitmapAudio);
     int rating = 0;
-    if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, /*loadPolicy=*/1) && rating >= 1 &&
+    if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, kOverlayLoadPolicy) && rating >= 1 &&
         rating <= 5)
         draw(kRatingPosition, rating - 1);
-    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
-    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !entry->IsExcluded(FALSE, FALSE))
+    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !excluded)
     {
         const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(AccessDefault);
         if (tagged)
             draw(kTagPosition, kBitmapTagged);
         else if (IsOverlaySwitchOn(kOverlayUntagged))
             draw(kTagPosition, kBitmapUntagged);
+    }
+    if (IsOverlaySwitchOn(kOverlayDeveloped) && reports(TagDeveloped))
+        draw(kDevelopedPosition, kBitmapDeveloped);
+    if (IsOverlaySwitchOn(kOverlayEdited) && reports(TagEdited))
+    {
+        const RECT& r = GetOverlayPosition(kEditedPosition).rect;
+        DrawOverlayBitmap(dc, kOverlayBitmaps[kBitmapEdited], POINT{origin.x + r.left, origin.y + r.top},
+                          kOverlayAlphaSelected);
     }
 }
 

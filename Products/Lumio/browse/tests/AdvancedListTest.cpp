@@ -1020,6 +1020,45 @@ TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnIt
     win::test::PumpUntilIdle();
 }
 
+TEST_F(AdvancedList, restingOnACollapsedGroupHeaderShowsItsNameAndCount)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[one]", "a.jpg", "b.jpg", "[two]", "c.jpg"}));
+    HWND tip = List().GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int row) {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        win::test::MouseMove(win::test::ScreenPoint(List().m_hWnd, r.CenterPoint().x, r.CenterPoint().y));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return N(CWideString(text));
+    };
+    // An expanded header has no tip.
+    restOn(0);
+    EXPECT_EQ(List().GetGroupTipRow(), -1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    List().ToggleGroup(0);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(List().m_rows[0].expanded, 0);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+    restOn(0);
+    EXPECT_EQ(List().GetGroupTipRow(), 0);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), "one\n2 items");
+    EXPECT_EQ(N(CWideString(List().GetGroupTipText(3).c_str())), "two\n1 item");
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+}
+
 TEST_F(AdvancedList, anEmptyListShowsItsMessage)
 {
     MakeFolder({});
@@ -1132,9 +1171,52 @@ protected:
             if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
                 entries.GetAt(i)->GetAsset()->SetTagged(true, AccessDefault, true);
     }
+    void SetNumber(const std::string& name, int field, double number)
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
+            {
+                ASSERT_TRUE(entries.GetAt(i)->GetAsset()->SetRecordNumber(field, number));
+            }
+        }
+    }
     static constexpr int kRatingPosition = 5;
     static constexpr int kTagPosition = 8;
 };
+
+TEST_F(Overlays, drawTheGeotaggedDevelopedAndEditedMarksOnlyForEntriesThatReportThem)
+{
+    MakeFolder({{"plain", {}}, {"marked", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetNumber("marked", CFileListController::kGpsLatitudeField, 48.2);
+    SetNumber("marked", TagDeveloped, 1);
+    SetNumber("marked", TagEdited, 1);
+    SetNumber("plain", TagDeveloped, 0);
+    const struct
+    {
+        int overlay;
+        int position;
+    } cases[] = {
+        {CFileListController::kOverlayGeotagged, CFileListController::kGeotaggedPosition},
+        {CFileListController::kOverlayDeveloped, CFileListController::kDevelopedPosition},
+        {CFileListController::kOverlayEdited, CFileListController::kEditedPosition},
+    };
+    const int plain = controller->GetRowsOfId(IdOf("plain")).front();
+    const int marked = controller->GetRowsOfId(IdOf("marked")).front();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.overlay);
+        SetSwitches({c.overlay});
+        EXPECT_GT(InkAt(marked, c.position), 0);
+        EXPECT_EQ(InkAt(plain, c.position), 0);
+        SetSwitches({});
+        EXPECT_EQ(InkAt(marked, c.position), 0) << "switched off";
+    }
+    // Neither offline nor excluded: their places stay empty.
+    SetSwitches({CFileListController::kOverlayOffline, CFileListController::kOverlayExcluded});
+    EXPECT_EQ(InkAt(marked, CFileListController::kOfflinePosition), 0);
+}
 
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
 {
