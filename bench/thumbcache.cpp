@@ -9,6 +9,11 @@
 // the pass ends, as the cache does (the pictures then live in memory touched
 // for the first time, like the cache's). The ratios ours / SQLite are
 // printed (target: at most 1.0).
+//
+// Each is timed over the same number of passes. The first pass of a new
+// cache also takes its pictures' memory from the system for the first time
+// (about 320 MB of pages faulted in), which later fills of the emptied cache
+// reuse: that first fill is printed on a line of its own.
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/ConnectionCore.h"
@@ -31,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +49,11 @@
 namespace
 {
 constexpr int kAssets = 10000;
+// Passes of each benchmark: the same for all, more than the one the first
+// fill's new memory would otherwise decide alone.
+constexpr int kPasses = 5;
+// The real time of the cache's first fill, in milliseconds.
+double g_firstFillMs = 0;
 constexpr int kListDefinition = 2;
 const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";
 
@@ -161,8 +172,10 @@ void OursFillCache(benchmark::State& state)
     Fixture& f = Data();
     CDataCache cache(DataCacheOptions{.dataManager = f.manager.get()});
     cache.SetCapacity(kAssets);
+    bool first = true;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         cache.RemoveAll();
         int filled = 0;
         for (const DirEntryRefCountPtr& entry : f.entries)
@@ -172,6 +185,9 @@ void OursFillCache(benchmark::State& state)
         }
         if (filled != kAssets)
             state.SkipWithError("a thumbnail was not read");
+        if (first)
+            g_firstFillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        first = false;
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
@@ -256,11 +272,18 @@ int main(int argc, char** argv)
     host.connectNotifications = [] { return 1; };
     SetDataManagerHostCallbacks(&host);
 
-    benchmark::RegisterBenchmark("OursFillCache", OursFillCache)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("SqliteReadDecode", SqliteReadDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("OursFillCache", OursFillCache)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kPasses);
+    benchmark::RegisterBenchmark("SqliteReadDecode", SqliteReadDecode)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kPasses);
     benchmark::RegisterBenchmark("SqliteReadDecodeKeep", SqliteReadDecodeKeep)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Iterations(kPasses);
     benchmark::Initialize(&argc, argv);
     benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -274,6 +297,15 @@ int main(int argc, char** argv)
     const double keeping = reporter.Time("SqliteReadDecodeKeep");
     if (ours > 0 && keeping > 0)
         std::printf("ours / SQLite keeping its pictures as a cache does, real time: %.2f\n", ours / keeping);
+    const double oursCpu = reporter.CpuTime("OursFillCache"), theirsCpu = reporter.CpuTime("SqliteReadDecode"),
+                 keepingCpu = reporter.CpuTime("SqliteReadDecodeKeep");
+    if (oursCpu > 0 && theirsCpu > 0 && keepingCpu > 0)
+        std::printf("ours / SQLite, processor time (a busy machine changes it less): %.2f; keeping: %.2f\n",
+                    oursCpu / theirsCpu, oursCpu / keepingCpu);
+    if (g_firstFillMs > 0 && theirs > 0 && keeping > 0)
+        std::printf("first fill of a new cache (its memory new to the process): %.0f ms; / SQLite %.2f, / SQLite "
+                    "keeping %.2f\n",
+                    g_firstFillMs, g_firstFillMs / theirs, g_firstFillMs / keeping);
     benchmark::Shutdown();
     Fixture& f = Data();
     f.entries.clear();

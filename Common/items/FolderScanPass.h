@@ -65,6 +65,13 @@ bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* 
 
 // The full thumbnail of one entry (the second pass).
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick);
+// The picture of a file whose thumbnail is its whole picture as the
+// developed-output routine shows it, fitted to the box and stored (a camera
+// file the catalog scan does not develop now); false when it did not decode.
+bool PreviewThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible);
+// The thumbnail made from the entry's developed output file; false without
+// one or when it did not decode.
+bool DevelopedThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible);
 
 // The composed thumbnail of a folder (a shortcut's target) for the scan's
 // box: up to four of its pictures on a gradient, drawn by

@@ -27,6 +27,8 @@ public:
 
     CBCGPMenuBar();
     ~CBCGPMenuBar() override;
+    // The menu bar always shows: the Toolbars page does not offer it.
+    BOOL AllowShowOnList() const override { return FALSE; }
 
     // Takes `menu` (destroyed with the bar or the next menu), lets OnLoadMenu
     // prune it and shows one button per top-level item. FALSE for no menu.
@@ -62,7 +64,18 @@ private:
     // Opens a popup from the keyboard: keyboard mode ends first.
     void OpenFromKeyboard(int position);
 
+    // The menu loop's messages while a popup of the bar is open: Left on the
+    // popup itself and Right on an item that opens no sub-menu end it and
+    // name the neighbour to open next. TRUE swallows the message.
+    BOOL OnMenuLoopMessage(const MSG& msg);
+
     HMENU m_hMenu = nullptr;
+    HMENU m_openPopup = nullptr;   // the popup open now
+    HMENU m_currentMenu = nullptr; // the (sub-)menu the highlight is in
+    BOOL m_popupItemHot = FALSE;   // the highlighted item opens a sub-menu
+    int m_switchTo = -1;           // the popup to open once this one ended
+    int m_openPosition = -1;
+    static LRESULT MenuLoopFilter(int code, WPARAM wParam, LPARAM lParam);
     int m_height = 0; // 0: the buttons' own
     BOOL m_keyboardMode = FALSE;
     HWND m_focusBefore = nullptr; // where the focus goes back to

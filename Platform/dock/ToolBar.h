@@ -83,6 +83,9 @@ public:
     virtual void OnCalculateSize() {}
     // Whether the customisation sheet may edit the button.
     virtual BOOL IsEditable() const { return TRUE; }
+    // Writes or reads what a saved bar keeps of the button (its drop-down
+    // menu is not kept: the bar's reset hook makes it).
+    void Serialize(CArchive& ar) override;
 };
 
 class CBCGPToolBar : public CToolBarCtrl
@@ -112,6 +115,13 @@ public:
     // The program adjusts the default buttons here.
     virtual void OnReset() {}
 
+    // The bar's buttons saved under HKCU "<profile>\BCGToolBar-<id>" (the
+    // bar's control id unless `id` says otherwise) and read back, each as its
+    // own class; LoadState is FALSE (and changes nothing) when nothing readable
+    // was saved.
+    virtual BOOL SaveState(LPCWSTR profile, UINT id = static_cast<UINT>(-1));
+    virtual BOOL LoadState(LPCWSTR profile, UINT id = static_cast<UINT>(-1));
+
     BOOL IsChanged() const { return m_changed; }
     void SetChanged(BOOL changed) { m_changed = changed; }
     // Pushes the list to the control (after direct edits of buttons).
@@ -119,6 +129,10 @@ public:
 
     // The kit's test whether a window is one of its tool bars.
     static BOOL IsToolBar(HWND hwnd);
+    // Every live kit tool bar whose top-level window is `frame`, in order of creation.
+    static std::vector<CBCGPToolBar*> GetFrameToolBars(HWND frame);
+    // Whether the bar is offered on the Toolbars page of the customisation sheet.
+    virtual BOOL AllowShowOnList() const { return TRUE; }
     // The kit's own bar styles (CBRS_*) given to Create.
     DWORD GetBarStyle() const { return m_barStyle; }
 

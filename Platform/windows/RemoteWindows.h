@@ -8,7 +8,7 @@
 // process's own windows and hand out a handle of this process for the other
 // process's window; such handles take
 //   IsWindow, PostMessageW, SendMessageW / SendMessageTimeoutW,
-//   SetForegroundWindow, ShowWindow, GetWindowTextW (and WM_GETTEXT,
+//   SetForegroundWindow, ShowWindow, FlashWindow, GetWindowTextW (and WM_GETTEXT,
 //   WM_GETTEXTLENGTH), GetClassNameW, GetWindowThreadProcessId;
 // every other call refuses them as it refuses a bad handle. Messages carry
 // numbers only: messages from WM_USER up, and below it the ones that carry

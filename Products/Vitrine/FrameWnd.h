@@ -105,6 +105,8 @@ public:
     virtual int CountFrames() = 0;
     // The options dialog over the frame, modal.
     virtual void ShowOptions(CTFrameWnd& frame) = 0;
+    // The about box over the frame, modal.
+    virtual void ShowAbout(CTFrameWnd& frame) = 0;
 };
 
 struct FrameWndOptions
@@ -153,6 +155,8 @@ public:
     // main program (/si "path").
     void ViewInGlance();
     void BrowseInMainProgram();
+    // The about box over the frame (the controller knows a dialog is open).
+    void ShowAboutBox();
     // The context menu (none while another frame shows a dialog).
     void ShowContextMenu();
     void EnableMenu(bool enable) { menuEnabled = enable; }

@@ -73,6 +73,7 @@ public:
     std::u16string GetGlancePath() override;
     int CountFrames() override { return GetFrameCount(); }
     void ShowOptions(CTFrameWnd& frame) override;
+    void ShowAbout(CTFrameWnd& frame) override;
 
 private:
     static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -82,6 +83,8 @@ private:
     void NewFrame(bool handOver);
     // Brings the open dialog forward and flashes it; false when none is found.
     bool BringDialogForward();
+    // The end that came while a dialog ran; true when it happened now.
+    bool DestroyIfPending();
 
     CPanoplyApp& app;
     HWND hwnd = nullptr;
@@ -89,6 +92,7 @@ private:
     int openDialogKind = DIALOG_NONE;
     bool dialogOpen = false;
     CDialog* runningDialog = nullptr; // the options dialog while it runs
+    bool aboutOpen = false;           // an about box runs (modal) over a frame or this window
     bool destroyPending = false;             // the end came while it ran
     std::vector<std::unique_ptr<CTFrameWnd>> frames;
 };

@@ -6,12 +6,16 @@
 // settings or the look to every frame; "Save as Default" stores them for
 // new frames. While it is open its frame is disabled, paused and, when the
 // dialog would hide it, moved up by half its height; closing in any way
-// gives all that back.
+// gives all that back. Help opens the help file's options topic; F1 over a
+// control its pop-up help.
 #pragma once
 
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/Controls.h"
 #include "Platform/mfc/Dialog.h"
+#include "Platform/windows/HtmlHelp.h"
+
+#include <string>
 
 class CTFrameWnd;
 class CHideWnd;
@@ -61,6 +65,11 @@ constexpr int kOpacityMost = 100;
 // Duration slider positions and seconds: 1..60 are seconds, p above 60 is
 // p - 59 minutes; 61 to 119 seconds open at 60.
 int SliderPosToSeconds(int position);
+
+// The help file beside the program, and the options dialog's topic in it.
+inline constexpr const char16_t* kOptionsHelpFile = u"Lumio12.chm";
+inline constexpr DWORD kOptionsHelpTopic = 11980;
+std::u16string OptionsHelpFile();
 int SecondsToSliderPos(int seconds);
 
 class COptionsDlg : public CDialog
@@ -82,6 +91,10 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnBrowse();
+    // The help file's options topic; a control's pop-up help on F1.
+    void OnHelpButton();
+    BOOL OnHelpInfo(HELPINFO* info);
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
     // Gives the frame back its pause state, place, enabled state and opacity (once).
     void Restore();
 

@@ -27,6 +27,7 @@ class CHideWnd;
 #define VITRINE_KILL_SWITCH u"/kill"
 #define VITRINE_NO_DEFAULT_FOLDER_SWITCH u"/nodefaultfolder"
 #define GLANCE_PROGRAM_NAME u"LumioGL12"
+#define VITRINE_LICENCE_FILE u"LicenseAgreement.rtf" // beside the program; the about box links to it
 
 // Texts of the language library.
 enum VitrineText : UINT
@@ -37,11 +38,15 @@ enum VitrineText : UINT
     IDS_PLAY_ITEM = 108,
     IDS_NO_THEME = 109,
     IDS_OPTIONS_TITLE = 126,
+    IDS_ABOUT_DESCRIPTION = 147,  // the about box's description line: 147 then 150
+    IDS_ABOUT_PRODUCT = 148,      // after "About " in its caption, and its name line
     IDS_ABOUT_TITLE = 149,
+    IDS_ABOUT_DESCRIPTION_END = 150,
 };
 enum VitrineResource : UINT
 {
     IDI_TRAY = 129,
+    IDB_ABOUT = 138,
     IDR_TRAY_MENU = 130,
     IDR_FRAME_MENU = 132,
 };
@@ -111,6 +116,9 @@ public:
     std::u16string LoadText(UINT id) const;
     HWND FindOptionsDialog() const;
     HWND FindAboutDialog() const;
+    // The shared about box with the slide show's texts, picture and licence
+    // link, modal over `owner`.
+    void ShowAbout(HWND owner);
 
     // The program's command line as its arguments are joined ("/kill" ...).
     static std::u16string CommandLineOf(int argc, char** argv);

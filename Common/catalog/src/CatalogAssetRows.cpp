@@ -322,8 +322,11 @@ BOOL CCatalogDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULON
         auto made = std::make_unique<CDBAssetRec>();
         ToCatalog(*row, *made);
         made->loadedMask[0] = made->loadedMask[1] = 0;
-        pairs.emplace_back(made.get(), row);
-        asked.Add(row->assetId, made.release());
+        // Keyed by the row's place: rows found by name all have id 0, and
+        // two rows may name one asset.
+        if (!asked.Add(INT64(i) + 1, made.get()))
+            continue;
+        pairs.emplace_back(made.release(), row);
     }
     if (pairs.empty())
         return TRUE;

@@ -220,19 +220,23 @@ TEST_F(AnAssetRowInTheCatalog, listsTheTaggedFilesAndTheFilesOfACategoryWithThei
 
 TEST_F(AnAssetRowInTheCatalog, readsTheRowsOfAListInOneRequestLeavingUnknownOnesAlone)
 {
-    CEntryAssetRec byId, byName, uncatalogued, absent;
+    CEntryAssetRec byId, byName, byNameAgain, uncatalogued, absent;
     byId.assetId = asset;
     byName.folderId = folder;
     byName.name = CWideString(u"tulip.jpg");
+    // Another row of the same file, found by name too: every row without an
+    // id is read, not only the first.
+    byNameAgain.folderId = folder;
+    byNameAgain.name = CWideString(u"tulip.jpg");
     uncatalogued.name = CWideString(u"loose.jpg"); // no id, no folder: never asked
     absent.folderId = folder;
     absent.name = CWideString(u"absent.jpg");
     // A row listed twice and a null slot, as a list of entries sharing an
     // asset gives them.
-    CEntryAssetRec* rows[] = {&byId, nullptr, &byName, &uncatalogued, &absent, &byId};
+    CEntryAssetRec* rows[] = {&byId, nullptr, &byName, &uncatalogued, &absent, &byId, &byNameAgain};
     const ULONGLONG mask = AssetColumn::Caption | AssetColumn::Rating;
-    ASSERT_TRUE(manager->GetAssetInfo(rows, 6, mask, {}));
-    for (CEntryAssetRec* row : {&byId, &byName})
+    ASSERT_TRUE(manager->GetAssetInfo(rows, 7, mask, {}));
+    for (CEntryAssetRec* row : {&byId, &byName, &byNameAgain})
     {
         EXPECT_EQ(row->assetId, asset);
         EXPECT_EQ(Narrow(row->caption.GetText()), "in the catalog");

@@ -160,10 +160,12 @@ struct StepResult
     bool noRefine = false;      // the stored preview was too small: no refining of the quick one
     bool notCatalogued = false; // the entry state of a file the catalog does not know
     bool storedThumbnail = false;
+    bool previewOnly = false;      // a camera file shown by its whole picture, not developed now
+    bool developedPicture = false; // a camera file shown by its developed output
 };
 
 StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int kind, bool want, bool quick,
-                       bool rotate, DWORD* flagWord)
+                       bool rotate, bool developCandidate, DWORD* flagWord)
 {
     StepResult r;
     CAsset* asset = e->GetAsset();
@@ -195,6 +197,8 @@ StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int ki
     {
         mask[0] = AssetColumn::ImageType;
         mask[1] = AssetColumn2::Tagged;
+        if (developCandidate)
+            mask[1] |= AssetColumn2::RawDate | AssetColumn2::RppUsed;
     }
     CatalogScanCheck check;
     check.checkThumbnails = want ? 1 : 0;
@@ -213,7 +217,19 @@ StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int ki
         r.needsUpdate = true; // a failed comparison: the file gets its full pass
         return r;
     }
-    r.needsUpdate = (bits & (CATALOG_SCAN_AGAIN | CATALOG_SCAN_NOT_CATALOGUED | CATALOG_SCAN_THUMB1_TOO_SMALL)) != 0;
+    const bool again = (bits & (CATALOG_SCAN_AGAIN | CATALOG_SCAN_NOT_CATALOGUED)) != 0;
+    const bool tooSmall = (bits & CATALOG_SCAN_THUMB1_TOO_SMALL) != 0;
+    if (developCandidate && want)
+    {
+        // A camera file is shown by its whole picture while it has to be
+        // read again or has no developed output, else by that output when
+        // the stored preview is too small.
+        if (again || !e->HasDevelopedOutput(e->HasDecoderForExtension()))
+            r.previewOnly = true;
+        else
+            r.developedPicture = tooSmall;
+    }
+    r.needsUpdate = again || (tooSmall && !developCandidate);
     r.noRefine = (bits & CATALOG_SCAN_THUMB1_TOO_SMALL) != 0;
     r.notCatalogued = (bits & CATALOG_SCAN_NOT_CATALOGUED) != 0;
     r.storedThumbnail = (bits & CATALOG_SCAN_THUMB2_NOT_EXACT) != 0;
@@ -246,8 +262,8 @@ void CompanionStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, bool rotat
     if (sidecar.IsNull())
         return;
     DWORD unused = 0;
-    const StepResult step =
-        CatalogStep(sidecar, p, SCAN_CATALOG, /*want=*/false, /*quick=*/false, rotate, &unused);
+    const StepResult step = CatalogStep(sidecar, p, SCAN_CATALOG, /*want=*/false, /*quick=*/false, rotate,
+                                        /*developCandidate=*/false, &unused);
     if (!step.needsUpdate || p->cancel.Cancelled())
         return;
     if (ScanEntry(sidecar, p, /*entryState=*/0, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/0,
@@ -317,6 +333,11 @@ int CatalogScan(CScanThreadParam* param, int kind)
             e->GetParent(parent, FALSE);
             work = !parent.IsNull();
         }
+        // A camera file in an archive (1) or a file-system folder (2) is a
+        // develop candidate when the scan asks for them.
+        const int parentKind = work ? parent->GetFolderKind() : 0;
+        const bool developCandidate =
+            work && param->reserved2 && (parentKind == 1 || parentKind == 2) && e->IsRaw();
         if (work)
         {
             INT64 folderId = 0;
@@ -332,24 +353,27 @@ int CatalogScan(CScanThreadParam* param, int kind)
             const bool rotate = param->exifRotate || e->IsRaw();
             const int stepKind = e->IsOnOfflineMedia() ? SCAN_CATALOG_QUERY : kind;
             const int nearVisible = at < walk.FirstVisible() + kNearVisibleSpan ? 1 : 0;
-            const StepResult step = CatalogStep(e, param, stepKind, want, quick, rotate, &flags[size_t(at)]);
+            const StepResult step =
+                CatalogStep(e, param, stepKind, want, quick, rotate, developCandidate, &flags[size_t(at)]);
             if (!param->cancel.Cancelled())
             {
+                if (!step.needsUpdate)
+                    CompanionStep(e, param, rotate);
                 if (step.needsUpdate)
                 {
                     const int state = ComputeEntryState(e, e->HasDecoderForExtension(), owner);
                     const int quickOpen = sink->GetFastListing() && !e->IsOnOfflineMedia() ? 1 : 0;
                     if (ScanEntry(e, param, step.notCatalogued ? 1 : 0, nearVisible, step.noRefine ? 1 : 0, quickOpen,
-                                  /*decodeOnly=*/0, state, &flags[size_t(at)]))
+                                  /*decodeOnly=*/step.previewOnly ? 1 : 0, state, &flags[size_t(at)]))
                         RecordScanned(e);
                     ScanXmpSidecar(e, param);
                 }
-                else
-                {
-                    CompanionStep(e, param, rotate);
-                    if (step.storedThumbnail && !StoreCatalogThumbnail(e, param, nearVisible))
-                        ScanEntry(e, param, 0, nearVisible, 0, 0, 0, 0, &flags[size_t(at)]);
-                }
+                else if (step.previewOnly)
+                    PreviewThumbnail(e, param, nearVisible);
+                else if (step.developedPicture)
+                    DevelopedThumbnail(e, param, nearVisible);
+                else if (step.storedThumbnail && !StoreCatalogThumbnail(e, param, nearVisible))
+                    ScanEntry(e, param, 0, nearVisible, 0, 0, 0, 0, &flags[size_t(at)]);
             }
         }
         sink->ReportEntryDone(entry);

@@ -518,6 +518,43 @@ bool RefineThumbnail(Image& image, ImageLoadOptions& options, CScanThreadParam* 
     return !param->cancel.Cancelled();
 }
 
+bool PreviewThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible)
+{
+    if (entry.IsNull() || param->cancel.Cancelled() || !param->wantThumbnails || InExcludedFolder(entry))
+        return false;
+    const CWideString path = entry->GetPath(FALSE);
+    if (!path.GetText())
+        return false;
+    Image image(path.GetText(), u"FolderScanPass");
+    if (!image.ReadInfo())
+        return false;
+    ImageLoadOptions options;
+    options.mode = 1; // the whole picture, fitted afterwards
+    bool error = false;
+    if (!DecodeWithCancel(image, options, param, error) || error || param->cancel.Cancelled())
+        return false;
+    StoreDisplayPicture(entry, param, image, nearVisible);
+    return true;
+}
+
+bool DevelopedThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible)
+{
+    if (entry.IsNull() || param->cancel.Cancelled())
+        return false;
+    std::unique_ptr<Image> developed(entry->OpenDevelopedImage(HasDecoderForExtension(entry)));
+    if (!developed)
+        return false;
+    ThumbnailDecode d = ChooseDecode(entry, param, *developed, /*noRefine=*/0);
+    d.mode = param->useEmbeddedThumbnails ? 3 : 1;
+    d.refine = param->useEmbeddedThumbnails != 0;
+    d.developLess = false;
+    bool error = false;
+    if (!DecodeThumbnail(*developed, d, param, error, nullptr) || error || param->cancel.Cancelled())
+        return false;
+    Store(entry, param, *developed, nearVisible);
+    return true;
+}
+
 bool MakeThumbnail(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int nearVisible, int preferQuick)
 {
     if (entry.IsNull() || param->cancel.Cancelled())

@@ -1,5 +1,6 @@
 #include "Platform/dock/MenuBar.h"
 
+#include "Platform/win32/Threads.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Window.h"
@@ -9,7 +10,46 @@
 namespace
 {
 constexpr int kTextLength = 256;
+constexpr UINT kMenuClosed = 0xFFFF; // WM_MENUSELECT's flags at the end of the menu
+
+// The bar whose popup the thread's menu loop shows.
+thread_local CBCGPMenuBar* t_tracking = nullptr;
+thread_local HHOOK t_filter = nullptr;
 } // namespace
+
+LRESULT CBCGPMenuBar::MenuLoopFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == MSGF_MENU && t_tracking && lParam && t_tracking->OnMenuLoopMessage(*reinterpret_cast<MSG*>(lParam)))
+        return 1;
+    return CallNextHookEx(t_filter, code, wParam, lParam);
+}
+
+BOOL CBCGPMenuBar::OnMenuLoopMessage(const MSG& msg)
+{
+    const int count = GetCount();
+    if (msg.message == WM_MENUSELECT)
+    {
+        if (HIWORD(msg.wParam) != kMenuClosed || msg.lParam)
+        {
+            m_currentMenu = reinterpret_cast<HMENU>(msg.lParam);
+            m_popupItemHot = (HIWORD(msg.wParam) & MF_POPUP) ? TRUE : FALSE;
+        }
+        return FALSE;
+    }
+    if (msg.message != WM_KEYDOWN || count < 2)
+        return FALSE;
+    const bool onPopupItself = !m_currentMenu || m_currentMenu == m_openPopup;
+    int step = 0;
+    if (msg.wParam == VK_LEFT && onPopupItself)
+        step = -1;
+    else if (msg.wParam == VK_RIGHT && !m_popupItemHot)
+        step = 1;
+    if (!step)
+        return FALSE;
+    m_switchTo = (m_openPosition + step + count) % count;
+    EndMenu();
+    return TRUE;
+}
 
 CBCGPMenuBar::CBCGPMenuBar() = default;
 
@@ -56,19 +96,44 @@ int CBCGPMenuBar::GetMenuBarHeight() const
 
 UINT CBCGPMenuBar::OpenPopup(int position)
 {
-    HMENU popup = m_hMenu ? GetSubMenu(m_hMenu, position) : nullptr;
-    RECT button{};
-    if (!popup || !GetItemRect(position, &button))
-        return 0;
-    const UINT command = kFirstPopupCommand + static_cast<UINT>(position);
     const HWND target = GetCommandTarget();
-    PressButton(static_cast<int>(command), TRUE);
-    POINT at{button.left, button.bottom};
-    ::ClientToScreen(m_hWnd, &at);
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x,
-                                                         at.y, /*reserved=*/0, target, nullptr));
-    if (m_hWnd)
+    UINT chosen = 0;
+    for (bool switched = false;; switched = true)
+    {
+        HMENU popup = m_hMenu ? GetSubMenu(m_hMenu, position) : nullptr;
+        RECT button{};
+        if (!popup || !GetItemRect(position, &button))
+            return 0;
+        const UINT command = kFirstPopupCommand + static_cast<UINT>(position);
+        PressButton(static_cast<int>(command), TRUE);
+        POINT at{button.left, button.bottom};
+        ::ClientToScreen(m_hWnd, &at);
+        m_openPopup = popup;
+        m_openPosition = position;
+        m_currentMenu = nullptr;
+        m_popupItemHot = FALSE;
+        m_switchTo = -1;
+        // A popup reached with Left or Right opens with its first item highlighted.
+        if (switched)
+            ::PostMessageW(m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
+        CBCGPMenuBar* outer = t_tracking;
+        HHOOK outerFilter = t_filter;
+        t_tracking = this;
+        t_filter = SetWindowsHookExW(WH_MSGFILTER, &MenuLoopFilter, nullptr, GetCurrentThreadId());
+        chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y,
+                                                  /*reserved=*/0, target, nullptr));
+        if (t_filter)
+            UnhookWindowsHookEx(t_filter);
+        t_filter = outerFilter;
+        t_tracking = outer;
+        m_openPopup = nullptr;
+        if (!m_hWnd)
+            return chosen;
         PressButton(static_cast<int>(command), FALSE);
+        if (chosen || m_switchTo < 0)
+            break;
+        position = m_switchTo;
+    }
     if (chosen && target)
         ::SendMessageW(target, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return chosen;

@@ -1,5 +1,7 @@
 #include "Platform/dock/ToolBar.h"
 
+#include "Platform/mfc/File.h"
+#include "Platform/win32/Registry.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Menu.h"
@@ -9,7 +11,8 @@
 
 namespace
 {
-// Every live kit tool bar's window, for IsToolBar.
+// Every live kit tool bar's window, for IsToolBar (window ids grow, so the
+// order is the order of creation).
 std::set<HWND>& ToolBarWindows()
 {
     static std::set<HWND> windows;
@@ -34,6 +37,41 @@ std::unique_ptr<CBCGPToolbarButton> Copy(const CBCGPToolbarButton& button)
 } // namespace
 
 IMPLEMENT_SERIAL(CBCGPToolbarButton, CObject, 1)
+
+namespace
+{
+constexpr WCHAR kButtonsValue[] = u"Buttons";
+
+CString BarKey(LPCWSTR profile, UINT id)
+{
+    CString key;
+    key.Format(u"%s\\BCGToolBar-%u", profile ? profile : u"", id);
+    return key;
+}
+} // namespace
+
+void CBCGPToolbarButton::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << static_cast<DWORD>(m_nID) << static_cast<LONG>(m_iImage) << static_cast<LONG>(m_iUserImage)
+           << static_cast<BYTE>(m_bUserButton) << m_strText << static_cast<BYTE>(m_bText)
+           << static_cast<BYTE>(m_bImage) << static_cast<BYTE>(m_bMenuOnly) << static_cast<BYTE>(m_separator);
+        return;
+    }
+    DWORD id = 0;
+    LONG image = -1, userImage = -1;
+    BYTE userButton = 0, text = 0, showImage = 1, menuOnly = 0, separator = 0;
+    ar >> id >> image >> userImage >> userButton >> m_strText >> text >> showImage >> menuOnly >> separator;
+    m_nID = id;
+    m_iImage = image;
+    m_iUserImage = userImage;
+    m_bUserButton = userButton;
+    m_bText = text;
+    m_bImage = showImage;
+    m_bMenuOnly = menuOnly;
+    m_separator = separator != 0;
+}
 
 void CBCGPToolbarButton::CopyFrom(const CBCGPToolbarButton& other)
 {
@@ -100,6 +138,16 @@ BOOL CBCGPToolBar::IsToolBar(HWND hwnd)
     return hwnd && ToolBarWindows().count(hwnd) ? TRUE : FALSE;
 }
 
+std::vector<CBCGPToolBar*> CBCGPToolBar::GetFrameToolBars(HWND frame)
+{
+    std::vector<CBCGPToolBar*> bars;
+    for (HWND window : ToolBarWindows())
+        if (GetAncestor(window, GA_ROOT) == frame)
+            if (auto* bar = dynamic_cast<CBCGPToolBar*>(CWnd::FromHandlePermanent(window)))
+                bars.push_back(bar);
+    return bars;
+}
+
 int CBCGPToolBar::InsertButton(const CBCGPToolbarButton& button, int index)
 {
     if (index < 0 || index > GetCount())
@@ -149,6 +197,79 @@ int CBCGPToolBar::CommandToIndex(UINT command) const
         if (!m_buttons[static_cast<size_t>(i)]->IsSeparator() && m_buttons[static_cast<size_t>(i)]->m_nID == command)
             return i;
     return -1;
+}
+
+BOOL CBCGPToolBar::SaveState(LPCWSTR profile, UINT id)
+{
+    if (id == static_cast<UINT>(-1))
+        id = m_hWnd ? static_cast<UINT>(GetDlgCtrlID()) : 0;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<DWORD>(m_buttons.size());
+        for (const auto& button : m_buttons)
+            ar.WriteObject(button.get());
+        ar.Close();
+    }
+    const DWORD size = static_cast<DWORD>(file.GetLength());
+    BYTE* data = file.Detach();
+    HKEY key = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, BarKey(profile, id).GetString(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                     nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS)
+    {
+        status = RegSetValueExW(key, kButtonsValue, 0, REG_BINARY, data, size);
+        RegCloseKey(key);
+    }
+    free(data);
+    return status == ERROR_SUCCESS;
+}
+
+BOOL CBCGPToolBar::LoadState(LPCWSTR profile, UINT id)
+{
+    if (id == static_cast<UINT>(-1))
+        id = m_hWnd ? static_cast<UINT>(GetDlgCtrlID()) : 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, BarKey(profile, id).GetString(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD type = 0, size = 0;
+    std::vector<BYTE> data;
+    if (RegQueryValueExW(key, kButtonsValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY)
+    {
+        data.resize(size);
+        if (RegQueryValueExW(key, kButtonsValue, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            data.clear();
+    }
+    RegCloseKey(key);
+    if (data.empty())
+        return FALSE;
+    // Read all first: a damaged state changes nothing.
+    std::vector<std::unique_ptr<CBCGPToolbarButton>> loaded;
+    try
+    {
+        CMemFile file(data.data(), static_cast<UINT>(data.size()));
+        CArchive ar(&file, CArchive::load);
+        DWORD count = 0;
+        ar >> count;
+        for (DWORD i = 0; i < count; ++i)
+        {
+            CObject* object = ar.ReadObject(RUNTIME_CLASS(CBCGPToolbarButton));
+            if (!object)
+                return FALSE;
+            loaded.emplace_back(static_cast<CBCGPToolbarButton*>(object));
+        }
+    }
+    catch (CException* error)
+    {
+        error->Delete();
+        return FALSE;
+    }
+    for (auto& button : m_buttons)
+        if (button->m_hMenu)
+            DestroyMenu(button->m_hMenu);
+    m_buttons = std::move(loaded);
+    AdjustLayout();
+    return TRUE;
 }
 
 void CBCGPToolBar::SetDefaultButtons()

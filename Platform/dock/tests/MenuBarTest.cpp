@@ -275,5 +275,82 @@ TEST_F(MenuBarKeys, escapeAltOrTheFocusLeavingEndTheModeAndACharacterOpensItsPop
     Press(VK_F10);
     EXPECT_TRUE(bar.IsInKeyboardMode());
 }
+// Left and Right while a popup is open move to the neighbouring popup; Right
+// on an item with a sub-menu opens the sub-menu instead.
+TEST_F(MenuBar, leftAndRightMoveBetweenOpenPopups)
+{
+    HMENU menu = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kOpen, u"&Open");
+    HMENU recent = CreatePopupMenu();
+    AppendMenuW(recent, MF_STRING, 401, u"one");
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), u"&Recent");
+    HMENU edit = CreatePopupMenu();
+    AppendMenuW(edit, MF_STRING, 501, u"&Copy");
+    AppendMenuW(edit, MF_STRING, 502, u"&Paste");
+    AppendMenuW(edit, MF_STRING, 503, u"&Delete");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, kAbout, u"&About");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), u"&Edit");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(help), u"&Help");
+    ASSERT_TRUE(bar.CreateFromMenu(menu));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<int>> keys; // queued in each popup shown, in turn
+        std::vector<int> opened;            // the item counts of the popups shown
+    };
+    const Case cases[] = {
+        {"Right goes to the next popup", {{VK_RIGHT}, {}}, {2, 3}},
+        {"Left from the first wraps to the last", {{VK_LEFT}, {}}, {2, 1}},
+        {"Right, Right, Left", {{VK_RIGHT}, {VK_RIGHT}, {VK_LEFT}, {}}, {2, 3, 1, 3}},
+        {"Right on a sub-menu item opens it", {{VK_DOWN, VK_DOWN, VK_RIGHT}}, {2}},
+        {"Right in the sub-menu goes on to the next popup", {{VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}, {}}, {2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> opened;
+        size_t shown = 0;
+        win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+            if (request.menu != file && request.menu != edit && request.menu != help)
+                return win::kPopupMenuRunLoop; // a sub-menu runs on the keys left
+            opened.push_back(GetMenuItemCount(request.menu));
+            if (shown >= c.keys.size() || c.keys[shown].empty())
+            {
+                ++shown;
+                return 0;
+            }
+            for (int key : c.keys[shown])
+            {
+                KeyDown(key);
+                KeyUp(key);
+            }
+            ++shown;
+            return win::kPopupMenuRunLoop;
+        });
+        frame.commands.clear();
+        EXPECT_EQ(bar.OpenPopup(0), 0u) << c.what;
+        EXPECT_EQ(opened, c.opened) << c.what;
+        EXPECT_TRUE(frame.commands.empty()) << c.what;
+        EXPECT_EQ(SendMessageW(bar.m_hWnd, TB_ISBUTTONPRESSED, CBCGPMenuBar::kFirstPopupCommand + 2, 0), 0)
+            << c.what << ": no button stays pressed";
+        PumpUntilIdle();
+    }
+    // A choice in the popup reached with Right runs.
+    size_t shown = 0;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+        if (shown++ == 0)
+        {
+            KeyDown(VK_RIGHT);
+            KeyUp(VK_RIGHT);
+            return win::kPopupMenuRunLoop;
+        }
+        return 502;
+    });
+    EXPECT_EQ(bar.OpenPopup(0), 502u);
+    EXPECT_EQ(frame.commands, std::vector<WPARAM>{MAKEWPARAM(502, 0)});
+}
 } // namespace
 

@@ -18,6 +18,7 @@ BOOL Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeout, DWORD_PTR* result);
 BOOL SetForeground(HWND hwnd);
 BOOL Show(HWND hwnd, int command);
+BOOL Flash(HWND hwnd, BOOL invert);
 int GetText(HWND hwnd, LPWSTR text, int maxCount);
 int GetClass(HWND hwnd, LPWSTR name, int maxCount);
 DWORD ProcessOf(HWND hwnd);

@@ -13,6 +13,7 @@
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
+#include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
@@ -293,15 +294,17 @@ std::string Answer(const std::string& request)
                    "\n";
         });
     }
-    if (verb == "SHOW" || verb == "FOREGROUND")
+    if (verb == "SHOW" || verb == "FOREGROUND" || verb == "FLASH")
     {
         int command = 0;
-        if (verb == "SHOW" && !(in >> command))
+        if (verb != "FOREGROUND" && !(in >> command))
             return "ERR\n";
         return OnGuiThread([=] {
             if (!::IsWindow(hwnd))
                 return std::string("GONE\n");
-            BOOL r = verb == "SHOW" ? ::ShowWindow(hwnd, command) : ::SetForegroundWindow(hwnd);
+            BOOL r = verb == "SHOW"    ? ::ShowWindow(hwnd, command)
+                     : verb == "FLASH" ? ::FlashWindow(hwnd, command)
+                                       : ::SetForegroundWindow(hwnd);
             return std::string(r ? "1\n" : "0\n");
         });
     }
@@ -632,18 +635,25 @@ BOOL SetForeground(HWND hwnd)
     return Ask(hwnd, "FOREGROUND", reply) && reply == "1\n";
 }
 
-BOOL Show(HWND hwnd, int command)
+namespace
+{
+// A verb with one number for the other process's window: "1" answers TRUE.
+BOOL AskWithNumber(HWND hwnd, const char* verb, int number)
 {
     Target t;
     std::string reply;
     if (!TargetOf(hwnd, t) ||
-        !Exchange(t.pid, "SHOW " + std::to_string(t.hwnd) + " " + std::to_string(command), reply, 0))
+        !Exchange(t.pid, std::string(verb) + " " + std::to_string(t.hwnd) + " " + std::to_string(number), reply, 0))
     {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return reply == "1\n";
 }
+} // namespace
+
+BOOL Show(HWND hwnd, int command) { return AskWithNumber(hwnd, "SHOW", command); }
+BOOL Flash(HWND hwnd, BOOL invert) { return AskWithNumber(hwnd, "FLASH", invert ? 1 : 0); }
 
 namespace
 {

@@ -3,8 +3,11 @@
 // bridge that wakes Qt's loop for our queues and timers.
 
 #include "GdiObjects.h"
+#include "Remote.h"
 
+#include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HostedWidget.h"
+#include "Platform/windows/RemoteWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +28,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <limits>
 
 #include <unistd.h>
@@ -542,4 +547,43 @@ void ApplyCursor(HCURSOR cursor)
 
 void SetCursorWindow(HWND hwnd) { cursorWindow = hwnd; }
 
+namespace
+{
+std::mutex flashMutex;
+std::map<HWND, int>& Flashes()
+{
+    static std::map<HWND, int> flashes;
+    return flashes;
+}
+} // namespace
+
+int FlashCount(HWND hwnd)
+{
+    std::lock_guard lock(flashMutex);
+    const auto it = Flashes().find(hwnd);
+    return it == Flashes().end() ? 0 : it->second;
+}
+
 } // namespace win
+
+BOOL FlashWindow(HWND hwnd, BOOL invert)
+{
+    if (win::IsRemoteWindow(hwnd))
+        return win::remote::Flash(hwnd, invert);
+    auto w = win::FindWindowPtr(hwnd);
+    if (!w || w->special)
+        return FALSE;
+    const BOOL wasActive = GetActiveWindow() == hwnd;
+    if (invert)
+    {
+        {
+            std::lock_guard lock(win::flashMutex);
+            ++win::Flashes()[hwnd];
+        }
+        // The desktop marks the window for attention (one flash).
+        constexpr int kFlashMilliseconds = 500;
+        if (w->widget && QApplication::instance())
+            QApplication::alert(w->widget->window(), kFlashMilliseconds);
+    }
+    return wasActive;
+}

@@ -159,8 +159,8 @@ public:
 private:
     // A slave of the top that every row of the result must match (its
     // master rows without one are left out) and that holds far fewer rows
-    // than the top, joined through what an unfiltered numeric tag of the top
-    // is keyed on, lists the only top rows that can have a match: those
+    // than the top, joined through what a numeric tag of the top is keyed
+    // on (unfiltered, or with the filter of the tag the walk goes through), lists the only top rows that can have a match: those
     // whose key on that tag is one of the slave's keys. With several such
     // slaves a row must be listed by each. Whatever the query and the other
     // slaves then decide, the result is the one a walk of every row gives.
@@ -187,9 +187,14 @@ private:
             if (node->errorAction != relate4skipRec || node->type == relate4approx || !Numeric(node->slaveTag) ||
                 d4recCount(node->data) * kNarrowingShare > topRows)
                 continue;
+            // A tag that leaves rows out lists every row that can match
+            // when the walk goes through a tag leaving out the same rows.
+            TAG4* selected = d4tagSelected(top->data);
+            const std::string walked = selected ? Plain(t4filter(selected)) : std::string();
             TAG4* keyed = nullptr;
             for (TAG4* tag = d4tagNext(top->data, nullptr); tag; tag = d4tagNext(top->data, tag))
-                if (Plain(t4filter(tag)).empty() && tag->unusable.empty() && Numeric(tag) && tag->keyType == node->slaveTag->keyType &&
+                if ((Plain(t4filter(tag)).empty() || (selected && Plain(t4filter(tag)) == walked)) &&
+                    tag->unusable.empty() && Numeric(tag) && tag->keyType == node->slaveTag->keyType &&
                     Plain(t4expr(tag)) == Plain(node->masterText.c_str()))
                 {
                     keyed = tag;

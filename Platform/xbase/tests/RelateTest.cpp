@@ -24,6 +24,8 @@ const FIELD4INFO kAssetFields[] = {{"NAME", 'C', 30, 0, 0},      {"FOLDER_ID", '
                                    {"ASSET_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kAssetTags[] = {{"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
                                {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                               {"FOLDERLIVE", "FOLDER_ID", ".NOT. DELETED()", 0, 0},
+                               {"LIVE_NAMES", "UPPER(NAME)", ".NOT. DELETED()", 0, 0},
                                {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
                                {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kFolderFields[] = {{"NAME", 'C', 30, 0, 0}, {"FOLD_RT_ID", 'B', 8, 0, 0},
@@ -282,6 +284,18 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
          [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.temp, "TEMPID"); },
          "SELECT a.ASSET_ID || '|' || a.del || '|' || t.TEMPID FROM asset a JOIN temp t ON t.TEMPID = a.FOLDER_ID"
          " ORDER BY a.rec"},
+        {"restricted to the folders of a temporary ID table, in the order of a tag without deleted rows",
+         [&] {
+             c.FillTemp({17, 3, 44, 8});
+             d4tagSelect(c.asset, d4tag(c.asset, "LIVE_NAMES"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* t = relate4createSlave(top, c.temp, "FOLDER_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.temp, "TEMPID"); },
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || t.TEMPID FROM asset a JOIN temp t ON t.TEMPID = a.FOLDER_ID"
+         " WHERE a.del = 0 ORDER BY upper(a.NAME), a.rec"},
         {"restricted twice, in the order of a selected tag, with a query and a blank slave",
          [&] {
              c.FillTemp({5, 12, 30, 31, 2});

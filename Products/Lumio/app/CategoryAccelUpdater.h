@@ -26,6 +26,11 @@
 #include <vector>
 
 class IBrowser;
+class CDataManager;
+
+// Every category of the data manager's catalog, root by root (none while the
+// catalog is not open).
+std::vector<CDBCategoryRec> ReadCatalogCategories(CDataManager* manager);
 
 // Command id -> category id of one build of the assign-category menu.
 using CategoryCommandMap = std::map<UINT, INT64>;

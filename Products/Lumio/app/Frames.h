@@ -16,10 +16,12 @@
 
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
 #include "Products/Lumio/app/RequestObjects.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,15 @@ public:
     int StopWatchingFolder(const CString& path) override;
     void StartWatchingFolder(const CString& path) override;
     void RefreshAccelerators() override;
+    // The frame's keyboard shortcuts: a table of its own once one was set.
+    HACCEL GetAccelerators() override { return ownAccelerators; }
+    // Replaces the frame's table with a copy of the entries.
+    void SetAccelerators(const ACCEL* entries, int count) override;
+    // A one-shot timer 16 of 200 ms runs OnIdleUpdate; asked again while it
+    // is pending, one more update follows that one.
+    void ScheduleIdleUpdate() override;
+    static constexpr UINT_PTR kIdleUpdateTimer = 16;
+    static constexpr UINT kIdleUpdateDelay = 200; // ms
     void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
     CDBNotificationHandlers* GetNotificationHandlers() override;
     HWND GetHostWindow() override { return hwnd; }
@@ -137,6 +148,8 @@ protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Called once the window exists (with its marker), before it is shown.
     virtual void OnCreated() {}
+    // Timer 16: the frame brings what depends on the catalog up to date.
+    virtual void OnIdleUpdate() {}
     void Note(const std::u16string& line);
     HWND hwnd = nullptr;
 
@@ -144,6 +157,10 @@ protected:
     CLumioColorManager* colorManager = nullptr;
     bool watching = true;           // the frame watches its current folder
     bool refuseClose = false;
+    HACCEL ownAccelerators = nullptr; // set by SetAccelerators, destroyed with the frame
+    bool ownTableSet = false;
+    bool idleUpdatePending = false; // timer 16 runs
+    bool idleUpdateWanted = false;  // asked again while it ran
     std::u16string currentFolder;
 
 private:
@@ -216,6 +233,16 @@ public:
     // window of the browser becomes its command; FALSE when it is none, or
     // while an edit field (a label being renamed) holds the focus.
     BOOL TranslateKeys(MSG* msg);
+    // Its own table once one was set, else accelerators 2 of the language library.
+    HACCEL GetAccelerators() override;
+    // The keeper of the category shortcuts (captured at the end of the
+    // creation, applied again at each idle update and, over the catalog's own
+    // categories, as the browser closes).
+    CCategoryAccelUpdater* GetCategoryKeys() const { return categoryKeys.get(); }
+    // Where the browsers' category trees read the categories (the catalog's
+    // by default); tests install their own.
+    using CategoryReader = std::function<std::vector<CDBCategoryRec>(CBrowser&)>;
+    static void SetCategoryReader(CategoryReader reader);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -244,6 +271,11 @@ private:
     CDirRefTable selection;
     std::unique_ptr<IBrowserFolderView> folderView;
     HACCEL accelerators = nullptr; // the language library's, not freed
+    std::unique_ptr<CCategoryTreeCtrl> categoryTree;
+    std::unique_ptr<CCategoryAccelUpdater> categoryKeys;
+    void OnIdleUpdate() override;
+    // The tool bar's buttons and the shortcuts into the window kit's workspace.
+    void SaveWorkspaceState();
 };
 
 class Viewer : public CLumioFrame

@@ -8,6 +8,7 @@
 // operation run on the user-interface thread.
 #pragma once
 
+#include "Platform/dock/Workspace.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Products/Lumio/app/AppInfo.h"
@@ -30,6 +31,9 @@ class CBackgroundEngine;
 #define LUMIO_PRODUCT_KEY u"Software\\Vor Systems\\Lumio\\120"
 #define LUMIO_PRODUCT_PATH u"Lumio\\120"
 #define LUMIO_PRODUCT_NAME u"Lumio"
+// The key the window kit's workspace lives below, and the version step of its base.
+#define LUMIO_USER_KEY u"Software\\Vor Systems\\Lumio"
+constexpr const WCHAR* kWorkspaceVersion = u"120";
 
 // Texts of the main program's language library.
 enum AppText : UINT
@@ -42,6 +46,7 @@ enum AppText : UINT
     kTextNothingToPrint = 1079,
     kTextCannotOpen = 1080,         // "%s": the whole command line
     kTextCannotWatch = 1081,
+    kTextWorkspace = 2387,          // the last step of the window kit's registry base
     kTextAppTitle = 0xE000,
     kTextAbout = 22102,
 };
@@ -51,7 +56,7 @@ enum AppText : UINT
 #define LUMIO_USAGE_COUNT u"UsageCount"
 #define LUMIO_MODE_WND_POS u"ModeWndPos"
 
-class CLumioApp : public CWinApp
+class CLumioApp : public CWinApp, public CBCGPWorkspace
 {
 public:
     CLumioApp();
@@ -147,6 +152,10 @@ public:
     // and its four panels; nothing while its feature is off. `viewer` is 1
     // when a viewer asks, `catalogFound` when an older catalog can be converted.
     void RunStartupWizard(HWND parent, int viewer, int catalogFound);
+    // The end of a frame's customisation (`frameKind` 0 browser, 1 viewer):
+    // the frame's shortcuts of commands 8000 to 9500 replace those of every
+    // other open frame of that kind.
+    void OnCustomizationDone(HWND frame, int frameKind);
     // Adds or removes the tray icon as the global option "ShowTrayIcon" says.
     void UpdateTrayIcon();
     CTrayWnd* GetTray() const { return trayWnd.get(); }

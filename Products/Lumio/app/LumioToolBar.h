@@ -42,6 +42,8 @@ public:
     // Whether the bar is offered on the Toolbars page of the customisation sheet.
     void SetListed(int flag) { listed = flag; }
     int IsListed() const { return listed; }
+    // The Toolbars page lists the bar only while its owner set the flag.
+    BOOL AllowShowOnList() const override { return listed; }
     // Scheme entry 134, 135 or 136 for style 0, 1 or 2; entry 137 for any other.
     COLORREF GetBackColor() const;
 
@@ -52,6 +54,9 @@ public:
     static const std::vector<CLumioToolBar*>& AllToolBars();
 
     void OnReset() override { ResetButtons(); }
+    // The kit's saved buttons; after a load the online print plug-ins'
+    // buttons are inserted again.
+    BOOL LoadState(LPCWSTR profile, UINT id = static_cast<UINT>(-1)) override;
     // The reset of the default buttons (see above).
     void ResetButtons();
 

@@ -20,6 +20,7 @@
 #include "Common/ui/GroupingListCtrl.h"
 #include "Platform/win32/Sync.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/LabelEditor.h"
 #include "Products/Lumio/browse/Thumbnail.h"
 
 #include <string>
@@ -146,13 +147,39 @@ public:
     // Closes the editor; with commit the typed name renames the file (its
     // hidden extension kept); an unchanged or refused name reopens it.
     BOOL EndRename(BOOL commit);
-    HWND GetEditor() const { return editor; }
+    HWND GetEditor() const { return labelEditor.Handle(); }
+
+    // ---- hot group header ----
+    // The group header under the pointer (-1 none), and whether the pointer
+    // is on its expand button (else on the rest of the header).
+    int GetHotHeader() const { return hotHeader; }
+    BOOL IsHotButton() const { return hotButton; }
+    // The header row under the pointer becomes the hot one (repainted
+    // brighter); any other row, or -1, ends it.
+    void SetHotHeader(int row);
+    // White blended over a hot part of a header, out of 255.
+    static constexpr BYTE kHotHeaderAlpha = 50;
+
+    // ---- dragging ----
+    // Where the left button went down (client).
+    CPoint GetPressPoint() const { return m_pressPoint; }
+    // Runs a drag of the selection inside the list until the button is
+    // released (TRUE) or the drag is cancelled by Escape, the right button
+    // or the loss of the capture (FALSE); each move goes to the controller.
+    BOOL TrackDrag();
 
     // ---- information tips ----
     // The tool-tip window of the items' information tips, and the flat
     // position the mouse rests on (-1 none).
     HWND GetInfoTipWindow() const { return tip; }
     int GetInfoTipItem() const { return tipItem; }
+    // The collapsed group header whose tip shows (-1 none), and its text:
+    // the group's name, then its count.
+    int GetGroupTipRow() const { return tipHeader; }
+    std::u16string GetGroupTipText(int row);
+    // The tip tools of group headers: this plus the header's row.
+    static constexpr UINT_PTR kGroupTipTool = 0x10000000;
+    static constexpr int kInfoTipCountChars = 64;
 
     // The type-ahead text typed since the last pause.
     const std::u16string& GetTypeAheadText() const { return typeAhead; }
@@ -176,10 +203,19 @@ public:
     int HitTest(POINT client) override;
 
     // ---- the base's operations ----
-    int HitTest(CPoint& point, int& row, int& kind, int& part, BOOL noInset) override
-    {
-        return CGroupingListCtrl::HitTest(point, row, kind, part, noInset);
-    }
+    // In the two details styles an item row is hit only over the first
+    // column (unless "FullRowSelect") and never in the dead zone, the first
+    // 4 pixels of that column (with "ClickToRename").
+    int HitTest(CPoint& point, int& row, int& kind, int& part, BOOL noInset) override;
+    // A header's expand button: the 30 x 20 square at the top left of the
+    // header row deflated by 6 and 4 pixels, where it is drawn.
+    int HitTestHeaderPart(CPoint point, int row) override;
+    static constexpr int kButtonHitInsetX = 6;
+    static constexpr int kButtonHitInsetY = 4;
+    static constexpr int kButtonHitWidth = 30;
+    static constexpr int kButtonHitHeight = 20;
+    static constexpr int kDetailsDeadZone = 4;
+    static constexpr int kPartDeadZone = 4;
     COLORREF GetBkColor() override;
     int MeasureItemWidth(int row) override;
     BOOL GetGroupCaption(int group, CString& text) override;
@@ -211,6 +247,7 @@ private:
     bool HandleDoubleClick(LPARAM lParam);
     bool HandleTimer(WPARAM id);
     void DrawGroupHeader(CDC* dc, const CRect& rect, int row);
+    static void BrightenArea(HDC dc, const CRect& area);
     void DrawThumbnailCell(CDC* dc, const CRect& rect, int row, int group, int item);
     void DrawListItem(CDC* dc, const CRect& rect, int row, int group, int item);
     void DrawDetailsRow(CDC* dc, const CRect& rect, int row, int group, int item, BOOL withThumbnail);
@@ -246,15 +283,19 @@ private:
     // Row of each flat position, ascending.
     std::vector<int> positionRows;
     int idlePosted = 0;
-    // The in-place editor and its own window procedure.
-    HWND editor = nullptr;
-    WNDPROC editorDefault = nullptr;
+    // The pointer's last place (client) and the hot group header.
+    CPoint lastMouse{-1, -1};
+    BOOL mouseTracked = FALSE;
+    int hotHeader = -1;
+    BOOL hotButton = FALSE;
+    // The in-place editor and the row it edits.
+    CLabelEditor labelEditor;
     int editedRow = -1;
     BOOL pressModifiers = FALSE;
-    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // The information tip: one tool per item, its text asked for when shown.
     HWND tip = nullptr;
     int tipItem = -1;
+    int tipHeader = -1;
     std::u16string tipText;
     void UpdateInfoTipTool(POINT client);
     void RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam);

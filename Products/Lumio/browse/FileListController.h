@@ -21,6 +21,7 @@
 #include <vector>
 
 class CAdvancedFileListCtrl;
+class CBaseThumbSizeCtrl;
 class CWnd;
 
 class CFileListController : public CFileListControllerBase
@@ -133,9 +134,33 @@ public:
     {
         kBitmapMetadata = 5,
         kBitmapCategory = 6,
+        kBitmapAudio = 7,
+        kBitmapAudioPlaying = 8,
+        kBitmapOffline = 9,
+        kBitmapExcluded = 10,
         kBitmapTagged = 11,
         kBitmapUntagged = 12,
+        kBitmapDeveloped = 15,
+        kBitmapEdited = 16,
+        kBitmapGeotagged = 17,
     };
+    // Where each overlay is drawn (positions 1 to 12).
+    enum OverlayDrawPosition
+    {
+        kOfflinePosition = 1,
+        kExcludedPosition = 2,
+        kCategoryPosition = 3,
+        kAudioPosition = 4,
+        kRatingPosition = 5,
+        kTagPosition = 8,
+        kDevelopedPosition = 10,
+        kEditedPosition = 11,
+        kGeotaggedPosition = 12,
+    };
+    // The field of a picture's position: its GPS latitude.
+    static constexpr int kGpsLatitudeField = 128;
+    // How the overlays read the entry's values while painting.
+    static constexpr int kOverlayLoadPolicy = 1;
     static constexpr BYTE kOverlayAlphaSelected = 255;
     static constexpr BYTE kOverlayAlphaNormal = 150;
     struct OverlayPosition
@@ -166,6 +191,57 @@ public:
         return 1;
     }
     const std::vector<int>& GetActivatedOverlays() const { return activatedOverlays; }
+
+    // ---- thumbnail size ----
+    // The size strip that Ctrl with the wheel steps (null: none).
+    void SetThumbSizeControl(CBaseThumbSizeCtrl* control) { sizeControl = control; }
+    // The strip's size 20 larger or smaller.
+    void StepThumbSize(BOOL grow);
+    // The stored thumbnail size changed: the cells are laid out again; once
+    // committed, the visible thumbnails are fetched at the new size.
+    virtual void OnThumbSizeChanged(BOOL committed);
+
+    // ---- dragging inside the list, drops ----
+    // Within this many pixels of the press, both ways, a drag inside the
+    // list does nothing: the two details styles, the other styles.
+    static constexpr int kDragDeadZoneDetails = 15;
+    static constexpr int kDragDeadZone = 25;
+    enum DropEffect
+    {
+        kDropNone = 0,
+        kDropCopy = 1,
+        kDropMove = 2,
+    };
+    enum InsertSide
+    {
+        kInsertBefore = 0,
+        kInsertAfter = 1,
+    };
+    // Whether the list may be put into an order of the user's: the host's
+    // answer; without a host, when the list is not grouped.
+    virtual BOOL AllowsManualOrder();
+    // Drags the selection: the window runs the drag; released on an
+    // insertion place of an orderable list, the selection moves there.
+    void BeginDrag();
+    BOOL IsDraggingHere() const { return draggingHere; }
+    // While dragging from this list: the insertion place under the client
+    // point (outside the dead zone around the press) and the effect.
+    int DragOver(POINT client);
+    // The drag left the list: no insertion place.
+    void DragLeave();
+    int GetInsertRow() const { return insertRow; }
+    int GetInsertSide() const { return insertSide; }
+    // Moves the selected items of an ungrouped list to `position` (a place
+    // in the list before the move), keeping their order, and makes the new
+    // order the entries' own; FALSE for a grouped list or no selection.
+    BOOL MoveSelectionTo(int position);
+    // A rating (0 to 5) dropped on the item under the client point: the
+    // whole selection when that item is selected, else that item alone.
+    // FALSE when there is no item there.
+    BOOL DropRating(POINT client, int rating);
+    // Gives the entries a rating from 0 to 5 (folders, excluded entries and
+    // other values are left alone); the number of entries changed.
+    virtual int SetRating(int rating, const CDirRefTable& entries);
 
     // ---- selection across refills ----
     void SaveSelection(SelectionRecord* record = nullptr);
@@ -204,4 +280,15 @@ private:
     OverlayPosition overlayPositions[kOverlayPositionCount];
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
+    // The drag inside the list: its guard, where it started, and the
+    // insertion place (row and side, -1 none) with the one drawn last.
+    CBaseThumbSizeCtrl* sizeControl = nullptr;
+    BOOL dragging = FALSE;
+    BOOL draggingHere = FALSE;
+    POINT dragStart{};
+    int insertRow = -1;
+    int insertSide = kInsertBefore;
+    int drawnRow = -1;
+    int drawnSide = kInsertBefore;
+    void EraseInsertMark();
 };

@@ -11,6 +11,10 @@
 //   index under the controller's entry lock, taking a handle of each; it
 //   never holds that lock (or the queue's, or an options group's) while the
 //   thumbnail cache works.
+// - The fetch thread holds the file gate while the cache reads a picture;
+//   renames and deletions take it around their file work, so that a file
+//   the thread happens to be reading is never refused to the user (an open
+//   picture may not be renamed or deleted meanwhile).
 // - Dialog-style lists (the plain walk) learn of a new picture by message
 //   0x8003 (wParam 0, lParam the entry id) posted to the list window; the
 //   grouped walk calls RefreshItemById on the fetch thread.
@@ -322,6 +326,11 @@ public:
     // ---- texts ----
     // The item's value of a metadata field as text; FALSE when it has none.
     virtual BOOL GetFieldText(int item, int fieldTag, CWideString& out);
+    // An entry's value of a metadata field as the lists show it: the size
+    // text (field 9) is the size in kilobytes, rounded up, with the unit
+    // (the value itself is the size in bytes, so that it sorts and groups
+    // by size). FALSE when the entry has no such value.
+    static BOOL FormatEntryField(const DirEntryRefCountPtr& entry, int fieldTag, CWideString& out);
     // The information tip's lines for the item, at most size - 1 characters
     // in the buffer; returns the length.
     virtual int GetInfoTipText(int item, WCHAR* buffer, int size);
@@ -378,6 +387,8 @@ protected:
     int FetchEntry(const DirEntryRefCountPtr& entry, int width, int height, bool postToWindow);
     LockedRefCountPtr<CFileListOptions>& ListOptions() { return listOptions; }
     CDataManager* GetDataManager() const { return dataManager; }
+    // The browser the list belongs to; null for a list without one.
+    IBrowser* GetHost() const { return host; }
 
 private:
     struct FetcherLink;
@@ -401,7 +412,8 @@ private:
     int listKind = 0;
     std::atomic<int> plainWalk{1};
 
-    CRITICAL_SECTION lock; // the first visible index and the entries
+    CRITICAL_SECTION lock;     // the first visible index and the entries
+    CRITICAL_SECTION fileGate; // a cache call on the fetch thread; a rename or deletion
     CDirRefTable entries;
     CAFLDirEntryMap idToIndex;
     CGroupTable groups;

@@ -22,6 +22,7 @@
 #include "Platform/mfc/Wnd.h"
 #include "Products/Lumio/app/RequestObjects.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/LabelEditor.h"
 #include "Products/Lumio/browse/Thumbnail.h"
 
 #include <functional>
@@ -39,9 +40,6 @@ public:
     static constexpr UINT_PTR kTypeAheadTimer = 699;
     static constexpr UINT kTypeAheadMs = 600;
     static constexpr UINT kEmptyListText = 1319;
-    // Folder and name stay within 259 characters.
-    static constexpr int kNameLimit = 258;
-    static constexpr int kTypedTextLimit = 260;
     // Information tips: the text's room and the tip's widest line.
     static constexpr int kInfoTipChars = 1000;
     static constexpr int kInfoTipWidth = 400;
@@ -96,17 +94,11 @@ public:
     // ---- renaming ----
     // Opens the label editor on the item; false when renaming is refused.
     BOOL EditLabel(int index);
-    HWND GetEditor() const { return editor; }
+    HWND GetEditor() const { return labelEditor.Handle(); }
     // Ends editing: with commit, renames when the text differs and is a
     // valid name; an unchanged or refused name reopens the editor after
     // 1 ms. TRUE when the file was renamed.
     BOOL EndLabelEdit(BOOL commit);
-    // The new file name for a typed text: the path's extension is kept when
-    // the label hides it.
-    static std::u16string RenamedFileName(const std::u16string& label, const std::u16string& text,
-                                          const std::u16string& pathFileName);
-    // 258 minus the position of the last "/" in the path.
-    static int LabelLimit(const std::u16string& path);
 
     // The focused entry (an empty one without focus), or the selected
     // entries (none without a selection); null for any other request.
@@ -166,8 +158,6 @@ protected:
     void FocusAndSelectOnly(int index);
 
 private:
-    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
     CFileListControllerBase* controller = nullptr;
     CThumbnail painter;
     int style = 0;
@@ -182,9 +172,8 @@ private:
     int focus = -1;
     int anchor = 0;
     std::u16string typed;
-    HWND editor = nullptr;
+    CLabelEditor labelEditor;
     int editing = -1;
-    WNDPROC editorDefault = nullptr;
     bool hadFocus = false;
     HWND tip = nullptr;
     int tipItem = -1;

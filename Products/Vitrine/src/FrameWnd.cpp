@@ -829,6 +829,7 @@ void CTFrameWnd::OnCommand(UINT id)
         if (host)
             host->ShowOptions(*this);
         break;
+    case ID_FRAME_ABOUT: ShowAboutBox(); break;
     case ID_FRAME_CLOSE: Close(); break;
     case ID_FRAME_EXIT:
         if (controller)
@@ -882,4 +883,10 @@ void CTFrameWnd::BrowseInMainProgram()
     const std::u16string file = GetFilePath(currentIndex);
     const std::u16string parameters = u"/si \"" + file + u"\"";
     ShellExecuteW(hwnd, u"open", program.c_str(), parameters.c_str(), nullptr, kBrowseShowCommand);
+}
+
+void CTFrameWnd::ShowAboutBox()
+{
+    if (host)
+        host->ShowAbout(*this);
 }

@@ -7,6 +7,7 @@
 #include "Products/Vitrine/OptionsDlg.h"
 #include "Products/Vitrine/PanoplyApp.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Message.h"
@@ -231,6 +232,7 @@ bool CHideWnd::BringDialogForward()
         return false;
     SetForegroundWindow(dialog);
     SetFocus(dialog);
+    FlashWindow(dialog, TRUE);
     return true;
 }
 
@@ -344,6 +346,15 @@ void CHideWnd::OnCommand(UINT id)
             if (f->GetSafeHwnd())
                 BringWindowToTop(f->GetSafeHwnd());
         break;
+    case ID_TRAY_ABOUT:
+        // The controller's own about box leaves the open-dialog kind at none.
+        SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_OPENS, reinterpret_cast<LPARAM>(hwnd));
+        aboutOpen = true;
+        app.ShowAbout(hwnd);
+        aboutOpen = false;
+        SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(hwnd));
+        DestroyIfPending();
+        break;
     case ID_TRAY_EXIT:
         RemoveTrayIcon();
         Destroy();
@@ -366,11 +377,34 @@ void CHideWnd::ShowOptions(CTFrameWnd& frame)
     }
     openDialogKind = DIALOG_NONE;
     SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(window));
-    if (destroyPending)
+    DestroyIfPending();
+}
+
+void CHideWnd::ShowAbout(CTFrameWnd& frame)
+{
+    const HWND window = frame.GetSafeHwnd();
+    SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_OPENS, reinterpret_cast<LPARAM>(window));
+    openDialogKind = DIALOG_ABOUT;
+    frame.ShowButtons(/*hide=*/true, /*fade=*/false);
+    aboutOpen = true;
+    app.ShowAbout(window);
+    aboutOpen = false;
+    SendMessageW(hwnd, WM_SLIDESHOW, SLIDESHOW_DIALOG_CLOSED, reinterpret_cast<LPARAM>(window));
+    openDialogKind = DIALOG_NONE;
+    if (!DestroyIfPending())
     {
-        destroyPending = false;
-        Destroy();
+        frame.ShowButtons(/*hide=*/true, /*fade=*/false);
+        frame.Render(kAutomaticOpacity);
     }
+}
+
+bool CHideWnd::DestroyIfPending()
+{
+    if (!destroyPending)
+        return false;
+    destroyPending = false;
+    Destroy();
+    return true;
 }
 
 void CHideWnd::Destroy()
@@ -380,6 +414,13 @@ void CHideWnd::Destroy()
     {
         destroyPending = true;
         runningDialog->EndDialog(IDCANCEL);
+        return;
+    }
+    if (aboutOpen)
+    {
+        destroyPending = true;
+        if (const HWND box = app.FindAboutDialog())
+            EndDialog(box, IDCANCEL);
         return;
     }
     for (auto& f : frames)

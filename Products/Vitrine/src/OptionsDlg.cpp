@@ -6,6 +6,7 @@
 #include "Products/Vitrine/HideWnd.h"
 #include "Products/Vitrine/PanoplyApp.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/MessageBox.h"
@@ -24,11 +25,26 @@ constexpr int kSequenceEntries = 2;
 constexpr int kTransitionEntries = 3;
 constexpr int kSizeEntries = 3;
 
+// Each control's pop-up help topic, ending with a 0, 0 pair.
+const DWORD kContextHelp[] = {IDC_OPTIONS_FOLDER,      11982, IDC_OPTIONS_BROWSE,         11981,
+                              IDC_OPTIONS_INCLUDE_SUB, 11983, IDC_OPTIONS_DURATION,       11984,
+                              IDC_OPTIONS_SEQUENCE,    11985, IDC_OPTIONS_TRANSITION,     11986,
+                              IDC_OPTIONS_SLIDE_TO_ALL, 11987, IDC_OPTIONS_OPACITY,       11988,
+                              IDC_OPTIONS_SIZE,        11989, IDC_OPTIONS_STYLE,          11995,
+                              IDC_OPTIONS_ON_TOP,      11994, IDC_OPTIONS_LOOK_TO_ALL,    11987,
+                              IDC_OPTIONS_STARTUP,     11992, IDC_OPTIONS_SAVE_DEFAULT,   11993,
+                              0,                       0};
+
 bool Holds(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 } // namespace
+
+std::u16string OptionsHelpFile()
+{
+    return win32::Utf8ToUtf16(win32::ProgramDir()) + u"/" + kOptionsHelpFile;
+}
 
 int SliderPosToSeconds(int position)
 {
@@ -43,6 +59,8 @@ int SecondsToSliderPos(int seconds)
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
 ON_BN_CLICKED(IDC_OPTIONS_BROWSE, OnBrowse)
 ON_BN_CLICKED(IDC_OPTIONS_SAVE_DEFAULT, OnSaveAsDefault)
+ON_BN_CLICKED(IDC_OPTIONS_HELP, OnHelpButton)
+ON_MESSAGE(WM_HELP, OnHelpMessage)
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
@@ -273,5 +291,22 @@ void COptionsDlg::OnBrowse()
     if (chosen.size() > 1 && chosen.back() == u'/')
         chosen.pop_back();
     SetDlgItemText(IDC_OPTIONS_FOLDER, chosen.c_str());
+}
+void COptionsDlg::OnHelpButton()
+{
+    HtmlHelpW(GetSafeHwnd(), OptionsHelpFile().c_str(), HH_HELP_CONTEXT, kOptionsHelpTopic);
+}
+
+BOOL COptionsDlg::OnHelpInfo(HELPINFO* info)
+{
+    if (info && info->iContextType == HELPINFO_WINDOW)
+        HtmlHelpW(static_cast<HWND>(info->hItemHandle), OptionsHelpFile().c_str(), HH_TP_HELP_WM_HELP,
+                  reinterpret_cast<DWORD_PTR>(kContextHelp));
+    return TRUE;
+}
+
+LRESULT COptionsDlg::OnHelpMessage(WPARAM, LPARAM lParam)
+{
+    return OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));
 }
 } // namespace vitrine

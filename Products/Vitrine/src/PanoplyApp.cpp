@@ -3,6 +3,7 @@
 #include "Products/Vitrine/PanoplyApp.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/ui/AboutBox.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/SpecialFolders.h"
 #include "Common/plugins/PlugInManager.h"
@@ -12,8 +13,10 @@
 #include "Products/Vitrine/HideWnd.h"
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/win32/NamedObjects.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Monitor.h"
@@ -99,6 +102,29 @@ HWND CPanoplyApp::FindAboutDialog() const
 {
     const std::u16string title = LoadText(IDS_ABOUT_TITLE);
     return title.empty() ? nullptr : FindWindowW(kDialogClass, title.c_str());
+}
+
+void CPanoplyApp::ShowAbout(HWND owner)
+{
+    const std::u16string description = LoadText(IDS_ABOUT_DESCRIPTION) + LoadText(IDS_ABOUT_DESCRIPTION_END);
+    const std::u16string licence = win32::Utf8ToUtf16(win32::ProgramDir()) + u"/" + VITRINE_LICENCE_FILE;
+    const std::u16string product = LoadText(IDS_ABOUT_PRODUCT);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    AboutBoxParams params;
+    InitAboutBoxParams(&params);
+    params.owner = owner;
+    // The version line is this program's: the build stamps one product
+    // version into every program of the suite.
+    params.versionModule = nullptr;
+    params.resourceModule = win::GetDefaultResourceModule();
+    params.modeless = FALSE;
+    params.year = now.wYear;
+    params.productName = product.c_str();
+    params.bitmapId = IDB_ABOUT;
+    params.linkTarget = licence.c_str();
+    params.extraText = description.c_str();
+    ShowAboutBox(&params);
 }
 
 void CPanoplyApp::SetStartWithWindows(int on)
@@ -265,6 +291,8 @@ BOOL CPanoplyApp::InitInstance()
         if (!dialog)
             dialog = FindAboutDialog();
         SetForegroundWindow(dialog ? dialog : running);
+        if (dialog)
+            FlashWindow(dialog, TRUE);
         MessageBeep(MB_OK);
         return FALSE;
     }

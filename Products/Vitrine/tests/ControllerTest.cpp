@@ -671,3 +671,186 @@ TEST_F(Controller, saveAsDefaultStoresTheSettingsAfterAYes)
     SendMessageW(h, WM_COMMAND, IDCANCEL, 0);
     dialog.DestroyWindow();
 }
+
+// ---- the about box and the options' help -------------------------------------------------------------
+
+#include "Common/ui/AboutBox.h"
+#include "Platform/windows/FlashWindow.h"
+#include "Platform/windows/HtmlHelp.h"
+#include "Products/Vitrine/OptionsDlg.h"
+
+#include <functional>
+
+namespace
+{
+// Runs an action from whichever message loop takes its posted message next:
+// a modal dialog's loop, when one runs by then.
+class LoopAction
+{
+public:
+    explicit LoopAction(std::function<void()> run) : action(std::move(run))
+    {
+        static ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                if (m == WM_APP)
+                    if (auto* self = reinterpret_cast<LoopAction*>(GetWindowLongPtrW(h, GWLP_USERDATA)))
+                    {
+                        self->action();
+                        self->ran = true;
+                        return 0;
+                    }
+                return DefWindowProcW(h, m, w, l);
+            };
+            wc.lpszClassName = u"VitrineTestLoopAction";
+            return RegisterClassW(&wc);
+        }();
+        (void)atom;
+        window = CreateWindowExW(0, u"VitrineTestLoopAction", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                 nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~LoopAction() { DestroyWindow(window); }
+    LoopAction(const LoopAction&) = delete;
+    LoopAction& operator=(const LoopAction&) = delete;
+    void Post() { PostMessageW(window, WM_APP, 0, 0); }
+    bool ran = false;
+
+private:
+    std::function<void()> action;
+    HWND window = nullptr;
+};
+
+HWND OwnerOf(HWND hwnd) { return GetWindow(hwnd, GW_OWNER); }
+} // namespace
+
+TEST_F(Controller, aFramesAboutBoxIsFoundByItsTitleAndBroughtForwardByAHandOver)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    HWND box = nullptr;
+    std::u16string title, product;
+    int kind = -1, framesDuring = 0, beepsDuring = 0, flashes = 0;
+    bool openDuring = false, otherMenuEnabled = true;
+    LoopAction during([&] {
+        box = App().FindAboutDialog();
+        ASSERT_NE(box, nullptr);
+        title = TitleOf(box);
+        product = DialogText(box, 6602);
+        kind = controller->GetOpenDialogKind();
+        openDuring = controller->IsDialogOpen();
+        EXPECT_EQ(OwnerOf(box), frame->GetSafeHwnd());
+        const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/vitrine";
+        fs::create_directories(folder);
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(box), folder + "/about-box.png"));
+        // A hand-over now beeps, makes no frame and flashes the box.
+        const int beeps = win::MessageBeepCount();
+        SendMessageW(controller->GetSafeHwnd(), WM_SLIDESHOW, SLIDESHOW_NEW_FRAME, 0);
+        beepsDuring = win::MessageBeepCount() - beeps;
+        framesDuring = controller->GetFrameCount();
+        flashes = win::FlashCount(box);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    // A second frame whose menu the box disables meanwhile.
+    Send(SLIDESHOW_NEW_FRAME);
+    ASSERT_EQ(controller->GetFrameCount(), 2);
+    CTFrameWnd* other = controller->GetFrame(1);
+    LoopAction watchOther([&] { otherMenuEnabled = other->IsMenuEnabled(); });
+    PostMessageW(frame->GetSafeHwnd(), WM_COMMAND, ID_FRAME_ABOUT, 0);
+    watchOther.Post();
+    during.Post();
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(during.ran);
+    EXPECT_EQ(title, u"About Lumio Vitrine") << "text 149, which a second start looks for";
+    EXPECT_EQ(product, u"Lumio Vitrine");
+    EXPECT_EQ(kind, DIALOG_ABOUT);
+    EXPECT_TRUE(openDuring);
+    EXPECT_FALSE(otherMenuEnabled);
+    EXPECT_EQ(beepsDuring, 1);
+    EXPECT_EQ(framesDuring, 2);
+    EXPECT_EQ(flashes, 1);
+    EXPECT_EQ(App().FindAboutDialog(), nullptr);
+    EXPECT_EQ(controller->GetOpenDialogKind(), DIALOG_NONE);
+    EXPECT_FALSE(controller->IsDialogOpen());
+    EXPECT_TRUE(other->IsMenuEnabled());
+}
+
+TEST_F(Controller, theTraysAboutBoxKeepsTheKindAtNoneAndTheEndClosesIt)
+{
+    Start();
+    HWND box = nullptr;
+    int kind = -1;
+    bool openDuring = false;
+    LoopAction during([&] {
+        box = App().FindAboutDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(OwnerOf(box), controller->GetSafeHwnd());
+        kind = controller->GetOpenDialogKind();
+        openDuring = controller->IsDialogOpen();
+        // The program ends while the box is open: the box goes, then the frames.
+        controller->Destroy();
+        EXPECT_EQ(controller->GetFrameCount(), 1) << "the frames wait for the box to close";
+    });
+    PostMessageW(controller->GetSafeHwnd(), WM_COMMAND, ID_TRAY_ABOUT, 0);
+    during.Post();
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(during.ran);
+    EXPECT_EQ(kind, DIALOG_NONE) << "the controller's own box";
+    EXPECT_TRUE(openDuring);
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(controller->GetFrameCount(), 0);
+}
+
+TEST_F(Controller, optionsHelpOpensTheTopicAndF1TheControlsPopUpHelp)
+{
+    struct Call
+    {
+        HWND caller;
+        std::u16string file;
+        UINT command;
+        std::vector<DWORD> pairs;
+        DWORD_PTR data;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    const auto previous = win::SetHtmlHelpHandler([](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+        Call c{caller, file ? file : u"", command, {}, data};
+        if (command == HH_TP_HELP_WM_HELP)
+            for (auto* p = reinterpret_cast<const DWORD*>(data); p[0] || p[1]; p += 2)
+                c.pairs.insert(c.pairs.end(), {p[0], p[1]});
+        calls.push_back(c);
+        return caller;
+    });
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    vitrine::COptionsDlg dialog(*frame, *controller, App());
+    ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+    const HWND h = dialog.GetSafeHwnd();
+    const HWND durationSlider = GetDlgItem(h, vitrine::IDC_OPTIONS_DURATION);
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(vitrine::IDC_OPTIONS_HELP, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(h, vitrine::IDC_OPTIONS_HELP)));
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = vitrine::IDC_OPTIONS_DURATION;
+    info.hItemHandle = GetDlgItem(h, vitrine::IDC_OPTIONS_DURATION);
+    SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    info.iContextType = HELPINFO_MENUITEM;
+    SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    win::SetHtmlHelpHandler(previous);
+    SendMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    dialog.DestroyWindow();
+    ASSERT_EQ(calls.size(), 2u) << "a menu's help request opens nothing";
+    EXPECT_EQ(calls[0].caller, h);
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 11980u);
+    EXPECT_EQ(N(calls[0].file), kBin + "/Lumio12.chm");
+    EXPECT_EQ(calls[1].caller, durationSlider);
+    EXPECT_EQ(calls[1].command, static_cast<UINT>(HH_TP_HELP_WM_HELP));
+    ASSERT_EQ(calls[1].pairs.size(), 28u) << "fourteen controls";
+    DWORD durationTopic = 0;
+    for (std::size_t i = 0; i < calls[1].pairs.size(); i += 2)
+        if (calls[1].pairs[i] == vitrine::IDC_OPTIONS_DURATION)
+            durationTopic = calls[1].pairs[i + 1];
+    EXPECT_EQ(durationTopic, 11984u);
+}

@@ -18,6 +18,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
+#include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Common/foundation/FeatureFlags.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -26,6 +27,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/LumioToolbarCustomize.h"
 #include "Products/Lumio/app/UpdateCheck.h"
 #include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
@@ -37,11 +39,14 @@ namespace
 {
 constexpr UINT kBrowserMenu = 2;
 constexpr UINT kBrowserAccelerators = 2;
+// The browser's section of the window kit's workspace.
+constexpr WCHAR kWorkspaceSection[] = u"Browser";
 constexpr int kClassNameChars = 64;
 
 // Commands of menu 2 and the tool bar the browser serves today.
 enum : UINT
 {
+    ID_VIEW_CUSTOMIZE = 2016,
     ID_UP = 2022,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
@@ -88,6 +93,12 @@ int Height(HWND window)
 }
 
 // The parent folder of a path; the root is its own parent.
+// A bar shown in its frame (the frame itself may still be hidden).
+bool ShownBar(HWND bar)
+{
+    return bar && (GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE);
+}
+
 std::u16string ParentOf(const std::u16string& folder)
 {
     std::u16string path = folder;
@@ -119,6 +130,15 @@ std::u16string CBrowser::GetStartFolder() const
     return parsing.GetText();
 }
 
+namespace
+{
+CBrowser::CategoryReader& CategoryReaderHook()
+{
+    static CBrowser::CategoryReader reader;
+    return reader;
+}
+} // namespace
+
 void CBrowser::OnCreated()
 {
     // The bar classes are registered on first use, as the frame kit does.
@@ -143,6 +163,9 @@ void CBrowser::OnCreated()
         toolBar->RestoreOriginalState();
         // The browser's tool bar is the one offered on the Toolbars page.
         toolBar->SetListed(1);
+        // The user's own buttons, as the last browser left them.
+        if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
+            toolBar->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString());
         SetWindowTextW(toolBar->m_hWnd, Text(kTextToolBar).c_str());
     }
     else
@@ -166,9 +189,39 @@ void CBrowser::OnCreated()
         statusBar.reset();
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
+    // The shortcuts the last browser left.
+    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace(); workspace && GetKeyboardManager())
+        if (HACCEL saved = GetKeyboardManager()->LoadAcceleratorState(
+                workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu))
+        {
+            std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(saved, nullptr, 0)));
+            CopyAcceleratorTableW(saved, entries.data(), static_cast<int>(entries.size()));
+            DestroyAcceleratorTable(saved);
+            SetAccelerators(entries.data(), static_cast<int>(entries.size()));
+        }
+    // The category shortcuts follow their categories (the catalog's tree, read again on demand).
+    CCategoryTreeCtrl::Loader loader = [this] {
+        const CategoryReader& reader = CategoryReaderHook();
+        return reader ? reader(*this) : ReadCatalogCategories(GetDatabase());
+    };
+    categoryTree = std::make_unique<CCategoryTreeCtrl>(loader);
+    categoryTree->ReloadCategories();
+    categoryKeys = std::make_unique<CCategoryAccelUpdater>(this, categoryTree.get(), loader);
     LayoutChrome();
     ShowFolderInChrome();
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
+}
+
+void CBrowser::SaveWorkspaceState()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (!workspace)
+        return;
+    const CString section = workspace->GetRegSectionPath(kWorkspaceSection);
+    if (toolBar && toolBar->m_hWnd)
+        toolBar->SaveState(section.GetString());
+    if (ownTableSet && GetKeyboardManager())
+        GetKeyboardManager()->SaveAcceleratorState(section.GetString(), kBrowserMenu, ownAccelerators);
 }
 
 HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; }
@@ -179,9 +232,8 @@ BOOL CBrowser::TranslateKeys(MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !IsWindow(hwnd))
         return FALSE;
-    if (!accelerators)
-        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserAccelerators));
-    if (!accelerators)
+    HACCEL table = GetAccelerators();
+    if (!table)
         return FALSE;
     // Keys typed into an edit field are its own.
     if (HWND focus = GetFocus())
@@ -191,7 +243,16 @@ BOOL CBrowser::TranslateKeys(MSG* msg)
         if (_wcsicmp(className, u"Edit") == 0)
             return FALSE;
     }
-    return TranslateAcceleratorW(hwnd, accelerators, msg) != 0;
+    return TranslateAcceleratorW(hwnd, table, msg) != 0;
+}
+
+HACCEL CBrowser::GetAccelerators()
+{
+    if (ownTableSet)
+        return ownAccelerators;
+    if (!accelerators)
+        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserAccelerators));
+    return accelerators;
 }
 
 void CBrowser::OnModeChosen(int mode)
@@ -203,8 +264,23 @@ void CBrowser::OnModeChosen(int mode)
     Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(mode)));
 }
 
+void CBrowser::SetCategoryReader(CategoryReader reader)
+{
+    CategoryReaderHook() = std::move(reader);
+}
+
+void CBrowser::OnIdleUpdate()
+{
+    Note(u"browser idle update");
+    if (categoryKeys)
+        categoryKeys->RefreshBindings();
+}
+
 void CBrowser::OnCreationFinished()
 {
+    // The user's category shortcuts as the table holds them now.
+    if (categoryKeys)
+        categoryKeys->CaptureBindings();
     CLumioApp* app = GetLumioApp();
     if (!app)
         return;
@@ -219,7 +295,9 @@ RECT CBrowser::GetViewRect() const
 {
     RECT r{};
     GetClientRect(hwnd, &r);
-    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + Height(GetToolBar());
+    // A tool bar hidden on the Toolbars page takes no room.
+    const HWND tools = GetToolBar();
+    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + (ShownBar(tools) ? Height(tools) : 0);
     r.bottom -= Height(GetStatusBar());
     if (r.bottom < r.top)
         r.bottom = r.top;
@@ -238,7 +316,7 @@ void CBrowser::LayoutChrome()
         MoveWindow(menuBar->m_hWnd, 0, top, width, height, TRUE);
         top += height;
     }
-    if (HWND bar = GetToolBar())
+    if (HWND bar = GetToolBar(); ShownBar(bar))
     {
         SendMessageW(bar, TB_AUTOSIZE, 0, 0);
         const int height = Height(bar);
@@ -324,6 +402,14 @@ bool CBrowser::OnCommand(UINT id)
         // What the browser's views will react to once they exist.
         Note(u"browser options " + std::u16string(result == IDOK ? u"ok " : u"cancel ") +
              win32::Utf8ToUtf16(std::to_string(changes)));
+        return true;
+    }
+    case ID_VIEW_CUSTOMIZE:
+    {
+        // The sheet deletes itself; its end hands the shortcuts to the other browsers.
+        auto* sheet = new CLumioToolbarCustomize(CWnd::FromHandle(hwnd), CLumioToolbarCustomize::kBrowserFrame);
+        if (!sheet->Create())
+            delete sheet;
         return true;
     }
     case ID_HELP_STARTUP_WIZARD:

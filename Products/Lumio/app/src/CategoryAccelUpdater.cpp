@@ -1,12 +1,40 @@
 #include "Products/Lumio/app/CategoryAccelUpdater.h"
 
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
 #include "Platform/win32/WideString.h"
 #include "Products/Lumio/app/Browser.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 // ---- the assign-category menu -------------------------------------------------------------------
+
+std::vector<CDBCategoryRec> ReadCatalogCategories(CDataManager* manager)
+{
+    std::vector<CDBCategoryRec> categories;
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(manager);
+    // Read only from a catalog that is open: the shortcuts never open it.
+    CCatalogAccess* access = catalog && catalog->IsCatalogOpen() ? catalog->GetCatalogAccess() : nullptr;
+    if (!access)
+        return categories;
+    CDBCategoryRootRec* roots = nullptr;
+    int count = 0;
+    if (!access->GetCategoryRootList(&roots, &count))
+        return categories;
+    std::unique_ptr<CDBCategoryRootRec[]> owned(roots);
+    for (int i = 0; i < count; ++i)
+    {
+        INT64 top = 0;
+        CDBCategoryTree tree;
+        if (!access->GetCategoryIDByRootID(roots[i].CAT_ROOTID, top) || !access->GetCategoryTree(top, &tree))
+            continue;
+        for (CDBCategoryRec* record = tree.GetFirst(); record; record = tree.GetNext())
+            categories.push_back(*record);
+    }
+    return categories;
+}
 
 void CCategoryTreeCtrl::ReloadCategories()
 {

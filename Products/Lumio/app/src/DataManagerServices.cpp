@@ -7,6 +7,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/UnicodeErrDlg.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -193,6 +194,7 @@ DataManagerHostCallbacks MakeDataManagerHostCallbacks()
     table.suspendFolderListing = &SuspendFolderListing;
     table.resumeFolderListing = &ResumeFolderListing;
     table.showHtmlMessage = &ShowHtmlMessage;
+    table.showUnicodeError = &ShowUnicodeError;
     table.warnWithPath = &WarnWithPath;
     table.postEntry = &PostEntry;
     table.getUseRawEmbeddedPreview = &GetUseRawEmbeddedPreview;

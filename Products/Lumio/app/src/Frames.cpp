@@ -90,6 +90,30 @@ CLumioFrame::~CLumioFrame()
         hwnd = nullptr;
         DestroyWindow(gone);
     }
+    if (ownAccelerators)
+        DestroyAcceleratorTable(ownAccelerators);
+}
+
+void CLumioFrame::ScheduleIdleUpdate()
+{
+    if (idleUpdatePending)
+    {
+        idleUpdateWanted = true;
+        return;
+    }
+    if (hwnd && SetTimer(hwnd, kIdleUpdateTimer, kIdleUpdateDelay, nullptr))
+        idleUpdatePending = true;
+}
+
+void CLumioFrame::SetAccelerators(const ACCEL* entries, int count)
+{
+    std::vector<ACCEL> copy(entries, entries + std::max(count, 0));
+    HACCEL table = copy.empty() ? nullptr : CreateAcceleratorTableW(copy.data(), static_cast<int>(copy.size()));
+    if (ownAccelerators)
+        DestroyAcceleratorTable(ownAccelerators);
+    ownAccelerators = table;
+    // An empty table is still the frame's own: no shortcut at all.
+    ownTableSet = true;
 }
 
 bool CLumioFrame::Create()
@@ -263,6 +287,18 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LUMIO_CATALOGCHANGED:
         Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
         return 0;
+    case WM_TIMER:
+        if (wParam != kIdleUpdateTimer)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        KillTimer(hwnd, kIdleUpdateTimer);
+        idleUpdatePending = false;
+        OnIdleUpdate();
+        if (idleUpdateWanted)
+        {
+            idleUpdateWanted = false;
+            ScheduleIdleUpdate();
+        }
+        return 0;
     case WM_LUMIO_ENTRIESCHANGED:
     case WM_LUMIO_ENTRY:
     {
@@ -417,7 +453,13 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LUMIO_BROWSERCREATED:
         OnCreationFinished();
         return 0;
+    case WM_CLOSE:
+        // The shortcuts point at the catalog's own categories before the window goes.
+        if (categoryKeys && !refuseClose)
+            categoryKeys->RefreshBindingsDetached();
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
+        SaveWorkspaceState();
         DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -12,7 +12,9 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Common/ui/ColorScheme.h"
+#include "Products/Lumio/app/LumioToolbarCustomize.h"
 #include "Products/Lumio/app/LumioVisualStyle.h"
+#include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/VorTabbedControlBar.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/win32/Files.h"
@@ -208,6 +210,18 @@ BOOL CLumioApp::InitInstance()
             scheme = store.GetGenericOptions().Lock()->colorScheme;
         }
         SelectColorScheme(scheme == 2 ? 2 : 1);
+    }
+    // The window kit keeps the bars' states and the frames' shortcuts per
+    // version and language, with its keyboard and context-menu managers.
+    {
+        SetRegistryRoot(LUMIO_USER_KEY);
+        const ProductDescription* product = GetProductDescription();
+        CString base;
+        base.Format(u"%s\\%s\\%s", kWorkspaceVersion, product ? product->languageCode.GetString() : u"",
+                    LoadAppString(kTextWorkspace).GetString());
+        SetRegistryBase(base.GetString());
+        InitKeyboardManager();
+        InitContextMenuManager();
     }
     // The kit's bars paint with the program's visual style.
     CBCGPVisualManager::SetDefaultManager(&CLumioVisualStyle::Make);
@@ -780,6 +794,44 @@ BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
             if (browser->TranslateKeys(pMsg))
                 return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
+}
+
+void CLumioApp::OnCustomizationDone(HWND frame, int frameKind)
+{
+    CLumioFrame* source = CLumioFrame::FromHandle(frame);
+    if (!source)
+        return;
+    const auto entriesOf = [](HACCEL table) {
+        std::vector<ACCEL> entries;
+        if (table)
+        {
+            entries.resize(static_cast<size_t>(CopyAcceleratorTableW(table, nullptr, 0)));
+            CopyAcceleratorTableW(table, entries.data(), static_cast<int>(entries.size()));
+        }
+        return entries;
+    };
+    std::vector<ACCEL> categories;
+    for (const ACCEL& entry : entriesOf(source->GetAccelerators()))
+        if (CCategoryAccelUpdater::IsCategoryCommand(entry.cmd))
+            categories.push_back(entry);
+    std::vector<CLumioFrame*> others;
+    if (frameKind == CLumioToolbarCustomize::kBrowserFrame)
+        for (CBrowser* browser : frames.CollectBrowsers(false))
+            others.push_back(browser);
+    else if (frameKind == CLumioToolbarCustomize::kViewerFrame)
+        for (Viewer* viewer : frames.CollectViewers())
+            others.push_back(viewer);
+    for (CLumioFrame* other : others)
+    {
+        if (other == source)
+            continue;
+        std::vector<ACCEL> table;
+        for (const ACCEL& entry : entriesOf(other->GetAccelerators()))
+            if (!CCategoryAccelUpdater::IsCategoryCommand(entry.cmd))
+                table.push_back(entry);
+        table.insert(table.end(), categories.begin(), categories.end());
+        other->SetAccelerators(table.data(), static_cast<int>(table.size()));
+    }
 }
 
 void CLumioApp::RunStartupWizard(HWND parent, int viewer, int catalogFound)

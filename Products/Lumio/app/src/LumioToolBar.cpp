@@ -247,3 +247,12 @@ void CLumioToolBar::ResetButtons()
     // Texts and menus change the buttons too: the control shows them all.
     AdjustLayout();
 }
+
+BOOL CLumioToolBar::LoadState(LPCWSTR profile, UINT id)
+{
+    if (!CBCGPToolBar::LoadState(profile, id))
+        return FALSE;
+    if (InsertPlugInButtons())
+        AdjustLayout();
+    return TRUE;
+}

@@ -8,6 +8,8 @@
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/VorToolbarLabel.h"
+#include "Platform/win32/Registry.h"
 
 namespace
 {
@@ -225,5 +227,52 @@ TEST_F(LumioToolBar, commandStringsGiveTextsFlagsAndMenus)
     const win::test::Image image = win::test::RenderWindow(frame.m_hWnd);
     EXPECT_GT(image.width, 0);
     win::test::SavePng(image, dir + "/toolbar-reset.png");
+}
+} // namespace
+
+namespace
+{
+// The saved buttons come back as their own classes (a label stays a label),
+// and the online print plug-ins' buttons are inserted again after the load.
+TEST_F(LumioToolBar, aSavedBarComesBackWithItsLabelAndThePlugInButtonsAgain)
+{
+    TestCommandTable table;
+    table.commands = {{u"Print online", 2560, 4, false, u"/opt/lumio/PlugIns/px_print.LPX"}};
+    bar.SetCommandTable(&table);
+    other.InsertButton(CBCGPToolbarButton(2560, 3, u"Print it online"));
+    SetPrintPlugIns(u"PX_Print.lpx");
+
+    bar.RemoveAllButtons();
+    bar.InsertButton(CVorToolbarLabel(2300, u"Zoom:"));
+    bar.InsertButton(CBCGPToolbarButton(2106, 1, u"Print"));
+    bar.InsertSeparator();
+    bar.InsertButton(CBCGPToolbarButton(2024, 4, u"New", /*userImage=*/TRUE));
+    const std::u16string profile = u"Software\\Vor Systems\\Lumio\\120\\en\\Workspace\\Test";
+    ASSERT_TRUE(bar.SaveState(profile.c_str()));
+
+    // Another bar of the same id reads it (the plug-in button joins after Print).
+    bar.RemoveAllButtons();
+    EXPECT_FALSE(bar.LoadState(u"Software\\Vor Systems\\Lumio\\nothing saved"));
+    EXPECT_EQ(bar.GetCount(), 0) << "nothing saved changes nothing";
+    ASSERT_TRUE(bar.LoadState(profile.c_str()));
+    EXPECT_EQ(Commands(bar), (std::vector<UINT>{2300, 2106, 2560, 0, 2024}));
+    auto* label = dynamic_cast<CVorToolbarLabel*>(bar.GetButton(0));
+    ASSERT_NE(label, nullptr) << "restored by its class";
+    EXPECT_EQ(label->m_strText, CString(u"Zoom:"));
+    EXPECT_TRUE(label->m_bText);
+    EXPECT_TRUE(bar.GetButton(3)->IsSeparator());
+    EXPECT_TRUE(bar.GetButton(4)->m_bUserButton);
+    EXPECT_EQ(bar.GetButton(4)->m_iUserImage, 4);
+    EXPECT_EQ(SendMessageW(bar.m_hWnd, TB_BUTTONCOUNT, 0, 0), 5) << "the control shows them";
+
+    // A damaged state is refused whole.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (profile + u"\\BCGToolBar-59392").c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const BYTE damaged[] = {9, 0, 0, 0, 0xFF, 0xFF, 1, 2};
+    RegSetValueExW(key, u"Buttons", 0, REG_BINARY, damaged, sizeof damaged);
+    RegCloseKey(key);
+    EXPECT_FALSE(bar.LoadState(profile.c_str()));
+    EXPECT_EQ(bar.GetCount(), 5);
 }
 } // namespace

@@ -276,6 +276,17 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     EXPECT_EQ(CatalogOpenings(), 1) << "the later start opened no catalog";
     EXPECT_EQ(Kill(program, first), 0);
     EXPECT_EQ(CrashDetected(), 0u);
+    // The browsers left their tool bar in the window kit's workspace, per
+    // version and language.
+    HKEY bar = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\en\\Workspace\\Browser\\BCGToolBar-59649",
+                            0, KEY_READ, &bar),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(bar, u"Buttons", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_GT(size, 4u);
+    RegCloseKey(bar);
 }
 
 // A user's first start with the start-up wizard on: the new browser shows the

@@ -66,30 +66,47 @@ void CAdvancedFileListCtrl::UpdateInfoTipTool(POINT client)
 {
     if (!tip)
         return;
-    int index = HitTest(client);
+    CPoint point(client);
+    int row = -1, kind = 0, part = 0;
+    CGroupingListCtrl::HitTest(point, row, kind, part, FALSE);
+    int index = kind == kRowItem ? PositionOfRow(row) : -1;
+    // A collapsed group's header tells its name and count.
+    int header = kind == kRowGroup && RowInRange(row) && !m_rows[row].expanded ? row : -1;
     const BOOL shiftHeld = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (editor || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
-        index = -1;
-    if (index == tipItem)
+    if (labelEditor.IsOpen() || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !shiftHeld))
+        index = header = -1;
+    if (index == tipItem && header == tipHeader)
         return;
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_hWnd;
-    if (tipItem >= 0)
+    if (tipItem >= 0 || tipHeader >= 0)
     {
-        tool.uId = UINT_PTR(tipItem) + 1;
+        tool.uId = tipItem >= 0 ? UINT_PTR(tipItem) + 1 : kGroupTipTool + UINT_PTR(tipHeader);
         ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     tipItem = index;
-    if (index < 0)
+    tipHeader = header;
+    if (index < 0 && header < 0)
         return;
-    // A tool of its own for each item, so that moving on shows the next tip.
+    // A tool of its own for each item and header, so that moving on shows
+    // the next tip.
     CRect box;
-    GetRowRect(RowOfPosition(index), box, TRUE);
-    tool.uId = UINT_PTR(index) + 1;
+    GetRowRect(index >= 0 ? RowOfPosition(index) : header, box, TRUE);
+    tool.uId = index >= 0 ? UINT_PTR(index) + 1 : kGroupTipTool + UINT_PTR(header);
     tool.rect = box;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::u16string CAdvancedFileListCtrl::GetGroupTipText(int row)
+{
+    if (!RowInRange(row) || m_rows[row].kind != kRowGroup)
+        return {};
+    const int count = m_rows[row].itemCount;
+    WCHAR counted[kInfoTipCountChars] = {};
+    swprintf_s(counted, LoadText(count == 1 ? kOneItemText : kItemsText).c_str(), count);
+    return Text(controller->GetGroupName(m_rows[row].groupLink)) + u"\n" + counted;
 }
 
 void CAdvancedFileListCtrl::RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam)
@@ -664,6 +681,37 @@ int CAdvancedFileListCtrl::HitTest(POINT client)
     return kind == kRowItem ? PositionOfRow(row) : -1;
 }
 
+int CAdvancedFileListCtrl::HitTestHeaderPart(CPoint point, int row)
+{
+    if (!RowInRange(row))
+        return kPartHeaderBody;
+    CRect box(m_rows[row].bounds);
+    box.DeflateRect(kButtonHitInsetX, kButtonHitInsetY);
+    const CRect button(box.left, box.top, box.left + kButtonHitWidth, box.top + kButtonHitHeight);
+    return button.PtInRect(point) ? kPartHeaderButton : kPartHeaderBody;
+}
+
+int CAdvancedFileListCtrl::HitTest(CPoint& point, int& row, int& kind, int& part, BOOL noInset)
+{
+    const int found = CGroupingListCtrl::HitTest(point, row, kind, part, noInset);
+    const int mode = GetViewMode();
+    if (found < 0 || kind != kRowItem || (mode != 1 && mode != 4))
+        return found;
+    // The point is in content coordinates now, as the header's items are.
+    CRect first;
+    if (!GetHeaderCtrl().m_hWnd || !GetHeaderCtrl().GetItemRect(0, &first))
+        return found;
+    const bool overFirst = point.x >= first.left && point.x < first.right;
+    if (controller->GetClickToRename() && point.x >= first.left && point.x < first.left + kDetailsDeadZone)
+        part = kPartDeadZone;
+    if ((!overFirst && !controller->GetFullRowSelect()) || part == kPartDeadZone)
+    {
+        row = kind = part = -1;
+        return -1;
+    }
+    return found;
+}
+
 // ---- renaming ------------------------------------------------------------------------------------
 
 CRect CAdvancedFileListCtrl::GetLabelRect(int row)
@@ -714,7 +762,7 @@ CRect CAdvancedFileListCtrl::GetLabelRect(int row)
 BOOL CAdvancedFileListCtrl::StartRename(int row)
 {
     const int position = PositionOfRow(row);
-    if (editor || position < 0 || !(m_rows[row].state & GLIS_SELECTED) || !controller->CanRenameItem(position))
+    if (labelEditor.IsOpen() || position < 0 || !(m_rows[row].state & GLIS_SELECTED) || !controller->CanRenameItem(position))
         return FALSE;
     if ((Style() == CFileListControllerBase::kStyleThumbnails || Style() == CFileListControllerBase::kStyleTiles) &&
         !controller->AreLabelsShown())
@@ -723,67 +771,27 @@ BOOL CAdvancedFileListCtrl::StartRename(int row)
     CRect r = GetLabelRect(row);
     if (r.IsRectEmpty())
         return FALSE;
-    const std::u16string text = Text(controller->GetItemLabel(position));
-    editor = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                             r.top, r.Width(), r.Height(), m_hWnd, nullptr, nullptr, nullptr);
-    if (!editor)
+    if (!labelEditor.Open(m_hWnd, r, Text(controller->GetItemLabel(position)),
+                          Text(controller->GetItemPath(position)), kEndRenameMessage))
         return FALSE;
     editedRow = row;
-    ::SendMessageW(editor, EM_LIMITTEXT,
-                   WPARAM(CFileListCtrl::LabelLimit(Text(controller->GetItemPath(position)))), 0);
-    ::SendMessageW(editor, EM_SETSEL, 0, -1);
-    editorDefault = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, LONG_PTR(&EditorProc)));
-    ::SetFocus(editor);
     return TRUE;
-}
-
-LRESULT CAdvancedFileListCtrl::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
-    if (!list || !list->editorDefault)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE))
-    {
-        list->PostMessage(kEndRenameMessage, wParam == VK_RETURN ? 1 : 0, 0);
-        return 0;
-    }
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTALLKEYS;
-    return CallWindowProcW(list->editorDefault, hwnd, message, wParam, lParam);
 }
 
 BOOL CAdvancedFileListCtrl::EndRename(BOOL commit)
 {
-    if (!editor)
+    if (!labelEditor.IsOpen())
         return FALSE;
-    constexpr int kTypedLimit = 1024;
-    std::u16string text(kTypedLimit + 1, u'\0');
-    text.resize(size_t(std::max(0, GetWindowTextW(editor, text.data(), kTypedLimit + 1))));
-    HWND closing = editor;
-    SetWindowLongPtrW(closing, GWLP_WNDPROC, LONG_PTR(editorDefault));
-    editor = nullptr;
-    editorDefault = nullptr;
-    ::DestroyWindow(closing);
+    const std::u16string text = labelEditor.Close();
     const int row = editedRow;
     editedRow = -1;
-    if (::GetFocus() == nullptr)
-        ::SetFocus(m_hWnd);
     const int position = PositionOfRow(row);
     if (!commit || text.empty() || position < 0)
     {
         SetEditRow(-1);
         return FALSE;
     }
-    const std::u16string label = Text(controller->GetItemLabel(position));
-    BOOL renamed = FALSE;
-    if (text != label && ValidateFileNameDefault(AfxGetResourceHandle(), m_hWnd, text.c_str()))
-    {
-        const std::u16string path = Text(controller->GetItemPath(position));
-        const size_t slash = path.find_last_of(u'/');
-        const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
-        renamed = controller->RenameItem(position, CFileListCtrl::RenamedFileName(label, text, fileName).c_str()) == 0;
-    }
-    if (!renamed)
+    if (!CLabelEditor::Rename(*controller, position, text, m_hWnd))
     {
         // A fresh editor at the row's place.
         SetEditRow(row);
@@ -1057,6 +1065,11 @@ bool CAdvancedFileListCtrl::HandleNotify(LPARAM lParam)
         info->lpszText = info->szText;
         if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
             info->lpszText = tipText.data();
+        else if (tipItem < 0 && RowInRange(tipHeader))
+        {
+            tipText = GetGroupTipText(tipHeader);
+            info->lpszText = tipText.data();
+        }
         return true;
     }
     const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
@@ -1114,7 +1127,7 @@ bool CAdvancedFileListCtrl::HandleKeyDown(WPARAM key)
 bool CAdvancedFileListCtrl::HandleButtonDown(WPARAM wParam, LPARAM lParam)
 {
     RelayToInfoTip(WM_LBUTTONDOWN, wParam, lParam);
-    if (editor)
+    if (labelEditor.IsOpen())
     {
         SetFocus(); // ends the edit
         return true;
@@ -1156,12 +1169,75 @@ LRESULT CAdvancedFileListCtrl::HandleButtonUp(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+void CAdvancedFileListCtrl::SetHotHeader(int row)
+{
+    const bool header = RowInRange(row) && m_rows[row].kind == kRowGroup;
+    BOOL onButton = FALSE;
+    if (header)
+    {
+        CPoint content(lastMouse);
+        int hitRow = -1, kind = 0, part = 0;
+        CGroupingListCtrl::HitTest(content, hitRow, kind, part, TRUE);
+        onButton = hitRow == row && part == kPartHeaderButton;
+    }
+    const int now = header ? row : -1;
+    if (now == hotHeader && onButton == hotButton)
+        return;
+    const int previous = hotHeader;
+    hotHeader = now;
+    hotButton = onButton;
+    if (RowInRange(previous) && previous != now)
+        SendMessage(kRepaintRowMessage, static_cast<WPARAM>(previous));
+    if (now >= 0)
+        SendMessage(kRepaintRowMessage, static_cast<WPARAM>(now));
+}
+
+BOOL CAdvancedFileListCtrl::TrackDrag()
+{
+    SetCapture();
+    BOOL dropped = FALSE;
+    MSG msg;
+    while (::GetCapture() == m_hWnd)
+    {
+        if (!GetMessageW(&msg, nullptr, 0, 0))
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_MOUSEMOVE)
+        {
+            POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if (msg.hwnd != m_hWnd)
+                ::MapWindowPoints(msg.hwnd, m_hWnd, &at, 1);
+            CRect client;
+            GetClientRect(&client);
+            if (client.PtInRect(at))
+                controller->DragOver(at);
+            else
+                controller->DragLeave();
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP)
+        {
+            dropped = TRUE;
+            break;
+        }
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    return dropped;
+}
+
 // Opens the item under the double click; true when there is one.
 bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
 {
     KillTimer(kRenameTimer);
     SetEditRow(-1);
-    if (editor)
+    if (labelEditor.IsOpen())
         EndRename(TRUE);
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     int row = -1, kind = 0, part = 0;
@@ -1223,9 +1299,25 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         }
         break;
     case WM_MOUSEMOVE:
+        lastMouse = CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         RelayToInfoTip(message, wParam, lParam);
+        if (!mouseTracked)
+        {
+            TRACKMOUSEEVENT tme{};
+            tme.cbSize = sizeof(tme);
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = m_hWnd;
+            mouseTracked = TrackMouseEvent(&tme);
+        }
         break;
+    case GLCM_HOVERROW:
+        SetHotHeader(static_cast<int>(wParam));
+        return 0;
+    case WM_MOUSELEAVE:
+        mouseTracked = FALSE;
+        SetHotHeader(-1);
+        return 0;
     case WM_RBUTTONDOWN: RelayToInfoTip(message, wParam, lParam); break;
     case WM_NOTIFY:
         if (HandleNotify(lParam))
@@ -1268,6 +1360,7 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             *text = LoadText(kEmptyGroupText).c_str();
         return 0;
     case GLCM_BEGINDRAG:
+        controller->BeginDrag();
         return 0;
     case WM_KEYDOWN:
         if (HandleKeyDown(wParam))
@@ -1276,6 +1369,14 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_CONTEXTMENU:
         ContextMenuAt(lParam);
         return 0;
+    case WM_MOUSEWHEEL:
+        // Ctrl with the wheel: larger or smaller thumbnails.
+        if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL)
+        {
+            controller->StepThumbSize(GET_WHEEL_DELTA_WPARAM(wParam) > 0);
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
         if (HandleButtonDown(wParam, lParam))
             return 0;
@@ -1291,7 +1392,7 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SIZE:
         KillTimer(kRenameTimer);
-        if (editor)
+        if (labelEditor.IsOpen())
             EndRename(FALSE);
         break;
     case WM_LBUTTONDBLCLK:

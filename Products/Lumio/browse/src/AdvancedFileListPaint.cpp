@@ -273,6 +273,25 @@ void CAdvancedFileListCtrl::DrawDetailsRow(CDC* dc, const CRect& rect, int row, 
     }
 }
 
+// White blended over the area at the hot header's constant alpha.
+void CAdvancedFileListCtrl::BrightenArea(HDC dc, const CRect& area)
+{
+    if (area.IsRectEmpty())
+        return;
+    HDC white = CreateCompatibleDC(dc);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, area.Width(), area.Height());
+    HGDIOBJ old = SelectObject(white, canvas);
+    const RECT all{0, 0, area.Width(), area.Height()};
+    FillRect(white, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    BLENDFUNCTION blend{};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = kHotHeaderAlpha;
+    AlphaBlend(dc, area.left, area.top, area.Width(), area.Height(), white, 0, 0, area.Width(), area.Height(), blend);
+    SelectObject(white, old);
+    DeleteObject(canvas);
+    DeleteDC(white);
+}
+
 void CAdvancedFileListCtrl::DrawGroupHeader(CDC* dc, const CRect& rect, int row)
 {
     const Item_Tag& t = m_rows[row];
@@ -332,6 +351,14 @@ void CAdvancedFileListCtrl::DrawGroupHeader(CDC* dc, const CRect& rect, int row)
     DrawTextW(dc->m_hDC, caption.c_str(), -1, &captionRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ellipsis);
     CRect countRect(captionRect.right + kCountGap, inner.top, inner.right, inner.bottom);
     DrawTextW(dc->m_hDC, count, -1, &countRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    // The hot part of the hot header, brightened: the button up to the
+    // separator, or the caption from it to the header's right.
+    if (row == hotHeader)
+    {
+        const CRect area = hotButton ? CRect(outer.left, inner.top, etch.left, inner.bottom)
+                                     : CRect(etch.right, inner.top, outer.right, inner.bottom);
+        BrightenArea(dc->m_hDC, area);
+    }
     if (row == GetFocusRow())
     {
         CRect focus(captionRect.left - 1, inner.top + 2, countRect.left + countSize.cx + 1, inner.bottom - 2);

@@ -10,12 +10,15 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
+#include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/ThumbSizeCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -166,10 +169,7 @@ BOOL CFileListController::GetGroupItemColumnText(int group, int item, int column
         out = entry->GetDisplayName();
         return out.GetLength() > 0;
     }
-    MetadataValue value;
-    if (!entry->GetMetadataValue(tag, value, /*loadPolicy=*/1, 1) || !value.IsValid())
-        return FALSE;
-    return value.Format(out) && out.GetLength() > 0;
+    return FormatEntryField(entry, tag, out);
 }
 
 // ---- columns -------------------------------------------------------------------------------
@@ -346,19 +346,46 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
         const RECT& r = GetOverlayPosition(position).rect;
         DrawOverlayBitmap(dc, kOverlayBitmaps[bitmap], POINT{origin.x + r.left, origin.y + r.top}, alpha);
     };
-    constexpr int kRatingPosition = 5, kTagPosition = 8;
+    // A value of the entry's that is there and not zero (or not empty).
+    auto reports = [&](int field) {
+        MetadataValue value;
+        if (!entry->GetMetadataValue(field, value, kOverlayLoadPolicy, /*followMode=*/1) || !value.IsValid())
+            return false;
+        double number = 0;
+        if (value.GetNumber(&number))
+            return number != 0;
+        CWideString text;
+        return value.Format(text) && text.GetLength() > 0;
+    };
+    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+    const BOOL excluded = entry->IsExcluded(FALSE, FALSE);
+    if (IsOverlaySwitchOn(kOverlayOffline) && entry->IsOnOfflineMedia())
+        draw(kOfflinePosition, kBitmapOffline);
+    if (IsOverlaySwitchOn(kOverlayExcluded) && excluded)
+        draw(kExcludedPosition, kBitmapExcluded);
+    if (IsOverlaySwitchOn(kOverlayGeotagged) && reports(kGpsLatitudeField))
+        draw(kGeotaggedPosition, kBitmapGeotagged);
+    if (IsOverlaySwitchOn(kOverlayAudio) && picture && entry->GetAsset() && entry->GetAsset()->HasAudioFile(nullptr))
+        draw(kAudioPosition, kBitmapAudio);
     int rating = 0;
-    if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, /*loadPolicy=*/1) && rating >= 1 &&
+    if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, kOverlayLoadPolicy) && rating >= 1 &&
         rating <= 5)
         draw(kRatingPosition, rating - 1);
-    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
-    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !entry->IsExcluded(FALSE, FALSE))
+    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !excluded)
     {
         const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(AccessDefault);
         if (tagged)
             draw(kTagPosition, kBitmapTagged);
         else if (IsOverlaySwitchOn(kOverlayUntagged))
             draw(kTagPosition, kBitmapUntagged);
+    }
+    if (IsOverlaySwitchOn(kOverlayDeveloped) && reports(TagDeveloped))
+        draw(kDevelopedPosition, kBitmapDeveloped);
+    if (IsOverlaySwitchOn(kOverlayEdited) && reports(TagEdited))
+    {
+        const RECT& r = GetOverlayPosition(kEditedPosition).rect;
+        DrawOverlayBitmap(dc, kOverlayBitmaps[kBitmapEdited], POINT{origin.x + r.left, origin.y + r.top},
+                          kOverlayAlphaSelected);
     }
 }
 
@@ -534,4 +561,196 @@ void CFileListController::RemoveEntries(const CDirRefTable& gone)
     }
     pending = keep;
     RestoreSelection(-1, FALSE);
+}
+
+// ---- dragging inside the list, drops ---------------------------------------------------------
+
+BOOL CFileListController::AllowsManualOrder()
+{
+    if (IBrowser* browser = GetHost())
+        return browser->AllowsManualOrder() != 0;
+    return !GetGroups().IsGrouped();
+}
+
+void CFileListController::BeginDrag()
+{
+    if (dragging || !list || !list->GetSafeHwnd())
+        return;
+    dragging = TRUE;
+    insertRow = drawnRow = -1;
+    insertSide = drawnSide = kInsertBefore;
+    if (!list->m_selected.empty())
+    {
+        dragStart = list->GetPressPoint();
+        draggingHere = TRUE;
+        const BOOL dropped = list->TrackDrag();
+        draggingHere = FALSE;
+        EraseInsertMark();
+        if (dropped && insertRow >= 0 && AllowsManualOrder())
+            MoveSelectionTo(std::min(list->m_rowCount, insertRow + insertSide));
+        insertRow = -1;
+    }
+    dragging = FALSE;
+}
+
+int CFileListController::DragOver(POINT client)
+{
+    if (!draggingHere || !list || !AllowsManualOrder())
+        return kDropNone;
+    const int mode = list->GetViewMode();
+    const bool details = mode == 1 || mode == 4;
+    const int zone = details ? kDragDeadZoneDetails : kDragDeadZone;
+    if (std::abs(client.x - dragStart.x) <= zone && std::abs(client.y - dragStart.y) <= zone)
+        return kDropNone;
+    CPoint at(client);
+    int row = -1, kind = 0, part = 0;
+    list->CGroupingListCtrl::HitTest(at, row, kind, part, FALSE);
+    if (row >= 0 && kind == kRowItem)
+    {
+        CRect r;
+        list->GetRowRect(row, r, TRUE);
+        insertRow = row;
+        insertSide = (details ? client.y > r.CenterPoint().y : client.x > r.CenterPoint().x) ? kInsertAfter
+                                                                                                : kInsertBefore;
+    }
+    else
+    {
+        insertRow = list->GetLineEndAt(CPoint(client));
+        insertSide = kInsertAfter;
+    }
+    if (insertRow != drawnRow || insertSide != drawnSide)
+    {
+        EraseInsertMark();
+        list->DrawInsertMarker(insertRow, /*erase=*/FALSE, insertSide == kInsertAfter);
+        drawnRow = insertRow;
+        drawnSide = insertSide;
+    }
+    return kDropMove;
+}
+
+void CFileListController::DragLeave()
+{
+    EraseInsertMark();
+    insertRow = -1;
+}
+
+void CFileListController::EraseInsertMark()
+{
+    if (drawnRow >= 0 && list && list->GetSafeHwnd())
+        list->DrawInsertMarker(drawnRow, /*erase=*/TRUE, drawnSide == kInsertAfter);
+    drawnRow = -1;
+}
+
+BOOL CFileListController::MoveSelectionTo(int position)
+{
+    CGroupTable& table = GetGroups();
+    if (table.IsGrouped() || !list || !list->GetSafeHwnd() || list->m_selected.empty())
+        return FALSE;
+    constexpr int kListGroup = 0;
+    // The selection by id, before the rows change under it.
+    SelectionRecord kept;
+    SaveSelection(&kept);
+    std::vector<int> chosen;
+    for (int row : list->m_selected)
+        if (const int p = list->PositionOfRow(row); p >= 0)
+            chosen.push_back(p);
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<DirEntryRefCountPtr> moving;
+    for (auto p = chosen.rbegin(); p != chosen.rend(); ++p)
+    {
+        moving.insert(moving.begin(), table.GetEntry(kListGroup, *p));
+        table.RemoveEntryAt(kListGroup, *p);
+        if (*p < position)
+            --position;
+    }
+    position = std::clamp(position, 0, table.GetGroupEntryCount(kListGroup, TRUE));
+    for (size_t k = 0; k < moving.size(); ++k)
+        table.InsertEntry(kListGroup, position + static_cast<int>(k), moving[k]);
+    // The new order becomes the entries' own: each its 1-based place.
+    const int count = table.GetGroupEntryCount(kListGroup, TRUE);
+    for (int i = 0; i < count; ++i)
+        if (DirEntryRefCountPtr e = table.GetEntry(kListGroup, i); !e.IsNull())
+            e->SetCustomPosition(i + 1);
+    RefreshList();
+    pending = kept;
+    RestoreSelection(/*focusId=*/-1, /*merge=*/FALSE);
+    if (IBrowser* browser = GetHost())
+        browser->ApplyCustomOrder();
+    return TRUE;
+}
+
+BOOL CFileListController::DropRating(POINT client, int rating)
+{
+    if (!list || !list->GetSafeHwnd())
+        return FALSE;
+    CPoint at(client);
+    int row = -1, kind = 0, part = 0;
+    list->CGroupingListCtrl::HitTest(at, row, kind, part, FALSE);
+    int group = -1, item = -1;
+    if (row < 0 || kind != kRowItem || !list->GetRowItem(row, group, item))
+        return FALSE;
+    DirEntryRefCountPtr target = GetEntryAt(group, item);
+    if (target.IsNull())
+        return FALSE;
+    CDirRefTable entries;
+    if (list->m_rows[row].state & GLIS_SELECTED)
+        GetSelectedEntries(entries);
+    else
+        entries.Add(target);
+    SetRating(rating, entries);
+    return TRUE;
+}
+
+int CFileListController::SetRating(int rating, const CDirRefTable& entries)
+{
+    constexpr int kLowestRating = 0, kHighestRating = 5;
+    if (rating < kLowestRating || rating > kHighestRating)
+        return 0;
+    int changed = 0;
+    CDirRefTable rated;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull() || e->IsExcluded(FALSE, FALSE) ||
+            e->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE) || !e->GetAsset())
+            continue;
+        int now = -1;
+        if (e->GetRating(&now, /*loadPolicy=*/1) && now == rating)
+            continue;
+        if (e->GetAsset()->SetRating(rating, AccessDefault, /*noMark=*/false))
+        {
+            ++changed;
+            rated.Add(e);
+        }
+    }
+    if (changed > 0)
+    {
+        if (IBrowser* browser = GetHost())
+            browser->EntriesModified(rated);
+        if (list && list->GetSafeHwnd())
+            list->RedrawAll(FALSE);
+    }
+    return changed;
+}
+
+// ---- thumbnail size ------------------------------------------------------------------------------
+
+void CFileListController::StepThumbSize(BOOL grow)
+{
+    if (!sizeControl || !sizeControl->GetSafeHwnd())
+        return;
+    if (grow)
+        sizeControl->StepLarger(CBaseThumbSizeCtrl::kZoomStep);
+    else
+        sizeControl->StepSmaller(CBaseThumbSizeCtrl::kZoomStep);
+}
+
+void CFileListController::OnThumbSizeChanged(BOOL committed)
+{
+    if (!list || !list->GetSafeHwnd())
+        return;
+    list->UpdateCellSize();
+    list->RedrawAll(FALSE);
+    if (committed)
+        RequestVisibleThumbnails();
 }

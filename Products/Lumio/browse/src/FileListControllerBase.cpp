@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
 #include "Common/foundation/ThreadLib.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/DirEntry.h"
@@ -104,6 +105,7 @@ CFileListControllerBase::CFileListControllerBase(const FileListControllerOptions
       cache(options.thumbnailCache), listKind(options.listKind)
 {
     InitializeCriticalSection(&lock);
+    InitializeCriticalSection(&fileGate);
     dataManager = options.dataManager;
     if (!dataManager && host)
         dataManager = host->GetDatabase();
@@ -138,6 +140,7 @@ CFileListControllerBase::~CFileListControllerBase()
 {
     if (!StopThumbnailFetcher(kStopTimeoutMs))
         fetcher->WaitEnded(); // still inside the cache: nothing it uses may go
+    DeleteCriticalSection(&fileGate);
     DeleteCriticalSection(&lock);
 }
 
@@ -345,6 +348,7 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
     if (host)
         host->StopWatchingFolders();
     int result = 0;
+    win32::SectionLock noReader(fileGate);
     // Never over another file: names compare with case here.
     if (GetFileAttributesW(newPath.c_str()) != INVALID_FILE_ATTRIBUTES)
         result = ERROR_ALREADY_EXISTS;
@@ -415,8 +419,12 @@ int CFileListControllerBase::FetchEntry(const DirEntryRefCountPtr& entry, int wi
     const int useEmbedded = GetUseEmbeddedThumbnails();
     int cellWidth = 0, cellHeight = 0;
     GetConfiguredCellSize(cellWidth, cellHeight, /*small=*/false);
-    const int answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
-                                                  plainWalk.load(), /*flags=*/0);
+    int answer = IThumbnailCache::kNoImage;
+    {
+        win32::SectionLock reading(fileGate);
+        answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
+                                            plainWalk.load(), /*flags=*/0);
+    }
     if (answer == IThumbnailCache::kNewImage)
     {
         const LONG id = entry->GetUniqueID();
@@ -1048,15 +1056,28 @@ void CFileListControllerBase::DrawInsertMark(int index, BOOL erase)
 
 BOOL CFileListControllerBase::GetFieldText(int item, int fieldTag, CWideString& out)
 {
+    return FormatEntryField(GetEntry(item), fieldTag, out);
+}
+
+BOOL CFileListControllerBase::FormatEntryField(const DirEntryRefCountPtr& entry, int fieldTag, CWideString& out)
+{
     out = CWideString();
-    DirEntryRefCountPtr entry = GetEntry(item);
     if (entry.IsNull())
         return FALSE;
     MetadataValue value;
-    if (!entry->GetMetadataValue(fieldTag, value, kLoadWhenNeeded, 1) || !value.IsValid())
+    if (!entry->GetMetadataValue(fieldTag, value, kLoadWhenNeeded, /*followMode=*/1) || !value.IsValid())
         return FALSE;
     CWideString text;
-    if (!value.Format(text) || text.GetLength() == 0)
+    double bytes = 0;
+    if (fieldTag == TagFileSizeText)
+    {
+        if (!value.GetNumber(&bytes))
+            return FALSE;
+        text = CAsset::FormatKilobytes(bytes);
+    }
+    else if (!value.Format(text))
+        return FALSE;
+    if (text.GetLength() == 0)
         return FALSE;
     out = text;
     return TRUE;
@@ -1337,7 +1358,11 @@ int CFileListControllerBase::DeleteEntries(const CDirRefTable& doomed)
     operation.fFlags = flags;
     if (host)
         host->StopWatchingFolders();
-    const int result = SHFileOperationW(&operation);
+    int result = 0;
+    {
+        win32::SectionLock noReader(fileGate);
+        result = SHFileOperationW(&operation);
+    }
     if (host)
         host->StartWatchingFolders();
 

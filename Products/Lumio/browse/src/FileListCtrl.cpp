@@ -38,11 +38,6 @@ bool BeginsWithNoCase(const std::u16string& text, const std::u16string& prefix)
     return true;
 }
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && BeginsWithNoCase(a, b);
-}
-
 void FillSolid(HDC dc, const RECT& r, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -87,7 +82,7 @@ void CFileListCtrl::UpdateInfoTipTool(POINT client)
     if (!tip)
         return;
     int index = HitTestItem(client);
-    if (editor || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !Held(VK_SHIFT)))
+    if (labelEditor.IsOpen() || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !Held(VK_SHIFT)))
         index = -1;
     if (index == tipItem)
         return;
@@ -515,7 +510,7 @@ void CFileListCtrl::OnChar(WCHAR character)
 
 void CFileListCtrl::OnRightButtonDown(POINT point)
 {
-    if (editor)
+    if (labelEditor.IsOpen())
         EndLabelEdit(TRUE);
     ::SetFocus(m_hWnd);
     const int index = HitTestItem(point);
@@ -543,7 +538,7 @@ void CFileListCtrl::ShowContextMenuFromKeyboard()
 
 void CFileListCtrl::OnLeftButtonDown(POINT point)
 {
-    if (editor)
+    if (labelEditor.IsOpen())
     {
         EndLabelEdit(TRUE);
         ::SetFocus(m_hWnd);
@@ -593,24 +588,9 @@ void CFileListCtrl::OnLeftButtonDown(POINT point)
 
 // ---- renaming --------------------------------------------------------------------------------
 
-int CFileListCtrl::LabelLimit(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return kNameLimit - (slash == std::u16string::npos ? 0 : int(slash));
-}
-
-std::u16string CFileListCtrl::RenamedFileName(const std::u16string& label, const std::u16string& text,
-                                              const std::u16string& pathFileName)
-{
-    if (pathFileName.empty() || EqualNoCase(pathFileName, label))
-        return text;
-    const size_t dot = pathFileName.find_last_of(u'.');
-    return dot == std::u16string::npos ? text : text + pathFileName.substr(dot);
-}
-
 BOOL CFileListCtrl::EditLabel(int index)
 {
-    if (index < 0 || index >= count || editor)
+    if (index < 0 || index >= count || labelEditor.IsOpen())
         return FALSE;
     const bool thumbnails = style == CFileListControllerBase::kStyleThumbnails ||
                             style == CFileListControllerBase::kStyleTiles;
@@ -628,61 +608,23 @@ BOOL CFileListCtrl::EditLabel(int index)
         OffsetRect(&label, r.left, r.top);
         r = label;
     }
-    const std::u16string text = Text(controller->GetItemLabel(index));
-    editor = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                             r.top, r.right - r.left, r.bottom - r.top, m_hWnd, nullptr, nullptr, nullptr);
-    if (!editor)
+    if (!labelEditor.Open(m_hWnd, r, Text(controller->GetItemLabel(index)), Text(controller->GetItemPath(index)),
+                          kEndLabelEditMessage))
         return FALSE;
     editing = index;
-    ::SendMessageW(editor, EM_LIMITTEXT, WPARAM(LabelLimit(Text(controller->GetItemPath(index)))), 0);
-    ::SendMessageW(editor, EM_SETSEL, 0, -1);
-    editorDefault = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, LONG_PTR(&EditorProc)));
-    ::SetFocus(editor);
     return TRUE;
-}
-
-LRESULT CFileListCtrl::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* list = static_cast<CFileListCtrl*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
-    if (!list || !list->editorDefault)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE))
-    {
-        list->PostMessage(kEndLabelEditMessage, wParam == VK_RETURN ? 1 : 0, 0);
-        return 0;
-    }
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTALLKEYS;
-    return CallWindowProcW(list->editorDefault, hwnd, message, wParam, lParam);
 }
 
 BOOL CFileListCtrl::EndLabelEdit(BOOL commit)
 {
-    if (!editor)
+    if (!labelEditor.IsOpen())
         return FALSE;
-    std::u16string text(kTypedTextLimit + 1, u'\0');
-    text.resize(size_t(std::max(0, GetWindowTextW(editor, text.data(), kTypedTextLimit + 1))));
-    HWND closing = editor;
-    SetWindowLongPtrW(closing, GWLP_WNDPROC, LONG_PTR(editorDefault));
-    editor = nullptr;
-    editorDefault = nullptr;
-    ::DestroyWindow(closing);
+    const std::u16string text = labelEditor.Close();
     const int index = editing;
     editing = -1;
-    if (::GetFocus() == nullptr)
-        ::SetFocus(m_hWnd);
     if (!commit || text.empty() || index < 0)
         return FALSE;
-    const std::u16string label = Text(controller->GetItemLabel(index));
-    BOOL renamed = FALSE;
-    if (text != label && ValidateFileNameDefault(AfxGetResourceHandle(), m_hWnd, text.c_str()))
-    {
-        const std::u16string path = Text(controller->GetItemPath(index));
-        const size_t slash = path.find_last_of(u'/');
-        const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
-        renamed = controller->RenameItem(index, RenamedFileName(label, text, fileName).c_str()) == 0;
-    }
-    if (!renamed)
+    if (!CLabelEditor::Rename(*controller, index, text, m_hWnd))
     {
         focus = index;
         SetTimer(kReopenEditorTimer, kReopenEditorMs, nullptr);

@@ -20,6 +20,7 @@
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/ThumbSizeCtrl.h"
 #include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,17 @@ class TestController : public CFileListController
 public:
     using CFileListController::CFileListController;
     void OpenFocusedItem() override { ++opened; }
+    // Records which entries a rating goes to (the catalog writes it).
+    int SetRating(int rating, const CDirRefTable& entries) override
+    {
+        std::set<LONG> ids;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            ids.insert(entries.GetAt(i)->GetUniqueID());
+        ratings.emplace_back(rating, ids);
+        return CFileListController::SetRating(rating, entries);
+    }
     int opened = 0;
+    std::vector<std::pair<int, std::set<LONG>>> ratings;
 };
 
 class AdvancedList : public ::testing::Test
@@ -105,6 +116,9 @@ protected:
         // The metadata fields' names (the column titles).
         fieldNames = win::LoadResourceModule(bin + "/1033/Metadata.lrs");
         ASSERT_NE(fieldNames, nullptr);
+        // The entries' texts (the size unit).
+        itemTexts = win::LoadResourceModule(bin + "/1033/Items.lrs");
+        ASSERT_NE(itemTexts, nullptr);
         SetStringResourceLoader(&LoadFromBoth);
     }
     static void TearDownTestSuite()
@@ -112,18 +126,21 @@ protected:
         SetStringResourceLoader(nullptr);
         AfxSetResourceHandle(previousTexts);
     }
-    // The program's texts, then the metadata fields' names, as the program's
-    // language libraries answer together.
+    // The program's texts, then the metadata fields' names and the entries'
+    // texts, as the program's language libraries answer together.
     static int LoadFromBoth(HINSTANCE module, UINT id, LPWSTR buffer, int size)
     {
         if (module)
             return LoadStringW(module, id, buffer, size);
-        const int n = LoadStringW(texts, id, buffer, size);
-        return n > 0 ? n : LoadStringW(fieldNames, id, buffer, size);
+        for (HINSTANCE library : {texts, fieldNames, itemTexts})
+            if (const int n = LoadStringW(library, id, buffer, size); n > 0)
+                return n;
+        return 0;
     }
     static inline HINSTANCE texts = nullptr;
     static inline HINSTANCE previousTexts = nullptr;
     static inline HINSTANCE fieldNames = nullptr;
+    static inline HINSTANCE itemTexts = nullptr;
     void SetUp() override
     {
         AfxSetResourceHandle(texts);
@@ -451,6 +468,40 @@ TEST_F(AdvancedList, detailsHeaderShowsTheSortArrowAndKeepsTheColumnOrderAcrossR
     EXPECT_EQ(after, order);
 }
 
+TEST_F(AdvancedList, theSizeColumnShowsKilobytesRoundedUpWithItsUnit)
+{
+    MakeFolder({{"a", {}}});
+    // 1 byte over 2 KB: 3 KB.
+    const std::string big = folder.Path("big.jpg");
+    std::filesystem::copy_file(folder.Path("a.jpg"), big);
+    std::filesystem::resize_file(big, 2 * 1024 + 1);
+    Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+    int sizeColumn = -1;
+    for (int c = 0; c < controller->GetColumnCount(); ++c)
+    {
+        int32_t tag = -1;
+        store->GetFileListOptions().Lock()->GetColumnTag(c, tag);
+        if (tag == TagFileSizeText)
+            sizeColumn = c;
+    }
+    ASSERT_GE(sizeColumn, 0) << "the details show the size text";
+    EXPECT_EQ(N(controller->GetColumnTitle(sizeColumn)), "Size (KB)");
+    const uintmax_t bytes = std::filesystem::file_size(folder.Path("a.jpg"));
+    ASSERT_GT(bytes, 0u);
+    const std::map<std::string, std::string> expected{
+        {"a.jpg", std::to_string((bytes + 1023) / 1024) + " KB"}, {"big.jpg", "3 KB"}};
+    for (int item = 0; item < controller->GetItemCount(1); ++item)
+    {
+        CWideString name, text;
+        ASSERT_TRUE(controller->GetEntryText(0, item, name));
+        ASSERT_TRUE(controller->GetGroupItemColumnText(0, item, sizeColumn, text));
+        EXPECT_EQ(N(text), expected.at(N(name))) << N(name);
+        // The information tip's line reads the same.
+        ASSERT_TRUE(controller->GetFieldText(item, TagFileSizeText, text));
+        EXPECT_EQ(N(text), expected.at(N(name))) << N(name);
+    }
+}
+
 TEST_F(AdvancedList, detailsCellsOfARightAlignedColumnEndTenPixelsShortAndTheGridStaysInsideExpandedGroups)
 {
     MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}, {"d", {"three"}}});
@@ -537,7 +588,7 @@ TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
 // and then keeps its editor open after Enter and leaves the file unrenamed
 // (the rename is refused and the editor reopened, or Enter never reaches
 // it); run it with --gtest_also_run_disabled_tests.
-TEST_F(AdvancedList, DISABLED_aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
+TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
 {
     MakeFolder({{"a", {}}, {"c", {}}});
     const struct
@@ -576,6 +627,327 @@ TEST_F(AdvancedList, DISABLED_aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHi
         EXPECT_FALSE(std::filesystem::exists(folder.Path(from + ".jpg")));
         controller.reset();
         win::test::UseRealClock();
+    }
+}
+
+namespace
+{
+// The names of the rows of an ungrouped list, without ".jpg".
+std::vector<std::string> Bare(std::vector<std::string> rows)
+{
+    for (std::string& r : rows)
+        if (r.size() > 4 && r.substr(r.size() - 4) == ".jpg")
+            r.resize(r.size() - 4);
+    return rows;
+}
+} // namespace
+
+TEST_F(AdvancedList, movingRowsTwoAndFiveToPlaceSixKeepsTheirOrderAndMakesItTheEntriesOwn)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}, {"p2", {}}, {"p3", {}}, {"p4", {}}, {"p5", {}}, {"p6", {}}, {"p7", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    ASSERT_EQ(Bare(Rows()), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"}));
+    ClickRow(2);
+    ClickRow(5, MK_CONTROL);
+    ASSERT_EQ(Selected(), (std::vector<int>{2, 5}));
+    ASSERT_TRUE(controller->MoveSelectionTo(6));
+    // Both taken out before place 6 lower it by 2: they go in at place 4.
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p0", "p1", "p3", "p4", "p2", "p5", "p6", "p7"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5})) << "the moved items stay selected";
+    for (int i = 0; i < controller->GetItemCount(1); ++i)
+        EXPECT_EQ(controller->GetEntryAt(0, i)->GetAsset()->GetCustomPosition(), i + 1) << i;
+}
+
+TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
+{
+    MakeFolder({{"p0", {"sea"}}, {"p1", {"sea"}}, {"p2", {"sea"}}, {"p3", {"sea"}}});
+    const std::vector<std::string> before{"p0", "p1", "p2", "p3"};
+    // Presses item 0, moves 10 pixels (a drag starts past 5), then the moves
+    // and the release the drag takes from the queue.
+    auto drag = [&](const std::vector<POINT>& moves) {
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        for (const POINT& p : moves)
+            PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        const POINT last = moves.back();
+        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        win::test::PumpUntilIdle();
+        return press;
+    };
+    {
+        SCOPED_TRACE("ungrouped list: 20 pixels right and down reach the next row, inside the dead zone");
+        Open(CFileListControllerBase::kStyleList, kNoGrouping);
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        CRect second;
+        List().GetRowRect(1, second, TRUE);
+        ASSERT_LT(second.top, press.y + 20) << "the move ends on another row";
+        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(Bare(Rows()), before);
+        controller.reset();
+    }
+    {
+        SCOPED_TRACE("ungrouped thumbnails");
+        Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+        ASSERT_EQ(Bare(Rows()), before);
+        CRect third;
+        List().GetRowRect(2, third, TRUE);
+        CRect first;
+        List().GetRowRect(0, first, TRUE);
+        const CPoint press = first.CenterPoint();
+        // Within 25 pixels both ways of the press: nothing.
+        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(Bare(Rows()), before);
+        EXPECT_EQ(controller->GetInsertRow(), -1);
+        // On the right half of item 2: after it.
+        drag({POINT{third.CenterPoint().x, third.CenterPoint().y},
+              POINT{third.right - 4, third.CenterPoint().y}});
+        EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
+        EXPECT_FALSE(controller->IsDraggingHere());
+        controller.reset();
+    }
+    {
+        SCOPED_TRACE("grouped thumbnails");
+        Open(CFileListControllerBase::kStyleThumbnails);
+        const std::vector<std::string> grouped = Rows();
+        ASSERT_EQ(grouped.size(), 5u);
+        ASSERT_EQ(grouped[0], "[sea]");
+        CRect last;
+        List().GetRowRect(List().m_rowCount - 1, last, TRUE);
+        ClickRow(1);
+        CRect firstItem;
+        List().GetRowRect(1, firstItem, TRUE);
+        const CPoint press = firstItem.CenterPoint();
+        PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(last.right - 4, last.CenterPoint().y));
+        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.right - 4, last.CenterPoint().y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(Rows(), grouped) << "no order of the user's in a grouped list";
+        EXPECT_EQ(controller->GetInsertRow(), -1);
+    }
+}
+
+TEST_F(AdvancedList, aRatingDroppedOnASelectedItemRatesTheSelectionAndOnAnotherOnlyThatItem)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    ClickRow(0);
+    ClickRow(1, MK_CONTROL);
+    ASSERT_EQ(Selected(), (std::vector<int>{0, 1}));
+    auto id = [&](int item) { return controller->GetEntryAt(0, item)->GetUniqueID(); };
+    ASSERT_TRUE(controller->DropRating(List().GetPictureCentre(1), 3));
+    ASSERT_TRUE(controller->DropRating(List().GetPictureCentre(3), 4));
+    // Empty space: no target.
+    CRect client;
+    List().GetClientRect(&client);
+    EXPECT_FALSE(controller->DropRating(POINT{client.right - 2, client.bottom - 2}, 5));
+    using Rated = std::vector<std::pair<int, std::set<LONG>>>;
+    EXPECT_EQ(controller->ratings, (Rated{{3, {id(0), id(1)}}, {4, {id(3)}}}));
+    // Ratings outside 0 to 5 change nothing.
+    CDirRefTable all;
+    for (int i = 0; i < 4; ++i)
+        all.Add(controller->GetEntryAt(0, i));
+    EXPECT_EQ(controller->SetRating(6, all), 0);
+    EXPECT_EQ(controller->SetRating(-1, all), 0);
+}
+
+TEST_F(AdvancedList, theSizeStripResizesLiveCommitsHalfASecondLaterAndCtrlWithTheWheelStepsItByTwenty)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    std::vector<BOOL> changes;
+    CThumbSizeCtrl strip(ThumbSizeCtrlOptions{.options = store.get(), .onSizeChanged = [&](BOOL committed) {
+                                                  changes.push_back(committed);
+                                                  controller->OnThumbSizeChanged(committed);
+                                              }});
+    ASSERT_TRUE(strip.Create(CWnd::FromHandle(host), CRect(0, 400, strip.GetPreferredWidth(), 422)));
+    controller->SetThumbSizeControl(&strip);
+    auto width = [&] { return int(store->GetThumbnailOptions().Lock()->width); };
+    auto cellWidth = [&] {
+        CRect r;
+        List().GetRowRect(0, r, TRUE);
+        return r.Width();
+    };
+    const int before = width(), cellBefore = cellWidth();
+    ASSERT_EQ(strip.GetSlider().GetPos(), before);
+    win::test::UseTestClock();
+
+    // Ctrl with the wheel away from the user: 20 larger, live at once.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before + CBaseThumbSizeCtrl::kZoomStep);
+    EXPECT_GT(cellWidth(), cellBefore) << "the cells are laid out again";
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE}));
+    int32_t w = 0, h = 0;
+    store->GetThumbnailOptions().Lock()->GetThumbSize(w, h, false);
+    EXPECT_EQ(N(CWideString(strip.GetSizeText())), std::to_string(w) + "x" + std::to_string(h));
+    // Committed 500 ms after the change.
+    win::test::AdvanceClock(CBaseThumbSizeCtrl::kCommitMs - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE}));
+    win::test::AdvanceClock(1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes, (std::vector<BOOL>{FALSE, TRUE}));
+
+    // Towards the user: 20 smaller again. The strip's own button: 1.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before);
+    const CPoint smaller = strip.GetSmallerButtonRect().CenterPoint();
+    SendMessageW(strip.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(smaller.x, smaller.y));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before - CBaseThumbSizeCtrl::kButtonStep);
+    // Without Ctrl the wheel scrolls and leaves the size.
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), before - CBaseThumbSizeCtrl::kButtonStep);
+
+    // At the largest size a further step changes nothing.
+    const int largest = store->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
+    strip.StepLarger(largest);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(width(), largest);
+    const size_t seen = changes.size();
+    strip.StepLarger(CBaseThumbSizeCtrl::kZoomStep);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(changes.size(), seen);
+    EXPECT_EQ(width(), largest);
+
+    // The size text shows while the pointer moves over the strip, and goes a
+    // second after it stops.
+    EXPECT_FALSE(strip.IsSizeTextShown());
+    SendMessageW(strip.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(strip.IsSizeTextShown());
+    const win::test::Image shown = win::test::RenderWindow(strip.m_hWnd);
+    SaveRender(shown, "thumb-size-strip");
+    int ink = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < CBaseThumbSizeCtrl::kTextAreaWidth; ++x)
+            ink += shown.At(x, y) != shown.At(0, 0);
+    EXPECT_GT(ink, 0) << "the size text is drawn";
+    win::test::AdvanceClock(CBaseThumbSizeCtrl::kHoverMs);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(strip.IsSizeTextShown());
+    const win::test::Image hidden = win::test::RenderWindow(strip.m_hWnd);
+    int left = 0;
+    for (int y = 0; y < hidden.height; ++y)
+        for (int x = 0; x < CBaseThumbSizeCtrl::kTextAreaWidth; ++x)
+            left += hidden.At(x, y) != hidden.At(0, 0);
+    EXPECT_EQ(left, 0);
+    controller->SetThumbSizeControl(nullptr);
+    strip.DestroyWindow();
+}
+
+TEST_F(AdvancedList, theGroupHeaderUnderThePointerIsBrightenedOnItsButtonOrOnItsCaption)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sun"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[sea]", "a.jpg", "[sun]", "b.jpg"}));
+    CRect header;
+    List().GetRowRect(0, header, TRUE);
+    const int y = header.CenterPoint().y;
+    // A point of the caption part far right, and one of the button part left
+    // of the button, both plain gradient.
+    const CPoint caption(header.right - 20, y);
+    const CPoint button(header.left + CAdvancedFileListCtrl::kHeaderInsetX + 3, y);
+    const CPoint onButton(header.left + CAdvancedFileListCtrl::kHeaderInsetX + 1 +
+                              CAdvancedFileListCtrl::kHeaderButtonLeft + CAdvancedFileListCtrl::kHeaderButtonSize / 2,
+                          y);
+    auto move = [&](CPoint at) {
+        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        win::test::PumpUntilIdle();
+        return win::test::RenderWindow(List().m_hWnd);
+    };
+    auto brighter = [](COLORREF hot, COLORREF plain) {
+        return GetRValue(hot) > GetRValue(plain) && GetGValue(hot) > GetGValue(plain) &&
+               GetBValue(hot) > GetBValue(plain);
+    };
+    CRect item;
+    List().GetRowRect(1, item, TRUE);
+    const win::test::Image plain = move(item.CenterPoint());
+    EXPECT_EQ(List().GetHotHeader(), -1);
+
+    const win::test::Image onCaption = move(CPoint(header.CenterPoint().x, y));
+    SaveRender(onCaption, "advanced-list-hot-header");
+    EXPECT_EQ(List().GetHotHeader(), 0);
+    EXPECT_FALSE(List().IsHotButton());
+    EXPECT_TRUE(brighter(onCaption.At(caption.x, caption.y), plain.At(caption.x, caption.y)));
+    EXPECT_EQ(onCaption.At(button.x, button.y), plain.At(button.x, button.y));
+
+    const win::test::Image onTheButton = move(onButton);
+    EXPECT_EQ(List().GetHotHeader(), 0);
+    EXPECT_TRUE(List().IsHotButton());
+    EXPECT_TRUE(brighter(onTheButton.At(button.x, button.y), plain.At(button.x, button.y)));
+    EXPECT_EQ(onTheButton.At(caption.x, caption.y), plain.At(caption.x, caption.y));
+
+    // Onto the other header, then off the headers and out of the window.
+    CRect second;
+    List().GetRowRect(2, second, TRUE);
+    const win::test::Image onSecond = move(second.CenterPoint());
+    EXPECT_EQ(List().GetHotHeader(), 2);
+    EXPECT_EQ(onSecond.At(caption.x, caption.y), plain.At(caption.x, caption.y)) << "the first is plain again";
+    EXPECT_EQ(move(item.CenterPoint()).At(second.right - 20, second.CenterPoint().y),
+              plain.At(second.right - 20, second.CenterPoint().y));
+    EXPECT_EQ(List().GetHotHeader(), -1);
+    move(CPoint(second.CenterPoint()));
+    SendMessageW(List().m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(List().GetHotHeader(), -1);
+
+    // A click on the drawn button collapses the group; one at the header's
+    // far right does not.
+    auto click = [&](CPoint at) {
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        win::test::PumpUntilIdle();
+    };
+    ASSERT_EQ(List().m_rows[0].expanded, 1);
+    click(CPoint(header.right - 8, y));
+    EXPECT_EQ(List().m_rows[0].expanded, 1);
+    click(onButton);
+    EXPECT_EQ(List().m_rows[0].expanded, 0);
+}
+
+TEST_F(AdvancedList, inDetailsTheFirstFourPixelsOfTheNameColumnAndWithoutFullRowSelectTheOtherColumnsHitNothing)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    const struct
+    {
+        int fullRow;
+        int clickToRename;
+        int at;            // x from the first column's left edge; -1: the second column's middle
+        bool selects;
+    } cases[] = {
+        {1, 1, 2, false},  // the dead zone
+        {1, 1, 10, true},  {1, 1, -1, true}, {0, 1, -1, false}, {0, 1, 10, true},
+        {1, 0, 2, true},   // without click-to-rename there is no dead zone
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "full row " << c.fullRow << ", click to rename " << c.clickToRename
+                                        << ", at " << c.at);
+        {
+            auto options = store->GetFileListOptions().Lock();
+            options->fullRowSelect = c.fullRow;
+            options->clickToRename = c.clickToRename;
+        }
+        Open(CFileListControllerBase::kStyleDetails, kNoGrouping);
+        ASSERT_GE(List().GetHeaderCtrl().GetItemCount(), 2);
+        CRect first, second, row;
+        ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(0, &first));
+        ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(1, &second));
+        List().GetRowRect(1, row, TRUE);
+        const int x = c.at < 0 ? second.CenterPoint().x : first.left + c.at;
+        const LPARAM point = MAKELPARAM(x, row.CenterPoint().y);
+        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(List().m_hWnd, WM_LBUTTONUP, 0, point);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(Selected(), c.selects ? std::vector<int>{1} : std::vector<int>{});
+        controller.reset();
     }
 }
 
@@ -644,6 +1016,45 @@ TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnIt
     restOn(1);
     EXPECT_FALSE(IsWindowVisible(tip));
     EXPECT_EQ(List().GetInfoTipItem(), -1);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+}
+
+TEST_F(AdvancedList, restingOnACollapsedGroupHeaderShowsItsNameAndCount)
+{
+    MakeFolder({{"a", {"one"}}, {"b", {"one"}}, {"c", {"two"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"[one]", "a.jpg", "b.jpg", "[two]", "c.jpg"}));
+    HWND tip = List().GetInfoTipWindow();
+    ASSERT_NE(tip, nullptr);
+    win::test::UseTestClock();
+    auto restOn = [&](int row) {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        win::test::MouseMove(win::test::ScreenPoint(List().m_hWnd, r.CenterPoint().x, r.CenterPoint().y));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    auto shown = [&] {
+        WCHAR text[CFileListCtrl::kInfoTipChars] = {};
+        GetWindowTextW(tip, text, CFileListCtrl::kInfoTipChars);
+        return N(CWideString(text));
+    };
+    // An expanded header has no tip.
+    restOn(0);
+    EXPECT_EQ(List().GetGroupTipRow(), -1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    List().ToggleGroup(0);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(List().m_rows[0].expanded, 0);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+    restOn(0);
+    EXPECT_EQ(List().GetGroupTipRow(), 0);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(shown(), "one\n2 items");
+    EXPECT_EQ(N(CWideString(List().GetGroupTipText(3).c_str())), "two\n1 item");
     win::test::MouseMove(POINT{0, 0});
     win::test::PumpUntilIdle();
 }
@@ -760,9 +1171,52 @@ protected:
             if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
                 entries.GetAt(i)->GetAsset()->SetTagged(true, AccessDefault, true);
     }
+    void SetNumber(const std::string& name, int field, double number)
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            if (entries.GetAt(i)->GetUniqueID() == IdOf(name))
+            {
+                ASSERT_TRUE(entries.GetAt(i)->GetAsset()->SetRecordNumber(field, number));
+            }
+        }
+    }
     static constexpr int kRatingPosition = 5;
     static constexpr int kTagPosition = 8;
 };
+
+TEST_F(Overlays, drawTheGeotaggedDevelopedAndEditedMarksOnlyForEntriesThatReportThem)
+{
+    MakeFolder({{"plain", {}}, {"marked", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetNumber("marked", CFileListController::kGpsLatitudeField, 48.2);
+    SetNumber("marked", TagDeveloped, 1);
+    SetNumber("marked", TagEdited, 1);
+    SetNumber("plain", TagDeveloped, 0);
+    const struct
+    {
+        int overlay;
+        int position;
+    } cases[] = {
+        {CFileListController::kOverlayGeotagged, CFileListController::kGeotaggedPosition},
+        {CFileListController::kOverlayDeveloped, CFileListController::kDevelopedPosition},
+        {CFileListController::kOverlayEdited, CFileListController::kEditedPosition},
+    };
+    const int plain = controller->GetRowsOfId(IdOf("plain")).front();
+    const int marked = controller->GetRowsOfId(IdOf("marked")).front();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.overlay);
+        SetSwitches({c.overlay});
+        EXPECT_GT(InkAt(marked, c.position), 0);
+        EXPECT_EQ(InkAt(plain, c.position), 0);
+        SetSwitches({});
+        EXPECT_EQ(InkAt(marked, c.position), 0) << "switched off";
+    }
+    // Neither offline nor excluded: their places stay empty.
+    SetSwitches({CFileListController::kOverlayOffline, CFileListController::kOverlayExcluded});
+    EXPECT_EQ(InkAt(marked, CFileListController::kOfflinePosition), 0);
+}
 
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
 {

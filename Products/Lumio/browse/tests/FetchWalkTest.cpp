@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace browsetest;
@@ -39,9 +40,16 @@ public:
         if (holdNext)
         {
             holdNext = false;
+            // Open as a decoder opens a picture: others may read, not rename.
+            HANDLE file = INVALID_HANDLE_VALUE;
+            if (openWhileHeld)
+                file = CreateFileW(entry->GetPath(/*followShortcut=*/TRUE).GetText(), GENERIC_READ, FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
             holding = true;
             changed.notify_all();
             changed.wait(hold, [this] { return !holding; });
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
         }
         return answer;
     }
@@ -76,6 +84,7 @@ public:
     }
 
     int answer = kCurrent;
+    bool openWhileHeld = false; // the held answer keeps its entry's file open
 
 private:
     std::mutex mutex;
@@ -419,6 +428,44 @@ TEST_F(FileListFetch, requestingTheVisibleItemsTwiceWithoutScrollingWalksAgain)
     }
     EXPECT_EQ(controller->GetCachedFirstVisibleIndex(), 8);
     EXPECT_EQ(controller->Results().back(), CFileListControllerBase::kWalkCompleted);
+}
+
+TEST_F(FileListFetch, aRenameWhileTheThreadReadsThatPictureWaitsForItInsteadOfBeingRefused)
+{
+    ScratchFolder own;
+    ASSERT_TRUE(MakePictures(own, "r", 2));
+    CDirRefTable two = ListPictures(dm, own.path);
+    ASSERT_EQ(two.GetCount(), 2);
+    auto controller = std::make_unique<WalkingController>(
+        FileListControllerOptions{.options = store.get(), .thumbnailCache = &cache});
+    controller->SetEntries(two);
+    const std::string from = N(two.GetAt(0)->GetPath(/*followShortcut=*/FALSE));
+    const std::string to = own.Path("renamed.jpg");
+    cache.openWhileHeld = true;
+    cache.HoldNext();
+    controller->QueueThumbnailRequest(0, 0, 1, 1);
+    ASSERT_TRUE(cache.WaitHolding());
+    // The thread has the picture open; it lets go only once the rename has
+    // begun, so a rename that does not wait for it is refused.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool renaming = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return renaming; });
+        cache.Release();
+    });
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        renaming = true;
+        changed.notify_all();
+    }
+    const int result = controller->RenameItem(0, u"renamed.jpg");
+    releaser.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(std::filesystem::exists(to));
+    EXPECT_FALSE(std::filesystem::exists(from));
+    ASSERT_TRUE(controller->WaitWalks(1));
 }
 
 TEST_F(FileListFetch, listDestroyedMidWalkWaitsForItsThreadAndFetchesNoMore)

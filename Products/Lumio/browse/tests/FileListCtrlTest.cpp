@@ -13,6 +13,7 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/LabelEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,13 @@ TEST(FileListNavigation, typeAheadMatchesBeginningsWithoutCaseAndWraps)
 
 TEST(FileListNavigation, renamingKeepsAHiddenExtensionAndLimitsTheNameByItsFolder)
 {
-    EXPECT_EQ(CFileListCtrl::RenamedFileName(u"a", u"b", u"a.jpg"), u"b.jpg");
-    EXPECT_EQ(CFileListCtrl::RenamedFileName(u"a.jpg", u"b", u"a.jpg"), u"b");
-    EXPECT_EQ(CFileListCtrl::RenamedFileName(u"A.JPG", u"b.png", u"a.jpg"), u"b.png");
-    EXPECT_EQ(CFileListCtrl::RenamedFileName(u"notes", u"memo", u"notes"), u"memo");
-    EXPECT_EQ(CFileListCtrl::RenamedFileName(u"a", u"b", u""), u"b");
-    EXPECT_EQ(CFileListCtrl::LabelLimit(u"/home/u/Pictures/a.jpg"), 258 - 16);
-    EXPECT_EQ(CFileListCtrl::LabelLimit(u"a.jpg"), 258);
+    EXPECT_EQ(CLabelEditor::RenamedFileName(u"a", u"b", u"a.jpg"), u"b.jpg");
+    EXPECT_EQ(CLabelEditor::RenamedFileName(u"a.jpg", u"b", u"a.jpg"), u"b");
+    EXPECT_EQ(CLabelEditor::RenamedFileName(u"A.JPG", u"b.png", u"a.jpg"), u"b.png");
+    EXPECT_EQ(CLabelEditor::RenamedFileName(u"notes", u"memo", u"notes"), u"memo");
+    EXPECT_EQ(CLabelEditor::RenamedFileName(u"a", u"b", u""), u"b");
+    EXPECT_EQ(CLabelEditor::LabelLimit(u"/home/u/Pictures/a.jpg"), 258 - 16);
+    EXPECT_EQ(CLabelEditor::LabelLimit(u"a.jpg"), 258);
 }
 
 

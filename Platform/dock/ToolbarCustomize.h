@@ -1,0 +1,64 @@
+// CBCGPToolbarCustomize: the kit's customisation sheet, as far as the
+// program uses it: its Toolbars page. The page lists the frame's tool bars
+// that allow it (`CBCGPToolBar::AllowShowOnList`), each under its window
+// text with a tick for whether it shows; ticking shows or hides the bar and
+// lays the frame out again (WM_SIZE); Reset puts the selected bar back to its
+// default buttons (`RestoreOriginalState`). Close, Escape or the caption's
+// close box end the sheet, which destroys itself. While it is open the kit is
+// in customisation mode.
+//
+//     auto* sheet = new CBCGPToolbarCustomize(frame);   // deletes itself
+//     sheet->Create();
+//
+// A derived sheet hears its end in WM_DESTROY. User-interface thread only.
+#pragma once
+
+#include "Platform/mfc/ListCtrl.h"
+#include "Platform/mfc/Wnd.h"
+
+#include <vector>
+
+class CBCGPToolBar;
+
+class CBCGPToolbarCustomize : public CWnd
+{
+public:
+    // Control ids of the sheet.
+    static constexpr UINT kTabs = 1001;
+    static constexpr UINT kToolbarList = 1002;
+    static constexpr UINT kReset = 1003;
+    static constexpr UINT kClose = 2; // IDCANCEL
+
+    explicit CBCGPToolbarCustomize(CWnd* frame);
+    ~CBCGPToolbarCustomize() override;
+
+    // Makes the sheet, owned by the frame, and shows it.
+    virtual BOOL Create();
+
+    CWnd* GetFrame() const { return m_frame; }
+    // The bars the Toolbars page lists, in its order.
+    const std::vector<CBCGPToolBar*>& GetListedBars() const { return m_bars; }
+    // Selects a row of the page's list (-1: none).
+    void SelectBar(int index);
+    // Shows or hides a listed bar as its tick does.
+    void ShowBar(int index, BOOL show);
+    // Reset of the selected bar (the Reset button).
+    void ResetSelectedBar();
+
+    // The kit's per-page hooks: nothing by default.
+    virtual BOOL OnAfterChangeTool(CBCGPToolBar* /*bar*/) { return TRUE; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    void FillList();
+    CWnd* m_frame;
+    CWnd m_tabs;
+    CListCtrl m_list;
+    CWnd m_resetButton;
+    CWnd m_closeButton;
+    std::vector<CBCGPToolBar*> m_bars;
+    bool m_filling = false;
+};
