@@ -1,5 +1,6 @@
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/SettingsKey.h"
@@ -242,9 +243,14 @@ BOOL CLumioApp::InitInstance()
     CCommandLineRouter router;
     routerResult = router.Run(commandLine);
 
-    // The catalog, and the tasks the previous run left unfinished.
+    // The catalog (made on a first start), and the tasks the previous run
+    // left unfinished.
     if (CDataManager* catalog = OpenDataManager(GetCatalogFolder(), 0))
+    {
+        if (auto* tables = dynamic_cast<CCatalogDataManager*>(catalog))
+            tables->OpenCatalog(); // a failure was shown to the user (17095)
         backgroundEngine->RestoreSavedTasks(catalog);
+    }
 
     // Requests of later starts run from now on, the queued ones first.
     instanceManager.ReleaseQueue(trayWnd->GetSafeHwnd());

@@ -235,8 +235,12 @@ protected:
         fs::create_directories(folder + "/1033");
         const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
         fs::create_hard_link(bin + "Lumio12", folder + "/Lumio12");
+        // The program's language file and its libraries' own (catalog,
+        // items ...), as an installation holds them.
         if (withLanguage)
-            fs::copy_file(bin + "1033/Lumio12.lrs", folder + "/1033/Lumio12.lrs");
+            for (const auto& file : fs::directory_iterator(bin + "1033"))
+                if (file.path().extension() == ".lrs")
+                    fs::copy_file(file.path(), folder + "/1033/" + file.path().filename().string());
         return folder + "/Lumio12";
     }
 

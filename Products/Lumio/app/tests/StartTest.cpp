@@ -255,6 +255,11 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("catalog open " + CatalogFolder()) || !Running(first); },
                         kProcessHangGuardMs))
         << JournalText();
+    // ... and makes the catalog's tables there.
+    for (const char* table : {"Asset.dbf", "Category.dbf", "FieldSetField.dbf"})
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(CatalogFolder() + "/" + table) || !Running(first); },
+                            kProcessHangGuardMs))
+            << table;
 
     const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/first-window-program.png";
     fs::create_directories(fs::path(png).parent_path());
