@@ -63,6 +63,40 @@ struct ImageSource
 };
 
 bool Disabled(UINT state) { return (state & (ODS_GRAYED | ODS_DISABLED)) != 0; }
+
+// The picture an item of the flat look shows: its own image list's, or the
+// process-wide cache's, with their faded and shadow variants when the
+// icons are three-dimensional.
+ImageSource XPImageSource(const BCMenuData& record, bool threeDIcons)
+{
+    ImageSource src{record.bitmap.get(), record.xoffset, record.menuIconNormal};
+    if (src.index == 0 && threeDIcons && src.images && src.images->GetImageCount() > 2)
+    {
+        src.faded = 1;
+        src.shadow = 2;
+    }
+    if (src.iconSource < 0 && src.index < 0 && record.global_offset >= 0 && State().cache)
+    {
+        src = ImageSource{State().cache.get(), record.global_offset, 0};
+        if (BCMenu::IsGlobalImage3D(record.global_offset) && threeDIcons)
+        {
+            src.faded = record.global_offset + 1;
+            src.shadow = record.global_offset + 2;
+        }
+    }
+    return src;
+}
+
+// The flat look's text colour: grey when disabled, lighter still on the
+// classic palette when not selected.
+COLORREF XPTextColor(bool disabled, bool luna, bool selected)
+{
+    if (!disabled)
+        return GetSysColor(COLOR_MENUTEXT);
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    return !luna && !selected ? BCMenu::LightenColor(grey, 0.4) : grey;
+}
+
 } // namespace
 
 // ---- colours ------------------------------------------------------------------------------------------------------
@@ -394,21 +428,7 @@ void BCMenu::DrawXPItem(LPDRAWITEMSTRUCT dis)
         finish();
         return;
     }
-    ImageSource src{record->bitmap.get(), record->xoffset, record->menuIconNormal};
-    if (src.index == 0 && threeDIcons && src.images && src.images->GetImageCount() > 2)
-    {
-        src.faded = 1;
-        src.shadow = 2;
-    }
-    if (src.iconSource < 0 && src.index < 0 && record->global_offset >= 0 && State().cache)
-    {
-        src = ImageSource{State().cache.get(), record->global_offset, 0};
-        if (IsGlobalImage3D(record->global_offset) && threeDIcons)
-        {
-            src.faded = record->global_offset + 1;
-            src.shadow = record->global_offset + 2;
-        }
-    }
+    const ImageSource src = XPImageSource(*record, threeDIcons);
     const bool customCheck =
         checked && src.iconSource < 0 && ((selected && m_selectcheck > 0) || m_unselectcheck > 0);
     const bool hasIcon = !customCheck && src.iconSource != BCMENU_NO_ICON;
@@ -496,14 +516,7 @@ void BCMenu::DrawXPItem(LPDRAWITEMSTRUCT dis)
         DrawXPCheckBox(&dc, CRect(left, top, left + kXPCheckBox, top + kXPCheckBox), radio, highlight);
     }
     const CRect text(r.left + barWidth + 8, r.top - 1, r.right, r.bottom - 1);
-    COLORREF color = GetSysColor(COLOR_MENUTEXT);
-    if (disabled)
-    {
-        color = GetSysColor(COLOR_GRAYTEXT);
-        if (!luna && !selected)
-            color = LightenColor(color, 0.4);
-    }
-    DrawText(dc, text, *record, color, false, 0);
+    DrawText(dc, text, *record, XPTextColor(disabled, luna, selected), false, 0);
     finish();
 }
 
