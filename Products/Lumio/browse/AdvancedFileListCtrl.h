@@ -242,6 +242,8 @@ private:
     // The larger message handlers of WindowProc.
     bool HandleNotify(LPARAM lParam);
     bool HandleKeyDown(WPARAM key);
+    bool HandleChar(WPARAM character);
+    bool HandlePaint();
     bool HandleButtonDown(WPARAM wParam, LPARAM lParam);
     LRESULT HandleButtonUp(WPARAM wParam, LPARAM lParam);
     bool HandleDoubleClick(LPARAM lParam);

@@ -1270,26 +1270,50 @@ bool CAdvancedFileListCtrl::HandleTimer(WPARAM id)
     return false;
 }
 
+// An empty list shows its message; the first paint with rows clears the
+// strip the message took.
+bool CAdvancedFileListCtrl::HandlePaint()
+{
+    if (m_rowCount == 0)
+    {
+        PaintEmpty();
+        return true;
+    }
+    if (emptyPainted)
+    {
+        emptyPainted = FALSE;
+        CRect strip;
+        GetClientRect(&strip);
+        const int top = (GetViewMode() == 1 || GetViewMode() == 4) ? kHeaderBarHeight : 0;
+        strip.top = top + kEmptyMessageTop;
+        strip.bottom = top + kEmptyStripBottom;
+        InvalidateRect(&strip, TRUE);
+    }
+    return false;
+}
+
+// A typed character joins the type-ahead text, which the idle pass looks up.
+bool CAdvancedFileListCtrl::HandleChar(WPARAM character)
+{
+    if (character < u' ')
+        return false;
+    typeAhead.push_back(static_cast<char16_t>(character));
+    SetTimer(kTypeAheadTimer, kTypeAheadMs, nullptr);
+    if (!idlePosted)
+    {
+        idlePosted = 1;
+        PostMessage(kIdleMessage);
+    }
+    return true;
+}
+
 LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
     case WM_PAINT:
-        if (m_rowCount == 0)
-        {
-            PaintEmpty();
+        if (HandlePaint())
             return 0;
-        }
-        if (emptyPainted)
-        {
-            emptyPainted = FALSE;
-            CRect strip;
-            GetClientRect(&strip);
-            const int top = (GetViewMode() == 1 || GetViewMode() == 4) ? kHeaderBarHeight : 0;
-            strip.top = top + kEmptyMessageTop;
-            strip.bottom = top + kEmptyStripBottom;
-            InvalidateRect(&strip, TRUE);
-        }
         break;
     case WM_DRAWITEM:
         if (wParam == kHeaderId)
@@ -1400,17 +1424,8 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return 0;
         break;
     case WM_CHAR:
-        if (wParam >= u' ')
-        {
-            typeAhead.push_back(static_cast<char16_t>(wParam));
-            SetTimer(kTypeAheadTimer, kTypeAheadMs, nullptr);
-            if (!idlePosted)
-            {
-                idlePosted = 1;
-                PostMessage(kIdleMessage);
-            }
+        if (HandleChar(wParam))
             return 0;
-        }
         break;
     case WM_TIMER:
         if (HandleTimer(wParam))
