@@ -152,6 +152,7 @@ public:
     BOOL GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out) override;
     BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
     BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
+    BOOL GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out) override;
     BOOL HasCatalog() override;
     // The rows of a list in one request (src/CatalogAssetRows.cpp); the
     // caller holds their assets' locks.

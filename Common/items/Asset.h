@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class CDataCache;
 class CDataManager;
 class CDirEntry;
 
@@ -82,20 +83,54 @@ public:
     bool IsRaw();
     // Not RAW and a decoder plug-in takes the extension. Cached.
     bool HasDecoderForExtension();
-    // The develop-settings text of the file: the row's RPP column when it
-    // holds one, else the field 25 read from the file.
+    // Not RAW and an encoder plug-in writes the extension ("tiff" as
+    // "tif"): edits go into the file itself and its original is kept.
+    // Cached.
+    bool IsWritableFormat();
+    // The develop-settings text of the file (the row's RPP column) by
+    // access: 3 the row (a text a scan read from the file when the column
+    // holds none); 0 and 1 the known text, else the catalog's (1 stops
+    // there); 2 the catalog again; 4 and 5, and 0 when the catalog had
+    // none, field 25 read from the file or its companion (not for a format
+    // the encoders write), a file without settings leaving the column known
+    // and empty; 4 then writes the row unless vetoed.
     CWideString GetDevelopSettings(int access);
-    // New develop settings of a file whose format the encoders cannot write
+    // Whether the developed output is to be made again from the settings
+    // (RPPUSED) by access: 3 the row; 0 and 1 a known yes, else the
+    // catalog's (1 stops there); 2 the catalog again; 4 and 5 (and 0
+    // without a yes) field 30 read from the file, for a format the encoders
+    // do not write and not for a camera file inside an archive; found
+    // nothing, the column becomes no. 4 then writes the row unless vetoed.
+    // out is whether the flag is set; false only for an unknown access.
+    bool GetRppUsed(bool& out, int access);
+    // Mode 0 writes field 30 into the file's own metadata or its XMP
+    // companion first (a format the encoders do not write; nothing changes
+    // when that fails), then as 1; 1 sets the column and stores the row
+    // unless vetoed; 2 sets and marks it only. False for another mode or a
+    // failed write.
+    bool SetRppUsed(bool used, int mode);
+    // The categories the file is in (field 23): the catalog's category
+    // status list of the asset (its id looked up, never added); false when
+    // vetoed, without an id or when the catalog does not answer.
+    bool GetCategories(MetadataValue& value);
+    // New develop settings. A file whose format the encoders cannot write
     // (a RAW file above all): the text (empty removes them), with its
     // developed size stamped, goes into the RPP column and, with the RPP-used
     // flag (field 30: 1 when not regenerating and the flag was set), into
     // the file's own metadata or its XMP companion. On success the developed
     // state follows (and regenerating clears the RPP-used flag); a failed
-    // write restores the column. False for a writable format, whose settings
-    // belong to its kept original.
+    // write restores the column. A format the encoders write: the text goes
+    // into the companion of its kept original (false without an originals
+    // folder), an empty text deletes that companion; the developed state
+    // follows and the picture counts as not edited.
+    // With regenerate, the developed-output service then deletes the stale
+    // developed output (and its cached item); after a change the cache
+    // drops the entry's item so that its pictures are made again.
     struct DevelopSettingsRequest
     {
         const WCHAR* text = nullptr;
+        DirEntryRefCountPtr entry; // the item's entry (may be empty)
+        CDataCache* cache = nullptr;
         bool regenerate = false;
     };
     bool SetDevelopSettings(const DevelopSettingsRequest& request);
@@ -106,10 +141,32 @@ public:
     void StampDevelopSize(CWideString& text);
     // The developed state (DEVELOPED) by access: 3 the row; 2 the catalog
     // again; 0 and 1 the known state, else the catalog's; 4 and 5 (and 0
-    // when the catalog has none) from the develop settings (a file whose
-    // format the encoders can write is left as it is); 4 then writes the
-    // row unless vetoed. out is whether the file is developed.
-    bool IsDeveloped(bool& out, int access);
+    // when the catalog has none) from the file: for a format the encoders
+    // write, whether its kept original and the original's companion both
+    // exist (removeOrphans, which reads the file with access 4, deletes a
+    // companion whose original is gone), else whether it has develop
+    // settings; 4 then writes the row unless vetoed. out is whether the file
+    // is developed.
+    bool IsDeveloped(bool& out, int access, bool removeOrphans = false);
+    // DEVELOPED set and marked; access 0 and 1 then catalogue the file
+    // unless vetoed.
+    void SetDeveloped(bool developed, int access);
+    // Whether a picture edited in place differs from its kept original
+    // (IMGEDITED), by access as IsDeveloped: from the file, no kept original
+    // is not edited, a kept original without companion is, and one with a
+    // companion is what the companion's field 27 says. Formats the encoders
+    // do not write are never edited (out false, true). False when the kept
+    // original cannot be named.
+    bool IsImageEdited(bool& out, int access);
+    // Mode 0 writes field 27 into the kept original's companion first when
+    // it exists (nothing changes when that fails), then as 1; 1 sets the
+    // column and stores the row unless vetoed; 2 sets and marks it only.
+    // True at once for a format the encoders do not write.
+    bool SetImageEdited(bool edited, int mode);
+    // The develop settings kept in the companion of a picture's kept
+    // original; false for a format the encoders do not write, without a
+    // kept original or when its companion cannot be read.
+    bool GetOriginalDevelopSettings(CWideString& out);
     // The file-system facts are read from the path itself.
     bool IsInFileSystem() const { return true; }
 
@@ -343,6 +400,18 @@ private:
     bool FetchColumn(DWORD low, DWORD high, int fieldId, int access, bool vetoed);
     bool GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access);
     bool SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR* text, int access, bool noMark);
+    // Whether a read by access may ask the catalog (never with access 3 or
+    // for a vetoed location); makes sure the row has its folder id first.
+    // Asked before the asset's lock.
+    bool CatalogReadable(int access);
+    // Under the lock: a flag column (a high-word bit) by access from the row
+    // (3), the catalog again (2), or the known value, else the catalog's (0
+    // and 1); true when that is the answer, false when the file is to be
+    // read (4, 5, and 0 without a value).
+    bool FlagFromRowLocked(DWORD high, BYTE CEntryAssetRec::*column, int access, bool readable);
+    // SetDevelopSettings of a format the encoders write: the settings go
+    // into the kept original's companion.
+    bool SetKeptOriginalSettings(const CWideString& text, bool vetoed);
     bool SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
                              void (*apply)(CEntryAssetRec&, const void*), const void* value);
 
@@ -357,6 +426,7 @@ private:
     signed char sidecarState = 0;
     signed char rawState = 0;
     signed char decoderState = 0;
+    signed char writableState = 0;
     std::map<int, MetadataValue> recordValues;
     int customPosition = -1;
     std::unique_ptr<CEntryAssetRec> record;

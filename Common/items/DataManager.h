@@ -36,6 +36,7 @@ struct CEntryFolderRootRec;
 struct ItemIDListHolder;
 struct CMetaLookupItemRec;
 class CMetadataHandler;
+class COriginalsController;
 class IMetadataCatalog;
 
 // What the catalog checks of a file in a catalog scan besides its date.
@@ -183,6 +184,9 @@ public:
     // (under the manager's lock), with the metadata kinds of the plug-in
     // manager's decoders.
     CMetadataHandler* GetMetadataHandler();
+    // The originals controller (where pictures edited in place keep their
+    // originals), made on first use under the manager's lock.
+    COriginalsController* GetOriginalsController();
     // What the metadata handler binds its fields to: the catalog's access
     // object once there is a catalog; until then the field definitions of a
     // new catalog held in memory (owned by the manager).
@@ -292,6 +296,14 @@ public:
     virtual BOOL GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out);
     // The position of an asset among the items of a category.
     virtual BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position);
+    // The categories that hold some (status 1) or all (status 2) of the
+    // assets, each category once.
+    struct CategoryStatus
+    {
+        INT64 categoryId = 0;
+        int status = 0;
+    };
+    virtual BOOL GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out);
     // Starts a search (search.criteria, or search.criteria.fullText in mode
     // 1) on the catalog's request service; its batches of rows, each row
     // with its folder's full path, come to the callback on the service's
@@ -342,6 +354,7 @@ private:
     bool hideKnownExtensions = false;
     std::unique_ptr<IMetadataCatalog> standardCatalog;
     std::unique_ptr<CMetadataHandler> metadataHandler;
+    std::unique_ptr<COriginalsController> originalsController;
     CRITICAL_SECTION managerLock;
     CRITICAL_SECTION iconCacheLock;
     std::map<std::u16string, HICON> largeIcons;

@@ -53,6 +53,14 @@ public:
 // The name of the developed sub-folder of a picture's folder.
 CWideString GetDevelopedFolderName();
 
+// The developed-output service, told about an entry whose develop settings
+// changed: for a file whose format no encoder writes it deletes the entry's
+// developed output ("<folder>/<developed sub-folder>/<name>.jpg"), drops
+// that file's item from the cache (when one is given) and, with
+// resetRppUsed, clears the entry's RPP-used flag (stored). False when an
+// output exists and could not be deleted.
+bool ForgetDevelopedOutput(const DirEntryRefCountPtr& entry, CDataCache* cache, bool resetRppUsed);
+
 // The developed-output manager of a data manager (null: none).
 void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* manager);
 DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner);

@@ -145,6 +145,8 @@ public:
     const MetadataField* GetField() const { return field; }
     int GetDataType() const;
     bool IsCategories() const;
+    // The entries of a categories value; false for any other value.
+    bool GetCategories(std::vector<MetadataCategoryEntry>& out) const;
     // The category-assignment text of a categories value.
     bool GetCategoryXml(CWideString& out);
     bool IsEqual(MetadataValue& other);

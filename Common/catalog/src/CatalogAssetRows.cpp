@@ -19,6 +19,7 @@
 #include "Common/metadata/LookupList.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -398,6 +399,22 @@ BOOL CCatalogDataManager::SetCategorySortOrder(INT64 categoryId, INT64 assetId, 
 {
     CCatalogAccess* access = GetCatalogAccess();
     return access && assetId != 0 && access->SetSortOrder(categoryId, assetId, position);
+}
+
+BOOL CCatalogDataManager::GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out)
+{
+    out.clear();
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !assetIds || count <= 0)
+        return FALSE;
+    CDBCategoryStatusEntry* entries = nullptr;
+    int entryCount = 0;
+    if (!access->GetCategoryStatusList(assetIds, count, &entries, &entryCount))
+        return FALSE;
+    const std::unique_ptr<CDBCategoryStatusEntry[]> owned(entries);
+    for (int i = 0; i < entryCount && entries; ++i)
+        out.push_back({entries[i].categoryID, entries[i].status});
+    return TRUE;
 }
 
 BOOL CCatalogDataManager::HasCatalog() { return GetCatalogAccess() != nullptr; }

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using namespace cattest;
 
 namespace
@@ -330,4 +333,44 @@ TEST_F(AnAssetRowInTheCatalog, writesAndReadsBackTheFieldValuesOfEveryKindWithTh
     EXPECT_EQ(Narrow(item.value.GetText()), "tulip");
     EXPECT_EQ(item.listId, word.LUL_ID);
     EXPECT_FALSE(manager->GetLookupListItemInfo(word.LLITEM_ID + 1000, item));
+}
+
+TEST_F(AnAssetRowInTheCatalog, listsTheCategoriesOfAssetsWithHowManyOfThemEachHolds)
+{
+    CEntryAssetRec second;
+    second.folderId = folder;
+    second.fileTypeId = 2;
+    second.name = CWideString(u"rose.jpg");
+    second.MarkChanged(AssetColumn::FolderId | AssetColumn::FileTypeId | AssetColumn::Name);
+    ASSERT_TRUE(manager->UpdateAssetRow(second, /*addIfMissing=*/TRUE, FALSE));
+    ASSERT_NE(second.assetId, 0);
+
+    CCatalogAccess* access = manager->GetCatalogAccess();
+    CDBCategoryRootRec root;
+    root.NAME = u"Garden";
+    INT64 top = 0;
+    ASSERT_TRUE(access->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    INT64 flowers = 0, red = 0;
+    ASSERT_TRUE(access->AddCategory(top, root.CAT_ROOTID, u"Flowers", flowers));
+    ASSERT_TRUE(access->AddCategory(top, root.CAT_ROOTID, u"Red", red));
+    const INT64 both[2] = {asset, second.assetId};
+    ASSERT_TRUE(access->AddAssetsToCategory(flowers, both, 2));
+    ASSERT_TRUE(access->AddAssetsToCategory(red, &second.assetId, 1));
+
+    std::vector<CDataManager::CategoryStatus> statuses;
+    ASSERT_TRUE(manager->GetCategoryStatusList(both, 2, statuses));
+    std::map<INT64, int> seen;
+    for (const CDataManager::CategoryStatus& s : statuses)
+        seen[s.categoryId] = s.status;
+    EXPECT_EQ(seen, (std::map<INT64, int>{{flowers, 2}, {red, 1}}));
+
+    ASSERT_TRUE(manager->GetCategoryStatusList(&asset, 1, statuses));
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].categoryId, flowers);
+    EXPECT_EQ(statuses[0].status, 2);
+
+    const INT64 stranger = 999999;
+    ASSERT_TRUE(manager->GetCategoryStatusList(&stranger, 1, statuses));
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_FALSE(manager->GetCategoryStatusList(nullptr, 0, statuses));
 }

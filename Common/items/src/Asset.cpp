@@ -50,7 +50,10 @@ constexpr size_t kMaxFileNameBytes = 255;
 
 enum
 {
+    kFieldCategories = 23,
     kFieldDevelopSettings = 25,
+    kFieldImageEdited = 27,
+    kFieldRppUsed = 30,
     kFieldImageType = 43,
 };
 } // namespace
@@ -91,7 +94,7 @@ void CAsset::SetPath(const WCHAR* newPath)
     {
         // Another extension is another format: its image type, decoder
         // answers and file type are found again.
-        rawState = decoderState = 0;
+        rawState = decoderState = writableState = 0;
         record->imageType = 0;
         record->MarkChanged(AssetColumn::ImageType);
         recordValues.erase(kFieldImageType);
@@ -243,6 +246,19 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
     }
     if (TypedFieldOf(field))
         return GetFieldValue(field, value, loadPolicy);
+    switch (field)
+    {
+    case kFieldCategories: return GetCategories(value);
+    case kFieldDevelopSettings: {
+        const CWideString text = GetDevelopSettings(loadPolicy);
+        return value.SetString(FieldOf(field), text.GetText() ? text.GetText() : u"");
+    }
+    case kFieldRppUsed: {
+        bool used = false;
+        return GetRppUsed(used, loadPolicy) && value.SetInteger(FieldOf(field), used ? 1 : 0);
+    }
+    default: break;
+    }
     Lock();
     auto stored = recordValues.find(field);
     if (stored != recordValues.end())
@@ -310,11 +326,30 @@ const MetadataField* CAsset::FieldOf(int tag) const
 void CAsset::SetRecordValue(int field, const MetadataValue& value)
 {
     const MetadataField* typed = TypedFieldOf(field);
+    CWideString text;
+    double number = 0;
     Lock();
     if (typed)
         StoreFieldValueLocked(typed, value);
     else
         recordValues[field] = value;
+    // The develop settings and the RPP-used flag read from a file are the
+    // row's columns too.
+    if (field == kFieldDevelopSettings && value.GetString(text))
+    {
+        record->rpp = text;
+        record->MarkChanged(0, AssetColumn2::Rpp);
+    }
+    else if (field == kFieldRppUsed && value.GetNumber(&number))
+    {
+        record->rppUsed = number != 0 ? RowYes : RowNo;
+        record->MarkChanged(0, AssetColumn2::RppUsed);
+    }
+    else if (field == kFieldImageEdited && value.GetNumber(&number))
+    {
+        record->imageEdited = number != 0 ? RowYes : RowNo;
+        record->MarkChanged(0, AssetColumn2::ImageEdited);
+    }
     Unlock();
 }
 
@@ -388,6 +423,12 @@ void CAsset::ClearRecordValue(int field)
     if (typed && record->fieldValues)
         record->fieldValues->erase(typed->GetQueryId());
     recordValues.erase(field);
+    // The file's value is about to be read again: the columns a read fills
+    // answer "none" until then (their known and dirty bits stay).
+    if (field == kFieldDevelopSettings)
+        record->rpp = CWideString();
+    else if (field == kFieldRppUsed && record->rppUsed == RowYes)
+        record->rppUsed = RowNo;
     Unlock();
 }
 
@@ -603,21 +644,23 @@ bool CAsset::HasDecoderForExtension()
     return has;
 }
 
-CWideString CAsset::GetDevelopSettings(int access)
+bool CAsset::IsWritableFormat()
 {
-    {
-        // Settings set here are the row's RPP column.
-        Lock();
-        const CWideString rpp = record->IsKnown(0, AssetColumn2::Rpp) ? record->rpp : CWideString();
-        Unlock();
-        if (rpp.GetLength() > 0)
-            return rpp;
-    }
-    MetadataValue v;
-    CWideString text;
-    if (!GetMetadataValue(kFieldDevelopSettings, v, access < 3 ? access : 3) || !v.GetString(text))
-        return {};
-    return text;
+    Lock();
+    const signed char known = writableState;
+    Unlock();
+    if (known != 0)
+        return known == 1;
+    const std::u16string extension = ExtensionOf(GetPath());
+    int formatIndex = -1;
+    const bool writable = !extension.empty() && !IsRaw() &&
+                          (GetPlugInManager().FindEncodersForExtension(extension.c_str(), &formatIndex) ||
+                           (SameNoCase(extension, u"tiff") &&
+                            GetPlugInManager().FindEncodersForExtension(u"tif", &formatIndex)));
+    Lock();
+    writableState = writable ? 1 : -1;
+    Unlock();
+    return writable;
 }
 
 CAssetRowBatch::CAssetRowBatch(const std::vector<CAsset*>& assets)

@@ -410,3 +410,19 @@ bool CAsset::SetFieldValue(int fieldId, const MetadataValue& value, int access, 
     }
     return true;
 }
+
+bool CAsset::GetCategories(MetadataValue& value)
+{
+    constexpr int kFieldCategories = 23;
+    constexpr int kLookUpOnly = 1; // never adds the row
+    if (!dataManager || IsCatalogVetoed())
+        return false;
+    const INT64 assetId = GetAssetID() != 0 || GetParent().IsNull() ? GetAssetID() : GetAssetID(kLookUpOnly);
+    std::vector<CDataManager::CategoryStatus> statuses;
+    if (assetId <= 0 || !dataManager->GetCategoryStatusList(&assetId, 1, statuses))
+        return false;
+    std::vector<MetadataCategoryEntry> entries;
+    for (const CDataManager::CategoryStatus& s : statuses)
+        entries.push_back({s.categoryId, DWORD(s.status), 0});
+    return value.SetCategories(FieldOf(kFieldCategories), std::move(entries), /*catalogHandle=*/0);
+}

@@ -30,6 +30,9 @@ enum : int
     kFieldNotes = 20,
     kFieldRating = 21,
     kFieldTagged = 24,
+    kFieldDevelopSettings = 25,
+    kFieldImageEdited = 27,
+    kFieldRppUsed = 30,
     kFieldImageType = 43,
     kFieldExifDate = 76,
 };
@@ -1135,6 +1138,18 @@ bool CAsset::SetMetadataValue(int fieldId, const MetadataValue& value, int acces
     case kFieldVorDate: return value.GetDateTime(&date) && SetVorDate(date, access, noMark);
     case kFieldRating: return SetRating(int(numberOf()), access, noMark);
     case kFieldTagged: return SetTagged(numberOf() != 0, access, noMark);
+    case kFieldImageEdited: return SetImageEdited(numberOf() != 0, access);
+    case kFieldRppUsed: return SetRppUsed(numberOf() != 0, access);
+    case kFieldDevelopSettings:
+        // The rest of the develop settings is SetDevelopSettings' work.
+        if (access == AccessReload)
+        {
+            value.GetString(text);
+            AssetLock held(*this);
+            record->rpp = text;
+            record->MarkChanged(0, AssetColumn2::Rpp);
+        }
+        return true;
     // Texts made from other values, and the name, folder and type: nothing
     // to set.
     case 4:

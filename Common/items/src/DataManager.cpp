@@ -8,6 +8,7 @@
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/FolderRecords.h"
+#include "Common/items/OriginalsController.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/StandardFieldCatalog.h"
 #include "Common/plugins/DecoderPlugIn.h"
@@ -114,6 +115,16 @@ IMetadataCatalog* CDataManager::GetMetadataCatalog()
     IMetadataCatalog* catalog = standardCatalog.get();
     LeaveCriticalSection(&managerLock);
     return catalog;
+}
+
+COriginalsController* CDataManager::GetOriginalsController()
+{
+    EnterCriticalSection(&managerLock);
+    if (!originalsController)
+        originalsController = std::make_unique<COriginalsController>();
+    COriginalsController* controller = originalsController.get();
+    LeaveCriticalSection(&managerLock);
+    return controller;
 }
 
 CMetadataHandler* CDataManager::GetMetadataHandler()
@@ -254,6 +265,7 @@ BOOL CDataManager::LookUpAssetID(INT64, const WCHAR*, INT64* assetId, BOOL* foun
     return FALSE;
 }
 BOOL CDataManager::SetCategorySortOrder(INT64, INT64, int) { return FALSE; }
+BOOL CDataManager::GetCategoryStatusList(const INT64*, int, std::vector<CategoryStatus>&) { return FALSE; }
 BOOL CDataManager::HasCatalog() { return FALSE; }
 BOOL CDataManager::StartCatalogSearch(const CatalogSearch&, CatalogBatchCallback, void*) { return FALSE; }
 BOOL CDataManager::GetTaggedAssetRows(const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&) { return FALSE; }

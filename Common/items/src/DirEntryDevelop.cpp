@@ -5,6 +5,8 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/imaging/Image.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Platform/win32/Files.h"
@@ -107,6 +109,37 @@ CWideString CDirEntry::GetDevelopedOutputPath(BOOL canOpen)
     if (!canOpen)
         path += u".jpg";
     return IsFilePresent(path.c_str()) ? CWideString(path.c_str()) : CWideString();
+}
+
+bool ForgetDevelopedOutput(const DirEntryRefCountPtr& entry, CDataCache* cache, bool resetRppUsed)
+{
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    if (!asset || asset->IsWritableFormat())
+        return true;
+    const CWideString folder = asset->GetFolderPath();
+    const CWideString name = asset->GetName();
+    bool deleted = true;
+    if (folder.GetLength() > 0 && name.GetLength() > 0)
+    {
+        std::u16string output = pathutil::JoinPath<char16_t>(folder.GetText(), GetDevelopedFolderName().GetText());
+        output += u'/';
+        output += name.GetText();
+        output += u".jpg";
+        if (IsFilePresent(output.c_str()))
+        {
+            deleted = DeleteFileW(output.c_str()) != FALSE;
+            CDataManager* manager = entry->GetDataManager();
+            if (cache && manager)
+            {
+                const DirEntryRefCountPtr outputEntry = manager->GetDirEntry(output.c_str());
+                if (!outputEntry.IsNull())
+                    cache->RemoveEntry(outputEntry);
+            }
+        }
+    }
+    if (resetRppUsed)
+        asset->SetRppUsed(false, /*mode=*/1);
+    return deleted;
 }
 
 BOOL CDirEntry::HasDevelopedOutput(BOOL canOpen) { return GetDevelopedOutputPath(canOpen).GetLength() > 0; }

@@ -238,15 +238,6 @@ bool IsJpegName(const CWideString& path)
     return dot && _wcsicmp(dot + 1, u"jpg") == 0;
 }
 
-std::u16string ExtensionOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    const size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-        return {};
-    return path.substr(dot + 1);
-}
-
 // The maker note's pairs into the fields of the maker's group.
 void ReadMakerNote(Image* image, const ExifMetadata& table, const DirEntryRefCountPtr& entry, int fieldId,
                    CMetadataHandler* handler, int writeFlags, bool& seen)
@@ -291,11 +282,8 @@ void ReadMakerNote(Image* image, const ExifMetadata& table, const DirEntryRefCou
 // extension, or that no encoder writes, keeps no own metadata in the file.
 bool IsWritableFormat(const DirEntryRefCountPtr& entry)
 {
-    const std::u16string path = entry->GetPath(FALSE).GetText() ? entry->GetPath(FALSE).GetText() : u"";
-    const std::u16string extension = ExtensionOf(path);
-    int index = -1;
-    return !extension.empty() && GetPlugInManager().FindEncodersForExtension(extension.c_str(), &index) &&
-           !entry->IsRaw();
+    CAsset* asset = entry->GetAsset();
+    return asset && asset->IsWritableFormat();
 }
 
 bool FormatOf(const DirEntryRefCountPtr& entry, DWORD* format)
@@ -1228,6 +1216,10 @@ VorMetadataItem* OwnEntryFor(VorMetadata& table, CMetadataHandler* handler, int 
 // arrays, categories as their XML.
 bool SetOwnValue(VorMetadataItem& target, int field, const MetadataValue& value)
 {
+    // The flags (tagged, edited, RPP used) are "True" or "False", the only
+    // texts their readers take.
+    if (double number = 0; value.GetNumber(&number) && target.SetBoolean(number != 0))
+        return true;
     switch (value.GetField() ? value.GetField()->GetDataType() : -1)
     {
     case MetadataBoolean:

@@ -3,11 +3,11 @@
 #include "Common/items/FileOperation.h"
 
 #include "Common/foundation/PathUtil.h"
-#include "Common/foundation/FeatureFlags.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Common/items/OriginalsController.h"
 #include "Platform/win32/WideString.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
@@ -262,15 +262,8 @@ int CFileOperation::GetHandledState(const WCHAR* path) const
 
 namespace
 {
-// The kept original's folder name; empty while originals are switched off.
-constexpr int kFeatureOriginals = 2;
 // The buffer companion names are built in.
 constexpr size_t kCompanionNameLimit = 519;
-
-std::u16string OriginalsFolderName()
-{
-    return IsFeatureAvailable(kFeatureOriginals) ? std::u16string(u"[Originals]") : std::u16string();
-}
 
 // The name with a dot (unless it ends in one) and the extension; empty when
 // either is empty or the result does not fit.
@@ -293,12 +286,8 @@ bool IsExtension(const std::u16string& extension, const char16_t* other)
 // The format can be written by an encoder plug-in (not a camera file).
 bool IsWritableFormat(const DirEntryRefCountPtr& e)
 {
-    const std::u16string extension = pathutil::ExtensionOf<char16_t>(PathOf(e).c_str());
-    if (extension.empty() || e->IsRaw())
-        return false;
-    int formatIndex = -1;
-    return GetPlugInManager().FindEncodersForExtension(extension.c_str(), &formatIndex) != nullptr ||
-           (IsExtension(extension, u"tiff") && GetPlugInManager().FindEncodersForExtension(u"tif", &formatIndex));
+    CAsset* asset = e->GetAsset();
+    return asset && asset->IsWritableFormat();
 }
 
 // Offers one candidate: taken when the data manager has an existing entry
@@ -345,7 +334,9 @@ void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& ta
             return {};
         return subFolder;
     };
-    if (const std::u16string originals = sub(OriginalsFolderName()); !originals.empty())
+    const CWideString originalsName = GetOriginalsFolderName();
+    if (const std::u16string originals = sub(originalsName.GetText() ? originalsName.GetText() : u"");
+        !originals.empty())
     {
         const std::u16string original = pathutil::JoinPath<char16_t>(originals, name);
         Offer(e, original, taken, companions);

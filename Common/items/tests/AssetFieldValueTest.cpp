@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -353,4 +354,55 @@ TEST_F(AnAssetsFieldValues, giveALookupListTheCatalogsItemsAndAnEmptyListNoValue
     ASSERT_TRUE(v.GetList(items));
     ASSERT_EQ(items.GetCount(), 1);
     EXPECT_EQ(items.items[0].itemId, 21);
+}
+
+TEST_F(AnAssetsFieldValues, giveTheCategoriesOfTheCatalogsStatusListLookingTheRowUpButNeverAddingIt)
+{
+    constexpr int kCategories = 23;
+    const auto categoriesOf = [](const MetadataValue& value) {
+        std::vector<MetadataCategoryEntry> entries;
+        std::string seen;
+        if (value.GetCategories(entries))
+            for (const MetadataCategoryEntry& e : entries)
+                seen += std::to_string(e.categoryId) + ":" + std::to_string(e.word) + " ";
+        return seen;
+    };
+    // A catalogued picture whose asset does not know its id yet: looked up.
+    const std::string file = scratch.Path("tulip.png");
+    ASSERT_EQ(Shell("convert -size 4x4 xc:red " + Quote(file)), 0);
+    const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), "tulip.png");
+    catalog.categories[id] = {31, 47};
+    catalog.ClearCalls();
+    DirEntryRefCountPtr e = catalog.GetDirEntry(W(file).c_str());
+    MetadataValue value;
+    ASSERT_TRUE(e->GetAsset()->GetMetadataValue(kCategories, value, AccessCached));
+    EXPECT_EQ(categoriesOf(value), "31:2 47:2 ");
+    EXPECT_EQ(e->GetAsset()->GetAssetID(), id);
+    EXPECT_EQ(catalog.Count("lookup"), 1);
+    EXPECT_EQ(catalog.Count("categories"), 1);
+
+    // An uncatalogued picture is looked up, never added.
+    ASSERT_EQ(Shell("convert -size 4x4 xc:red " + Quote(scratch.Path("new.png"))), 0);
+    catalog.ClearCalls();
+    DirEntryRefCountPtr fresh = catalog.GetDirEntry(W(scratch.Path("new.png")).c_str());
+    MetadataValue none;
+    EXPECT_FALSE(fresh->GetAsset()->GetMetadataValue(kCategories, none, AccessDefault));
+    EXPECT_EQ(catalog.Count("lookup"), 1);
+    EXPECT_EQ(catalog.Count("update"), 0);
+    EXPECT_EQ(catalog.Count("categories"), 0);
+    EXPECT_EQ(fresh->GetAsset()->GetAssetID(), 0);
+
+    // A picture of a folder kept out of the catalog asks nothing.
+    const std::string kept = scratch.Path("private");
+    std::filesystem::create_directory(kept);
+    catalog.folderIds.excluded.insert("private");
+    ASSERT_EQ(Shell("convert -size 4x4 xc:red " + Quote(kept + "/secret.png")), 0);
+    const INT64 keptId = catalog.AddRow(catalog.FolderIdOf(kept), "secret.png");
+    catalog.categories[keptId] = {31};
+    catalog.ClearCalls();
+    DirEntryRefCountPtr vetoed = catalog.GetDirEntry(W(kept + "/secret.png").c_str());
+    MetadataValue refused;
+    EXPECT_FALSE(vetoed->GetAsset()->GetMetadataValue(kCategories, refused, AccessDefault));
+    EXPECT_EQ(catalog.Count("categories"), 0);
+    EXPECT_EQ(catalog.Count("lookup"), 0);
 }

@@ -27,7 +27,7 @@ public:
 
     struct Call
     {
-        std::string kind; // "fetch", "update", "lookup", "item"
+        std::string kind; // "fetch", "update", "lookup", "item", "categories"
         DWORD mask[2] = {0, 0};
         bool add = false;
         std::vector<INT64> values; // the field values an update carried
@@ -148,6 +148,22 @@ public:
         return TRUE;
     }
 
+    BOOL GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back(Call{"categories"});
+        out.clear();
+        // A category holding every listed asset has status 2, some of them 1.
+        std::map<INT64, int> held;
+        for (int i = 0; i < count; ++i)
+            if (auto found = categories.find(assetIds[i]); found != categories.end())
+                for (INT64 category : found->second)
+                    ++held[category];
+        for (const auto& [category, n] : held)
+            out.push_back({category, n == count ? 2 : 1});
+        return TRUE;
+    }
+
     // A row the catalog holds already for a file of a folder.
     INT64 AddRow(INT64 folderId, const std::string& name)
     {
@@ -188,6 +204,7 @@ public:
 
     static constexpr INT64 kRoot = 7;
     std::map<INT64, CMetaLookupItemRec> items; // the lookup-list items the catalog knows
+    std::map<INT64, std::vector<INT64>> categories; // the categories of each asset id
     FolderIds folderIds;
     bool failWrites = false;
     std::vector<std::string> typeAsked;

@@ -221,6 +221,15 @@ bool MetadataValue::IsCategories() const
     return IsCategoryField(field);
 }
 
+bool MetadataValue::GetCategories(std::vector<MetadataCategoryEntry>& out) const
+{
+    const auto* list = std::get_if<std::unique_ptr<MetadataCategoryList>>(&storage);
+    if (!valid || !IsCategoryField(field) || !list || !*list)
+        return false;
+    out = (*list)->entries;
+    return true;
+}
+
 bool MetadataValue::GetDateTime(FILETIME* out) const
 {
     const auto* w = std::get_if<Words>(&storage);
