@@ -27,8 +27,9 @@ class CNotificationHandlers;
 int StartCatalogServices(CNotificationHandlers* handlers);
 // Suspends the asynchronous request service's workers. 1.
 int PauseCatalogServices();
-// Stops the query service (its queries end), the pool, and the asynchronous
-// request service, in this order. 1.
+// Lets the workers a pause suspended run again, then stops the query
+// service (its queries end), the pool, and the asynchronous request service,
+// in this order; every worker has ended when it returns. 1.
 int StopCatalogServices();
 // The query service's callback after each query: gives `connection` back to
 // the pool and, when `endHold` is set, ends the handle's hold on `held`: its

@@ -34,6 +34,9 @@ int StopCatalogServices()
 {
     CDatabaseRequestManager& requests = CDatabaseRequestManager::Instance();
     CDBConnectionPool& pool = CDBConnectionPool::Instance();
+    // The pause's suspended workers run again first: one may hold a lock
+    // that the steps below take, and only a running worker can end.
+    requests.GetAsyncRequests()->ResumeWorkers();
     requests.GetAsyncRequests()->RefusePosts();
     requests.GetQueryManager()->Shutdown();
     pool.Shutdown();

@@ -2,6 +2,10 @@
 // process of its own, since the group is the process's and a stop is final.
 #include "Common/catalog/CatalogServices.h"
 
+#include "CatalogTestSupport.h"
+#include "Watchdog.h"
+
+#include "Common/catalog/Connection.h"
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/NotificationHandlers.h"
@@ -116,5 +120,82 @@ TEST_F(CatalogServices, aStartWhoseRequestServiceFailsStartsNothingElse)
             EndChild(refused && nothingElse, "a failed start");
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The query service's callback on the process's pool, over a catalog of the
+// test's own: the query ran on the handle's held connection.
+class AQueryConnectionRelease : public cattest::CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateCatalog("a");
+        folder = Widen(Folder("a"));
+    }
+    void TearDown() override
+    {
+        pool.RemoveCatalogConnections(folder);
+        CatalogTest::TearDown();
+    }
+    // The held connection lent for one query, as the query service gets it.
+    CDBConnection* LendForQuery(CDBConnection* held)
+    {
+        CDBConnection* lent = nullptr;
+        EXPECT_EQ(pool.ObtainConnection(folder, &lent, held), CDBConnectionPool::POOL_OK);
+        EXPECT_EQ(lent, held);
+        return lent;
+    }
+
+    Watchdog watchdog{std::chrono::seconds(120)}; // a connection never given back blocks its next lending
+    CDBConnectionPool& pool = CDBConnectionPool::Instance();
+    CString folder;
+};
+
+TEST_F(AQueryConnectionRelease, withoutEndingTheHoldOnlyGivesTheConnectionBack)
+{
+    CDBConnection* held = nullptr;
+    ASSERT_EQ(pool.OpenExclusive(folder, &held, CDBConnectionPool::ACCESS_EXCLUSIVE), CDBConnectionPool::POOL_OK);
+    CDBConnection* lent = LendForQuery(held);
+    const int connections = pool.GetConnectionCount();
+    EXPECT_EQ(ReleaseQueryConnection(lent, held, /*endHold=*/0), 1);
+    EXPECT_EQ(pool.GetLending(folder), CDBConnectionPool::LENT_EXCLUSIVE) << "still held";
+    EXPECT_EQ(pool.GetConnectionCount(), connections);
+    // Free again for the handle's next operation.
+    CDBConnection* next = LendForQuery(held);
+    pool.ReleaseConnection(next);
+    EXPECT_EQ(pool.CloseExclusive(folder, held), CDBConnectionPool::POOL_OK);
+}
+
+TEST_F(AQueryConnectionRelease, endingTheHoldOfAnOptimisingConnectionEndsItsOptimisationAndKeepsItPooled)
+{
+    CDBConnection* held = nullptr;
+    ASSERT_EQ(pool.OpenOptimized(folder, /*flags=*/1, &held), CDBConnectionPool::POOL_OK);
+    ASSERT_NE(held->IsOptimizing(), 0);
+    CDBConnection* lent = LendForQuery(held);
+    const int connections = pool.GetConnectionCount();
+    EXPECT_EQ(ReleaseQueryConnection(lent, held, /*endHold=*/1), 1);
+    EXPECT_EQ(pool.GetLending(folder), 0);
+    EXPECT_EQ(held->IsOptimizing(), 0);
+    EXPECT_EQ(pool.GetConnectionCount(), connections) << "kept";
+    // The next pooled operation of the catalog gets the same connection.
+    CDBConnection* again = nullptr;
+    ASSERT_EQ(pool.ObtainConnection(folder, &again, nullptr), CDBConnectionPool::POOL_OK);
+    EXPECT_EQ(again, held);
+    pool.ReleaseConnection(again);
+}
+
+TEST_F(AQueryConnectionRelease, endingTheHoldOfAnyOtherConnectionClosesIt)
+{
+    CDBConnection* held = nullptr;
+    ASSERT_EQ(pool.OpenExclusive(folder, &held, CDBConnectionPool::ACCESS_EXCLUSIVE), CDBConnectionPool::POOL_OK);
+    ASSERT_EQ(held->IsOptimizing(), 0);
+    CDBConnection* lent = LendForQuery(held);
+    const int connections = pool.GetConnectionCount();
+    EXPECT_EQ(ReleaseQueryConnection(lent, held, /*endHold=*/1), 1);
+    EXPECT_EQ(pool.GetLending(folder), 0);
+    EXPECT_EQ(pool.GetConnectionCount(), connections - 1) << "one connection fewer";
 }
 } // namespace
