@@ -4,6 +4,7 @@
 
 #include "GdiObjects.h"
 #include "Remote.h"
+#include "Siblings.h"
 
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HostedWidget.h"
@@ -320,7 +321,10 @@ void EnsureGui()
     if (QCoreApplication::instance())
     {
         if (!bridge && IsGuiThread())
+        {
             bridge = new Bridge;
+            sibling::Register();
+        }
         return;
     }
     // Qt's application object belongs to the program's main thread.
@@ -333,6 +337,7 @@ void EnsureGui()
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bridge = new Bridge;
+    sibling::Register();
     if (auto* screen = QGuiApplication::primaryScreen())
     {
         QRect g = screen->geometry();
@@ -570,6 +575,8 @@ BOOL FlashWindow(HWND hwnd, BOOL invert)
 {
     if (win::IsRemoteWindow(hwnd))
         return win::remote::Flash(hwnd, invert);
+    if (auto* other = win::sibling::Owner(hwnd))
+        return other->flash(hwnd, invert);
     auto w = win::FindWindowPtr(hwnd);
     if (!w || w->special)
         return FALSE;
