@@ -38,17 +38,6 @@ std::string OperationOf(const std::string& envelope)
     return open == std::string::npos ? std::string() : envelope.substr(open + 3, envelope.find(' ', open) - open - 3);
 }
 
-// The value of one parameter element of a request envelope; "<missing>" without one.
-std::string Sent(const std::string& envelope, const std::string& name)
-{
-    const std::string open = "<" + name + ">", close = "</" + name + ">";
-    const std::size_t start = envelope.find(open);
-    if (start == std::string::npos)
-        return "<missing>";
-    const std::size_t end = envelope.find(close, start);
-    return envelope.substr(start + open.size(), end - start - open.size());
-}
-
 // The service: each operation answers what the test set, else status 0 and
 // an empty value; an operation set to fail answers a server error.
 class Service
@@ -60,7 +49,7 @@ public:
             std::lock_guard guard(lock);
             const std::string operation = OperationOf(request.body);
             for (const auto& [failing, parameter, value] : failures)
-                if (failing == operation && ::Sent(request.body, parameter) == value)
+                if (failing == operation && shelltest::Sent(request.body, parameter) == value)
                     return Reply{.body = ServiceReply({"-9"})};
             const auto found = answers.find(operation);
             return Reply{.body = found == answers.end() ? ServiceReply({"0", ""}) : found->second};
