@@ -148,6 +148,15 @@ public:
     std::vector<std::string> removed;
 };
 
+// Gives an entry a catalog record of the asset id.
+void Catalogue(const DirEntryRefCountPtr& entry, INT64 id)
+{
+    ASSERT_FALSE(entry.IsNull());
+    auto record = std::make_unique<CEntryAssetRec>();
+    record->assetId = id;
+    entry->GetAsset()->AttachRecord(std::move(record));
+}
+
 class AnArchiveFolder : public ::testing::Test
 {
 protected:
@@ -990,17 +999,11 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     ASSERT_NE(folder, nullptr);
     Listing(archive);
     Listing(Entry(zip + "/a"));
-    auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
-        ASSERT_FALSE(entry.IsNull());
-        auto record = std::make_unique<CEntryAssetRec>();
-        record->assetId = id;
-        entry->GetAsset()->AttachRecord(std::move(record));
-    };
     const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
     const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
     const DirEntryRefCountPtr plain = Entry(scratch.File("plain.txt", "plain"));
-    catalogue(fresh, 42);
-    catalogue(newer, 43);
+    Catalogue(fresh, 42);
+    Catalogue(newer, 43);
     const INT64 inA = dm.FolderIdOf(zip + "/a");
     ASSERT_GT(inA, 0);
 
@@ -1018,7 +1021,7 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     EXPECT_EQ(dm.removed.size(), 1u);
 
     Listing(archive);
-    catalogue(Entry(zip + "/top.png"), 77);
+    Catalogue(Entry(zip + "/top.png"), 77);
     const std::string out = scratch.Folder("out");
     BOOL existed = FALSE;
     std::vector<std::u16string> failed;
@@ -1084,13 +1087,7 @@ TEST_F(AnArchiveFolder, takesCompanionsAndCatalogDataOntoTheDiskWithTheEnginePau
     ASSERT_NE(Folder(archive), nullptr);
     Listing(archive);
     Listing(Entry(zip + "/a"));
-    auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
-        ASSERT_FALSE(entry.IsNull());
-        auto record = std::make_unique<CEntryAssetRec>();
-        record->assetId = id;
-        entry->GetAsset()->AttachRecord(std::move(record));
-    };
-    catalogue(Entry(zip + "/a/shot.crw"), 55);
+    Catalogue(Entry(zip + "/a/shot.crw"), 55);
     const std::string out = scratch.Folder("out");
     CVirtualFolderPtr disk = Entry(out)->GetFolder();
     ASSERT_FALSE(disk.IsNull());
