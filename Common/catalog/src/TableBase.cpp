@@ -4,9 +4,9 @@
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/QueryResultQueue.h"
 #include "Common/catalog/TableManager.h"
+#include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/ProgressWindow.h"
 #include "Platform/win32/Time.h"
-#include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/xbase/Expr4.h"
@@ -1291,29 +1291,12 @@ std::string CutUtf8(const std::string& utf8, std::size_t width)
     return utf8.substr(0, end);
 }
 
-namespace
-{
-// The catalog's own texts: "Catalog.lrs" in the language folder beside the
-// program. A program's language library holds its own texts, not these (a
-// new catalog made with them had an empty display name for every field).
-constexpr const char* kCatalogTexts = "Catalog.lrs";
-constexpr const char* kCatalogTextsLanguage = "1033"; // the catalog's texts ship in English
-
-HINSTANCE CatalogTexts()
-{
-    // Loaded once and kept for the life of the process.
-    static const HINSTANCE module =
-        win::LoadResourceModule(win32::ProgramDir() + "/" + kCatalogTextsLanguage + "/" + kCatalogTexts);
-    return module;
-}
-} // namespace
-
 CString LoadCatalogString(UINT id)
 {
     // The catalog's own texts; the default module only where they are not
     // installed. A text that is empty on purpose (an extension list) stays so.
     const WCHAR* text = nullptr;
-    const int n = ::LoadStringW(CatalogTexts(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    const int n = ::LoadStringW(LibraryTexts("Catalog"), id, reinterpret_cast<LPWSTR>(&text), 0);
     return n > 0 && text ? CString(text, n) : CString();
 }
 

@@ -2,6 +2,7 @@
 // archive, for the life of the process (memory only; forgotten passwords are
 // zeroed before they are let go).
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/ItemsTexts.h"
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DirEntry.h"
@@ -87,12 +88,16 @@ void Wipe(std::string& s)
 // A text of the language resources, or `fallback` without them.
 std::u16string ResourceText(UINT id, const char16_t* fallback)
 {
-    WCHAR text[512] = {};
-    return LoadStringW(nullptr, id, text, 512) > 0 ? std::u16string(text) : std::u16string(fallback);
+    const CWideString text = LoadItemsString(id);
+    return text.GetLength() > 0 ? std::u16string(text.GetText()) : std::u16string(fallback);
 }
 
 // The application's title for the captions (0xE000).
-std::u16string Caption() { return ResourceText(0xE000, u"Lumio"); }
+std::u16string Caption()
+{
+    WCHAR text[512] = {};
+    return LoadStringW(nullptr, 0xE000, text, 512) > 0 ? std::u16string(text) : std::u16string(u"Lumio");
+}
 
 void CopyOut(const std::string& password, int size, char* buffer)
 {
@@ -130,7 +135,7 @@ CArcPasswordDlg::~CArcPasswordDlg() { std::fill(password.begin(), password.end()
 
 INT_PTR CArcPasswordDlg::DoModal()
 {
-    return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplate), owner, Proc, reinterpret_cast<LPARAM>(this));
+    return DialogBoxParamW(ItemsLibraryTexts(), MAKEINTRESOURCEW(kTemplate), owner, Proc, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CArcPasswordDlg::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

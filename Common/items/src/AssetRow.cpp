@@ -1,6 +1,7 @@
 // The asset's catalog row: fetching, writing, merging and the column getters
 // and setters by access mode.
 #include "Common/items/Asset.h"
+#include "Common/items/ItemsTexts.h"
 #include "AssetLock.h"
 
 #include "Common/foundation/LocaleFormat.h"
@@ -556,7 +557,7 @@ CWideString CAsset::FormatKilobytes(double bytes)
     if (!FormatInt64Grouped(kilobytes, number, 40))
         return {};
     std::u16string text = number;
-    const CWideString unit = LoadResourceString(nullptr, kKilobyteUnitText);
+    const CWideString unit = LoadItemsString(kKilobyteUnitText);
     if (unit.GetLength() > 0)
     {
         text += u' ';

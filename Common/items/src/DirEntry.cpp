@@ -1,5 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ItemsTexts.h"
 #include "Common/metadata/MetadataHandler.h"
 
 #include "Common/foundation/PathUtil.h"
@@ -483,7 +484,7 @@ CWideString CDirEntry::GetOrientationText(int loadPolicy)
     int w = 0, h = 0;
     if (!GetImageWidth(&w, loadPolicy) || !GetImageHeight(&h, loadPolicy))
         return {};
-    return LoadResourceString(nullptr, w > h ? 17092 : 17093);
+    return LoadItemsString(w > h ? 17092 : 17093);
 }
 
 CWideString CDirEntry::GetFileSizeText(int loadPolicy)
@@ -495,7 +496,7 @@ CWideString CDirEntry::GetFileSizeText(int loadPolicy)
     INT64 kilobytes = static_cast<INT64>(size / 1024.0);
     if (static_cast<double>(kilobytes) * 1024.0 < size)
         ++kilobytes;
-    CWideString pattern = LoadResourceString(nullptr, 17232);
+    CWideString pattern = LoadItemsString(17232);
     WCHAR number[32];
     swprintf_s(number, 32, u"%I64d", kilobytes);
     const WCHAR* at = pattern.GetText() ? wcsstr(pattern.GetText(), u"%s") : nullptr;

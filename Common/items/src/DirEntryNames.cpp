@@ -3,6 +3,7 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/ItemsTexts.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
@@ -56,7 +57,7 @@ CWideString CDirEntry::GetDisplayName()
         switch (folder->GetKind())
         {
         case 3:
-            name = LoadResourceString(nullptr, 17106);
+            name = LoadItemsString(17106);
             break;
         case 5:
             break;
@@ -66,7 +67,7 @@ CWideString CDirEntry::GetDisplayName()
             break;
         }
         case 7:
-            name = LoadResourceString(nullptr, 17222);
+            name = LoadItemsString(17222);
             break;
         default:
             name = NamePart(path);

@@ -1,5 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/GroupTable.h"
+#include "Common/items/ItemsTexts.h"
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -73,7 +74,7 @@ struct SizeClass
 const SizeClass kSizeClasses[] = {{500000, 17129},  {1000000, 17128},  {2000000, 17122},  {4000000, 17130},
                                   {7000000, 17131}, {12000000, 17132}, {~UINT64{0}, 17133}};
 
-CWideString Text(UINT id) { return LoadResourceString(nullptr, id); }
+CWideString Text(UINT id) { return LoadItemsString(id); }
 
 bool Flag(const DirEntryRefCountPtr& entry, int tag)
 {
@@ -574,7 +575,7 @@ void CGroupTable::AddEntry(const DirEntryRefCountPtr& entry)
         FindOrAdd(CGroup(label.GetText(), groupField, 2, descending, key))->Add(entry);
 }
 
-CWideString CGroupTable::NoValueGroupName() const { return LoadResourceString(nullptr, kNoValueGroupText); }
+CWideString CGroupTable::NoValueGroupName() const { return LoadItemsString(kNoValueGroupText); }
 
 CWideString CGroupTable::EmptyValueGroupName() const
 {
@@ -612,7 +613,7 @@ void CGroupTable::AddEntriesToListGroup(const CDirRefTable& table)
         return;
     win32::SectionLock l(&lock);
     CGroup* g = groupField == -1 ? FindOrAdd(CGroup(kNullGroup, groupField, 0, descending, 0))
-                                 : FindOrAdd(CGroup(LoadResourceString(nullptr, kListGroupText).GetText(), groupField, 3, descending, 0));
+                                 : FindOrAdd(CGroup(LoadItemsString(kListGroupText).GetText(), groupField, 3, descending, 0));
     g->AddAll(table);
 }
 

@@ -1,24 +1,25 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/MetadataGroupDefn.h"
+#include "Common/items/ItemsTexts.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Platform/win32/Sync.h"
 
 CMetadataGroupDefn::CMetadataGroupDefn(UINT textId, int low, int high)
     : valueType(3), intLow(low), intHigh(high), intThreshold(0), realLow(0), realHigh(0), bound(0), form(1),
-      textId(textId), name(LoadResourceString(nullptr, textId))
+      textId(textId), name(LoadItemsString(textId))
 {
 }
 
 CMetadataGroupDefn::CMetadataGroupDefn(UINT textId, int valueType, double low, double high)
     : valueType(valueType), intLow(0), intHigh(0), intThreshold(0), realLow(low), realHigh(high), bound(0), form(1),
-      textId(textId), name(LoadResourceString(nullptr, textId))
+      textId(textId), name(LoadItemsString(textId))
 {
 }
 
 CMetadataGroupDefn::CMetadataGroupDefn(UINT textId, int valueType, double bound, int form)
     : valueType(valueType), intLow(0), intHigh(0), intThreshold(0), realLow(0), realHigh(0), bound(bound), form(form),
-      textId(textId), name(LoadResourceString(nullptr, textId))
+      textId(textId), name(LoadItemsString(textId))
 {
 }
 

@@ -2,6 +2,7 @@
 // as exposure times and f-numbers, GPS coordinates and times, and everything
 // else value by value.
 #include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/MetadataTexts.h"
 #include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/TextConvert.h"
@@ -62,7 +63,7 @@ private:
 
 std::u16string Named(HINSTANCE module, UINT id)
 {
-    const CWideString text = LoadResourceString(module, id);
+    const CWideString text = LoadMetadataString(module, id);
     return text.GetText() ? std::u16string(text.GetText()) : std::u16string();
 }
 

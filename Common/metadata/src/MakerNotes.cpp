@@ -1,4 +1,5 @@
 #include "Common/metadata/MakerNotes.h"
+#include "Common/metadata/MetadataTexts.h"
 #include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/TextConvert.h"
@@ -111,7 +112,7 @@ struct Context
 
 std::u16string Text(const Context& c, UINT id)
 {
-    const CWideString t = LoadResourceString(c.module, id);
+    const CWideString t = LoadMetadataString(c.module, id);
     return t.GetText() ? std::u16string(t.GetText()) : std::u16string();
 }
 

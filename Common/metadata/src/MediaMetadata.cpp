@@ -1,4 +1,5 @@
 #include "Common/metadata/MediaMetadata.h"
+#include "Common/metadata/MetadataTexts.h"
 #include "Common/metadata/src/ByteReads.h"
 
 #include "Common/foundation/LocaleFormat.h"
@@ -25,7 +26,7 @@ constexpr UINT kTextInfinite = 35407;
 
 std::u16string Named(HINSTANCE module, UINT id)
 {
-    const CWideString t = LoadResourceString(module, id);
+    const CWideString t = LoadMetadataString(module, id);
     return t.GetText() ? std::u16string(t.GetText()) : std::u16string();
 }
 

@@ -1,4 +1,5 @@
 #include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataTexts.h"
 
 #include "Common/foundation/TextConvert.h"
 
@@ -18,7 +19,7 @@ MetadataField::MetadataField(int tag, DWORD usageFlags, int order, int editorKin
                              int rightAligned, UINT nameId, int showWhenEmpty, DWORD columnMaskLow,
                              DWORD columnMaskHigh, DWORD sourceCode)
     : tag(tag), usageFlags(usageFlags), order(order), readOnly(readOnly), editorKind(editorKind),
-      rightAligned(rightAligned), displayName(nameId ? LoadResourceString(nullptr, nameId) : CWideString()),
+      rightAligned(rightAligned), displayName(nameId ? LoadMetadataString(nullptr, nameId) : CWideString()),
       showWhenEmpty(showWhenEmpty),
       columnMask((static_cast<ULONGLONG>(columnMaskHigh) << 32) | columnMaskLow), sourceCode(sourceCode)
 {

@@ -1,4 +1,5 @@
 #include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataTexts.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Common/metadata/MetadataCatalog.h"
@@ -381,7 +382,7 @@ void CMetadataHandler::InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId,
     TagGroup& g = groups[group];
     g.order = order;
     g.nameId = nameId;
-    g.name = nameId ? LoadResourceString(nullptr, nameId) : CWideString();
+    g.name = nameId ? LoadMetadataString(nullptr, nameId) : CWideString();
     g.iconId = iconId;
     g.icon = iconId ? LoadIconW(nullptr, MAKEINTRESOURCEW(iconId)) : nullptr;
     g.parent = parent;
@@ -687,7 +688,7 @@ bool CMetadataHandler::FindRowTagByName(const MetadataSourceRow* rows, int count
     const CWideString wanted(text);
     for (int i = 0; i < count; ++i)
     {
-        const CWideString name = LoadResourceString(nullptr, rows[i].code);
+        const CWideString name = LoadMetadataString(nullptr, rows[i].code);
         if (name.GetLength() == wanted.GetLength() && (name.GetLength() == 0 || name == wanted))
         {
             *tag = static_cast<int>(rows[i].tag);

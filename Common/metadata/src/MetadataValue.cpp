@@ -1,4 +1,5 @@
 #include "Common/metadata/MetadataValue.h"
+#include "Common/metadata/MetadataTexts.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/TextConvert.h"
@@ -58,7 +59,7 @@ int TypeGroup(int type)
 
 CWideString Text(UINT id)
 {
-    return LoadResourceString(nullptr, id);
+    return LoadMetadataString(nullptr, id);
 }
 
 CWideString W(const std::u16string& s)

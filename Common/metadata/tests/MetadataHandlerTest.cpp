@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -432,4 +434,39 @@ TEST_F(AMetadataHandler, fillsItsDisplayNameTableOnceWhenThreadsAskAtOnce)
         t.join();
     EXPECT_EQ(found.load(), 8);
     EXPECT_EQ(h.GetDisplayNameList().GetCount(), MetadataTagCount - 4);
+}
+
+// A program loads its own language library as the default texts; numbers are
+// unique only within one file (the program's 35021 is "Size", the metadata's
+// "Exposure Time"). The fields and groups take their names from the metadata
+// library's own file, whatever the default module holds.
+TEST(MetadataNames, comeFromTheMetadataLibraryNotFromTheProgramsLanguageLibrary)
+{
+    std::map<int, std::string> expected;
+    {
+        MetadataTexts texts;
+        ASSERT_TRUE(texts.Loaded());
+        CMetadataHandler h;
+        h.Load(nullptr);
+        for (int tag = 0; tag < MetadataTagCount; ++tag)
+            expected[tag] = N(h.GetTagField(tag)->GetDisplayName());
+    }
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& e) { return e.second == "Exposure Time"; }));
+
+    HINSTANCE program = win::LoadResourceModule(LUMIO_PROGRAM_RESOURCES);
+    ASSERT_NE(program, nullptr);
+    HINSTANCE previous = win::GetDefaultResourceModule();
+    win::SetDefaultResourceModule(program);
+    SetStringResourceLoader(&LoadStringW);
+    {
+        WCHAR clash[64] = {};
+        ASSERT_GT(LoadStringW(nullptr, 35021, clash, 64), 0) << "the program's library must hold a clashing 35021";
+        CMetadataHandler h;
+        h.Load(nullptr);
+        for (int tag = 0; tag < MetadataTagCount; ++tag)
+            EXPECT_EQ(N(h.GetTagField(tag)->GetDisplayName()), expected[tag]) << "tag " << tag;
+    }
+    SetStringResourceLoader(nullptr);
+    win::SetDefaultResourceModule(previous);
+    win::FreeResourceModule(program);
 }

@@ -1,5 +1,7 @@
 #include "Products/Lumio/app/LanguageLibrary.h"
 
+#include "Common/foundation/LibraryTexts.h"
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Locale.h"
@@ -46,6 +48,10 @@ HINSTANCE LoadProgramLanguageLibrary()
     if (std::sscanf(win32::Utf16ToUtf8(language).c_str(), "%hu", &id) != 1)
         id = 0;
     SetThreadLocale(id);
+    // The libraries read their own texts from the same language folder, and
+    // the foundation's texts come through the window layer's loader.
+    SetProgramLanguage(id);
+    UseLanguageLibraryStrings();
     SetCurrentDirectoryW(folder.c_str());
     return module;
 }
