@@ -13,7 +13,8 @@
 // (ThreadLib::Init has run); Post registers an unknown poster for the post.
 // Stop refuses new posts, waits until no request runs (the query service
 // is shut down first, so running operations end at their next fetch) and
-// then stops the service's threads.
+// then stops the service's threads. A stop after a pause (Quiesce) first
+// lets the suspended workers run again, so that each ends.
 #pragma once
 
 #include "Common/catalog/Protocols.h"

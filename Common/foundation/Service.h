@@ -22,8 +22,10 @@
 // record is removed and its client released, and the worker runs on until
 // its handler returns (its next request for work then fails and it ends
 // after OnWorkerEnd) or it next waits on a CSemaphore (where it ends). A
-// worker suspended by Quiesce never runs again. Owners keep the service
-// alive while a handler may still run.
+// thread suspended and then terminated never runs again here, so Stop first
+// resumes the workers that Quiesce suspended (ResumeWorkers): each then ends
+// as above, also one suspended before it reached its loop. Owners keep the
+// service alive while a handler may still run.
 #pragma once
 
 #include "Common/foundation/BlobRow.h"
@@ -34,7 +36,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 // One word of a request's payload; the first is the command (0 start,
 // 1 stop, 2 quiesce, subclasses' own from 100). Words take a pointer's size.
@@ -66,6 +70,10 @@ public:
     virtual int HandleRequest(DWORD senderId, int wordCount, const ServiceWord* payload);
     virtual int QuiesceWorkers();
     virtual int TerminateWorkers();
+    // Lets the workers that QuiesceWorkers suspended run again; the number
+    // resumed. Stop calls it first; an owner whose stop waits on its
+    // workers (which may hold its locks while suspended) calls it before.
+    int ResumeWorkers();
     // Frees the table, the lists' nodes and the name; it stops no thread.
     virtual ~Service();
     virtual int Start(DWORD bucketCount);
@@ -139,4 +147,6 @@ private:
     unsigned RunPoolWorker(bool retiresWhenIdle);
 
     std::atomic<int> idleCount{0};
+    std::mutex suspendedLock;
+    std::vector<DWORD> suspendedWorkers; // by QuiesceWorkers, under suspendedLock
 };

@@ -53,6 +53,15 @@ void UseRealClock();
 // answers it, in place of Qt's available geometry; null goes back to Qt's.
 void SetMonitorWorkArea(int index, const RECT* work);
 
+// What the desktop tells the program through Qt, as it tells it: the
+// session manager's request to save (QGuiApplication::commitDataRequest with
+// the application's own session manager), and a change of screen `index`'s
+// geometry (QScreen::geometryChanged with its geometry). Windows hear of them
+// once WatchSessionEnd or WatchDisplayChanges runs. False when the GUI, the
+// session manager or the screen is not there.
+bool RequestSessionSave();
+bool AnnounceScreenChange(int index);
+
 // The screen's dots per inch as GetDeviceCaps(LOGPIXELSX/Y) answers them
 // (Qt's logical DPI, 96 offscreen); 0 restores Qt's.
 void SetLogicalDpi(int dpi);

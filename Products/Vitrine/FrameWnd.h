@@ -3,7 +3,9 @@
 // the pixels through one UpdateLayeredWindow per drawing, at its opacity
 // while the cursor is outside and fully opaque under it. Its skinned buttons
 // show while the cursor is over it and fade out in six steps when it leaves
-// (at once below opacity 95).
+// (at once below opacity 95). The buttons are child windows ("TButton",
+// see Button.h) with the frame's tooltips (texts 117 to 121); the frame
+// draws them into its own pixels.
 //
 // Hover and leave: a mouse move inside sends WM_MOUSEHOVER to the window
 // itself; a 200 ms timer (7766) sends WM_MOUSELEAVE once the cursor is
@@ -16,6 +18,7 @@
 // on the transition timer (8812).
 #pragma once
 
+#include "Products/Vitrine/Button.h"
 #include "Products/Vitrine/FrameDrawing.h"
 #include "Platform/windows/Window.h"
 
@@ -86,6 +89,16 @@ enum FrameCommand : UINT
 };
 constexpr int kBrowseShowCommand = 13; // passed on with Browse as it stands
 
+// The buttons' tips in the language library, Previous to Close.
+enum ButtonTipText : UINT
+{
+    IDS_TIP_PREVIOUS = 117,
+    IDS_TIP_PAUSE = 118,
+    IDS_TIP_PLAY = 119,
+    IDS_TIP_NEXT = 120,
+    IDS_TIP_CLOSE = 121,
+};
+
 class CTFrameWnd;
 
 // What a frame asks of the program that shows it (the hidden controller).
@@ -155,6 +168,9 @@ public:
     // main program (/si "path").
     void ViewInGlance();
     void BrowseInMainProgram();
+    // The shown picture as the desktop's wallpaper, fitted to the screen; the
+    // wallpaper routine tells the user of its progress and failures.
+    void SetAsWallpaper();
     // The about box over the frame (the controller knows a dialog is open).
     void ShowAboutBox();
     // The context menu (none while another frame shows a dialog).
@@ -183,6 +199,9 @@ public:
     bool IsHovered() const { return hovered; }
     // Where a button stands (frame coordinates) and its picture's size.
     RECT GetButtonRect(int button) const;
+    // A button's window ("TButton"), and the tooltip control that holds the buttons.
+    HWND GetButtonWindow(int button) const;
+    HWND GetToolTip() const { return toolTip; }
 
     // ---- the slide show ----
     // Lists the folder again (stopping a worker that lists it) and shows its
@@ -229,8 +248,8 @@ private:
     void LayOutButtons();
     void TakeStyle(const STYLERES* newStyle);
     void OnDisplayChange();
-    void OnLButtonUp(POINT at);
-    int ButtonAt(POINT at) const;
+    void CreateButtons();
+    void OnButtonUp(HWND button);
     void StartSlideTimer();
     void StopSlideTimer();
     void StopTransitionTimer();
@@ -251,6 +270,8 @@ private:
     bool topmost = false;
     BUTTONRES buttonPictures[BUTTON_NAMED];
     POINT buttonAt[BUTTON_NAMED]{};
+    CTButton buttons[BUTTON_NAMED];
+    HWND toolTip = nullptr;
     CDIBPtr current;
     int opacity = kOpaquePercent;
     bool paused = false;

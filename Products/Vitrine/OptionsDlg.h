@@ -52,9 +52,9 @@ enum OptionsText : UINT
     IDS_MINUTE = 112,
     IDS_MINUTES = 113,
     IDS_SAVE_AS_DEFAULT = 114,
-    IDS_SEQUENCE_FIRST = 115,   // 115, 116: the sequence list's entries
-    IDS_TRANSITION_FIRST = 117, // 117 to 119
-    IDS_SIZE_FIRST = 120,       // 120 to 122
+    IDS_SEQUENCE_FIRST = 160,   // 160, 161: the sequence list's entries
+    IDS_TRANSITION_FIRST = 162, // 162 to 164
+    IDS_SIZE_FIRST = 165,       // 165 to 167 (117 to 121 are the buttons' tips)
 };
 constexpr int kDurationFirstPosition = 1;
 constexpr int kDurationLastPosition = 74; // 15 minutes

@@ -106,6 +106,10 @@ void CAsyncDatabaseRequestManager::RefusePosts()
 
 void CAsyncDatabaseRequestManager::StopRequests()
 {
+    // Workers a pause suspended run again first: one may hold the lock, a
+    // request of theirs must end, and one suspended before its loop must
+    // start before the stop can end it.
+    ResumeWorkers();
     {
         std::unique_lock hold(lock);
         accepting = false;

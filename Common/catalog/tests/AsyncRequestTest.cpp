@@ -625,6 +625,35 @@ TEST_F(ARequestService, runsRequestsAgainAfterARestartAndStopsOnceMore)
     EXPECT_EQ(operations.Entered(), 3);
 }
 
+TEST_F(ARequestService, stopsAfterAPauseThatSuspendedARunningRequest)
+{
+    ASSERT_EQ(service->StartRequests(), 1);
+    operations.Hold(true);
+    auto* handle = new TrackedHandle(u"/nowhere/", &operations, &deleted);
+    ASSERT_EQ(service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, handle, nullptr, nullptr, nullptr),
+              PROTOCOL_DONE);
+    ASSERT_TRUE(operations.WaitForInside(1));
+    EXPECT_EQ(service->Quiesce(), 1);
+    auto refused = std::make_unique<TrackedHandle>(u"/nowhere/", &operations, &deleted);
+    EXPECT_EQ(
+        service->Post(CDatabaseRequestManager::ASYNC_MESSAGE_OPTIMIZEDB, refused.get(), nullptr, nullptr, nullptr), 0)
+        << "a paused service takes nothing";
+    // The stop runs beside the test, which lets the request go: the worker
+    // may have been suspended holding the operations' lock, so the test can
+    // take that lock only once the stop has resumed the worker.
+    std::thread stopper([&] {
+        const bool registered = ThreadLib::RegisterCurrentThread() != FALSE;
+        service->StopRequests();
+        if (registered)
+            ThreadLib::UnregisterCurrentThread();
+    });
+    operations.Hold(false);
+    stopper.join();
+    EXPECT_EQ(operations.Entered(), 1);
+    EXPECT_EQ(deleted.load(), 1) << "the suspended request ran to its end and deleted its handle";
+    EXPECT_EQ(service->GetRunningCount(), 0);
+}
+
 // The whole layer: a search posted through the front door.
 class TheCatalogLayer : public PhotosCatalogTest
 {

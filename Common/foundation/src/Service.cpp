@@ -224,8 +224,25 @@ int Service::Quiesce()
     return SendCommand(CommandQuiesce, nullptr);
 }
 
+int Service::ResumeWorkers()
+{
+    std::vector<DWORD> workers;
+    {
+        std::lock_guard hold(suspendedLock);
+        workers.swap(suspendedWorkers);
+    }
+    int resumed = 0;
+    for (const DWORD worker : workers)
+        if (ThreadLib::ResumeSuspendedThread(worker))
+            ++resumed;
+    return resumed;
+}
+
 int Service::Stop()
 {
+    // A suspended worker that is then terminated never runs again: it would
+    // neither end nor leave its client.
+    ResumeWorkers();
     if (SendCommand(CommandStop, nullptr))
     {
         frontDeskId = 0;
@@ -268,7 +285,14 @@ int Service::QuiesceWorkers()
         BlobRow* rows = nullptr;
         const int n = workerTable->GetAllRows(&rows);
         for (int i = 0; i < n; ++i)
-            ThreadLib::SuspendThread(static_cast<DWORD>(WorkerRow(rows[i]).GetInt(0)));
+        {
+            const auto worker = static_cast<DWORD>(WorkerRow(rows[i]).GetInt(0));
+            if (ThreadLib::SuspendThread(worker))
+            {
+                std::lock_guard hold(suspendedLock);
+                suspendedWorkers.push_back(worker);
+            }
+        }
         delete[] rows;
     }
     return result;

@@ -32,16 +32,21 @@ public:
         for (auto& h : held)
             h = false;
     }
-    // Workers may still be on their way out after a stop: wait for those
-    // that can still run (a worker suspended and then terminated never
-    // runs again).
+    // Workers may still be on their way out after a stop: wait for them.
     ~RecordingService() override
     {
         Release();
-        WaitFor([&] { return workersEnded.load() >= workersStarted.load() - parkedWorkers.load(); });
+        holdWorkerStart = false;
+        WaitFor([&] { return workersEnded.load() >= workersStarted.load(); });
     }
 
-    void OnWorkerStart() override { ++workersStarted; }
+    // A held start keeps each new worker before its loop.
+    void OnWorkerStart() override
+    {
+        ++workersStarted;
+        while (holdWorkerStart.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void OnWorkerEnd() override { ++workersEnded; }
 
     struct Handled
@@ -96,7 +101,7 @@ public:
     std::atomic<int> startResult{1};
     std::atomic<int> workersStarted{0};
     std::atomic<int> workersEnded{0};
-    std::atomic<int> parkedWorkers{0};
+    std::atomic<bool> holdWorkerStart{false};
     std::atomic<bool> answers{true};
 
 private:
@@ -352,10 +357,10 @@ TEST_F(AService, quiescesThenStopsThenStartsAgain)
     EXPECT_EQ(Service::SendRequest(&service, 2, kRequest, ServiceWord{1}), 1001);
     ASSERT_TRUE(WaitFor([&] { return service.GetBusyWorkerCount() == 1; }));
 
-    service.parkedWorkers = 1; // the busy one
     EXPECT_EQ(service.Quiesce(), 1);
     EXPECT_EQ(service.IsStopping(), 1);
     EXPECT_EQ(service.WorkerRows(), 1) << "the idle worker was dismissed, the busy one stays suspended";
+    EXPECT_TRUE(WaitFor([&] { return service.workersEnded.load() == 1; })) << "the dismissed one ended";
     EXPECT_EQ(Service::SendRequest(&service, 2, kRequest, ServiceWord{2}), 0);
     EXPECT_EQ(service.Quiesce(), 0);
 
@@ -363,12 +368,44 @@ TEST_F(AService, quiescesThenStopsThenStartsAgain)
     EXPECT_EQ(service.IsRunning(), 0);
     EXPECT_EQ(service.IsStopping(), 0);
     EXPECT_EQ(service.WorkerRows(), 0);
+    // The stop resumed the busy worker: once its handler returns it ends.
+    service.Let(1);
+    EXPECT_TRUE(WaitFor([&] { return service.workersEnded.load() == 2; }));
 
     EXPECT_EQ(service.Start(7), 1);
     EXPECT_EQ(service.WorkerRows(), 2);
     EXPECT_EQ(Service::SendRequest(&service, 2, kRequest, ServiceWord{3}), 1003);
     EXPECT_EQ(service.Stop(), 1);
     EXPECT_EQ(service.Tags(), (std::vector<ServiceWord>{1, 3}));
+}
+
+TEST_F(AService, stopEndsWorkersThatQuiesceSuspendedBeforeTheirLoop)
+{
+    RecordingService service(3, 2);
+    service.holdWorkerStart = true;
+    ASSERT_EQ(service.Start(7), 1);
+    ASSERT_TRUE(WaitFor([&] { return service.workersStarted.load() == 2; }));
+    EXPECT_EQ(service.Quiesce(), 1);
+    EXPECT_EQ(service.WorkerRows(), 2) << "neither asked for work: both suspended";
+    service.holdWorkerStart = false; // they would go on, were they not suspended
+    EXPECT_EQ(service.Stop(), 1);
+    EXPECT_TRUE(WaitFor([&] { return service.workersEnded.load() == 2; })) << "both ended";
+    EXPECT_EQ(service.WorkerRows(), 0);
+}
+
+TEST_F(AService, resumesEachWorkerItsQuiesceSuspendedOnce)
+{
+    RecordingService service(3, 2);
+    service.holdWorkerStart = true;
+    ASSERT_EQ(service.Start(7), 1);
+    EXPECT_EQ(service.ResumeWorkers(), 0) << "nothing suspended yet";
+    ASSERT_TRUE(WaitFor([&] { return service.workersStarted.load() == 2; }));
+    EXPECT_EQ(service.Quiesce(), 1);
+    EXPECT_EQ(service.ResumeWorkers(), 2);
+    EXPECT_EQ(service.ResumeWorkers(), 0);
+    service.holdWorkerStart = false;
+    EXPECT_EQ(service.Stop(), 1);
+    EXPECT_TRUE(WaitFor([&] { return service.workersEnded.load() == 2; }));
 }
 
 TEST_F(AService, releasesAnUnansweredClientWithFailureWhenTheFrontDeskEnds)

@@ -1,6 +1,7 @@
 // The side pane's painting, grip dragging and auto-hide flags.
 
 #include "Common/ui/BasePane.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
@@ -47,7 +48,7 @@ int CBasePane::OnCreate(LPCREATESTRUCTW lpCreateStruct)
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
-    if (HBITMAP grips = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kGripBitmap)))
+    if (HBITMAP grips = ::LoadBitmapW(ControlsResources(), MAKEINTRESOURCEW(kGripBitmap)))
     {
         if (m_gripImages.Create(kGripImageWidth, kGripImageHeight, ILC_COLOR24 | ILC_MASK, 1, 1))
             ImageList_AddMasked(m_gripImages, grips, kGripMask);

@@ -2,6 +2,7 @@
 // step, and painting the few pixels of its own.
 
 #include "Common/ui/FancySlider.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -134,7 +135,7 @@ CFancySlider::CFancySlider() : m_style(kStyles[0])
 {
     RegisterFancySliderClass();
     m_arrowCursor = LoadCursorW(nullptr, IDC_ARROW);
-    m_gripCursor = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kGripCursor));
+    m_gripCursor = LoadCursorW(ControlsResources(), MAKEINTRESOURCEW(kGripCursor));
 }
 
 CFancySlider::~CFancySlider()

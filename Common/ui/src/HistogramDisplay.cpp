@@ -1,6 +1,7 @@
 // The histogram display's drawing and mouse, and the statistics panel.
 
 #include "Common/ui/HistogramDisplay.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
@@ -307,7 +308,7 @@ void HistogramDisplay::Draw(HDC dc, const RECT& client)
         else
         {
             WCHAR text[256] = {};
-            LoadStringW(AfxGetResourceHandle(), kTextEmptyHistogram, text, 256);
+            LoadStringW(ControlsResources(), kTextEmptyHistogram, text, 256);
             if (!text[0])
                 DrawGradientRect(dc, &plot.rect, backTop, backBottom, false, false);
             else

@@ -1,6 +1,7 @@
 // The icon and font combo boxes.
 
 #include "Common/ui/IconCombos.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Common/ui/AlphaBitmap.h"
 #include "Platform/mfc/WinApp.h"
@@ -126,7 +127,7 @@ void CFontComboBox::FillFontList()
     if (!m_images)
     {
         m_images = ImageList_Create(kMarkWidth, kMarkWidth, ILC_COLOR32 | ILC_MASK, 1, 1);
-        if (HBITMAP mark = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kTrueTypeMarkBitmap)))
+        if (HBITMAP mark = LoadBitmapW(ControlsResources(), MAKEINTRESOURCEW(kTrueTypeMarkBitmap)))
         {
             ImageList_AddMasked(m_images, mark, RGB(255, 255, 255));
             DeleteObject(mark);

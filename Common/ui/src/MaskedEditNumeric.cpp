@@ -1,4 +1,5 @@
 #include "Common/ui/MaskedEdit.h"
+#include "Common/ui/ControlsResources.h"
 #include "MaskedEditSupport.h"
 
 #include "Common/foundation/LocaleFormat.h"
@@ -586,7 +587,7 @@ void CAMSEdit::NumericBehavior::ShowErrorMessage() const
     const bool hasMax = !IsMaxDouble(m_dMax);
     const UINT id = hasMin && hasMax ? kBetweenText : hasMin ? kAtLeastText : hasMax ? kAtMostText : kNotValidText;
     WCHAR format[kLongestMessage] = {};
-    LoadStringW(AfxGetResourceHandle(), id, format, kLongestMessage);
+    LoadStringW(ControlsResources(), id, format, kLongestMessage);
     const CString minimum = FormatDouble(m_dMin, m_cDecimalPoint, true);
     const CString maximum = FormatDouble(m_dMax, m_cDecimalPoint, true);
     CString text;

@@ -2,6 +2,7 @@
 // and the logarithmic mapping between positions and zooms.
 
 #include "Common/ui/ZoomSlider.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Common/ui/AlphaBitmap.h"
 #include "Common/ui/MemDC.h"
@@ -29,7 +30,7 @@ constexpr UINT kAltThumbPressedIcon = 3632, kAltThumbNormalIcon = 3633;
 
 HBITMAP LoadImage32(UINT id, int width, int height)
 {
-    return LoadIconResourceBitmap(AfxGetResourceHandle(), id, width, height, true);
+    return LoadIconResourceBitmap(ControlsResources(), id, width, height, true);
 }
 
 void DrawImage(HDC dc, HBITMAP image, int x, int y, int width, int height)

@@ -5,6 +5,7 @@
 
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 
 #include <QGuiApplication>
@@ -111,5 +112,27 @@ bool win::WatchSessionEnd()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
+    return true;
+}
+
+bool win::test::RequestSessionSave()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    QSessionManager* manager = app ? app->findChild<QSessionManager*>() : nullptr;
+    if (!manager)
+        return false;
+    emit app->commitDataRequest(*manager);
+    return true;
+}
+
+bool win::test::AnnounceScreenChange(int index)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (index < 0 || index >= screens.size())
+        return false;
+    QScreen* screen = screens[index];
+    emit screen->geometryChanged(screen->geometry());
     return true;
 }

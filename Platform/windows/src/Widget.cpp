@@ -181,6 +181,22 @@ protected:
         if (!w)
             return;
         PaintNow(w);
+        if (!IsTopLevel(*w))
+        {
+            // Inside a window that shows given pixels a child shows those
+            // pixels under it, never its own painting.
+            const auto root = FindWindowPtr(::GetAncestor(hwnd, GA_ROOT));
+            if (root && root != w && root->hasLayeredUpdate)
+            {
+                QPainter p(this);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(rect(), Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                p.setOpacity(root->updateAlpha / 255.0);
+                p.drawImage(-mapTo(window(), QPoint(0, 0)), root->layeredPixels);
+                return;
+            }
+        }
         if (w->hasLayeredUpdate)
         {
             QPainter p(this);

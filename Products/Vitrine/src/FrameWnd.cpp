@@ -3,10 +3,13 @@
 #include "Products/Vitrine/FrameWnd.h"
 
 #include "Common/imaging/Image.h"
+#include "Products/Lumio/app/Wallpaper.h"
 #include "Products/Vitrine/FolderScan.h"
 #include "Products/Vitrine/FrameLayout.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/ShellExecute.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
@@ -109,7 +112,7 @@ bool CTFrameWnd::Create(FrameWndOptions options)
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, this);
     if (!hwnd)
         return false;
-    LayOutButtons();
+    CreateButtons();
     SetTimer(hwnd, TIMER_HOVER, kHoverPeriodMs, nullptr);
     StartSlideTimer();
     if (options.loadFolder)
@@ -142,9 +145,49 @@ void CTFrameWnd::Destroy()
     quickList.clear();
     fullList.clear();
     currentIndex = -1;
+    if (toolTip)
+        DestroyWindow(toolTip);
+    toolTip = nullptr;
+    for (CTButton& button : buttons)
+        button.Destroy();
     HWND old = hwnd;
     hwnd = nullptr;
     DestroyWindow(old);
+}
+
+void CTFrameWnd::CreateButtons()
+{
+    LayOutButtons();
+    // Hidden until the pointer comes; a shown button's window takes its picture's size.
+    for (int b = 0; b < BUTTON_NAMED; ++b)
+        buttons[b].Create(*this, hwnd, buttonPictures[b], buttonAt[b]);
+    // Each button is a tool of the frame's tooltip control, its window the tool's id.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    toolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, hwnd,
+                              nullptr, nullptr, nullptr);
+    if (!toolTip)
+        return;
+    const UINT tips[BUTTON_NAMED] = {IDS_TIP_PREVIOUS, IDS_TIP_PAUSE, IDS_TIP_PLAY, IDS_TIP_NEXT, IDS_TIP_CLOSE};
+    for (int b = 0; b < BUTTON_NAMED; ++b)
+    {
+        if (!buttons[b].GetSafeHwnd())
+            continue;
+        WCHAR text[80] = {};
+        LoadStringW(win::GetDefaultResourceModule(), tips[b], text, 80);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd;
+        tool.uId = reinterpret_cast<UINT_PTR>(buttons[b].GetSafeHwnd());
+        tool.lpszText = text;
+        SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+HWND CTFrameWnd::GetButtonWindow(int button) const
+{
+    return button >= 0 && button < BUTTON_NAMED ? buttons[button].GetSafeHwnd() : nullptr;
 }
 
 void CTFrameWnd::TakeStyle(const STYLERES* newStyle)
@@ -155,7 +198,10 @@ void CTFrameWnd::TakeStyle(const STYLERES* newStyle)
     // A theme without buttons borrows the default theme's.
     const STYLERES* buttons = style->buttons || !buttonStyle ? style : buttonStyle;
     for (int i = 0; i < BUTTON_NAMED; ++i)
+    {
         buttonPictures[i] = buttons->button[i];
+        this->buttons[i].SetPictures(buttonPictures[i]);
+    }
 }
 
 void CTFrameWnd::SetSize(int newClass)
@@ -219,6 +265,8 @@ void CTFrameWnd::LayOutButtons()
     buttonAt[BUTTON_NEXT] = POINT{pauseX + Width(buttonPictures[BUTTON_PAUSE].normal) + kButtonGap, kButtonTop};
     buttonAt[BUTTON_CLOSE] =
         POINT{client.right - Width(buttonPictures[BUTTON_CLOSE].normal) - kCloseRightMargin, kButtonTop};
+    for (int b = 0; b < BUTTON_NAMED; ++b)
+        buttons[b].Place(buttonAt[b]);
 }
 
 RECT CTFrameWnd::GetButtonRect(int button) const
@@ -257,11 +305,16 @@ void CTFrameWnd::Render(int opacityPercent, bool force)
     if (buttonAlpha < 0)
         buttonAlpha = kFullStrength;
     scene.buttonStrength = buttonAlpha;
-    if (buttonsShown)
+    // Each visible button's window takes its picture's size; its picture
+    // (Normal, Hover or Down) is blended into the frame.
+    for (int b = 0; b < BUTTON_NAMED; ++b)
     {
-        const int shown[] = {BUTTON_PREVIOUS, paused ? BUTTON_PLAY : BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE};
-        for (int b : shown)
-            scene.buttons[b] = ButtonInFrame{buttonPictures[b].normal, buttonAt[b], true};
+        CTButton& button = buttons[b];
+        if (!button.IsVisible())
+            continue;
+        const CDIBPtr& picture = button.GetCurrentPicture();
+        MoveWindow(button.GetSafeHwnd(), buttonAt[b].x, buttonAt[b].y, Width(picture), Height(picture), TRUE);
+        scene.buttons[b] = ButtonInFrame{picture, buttonAt[b], true};
     }
     const FramePixels pixels = ComposeFrame(scene);
     if (pixels.argb.empty())
@@ -312,10 +365,20 @@ void CTFrameWnd::ShowButtons(bool hide, bool fade)
     }
     if (hide)
     {
+        for (CTButton& button : buttons)
+            if (button.GetSafeHwnd())
+                ShowWindow(button.GetSafeHwnd(), SW_HIDE);
         buttonsShown = false;
         return;
     }
     buttonAlpha = kFullStrength;
+    // Play stands in Pause's place while the show is paused.
+    for (int b = 0; b < BUTTON_NAMED; ++b)
+    {
+        const bool other = b == (paused ? BUTTON_PAUSE : BUTTON_PLAY);
+        if (buttons[b].GetSafeHwnd())
+            ShowWindow(buttons[b].GetSafeHwnd(), other ? SW_HIDE : SW_SHOWNOACTIVATE);
+    }
     buttonsShown = true;
 }
 
@@ -417,15 +480,13 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnTimer(wParam);
         return 0;
     case WM_LBUTTONDOWN:
-        // Off the buttons a press drags the frame; the leave after it snaps.
-        if (ButtonAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) < 0)
-        {
-            BringWindowToTop(hwnd);
-            SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-        }
+        // A press on the frame (the buttons take their own) drags it; the leave after it snaps.
+        BringWindowToTop(hwnd);
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
         return 0;
     case WM_LBUTTONUP:
-        OnLButtonUp(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        // A button's release names its window in wParam.
+        OnButtonUp(reinterpret_cast<HWND>(wParam));
         return 0;
     case WM_FULLSCANDONE:
         OnFullScan(wParam, lParam);
@@ -441,8 +502,7 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnDisplayChange();
         return 0;
     case WM_RBUTTONUP:
-        if (ButtonAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) < 0)
-            ShowContextMenu();
+        ShowContextMenu();
         return 0;
     case WM_LBUTTONDBLCLK:
         ViewInGlance();
@@ -735,6 +795,9 @@ void CTFrameWnd::SetPaused(bool pause, bool redraw)
     if (!pause)
         StartSlideTimer();
     paused = pause;
+    // Shown buttons: Play or Pause takes the other's place.
+    if (buttonsShown && !fadeRunning)
+        ShowButtons(/*hide=*/false, /*fade=*/false);
     if (redraw)
         Render(kAutomaticOpacity);
 }
@@ -768,23 +831,13 @@ bool CTFrameWnd::SetFolderOptions(const std::u16string& newFolder, bool includeS
     return true;
 }
 
-int CTFrameWnd::ButtonAt(POINT at) const
+void CTFrameWnd::OnButtonUp(HWND from)
 {
-    if (!buttonsShown)
-        return -1;
-    const int shown[] = {BUTTON_PREVIOUS, paused ? BUTTON_PLAY : BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE};
-    for (int b : shown)
-    {
-        const RECT r = GetButtonRect(b);
-        if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
-            return b;
-    }
-    return -1;
-}
-
-void CTFrameWnd::OnLButtonUp(POINT at)
-{
-    switch (ButtonAt(at))
+    int pressed = -1;
+    for (int b = 0; b < BUTTON_NAMED; ++b)
+        if (from && buttons[b].GetSafeHwnd() == from)
+            pressed = b;
+    switch (pressed)
     {
     case BUTTON_PREVIOUS: ShowPrevious(); break;
     case BUTTON_PAUSE: SetPaused(/*pause=*/true, /*redraw=*/true); break;
@@ -821,6 +874,7 @@ void CTFrameWnd::OnCommand(UINT id)
     case ID_FRAME_BROWSE_2:
     case ID_FRAME_BROWSE_3:
     case ID_FRAME_BROWSE_OFFERED: BrowseInMainProgram(); break;
+    case ID_FRAME_WALLPAPER: SetAsWallpaper(); break;
     case ID_FRAME_NEW:
         if (controller)
             PostMessageW(controller, WM_SLIDESHOW, SLIDESHOW_NEW_FRAME, 0);
@@ -883,6 +937,16 @@ void CTFrameWnd::BrowseInMainProgram()
     const std::u16string file = GetFilePath(currentIndex);
     const std::u16string parameters = u"/si \"" + file + u"\"";
     ShellExecuteW(hwnd, u"open", program.c_str(), parameters.c_str(), nullptr, kBrowseShowCommand);
+}
+
+void CTFrameWnd::SetAsWallpaper()
+{
+    const std::u16string file = GetFilePath(currentIndex);
+    // Without a picture the routine would put the previous wallpaper back.
+    if (file.empty())
+        return;
+    SetDesktopWallpaper(win::GetDefaultResourceModule(), hwnd, file.c_str(), /*developSettings=*/nullptr,
+                        kWallpaperFit, /*scale=*/1.0, /*crop=*/nullptr);
 }
 
 void CTFrameWnd::ShowAboutBox()

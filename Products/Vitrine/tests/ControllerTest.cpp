@@ -12,6 +12,7 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/SessionEnd.h"
 #include "Platform/windows/ShellIcon.h"
 #include "Products/Vitrine/FrameLayout.h"
 #include "Products/Vitrine/HideWnd.h"
@@ -60,19 +61,6 @@ void SetText(const char16_t* section, const char16_t* name, const std::string& v
     ASSERT_TRUE(App().WriteProfileString(section, name, W(value).c_str()));
 }
 
-std::u16string ClassOf(HWND hwnd)
-{
-    WCHAR name[64] = {};
-    GetClassNameW(hwnd, name, 64);
-    return name;
-}
-
-std::u16string TitleOf(HWND hwnd)
-{
-    WCHAR text[128] = {};
-    GetWindowTextW(hwnd, text, 128);
-    return text;
-}
 
 POINT TopLeftOf(const CTFrameWnd* frame)
 {
@@ -413,6 +401,50 @@ TEST_F(Controller, aDisplayChangeKeepsEachFrameOnTheWorkAreas)
     EXPECT_FALSE(frame->ButtonsShown());
 }
 
+TEST_F(Controller, aScreenChangeQtReportsReachesTheFramesWhichStayOnTheWorkAreas)
+{
+    SetInt(VITRINE_SETTINGS, u"FrameWndCount", 1);
+    SetText(u"Frame1", u"TopLeft", "900,100");
+    Start();
+    ASSERT_TRUE(win::WatchDisplayChanges());
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_EQ(TopLeftOf(frame), (POINT{900, 100}));
+    // Nothing moves before the screen says it changed.
+    const RECT work{0, 0, 1000, 1024};
+    win::test::SetMonitorWorkArea(0, &work);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{900, 100}));
+    ASSERT_TRUE(win::test::AnnounceScreenChange(0));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{1000 - 320, 100})) << "moved left onto the work area";
+    // The other screen's change is heard as well: a panel takes its right 260 pixels.
+    const RECT right{1280, 0, 2300, 1024};
+    win::test::SetMonitorWorkArea(0, nullptr);
+    win::test::SetMonitorWorkArea(1, &right);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 2000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(TopLeftOf(frame), (POINT{2000, 100}));
+    ASSERT_TRUE(win::test::AnnounceScreenChange(1));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TopLeftOf(frame), (POINT{2300 - 320, 100})) << "kept beside the second screen's panel";
+    win::test::SetMonitorWorkArea(1, nullptr);
+}
+
+TEST_F(Controller, theSessionManagersSaveRequestClosesTheFramesWhichStoreTheirPlace)
+{
+    Start();
+    ASSERT_TRUE(win::WatchSessionEnd());
+    ASSERT_EQ(controller->GetFrameCount(), 1);
+    EXPECT_EQ(App().GetProfileString(u"Frame1", u"TopLeft", u"none"), CString(u"none"));
+    ASSERT_TRUE(win::test::RequestSessionSave()) << "Qt's session manager";
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(controller->GetFrameCount(), 0);
+    EXPECT_EQ(App().GetProfileString(u"Frame1", u"TopLeft", u"none"), CString(u"925,35"));
+    EXPECT_EQ(App().GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount", -1), 1u);
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the program's loop is told to end";
+}
+
 TEST_F(Controller, viewAndBrowseStartTheQuickViewerWithThePicture)
 {
     // The quick viewer lies where the main program's key says.
@@ -492,6 +524,103 @@ TEST_F(Controller, theFramesMenuGreysWhatNeedsAPictureAndTogglesPause)
     Send(SLIDESHOW_DIALOG_CLOSED, 12345);
 }
 
+// ---- the wallpaper -------------------------------------------------------------
+
+#include "Platform/win32/UserFolders.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/SystemParameters.h"
+
+namespace
+{
+std::string DesktopValue(const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Control Panel\\desktop", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<missing>";
+    WCHAR text[300] = {};
+    DWORD size = sizeof text - sizeof(WCHAR), type = 0;
+    const LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? N(text) : "<missing>";
+}
+
+class Wallpaper : public Controller
+{
+protected:
+    void SetUp() override
+    {
+        Controller::SetUp();
+        RegDeleteTreeW(HKEY_CURRENT_USER, u"Control Panel\\desktop");
+        bmp = win32::UserDataDir() + "/Vor Systems/Lumio/Vor Wallpaper.bmp";
+        fs::remove(bmp);
+        previousSetter = win::SetWallpaperSetter([this](const std::u16string& path) {
+            given.push_back(N(path));
+            return desktopTakesIt;
+        });
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            said.push_back(N(request.text));
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetWallpaperSetter(previousSetter);
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        fs::remove(bmp);
+        Controller::TearDown();
+    }
+    std::string bmp;
+    std::vector<std::string> given;
+    std::vector<std::string> said;
+    bool desktopTakesIt = true;
+    win::WallpaperSetter previousSetter;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+} // namespace
+
+TEST_F(Wallpaper, theShownPictureFittedToTheScreenBecomesTheDesktopsWallpaper)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    ASSERT_EQ(frame->GetCurrentIndex(), 0);
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, ID_FRAME_WALLPAPER, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(given, std::vector<std::string>{bmp});
+    EXPECT_EQ(DesktopValue(u"Wallpaper"), bmp);
+    // The 40 x 30 picture in grey 10, fitted to the screen keeping its proportions, as ImageMagick reads it.
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_GT(sw, 0);
+    const double factor = std::min(sw / 40.0, sh / 30.0);
+    const std::string size = std::to_string(int(40 * factor + 0.5)) + " " + std::to_string(int(30 * factor + 0.5));
+    EXPECT_EQ(Output("identify -format '%w %h %[fx:int(255*p{20,20}.r+0.5)]' '" + bmp + "' 2>&1"), size + " 10");
+    EXPECT_EQ(frame->GetCurrentIndex(), 0) << "the frame goes on with its picture";
+}
+
+TEST_F(Wallpaper, aDesktopThatRefusesIsToldAndNothingIsDoneWithoutAPicture)
+{
+    Start();
+    CTFrameWnd* frame = controller->GetFrame(0);
+    desktopTakesIt = false;
+    frame->OnCommand(ID_FRAME_WALLPAPER);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The wallpaper could not be set. The desktop may not offer to change it.");
+    EXPECT_EQ(DesktopValue(u"Wallpaper"), "<missing>");
+    EXPECT_TRUE(IsWindow(frame->GetSafeHwnd()));
+
+    // An empty frame asks nothing of the desktop (no putting back of an older wallpaper).
+    desktopTakesIt = true;
+    given.clear();
+    said.clear();
+    ASSERT_TRUE(frame->SetFolderOptions(W(scratch.path + "/empty"), true, true));
+    ASSERT_TRUE(frame->CurrentList().empty());
+    frame->OnCommand(ID_FRAME_WALLPAPER);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(given.empty());
+    EXPECT_TRUE(said.empty());
+}
+
 // ---- the options dialog ------------------------------------------------------
 
 #include "Platform/windows/CommonControls.h"
@@ -516,6 +645,20 @@ void Slide(HWND dialog, int id, int position)
 void Tick(HWND dialog, int id, bool on)
 {
     SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// The entries of a drop-down list of the dialog.
+std::vector<std::u16string> Entries(HWND dialog, int id)
+{
+    std::vector<std::u16string> out;
+    const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+    {
+        WCHAR text[64] = {};
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.emplace_back(text);
+    }
+    return out;
 }
 } // namespace
 
@@ -551,6 +694,10 @@ TEST_F(Controller, optionsShowTheDurationInWordsAndOkStoresWhatTheSliderSays)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, vitrine::IDC_OPTIONS_SLIDE_TO_ALL))) << "one frame only";
     EXPECT_FALSE(IsWindowEnabled(frame->GetSafeHwnd())) << "the frame waits for the dialog";
     EXPECT_TRUE(frame->IsPaused());
+    using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(Entries(h, vitrine::IDC_OPTIONS_SEQUENCE), (Texts{u"In folder order", u"At random"}));
+    EXPECT_EQ(Entries(h, vitrine::IDC_OPTIONS_TRANSITION), (Texts{u"None", u"Slide", u"Fade"}));
+    EXPECT_EQ(Entries(h, vitrine::IDC_OPTIONS_SIZE), (Texts{u"Small", u"Medium", u"Large"}));
     struct Row
     {
         int position;

@@ -1,11 +1,15 @@
 // The frame's window offscreen with the test clock: its layered updates at
-// the frame's opacity or fully opaque under the cursor, and its buttons
-// shown on hover and faded or hidden on leave.
+// the frame's opacity or fully opaque under the cursor, its buttons shown on
+// hover and faded or hidden on leave, and the buttons' own windows (their
+// pictures, cursor and tips).
 
 #include "VitrineTestSupport.h"
 
 #include "Products/Vitrine/FrameWnd.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 
 using namespace vitrinetest;
 
@@ -39,6 +43,13 @@ protected:
     void SetUp() override
     {
         PrepareProcess();
+        // The buttons' tips come from the language library.
+        static const HINSTANCE texts = [] {
+            const HINSTANCE module = win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/1033/LumioVT12.lrs");
+            win::SetDefaultResourceModule(module);
+            return module;
+        }();
+        ASSERT_NE(texts, nullptr);
         win::test::UseTestClock();
         win::test::MouseMove(POINT{5, 5});
     }
@@ -157,4 +168,97 @@ TEST_F(FrameWindow, buttonsFadeInSixStepsFromOpacity95AndGoAtOnceAt94)
     Leave();
     EXPECT_FALSE(frame.ButtonsShown());
     EXPECT_EQ(frame.GetButtonAlpha(), 255) << "no fade ran";
+}
+
+TEST_F(FrameWindow, eachButtonIsAChildWindowShowingItsStateWithAHandCursorAndATip)
+{
+    Create(100);
+    const HWND window = frame.GetSafeHwnd();
+    for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
+    {
+        const HWND button = frame.GetButtonWindow(b);
+        ASSERT_NE(button, nullptr) << b;
+        EXPECT_EQ(ClassOf(button), u"TButton");
+        EXPECT_EQ(TitleOf(button), u"Button");
+        EXPECT_EQ(GetParent(button), window);
+        EXPECT_FALSE(GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) << "hidden until the pointer comes";
+    }
+    const HWND tip = frame.GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), BUTTON_NAMED);
+
+    Enter();
+    for (int b : {BUTTON_PREVIOUS, BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE})
+        EXPECT_TRUE(GetWindowLongW(frame.GetButtonWindow(b), GWL_STYLE) & WS_VISIBLE) << b;
+    EXPECT_FALSE(GetWindowLongW(frame.GetButtonWindow(BUTTON_PLAY), GWL_STYLE) & WS_VISIBLE);
+    // The window lies where the button is drawn, as large as its picture.
+    RECT r{};
+    GetWindowRect(frame.GetButtonWindow(BUTTON_NEXT), &r);
+    const RECT drawn = frame.GetButtonRect(BUTTON_NEXT);
+    const POINT origin = win::test::ScreenPoint(window, 0, 0);
+    EXPECT_EQ(r.left - origin.x, drawn.left);
+    EXPECT_EQ(r.top - origin.y, drawn.top);
+    EXPECT_EQ(r.right - r.left, 16);
+    EXPECT_EQ(r.bottom - r.top, 14);
+
+    // Over Previous: its Hover picture, the hand, and after the delay its tip.
+    const POINT previous = PreviousMiddle();
+    const POINT over = win::test::ScreenPoint(window, previous.x, previous.y);
+    win::test::MouseMove(over);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(WindowFromPoint(over), frame.GetButtonWindow(BUTTON_PREVIOUS));
+    EXPECT_EQ(ShownAt(previous.x, previous.y), 0xFF0000FFu) << "Hover";
+    EXPECT_EQ(Shown().constantAlpha, 255);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    win::test::AdvanceClock(static_cast<DWORD>(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0)));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(TitleOf(tip), u"Previous picture");
+
+    // Pressed: Down; released: Normal again, and the frame acts (no picture: a beep).
+    const int beeps = win::MessageBeepCount();
+    win::test::MouseDown(over);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(ShownAt(previous.x, previous.y), 0xFF00FF00u) << "Down";
+    win::test::MouseUp(over);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(ShownAt(previous.x, previous.y), kButton) << "Normal";
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1) << "Previous with nothing before";
+
+    // Pause: its own tip; a click pauses and Play takes its place.
+    const RECT pause = frame.GetButtonRect(BUTTON_PAUSE);
+    const POINT overPause = win::test::ScreenPoint(window, (pause.left + pause.right) / 2, (pause.top + pause.bottom) / 2);
+    win::test::MouseMove(overPause);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(ShownAt(previous.x, previous.y), kButton) << "Previous left: Normal";
+    win::test::AdvanceClock(static_cast<DWORD>(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0)));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TitleOf(tip), u"Pause the slide show");
+    win::test::Click(overPause);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(frame.IsPaused());
+    EXPECT_FALSE(GetWindowLongW(frame.GetButtonWindow(BUTTON_PAUSE), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(GetWindowLongW(frame.GetButtonWindow(BUTTON_PLAY), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(WindowFromPoint(overPause), frame.GetButtonWindow(BUTTON_PLAY));
+
+    // Leaving the frame hides them (opacity 100 fades them first).
+    Leave();
+    for (int i = 0; i < 10 && frame.ButtonsShown(); ++i)
+        Tick();
+    EXPECT_FALSE(frame.ButtonsShown());
+    for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
+        EXPECT_FALSE(GetWindowLongW(frame.GetButtonWindow(b), GWL_STYLE) & WS_VISIBLE) << b;
+}
+
+TEST_F(FrameWindow, theCloseButtonClosesTheFrame)
+{
+    Create(100);
+    Enter();
+    const RECT close = frame.GetButtonRect(BUTTON_CLOSE);
+    const HWND window = frame.GetSafeHwnd();
+    win::test::Click(win::test::ScreenPoint(window, (close.left + close.right) / 2, (close.top + close.bottom) / 2));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
 }

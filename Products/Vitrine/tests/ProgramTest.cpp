@@ -1,6 +1,7 @@
 // The built LumioVT12 started as the desktop and the main program start it:
-// "/kill" with and without a running copy, a second start, and the
-// hand-over of a folder to a program just started and to a running one.
+// "/kill" with and without a running copy, a second start, the hand-over of
+// a folder to a program just started and to a running one, the end of the
+// session, and a start without any theme.
 // The children share this process's registry, runtime folder (named
 // objects, windows) and configuration folder.
 
@@ -10,6 +11,7 @@
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestChildProcess.h"
 #include "Platform/windows/Window.h"
@@ -234,4 +236,113 @@ TEST_F(Program, theEndOfTheSessionClosesTheFramesWhichStoreTheirPlace)
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     EXPECT_EQ(WaitFor(first), 0);
     EXPECT_EQ(SettingText(u"Frame1", u"TopLeft"), u"925,35") << "the first run's place, top right";
+}
+
+namespace
+{
+// A program folder like the built one without its themes: the program's own
+// file linked in (the program folder is where the running file lies),
+// everything else a link to the build's. Inside the build tree, so that the
+// file can be a hard link; removed with the object.
+class FolderWithoutThemes
+{
+public:
+    FolderWithoutThemes()
+    {
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin";
+        std::string pattern = std::string(LUMIO_BINARY_DIR) + "/vitrine-program-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return;
+        path = pattern;
+        std::error_code e;
+        for (const auto& entry : fs::directory_iterator(bin))
+        {
+            const std::string name = entry.path().filename().string();
+            const fs::path to = fs::path(path) / name;
+            if (name == "LumioVT Themes")
+                continue;
+            if (name == "LumioVT12")
+            {
+                fs::create_hard_link(entry.path(), to, e);
+                if (e)
+                    fs::copy_file(entry.path(), to, e);
+            }
+            else
+                fs::create_symlink(entry.path(), to, e);
+            if (e)
+                failed = name + ": " + e.message();
+        }
+    }
+    ~FolderWithoutThemes()
+    {
+        std::error_code e;
+        if (!path.empty())
+            fs::remove_all(path, e); // the links only, never what they point to
+    }
+    std::string path;
+    std::string failed;
+};
+
+// A message box of this process, shown and rendered while it waits for its answer.
+win::test::Image RenderOwnMessageBox(const std::u16string& text, const std::u16string& caption)
+{
+    static win::test::Image rendered;
+    static std::u16string title;
+    rendered = win::test::Image{};
+    title = caption;
+    WNDCLASSW wc{};
+    wc.lpszClassName = u"VitrineBoxRenderer";
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg != WM_APP)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        // Posted before the box opened: it is the box's own loop that runs this.
+        if (HWND box = FindWindowW(u"LumioMessageBox", title.c_str()); box && !win::IsRemoteWindow(box))
+        {
+            rendered = win::test::RenderWindow(box);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    };
+    RegisterClassW(&wc);
+    const HWND helper = CreateWindowExW(0, u"VitrineBoxRenderer", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                        nullptr, nullptr);
+    PostMessageW(helper, WM_APP, 0, 0);
+    const auto previous = win::SetMessageBoxAnswerer(nullptr);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    win::SetMessageBoxAnswerer(previous);
+    DestroyWindow(helper);
+    return rendered;
+}
+} // namespace
+
+TEST_F(Program, withoutAnyThemeItTellsTheUserAndEnds)
+{
+    FolderWithoutThemes folder;
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_EQ(folder.failed, "");
+    first = win::test::SpawnProgram(folder.path + "/LumioVT12", {});
+    ASSERT_GT(first, 0);
+    started.push_back(first);
+    HWND box = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] { return (box = FindWindowW(u"LumioMessageBox", VITRINE_NAME)) != nullptr; }, 30000))
+        << "no error box came up";
+    EXPECT_TRUE(win::IsRemoteWindow(box));
+    EXPECT_EQ(FindController(), nullptr) << "nothing else starts";
+    // The box says text 109: it looks as this process's box with that text does.
+    const std::string png = scratch.path + "/no-theme.png";
+    ASSERT_TRUE(win::RenderRemoteWindow(box, png));
+    const win::test::Image theirs = win::test::LoadPng(png);
+    const win::test::Image ours = RenderOwnMessageBox(
+        u"No picture frame theme could be loaded. Please install Lumio Vitrine again.", VITRINE_NAME);
+    ASSERT_GT(ours.width, 0);
+    EXPECT_EQ(theirs.width, ours.width);
+    EXPECT_EQ(theirs.height, ours.height);
+    EXPECT_TRUE(theirs.argb == ours.argb) << "the box shows another text";
+    const win::test::Image other = RenderOwnMessageBox(u"Another text.", VITRINE_NAME);
+    EXPECT_FALSE(other.argb == ours.argb) << "the text shows in the rendering";
+    // Answered, the program ends.
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitFor(first), 0);
+    EXPECT_EQ(FindController(), nullptr);
 }

@@ -59,7 +59,7 @@ inline STYLERES ThemeWithButtons()
 
 // Once per test process, before the GUI starts: two 1280 x 1024 screens side
 // by side, and a registry, runtime folder (named objects, other processes'
-// windows) and configuration folder of the process's own, which the
+// windows), configuration and data folder of the process's own, which the
 // programs it starts share.
 inline void PrepareProcess()
 {
@@ -68,7 +68,7 @@ inline void PrepareProcess()
         if (!::mkdtemp(pattern.data()))
             return false;
         static const std::string root = pattern;
-        for (const char* sub : {"registry", "runtime", "config"})
+        for (const char* sub : {"registry", "runtime", "config", "data"})
             fs::create_directories(root + "/" + sub);
         fs::permissions(root + "/runtime", fs::perms::owner_all);
         {
@@ -81,6 +81,7 @@ inline void PrepareProcess()
         ::setenv("LUMIO_REGISTRY_DIR", (root + "/registry").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         ::setenv("LUMIO_TEST_HOOKS", "1", 1); // the programs started render their windows on request
         std::atexit([] {
             std::error_code e;
@@ -104,7 +105,7 @@ inline void LoadDecoders()
         info.productName = u"Lumio";
         info.silent = 1;
         pm.Initialize(info);
-        pm.ScanPlugIns(PLUGIN_DECODERS);
+        pm.ScanPlugIns(PLUGIN_DECODERS | PLUGIN_ENCODERS); // the wallpaper is written as a BMP file
         pm.AddFolderAndScan(PLUGIN_DECODERS, W(VITRINE_TEST_PLUGIN_DIR).c_str());
         return true;
     }();
@@ -168,6 +169,34 @@ inline std::u16string ExchangeText(const char16_t* name)
     while (!text.empty() && text.back() == 0)
         text.pop_back();
     return text;
+}
+
+// A window's class and title.
+inline std::u16string ClassOf(HWND hwnd)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+inline std::u16string TitleOf(HWND hwnd)
+{
+    WCHAR text[128] = {};
+    GetWindowTextW(hwnd, text, 128);
+    return text;
+}
+
+// What a command writes to its standard output.
+inline std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 inline void WriteText(const std::string& path, const std::string& text)
