@@ -17,7 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CAdvancedFileListCtrl;
@@ -159,8 +161,26 @@ public:
     };
     // The field of a picture's position: its GPS latitude.
     static constexpr int kGpsLatitudeField = 128;
-    // How the overlays read the entry's values while painting.
-    static constexpr int kOverlayLoadPolicy = 1;
+    // How painting reads the entry's values: only what is in memory (the
+    // fetch thread loaded it with the thumbnail).
+    static constexpr int kOverlayLoadPolicy = 3;
+    // How the fetch thread loads them: the known value, else the catalog,
+    // never the file.
+    static constexpr int kMarksLoadPolicy = 1;
+    // What the fetch thread found out about an entry for its marks: facts of
+    // its location and of the files beside it, which painting must not ask
+    // the file system for.
+    struct EntryMarks
+    {
+        bool offline = false;
+        bool excluded = false;
+        bool audio = false; // a sound companion beside the picture
+    };
+    // The marks the fetch thread loaded for an entry id; FALSE while none.
+    BOOL GetEntryMarks(LONG id, EntryMarks& out) const;
+    // The entries changed (a value, a companion file): their marks are
+    // loaded again and their cells repainted.
+    void EntriesChanged(const CDirRefTable& changed);
     static constexpr BYTE kOverlayAlphaSelected = 255;
     static constexpr BYTE kOverlayAlphaNormal = 150;
     struct OverlayPosition
@@ -269,6 +289,8 @@ public:
     void RemoveEntries(const CDirRefTable& gone) override;
 
 protected:
+    bool LoadEntryMarks(const DirEntryRefCountPtr& entry) override;
+
     std::unique_ptr<CAdvancedFileListCtrl> list;
 
 private:
@@ -278,6 +300,12 @@ private:
     std::vector<int> columnOrder;
     int columnLayoutChanges = 0;
     OverlayPosition overlayPositions[kOverlayPositionCount];
+    // The overlay bitmaps, loaded at the first paint, freed at destruction.
+    HBITMAP overlayBitmaps[kOverlayBitmapCount] = {};
+    // Marks by entry id: written by the fetch thread, read by painting.
+    mutable std::mutex marksLock;
+    std::unordered_map<LONG, EntryMarks> marks;
+    void ForgetAllMarks();
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
     // The drag inside the list: its guard, where it started, and the

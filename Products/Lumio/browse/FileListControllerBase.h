@@ -383,8 +383,17 @@ protected:
     // Called on the fetch thread after each walk with its result; a hook
     // for lists that report progress.
     virtual void OnWalkEnded(int result) { (void)result; }
-    // Asks the cache about one entry; posts or repaints on a new picture.
+    // Called on the fetch thread for each entry it walks, after its
+    // thumbnail: loads what the list paints beside the picture, so that
+    // painting never reads a file or the catalog. True when the entry's
+    // cells need a repaint for it.
+    virtual bool LoadEntryMarks(const DirEntryRefCountPtr& entry) { return (void)entry, false; }
+    // Asks the cache about one entry, then loads its marks; posts or
+    // repaints on a new picture or new marks.
     int FetchEntry(const DirEntryRefCountPtr& entry, int width, int height, bool postToWindow);
+    // The fetch thread's repaint of an entry's cells: posted to a dialog-style
+    // list's window, else through RefreshItemById.
+    void RepaintFetched(LONG id, bool postToWindow);
     LockedRefCountPtr<CFileListOptions>& ListOptions() { return listOptions; }
     CDataManager* GetDataManager() const { return dataManager; }
     // The browser the list belongs to; null for a list without one.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -40,6 +41,9 @@ CFileListController::~CFileListController()
     // The fetch thread posts to the window: it ends before the window goes.
     StopThumbnailFetcher(kStopTimeoutMs);
     DestroyListWindow();
+    for (HBITMAP& bitmap : overlayBitmaps)
+        if (bitmap)
+            DeleteObject(std::exchange(bitmap, nullptr));
 }
 
 BOOL CFileListController::CreateListWindow(CWnd* parent, UINT id, const RECT& rect)
@@ -69,6 +73,8 @@ void CFileListController::DestroyListWindow()
 
 void CFileListController::SetGroupedEntries(const CDirRefTable& listed, int groupField, int groupMode)
 {
+    // A new listing: what lies beside the files is looked at again.
+    ForgetAllMarks();
     CGroupTable& table = GetGroups();
     table.RemoveAll();
     table.SetGroupField(groupField);
@@ -318,22 +324,89 @@ BOOL CFileListController::IsOverlaySwitchOn(int overlay)
 
 namespace
 {
-// Draws a 16 x 16 overlay bitmap of the program's resources at a point.
-void DrawOverlayBitmap(HDC dc, UINT id, POINT at, BYTE alpha)
+// A value of the entry's, read by the load policy, that is there and not
+// zero (or not empty).
+bool ReportsValue(const DirEntryRefCountPtr& entry, int field, int loadPolicy)
 {
-    HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
-    if (!bitmap)
-        return;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
-    AlphaBlend(dc, at.x, at.y, CFileListController::kOverlayIconSize, CFileListController::kOverlayIconSize, source, 0,
-               0, CFileListController::kOverlayIconSize, CFileListController::kOverlayIconSize, blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(bitmap);
+    MetadataValue value;
+    if (!entry->GetMetadataValue(field, value, loadPolicy, /*followMode=*/1) || !value.IsValid())
+        return false;
+    double number = 0;
+    if (value.GetNumber(&number))
+        return number != 0;
+    CWideString text;
+    return value.Format(text) && text.GetLength() > 0;
+}
+
+bool IsPictureEntry(const DirEntryRefCountPtr& entry)
+{
+    return !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
 }
 } // namespace
+
+BOOL CFileListController::GetEntryMarks(LONG id, EntryMarks& out) const
+{
+    std::lock_guard<std::mutex> held(marksLock);
+    const auto found = marks.find(id);
+    if (found == marks.end())
+        return FALSE;
+    out = found->second;
+    return TRUE;
+}
+
+void CFileListController::ForgetAllMarks()
+{
+    std::lock_guard<std::mutex> held(marksLock);
+    marks.clear();
+}
+
+bool CFileListController::LoadEntryMarks(const DirEntryRefCountPtr& entry)
+{
+    const LONG id = entry->GetUniqueID();
+    {
+        std::lock_guard<std::mutex> held(marksLock);
+        if (marks.count(id))
+            return false;
+    }
+    // The values the marks show come into memory from the catalog, where
+    // painting reads them.
+    int rating = 0;
+    entry->GetRating(&rating, kMarksLoadPolicy);
+    CAsset* asset = entry->GetAsset();
+    const bool tagged = asset && asset->IsTagged(AccessCatalog);
+    bool values = false;
+    for (const int field : {kGpsLatitudeField, int(TagDeveloped), int(TagEdited)})
+        values = ReportsValue(entry, field, kMarksLoadPolicy) || values;
+    EntryMarks found;
+    found.offline = entry->IsOnOfflineMedia() != FALSE;
+    found.excluded = entry->IsExcluded(FALSE, FALSE) != FALSE;
+    found.audio = asset && IsPictureEntry(entry) && asset->HasAudioFile(nullptr);
+    {
+        std::lock_guard<std::mutex> held(marksLock);
+        marks[id] = found;
+    }
+    // Cells painted before show none of these yet.
+    return found.offline || found.excluded || found.audio || tagged || values || (rating >= 1 && rating <= 5);
+}
+
+void CFileListController::EntriesChanged(const CDirRefTable& changed)
+{
+    for (int i = 0; i < changed.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = changed.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        {
+            std::lock_guard<std::mutex> held(marksLock);
+            marks.erase(entry->GetUniqueID());
+        }
+        RefreshItemById(entry->GetUniqueID());
+    }
+    // The fetch thread walks the visible cells again and loads their marks
+    // (the same request as the last one would not wake it).
+    ResetThumbnailRequests();
+    RequestVisibleThumbnails();
+}
 
 void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT origin, BOOL selected)
 {
@@ -341,39 +414,43 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
     if (entry.IsNull() || !AreOverlaysShown())
         return;
     LayoutHeaderIcons();
-    const BYTE alpha = selected ? kOverlayAlphaSelected : kOverlayAlphaNormal;
-    auto draw = [&](int position, int bitmap) {
+    // Only what is in memory is read here: the values at the overlays' load
+    // policy, the rest from the marks the fetch thread loaded.
+    EntryMarks known;
+    GetEntryMarks(entry->GetUniqueID(), known);
+    HDC source = CreateCompatibleDC(dc);
+    auto drawWith = [&](int position, int bitmap, BYTE alpha) {
+        HBITMAP& loaded = overlayBitmaps[bitmap];
+        if (!loaded)
+            loaded = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kOverlayBitmaps[bitmap]));
+        if (!loaded)
+            return;
         const RECT& r = GetOverlayPosition(position).rect;
-        DrawOverlayBitmap(dc, kOverlayBitmaps[bitmap], POINT{origin.x + r.left, origin.y + r.top}, alpha);
+        HGDIOBJ old = SelectObject(source, loaded);
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+        AlphaBlend(dc, origin.x + r.left, origin.y + r.top, kOverlayIconSize, kOverlayIconSize, source, 0, 0,
+                   kOverlayIconSize, kOverlayIconSize, blend);
+        SelectObject(source, old);
     };
-    // A value of the entry's that is there and not zero (or not empty).
-    auto reports = [&](int field) {
-        MetadataValue value;
-        if (!entry->GetMetadataValue(field, value, kOverlayLoadPolicy, /*followMode=*/1) || !value.IsValid())
-            return false;
-        double number = 0;
-        if (value.GetNumber(&number))
-            return number != 0;
-        CWideString text;
-        return value.Format(text) && text.GetLength() > 0;
-    };
-    const BOOL picture = !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
-    const BOOL excluded = entry->IsExcluded(FALSE, FALSE);
-    if (IsOverlaySwitchOn(kOverlayOffline) && entry->IsOnOfflineMedia())
+    const BYTE alpha = selected ? kOverlayAlphaSelected : kOverlayAlphaNormal;
+    auto draw = [&](int position, int bitmap) { drawWith(position, bitmap, alpha); };
+    auto reports = [&](int field) { return ReportsValue(entry, field, kOverlayLoadPolicy); };
+    const bool picture = IsPictureEntry(entry);
+    if (IsOverlaySwitchOn(kOverlayOffline) && known.offline)
         draw(kOfflinePosition, kBitmapOffline);
-    if (IsOverlaySwitchOn(kOverlayExcluded) && excluded)
+    if (IsOverlaySwitchOn(kOverlayExcluded) && known.excluded)
         draw(kExcludedPosition, kBitmapExcluded);
     if (IsOverlaySwitchOn(kOverlayGeotagged) && reports(kGpsLatitudeField))
         draw(kGeotaggedPosition, kBitmapGeotagged);
-    if (IsOverlaySwitchOn(kOverlayAudio) && picture && entry->GetAsset() && entry->GetAsset()->HasAudioFile(nullptr))
+    if (IsOverlaySwitchOn(kOverlayAudio) && picture && known.audio)
         draw(kAudioPosition, kBitmapAudio);
     int rating = 0;
     if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, kOverlayLoadPolicy) && rating >= 1 &&
         rating <= 5)
         draw(kRatingPosition, rating - 1);
-    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !excluded)
+    if (picture && IsOverlaySwitchOn(kOverlayTagged) && !known.excluded)
     {
-        const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(AccessDefault);
+        const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(kOverlayLoadPolicy);
         if (tagged)
             draw(kTagPosition, kBitmapTagged);
         else if (IsOverlaySwitchOn(kOverlayUntagged))
@@ -382,11 +459,8 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
     if (IsOverlaySwitchOn(kOverlayDeveloped) && reports(TagDeveloped))
         draw(kDevelopedPosition, kBitmapDeveloped);
     if (IsOverlaySwitchOn(kOverlayEdited) && reports(TagEdited))
-    {
-        const RECT& r = GetOverlayPosition(kEditedPosition).rect;
-        DrawOverlayBitmap(dc, kOverlayBitmaps[kBitmapEdited], POINT{origin.x + r.left, origin.y + r.top},
-                          kOverlayAlphaSelected);
-    }
+        drawWith(kEditedPosition, kBitmapEdited, kOverlayAlphaSelected);
+    DeleteDC(source);
 }
 
 int CFileListController::OnOverlayClick(int group, int item, POINT origin, POINT point, int flag)
@@ -528,6 +602,11 @@ void CFileListController::RemoveEntries(const CDirRefTable& gone)
     std::set<LONG> goneIds;
     for (int i = 0; i < gone.GetCount(); ++i)
         goneIds.insert(gone.GetAt(i)->GetUniqueID());
+    {
+        std::lock_guard<std::mutex> held(marksLock);
+        for (const LONG id : goneIds)
+            marks.erase(id);
+    }
     auto isGone = [&](int position) {
         DirEntryRefCountPtr entry = GetEntry(position);
         return entry.IsNull() || goneIds.count(entry->GetUniqueID()) != 0;

@@ -425,21 +425,27 @@ int CFileListControllerBase::FetchEntry(const DirEntryRefCountPtr& entry, int wi
         answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
                                             plainWalk.load(), /*flags=*/0);
     }
+    // The picture is shown first; the marks follow (a second repaint only
+    // when the entry has any).
     if (answer == IThumbnailCache::kNewImage)
-    {
-        const LONG id = entry->GetUniqueID();
-        if (postToWindow)
-        {
-            const HWND window = listHwnd.load();
-            if (window && IsWindow(window))
-                PostMessageW(window, WM_THUMBNAIL_READY, 0, static_cast<LPARAM>(id));
-        }
-        else
-        {
-            RefreshItemById(id);
-        }
-    }
+        RepaintFetched(entry->GetUniqueID(), postToWindow);
+    if (LoadEntryMarks(entry))
+        RepaintFetched(entry->GetUniqueID(), postToWindow);
     return answer;
+}
+
+void CFileListControllerBase::RepaintFetched(LONG id, bool postToWindow)
+{
+    if (postToWindow)
+    {
+        const HWND window = listHwnd.load();
+        if (window && IsWindow(window))
+            PostMessageW(window, WM_THUMBNAIL_READY, 0, static_cast<LPARAM>(id));
+    }
+    else
+    {
+        RefreshItemById(id);
+    }
 }
 
 int CFileListControllerBase::FetchRange(int first, int last, int step, int width, int height)

@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1216,6 +1218,42 @@ TEST_F(Overlays, drawTheGeotaggedDevelopedAndEditedMarksOnlyForEntriesThatReport
     // Neither offline nor excluded: their places stay empty.
     SetSwitches({CFileListController::kOverlayOffline, CFileListController::kOverlayExcluded});
     EXPECT_EQ(InkAt(marked, CFileListController::kOfflinePosition), 0);
+}
+
+// The audio mark shows what the fetch thread found beside the picture: a
+// painted cell never asks the file system, so a companion removed since
+// keeps its mark until the entry is reported changed.
+TEST_F(Overlays, showTheAudioCompanionTheFetchThreadFoundUntilTheEntryChanges)
+{
+    MakeFolder({{"spoken", {}}, {"silent", {}}});
+    const std::string wav = folder.Path("spoken.wav");
+    {
+        std::ofstream sound(wav, std::ios::binary);
+        sound << "RIFF";
+    }
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetSwitches({CFileListController::kOverlayAudio});
+    auto marksLoaded = [&](const std::string& name) {
+        CFileListController::EntryMarks marks;
+        return controller->GetEntryMarks(IdOf(name), marks) != FALSE;
+    };
+    ASSERT_TRUE(win::test::PumpUntil([&] { return marksLoaded("spoken") && marksLoaded("silent"); }, 60000));
+    const int spoken = controller->GetRowsOfId(IdOf("spoken")).front();
+    const int silent = controller->GetRowsOfId(IdOf("silent")).front();
+    EXPECT_GT(InkAt(spoken, CFileListController::kAudioPosition), 0);
+    EXPECT_EQ(InkAt(silent, CFileListController::kAudioPosition), 0);
+
+    std::filesystem::remove(wav);
+    EXPECT_GT(InkAt(spoken, CFileListController::kAudioPosition), 0) << "painting looked at the disk";
+
+    CDirRefTable changed;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (entries.GetAt(i)->GetUniqueID() == IdOf("spoken"))
+            changed.Add(entries.GetAt(i));
+    controller->EntriesChanged(changed);
+    // Loaded again by the fetch thread.
+    ASSERT_TRUE(win::test::PumpUntil([&] { return marksLoaded("spoken"); }, 60000));
+    EXPECT_EQ(InkAt(spoken, CFileListController::kAudioPosition), 0);
 }
 
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
