@@ -14,6 +14,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
 
@@ -67,6 +68,54 @@ void CFileListController::DestroyListWindow()
     if (list->GetSafeHwnd())
         list->DestroyWindow();
     list.reset();
+}
+
+// ---- the frame's notifications ------------------------------------------------------------
+
+int CFileListController::Update(Observable* from, UpdateType* what)
+{
+    (void)from;
+    if (!what)
+        return 0;
+    switch (what->kind)
+    {
+    case kUpdateEntriesChanged:
+    case kUpdateEntriesModified:
+        EntriesChanged(static_cast<DirEntriesChangedUT*>(what)->entries);
+        if (what->kind == kUpdateEntriesChanged && GetSelectedCount() > 0)
+            RefreshSelectionSummary();
+        return 1;
+    case kUpdateEntrySwapped: {
+        const auto* swap = static_cast<DirEntrySwappedUT*>(what);
+        if (swap->oldEntry.IsNull() || swap->newEntry.IsNull() ||
+            !GetGroups().ReplaceEntry(swap->oldEntry, swap->newEntry))
+            return 1;
+        RefreshList();
+        CDirRefTable swapped;
+        swapped.Add(swap->newEntry);
+        EntriesChanged(swapped);
+        return 1;
+    }
+    case kUpdateOptions: {
+        const DWORD changed = static_cast<OptionsUpdatedUT*>(what)->changeFlags;
+        if (!list || !list->GetSafeHwnd())
+            return 1;
+        if (changed & kOptionsRestyle)
+        {
+            ++restyles;
+            list->SetThumbGamma();
+            list->ApplyViewStyle();
+            LayoutHeaderIcons();
+        }
+        else if (changed & kOptionsRepaint)
+        {
+            list->RedrawAll(FALSE);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
 }
 
 // ---- filling ------------------------------------------------------------------------------

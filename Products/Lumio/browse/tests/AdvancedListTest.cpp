@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
@@ -1254,6 +1255,70 @@ TEST_F(Overlays, showTheAudioCompanionTheFetchThreadFoundUntilTheEntryChanges)
     // Loaded again by the fetch thread.
     ASSERT_TRUE(win::test::PumpUntil([&] { return marksLoaded("spoken"); }, 60000));
     EXPECT_EQ(InkAt(spoken, CFileListController::kAudioPosition), 0);
+}
+
+// The frame's notifications of changed and modified entries have their
+// marks loaded again.
+TEST_F(Overlays, followTheFramesNotificationsOfChangedEntries)
+{
+    MakeFolder({{"spoken", {}}, {"silent", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetSwitches({CFileListController::kOverlayAudio});
+    auto marksLoaded = [&] {
+        CFileListController::EntryMarks marks;
+        return controller->GetEntryMarks(IdOf("spoken"), marks) != FALSE;
+    };
+    ASSERT_TRUE(win::test::PumpUntil(marksLoaded, 60000));
+    const int row = controller->GetRowsOfId(IdOf("spoken")).front();
+    ASSERT_EQ(InkAt(row, CFileListController::kAudioPosition), 0);
+    const std::string wav = folder.Path("spoken.wav");
+    const struct
+    {
+        int kind;
+        bool companion;
+    } cases[] = {{kUpdateEntriesChanged, true}, {kUpdateEntriesModified, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        if (c.companion)
+            std::ofstream(wav, std::ios::binary) << "RIFF";
+        else
+            std::filesystem::remove(wav);
+        DirEntriesChangedUT update;
+        update.kind = c.kind;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (entries.GetAt(i)->GetUniqueID() == IdOf("spoken"))
+                update.entries.Add(entries.GetAt(i));
+        EXPECT_EQ(controller->Update(nullptr, &update), 1);
+        ASSERT_TRUE(win::test::PumpUntil(marksLoaded, 60000));
+        EXPECT_EQ(InkAt(row, CFileListController::kAudioPosition) > 0, c.companion);
+    }
+}
+
+// Options changes: the thumbnails' looks apply the view style again; the
+// marks' switches alone only repaint; other kinds are not the list's.
+TEST_F(Overlays, applyTheViewStyleAgainOnlyForOptionsThatChangeTheThumbnails)
+{
+    MakeFolder({{"a", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    const struct
+    {
+        DWORD flags;
+        int restyles;
+    } cases[] = {{CFileListController::kOptionsRepaint, 0}, {0x400, 1}, {0x48, 1}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const int before = controller->GetRestyleCount();
+        OptionsUpdatedUT update(c.flags, store.get(), nullptr);
+        update.kind = kUpdateOptions;
+        EXPECT_EQ(controller->Update(nullptr, &update), 1);
+        EXPECT_EQ(controller->GetRestyleCount() - before, c.restyles);
+    }
+    UpdateType other;
+    other.kind = kUpdateFolderChanged;
+    EXPECT_EQ(controller->Update(nullptr, &other), 0);
+    EXPECT_EQ(controller->Update(nullptr, nullptr), 0);
 }
 
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
