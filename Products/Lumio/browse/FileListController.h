@@ -75,6 +75,15 @@ public:
     // How often the options made the view style be applied again (tests).
     int GetRestyleCount() const { return restyles; }
 
+    // ---- list commands ----
+    // The name a new folder is given (made unique with " (2)", " (3)" ...).
+    static constexpr UINT kNewFolderText = 17105;
+    // Creates a folder under a unique new name in the host's single current
+    // folder, tells the frames it was added and, once the list shows it,
+    // selects it and starts renaming it. FALSE when the host names no single
+    // folder or the folder could not be made.
+    BOOL NewFolder();
+
     // ---- filling ----
     // Groups the entries by a metadata field (-1: one ungrouped list; mode
     // as the group table's) and shows them.

@@ -2,6 +2,7 @@
 // list window, offscreen, over real JPEG folders listed by the
 // browse-and-scan manager and grouped by their keywords.
 #include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/Asset.h"
@@ -30,6 +31,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1401,5 +1403,106 @@ TEST_F(Overlays, theirCellIs114By89ForTheDefaultThumbnails)
     cell = controller->GetOverlayCellSize();
     EXPECT_EQ(cell.cx, 110);
     EXPECT_EQ(cell.cy, 85);
+}
+} // namespace
+
+namespace
+{
+// A host whose view shows one folder (or none) and which refills the list
+// when it is told of added entries, as the frame does.
+class OneFolderHost : public browsetest::HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    int GetSingleFilterFolder(DirEntryRefCountPtr* out) override
+    {
+        if (shown.IsNull() || !out)
+            return 0;
+        *out = shown;
+        return 1;
+    }
+    void EntriesAdded(DirEntryRefCountPtr in, CDirRefTable added, int option) override
+    {
+        told.push_back({in.IsNull() ? -1 : in->GetUniqueID(), added.GetCount(), option});
+        if (refill)
+            refill();
+    }
+    struct Told
+    {
+        LONG folderId;
+        int count;
+        int option;
+        bool operator==(const Told&) const = default;
+    };
+    DirEntryRefCountPtr shown;
+    std::function<void()> refill;
+    std::vector<Told> told;
+};
+
+class NewFolders : public AdvancedList
+{
+protected:
+    // The folder's sub-folders and pictures, as the browser lists them.
+    CDirRefTable ListAll()
+    {
+        const ExtensionSet jpegs{u".jpg"};
+        CDirRefTable out;
+        BrowseFolderWithMessage(&dm, W(folder.path).c_str(), out, nullptr, /*foldersAndExtensionsOnly=*/1,
+                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                                /*keepShortcutImages=*/1, &jpegs);
+        out.SortByPath();
+        return out;
+    }
+    void OpenWithHost()
+    {
+        store->GetFileListOptions().Lock()->flStyle = CFileListControllerBase::kStyleList;
+        frame = std::make_unique<OneFolderHost>(store.get());
+        frame->dataManager = &dm;
+        controller = std::make_unique<TestController>(FileListControllerOptions{
+            .host = frame.get(), .options = store.get(), .thumbnailCache = &cache, .dataManager = &dm});
+        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        frame->refill = [this] { controller->SetGroupedEntries(ListAll(), kNoGrouping, -1); };
+        frame->refill();
+        win::test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        AdvancedList::TearDown();
+        frame.reset();
+    }
+    std::unique_ptr<OneFolderHost> frame;
+};
+
+TEST_F(NewFolders, areMadeUniqueInTheShownFolderAndRenamedAtOnce)
+{
+    MakeFolder({{"a", {}}});
+    OpenWithHost();
+    EXPECT_FALSE(controller->NewFolder()) << "the view shows no single folder";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("New Folder")));
+    EXPECT_TRUE(frame->told.empty());
+
+    frame->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_FALSE(frame->shown.IsNull());
+    for (const std::string name : {"New Folder", "New Folder (2)"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(controller->NewFolder());
+        EXPECT_TRUE(std::filesystem::is_directory(folder.Path(name)));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return List().GetEditor() != nullptr; }));
+        WCHAR text[MAX_PATH] = {};
+        GetWindowTextW(List().GetEditor(), text, MAX_PATH);
+        EXPECT_EQ(N(text), name) << "its label is being edited";
+        ASSERT_EQ(Selected().size(), 1u);
+        CWideString selected;
+        int group = -1, item = -1;
+        ASSERT_TRUE(List().GetRowItem(Selected().front(), group, item));
+        controller->GetEntryText(group, item, selected);
+        EXPECT_EQ(N(selected), name);
+        SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_ESCAPE, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr);
+    }
+    const OneFolderHost::Told once{frame->shown->GetUniqueID(), 1, 1};
+    EXPECT_EQ(frame->told, (std::vector<OneFolderHost::Told>{once, once}));
 }
 } // namespace
