@@ -1,5 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/Asset.h"
 #include "Common/items/ItemsTexts.h"
 #include "Common/metadata/MetadataHandler.h"
 
@@ -492,20 +493,8 @@ CWideString CDirEntry::GetFileSizeText(int loadPolicy)
     double size = 0;
     if (!GetFileSize(&size, loadPolicy))
         return {};
-    // Kilobytes rounded up; the language text carries the number's place.
-    INT64 kilobytes = static_cast<INT64>(size / 1024.0);
-    if (static_cast<double>(kilobytes) * 1024.0 < size)
-        ++kilobytes;
-    CWideString pattern = LoadItemsString(17232);
-    WCHAR number[32];
-    swprintf_s(number, 32, u"%I64d", kilobytes);
-    const WCHAR* at = pattern.GetText() ? wcsstr(pattern.GetText(), u"%s") : nullptr;
-    if (!at)
-        return CWideString(number);
-    std::u16string text(pattern.GetText(), static_cast<size_t>(at - pattern.GetText()));
-    text += number;
-    text += at + 2;
-    return CWideString(text.c_str());
+    // Kilobytes rounded up, grouped as the user groups digits, then the unit.
+    return CAsset::FormatKilobytes(size);
 }
 
 BOOL CDirEntry::CopyFileTo(const WCHAR* newPath)

@@ -4,6 +4,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/FileTypes.h"
+#include "Platform/windows/Resource.h"
 #include "RecordValues.h"
 #include "TestSupport.h"
 
@@ -399,21 +400,10 @@ TEST(AnEntryLocalPath, followsAShortcutOnlyWhenAsked)
     EXPECT_EQ(N(out), scratch.Path("s.jpg"));
 }
 
-namespace
-{
-int TestTexts(HINSTANCE, UINT id, LPWSTR buffer, int size)
-{
-    const char16_t* text = id == 17092 ? u"Landscape" : id == 17093 ? u"Portrait" : id == 17232 ? u"%s KB" : nullptr;
-    if (!text || size <= 0)
-        return 0;
-    wcsncpy_s(buffer, static_cast<size_t>(size), text, static_cast<size_t>(size) - 1);
-    return static_cast<int>(wcslen(buffer));
-}
-} // namespace
-
+// The shipped texts of the item library, read as the programs read them.
 TEST(AnEntryText, formatsOrientationAndKilobytesThroughTheLanguageTexts)
 {
-    SetStringResourceLoader(&TestTexts);
+    SetStringResourceLoader(&LoadStringW);
     ScratchFolder scratch;
     CDataManager dm(u"", 0);
     struct Case
