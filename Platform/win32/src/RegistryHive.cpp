@@ -288,10 +288,18 @@ std::shared_ptr<Hive> Hive::Get(HiveKind kind)
     auto& r = Hives();
     std::lock_guard guard(r.lock);
     auto& slot = r.open[kind];
+    // The hives follow the variables that place them: another copy of this
+    // layer in the process (a shared library's) has no call to close them.
+    std::string path = PathFor(kind);
+    if (slot && slot->path_ != path)
+    {
+        slot.reset();
+        r.setAside.erase(kind);
+    }
     if (!slot)
     {
         // A new hive is not yet shared: no lock of its own is needed.
-        slot.reset(new Hive(kind, PathFor(kind), WantsReadOnly(kind)));
+        slot.reset(new Hive(kind, std::move(path), WantsReadOnly(kind)));
         slot->Open();
         r.setAside[kind] = slot->setAside_;
     }

@@ -230,6 +230,37 @@ TEST_F(ARegistryValue, thatIsMissingIsFileNotFound)
     EXPECT_EQ(GetDword(key, u"Present", &v), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(ARegistryValue, followsTheRegistryFolderTheEnvironmentNamesWithoutAnExplicitClose)
+{
+    // A copy of this layer inside a shared library is never told to close its
+    // hives: a key opened after the variable changed reads the folder it names now.
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Test", &key), ERROR_SUCCESS);
+        ASSERT_EQ(SetDword(key, u"Where", 1), ERROR_SUCCESS);
+    }
+    const std::string other = lumiotest::MakeTempFolder("reg-other");
+    ASSERT_FALSE(other.empty());
+    ::setenv("LUMIO_REGISTRY_DIR", other.c_str(), 1);
+    DWORD v = 0;
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Test", &key), ERROR_SUCCESS);
+        EXPECT_EQ(GetDword(key, u"Where", &v), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(SetDword(key, u"Where", 2), ERROR_SUCCESS);
+    }
+    EXPECT_TRUE(Exists(other + "/registry.db"));
+    ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
+    {
+        Key key;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+        ASSERT_EQ(GetDword(key, u"Where", &v), ERROR_SUCCESS);
+        EXPECT_EQ(v, 1u);
+    }
+    win32::CloseRegistryHives();
+    lumiotest::RemoveFolder(other);
+}
+
 TEST_F(ARegistryValue, nameIsCaseInsensitiveAndKeepsItsFirstSpelling)
 {
     Key key;

@@ -2,6 +2,7 @@
 // and cursors. All input runs on the GUI thread.
 
 #include "Remote.h"
+#include "Siblings.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -656,6 +657,9 @@ HWND GetFocus() { return focus; }
 
 HWND SetActiveWindow(HWND hwnd)
 {
+    // Each copy of the layer keeps its own active window.
+    if (auto* other = sibling::Owner(hwnd))
+        return other->setActive(hwnd);
     if (hwnd)
     {
         if (!IsWindow(hwnd))
@@ -695,6 +699,8 @@ BOOL SetForegroundWindow(HWND hwnd)
 {
     if (IsRemoteWindow(hwnd))
         return remote::SetForeground(hwnd);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->setForeground(hwnd);
     if (!IsWindow(hwnd))
         return FALSE;
     SetActiveWindow(hwnd);

@@ -1,6 +1,7 @@
 // Message queues: posting, sending across threads, retrieving, timers.
 
 #include "Remote.h"
+#include "Siblings.h"
 #include "WindowSystem.h"
 
 #include <algorithm>
@@ -443,6 +444,8 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
         *result = 0;
     if (IsRemoteWindow(hwnd))
         return remote::Send(hwnd, msg, wParam, lParam, timeout, result);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->sendTimeout(hwnd, msg, wParam, lParam, flags, timeout, result);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -574,6 +577,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (IsRemoteWindow(hwnd))
         return remote::Post(hwnd, msg, wParam, lParam);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->post(hwnd, msg, wParam, lParam);
     return PostMessageWithPayload(hwnd, msg, wParam, reinterpret_cast<void*>(lParam), nullptr);
 }
 

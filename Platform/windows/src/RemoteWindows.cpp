@@ -7,6 +7,7 @@
 // "END"); the answering side closes the connection after its reply.
 
 #include "Remote.h"
+#include "Siblings.h"
 
 #include "WindowSystem.h"
 
@@ -524,6 +525,10 @@ void Serve()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // One socket per process: another copy of this layer in the process
+        // (a shared library's) leaves it to the first copy.
+        if (!sibling::AnswersOtherProcesses())
+            return;
         auto* server = new Server;
         server->path = SocketPath(Folder(), ::getpid());
         sockaddr_un address;

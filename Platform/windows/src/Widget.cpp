@@ -4,6 +4,7 @@
 
 #include "GdiObjects.h"
 #include "Remote.h"
+#include "Siblings.h"
 
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HostedWidget.h"
@@ -336,7 +337,10 @@ void EnsureGui()
     if (QCoreApplication::instance())
     {
         if (!bridge && IsGuiThread())
+        {
             bridge = new Bridge;
+            sibling::Register();
+        }
         return;
     }
     // Qt's application object belongs to the program's main thread.
@@ -349,6 +353,7 @@ void EnsureGui()
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bridge = new Bridge;
+    sibling::Register();
     if (auto* screen = QGuiApplication::primaryScreen())
     {
         QRect g = screen->geometry();
@@ -586,6 +591,8 @@ BOOL FlashWindow(HWND hwnd, BOOL invert)
 {
     if (win::IsRemoteWindow(hwnd))
         return win::remote::Flash(hwnd, invert);
+    if (auto* other = win::sibling::Owner(hwnd))
+        return other->flash(hwnd, invert);
     auto w = win::FindWindowPtr(hwnd);
     if (!w || w->special)
         return FALSE;

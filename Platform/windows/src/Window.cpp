@@ -2,6 +2,7 @@
 // placement and coordinates. Window classes are in WindowClass.cpp.
 
 #include "Remote.h"
+#include "Siblings.h"
 #include "WindowSystem.h"
 
 #include "Platform/windows/SystemMetrics.h"
@@ -30,7 +31,7 @@ std::map<std::uintptr_t, WindowPtr>& Table()
     static auto* table = new std::map<std::uintptr_t, WindowPtr>;
     return *table;
 }
-std::uintptr_t nextHandle = 0x10000;
+std::uintptr_t nextHandle = 0; // the start of this copy's range, decided at its first handle
 
 HWND desktopHandle = nullptr;
 HWND messageRootHandle = nullptr;
@@ -38,6 +39,8 @@ HWND messageRootHandle = nullptr;
 HWND AddToTable(const WindowPtr& w)
 {
     std::lock_guard lock(tableMutex);
+    if (!nextHandle)
+        nextHandle = sibling::FirstHandle() - 4;
     nextHandle += 4;
     w->handle = reinterpret_cast<HWND>(nextHandle);
     Table()[nextHandle] = w;
@@ -349,8 +352,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             return nullptr;
         }
     }
-    else if (parent && !messageOnly && !CheckWindow(parent))
-        return nullptr;
+    else if (parent && !messageOnly && !sibling::Owner(parent) && !CheckWindow(parent))
+        return nullptr; // an owner may be another copy's window
 
     if (!messageOnly)
         EnsureGui(); // the program's first window on its main thread makes the GUI (before its queue)
@@ -463,6 +466,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND hwnd)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->destroy(hwnd);
     auto w = CheckWindow(hwnd);
     if (!w || w->special)
         return FALSE;
@@ -513,6 +518,8 @@ BOOL IsWindow(HWND hwnd)
 {
     if (IsRemoteWindow(hwnd))
         return remote::IsWindow(hwnd);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->isWindow(hwnd);
     auto w = FindWindowPtr(hwnd);
     return w && !w->special;
 }
@@ -730,6 +737,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 {
     if (IsRemoteWindow(hwnd))
         return remote::GetText(hwnd, text, maxCount);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->getText(hwnd, text, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !text || maxCount <= 0)
         return 0;
@@ -747,7 +756,7 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 
 int GetWindowTextLengthW(HWND hwnd)
 {
-    if (IsRemoteWindow(hwnd))
+    if (IsRemoteWindow(hwnd) || sibling::Owner(hwnd))
         return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     auto w = CheckWindow(hwnd);
     if (!w)
@@ -766,6 +775,8 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->threadProcess(hwnd, processId);
     if (IsRemoteWindow(hwnd))
     {
         // The other process's thread is not known here; its process is.
@@ -785,6 +796,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 
 HWND GetParent(HWND hwnd)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->getParent(hwnd);
     auto w = CheckWindow(hwnd);
     if (!w)
         return nullptr;
@@ -819,6 +832,8 @@ HWND SetParent(HWND child, HWND newParent)
 
 HWND GetAncestor(HWND hwnd, UINT flags)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->getAncestor(hwnd, flags);
     auto w = CheckWindow(hwnd);
     if (!w || w->special)
         return nullptr;
@@ -972,9 +987,30 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
             continue;
         return h;
     }
-    // The top-level windows of other processes come after this one's.
-    return !parent && !childAfter ? remote::Find(className, windowName) : nullptr;
+    if (parent || childAfter)
+        return nullptr;
+    // The top-level windows of the other copies of this layer in the process
+    // (their class atoms are their own), then those of other processes.
+    if (!(className && IS_INTRESOURCE(className)))
+        if (HWND h = sibling::Find(className, windowName))
+            return h;
+    return remote::Find(className, windowName);
 }
+
+namespace win
+{
+HWND FindOwnTopLevel(LPCWSTR className, LPCWSTR windowName)
+{
+    auto p = FindWindowPtr(DesktopHandle());
+    if (!p)
+        return nullptr;
+    for (HWND h : ChildrenOf(*p))
+        if (auto w = FindWindowPtr(h);
+            w && (!className || ClassIs(*w->cls, className)) && (!windowName || w->text == windowName))
+            return h;
+    return nullptr;
+}
+} // namespace win
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 {
@@ -1005,6 +1041,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
     if (IsRemoteWindow(hwnd))
         return remote::Show(hwnd, cmdShow);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->show(hwnd, cmdShow);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -1064,6 +1102,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->isVisible(hwnd);
     auto w = FindWindowPtr(hwnd);
     if (!w || w->special)
         return FALSE;
@@ -1078,6 +1118,8 @@ BOOL IsWindowVisible(HWND hwnd)
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->enable(hwnd, enable);
     auto w = CheckWindow(hwnd);
     if (!w)
         return FALSE;
@@ -1102,6 +1144,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 
 BOOL IsWindowEnabled(HWND hwnd)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->isEnabled(hwnd);
     auto w = FindWindowPtr(hwnd);
     return w && !(w->style & WS_DISABLED);
 }
@@ -1240,6 +1284,8 @@ BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->clientRect(hwnd, rect);
     auto w = CheckWindow(hwnd);
     if (!w || !rect)
         return FALSE;
@@ -1249,6 +1295,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect)
 {
+    if (auto* other = sibling::Owner(hwnd))
+        return other->windowRect(hwnd, rect);
     auto w = CheckWindow(hwnd);
     if (!w || !rect)
         return FALSE;

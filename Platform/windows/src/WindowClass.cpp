@@ -2,6 +2,7 @@
 // class data windows share.
 
 #include "Remote.h"
+#include "Siblings.h"
 #include "WindowSystem.h"
 
 #include <algorithm>
@@ -160,6 +161,8 @@ int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount)
 {
     if (IsRemoteWindow(hwnd))
         return remote::GetClass(hwnd, name, maxCount);
+    if (auto* other = sibling::Owner(hwnd))
+        return other->getClass(hwnd, name, maxCount);
     auto w = CheckWindow(hwnd);
     if (!w || !name || maxCount <= 0)
         return 0;

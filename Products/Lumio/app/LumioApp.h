@@ -27,6 +27,7 @@ class CTrayWnd;
 class CDataManager;
 class CDataManagerHolder;
 class CBackgroundEngine;
+class CLumioBeacon;
 
 #define LUMIO_PRODUCT_KEY u"Software\\Vor Systems\\Lumio\\120"
 #define LUMIO_PRODUCT_PATH u"Lumio\\120"
@@ -189,6 +190,13 @@ public:
     // program; made on first use from the product description.
     IAppInfo* GetAppInfo();
     const ProductDescription* GetProductDescription();
+    // The online-service client: made once (with the application information,
+    // the library's data folder and the program's help routine) and kept
+    // until the end; TRUE when it exists.
+    BOOL CreateBeacon();
+    // The client; with `create` it is made first when missing. Null when it
+    // could not be made or was not asked for: callers then skip the online feature.
+    CBeaconBase* GetBeacon(BOOL create);
     // How often the viewer's desktop entry was written by this run.
     DWORD GetAssociationWrites() const { return associationState.writes; }
     // The number of runs of the first copy so far, this one included
@@ -215,6 +223,7 @@ private:
     BOOL pluginsLoaded = FALSE;
     std::unique_ptr<ProductDescription> productDescription;
     std::unique_ptr<CLumioAppInfo> appInfo;
+    std::unique_ptr<CLumioBeacon> beacon;
     // The shell-association library's blocks, zero at start.
     BRX_REGISTRATION_STATE associationState{};
     BRX_REGISTRATION_STATE associationPrevious{};

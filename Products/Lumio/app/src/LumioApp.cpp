@@ -29,6 +29,7 @@
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/CrashHandler.h"
+#include "Products/Lumio/app/LumioBeacon.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/HostCallbacks.h"
@@ -261,6 +262,8 @@ BOOL CLumioApp::InitInstance()
 
 int CLumioApp::ExitInstance()
 {
+    // The online-service client goes first, with any pop-up of its own.
+    beacon.reset();
     SetWheelRedirection(0);
     appKey.reset();
     const BOOL first = instanceManager.IsFirstInstance();
@@ -380,6 +383,25 @@ const ProductDescription* CLumioApp::GetProductDescription()
         productDescription =
             std::make_unique<ProductDescription>(MakeLumioProductDescription(static_cast<LANGID>(GetThreadLocale())));
     return productDescription.get();
+}
+
+BOOL CLumioApp::CreateBeacon()
+{
+    if (!beacon)
+    {
+        const CStdStrW folder = BeaconDataFolder();
+        beacon = std::make_unique<CLumioBeacon>(GetAppInfo(), /*httpsServer=*/nullptr, /*httpServer=*/nullptr,
+                                                folder.c_str());
+        beacon->SetHelpCallback(BeaconHelpCallback);
+    }
+    return beacon != nullptr;
+}
+
+CBeaconBase* CLumioApp::GetBeacon(BOOL create)
+{
+    if (!beacon && create)
+        CreateBeacon();
+    return beacon.get();
 }
 
 IAppInfo* CLumioApp::GetAppInfo()

@@ -37,17 +37,6 @@ private:
     http::testing::LoopbackServer server{{}};
 };
 
-// The value of one parameter element of a request envelope; "<missing>" without one.
-std::string Sent(const std::string& envelope, const std::string& name)
-{
-    const std::string open = "<" + name + ">", close = "</" + name + ">";
-    const std::size_t start = envelope.find(open);
-    if (start == std::string::npos)
-        return "<missing>";
-    const std::size_t end = envelope.find(close, start);
-    return envelope.substr(start + open.size(), end - start - open.size());
-}
-
 // What the run-time loader makes of the program's libraries (ldd's list).
 std::string LoadedLibraries(const std::string& program)
 {

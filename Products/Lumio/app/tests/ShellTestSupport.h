@@ -71,6 +71,17 @@ inline bool WaitFor(const std::function<bool()>& done, int limitMs = kHangGuardM
     return true;
 }
 
+// The value of one parameter element of a request envelope; "<missing>" without one.
+inline std::string Sent(const std::string& envelope, const std::string& name)
+{
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    const std::size_t start = envelope.find(open);
+    if (start == std::string::npos)
+        return "<missing>";
+    const std::size_t end = envelope.find(close, start);
+    return envelope.substr(start + open.size(), end - start - open.size());
+}
+
 inline std::vector<std::string> Narrow(const std::vector<std::u16string>& lines)
 {
     std::vector<std::string> out;
