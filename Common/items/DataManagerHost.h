@@ -49,7 +49,7 @@ struct WorkerBlockHead
     std::intptr_t result = 0;
 };
 
-// The 24 services, in table order.
+// The 26 services, in table order.
 struct DataManagerHostCallbacks
 {
     void (*applyExcludedFolders)(CDataManager* dataManager);
@@ -84,6 +84,10 @@ struct DataManagerHostCallbacks
     int (*getUseRawEmbeddedPreview)();
     void (*pauseFolderWatch)(const WCHAR* folder, PausedFolderWatches* paused);
     void (*resumeFolderWatch)(const WCHAR* folder, const PausedFolderWatches* paused);
+    // The engine getBackgroundEngine gives, paused while a copy or move runs
+    // onto the disk and resumed after.
+    void (*pauseBackgroundEngine)(CBackgroundEngine* engine);
+    void (*resumeBackgroundEngine)(CBackgroundEngine* engine);
 };
 
 // Copied; null clears.

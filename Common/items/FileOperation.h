@@ -140,14 +140,30 @@ struct CFileOperationHelperData
 int CheckTarget(CFileOperation& operation, CFileOperationHelperData& data, CDataManager* dataManager,
                 const WCHAR* targetPath);
 
+// How a folder runs a file operation whose target it is.
+struct FolderOperationOptions
+{
+    // The target of a folder shortcut dropped on: the sources go there.
+    DirEntryRefCountPtr linked;
+    // The background engine is paused while a copy or move runs (a folder
+    // on the disk asks for it; an archive does not).
+    bool pauseBackgroundEngine = false;
+};
+
 // What a folder runs of a file operation whose target it is: the two
 // preparation steps, then a delete (RunDeleteOperation, the host asked once)
 // or a copy or move checked (CheckTarget) and carried out
-// (CFileOperationHelper) into `targetPath`, or, when `linked` names a folder
-// (the target of a folder shortcut dropped on), into that folder, which
-// becomes the operation's target entry. Other kinds answer kNotSupported.
+// (CFileOperationHelper) into `targetPath`, or, when `options.linked` names
+// a folder, into that folder, which becomes the operation's target entry;
+// the background engine paused around the copy or move when the options
+// ask. Other kinds answer kNotSupported.
 int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
-                           const DirEntryRefCountPtr& linked = {});
+                           const FolderOperationOptions& options = {});
+
+// The catalog record of `original` (a catalogued entry not kept out of the
+// catalog) copied to a new asset of the file at `copyPath`, in that file's
+// folder under its name; the copy's yes/no field 24 starts cleared.
+void CatalogCopyOf(const DirEntryRefCountPtr& original, const std::u16string& copyPath);
 
 // Copies a file or a folder tree on the disk to `to`, which must not exist:
 // written beside it as "<name>.part" and renamed once complete, links copied
@@ -157,9 +173,11 @@ int CopyOntoDisk(const std::u16string& from, const std::u16string& to);
 // Carries out a copy or move into a folder path: each source is added under
 // its own name through the target folder's AddItem with the request's host
 // record, or, into a file-system folder, written onto the disk (a member of
-// an archive as its archive extracts it); a moved source is deleted once its
-// copy is in. Returns 0, or the first failure's result after trying every
-// source.
+// an archive as its archive extracts it, its catalog record copied to the
+// new file); a moved source is deleted once its copy is in. The companions
+// the request finds (EnsureCompanions) follow each source that went, to the
+// same place beside it. Returns 0, or the first failure's result after
+// trying every source.
 class CFileOperationHelper
 {
 public:

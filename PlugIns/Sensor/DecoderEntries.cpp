@@ -78,10 +78,11 @@ uint32_t FormatOf(const Developer& d, const std::string& path, Bytes bytes)
     return kFormatCr2;
 }
 
-// The first bytes of a file, which name a CRW.
+// The first bytes of a file, which name a CRW and hold an X3F's header.
+constexpr size_t kFileStart = 40;
 std::vector<uint8_t> FileStart(const std::string& path)
 {
-    std::vector<uint8_t> start(14, 0);
+    std::vector<uint8_t> start(kFileStart, 0);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return {};
@@ -124,14 +125,35 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
     // A file is read by LibRaw as it needs it: a preview takes a few pages.
     if (r == 0)
         r = source->data ? open->developer->Open(open->bytes) : open->developer->OpenFile(open->path);
-    if (r != 0)
+    if (r != 0 && r != kNotARaw)
         return r;
     Developer& d = *open->developer;
-    open->formatId = FormatOf(d, open->path, source->data ? open->bytes : FileStart(open->path));
-    const int flip = d.Flip();
-    const bool sideways = flip == 5 || flip == 6;
-    open->width = sideways ? d.RawHeight() : d.RawWidth();
-    open->height = sideways ? d.RawWidth() : d.RawHeight();
+    const std::vector<uint8_t> start = source->data ? std::vector<uint8_t>() : FileStart(open->path);
+    const Bytes head = source->data ? open->bytes : Bytes(start);
+    int flip = 0;
+    if (r == kNotARaw)
+    {
+        // Sigma's X3F, which this LibRaw does not read: its metadata is
+        // still there, its pixels are refused.
+        X3fHeader x3f;
+        if (!ReadX3fHeader(head, x3f))
+            return r;
+        open->formatId = FormatId("X3F");
+        open->pixelsReadable = false;
+        flip = x3f.rotation == 90 ? 6 : x3f.rotation == 180 ? 3 : x3f.rotation == 270 ? 5 : 0;
+        const bool sideways = flip == 5 || flip == 6;
+        open->width = sideways ? x3f.rows : x3f.columns;
+        open->height = sideways ? x3f.columns : x3f.rows;
+    }
+    else
+    {
+        open->formatId = FormatOf(d, open->path, head);
+        flip = d.Flip();
+        const bool sideways = flip == 5 || flip == 6;
+        open->width = sideways ? d.RawHeight() : d.RawWidth();
+        open->height = sideways ? d.RawWidth() : d.RawHeight();
+    }
+    open->flip = flip;
     open->orientation = flip == 3 ? 180 : flip == 5 ? 270 : flip == 6 ? 90 : 0;
     open->decoderName = u"ID_Sensor";
     *image = open.release();
@@ -164,8 +186,10 @@ bool Covers(const RawImage& open, int32_t w, int32_t h, int32_t boxWidth, int32_
 int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib, bool& preview)
 {
     preview = false;
+    if (!open.pixelsReadable)
+        return kUnsupported;
     Developer& d = *open.developer;
-    const int flip = d.Flip();
+    const int flip = open.flip;
     bool takePreview = request.mode == kModePreview;
     if (request.mode == kModeFitBox || request.mode == kModeThumbnail)
     {
@@ -333,7 +357,7 @@ LPX_EXPORT int32_t IDP_GetRAWRotateInfo(LPX_HANDLE image, int32_t* degrees, int3
     if (degrees)
         *degrees = open.orientation;
     if (flip)
-        *flip = open.developer->Flip();
+        *flip = open.flip;
     return 0;
 }
 

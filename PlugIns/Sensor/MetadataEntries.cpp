@@ -8,6 +8,7 @@
 #include "Platform/win32/Utf.h"
 #include "PlugIns/VorStdEnc/StdMetadata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,14 +32,66 @@ uint32_t Read32(const uint8_t* p, bool little)
                   : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 
+void Add(MD_MetadataList* list, MD_MetadataItem* item)
+{
+    if (item)
+    {
+        list->vtbl->Add(list, item);
+        item->vtbl->Release(item);
+    }
+}
+
+// The text of an ASCII entry of the list, or empty.
+std::string Text(const std::vector<vorstd::ExifValue>& entries, uint16_t tag)
+{
+    for (const vorstd::ExifValue& v : entries)
+        if (v.tag == tag && v.type == 2 && !v.bytes.empty())
+            return std::string(reinterpret_cast<const char*>(v.bytes.data()), strnlen(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    return {};
+}
+
+// The raws whose EXIF lies elsewhere (CRW, RAF, MRW, X3F): the TIFF block
+// they hold, with the entries their own records give where it lacks them.
+// Their make and model go to `make` and `model`. False for another file.
+bool AddContainerExif(Bytes bytes, MD_MetadataList* list, std::string& make, std::string& model)
+{
+    const uint8_t* tiff = nullptr;
+    size_t size = 0;
+    uint32_t ifd = 0;
+    std::vector<vorstd::ExifValue> own;
+    if (!ContainerExif(bytes, tiff, size, ifd, own))
+        return false;
+    uint32_t makerNote = 0;
+    std::vector<vorstd::ExifValue> entries;
+    if (tiff)
+        entries = vorstd::ParseExif(tiff, size, ifd, &makerNote);
+    for (vorstd::ExifValue& v : own)
+    {
+        const bool held = std::any_of(entries.begin(), entries.end(),
+                                      [&](const vorstd::ExifValue& e) { return e.tag == v.tag; });
+        if (!held)
+            entries.push_back(std::move(v));
+    }
+    make = Text(entries, 0x010F);
+    model = Text(entries, 0x0110);
+    if (!entries.empty())
+        Add(list, vorstd::NewExifItem(entries));
+    if (makerNote)
+        Add(list, vorstd::NewWordItem(vorstd::kKindMakerNoteOffset, makerNote));
+    return true;
+}
+
 // The TIFF-based raws (CR2, NEF, PEF, ARW, DNG, and ORF and RW2 with their
-// own magic numbers) carry EXIF in their first directory.
-void AddExif(Bytes bytes, MD_MetadataList* list)
+// own magic numbers) carry EXIF in their first directory; the others in
+// blocks or records of their own.
+void AddExif(Bytes bytes, MD_MetadataList* list, std::string& make, std::string& model)
 {
     vorstd::FoundMetadata found;
     if (vorstd::ReadFileMetadata(bytes.data(), bytes.size(), 0, found) != 0)
     {
         found = vorstd::FoundMetadata();
+        if (AddContainerExif(bytes, list, make, model))
+            return;
         const bool little = bytes.size() >= 8 && bytes[0] == 'I' && bytes[1] == 'I';
         const bool big = bytes.size() >= 8 && bytes[0] == 'M' && bytes[1] == 'M';
         if (!little && !big)
@@ -51,15 +104,6 @@ void AddExif(Bytes bytes, MD_MetadataList* list)
     // colour profile are the camera's.
     found.xmp.clear();
     vorstd::AddFoundItems(found, list);
-}
-
-void Add(MD_MetadataList* list, MD_MetadataItem* item)
-{
-    if (item)
-    {
-        list->vtbl->Add(list, item);
-        item->vtbl->Release(item);
-    }
 }
 
 void AddOwnFromCompanion(const std::string& path, MD_MetadataList* list)
@@ -184,9 +228,14 @@ LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, 
     RawImage& open = *static_cast<RawImage*>(image);
     try
     {
-        AddExif(open.Contents(), list);
+        std::string make = open.developer->Make(), model = open.developer->Model();
+        std::string fileMake, fileModel;
+        AddExif(open.Contents(), list, fileMake, fileModel);
         AddOwnFromCompanion(open.path, list);
-        const std::string develop = DevelopDefaults(open.developer->Make(), open.developer->Model());
+        // A camera LibRaw does not know is named as its file names it.
+        if (!open.pixelsReadable || (make.empty() && model.empty()))
+            make = fileMake, model = fileModel;
+        const std::string develop = DevelopDefaults(make, model);
         Add(list, vorstd::NewBlobItem(kKindDevelopDefaults, develop.c_str(), uint32_t(develop.size() + 1)));
     }
     catch (const std::bad_alloc&)

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+namespace vorstd
+{
+struct ExifValue;
+}
+
 namespace sensor
 {
 using vorstd::Bytes;
@@ -72,6 +77,10 @@ struct RawImage
     int32_t width = 0;          // as delivered (turned by the orientation)
     int32_t height = 0;
     int32_t orientation = 0;    // degrees clockwise the delivered picture is turned
+    int flip = 0;               // LibRaw's orientation code of that turn
+    // A raw LibRaw does not read (Sigma's X3F): its facts come from its
+    // header and metadata, and its pixels are refused.
+    bool pixelsReadable = true;
     std::u16string decoderName;
     DecoderRawInfo rawInfo{};
     // The whole file (its EXIF is read from it), read on first use: decodes
@@ -136,6 +145,20 @@ const IDP_PlugInInfo& DecoderInfo();
 // The text of a result code for the GetError entries; kBadRequest for codes
 // without one.
 int32_t ErrorText(int32_t code, char* buffer, int32_t bufferSize);
+
+// The header of a Sigma X3F file: its picture's size and the degrees the
+// camera was turned clockwise. False for another file.
+struct X3fHeader
+{
+    int32_t columns = 0, rows = 0, rotation = 0;
+};
+bool ReadX3fHeader(Bytes file, X3fHeader& header);
+// The EXIF of raws whose first bytes are no TIFF header (CRW, RAF, MRW,
+// X3F): the TIFF block inside the file, if any (`tiff`, `tiffSize`, its
+// first directory `ifd`), and `entries` the file's own records stand for,
+// to be added where the block lacks them. 0 for another kind of file.
+int ContainerExif(Bytes file, const uint8_t*& tiff, size_t& tiffSize, uint32_t& ifd,
+                  std::vector<vorstd::ExifValue>& entries);
 
 // The companion of a raw file: its path with the extension replaced by
 // ".xmp" (a name without extension gets ".xmp" appended).

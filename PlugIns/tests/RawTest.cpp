@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,7 @@ const char* const kCr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
 constexpr uint32_t kCr2Id = 0x325243u;
 constexpr uint32_t kDngId = 0x474E44u;
 constexpr int32_t kNotARaw = -1000;
+constexpr int32_t kUnsupported = -1005;
 constexpr int32_t kCompanionNotWritable = -5;
 constexpr uint32_t kRawFormatFlag = 0x20;
 const MD_GUID kDevelopDefaults = {0x0CC3BF24, 0x0281, 0x11DB, {0x96, 0x2A, 0x00, 0xE0, 0x81, 0x61, 0x16, 0x5F}};
@@ -704,4 +706,192 @@ TEST_F(TheRawPlugIn, letsTheStandardJpegDecoderHandOutTheExifThumbnailForSmallBo
     EXPECT_EQ(lines, 120);
     EXPECT_EQ(standard.PageDecodeStop(h), 0);
     standard.CloseImage(h);
+}
+
+// exiftool's sample raws of the formats that keep their EXIF elsewhere than
+// a first TIFF directory (Debian's source package of exiftool, fetched by
+// scripts/setup.sh). Their picture data is a few dummy bytes: the plug-in
+// answers their metadata and refuses or degrades on pixels.
+namespace
+{
+const char* const kSampleRaws = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+const char* const kSampleNames[] = {"CanonRaw.crw", "FujiFilm.raf", "Minolta.mrw", "Sigma.x3f", "SigmaDP2.x3f"};
+
+// The number of an EXIF entry (a rational's quotient); NaN for none.
+double NumberOf(const std::map<uint16_t, const MD_ExifEntry*>& entries, uint16_t tag)
+{
+    const auto at = entries.find(tag);
+    if (at == entries.end() || at->second->count != 1)
+        return std::nan("");
+    const MD_ExifEntry& e = *at->second;
+    uint32_t a = 0, b = 0;
+    if (e.type == 5)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(e.value.block);
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 4, 4);
+        return b ? double(a) / b : std::nan("");
+    }
+    std::memcpy(&a, e.value.bytes, e.type == 3 ? 2 : 4);
+    return e.type == 3 ? double(uint16_t(a)) : double(a);
+}
+
+std::string TextOf(const std::map<uint16_t, const MD_ExifEntry*>& entries, uint16_t tag)
+{
+    const auto at = entries.find(tag);
+    return at == entries.end() || at->second->type != 2 ? std::string("-") : Trim(Values(*at->second));
+}
+} // namespace
+
+TEST_F(TheRawPlugIn, readsTheCameraFactsOfCrwRafMrwAndX3fAsExiftoolDoes)
+{
+    const char* const asked[] = {"Make",          "Model",          "DateTimeOriginal", "ExposureTime", "FNumber",
+                                 "ISO",           "FocalLength",    "Orientation",      "Rotation",     "ExifImageWidth",
+                                 "ExifImageHeight", "ImageWidth",   "ImageHeight"};
+    for (const char* name : kSampleNames)
+    {
+        const std::string file = std::string(kSampleRaws) + name;
+        ASSERT_TRUE(Exists(file)) << file << ": run scripts/setup.sh";
+        // exiftool's values, one line per tag asked, "-" where it has none.
+        std::string command = "exiftool -n -f -s3";
+        for (const char* tag : asked)
+            command += std::string(" -") + tag;
+        std::istringstream lines(Output(command + " " + Quote(file)));
+        std::map<std::string, std::string> theirs;
+        for (const char* tag : asked)
+        {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line)) << name << " " << tag;
+            theirs[tag] = Trim(line);
+        }
+
+        int32_t r = 0;
+        LPX_HANDLE h = Open(raw, file, &r);
+        ASSERT_NE(h, nullptr) << name << " " << r;
+        CMetadataList* list = new CMetadataList();
+        ASSERT_EQ(raw.GetMetadataList(h, 0, list), 0) << name;
+        std::map<uint16_t, const MD_ExifEntry*> ours;
+        for (auto* e = static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)); e; e = e->next)
+            ours[e->tag] = e;
+        ASSERT_FALSE(ours.empty()) << name;
+
+        EXPECT_EQ(TextOf(ours, 0x010F), theirs["Make"]) << name;
+        EXPECT_EQ(TextOf(ours, 0x0110), theirs["Model"]) << name;
+        EXPECT_EQ(TextOf(ours, 0x9003), theirs["DateTimeOriginal"]) << name;
+        const struct
+        {
+            uint16_t tag;
+            const char* name;
+        } numbers[] = {{0x829A, "ExposureTime"}, {0x829D, "FNumber"}, {0x8827, "ISO"}, {0x920A, "FocalLength"}};
+        for (const auto& n : numbers)
+        {
+            ASSERT_NE(theirs[n.name], "-") << name << " " << n.name;
+            const double want = std::stod(theirs[n.name]);
+            EXPECT_NEAR(NumberOf(ours, n.tag), want, want * 1e-5) << name << " " << n.name;
+        }
+        // The orientation, or the degrees the camera names, as EXIF turns.
+        int orientation = 0;
+        if (theirs["Orientation"] != "-")
+            orientation = std::stoi(theirs["Orientation"]);
+        else
+        {
+            ASSERT_NE(theirs["Rotation"], "-") << name;
+            const std::map<int, int> turns = {{0, 1}, {90, 6}, {180, 3}, {270, 8}};
+            orientation = turns.at(std::stoi(theirs["Rotation"]));
+        }
+        EXPECT_EQ(NumberOf(ours, 0x0112), orientation) << name;
+        // The picture's size: the EXIF one where the file has it, else the
+        // camera's record of it.
+        const bool exifSize = theirs["ExifImageWidth"] != "-";
+        EXPECT_EQ(NumberOf(ours, 0xA002), std::stod(theirs[exifSize ? "ExifImageWidth" : "ImageWidth"])) << name;
+        EXPECT_EQ(NumberOf(ours, 0xA003), std::stod(theirs[exifSize ? "ExifImageHeight" : "ImageHeight"])) << name;
+
+        // The develop defaults are named after the camera.
+        uint32_t n = 0;
+        const BYTE* develop = GetMetadataBlob(list, kDevelopDefaults, &n);
+        ASSERT_NE(develop, nullptr) << name;
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(develop)).find("<string id=\"DefaultRPP\">"),
+                  std::string::npos)
+            << name;
+        list->Release();
+        raw.CloseImage(h);
+    }
+}
+
+TEST_F(TheRawPlugIn, opensSigmaX3fAtItsTurnedSizeAndRefusesItsPixels)
+{
+    for (const char* name : {"Sigma.x3f", "SigmaDP2.x3f"})
+    {
+        const std::string file = std::string(kSampleRaws) + name;
+        ASSERT_TRUE(Exists(file)) << file << ": run scripts/setup.sh";
+        std::istringstream facts(
+            Output("exiftool -n -s3 -SigmaRaw:ImageWidth -SigmaRaw:ImageHeight -SigmaRaw:Rotation " + Quote(file)));
+        int width = 0, height = 0, rotation = -1;
+        facts >> width >> height >> rotation;
+        ASSERT_GT(width, 0) << name;
+        ASSERT_GE(rotation, 0) << name;
+        int32_t r = 0;
+        LPX_HANDLE h = Open(raw, file, &r);
+        ASSERT_NE(h, nullptr) << name << " " << r;
+        IDP_ImageInfo image{};
+        ASSERT_EQ(raw.GetImageInfo(h, &image), 0);
+        EXPECT_EQ(image.values[0], 0x463358u) << name; // "X3F"
+        IDP_PageInfo page{};
+        ASSERT_EQ(raw.GetPageInfo(h, 0, &page), 0);
+        const bool sideways = rotation == 90 || rotation == 270;
+        EXPECT_EQ(page.width, sideways ? height : width) << name;
+        EXPECT_EQ(page.height, sideways ? width : height) << name;
+        int32_t degrees = -1;
+        EXPECT_EQ(raw.GetRAWRotateInfo(h, &degrees, nullptr), 0);
+        EXPECT_EQ(degrees, rotation) << name;
+        raw.CloseImage(h);
+        for (int32_t mode : {1, 2, 3, 4})
+        {
+            const Picture p = Decode(raw, file, mode, 160, 120, nullptr, &r);
+            EXPECT_EQ(r, kUnsupported) << name << " mode " << mode;
+            EXPECT_EQ(p.width, 0) << name << " mode " << mode;
+        }
+    }
+}
+
+// The samples' pixels are dummies: each decode mode ends in a picture or a
+// result code; and their mutations, through the fuzz sequence, never fault.
+TEST_F(TheRawPlugIn, answersTheSampleRawsAndTheirMutationsWithResultCodes)
+{
+    SetHandleExceptions(true); // a fault would show as the guard's code
+    const fuzzseq::Entries e = EntriesOf(raw);
+    uint32_t seed = 7;
+    for (const char* name : kSampleNames)
+    {
+        const std::string file = std::string(kSampleRaws) + name;
+        ASSERT_TRUE(Exists(file)) << file << ": run scripts/setup.sh";
+        for (int32_t mode : {1, 2, 3, 4})
+        {
+            int32_t r = 0;
+            const Picture p = Decode(raw, file, mode, 160, 120, nullptr, &r);
+            EXPECT_NE(r, IDP_UNUSABLE) << name << " mode " << mode;
+            EXPECT_NE(r, IDP_OPEN_FAULTED) << name << " mode " << mode;
+            EXPECT_EQ(r == 0, p.width > 0 && p.height > 0) << name << " mode " << mode << " result " << r;
+        }
+        const std::vector<uint8_t> whole = ReadAll(file);
+        ASSERT_GT(whole.size(), 1000u) << name;
+        static const uint32_t numbers[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x10000, 8};
+        for (int m = 0; m < 24; ++m)
+        {
+            std::vector<uint8_t> b = whole;
+            const size_t at = 4 + (seed = seed * 1664525u + 1013904223u) % (whole.size() - 8);
+            switch (m % 3)
+            {
+            case 0:
+                for (int i = 0; i < 8; ++i)
+                    b[4 + (seed = seed * 1664525u + 1013904223u) % (whole.size() - 8)] ^= uint8_t(1u << (i % 8));
+                break;
+            case 1: std::memcpy(&b[at], &numbers[m % 8], 4); break;
+            default: b.resize(at); break;
+            }
+            const fuzzseq::Outcome mutated = fuzzseq::Run(e, b.data(), b.size());
+            EXPECT_NE(mutated.worst, IDP_UNUSABLE) << name << " " << m;
+            EXPECT_NE(mutated.worst, IDP_OPEN_FAULTED) << name << " " << m;
+        }
+    }
 }

@@ -122,6 +122,13 @@ public:
 
     // The program's command line as its arguments are joined ("/kill" ...).
     static std::u16string CommandLineOf(int argc, char** argv);
+    // The Qt platform to ask for before the GUI starts, from the environment's
+    // QT_QPA_PLATFORM, XDG_SESSION_TYPE, WAYLAND_DISPLAY and DISPLAY (null:
+    // not set). Frames need global positions, which a Wayland session gives
+    // only through XWayland: "xcb" there when DISPLAY is set; empty (Qt's own
+    // choice) otherwise, and always when the user chose a platform.
+    static std::string ChooseQtPlatform(const char* chosen, const char* sessionType, const char* waylandDisplay,
+                                        const char* display);
 
 private:
     BOOL StartPlugIns();

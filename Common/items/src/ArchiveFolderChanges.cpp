@@ -438,21 +438,8 @@ void CArchiveFolder::CatalogExtractedMember(const std::string& member, const std
     if (!dm || memberPath.empty() || memberPath.size() >= MAX_PATH)
         return;
     const DirEntryRefCountPtr memberEntry = dm->GetDirEntry(memberPath.c_str());
-    if (memberEntry.IsNull() || memberEntry->IsExcludedFolder(FALSE))
-        return;
-    const INT64 memberId = memberEntry->GetAssetID(1);
-    if (memberId <= 0)
-        return;
-    const DirEntryRefCountPtr file = dm->GetDirEntry(extractedPath.c_str());
-    if (file.IsNull() || file->GetFileName().GetLength() == 0)
-        return;
-    INT64 folderId = 0;
-    file->GetParentFolderID(&folderId, TRUE, FALSE);
-    if (folderId <= 0)
-        return;
-    dm->CopyCatalogAsset(memberId, folderId, file->GetFileName().GetText());
-    if (CAsset* asset = file->GetAsset())
-        asset->SetRecordNumber(kCopiedFlagField, 0);
+    if (!memberEntry.IsNull())
+        CatalogCopyOf(memberEntry, extractedPath);
 }
 
 int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, FileOperationHostRecord* host)

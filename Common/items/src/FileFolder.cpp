@@ -458,6 +458,8 @@ int CFileFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* ta
 {
     // Dropped on a folder shortcut, the sources go into its target. (Renames
     // go through RenameItem; no other kind is run here.)
-    return PerformFolderOperation(operation, GetDataManager(), targetPath,
-                                  operation ? ResolveFolderLink(parent, list, entry) : DirEntryRefCountPtr());
+    FolderOperationOptions options;
+    options.linked = operation ? ResolveFolderLink(parent, list, entry) : DirEntryRefCountPtr();
+    options.pauseBackgroundEngine = true;
+    return PerformFolderOperation(operation, GetDataManager(), targetPath, options);
 }

@@ -6,6 +6,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Platform/win32/WideString.h"
@@ -64,6 +65,65 @@ constexpr int kFileSystemKind = 2;
 constexpr int kArchiveKind = 1;
 constexpr int kPrivateArchiveKind = 8;
 
+// The catalog's yes/no field that a copy starts cleared.
+constexpr int kCopiedFlagField = 24;
+
+bool InArchive(const DirEntryRefCountPtr& entry)
+{
+    const CVirtualFolderPtr holder = HoldingFolder(entry);
+    return !holder.IsNull() && (holder->GetKind() == kArchiveKind || holder->GetKind() == kPrivateArchiveKind);
+}
+
+// The background engine paused while a copy or move runs onto the disk
+// (through the host's services), resumed when the guard goes.
+class EnginePause
+{
+public:
+    explicit EnginePause(bool wanted)
+    {
+        const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+        if (!wanted || !host.getBackgroundEngine || !host.pauseBackgroundEngine)
+            return;
+        engine = host.getBackgroundEngine();
+        if (engine)
+            host.pauseBackgroundEngine(engine);
+    }
+    ~EnginePause()
+    {
+        const DataManagerHostCallbacks& host = GetDataManagerHostCallbacks();
+        if (engine && host.resumeBackgroundEngine)
+            host.resumeBackgroundEngine(engine);
+    }
+    EnginePause(const EnginePause&) = delete;
+    EnginePause& operator=(const EnginePause&) = delete;
+
+private:
+    CBackgroundEngine* engine = nullptr;
+};
+
+// Makes the folders of `relative` (a companion's place beside its item,
+// such as "[Originals]/x.jpg") below `folder` on the disk, never through a
+// link. False when one cannot be made or is not a folder.
+bool MakeFoldersOnDisk(const std::u16string& folder, const std::u16string& relative)
+{
+    fs::path at(win32::Utf16ToUtf8(folder));
+    const fs::path parts = fs::path(win32::Utf16ToUtf8(relative)).parent_path();
+    for (const fs::path& part : parts)
+    {
+        at /= part;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(at, error);
+        if (status.type() == fs::file_type::not_found)
+        {
+            if (!fs::create_directory(at, error) || error)
+                return false;
+        }
+        else if (status.type() != fs::file_type::directory)
+            return false;
+    }
+    return true;
+}
+
 // Places one source at `target` on the disk: a file or folder of the disk is
 // copied, or renamed for a move within one file system; a member of an
 // archive is extracted by its archive and copied from there. `moved` tells
@@ -73,8 +133,7 @@ int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target,
     moved = false;
     std::u16string from = PathOf(source);
     const CVirtualFolderPtr holder = HoldingFolder(source);
-    const bool inArchive =
-        !holder.IsNull() && (holder->GetKind() == kArchiveKind || holder->GetKind() == kPrivateArchiveKind);
+    const bool inArchive = InArchive(source);
     if (inArchive)
     {
         CWideString local;
@@ -99,6 +158,26 @@ int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target,
     return CopyOntoDisk(from, target);
 }
 } // namespace
+
+void CatalogCopyOf(const DirEntryRefCountPtr& original, const std::u16string& copyPath)
+{
+    CDataManager* dm = original.IsNull() ? nullptr : original->GetDataManager();
+    if (!dm || original->IsExcludedFolder(FALSE))
+        return;
+    const INT64 originalId = original->GetAssetID(1);
+    if (originalId <= 0)
+        return;
+    const DirEntryRefCountPtr copy = dm->GetDirEntry(copyPath.c_str());
+    if (copy.IsNull() || copy->GetFileName().GetLength() == 0)
+        return;
+    INT64 folderId = 0;
+    copy->GetParentFolderID(&folderId, TRUE, FALSE);
+    if (folderId <= 0)
+        return;
+    dm->CopyCatalogAsset(originalId, folderId, copy->GetFileName().GetText());
+    if (CAsset* asset = copy->GetAsset())
+        asset->SetRecordNumber(kCopiedFlagField, 0);
+}
 
 int CopyOntoDisk(const std::u16string& from, const std::u16string& to)
 {
@@ -463,18 +542,34 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
         return CFileOperation::kNotSupported;
     FileOperationHostRecord& host = operation.host;
     const std::u16string folder = pathutil::WithoutTrailingSlash(std::u16string(targetPath));
+    const bool toDisk = data.targetFolder->GetKind() == kFileSystemKind;
+    const bool move = operation.kind == CFileOperation::kMove;
+    CDataManager* dm = data.targetFolder->GetDataManager();
+    const DirEntryRefCountPtr targetEntry = dm ? dm->GetDirEntry(folder.c_str()) : DirEntryRefCountPtr();
+    // Catalog data follows members copied out of an archive, unless the
+    // target folder is kept out of the catalog.
+    const bool catalogCopies = !targetEntry.IsNull() && !targetEntry->IsExcludedFolder(FALSE);
     int result = CFileOperation::kDone;
-    for (int i = 0; i < operation.GetItemCount(); ++i)
-    {
-        const DirEntryRefCountPtr source = operation.GetItem(i);
-        const std::u16string target = folder + u"/" + std::u16string(source->GetFileName().GetText());
-        const bool move = operation.kind == CFileOperation::kMove;
+    // One source into the target under `relative` (its name, or a
+    // companion's place beside its item).
+    const auto place = [&](const DirEntryRefCountPtr& source, const std::u16string& relative) {
+        const std::u16string target = folder + u"/" + relative;
         bool moved = false;
-        int r = data.targetFolder->GetKind() == kFileSystemKind
-                    ? PlaceOnDisk(source, target, move, moved)
-                    : data.targetFolder->AddItem(source, target.c_str(), 0, &host);
-        if (r == CFileOperation::kDone && data.targetFolder->GetKind() == kFileSystemKind)
-            host.added.push_back(target);
+        int r = CFileOperation::kDone;
+        if (toDisk)
+        {
+            const bool fromArchive = InArchive(source);
+            r = MakeFoldersOnDisk(folder, relative) ? PlaceOnDisk(source, target, move, moved)
+                                                    : CFileOperation::kFailed;
+            if (r == CFileOperation::kDone)
+            {
+                host.added.push_back(target);
+                if (fromArchive && catalogCopies)
+                    CatalogCopyOf(source, target);
+            }
+        }
+        else
+            r = data.targetFolder->AddItem(source, target.c_str(), 0, &host);
         if (r == CFileOperation::kDone && move && !moved)
         {
             // The copy is in: the source goes, without a second question.
@@ -490,12 +585,34 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
             if (result == CFileOperation::kDone)
                 result = r;
         }
+        return r;
+    };
+    // Companions (a ".thm", the XMP companion, the kept original, the
+    // developed output) go with their item, to the same place beside it.
+    operation.EnsureCompanions();
+    for (int i = 0; i < operation.GetItemCount(); ++i)
+    {
+        const DirEntryRefCountPtr source = operation.GetItem(i);
+        const std::u16string name(source->GetFileName().GetText());
+        if (place(source, name) != CFileOperation::kDone)
+            continue; // an item left where it was keeps its companions
+        const std::u16string sourcePath = PathOf(source);
+        const std::u16string sourceFolder = sourcePath.substr(0, sourcePath.find_last_of(u'/') + 1);
+        const CDirRefTable* companions = operation.GetCompanions(i);
+        for (int c = 0; companions && c < companions->GetCount(); ++c)
+        {
+            const DirEntryRefCountPtr companion = companions->GetAt(c);
+            const std::u16string path = PathOf(companion);
+            if (companion.IsNull() || path.compare(0, sourceFolder.size(), sourceFolder) != 0)
+                continue;
+            place(companion, path.substr(sourceFolder.size()));
+        }
     }
     return result;
 }
 
 int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
-                           const DirEntryRefCountPtr& linked)
+                           const FolderOperationOptions& options)
 {
     if (!operation)
         return CFileOperation::kNotSupported;
@@ -508,10 +625,11 @@ int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager,
     CFileOperationHelperData data;
     if (const int checked = CheckTarget(*operation, data, dataManager, targetPath))
         return checked;
-    if (linked.IsNull())
+    const EnginePause paused(options.pauseBackgroundEngine);
+    if (options.linked.IsNull())
         return CFileOperationHelper(data).Run(*operation, targetPath);
-    const std::u16string linkedPath = PathOf(linked);
-    operation->targetEntry = linked;
+    const std::u16string linkedPath = PathOf(options.linked);
+    operation->targetEntry = options.linked;
     if (const int checked = CheckTarget(*operation, data, dataManager, linkedPath.c_str()))
         return checked;
     return CFileOperationHelper(data).Run(*operation, linkedPath.c_str());

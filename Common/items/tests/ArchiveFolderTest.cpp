@@ -10,6 +10,7 @@
 #include "Common/items/FileOperation.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperationHostRecord.h"
@@ -146,6 +147,15 @@ public:
     std::vector<Copy> copies;
     std::vector<std::string> removed;
 };
+
+// Gives an entry a catalog record of the asset id.
+void Catalogue(const DirEntryRefCountPtr& entry, INT64 id)
+{
+    ASSERT_FALSE(entry.IsNull());
+    auto record = std::make_unique<CEntryAssetRec>();
+    record->assetId = id;
+    entry->GetAsset()->AttachRecord(std::move(record));
+}
 
 class AnArchiveFolder : public ::testing::Test
 {
@@ -989,17 +999,11 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     ASSERT_NE(folder, nullptr);
     Listing(archive);
     Listing(Entry(zip + "/a"));
-    auto catalogue = [](const DirEntryRefCountPtr& entry, INT64 id) {
-        ASSERT_FALSE(entry.IsNull());
-        auto record = std::make_unique<CEntryAssetRec>();
-        record->assetId = id;
-        entry->GetAsset()->AttachRecord(std::move(record));
-    };
     const DirEntryRefCountPtr fresh = Entry(scratch.File("fresh.txt", "fresh"));
     const DirEntryRefCountPtr newer = Entry(scratch.File("newer.txt", "newer notes"));
     const DirEntryRefCountPtr plain = Entry(scratch.File("plain.txt", "plain"));
-    catalogue(fresh, 42);
-    catalogue(newer, 43);
+    Catalogue(fresh, 42);
+    Catalogue(newer, 43);
     const INT64 inA = dm.FolderIdOf(zip + "/a");
     ASSERT_GT(inA, 0);
 
@@ -1017,7 +1021,7 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     EXPECT_EQ(dm.removed.size(), 1u);
 
     Listing(archive);
-    catalogue(Entry(zip + "/top.png"), 77);
+    Catalogue(Entry(zip + "/top.png"), 77);
     const std::string out = scratch.Folder("out");
     BOOL existed = FALSE;
     std::vector<std::u16string> failed;
@@ -1028,6 +1032,121 @@ TEST_F(AnArchiveFolder, takesTheCatalogDataAlongWithCopiesAndExtractions)
     ASSERT_GT(inOut, 0);
     ASSERT_EQ(dm.copies.size(), 3u);
     EXPECT_EQ(dm.copies[2], (Copy{77, inOut, "top.png"}));
+}
+
+namespace
+{
+// The host's background engine as a file operation sees it: a stand-in
+// whose pauses and resumes are written down with whether the file named
+// `copied` was on the disk at that moment.
+struct EngineWatch
+{
+    static inline int engine = 0;
+    static inline std::vector<std::string> events;
+    static inline std::string copied;
+    static CBackgroundEngine* Engine() { return reinterpret_cast<CBackgroundEngine*>(&engine); }
+    static void Note(const char* what, CBackgroundEngine* e)
+    {
+        events.push_back(std::string(what) + (e == Engine() ? "" : " (another engine)") +
+                         (std::filesystem::exists(copied) ? " after the copy" : " before the copy"));
+    }
+};
+
+// Installs the stand-in engine in the host's services while it lives.
+class EngineWatchGuard
+{
+public:
+    EngineWatchGuard() : saved(GetDataManagerHostCallbacks())
+    {
+        EngineWatch::events.clear();
+        DataManagerHostCallbacks table = saved;
+        table.getBackgroundEngine = &EngineWatch::Engine;
+        table.pauseBackgroundEngine = [](CBackgroundEngine* e) { EngineWatch::Note("pause", e); };
+        table.resumeBackgroundEngine = [](CBackgroundEngine* e) { EngineWatch::Note("resume", e); };
+        SetDataManagerHostCallbacks(&table);
+    }
+    ~EngineWatchGuard() { SetDataManagerHostCallbacks(&saved); }
+
+private:
+    DataManagerHostCallbacks saved;
+};
+} // namespace
+
+// A copy or move onto the disk takes each member's companions along (the
+// ".thm" beside a camera file, an XMP companion), gives a catalogued
+// member's record to its copy, and runs with the background engine paused;
+// a copy into an archive leaves the engine running.
+TEST_F(AnArchiveFolder, takesCompanionsAndCatalogDataOntoTheDiskWithTheEnginePaused)
+{
+    dm.catalogued = true;
+    scratch.File("src/a/shot.crw", "camera bytes");
+    scratch.File("src/a/shot.thm", "thumbnail bytes");
+    scratch.File("src/a/notes.txt.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    const std::string zip = Zip("companions.zip");
+    DirEntryRefCountPtr archive = Entry(zip);
+    ASSERT_NE(Folder(archive), nullptr);
+    Listing(archive);
+    Listing(Entry(zip + "/a"));
+    Catalogue(Entry(zip + "/a/shot.crw"), 55);
+    const std::string out = scratch.Folder("out");
+    CVirtualFolderPtr disk = Entry(out)->GetFolder();
+    ASSERT_FALSE(disk.IsNull());
+    std::vector<std::pair<std::string, int>> errors;
+    auto request = [&](int kind, const std::vector<std::string>& paths) {
+        auto operation = std::make_unique<CFileOperation>();
+        operation->kind = kind;
+        operation->host.error = [&](const WCHAR* path, int code) { errors.push_back({N(path), code}); };
+        for (const std::string& p : paths)
+            operation->AddEntry(Entry(p));
+        return operation;
+    };
+    const EngineWatchGuard watching;
+    const std::string zipBefore = Bytes(zip);
+
+    EngineWatch::copied = out + "/shot.crw";
+    auto copy = request(CFileOperation::kCopy, {zip + "/a/shot.crw"});
+    EXPECT_EQ(disk->PerformFileOperation(copy.get(), W(out).c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(Bytes(out + "/shot.crw"), "camera bytes");
+    EXPECT_EQ(Bytes(out + "/shot.thm"), "thumbnail bytes");
+    EXPECT_EQ(copy->host.added, (std::vector<std::u16string>{W(out + "/shot.crw"), W(out + "/shot.thm")}));
+    EXPECT_EQ(Bytes(zip), zipBefore) << "a copy leaves the archive as it was";
+    EXPECT_EQ(EngineWatch::events, (std::vector<std::string>{"pause before the copy", "resume after the copy"}));
+    // Only the catalogued member's record is copied, to the copy's folder.
+    using Copy = CataloguingDataManager::Copy;
+    EXPECT_EQ(dm.copies, (std::vector<Copy>{{55, dm.FolderIdOf(out), "shot.crw"}}));
+
+    // A move takes the XMP companion along and out of the archive.
+    EngineWatch::events.clear();
+    EngineWatch::copied = out + "/notes.txt";
+    auto move = request(CFileOperation::kMove, {zip + "/a/notes.txt"});
+    EXPECT_EQ(disk->PerformFileOperation(move.get(), W(out).c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(Bytes(out + "/notes.txt"), "notes");
+    EXPECT_EQ(Bytes(out + "/notes.txt.xmp"), "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/shot.crw", "a/shot.thm", "top.png"}));
+    EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
+    EXPECT_EQ(EngineWatch::events, (std::vector<std::string>{"pause before the copy", "resume after the copy"}));
+    EXPECT_EQ(dm.copies.size(), 1u) << "an uncatalogued member gives no record";
+    EXPECT_TRUE(errors.empty());
+
+    // An item refused (its name is taken) leaves its companions where they are.
+    auto again = request(CFileOperation::kMove, {zip + "/a/shot.crw"});
+    EXPECT_EQ(disk->PerformFileOperation(again.get(), W(out).c_str(), nullptr, {}, nullptr),
+              CFileOperation::kTargetExists);
+    EXPECT_EQ(ZipinfoNames(zip), (std::vector<std::string>{"a/b/c.jpg", "a/shot.crw", "a/shot.thm", "top.png"}));
+    EXPECT_EQ(errors, (std::vector<std::pair<std::string, int>>{{zip + "/a/shot.crw", CFileOperation::kTargetExists}}));
+
+    // A target that is no folder is refused before the engine is touched;
+    // a copy into the archive does not pause it.
+    EngineWatch::events.clear();
+    auto nowhere = request(CFileOperation::kCopy, {out + "/notes.txt"});
+    EXPECT_EQ(disk->PerformFileOperation(nowhere.get(), W(scratch.Path("missing")).c_str(), nullptr, {}, nullptr),
+              CFileOperation::kNoTarget);
+    auto in = request(CFileOperation::kCopy, {out + "/notes.txt"});
+    EXPECT_EQ(archive->GetFolder()->PerformFileOperation(in.get(), W(zip).c_str(), nullptr, {}, nullptr), 0);
+    EXPECT_EQ(ZipinfoNames(zip),
+              (std::vector<std::string>{"a/b/c.jpg", "a/shot.crw", "a/shot.thm", "notes.txt", "notes.txt.xmp",
+                                        "top.png"}));
+    EXPECT_TRUE(EngineWatch::events.empty());
 }
 
 // Changes the archive's folder does not allow (a read-only folder; made by

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMIO_BLIT_SSSE3 1
+#endif
+
 namespace win
 {
 std::shared_ptr<Surface> SurfaceFromDib(const BITMAPINFO* info, const void* bits);
@@ -133,10 +138,27 @@ void RasterOp(Dc& dst, const QRect& deviceRect, const QImage* src, QPoint srcOri
     // A plain copy takes the source's rows as they are (black outside it):
     // what the destination held is not read.
     const bool copy = rop == SRCCOPY && src && !mask;
-    QImage d = copy ? QImage(area.size(), QImage::Format_ARGB32) : dst.surface->Read(area.translated(dst.origin));
     unsigned fore = (rop >> 16) & 0xFF, back = (backRop >> 16) & 0xFF;
     bool solid = brush && brush->style == BS_SOLID;
     DWORD solidP = solid ? (BrushPixel(dst, *brush, 0, 0) & 0xFFFFFF) : 0;
+    // A fill that depends on neither source nor destination (a solid
+    // pattern, black, white) writes one value: the destination is not read.
+    const bool constant = !mask && ((rop == PATCOPY && solid) || rop == BLACKNESS || rop == WHITENESS);
+    if (constant)
+    {
+        QImage d(area.size(), QImage::Format_ARGB32);
+        const DWORD value = Rop3(fore, solidP, 0, 0);
+        for (const QRect& rc : clip)
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+            {
+                auto* dl = reinterpret_cast<DWORD*>(d.scanLine(y - area.top())) - area.left();
+                std::fill(dl + rc.left(), dl + rc.right() + 1, value);
+            }
+        dst.surface->Write(area.topLeft() + dst.origin, d, clip.translated(dst.origin));
+        Touch(dst, area);
+        return;
+    }
+    QImage d = copy ? QImage(area.size(), QImage::Format_ARGB32) : dst.surface->Read(area.translated(dst.origin));
     const int srcWidth = src ? src->width() : 0, srcHeight = src ? src->height() : 0;
     for (const QRect& rc : clip)
         for (int y = rc.top(); y <= rc.bottom() && copy; ++y)
@@ -209,6 +231,30 @@ QRect DeviceArea(const Dc& dc, int x, int y, int cx, int cy, bool& flipX, bool& 
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+#ifdef LUMIO_BLIT_SSSE3
+// Four 24-bit pixels to 32 bits per step with one byte shuffle, each given
+// the alpha byte `high`; a step reads 16 bytes, so the last pixels are left
+// to the caller. The number of pixels done.
+__attribute__((target("ssse3"))) int Row24To32SSSE3(const BYTE* in, BYTE* out, int count, DWORD high)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(high));
+    int i = 0;
+    for (; i + 6 <= count; i += 4)
+    {
+        const __m128i three = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_or_si128(_mm_shuffle_epi8(three, spread), alpha));
+    }
+    return i;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // One row of a true-colour copy: each pixel read (alpha added for a source
 // that has none of its own), masked by `keep`, given `targetAlpha`, written.
 template <int FromBits, int ToBits>
@@ -220,6 +266,10 @@ inline void CopyRow(const BYTE* in, BYTE* out, int count, DWORD sourceAlpha, DWO
         // Four pixels from three words: the colour bits always pass `keep`,
         // the alpha byte is the same for every pixel.
         const DWORD high = (0xFF000000u & keep) | targetAlpha;
+#ifdef LUMIO_BLIT_SSSE3
+        if (HasSsse3())
+            i = Row24To32SSSE3(in, out, count, high);
+#endif
         for (; i + 4 <= count; i += 4)
         {
             DWORD w[3], p[4];

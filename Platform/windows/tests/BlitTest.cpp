@@ -226,6 +226,57 @@ TEST_F(Blit, bottomUp24BitDibDrawnOneToOneIsByteExact)
     DeleteDC(dc);
 }
 
+// Every width from 1 to 40 (the row copy converts pixels in groups and
+// finishes a row one by one), into a 32-bit DIB and into a device bitmap.
+TEST_F(Blit, a24BitSectionBlitsIntoA32BitTargetPixelForPixelAtEveryWidth)
+{
+    const int h = 3;
+    for (const bool device : {false, true})
+        for (int w = 1; w <= 40; ++w)
+        {
+            BITMAPINFO bi{};
+            bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+            void* bits = nullptr;
+            HBITMAP source = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(bits, nullptr);
+            const DWORD stride = DibRowBytes(w, 24);
+            for (DWORD i = 0; i < stride * h; ++i)
+                static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i * 37 + w);
+            BITMAPINFO ti{};
+            ti.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* targetBits = nullptr;
+            HDC screen = GetDC(nullptr);
+            HBITMAP target = device ? CreateCompatibleBitmap(screen, w, h)
+                                    : CreateDIBSection(nullptr, &ti, DIB_RGB_COLORS, &targetBits, nullptr, 0);
+            ReleaseDC(nullptr, screen);
+            ASSERT_NE(target, nullptr);
+            HDC from = CreateCompatibleDC(nullptr);
+            HDC to = CreateCompatibleDC(nullptr);
+            HGDIOBJ oldFrom = SelectObject(from, source);
+            HGDIOBJ oldTo = SelectObject(to, target);
+            ASSERT_TRUE(BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY));
+            std::vector<DWORD> got(static_cast<size_t>(w) * h, 0xDEADBEEF);
+            if (device)
+                ASSERT_EQ(GetDIBits(to, target, 0, h, got.data(), &ti, DIB_RGB_COLORS), h);
+            else
+                std::memcpy(got.data(), targetBits, got.size() * 4);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const BYTE* p = static_cast<BYTE*>(bits) + (h - 1 - y) * stride + x * 3; // bottom-up rows
+                    const DWORD colour = p[0] | (p[1] << 8) | (p[2] << 16);
+                    ASSERT_EQ(got[static_cast<size_t>(y) * w + x] & 0xFFFFFFu, colour)
+                        << (device ? "device" : "DIB") << " width " << w << " at " << x << "," << y;
+                }
+            SelectObject(from, oldFrom);
+            SelectObject(to, oldTo);
+            DeleteDC(from);
+            DeleteDC(to);
+            DeleteObject(source);
+            DeleteObject(target);
+        }
+}
+
 TEST_F(Blit, dibSectionBitsAreTheMemoryDrawnInto)
 {
     struct Case

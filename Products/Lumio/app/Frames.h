@@ -185,6 +185,8 @@ public:
     virtual void ShowFolder(const std::u16string& folder) = 0;
     // The view area, in the browser's client co-ordinates.
     virtual void MoveTo(const RECT& area) = 0;
+    // The keyboard focus goes to the view (after the path bar navigated).
+    virtual void TakeFocus() {}
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -213,6 +215,11 @@ public:
     void SelectEntries(CDirRefTable entries) override { selection = std::move(entries); }
     void GetEntryCount(int source, int* out) override;
     RequestObjectBase* HandleRequest(GUID request) override;
+    // The path bar's navigation: the browser goes to the first folder.
+    void BrowseFolders(CDirRefTable folders, int a, int b) override;
+    // Set by the path bar's boxes once they navigated or searched: the
+    // focus then goes to the view.
+    static constexpr UINT_PTR kPathBarTimer = 10;
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.

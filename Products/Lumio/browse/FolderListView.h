@@ -11,13 +11,16 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
+#include "Products/Lumio/browse/ViewFilterCtrl.h"
 
 #include <memory>
 #include <string>
 
 class CDataManager;
 
-class CFolderListView : public IBrowserFolderView
+// Above the list stands the path bar (CViewFilterCtrl): the folder in the
+// path box, and the quick-search box when the browser options show it.
+class CFolderListView : public IBrowserFolderView, private IViewFilterSource
 {
 public:
     static constexpr UINT kListId = 1001;
@@ -29,16 +32,24 @@ public:
 
     void ShowFolder(const std::u16string& folder) override;
     void MoveTo(const RECT& area) override;
+    void TakeFocus() override;
 
     CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
     CFileListController& GetController() { return *controller; }
     const std::u16string& GetFolder() const { return folder; }
+    CViewFilterCtrl* GetPathBar() { return pathBar.get(); }
 
 private:
+    // What the path bar shows: the one folder.
+    int GetModeFlags() override { return kFolderMode; }
+    CString GetDescription(int* iconIndex) override;
+    CDirRefTable GetFolders() override;
+
     CBrowser& browser;
     std::unique_ptr<CDataManager> ownData; // when the browser has no data manager
     CDataManager* data = nullptr;
     std::unique_ptr<CFileListController> controller;
+    std::unique_ptr<CViewFilterCtrl> pathBar;
     std::u16string folder;
 };
 

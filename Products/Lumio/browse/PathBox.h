@@ -48,6 +48,8 @@ struct PathBoxOptions
     // count; 0 while it shows a category, a search ...). Without one the
     // view is taken to show the box's folder.
     std::function<int()> shownFolderCount;
+    // Where paths become entries when the host has no data manager.
+    CDataManager* dataManager = nullptr;
 };
 
 class CBasePathBox : public CPathBarBox
@@ -84,11 +86,14 @@ public:
     const CString& GetPathText() const { return pathText; }
 
 protected:
+    // The host's data manager, else the one the options gave.
+    CDataManager* Database() const;
     bool ViewShowsFolders() const;
     int ShownFolderCount() const;
 
     IBrowser* host = nullptr;
     std::function<int()> shownFolderCount;
+    CDataManager* dataManager = nullptr;
     CString pathText;
     bool cancelled = false;
     bool selectionEnded = false;

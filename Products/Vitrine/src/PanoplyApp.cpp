@@ -76,6 +76,16 @@ std::u16string CPanoplyApp::CommandLineOf(int argc, char** argv)
     return line;
 }
 
+std::string CPanoplyApp::ChooseQtPlatform(const char* chosen, const char* sessionType, const char* waylandDisplay,
+                                          const char* display)
+{
+    auto given = [](const char* value) { return value && *value; };
+    if (given(chosen) || !given(display))
+        return {};
+    const bool wayland = given(waylandDisplay) || (sessionType && std::string(sessionType) == "wayland");
+    return wayland ? "xcb" : std::string();
+}
+
 CPanoplyApp::CPanoplyApp() : CWinApp(VITRINE_NAME) {}
 
 CPanoplyApp::~CPanoplyApp()

@@ -12,7 +12,10 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/FlashWindow.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/SessionEnd.h"
+#include "Platform/windows/TestChildProcess.h"
 #include "Platform/windows/ShellIcon.h"
 #include "Products/Vitrine/FrameLayout.h"
 #include "Products/Vitrine/HideWnd.h"
@@ -713,6 +716,39 @@ TEST_F(Controller, optionsShowTheDurationInWordsAndOkStoresWhatTheSliderSays)
     EXPECT_EQ(frame->GetSlideSeconds(), 60) << "90 seconds opened at one minute";
     EXPECT_TRUE(IsWindowEnabled(frame->GetSafeHwnd()));
     EXPECT_FALSE(frame->IsPaused()) << "the frame's own pause state again";
+    dialog.DestroyWindow();
+}
+
+TEST_F(Controller, aSecondStartBringsTheOpenOptionsDialogForwardAndFlashesIt)
+{
+    // This process plays the running copy: it holds the mutex and shows the dialog.
+    Start();
+    const HANDLE mutex = CreateMutexW(nullptr, TRUE, VITRINE_MUTEX);
+    ASSERT_NE(mutex, nullptr);
+    // Released also when a check below stops the test: later starts must find it free.
+    struct Release
+    {
+        HANDLE held;
+        ~Release()
+        {
+            ReleaseMutex(held);
+            CloseHandle(held);
+        }
+    } release{mutex};
+    CTFrameWnd* frame = controller->GetFrame(0);
+    vitrine::COptionsDlg dialog(*frame, *controller, App());
+    ASSERT_TRUE(dialog.Create(vitrine::IDD_VITRINE_OPTIONS));
+    const HWND h = dialog.GetSafeHwnd();
+    SetForegroundWindow(controller->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+    ASSERT_NE(GetForegroundWindow(), h);
+    const int flashes = win::FlashCount(h);
+    const pid_t second = win::test::SpawnProgram(kBin + "/LumioVT12", {});
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return win::FlashCount(h) > flashes; }, 30000))
+        << "the second start found the dialog by its title";
+    EXPECT_EQ(GetForegroundWindow(), h);
+    EXPECT_EQ(win::test::WaitForProgram(second, 30000), 0) << "the second start ends at once";
     dialog.DestroyWindow();
 }
 

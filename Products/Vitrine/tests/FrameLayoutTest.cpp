@@ -4,6 +4,7 @@
 #include "VitrineTestSupport.h"
 
 #include "Products/Vitrine/FrameLayout.h"
+#include "Products/Vitrine/PanoplyApp.h"
 
 using namespace vitrinetest;
 
@@ -139,4 +140,31 @@ TEST(Layout, theTaskbarIsTheWidestStripBesideTheWorkArea)
     ASSERT_TRUE(GetTaskbarPosition(kFirstMonitor, RECT{0, 30, 1280, 1000}, &bar));
     EXPECT_EQ(Text(bar), "0,0,1280,30") << "the wider of two strips";
     EXPECT_FALSE(GetTaskbarPosition(kSecondMonitor, kSecondMonitor, &bar));
+}
+
+TEST(Layout, onWaylandTheProgramAsksForXWaylandToPlaceItsFrames)
+{
+    struct Row
+    {
+        const char* chosen;
+        const char* session;
+        const char* wayland;
+        const char* display;
+        std::string platform;
+    };
+    const Row rows[] = {
+        {nullptr, "wayland", "wayland-0", ":0", "xcb"},
+        {nullptr, nullptr, "wayland-0", ":1", "xcb"},  // the compositor's socket alone says Wayland
+        {"", "wayland", nullptr, ":0", "xcb"},        // an empty choice is none
+        {nullptr, "wayland", "wayland-0", nullptr, ""}, // no XWayland: Qt's own choice
+        {nullptr, "wayland", "wayland-0", "", ""},
+        {nullptr, "x11", nullptr, ":0", ""},           // X11 already gives global positions
+        {nullptr, nullptr, nullptr, nullptr, ""},
+        {"wayland", "wayland", "wayland-0", ":0", ""}, // the user's choice stays
+        {"offscreen", "wayland", "wayland-0", ":0", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CPanoplyApp::ChooseQtPlatform(row.chosen, row.session, row.wayland, row.display), row.platform)
+            << (row.chosen ? row.chosen : "-") << " " << (row.session ? row.session : "-") << " "
+            << (row.wayland ? row.wayland : "-") << " " << (row.display ? row.display : "-");
 }

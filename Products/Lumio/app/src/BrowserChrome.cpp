@@ -7,6 +7,7 @@
 
 #include "BrowserOptionsCommand.h"
 
+#include "Common/items/DirEntry.h"
 #include "Common/items/ItemIDList.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
@@ -437,6 +438,15 @@ bool CBrowser::OnCommand(UINT id)
     default:
         return false;
     }
+}
+
+void CBrowser::BrowseFolders(CDirRefTable folders, int, int)
+{
+    if (folders.GetCount() < 1)
+        return;
+    const CWideString path = folders.GetAt(0)->GetPath(/*followShortcut=*/FALSE);
+    if (path.GetText() && *path.GetText())
+        GoTo(path.GetText());
 }
 
 void CBrowser::GoTo(const std::u16string& folder)

@@ -7,6 +7,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/UnicodeErrDlg.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -98,6 +99,18 @@ CBackgroundEngine* GetBackgroundEngine()
 {
     CLumioApp* app = GetLumioApp();
     return app ? app->GetBackgroundEngine() : nullptr;
+}
+
+void PauseBackgroundEngine(CBackgroundEngine* engine)
+{
+    if (engine)
+        engine->Pause();
+}
+
+void ResumeBackgroundEngine(CBackgroundEngine* engine)
+{
+    if (engine)
+        engine->Resume();
 }
 
 void SuspendFolderListing()
@@ -202,6 +215,8 @@ DataManagerHostCallbacks MakeDataManagerHostCallbacks()
     table.runWorkerBehindDialog = &RunWorkerBehindDialog;
     table.pauseFolderWatch = &PauseFolderWatch;
     table.resumeFolderWatch = &ResumeFolderWatch;
+    table.pauseBackgroundEngine = &PauseBackgroundEngine;
+    table.resumeBackgroundEngine = &ResumeBackgroundEngine;
     return table;
 }
 

@@ -444,6 +444,13 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         LayoutChrome();
         return 0;
+    case WM_TIMER:
+        if (wParam != kPathBarTimer)
+            return CLumioFrame::WindowProc(message, wParam, lParam);
+        KillTimer(hwnd, kPathBarTimer);
+        if (folderView)
+            folderView->TakeFocus();
+        return 0;
     case WM_SYSCOMMAND:
         // The window system's menu key (Alt, F10, Alt with a character) goes
         // to the menu bar.

@@ -6,6 +6,7 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHost.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -65,6 +66,14 @@ TEST_F(DataManagerServices, theDataManagerServicesReadTheFirstStoreOrGiveTheirNe
     EXPECT_EQ(table.getSaveOriginals(), 1);
     EXPECT_EQ(table.getUseRawEmbeddedPreview(), 1);
     EXPECT_EQ(table.getBackgroundEngine(), App().GetBackgroundEngine());
+    // A copy onto the disk pauses the engine and resumes it after.
+    {
+        CBackgroundEngine engine;
+        table.pauseBackgroundEngine(&engine);
+        EXPECT_EQ(engine.GetState(), CBackgroundEngine::kPaused);
+        table.resumeBackgroundEngine(&engine);
+        EXPECT_EQ(engine.GetState(), CBackgroundEngine::kIdle);
+    }
 
     // The standard plug-in's rotation switch: 1 unless stored as 0.
     EXPECT_EQ(table.getExifRotate(), 1);

@@ -84,11 +84,38 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     controller = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
     controller->CreateListWindow(CWnd::FromHandle(parent), kListId, RECT{0, 0, 0, 0});
+    pathBar = std::make_unique<CViewFilterCtrl>(ViewFilterCtrlOptions{.viewFilter = this, .browser = &browser, .dataManager = data});
+    if (!pathBar->Create(CWnd::FromHandle(parent)))
+        pathBar.reset();
 }
 
 CFolderListView::~CFolderListView()
 {
+    pathBar.reset();
     controller.reset();
+}
+
+CString CFolderListView::GetDescription(int* iconIndex)
+{
+    if (iconIndex)
+        *iconIndex = -1;
+    return CString(folder.c_str());
+}
+
+CDirRefTable CFolderListView::GetFolders()
+{
+    CDirRefTable folders;
+    if (!folder.empty())
+        if (DirEntryRefCountPtr entry = data->GetDirEntry(folder.c_str()); !entry.IsNull())
+            folders.Add(entry);
+    return folders;
+}
+
+void CFolderListView::TakeFocus()
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (list && list->GetSafeHwnd())
+        list->SetFocus();
 }
 
 void CFolderListView::ShowFolder(const std::u16string& shown)
@@ -108,6 +135,8 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
         focusPath = PathOf(controller->GetItemPath(list->GetFocusIndex()));
     }
     folder = shown;
+    if (pathBar)
+        pathBar->UpdateFromViewFilter();
     CDirRefTable listed;
     if (!folder.empty())
         BrowseFolderWithMessage(data, folder.c_str(), listed, nullptr, /*foldersAndExtensionsOnly=*/0,
@@ -160,7 +189,15 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
 
 void CFolderListView::MoveTo(const RECT& area)
 {
+    // The path bar across the top of the view area, the list below it.
+    int top = area.top;
+    if (pathBar && pathBar->GetSafeHwnd())
+    {
+        const int height = std::min(pathBar->GetBarHeight(), static_cast<int>(area.bottom - area.top));
+        pathBar->MoveWindow(area.left, area.top, area.right - area.left, height);
+        top += height;
+    }
     CAdvancedFileListCtrl* list = controller->GetAdvancedList();
     if (list && list->GetSafeHwnd())
-        list->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        list->MoveWindow(area.left, top, area.right - area.left, area.bottom - top);
 }

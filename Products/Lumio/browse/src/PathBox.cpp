@@ -60,8 +60,14 @@ std::u16string EntryPath(const DirEntryRefCountPtr& entry)
 // ---- the base ------------------------------------------------------------------------------------
 
 CBasePathBox::CBasePathBox(const PathBoxOptions& options)
-    : host(options.host), shownFolderCount(options.shownFolderCount)
+    : host(options.host), shownFolderCount(options.shownFolderCount), dataManager(options.dataManager)
 {
+}
+
+CDataManager* CBasePathBox::Database() const
+{
+    CDataManager* dm = host ? host->GetDatabase() : nullptr;
+    return dm ? dm : dataManager;
 }
 
 CBasePathBox::~CBasePathBox() = default;
@@ -139,7 +145,7 @@ int CBasePathBox::RemoveItemsStartingWith(HWND combo, const CString& prefix)
 void CBasePathBox::RemoveFolderHistory()
 {
     CComboBox* box = GetComboBox();
-    CDataManager* dm = host ? host->GetDatabase() : nullptr;
+    CDataManager* dm = Database();
     if (!box || !box->GetSafeHwnd() || !dm || !dm->GetFolderFactory())
         return;
     DirEntryRefCountPtr root = dm->GetFolderFactory()->GetFixedRoot(CFolderFactory::OfflineMedia);
@@ -175,7 +181,7 @@ int CPathBox::OnCreate()
         return -1;
     if (HWND edit = ::GetDlgItem(combo.GetSafeHwnd(), IDC_COMBOEDIT))
         SHAutoComplete(edit, SHACF_FILESYS_ONLY | SHACF_USETAB | SHACF_FILESYSTEM);
-    CDataManager* dm = host ? host->GetDatabase() : nullptr;
+    CDataManager* dm = Database();
     LoadPathHistory(combo.GetSafeHwnd(), kProductKeyPath, kHistoryValue, dm);
     // Folders gone since, and items that are no folders, are not offered again.
     for (int i = combo.GetCount() - 1; i >= 0 && dm; --i)
@@ -246,7 +252,7 @@ void CPathBox::SetPath(const CString& text, int kind, int image, LPCITEMIDLIST l
 void CPathBox::AddToHistory(int image)
 {
     if (image < 0)
-        image = GetPathIconIndex(host ? host->GetDatabase() : nullptr, ViewShowsFolders(), pathText, FALSE);
+        image = GetPathIconIndex(Database(), ViewShowsFolders(), pathText, FALSE);
     combo.SetIcon(image >= 0 ? win::SystemImageList(/*small=*/true) : nullptr, image);
     const HWND box = combo.GetSafeHwnd();
     combo.SetWindowText(pathText.GetString());
@@ -273,7 +279,7 @@ BOOL CPathBox::Navigate(const CString& typed, LPCITEMIDLIST list)
 {
     CString text = typed;
     text.Trim();
-    CDataManager* dm = host ? host->GetDatabase() : nullptr;
+    CDataManager* dm = Database();
     DirEntryRefCountPtr entry;
     bool accepted = false;
     if (dm && list)

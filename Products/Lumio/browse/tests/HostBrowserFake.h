@@ -41,6 +41,7 @@ public:
     std::map<UINT_PTR, int> timersFired;
     std::vector<CDirRefTable> browsed;
     std::vector<int> paneMoves;
+    std::vector<UINT> commands; // WM_COMMAND ids sent to its window
     CViewFilter* viewFilter = nullptr;
     CDataManager* dataManager = nullptr;
 
@@ -113,6 +114,13 @@ private:
             if (found != Windows().end())
                 ++found->second->timersFired[wParam];
             KillTimer(hwnd, wParam);
+            return 0;
+        }
+        if (message == WM_COMMAND)
+        {
+            auto found = Windows().find(hwnd);
+            if (found != Windows().end())
+                found->second->commands.push_back(LOWORD(wParam));
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
