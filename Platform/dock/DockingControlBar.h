@@ -11,7 +11,10 @@
 // Panes dock into one another as tabs (`AttachToTabWnd`): the kit makes a
 // tabbed bar of the class the program registered (`SetTabbedControlBarRTC`)
 // in the place of the pane it docks onto, and destroys it when its last tab
-// leaves. Docking by dragging, auto-hide and saved layouts are not built.
+// leaves. A frame's layout of panes is saved and restored by its
+// `CBCGPDockManager` (DockManager.h). A docked pane dragged by its caption
+// beyond the drag distance floats under the pointer; docking by dragging a
+// mini frame onto a site and auto-hide are not built.
 // User-interface thread only.
 #pragma once
 
@@ -49,6 +52,9 @@ public:
     BOOL FloatPane(const RECT& screen);
     // Back into its docking site at `rect` (site coordinates).
     BOOL DockPane(const RECT& rect);
+    // Into its docking site at `rect` (site coordinates) from wherever it is:
+    // its mini frame, a tabbed bar, or another place in the site.
+    BOOL PlaceInSite(const RECT& rect);
     BOOL IsFloating() const { return m_miniFrame != nullptr; }
     // The top-level window that holds the pane: its mini frame while it
     // floats, else the site's top-level window.
@@ -62,6 +68,8 @@ public:
     BOOL IsTabbed() const;
     // The tab window that holds the pane, or null.
     CBCGPTabWnd* GetParentTabWnd() const;
+    // The tabbed bar whose tab the pane is, or null.
+    CBCGPTabbedControlBar* GetParentTabbedBar() const;
     // Docks the pane onto `target` as a tab: into target itself when it is a
     // tabbed bar, else into a new tabbed bar that takes target's place and
     // holds both. The tabbed bar, or null when target refuses the pane.
@@ -90,7 +98,13 @@ protected:
     virtual void OnAfterDock() {}
 
 private:
+    // A press on the docked caption, until the pointer leaves the drag
+    // distance (the pane then floats under it) or the button goes up.
+    bool OnCaptionDrag(UINT message, LPARAM lParam);
+
     std::unique_ptr<CBCGPMiniFrameWnd> m_miniFrame;
     HWND m_site = nullptr;
+    bool m_captionPressed = false;
+    POINT m_pressedAt{0, 0}; // screen
     SIZE m_minSize{0, 0};
 };

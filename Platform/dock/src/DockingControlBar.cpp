@@ -7,6 +7,10 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Window.h"
+#include "Platform/windows/Input.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -51,6 +55,13 @@ CRuntimeClass* CBCGPDockingControlBar::GetTabbedControlBarRTC()
 CBCGPTabWnd* CBCGPDockingControlBar::GetParentTabWnd() const
 {
     return m_hWnd ? dynamic_cast<CBCGPTabWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))) : nullptr;
+}
+
+CBCGPTabbedControlBar* CBCGPDockingControlBar::GetParentTabbedBar() const
+{
+    CBCGPTabWnd* tabs = GetParentTabWnd();
+    return tabs ? dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(::GetParent(tabs->m_hWnd)))
+                : nullptr;
 }
 
 BOOL CBCGPDockingControlBar::IsTabbed() const
@@ -171,8 +182,66 @@ BOOL CBCGPDockingControlBar::DockPane(const RECT& rect)
     return TRUE;
 }
 
+BOOL CBCGPDockingControlBar::PlaceInSite(const RECT& rect)
+{
+    if (!m_hWnd || !m_site)
+        return FALSE;
+    if (IsFloating())
+        return DockPane(rect);
+    const BOOL wasTabbed = IsTabbed();
+    LeaveTabs(this);
+    ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    if (wasTabbed)
+        OnAfterDock();
+    return TRUE;
+}
+
+bool CBCGPDockingControlBar::OnCaptionDrag(UINT message, LPARAM lParam)
+{
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+        if (IsFloating() || IsTabbed() || at.y >= kCaptionHeight || !CanFloat())
+            return false;
+        ::ClientToScreen(m_hWnd, &at);
+        m_pressedAt = at;
+        m_captionPressed = true;
+        ::SetCapture(m_hWnd);
+        return true;
+    case WM_MOUSEMOVE:
+    {
+        if (!m_captionPressed)
+            return false;
+        ::ClientToScreen(m_hWnd, &at);
+        const int distance = std::max(1, GetSystemMetrics(SM_CXDRAG));
+        if (std::abs(at.x - m_pressedAt.x) <= distance && std::abs(at.y - m_pressedAt.y) <= distance)
+            return true;
+        m_captionPressed = false;
+        ::ReleaseCapture();
+        // The mini frame keeps the pane's size and the pointer's place on its caption.
+        RECT pane{};
+        ::GetWindowRect(m_hWnd, &pane);
+        ::OffsetRect(&pane, at.x - m_pressedAt.x, at.y - m_pressedAt.y);
+        FloatPane(pane);
+        return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (!m_captionPressed)
+            return false;
+        m_captionPressed = false;
+        if (message == WM_LBUTTONUP)
+            ::ReleaseCapture();
+        return true;
+    default: return false;
+    }
+}
+
 LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (OnCaptionDrag(message, lParam))
+        return 0;
     if (message == WM_DESTROY)
         if (CBCGPTabWnd* tabs = GetParentTabWnd())
             tabs->RemoveTab(tabs->GetTabByWnd(m_hWnd)); // a destroyed pane leaves its tab

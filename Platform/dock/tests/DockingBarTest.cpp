@@ -90,3 +90,55 @@ TEST_F(DockingBar, aDockedPaneShowsItsCaption)
     EXPECT_GT(dark, 10) << "the title is written in the caption";
 }
 } // namespace
+
+namespace
+{
+TEST_F(DockingBar, aDockedPaneDraggedByItsCaptionFloatsUnderThePointer)
+{
+    const int distance = GetSystemMetrics(SM_CXDRAG);
+    RECT before{};
+    ::GetWindowRect(pane.m_hWnd, &before);
+    // Within the drag distance nothing happens; below the caption nothing either.
+    MouseDown(ScreenPoint(pane.m_hWnd, 40, 8));
+    PumpUntilIdle();
+    MouseMove(ScreenPoint(pane.m_hWnd, 40 + distance, 8));
+    PumpUntilIdle();
+    EXPECT_FALSE(pane.IsFloating());
+    MouseUp(ScreenPoint(pane.m_hWnd, 40 + distance, 8));
+    MouseDown(ScreenPoint(pane.m_hWnd, 40, 60));
+    PumpUntilIdle();
+    MouseMove(ScreenPoint(pane.m_hWnd, 140, 160));
+    MouseUp(ScreenPoint(pane.m_hWnd, 140, 160));
+    PumpUntilIdle();
+    EXPECT_FALSE(pane.IsFloating()) << "only the caption drags";
+
+    // Beyond it the pane floats, moved as far as the pointer.
+    const POINT start = ScreenPoint(pane.m_hWnd, 40, 8);
+    MouseDown(start);
+    PumpUntilIdle();
+    MouseMove(POINT{start.x + 200, start.y + 50});
+    PumpUntilIdle();
+    ASSERT_TRUE(pane.IsFloating());
+    EXPECT_EQ(pane.floated, 1);
+    RECT mini{};
+    ::GetWindowRect(pane.GetRootWindow(), &mini);
+    EXPECT_EQ(mini.left, before.left + 200);
+    EXPECT_EQ(mini.top, before.top + 50);
+    EXPECT_EQ(mini.right - mini.left, before.right - before.left);
+    EXPECT_EQ(GetCapture(), nullptr) << "the capture is given up";
+    MouseUp(POINT{start.x + 200, start.y + 50});
+    PumpUntilIdle();
+    EXPECT_TRUE(pane.IsFloating());
+    SavePng(RenderWindow(pane.GetRootWindow()), docktest::PicturePath("dock-dragged-out"));
+
+    // A pane that may not float stays, and so does a floating one's caption press.
+    ASSERT_TRUE(pane.DockPane(CRect(0, 0, 150, 300)));
+    pane.floats = FALSE;
+    MouseDown(ScreenPoint(pane.m_hWnd, 40, 8));
+    PumpUntilIdle();
+    MouseMove(ScreenPoint(pane.m_hWnd, 240, 58));
+    MouseUp(ScreenPoint(pane.m_hWnd, 240, 58));
+    PumpUntilIdle();
+    EXPECT_FALSE(pane.IsFloating());
+}
+} // namespace

@@ -1,0 +1,53 @@
+// CBCGPDockManager: a frame's docking panes and their saved layout.
+//
+// The frame enters its panes; SaveState writes where each one is and
+// LoadState puts them back: floating at their places, docked at their places
+// in their sites, shown or hidden, and panes that shared a tabbed bar as its
+// tabs again, in their order, with the same tab active (the tabbed bar is
+// made anew, of the class the program registered).
+//
+//     CBCGPDockManager dock;
+//     dock.AddControlBar(&folders);
+//     dock.AddControlBar(&search);
+//     dock.SaveState(workspace.GetRegSectionPath(u"Browser"), frameId);
+//     ...                                  // the next frame, its panes made
+//     dock.LoadState(workspace.GetRegSectionPath(u"Browser"), frameId);
+//
+// The layout is the text value "Layout" under HKCU
+// "<profile>\DockManager-<frame id>", a line per pane:
+//     "<id> <floating> <visible> <left> <top> <right> <bottom> <group> <active>"
+// with the mini frame's screen rectangle while the pane floats, else the
+// place in its site of the pane (or of its tabbed bar); `group` is the id of
+// the first tab of the pane's tabbed bar (0 for none) and `active` 1 for the
+// bar's active tab. A damaged layout is refused whole; a line naming no
+// entered pane is passed over; a pane the layout does not name stays as it
+// is. User-interface thread only.
+#pragma once
+
+#include "Platform/dock/DockingControlBar.h"
+#include "Platform/mfc/String.h"
+
+#include <vector>
+
+class CBCGPDockManager
+{
+public:
+    // The pane (its control id names it in the layout); entered once.
+    void AddControlBar(CBCGPDockingControlBar* pane);
+    void RemoveControlBar(CBCGPDockingControlBar* pane);
+    // The entered pane of that id, or null.
+    CBCGPDockingControlBar* FindBarByID(UINT id) const;
+    const std::vector<CBCGPDockingControlBar*>& GetControlBars() const { return m_panes; }
+
+    // FALSE when the layout cannot be written.
+    BOOL SaveState(LPCWSTR profile, UINT frameId) const;
+    // FALSE when nothing was saved or the layout is damaged (nothing moves then).
+    BOOL LoadState(LPCWSTR profile, UINT frameId);
+
+    // The layout as SaveState writes it, and LoadState's work on one.
+    CString GetLayoutText() const;
+    BOOL ApplyLayoutText(const CString& text);
+
+private:
+    std::vector<CBCGPDockingControlBar*> m_panes;
+};
