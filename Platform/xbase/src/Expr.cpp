@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 using namespace xbase;
@@ -32,6 +33,7 @@ struct LogicalLiteral : Node
         out.type = 'L';
         out.truth = value;
     }
+    bool RowFree() const override { return true; }
 };
 
 struct FieldRef : Node
@@ -118,6 +120,7 @@ struct Negate : Node
         operand->Eval(out);
         out.number = -out.number;
     }
+    bool RowFree() const override { return operand->RowFree(); }
 };
 
 struct Logic : Node
@@ -149,6 +152,7 @@ struct Plus : Node
             out.number += r.number;
         out.type = type;
     }
+    bool RowFree() const override { return left->RowFree() && right->RowFree(); }
 };
 
 enum class Op
@@ -757,3 +761,106 @@ std::string expr4quote(std::string_view text)
     out += "\"";
     return out;
 }
+
+// ---- ranges a query allows a column ------------------------------------------------------------
+
+namespace xbase
+{
+namespace
+{
+using Ranges = std::vector<ValueRange>;
+
+// The parts of a and b that overlap.
+Ranges Intersect(const Ranges& a, const Ranges& b)
+{
+    Ranges out;
+    for (const ValueRange& x : a)
+        for (const ValueRange& y : b)
+            if (std::max(x.low, y.low) <= std::min(x.high, y.high))
+                out.push_back({std::max(x.low, y.low), std::min(x.high, y.high)});
+    return out;
+}
+
+// The column compared with a value that depends on no row: the range it
+// allows, or false.
+bool CompareRange(Compare& compare, const FIELD4* column, Ranges& out)
+{
+    if (compare.operandType != 'N' && compare.operandType != 'D' && compare.operandType != 'T')
+        return false;
+    Op op = compare.op;
+    auto* ref = dynamic_cast<FieldRef*>(compare.left.get());
+    Node* constant = compare.right.get();
+    if (!ref || ref->field != column)
+    {
+        // The value on the left: the comparison read the other way round.
+        ref = dynamic_cast<FieldRef*>(compare.right.get());
+        constant = compare.left.get();
+        if (!ref || ref->field != column)
+            return false;
+        op = op == Op::Lt ? Op::Gt : op == Op::Le ? Op::Ge : op == Op::Gt ? Op::Lt : op == Op::Ge ? Op::Le : op;
+    }
+    if (!constant->RowFree())
+        return false;
+    Value value;
+    constant->Eval(value);
+    if (std::isnan(value.number))
+        return false;
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    switch (op)
+    {
+    case Op::Eq: out.push_back({value.number, value.number}); return true;
+    case Op::Lt:
+    case Op::Le: out.push_back({-kAll, value.number}); return true;
+    case Op::Gt:
+    case Op::Ge: out.push_back({value.number, kAll}); return true;
+    default: return false;
+    }
+}
+
+bool NodeRanges(Node* node, const FIELD4* column, Ranges& out, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    if (auto* logic = dynamic_cast<Logic*>(node))
+    {
+        Ranges left, right;
+        const bool l = NodeRanges(logic->left.get(), column, left, depth + 1);
+        const bool r = NodeRanges(logic->right.get(), column, right, depth + 1);
+        if (logic->isAnd)
+        {
+            if (l && r)
+                out = Intersect(left, right);
+            else if (l || r)
+                out = l ? std::move(left) : std::move(right);
+            return l || r;
+        }
+        if (!l || !r)
+            return false;
+        out = std::move(left);
+        out.insert(out.end(), right.begin(), right.end());
+        return true;
+    }
+    if (auto* compare = dynamic_cast<Compare*>(node))
+        return CompareRange(*compare, column, out);
+    if (auto* calc = dynamic_cast<CalcRef*>(node))
+        return calc->calc && calc->calc->root && NodeRanges(calc->calc->root.get(), column, out, depth + 1);
+    return false;
+}
+} // namespace
+
+bool ColumnRanges(EXPR4* expr, const FIELD4* column, std::vector<ValueRange>& out)
+{
+    out.clear();
+    if (!expr || !expr->root || !column || expr->root->type != 'L')
+        return false;
+    try
+    {
+        return NodeRanges(expr->root.get(), column, out, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        out.clear();
+        return false;
+    }
+}
+} // namespace xbase

@@ -181,6 +181,11 @@ struct Call : Node
     TextCase* textCase = nullptr; // the table's code page (UPPER, LOWER)
     std::string picture;          // the context's date picture (DTOC, TTOC)
 
+    bool RowFree() const override
+    {
+        return std::all_of(args.begin(), args.end(), [](const NodePtr& arg) { return arg->RowFree(); });
+    }
+
     void Eval(Value& out) override
     {
         out.type = type;

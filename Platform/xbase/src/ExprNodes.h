@@ -27,6 +27,8 @@ struct Node
 {
     virtual ~Node() = default;
     virtual void Eval(Value& out) = 0;
+    // True when the value depends on no row (literals and calls of them).
+    virtual bool RowFree() const { return false; }
     char type = 'L';
     int len = 8; // fixed text length, -1 when varying
 };
@@ -47,6 +49,7 @@ struct TextLiteral : Node
         out.type = 'C';
         out.text = value;
     }
+    bool RowFree() const override { return true; }
 };
 
 struct NumberLiteral : Node
@@ -57,6 +60,7 @@ struct NumberLiteral : Node
         out.type = 'N';
         out.number = value;
     }
+    bool RowFree() const override { return true; }
 };
 
 // A call of a standard function by its upper-case name, checked against

@@ -326,6 +326,31 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
     });
 }
 
+int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out)
+{
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+        return e4index;
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const ValueRange& range : ranges)
+        if (range.low <= range.high)
+            keys.emplace_back(INDEX4::NumberKey(tag, range.low), INDEX4::NumberKey(tag, range.high));
+    // Overlapping ranges would list a row twice: merged in key order.
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<std::string, std::string>> merged;
+    for (auto& key : keys)
+        if (!merged.empty() && key.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, key.second);
+        else
+            merged.push_back(std::move(key));
+    return LookUp(tag, out, /*reportDamage=*/true, [&](INDEX4* index) {
+        for (const auto& [low, high] : merged)
+            for (auto at = index->Lower(tag, low, 0);
+                 at.node && at.node->entries[at.index].key.compare(0, high.size(), high) <= 0; at = index->Next(tag, at))
+                out.push_back(long(at.node->entries[at.index].recno));
+        return r4success;
+    });
+}
+
 } // namespace xbase
 
 // ---- tags -------------------------------------------------------------------------------------

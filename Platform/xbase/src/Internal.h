@@ -454,6 +454,20 @@ int TagRecords(TAG4* tag, std::vector<long>& out);
 // (exact), every one (scan), or the first at or after it (approximate).
 enum class Match { exact, scan, approx };
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out);
+// Values of a numeric, date or date-time column, both ends included (the
+// units an expression reads the column in: days, milliseconds).
+struct ValueRange
+{
+    double low, high;
+};
+// The rows whose key on a numeric tag lies in one of ranges, in tag order
+// (the keys of the range ends included).
+int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out);
+// The ranges of column outside which a logical expression is false on
+// every row: true with them (none when it is false on every row), false
+// when it does not confine the column. Read through comparisons of the
+// column with values that depend on no row, .AND., .OR. and calculations.
+bool ColumnRanges(EXPR4* expr, const FIELD4* column, std::vector<ValueRange>& out);
 DATA4* TagData(TAG4* tag);
 // Opens the compound index of an opened table when its header says it has
 // one: r4success, or r4noOpen when it is missing or damaged (why says which).

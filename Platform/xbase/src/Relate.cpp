@@ -114,6 +114,8 @@ public:
         bool narrowed = false;
         if (int rc = Narrow(possible, narrowed); rc < 0)
             return rc;
+        if (int rc = NarrowByQuery(possible, narrowed); rc < 0)
+            return rc;
         if (TAG4* tag = d4tagSelected(top->data))
         {
             if (int rc = TagRecords(tag, masters); rc < 0)
@@ -157,14 +159,18 @@ public:
     }
 
 private:
-    // A slave of the top that every row of the result must match (its
-    // master rows without one are left out) and that holds far fewer rows
-    // than the top, joined through what a numeric tag of the top is keyed
-    // on (unfiltered, or with the filter of the tag the walk goes through), lists the only top rows that can have a match: those
-    // whose key on that tag is one of the slave's keys. With several such
-    // slaves a row must be listed by each. Whatever the query and the other
-    // slaves then decide, the result is the one a walk of every row gives.
-    static constexpr long kNarrowingShare = 8; // the slave holds at most 1/8 of the top's rows
+    // A slave that every row of the result must match (its master rows
+    // without one are left out) and that holds far fewer rows than its
+    // master, joined through what a tag of the master is keyed on (unfiltered,
+    // or with the filter of the tag the master is walked or sought through),
+    // lists the only master rows that can have a match: those whose key on
+    // that tag is one of the slave's keys. A slave's own rows are narrowed so
+    // first, so a small table two levels down narrows the top through a large
+    // one between. With several such slaves a row must be listed by each.
+    // Whatever the query and the other slaves then decide, the result is the
+    // one a walk of every row gives.
+    static constexpr long kNarrowingShare = 8; // the slave holds at most 1/8 of the master's rows
+    static constexpr int kNarrowingDepth = 4;  // levels of slaves looked through
 
     static std::string Plain(const char* text)
     {
@@ -177,41 +183,75 @@ private:
 
     static bool Numeric(const TAG4* tag) { return tag->keyType != 'C' && tag->keyType != 'L'; }
 
+    // Keys the slave's rows and the master's tag compare alike both ways:
+    // numbers of one kind, or texts each as wide as its own tag's keys (a
+    // seek compares the shorter width then, either way round).
+    static bool Comparable(const TAG4* keyed, RELATE4* slave, EXPR4* slaveKey)
+    {
+        const TAG4* own = slave->slaveTag;
+        if (keyed->keyType != own->keyType || keyed->keyType == 'L')
+            return false;
+        if (Numeric(keyed))
+            return true;
+        return expr4type(slaveKey) == 'C' && expr4len(slaveKey) == own->keyLen &&
+               expr4type(slave->masterExpr.get()) == 'C' && expr4len(slave->masterExpr.get()) == keyed->keyLen;
+    }
+
     int Narrow(std::unordered_set<long>& possible, bool& narrowed)
     {
-        RELATE4* top = &r_.top;
-        const long topRows = d4recCount(top->data);
-        for (auto& slave : top->slaves)
+        TAG4* selected = d4tagSelected(r_.top.data);
+        const std::string walked = selected ? Plain(t4filter(selected)) : std::string();
+        return Possible(&r_.top, selected ? &walked : nullptr, possible, narrowed, 0);
+    }
+
+    // The rows of node's table its restricting slaves leave possible; walked
+    // is the filter of the tag its rows are reached through (null: every
+    // row in record order).
+    int Possible(RELATE4* node, const std::string* walked, std::unordered_set<long>& possible, bool& narrowed,
+                 int depth)
+    {
+        const long rows = d4recCount(node->data);
+        for (auto& slave : node->slaves)
         {
-            RELATE4* node = slave.get();
-            if (node->errorAction != relate4skipRec || node->type == relate4approx || !Numeric(node->slaveTag) ||
-                d4recCount(node->data) * kNarrowingShare > topRows)
+            RELATE4* s = slave.get();
+            if (s->errorAction != relate4skipRec || s->type == relate4approx || !s->slaveTag)
                 continue;
-            // A tag that leaves rows out lists every row that can match
-            // when the walk goes through a tag leaving out the same rows.
-            TAG4* selected = d4tagSelected(top->data);
-            const std::string walked = selected ? Plain(t4filter(selected)) : std::string();
+            std::unordered_set<long> slavePossible;
+            bool slaveNarrowed = false;
+            if (depth + 1 < kNarrowingDepth)
+            {
+                const std::string reached = Plain(t4filter(s->slaveTag));
+                if (int rc = Possible(s, &reached, slavePossible, slaveNarrowed, depth + 1); rc < 0)
+                    return rc;
+            }
+            const long slaveRows = slaveNarrowed ? long(slavePossible.size()) : d4recCount(s->data);
+            if (slaveRows * kNarrowingShare > rows)
+                continue;
             TAG4* keyed = nullptr;
-            for (TAG4* tag = d4tagNext(top->data, nullptr); tag; tag = d4tagNext(top->data, tag))
-                if ((Plain(t4filter(tag)).empty() || (selected && Plain(t4filter(tag)) == walked)) &&
-                    tag->unusable.empty() && Numeric(tag) && tag->keyType == node->slaveTag->keyType &&
-                    Plain(t4expr(tag)) == Plain(node->masterText.c_str()))
+            for (TAG4* tag = d4tagNext(node->data, nullptr); tag; tag = d4tagNext(node->data, tag))
+                if ((Plain(t4filter(tag)).empty() || (walked && Plain(t4filter(tag)) == *walked)) &&
+                    tag->unusable.empty() && Plain(t4expr(tag)) == Plain(s->masterText.c_str()))
                 {
                     keyed = tag;
                     break;
                 }
             if (!keyed)
                 continue;
-            ExprPtr slaveKey(expr4parse(node->data, t4expr(node->slaveTag)));
-            if (!slaveKey)
+            ExprPtr slaveKey(expr4parse(s->data, t4expr(s->slaveTag)));
+            if (!slaveKey || !Comparable(keyed, s, slaveKey.get()))
                 continue;
-            std::vector<long> slaveRows, found;
-            if (int rc = TagRecords(node->slaveTag, slaveRows); rc < 0)
+            std::vector<long> slaveList, found;
+            if (slaveNarrowed)
+            {
+                slaveList.assign(slavePossible.begin(), slavePossible.end());
+                std::sort(slaveList.begin(), slaveList.end());
+            }
+            else if (int rc = TagRecords(s->slaveTag, slaveList); rc < 0)
                 return rc;
             std::unordered_set<long> listed;
-            for (long recNo : slaveRows)
+            for (long recNo : slaveList)
             {
-                if (int rc = Place(node->data, recNo); rc < 0)
+                if (int rc = Place(s->data, recNo); rc < 0)
                     return rc;
                 found.clear();
                 if (int rc = TagMatches(keyed, slaveKey.get(), Match::scan, found); rc < 0)
@@ -222,6 +262,48 @@ private:
             }
             possible.swap(listed);
             narrowed = true;
+        }
+        return r4success;
+    }
+
+    // A query that holds only where a column of the top lies in some ranges
+    // (compared with fixed values, through .AND., .OR. and calculations),
+    // with a numeric tag keyed on just that column (unfiltered, or with the
+    // filter of the tag the walk goes through): the rows the tag lists in
+    // those ranges are the only ones the query can accept. A share of the
+    // rows too large to gain from is left to the walk.
+    static constexpr long kRangeShare = 2; // the ranges list at most 1/2 of the top's rows
+
+    int NarrowByQuery(std::unordered_set<long>& possible, bool& narrowed)
+    {
+        RELATE4* top = &r_.top;
+        if (!r_.query)
+            return r4success;
+        const long topRows = d4recCount(top->data);
+        TAG4* selected = d4tagSelected(top->data);
+        const std::string walked = selected ? Plain(t4filter(selected)) : std::string();
+        std::vector<ValueRange> ranges;
+        for (TAG4* tag = d4tagNext(top->data, nullptr); tag; tag = d4tagNext(top->data, tag))
+        {
+            if (!tag->unusable.empty() || !Numeric(tag) ||
+                !(Plain(t4filter(tag)).empty() || (selected && Plain(t4filter(tag)) == walked)))
+                continue;
+            const std::string keyed = Plain(t4expr(tag));
+            FIELD4* column = d4field(top->data, keyed.c_str());
+            if (!column || !ColumnRanges(r_.query.get(), column, ranges))
+                continue;
+            std::vector<long> found;
+            if (int rc = TagRanges(tag, ranges, found); rc < 0)
+                return rc;
+            if (long(found.size()) * kRangeShare > topRows)
+                continue;
+            std::unordered_set<long> listed;
+            for (long row : found)
+                if (!narrowed || possible.count(row))
+                    listed.insert(row);
+            possible.swap(listed);
+            narrowed = true;
+            return r4success;
         }
         return r4success;
     }

@@ -27,10 +27,13 @@ const TAG4INFO kAssetTags[] = {{"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
                                {"FOLDERLIVE", "FOLDER_ID", ".NOT. DELETED()", 0, 0},
                                {"LIVE_NAMES", "UPPER(NAME)", ".NOT. DELETED()", 0, 0},
                                {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
+                               {"TAKEN_TAG", "TAKEN", nullptr, 0, 0},
                                {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kFolderFields[] = {{"NAME", 'C', 30, 0, 0}, {"FOLD_RT_ID", 'B', 8, 0, 0},
                                     {"FOLDER_ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kFolderTags[] = {{"ID_TAG", "FOLDER_ID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+const TAG4INFO kFolderTags[] = {{"ID_TAG", "FOLDER_ID", nullptr, r4unique, 0},
+                                {"NAME_TAG", "NAME", nullptr, 0, 0},
+                                {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kTypeFields[] = {{"EXT", 'C', 8, 0, 0}, {"FILE_TP_ID", 'B', 8, 0, r4autoIncrement},
                                   {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kTypeTags[] = {{"ID_TAG", "FILE_TP_ID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
@@ -42,6 +45,10 @@ const TAG4INFO kJoinTags[] = {{"ASS_ID_TAG", "ASSET_ID", ".NOT. DELETED()", 0, 0
                               {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kTempFields[] = {{"TEMPID", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kTempTags[] = {{"TEMPID_TAG", "TEMPID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+// A temporary table of names narrower than the folders' (keys of two widths),
+// as the lookup values of a search phrase.
+const FIELD4INFO kNameFields[] = {{"NAME", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kNameTags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
 class Sql
 {
@@ -152,6 +159,22 @@ public:
         // The temporary ID table of a query, deleted when it closes.
         temp = d4create(code, nullptr, kTempFields, kTempTags);
         d4aliasSet(temp, "TempID");
+        names = d4create(code, nullptr, kNameFields, kNameTags);
+        d4aliasSet(names, "TempName");
+        sql.Exec("CREATE TABLE names(NAME TEXT)");
+    }
+
+    void FillNames(const std::vector<std::string>& list)
+    {
+        d4zap(names, 1, 1000000000);
+        sql.Exec("DELETE FROM names");
+        for (const std::string& name : list)
+        {
+            d4appendStart(names);
+            f4assign(d4field(names, "NAME"), name.c_str());
+            d4append(names);
+            sql.Exec("INSERT INTO names VALUES('" + name + "')");
+        }
     }
 
     void FillTemp(const std::vector<int>& ids)
@@ -168,7 +191,7 @@ public:
         }
     }
 
-    DATA4 *asset, *folder, *type, *join, *temp;
+    DATA4 *asset, *folder, *type, *join, *temp, *names;
     Sql sql;
 
 private:
@@ -334,6 +357,80 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
          " WHERE a.del = 0 AND instr(upper(f.NAME), 'OL') > 0 AND ((a.TAKEN >= " +
              std::to_string(date4julian(2009, 3, 1)) + " AND a.TAKEN <= " + std::to_string(date4julian(2009, 12, 31)) +
              ") OR a.TAKEN >= " + std::to_string(date4julian(2010, 9, 1)) + ") ORDER BY a.ASSET_ID"},
+        // A small table two levels down narrows the top through a large
+        // slave: the slave's rows it matches list the top's rows.
+        {"restricted through a large scan slave by the categories of a temporary ID table",
+         [&] {
+             c.FillTemp({7});
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* j = relate4createSlave(top, c.join, "ASSET_ID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             relate4errorAction(j, relate4skipRec);
+             RELATE4* t = relate4createSlave(j, c.temp, "CAT_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.join, "ID"); },
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID FROM asset a JOIN jca j ON j.ASSET_ID = a.ASSET_ID"
+         " AND j.del = 0 JOIN temp t ON t.TEMPID = j.CAT_ID ORDER BY a.rec, j.rec"},
+        {"restricted through the folders by a temporary table of folder names (text keys)",
+         [&] {
+             d4top(c.folder);
+             const std::string first = Trim(f4str(d4field(c.folder, "NAME")));
+             d4go(c.folder, 9);
+             c.FillNames({first, Trim(f4str(d4field(c.folder, "NAME"))), "nowhere"});
+             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             RELATE4* n = relate4createSlave(f, c.names, "NAME", d4tag(c.names, "NAME_TAG"));
+             relate4errorAction(n, relate4skipRec);
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " JOIN names n ON n.NAME = f.NAME ORDER BY upper(a.NAME), a.rec"},
+        // A query confining a column that a tag of the master is keyed on:
+        // the walk starts from the tag's rows in those ranges.
+        {"a query of date ranges, both ends and a reversed comparison included, in record order",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             relate4querySet(top, "(TAKEN >= DATETIME( 2009, 4, 1, 0, 0, 0, 0) .AND. TAKEN <= DATETIME( 2009, 5, 1))"
+                                  " .OR. DATETIME( 2010, 6, 10) = TAKEN .OR. DATETIME( 2010, 11, 20) < TAKEN");
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)); },
+         "SELECT a.ASSET_ID || '|' || a.del FROM asset a WHERE (a.TAKEN >= " + std::to_string(date4julian(2009, 4, 1)) +
+             " AND a.TAKEN <= " + std::to_string(date4julian(2009, 5, 1)) +
+             ") OR a.TAKEN = " + std::to_string(date4julian(2010, 6, 10)) +
+             " OR a.TAKEN > " + std::to_string(date4julian(2010, 11, 20)) + " ORDER BY a.rec"},
+        {"numeric ranges and a restricting slave, in the order of a tag without deleted rows",
+         [&] {
+             c.FillTemp({17, 3, 44, 8, 21, 30});
+             d4tagSelect(c.asset, d4tag(c.asset, "LIVE_NAMES"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* t = relate4createSlave(top, c.temp, "FOLDER_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             relate4querySet(top, "(FOLDER_ID = 3 .OR. FOLDER_ID > -1 + 20 .AND. FOLDER_ID < 44) .AND. FILE_TP_ID <> 2");
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + Id(c.asset, "FOLDER_ID"); },
+         "SELECT a.ASSET_ID || '|' || a.FOLDER_ID FROM asset a JOIN temp t ON t.TEMPID = a.FOLDER_ID"
+         " WHERE a.del = 0 AND (a.FOLDER_ID = 3 OR a.FOLDER_ID > 19 AND a.FOLDER_ID < 44) AND a.FILE_TP_ID <> 2"
+         " ORDER BY upper(a.NAME), a.rec"},
+        {"ranges that exclude each other or leave a column free, walked whole",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             relate4querySet(top, "(FOLDER_ID < 3 .AND. FOLDER_ID > 5) .OR. (TAKEN = DATETIME( 2009, 8, 8) .OR. "
+                                  "FILE_TP_ID = FOLDER_ID) .OR. .NOT. FOLDER_ID <> 7");
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)); },
+         "SELECT a.ASSET_ID || '|' || a.del FROM asset a WHERE a.TAKEN = " + std::to_string(date4julian(2009, 8, 8)) +
+             " OR a.FILE_TP_ID = a.FOLDER_ID OR a.FOLDER_ID = 7 ORDER BY a.rec"},
     };
     for (const Case& k : cases)
     {
