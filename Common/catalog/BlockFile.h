@@ -140,6 +140,8 @@ private:
     int WriteHeaderAndPage();
     Entry GetEntry(int slot) const;
     void SetEntry(int slot, const Entry& entry);
+    // A used entry whose block lies inside the file after the header.
+    bool BlockInsideFile(const Entry& entry) const;
     // The entry of a slot in range (loading its page), checked against the
     // file; false otherwise.
     bool FindEntry(int slot, Entry& entry);

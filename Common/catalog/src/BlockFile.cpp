@@ -314,6 +314,13 @@ void BlockFile::SetEntry(int slot, const Entry& e)
     pageDirty = true;
 }
 
+bool BlockFile::BlockInsideFile(const Entry& entry) const
+{
+    const std::int64_t firstBlock = std::int64_t(header.size());
+    return entry.used > 0 && entry.offset >= firstBlock && entry.used <= kMaxOffset - kBlockHeaderSize &&
+           entry.size >= entry.used + kBlockHeaderSize && Fits(entry.offset, entry.size);
+}
+
 bool BlockFile::FindEntry(int slot, Entry& entry)
 {
     if (!IsOpen() || slot < 0 || slot >= HeaderWord(kCount) || !LoadPageFor(slot))
@@ -321,9 +328,7 @@ bool BlockFile::FindEntry(int slot, Entry& entry)
     entry = GetEntry(slot);
     if (entry.used == 0)
         return true; // free: its links are checked where they are followed
-    const std::int64_t firstBlock = std::int64_t(header.size());
-    return entry.used > 0 && entry.offset >= firstBlock && entry.used <= kMaxOffset - kBlockHeaderSize &&
-           entry.size >= entry.used + kBlockHeaderSize && Fits(entry.offset, entry.size);
+    return BlockInsideFile(entry);
 }
 
 bool BlockFile::PutEntry(int slot, const Entry& entry)
@@ -640,14 +645,28 @@ int BlockFile::Reopen()
 
 int BlockFile::FillPercentage()
 {
+    // One walk of the page chain, each page read once (a page met twice ends
+    // it): a damaged file's slot count must not make every slot search the
+    // whole chain again. Free slots count their size, used ones only when
+    // their block lies inside the file.
+    if (!IsOpen() || (pageDirty && WriteHeaderAndPage() != BF_OK))
+        return -1;
+    const std::int64_t count = HeaderWord(kCount);
     std::int64_t used = 0, sizes = 0;
-    for (int s = 0, count = GetSlotCount(); s < count; ++s)
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t at = HeaderWord(kFirstPage); at != 0 && seen.insert(at).second && LoadPageAt(at);
+         at = Word(page.data() + kPageNext))
     {
-        Entry e;
-        if (!FindEntry(s, e))
-            continue;
-        used += e.used;
-        sizes += e.size;
+        const std::int64_t first = Word(page.data() + kPageFirst);
+        const std::int64_t end = std::min(first + Word(page.data() + kPageCapacity), count);
+        for (std::int64_t slot = std::max<std::int64_t>(first, 0); slot < end; ++slot)
+        {
+            const Entry e = GetEntry(int(slot));
+            if (e.used == 0)
+                sizes += e.size;
+            else if (BlockInsideFile(e))
+                used += e.used, sizes += e.size;
+        }
     }
     return sizes == 0 ? -1 : int(used * 100 / sizes);
 }

@@ -297,6 +297,20 @@ TEST_F(BlockFileTest, refusesDamagedFilesWithACodeInsteadOfLoopingOrReadingElsew
         file.Close();
         EXPECT_EQ(ReadFile(Path("end.ddf")), damaged);
     }
+    // A slot count far beyond what the file holds: the fill is that of the
+    // slots the pages hold, found in one walk (each slot searching the chain
+    // anew never ended).
+    {
+        Make(Path("count.ddf"), 5);
+        ASSERT_EQ(file.Open(Path("count.ddf"), BlockFile::MODE_READ_ONLY), BlockFile::BF_OK);
+        const int intact = file.FillPercentage();
+        file.Close();
+        ASSERT_GT(intact, 0);
+        PatchWord(Path("count.ddf"), 8, 1 << 30);
+        ASSERT_EQ(file.Open(Path("count.ddf"), BlockFile::MODE_READ_ONLY), BlockFile::BF_OK);
+        EXPECT_EQ(file.FillPercentage(), intact);
+        file.Close();
+    }
     // Headers that cannot hold: a user area or first page past the end.
     for (std::size_t at : {std::size_t(28), std::size_t(12)})
     {

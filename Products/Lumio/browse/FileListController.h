@@ -12,6 +12,7 @@
 // (RefreshItemById); the window resolves the rows on its own thread.
 #pragma once
 
+#include "Common/foundation/Observer.h"
 #include "Products/Lumio/browse/EntryKeyMap.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
@@ -26,9 +27,14 @@ class CAdvancedFileListCtrl;
 class CBaseThumbSizeCtrl;
 class CWnd;
 
-class CFileListController : public CFileListControllerBase
+class CFileListController : public Observer, public CFileListControllerBase
 {
 public:
+    // Bits of an options change (OptionsUpdatedUT::changeFlags) the list
+    // acts on: the thumbnails' looks (its view style is applied again) and
+    // the overlay marks (a repaint).
+    static constexpr DWORD kOptionsRestyle = 0x23C00 | 0x48;
+    static constexpr DWORD kOptionsRepaint = 0x200;
     // A selection kept by entry id across refills.
     struct SelectionRecord
     {
@@ -58,6 +64,25 @@ public:
     BOOL CreateListWindow(CWnd* parent, UINT id, const RECT& rect);
     CAdvancedFileListCtrl* GetAdvancedList() const { return list.get(); }
     void DestroyListWindow();
+
+    // ---- the frame's notifications ----
+    // Entries changed (15) or were modified in place (17): their marks are
+    // loaded again and their rows repainted; an entry swapped for another
+    // (16) is replaced in the list; options changed (37): the list's view
+    // style applied again, or only a repaint (Options* above). 1 for the
+    // kinds handled here, 0 otherwise (and for a missing notification).
+    int Update(Observable* from, UpdateType* what) override;
+    // How often the options made the view style be applied again (tests).
+    int GetRestyleCount() const { return restyles; }
+
+    // ---- list commands ----
+    // The name a new folder is given (made unique with " (2)", " (3)" ...).
+    static constexpr UINT kNewFolderText = 17105;
+    // Creates a folder under a unique new name in the host's single current
+    // folder, tells the frames it was added and, once the list shows it,
+    // selects it and starts renaming it. FALSE when the host names no single
+    // folder or the folder could not be made.
+    BOOL NewFolder();
 
     // ---- filling ----
     // Groups the entries by a metadata field (-1: one ungrouped list; mode
@@ -308,6 +333,7 @@ private:
     void ForgetAllMarks();
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
+    int restyles = 0;
     // The drag inside the list: its guard, where it started, and the
     // insertion place (row and side, -1 none) with the one drawn last.
     CBaseThumbSizeCtrl* sizeControl = nullptr;

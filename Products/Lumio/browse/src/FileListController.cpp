@@ -1,5 +1,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 
+#include "Common/foundation/PathUtil.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -9,16 +11,20 @@
 #include "Common/items/Asset.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace
@@ -67,6 +73,106 @@ void CFileListController::DestroyListWindow()
     if (list->GetSafeHwnd())
         list->DestroyWindow();
     list.reset();
+}
+
+// ---- the frame's notifications ------------------------------------------------------------
+
+int CFileListController::Update(Observable* from, UpdateType* what)
+{
+    (void)from;
+    if (!what)
+        return 0;
+    switch (what->kind)
+    {
+    case kUpdateEntriesChanged:
+    case kUpdateEntriesModified:
+        EntriesChanged(static_cast<DirEntriesChangedUT*>(what)->entries);
+        if (what->kind == kUpdateEntriesChanged && GetSelectedCount() > 0)
+            RefreshSelectionSummary();
+        return 1;
+    case kUpdateEntrySwapped: {
+        const auto* swap = static_cast<DirEntrySwappedUT*>(what);
+        if (swap->oldEntry.IsNull() || swap->newEntry.IsNull() ||
+            !GetGroups().ReplaceEntry(swap->oldEntry, swap->newEntry))
+            return 1;
+        RefreshList();
+        CDirRefTable swapped;
+        swapped.Add(swap->newEntry);
+        EntriesChanged(swapped);
+        return 1;
+    }
+    case kUpdateOptions: {
+        const DWORD changed = static_cast<OptionsUpdatedUT*>(what)->changeFlags;
+        if (!list || !list->GetSafeHwnd())
+            return 1;
+        if (changed & kOptionsRestyle)
+        {
+            ++restyles;
+            list->SetThumbGamma();
+            list->ApplyViewStyle();
+            LayoutHeaderIcons();
+        }
+        else if (changed & kOptionsRepaint)
+        {
+            list->RedrawAll(FALSE);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---- list commands ---------------------------------------------------------------------------
+
+namespace
+{
+// Makes the folder `name` in `parent`, or "name (2)", "name (3)" ... when
+// taken; its path, or empty when none could be made.
+std::u16string CreateUniqueNewFolder(const std::u16string& parent, const std::u16string& name)
+{
+    constexpr int kMostTries = 10000;
+    for (int n = 1; n <= kMostTries; ++n)
+    {
+        const std::u16string candidate = pathutil::JoinPath<char16_t>(
+            parent, n == 1 ? name : name + u" (" + win32::Utf8ToUtf16(std::to_string(n)) + u")");
+        if (CreateDirectoryW(candidate.c_str(), nullptr))
+            return candidate;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+} // namespace
+
+BOOL CFileListController::NewFolder()
+{
+    IBrowser* browser = GetHost();
+    DirEntryRefCountPtr folder;
+    if (!browser || !browser->GetSingleFilterFolder(&folder) || folder.IsNull() || !GetDataManager())
+        return FALSE;
+    WCHAR name[MAX_PATH] = {};
+    if (LoadStringW(AfxGetResourceHandle(), kNewFolderText, name, MAX_PATH) <= 0)
+        return FALSE;
+    const CWideString parentPath = folder->GetPath(/*followShortcut=*/TRUE);
+    const std::u16string made = CreateUniqueNewFolder(parentPath.GetText() ? parentPath.GetText() : u"", name);
+    if (made.empty())
+        return FALSE;
+    const DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(made.c_str(), folder);
+    if (entry.IsNull())
+        return FALSE;
+    CDirRefTable added;
+    added.Add(entry);
+    // The frames refill their lists from here.
+    browser->EntriesAdded(folder, added, /*option=*/1);
+    const CSortedIntArray rows = GetRowsOfId(entry->GetUniqueID());
+    if (list && list->GetSafeHwnd() && !rows.empty())
+    {
+        SelectEntriesById({entry->GetUniqueID()}, entry->GetUniqueID());
+        list->SetEditRow(rows[0]);
+        list->PostMessage(CAdvancedFileListCtrl::kStartRenameMessage);
+    }
+    return TRUE;
 }
 
 // ---- filling ------------------------------------------------------------------------------

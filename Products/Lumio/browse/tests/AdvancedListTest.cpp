@@ -2,6 +2,7 @@
 // list window, offscreen, over real JPEG folders listed by the
 // browse-and-scan manager and grouped by their keywords.
 #include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
 
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/Asset.h"
@@ -17,6 +18,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
@@ -29,6 +31,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1256,6 +1259,70 @@ TEST_F(Overlays, showTheAudioCompanionTheFetchThreadFoundUntilTheEntryChanges)
     EXPECT_EQ(InkAt(spoken, CFileListController::kAudioPosition), 0);
 }
 
+// The frame's notifications of changed and modified entries have their
+// marks loaded again.
+TEST_F(Overlays, followTheFramesNotificationsOfChangedEntries)
+{
+    MakeFolder({{"spoken", {}}, {"silent", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetSwitches({CFileListController::kOverlayAudio});
+    auto marksLoaded = [&] {
+        CFileListController::EntryMarks marks;
+        return controller->GetEntryMarks(IdOf("spoken"), marks) != FALSE;
+    };
+    ASSERT_TRUE(win::test::PumpUntil(marksLoaded, 60000));
+    const int row = controller->GetRowsOfId(IdOf("spoken")).front();
+    ASSERT_EQ(InkAt(row, CFileListController::kAudioPosition), 0);
+    const std::string wav = folder.Path("spoken.wav");
+    const struct
+    {
+        int kind;
+        bool companion;
+    } cases[] = {{kUpdateEntriesChanged, true}, {kUpdateEntriesModified, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        if (c.companion)
+            std::ofstream(wav, std::ios::binary) << "RIFF";
+        else
+            std::filesystem::remove(wav);
+        DirEntriesChangedUT update;
+        update.kind = c.kind;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (entries.GetAt(i)->GetUniqueID() == IdOf("spoken"))
+                update.entries.Add(entries.GetAt(i));
+        EXPECT_EQ(controller->Update(nullptr, &update), 1);
+        ASSERT_TRUE(win::test::PumpUntil(marksLoaded, 60000));
+        EXPECT_EQ(InkAt(row, CFileListController::kAudioPosition) > 0, c.companion);
+    }
+}
+
+// Options changes: the thumbnails' looks apply the view style again; the
+// marks' switches alone only repaint; other kinds are not the list's.
+TEST_F(Overlays, applyTheViewStyleAgainOnlyForOptionsThatChangeTheThumbnails)
+{
+    MakeFolder({{"a", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    const struct
+    {
+        DWORD flags;
+        int restyles;
+    } cases[] = {{CFileListController::kOptionsRepaint, 0}, {0x400, 1}, {0x48, 1}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const int before = controller->GetRestyleCount();
+        OptionsUpdatedUT update(c.flags, store.get(), nullptr);
+        update.kind = kUpdateOptions;
+        EXPECT_EQ(controller->Update(nullptr, &update), 1);
+        EXPECT_EQ(controller->GetRestyleCount() - before, c.restyles);
+    }
+    UpdateType other;
+    other.kind = kUpdateFolderChanged;
+    EXPECT_EQ(controller->Update(nullptr, &other), 0);
+    EXPECT_EQ(controller->Update(nullptr, nullptr), 0);
+}
+
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
 {
     MakeFolder({{"r0", {}}, {"r5", {}}, {"r6", {}}});
@@ -1336,5 +1403,106 @@ TEST_F(Overlays, theirCellIs114By89ForTheDefaultThumbnails)
     cell = controller->GetOverlayCellSize();
     EXPECT_EQ(cell.cx, 110);
     EXPECT_EQ(cell.cy, 85);
+}
+} // namespace
+
+namespace
+{
+// A host whose view shows one folder (or none) and which refills the list
+// when it is told of added entries, as the frame does.
+class OneFolderHost : public browsetest::HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    int GetSingleFilterFolder(DirEntryRefCountPtr* out) override
+    {
+        if (shown.IsNull() || !out)
+            return 0;
+        *out = shown;
+        return 1;
+    }
+    void EntriesAdded(DirEntryRefCountPtr in, CDirRefTable added, int option) override
+    {
+        told.push_back({in.IsNull() ? -1 : in->GetUniqueID(), added.GetCount(), option});
+        if (refill)
+            refill();
+    }
+    struct Told
+    {
+        LONG folderId;
+        int count;
+        int option;
+        bool operator==(const Told&) const = default;
+    };
+    DirEntryRefCountPtr shown;
+    std::function<void()> refill;
+    std::vector<Told> told;
+};
+
+class NewFolders : public AdvancedList
+{
+protected:
+    // The folder's sub-folders and pictures, as the browser lists them.
+    CDirRefTable ListAll()
+    {
+        const ExtensionSet jpegs{u".jpg"};
+        CDirRefTable out;
+        BrowseFolderWithMessage(&dm, W(folder.path).c_str(), out, nullptr, /*foldersAndExtensionsOnly=*/1,
+                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                                /*keepShortcutImages=*/1, &jpegs);
+        out.SortByPath();
+        return out;
+    }
+    void OpenWithHost()
+    {
+        store->GetFileListOptions().Lock()->flStyle = CFileListControllerBase::kStyleList;
+        frame = std::make_unique<OneFolderHost>(store.get());
+        frame->dataManager = &dm;
+        controller = std::make_unique<TestController>(FileListControllerOptions{
+            .host = frame.get(), .options = store.get(), .thumbnailCache = &cache, .dataManager = &dm});
+        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        frame->refill = [this] { controller->SetGroupedEntries(ListAll(), kNoGrouping, -1); };
+        frame->refill();
+        win::test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        AdvancedList::TearDown();
+        frame.reset();
+    }
+    std::unique_ptr<OneFolderHost> frame;
+};
+
+TEST_F(NewFolders, areMadeUniqueInTheShownFolderAndRenamedAtOnce)
+{
+    MakeFolder({{"a", {}}});
+    OpenWithHost();
+    EXPECT_FALSE(controller->NewFolder()) << "the view shows no single folder";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("New Folder")));
+    EXPECT_TRUE(frame->told.empty());
+
+    frame->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_FALSE(frame->shown.IsNull());
+    for (const std::string name : {"New Folder", "New Folder (2)"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(controller->NewFolder());
+        EXPECT_TRUE(std::filesystem::is_directory(folder.Path(name)));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return List().GetEditor() != nullptr; }));
+        WCHAR text[MAX_PATH] = {};
+        GetWindowTextW(List().GetEditor(), text, MAX_PATH);
+        EXPECT_EQ(N(text), name) << "its label is being edited";
+        ASSERT_EQ(Selected().size(), 1u);
+        CWideString selected;
+        int group = -1, item = -1;
+        ASSERT_TRUE(List().GetRowItem(Selected().front(), group, item));
+        controller->GetEntryText(group, item, selected);
+        EXPECT_EQ(N(selected), name);
+        SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_ESCAPE, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr);
+    }
+    const OneFolderHost::Told once{frame->shown->GetUniqueID(), 1, 1};
+    EXPECT_EQ(frame->told, (std::vector<OneFolderHost::Told>{once, once}));
 }
 } // namespace
