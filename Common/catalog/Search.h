@@ -134,7 +134,9 @@ private:
     int WordQueryByName(int kind, CDBTempIDTable* out);
     int MaskSearch();
     int FillStep();
-    int FillOne(INT64 assetID, int percent);
+    // Fills one result; rowNo, when not 0, is the asset's row as the search
+    // found it (read there while it still holds that asset, else sought).
+    int FillOne(INT64 assetID, int percent, long rowNo = 0);
     int FinishBatches(int status);
     bool HasWholeWord(const CString& text, bool all) const;
     std::string WordCondition(const std::string& column, bool upperColumn) const;
@@ -151,6 +153,10 @@ private:
     std::unique_ptr<CDBTempIDTable> folderSet, result, wordResult, categoryResult, startSet, taggedResult,
         untaggedResult, activityResult;
     CDBTempIDTable* current = nullptr;
+    // The main query's assets and rows in ID order, while no later step has
+    // needed them in the result table.
+    std::vector<std::pair<INT64, long>> mainRows;
+    bool mainRowsOnly = false;
     std::unique_ptr<CDBTempLVITable> sharedLookup;
     CDBTempLVITableMap phraseLookups;
 

@@ -297,6 +297,18 @@ int CDBSearch::DoSearch()
     if (status == DB_OK)
         status = MainQuery();
     current = result.get();
+    // Later steps restrict their walks by the result table; without them the
+    // results are filled from the rows the main query found.
+    mainRowsOnly = !taggedOnly && !untaggedOnly && activities.empty() && !uncategorized && !categoryIDs.GetCount() &&
+                   !wordSearch;
+    if (status == DB_OK && !mainRowsOnly && !mainRows.empty())
+    {
+        std::vector<INT64> ids;
+        ids.reserve(mainRows.size());
+        for (const auto& row : mainRows)
+            ids.push_back(row.first);
+        status = result->AddIDArray(ids.data(), int(ids.size()));
+    }
     if (status == DB_OK && taggedOnly)
         status = TaggedStep(true);
     if (status == DB_OK && untaggedOnly)
@@ -448,6 +460,10 @@ int CDBSearch::MainQuery()
     if (const int rc = relate4sortSet(relation.top, "ASSET_ID"); rc < 0)
         return EngineStatus(rc);
     DATA4* data = assets->GetData();
+    // The query says which rows qualify; a tag another step left selected
+    // must not leave rows out (the result is in ID order either way).
+    d4tagSelect(data, nullptr);
+    mainRows.clear();
     INT64 previous = 0;
     int rc = relate4top(relation.top);
     for (; rc == r4success; rc = relate4skip(relation.top, 1))
@@ -468,8 +484,9 @@ int CDBSearch::MainQuery()
             if (!phraseLookups.AllMatched())
                 continue;
         }
-        if ((status = AddOnce(result.get(), id)) != DB_OK)
-            return status;
+        // Rows come in ID order: an asset's further rows follow its first.
+        if (mainRows.empty() || mainRows.back().first != id)
+            mainRows.emplace_back(id, d4recNo(data));
     }
     return rc < 0 ? EngineStatus(rc) : DB_OK;
 }
@@ -679,7 +696,7 @@ int CDBSearch::CategoryStep(bool filling)
             continue;
         int status;
         if (filling)
-            status = FillOne(id, rows ? int(100 * k / rows) : 100);
+            status = FillOne(id, rows ? int(100 * k / rows) : 100, d4recNo(assets->GetData()));
         else
             status = categoryResult->AddIDArray(&id, 1);
         if (status != DB_OK)
@@ -920,6 +937,15 @@ int CDBSearch::MaskSearch()
 
 int CDBSearch::FillStep()
 {
+    if (mainRowsOnly && current == result.get())
+    {
+        const std::size_t n = mainRows.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (const int status = FillOne(mainRows[k].first, int(100 * (k + 1) / n), mainRows[k].second);
+                status != DB_OK)
+                return status;
+        return FinishBatches(DB_OK);
+    }
     DATA4* data = current->GetData();
     d4tagSelect(data, nullptr);
     std::vector<INT64> ids;
@@ -936,7 +962,7 @@ int CDBSearch::FillStep()
     return FinishBatches(DB_OK);
 }
 
-int CDBSearch::FillOne(INT64 assetID, int percent)
+int CDBSearch::FillOne(INT64 assetID, int percent, long rowNo)
 {
     auto record = std::make_unique<CDBAssetRec>();
     const DWORD mask[2] = {DWORD(fillMask & 0xFFFFFFFF), DWORD(UINT64(fillMask) >> 32)};
@@ -948,7 +974,18 @@ int CDBSearch::FillOne(INT64 assetID, int percent)
             return status;
     }
     const DWORD readMask[2] = {mask[0] | ASSET_NAME | ASSET_FILE_TP_ID, mask[1]};
-    if (const int status = assets->GetRecordByID(assetID, readMask, fillFieldIDs, *record, 1); status != DB_OK)
+    // The row the search found (read again unless the table is still on it)
+    // holds the asset unless another connection packed the table since.
+    DATA4* data = assets->GetData();
+    bool placed = false;
+    if (rowNo > 0)
+    {
+        if (d4eof(data) || d4recNo(data) != rowNo)
+            d4go(data, rowNo);
+        placed = !d4eof(data) && d4recNo(data) == rowNo && !d4deleted(data) && assets->GetInt64("ASSET_ID") == assetID;
+    }
+    if (const int status = assets->GetRecordByID(assetID, readMask, fillFieldIDs, *record, placed ? 0 : 1);
+        status != DB_OK)
         return status;
     if (!MatchesMask(record->NAME))
         return DB_OK;

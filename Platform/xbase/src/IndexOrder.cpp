@@ -326,7 +326,7 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
     });
 }
 
-int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out)
+int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out, std::size_t limit)
 {
     if (tag->keyType == 'C' || tag->keyType == 'L')
         return e4index;
@@ -346,7 +346,11 @@ int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long
         for (const auto& [low, high] : merged)
             for (auto at = index->Lower(tag, low, 0);
                  at.node && at.node->entries[at.index].key.compare(0, high.size(), high) <= 0; at = index->Next(tag, at))
+            {
                 out.push_back(long(at.node->entries[at.index].recno));
+                if (out.size() > limit)
+                    return r4success;
+            }
         return r4success;
     });
 }

@@ -461,8 +461,9 @@ struct ValueRange
     double low, high;
 };
 // The rows whose key on a numeric tag lies in one of ranges, in tag order
-// (the keys of the range ends included).
-int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out);
+// (the keys of the range ends included); stops once out holds more than
+// limit rows.
+int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out, std::size_t limit);
 // The ranges of column outside which a logical expression is false on
 // every row: true with them (none when it is false on every row), false
 // when it does not confine the column. Read through comparisons of the

@@ -292,10 +292,15 @@ private:
             FIELD4* column = d4field(top->data, keyed.c_str());
             if (!column || !ColumnRanges(r_.query.get(), column, ranges))
                 continue;
+            // Listing more rows than the walk would visit gains nothing: the
+            // listing stops there.
+            std::size_t limit = std::size_t(std::max(0L, topRows / kRangeShare));
+            if (narrowed)
+                limit = std::min(limit, possible.size() * std::size_t(kNarrowingShare));
             std::vector<long> found;
-            if (int rc = TagRanges(tag, ranges, found); rc < 0)
+            if (int rc = TagRanges(tag, ranges, found, limit); rc < 0)
                 return rc;
-            if (long(found.size()) * kRangeShare > topRows)
+            if (found.size() > limit)
                 continue;
             std::unordered_set<long> listed;
             for (long row : found)
