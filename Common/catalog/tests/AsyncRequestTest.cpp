@@ -172,6 +172,9 @@ TEST_F(AQueryService, neverReusesAnIdSoALateFetchCannotTakeAnotherQuerysResults)
             break;
     }
     EXPECT_EQ(taken, 3) << "the new query's reports all reached its own consumer";
+    // The routine counts its last report after handing it over: it ends
+    // before the routines on this stack go.
+    EXPECT_TRUE(queries.WaitUntilIdle(kEventLimit));
 }
 
 TEST_F(AQueryService, refusesADisconnectedConnectionOrNoRoutineAndKeepsNothing)
