@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 using namespace support;
 using namespace win::test;
@@ -519,7 +520,12 @@ protected:
                     }
                     nm->tbButton = TBBUTTON{
                         nm->iItem, nm->iItem == 0 ? ID_OPEN : kExtra, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
-                    std::copy_n(nm->iItem == 0 ? u"Open" : u"Extra", 6, nm->pszText);
+                {
+                    // The name with its terminator: "Open" is one shorter than "Extra".
+                    const std::u16string_view name = nm->iItem == 0 ? u"Open" : u"Extra";
+                    std::copy_n(name.data(), name.size(), nm->pszText);
+                    nm->pszText[name.size()] = 0;
+                }
                     result = TRUE;
                     return true;
                 case TBN_QUERYINSERT:
