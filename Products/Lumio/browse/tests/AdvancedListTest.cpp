@@ -151,12 +151,7 @@ protected:
         AfxSetResourceHandle(texts);
         dm.Initialize();
         store = std::make_unique<COptions>(CString(kProductKeyPath));
-        {
-            auto thumbs = store->GetThumbnailOptions();
-            auto held = thumbs.Lock();
-            for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
-                held->SetOverlay(i, 0);
-        }
+        TurnOverlaysOff(*store);
         host = CreateWindowExW(0, u"LumioAdvancedListTestHost", u"", WS_OVERLAPPEDWINDOW, 0, 0, 620, 420, nullptr,
                                nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);

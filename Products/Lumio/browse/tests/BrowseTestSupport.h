@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
 
 namespace browsetest
 {
@@ -153,4 +156,12 @@ public:
 private:
     HINSTANCE previous;
 };
+// Every thumbnail mark off, so that pictures compare without them.
+inline void TurnOverlaysOff(COptions& store)
+{
+    auto thumbs = store.GetThumbnailOptions();
+    auto held = thumbs.Lock();
+    for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
+        held->SetOverlay(i, 0);
+}
 } // namespace browsetest

@@ -29,12 +29,7 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
     std::ofstream(first.Path("notes.txt")) << "not a picture";
     ASSERT_TRUE(MakePictures(second, "q", 2, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
     COptions store{CString(kProductKeyPath)};
-    {
-        auto thumbs = store.GetThumbnailOptions();
-        auto held = thumbs.Lock();
-        for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
-            held->SetOverlay(i, 0);
-    }
+    TurnOverlaysOff(store);
 
     InstallFolderListView();
     {

@@ -351,12 +351,7 @@ TEST(BrowserPathBar, standsAboveTheListAndATypedPathTakesTheBrowserThere)
     ASSERT_TRUE(MakePictures(first, "p", 3, "-size 64x48 xc:'rgb(200,40,30)' -quality 95"));
     ASSERT_TRUE(MakePictures(second, "q", 2, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
     COptions store{CString(kProductKeyPath)};
-    {
-        auto thumbs = store.GetThumbnailOptions();
-        auto held = thumbs.Lock();
-        for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
-            held->SetOverlay(i, 0);
-    }
+    TurnOverlaysOff(store);
     InstallFolderListView();
     {
         CBrowser browser(&store);
