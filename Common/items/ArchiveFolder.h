@@ -27,12 +27,25 @@
 #include "Common/items/VirtualFolder.h"
 #include "Common/plugins/PlugInInterface.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 class AM_PlugIn;
+
+// What ExtractItems reports while it extracts a whole archive, for a
+// progress window (on any thread) to read: the table index of the member
+// being extracted and the member count. A raised `cancel` ends the walk; the
+// member being written then is discarded, those before it stay.
+struct ArchiveExtractProgress
+{
+    std::atomic<int> current{0};
+    std::atomic<int> total{0};
+    std::stop_token cancel;
+};
 
 // Results of the archive changes.
 enum ArchiveChangeResult : int
@@ -43,6 +56,7 @@ enum ArchiveChangeResult : int
     ARC_NOT_IN_ARCHIVE = -5,    // the path is not in the archive, or nothing to delete
     ARC_TARGET_OUTSIDE = -6,    // (add) the target is not in the archive
     ARC_DECLINED = -7,
+    ARC_CANCELLED = -9,         // the host stopped the change: the archive is as it was
     ARC_NAME_EXISTS = -11,
     ARC_NOT_FOUND = -13,
     ARC_BAD_CHARACTER = -17,    // \ / : * ? " < > |
@@ -148,6 +162,10 @@ public:
     Image* OpenPathImage(const WCHAR* path, DWORD flags) override;
     BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
                        BOOL useCatalogCache) override;
+    // Extracts the member or folder at `path` (see the flags above); the
+    // progress value and `progress`, an AMP_ProgressRecord* or null, go to the
+    // plug-in, which reports each member's bytes and stops (discarding the
+    // member's file) when it answers 0.
     BOOL GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD flags, int progressValue,
                       void* progress) override;
     CWideString GetArchiveItemPath() override;
@@ -176,13 +194,21 @@ public:
     int DeleteItems(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, void* window,
                     FileOperationHostRecord* host, void* progress) override;
     // Copies the entry's file to `path` in the archive; the host hears of the
-    // progress (a 0 from its step stops the copy, which leaves the archive as
-    // it was) and gets the path in its added or replaced list.
+    // progress through its step function and, in bytes of the file (or
+    // folder) copied, through its `progress` (a 0 from either, or its raised
+    // `cancel`, stops the copy: ARC_CANCELLED, the archive as it was, the
+    // host's `cancelled` set) and gets the path in its added or replaced list.
     int AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD flags, FileOperationHostRecord* host) override;
     // Carries a change of a nested archive's working copy up into the
     // archive that holds it, and from there on to the outermost one. Every
     // change below calls it itself.
     void CommitItemChange(DirEntryRefCountPtr entry) override;
+    // A nested archive of this one (`changedEntry`, its file entry) puts its
+    // changed working copy in the place of its member; anything else is
+    // left alone.
+    void ReplaceItem(DirEntryRefCountPtr archiveEntry, DirEntryRefCountPtr changedEntry) override;
+    // ExtractAll into `destination` (or the entry's path) with `progress`, an
+    // ArchiveExtractProgress*: FALSE without one.
     int ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD flags, void* window,
                      void* progress) override;
 
@@ -199,12 +225,17 @@ public:
     // `failed`. FALSE when the archive cannot be opened.
     // The catalog data of each member extracted follows it unless the
     // destination folder is excluded from the catalog.
-    BOOL ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed);
+    // With `progress`, its counters follow the walk and its token can end it.
+    BOOL ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed,
+                    ArchiveExtractProgress* progress = nullptr);
 
     // The archive's full path (the file the user sees).
     std::u16string GetArchiveFullPath();
     // Members as the plug-in lists them (for diagnostics and tests).
     std::vector<AMP_FileInfo> GetMembers();
+    // The declared bytes of the member at `path`, or of every member below
+    // it (a folder); 0 outside the archive or when it cannot be opened.
+    ULONGLONG GetMemberBytes(const WCHAR* path);
 
     // Deletes the extraction folders of "VorTempFolder" that no running
     // process holds (at program start and end).
@@ -222,9 +253,12 @@ private:
     int PasswordIndex();
     // The path relative to the archive root; false outside it.
     bool RelativeOf(const WCHAR* path, std::string& relative);
+    // The progress value and record go to the plug-in with each decode.
     bool ExtractMember(OpenArchive& archive, const AMP_FileInfo& member, const std::string& destinationFolder,
-                       std::string& result, DWORD flags, int32_t* plugInResult, BOOL* existed);
-    int32_t DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination);
+                       std::string& result, DWORD flags, int32_t* plugInResult, BOOL* existed,
+                       int progressValue = 0, const AMP_ProgressRecord* progress = nullptr);
+    int32_t DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination,
+                         int progressValue, const AMP_ProgressRecord* progress);
     AMP_AddParams* FetchAddParams(OpenArchive& archive, std::vector<uint8_t>& block, bool* writable);
     // The catalog data of a file copied into the archive, and of a member
     // extracted from it, follows it to its new place (no archive lock held).

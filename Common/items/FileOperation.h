@@ -14,6 +14,7 @@
 #include "Common/items/FileOperationHostRecord.h"
 #include "Common/items/VirtualFolder.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ public:
     static constexpr int kTargetInSource = -8; // the target lies in (or is) one of the sources
     static constexpr int kFailed = -1;         // reading or writing a file failed
     static constexpr int kTargetExists = -11;  // the target already holds that name: nothing is overwritten
+    static constexpr int kCancelled = -9;      // the host stopped the request (its progress or cancel token)
 
     // Kinds whose companions are looked for (a rename, kind 2, takes none).
     static constexpr int kRename = 2;
@@ -165,10 +167,21 @@ int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager,
 // folder under its name; the copy's yes/no field 24 starts cleared.
 void CatalogCopyOf(const DirEntryRefCountPtr& original, const std::u16string& copyPath);
 
+// What a copy onto the disk reports: the bytes it copied so far. Answers
+// false to stop the copy.
+using CopyProgress = std::function<bool(INT64 copied)>;
+
 // Copies a file or a folder tree on the disk to `to`, which must not exist:
 // written beside it as "<name>.part" and renamed once complete, links copied
-// as links (never followed). 0, kTargetExists or kFailed (nothing left at `to`).
-int CopyOntoDisk(const std::u16string& from, const std::u16string& to);
+// as links (never followed), files keeping their modification times.
+// `progress` hears of each chunk of at most kCopyChunkBytes. 0,
+// kTargetExists, kFailed or kCancelled (nothing left at `to`, no ".part").
+constexpr INT64 kCopyChunkBytes = 1 << 20;
+int CopyOntoDisk(const std::u16string& from, const std::u16string& to, const CopyProgress& progress = {});
+
+// The bytes of a file, or of the files of a folder tree; links count none
+// and are never followed.
+INT64 BytesOnDisk(const std::u16string& path);
 
 // Carries out a copy or move into a folder path: each source is added under
 // its own name through the target folder's AddItem with the request's host
@@ -178,6 +191,14 @@ int CopyOntoDisk(const std::u16string& from, const std::u16string& to);
 // the request finds (EnsureCompanions) follow each source that went, to the
 // same place beside it. Returns 0, or the first failure's result after
 // trying every source.
+//
+// The host's progress hears the bytes of the whole request (see
+// FileOperationHostRecord). A member of an archive counts its bytes half
+// while its archive extracts it and half while the extracted file is copied
+// (an extraction still in the archive's folder is reused at once). When the
+// host stops the request the source being written is left where it was with
+// nothing written for it, nothing after it is touched, and the result is
+// kCancelled (the error callback does not hear of it).
 class CFileOperationHelper
 {
 public:

@@ -8,12 +8,19 @@
 // (DeleteItems: asks `confirm` unless kNoConfirmation) and renaming them
 // (RenameItem: `error` hears of a name with a forbidden character, a name
 // already taken is shown over `owner`, the progress runs around the change).
+//
+// Long copies (onto the disk, out of and into archives) report through
+// `progress` and stop when it answers 0 or when `cancel` is asked to stop:
+// what is being written at that moment is discarded (no "<name>.part" left on
+// the disk, the archive as it was), what was finished stays, and nothing more
+// of the request runs. `cancelled` then stays set.
 #pragma once
 
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Types.h"
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -42,4 +49,35 @@ struct FileOperationHostRecord
     AMP_ProgressProc progressStep = nullptr;
     // Non-zero when the user declines.
     std::function<int(FileOperationHostRecord& record)> confirm;
+
+    // The progress of a copy or move in bytes: (done, total), both 64-bit.
+    // Through a file operation, the bytes of the whole request (its sources
+    // and their companions): total is fixed before the first byte is written,
+    // done never falls and reaches total when everything went. Through a
+    // folder's AddItem alone, the bytes of that one file or folder. Answers 0
+    // to stop.
+    std::function<int(INT64 done, INT64 total)> progress;
+    // Asked to stop from elsewhere (a Cancel button while the request runs on
+    // a worker thread); polled between chunks of a copy.
+    std::stop_token cancel;
+    // Set once the request was stopped by `progress` or `cancel`.
+    bool cancelled = false;
+
+    // Whether the request is to stop; a raised `cancel` sets `cancelled`.
+    bool StopRequested()
+    {
+        if (!cancelled && cancel.stop_requested())
+            cancelled = true;
+        return cancelled;
+    }
+    // Hands (done, total) to `progress`; false, and `cancelled` set, when it
+    // answers 0 or `cancel` was raised.
+    bool ReportProgress(INT64 done, INT64 total)
+    {
+        if (StopRequested())
+            return false;
+        if (progress && progress(done, total) == 0)
+            cancelled = true;
+        return !StopRequested();
+    }
 };

@@ -592,7 +592,8 @@ BOOL CArchiveFolder::IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath)
 
 // ---- extraction ---------------------------------------------------------------------------------
 
-int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination)
+int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination,
+                                     int progressValue, const AMP_ProgressRecord* progress)
 {
     AMP_FileInfo copy = member;
     const int index = PasswordIndex();
@@ -616,7 +617,7 @@ int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member,
             std::memcpy(copy.password, password, sizeof password);
             std::memset(password, 0, sizeof password);
         }
-        AMP_DecodeRequest request{0, destination.c_str(), nullptr, 0, nullptr};
+        AMP_DecodeRequest request{0, destination.c_str(), nullptr, progressValue, progress};
         const int32_t r = archive.plugIn->FileDecode(archive.handle, &copy, &request);
         if (r != AMP_WRONG_PASSWORD || !(copy.flags & AMP_FILE_ENCRYPTED))
         {
@@ -632,7 +633,8 @@ int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member,
 
 bool CArchiveFolder::ExtractMember(OpenArchive& archive, const AMP_FileInfo& member,
                                    const std::string& destinationFolder, std::string& result, DWORD flags,
-                                   int32_t* plugInResult, BOOL* existed)
+                                   int32_t* plugInResult, BOOL* existed, int progressValue,
+                                   const AMP_ProgressRecord* progress)
 {
     const std::string folder = destinationFolder.empty() ? archive.extractionFolder : destinationFolder;
     const std::string name = NameOf(member);
@@ -665,13 +667,14 @@ bool CArchiveFolder::ExtractMember(OpenArchive& archive, const AMP_FileInfo& mem
             if (f.size > 0 && StartsWith(NameOf(f), name + "/"))
             {
                 std::string ignored;
-                if (!ExtractMember(archive, f, destinationFolder, ignored, 0, plugInResult, nullptr))
+                if (!ExtractMember(archive, f, destinationFolder, ignored, 0, plugInResult, nullptr, progressValue,
+                                   progress))
                     return false;
             }
         return true;
     }
     AMP_FileInfo copy = member;
-    const int32_t r = DecodeMember(archive, copy, destination);
+    const int32_t r = DecodeMember(archive, copy, destination, progressValue, progress);
     if (plugInResult)
         *plugInResult = r;
     if (r != 0)
@@ -681,8 +684,10 @@ bool CArchiveFolder::ExtractMember(OpenArchive& archive, const AMP_FileInfo& mem
     return true;
 }
 
-BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD flags, int, void*)
+BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWORD flags, int progressValue,
+                                  void* progressRecord)
 {
+    const AMP_ProgressRecord* progress = static_cast<const AMP_ProgressRecord*>(progressRecord);
     std::string relative;
     if (!RelativeOf(path, relative) || relative.empty())
         return FALSE;
@@ -695,7 +700,7 @@ BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWO
         std::string result;
         int32_t r = 0;
         const AMP_FileInfo copy = *member;
-        if (!ExtractMember(*archive, copy, std::string(), result, flags, &r, nullptr))
+        if (!ExtractMember(*archive, copy, std::string(), result, flags, &r, nullptr, progressValue, progress))
             return FALSE;
         localPath = U16(result).c_str();
         return TRUE;
@@ -715,14 +720,25 @@ BOOL CArchiveFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWO
             total += f.size;
             std::string ignored;
             if (total > limit ||
-                !ExtractMember(*archive, f, std::string(), ignored, 0, nullptr, nullptr))
+                !ExtractMember(*archive, f, std::string(), ignored, 0, nullptr, nullptr, progressValue, progress))
                 return FALSE;
         }
     localPath = U16(folder).c_str();
     return TRUE;
 }
 
-BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed)
+namespace
+{
+// The plug-in's progress while ExtractAll decodes a member: 0 (stop) once
+// the walk's cancel token is raised.
+int32_t WhileNotCancelled(void* cookie, int32_t, const char*, uint32_t, uint32_t)
+{
+    return static_cast<ArchiveExtractProgress*>(cookie)->cancel.stop_requested() ? 0 : 1;
+}
+} // namespace
+
+BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::vector<std::u16string>* failed,
+                                ArchiveExtractProgress* progress)
 {
     if (!destination || !*destination)
         return FALSE;
@@ -737,8 +753,18 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
     ULONGLONG total = 0;
     const ULONGLONG limit = GetLimits().total;
     const std::vector<AMP_FileInfo> members = archive->members;
-    for (const AMP_FileInfo& f : members)
+    const AMP_ProgressRecord cancelling{WhileNotCancelled, progress};
+    if (progress)
+        progress->total = int(members.size());
+    for (size_t index = 0; index < members.size(); ++index)
     {
+        const AMP_FileInfo& f = members[index];
+        if (progress)
+        {
+            progress->current = int(index);
+            if (progress->cancel.stop_requested())
+                break;
+        }
         if (IsDirectory(f))
             continue;
         total += f.size;
@@ -753,7 +779,10 @@ BOOL CArchiveFolder::ExtractAll(const WCHAR* destination, BOOL* existed, std::ve
         BOOL was = FALSE;
         int32_t r = 0;
         std::string result;
-        const bool ok = total <= limit && ExtractMember(*archive, f, folder, result, 0, &r, &was);
+        const bool ok = total <= limit && ExtractMember(*archive, f, folder, result, 0, &r, &was, /*progressValue=*/0,
+                                                        progress ? &cancelling : nullptr);
+        if (!ok && progress && progress->cancel.stop_requested())
+            break;
         if (was && existed)
             *existed = TRUE;
         if (ok && was)
@@ -784,6 +813,25 @@ std::vector<AMP_FileInfo> CArchiveFolder::GetMembers()
         return {};
     ArchiveLock lock(&archive->lock);
     return archive->members;
+}
+
+ULONGLONG CArchiveFolder::GetMemberBytes(const WCHAR* path)
+{
+    std::string relative;
+    if (!RelativeOf(path, relative))
+        return 0;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, false);
+    if (!archive)
+        return 0;
+    ArchiveLock lock(&archive->lock);
+    ULONGLONG bytes = 0;
+    for (const AMP_FileInfo& f : archive->members)
+    {
+        const std::string name = NameOf(f);
+        if (relative.empty() || name == relative || StartsWith(name, relative + "/"))
+            bytes += f.size;
+    }
+    return bytes;
 }
 
 // ---- pictures ----------------------------------------------------------------------------------

@@ -332,19 +332,43 @@ void CArchiveFolder::CommitItemChange(DirEntryRefCountPtr)
     }
     if (!outer)
         return;
-    const std::u16string workingCopy = Text(GetArchiveSourcePath());
-    bool replaced = false;
-    // AddFile climbs on from the outer archive when that one is nested too.
-    outer->AddFile(workingCopy.c_str(), GetArchiveFullPath().c_str(), &replaced);
+    CDataManager* dm = GetDataManager();
+    const DirEntryRefCountPtr changed = dm ? dm->GetDirEntry(owner->GetArchiveFullPath().c_str()) : DirEntryRefCountPtr();
+    outer->ReplaceItem({}, changed);
 }
 
-int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD, void*, void*)
+void CArchiveFolder::ReplaceItem(DirEntryRefCountPtr, DirEntryRefCountPtr changedEntry)
+{
+    // Only a nested archive of this one, never its root; its working copy
+    // (extracted into this archive's folder) replaces its member in one
+    // commit, and AddFile carries the change on up when this archive is
+    // nested too.
+    if (changedEntry.IsNull() || !changedEntry->IsArchiveFile())
+        return;
+    const std::u16string path = Text(changedEntry->GetPath(FALSE));
+    std::string relative;
+    if (!RelativeOf(path.c_str(), relative) || relative.empty())
+        return;
+    std::shared_ptr<OpenArchive> archive = Open(false, false, false);
+    if (!archive || !archive->plugIn)
+        return;
+    const std::string workingCopy = pathutil::JoinPath<char>(archive->extractionFolder, relative);
+    struct stat st;
+    if (::lstat(workingCopy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    bool replaced = false;
+    AddFile(U16(workingCopy).c_str(), path.c_str(), &replaced);
+}
+
+int CArchiveFolder::ExtractItems(DirEntryRefCountPtr entry, const WCHAR* destination, DWORD, void*, void* progress)
 {
     const std::u16string to = destination && *destination ? std::u16string(destination)
                               : entry.IsNull()           ? std::u16string()
                                                          : Text(entry->GetPath(FALSE));
+    if (!progress)
+        return FALSE;
     BOOL existed = FALSE;
-    return ExtractAll(to.c_str(), &existed, nullptr);
+    return ExtractAll(to.c_str(), &existed, nullptr, static_cast<ArchiveExtractProgress*>(progress));
 }
 
 int CArchiveFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder*,
@@ -442,18 +466,52 @@ void CArchiveFolder::CatalogExtractedMember(const std::string& member, const std
         CatalogCopyOf(memberEntry, extractedPath);
 }
 
+namespace
+{
+// What the plug-in's progress during an add goes to: the host's step
+// function with its progress object, and the host's byte progress, the
+// plug-in's (done, total) turned into bytes of what is added. A 0 from
+// either, or the host's raised cancel token, stops the add.
+struct AddProgress
+{
+    FileOperationHostRecord* host;
+    const AMP_ProgressRecord* step;
+    INT64 bytes;
+
+    static int32_t Forward(void* cookie, int32_t value, const char* name, uint32_t done, uint32_t total)
+    {
+        AddProgress* p = static_cast<AddProgress*>(cookie);
+        if (p->step && p->step->callback(p->step->cookie, value, name, done, total) == 0)
+            p->host->cancelled = true;
+        const INT64 bytes = total == 0 ? 0 : INT64((long double)p->bytes * done / total);
+        return p->host->ReportProgress(std::min(bytes, p->bytes), p->bytes) ? 1 : 0;
+    }
+};
+} // namespace
+
 int CArchiveFolder::AddItem(DirEntryRefCountPtr entry, const WCHAR* path, DWORD, FileOperationHostRecord* host)
 {
     if (entry.IsNull() || !path)
         return ARC_BAD_NAME;
     bool replaced = false;
     int result = ARC_OK;
+    if (host && host->StopRequested())
+        return ARC_CANCELLED;
+    // A member of an archive goes in as its archive extracts it.
+    CWideString local;
+    const std::u16string source = entry->GetLocalPath(local, 0) ? Text(local) : Text(entry->GetPath(FALSE));
     {
         const HostProgress progress(host);
-        result = AddFile(entry->GetPath(FALSE).GetText(), path, &replaced, progress.Record());
+        AddProgress forward{host, progress.Record(), BytesOnDisk(source)};
+        const AMP_ProgressRecord record{AddProgress::Forward, &forward};
+        result = host && !host->ReportProgress(0, forward.bytes)
+                     ? ARC_CANCELLED
+                     : AddFile(source.c_str(), path, &replaced, host ? &record : nullptr);
+        if (result == ARC_OK && host)
+            host->ReportProgress(forward.bytes, forward.bytes);
     }
     if (result != ARC_OK)
-        return result;
+        return host && host->cancelled ? ARC_CANCELLED : result;
     // The replaced member's catalog record goes (only once the copy is in:
     // a failed copy keeps the member and its record), and a nested archive
     // it was lets go of its open copy.

@@ -3,6 +3,7 @@
 #include "Common/items/FileOperation.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHost.h"
@@ -13,9 +14,15 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -124,27 +131,96 @@ bool MakeFoldersOnDisk(const std::u16string& folder, const std::u16string& relat
     return true;
 }
 
+// The progress of one request in bytes: each item's bytes were summed into
+// the total before the first was written; an item reports within its own
+// span, and what the host sees never falls. It keeps the host's own sink,
+// so a folder's AddItem can be handed one that reports through it.
+class RequestProgress
+{
+public:
+    RequestProgress(FileOperationHostRecord& host, INT64 total) : host(host), sink(host.progress), total(total) {}
+    void BeginItem(INT64 bytes) { itemBytes = std::max<INT64>(bytes, 0); }
+    void EndItem()
+    {
+        finished += itemBytes;
+        itemBytes = 0;
+    }
+    INT64 ItemBytes() const { return itemBytes; }
+    // `done` of the current item's bytes; false once the host stopped.
+    bool Report(INT64 done)
+    {
+        shown = std::max(shown, std::min(finished + std::clamp<INT64>(done, 0, itemBytes), total));
+        if (host.StopRequested())
+            return false;
+        if (sink && sink(shown, total) == 0)
+            host.cancelled = true;
+        return !host.StopRequested();
+    }
+    bool Stopped() { return host.StopRequested(); }
+
+private:
+    FileOperationHostRecord& host;
+    const std::function<int(INT64, INT64)> sink;
+    INT64 total = 0;
+    INT64 finished = 0;
+    INT64 itemBytes = 0;
+    INT64 shown = 0;
+};
+
+// The archive plug-in's progress while it extracts an item (one member, or
+// every member of a folder, each reported from 0 to its size) turned into
+// the first half of the item's span.
+struct ExtractionProgress
+{
+    explicit ExtractionProgress(RequestProgress& progress) : progress(progress) {}
+    RequestProgress& progress;
+    INT64 membersDone = 0;
+    std::string member;
+    INT64 memberDone = 0;
+
+    static int32_t Forward(void* cookie, int32_t, const char* name, uint32_t done, uint32_t)
+    {
+        ExtractionProgress* p = static_cast<ExtractionProgress*>(cookie);
+        const std::string current = name ? name : "";
+        if (current != p->member)
+        {
+            p->membersDone += p->memberDone;
+            p->member = current;
+        }
+        p->memberDone = done;
+        return p->progress.Report((p->membersDone + p->memberDone) / 2) ? 1 : 0;
+    }
+};
+
 // Places one source at `target` on the disk: a file or folder of the disk is
 // copied, or renamed for a move within one file system; a member of an
 // archive is extracted by its archive and copied from there. `moved` tells
 // whether the source is gone already.
-int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target, bool move, bool& moved)
+int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target, bool move, bool& moved,
+                RequestProgress& progress)
 {
     moved = false;
     std::u16string from = PathOf(source);
     const CVirtualFolderPtr holder = HoldingFolder(source);
     const bool inArchive = InArchive(source);
-    if (inArchive)
-    {
-        CWideString local;
-        if (!holder->GetLocalPath(from.c_str(), local, 0, 0, nullptr))
-            return CFileOperation::kFailed;
-        from = local.GetText();
-    }
     std::error_code error;
     const fs::path to(win32::Utf16ToUtf8(target));
     if (fs::symlink_status(to, error).type() != fs::file_type::not_found)
         return CFileOperation::kTargetExists;
+    // A member's bytes count half extracted, half copied.
+    const INT64 bytes = progress.ItemBytes();
+    const INT64 copyStart = inArchive ? bytes / 2 : 0;
+    if (inArchive)
+    {
+        CWideString local;
+        ExtractionProgress extraction{progress};
+        AMP_ProgressRecord record{ExtractionProgress::Forward, &extraction};
+        if (!holder->GetLocalPath(from.c_str(), local, 0, /*progressValue=*/0, &record))
+            return progress.Stopped() ? CFileOperation::kCancelled : CFileOperation::kFailed;
+        from = local.GetText();
+        if (!progress.Report(copyStart))
+            return CFileOperation::kCancelled;
+    }
     if (move && !inArchive)
     {
         // Within one file system a move is a rename; across them (EXDEV) a copy.
@@ -152,10 +228,134 @@ int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target,
         if (!error)
         {
             moved = true;
+            progress.Report(bytes);
             return CFileOperation::kDone;
         }
     }
-    return CopyOntoDisk(from, target);
+    const INT64 copySpan = bytes - copyStart;
+    return CopyOntoDisk(from, target, [&](INT64 copied) {
+        const INT64 of = std::max<INT64>(bytes, 1);
+        return progress.Report(copyStart + (inArchive ? std::min(copied, bytes) * copySpan / of : copied));
+    });
+}
+
+// The bytes an entry's copy writes: a member's (or an archive folder's
+// members') declared sizes, or the files on the disk.
+INT64 BytesOf(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return 0;
+    const std::u16string path = PathOf(entry);
+    if (InArchive(entry))
+    {
+        const CVirtualFolderPtr holder = HoldingFolder(entry);
+        auto* archive = dynamic_cast<CArchiveFolder*>(holder.Get());
+        return archive ? INT64(archive->GetMemberBytes(path.c_str())) : 0;
+    }
+    return BytesOnDisk(path);
+}
+
+// Copies the data of one file into a new file (made exclusively, never
+// through a link) with the source's mode and times; `copied` counts on.
+// False on failure; `stopped` when the progress said stop.
+bool CopyFileData(const fs::path& from, const fs::path& to, const CopyProgress& progress, INT64& copied,
+                  bool& stopped)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st{};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0)
+    {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    bool kernelCopy = true; // copy_file_range, until the file systems refuse it
+    std::vector<char> buffer;
+    while (ok)
+    {
+        ssize_t n = -1;
+        if (kernelCopy)
+        {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(kCopyChunkBytes), 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            {
+                kernelCopy = false;
+                continue;
+            }
+        }
+        else
+        {
+            buffer.resize(size_t(kCopyChunkBytes));
+            n = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t at = 0; n > 0 && at < n;)
+            {
+                const ssize_t w = ::write(out, buffer.data() + at, size_t(n - at));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                {
+                    n = -1;
+                    break;
+                }
+                at += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        copied += n;
+        if (progress && !progress(copied))
+        {
+            ok = false;
+            stopped = true;
+        }
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (ok && ::futimens(out, times) != 0)
+        ok = false;
+    if (::close(out) != 0)
+        ok = false;
+    ::close(in);
+    return ok;
+}
+
+// Copies a file, a link (as a link) or a folder tree to `to`.
+bool CopyTree(const fs::path& from, const fs::path& to, const CopyProgress& progress, INT64& copied, bool& stopped)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error)
+        return false;
+    if (fs::is_symlink(status))
+    {
+        fs::copy_symlink(from, to, error);
+        return !error;
+    }
+    if (fs::is_regular_file(status))
+        return CopyFileData(from, to, progress, copied, stopped);
+    if (!fs::is_directory(status))
+        return false;
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0 || ::mkdir(to.c_str(), 0700) != 0)
+        return false;
+    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+        if (!CopyTree(it->path(), to / it->path().filename(), progress, copied, stopped))
+            return false;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return !error && ::chmod(to.c_str(), st.st_mode & 07777) == 0 &&
+           ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 } // namespace
 
@@ -179,7 +379,7 @@ void CatalogCopyOf(const DirEntryRefCountPtr& original, const std::u16string& co
         asset->SetRecordNumber(kCopiedFlagField, 0);
 }
 
-int CopyOntoDisk(const std::u16string& from, const std::u16string& to)
+int CopyOntoDisk(const std::u16string& from, const std::u16string& to, const CopyProgress& progress)
 {
     const fs::path source(win32::Utf16ToUtf8(from)), target(win32::Utf16ToUtf8(to));
     std::error_code error;
@@ -191,28 +391,49 @@ int CopyOntoDisk(const std::u16string& from, const std::u16string& to)
     fs::path part = target;
     part += ".part";
     fs::remove_all(part, error);
-    error.clear();
-    if (fs::is_symlink(status))
-        fs::copy_symlink(source, part, error);
-    else if (fs::is_directory(status))
-        fs::copy(source, part, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    else
-        fs::copy_file(source, part, error);
+    INT64 copied = 0;
+    bool stopped = false;
+    bool ok = CopyTree(source, part, progress, copied, stopped);
     // A name taken while the copy ran is not overwritten either.
-    if (!error && fs::symlink_status(target).type() != fs::file_type::not_found)
+    if (ok && fs::symlink_status(target, error).type() != fs::file_type::not_found)
     {
         fs::remove_all(part, error);
         return CFileOperation::kTargetExists;
     }
-    if (!error)
+    if (ok)
+    {
         fs::rename(part, target, error);
-    if (error)
+        ok = !error;
+    }
+    if (!ok)
     {
         std::error_code ignored;
         fs::remove_all(part, ignored); // removes links, never what they point to
-        return CFileOperation::kFailed;
+        return stopped ? CFileOperation::kCancelled : CFileOperation::kFailed;
     }
     return CFileOperation::kDone;
+}
+
+INT64 BytesOnDisk(const std::u16string& path)
+{
+    std::error_code error;
+    const fs::path at(win32::Utf16ToUtf8(path));
+    const fs::file_status status = fs::symlink_status(at, error);
+    if (error)
+        return 0;
+    if (fs::is_regular_file(status))
+    {
+        const auto size = fs::file_size(at, error);
+        return error ? 0 : INT64(size);
+    }
+    if (!fs::is_directory(status))
+        return 0;
+    INT64 bytes = 0;
+    for (fs::recursive_directory_iterator it(at, fs::directory_options::none, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file(error) && !it->is_symlink(error))
+            bytes += INT64(it->file_size(error));
+    return bytes;
 }
 
 void CFileOperation::AddEntry(const DirEntryRefCountPtr& entry)
@@ -540,6 +761,29 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
     // Catalog data follows members copied out of an archive, unless the
     // target folder is kept out of the catalog.
     const bool catalogCopies = !targetEntry.IsNull() && !targetEntry->IsExcludedFolder(FALSE);
+    // Companions (a ".thm", the XMP companion, the kept original, the
+    // developed output) go with their item, to the same place beside it.
+    operation.EnsureCompanions();
+    // A companion's place beside its item (empty: it does not lie beside it).
+    const auto besideItem = [&](int item, const DirEntryRefCountPtr& companion) {
+        const std::u16string sourcePath = PathOf(operation.GetItem(item)), path = PathOf(companion);
+        const std::u16string sourceFolder = sourcePath.substr(0, sourcePath.find_last_of(u'/') + 1);
+        return companion.IsNull() || path.compare(0, sourceFolder.size(), sourceFolder) != 0
+                   ? std::u16string()
+                   : path.substr(sourceFolder.size());
+    };
+    INT64 total = 0;
+    for (int i = 0; i < operation.GetItemCount(); ++i)
+    {
+        total += BytesOf(operation.GetItem(i));
+        const CDirRefTable* companions = operation.GetCompanions(i);
+        for (int c = 0; companions && c < companions->GetCount(); ++c)
+            if (!besideItem(i, companions->GetAt(c)).empty())
+                total += BytesOf(companions->GetAt(c));
+    }
+    RequestProgress progress(host, total);
+    if (!progress.Report(0))
+        return CFileOperation::kCancelled;
     int result = CFileOperation::kDone;
     // One source into the target under `relative` (its name, or a
     // companion's place beside its item).
@@ -547,10 +791,11 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
         const std::u16string target = folder + u"/" + relative;
         bool moved = false;
         int r = CFileOperation::kDone;
+        progress.BeginItem(BytesOf(source));
         if (toDisk)
         {
             const bool fromArchive = InArchive(source);
-            r = MakeFoldersOnDisk(folder, relative) ? PlaceOnDisk(source, target, move, moved)
+            r = MakeFoldersOnDisk(folder, relative) ? PlaceOnDisk(source, target, move, moved, progress)
                                                     : CFileOperation::kFailed;
             if (r == CFileOperation::kDone)
             {
@@ -560,7 +805,15 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
             }
         }
         else
+        {
+            // The folder reports the bytes of this source; they go into the request's.
+            const std::function<int(INT64, INT64)> own = host.progress;
+            host.progress = [&](INT64 done, INT64) { return progress.Report(done) ? 1 : 0; };
             r = data.targetFolder->AddItem(source, target.c_str(), 0, &host);
+            host.progress = own;
+            if (r != CFileOperation::kDone && host.cancelled)
+                r = CFileOperation::kCancelled;
+        }
         if (r == CFileOperation::kDone && move && !moved)
         {
             // The copy is in: the source goes, without a second question.
@@ -569,37 +822,30 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
             r = DeleteSource(source, host);
             host.flags = flags;
         }
+        if (r == CFileOperation::kDone)
+            progress.Report(progress.ItemBytes());
+        progress.EndItem();
         if (r != CFileOperation::kDone)
         {
-            if (host.error)
+            if (host.error && r != CFileOperation::kCancelled)
                 host.error(PathOf(source).c_str(), r);
-            if (result == CFileOperation::kDone)
+            if (result == CFileOperation::kDone || r == CFileOperation::kCancelled)
                 result = r;
         }
         return r;
     };
-    // Companions (a ".thm", the XMP companion, the kept original, the
-    // developed output) go with their item, to the same place beside it.
-    operation.EnsureCompanions();
-    for (int i = 0; i < operation.GetItemCount(); ++i)
+    for (int i = 0; i < operation.GetItemCount() && !progress.Stopped(); ++i)
     {
         const DirEntryRefCountPtr source = operation.GetItem(i);
         const std::u16string name(source->GetFileName().GetText());
         if (place(source, name) != CFileOperation::kDone)
             continue; // an item left where it was keeps its companions
-        const std::u16string sourcePath = PathOf(source);
-        const std::u16string sourceFolder = sourcePath.substr(0, sourcePath.find_last_of(u'/') + 1);
         const CDirRefTable* companions = operation.GetCompanions(i);
-        for (int c = 0; companions && c < companions->GetCount(); ++c)
-        {
-            const DirEntryRefCountPtr companion = companions->GetAt(c);
-            const std::u16string path = PathOf(companion);
-            if (companion.IsNull() || path.compare(0, sourceFolder.size(), sourceFolder) != 0)
-                continue;
-            place(companion, path.substr(sourceFolder.size()));
-        }
+        for (int c = 0; companions && c < companions->GetCount() && !progress.Stopped(); ++c)
+            if (const std::u16string relative = besideItem(i, companions->GetAt(c)); !relative.empty())
+                place(companions->GetAt(c), relative);
     }
-    return result;
+    return progress.Stopped() ? CFileOperation::kCancelled : result;
 }
 
 int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
