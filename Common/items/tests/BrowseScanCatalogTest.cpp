@@ -427,6 +427,52 @@ TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
     EXPECT_EQ(sink.reported.size(), 3u);
 }
 
+TEST_F(ABrowseAndScanManager, decidesAQuerysMovedFileByItsDateAndNeverScansOneForBeingUncatalogued)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    std::vector<DirEntryRefCountPtr> entries;
+    for (const char* name : {"a.tpv", "b.tpv", "c.tpv"})
+    {
+        PreviewDecoder::Write(files.Path(name), 64, 48, 0, 0);
+        entries.push_back(catalog.GetDirEntry(W(files.Path(name)).c_str()));
+    }
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    ListSink first(&catalog, entries);
+    param.sink = &first;
+    param.owner = &catalog;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    ASSERT_EQ(Decodes(decoder), 3);
+
+    // b changes; d is new and not in the catalog.
+    const auto touched = std::filesystem::last_write_time(files.Path("b.tpv")) + std::chrono::minutes(1);
+    std::filesystem::last_write_time(files.Path("b.tpv"), touched);
+    PreviewDecoder::Write(files.Path("d.tpv"), 64, 48, 0, 0);
+    entries.push_back(catalog.GetDirEntry(W(files.Path("d.tpv")).c_str()));
+    catalog.ClearCompared();
+    ListSink query(&catalog, entries);
+    param.sink = &query;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG_QUERY), 1);
+    EXPECT_EQ(Decodes(decoder), 4) << "b alone is decoded";
+    EXPECT_EQ(catalog.Compared(), (std::vector<std::string>{"a.tpv", "c.tpv", "d.tpv"}))
+        << "b's moved date decides without the catalog";
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"b.tpv"});
+    EXPECT_EQ(query.reported.size(), 4u);
+
+    // A scan of folders scans the file the catalog does not know.
+    catalog.ClearCompared();
+    ListSink folders(&catalog, entries);
+    param.sink = &folders;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(decoder), 5);
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"d.tpv"});
+}
+
 TEST_F(ABrowseAndScanManager, scansAnUnchangedFilesCompanionOnlyWhenTheCompanionChanged)
 {
     ScanCatalog catalog;
