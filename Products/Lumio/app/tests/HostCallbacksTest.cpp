@@ -1,13 +1,17 @@
 // The host callback tables the application hands the lower layers: the
 // folder layer's posting entries post to a window that exists, never to one
 // that is gone, and a real browse reaches its window through them; the
-// holder's data manager is the catalog's.
+// holder's data manager is the catalog's; a saved preview generation finds
+// its picture again through the catalog.
 #include "ShellTestSupport.h"
 
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
+#include "Common/items/DirEntry.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Products/Lumio/app/BackgroundTask.h"
 #include "Products/Lumio/app/HostCallbacks.h"
 
 using namespace shelltest;
@@ -134,6 +138,48 @@ TEST_F(HostCallbacks, makeTheHoldersDataManagerTheCatalogsOne)
         EXPECT_NE(catalog->GetFolderFactory(), nullptr) << "started by the holder";
         EXPECT_FALSE(catalog->IsCatalogOpen()) << "the catalog opens on its first use";
     }
+    SetDataManagerFactory(nullptr);
+    CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+    CCatalogDataManager::SetFileOperationNotice(nullptr);
+}
+
+TEST_F(HostCallbacks, aSavedPreviewGenerationFindsItsPictureAgainThroughTheCatalog)
+{
+    constexpr int kAddWhenMissing = 2; // FindCatalogAssetID: looked up, added when missing
+    Put("shoot/a.cr2");
+    InstallHostCallbacks();
+    {
+        CDataManagerHolder holder;
+        CDataManager* dm = holder.GetDataManager(W(root + "/catalog").c_str(), 0);
+        auto* catalog = dynamic_cast<CCatalogDataManager*>(dm);
+        ASSERT_NE(catalog, nullptr);
+        ASSERT_EQ(catalog->OpenCatalog(), 1);
+        const DirEntryRefCountPtr picture = dm->GetDirEntry(W(Path("shoot/a.cr2")).c_str());
+        ASSERT_FALSE(picture.IsNull());
+        const INT64 asset = dm->FindCatalogAssetID(picture, kAddWhenMissing);
+        ASSERT_GT(asset, 0);
+
+        const std::u16string keyPath = u"Software\\Vor Systems\\LookupTest";
+        CSettingsKey key(HKEY_CURRENT_USER, keyPath.c_str());
+        CRIPGenerationTask saved(/*owner=*/nullptr, picture, {1, 2, 3, 4}, dm);
+        ASSERT_TRUE(saved.Save(key));
+        EXPECT_EQ(key.GetDWORD(u"assetid", 0), static_cast<DWORD>(asset));
+
+        CRIPGenerationTask restored(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        ASSERT_TRUE(restored.Load(key));
+        ASSERT_FALSE(restored.GetEntry().IsNull());
+        EXPECT_EQ(N(std::u16string(restored.GetEntry()->GetPath(FALSE).GetText())), Path("shoot/a.cr2"));
+
+        // An asset the catalog does not hold, and a task saved without an asset.
+        key.SetDWORD(u"assetid", static_cast<DWORD>(asset + 1000));
+        CRIPGenerationTask gone(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        EXPECT_FALSE(gone.Load(key));
+        CRIPGenerationTask unsaved(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        ASSERT_TRUE(unsaved.Save(key));
+        EXPECT_EQ(key.GetDWORD(u"assetid", 0xFFFF), 0u);
+        EXPECT_FALSE(unsaved.Load(key));
+    }
+    SetRIPAssetLookup({});
     SetDataManagerFactory(nullptr);
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
