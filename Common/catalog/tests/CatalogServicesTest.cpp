@@ -149,7 +149,7 @@ protected:
         return lent;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)}; // a connection never given back blocks its next lending
+    Watchdog watchdog; // a connection never given back blocks its next lending
     CDBConnectionPool& pool = CDBConnectionPool::Instance();
     CString folder;
 };
