@@ -51,8 +51,12 @@ constexpr int kImageWindowZoomStepCountOld = 14;
 int NearestZoomStep(int percent);
 int NearestZoomStep(int percent, DWORD platformId);
 
-// The program's tool bar: a tool bar of a fixed height whose buttons are
-// centred in it, with images it can build again.
+namespace imaging
+{
+// The image window's tool bar: a tool bar of a fixed height whose buttons are
+// centred in it, with images it can build again. It keeps the program's tool
+// bar's name in a namespace of its own: a program links both, and two classes
+// of one name would share one constructor and one table of virtual calls.
 class CLumioToolBar : public CToolBar
 {
 public:
@@ -64,6 +68,7 @@ public:
 private:
     int height = 0;
 };
+} // namespace imaging
 
 class CImageViewWnd2 : public CWnd
 {
@@ -156,7 +161,7 @@ public:
     // Creates the window over `owner` (which it disables while open).
     BOOL Create(CWnd* owner);
     CImageViewWnd2* GetViewWnd() const { return viewWnd; }
-    CLumioToolBar& GetToolBar() { return toolBar; }
+    imaging::CLumioToolBar& GetToolBar() { return toolBar; }
     bool IsFullScreen() const { return fullScreen; }
     // The tool bar's buttons enabled as the update handlers say.
     void UpdateButtons();
@@ -187,7 +192,7 @@ private:
     void AfterCommand(int buttonIndex);
     void Layout(int cx, int cy);
 
-    CLumioToolBar toolBar;
+    imaging::CLumioToolBar toolBar;
     int fileIndex = 0;
     int fileCount = 0;
     bool fullScreen = false;

@@ -2,8 +2,9 @@
 // window (no taskbar entry) that draws itself with ComposeFrame and shows
 // the pixels through one UpdateLayeredWindow per drawing, at its opacity
 // while the cursor is outside and fully opaque under it. Its skinned buttons
-// show while the cursor is over it and fade out in six steps when it leaves
-// (at once below opacity 95). The buttons are child windows ("TButton",
+// show while the cursor is over it or once it gets the keyboard focus, and
+// fade out in six steps when the cursor leaves (at once below opacity 95);
+// losing the focus leaves them as they are. The buttons are child windows ("TButton",
 // see Button.h) with the frame's tooltips (texts 117 to 121); the frame
 // draws them into its own pixels.
 //
@@ -217,6 +218,8 @@ public:
     int NextIndex() const;
     void ShowPrevious();
     void ShowNext();
+    // Stops or restarts the slide timer; Play or Pause shows in the other's
+    // place (also while the other buttons are hidden). Nothing without buttons.
     void SetPaused(bool pause, bool redraw);
     bool IsPaused() const { return paused; }
     void SetSlideOptions(int seconds, int sequence, int transition);
@@ -278,6 +281,9 @@ private:
     bool hovered = false;
     bool buttonsShown = false;
     bool fadeRunning = false;
+    // From the start of Create until its first drawing: focus and size
+    // changes neither show the buttons nor draw.
+    bool initialising = true;
     int buttonAlpha = -1; // -1, or 255 down to 5 while fading
 
     // The slide show; all on the user-interface thread but the worker's walk.

@@ -55,7 +55,7 @@ int NearestZoomStep(int percent, DWORD platformId)
 
 // ---- the tool bar ---------------------------------------------------------------------------------------------
 
-void CLumioToolBar::SetHeight(int h)
+void imaging::CLumioToolBar::SetHeight(int h)
 {
     height = h;
     // Buttons as high as the bar: their images sit in the middle.
@@ -63,7 +63,7 @@ void CLumioToolBar::SetHeight(int h)
     SetButtonSize(CSize(image.cx + kButtonMargin, h));
 }
 
-void CLumioToolBar::RefreshImages()
+void imaging::CLumioToolBar::RefreshImages()
 {
     if (GetResourceId())
         LoadImages();

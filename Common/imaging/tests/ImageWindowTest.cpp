@@ -116,7 +116,7 @@ TEST_F(AnImageWindow, loadsItsToolBarDisablesItsOwnerAndGivesItBackOnClose)
     EXPECT_TRUE(IsWindowVisible(frameWindow));
     EXPECT_FALSE(IsWindowEnabled(owner->GetSafeHwnd()));
     EXPECT_EQ(GetWindowLongW(frameWindow, GWL_STYLE) & WS_MINIMIZEBOX, 0);
-    CLumioToolBar& bar = frame->GetToolBar();
+    imaging::CLumioToolBar& bar = frame->GetToolBar();
     ASSERT_EQ(bar.GetButtonCount(), 9);
     const UINT ids[9] = {ID_IMAGEWND_PREVIOUS_FILE, ID_IMAGEWND_NEXT_FILE, 0, ID_IMAGEWND_PREVIOUS_PAGE,
                          ID_IMAGEWND_NEXT_PAGE, 0, ID_IMAGEWND_ZOOM_IN, ID_IMAGEWND_ZOOM_OUT,

@@ -49,10 +49,12 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC srcDc, POIN
     }
     if (dst || size)
     {
+        // Only a real change moves or sizes the window: a window that redraws
+        // on WM_SIZE through this call would otherwise call itself for ever.
         UINT move = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
-        if (!dst)
+        if (!dst || (dst->x == w->rect.left && dst->y == w->rect.top))
             move |= SWP_NOMOVE;
-        if (!size)
+        if (!size || (width == w->rect.right - w->rect.left && height == w->rect.bottom - w->rect.top))
             move |= SWP_NOSIZE;
         SetWindowPos(hwnd, nullptr, dst ? dst->x : 0, dst ? dst->y : 0, width, height, move);
     }

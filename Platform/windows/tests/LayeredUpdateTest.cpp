@@ -121,3 +121,41 @@ TEST_F(LayeredUpdateTest, animateWindowShowsAndHidesAtOnceAndRefusesTheStateItIs
     DestroyWindow(hwnd);
     EXPECT_FALSE(AnimateWindow(hwnd, 100, AW_CENTER)) << "no window";
 }
+
+TEST_F(LayeredUpdateTest, sizesAndMovesTheWindowOnlyWhenItsPlaceChanges)
+{
+    HWND w = Make(WS_POPUP | WS_VISIBLE, 100, 50, 20, 10, nullptr, 0, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    MakeSource(30, 10);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    POINT from{0, 0};
+    // A window that draws itself again on WM_SIZE, at its own place and size.
+    int updates = 0;
+    Reactions().push_back([&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (hwnd != w || msg != WM_SIZE || ++updates > 5)
+            return false;
+        RECT r{};
+        GetWindowRect(w, &r);
+        POINT at{r.left, r.top};
+        SIZE size{r.right - r.left, r.bottom - r.top};
+        UpdateLayeredWindow(w, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA);
+        return true;
+    });
+    Log().clear();
+    POINT same{100, 50};
+    SIZE sameSize{20, 10};
+    ASSERT_TRUE(UpdateLayeredWindow(w, screen, &same, &sameSize, memory, &from, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(Count(w, WM_SIZE), 0);
+    EXPECT_EQ(Count(w, WM_MOVE), 0);
+
+    SIZE wider{30, 10};
+    ASSERT_TRUE(UpdateLayeredWindow(w, screen, &same, &wider, memory, &from, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(Count(w, WM_SIZE), 1) << "its own redraw at the new size sizes nothing";
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Count(w, WM_MOVE), 0);
+    EXPECT_EQ(win::test::LastLayeredUpdate(w).pixels.width, 30);
+
+    POINT elsewhere{140, 50};
+    ASSERT_TRUE(UpdateLayeredWindow(w, screen, &elsewhere, &wider, memory, &from, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(Count(w, WM_MOVE), 1);
+    EXPECT_EQ(Count(w, WM_SIZE), 1);
+}

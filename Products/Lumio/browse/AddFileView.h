@@ -10,7 +10,8 @@
 //
 // The parent hears 1429 (a picture was opened with a double click or
 // Return) and 1430 (an item was removed; wParam its working path as a
-// const WCHAR*, lParam the caller's value).
+// const WCHAR*, lParam the caller's value). The selected pictures open in an
+// image window of their own (`ViewSelected`, command 23066).
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -65,12 +66,16 @@ struct AddFileItem
     bool IsTicked() const { return (flags & kTicked) != 0; }
 };
 
+class CImageViewFrame;
+
 class CAddFileView : public CThumbListView
 {
 public:
     // To the parent.
     static constexpr UINT kOpenedMessage = 1429;
     static constexpr UINT kRemovedMessage = 1430;
+    // The command that opens the selected pictures in an image window.
+    static constexpr UINT kViewSelectedCommand = 23066;
     static constexpr int kPathLimit = 260;
     static constexpr int kTickSize = 16;
     // Columns of the report view and their texts.
@@ -117,6 +122,11 @@ public:
     void ClearItems();
     // Opens the picture at the index as a double click does: only it ticked.
     void OpenItem(int index);
+    // Opens the focused picture, then the other selected ones (folders left out),
+    // in a new image window at the view's gamma, its owner (else the view's
+    // parent) disabled while it is open. The window deletes itself when it
+    // closes; null when nothing could be shown.
+    CImageViewFrame* ViewSelected();
     // Sorts by a column as a click on its heading does.
     void SortByColumn(int column);
     int GetSortKey() const { return sortKey; }

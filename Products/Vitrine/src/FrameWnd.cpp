@@ -91,6 +91,7 @@ bool CTFrameWnd::Create(FrameWndOptions options)
         if (!RegisterClassW(&wc))
             return false;
     }
+    initialising = true;
     buttonStyle = options.buttonStyle;
     sizeClass = options.sizeClass;
     topmost = options.topmost;
@@ -120,6 +121,7 @@ bool CTFrameWnd::Create(FrameWndOptions options)
     inTransition = false;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    initialising = false;
     // The first drawing hides the buttons and uses the frame's opacity.
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
     return true;
@@ -476,6 +478,18 @@ LRESULT CTFrameWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MOUSELEAVE:
         OnMouseLeave();
         return 0;
+    case WM_SETFOCUS:
+        // The focus shows the buttons; they are drawn with the next drawing.
+        if (!initialising)
+            ShowButtons(/*hide=*/false, /*fade=*/false);
+        return 0;
+    case WM_KILLFOCUS:
+        // The buttons stay until the cursor leaves.
+        return 0;
+    case WM_SIZE:
+        if (!initialising)
+            Render(kAutomaticOpacity);
+        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -791,13 +805,18 @@ void CTFrameWnd::ShowNext()
 
 void CTFrameWnd::SetPaused(bool pause, bool redraw)
 {
+    const HWND play = buttons[BUTTON_PLAY].GetSafeHwnd();
+    const HWND pauseButton = buttons[BUTTON_PAUSE].GetSafeHwnd();
+    if (!play || !pauseButton)
+        return;
     StopSlideTimer();
     if (!pause)
         StartSlideTimer();
+    // Play or Pause takes the other's place, shown even while the other
+    // buttons are hidden.
+    ShowWindow(pause ? play : pauseButton, SW_SHOWNOACTIVATE);
+    ShowWindow(pause ? pauseButton : play, SW_HIDE);
     paused = pause;
-    // Shown buttons: Play or Pause takes the other's place.
-    if (buttonsShown && !fadeRunning)
-        ShowButtons(/*hide=*/false, /*fade=*/false);
     if (redraw)
         Render(kAutomaticOpacity);
 }

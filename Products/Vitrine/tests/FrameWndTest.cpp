@@ -262,3 +262,88 @@ TEST_F(FrameWindow, theCloseButtonClosesTheFrame)
     EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(IsWindow(window));
 }
+
+TEST_F(FrameWindow, theKeyboardFocusShowsTheButtonsWhichTheNextDrawingPaints)
+{
+    Create(60);
+    const HWND window = frame.GetSafeHwnd();
+    const POINT button = PreviousMiddle();
+    ASSERT_FALSE(frame.ButtonsShown());
+    const int updates = Shown().count;
+
+    // The focus comes with the cursor elsewhere (from the keyboard).
+    SetFocus(window);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetFocus(), window);
+    EXPECT_FALSE(frame.IsHovered());
+    EXPECT_TRUE(frame.ButtonsShown());
+    for (int b : {BUTTON_PREVIOUS, BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE})
+        EXPECT_TRUE(IsWindowVisible(frame.GetButtonWindow(b))) << b;
+    EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PLAY)));
+    EXPECT_EQ(Shown().count, updates) << "the focus itself draws nothing";
+    EXPECT_EQ(ShownAt(button.x, button.y), kPicture);
+
+    // The next drawing paints them, at the frame's own opacity.
+    frame.Render(kAutomaticOpacity);
+    EXPECT_EQ(Shown().constantAlpha, 60 * 255 / 100);
+    EXPECT_EQ(ShownAt(button.x, button.y), kButton);
+    Save(Shown().pixels, "frame-window-focused");
+
+    // Losing the focus leaves them; the cursor's leave hides them.
+    SetFocus(nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_NE(GetFocus(), window);
+    EXPECT_TRUE(frame.ButtonsShown());
+    EXPECT_TRUE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PREVIOUS)));
+    Enter();
+    Leave();
+    EXPECT_FALSE(frame.ButtonsShown());
+    EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PREVIOUS)));
+    EXPECT_EQ(ShownAt(button.x, button.y), kPicture);
+}
+
+TEST_F(FrameWindow, aNewSizeRedrawsTheFrameAtItsSize)
+{
+    Create(60);
+    const HWND window = frame.GetSafeHwnd();
+    const int updates = Shown().count;
+    MoveWindow(window, 200, 100, 320, 240, TRUE);
+    win::test::PumpUntilIdle();
+    EXPECT_GT(Shown().count, updates);
+    EXPECT_EQ(Shown().pixels.width, 320);
+    EXPECT_EQ(Shown().pixels.height, 240);
+    EXPECT_EQ(Shown().constantAlpha, 60 * 255 / 100) << "the cursor is outside";
+    EXPECT_EQ(ShownAt(160, 120), kPicture);
+}
+
+TEST_F(FrameWindow, pausingShowsPlayInPausesPlaceAlsoWhileTheOtherButtonsAreHidden)
+{
+    Create(100);
+    ASSERT_FALSE(frame.ButtonsShown());
+    const RECT play = frame.GetButtonRect(BUTTON_PLAY);
+    const POINT playMiddle{(play.left + play.right) / 2, (play.top + play.bottom) / 2};
+    const POINT previous = PreviousMiddle();
+
+    frame.OnCommand(ID_FRAME_PAUSE_PLAY);
+    EXPECT_TRUE(frame.IsPaused());
+    EXPECT_FALSE(frame.SlideTimerRunning());
+    EXPECT_TRUE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PLAY)));
+    for (int b : {BUTTON_PREVIOUS, BUTTON_PAUSE, BUTTON_NEXT, BUTTON_CLOSE})
+        EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(b))) << b;
+    EXPECT_EQ(ShownAt(playMiddle.x, playMiddle.y), kButton) << "Play alone is drawn";
+    EXPECT_EQ(ShownAt(previous.x, previous.y), kPicture);
+
+    frame.OnCommand(ID_FRAME_PAUSE_PLAY);
+    EXPECT_FALSE(frame.IsPaused());
+    EXPECT_TRUE(frame.SlideTimerRunning());
+    EXPECT_TRUE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PAUSE)));
+    EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(BUTTON_PLAY)));
+
+    // The cursor's leave hides it with the rest (after the fade at 100 percent).
+    Enter();
+    Leave();
+    for (int i = 0; i < 10 && frame.ButtonsShown(); ++i)
+        Tick();
+    for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
+        EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(b))) << b;
+}

@@ -2,6 +2,7 @@
 
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/ImageWindow.h"
 #include "Common/items/FileTypes.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/WinApp.h"
@@ -371,6 +372,26 @@ void CAddFileView::OpenItem(int index)
         parent->SendMessage(kOpenedMessage);
 }
 
+CImageViewFrame* CAddFileView::ViewSelected()
+{
+    std::vector<std::u16string> paths;
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
+    auto add = [&](int index) {
+        const AddFileItem* record = GetItemRecord(index);
+        if (record && !(record->flags & AddFileItem::kFolder))
+            paths.push_back(record->workingPath);
+    };
+    if (focused >= 0)
+        add(focused);
+    for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED))
+        if (i != focused)
+            add(i);
+    CWnd* owner = GetOwner();
+    if (!owner)
+        owner = GetParent();
+    return OpenImageWindow(owner, GetGamma(), paths);
+}
+
 int CAddFileView::GetNextPicture(int index)
 {
     if (GetItemCount() <= 1 || index < 0 || index >= GetItemCount())
@@ -602,6 +623,13 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Working copies are thrown away with the view.
         for (int i = 0; i < GetItemCount(); ++i)
             RevertModifiedCopy(i);
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kViewSelectedCommand)
+        {
+            ViewSelected();
+            return 0;
+        }
         break;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN)

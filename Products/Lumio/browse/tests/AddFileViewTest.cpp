@@ -1,8 +1,14 @@
 // The comparison window's list of pictures over real JPEG files: which paths
 // it takes (once each, told apart by case), sorting by size, removal, ticks
 // of edited pictures and the question before one is cleared, opening,
-// stepping through the pictures, and its thumbnails with their tick boxes.
+// stepping through the pictures, its thumbnails with their tick boxes, and
+// the selected pictures in an image window.
 #include "BrowseTestSupport.h"
+
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/imaging/ImageWindow.h"
+#include "Platform/dock/ToolBar.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/MessageBox.h"
@@ -12,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -273,4 +280,103 @@ TEST_F(AnAddFileView, paintsItsThumbnailsWithTickBoxesThatAClickFlips)
     win::test::Click(box);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(view->IsTicked(0));
+}
+
+TEST_F(AnAddFileView, showsTheFocusedPictureThenTheOtherSelectedOnesInAnImageWindowOfItsOwn)
+{
+    const std::u16string a = Make("a.jpg"), b = Make("b.jpg", "-size 80x60 xc:blue"), c = Make("c.jpg");
+    view->AddFiles({a, b, c}, FALSE, -1);
+    ASSERT_EQ(view->GetItemCount(), 3);
+    view->SetGamma(1.8);
+    auto indexOf = [&](const std::u16string& path) {
+        for (int i = 0; i < view->GetItemCount(); ++i)
+            if (view->GetItemRecord(i)->addedPath == path)
+                return i;
+        return -1;
+    };
+    // The list selects one item at a time: a selected, c focused.
+    view->SetItemState(indexOf(a), LVIS_SELECTED, LVIS_SELECTED);
+    view->SetItemState(indexOf(c), LVIS_FOCUSED, LVIS_FOCUSED);
+    ASSERT_EQ(view->GetItemState(indexOf(a), LVIS_SELECTED), UINT(LVIS_SELECTED));
+
+    CImageViewFrame* frame = view->ViewSelected();
+    ASSERT_NE(frame, nullptr);
+    const HWND window = frame->GetSafeHwnd();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(IsWindowEnabled(parent.GetSafeHwnd())) << "the view's parent, as it has no owner";
+    CImageViewWnd2& shown = *frame->GetViewWnd();
+    EXPECT_EQ(shown.GetFileCount(), 2);
+    EXPECT_EQ(shown.GetCurrentPath(), c) << "the focused picture first";
+    EXPECT_DOUBLE_EQ(shown.GetGamma(), 1.8);
+    auto decoded = [&] {
+        Image* image = shown.GetImage();
+        return image && image->IsComplete() && !shown.GetImageView()->IsDecoding();
+    };
+    ASSERT_TRUE(win::test::PumpUntil(decoded, 10000));
+
+    // The window's tool bar is the image window's own, not one of the program's kit bars.
+    EXPECT_EQ(dynamic_cast<CBCGPToolBar*>(static_cast<CWnd*>(&frame->GetToolBar())), nullptr);
+    EXPECT_EQ(frame->GetToolBar().GetButtonCount(), 9);
+    const win::test::Image pixels = win::test::RenderWindow(window);
+    EXPECT_GT(pixels.width, 0);
+    win::test::SavePng(pixels, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/add-file-view-selected.png");
+
+    SendMessageW(window, WM_COMMAND, ID_IMAGEWND_NEXT_FILE, 0);
+    EXPECT_EQ(shown.GetCurrentPath(), a);
+    ASSERT_TRUE(win::test::PumpUntil(decoded, 10000));
+
+    // Closing gives the parent back.
+    SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(window); }, 5000));
+    EXPECT_TRUE(IsWindowEnabled(parent.GetSafeHwnd()));
+}
+
+TEST_F(AnAddFileView, opensNoImageWindowForFoldersAloneAndOneForItsViewCommand)
+{
+    const std::string album = folder.Path("album.jpg");
+    std::filesystem::create_directory(album);
+    const std::u16string a = Make("a.jpg");
+    view->AddFiles({W(album), a}, FALSE, -1);
+    ASSERT_EQ(view->GetItemCount(), 2);
+    const int folderItem = view->GetItemRecord(0)->addedPath == W(album) ? 0 : 1;
+    view->SetItemState(folderItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(view->ViewSelected(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(parent.GetSafeHwnd()));
+
+    // The view's command opens the picture once it is selected too.
+    auto ownedWindows = [&] {
+        std::pair<HWND, std::vector<HWND>> search{parent.GetSafeHwnd(), {}};
+        EnumWindows(
+            [](HWND hwnd, LPARAM data) {
+                auto* s = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(data);
+                if (GetWindow(hwnd, GW_OWNER) == s->first && IsWindowVisible(hwnd))
+                    s->second.push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.second;
+    };
+    const std::vector<HWND> before = ownedWindows();
+    view->SendMessage(WM_COMMAND, CAddFileView::kViewSelectedCommand, 0);
+    EXPECT_EQ(ownedWindows(), before) << "folders alone";
+    view->SetItemState(1 - folderItem, LVIS_SELECTED, LVIS_SELECTED);
+    view->SendMessage(WM_COMMAND, CAddFileView::kViewSelectedCommand, 0);
+    const std::vector<HWND> after = ownedWindows();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_FALSE(IsWindowEnabled(parent.GetSafeHwnd()));
+    HWND window = nullptr;
+    for (HWND h : after)
+        if (std::find(before.begin(), before.end(), h) == before.end())
+            window = h;
+    auto* opened = dynamic_cast<CImageViewFrame*>(CWnd::FromHandlePermanent(window));
+    ASSERT_NE(opened, nullptr);
+    CImageViewWnd2& shown = *opened->GetViewWnd();
+    EXPECT_EQ(shown.GetFileCount(), 1);
+    EXPECT_EQ(shown.GetCurrentPath(), a);
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] { return shown.GetImage() && shown.GetImage()->IsComplete() && !shown.GetImageView()->IsDecoding(); },
+        10000));
+    SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(window); }, 5000));
+    EXPECT_TRUE(IsWindowEnabled(parent.GetSafeHwnd()));
 }
