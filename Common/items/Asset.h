@@ -34,22 +34,73 @@ class CDirEntry;
 class CAsset
 {
 public:
-    // An asset for the item at fullPath; a root asset when it has no parent.
-    CAsset(const WCHAR* fullPath, CDataManager* dataManager);
+    // The four ways an asset is made. Each gives a fresh serial, no cached
+    // answer (but those named below) and a row with at least its name.
+    //
+    // An item at `path` relative to the root entry's root text (without a
+    // root entry, the whole path), held by `folderEntry` (may be empty):
+    // the name column is the path's last component; `isFolder` answers the
+    // folder test at once; `online` sets the row's online column.
+    CAsset(const WCHAR* path, const DirEntryRefCountPtr& folderEntry, const DirEntryRefCountPtr& rootEntry,
+           CDataManager* dataManager, bool isFolder, bool online);
+    // A pseudo-item or a root whose text is its whole path ("vor root", a
+    // drive's mount point, "<Unmounted [n]>"): a folder, with no root entry;
+    // its text is the root text of the items under it.
+    CAsset(const WCHAR* text, const DirEntryRefCountPtr& folderEntry, CDataManager* dataManager, bool online);
+    // An item a folder listing found: its path is the folder entry's
+    // relative path and the found name; the listing's facts answer the
+    // folder and existence tests.
+    CAsset(const WIN32_FIND_DATAW& found, const DirEntryRefCountPtr& folderEntry, const DirEntryRefCountPtr& rootEntry,
+           CDataManager* dataManager, bool online);
+    // An item a catalog query read: the asset takes the row as it is; its
+    // path is the row's folder path and name relative to the root entry.
+    // A known file-type id answers the folder test (1 a folder) without the
+    // file system.
+    CAsset(std::unique_ptr<CEntryAssetRec> row, const DirEntryRefCountPtr& folderEntry,
+           const DirEntryRefCountPtr& rootEntry, CDataManager* dataManager, bool online);
+    // The item at fullPath with neither entry.
+    CAsset(const WCHAR* fullPath, CDataManager* dataManager)
+        : CAsset(fullPath, DirEntryRefCountPtr(), DirEntryRefCountPtr(), dataManager, /*isFolder=*/false,
+                 /*online=*/false)
+    {
+    }
     ~CAsset();
     CAsset(const CAsset&) = delete;
     CAsset& operator=(const CAsset&) = delete;
 
+    // The serial: unique in the process, the asset's identity.
     LONG GetUniqueID() const { return uniqueID; }
+    LONG GetSerial() const { return uniqueID; }
+    // Whether other is this asset (the same serial); false for none.
+    bool IsSameAsset(const CAsset* other) const { return other && other->uniqueID == uniqueID; }
     CDataManager* GetDataManager() const { return dataManager; }
 
+    // The full path: the root entry's root text joined with the relative
+    // path, so that every item under a root follows a change of the root's
+    // text (a volume mounted elsewhere or not present); a pseudo-item's or
+    // an item without root entry its whole path. Path texts take only the
+    // asset's path lock, which is held while nothing else is taken.
     CWideString GetPath() const;
+    // The path relative to the root entry; empty for a pseudo-item.
+    CWideString GetRelativePath() const;
+    // The text that prefixes the relative paths of the items under this
+    // one: the root entry's, else a pseudo-item's whole text, else empty.
+    CWideString GetRootText() const;
+    // The root text is the placeholder of a volume that is not present.
+    bool IsUnmounted() const;
     // A new path: the name column follows; another extension forgets the
     // image type, the decoder answers and the file-type id. No catalog call.
+    // Outside the root entry's text the path is kept whole.
     void SetPath(const WCHAR* path);
     // The last path component and the part before it.
     CWideString GetName() const;
     CWideString GetFolderPath() const;
+    // The folder's text: the folder entry's own path, else the folder part
+    // of the path (the path itself when that part is only the root "/").
+    CWideString GetFolderText() const;
+    // The data manager's entry of the folder part of the path; empty when
+    // the path has no folder part.
+    DirEntryRefCountPtr GetParentFolderEntry() const;
 
     // Folder test, cached: a directory, or the root item "vor root"; with
     // includeArchives also files an archive plug-in lists (none yet).
@@ -415,10 +466,21 @@ private:
     bool SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
                              void (*apply)(CEntryAssetRec&, const void*), const void* value);
 
+    // The relative path under the root's text (whole when pathIsWhole).
+    CWideString PathLocked() const;
+
     mutable CRITICAL_SECTION lock;
     LONG uniqueID;
     CDataManager* dataManager;
-    CWideString path;
+    // The root entry and its asset never change after construction; the
+    // entry's handle keeps the asset alive.
+    const DirEntryRefCountPtr rootEntry;
+    CAsset* const rootAsset;
+    bool pathOnly; // set by construction only
+    // Guards path and pathIsWhole; a leaf lock.
+    mutable CRITICAL_SECTION pathLock;
+    CWideString path;         // relative to the root's text, else whole
+    bool pathIsWhole = false; // moved outside its root's text
     signed char folderState = 0;
     signed char existsState = 0;
     signed char shortcutState = 0;

@@ -44,6 +44,7 @@
 class CAsset;
 class CDataManager;
 class CDirEntry;
+struct CEntryAssetRec;
 struct ItemIDListHolder;
 
 // Shell change-notification codes of drives and media.
@@ -140,6 +141,9 @@ public:
     DirEntryRefCountPtr GetEntry(const WCHAR* path, const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
                                  const WIN32_FIND_DATAW* findData, DWORD flags);
     DirEntryRefCountPtr GetEntryForName(const WCHAR* path);
+    // The entry of a path a catalog query found: an entry made now takes
+    // the row into its asset; an existing one's asset merges it.
+    DirEntryRefCountPtr GetEntryForRow(const WCHAR* path, std::unique_ptr<CEntryAssetRec> row);
     DirEntryRefCountPtr GetEntryForItemIDList(const ItemIDListHolder* list, const DirEntryRefCountPtr& parent);
     DirEntryRefCountPtr GetEntryFromFindData(const WIN32_FIND_DATAW& findData, const DirEntryRefCountPtr& parent);
     // The listing step for one found file: parent's relative path joined
@@ -204,11 +208,15 @@ private:
                                  const DirEntryRefCountPtr& parent, int kind, const ItemIDListHolder* list);
     DirEntryRefCountPtr FixedRootEntry(const WCHAR* name, int kind, const DirEntryRefCountPtr& parent,
                                        const std::u16string& key, const ItemIDListHolder* list);
+    // A row, when given, goes to the asset of an entry made now (and stays
+    // with the caller otherwise).
     DirEntryRefCountPtr Lookup(const std::u16string& path, const DirEntryRefCountPtr& parent,
-                               const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData, DWORD flags, int kind);
+                               const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData, DWORD flags, int kind,
+                               std::unique_ptr<CEntryAssetRec>* row = nullptr);
     DirEntryRefCountPtr LookupRelative(CRootInfo* record, const std::u16string& relative,
                                        const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
-                                       const WIN32_FIND_DATAW* findData, int kind, bool* found);
+                                       const WIN32_FIND_DATAW* findData, int kind, bool* found,
+                                       std::unique_ptr<CEntryAssetRec>* row = nullptr);
     DirEntryRefCountPtr ParentByRule(const std::u16string& path);
     void DropRecord(CRootInfo* record, CDirRefTable* table);
     BOOL RegisterRootInCatalog(CEntryFolderRootRec& record, BOOL create);

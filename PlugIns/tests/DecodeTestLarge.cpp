@@ -13,15 +13,59 @@
 #include <functional>
 #include <map>
 
+#include <atomic>
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 using namespace decodetest;
 
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer a child's resident size holds the shadow of this
+// process's memory and the allocator's quarantine of blocks freed long ago,
+// so the child measures the peak of the heap it holds live instead, counted
+// by the allocator's hooks from the fork on.
+constexpr bool kPeakIsLiveHeap = true;
+std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gPeakBytes{0};
+void CountMalloc(const volatile void*, size_t size)
+{
+    const long long now = gLiveBytes.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
+    long long peak = gPeakBytes.load();
+    while (now > peak && !gPeakBytes.compare_exchange_weak(peak, now))
+    {
+    }
+}
+void CountFree(const volatile void* block)
+{
+    if (block != nullptr && __sanitizer_get_ownership(block))
+        gLiveBytes.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(block)));
+}
+void StartCountingLiveHeap()
+{
+    __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree);
+}
+long LiveHeapPeakKb()
+{
+    return static_cast<long>(gPeakBytes.load() / 1024);
+}
+#else
+constexpr bool kPeakIsLiveHeap = false;
+void StartCountingLiveHeap() {}
+long LiveHeapPeakKb()
+{
+    return 0;
+}
+#endif
+
 const std::string kPixbuf = "/usr/libexec/installed-tests/gdk-pixbuf";
 constexpr long kPeakLimitKb = 200 * 1024;
 
@@ -76,14 +120,35 @@ protected:
     {
         const std::string out = pics + "/child.pam";
         std::remove(out.c_str());
+        const std::string peakFile = out + ".peak";
+        std::remove(peakFile.c_str());
         const pid_t child = ::fork();
         if (child == 0)
-            ::_exit(ChildDecode(file, width, height, inSteps, out));
+        {
+            if (kPeakIsLiveHeap)
+                StartCountingLiveHeap();
+            const int code = ChildDecode(file, width, height, inSteps, out);
+            if (kPeakIsLiveHeap)
+            {
+                const long peak = LiveHeapPeakKb();
+                std::vector<uint8_t> bytes(sizeof peak);
+                std::memcpy(bytes.data(), &peak, sizeof peak);
+                WriteAll(peakFile, bytes);
+            }
+            ::_exit(code);
+        }
         Measured m;
         int status = 0;
         rusage use{};
         EXPECT_EQ(::wait4(child, &status, 0, &use), child);
         m.peakKb = use.ru_maxrss;
+        if (kPeakIsLiveHeap)
+        {
+            const std::vector<uint8_t> peak = ReadAll(peakFile);
+            EXPECT_EQ(peak.size(), sizeof m.peakKb) << file;
+            if (peak.size() == sizeof m.peakKb)
+                std::memcpy(&m.peakKb, peak.data(), sizeof m.peakKb);
+        }
         EXPECT_TRUE(WIFEXITED(status)) << file;
         const std::vector<uint8_t> bytes = ReadAll(out);
         if (bytes.size() >= 4)

@@ -282,14 +282,9 @@ void CLocalProtocols::RunJob(CAssetDatabase* database, CDBAsyncCallback callback
             payloads.Free();
         return answer;
     };
-    if (!arguments)
+    if (!arguments || !queries)
     {
-        hand(CAsyncQueryManager::QUERY_NO_MEMORY, 0, 1);
-        return;
-    }
-    if (!queries)
-    {
-        hand(CAsyncQueryManager::QUERY_REFUSED, 0, 1);
+        hand(!arguments ? CAsyncQueryManager::QUERY_NO_MEMORY : CAsyncQueryManager::QUERY_REFUSED, 0, 1);
         return;
     }
     CString folder = database->GetPath();

@@ -109,7 +109,7 @@ protected:
         CatalogTest::TearDown();
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     CDBConnection connection;
     CAsyncQueryManager queries{CAsyncQueryManager::Options{.passMilliseconds = kNoPasses, .idlePasses = 3}};
     std::atomic<int> completions{0};
@@ -520,7 +520,7 @@ protected:
     }
 
     bool registered = false;
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     RecordingOperations operations;
     std::atomic<int> deleted{0};
     std::unique_ptr<CAsyncDatabaseRequestManager> service = std::make_unique<CAsyncDatabaseRequestManager>();
@@ -685,7 +685,7 @@ protected:
     }
 
     bool registered = false;
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<CDatabaseRequestManager> requests;
 };

@@ -93,7 +93,7 @@ protected:
         PhotosCatalogTest::TearDown();
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<CountingOperations> operations;
     std::unique_ptr<CCatalogAccess> access;

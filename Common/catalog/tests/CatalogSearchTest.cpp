@@ -175,7 +175,7 @@ protected:
         return search;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     bool registered = false;
     bool serviceStarted = false;
     std::map<std::string, INT64> ids;

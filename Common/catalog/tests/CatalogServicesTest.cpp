@@ -13,35 +13,58 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace
 {
-// Threads of this process now.
-int ThreadCount()
+// The ids of this process's threads now.
+std::set<std::string> ThreadIds()
 {
-    int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
 }
 
-// Whether the process is back to `count` threads: a thread told to end may
-// still be unwinding when the stop returns. Gives up after a hang guard.
-bool ThreadsBackTo(int count)
+// Starts and joins one thread before anything is counted: a runtime that
+// keeps helper threads of its own (a sanitizer's background thread) starts
+// them with the process's first new thread, and they are not the services'.
+void StartTheRuntimesOwnThreads()
+{
+    std::thread([] {}).join();
+}
+
+// Whether every thread of the process is one of `before` again: the threads
+// the services started have ended (a thread told to end may still be
+// unwinding when the stop returns). Gives up after a hang guard.
+bool ThreadsBackTo(const std::set<std::string>& before)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ThreadCount() != count)
+    for (;;)
     {
+        const std::set<std::string> now = ThreadIds();
+        if (std::includes(before.begin(), before.end(), now.begin(), now.end()))
+            return true;
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
+}
+
+// How many threads of the process are not among `before`.
+int NewThreads(const std::set<std::string>& before)
+{
+    int count = 0;
+    for (const std::string& id : ThreadIds())
+        count += before.count(id) == 0 ? 1 : 0;
+    return count;
 }
 
 // Ends the child with 0 when `ok`, else with a message and 1.
@@ -74,7 +97,8 @@ TEST_F(CatalogServices, stopWithoutAStartAnswersOneAndLeavesNoThread)
     EXPECT_EXIT(
         {
             ThreadLib::Init(0);
-            const int before = ThreadCount();
+            StartTheRuntimesOwnThreads();
+            const std::set<std::string> before = ThreadIds();
             const bool answered = PauseCatalogServices() == 1 && StopCatalogServices() == 1;
             EndChild(answered && ThreadsBackTo(before) && PoolRefuses(), "stop without a start");
         },
@@ -87,12 +111,13 @@ TEST_F(CatalogServices, startRunsTheServiceThreadsAndStopEndsThemAll)
         {
             ThreadLib::Init(0);
             CNotificationHandlers handlers;
-            const int before = ThreadCount();
+            StartTheRuntimesOwnThreads();
+            const std::set<std::string> before = ThreadIds();
             if (StartCatalogServices(&handlers) != 1)
                 EndChild(false, "start");
             // The request service's front desk and workers, the pool's and the
             // query service's timeout threads.
-            if (ThreadCount() < before + 4)
+            if (NewThreads(before) < 4)
                 EndChild(false, "service threads");
             if (CDatabaseRequestManager::Instance().GetAsyncRequests()->IsRunning() == 0)
                 EndChild(false, "request service");
@@ -149,7 +174,7 @@ protected:
         return lent;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)}; // a connection never given back blocks its next lending
+    Watchdog watchdog; // a connection never given back blocks its next lending
     CDBConnectionPool& pool = CDBConnectionPool::Instance();
     CString folder;
 };

@@ -131,7 +131,7 @@ protected:
         return names;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<LookUpCounting> operations;
     CString catalogPath;

@@ -37,7 +37,7 @@ protected:
     }
     CString Text(const std::string& name) const { return Widen(Folder(name)); }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
 };
 
 TEST_F(AConnectionPool, namesOneEntryPerFolderTextAndAnotherForOtherLetterCase)

@@ -103,7 +103,7 @@ protected:
             .catalogPath = path.GetString(), .mode = 0, .operationSet = operations.get()});
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     HostRecord host;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<ConnectCounting> operations;

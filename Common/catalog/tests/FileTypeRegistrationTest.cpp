@@ -140,7 +140,7 @@ protected:
         return access->SyncFileTypesWithPlugIns(definitions, imageTypes, decoders, archives) != FALSE;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<CLocalProtocols> operations;
     std::unique_ptr<CCatalogAccess> access;

@@ -121,7 +121,7 @@ protected:
         return record.ASSET_ID;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<CLocalProtocols> operations;
     std::unique_ptr<CLocalDatabase> catalog;

@@ -419,8 +419,11 @@ TEST_F(PeerSqliteSearch, findsTheAssetsOfEverySqlQuery)
         EXPECT_FALSE(theirs.empty()) << c.what << ": the fixture should give every query some assets";
         EXPECT_EQ(Ours(c.query), theirs) << c.what;
     }
+}
 
-    // Full text: + | - over the caption words.
+// Full text: + | - over the caption words.
+TEST_F(PeerSqliteSearch, findsTheAssetsOfEveryFullTextQuery)
+{
     struct TextCase
     {
         const char16_t* text;

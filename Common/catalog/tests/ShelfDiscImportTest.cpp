@@ -130,7 +130,7 @@ protected:
         return access->ImportShelfDiscCatalog(Widen(Folder("disc")), u"Holiday disc", u"D1", u"HOLIDAY") != FALSE;
     }
 
-    Watchdog watchdog{std::chrono::seconds(120)};
+    Watchdog watchdog;
     std::unique_ptr<CDBConnectionPool> pool;
     std::unique_ptr<RecordingOperations> operations;
     std::unique_ptr<CCatalogAccess> access;

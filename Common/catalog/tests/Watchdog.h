@@ -1,5 +1,8 @@
 // Ends the test program when a test does not finish in time, so that a
-// deadlock fails the run with a message instead of hanging it.
+// deadlock fails the run with a message instead of hanging it. The limit is
+// for deadlocks, not speed: the stress tests of many threads on catalogs take
+// minutes on a loaded machine, and CTest ends a test at 600 s without saying
+// why, so the watchdog speaks first, just before.
 #pragma once
 
 #include <chrono>
@@ -12,7 +15,9 @@
 class Watchdog
 {
 public:
-    explicit Watchdog(std::chrono::seconds limit)
+    static constexpr std::chrono::seconds kDeadlockLimit{570};
+
+    explicit Watchdog(std::chrono::seconds limit = kDeadlockLimit)
         : guard([this, limit] {
               std::unique_lock<std::mutex> wait(lock);
               if (!done.wait_for(wait, limit, [this] { return finished; }))

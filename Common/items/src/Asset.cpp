@@ -58,23 +58,148 @@ enum
 };
 } // namespace
 
-CAsset::CAsset(const WCHAR* fullPath, CDataManager* dataManager)
-    : uniqueID(InterlockedIncrement(&g_nextAssetID)), dataManager(dataManager), path(fullPath),
-      record(std::make_unique<CEntryAssetRec>())
+namespace
 {
-    InitializeCriticalSection(&lock);
-    record->name = LastComponent(path);
-    record->MarkChanged(AssetColumn::Name);
+// The first character of the placeholder a volume that is not present
+// shows as its root text ("<Unmounted [n]>").
+constexpr WCHAR kUnmountedMark = u'<';
+// The longest relative path a listed item gets.
+constexpr size_t kMaxRelativePath = MAX_PATH;
+
+std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
+
+CAsset* AssetOf(const DirEntryRefCountPtr& entry) { return entry.IsNull() ? nullptr : entry->GetAsset(); }
+
+// A root text joined with a relative path (the root alone for none).
+CWideString JoinRoot(const CWideString& root, const CWideString& relative)
+{
+    if (relative.GetLength() == 0)
+        return root;
+    return CWideString(pathutil::JoinPath<char16_t>(root.GetText(), relative.GetText()).c_str());
 }
 
-CAsset::~CAsset() { DeleteCriticalSection(&lock); }
+// The part of full under root ("" when full is not below it, and then
+// under is false).
+std::u16string BelowRoot(const CWideString& root, const std::u16string& full, bool& under)
+{
+    const std::u16string prefix = pathutil::WithTrailingSlash<char16_t>(root.GetText() ? root.GetText() : u"");
+    under = root.GetLength() > 0 && full.size() > prefix.size() && full.compare(0, prefix.size(), prefix) == 0;
+    return under ? full.substr(prefix.size()) : std::u16string();
+}
+} // namespace
+
+CAsset::CAsset(const WCHAR* itemPath, const DirEntryRefCountPtr& folderEntry, const DirEntryRefCountPtr& root,
+               CDataManager* dataManager, bool isFolder, bool online)
+    : uniqueID(InterlockedIncrement(&g_nextAssetID)), dataManager(dataManager), rootEntry(root),
+      rootAsset(AssetOf(root)), pathOnly(false), path(itemPath), record(std::make_unique<CEntryAssetRec>()),
+      parent(folderEntry)
+{
+    InitializeCriticalSection(&lock);
+    InitializeCriticalSection(&pathLock);
+    record->name = LastComponent(path);
+    record->MarkChanged(AssetColumn::Name);
+    if (isFolder)
+        folderState = 1;
+    if (online)
+    {
+        record->online = RowYes;
+        record->MarkChanged(0, AssetColumn2::Online);
+    }
+}
+
+CAsset::CAsset(const WCHAR* text, const DirEntryRefCountPtr& folderEntry, CDataManager* dataManager, bool online)
+    : CAsset(text, folderEntry, DirEntryRefCountPtr(), dataManager, /*isFolder=*/true, online)
+{
+    pathOnly = true;
+}
+
+CAsset::CAsset(const WIN32_FIND_DATAW& found, const DirEntryRefCountPtr& folderEntry, const DirEntryRefCountPtr& root,
+               CDataManager* dataManager, bool online)
+    : CAsset(u"", folderEntry, root, dataManager, /*isFolder=*/false, online)
+{
+    // The folder entry's relative path and the found name, cut to what a
+    // path may hold.
+    std::u16string relative;
+    if (const CAsset* folderAsset = AssetOf(folderEntry))
+        relative = Text(folderAsset->GetRelativePath());
+    if (!relative.empty())
+        relative += u'/';
+    relative += found.cFileName;
+    if (relative.size() > kMaxRelativePath)
+        relative.resize(kMaxRelativePath);
+    path = CWideString(relative.c_str());
+    record->name = CWideString(found.cFileName);
+    record->MarkChanged(AssetColumn::Name);
+    SetFindData(found);
+}
+
+CAsset::CAsset(std::unique_ptr<CEntryAssetRec> row, const DirEntryRefCountPtr& folderEntry,
+               const DirEntryRefCountPtr& root, CDataManager* dataManager, bool online)
+    : CAsset(u"", folderEntry, root, dataManager, /*isFolder=*/false, /*online=*/false)
+{
+    if (row)
+        record = std::move(row);
+    // The row's folder path and name, below the root's text.
+    const std::u16string full =
+        record->folderPath.GetLength() > 0
+            ? pathutil::JoinPath<char16_t>(record->folderPath.GetText(), Text(record->name))
+            : Text(record->name);
+    bool under = false;
+    const std::u16string relative = rootAsset ? BelowRoot(rootAsset->GetRootText(), full, under) : std::u16string();
+    path = CWideString(under ? relative.c_str() : full.c_str());
+    pathIsWhole = !under && rootAsset;
+    // A known type answers the folder test: 1 is the folders' type.
+    if (record->IsKnown(AssetColumn::FileTypeId) && record->fileTypeId != 0)
+        folderState = record->fileTypeId == 1 ? 1 : -1;
+    if (online)
+    {
+        record->online = RowYes;
+        record->MarkChanged(0, AssetColumn2::Online);
+    }
+}
+
+CAsset::~CAsset()
+{
+    DeleteCriticalSection(&pathLock);
+    DeleteCriticalSection(&lock);
+}
+
+CWideString CAsset::PathLocked() const
+{
+    win32::SectionLock held(&pathLock);
+    return path;
+}
 
 CWideString CAsset::GetPath() const
 {
-    EnterCriticalSection(&lock);
-    CWideString copy = path;
-    LeaveCriticalSection(&lock);
-    return copy;
+    bool whole = true;
+    CWideString own;
+    {
+        win32::SectionLock held(&pathLock);
+        own = path;
+        whole = pathOnly || pathIsWhole || !rootAsset;
+    }
+    if (whole)
+        return own;
+    // The root's text is read after this asset's path lock is left: the
+    // two path locks are never held together.
+    const CWideString root = rootAsset->GetRootText();
+    return root.GetLength() > 0 ? JoinRoot(root, own) : own;
+}
+
+CWideString CAsset::GetRelativePath() const { return pathOnly ? CWideString() : PathLocked(); }
+
+CWideString CAsset::GetRootText() const
+{
+    if (rootAsset)
+        return rootAsset->GetRootText();
+    return pathOnly ? PathLocked() : CWideString();
+}
+
+bool CAsset::IsUnmounted() const
+{
+    const CWideString root = GetRootText();
+    return root.GetLength() > 0 && root.GetText()[0] == kUnmountedMark;
 }
 
 // The folder layer renames entries inside DirEntryLock, so SetPath makes no
@@ -82,15 +207,32 @@ CWideString CAsset::GetPath() const
 // write (which finds the file-type id again when it is 0).
 void CAsset::SetPath(const WCHAR* newPath)
 {
+    const std::u16string full = newPath ? newPath : u"";
+    // The root's text is asked before any lock of this asset is taken.
+    const CWideString root = !pathOnly && rootAsset ? rootAsset->GetRootText() : CWideString();
+    bool under = false;
+    const std::u16string relative = BelowRoot(root, full, under);
     Lock();
-    const std::u16string oldExtension = ExtensionOf(path);
-    path = newPath;
-    record->name = LastComponent(path);
+    const std::u16string oldExtension = ExtensionOf(GetPath());
+    {
+        win32::SectionLock held(&pathLock);
+        path = CWideString((under ? relative : full).c_str());
+        pathIsWhole = !pathOnly && rootAsset && !under;
+    }
+    if (pathOnly)
+    {
+        // A pseudo-item or root keeps its name and answers; only whether
+        // its new text exists is asked again.
+        existsState = 0;
+        Unlock();
+        return;
+    }
+    record->name = LastComponent(CWideString(full.c_str()));
     record->MarkChanged(AssetColumn::Name);
     // The XMP-file answer is kept: it is decided once for the asset.
     folderState = existsState = shortcutState = 0;
     sidecarState = 0;
-    if (ExtensionOf(path) != oldExtension)
+    if (ExtensionOf(CWideString(full.c_str())) != oldExtension)
     {
         // Another extension is another format: its image type, decoder
         // answers and file type are found again.
@@ -131,10 +273,28 @@ CWideString CAsset::GetFolderPath() const
     return CWideString(text, static_cast<int>(slash - text));
 }
 
+CWideString CAsset::GetFolderText() const
+{
+    const DirEntryRefCountPtr folderEntry = GetParent();
+    if (!folderEntry.IsNull())
+        return folderEntry->GetPath(FALSE);
+    const CWideString folder = GetFolderPath();
+    return folder == u"/" ? GetPath() : folder;
+}
+
+DirEntryRefCountPtr CAsset::GetParentFolderEntry() const
+{
+    const CWideString folder = GetFolderPath();
+    if (folder.GetLength() == 0 || !dataManager)
+        return {};
+    return dataManager->GetDirEntry(folder.GetText());
+}
+
 void CAsset::SetFindData(const WIN32_FIND_DATAW& data)
 {
+    const CWideString full = GetPath();
     Lock();
-    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLibraryFile(path.GetText()) ? 1 : -1;
+    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLibraryFile(full.GetText()) ? 1 : -1;
     existsState = 1;
     Unlock();
 }
@@ -147,30 +307,31 @@ bool CAsset::ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const
 
 bool CAsset::IsFolder(bool includeArchives)
 {
+    const CWideString full = GetPath();
     Lock();
     if (folderState == 0)
     {
         // A library (".library-ms") is a container of folders.
-        bool folder = path == u"vor root" || IsLibraryFile(path.GetText());
+        bool folder = full == u"vor root" || IsLibraryFile(full.GetText());
         if (!folder)
         {
-            DWORD attributes = GetFileAttributesW(path.GetText() ? path.GetText() : u"");
+            DWORD attributes = GetFileAttributesW(full.GetText() ? full.GetText() : u"");
             folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         }
         folderState = folder ? 1 : -1;
     }
     bool result = folderState == 1;
     // An archive file an enabled archive plug-in lists browses as a folder.
-    const bool archive = !result && includeArchives && path.GetText() && GetPlugInManager().IsArchiveFile(path.GetText());
+    const bool archive = !result && includeArchives && full.GetText() && GetPlugInManager().IsArchiveFile(full.GetText());
     Unlock();
     return result || archive;
 }
 
 bool CAsset::Exists(bool recheck)
 {
+    const CWideString full = GetPath();
     Lock();
     const signed char known = existsState;
-    const CWideString full = path;
     Unlock();
     if (!recheck && known != 0)
         return known == 1;
@@ -206,7 +367,7 @@ bool CAsset::Exists(bool recheck)
     }
     Lock();
     // A path changed meanwhile keeps the state its change gave it.
-    if (path == full)
+    if (GetPath() == full)
         existsState = exists ? 1 : -1;
     Unlock();
     return exists;
@@ -214,15 +375,16 @@ bool CAsset::Exists(bool recheck)
 
 bool CAsset::IsShortcut()
 {
+    const CWideString full = GetPath();
     Lock();
     if (shortcutState == 0)
     {
-        bool shortcut = EndsWithNoCase(path, u".lnk") || EndsWithNoCase(path, u".url") ||
-                        EndsWithNoCase(path, u".desktop");
-        if (!shortcut && path.GetLength() > 0)
+        bool shortcut = EndsWithNoCase(full, u".lnk") || EndsWithNoCase(full, u".url") ||
+                        EndsWithNoCase(full, u".desktop");
+        if (!shortcut && full.GetLength() > 0)
         {
             struct stat st{};
-            shortcut = lstat(win32::Utf16ToUtf8(path.GetText()).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            shortcut = lstat(win32::Utf16ToUtf8(full.GetText()).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
         }
         shortcutState = shortcut ? 1 : -1;
     }
@@ -504,9 +666,10 @@ DirEntryRefCountPtr CAsset::GetParent() const
 
 bool CAsset::IsXmpFile()
 {
+    const CWideString full = GetPath();
     Lock();
     if (xmpState == 0)
-        xmpState = SameNoCase(ExtensionOf(path), u"xmp") ? 1 : -1;
+        xmpState = SameNoCase(ExtensionOf(full), u"xmp") ? 1 : -1;
     const bool xmp = xmpState == 1;
     Unlock();
     return xmp;

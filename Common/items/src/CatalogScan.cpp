@@ -164,8 +164,37 @@ struct StepResult
     bool developedPicture = false; // a camera file shown by its developed output
 };
 
-StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int kind, bool want, bool quick,
-                       bool rotate, bool developCandidate, DWORD* flagWord)
+// What the walk knows of an entry when it compares it.
+struct StepInput
+{
+    bool want = false;   // a thumbnail is wanted
+    bool quick = false;  // the embedded thumbnail may do
+    bool rotate = false; // rotation by the EXIF orientation
+    bool developCandidate = false;
+    int parentKind = 0; // the folder kind of the entry's folder
+};
+
+// Folder kinds the steps tell apart.
+constexpr int kFileSystemFolderKind = 2;
+constexpr int kNoMetadataFolderKind = 3; // its files' metadata are not imported
+
+// Whether the row's last-scan date is the file's last-write time; true
+// when the file could not be read.
+bool FileUnchanged(CAsset* asset, bool readable)
+{
+    if (!readable)
+        return true;
+    asset->Lock();
+    const CEntryAssetRec& row = *asset->GetRecord();
+    const bool unchanged = row.IsKnown(AssetColumn::LastScan) && SameDate(row.modified, row.lastScan);
+    asset->Unlock();
+    return unchanged;
+}
+
+// The catalog's comparison of one file with its row, and what the scan-info
+// bits it answers mean for the walk.
+StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int kind, const StepInput& in,
+                       DWORD* flagWord)
 {
     StepResult r;
     CAsset* asset = e->GetAsset();
@@ -179,35 +208,59 @@ StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int ki
     // ask the entries and the disk.
     asset->GetFileTypeID();
     asset->GetFolderID();
-    asset->RefreshFromDisk();
-    if (asset->IsCatalogVetoed())
+    const bool readable = asset->RefreshFromDisk();
+    const bool query = kind == SCAN_CATALOG_QUERY;
+    if (query && in.parentKind == kFileSystemFolderKind && readable)
     {
-        // No catalog for this file: it is scanned unless its date is the
-        // one its row already holds.
+        // A catalog query's file on disk whose last-write time moved since
+        // its row's last scan needs its pass without asking the catalog; a
+        // row that holds no last-scan date is left to the catalog.
         asset->Lock();
         const CEntryAssetRec& row = *asset->GetRecord();
-        r.needsUpdate = !row.IsKnown(AssetColumn::LastScan) || !SameDate(row.modified, row.lastScan);
+        const bool moved = row.IsKnown(AssetColumn::LastScan) && !SameDate(row.modified, row.lastScan);
         asset->Unlock();
+        if (moved)
+        {
+            r.needsUpdate = true;
+            return r;
+        }
+    }
+    if (query && in.developCandidate && !e->HasDevelopedOutput(e->HasDecoderForExtension()))
+    {
+        // A query's camera file without developed output shows the
+        // catalog's stored thumbnail.
+        r.storedThumbnail = true;
+        return r;
+    }
+    if (asset->IsCatalogVetoed())
+    {
+        // No catalog for this file: the scans of folders scan it unless its
+        // date is the one its row already holds; a query's has nothing to do.
+        if (!query)
+            r.needsUpdate = !FileUnchanged(asset, readable);
         return r;
     }
     // Kinds 1 and 3 read the image type and the tag with the comparison;
     // a catalog query's entries have their columns already.
     DWORD mask[2] = {0, 0};
-    if (kind != SCAN_CATALOG_QUERY)
+    if (!query)
     {
         mask[0] = AssetColumn::ImageType;
         mask[1] = AssetColumn2::Tagged;
-        if (developCandidate)
+        if (in.developCandidate)
             mask[1] |= AssetColumn2::RawDate | AssetColumn2::RppUsed;
     }
+    // A query's files in a folder whose metadata is not imported are
+    // compared without it.
+    const bool noMetadata = query && in.parentKind == kNoMetadataFolderKind;
     CatalogScanCheck check;
-    check.checkThumbnails = want ? 1 : 0;
-    check.checkFirstThumbnail = quick ? 1 : 0;
-    check.requireExifScanned = p->importExifMetadata;
-    check.requireEmbeddedData = p->entryOption;
+    check.checkThumbnails = in.want ? 1 : 0;
+    check.checkFirstThumbnail = in.quick ? 1 : 0;
+    check.requireExifScanned = noMetadata ? 0 : p->importExifMetadata;
+    check.requireEmbeddedData = noMetadata ? 0 : p->entryOption;
     check.thumbWidth = p->thumbWidth;
     check.thumbHeight = p->thumbHeight;
-    check.rotationApplied = rotate ? 1 : 0;
+    check.rotationApplied = in.rotate ? 1 : 0;
     WORD bits = 0;
     asset->Lock();
     const BOOL answered = owner->GetScanInfo(*asset->GetRecord(), mask, {}, check, &bits);
@@ -217,21 +270,24 @@ StepResult CatalogStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, int ki
         r.needsUpdate = true; // a failed comparison: the file gets its full pass
         return r;
     }
-    const bool again = (bits & (CATALOG_SCAN_AGAIN | CATALOG_SCAN_NOT_CATALOGUED)) != 0;
+    // A query's file is not scanned for being unknown to the catalog: its
+    // row came from the catalog.
+    const DWORD againBits = query ? CATALOG_SCAN_AGAIN : (CATALOG_SCAN_AGAIN | CATALOG_SCAN_NOT_CATALOGUED);
+    const bool again = (bits & againBits) != 0;
     const bool tooSmall = (bits & CATALOG_SCAN_THUMB1_TOO_SMALL) != 0;
-    if (developCandidate && want)
+    if (in.developCandidate && in.want)
     {
         // A camera file is shown by its whole picture while it has to be
-        // read again or has no developed output, else by that output when
-        // the stored preview is too small.
-        if (again || !e->HasDevelopedOutput(e->HasDecoderForExtension()))
+        // read again (or, scanning folders, has no developed output), else
+        // by that output when the stored preview is too small.
+        if (again || (!query && !e->HasDevelopedOutput(e->HasDecoderForExtension())))
             r.previewOnly = true;
         else
             r.developedPicture = tooSmall;
     }
-    r.needsUpdate = again || (tooSmall && !developCandidate);
-    r.noRefine = (bits & CATALOG_SCAN_THUMB1_TOO_SMALL) != 0;
-    r.notCatalogued = (bits & CATALOG_SCAN_NOT_CATALOGUED) != 0;
+    r.needsUpdate = again || (tooSmall && !in.developCandidate);
+    r.noRefine = tooSmall;
+    r.notCatalogued = !query && (bits & CATALOG_SCAN_NOT_CATALOGUED) != 0;
     r.storedThumbnail = (bits & CATALOG_SCAN_THUMB2_NOT_EXACT) != 0;
     if (!r.needsUpdate && ((bits & CATALOG_SCAN_THUMB2_EMBEDDED) ||
                            (e->UsesCatalogData() && (bits & CATALOG_SCAN_THUMB1_EMBEDDED))))
@@ -262,8 +318,7 @@ void CompanionStep(const DirEntryRefCountPtr& e, CScanThreadParam* p, bool rotat
     if (sidecar.IsNull())
         return;
     DWORD unused = 0;
-    const StepResult step = CatalogStep(sidecar, p, SCAN_CATALOG, /*want=*/false, /*quick=*/false, rotate,
-                                        /*developCandidate=*/false, &unused);
+    const StepResult step = CatalogStep(sidecar, p, SCAN_CATALOG, StepInput{.rotate = rotate}, &unused);
     if (!step.needsUpdate || p->cancel.Cancelled())
         return;
     if (ScanEntry(sidecar, p, /*entryState=*/0, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/0,
@@ -353,8 +408,13 @@ int CatalogScan(CScanThreadParam* param, int kind)
             const bool rotate = param->exifRotate || e->IsRaw();
             const int stepKind = e->IsOnOfflineMedia() ? SCAN_CATALOG_QUERY : kind;
             const int nearVisible = at < walk.FirstVisible() + kNearVisibleSpan ? 1 : 0;
-            const StepResult step =
-                CatalogStep(e, param, stepKind, want, quick, rotate, developCandidate, &flags[size_t(at)]);
+            const StepResult step = CatalogStep(e, param, stepKind,
+                                                StepInput{.want = want,
+                                                          .quick = quick,
+                                                          .rotate = rotate,
+                                                          .developCandidate = developCandidate,
+                                                          .parentKind = parentKind},
+                                                &flags[size_t(at)]);
             if (!param->cancel.Cancelled())
             {
                 if (!step.needsUpdate)

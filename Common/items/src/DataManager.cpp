@@ -284,8 +284,25 @@ DirEntryRefCountPtr CDataManager::GetDirEntryForAssetRow(const CEntryAssetRec& r
     if (path.empty())
         return {};
     path = pathutil::JoinPath<char16_t>(std::move(path), name);
-    DirEntryRefCountPtr entry = GetDirEntry(path.c_str());
-    if (!entry.IsNull())
+    // A new entry's asset takes a copy of the row as it was read; a known
+    // one merges what it lacks.
+    if (folderFactory)
+        return folderFactory->GetEntryForRow(path.c_str(), std::make_unique<CEntryAssetRec>(row));
+    DirEntryRefCountPtr entry;
+    bool made = false;
+    {
+        DirEntryLock lock;
+        if (auto it = entryCache.find(Key(path.c_str())); it != entryCache.end())
+            entry = it->second;
+        else
+        {
+            CAssetPtr asset(new CAsset(std::make_unique<CEntryAssetRec>(row), {}, {}, this, /*online=*/false));
+            entry = DirEntryRefCountPtr(new CDirEntry(asset, nullptr, {}, this, GetDirEntryLock()));
+            entryCache.emplace(Key(path.c_str()), entry);
+            made = true;
+        }
+    }
+    if (!made && !entry.IsNull())
         if (CAsset* asset = entry->GetAsset())
             asset->MergeRecord(row);
     return entry;

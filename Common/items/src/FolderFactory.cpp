@@ -284,9 +284,8 @@ DirEntryRefCountPtr CFolderFactory::MakeRoot(const std::u16string& key, const st
 {
     auto* record = new CRootInfo;
     record->rootPath = rootPath;
-    CAssetPtr asset(new CAsset(rootPath.c_str(), dataManager));
-    if (!parent.IsNull())
-        asset->SetParent(parent);
+    // A root's text is its whole path and the root text of everything below.
+    CAssetPtr asset(new CAsset(rootPath.c_str(), parent, dataManager, /*online=*/false));
     ItemIDListHolder copy;
     if (list && !list->IsEmpty())
     {
@@ -365,9 +364,18 @@ DirEntryRefCountPtr CFolderFactory::GetEntry(const WCHAR* path, const DirEntryRe
     return Lookup(Text(path), parent, list, findData, flags, 0);
 }
 
+DirEntryRefCountPtr CFolderFactory::GetEntryForRow(const WCHAR* path, std::unique_ptr<CEntryAssetRec> row)
+{
+    DirEntryRefCountPtr entry = Lookup(Text(path), {}, nullptr, nullptr, 0, 0, &row);
+    if (row && !entry.IsNull())
+        if (CAsset* asset = entry->GetAsset())
+            asset->MergeRecord(*row);
+    return entry;
+}
+
 DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, const DirEntryRefCountPtr& parent,
                                            const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData,
-                                           DWORD flags, int kind)
+                                           DWORD flags, int kind, std::unique_ptr<CEntryAssetRec>* row)
 {
     if (givenPath.empty())
         return {};
@@ -426,7 +434,7 @@ DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, cons
         }
         else
         {
-            answer = LookupRelative(record, split.relative, parent, list, findData, kind, &found);
+            answer = LookupRelative(record, split.relative, parent, list, findData, kind, &found, row);
         }
     }
     if (found && findData && !answer.IsNull() && answer->GetAsset())
@@ -436,7 +444,8 @@ DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, cons
 
 DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std::u16string& relative,
                                                    const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
-                                                   const WIN32_FIND_DATAW* findData, int kind, bool* found)
+                                                   const WIN32_FIND_DATAW* findData, int kind, bool* found,
+                                                   std::unique_ptr<CEntryAssetRec>* row)
 {
     auto it = record->nameCache.find(relative);
     if (it != record->nameCache.end())
@@ -479,9 +488,31 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         asset = it->second.asset;
     if (asset.IsNull())
     {
-        const std::u16string full = pathutil::JoinPath<char16_t>(record->rootPath, relative);
-        asset.Reset(new CAsset(full.c_str(), dataManager));
-        asset->SetParent(owner);
+        // The item's path is kept relative to its root, whose text prefixes
+        // it; a listing's find data or a query's row makes the asset when
+        // the owner is the folder that holds the item.
+        const DirEntryRefCountPtr root = record->GetRootEntry();
+        const CAsset* rootAsset = root.IsNull() ? nullptr : root->GetAsset();
+        const CAsset* ownerAsset = owner->GetAsset();
+        const auto slash = relative.find_last_of(u'/');
+        const std::u16string folderPart = slash == std::u16string::npos ? u"" : relative.substr(0, slash);
+        const CWideString ownerRelative = ownerAsset ? ownerAsset->GetRelativePath() : CWideString();
+        const bool heldByOwner = ownerAsset && rootAsset &&
+                                 (ownerAsset == rootAsset || ownerAsset->GetRootText() == rootAsset->GetRootText()) &&
+                                 folderPart == (ownerRelative.GetText() ? ownerRelative.GetText() : u"");
+        if (!rootAsset)
+        {
+            const std::u16string full = pathutil::JoinPath<char16_t>(record->rootPath, relative);
+            asset.Reset(new CAsset(full.c_str(), owner, {}, dataManager, /*isFolder=*/false, /*online=*/false));
+        }
+        else if (row && *row)
+            asset.Reset(new CAsset(std::move(*row), owner, root, dataManager, /*online=*/false));
+        else if (findData && heldByOwner &&
+                 relative.compare(slash == std::u16string::npos ? 0 : slash + 1, std::u16string::npos,
+                                  findData->cFileName) == 0)
+            asset.Reset(new CAsset(*findData, owner, root, dataManager, /*online=*/false));
+        else
+            asset.Reset(new CAsset(relative.c_str(), owner, root, dataManager, /*isFolder=*/false, /*online=*/false));
         if (findData)
             asset->SetFindData(*findData);
     }

@@ -2,6 +2,8 @@
 // scan's catalog steps.
 #include "BrowseScanFixture.h"
 
+#include <initializer_list>
+
 using namespace browsescantest;
 
 namespace
@@ -385,6 +387,25 @@ struct ScrolledList
 
 int Decodes(const PreviewDecoder& d) { return d.Counter(PREVIEW_COUNT_FULL) + d.Counter(PREVIEW_COUNT_PREVIEWS); }
 
+// Small test pictures written into files, and their entries.
+std::vector<DirEntryRefCountPtr> WritePictures(CDataManager& catalog, const ScratchFolder& files,
+                                               std::initializer_list<const char*> names)
+{
+    std::vector<DirEntryRefCountPtr> entries;
+    for (const char* name : names)
+    {
+        PreviewDecoder::Write(files.Path(name), 64, 48, 0, 0);
+        entries.push_back(catalog.GetDirEntry(W(files.Path(name)).c_str()));
+    }
+    return entries;
+}
+
+// Moves a file's last-write time on by a minute, as an edit would.
+void MoveDateOn(const std::string& path)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::minutes(1));
+}
+
 // Empties the fixture's thumbnail cache before a test's own data manager,
 // whose entries it holds, goes.
 struct CacheEmptier
@@ -402,12 +423,7 @@ TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
     catalog.Initialize();
     CacheEmptier emptier{cache};
     ScratchFolder files;
-    std::vector<DirEntryRefCountPtr> entries;
-    for (const char* name : {"a.tpv", "b.tpv", "c.tpv"})
-    {
-        PreviewDecoder::Write(files.Path(name), 64, 48, 0, 0);
-        entries.push_back(catalog.GetDirEntry(W(files.Path(name)).c_str()));
-    }
+    std::vector<DirEntryRefCountPtr> entries = WritePictures(catalog, files, {"a.tpv", "b.tpv", "c.tpv"});
     CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
     CScanThreadParam param(scan, &job);
     ListSink sink(&catalog, entries);
@@ -419,12 +435,50 @@ TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
     EXPECT_EQ(sink.reported, (std::vector<std::string>{"a.tpv", "b.tpv", "c.tpv"}));
 
     // b changes; its date moves on by a minute.
-    const auto touched = std::filesystem::last_write_time(files.Path("b.tpv")) + std::chrono::minutes(1);
-    std::filesystem::last_write_time(files.Path("b.tpv"), touched);
+    MoveDateOn(files.Path("b.tpv"));
     sink.reported.clear();
     ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
     EXPECT_EQ(Decodes(decoder), 4) << "only b is decoded again";
     EXPECT_EQ(sink.reported.size(), 3u);
+}
+
+TEST_F(ABrowseAndScanManager, decidesAQuerysMovedFileByItsDateAndNeverScansOneForBeingUncatalogued)
+{
+    PreviewDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    ScanCatalog catalog;
+    catalog.Initialize();
+    CacheEmptier emptier{cache};
+    ScratchFolder files;
+    std::vector<DirEntryRefCountPtr> entries = WritePictures(catalog, files, {"a.tpv", "b.tpv", "c.tpv"});
+    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
+    CScanThreadParam param(scan, &job);
+    ListSink first(&catalog, entries);
+    param.sink = &first;
+    param.owner = &catalog;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    ASSERT_EQ(Decodes(decoder), 3);
+
+    // b changes; d is new and not in the catalog.
+    MoveDateOn(files.Path("b.tpv"));
+    entries.push_back(WritePictures(catalog, files, {"d.tpv"})[0]);
+    catalog.ClearCompared();
+    ListSink query(&catalog, entries);
+    param.sink = &query;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG_QUERY), 1);
+    EXPECT_EQ(Decodes(decoder), 4) << "b alone is decoded";
+    EXPECT_EQ(catalog.Compared(), (std::vector<std::string>{"a.tpv", "c.tpv", "d.tpv"}))
+        << "b's moved date decides without the catalog";
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"b.tpv"});
+    EXPECT_EQ(query.reported.size(), 4u);
+
+    // A scan of folders scans the file the catalog does not know.
+    catalog.ClearCompared();
+    ListSink folders(&catalog, entries);
+    param.sink = &folders;
+    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(decoder), 5);
+    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"d.tpv"});
 }
 
 TEST_F(ABrowseAndScanManager, scansAnUnchangedFilesCompanionOnlyWhenTheCompanionChanged)
@@ -458,8 +512,7 @@ TEST_F(ABrowseAndScanManager, scansAnUnchangedFilesCompanionOnlyWhenTheCompanion
     EXPECT_TRUE(catalog.Scanned().empty());
 
     // The companion alone changes: it alone is scanned again.
-    const auto touched = std::filesystem::last_write_time(files.Path("a.tpv.xmp")) + std::chrono::minutes(1);
-    std::filesystem::last_write_time(files.Path("a.tpv.xmp"), touched);
+    MoveDateOn(files.Path("a.tpv.xmp"));
     catalog.ClearCompared();
     ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
     EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"a.tpv.xmp"});

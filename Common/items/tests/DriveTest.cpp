@@ -131,6 +131,12 @@ TEST_F(Drives, aRemovedCataloguedVolumeBecomesItsUnmountedRootAndComesBack)
     EXPECT_TRUE(answers.GetAt(0) == root);
     EXPECT_EQ(N(root->GetPath(FALSE)), "<Unmounted [1]>");
     EXPECT_TRUE(dm.GetDirEntry(u"<Unmounted [1]>") == root);
+    // The items below keep their paths relative to the volume's root, so
+    // they follow its text.
+    EXPECT_EQ(N(file->GetPath(FALSE)), "<Unmounted [1]>/a.jpg");
+    EXPECT_EQ(N(file->GetAsset()->GetRelativePath()), "a.jpg");
+    EXPECT_TRUE(file->GetAsset()->IsUnmounted());
+    EXPECT_EQ(root->GetAsset()->GetRelativePath().GetLength(), 0) << "a root's text is its whole path";
 
     Mount(true);
     answers.RemoveAll();
@@ -139,6 +145,8 @@ TEST_F(Drives, aRemovedCataloguedVolumeBecomesItsUnmountedRootAndComesBack)
     EXPECT_TRUE(answers.GetAt(0) == root) << "the same entry stands for the mounted volume again";
     EXPECT_EQ(N(root->GetPath(FALSE)), card);
     EXPECT_TRUE(dm.GetDirEntry(W(card + "/a.jpg").c_str()) == file) << "entries below it survived";
+    EXPECT_EQ(N(file->GetPath(FALSE)), card + "/a.jpg");
+    EXPECT_FALSE(file->GetAsset()->IsUnmounted());
     EXPECT_GT(dm.calls, 0);
     EXPECT_EQ(dm.callsUnderLock, 0) << "no catalog call inside DirEntryLock";
 }

@@ -215,22 +215,42 @@ std::vector<std::string> Walk(RELATE4* relation, const std::function<std::string
     return forward;
 }
 
+// One shape of relation: how it is built, the row text of its walk, and the
+// SQL query over the same tables that must give the same rows.
+struct RelationShape
+{
+    const char* shape;
+    std::function<RELATE4*()> build;
+    std::function<std::string()> row;
+    std::string sql;
+};
+
+// Walks each shape's relation and compares its rows with SQLite's answer.
+void ExpectShapesWalkLikeSql(Engine& engine, Catalog& c, const std::vector<RelationShape>& cases)
+{
+    for (const RelationShape& k : cases)
+    {
+        SCOPED_TRACE(k.shape);
+        RELATE4* relation = k.build();
+        ASSERT_NE(relation, nullptr) << error4text(&engine.code);
+        std::vector<std::string> ours = Walk(relation, k.row);
+        std::vector<std::string> want = c.sql.Rows(k.sql);
+        EXPECT_FALSE(want.empty()) << "the fixture must give the shape rows";
+        EXPECT_EQ(ours, want);
+        EXPECT_EQ(relate4free(relation, 0), r4success);
+    }
+    expr4calcReset(&engine.code);
+}
+
 } // namespace
 
-TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
+TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachJoinShape)
 {
     Engine engine;
     Catalog c(&engine.code);
     ASSERT_NE(c.temp, nullptr);
-    struct Case
-    {
-        const char* shape;
-        std::function<RELATE4*()> build;
-        std::function<std::string()> row;
-        std::string sql;
-    };
     auto assetRow = [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))); };
-    const Case cases[] = {
+    const std::vector<RelationShape> cases = {
         {"exact, unmatched master rows skipped",
          [&] {
              RELATE4* top = relate4init(c.asset);
@@ -293,6 +313,19 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
          [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))) + "|" + Id(c.temp, "TEMPID"); },
          "SELECT a.ASSET_ID || '|' || f.NAME || '|' || t.TEMPID FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
          " JOIN temp t ON t.TEMPID = f.FOLD_RT_ID ORDER BY upper(a.NAME), a.rec"},
+    };
+    ExpectShapesWalkLikeSql(engine, c, cases);
+}
+
+// Relations whose top rows are narrowed before the walk: by a small table
+// every row must match, or by the ranges a query confines a tagged column to.
+TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachRestrictedShape)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    ASSERT_NE(c.temp, nullptr);
+    auto assetRow = [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))); };
+    const std::vector<RelationShape> cases = {
         // A small table that every row must match, joined on what a tag of
         // the master is keyed on: the walk starts from its keys.
         {"restricted to the folders of a temporary ID table, deleted rows kept, in record order",
@@ -432,18 +465,7 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachShape)
          "SELECT a.ASSET_ID || '|' || a.del FROM asset a WHERE a.TAKEN = " + std::to_string(date4julian(2009, 8, 8)) +
              " OR a.FILE_TP_ID = a.FOLDER_ID OR a.FOLDER_ID = 7 ORDER BY a.rec"},
     };
-    for (const Case& k : cases)
-    {
-        SCOPED_TRACE(k.shape);
-        RELATE4* relation = k.build();
-        ASSERT_NE(relation, nullptr) << error4text(&engine.code);
-        std::vector<std::string> ours = Walk(relation, k.row);
-        std::vector<std::string> want = c.sql.Rows(k.sql);
-        EXPECT_FALSE(want.empty()) << "the fixture must give the shape rows";
-        EXPECT_EQ(ours, want);
-        EXPECT_EQ(relate4free(relation, 0), r4success);
-    }
-    expr4calcReset(&engine.code);
+    ExpectShapesWalkLikeSql(engine, c, cases);
 }
 
 TEST(ARelation, skipsByMoreThanOneRowBothWaysAndStopsAtTheEnds)

@@ -101,6 +101,11 @@ struct DirEntriesChangedUT : UpdateType
     CDirRefTable entries;
 };
 
+struct DirEntriesDeletedUT : UpdateType
+{
+    CDirRefTable entries;
+};
+
 struct DirEntriesReplacedUT : UpdateType
 {
     CDirEntryPathMap* entries = nullptr; // the sender's; valid during the notification

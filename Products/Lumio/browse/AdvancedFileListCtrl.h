@@ -23,9 +23,11 @@
 #include "Products/Lumio/browse/LabelEditor.h"
 #include "Products/Lumio/browse/Thumbnail.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CEZSnakeCtrl;
 class CFileListController;
 class CGroupTable;
 
@@ -56,6 +58,8 @@ public:
     static constexpr UINT_PTR kRenameTimer = 700;
     static constexpr UINT kRenameMs = 700;
     static constexpr UINT kRenameThumbnailMs = 50; // base modes 0 and 5
+    static constexpr UINT_PTR kBusyTimer = 690;
+    static constexpr UINT kBusyTickMs = 25;
     static constexpr int kIconLabelTop = 38;
 
     // Strings.
@@ -115,6 +119,15 @@ public:
     // Tells the controller of a pending selection change, then runs the
     // type-ahead search.
     void ProcessIdle();
+    // The busy bar while a listing or a search is under way: 100 x 10
+    // pixels, centred, 30 pixels below the top of the client area (below
+    // the header when it shows), advanced every 25 ms by timer 690.
+    void ShowBusyAnimation(BOOL on);
+    // The bar's window while it shows; null otherwise.
+    CEZSnakeCtrl* GetBusyBar() const;
+    static constexpr int kBusyWidth = 100;
+    static constexpr int kBusyHeight = 10;
+    static constexpr int kBusyTop = 30;
     // The filter caption bar's text for a rating/tag kind and a category id.
     BOOL BuildCaptionText(int kind, int id, CString& out);
 
@@ -266,6 +279,7 @@ private:
     void FitHeader();
 
     CFileListController* controller;
+    std::unique_ptr<CEZSnakeCtrl> busyBar; // made on first use
     BOOL selectionPending = FALSE;
     CAFLThumbnail painter;
     BOOL emptyPainted = FALSE;

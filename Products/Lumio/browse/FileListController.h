@@ -25,6 +25,8 @@
 
 class CAdvancedFileListCtrl;
 class CBaseThumbSizeCtrl;
+class CDirEntryPathMap;
+struct DirEntriesAddedUT;
 class CWnd;
 
 class CFileListController : public Observer, public CFileListControllerBase
@@ -66,14 +68,27 @@ public:
     void DestroyListWindow();
 
     // ---- the frame's notifications ----
-    // Entries changed (15) or were modified in place (17): their marks are
-    // loaded again and their rows repainted; an entry swapped for another
-    // (16) is replaced in the list; options changed (37): the list's view
-    // style applied again, or only a repaint (Options* above). 1 for the
-    // kinds handled here, 0 otherwise (and for a missing notification).
+    // Entries added to a shown folder (13) refill the list; deleted (14) or
+    // replaced (18) entries leave it, the focus moving to the next that
+    // stays; entries changed (15) or modified in place (17) have their
+    // marks loaded again and their rows repainted; an entry swapped for
+    // another (16) is replaced in the list; options changed (37): the
+    // list's view style applied again, or only a repaint (Options* above).
+    // A new view (19, 22, 27, 40 to 43) or a search starting (30, 31, 49)
+    // empties the list and shows the busy bar; search results come in
+    // pieces (32) and as the final results (34); 33 ends a search without
+    // results. 0 for 19 to 49 and a missing notification, 1 for the other
+    // kinds handled here, 0 for the kinds it ignores.
     int Update(Observable* from, UpdateType* what) override;
     // How often the options made the view style be applied again (tests).
     int GetRestyleCount() const { return restyles; }
+    // Results arrive in pieces (32) until the final results (34).
+    BOOL AreResultsArriving() const { return resultsArriving; }
+    BOOL AreResultsComplete() const { return resultsComplete; }
+    // The total size of every entry of the list, counted at the final results.
+    UINT64 GetTotalEntriesSize() const { return totalEntriesSize; }
+    // Shows or hides the list window's busy bar.
+    void ShowBusyIndicator(BOOL on);
 
     // ---- list commands ----
     // The name a new folder is given (made unique with " (2)", " (3)" ...).
@@ -334,6 +349,25 @@ private:
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
     int restyles = 0;
+    BOOL resultsArriving = FALSE;
+    BOOL resultsComplete = FALSE;
+    UINT64 totalEntriesSize = 0;
+    // The frame's notifications, by what they ask of the list.
+    void OnEntriesAdded(const DirEntriesAddedUT& added);
+    void OnEntriesReplaced(CDirEntryPathMap* replaced);
+    void OnSearchResults(const CDirRefTable* results, BOOL final);
+    // Empties the list for a new view or a search; the busy bar shows.
+    void ClearForNewView();
+    // Whether the host's view shows the folder.
+    BOOL ViewShowsFolder(const DirEntryRefCountPtr& folder);
+    // The group table again from the host's view filter, keeping its
+    // grouping; FALSE when the host has none.
+    BOOL FillGroupTableFromHost();
+    // The window's rows again from the group table; the pending selection
+    // is restored.
+    void RefillWindow();
+    // Adds entries to the group table in its grouping.
+    void AddToGroupTable(const CDirRefTable& added);
     // The drag inside the list: its guard, where it started, and the
     // insertion place (row and side, -1 none) with the one drawn last.
     CBaseThumbSizeCtrl* sizeControl = nullptr;

@@ -2,8 +2,10 @@
 #include "AdvancedFileListSupport.h"
 
 #include "Common/items/DirEntry.h"
+#include "Common/foundation/Bitmaps.h"
 #include "Common/items/GroupTable.h"
 #include "Common/ui/ColorScheme.h"
+#include "Common/ui/SnakeCtrl.h"
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/CaseMap.h"
@@ -33,6 +35,9 @@ CAdvancedFileListCtrl::~CAdvancedFileListCtrl()
 {
     if (tip && IsWindow(tip))
         ::DestroyWindow(tip);
+    if (busyBar && busyBar->m_hWnd)
+        busyBar->DestroyWindow();
+    busyBar.reset();
     if (m_hWnd)
         DestroyWindow();
     for (HFONT f : {secondFont, baseFont, boldFont})
@@ -262,6 +267,9 @@ int CAdvancedFileListCtrl::PositionOfRow(int row) const
 
 BOOL CAdvancedFileListCtrl::ClearList()
 {
+    KillTimer(kRenameTimer);
+    if (labelEditor.IsOpen())
+        EndRename(FALSE);
     KillTimer(kTypeAheadTimer);
     typeAhead.clear();
     typeAheadConsumed = 0;
@@ -1251,9 +1259,55 @@ bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
     return false;
 }
 
-// The rename delay and the end of type-ahead; true for those timers.
+void CAdvancedFileListCtrl::ShowBusyAnimation(BOOL on)
+{
+    if (!m_hWnd)
+        return;
+    if (!on)
+    {
+        KillTimer(kBusyTimer);
+        if (busyBar && busyBar->m_hWnd)
+            busyBar->ShowWindow(SW_HIDE);
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    const int top = kBusyTop + (m_headerShown ? m_headerHeight : 0);
+    const int left = (client.Width() - kBusyWidth) / 2;
+    const CRect bar(left, top, left + kBusyWidth, top + kBusyHeight);
+    if (!busyBar)
+    {
+        auto made = std::make_unique<CEZSnakeCtrl>();
+        constexpr UINT kBusyBarId = 690;
+        if (!made->Create(u"", WS_CHILD, bar, this, kBusyBarId))
+            return;
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        made->SetBackColor(GetSysColor(COLOR_BTNFACE));
+        made->SetGradientColors(BlendTowardsWhite(highlight, 0.5), highlight);
+        busyBar = std::move(made);
+    }
+    else
+        busyBar->MoveWindow(bar, FALSE);
+    busyBar->Reset();
+    busyBar->ShowWindow(SW_SHOW);
+    SetTimer(kBusyTimer, kBusyTickMs, nullptr);
+}
+
+CEZSnakeCtrl* CAdvancedFileListCtrl::GetBusyBar() const
+{
+    return busyBar && busyBar->m_hWnd && busyBar->IsWindowVisible() ? busyBar.get() : nullptr;
+}
+
+// The rename delay, the end of type-ahead and the busy bar's tick; true for
+// those timers.
 bool CAdvancedFileListCtrl::HandleTimer(WPARAM id)
 {
+    if (id == kBusyTimer)
+    {
+        if (busyBar && busyBar->m_hWnd)
+            busyBar->StepIt();
+        return true;
+    }
     if (id == kRenameTimer)
     {
         KillTimer(kRenameTimer);
@@ -1436,7 +1490,10 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         PostMessage(kRepaintListMessage);
         break;
     case WM_SETFOCUS: PostMessage(kRepaintListMessage); break;
-    case WM_DESTROY: SaveColumnOrder(); break;
+    case WM_DESTROY:
+        KillTimer(kBusyTimer);
+        SaveColumnOrder();
+        break;
     default: break;
     }
     return CGroupingListCtrl::WindowProc(message, wParam, lParam);

@@ -3,6 +3,8 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirEntryPathMap.h"
+#include "Common/items/GroupTable.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/Wnd.h"
@@ -101,6 +103,37 @@ int CFileListController::Update(Observable* from, UpdateType* what)
         EntriesChanged(swapped);
         return 1;
     }
+    case kUpdateEntriesAdded: OnEntriesAdded(*static_cast<DirEntriesAddedUT*>(what)); return 1;
+    case kUpdateEntriesDeleted: {
+        const CDirRefTable& gone = static_cast<DirEntriesDeletedUT*>(what)->entries;
+        for (int i = 0; i < gone.GetCount(); ++i)
+            if (!gone.GetAt(i).IsNull() && GetGroups().ContainsEntry(gone.GetAt(i)))
+            {
+                RemoveEntries(gone);
+                break;
+            }
+        return 1;
+    }
+    case kUpdateEntriesReplaced: OnEntriesReplaced(static_cast<DirEntriesReplacedUT*>(what)->entries); return 1;
+    case kUpdateFoldersUpdated:
+    case kUpdateHistoryInvoked:
+    case kUpdateCalendarSelection:
+    case kUpdateCatalogContentChanged:
+    case kUpdateFilterCleared:
+    case kUpdateCategoriesUpdated:
+    case kUpdateCategoriesUpdated + 1: // CategoriesUpdatedUT
+    case kUpdateSearchUpdated:
+    case kUpdateSimpleSearch:
+    case kUpdateBrowseSpecial: ClearForNewView(); return 0;
+    case kUpdatePartialResults:
+        OnSearchResults(static_cast<const CDirRefTable*>(static_cast<SearchResultsUT*>(what)->results), FALSE);
+        return 0;
+    case kUpdateRestoreChanged: // the search ended without results
+        ShowBusyIndicator(FALSE);
+        return 0;
+    case kUpdateFinalResults:
+        OnSearchResults(static_cast<const CDirRefTable*>(static_cast<SearchResultsUT*>(what)->results), TRUE);
+        return 0;
     case kUpdateOptions: {
         const DWORD changed = static_cast<OptionsUpdatedUT*>(what)->changeFlags;
         if (!list || !list->GetSafeHwnd())
@@ -120,6 +153,160 @@ int CFileListController::Update(Observable* from, UpdateType* what)
     }
     default:
         return 0;
+    }
+}
+
+void CFileListController::ShowBusyIndicator(BOOL on)
+{
+    if (list && list->GetSafeHwnd())
+        list->ShowBusyAnimation(on);
+}
+
+BOOL CFileListController::ViewShowsFolder(const DirEntryRefCountPtr& folder)
+{
+    IBrowser* browser = GetHost();
+    if (!browser || folder.IsNull())
+        return FALSE;
+    const CWideString wanted = folder->GetPath(/*followShortcut=*/FALSE);
+    auto same = [&](const DirEntryRefCountPtr& shown) {
+        return !shown.IsNull() && (shown->GetUniqueID() == folder->GetUniqueID() ||
+                                   shown->GetPath(/*followShortcut=*/FALSE) == wanted);
+    };
+    DirEntryRefCountPtr single;
+    if (browser->GetSingleFilterFolder(&single) && same(single))
+        return TRUE;
+    CDirRefTable shown;
+    browser->GetFilterState(&shown, nullptr, nullptr);
+    for (int i = 0; i < shown.GetCount(); ++i)
+        if (same(shown.GetAt(i)))
+            return TRUE;
+    return FALSE;
+}
+
+void CFileListController::AddToGroupTable(const CDirRefTable& added)
+{
+    CGroupTable& table = GetGroups();
+    if (table.IsGrouped())
+        for (int i = 0; i < added.GetCount(); ++i)
+            table.AddEntry(added.GetAt(i));
+    else
+        table.AddEntriesUngrouped(added);
+}
+
+BOOL CFileListController::FillGroupTableFromHost()
+{
+    IBrowser* browser = GetHost();
+    if (!browser)
+        return FALSE;
+    CDirRefTable listed;
+    browser->GetFilterEntries(&listed, /*force=*/1);
+    ForgetAllMarks();
+    GetGroups().RemoveAll();
+    AddToGroupTable(listed);
+    return TRUE;
+}
+
+void CFileListController::OnEntriesAdded(const DirEntriesAddedUT& added)
+{
+    if (!ViewShowsFolder(added.folder))
+        return;
+    if (added.option)
+    {
+        // The new entries take the selection.
+        FillGroupTableFromHost();
+        pending = SelectionRecord{};
+        RefillWindow();
+        std::vector<LONG> ids;
+        for (int i = 0; i < added.entries.GetCount(); ++i)
+            if (!added.entries.GetAt(i).IsNull() && !GetRowsOfId(added.entries.GetAt(i)->GetUniqueID()).empty())
+                ids.push_back(added.entries.GetAt(i)->GetUniqueID());
+        if (!ids.empty())
+            SelectEntriesById(ids, ids.front());
+    }
+    else
+    {
+        // The selection and the focus by id, taken while the rows still
+        // name the old table's positions.
+        SaveSelection();
+        FillGroupTableFromHost();
+        RefillWindow();
+    }
+    if (list && list->GetSafeHwnd())
+        list->RedrawAll(FALSE);
+}
+
+void CFileListController::OnEntriesReplaced(CDirEntryPathMap* replaced)
+{
+    if (!replaced)
+        return;
+    // Every entry of the map, replaced or still pending.
+    CDirRefTable gone;
+    for (DirEntryRefCountPtr e = replaced->GetFirstMarked(); !e.IsNull(); e = replaced->GetNextMarked())
+        if (GetGroups().ContainsEntry(e))
+            gone.Add(e);
+    for (DirEntryRefCountPtr e = replaced->GetFirstRemoved(); !e.IsNull(); e = replaced->GetNextRemoved())
+        if (GetGroups().ContainsEntry(e))
+            gone.Add(e);
+    if (gone.GetCount() == 0)
+        return;
+    // The window's rows name group positions: it is refilled with the table.
+    RemoveEntries(gone);
+    RefreshSelectionSummary();
+}
+
+void CFileListController::ClearForNewView()
+{
+    // Pieces of an earlier search no longer count.
+    resultsArriving = FALSE;
+    ForgetAllMarks();
+    GetGroups().RemoveAll();
+    SetEntries(CDirRefTable());
+    if (list && list->GetSafeHwnd())
+        list->ClearList();
+    else
+        RebuildRowMap();
+    ShowBusyIndicator(TRUE);
+}
+
+void CFileListController::OnSearchResults(const CDirRefTable* results, BOOL final)
+{
+    // The selection by id, while the rows still name the table's positions.
+    SaveSelection();
+    // The first piece since the last final results, or final results with
+    // no piece before them, replace what the list showed.
+    const BOOL first = !resultsArriving;
+    if (first)
+    {
+        ForgetAllMarks();
+        GetGroups().RemoveAll();
+    }
+    ShowBusyIndicator(FALSE);
+    if (final)
+    {
+        resultsComplete = TRUE;
+        if (list && list->GetSafeHwnd())
+            list->RefreshColumns(FALSE);
+    }
+    else
+        resultsArriving = TRUE;
+    if (results)
+        AddToGroupTable(*results);
+    RefillWindow();
+    if (final)
+    {
+        // Each entry once, though it stands in several groups.
+        CDirRefTable distinct;
+        GetGroups().GetDistinctEntries(distinct);
+        totalEntriesSize = 0;
+        for (int i = 0; i < distinct.GetCount(); ++i)
+        {
+            double size = 0;
+            if (!distinct.GetAt(i).IsNull() && distinct.GetAt(i)->GetFileSize(&size, /*loadPolicy=*/1))
+                totalEntriesSize += static_cast<UINT64>(size);
+        }
+        if (list && list->GetSafeHwnd())
+            list->RedrawAll(FALSE);
+        resultsArriving = FALSE;
     }
 }
 
@@ -196,6 +383,11 @@ void CFileListController::SetGroupedEntries(const CDirRefTable& listed, int grou
 void CFileListController::RefreshList()
 {
     SaveSelection();
+    RefillWindow();
+}
+
+void CFileListController::RefillWindow()
+{
     CDirRefTable flat;
     GetGroups().AppendAllEntries(flat);
     ResetThumbnailRequests();
