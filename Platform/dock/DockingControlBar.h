@@ -13,8 +13,10 @@
 // in the place of the pane it docks onto, and destroys it when its last tab
 // leaves. A frame's layout of panes is saved and restored by its
 // `CBCGPDockManager` (DockManager.h). A docked pane dragged by its caption
-// beyond the drag distance floats under the pointer; docking by dragging a
-// mini frame onto a site and auto-hide are not built.
+// beyond the drag distance floats under the pointer. A mini frame dragged by
+// its caption follows the pointer; let go over a docked pane's caption it
+// docks onto that pane as a tab (when the pane accepts it), elsewhere over
+// its site it docks back at the place it last had there (`DockAt`).
 // User-interface thread only.
 #pragma once
 
@@ -22,11 +24,34 @@
 
 #include <memory>
 
+class CBCGPDockingControlBar;
+
+// The floating pane's window: a sizable top-level window owned by the pane's
+// frame, with a caption the kit draws in its non-client area (the system's
+// caption would keep the drag from the kit).
 class CBCGPMiniFrameWnd : public CWnd
 {
 public:
-    // A captioned, sizable top-level window owned by `owner`.
-    BOOL Create(LPCWSTR title, HWND owner, const RECT& screen);
+    static constexpr int kCaptionHeight = 18;
+
+    // At `screen` (window rectangle), holding `pane` (told where a caption
+    // drag ends; may be null).
+    BOOL Create(LPCWSTR title, HWND owner, const RECT& screen, CBCGPDockingControlBar* pane = nullptr);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // A press on the caption moves the window with the pointer until the
+    // button goes up; the pane then hears where.
+    bool OnCaptionDrag(UINT message, WPARAM wParam, LPARAM lParam);
+    void PaintCaption();
+
+    CBCGPDockingControlBar* m_pane = nullptr;
+    bool m_dragging = false;
+    bool m_moved = false;   // beyond the drag distance
+    POINT m_pressedAt{0, 0}; // screen
+    POINT m_windowAt{0, 0};  // the window's top left at the press
 };
 
 class CBCGPTabbedControlBar;
@@ -55,6 +80,12 @@ public:
     // Into its docking site at `rect` (site coordinates) from wherever it is:
     // its mini frame, a tabbed bar, or another place in the site.
     BOOL PlaceInSite(const RECT& rect);
+    // Docks the floating pane where `screen` points: onto a docked pane of
+    // its site whose caption is there, as a tab when that pane accepts it;
+    // else, inside its site, back among the tabs it floated from while their
+    // bar is there, or at the place it last had there. FALSE (it stays
+    // floating) anywhere else.
+    BOOL DockAt(POINT screen);
     BOOL IsFloating() const { return m_miniFrame != nullptr; }
     // The top-level window that holds the pane: its mini frame while it
     // floats, else the site's top-level window.
@@ -104,6 +135,8 @@ private:
 
     std::unique_ptr<CBCGPMiniFrameWnd> m_miniFrame;
     HWND m_site = nullptr;
+    RECT m_dockedRect{0, 0, 0, 0}; // site coordinates: where it was before it last floated
+    HWND m_dockedTabs = nullptr;   // the tabbed bar it was a tab of then, if any
     bool m_captionPressed = false;
     POINT m_pressedAt{0, 0}; // screen
     SIZE m_minSize{0, 0};

@@ -6,15 +6,20 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/ui/Label.h"
 #include "Platform/mfc/Dialog.h"
+#include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/win32/Time.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/Input.h"
 
 namespace
 {
 constexpr UINT kAskTemplate = 701;
+constexpr UINT kPictureControl = 3004;
+constexpr UINT kPictureBitmap = 3001;
+constexpr DWORD kAskHelpTopic = 770; // the question's help topic, for template 701
 constexpr UINT kConnectNow = 3000;
 constexpr UINT kNotNow = 3001;
 constexpr UINT kPrivacyLink = 3009;
@@ -33,6 +38,7 @@ constexpr long kUpdateCheckStatus = 3;
 // The connect question (template 701).
 class CAskForConnect : public CDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     CAskForConnect(HelpCallback help) : CDialog(kAskTemplate), help(help) {}
 
@@ -42,6 +48,9 @@ protected:
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
+        if (picture.Attach(LoadBitmapW(beacon::ResourceModule(), MAKEINTRESOURCEW(kPictureBitmap))))
+            SendDlgItemMessage(kPictureControl, STM_SETIMAGE, IMAGE_BITMAP,
+                               reinterpret_cast<LPARAM>(static_cast<HBITMAP>(picture)));
         privacy.SubclassDlgItem(kPrivacyLink, this);
         privacy.SetLink(TRUE, TRUE).SetForeColor(kLinkBlue).SetUnderline(TRUE);
         if (HCURSOR cursor = LoadCursorW(beacon::ResourceModule(), MAKEINTRESOURCEW(kLinkCursor)))
@@ -75,10 +84,26 @@ protected:
         return CDialog::OnNotify(wParam, lParam, result);
     }
 
+    // F1 on a control: the caller's help with the question's topic, then the
+    // dialog's own handling.
+    LRESULT OnHelp(WPARAM, LPARAM lParam)
+    {
+        static const DWORD helpIds[] = {kAskTemplate, kAskHelpTopic, 0, 0};
+        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        if (info && info->iContextType == HELPINFO_WINDOW && help)
+            help(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<unsigned long>(helpIds));
+        return Default();
+    }
+
 private:
     HelpCallback help;
     CLabel privacy;
+    CBitmap picture; // shown by control 3004; freed with the dialog
 };
+
+BEGIN_MESSAGE_MAP(CAskForConnect, CDialog)
+ON_MESSAGE(WM_HELP, OnHelp)
+END_MESSAGE_MAP()
 
 ULONGLONG Ticks(const FILETIME& time) { return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 

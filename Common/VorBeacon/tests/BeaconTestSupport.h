@@ -27,6 +27,8 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace beacontest
 {
@@ -359,4 +361,19 @@ protected:
     FakeAppInfo info;
     std::unique_ptr<TestBeacon> client;
 };
+// The client's help callback as the tests install it: each call's window
+// and command, and the last call's table of (control, topic) pairs.
+inline std::vector<std::pair<HWND, UINT>> helpCalls;
+inline std::vector<DWORD> helpTable;
+inline void RecordHelp(HWND window, UINT command, unsigned long data)
+{
+    helpCalls.emplace_back(window, command);
+    helpTable.clear();
+    for (const DWORD* p = reinterpret_cast<const DWORD*>(data); p[0] != 0; p += 2)
+    {
+        helpTable.push_back(p[0]);
+        helpTable.push_back(p[1]);
+    }
+}
+
 } // namespace beacontest

@@ -6,6 +6,8 @@
 #include "Platform/win32/Time.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/HtmlHelp.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 
@@ -115,6 +117,52 @@ TEST_F(DialogsTest, theConnectQuestionLooksRight)
     });
     EXPECT_EQ(Client().AskToConnect(), 0);
     EXPECT_TRUE(std::filesystem::file_size(root / "connect-question.png") > 0);
+}
+
+TEST_F(DialogsTest, theConnectQuestionShowsItsPictureLinkCursorAndHelp)
+{
+    constexpr COLORREF kPictureTop = RGB(0x2B, 0x5D, 0x9E); // the top row of bitmap 3001
+    constexpr int kCursorHotspotX = 7;                       // cursor 710's hotspot
+    helpCalls.clear();
+    helpTable.clear();
+    Client().SetHelpCallback(&RecordHelp);
+    COLORREF pictureTop = CLR_INVALID;
+    ICONINFO cursor{};
+    BOOL cursorRead = FALSE;
+    HWND helpWindow = nullptr;
+    DialogAnswer answer([&](HWND dialog) {
+        const win::test::Image picture = win::test::RenderWindow(GetDlgItem(dialog, 3004));
+        pictureTop = picture.At(picture.width / 2, 0);
+        // The pointer over the privacy link.
+        HWND link = GetDlgItem(dialog, 3009);
+        SendMessageW(link, WM_SETCURSOR, reinterpret_cast<WPARAM>(link), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        cursorRead = GetIconInfo(GetCursor(), &cursor);
+        // F1 on the check box, then help that is not about a window.
+        HELPINFO help{};
+        help.cbSize = sizeof help;
+        help.iContextType = HELPINFO_WINDOW;
+        help.hItemHandle = helpWindow = GetDlgItem(dialog, 3010);
+        SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        help.iContextType = HELPINFO_MENUITEM;
+        SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        Click(dialog, 3001);
+    });
+    EXPECT_EQ(Client().AskToConnect(), 0);
+    Client().SetHelpCallback(nullptr);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(pictureTop, kPictureTop);
+    ASSERT_TRUE(cursorRead);
+    EXPECT_FALSE(cursor.fIcon);
+    EXPECT_EQ(cursor.xHotspot, DWORD(kCursorHotspotX));
+    EXPECT_EQ(cursor.yHotspot, 0u);
+    if (cursor.hbmColor)
+        DeleteObject(cursor.hbmColor);
+    if (cursor.hbmMask)
+        DeleteObject(cursor.hbmMask);
+    ASSERT_EQ(helpCalls.size(), 1u);
+    EXPECT_EQ(helpCalls[0].first, helpWindow);
+    EXPECT_EQ(helpCalls[0].second, UINT(HELP_WM_HELP));
+    EXPECT_EQ(helpTable, (std::vector<DWORD>{701, 770}));
 }
 
 TEST_F(DialogsTest, theReminderIsDueAfterItsInterval)

@@ -151,19 +151,6 @@ public:
     HWND homeOwner = nullptr;
 };
 
-std::vector<std::pair<HWND, UINT>> helpCalls;
-std::vector<DWORD> helpTable;
-void RecordHelp(HWND window, UINT command, unsigned long data)
-{
-    helpCalls.emplace_back(window, command);
-    helpTable.clear();
-    for (const DWORD* p = reinterpret_cast<const DWORD*>(data); p[0] != 0; p += 2)
-    {
-        helpTable.push_back(p[0]);
-        helpTable.push_back(p[1]);
-    }
-}
-
 // The first address a host's browser was sent to.
 std::u16string FirstNavigation(const std::vector<std::u16string>& calls)
 {

@@ -294,13 +294,14 @@ int CDBSearch::DoSearch()
     if (status == DB_OK)
         status = PhraseStep();
     AppendCondition("VORONLINE = 0");
+    // Later steps restrict their walks by the result table; without them the
+    // results are filled from the rows the main query found, and the table
+    // is not made.
+    mainRowsOnly = !taggedOnly && !untaggedOnly && activities.empty() && !uncategorized && !categoryIDs.GetCount() &&
+                   !wordSearch;
     if (status == DB_OK)
         status = MainQuery();
     current = result.get();
-    // Later steps restrict their walks by the result table; without them the
-    // results are filled from the rows the main query found.
-    mainRowsOnly = !taggedOnly && !untaggedOnly && activities.empty() && !uncategorized && !categoryIDs.GetCount() &&
-                   !wordSearch;
     if (status == DB_OK && !mainRowsOnly && !mainRows.empty())
     {
         std::vector<INT64> ids;
@@ -322,7 +323,7 @@ int CDBSearch::DoSearch()
     if (status == DB_OK && wordSearch)
         status = WordStep();
     core->TraceTime("CDBSearch::DoSearch", u"Search just before FillAssetRecList");
-    if (status == DB_OK && current && current->GetData())
+    if (status == DB_OK && ((mainRowsOnly && current == result.get()) || (current && current->GetData())))
         status = FillStep();
     if (status == DB_OK)
     {
@@ -398,7 +399,9 @@ int CDBSearch::PhraseStep()
 
 int CDBSearch::MainQuery()
 {
-    if (const int status = NewTempTable(result); status != DB_OK)
+    if (mainRowsOnly)
+        result.reset();
+    else if (const int status = NewTempTable(result); status != DB_OK)
         return status;
     Relation relation(assets->GetData());
     if (!relation.top)

@@ -14,10 +14,27 @@
 
 namespace
 {
-constexpr DWORD kMiniFrameStyle = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kMiniFrameStyle = WS_POPUP | WS_THICKFRAME | WS_CLIPCHILDREN; // the kit draws the caption
 constexpr SIZE kDefaultMinSize{100, 100};
 // The id of the tabbed bars the kit makes.
 constexpr UINT kTabbedBarId = 0xE900;
+
+// Posted to the pane when its mini frame's caption drag ends (lParam: the
+// pointer on the screen); the pane docks from its own message, so that the
+// mini frame is not destroyed inside its own handler.
+UINT MiniFrameDroppedMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"BCGPMiniFrameDropped");
+    return id;
+}
+
+RECT SiteRectOf(HWND window, HWND site)
+{
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, site, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
 
 CRuntimeClass*& TabbedBarClass()
 {
@@ -111,10 +128,125 @@ CBCGPTabbedControlBar* CBCGPDockingControlBar::AttachToTabWnd(CBCGPDockingContro
     return tabbed;
 }
 
-BOOL CBCGPMiniFrameWnd::Create(LPCWSTR title, HWND owner, const RECT& screen)
+BOOL CBCGPMiniFrameWnd::Create(LPCWSTR title, HWND owner, const RECT& screen, CBCGPDockingControlBar* pane)
 {
-    return CreateEx(0, nullptr, title, kMiniFrameStyle, screen.left, screen.top, screen.right - screen.left,
-                    screen.bottom - screen.top, owner, nullptr);
+    m_pane = pane;
+    if (!CreateEx(0, nullptr, title, kMiniFrameStyle, screen.left, screen.top, screen.right - screen.left,
+                  screen.bottom - screen.top, owner, nullptr))
+        return FALSE;
+    // The client area below the caption, whatever the window saw while it was made.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return TRUE;
+}
+
+void CBCGPMiniFrameWnd::PaintCaption()
+{
+    CWindowDC dc(this);
+    RECT window{}, client{};
+    ::GetWindowRect(m_hWnd, &window);
+    ::GetClientRect(m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(m_hWnd, &origin);
+    const int left = origin.x - window.left, top = origin.y - window.top;
+    CRect caption(left, top - kCaptionHeight, left + client.right, top);
+    const HWND focus = ::GetFocus();
+    const BOOL active = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    const COLORREF text = CBCGPVisualManager::GetInstance()->OnDrawPaneCaption(&dc, this, caption, active);
+    WCHAR title[256] = {};
+    ::GetWindowTextW(m_hWnd, title, 255);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, GetStockObject(DEFAULT_GUI_FONT));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(text);
+    caption.DeflateRect(4, 0);
+    dc.DrawText(title, -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::SelectObject(dc.m_hDC, old);
+}
+
+bool CBCGPMiniFrameWnd::OnCaptionDrag(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_NCLBUTTONDOWN:
+    {
+        if (wParam != HTCAPTION)
+            return false;
+        m_pressedAt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        m_windowAt = POINT{window.left, window.top};
+        m_dragging = true;
+        m_moved = false;
+        ::SetCapture(m_hWnd);
+        return true;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    {
+        if (!m_dragging)
+            return false;
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ClientToScreen(m_hWnd, &at);
+        const int distance = std::max(1, GetSystemMetrics(SM_CXDRAG));
+        m_moved = m_moved || std::abs(at.x - m_pressedAt.x) > distance || std::abs(at.y - m_pressedAt.y) > distance;
+        if (message == WM_MOUSEMOVE)
+        {
+            if (m_moved)
+                ::SetWindowPos(m_hWnd, nullptr, m_windowAt.x + at.x - m_pressedAt.x, m_windowAt.y + at.y - m_pressedAt.y,
+                               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return true;
+        }
+        m_dragging = false;
+        ::ReleaseCapture();
+        // A press let go where it began is no drag.
+        if (m_moved && m_pane && m_pane->m_hWnd)
+            ::PostMessageW(m_pane->m_hWnd, MiniFrameDroppedMessage(), 0, MAKELPARAM(at.x, at.y));
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        m_dragging = false;
+        return false;
+    default: return false;
+    }
+}
+
+LRESULT CBCGPMiniFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (OnCaptionDrag(message, wParam, lParam))
+        return 0;
+    switch (message)
+    {
+    case WM_NCCALCSIZE:
+    {
+        // Both forms start with the window's rectangle, which becomes the client area.
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (auto* rect = reinterpret_cast<RECT*>(lParam))
+            rect->top = std::min(rect->top + kCaptionHeight, rect->bottom);
+        return result;
+    }
+    case WM_NCHITTEST:
+    {
+        const LRESULT hit = CWnd::WindowProc(message, wParam, lParam);
+        if (hit != HTBORDER && hit != HTNOWHERE)
+            return hit;
+        POINT origin{0, 0};
+        ::ClientToScreen(m_hWnd, &origin);
+        const int y = static_cast<short>(HIWORD(lParam));
+        return y < origin.y && y >= origin.y - kCaptionHeight ? HTCAPTION : hit;
+    }
+    case WM_NCPAINT:
+    {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        PaintCaption();
+        return result;
+    }
+    case WM_SETTEXT:
+    {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return result;
+    }
+    default: return CWnd::WindowProc(message, wParam, lParam);
+    }
 }
 
 CBCGPDockingControlBar::CBCGPDockingControlBar() : m_minSize(kDefaultMinSize) {}
@@ -135,6 +267,7 @@ BOOL CBCGPDockingControlBar::Create(LPCWSTR title, CWnd* parent, const RECT& rec
     if (!CWnd::Create(nullptr, title, style | WS_CHILD, rect, parent, id))
         return FALSE;
     m_site = parent ? parent->m_hWnd : nullptr;
+    m_dockedRect = rect;
     return TRUE;
 }
 
@@ -154,11 +287,18 @@ BOOL CBCGPDockingControlBar::FloatPane(const RECT& screen)
 {
     if (!m_hWnd || IsFloating() || !CanFloat())
         return FALSE;
+    // Where it docks back when let go over its site: its place, or its tabbed bar's.
+    if (m_site)
+    {
+        CBCGPTabbedControlBar* bar = GetParentTabbedBar();
+        m_dockedRect = SiteRectOf(bar ? bar->m_hWnd : m_hWnd, m_site);
+        m_dockedTabs = bar ? bar->m_hWnd : nullptr;
+    }
     LeaveTabs(this);
     WCHAR title[256] = {};
     ::GetWindowTextW(m_hWnd, title, 255);
     auto frame = std::make_unique<CBCGPMiniFrameWnd>();
-    if (!frame->Create(title, GetOwnerFrame(), screen))
+    if (!frame->Create(title, GetOwnerFrame(), screen, this))
         return FALSE;
     m_miniFrame = std::move(frame);
     ::SetParent(m_hWnd, m_miniFrame->m_hWnd);
@@ -194,6 +334,32 @@ BOOL CBCGPDockingControlBar::PlaceInSite(const RECT& rect)
     if (wasTabbed)
         OnAfterDock();
     return TRUE;
+}
+
+BOOL CBCGPDockingControlBar::DockAt(POINT screen)
+{
+    if (!m_hWnd || !IsFloating() || !m_site)
+        return FALSE;
+    for (HWND child = ::GetWindow(m_site, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        auto* other = dynamic_cast<CBCGPDockingControlBar*>(CWnd::FromHandlePermanent(child));
+        if (!other || other == this || !::IsWindowVisible(child))
+            continue;
+        RECT caption{};
+        ::GetWindowRect(child, &caption);
+        caption.bottom = std::min(caption.bottom, caption.top + kCaptionHeight);
+        if (::PtInRect(&caption, screen) && AttachToTabWnd(other))
+            return TRUE;
+    }
+    RECT site{};
+    ::GetWindowRect(m_site, &site);
+    if (!::PtInRect(&site, screen))
+        return FALSE;
+    // Back among the tabs it floated from, while their bar is there.
+    if (auto* tabs = dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(m_dockedTabs));
+        tabs && ::GetParent(tabs->m_hWnd) == m_site && AttachToTabWnd(tabs))
+        return TRUE;
+    return DockPane(m_dockedRect);
 }
 
 bool CBCGPDockingControlBar::OnCaptionDrag(UINT message, LPARAM lParam)
@@ -242,6 +408,11 @@ LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
 {
     if (OnCaptionDrag(message, lParam))
         return 0;
+    if (message == MiniFrameDroppedMessage() && message != 0)
+    {
+        DockAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    }
     if (message == WM_DESTROY)
         if (CBCGPTabWnd* tabs = GetParentTabWnd())
             tabs->RemoveTab(tabs->GetTabByWnd(m_hWnd)); // a destroyed pane leaves its tab

@@ -1,6 +1,8 @@
 // The kit's docking pane: floating in a mini frame owned by the pane's
-// frame, docking back, the float switch, and the docked caption.
+// frame, docking back, the float switch, the docked caption, and the mini
+// frame's caption dragged back onto the site or onto another pane.
 #include "Platform/dock/DockingControlBar.h"
+#include "Platform/dock/TabbedControlBar.h"
 
 #include "DockTestSupport.h"
 
@@ -17,8 +19,10 @@ class FixedPane : public CBCGPDockingControlBar
 {
 public:
     BOOL floats = TRUE;
+    BOOL accepts = FALSE;
     int floated = 0, docked = 0;
     BOOL CanFloat() const override { return floats; }
+    BOOL CanAcceptBar(const CBCGPDockingControlBar*) const override { return accepts; }
 
 protected:
     void OnAfterFloat() override { ++floated; }
@@ -140,5 +144,144 @@ TEST_F(DockingBar, aDockedPaneDraggedByItsCaptionFloatsUnderThePointer)
     MouseUp(ScreenPoint(pane.m_hWnd, 240, 58));
     PumpUntilIdle();
     EXPECT_FALSE(pane.IsFloating());
+}
+} // namespace
+
+namespace
+{
+// A point on a mini frame's caption, `x` pixels from the window's left.
+POINT CaptionPoint(HWND mini, int x)
+{
+    POINT origin{0, 0};
+    ::ClientToScreen(mini, &origin);
+    RECT window{};
+    ::GetWindowRect(mini, &window);
+    return POINT{window.left + x, origin.y - CBCGPMiniFrameWnd::kCaptionHeight / 2};
+}
+
+// Presses on `from`, moves the pointer in two steps to `to` and lets go there.
+void Drag(POINT from, POINT to)
+{
+    MouseDown(from);
+    PumpUntilIdle();
+    MouseMove(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+    PumpUntilIdle();
+    MouseMove(to);
+    PumpUntilIdle();
+    MouseUp(to);
+    PumpUntilIdle();
+}
+
+RECT SiteRect(HWND window)
+{
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(DockingBar, aMiniFrameDrawsItsCaptionAboveThePane)
+{
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    HWND mini = pane.GetRootWindow();
+    PumpUntilIdle();
+    RECT window{}, client{}, inside{};
+    ::GetWindowRect(mini, &window);
+    ::GetClientRect(mini, &client);
+    ::GetWindowRect(pane.m_hWnd, &inside);
+    EXPECT_TRUE(CRect(window) == CRect(500, 100, 700, 300)) << "the window keeps its place and size";
+    EXPECT_EQ(client.bottom, (window.bottom - window.top) - CBCGPMiniFrameWnd::kCaptionHeight - 2 * 4)
+        << "the caption and the sizing frame are outside the client area";
+    EXPECT_EQ(inside.right - inside.left, client.right) << "the pane fills the client area";
+    EXPECT_EQ(inside.bottom - inside.top, client.bottom);
+    const POINT caption = CaptionPoint(mini, 60);
+    EXPECT_EQ(SendMessageW(mini, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+
+    const Image image = RenderWindow(mini);
+    SavePng(image, docktest::PicturePath("dock-mini-frame"));
+    const int captionTop = 4;
+    int dark = 0;
+    for (int x = 6; x < 60; ++x)
+        for (int y = captionTop + 2; y < captionTop + CBCGPMiniFrameWnd::kCaptionHeight - 2; ++y)
+            dark += image.At(x, y) != GetSysColor(COLOR_BTNFACE);
+    EXPECT_GT(dark, 10) << "the title is written in the caption";
+    EXPECT_EQ(image.At(180, captionTop + 2), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(DockingBar, aMiniFrameDraggedByItsCaptionFollowsThePointerAndDocksBackOverItsSite)
+{
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    HWND mini = pane.GetRootWindow();
+    PumpUntilIdle();
+
+    // A press let go where it began moves nothing.
+    const POINT press = CaptionPoint(mini, 60);
+    MouseDown(press);
+    MouseUp(press);
+    PumpUntilIdle();
+    RECT at{};
+    ::GetWindowRect(mini, &at);
+    EXPECT_EQ(at.left, 500);
+    EXPECT_TRUE(pane.IsFloating());
+
+    // Let go away from the site: it floats where it was dragged.
+    Drag(CaptionPoint(mini, 60), POINT{press.x + 300, press.y + 120});
+    ASSERT_TRUE(pane.IsFloating());
+    ::GetWindowRect(mini, &at);
+    EXPECT_EQ(at.left, 800);
+    EXPECT_EQ(at.top, 220);
+    EXPECT_EQ(at.right - at.left, 200);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Let go over the site: back in the place it floated from.
+    RECT siteRect{};
+    ::GetWindowRect(site.m_hWnd, &siteRect);
+    Drag(CaptionPoint(mini, 60), POINT{siteRect.left + 300, siteRect.top + 200});
+    EXPECT_FALSE(pane.IsFloating());
+    EXPECT_FALSE(IsWindow(mini)) << "the mini frame goes";
+    EXPECT_EQ(::GetParent(pane.m_hWnd), site.m_hWnd);
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(0, 0, 150, 300));
+    EXPECT_EQ(pane.floated, 1);
+    EXPECT_EQ(pane.docked, 1);
+}
+
+TEST_F(DockingBar, aMiniFrameLetGoOnAnotherPanesCaptionBecomesItsTabWhenItAccepts)
+{
+    FixedPane other;
+    ASSERT_TRUE(other.Create(u"Albums", &site, CRect(150, 0, 400, 300), 3));
+    PumpUntilIdle();
+    const POINT otherCaption = ScreenPoint(other.m_hWnd, 100, CBCGPDockingControlBar::kCaptionHeight / 2);
+
+    // Refused: the pane docks back into its own place instead.
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    PumpUntilIdle();
+    Drag(CaptionPoint(pane.GetRootWindow(), 60), otherCaption);
+    EXPECT_FALSE(pane.IsFloating());
+    EXPECT_FALSE(pane.IsTabbed());
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(0, 0, 150, 300));
+
+    // Accepted: both panes are tabs of one tabbed bar in the other's place.
+    other.accepts = TRUE;
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    PumpUntilIdle();
+    Drag(CaptionPoint(pane.GetRootWindow(), 60), otherCaption);
+    EXPECT_FALSE(pane.IsFloating());
+    ASSERT_TRUE(pane.IsTabbed());
+    CBCGPTabbedControlBar* bar = pane.GetParentTabbedBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(other.GetParentTabbedBar(), bar);
+    EXPECT_TRUE(CRect(SiteRect(bar->m_hWnd)) == CRect(150, 0, 400, 300));
+
+    // Floated out of the tabs and let go anywhere over the site, it is one of them again.
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    PumpUntilIdle();
+    EXPECT_FALSE(pane.IsTabbed());
+    RECT siteRect{};
+    ::GetWindowRect(site.m_hWnd, &siteRect);
+    Drag(CaptionPoint(pane.GetRootWindow(), 60), POINT{siteRect.left + 50, siteRect.top + 250});
+    EXPECT_FALSE(pane.IsFloating());
+    EXPECT_EQ(pane.GetParentTabbedBar(), bar);
+    SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-dropped-on-tabs"));
+    other.DestroyWindow();
 }
 } // namespace

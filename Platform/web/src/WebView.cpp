@@ -74,20 +74,30 @@ std::map<std::string, LinkSchemeResolver>& Resolvers()
     return resolvers;
 }
 
-// Settled before Qt starts: Chromium shares its GL contexts with Qt's, the
-// program's schemes exist, and a root process runs without the sandbox.
+// Settled before Qt starts: Chromium shares its GL contexts with Qt's, and a
+// root process runs without the sandbox.
 void PrepareEngine()
 {
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    for (const std::string& name : Schemes())
-    {
-        QWebEngineUrlScheme scheme(QByteArray::fromStdString(name));
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
+}
+
+// The engine's table of schemes is one per process and takes entries only
+// before the application object exists. A scheme goes in when it is added
+// (from a static initializer), not from the before-start hook: a shared
+// library's copy of this layer never sees its hooks run, as the program's
+// copy makes the application object. Another copy may have entered the same
+// name already.
+void RegisterWithEngine(const std::string& name)
+{
+    const QByteArray key = QByteArray::fromStdString(name);
+    if (QWebEngineUrlScheme::schemeByName(key).name() == key)
+        return;
+    QWebEngineUrlScheme scheme(key);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
 }
 
 [[maybe_unused]] const bool prepared = (win::AddBeforeGuiStart(&PrepareEngine), true);
@@ -539,6 +549,8 @@ void AddLinkScheme(const char* scheme)
         if (s == scheme)
             return;
     Schemes().emplace_back(scheme);
+    if (!QCoreApplication::instance())
+        RegisterWithEngine(scheme);
 }
 
 void SetLinkSchemeResolver(const char* scheme, LinkSchemeResolver resolver)

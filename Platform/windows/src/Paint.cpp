@@ -136,6 +136,30 @@ void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
 
 namespace
 {
+void PaintTree(const WindowPtr& w)
+{
+    PaintNow(w);
+    for (HWND c : ChildrenOf(*w))
+        if (auto cw = FindWindowPtr(c))
+            PaintTree(cw);
+}
+} // namespace
+
+bool RenderTree(HWND hwnd, QImage* out)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w || !out)
+        return false;
+    PaintTree(w);
+    QImage target(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, QImage::Format_ARGB32);
+    target.fill(0xFF000000u);
+    ComposeWindow(target, w, QPoint(0, 0), target.rect());
+    *out = std::move(target);
+    return true;
+}
+
+namespace
+{
 void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip)
 {
     if (!w->backing)

@@ -131,6 +131,7 @@ void Register()
     ownCalls.getParent = &::GetParent;
     ownCalls.getAncestor = &::GetAncestor;
     ownCalls.setActive = &::SetActiveWindow;
+    ownCalls.render = &RenderTree;
     {
         std::lock_guard entered(copies->lock);
         for (const Calls*& slot : copies->copies)

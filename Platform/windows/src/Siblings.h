@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class QImage;
+
 namespace win
 {
 // This copy's first top-level window of that class and title, without
@@ -42,6 +44,7 @@ struct Calls
     HWND (*getParent)(HWND) = nullptr;
     HWND (*getAncestor)(HWND, UINT) = nullptr;
     HWND (*setActive)(HWND) = nullptr;
+    bool (*render)(HWND, QImage*) = nullptr; // the window painted and composed with its children
 };
 
 // The first handle of this copy's range; decided once, at the copy's first

@@ -3,6 +3,7 @@
 #include "Platform/windows/TestHarness.h"
 
 #include "GdiObjects.h"
+#include "Siblings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,27 +149,15 @@ Image FromQImage(const QImage& in)
     return out;
 }
 
-// Paints everything due in a window tree, then composes the backing images.
-void PaintTree(const WindowPtr& w)
-{
-    PaintNow(w);
-    for (HWND c : ChildrenOf(*w))
-        if (auto cw = FindWindowPtr(c))
-            PaintTree(cw);
-}
-
 } // namespace
 
 Image RenderWindow(HWND hwnd)
 {
-    auto w = FindWindowPtr(hwnd);
-    if (!w)
-        return Image{};
-    PaintTree(w);
-    QImage target(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, QImage::Format_ARGB32);
-    target.fill(0xFF000000u);
-    ComposeWindow(target, w, QPoint(0, 0), target.rect());
-    return FromQImage(target);
+    QImage target;
+    // Another copy's window is painted and composed by that copy.
+    if (auto* other = sibling::Owner(hwnd))
+        return other->render && other->render(hwnd, &target) ? FromQImage(target) : Image{};
+    return RenderTree(hwnd, &target) ? FromQImage(target) : Image{};
 }
 
 Image ReadBitmap(HBITMAP bitmap)

@@ -274,6 +274,9 @@ HBRUSH BrushFromParam(HBRUSH brush); // (HBRUSH)(COLOR_x + 1) -> system brush
 // Copies a window and its visible children (their backing pixels) into
 // `target` with the window's top-left at `at`, inside `clip`.
 void ComposeWindow(QImage& target, const WindowPtr& w, QPoint at, const QRect& clip);
+// Paints what is due in a window of this copy and its children, then
+// composes them into `out` (the window's size); false for no such window.
+bool RenderTree(HWND hwnd, QImage* out);
 
 // ---- Qt side -------------------------------------------------------------------------------------
 void CreateWidget(const WindowPtr& w);

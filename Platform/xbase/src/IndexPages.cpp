@@ -73,11 +73,13 @@ INDEX4::~INDEX4()
 
 void INDEX4::MapFile(std::uint64_t size)
 {
+    diskEnd = size;
+    if (Private(data))
+        return; // pages go through pread and pwrite
     int protection = data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
     void* p = ::mmap(nullptr, kFileMap, protection, MAP_SHARED | MAP_NORESERVE, fd, 0);
     fileMap = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
     headMap = fileMap;
-    diskEnd = size;
 }
 
 bool INDEX4::ReadPage(std::uint32_t offset, unsigned char* page)

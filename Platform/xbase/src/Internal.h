@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <unistd.h>
 
@@ -342,6 +343,15 @@ struct DATA4
     long aheadRows = 0;
     std::uint32_t aheadSeq = 0;
     long lastRead = 0;
+    // Rows read one by one over a shared opening, kept while the index's
+    // change number is recentSeq, the one they were read at: a relation
+    // places its rows when it builds its result, again as it is walked, and
+    // a caller reads them once more; each read after the first is served
+    // here. At most kRecentBytes are kept.
+    static constexpr std::size_t kRecentBytes = std::size_t(4) << 20;
+    std::vector<char> recent;
+    std::unordered_map<long, std::size_t> recentAt; // row -> offset in recent
+    std::uint32_t recentSeq = 0;
 
     std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)
     TAG4* selected = nullptr;           // tag order, or record order when null
@@ -562,6 +572,10 @@ int GoRow(DATA4* data, long recNo);
 int LockShare(int fd, int accessMode, bool writable);
 // True when no other connection can have the file open (exclusive opening).
 inline bool Alone(const DATA4* data) { return data->accessMode == OPEN4DENY_RW; }
+// True for a temporary table opened exclusively: no other connection ever
+// reads its files, so nothing of them is mapped (a mapping's teardown costs
+// far more than the few reads and writes of a work table).
+inline bool Private(const DATA4* data) { return data->temporary && Alone(data); }
 // True when changes may stay in memory until flushed: nobody else can
 // write the file meanwhile.
 inline bool Buffered(const DATA4* data)

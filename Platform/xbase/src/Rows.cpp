@@ -375,11 +375,35 @@ bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
     return true;
 }
 
-// A row on its own, or through the rows read ahead.
+// A row on its own, or through the rows read ahead or lately.
 bool ReadOneRow(DATA4* data, long recNo, char* out, std::uint32_t seq)
 {
-    return ReadAhead(data, recNo, out, seq) ||
-           ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen);
+    if (ReadAhead(data, recNo, out, seq))
+        return true;
+    // Only an even change number says that nothing is being changed.
+    const bool keep = (seq & 1) == 0 && data->index;
+    if (keep && data->recentSeq == seq)
+        if (auto at = data->recentAt.find(recNo); at != data->recentAt.end())
+        {
+            std::memcpy(out, data->recent.data() + at->second, data->recLen);
+            return true;
+        }
+    if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen))
+        return false;
+    // Kept only when no change began meanwhile, as the rows read ahead.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!keep || data->index->ChangeNumber() != seq)
+        return true;
+    if (data->recentSeq != seq)
+    {
+        data->recent.clear();
+        data->recentAt.clear();
+        data->recentSeq = seq;
+    }
+    if (data->recent.size() + data->recLen <= DATA4::kRecentBytes &&
+        data->recentAt.emplace(recNo, data->recent.size()).second)
+        data->recent.insert(data->recent.end(), out, out + data->recLen);
+    return true;
 }
 
 // Serves a row from its block, reading the block when it is missing, was

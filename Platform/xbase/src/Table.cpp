@@ -345,7 +345,7 @@ bool IsMemoType(char type) { return type == 'M' || type == 'X' || type == 'G' ||
 long RefreshCount(DATA4* data)
 {
     // Held-back appends are counted here, not yet in the file.
-    if (data->headerDirty)
+    if (data->headerDirty || Private(data))
         return data->count;
     if (data->headMap)
     {
@@ -423,6 +423,8 @@ void DropReadCache(DATA4* data)
     data->rowBlocks.reset();
     data->aheadRows = 0;
     data->lastRead = 0;
+    data->recent.clear();
+    data->recentAt.clear();
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)
@@ -646,7 +648,8 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     }
     ReadLongNames(data);
     int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    if (void* map = ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0); map != MAP_FAILED)
+    if (void* map = Private(data) ? MAP_FAILED : ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0);
+        map != MAP_FAILED)
     {
         data->headMap = static_cast<const unsigned char*>(map);
         data->headWrite = readOnly ? nullptr : static_cast<unsigned char*>(map);

@@ -304,70 +304,76 @@ TEST(AWalkInRecordOrder, readsTheNewFileAfterAnotherConnectionChangedTheColumns)
 }
 
 // A walk in record order reads the rows after the one it is on ahead, in
-// one read. Rows another connection or this one rewrites afterwards must be
-// read as they are now, also when the index was rebuilt meanwhile and its
-// new file's change number has come round to the one the rows were read at.
+// one read; rows met in no order are kept as they are read. Rows another
+// connection or this one rewrites afterwards must be read as they are now,
+// also when the index was rebuilt meanwhile and its new file's change number
+// has come round to the one the rows were read at.
 TEST(AWalkInRecordOrder, readsRowsRewrittenAfterTheyWereReadAhead)
 {
-    std::string path = NewTable(ScratchDir(), 100);
-    Engine reading, writing;
-    DATA4* reader = d4open(&reading.code, path.c_str());
-    DATA4* writer = d4open(&writing.code, path.c_str());
-    ASSERT_NE(reader, nullptr);
-    ASSERT_NE(writer, nullptr);
-    FIELD4* v = d4field(reader, "V");
-    const auto rewrite = [&](long row, int value) {
-        ASSERT_EQ(d4go(writer, row), r4success);
-        f4assignInt(d4field(writer, "V"), value);
-        ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
-    };
-    const auto walk = [&](long from) {
-        std::vector<int> values;
-        for (long row = from; row <= 100; ++row)
-        {
-            EXPECT_EQ(d4go(reader, row), r4success) << "row " << row;
-            values.push_back(d4deleted(reader) ? 0 : f4int(v));
-        }
-        return values;
-    };
-    std::vector<int> expected(101);
-    for (int row = 1; row <= 100; ++row)
-        expected[std::size_t(row)] = row;
-    const auto from = [&](long row) { return std::vector<int>(expected.begin() + row, expected.end()); };
-
-    ASSERT_EQ(walk(1), from(1)); // the rows after the first are read ahead
-    ASSERT_EQ(d4go(reader, 2), r4success);
-    rewrite(50, -50);
-    expected[50] = -50;
-    ASSERT_EQ(d4go(writer, 60), r4success);
-    d4delete(writer);
-    ASSERT_EQ(d4flush(writer), r4success);
-    expected[60] = 0;
-    EXPECT_EQ(walk(3), from(3)) << "rows another connection rewrote";
-
-    ASSERT_EQ(d4go(reader, 10), r4success);
-    f4assignInt(v, -10);
-    expected[10] = -10;
-    EXPECT_EQ(walk(11), from(11));
-    EXPECT_EQ(walk(1), from(1)) << "a row this connection rewrote";
-
-    // The reader reads ahead at change number `seen`; the writer rebuilds
-    // the index and rewrites row 70 until the new file's number is `seen`.
-    ASSERT_EQ(walk(1), from(1));
-    const unsigned long seen = i4changeNumber(reader);
-    ASSERT_EQ(d4reindex(writer), r4success) << error4text(&writing.code);
-    ASSERT_LT(i4changeNumber(writer), seen);
-    for (int value = 1; i4changeNumber(writer) < seen; ++value)
+    for (const bool backwards : {false, true})
     {
-        rewrite(70, -value);
-        expected[70] = -value;
+        SCOPED_TRACE(backwards ? "rows read one by one, last first" : "rows read ahead");
+        std::string path = NewTable(ScratchDir(), 100);
+        Engine reading, writing;
+        DATA4* reader = d4open(&reading.code, path.c_str());
+        DATA4* writer = d4open(&writing.code, path.c_str());
+        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(writer, nullptr);
+        FIELD4* v = d4field(reader, "V");
+        const auto rewrite = [&](long row, int value) {
+            ASSERT_EQ(d4go(writer, row), r4success);
+            f4assignInt(d4field(writer, "V"), value);
+            ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+        };
+        const auto walk = [&](long from) {
+            std::vector<int> values(std::size_t(101 - from));
+            for (long k = from; k <= 100; ++k)
+            {
+                const long row = backwards ? 100 + from - k : k;
+                EXPECT_EQ(d4go(reader, row), r4success) << "row " << row;
+                values[std::size_t(row - from)] = d4deleted(reader) ? 0 : f4int(v);
+            }
+            return values;
+        };
+        std::vector<int> expected(101);
+        for (int row = 1; row <= 100; ++row)
+            expected[std::size_t(row)] = row;
+        const auto from = [&](long row) { return std::vector<int>(expected.begin() + row, expected.end()); };
+
+        ASSERT_EQ(walk(1), from(1)); // the rows after the first are read ahead
+        ASSERT_EQ(d4go(reader, 2), r4success);
+        rewrite(50, -50);
+        expected[50] = -50;
+        ASSERT_EQ(d4go(writer, 60), r4success);
+        d4delete(writer);
+        ASSERT_EQ(d4flush(writer), r4success);
+        expected[60] = 0;
+        EXPECT_EQ(walk(3), from(3)) << "rows another connection rewrote";
+
+        ASSERT_EQ(d4go(reader, 10), r4success);
+        f4assignInt(v, -10);
+        expected[10] = -10;
+        EXPECT_EQ(walk(11), from(11));
+        EXPECT_EQ(walk(1), from(1)) << "a row this connection rewrote";
+
+        // The reader reads ahead at change number `seen`; the writer rebuilds
+        // the index and rewrites row 70 until the new file's number is `seen`.
+        ASSERT_EQ(walk(1), from(1));
+        const unsigned long seen = i4changeNumber(reader);
+        ASSERT_EQ(d4reindex(writer), r4success) << error4text(&writing.code);
+        ASSERT_LT(i4changeNumber(writer), seen);
+        for (int value = 1; i4changeNumber(writer) < seen; ++value)
+        {
+            rewrite(70, -value);
+            expected[70] = -value;
+        }
+        ASSERT_EQ(i4changeNumber(writer), seen);
+        d4tagSelect(reader, d4tag(reader, "ID_TAG"));
+        ASSERT_EQ(d4seek(reader, "1"), r4success) << "follows the new index file";
+        d4tagSelect(reader, nullptr);
+        ASSERT_EQ(i4changeNumber(reader), seen);
+        EXPECT_EQ(walk(1), from(1)) << "rows read ahead before the index was rebuilt";
     }
-    ASSERT_EQ(i4changeNumber(writer), seen);
-    d4tagSelect(reader, d4tag(reader, "ID_TAG"));
-    ASSERT_EQ(d4seek(reader, "1"), r4success) << "follows the new index file";
-    d4tagSelect(reader, nullptr);
-    ASSERT_EQ(i4changeNumber(reader), seen);
-    EXPECT_EQ(walk(1), from(1)) << "rows read ahead before the index was rebuilt";
 }
 
 // A relation looks up each master row's slaves without the serialising

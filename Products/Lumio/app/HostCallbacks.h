@@ -39,6 +39,12 @@ DataManagerHostCallbacks MakeDataManagerHostCallbacks();
 void ShowCatalogFailure(const WCHAR* message);
 void ShowFileOperationNotice(HWND owner, const WCHAR* message);
 
-// Hands the tables to the layers that take them, and makes the holder's data
-// manager the catalog's.
+// How a saved preview generation finds its file again: the entry's asset id
+// looked up in its data manager's catalog (0 without one, or for an id a
+// DWORD cannot hold), and the entry of an asset of the catalog data manager.
+struct RIPAssetLookup;
+RIPAssetLookup MakeRIPAssetLookup();
+
+// Hands the tables to the layers that take them, makes the holder's data
+// manager the catalog's, and installs the preview generations' asset lookup.
 void InstallHostCallbacks();

@@ -174,8 +174,9 @@ public:
     void LoadPlugIns(PlugInLoad kind);
     BOOL ArePlugInsLoaded() const { return pluginsLoaded; }
     int GetColorManagerCount() const { return static_cast<int>(colorManagers.size()); }
-    // Asks ExitInstance to start the program again.
-    void SetRestart(BOOL on) { restart = on; }
+    // Asks ExitInstance to start the program again (or no longer).
+    void RequestRestart(BOOL on) { restart = on ? 1 : 0; }
+    BOOL IsRestartRequested() const { return restart != 0; }
     // The first options store of the application; null before the first frame.
     COptions* GetOptions() const { return optionsStores.empty() ? nullptr : optionsStores.front().get(); }
     const std::u16string& GetProductKey() const { return productKey; }

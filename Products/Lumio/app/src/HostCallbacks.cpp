@@ -4,11 +4,17 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManagerHolder.h"
 #include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/BackgroundTask.h"
+
+#include <limits>
 
 namespace
 {
+constexpr int kAssetIDLookUp = 1; // FindCatalogAssetID: looked up in the catalog, never added
+
 template <UINT message> BOOL PostToWindow(HWND window, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(window))
@@ -32,6 +38,24 @@ FolderHostCallbacks MakeFolderHostCallbacks()
     return table;
 }
 
+RIPAssetLookup MakeRIPAssetLookup()
+{
+    RIPAssetLookup lookup;
+    lookup.assetIdOf = [](const DirEntryRefCountPtr& entry) -> DWORD
+    {
+        CDataManager* manager = entry.IsNull() ? nullptr : entry->GetDataManager();
+        const INT64 id = manager ? manager->FindCatalogAssetID(entry, kAssetIDLookUp) : 0;
+        // The saved value is a DWORD: an id beyond it would name another asset.
+        return id > 0 && id <= std::numeric_limits<DWORD>::max() ? static_cast<DWORD>(id) : 0;
+    };
+    lookup.entryOf = [](CDataManager* catalog, DWORD assetId) -> DirEntryRefCountPtr
+    {
+        auto* tables = dynamic_cast<CCatalogDataManager*>(catalog);
+        return tables ? tables->GetDirEntryForAssetID(assetId) : DirEntryRefCountPtr();
+    };
+    return lookup;
+}
+
 void InstallHostCallbacks()
 {
     // Each layer copies its table; the view filter's comes with the view filter.
@@ -43,4 +67,5 @@ void InstallHostCallbacks()
     SetDataManagerFactory(&MakeCatalogDataManager);
     CCatalogDataManager::SetCatalogFailureReporter(&ShowCatalogFailure);
     CCatalogDataManager::SetFileOperationNotice(&ShowFileOperationNotice);
+    SetRIPAssetLookup(MakeRIPAssetLookup());
 }

@@ -22,6 +22,9 @@ constexpr const WCHAR* kQuestionCaption = u"连接 VorBeacon";  // the connect q
 constexpr UINT kNotNow = 3001;                              // its "not now" button
 constexpr UINT kProbe = WM_APP + 1;                         // the owner looks for a modal window of the library
 constexpr int kMostProbes = 1000000;                        // reposts before the probe gives up
+constexpr int kToolBarHeight = 31;                          // the pop-up's tool bar, above the banner strip
+constexpr COLORREF kBannerGrey = RGB(0xE5, 0xE5, 0xE5);     // the banner page's background ("banner.css")
+constexpr DWORD kEngineLimitMs = 120000;                    // a hang guard: Chromium starts slowly under load
 
 // What the owner window saw.
 struct OwnerLog
@@ -164,6 +167,34 @@ TEST_F(BeaconWindows, theUserIsAskedBeforeTheFirstExchangeAndMayDecline)
     EXPECT_EQ(fs::path(N(page)).filename().string(), "chose_not_to_connect.htm");
     EXPECT_EQ(client->GetHasConnected(), 0);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(BeaconWindows, thePopUpShowsTheLibrarysBannerPageServedFromItsResources)
+{
+    // The banner strip loads "res://<library>/banner.html", which links its
+    // style sheet and picture by relative addresses: the grey of the style
+    // sheet across the strip and the picture at its left show all three
+    // arrived through the library's scheme in the program's process.
+    const RECT placement{20, 20, 820, 620};
+    beacon->ShowPopupBrowser2(W(page).c_str(), owner, /*modal=*/0, &placement, nullptr);
+    HWND popup = FindWindowW(nullptr, kPopupCaption);
+    ASSERT_NE(popup, nullptr);
+    RECT area{};
+    ASSERT_TRUE(GetClientRect(popup, &area));
+    const int stripMiddle = kToolBarHeight + 20;
+    auto bannerIn = [&]
+    {
+        const win::test::Image shot = win::test::RenderWindow(popup);
+        return shot.At(area.right - 20, stripMiddle) == kBannerGrey && shot.At(5, kToolBarHeight + 5) != kBannerGrey;
+    };
+    const bool arrived = win::test::PumpUntil(bannerIn, kEngineLimitMs);
+    const win::test::Image shot = win::test::RenderWindow(popup);
+    ASSERT_EQ(shot.width, area.right - area.left) << "the library's copy renders its own window";
+    const std::string path = (fs::path(root) / "popup-in-program.png").string();
+    EXPECT_TRUE(win::test::SavePng(shot, path));
+    EXPECT_TRUE(arrived) << "banner strip " << std::hex << shot.At(area.right - 20, stripMiddle) << ", picture "
+                         << shot.At(5, kToolBarHeight + 5) << "; see " << path;
+    SendMessageW(popup, WM_CLOSE, 0, 0);
 }
 
 TEST_F(BeaconWindows, theProgramsAndTheLibrarysWindowsNeverShareAHandle)

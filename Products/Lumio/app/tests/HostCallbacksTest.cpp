@@ -1,13 +1,24 @@
 // The host callback tables the application hands the lower layers: the
 // folder layer's posting entries post to a window that exists, never to one
 // that is gone, and a real browse reaches its window through them; the
-// holder's data manager is the catalog's.
+// holder's data manager is the catalog's; a saved preview generation finds
+// its picture again through the catalog.
 #include "ShellTestSupport.h"
 
+#include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
+#include "Common/items/DirEntry.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Volumes.h"
+#include "Products/Lumio/app/BackgroundTask.h"
 #include "Products/Lumio/app/HostCallbacks.h"
 
 using namespace shelltest;
@@ -134,6 +145,89 @@ TEST_F(HostCallbacks, makeTheHoldersDataManagerTheCatalogsOne)
         EXPECT_NE(catalog->GetFolderFactory(), nullptr) << "started by the holder";
         EXPECT_FALSE(catalog->IsCatalogOpen()) << "the catalog opens on its first use";
     }
+    SetDataManagerFactory(nullptr);
+    CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+    CCatalogDataManager::SetFileOperationNotice(nullptr);
+}
+
+TEST_F(HostCallbacks, aSavedPreviewGenerationFindsItsPictureAgainThroughTheCatalog)
+{
+    // A catalog holding one picture: the root of the volume the test's files
+    // are on (known by its serial, as the catalog keeps it), their folder and
+    // the asset.
+    Put("shoot/tulip.jpg");
+    const std::u16string folderPath = W(fs::path(Path("shoot")).string());
+    WCHAR volume[MAX_PATH] = {};
+    ASSERT_TRUE(GetVolumePathNameW(folderPath.c_str(), volume, MAX_PATH));
+    std::u16string volumeRoot = volume;
+    while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
+        volumeRoot.pop_back();
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
+                                      &serial, nullptr, nullptr, nullptr, 0));
+    WCHAR discId[16] = {};
+    swprintf_s(discId, 16, u"%08X", serial);
+    std::u16string relative = folderPath.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
+    const std::u16string catalogPath = W(root + "/catalog");
+    INT64 asset = 0;
+    {
+        CDBConnectionCore core;
+        ASSERT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
+        ASSERT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
+        CDBTableManager* tables = core.GetTableManager();
+        CDBFolderRootRec rootRecord;
+        rootRecord.NAME = volumeRoot.c_str();
+        rootRecord.SYS_PATH = volumeRoot.c_str();
+        rootRecord.ROOT_TYPE = u"Local";
+        rootRecord.DISC_ID = discId;
+        INT64 rootFolder = 0, folder = 0;
+        int created = 0;
+        ASSERT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
+                  DB_OK);
+        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1, 0, created,
+                                                            folder, tables->GetAssetTable()),
+                  DB_OK);
+        CDBAssetRec record;
+        record.FOLDER_ID = folder;
+        record.FILE_TP_ID = 2;
+        record.NAME = u"tulip.jpg";
+        record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+        ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
+        asset = record.ASSET_ID;
+    }
+    ASSERT_GT(asset, 0);
+
+    App(); // the catalog opens once the application's notification list is registered
+    InstallHostCallbacks();
+    {
+        CDataManagerHolder holder;
+        CDataManager* dm = holder.GetDataManager(catalogPath.c_str(), 0);
+        auto* catalog = dynamic_cast<CCatalogDataManager*>(dm);
+        ASSERT_NE(catalog, nullptr);
+        ASSERT_EQ(catalog->OpenCatalog(), 1);
+        CSettingsKey key(HKEY_CURRENT_USER, u"Software\\Vor Systems\\LookupTest");
+
+        // The saved asset comes back as its picture, which saves the same asset again.
+        key.SetDWORD(u"assetid", static_cast<DWORD>(asset));
+        CRIPGenerationTask restored(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        ASSERT_TRUE(restored.Load(key));
+        ASSERT_FALSE(restored.GetEntry().IsNull());
+        EXPECT_EQ(N(std::u16string(restored.GetEntry()->GetPath(FALSE).GetText())), Path("shoot/tulip.jpg"));
+        key.SetDWORD(u"assetid", 0);
+        ASSERT_TRUE(restored.Save(key));
+        EXPECT_EQ(key.GetDWORD(u"assetid", 0), static_cast<DWORD>(asset));
+
+        // An asset the catalog does not hold; a task without an entry saves 0,
+        // which loads nothing.
+        key.SetDWORD(u"assetid", static_cast<DWORD>(asset + 1000));
+        CRIPGenerationTask gone(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        EXPECT_FALSE(gone.Load(key));
+        CRIPGenerationTask unsaved(/*owner=*/nullptr, DirEntryRefCountPtr(), {}, dm);
+        ASSERT_TRUE(unsaved.Save(key));
+        EXPECT_EQ(key.GetDWORD(u"assetid", 0xFFFF), 0u);
+        EXPECT_FALSE(unsaved.Load(key));
+    }
+    SetRIPAssetLookup({});
     SetDataManagerFactory(nullptr);
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
