@@ -93,6 +93,52 @@ public:
     // The question before a modified picture's tick is cleared, and its caption.
     static constexpr UINT kUntickQuestion = 23051;
     static constexpr UINT kUntickCaption = 23052;
+    // The question before every picture goes while some are modified.
+    static constexpr UINT kRemoveAllQuestion = 23077;
+    static constexpr UINT kRemoveAllCaption = 23078;
+    // To the parent: the item under the pointer for command 23083 (wParam its
+    // working path, lParam -1).
+    static constexpr UINT kCursorItemMessage = 1431;
+    // To the parent's parent (the comparison window): an extra menu command
+    // (answer; 0 none), every command the view does not handle itself
+    // (wParam the command), the view-mode commands 2114-2119 (wParam the
+    // command), and two values of an item (wParam the item; 1435 with -1:
+    // which view-mode command carries the check mark, as an offset from
+    // 2114, 0 none).
+    static constexpr UINT kExtraCommandMessage = 1432;
+    static constexpr UINT kForwardCommandMessage = 1433;
+    static constexpr UINT kViewModeCommandMessage = 1434;
+    static constexpr UINT kItemValueMessage = 1435;
+    static constexpr UINT kSecondItemValueMessage = 1436;
+    // To the program's main window, for commands 23039 and 23042 (wParam the
+    // selection mark item's working path, lParam its modified flag).
+    static constexpr UINT kMainCommand23039Message = 33071;
+    static constexpr UINT kMainCommand23042Message = 33073;
+    // The context menu: its resource, the view-mode menu appended after a
+    // separator under its title, the extra command's text.
+    static constexpr UINT kContextMenu = 23023;
+    static constexpr UINT kViewModeMenu = 23089;
+    static constexpr UINT kViewModeMenuTitle = 23087;
+    static constexpr UINT kExtraCommandText = 23088;
+    // The context menu's commands.
+    enum Command : UINT
+    {
+        kFirstViewModeCommand = 2114,
+        kLastViewModeCommand = 2119,
+        kRevertSelected = 23034,
+        kClearSelectedTicks = 23036,
+        kTickSelected = 23037,
+        kMainCommand23039 = 23039,
+        kMainCommand23042 = 23042,
+        kRemoveAll = 23043,
+        kSaveCopy = 23054,
+        kAddThroughDialog = 23065,
+        kViewSelected = 23066,
+        kRemoveSelected = 23067,
+        kSelectAll = 23068,
+        kCursorItem = 23083,
+        kDeleteSelectedFile = 23086,
+    };
 
     CAddFileView();
     ~CAddFileView() override;
@@ -120,6 +166,16 @@ public:
     // Deletes the working copy and shows the added file again.
     void RevertModifiedCopy(int index);
     void ClearItems();
+    // Every item goes; while some are modified the user is asked first
+    // (Yes saves them, No throws their changes away, Cancel keeps all).
+    void RemoveAll();
+    // The context menu at a client point (from the keyboard: -1, -1, at the
+    // selection mark), its commands run by OnMenuCommand.
+    void ShowContextMenu(POINT client);
+    // Enables the context menu's items for the view's state: every item of
+    // `menu` disabled, then those the state allows enabled.
+    void EnableMenuItems(HMENU menu);
+    void OnMenuCommand(UINT command);
     // Opens the picture at the index as a double click does: only it ticked.
     void OpenItem(int index);
     // Opens the focused picture, then the other selected ones (folders left out),
@@ -155,4 +211,5 @@ private:
     CThumbPictureCache pictures;
     int sortKey = 1;
     bool ticksLocked = false;
+    int cursorItem = -1; // the item under the context menu's point
 };

@@ -283,12 +283,29 @@ public:
         bool pointOnPicture = false;
     };
     static int ChooseContextSubmenu(const MenuSelection& selection);
+    // The program's context menus the base knows by number: the browser's
+    // (its sub-menu 4 the column header's menu), the image basket's and the
+    // image basket's in the online view.
+    static constexpr UINT kBrowserMenu = 410;
+    static constexpr UINT kImageBasketMenu = 411;
+    static constexpr UINT kOnlineBasketMenu = 22095;
+    static constexpr int kHeaderSubmenu = 4;
+    // Takes the items of switched-off features out of a context menu before
+    // it shows: for the image basket's menu out of sub-menu 0 (`anyPicture`:
+    // a selected entry is a picture), for the online view's out of the
+    // chosen sub-menu; other menus stay as they are.
+    static void PruneContextMenu(HMENU menu, UINT menuId, int submenu, bool anyPicture);
+    // Whether a point in list co-ordinates lies on the list window's column
+    // header (the visible header it answers LVM_GETHEADER with, or its
+    // child window of the header class).
+    static bool IsPointOnColumnHeader(HWND list, POINT point);
     // The shell's menu is used when the option is on and neither Shift
     // (without F10) nor Ctrl is held, or when it is off and one of them is.
     static bool UsesShellMenu(bool shellMenuAsDefault, bool shift, bool f10, bool ctrl);
-    // The context menu at a point in list co-ordinates: the shell's menu for
-    // the selected files, or the program's menu (GetContextMenuId) with its
-    // sub-menu for the selection, its commands sent to the host's window.
+    // The context menu at a point in list co-ordinates: in the details
+    // styles on the column header, the header's menu; else the shell's menu
+    // for the selected files, or the program's menu (GetContextMenuId) with
+    // its sub-menu for the selection, its commands sent to the host's window.
     virtual void ShowContextMenu(POINT point);
     // The program's context menu resource; none (0) in the base.
     virtual UINT GetContextMenuId() { return 0; }

@@ -6,6 +6,7 @@
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/TilesPickerDialog.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         });
     // The browser shows its folder in a file list.
     InstallFolderListView();
+    // The Options pages' field-line buttons open the picker.
+    InstallTilesPicker();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

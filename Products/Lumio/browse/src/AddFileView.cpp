@@ -11,8 +11,10 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
+#include "ProgramText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,11 +43,7 @@ std::u16string ExtensionOf(const std::u16string& path)
     return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
 }
 
-CString LoadText(UINT id)
-{
-    WCHAR buffer[256] = {};
-    return LoadStringW(AfxGetResourceHandle(), id, buffer, 256) > 0 ? CString(buffer) : CString();
-}
+using browse_text::LoadText;
 
 // The record's place among the kinds: neither file nor folder, folder, file.
 int KindRank(const AddFileItem& item)
@@ -362,6 +360,151 @@ void CAddFileView::ClearItems()
     pictures.Clear();
 }
 
+void CAddFileView::RemoveAll()
+{
+    bool anyModified = false;
+    for (int i = 0; i < GetItemCount() && !anyModified; ++i)
+        anyModified = IsModified(i) != FALSE;
+    if (anyModified)
+    {
+        const CString question = LoadText(kRemoveAllQuestion), caption = LoadText(kRemoveAllCaption);
+        switch (MessageBoxW(m_hWnd, question.GetString(), caption.GetString(), MB_YESNOCANCEL | MB_ICONQUESTION))
+        {
+        case IDYES:
+            for (int i = 0; i < GetItemCount(); ++i)
+                if (IsModified(i))
+                    SaveModifiedCopy(i);
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
+    ClearItems();
+}
+
+namespace
+{
+// The item the selection was last extended from: the focused item, else the
+// first selected one; -1 without either.
+int SelectionMarkOf(CListCtrl& list)
+{
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    return focused >= 0 ? focused : list.GetNextItem(-1, LVNI_SELECTED);
+}
+} // namespace
+
+void CAddFileView::EnableMenuItems(HMENU menu)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        EnableMenuItem(menu, UINT(i), MF_BYPOSITION | MF_GRAYED);
+    auto enable = [&](UINT command) { EnableMenuItem(menu, command, MF_BYCOMMAND | MF_ENABLED); };
+    if (GetSelectedCount() > 0 && GetItemCount() > 1)
+        for (UINT command : {UINT(kRemoveSelected), UINT(kDeleteSelectedFile), UINT(kCursorItem)})
+            enable(command);
+    if (const int mark = SelectionMarkOf(*this); mark >= 0)
+        enable(IsTicked(mark) ? kClearSelectedTicks : kTickSelected);
+    if (GetItemCount() > 0)
+        enable(kViewSelected);
+}
+
+void CAddFileView::ShowContextMenu(POINT client)
+{
+    HMENU resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
+    if (!resource)
+        return;
+    HMENU menu = GetSubMenu(resource, 0);
+    if (!menu)
+    {
+        DestroyMenu(resource);
+        return;
+    }
+    EnableMenuItems(menu);
+    CWnd* parent = GetParent();
+    CWnd* comparison = parent ? parent->GetParent() : nullptr;
+    // The view modes, under their title, greyed while nothing is selected.
+    if (HMENU modes = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kViewModeMenu)))
+    {
+        if (HMENU first = GetSubMenu(modes, 0))
+        {
+            RemoveMenu(modes, 0, MF_BYPOSITION);
+            const int checked = comparison ? int(comparison->SendMessage(kItemValueMessage, WPARAM(-1))) : 0;
+            if (checked != 0)
+                CheckMenuItem(first, kFirstViewModeCommand + UINT(checked), MF_BYCOMMAND | MF_CHECKED);
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP | (GetSelectedCount() > 0 ? 0 : MF_GRAYED), reinterpret_cast<UINT_PTR>(first),
+                        LoadText(kViewModeMenuTitle).GetString());
+        }
+        DestroyMenu(modes);
+    }
+    if (const UINT extra = comparison ? UINT(comparison->SendMessage(kExtraCommandMessage)) : 0)
+        AppendMenuW(menu, MF_STRING, extra, LoadText(kExtraCommandText).GetString());
+    POINT screen = client;
+    if (client.x == -1 && client.y == -1)
+    {
+        const int mark = SelectionMarkOf(*this);
+        RECT box{};
+        if (mark >= 0)
+            GetItemRect(mark, &box, LVIR_BOUNDS);
+        screen = POINT{box.left, box.bottom};
+    }
+    cursorItem = HitTest(CPoint(screen.x, screen.y));
+    ClientToScreen(&screen);
+    const UINT command = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y,
+                                             0, m_hWnd, nullptr));
+    DestroyMenu(resource);
+    if (command != 0)
+        OnMenuCommand(command);
+}
+
+void CAddFileView::OnMenuCommand(UINT command)
+{
+    CWnd* parent = GetParent();
+    CWnd* comparison = parent ? parent->GetParent() : nullptr;
+    const int mark = SelectionMarkOf(*this);
+    if (command >= kFirstViewModeCommand && command <= kLastViewModeCommand)
+    {
+        if (comparison)
+            comparison->SendMessage(kViewModeCommandMessage, command);
+        return;
+    }
+    switch (command)
+    {
+    case kRevertSelected:
+        for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED))
+            RevertModifiedCopy(i);
+        return;
+    case kClearSelectedTicks: SetSelectedTicked(FALSE); return;
+    case kTickSelected: SetSelectedTicked(TRUE); return;
+    case kMainCommand23039:
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(kMainCommand23039Message);
+        return;
+    case kMainCommand23042:
+        if (AddFileItem* record = GetItemRecord(mark))
+            if (CWnd* main = AfxGetMainWnd())
+                main->SendMessage(kMainCommand23042Message, reinterpret_cast<WPARAM>(record->workingPath.c_str()),
+                                  record->IsModified() ? 1 : 0);
+        return;
+    case kRemoveAll: RemoveAll(); return;
+    case kSaveCopy: SaveModifiedCopy(mark); return;
+    case kRemoveSelected: RemoveSelectedItems(0); return;
+    case kSelectAll: SelectAll(); return;
+    case kCursorItem:
+        if (AddFileItem* record = GetItemRecord(cursorItem); record && parent)
+            parent->SendMessage(kCursorItemMessage, reinterpret_cast<WPARAM>(record->workingPath.c_str()), LPARAM(-1));
+        return;
+    case kViewSelected: ViewSelected(); return;
+    // Adding through the open dialog and deleting the file are not offered
+    // by this view yet.
+    case kAddThroughDialog:
+    case kDeleteSelectedFile: return;
+    default:
+        if (comparison)
+            comparison->SendMessage(kForwardCommandMessage, command);
+        return;
+    }
+}
+
 void CAddFileView::OpenItem(int index)
 {
     if (index < 0 || index >= GetItemCount())
@@ -631,6 +774,18 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SETFOCUS:
+        if (GetNextItem(-1, LVNI_FOCUSED) < 0 && GetItemCount() > 0)
+            SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+        break;
+    case WM_CONTEXTMENU:
+    {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (at.x != -1 || at.y != -1)
+            ScreenToClient(&at);
+        ShowContextMenu(at);
+        return 0;
+    }
     case WM_KEYDOWN:
         if (wParam == VK_RETURN)
         {

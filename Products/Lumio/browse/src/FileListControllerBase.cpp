@@ -1,5 +1,7 @@
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
@@ -21,6 +23,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/ShellFileOperation.h"
 #include "Platform/windows/Menu.h"
@@ -1237,6 +1240,92 @@ bool CFileListControllerBase::GetSelectedShellPaths(std::vector<std::u16string>&
     return !paths.empty();
 }
 
+namespace
+{
+// The image basket's menu: commands of switched-off features that leave its
+// sub-menu 0, first on their own, then by the pruning table.
+constexpr int kBasketSubmenu = 0;
+constexpr FeatureMenuEntry kBasketFirstEntries[] = {
+    {2, kBasketSubmenu, 10579}, {48, kBasketSubmenu, 2071}, {22, kBasketSubmenu, 2178}};
+constexpr FeatureMenuEntry kBasketEntries[] = {
+    {34, kBasketSubmenu, 2384},  {37, kBasketSubmenu, 11060}, {38, kBasketSubmenu, 10576},
+    {39, kBasketSubmenu, 11169}, {40, kBasketSubmenu, 2046},  {41, kBasketSubmenu, 2435},
+    {46, kBasketSubmenu, 21803}, {49, kBasketSubmenu, 2397},  {50, kBasketSubmenu, 2072},
+    {47, kBasketSubmenu, 2071},  {7, kBasketSubmenu, 2528},   {55, kBasketSubmenu, 2894},
+    {33, kBasketSubmenu, 21261}, {33, kBasketSubmenu, 21260}, {57, kBasketSubmenu, 2193},
+    {3, kBasketSubmenu, 10579},  {3, kBasketSubmenu, 21901},  {3, kBasketSubmenu, 21973},
+    {3, kBasketSubmenu, 21974},  {3, kBasketSubmenu, 11060}};
+// Editing (feature 3): its own command, and the editing command whose
+// neighbouring separators are tidied after the removals.
+constexpr int kEditingFeature = 3;
+constexpr UINT kEditingCommand = 21078;
+constexpr UINT kEditImageCommand = 21902;
+// Items that go by position: the one at 28 without feature 48, the one at 1
+// without feature 2 (in that order, so the first is not shifted).
+constexpr int kFeature48 = 48;
+constexpr UINT kFeature48Position = 28;
+constexpr int kFeature2 = 2;
+constexpr UINT kFeature2Position = 1;
+// Without a selected picture, item 1 naming this text takes 10579 along.
+constexpr UINT kPictureOnlyItemPosition = 1;
+constexpr UINT kPictureOnlyItemText = 21779;
+constexpr UINT kPictureOnlyCommand = 10579;
+// The online view's basket menu: one pair, on the chosen sub-menu.
+constexpr int kOnlineFeature = 34;
+constexpr UINT kOnlineCommand = 2384;
+} // namespace
+
+void CFileListControllerBase::PruneContextMenu(HMENU menu, UINT menuId, int submenu, bool anyPicture)
+{
+    if (menuId == kOnlineBasketMenu)
+    {
+        const FeatureMenuEntry entry{kOnlineFeature, submenu, kOnlineCommand};
+        RemoveUnavailableMenuItems(menu, &entry, 1);
+        return;
+    }
+    if (menuId != kImageBasketMenu)
+        return;
+    HMENU sub = GetSubMenu(menu, kBasketSubmenu);
+    if (!sub)
+        return;
+    RemoveUnavailableMenuItems(menu, kBasketFirstEntries, int(std::size(kBasketFirstEntries)));
+    RemoveUnavailableMenuItems(menu, kBasketEntries, int(std::size(kBasketEntries)));
+    if (!IsFeatureAvailable(kEditingFeature))
+    {
+        DeleteMenu(sub, kEditingCommand, MF_BYCOMMAND);
+        if (HMENU holder = FindMenuItemById(sub, kEditImageCommand, nullptr))
+            RemoveDuplicateSeparators(holder);
+    }
+    if (!IsFeatureAvailable(kFeature48))
+        DeleteMenu(sub, kFeature48Position, MF_BYPOSITION);
+    if (!IsFeatureAvailable(kFeature2))
+        DeleteMenu(sub, kFeature2Position, MF_BYPOSITION);
+    if (!anyPicture)
+    {
+        const CWideString marker = LoadText(kPictureOnlyItemText);
+        WCHAR text[256] = {};
+        GetMenuStringW(sub, kPictureOnlyItemPosition, text, 256, MF_BYPOSITION);
+        if (marker.GetLength() > 0 && std::u16string_view(text).find(U16(marker)) != std::u16string_view::npos)
+            DeleteMenu(sub, kPictureOnlyCommand, MF_BYCOMMAND);
+    }
+}
+
+bool CFileListControllerBase::IsPointOnColumnHeader(HWND list, POINT point)
+{
+    // A list view answers its header; a window of our own keeps one as a
+    // child of the header class.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (!header)
+        header = FindWindowExW(list, nullptr, u"SysHeader32", nullptr);
+    if (!header || !IsWindow(header) || !IsWindowVisible(header))
+        return false;
+    RECT box{};
+    GetWindowRect(header, &box);
+    POINT screen = point;
+    ClientToScreen(list, &screen);
+    return PtInRect(&box, screen) != FALSE;
+}
+
 void CFileListControllerBase::ShowContextMenu(POINT point)
 {
     const HWND list = GetListWindowHandle();
@@ -1244,6 +1333,24 @@ void CFileListControllerBase::ShowContextMenu(POINT point)
         return;
     POINT screen = point;
     ClientToScreen(list, &screen);
+    auto ownerWindow = [&] {
+        HWND owner = host ? host->GetHostWindowAgain() : nullptr;
+        if (!owner && host)
+            owner = host->GetHostWindow();
+        return owner ? owner : GetParent(list);
+    };
+    const int style = GetStyle();
+    if ((style == kStyleDetails || style == kStyleDetailsWithThumbnails) && IsPointOnColumnHeader(list, point))
+    {
+        if (HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserMenu)))
+        {
+            HMENU sub = GetSubMenu(menu, kHeaderSubmenu);
+            if (sub && GetMenuItemCount(sub) > 0)
+                TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, ownerWindow(), nullptr);
+            DestroyMenu(menu);
+        }
+        return;
+    }
     auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
     bool shellMenuAsDefault = false;
     if (optionsStore)
@@ -1281,12 +1388,13 @@ void CFileListControllerBase::ShowContextMenu(POINT point)
     HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
     if (!menu)
         return;
-    HMENU sub = GetSubMenu(menu, ChooseContextSubmenu(selection));
-    HWND owner = host ? host->GetHostWindowAgain() : nullptr;
-    if (!owner && host)
-        owner = host->GetHostWindow();
-    if (!owner)
-        owner = GetParent(list);
+    const int submenu = ChooseContextSubmenu(selection);
+    bool anyPicture = false;
+    for (int i = 0; i < chosen.GetCount() && !anyPicture; ++i)
+        anyPicture = isPicture(chosen.GetAt(i));
+    PruneContextMenu(menu, menuId, submenu, anyPicture);
+    HMENU sub = GetSubMenu(menu, submenu);
+    const HWND owner = ownerWindow();
     if (host)
         host->ComputeSelectionProperties(chosen);
     // The owner's command handlers set the items' states as the menu opens.

@@ -8,6 +8,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "ProgramText.h"
 
 #include <algorithm>
 
@@ -17,11 +18,7 @@ COLORREF CQSCustomColors::GetQuickSearchTextColor() { return GetSchemeColor<155>
 
 namespace
 {
-CString LoadText(UINT id)
-{
-    WCHAR buffer[256] = {};
-    return LoadStringW(AfxGetResourceHandle(), id, buffer, 256) > 0 ? CString(buffer) : CString();
-}
+using browse_text::LoadText;
 } // namespace
 
 CQuickSearch::CQuickSearch(const QuickSearchOptions& options) : options(options) {}

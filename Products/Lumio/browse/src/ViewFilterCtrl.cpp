@@ -9,6 +9,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "ProgramText.h"
 
 #include <algorithm>
 
@@ -18,11 +19,7 @@ constexpr UINT_PTR kBarToolId = 1;
 constexpr int kButtonPadding = 10;
 constexpr int kNoIcon = -1;
 
-CString LoadText(UINT id)
-{
-    WCHAR buffer[256] = {};
-    return LoadStringW(AfxGetResourceHandle(), id, buffer, 256) > 0 ? CString(buffer) : CString();
-}
+using browse_text::LoadText;
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 } // namespace

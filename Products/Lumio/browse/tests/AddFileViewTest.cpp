@@ -1,8 +1,9 @@
 // The comparison window's list of pictures over real JPEG files: which paths
 // it takes (once each, told apart by case), sorting by size, removal, ticks
 // of edited pictures and the question before one is cleared, opening,
-// stepping through the pictures, its thumbnails with their tick boxes, and
-// the selected pictures in an image window.
+// stepping through the pictures, its thumbnails with their tick boxes,
+// removing every picture, the focus, its context menu and commands, and the
+// selected pictures in an image window.
 #include "BrowseTestSupport.h"
 
 #include "Common/imaging/Image.h"
@@ -11,6 +12,7 @@
 #include "Platform/dock/ToolBar.h"
 
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
@@ -23,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -379,4 +383,217 @@ TEST_F(AnAddFileView, opensNoImageWindowForFoldersAloneAndOneForItsViewCommand)
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(window); }, 5000));
     EXPECT_TRUE(IsWindowEnabled(parent.GetSafeHwnd()));
+}
+
+TEST_F(AnAddFileView, removesEveryPictureAskingFirstWhileSomeWereChanged)
+{
+    struct Case
+    {
+        const char* what;
+        bool modified;
+        int answer;
+        std::size_t questions;
+        int itemsLeft;
+        bool originalTakesTheCopy;
+    };
+    const Case cases[] = {
+        {"nothing changed: no question", false, IDCANCEL, 0, 0, false},
+        {"Cancel keeps everything", true, IDCANCEL, 1, 2, false},
+        {"No throws the change away", true, IDNO, 1, 0, false},
+        {"Yes saves the change first", true, IDYES, 1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        view->ClearItems();
+        questions.clear();
+        const std::u16string first = Make("first.jpg"), second = Make("second.jpg");
+        view->AddFiles({first, second}, FALSE, -1);
+        const std::string original = Bytes(folder.Path("second.jpg"));
+        const std::string copy = folder.Path("second-working.jpg");
+        std::string edited;
+        if (c.modified)
+        {
+            ASSERT_TRUE(MakePicture("-size 64x48 xc:'rgb(20,40,200)'", copy));
+            edited = Bytes(copy);
+            view->SetWorkingPath(1, W(copy));
+        }
+        answer = c.answer;
+        view->RemoveAll();
+        EXPECT_EQ(questions.size(), c.questions) << c.what;
+        EXPECT_EQ(view->GetItemCount(), c.itemsLeft) << c.what;
+        EXPECT_EQ(Bytes(folder.Path("second.jpg")), c.originalTakesTheCopy ? edited : original) << c.what;
+        // The working copy goes with its item.
+        EXPECT_EQ(std::filesystem::exists(copy), c.modified && c.itemsLeft > 0) << c.what;
+    }
+}
+
+TEST_F(AnAddFileView, givesTheFocusToTheFirstPictureWhenNoneHasIt)
+{
+    view->AddFiles({Make("1.jpg"), Make("2.jpg"), Make("3.jpg")}, FALSE, -1);
+    ASSERT_LT(view->GetNextItem(-1, LVNI_FOCUSED), 0);
+    view->SetFocus();
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_FOCUSED), 0);
+    parent.SetFocus();
+    view->SetItemState(2, LVIS_FOCUSED, LVIS_FOCUSED);
+    view->SetFocus();
+    EXPECT_EQ(view->GetNextItem(-1, LVNI_FOCUSED), 2);
+}
+
+namespace
+{
+// The comparison window above the pane: records what the view tells it and
+// answers the extra command and the checked view mode.
+class ComparisonWindow : public CWnd
+{
+public:
+    std::vector<std::pair<UINT, WPARAM>> heard;
+    UINT extraCommand = 0;
+    int checkedMode = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message)
+        {
+        case CAddFileView::kExtraCommandMessage: return LRESULT(extraCommand);
+        case CAddFileView::kItemValueMessage: return LRESULT(checkedMode);
+        case CAddFileView::kForwardCommandMessage:
+        case CAddFileView::kViewModeCommandMessage:
+            heard.emplace_back(message, wParam);
+            return 0;
+        default: return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+};
+
+class APaneParent : public CWnd
+{
+public:
+    std::vector<std::u16string> cursorItems;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CAddFileView::kCursorItemMessage)
+        {
+            EXPECT_EQ(lParam, LPARAM(-1));
+            cursorItems.emplace_back(reinterpret_cast<const WCHAR*>(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The enabled commands of a shown menu.
+std::set<UINT> EnabledCommands(HMENU menu)
+{
+    std::set<UINT> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        const UINT id = GetMenuItemID(menu, i);
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        if (id != 0 && id != MENU_ITEM_NONE && !(state & (MF_GRAYED | MF_DISABLED)))
+            out.insert(id);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(AnAddFileView, enablesItsContextMenuByTheSelectionAndTheTicks)
+{
+    using V = CAddFileView;
+    view->AddFiles({Make("1.jpg"), Make("2.jpg"), Make("3.jpg")}, FALSE, -1);
+    std::vector<std::set<UINT>> shown;
+    auto previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        shown.push_back(EnabledCommands(r.menu));
+        return 0;
+    });
+    struct Case
+    {
+        const char* what;
+        std::vector<int> selected;
+        bool markTicked;
+        std::set<UINT> enabled;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false, {V::kViewSelected}},
+        {"one selected, not ticked", {1}, false,
+         {V::kViewSelected, V::kTickSelected, V::kRemoveSelected, V::kDeleteSelectedFile, V::kCursorItem}},
+        {"one selected, ticked", {1}, true,
+         {V::kViewSelected, V::kClearSelectedTicks, V::kRemoveSelected, V::kDeleteSelectedFile, V::kCursorItem}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < view->GetItemCount(); ++i)
+            view->SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int row : c.selected)
+            view->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        view->SetTicked(1, c.markTicked ? TRUE : FALSE, TRUE);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->GetSafeHwnd()), MAKELPARAM(-1, -1));
+        ASSERT_FALSE(shown.empty()) << c.what;
+        EXPECT_EQ(shown.back(), c.enabled) << c.what;
+    }
+    // With one item, nothing can be removed or deleted from the menu.
+    view->ClearItems();
+    view->AddFiles({Make("4.jpg")}, FALSE, -1);
+    view->Select(0);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->GetSafeHwnd()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(shown.back(), (std::set<UINT>{V::kViewSelected, V::kTickSelected}));
+    win::SetPopupMenuAnswerer(previous);
+}
+
+TEST_F(AnAddFileView, sendsItsMenuCommandsToTheViewThePaneTheComparisonWindowOrTheMainWindow)
+{
+    using V = CAddFileView;
+    ComparisonWindow comparison;
+    ASSERT_TRUE(comparison.CreateEx(0, nullptr, u"comparison", WS_POPUP | WS_VISIBLE, 0, 0, 500, 500, nullptr, nullptr));
+    APaneParent pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, u"pane", WS_CHILD | WS_VISIBLE, 0, 0, 420, 480, comparison.GetSafeHwnd(),
+                              nullptr));
+    CAddFileView inPane;
+    ASSERT_TRUE(inPane.Create(RECT{0, 0, 420, 480}, &pane, 104));
+    const std::u16string one = Make("1.jpg"), two = Make("2.jpg");
+    inPane.AddFiles({one, two}, FALSE, -1);
+
+    inPane.Select(1);
+    inPane.OnMenuCommand(V::kTickSelected);
+    EXPECT_TRUE(inPane.IsTicked(1));
+    inPane.OnMenuCommand(V::kClearSelectedTicks);
+    EXPECT_FALSE(inPane.IsTicked(1));
+    inPane.OnMenuCommand(V::kFirstViewModeCommand + 3);
+    inPane.OnMenuCommand(24000);
+    EXPECT_EQ(comparison.heard, (std::vector<std::pair<UINT, WPARAM>>{{V::kViewModeCommandMessage, 2117},
+                                                                      {V::kForwardCommandMessage, 24000}}));
+
+    // The item under the menu's point goes to the pane with 23083; the
+    // extra command is offered under its text.
+    comparison.extraCommand = 24100;
+    std::vector<std::u16string> lastTexts;
+    auto previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        lastTexts.clear();
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+        {
+            WCHAR text[128] = {};
+            GetMenuStringW(r.menu, UINT(i), text, 128, MF_BYPOSITION);
+            lastTexts.emplace_back(text);
+        }
+        return int(V::kCursorItem);
+    });
+    RECT cell{};
+    inPane.GetItemRect(0, &cell, LVIR_BOUNDS);
+    POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    inPane.ClientToScreen(&at);
+    inPane.SendMessage(WM_CONTEXTMENU, WPARAM(inPane.GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(pane.cursorItems, std::vector<std::u16string>{one});
+    ASSERT_FALSE(lastTexts.empty());
+    EXPECT_EQ(lastTexts.back(), u"More");
+    // Removal through the menu: the selected item goes.
+    inPane.Select(1);
+    inPane.OnMenuCommand(V::kRemoveSelected);
+    ASSERT_EQ(inPane.GetItemCount(), 1);
+    EXPECT_EQ(inPane.GetItemRecord(0)->addedPath, one);
+    win::SetPopupMenuAnswerer(previous);
+    inPane.DestroyWindow();
+    pane.DestroyWindow();
+    comparison.DestroyWindow();
 }

@@ -3,6 +3,7 @@
 // browser's folder view opening a picture.
 #include "DialogListFixture.h"
 
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/items/ShellRoutines.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DesktopOpen.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ constexpr UINT kTestMenu = 410;
 // Each sub-menu of the test menu holds one command: 100 + its position.
 constexpr UINT kFirstSubmenuCommand = 100;
 
+// The header's menu (sub-menu 4) holds one command too.
+constexpr UINT kHeaderCommand = 104;
+
 class MenuController : public CFileListControllerBase
 {
 public:
@@ -97,6 +102,7 @@ protected:
             "  popup \"Folders\"\n    item 101 \"Folder\"\n  end\n"
             "  popup \"None\"\n    item 102 \"Nothing\"\n  end\n"
             "  popup \"Files\"\n    item 103 \"File\"\n  end\n"
+            "  popup \"Header\"\n    item 104 \"Column\"\n  end\n"
             "end\n",
             "menu.lrc", error);
         ASSERT_EQ(error, "");
@@ -312,4 +318,200 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
     SetBrowserFolderViewMaker(nullptr);
     win::SetPopupMenuAnswerer(nullptr);
     win::SetDesktopOpener(nullptr);
+}
+
+TEST_F(ListContextMenu, onTheColumnHeaderOfADetailsStyleTheHeadersMenuOpens)
+{
+    ASSERT_TRUE(MakePictures(folder, "p", 3));
+    struct Case
+    {
+        const char* what;
+        int style;
+        POINT point;
+        UINT firstCommand;
+    };
+    const Case cases[] = {
+        {"details, on the header", CFileListControllerBase::kStyleDetails, {30, 8}, kHeaderCommand},
+        {"details with thumbnails, on the header", CFileListControllerBase::kStyleDetailsWithThumbnails, {30, 8},
+         kHeaderCommand},
+        {"details, below the header", CFileListControllerBase::kStyleDetails, {590, 390},
+         kFirstSubmenuCommand + CFileListControllerBase::kSubmenuNothingSelected},
+        {"thumbnails, where a header would be", CFileListControllerBase::kStyleThumbnails, {590, 8},
+         kFirstSubmenuCommand + CFileListControllerBase::kSubmenuNothingSelected},
+    };
+    for (const Case& c : cases)
+    {
+        Open(folder.path, c.style);
+        // A column header along the top of the list, as a list view keeps one.
+        HWND header = CreateWindowExW(0, u"SysHeader32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 20,
+                                      list->GetSafeHwnd(), nullptr, nullptr, nullptr);
+        ASSERT_NE(header, nullptr);
+        firstCommands.clear();
+        controller->ShowContextMenu(c.point);
+        ASSERT_EQ(firstCommands.size(), 1u) << c.what;
+        EXPECT_EQ(firstCommands[0], c.firstCommand) << c.what;
+        list.reset();
+        controller.reset();
+    }
+}
+
+namespace
+{
+// The image basket's menu as a test builds it: sub-menu 0 with the commands
+// the pruning names, separators around the editing command, and filler
+// items; sub-menus 1 to 3 with the online view's command each.
+constexpr UINT kFirstFiller = 200;
+const std::vector<UINT> kBasketItems = {
+    100,   10579, 2071,  2178,  2384,  11060, 10576, 11169, 2046,        2435,        21803,
+    2397,  2072,  2528,  2894,  21261, 21260, 2193,  21901, 21973,       21974,       0,
+    21078, 0,     21902, 0,     kFirstFiller,  kFirstFiller + 1,  kFirstFiller + 2, kFirstFiller + 3,
+    kFirstFiller + 4, kFirstFiller + 5};
+
+HMENU MakeBasketMenu()
+{
+    HMENU menu = CreateMenu();
+    HMENU first = CreatePopupMenu();
+    for (UINT id : kBasketItems)
+    {
+        if (id == 0)
+            AppendMenuW(first, MF_SEPARATOR, 0, nullptr);
+        else
+            // Item 1's text holds text 21779 of the test's resources, "Edit".
+            AppendMenuW(first, MF_STRING, id, id == 10579 ? u"Edit in the editor" : u"Command");
+    }
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(first), u"Pictures");
+    for (int i = 1; i <= 3; ++i)
+    {
+        HMENU sub = CreatePopupMenu();
+        AppendMenuW(sub, MF_STRING, 2384, u"Basket");
+        AppendMenuW(sub, MF_STRING, 300 + UINT(i), u"Other");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"More");
+    }
+    return menu;
+}
+
+std::vector<UINT> Commands(HMENU menu)
+{
+    std::vector<UINT> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        out.push_back(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR ? 0 : GetMenuItemID(menu, i));
+    return out;
+}
+
+std::vector<UINT> Without(std::vector<UINT> items, const std::set<UINT>& gone)
+{
+    std::erase_if(items, [&](UINT id) { return id != 0 && gone.count(id); });
+    return items;
+}
+
+class BasketMenuPruning : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        const auto data = win::CompileResourceSource("string 21779 \"Edit\"\n", "texts.lrc", error);
+        ASSERT_EQ(error, "");
+        {
+            std::ofstream out(folder.Path("texts.lrs"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        }
+        module = win::LoadResourceModule(folder.Path("texts.lrs"));
+        ASSERT_NE(module, nullptr);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(module);
+        ResetFeatures();
+    }
+    void TearDown() override
+    {
+        ResetFeatures();
+        AfxSetResourceHandle(previous);
+        if (module)
+            win::FreeResourceModule(module);
+    }
+    ScratchFolder folder;
+    HINSTANCE module = nullptr, previous = nullptr;
+};
+} // namespace
+
+TEST_F(BasketMenuPruning, takesTheCommandsOfSwitchedOffFeaturesOutOfItsFirstSubmenu)
+{
+    using C = CFileListControllerBase;
+    std::vector<UINT> editingOff = Without(kBasketItems, {10579, 21901, 21973, 21974, 11060, 21078});
+    // The two separators left together before the editing command become one.
+    {
+        auto at = std::find(editingOff.begin(), editingOff.end(), 21902u);
+        ASSERT_NE(at, editingOff.end());
+        ASSERT_EQ(*(at - 1), 0u);
+        ASSERT_EQ(*(at - 2), 0u);
+        editingOff.erase(at - 2);
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<int> off;
+        bool anyPicture;
+        std::vector<UINT> left;
+    };
+    const Case cases[] = {
+        {"every feature on", {}, true, kBasketItems},
+        {"no basket upload (34)", {34}, true, Without(kBasketItems, {2384})},
+        {"two features of one table row each (37, 57)", {37, 57}, true, Without(kBasketItems, {11060, 2193})},
+        {"feature 33 takes two commands", {33}, true, Without(kBasketItems, {21261, 21260})},
+        {"no editing (3): its commands go and the separators are tidied", {3}, true, editingOff},
+        // 2071 goes, then the item at 28, which stood at 29 before.
+        {"no feature 48: 2071 and the item at position 28", {48}, true,
+         Without(kBasketItems, {2071, kFirstFiller + 3})},
+        // 10579 goes, then the item at 1, which is now 2071.
+        {"no feature 2: 10579 and the item at position 1", {2}, true, Without(kBasketItems, {10579, 2071})},
+        {"no picture selected, item 1 names the editing text", {}, false, Without(kBasketItems, {10579})},
+    };
+    for (const Case& c : cases)
+    {
+        ResetFeatures();
+        for (int feature : c.off)
+            SetFeatureAvailable(feature, 0);
+        HMENU menu = MakeBasketMenu();
+        C::PruneContextMenu(menu, C::kImageBasketMenu, /*submenu=*/0, c.anyPicture);
+        EXPECT_EQ(Commands(GetSubMenu(menu, 0)), c.left) << c.what;
+        // The other sub-menus are the online view's business only.
+        EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 2)), 2) << c.what;
+        DestroyMenu(menu);
+    }
+}
+
+TEST_F(BasketMenuPruning, keepsItem1WithoutAPictureWhenItDoesNotNameTheEditingText)
+{
+    using C = CFileListControllerBase;
+    HMENU menu = MakeBasketMenu();
+    ModifyMenuW(GetSubMenu(menu, 0), 1, MF_BYPOSITION | MF_STRING, 10579, u"Show");
+    C::PruneContextMenu(menu, C::kImageBasketMenu, /*submenu=*/0, /*anyPicture=*/false);
+    EXPECT_EQ(Commands(GetSubMenu(menu, 0)), kBasketItems);
+    DestroyMenu(menu);
+}
+
+TEST_F(BasketMenuPruning, theOnlineViewsMenuLosesItsUploadOnlyFromTheChosenSubmenu)
+{
+    using C = CFileListControllerBase;
+    for (bool offered : {true, false})
+    {
+        SetFeatureAvailable(34, offered ? 1 : 0);
+        HMENU menu = MakeBasketMenu();
+        C::PruneContextMenu(menu, C::kOnlineBasketMenu, /*submenu=*/2, /*anyPicture=*/true);
+        EXPECT_EQ(Commands(GetSubMenu(menu, 2)), offered ? (std::vector<UINT>{2384, 302}) : std::vector<UINT>{302});
+        EXPECT_EQ(Commands(GetSubMenu(menu, 1)), (std::vector<UINT>{2384, 301}));
+        EXPECT_EQ(Commands(GetSubMenu(menu, 0)), kBasketItems);
+        DestroyMenu(menu);
+    }
+}
+
+TEST_F(BasketMenuPruning, otherMenusStayAsTheyAre)
+{
+    SetFeatureAvailable(34, 0);
+    SetFeatureAvailable(3, 0);
+    HMENU menu = MakeBasketMenu();
+    CFileListControllerBase::PruneContextMenu(menu, CFileListControllerBase::kBrowserMenu, /*submenu=*/0,
+                                              /*anyPicture=*/false);
+    EXPECT_EQ(Commands(GetSubMenu(menu, 0)), kBasketItems);
+    DestroyMenu(menu);
 }
