@@ -6,10 +6,11 @@
 // selected pictures in an image window.
 #include "BrowseTestSupport.h"
 
+#include <typeinfo>
+
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/imaging/ImageWindow.h"
-#include "Platform/dock/ToolBar.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Menu.h"
@@ -318,8 +319,11 @@ TEST_F(AnAddFileView, showsTheFocusedPictureThenTheOtherSelectedOnesInAnImageWin
     };
     ASSERT_TRUE(win::test::PumpUntil(decoded, 10000));
 
-    // The window's tool bar is the image window's own, not one of the program's kit bars.
-    EXPECT_EQ(dynamic_cast<CBCGPToolBar*>(static_cast<CWnd*>(&frame->GetToolBar())), nullptr);
+    // The window's tool bar is the image window's own, not the program's bar
+    // of the same short name: its dynamic type (read through its virtual
+    // table) is the image window's class.
+    CWnd& bar = frame->GetToolBar();
+    EXPECT_STREQ(typeid(bar).name(), typeid(imaging::CLumioToolBar).name());
     EXPECT_EQ(frame->GetToolBar().GetButtonCount(), 9);
     const win::test::Image pixels = win::test::RenderWindow(window);
     EXPECT_GT(pixels.width, 0);
