@@ -1,15 +1,15 @@
-// Static sharing of a loop's indices among threads: thread t takes one
-// contiguous block of indices, the calling thread the first block. Each index
-// is handled by exactly one thread, so loops whose iterations write disjoint
-// memory give the same bytes whatever the thread count.
+// Sharing a loop's indices among threads, on the process's kept workers
+// (Platform/win32's pool) and the calling thread. Each index is handled by
+// exactly one thread, so loops whose iterations write disjoint memory give
+// the same bytes whatever the thread count.
 #pragma once
 
 #include "Common/imaging/KernelThreads.h"
+#include "Platform/win32/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
-#include <vector>
 
 namespace kernels
 {
@@ -28,7 +28,10 @@ inline int ThreadCountFor(int threads, int count)
     return std::max(1, std::min(threads, count));
 }
 
-// Calls body(index, thread) for every index in [begin, end).
+// Calls body(index, thread) for every index in [begin, end): the indices
+// fall into one contiguous block per worker (ThreadCountFor), block t
+// handed to body with thread t, so per-thread scratch indexed by t is used by
+// one block at a time. Blocks go to whichever runner is free.
 template <typename Body>
 void ParallelFor(int begin, int end, int threads, Body&& body)
 {
@@ -36,24 +39,13 @@ void ParallelFor(int begin, int end, int threads, Body&& body)
     if (count <= 0)
         return;
     int n = ThreadCountFor(threads, count);
-    auto block = [&](int t) {
+    auto block = [&](int t, int) {
         int lo = begin + static_cast<int>(static_cast<long long>(count) * t / n);
         int hi = begin + static_cast<int>(static_cast<long long>(count) * (t + 1) / n);
         for (int i = lo; i < hi; ++i)
             body(i, t);
     };
-    if (n == 1)
-    {
-        block(0);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(n - 1);
-    for (int t = 1; t < n; ++t)
-        workers.emplace_back(block, t);
-    block(0);
-    for (std::thread& w : workers)
-        w.join();
+    win32::RunPoolTasks(n, n - 1, block);
 }
 
 // Calls body(index, thread) for every index in [begin, end), handing out
@@ -67,31 +59,15 @@ void ParallelForDynamic(int begin, int end, int threads, int chunk, Body&& body)
     if (count <= 0)
         return;
     chunk = std::max(1, chunk);
-    int n = ThreadCountFor(threads, (count + chunk - 1) / chunk);
-    std::atomic<int> next{begin};
-    auto work = [&](int t) {
-        for (;;)
-        {
-            int lo = next.fetch_add(chunk);
-            if (lo >= end)
-                return;
-            int hi = std::min(end, lo + chunk);
-            for (int i = lo; i < hi; ++i)
-                body(i, t);
-        }
+    const int runs = (count + chunk - 1) / chunk;
+    int n = ThreadCountFor(threads, runs);
+    auto run = [&](int r, int slot) {
+        int lo = begin + r * chunk;
+        int hi = std::min(end, lo + chunk);
+        for (int i = lo; i < hi; ++i)
+            body(i, slot);
     };
-    if (n == 1)
-    {
-        work(0);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(n - 1);
-    for (int t = 1; t < n; ++t)
-        workers.emplace_back(work, t);
-    work(0);
-    for (std::thread& w : workers)
-        w.join();
+    win32::RunPoolTasks(runs, n - 1, run);
 }
 
 } // namespace kernels

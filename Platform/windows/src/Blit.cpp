@@ -3,10 +3,13 @@
 
 #include "GdiObjects.h"
 
+#include "Platform/win32/WorkerPool.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -316,6 +319,17 @@ struct TrueColourRows
     QRect bounds;
 };
 
+// A copy of at least this many pixels is shared among threads, in runs of
+// this many rows.
+constexpr long long kParallelCopyPixels = 256 * 1024;
+constexpr int kRowsPerCopyRun = 32;
+
+int ProcessorCount()
+{
+    static const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return count;
+}
+
 bool IsTrueColour(const Surface* s)
 {
     return s && (s->Bits() == 24 || s->Bits() == 32) && !s->monoDdb;
@@ -341,21 +355,40 @@ bool CopyTrueColourRows(Dc& dst, const QRect& d, const TrueColourRows& from, con
     for (const QRect& part : clip)
     {
         const QRect rc = part.translated(dst.origin).intersected(to->Bounds());
-        for (int y = rc.top(); y <= rc.bottom(); ++y)
+        if (rc.isEmpty())
+            continue;
+        auto copyRows = [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+            {
+                const int sy = y + shift.y();
+                const BYTE* in = from.memory + std::ptrdiff_t(from.topDown ? sy : from.height - 1 - sy) * from.stride;
+                BYTE* out = to->Memory() + std::ptrdiff_t(to->TopDown() ? y : to->Height() - 1 - y) * to->Stride();
+                const int left = rc.left(), count = rc.width(), sx = left + shift.x();
+                if (from.bits == 24 && to->Bits() == 32)
+                    CopyRow<24, 32>(in + sx * 3, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
+                else if (from.bits == 32 && to->Bits() == 32)
+                    CopyRow<32, 32>(in + sx * 4, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
+                else if (from.bits == 24)
+                    CopyRow<24, 24>(in + sx * 3, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
+                else
+                    CopyRow<32, 24>(in + sx * 4, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
+            }
+        };
+        // A large area goes in runs of rows to the process's workers: the
+        // rows are disjoint, so the bytes are the same whoever copies them.
+        const int rows = rc.height();
+        const long long pixels = static_cast<long long>(rows) * rc.width();
+        if (pixels < kParallelCopyPixels || ProcessorCount() < 2)
         {
-            const int sy = y + shift.y();
-            const BYTE* in = from.memory + std::ptrdiff_t(from.topDown ? sy : from.height - 1 - sy) * from.stride;
-            BYTE* out = to->Memory() + std::ptrdiff_t(to->TopDown() ? y : to->Height() - 1 - y) * to->Stride();
-            const int left = rc.left(), count = rc.width(), sx = left + shift.x();
-            if (from.bits == 24 && to->Bits() == 32)
-                CopyRow<24, 32>(in + sx * 3, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
-            else if (from.bits == 32 && to->Bits() == 32)
-                CopyRow<32, 32>(in + sx * 4, out + left * 4, count, from.sourceAlpha, keep, targetAlpha);
-            else if (from.bits == 24)
-                CopyRow<24, 24>(in + sx * 3, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
-            else
-                CopyRow<32, 24>(in + sx * 4, out + left * 3, count, from.sourceAlpha, keep, targetAlpha);
+            copyRows(rc.top(), rc.bottom() + 1);
+            continue;
         }
+        const int runs = (rows + kRowsPerCopyRun - 1) / kRowsPerCopyRun;
+        auto run = [&](int r, int) {
+            const int first = rc.top() + r * kRowsPerCopyRun;
+            copyRows(first, std::min(first + kRowsPerCopyRun, rc.bottom() + 1));
+        };
+        win32::RunPoolTasks(runs, ProcessorCount() - 1, run);
     }
     Touch(dst, clip.boundingRect());
     return true;

@@ -2,6 +2,7 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -275,6 +276,74 @@ TEST_F(Blit, a24BitSectionBlitsIntoA32BitTargetPixelForPixelAtEveryWidth)
             DeleteObject(source);
             DeleteObject(target);
         }
+}
+
+// A copy large enough to be shared among threads (runs of rows, in the top
+// band of the clip; the lower block is copied on one), through a
+// clip of two rectangles and to an offset: every pixel inside the clip is
+// its source pixel, every other one keeps what it held.
+TEST_F(Blit, aLargeCopyThroughAClipIsPixelExactInsideAndLeavesTheRestAlone)
+{
+    const int w = 1031, h = 517; // odd width, a row count no run size divides
+    const int dx = 5, dy = 3, tw = w + 10, th = h + 6;
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    const DWORD stride = DibRowBytes(w, 24);
+    for (DWORD i = 0; i < stride * h; ++i)
+        static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i * 37 + (i >> 11));
+    BITMAPINFO ti{};
+    ti.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), tw, -th, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* targetBits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &ti, DIB_RGB_COLORS, &targetBits, nullptr, 0);
+    ASSERT_NE(targetBits, nullptr);
+    constexpr DWORD kUntouched = 0x5A123456u;
+    auto* out = static_cast<DWORD*>(targetBits);
+    std::fill(out, out + static_cast<size_t>(tw) * th, kUntouched);
+    HDC from = CreateCompatibleDC(nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, target);
+    // Two clip rectangles: a band across the top and a block lower down.
+    const RECT top{0, 0, tw, 400}, block{100, 420, 900, th - 20};
+    HRGN clip = CreateRectRgnIndirect(&top);
+    HRGN second = CreateRectRgnIndirect(&block);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(to, clip);
+    ASSERT_TRUE(BitBlt(to, dx, dy, w, h, from, 0, 0, SRCCOPY));
+    auto inside = [&](int x, int y) {
+        const bool clipped = (y < top.bottom) || (x >= block.left && x < block.right && y >= block.top && y < block.bottom);
+        return clipped && x >= dx && x < dx + w && y >= dy && y < dy + h;
+    };
+    int wrong = 0;
+    for (int y = 0; y < th && wrong < 5; ++y)
+        for (int x = 0; x < tw && wrong < 5; ++x)
+        {
+            const DWORD got = out[static_cast<size_t>(y) * tw + x];
+            DWORD want = kUntouched;
+            if (inside(x, y))
+            {
+                const BYTE* p = static_cast<BYTE*>(bits) + (h - 1 - (y - dy)) * stride + (x - dx) * 3;
+                want = p[0] | (p[1] << 8) | (p[2] << 16);
+            }
+            if (got != want)
+            {
+                ++wrong;
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got << " instead of " << want;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    SelectClipRgn(to, nullptr);
+    DeleteObject(second);
+    DeleteObject(clip);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(source);
+    DeleteObject(target);
 }
 
 TEST_F(Blit, dibSectionBitsAreTheMemoryDrawnInto)
