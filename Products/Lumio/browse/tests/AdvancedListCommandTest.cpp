@@ -1,0 +1,294 @@
+// The browser's list's commands and the frame's notifications: new
+// folders, added, deleted and replaced entries, a new view or a search
+// and its results.
+#include "AdvancedListFixture.h"
+
+using namespace browsetest;
+
+namespace
+{
+// A host whose view shows one folder (or none) and which refills the list
+// when it is told of added entries, as the frame does.
+class OneFolderHost : public browsetest::HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    int GetSingleFilterFolder(DirEntryRefCountPtr* out) override
+    {
+        if (shown.IsNull() || !out)
+            return 0;
+        *out = shown;
+        return 1;
+    }
+    void EntriesAdded(DirEntryRefCountPtr in, CDirRefTable added, int option) override
+    {
+        told.push_back({in.IsNull() ? -1 : in->GetUniqueID(), added.GetCount(), option});
+        if (refill)
+            refill();
+    }
+    struct Told
+    {
+        LONG folderId;
+        int count;
+        int option;
+        bool operator==(const Told&) const = default;
+    };
+    // The entries of the view filter: what the folder lists now.
+    void GetFilterEntries(CDirRefTable* out, int) override
+    {
+        if (out && listing)
+            *out = listing();
+    }
+    DirEntryRefCountPtr shown;
+    std::function<void()> refill;
+    std::function<CDirRefTable()> listing;
+    std::vector<Told> told;
+};
+
+class NewFolders : public AdvancedList
+{
+protected:
+    // The folder's sub-folders and pictures, as the browser lists them.
+    CDirRefTable ListAll()
+    {
+        const ExtensionSet jpegs{u".jpg"};
+        CDirRefTable out;
+        BrowseFolderWithMessage(&dm, W(folder.path).c_str(), out, nullptr, /*foldersAndExtensionsOnly=*/1,
+                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                                /*keepShortcutImages=*/1, &jpegs);
+        out.SortByPath();
+        return out;
+    }
+    void OpenWithHost()
+    {
+        store->GetFileListOptions().Lock()->flStyle = CFileListControllerBase::kStyleList;
+        frame = std::make_unique<OneFolderHost>(store.get());
+        frame->dataManager = &dm;
+        controller = std::make_unique<TestController>(FileListControllerOptions{
+            .host = frame.get(), .options = store.get(), .thumbnailCache = &cache, .dataManager = &dm});
+        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        frame->refill = [this] { controller->SetGroupedEntries(ListAll(), kNoGrouping, -1); };
+        frame->refill();
+        win::test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        AdvancedList::TearDown();
+        frame.reset();
+    }
+    std::unique_ptr<OneFolderHost> frame;
+};
+
+TEST_F(NewFolders, areMadeUniqueInTheShownFolderAndRenamedAtOnce)
+{
+    MakeFolder({{"a", {}}});
+    OpenWithHost();
+    EXPECT_FALSE(controller->NewFolder()) << "the view shows no single folder";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("New Folder")));
+    EXPECT_TRUE(frame->told.empty());
+
+    frame->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_FALSE(frame->shown.IsNull());
+    for (const std::string name : {"New Folder", "New Folder (2)"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(controller->NewFolder());
+        EXPECT_TRUE(std::filesystem::is_directory(folder.Path(name)));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return List().GetEditor() != nullptr; }));
+        WCHAR text[MAX_PATH] = {};
+        GetWindowTextW(List().GetEditor(), text, MAX_PATH);
+        EXPECT_EQ(N(text), name) << "its label is being edited";
+        ASSERT_EQ(Selected().size(), 1u);
+        CWideString selected;
+        int group = -1, item = -1;
+        ASSERT_TRUE(List().GetRowItem(Selected().front(), group, item));
+        controller->GetEntryText(group, item, selected);
+        EXPECT_EQ(N(selected), name);
+        SendMessageW(List().GetEditor(), WM_KEYDOWN, VK_ESCAPE, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(List().GetEditor(), nullptr);
+    }
+    const OneFolderHost::Told once{frame->shown->GetUniqueID(), 1, 1};
+    EXPECT_EQ(frame->told, (std::vector<OneFolderHost::Told>{once, once}));
+}
+
+// Entries added to a folder the view shows refill the list from the view;
+// the selection stays unless the notification hands it to the new entries.
+TEST_F(NewFolders, entriesAddedToTheShownFolderRefillTheListAndTakeTheSelectionOnlyWhenAsked)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    OpenWithHost();
+    frame->listing = [this] { return ListAll(); };
+    ClickRow(1);
+    ASSERT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "b"}));
+    std::error_code error;
+    std::filesystem::create_hard_link(folder.Path("a.jpg"), folder.Path("c.jpg"), error);
+    ASSERT_FALSE(error);
+    const DirEntryRefCountPtr shownFolder = dm.GetDirEntry(W(folder.path).c_str());
+    const DirEntryRefCountPtr added = dm.GetDirEntry(W(folder.Path("c.jpg")).c_str(), shownFolder);
+    ASSERT_FALSE(added.IsNull());
+    auto tell = [&](int option) {
+        DirEntriesAddedUT update;
+        update.kind = kUpdateEntriesAdded;
+        update.folder = shownFolder;
+        update.entries.Add(added);
+        update.option = option;
+        EXPECT_EQ(controller->Update(nullptr, &update), 1);
+        win::test::PumpUntilIdle();
+    };
+    tell(/*option=*/0);
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "b"})) << "the view shows no such folder";
+
+    frame->shown = shownFolder;
+    tell(/*option=*/0);
+    ASSERT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{1})) << "the selection stays";
+    EXPECT_EQ(List().GetFocusRow(), 1);
+
+    tell(/*option=*/1);
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{2})) << "the new entry takes the selection";
+    EXPECT_EQ(List().GetFocusRow(), 2);
+}
+} // namespace
+
+namespace
+{
+DirEntryRefCountPtr EntryOf(const CDirRefTable& entries, LONG id)
+{
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (entries.GetAt(i)->GetUniqueID() == id)
+            return entries.GetAt(i);
+    return DirEntryRefCountPtr();
+}
+
+// The search results of message 0x8008 (a piece) or 0x8009 (the final ones).
+int TellResults(CFileListController& controller, int kind, CDirRefTable results)
+{
+    SearchResultsUT update;
+    update.kind = kind;
+    update.results = &results;
+    return controller.Update(nullptr, &update);
+}
+} // namespace
+
+// Deleted entries (14) and entries replaced by a file operation (18) leave
+// the list; the focus goes to the next that stays; entries the list does
+// not show change nothing.
+TEST_F(AdvancedList, deletedAndReplacedEntriesLeaveTheListWithTheFocusOnTheNextThatStays)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}});
+    Open(CFileListControllerBase::kStyleList, kNoGrouping);
+    ClickRow(1);
+    DirEntriesDeletedUT deleted;
+    deleted.kind = kUpdateEntriesDeleted;
+    deleted.entries.Add(EntryOf(entries, IdOf("b")));
+    EXPECT_EQ(controller->Update(nullptr, &deleted), 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "c", "d"}));
+    ASSERT_FALSE(controller->GetFocusedEntry().IsNull());
+    EXPECT_EQ(controller->GetFocusedEntry()->GetUniqueID(), IdOf("c"));
+
+    ClickRow(0);
+    EXPECT_EQ(controller->Update(nullptr, &deleted), 1) << "b is gone already";
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{0}));
+
+    const int summaries = controller->GetSelectionSummaryCount();
+    CDirEntryPathMap replaced;
+    replaced.Add(EntryOf(entries, IdOf("d")));
+    DirEntriesReplacedUT update;
+    update.kind = kUpdateEntriesReplaced;
+    update.entries = &replaced;
+    EXPECT_EQ(controller->Update(nullptr, &update), 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{0})) << "the selection stays on what stays";
+    EXPECT_GT(controller->GetSelectionSummaryCount(), summaries);
+}
+
+// A new view or a search starting empties the list and shows the busy bar,
+// 100 x 10 pixels, centred, 30 pixels below the top, running on timer 690;
+// a search that ends without results stops it.
+TEST_F(AdvancedList, aNewViewOrASearchEmptiesTheListAndShowsTheBusyBarUntilTheSearchEnds)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sun"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    win::test::UseTestClock();
+    const int kinds[] = {kUpdateFoldersUpdated,        kUpdateHistoryInvoked, kUpdateCalendarSelection,
+                         kUpdateCatalogContentChanged, kUpdateFilterCleared,  kUpdateCategoriesUpdated,
+                         kUpdateCategoriesUpdated + 1, kUpdateSearchUpdated,  kUpdateSimpleSearch,
+                         kUpdateBrowseSpecial};
+    for (const int kind : kinds)
+    {
+        SCOPED_TRACE(kind);
+        controller->SetGroupedEntries(entries, kKeywords, -1);
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(Rows().size(), 4u);
+        UpdateType update;
+        update.kind = kind;
+        EXPECT_EQ(controller->Update(nullptr, &update), 0);
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(controller->GetItemCount(1), 0);
+        CEZSnakeCtrl* bar = List().GetBusyBar();
+        ASSERT_NE(bar, nullptr);
+        RECT where{};
+        ::GetWindowRect(bar->m_hWnd, &where);
+        POINT corner{where.left, where.top};
+        ::ScreenToClient(List().m_hWnd, &corner);
+        EXPECT_EQ(corner.x, (600 - CAdvancedFileListCtrl::kBusyWidth) / 2);
+        EXPECT_EQ(corner.y, CAdvancedFileListCtrl::kBusyTop);
+        EXPECT_EQ(where.right - where.left, CAdvancedFileListCtrl::kBusyWidth);
+        EXPECT_EQ(where.bottom - where.top, CAdvancedFileListCtrl::kBusyHeight);
+        const int start = bar->GetPos();
+        win::test::AdvanceClock(3 * CAdvancedFileListCtrl::kBusyTickMs);
+        win::test::PumpUntilIdle();
+        EXPECT_NE(bar->GetPos(), start) << "the bar runs";
+
+        UpdateType ended;
+        ended.kind = kUpdateRestoreChanged; // the search ended without results
+        EXPECT_EQ(controller->Update(nullptr, &ended), 0);
+        EXPECT_EQ(List().GetBusyBar(), nullptr);
+    }
+}
+
+// Results in three pieces, then the final ones: each entry shows once per
+// group, the first piece ends the busy bar; final results with no piece
+// before them still replace what the list showed.
+TEST_F(AdvancedList, searchResultsInThreePiecesThenTheFinalOnesShowEachEntryOncePerGroup)
+{
+    MakeFolder({{"a", {"sea"}}, {"b", {"sea", "sun"}}, {"c", {"sun"}}, {"d", {"sky"}}});
+    Open(CFileListControllerBase::kStyleThumbnails);
+    UpdateType start;
+    start.kind = kUpdateSimpleSearch;
+    EXPECT_EQ(controller->Update(nullptr, &start), 0);
+    ASSERT_NE(List().GetBusyBar(), nullptr);
+    for (const char* name : {"a", "b", "c"})
+    {
+        SCOPED_TRACE(name);
+        CDirRefTable piece;
+        piece.Add(EntryOf(entries, IdOf(name)));
+        EXPECT_EQ(TellResults(*controller, kUpdatePartialResults, piece), 0);
+        EXPECT_EQ(List().GetBusyBar(), nullptr);
+        EXPECT_TRUE(controller->AreResultsArriving());
+    }
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[sea]", "a.jpg", "b.jpg", "[sun]", "b.jpg", "c.jpg"}));
+    CDirRefTable last;
+    last.Add(EntryOf(entries, IdOf("d")));
+    EXPECT_EQ(TellResults(*controller, kUpdateFinalResults, last), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"[sea]", "a.jpg", "b.jpg", "[sky]", "d.jpg", "[sun]", "b.jpg", "c.jpg"}));
+    EXPECT_FALSE(controller->AreResultsArriving());
+    EXPECT_TRUE(controller->AreResultsComplete());
+    EXPECT_EQ(controller->GetTotalEntriesSize(), 4 * std::filesystem::file_size(folder.Path("a.jpg")));
+
+    CDirRefTable alone;
+    alone.Add(EntryOf(entries, IdOf("c")));
+    EXPECT_EQ(TellResults(*controller, kUpdateFinalResults, alone), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[sun]", "c.jpg"}));
+}
