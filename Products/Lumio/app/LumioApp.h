@@ -63,6 +63,11 @@ public:
     CLumioApp();
     ~CLumioApp() override;
 
+    // The program-wide busy flag, set around long work on the user-interface
+    // thread (the develop strip's batch apply and revert).
+    static void SetBusyFlag(int value);
+    static int GetBusyFlag();
+
     BOOL InitInstance() override;
     int ExitInstance() override;
     // A timer message never counts as an idle message.

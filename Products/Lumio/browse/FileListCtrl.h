@@ -66,6 +66,14 @@ public:
     void EnsureVisible(int index);
     int GetTopRow() const { return topRow; }
     void ScrollToRow(int row);
+    // One row of items scrolled sideways (a film strip pane): every item in
+    // the row, the first shown column `GetLeftColumn`.
+    void SetSingleRow(bool on);
+    bool IsSingleRow() const { return singleRow; }
+    int GetLeftColumn() const { return leftColumn; }
+    void ScrollToColumn(int column);
+    // The whole columns the client area shows.
+    int GetVisibleColumns() const { return visibleColumns; }
 
     // ---- selection ----
     bool IsSelected(int index) const;
@@ -106,8 +114,8 @@ public:
 
     // ---- IFileListWindow ----
     HWND GetListHwnd() override { return m_hWnd; }
-    int GetTopIndex() override { return topRow * perRow; }
-    int GetItemsPerRow() override { return perRow; }
+    int GetTopIndex() override { return singleRow ? leftColumn : topRow * perRow; }
+    int GetItemsPerRow() override { return singleRow ? visibleColumns : perRow; }
     int GetVisibleRows() override;
     int GetRowsPerPage() const { return rowsPerPage; }
     bool IsItemVisible(int index) override;
@@ -165,6 +173,9 @@ private:
     int perRow = 1;
     int rowsPerPage = 1;
     int topRow = 0;
+    bool singleRow = false;
+    int leftColumn = 0;
+    int visibleColumns = 1;
     SIZE cellSize{};
     SIZE step{};
     int lineHeight = 16;

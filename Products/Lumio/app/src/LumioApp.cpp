@@ -43,6 +43,7 @@
 #include "Products/Lumio/app/StartupWizard.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
+#include <atomic>
 #include <algorithm>
 #include <clocale>
 
@@ -83,6 +84,15 @@ std::u16string TempFolder()
 } // namespace
 
 CLumioApp* GetLumioApp() { return theApp; }
+
+namespace
+{
+std::atomic<int> busyFlag{0};
+}
+
+void CLumioApp::SetBusyFlag(int value) { busyFlag.store(value); }
+
+int CLumioApp::GetBusyFlag() { return busyFlag.load(); }
 
 CLumioApp::CLumioApp() { theApp = this; }
 

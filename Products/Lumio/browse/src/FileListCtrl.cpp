@@ -165,6 +165,37 @@ void CFileListCtrl::RecalcLayout()
     {
         perRow = rowsPerPage = 1;
     }
+    visibleColumns = perRow;
+    if (singleRow)
+    {
+        perRow = std::max(count, 1);
+        rowsPerPage = 1;
+    }
+}
+
+void CFileListCtrl::SetSingleRow(bool on)
+{
+    singleRow = on;
+    leftColumn = 0;
+    if (m_hWnd)
+    {
+        RecalcLayout();
+        RefreshItemCount();
+        Invalidate();
+    }
+}
+
+void CFileListCtrl::ScrollToColumn(int column)
+{
+    const int clamped = std::clamp(column, 0, std::max(0, count - visibleColumns));
+    if (clamped == leftColumn)
+        return;
+    leftColumn = clamped;
+    UpdateInfoTipTool(POINT{-1, -1});
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, std::max(count - 1, 0), UINT(visibleColumns), leftColumn, 0};
+    SetScrollInfo(m_hWnd, SB_HORZ, &info, FALSE);
+    Invalidate();
+    RequestThumbnails();
 }
 
 void CFileListCtrl::RebuildView()
@@ -187,6 +218,11 @@ void CFileListCtrl::RefreshItemCount()
     selected.resize(size_t(std::max(count, 0)), 0);
     if (focus >= count)
         focus = count - 1;
+    if (singleRow)
+    {
+        perRow = std::max(count, 1);
+        leftColumn = std::clamp(leftColumn, 0, std::max(0, count - visibleColumns));
+    }
     const int lastRow = count > 0 ? (count - 1) / perRow : 0;
     topRow = std::clamp(topRow, 0, std::max(0, lastRow - rowsPerPage + 1));
     RequestThumbnails();
@@ -212,7 +248,7 @@ void CFileListCtrl::ResetItemCount(int newFocus)
 
 RECT CFileListCtrl::GetItemRect(int index)
 {
-    const int row = index / perRow - topRow, column = index % perRow;
+    const int row = index / perRow - topRow, column = index % perRow - leftColumn;
     const int left = column * step.cx, top = row * step.cy;
     return RECT{left, top, left + cellSize.cx, top + cellSize.cy};
 }
@@ -221,7 +257,7 @@ int CFileListCtrl::HitTestItem(POINT p)
 {
     if (step.cx <= 0 || step.cy <= 0 || p.x < 0 || p.y < 0)
         return -1;
-    const int column = p.x / step.cx, row = p.y / step.cy + topRow;
+    const int column = p.x / step.cx + leftColumn, row = p.y / step.cy + topRow;
     if (column >= perRow)
         return -1;
     const int index = row * perRow + column;
@@ -235,6 +271,8 @@ int CFileListCtrl::GetVisibleRows()
 {
     RECT client{};
     GetClientRect(&client);
+    if (singleRow)
+        return 1;
     return step.cy > 0 ? std::max(1, int((client.bottom - client.top + step.cy - 1) / step.cy)) : 1;
 }
 
@@ -274,6 +312,14 @@ void CFileListCtrl::EnsureVisible(int index)
 {
     if (index < 0 || index >= count)
         return;
+    if (singleRow)
+    {
+        if (index < leftColumn)
+            ScrollToColumn(index);
+        else if (index >= leftColumn + visibleColumns)
+            ScrollToColumn(index - visibleColumns + 1);
+        return;
+    }
     const int row = index / perRow;
     if (row < topRow)
         ScrollToRow(row);
@@ -342,7 +388,10 @@ void CFileListCtrl::CentreItem(int index)
 {
     if (index < 0 || index >= count)
         return;
-    ScrollToRow(index / perRow - (rowsPerPage - 1) / 2);
+    if (singleRow)
+        ScrollToColumn(index - (visibleColumns - 1) / 2);
+    else
+        ScrollToRow(index / perRow - (rowsPerPage - 1) / 2);
 }
 
 void CFileListCtrl::DrawInsertMark(int index, bool after, bool erase)
@@ -707,8 +756,9 @@ void CFileListCtrl::OnPaint()
     }
     int w = 0, h = 0;
     controller->GetThumbSize(w, h);
-    const int first = topRow * perRow;
-    const int last = std::min(count - 1, first + GetVisibleRows() * perRow - 1);
+    const int first = GetTopIndex();
+    const int shown = singleRow ? visibleColumns + 1 : GetVisibleRows() * perRow;
+    const int last = std::min(count - 1, first + shown - 1);
     for (int i = first; i <= last; ++i)
     {
         const RECT cell = GetItemRect(i);
@@ -843,7 +893,22 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             controller->OpenFocusedItem();
         return 0;
     case WM_MOUSEWHEEL:
-        ScrollToRow(topRow - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        if (singleRow)
+            ScrollToColumn(leftColumn - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        else
+            ScrollToRow(topRow - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        return 0;
+    case WM_HSCROLL:
+        switch (LOWORD(wParam))
+        {
+        case SB_LINELEFT: ScrollToColumn(leftColumn - 1); break;
+        case SB_LINERIGHT: ScrollToColumn(leftColumn + 1); break;
+        case SB_PAGELEFT: ScrollToColumn(leftColumn - visibleColumns); break;
+        case SB_PAGERIGHT: ScrollToColumn(leftColumn + visibleColumns); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollToColumn(HIWORD(wParam)); break;
+        default: break;
+        }
         return 0;
     case WM_VSCROLL:
         switch (LOWORD(wParam))
