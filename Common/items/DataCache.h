@@ -35,6 +35,7 @@ class CBrowseScanJob;
 class CDataManager;
 class CDirRefTable;
 class Image;
+struct ImageLoadOptions;
 
 struct DataCacheOptions
 {
@@ -117,6 +118,12 @@ public:
     // Stores only the list thumbnail.
     bool StoreLargeThumbnail(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, BOOL keep, BYTE flag,
                              BOOL replace, BOOL evict);
+    // The same from a decoded image: its current page's picture, its page
+    // decode flag (a preview the decoder found in the file) as the flag byte,
+    // replacing what is kept.
+    bool StoreThumbnailsFromImage(const DirEntryRefCountPtr& entry, SIZE thumbnailSize, int largestSide,
+                                  Image& image, BOOL keep, BOOL evict);
+    bool StoreLargeThumbnailFromImage(const DirEntryRefCountPtr& entry, Image& image, BOOL keep, BOOL evict);
 
     // ---- the scans' store and read (a later store replaces) -------------------------
     // A decoded picture fitted into a box (square: a square of squareSize).
@@ -135,8 +142,18 @@ public:
     bool GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr& picture, BOOL cacheOnly);
     bool Put(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, BOOL replace, BOOL evict);
     bool LoadFromCatalog(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit);
+    // Decodes the entry's file (its developed output, or with its develop
+    // settings, unless it is its own rendition): fitted into the size with
+    // fit, else whole (with exact, a camera file without settings from its
+    // embedded preview); decoded again in full when the first result fits
+    // the size neither way. Tells the entry whether the orientation was left
+    // to the program.
     bool LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit,
                       BOOL exact);
+    // One decode of a thumbnail: a TIFF in bands of 100 rows, anything else
+    // in one call. A decoder exception sets error and counts as decoded (the
+    // part decoded is used); otherwise true when the decode succeeded.
+    static bool DecodeForThumbnail(Image& image, const ImageLoadOptions& request, bool& error);
     // The entries an item holds (0 when nothing is cached for the ID).
     int GetItemEntryCount(LONG entryId);
     // The IDs from least to most recently used.

@@ -26,6 +26,8 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
+#include <atomic>
+
 class CDataManager;
 class Image;
 
@@ -183,6 +185,35 @@ public:
     // An image over it, owned by the caller; null when there is none.
     virtual Image* OpenDevelopedImage(BOOL canOpen);
 
+    // ---- what the thumbnail cache asks (a shortcut asks its target) -----------------
+    // Excluded from the catalog: a container by its own folder, any other
+    // item by its parent's; the computer, network and libraries entries never.
+    virtual BOOL IsExcludedFromCatalog(BOOL known, BOOL useParent);
+    // Whether the catalog may keep the item's thumbnail: never for an item
+    // excluded from it; with a data manager made with option 0 also not for a
+    // folder, nor for an item whose folder keeps no catalog records.
+    virtual BOOL CanCatalogThumbnail();
+    // Not a folder, and a decoder plug-in takes the file (its own extension's
+    // decoder, or the camera-raw decoder).
+    virtual BOOL IsDecodable();
+    // A new image of the item's file for a thumbnail decode, owned by the
+    // caller: through the parent's folder (an archive member) or else the
+    // file on disk; null when there is none. flags: the folder's open flags.
+    virtual Image* OpenImage(DWORD flags);
+    // A file its own decoder opens is its own rendition: no develop settings
+    // or developed output stand in for it in a thumbnail.
+    virtual BOOL HasOwnRendition();
+    // The developed output standing in for the file, and an image over it
+    // (owned by the caller; null when there is none).
+    virtual BOOL HasDevelopedImage();
+    virtual Image* GetDevelopedImage();
+    // The file's develop-settings text (empty when it has none).
+    virtual CWideString GetDevelopSettings();
+    // Whether the decoder of the last thumbnail left the orientation to the
+    // program (FALSE until a decode tells).
+    virtual void SetNeedsRotation(BOOL value);
+    BOOL GetNeedsRotation() const { return needsRotation; }
+
     // ---- folder binding ----------------------------------------------------------------------
     virtual BOOL EnsureFolder();
     virtual BOOL HasNoFolder();
@@ -267,6 +298,7 @@ protected:
     BOOL ownsIcons = 0;
     DirEntryRefCountPtr shortcutTarget;
     signed char shortcutState = 0;
+    std::atomic<BOOL> needsRotation{FALSE};
     CRITICAL_SECTION nameLock;
     CRITICAL_SECTION iconIndexLock;
     CRITICAL_SECTION iconLock;

@@ -52,6 +52,9 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry);
 // bands of 100 rows). An exception of the decoder sets error and answers
 // true; otherwise true unless cancelled or a synchronous load failed.
 bool DecodeWithCancel(Image& image, ImageLoadOptions& options, CScanThreadParam* param, bool& error);
+// The same over a cancel token alone (the decode's progress callback becomes
+// the token's); an exception of the decoder sets error and answers false.
+bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelToken& cancel, bool& error);
 
 // After a quick decode into the box (options hold the box): a picture
 // smaller than the box both ways is decoded again in full quality (from

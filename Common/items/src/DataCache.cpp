@@ -6,6 +6,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FolderScanPass.h"
+#include "Common/items/ScanControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,11 @@ constexpr int kResampleFilter = 2;
 // Decode modes handed to the decoder.
 constexpr int kDecodeWhole = 1;
 constexpr int kDecodeFitted = 3;
+constexpr int kDecodeEmbeddedPreview = 4;
+// The current page of an image.
+constexpr int kCurrentPage = -1;
+// Image opening for a worker: no password prompts.
+constexpr DWORD kOpenWithoutPrompts = 0x2;
 
 // A picture scaled down by the smaller ratio (sides rounded, at least 1);
 // the picture itself when it already fits.
@@ -327,7 +334,7 @@ bool CDataCache::RemoveEntry(const DirEntryRefCountPtr& given)
     DirEntryRefCountPtr entry;
     if (!Target(given, entry))
         return false;
-    if (dataManager && !entry->IsExcluded(FALSE, TRUE))
+    if (dataManager && !entry->IsExcludedFromCatalog(FALSE, TRUE))
     {
         const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDLookUp);
         if (assetID > 0)
@@ -355,7 +362,7 @@ bool CDataCache::GetThumbnail(const DirEntryRefCountPtr& given, SIZE size, CDIBP
         return false;
     if (!allowFolders && entry->IsFolder(TRUE, TRUE, TRUE))
         return false;
-    if (sourceMode == CACHE_SOURCE_MEMORY || entry->IsExcluded(FALSE, TRUE))
+    if (sourceMode == CACHE_SOURCE_MEMORY || entry->IsExcludedFromCatalog(FALSE, TRUE))
         return GetOrLoad(entry, size, picture, /*cacheOnly=*/TRUE);
     if (sourceMode == CACHE_SOURCE_CATALOG || sourceMode == CACHE_SOURCE_CATALOG2)
         return GetOrLoad(entry, size, picture, /*cacheOnly=*/FALSE);
@@ -372,13 +379,15 @@ int CDataCache::PrepareThumbnail(const DirEntryRefCountPtr& given, int width, in
     const int found = CheckCached(entry, size);
     if (found == CACHE_CHECK_GOOD)
         return 1;
-    // A catalog entry can take a stored preview; others are decoded.
-    const BOOL catalogued = dataManager != nullptr && !entry->IsExcluded(FALSE, TRUE);
-    BOOL preview = found == CACHE_CHECK_NONE ? (width > referenceSize && height > referenceSize && catalogued)
-                                             : (forcePreview || catalogued);
+    // With preview set the stored preview is read, fitted, and replaces a
+    // cached picture; without it the list thumbnail is read and a cached
+    // picture is kept.
+    BOOL preview = found == CACHE_CHECK_NONE ? (width > referenceSize && height > referenceSize &&
+                                                entry->CanCatalogThumbnail())
+                                             : (forcePreview || entry->CanCatalogThumbnail());
     const BOOL exact = dataManager ? dataManager->GetEmbeddedPreviewOption() : TRUE;
     CDIBPtr picture;
-    if (!catalogued)
+    if (entry->IsExcludedFromCatalog(FALSE, TRUE))
     {
         if (!LoadFromFile(entry, picture, size.cx, size.cy, fit, exact))
             return 0;
@@ -461,28 +470,88 @@ bool CDataCache::LoadFromCatalog(const DirEntryRefCountPtr& entry, CDIBPtr& pict
     return true;
 }
 
+bool CDataCache::DecodeForThumbnail(Image& image, const ImageLoadOptions& request, bool& error)
+{
+    // Nothing cancels a cache decode.
+    static const ScanCancelToken never;
+    ImageLoadOptions options = request;
+    bool thrown = false;
+    const bool decoded = DecodeWithToken(image, options, never, thrown);
+    if (thrown)
+    {
+        error = true;
+        return true;
+    }
+    return decoded;
+}
+
 bool CDataCache::LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit,
                               BOOL exact)
 {
-    (void)exact;
-    if (entry->IsFolder(TRUE, TRUE, TRUE) || !(entry->HasDecoderForExtension() || entry->IsRaw()))
+    if (entry->IsFolder(TRUE, TRUE, TRUE) || !entry->IsDecodable())
         return false;
-    const CWideString path = entry->GetPath(TRUE);
-    Image image(path.GetText(), u"CDataCache");
-    ImageLoadOptions options;
-    options.maxWidth = width;
-    options.maxHeight = height;
-    options.mode = fit ? kDecodeFitted : kDecodeWhole;
-    CDIBPtr decoded;
+    std::unique_ptr<Image> image(entry->OpenImage(kOpenWithoutPrompts));
+    if (!image)
+        return false;
+    ImageLoadOptions request;
+    request.maxWidth = width;
+    request.maxHeight = height;
+    request.mode = fit ? kDecodeFitted : kDecodeWhole;
+    bool noSettings = true;
+    if (!entry->HasOwnRendition())
+    {
+        // The developed output stands in for the file; else the file is
+        // developed with its settings, or, without any, a whole decode takes
+        // its embedded preview when exact (the embedded-preview option) says so.
+        std::unique_ptr<Image> developed(entry->HasDevelopedImage() ? entry->GetDevelopedImage() : nullptr);
+        if (developed)
+            image = std::move(developed);
+        else
+        {
+            const CWideString settings = entry->GetDevelopSettings();
+            noSettings = settings.GetLength() == 0;
+            if (!noSettings)
+            {
+                image->SetDevelopSettings(settings.GetText());
+                request.mode = kDecodeWhole;
+            }
+            else if (!fit && exact)
+                request.mode = kDecodeEmbeddedPreview;
+        }
+    }
+    bool error = false;
+    bool decoded = false;
     {
         win32::SectionLock lock(decodeLock);
-        if (!image.Load(options))
-            return false;
-        decoded = image.GetPageDIB(0);
+        decoded = DecodeForThumbnail(*image, request, error);
+        // A quick result that fits the size neither way (an embedded preview
+        // of another size) is decoded again: from the file's own preview when
+        // the first was one and nothing is to be developed, else in full; a
+        // preview still smaller than the size both ways once more in full.
+        if (decoded && !error && (fit || request.mode == kDecodeEmbeddedPreview) &&
+            image->GetWidth(kCurrentPage) != width && image->GetHeight(kCurrentPage) != height)
+        {
+            const bool fromPreview = image->GetPageDecodeFlag(kCurrentPage) && noSettings && exact;
+            image->Unload(true);
+            ImageLoadOptions again = request;
+            again.mode = fromPreview ? kDecodeEmbeddedPreview : kDecodeWhole;
+            decoded = DecodeForThumbnail(*image, again, error);
+            if (decoded && !error && fromPreview && image->GetWidth(kCurrentPage) < width &&
+                image->GetHeight(kCurrentPage) < height)
+            {
+                image->Unload(true);
+                again.mode = kDecodeWhole;
+                decoded = DecodeForThumbnail(*image, again, error);
+            }
+        }
     }
-    if (decoded.IsNull())
+    if (!decoded)
         return false;
-    picture = decoded;
+    entry->SetNeedsRotation(image->NeedsRotation(kCurrentPage) ? TRUE : FALSE);
+    CDIBPtr decodedPicture = image->GetPageDIB(kCurrentPage);
+    if (decodedPicture.IsNull())
+        return false;
+    picture = decodedPicture;
     return true;
 }
 
@@ -500,15 +569,32 @@ bool CDataCache::StoreThumbnails(const DirEntryRefCountPtr& given, SIZE thumbnai
             return false;
         reduced = scaled;
     }
-    if (!dataManager || entry->IsExcluded(FALSE, TRUE))
+    // An excluded entry gets no thumbnail.
+    if (entry->IsExcludedFromCatalog(FALSE, TRUE))
         return false;
     CDIBPtr thumbnail = FitDown(reduced, thumbnailSize.cx, thumbnailSize.cy, kResampleSharpened);
     if (thumbnail.IsNull())
         return false;
-    const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDAdd);
-    if (assetID > 0)
-        dataManager->StoreCatalogThumbnails(assetID, reduced, flag, thumbnail);
+    if (dataManager)
+    {
+        const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDAdd);
+        if (assetID > 0)
+            dataManager->StoreCatalogThumbnails(assetID, reduced, flag, thumbnail);
+    }
     return keep ? Put(entry, thumbnail, replace, evict) : false;
+}
+
+bool CDataCache::StoreThumbnailsFromImage(const DirEntryRefCountPtr& entry, SIZE thumbnailSize, int largestSide,
+                                          Image& image, BOOL keep, BOOL evict)
+{
+    return StoreThumbnails(entry, thumbnailSize, largestSide, image.GetPageDIB(kCurrentPage), keep,
+                           BYTE(image.GetPageDecodeFlag(kCurrentPage) ? 1 : 0), /*replace=*/TRUE, evict);
+}
+
+bool CDataCache::StoreLargeThumbnailFromImage(const DirEntryRefCountPtr& entry, Image& image, BOOL keep, BOOL evict)
+{
+    return StoreLargeThumbnail(entry, image.GetPageDIB(kCurrentPage), keep,
+                               BYTE(image.GetPageDecodeFlag(kCurrentPage) ? 1 : 0), /*replace=*/TRUE, evict);
 }
 
 bool CDataCache::StoreLargeThumbnail(const DirEntryRefCountPtr& given, const CDIBPtr& picture, BOOL keep, BYTE flag,
@@ -517,7 +603,7 @@ bool CDataCache::StoreLargeThumbnail(const DirEntryRefCountPtr& given, const CDI
     DirEntryRefCountPtr entry;
     if (picture.IsNull() || !Target(given, entry))
         return false;
-    if (dataManager && !entry->IsExcluded(FALSE, TRUE))
+    if (dataManager && !entry->IsExcludedFromCatalog(FALSE, TRUE))
     {
         const INT64 assetID = dataManager->FindCatalogAssetID(entry, kAssetIDAdd);
         if (assetID > 0)

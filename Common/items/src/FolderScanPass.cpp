@@ -52,40 +52,6 @@ int FastListing(const CScanThreadParam* p)
 
 bool IsTiff(int type);
 
-// Decodes with the token as the decoder's cancel test (TIFF in bands of 100
-// rows, so that a cancel is seen between bands). An exception of the decoder
-// sets error. True when a page was decoded.
-bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelToken& cancel, bool& error)
-{
-    options.progress = &ScanCancelToken::DecodeProgress;
-    options.progressContext = const_cast<ScanCancelToken*>(&cancel);
-    try
-    {
-        if (!IsTiff(image.GetImageType()))
-            return image.Load(options);
-        bool loaded = image.StartDecode(options);
-        const int height = image.GetOriginalHeight(0);
-        const int steps = (height + 99) / 100;
-        RECT rects[16];
-        int updated = 0;
-        for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
-        {
-            if (cancel.Cancelled())
-                break;
-            if (!image.DecodeStep(100, &updated, rects))
-                break;
-        }
-        if (image.IsDecoding())
-            image.EndDecode(!image.IsComplete());
-        return loaded && image.IsPageDecoded(0);
-    }
-    catch (...)
-    {
-        error = true;
-        return false;
-    }
-}
-
 void SetNumber(const DirEntryRefCountPtr& e, int field, double value)
 {
     if (CAsset* asset = e->GetAsset())
@@ -215,6 +181,38 @@ void DateStep(const DirEntryRefCountPtr& e, const CScanThreadParam* p)
     SetDate(e, kFieldCatalogDate, date);
 }
 } // namespace
+
+// A TIFF decodes in bands of 100 rows, so that a cancel is seen between bands.
+bool DecodeWithToken(Image& image, ImageLoadOptions& options, const ScanCancelToken& cancel, bool& error)
+{
+    options.progress = &ScanCancelToken::DecodeProgress;
+    options.progressContext = const_cast<ScanCancelToken*>(&cancel);
+    try
+    {
+        if (!IsTiff(image.GetImageType()))
+            return image.Load(options);
+        bool loaded = image.StartDecode(options);
+        const int height = image.GetOriginalHeight(0);
+        const int steps = (height + 99) / 100;
+        RECT rects[16];
+        int updated = 0;
+        for (int i = 0; loaded && i < steps && image.IsDecoding() && !image.IsComplete(); ++i)
+        {
+            if (cancel.Cancelled())
+                break;
+            if (!image.DecodeStep(100, &updated, rects))
+                break;
+        }
+        if (image.IsDecoding())
+            image.EndDecode(!image.IsComplete());
+        return loaded && image.IsPageDecoded(0);
+    }
+    catch (...)
+    {
+        error = true;
+        return false;
+    }
+}
 
 bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
 {

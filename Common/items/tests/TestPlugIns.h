@@ -4,6 +4,9 @@
 #include "Common/plugins/PlugInManager.h"
 #include "TestSupport.h"
 
+#include <cstdint>
+#include <dlfcn.h>
+#include <fstream>
 #include <string>
 
 // Loads the installed plug-ins into `pm` as the program finds them, and the
@@ -20,3 +23,41 @@ inline void LoadTestPlugIns(CPlugInManager& pm, bool testDecoders)
     if (testDecoders)
         pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
 }
+
+// A file the test raw decoder reads: "LTRW", width, height.
+inline void WriteRaw(const std::string& path, uint32_t width, uint32_t height)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write("LTRW", 4);
+    for (uint32_t v : {width, height})
+    {
+        const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        f.write(bytes, 4);
+    }
+}
+
+// The test raw decoder's own controls (the library the plug-in manager
+// loaded, so they reach the decoder the images use).
+class RawControls
+{
+public:
+    RawControls()
+        : handle(::dlopen((std::string(LUMIO_ITEMS_PLUGIN_DIR) + "/decoder_testraw.lpx").c_str(),
+                          RTLD_NOW | RTLD_LOCAL))
+    {
+    }
+    ~RawControls()
+    {
+        if (handle)
+            ::dlclose(handle);
+    }
+    bool Loaded() const { return handle != nullptr; }
+    std::string LastDevelop() const { return Get<const char* (*)()>("TestRawLastDevelop")(); }
+    int LastMode() const { return Get<int (*)()>("TestRawLastMode")(); }
+    int Decodes() const { return Get<int (*)()>("TestRawDecodes")(); }
+    void Reset() const { Get<void (*)()>("TestRawReset")(); }
+
+private:
+    template <class F> F Get(const char* name) const { return reinterpret_cast<F>(::dlsym(handle, name)); }
+    void* handle;
+};
