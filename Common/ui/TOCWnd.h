@@ -161,6 +161,8 @@ public:
 
     // Makes the hidden pop-up at (0, 0, 1000, 1000) with its list and buttons.
     BOOL Create(CWnd* parent);
+    // Makes it a visible child of `parent` instead (a side pane's table).
+    BOOL CreateChild(CWnd* parent, UINT id, const RECT& rect);
 
     CTOCListBox* GetList() const { return list.get(); }
     CTOCButton* GetUpButton() const { return upButton.get(); }

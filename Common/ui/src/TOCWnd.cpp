@@ -504,21 +504,36 @@ CTOCWnd::~CTOCWnd()
         DestroyWindow();
 }
 
-BOOL CTOCWnd::Create(CWnd* parent)
+namespace
+{
+void RegisterTocClass(LPCWSTR name)
 {
     WNDCLASSW wc{};
-    if (!::GetClassInfoW(AfxGetInstanceHandle(), kClassName, &wc))
-    {
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        if (!::RegisterClassW(&wc))
-            AfxThrowResourceException();
-    }
+    if (::GetClassInfoW(AfxGetInstanceHandle(), name, &wc))
+        return;
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    if (!::RegisterClassW(&wc))
+        AfxThrowResourceException();
+}
+} // namespace
+
+BOOL CTOCWnd::Create(CWnd* parent)
+{
+    RegisterTocClass(kClassName);
     return CreateEx(0, kClassName, u"", WS_POPUP | WS_BORDER, 0, 0, 1000, 1000, parent ? parent->m_hWnd : nullptr,
                     nullptr);
+}
+
+BOOL CTOCWnd::CreateChild(CWnd* parent, UINT id, const RECT& rect)
+{
+    RegisterTocClass(kClassName);
+    return CreateEx(0, kClassName, u"", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
 int CTOCWnd::OnCreate(LPCREATESTRUCTW)

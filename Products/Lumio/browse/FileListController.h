@@ -24,7 +24,16 @@
 #include <vector>
 
 class CAdvancedFileListCtrl;
+class CAFLTOCPane;
 class CBaseThumbSizeCtrl;
+class CFileListToolBar;
+class CFilterCaptionBar;
+class CLumioToolBar;
+class CThumbSizeCtrl;
+class CViewFilterCtrl;
+class CViewPane2;
+class CWrapperWnd;
+struct WrapperWndOptions;
 class CDirEntryPathMap;
 struct DirEntriesAddedUT;
 class CWnd;
@@ -67,6 +76,40 @@ public:
     CAdvancedFileListCtrl* GetAdvancedList() const { return list.get(); }
     void DestroyListWindow();
 
+    // ---- the window family ----
+    // Control ids of the parts inside the wrapper.
+    static constexpr UINT kListWindowId = 114;
+    static constexpr UINT kListToolBarId = 59394;
+    static constexpr UINT kBottomToolBarId = 59399;
+    static constexpr UINT kCustomizeCommand = 2016; // "VIEW_CUSTOMIZE", on the list's bar
+    static constexpr UINT kCustomizeText = 1043;
+    static constexpr UINT kListToolBarText = 1082;
+    // The wrapper "Wrapper" in `parent` at `rect`, and in it the list window
+    // (`listId`), both tool bars, the caption bar, the view pane, the table
+    // of contents and the size strip, laid out. FALSE when the wrapper or
+    // the list could not be made.
+    BOOL CreateWindows(CWnd* parent, const RECT& rect, const WrapperWndOptions& options,
+                       UINT listId = kListWindowId);
+    CWrapperWnd* GetWrapper() const { return wrapper.get(); }
+    CAFLTOCPane* GetTocPane() const { return tocPane.get(); }
+    CThumbSizeCtrl* GetThumbSizeCtrl() const { return sizeStrip.get(); }
+    CFileListToolBar* GetListToolBar() const { return listToolBar.get(); }
+    CLumioToolBar* GetBottomToolBar() const { return bottomToolBar.get(); }
+    CFilterCaptionBar* GetCaptionBar() const { return captionBar.get(); }
+    CViewPane2* GetViewPane() const { return viewPane.get(); }
+    // The view filter's bar (a child of the wrapper, owned by the view
+    // filter) joins the wrapper's layout.
+    void SetViewFilterBar(CViewFilterCtrl* bar);
+    // The wrapper lays its parts out again.
+    void LayoutWrapper();
+    void ShowListToolBar(BOOL show);
+    void ShowBottomToolBar(BOOL show);
+    BOOL IsListToolBarVisible() const;
+    BOOL IsBottomToolBarVisible() const;
+    // The list's visible groups changed (its message 0x40C): the table of
+    // contents moves its band.
+    void OnVisibleGroupsChanged();
+
     // ---- the frame's notifications ----
     // Entries added to a shown folder (13) refill the list; deleted (14) or
     // replaced (18) entries leave it, the focus moving to the next that
@@ -77,8 +120,9 @@ public:
     // A new view (19, 22, 27, 40 to 43) or a search starting (30, 31, 49)
     // empties the list and shows the busy bar; search results come in
     // pieces (32) and as the final results (34); 33 ends a search without
-    // results. 0 for 19 to 49 and a missing notification, 1 for the other
-    // kinds handled here, 0 for the kinds it ignores.
+    // results. The file-list layout changed elsewhere (69): the wrapper lays
+    // its parts out again. 0 for 19 to 49, 69 and a missing notification, 1
+    // for the other kinds handled here, 0 for the kinds it ignores.
     int Update(Observable* from, UpdateType* what) override;
     // How often the options made the view style be applied again (tests).
     int GetRestyleCount() const { return restyles; }
@@ -334,6 +378,19 @@ protected:
     std::unique_ptr<CAdvancedFileListCtrl> list;
 
 private:
+    // The window family; the wrapper goes last, after the parts inside it.
+    std::unique_ptr<CWrapperWnd> wrapper;
+    std::unique_ptr<CFileListToolBar> listToolBar;
+    std::unique_ptr<CLumioToolBar> bottomToolBar;
+    std::unique_ptr<CFilterCaptionBar> captionBar;
+    std::unique_ptr<CViewPane2> viewPane;
+    std::unique_ptr<CAFLTOCPane> tocPane;
+    std::unique_ptr<CThumbSizeCtrl> sizeStrip;
+    CViewFilterCtrl* viewFilterBar = nullptr;
+    void DestroyWindows();
+    // The table of contents from the group table: one entry per group with
+    // its first row; emptied for an ungrouped list.
+    void FillTocPane();
     CAFLDirEntryMap rowMap;
     SelectionRecord pending;
     SelectionRecord saved;

@@ -18,12 +18,19 @@
 
 class CDataManager;
 
-// Above the list stands the path bar (CViewFilterCtrl): the folder in the
-// path box, and the quick-search box when the browser options show it.
+// The list stands in its wrapper (CWrapperWnd) with the list's tool bars,
+// its table of contents and the size strip; above the list the path bar
+// (CViewFilterCtrl): the folder in the path box, and the quick-search box
+// when the browser options show it.
 class CFolderListView : public IBrowserFolderView, private IViewFilterSource
 {
 public:
     static constexpr UINT kListId = 1001;
+    static constexpr UINT kWrapperId = 1000;
+    // The list window and the path bar of a browser's folder view (inside
+    // the wrapper kWrapperId); null when there are none.
+    static HWND FindListWindow(HWND browser);
+    static HWND FindPathBar(HWND browser);
 
     CFolderListView(CBrowser& browser, HWND parent);
     ~CFolderListView() override;

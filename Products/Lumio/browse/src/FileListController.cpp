@@ -23,6 +23,8 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
+#include "Products/Lumio/browse/TocPane.h"
+#include "Products/Lumio/browse/WrapperWnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,7 +50,7 @@ CFileListController::~CFileListController()
 {
     // The fetch thread posts to the window: it ends before the window goes.
     StopThumbnailFetcher(kStopTimeoutMs);
-    DestroyListWindow();
+    DestroyWindows();
     for (HBITMAP& bitmap : overlayBitmaps)
         if (bitmap)
             DeleteObject(std::exchange(bitmap, nullptr));
@@ -144,6 +146,7 @@ int CFileListController::Update(Observable* from, UpdateType* what)
             list->SetThumbGamma();
             list->ApplyViewStyle();
             LayoutHeaderIcons();
+            LayoutWrapper();
         }
         else if (changed & kOptionsRepaint)
         {
@@ -151,6 +154,9 @@ int CFileListController::Update(Observable* from, UpdateType* what)
         }
         return 1;
     }
+    case kUpdateActiveModeAgain: // the file-list layout changed elsewhere
+        LayoutWrapper();
+        return 0;
     default:
         return 0;
     }
@@ -398,6 +404,7 @@ void CFileListController::RefillWindow()
         list->RememberCollapsedGroups();
         list->FillFromGroupTable(GetGroups());
     }
+    FillTocPane();
     RestoreSelection(-1, FALSE);
 }
 

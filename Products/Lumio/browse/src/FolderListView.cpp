@@ -8,6 +8,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/WrapperWnd.h"
 
 #include <algorithm>
 
@@ -83,10 +84,29 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     }
     controller = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
-    controller->CreateListWindow(CWnd::FromHandle(parent), kListId, RECT{0, 0, 0, 0});
+    // The table of contents shows while the list is grouped.
+    WrapperWndOptions family{.options = browser.GetOptions(), .frame = browser.GetSafeHwnd()};
+    if (!controller->CreateWindows(CWnd::FromHandle(parent), RECT{0, 0, 0, 0}, family, kListId))
+        return;
+    CWrapperWnd* wrapper = controller->GetWrapper();
+    wrapper->SetDlgCtrlID(kWrapperId);
     pathBar = std::make_unique<CViewFilterCtrl>(ViewFilterCtrlOptions{.viewFilter = this, .browser = &browser, .dataManager = data});
-    if (!pathBar->Create(CWnd::FromHandle(parent)))
+    if (pathBar->Create(wrapper))
+        controller->SetViewFilterBar(pathBar.get());
+    else
         pathBar.reset();
+}
+
+HWND CFolderListView::FindListWindow(HWND browser)
+{
+    HWND wrapper = ::GetDlgItem(browser, kWrapperId);
+    return wrapper ? ::GetDlgItem(wrapper, kListId) : nullptr;
+}
+
+HWND CFolderListView::FindPathBar(HWND browser)
+{
+    HWND wrapper = ::GetDlgItem(browser, kWrapperId);
+    return wrapper ? ::GetDlgItem(wrapper, CViewFilterCtrl::kBarId) : nullptr;
 }
 
 CFolderListView::~CFolderListView()
@@ -189,15 +209,7 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
 
 void CFolderListView::MoveTo(const RECT& area)
 {
-    // The path bar across the top of the view area, the list below it.
-    int top = area.top;
-    if (pathBar && pathBar->GetSafeHwnd())
-    {
-        const int height = std::min(pathBar->GetBarHeight(), static_cast<int>(area.bottom - area.top));
-        pathBar->MoveWindow(area.left, area.top, area.right - area.left, height);
-        top += height;
-    }
-    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
-    if (list && list->GetSafeHwnd())
-        list->MoveWindow(area.left, top, area.right - area.left, area.bottom - top);
+    // The wrapper fills the view area and lays its parts out.
+    if (CWrapperWnd* wrapper = controller->GetWrapper(); wrapper && wrapper->GetSafeHwnd())
+        wrapper->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }

@@ -27,6 +27,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
+#include "Products/Lumio/browse/WrapperWnd.h"
 #include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,10 @@ protected:
         }
         controller = std::make_unique<TestController>(FileListControllerOptions{
             .options = store.get(), .thumbnailCache = thumbnails ? thumbnails : &cache, .dataManager = &dm});
-        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        if (wrapped)
+            ASSERT_TRUE(controller->CreateWindows(CWnd::FromHandle(host), wrapperRect, *wrapped));
+        else
+            ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
         controller->SetGroupedEntries(entries, groupField, -1);
         win::test::PumpUntilIdle();
     }
@@ -273,5 +277,8 @@ protected:
     std::map<std::string, std::vector<std::string>> keywords;
     std::unique_ptr<TestController> controller;
     HWND host = nullptr;
+    // Set: Open makes the whole window family in a wrapper at wrapperRect.
+    std::unique_ptr<WrapperWndOptions> wrapped;
+    CRect wrapperRect{0, 0, 600, 400};
 };
 } // namespace browsetest

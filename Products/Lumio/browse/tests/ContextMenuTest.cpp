@@ -254,7 +254,7 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
         ShowWindow(browser.GetSafeHwnd(), SW_SHOW);
         MoveWindow(browser.GetSafeHwnd(), 0, 0, 700, 500, TRUE);
         browser.Navigate(W(pictures.path));
-        HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
+        HWND listWindow = CFolderListView::FindListWindow(browser.GetSafeHwnd());
         ASSERT_NE(listWindow, nullptr);
         auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
         ASSERT_EQ(list->GetShownItemCount(), 4);

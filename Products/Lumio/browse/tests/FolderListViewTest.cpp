@@ -38,7 +38,7 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
         ShowWindow(browser.GetSafeHwnd(), SW_SHOW);
         MoveWindow(browser.GetSafeHwnd(), 0, 0, 700, 500, TRUE);
         browser.Navigate(W(first.path));
-        HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
+        HWND listWindow = CFolderListView::FindListWindow(browser.GetSafeHwnd());
         ASSERT_NE(listWindow, nullptr);
         auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
         ASSERT_NE(list, nullptr);

@@ -359,8 +359,8 @@ TEST(BrowserPathBar, standsAboveTheListAndATypedPathTakesTheBrowserThere)
         ShowWindow(browser.GetSafeHwnd(), SW_SHOW);
         MoveWindow(browser.GetSafeHwnd(), 0, 0, 800, 500, TRUE);
         browser.Navigate(W(first.path));
-        HWND barWindow = GetDlgItem(browser.GetSafeHwnd(), CViewFilterCtrl::kBarId);
-        HWND listWindow = GetDlgItem(browser.GetSafeHwnd(), CFolderListView::kListId);
+        HWND barWindow = CFolderListView::FindPathBar(browser.GetSafeHwnd());
+        HWND listWindow = CFolderListView::FindListWindow(browser.GetSafeHwnd());
         ASSERT_NE(barWindow, nullptr);
         ASSERT_NE(listWindow, nullptr);
         auto* bar = static_cast<CViewFilterCtrl*>(CWnd::FromHandlePermanent(barWindow));
@@ -368,14 +368,19 @@ TEST(BrowserPathBar, standsAboveTheListAndATypedPathTakesTheBrowserThere)
         ASSERT_NE(bar, nullptr);
         ASSERT_NE(list, nullptr);
 
-        // The bar across the view's top, the list right under it.
-        RECT barRect{}, listRect{};
+        // The wrapper over the view area; the bar across the wrapper's top
+        // inside its frame, the list below it.
+        RECT barRect{}, listRect{}, wrapperRect{}, inside{};
         GetWindowRect(barWindow, &barRect);
         GetWindowRect(listWindow, &listRect);
+        GetWindowRect(GetParent(barWindow), &wrapperRect);
+        GetClientRect(GetParent(barWindow), &inside);
         const RECT view = browser.GetViewRect();
+        EXPECT_EQ(wrapperRect.right - wrapperRect.left, view.right - view.left);
         EXPECT_EQ(barRect.bottom - barRect.top, bar->GetBarHeight());
-        EXPECT_EQ(listRect.top, barRect.bottom);
-        EXPECT_EQ(barRect.right - barRect.left, view.right - view.left);
+        EXPECT_EQ(barRect.top, wrapperRect.top + 1);
+        EXPECT_EQ(barRect.right - barRect.left, inside.right - inside.left);
+        EXPECT_GE(listRect.top, barRect.bottom); // the list's tool bar between them
         EXPECT_NE(bar->GetQuickSearch(), nullptr); // "ShowSimpleSearch" is on by default
 
         CString shown;

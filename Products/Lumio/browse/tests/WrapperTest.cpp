@@ -1,0 +1,432 @@
+// The browser's list in its wrapper: the layout of the bars, panes and the
+// list, the table of contents beside it, and a folder's browse state.
+#include "AdvancedListFixture.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Common/ui/BasePane.h"
+#include "Products/Lumio/browse/FolderBrowseState.h"
+#include "Products/Lumio/browse/TocPane.h"
+
+using namespace browsetest;
+
+namespace
+{
+// A window's rectangle in its parent's client coordinates.
+CRect PlaceOf(CWnd* w)
+{
+    CRect r;
+    w->GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, ::GetParent(w->GetSafeHwnd()), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Shown(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
+
+class Wrapper : public AdvancedList
+{
+protected:
+    void SetUp() override
+    {
+        AdvancedList::SetUp();
+        wrapped = std::make_unique<WrapperWndOptions>(WrapperWndOptions{.options = store.get(), .frame = host});
+    }
+    // The wrapper with a client area of width x height (its frame is 1 pixel).
+    void OpenSized(int style, int width, int height, int groupField = kNoGrouping)
+    {
+        wrapperRect = CRect(0, 0, width + 2, height + 2);
+        Open(style, groupField);
+    }
+    CWrapperWnd& W() { return *controller->GetWrapper(); }
+    void SetListOptions(const std::function<void(CFileListOptions&)>& change)
+    {
+        {
+            auto options = store->GetFileListOptions();
+            auto held = options.Lock();
+            change(*held.operator->());
+        }
+        W().Layout(FALSE);
+        win::test::PumpUntilIdle();
+    }
+};
+
+TEST_F(Wrapper, hasAOnePixelFrameAndPutsTheBarsAboveAndBelowTheList)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 400, 300);
+    CRect window, client;
+    W().GetWindowRect(&window);
+    W().GetClientRect(&client);
+    EXPECT_EQ(client.Width(), window.Width() - 2);
+    EXPECT_EQ(client.Height(), window.Height() - 2);
+
+    CFileListToolBar* top = controller->GetListToolBar();
+    CLumioToolBar* bottom = controller->GetBottomToolBar();
+    ASSERT_TRUE(Shown(top));
+    ASSERT_TRUE(Shown(bottom));
+    const CRect topRect = PlaceOf(top), bottomRect = PlaceOf(bottom), listRect = PlaceOf(&List());
+    const int barHeight = HIWORD(::SendMessageW(top->GetSafeHwnd(), TB_GETBUTTONSIZE, 0, 0)) + 3;
+    EXPECT_GT(barHeight, 3);
+    EXPECT_EQ(topRect, CRect(0, 0, 400, barHeight));
+    EXPECT_EQ(listRect.top, barHeight) << "no caption while no rating view is on";
+    EXPECT_FALSE(Shown(controller->GetCaptionBar()));
+    EXPECT_EQ(bottomRect.bottom, 300);
+    EXPECT_EQ(listRect.bottom, bottomRect.top);
+    EXPECT_EQ(controller->GetListToolBar()->CommandToIndex(CFileListController::kCustomizeCommand), 0);
+    SaveRender(win::test::RenderWindow(W().GetSafeHwnd()), "wrapper");
+}
+
+// The bottom bar and the size strip by the wrapper's width, the style and
+// filmstrip mode; with filmstrip mode the view pane keeps the list one row
+// of cells plus 52 pixels, and 40 pixels at least.
+TEST_F(Wrapper, laysTheSizeStripAndTheViewPaneOutByWidthStyleAndFilmstripMode)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    const struct
+    {
+        int width, height, style;
+        bool filmstrip;
+        bool strip;   // the size strip shows (150 wide, at the right)
+        int viewPane; // its height; 0 hidden; -1: the height less a row of cells and 52
+    } cases[] = {
+        {250, 300, CFileListControllerBase::kStyleThumbnails, false, true, 0},
+        {249, 300, CFileListControllerBase::kStyleThumbnails, false, false, 0},
+        {600, 300, CFileListControllerBase::kStyleDetails, false, false, 0},
+        {600, 300, CFileListControllerBase::kStyleList, false, false, 0},
+        {600, 300, CFileListControllerBase::kStyleIcons, false, false, 0},
+        {600, 300, CFileListControllerBase::kStyleTiles, false, true, 0},
+        {600, 500, CFileListControllerBase::kStyleThumbnails, true, true, -1},
+        {600, 150, CFileListControllerBase::kStyleThumbnails, true, true, 40},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " style " + std::to_string(c.style) +
+                     (c.filmstrip ? " filmstrip" : ""));
+        store->GetFileListOptions().Lock()->filmstripMode = c.filmstrip ? 1 : 0;
+        OpenSized(c.style, c.width, c.height);
+        CLumioToolBar* bottom = controller->GetBottomToolBar();
+        CThumbSizeCtrl* strip = controller->GetThumbSizeCtrl();
+        ASSERT_TRUE(bottom && strip);
+        const CRect bar = PlaceOf(bottom);
+        EXPECT_EQ(Shown(strip), c.strip);
+        if (c.strip)
+        {
+            EXPECT_EQ(PlaceOf(strip), CRect(c.width - 150, bar.top, c.width, bar.bottom));
+            EXPECT_EQ(bar.Width(), c.width - 150);
+        }
+        else
+            EXPECT_EQ(bar.Width(), c.width) << "the bar takes the whole width";
+        CViewPane2* pane = controller->GetViewPane();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(Shown(pane), c.viewPane != 0);
+        if (c.viewPane == 0)
+            continue;
+        SIZE cell{};
+        List().GetThumbCellSize(cell);
+        const CRect paneRect = PlaceOf(pane), listRect = PlaceOf(&List());
+        const int above = PlaceOf(controller->GetListToolBar()).bottom;
+        const int room = bar.top - above;
+        EXPECT_EQ(paneRect.top, above);
+        EXPECT_EQ(paneRect.Height(), c.viewPane > 0 ? c.viewPane : room - int(cell.cy) - 52);
+        EXPECT_EQ(listRect.top, paneRect.bottom);
+        if (c.viewPane < 0)
+            EXPECT_EQ(listRect.Height(), cell.cy + 52) << "one row of cells and 52 pixels";
+    }
+}
+
+TEST_F(Wrapper, showsTheCaptionBarOnlyForARatingOrCategoryView)
+{
+    MakeFolder({{"a", {}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300);
+    CFilterCaptionBar* caption = controller->GetCaptionBar();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(Shown(caption)) << "ViewByRating -1";
+    SetListOptions([](CFileListOptions& o) { o.viewByRating = 3; });
+    ASSERT_TRUE(Shown(caption));
+    CString expected;
+    ASSERT_TRUE(List().BuildCaptionText(3, -1, expected));
+    EXPECT_EQ(caption->GetText(), expected);
+    const CRect top = PlaceOf(controller->GetListToolBar()), bar = PlaceOf(caption);
+    EXPECT_EQ(bar, CRect(0, top.bottom, 500, top.bottom + 20));
+    EXPECT_EQ(PlaceOf(&List()).top, bar.bottom);
+    const win::test::Image shot = win::test::RenderWindow(caption->GetSafeHwnd());
+    EXPECT_EQ(shot.At(shot.width - 2, 2), GetSchemeColor<207>());
+    SaveRender(win::test::RenderWindow(W().GetSafeHwnd()), "wrapper-caption");
+
+    // The list's tool bar hidden: no caption either; the option follows
+    // the bar's message.
+    controller->GetListToolBar()->ShowBar(FALSE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(store->GetFileListOptions().Lock()->showFilelistToolbar, 0);
+    EXPECT_FALSE(controller->IsListToolBarVisible());
+    EXPECT_FALSE(Shown(caption)) << "nor a caption";
+    EXPECT_EQ(PlaceOf(&List()).top, 0);
+    SetListOptions([](CFileListOptions& o) { o.viewByRating = -1; });
+    controller->ShowListToolBar(TRUE);
+    EXPECT_TRUE(controller->IsListToolBarVisible());
+    EXPECT_FALSE(Shown(caption)) << "ViewByRating -1 with the bar shown";
+}
+
+TEST_F(Wrapper, laysOutAgainWhenTheFileListLayoutChangedElsewhere)
+{
+    MakeFolder({{"a", {}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300);
+    ASSERT_TRUE(controller->IsBottomToolBarVisible());
+    store->GetFileListOptions().Lock()->showFilelistBottomToolbar = 0;
+    EXPECT_TRUE(controller->IsBottomToolBarVisible()) << "not before the notification";
+    UpdateType layoutChanged{};
+    layoutChanged.kind = kUpdateActiveModeAgain; // 69
+    EXPECT_EQ(controller->Update(nullptr, &layoutChanged), 0);
+    EXPECT_FALSE(controller->IsBottomToolBarVisible());
+    EXPECT_FALSE(Shown(controller->GetThumbSizeCtrl()));
+    EXPECT_EQ(PlaceOf(&List()).bottom, 300);
+}
+
+// A side pane wider than the wrapper shrinks to the width less 14 and keeps it.
+TEST_F(Wrapper, aSidePaneWiderThanTheWrapperShrinksAndKeepsTheNewWidth)
+{
+    MakeFolder({{"a", {}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 300, 200);
+    CBasePane side(&W(), &W());
+    ASSERT_TRUE(side.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, W().GetSafeHwnd(), nullptr));
+    side.SetWidth(500);
+    WrapperParts parts = W().GetParts();
+    parts.selectiveBrowsingPane = &side;
+    parts.tocPane = nullptr;
+    W().SetParts(parts);
+    EXPECT_EQ(side.GetWidth(), 300 - 14);
+    EXPECT_EQ(PlaceOf(&side).Width(), 286);
+    EXPECT_EQ(PlaceOf(&List()).left, 286);
+    EXPECT_EQ(W().GetSelectiveBrowsingPaneWidth(), 286);
+    W().MoveWindow(0, 0, 602, 202);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(side.GetWidth(), 286) << "kept after growing";
+    // Collapsed (auto-hide): a 7-pixel strip.
+    side.SetAutoHide(true);
+    W().Layout(FALSE);
+    EXPECT_EQ(W().GetSelectiveBrowsingPaneWidth(), 7);
+    EXPECT_EQ(PlaceOf(&List()).left, 7);
+    RECT area{};
+    W().GetListArea(area);
+    EXPECT_EQ(area.left, 7);
+    side.SetAutoHide(false);
+    parts.selectiveBrowsingPane = nullptr;
+    W().SetParts(parts);
+    side.DestroyWindow();
+}
+
+class TocPane : public Wrapper
+{
+protected:
+    CAFLTOCPane& Pane() { return *controller->GetTocPane(); }
+    int PaneWidth() { return PlaceOf(&Pane()).Width(); }
+    DWORD Stored(LPCWSTR value, DWORD fallback)
+    {
+        return CSettingsKey(HKEY_CURRENT_USER, kProductKeyPath).GetDWORD(value, fallback);
+    }
+};
+
+TEST_F(TocPane, readsAStoredWidthOfThreeAsSevenAndWritesItsWidthWhenDestroyed)
+{
+    CSettingsKey(HKEY_CURRENT_USER, kProductKeyPath).SetDWORD(CAFLTOCPane::kWidthValue, 3);
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    EXPECT_EQ(Pane().GetWidth(), 7);
+    Pane().SetWidth(140);
+    controller.reset();
+    EXPECT_EQ(Stored(CAFLTOCPane::kWidthValue, 0), 140u);
+    EXPECT_EQ(Stored(CAFLTOCPane::kAutoHideValue, 9), 0u);
+}
+
+TEST_F(TocPane, listsTheGroupsWithTheirFirstRowsBesideTheListAndFollowsItsScrolling)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> pictures;
+    for (int i = 0; i < 30; ++i)
+        pictures.push_back({"p" + std::to_string(100 + i), {i < 10 ? "alpha" : i < 20 ? "beta" : "gamma"}});
+    MakeFolder(pictures);
+    OpenSized(CFileListControllerBase::kStyleDetails, 500, 300, kKeywords);
+    EXPECT_EQ(Pane().GetWidth(), 125) << "the default width";
+    EXPECT_EQ(PlaceOf(&Pane()), CRect(0, PlaceOf(controller->GetListToolBar()).bottom, 125,
+                                      PlaceOf(controller->GetBottomToolBar()).top));
+    EXPECT_EQ(PlaceOf(&List()).left, 125);
+    CTOCListBox* toc = Pane().GetTOCWnd()->GetList();
+    ASSERT_EQ(toc->GetCount(), 3);
+    const int firstRows[] = {0, 11, 22};
+    for (int g = 0; g < 3; ++g)
+    {
+        EXPECT_EQ(toc->GetItem(g).value, firstRows[g]) << g;
+        EXPECT_EQ(toc->GetItem(g).count, 10) << g;
+    }
+    CString name;
+    toc->GetText(1, name);
+    EXPECT_EQ(name, CString(u"beta"));
+    // Scrolled to the last group: the band follows through 0x40C.
+    List().ScrollToRow(29, TRUE, FALSE);
+    win::test::PumpUntilIdle();
+    int first = -1, firstState = 0, last = -1, lastState = 0;
+    List().GetVisibleGroups(first, firstState, last, lastState);
+    EXPECT_EQ(last, 2);
+    SaveRender(win::test::RenderWindow(W().GetSafeHwnd()), "wrapper-toc");
+    // An ungrouped list empties the table.
+    controller->SetGroupedEntries(entries, kNoGrouping, -1);
+    EXPECT_EQ(toc->GetCount(), 0);
+    EXPECT_FALSE(Shown(&Pane())) << "no table for an ungrouped list";
+    EXPECT_EQ(PlaceOf(&List()).left, 0);
+    controller->SetGroupedEntries(entries, kKeywords, -1);
+    EXPECT_TRUE(Shown(&Pane()));
+    EXPECT_EQ(PlaceOf(&List()).left, 125);
+}
+
+// Auto-hidden, the pane slides open in steps of at most 50 pixels every
+// 40 ms after the pointer rests on it, and shut in steps of at most 50
+// every 50 ms once the pointer has been away for 1.2 s.
+TEST_F(TocPane, slidesOpenAndShutOnTheMessageClock)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    win::test::UseTestClock();
+    Pane().SetPaneState(1);
+    ASSERT_TRUE(Pane().IsSliding());
+    for (int i = 0; i < 10 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CAFLTOCPane::kCloseStepMs);
+        win::test::PumpUntilIdle();
+    }
+    ASSERT_EQ(PaneWidth(), 7);
+    W().Layout(FALSE);
+    ASSERT_EQ(PlaceOf(&List()).left, 7) << "the list keeps the strip's room only";
+
+    win::test::MouseMove(win::test::ScreenPoint(Pane().GetSafeHwnd(), 3, 50));
+    win::test::PumpUntilIdle();
+    win::test::AdvanceClock(1000); // the hover watch
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Pane().IsSliding());
+    std::vector<int> widths;
+    for (int i = 0; i < 6 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CAFLTOCPane::kOpenStepMs);
+        win::test::PumpUntilIdle();
+        widths.push_back(PaneWidth());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{57, 107, 125, 125}));
+    EXPECT_FALSE(Pane().IsSliding());
+
+    // Still inside: it stays open; away for 1.2 s, it slides shut.
+    win::test::AdvanceClock(CAFLTOCPane::kLeaveWatchMs);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(Pane().IsSliding());
+    EXPECT_EQ(PaneWidth(), 125);
+    win::test::MouseMove(win::test::ScreenPoint(List().GetSafeHwnd(), 300, 100));
+    win::test::PumpUntilIdle();
+    win::test::AdvanceClock(CAFLTOCPane::kLeaveWatchMs);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Pane().IsSliding());
+    widths.clear();
+    for (int i = 0; i < 6 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CAFLTOCPane::kCloseStepMs);
+        win::test::PumpUntilIdle();
+        widths.push_back(PaneWidth());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{75, 25, 7, 7}));
+    EXPECT_EQ(PlaceOf(&List()).left, 7);
+}
+
+TEST_F(TocPane, aPaneDoesNotStartSlidingWhileAnotherSlides)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    win::test::UseTestClock();
+    CAFLTOCPane other(CWnd::FromHandle(host), nullptr, List().GetSafeHwnd());
+    ASSERT_TRUE(other.Create(CWnd::FromHandle(host), 200));
+    other.MoveWindow(0, 380, 7, 30);
+    other.SetPaneState(1); // already a strip: shut at its first step
+    win::test::AdvanceClock(CAFLTOCPane::kCloseStepMs);
+    win::test::PumpUntilIdle();
+    ASSERT_FALSE(other.IsSliding());
+    Pane().SetPaneState(1);
+    ASSERT_TRUE(Pane().IsSliding());
+    // The other pane's hover watch finds the pointer on it: it waits.
+    win::test::MouseMove(win::test::ScreenPoint(other.GetSafeHwnd(), 3, 10));
+    win::test::PumpUntilIdle();
+    other.SendMessage(WM_TIMER, CBasePane::kHoverTimer);
+    EXPECT_FALSE(other.IsSliding());
+    for (int i = 0; i < 10 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CAFLTOCPane::kCloseStepMs);
+        win::test::PumpUntilIdle();
+    }
+    ASSERT_FALSE(CAFLTOCPane::AnyPaneSliding());
+    other.SendMessage(WM_TIMER, CBasePane::kHoverTimer);
+    EXPECT_TRUE(other.IsSliding());
+    other.DestroyWindow();
+    EXPECT_FALSE(CAFLTOCPane::AnyPaneSliding());
+}
+
+class BrowseState : public Wrapper
+{
+protected:
+    CAFLTOCPane& Pane() { return *controller->GetTocPane(); }
+};
+
+TEST_F(BrowseState, capturedAndRestoredGivesBackTheSelectionTheFocusAndThePanes)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"x"}}, {"c", {"y"}}, {"d", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleDetails, 500, 300, kKeywords);
+    // Rows: [x] a b [y] c d.
+    ClickRow(2);
+    ClickRow(5, MK_CONTROL);
+    ASSERT_EQ(Selected(), (std::vector<int>{2, 5}));
+    FolderBrowseState state;
+    EXPECT_TRUE(state.IsEmpty());
+    Pane().SetPaneState(1);
+    state.Capture(*controller);
+    EXPECT_FALSE(state.IsEmpty());
+    EXPECT_TRUE(state.restoreSelection);
+    EXPECT_EQ(state.selection.focusId, IdOf("d"));
+    EXPECT_EQ(state.selection.ids, (std::set<LONG>{IdOf("b"), IdOf("d")}));
+    EXPECT_EQ(state.tocPaneState, 1);
+
+    // Elsewhere: another selection, the pane held open.
+    ClickRow(1);
+    Pane().SetPaneState(0);
+    state.Restore(*controller, FALSE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5}));
+    int group = -1, item = -1;
+    ASSERT_GE(List().GetFocusedItem(group, item), 0);
+    EXPECT_EQ(controller->GetEntryId(group, item), IdOf("d"));
+    EXPECT_EQ(Pane().GetPaneState(), 1);
+
+    // Merged: the record becomes the controller's saved selection.
+    ClickRow(1);
+    state.Restore(*controller, TRUE);
+    EXPECT_EQ(Selected(), (std::vector<int>{1})) << "nothing selected yet";
+    controller->RestoreSelection(-1, TRUE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5}));
+
+    state.Reset(FALSE);
+    EXPECT_TRUE(state.IsEmpty());
+    EXPECT_FALSE(state.restoreSelection);
+    EXPECT_TRUE(state.selection.ids.empty());
+    EXPECT_EQ(state.selection.focusId, -1);
+    EXPECT_EQ(state.tocPaneState, 0);
+}
+
+TEST_F(BrowseState, restoringARecordOfNoSelectionClearsTheSelectionAndKeepsThePanesAsRecorded)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleDetails, 500, 300, kKeywords);
+    FolderBrowseState state;
+    state.Capture(*controller);
+    EXPECT_TRUE(state.selection.ids.empty());
+    EXPECT_EQ(state.tocPaneState, 0);
+    ClickRow(1);
+    Pane().SetPaneState(1);
+    state.Restore(*controller, FALSE);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Pane().GetPaneState(), 0);
+}
+
+} // namespace
