@@ -413,72 +413,77 @@ struct CacheEmptier
     CDataCache& cache;
     ~CacheEmptier() { cache.Clear(); }
 };
+
+// A catalog scan of three new pictures a, b and c: the preview decoder that
+// counts their decodes, a catalog of the test's own, the files and their
+// entries, and the scan's job and parameters (the test gives the sink).
+struct CatalogScanOfThree
+{
+    CatalogScanOfThree(const CScanParam& scan, CDataCache& cache) : emptier{cache}, param(scan, &job)
+    {
+        catalog.Initialize();
+        entries = WritePictures(catalog, files, {"a.tpv", "b.tpv", "c.tpv"});
+        param.owner = &catalog;
+    }
+
+    PreviewDecoder decoder;
+    ScanCatalog catalog;
+    CacheEmptier emptier;
+    ScratchFolder files;
+    std::vector<DirEntryRefCountPtr> entries;
+    CBrowseScanJob job{BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG}};
+    CScanThreadParam param;
+};
 } // namespace
 
 TEST_F(ABrowseAndScanManager, decodesOnlyTheFileTouchedSinceTheLastCatalogScan)
 {
-    PreviewDecoder decoder;
-    ASSERT_TRUE(decoder.Loaded());
-    ScanCatalog catalog;
-    catalog.Initialize();
-    CacheEmptier emptier{cache};
-    ScratchFolder files;
-    std::vector<DirEntryRefCountPtr> entries = WritePictures(catalog, files, {"a.tpv", "b.tpv", "c.tpv"});
-    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
-    CScanThreadParam param(scan, &job);
-    ListSink sink(&catalog, entries);
-    param.sink = &sink;
-    param.owner = &catalog;
+    CatalogScanOfThree run(scan, cache);
+    ASSERT_TRUE(run.decoder.Loaded());
+    ListSink sink(&run.catalog, run.entries);
+    run.param.sink = &sink;
 
-    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
-    EXPECT_EQ(Decodes(decoder), 3) << "every file is new to the catalog";
+    ASSERT_EQ(CatalogScan(&run.param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(run.decoder), 3) << "every file is new to the catalog";
     EXPECT_EQ(sink.reported, (std::vector<std::string>{"a.tpv", "b.tpv", "c.tpv"}));
 
     // b changes; its date moves on by a minute.
-    MoveDateOn(files.Path("b.tpv"));
+    MoveDateOn(run.files.Path("b.tpv"));
     sink.reported.clear();
-    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
-    EXPECT_EQ(Decodes(decoder), 4) << "only b is decoded again";
+    ASSERT_EQ(CatalogScan(&run.param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(run.decoder), 4) << "only b is decoded again";
     EXPECT_EQ(sink.reported.size(), 3u);
 }
 
 TEST_F(ABrowseAndScanManager, decidesAQuerysMovedFileByItsDateAndNeverScansOneForBeingUncatalogued)
 {
-    PreviewDecoder decoder;
-    ASSERT_TRUE(decoder.Loaded());
-    ScanCatalog catalog;
-    catalog.Initialize();
-    CacheEmptier emptier{cache};
-    ScratchFolder files;
-    std::vector<DirEntryRefCountPtr> entries = WritePictures(catalog, files, {"a.tpv", "b.tpv", "c.tpv"});
-    CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog, .scanKind = SCAN_CATALOG});
-    CScanThreadParam param(scan, &job);
-    ListSink first(&catalog, entries);
-    param.sink = &first;
-    param.owner = &catalog;
-    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
-    ASSERT_EQ(Decodes(decoder), 3);
+    CatalogScanOfThree run(scan, cache);
+    ASSERT_TRUE(run.decoder.Loaded());
+    ListSink first(&run.catalog, run.entries);
+    run.param.sink = &first;
+    ASSERT_EQ(CatalogScan(&run.param, SCAN_CATALOG), 1);
+    ASSERT_EQ(Decodes(run.decoder), 3);
 
     // b changes; d is new and not in the catalog.
-    MoveDateOn(files.Path("b.tpv"));
-    entries.push_back(WritePictures(catalog, files, {"d.tpv"})[0]);
-    catalog.ClearCompared();
-    ListSink query(&catalog, entries);
-    param.sink = &query;
-    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG_QUERY), 1);
-    EXPECT_EQ(Decodes(decoder), 4) << "b alone is decoded";
-    EXPECT_EQ(catalog.Compared(), (std::vector<std::string>{"a.tpv", "c.tpv", "d.tpv"}))
+    MoveDateOn(run.files.Path("b.tpv"));
+    run.entries.push_back(WritePictures(run.catalog, run.files, {"d.tpv"})[0]);
+    run.catalog.ClearCompared();
+    ListSink query(&run.catalog, run.entries);
+    run.param.sink = &query;
+    ASSERT_EQ(CatalogScan(&run.param, SCAN_CATALOG_QUERY), 1);
+    EXPECT_EQ(Decodes(run.decoder), 4) << "b alone is decoded";
+    EXPECT_EQ(run.catalog.Compared(), (std::vector<std::string>{"a.tpv", "c.tpv", "d.tpv"}))
         << "b's moved date decides without the catalog";
-    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"b.tpv"});
+    EXPECT_EQ(run.catalog.Scanned(), std::vector<std::string>{"b.tpv"});
     EXPECT_EQ(query.reported.size(), 4u);
 
     // A scan of folders scans the file the catalog does not know.
-    catalog.ClearCompared();
-    ListSink folders(&catalog, entries);
-    param.sink = &folders;
-    ASSERT_EQ(CatalogScan(&param, SCAN_CATALOG), 1);
-    EXPECT_EQ(Decodes(decoder), 5);
-    EXPECT_EQ(catalog.Scanned(), std::vector<std::string>{"d.tpv"});
+    run.catalog.ClearCompared();
+    ListSink folders(&run.catalog, run.entries);
+    run.param.sink = &folders;
+    ASSERT_EQ(CatalogScan(&run.param, SCAN_CATALOG), 1);
+    EXPECT_EQ(Decodes(run.decoder), 5);
+    EXPECT_EQ(run.catalog.Scanned(), std::vector<std::string>{"d.tpv"});
 }
 
 TEST_F(ABrowseAndScanManager, scansAnUnchangedFilesCompanionOnlyWhenTheCompanionChanged)
