@@ -11,6 +11,25 @@ using namespace imagetest;
 
 namespace
 {
+// The delivery orders of a stepwise decode, and 0, which the test decoder
+// refuses to step (the page is decoded whole, then handed out in bands).
+constexpr int kTopFirst = IDP_START_TOP_FIRST, kBottomFirst = IDP_START_BOTTOM_FIRST,
+              kLeftFirst = IDP_START_LEFT_FIRST, kRightFirst = IDP_START_RIGHT_FIRST,
+              kAnyOrder = IDP_START_ANY_ORDER, kNoSteps = 0;
+
+const char* OrderName(int order)
+{
+    switch (order)
+    {
+    case kTopFirst: return "rows, top first";
+    case kBottomFirst: return "rows, bottom first";
+    case kLeftFirst: return "columns, left first";
+    case kRightFirst: return "columns, right first";
+    case kAnyOrder: return "lines in any order";
+    default: return "whole page, then internal bands";
+    }
+}
+
 class AProgressiveDecode : public PagesTest
 {
 protected:
@@ -33,20 +52,27 @@ protected:
         EXPECT_TRUE(image.Load(options));
         return image.GetPageDIB(0);
     }
+
+    // An 8x8 picture of one page decoded in bands of three lines arriving in
+    // `order`, scaled down to 4x4 (call under ASSERT_NO_FATAL_FAILURE).
+    void DecodeScaledToFour(int order, CDIBPtr& dib)
+    {
+        controls.Set(PAGES_ORDER, order);
+        controls.Set(PAGES_BAND_LINES, 3);
+        Image image(PagesFile(8, 8, 1, 8).c_str(), nullptr);
+        ImageLoadOptions options;
+        options.maxWidth = 4;
+        options.maxHeight = 4;
+        ASSERT_TRUE(image.StartDecode(options)) << OrderName(order);
+        ASSERT_TRUE(Run(image, 1)) << OrderName(order);
+        image.EndDecode(true);
+        dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull());
+        ASSERT_EQ(dib->GetWidth(), 4);
+        ASSERT_EQ(dib->GetHeight(), 4);
+    }
 };
 
-const char* OrderName(int order)
-{
-    switch (order)
-    {
-    case 0x01: return "rows, top first";
-    case 0x02: return "rows, bottom first";
-    case 0x04: return "columns, left first";
-    case 0x08: return "columns, right first";
-    case 0x10: return "lines in any order";
-    default: return "whole page, then internal bands";
-    }
-}
 } // namespace
 
 TEST_F(AProgressiveDecode, givesTheWholePagePictureForEveryDeliveryOrder)
@@ -60,7 +86,7 @@ TEST_F(AProgressiveDecode, givesTheWholePagePictureForEveryDeliveryOrder)
             CDIBPtr reference = WholePage(file, options);
             ASSERT_FALSE(reference.IsNull());
             ASSERT_EQ(FirstWrongTestPixel(*reference, 0, bits), "");
-            for (int order : {0x01, 0x02, 0x04, 0x08, 0x10, 0})
+            for (int order : {kTopFirst, kBottomFirst, kLeftFirst, kRightFirst, kAnyOrder, kNoSteps})
                 for (int lines : {1, 4, 20})
                 {
                     controls.Set(PAGES_ORDER, order);
@@ -133,7 +159,7 @@ TEST_F(AProgressiveDecode, givesTheWholePagePictureOfPaletteLinesForEveryDeliver
             CDIBPtr reference = WholePage(file, options);
             ASSERT_FALSE(reference.IsNull());
             ASSERT_EQ(FirstWrongPalettePixel(*reference, 0), "");
-            for (int order : {0x01, 0x02, 0x04, 0x08, 0x10, 0})
+            for (int order : {kTopFirst, kBottomFirst, kLeftFirst, kRightFirst, kAnyOrder, kNoSteps})
                 for (int lines : {1, 4, 20})
                 {
                     controls.Set(PAGES_ORDER, order);
@@ -165,21 +191,10 @@ TEST_F(AProgressiveDecode, givesTheWholePagePictureOfPaletteLinesForEveryDeliver
 TEST_F(AProgressiveDecode, averagesTheColoursOfPaletteLinesWhenScalingDown)
 {
     controls.Set(PAGES_PALETTE, 1);
-    for (int order : {0x01, 0x02, 0x04, 0x08})
+    for (int order : {kTopFirst, kBottomFirst, kLeftFirst, kRightFirst})
     {
-        controls.Set(PAGES_ORDER, order);
-        controls.Set(PAGES_BAND_LINES, 3);
-        Image image(PagesFile(8, 8, 1, 8).c_str(), nullptr);
-        ImageLoadOptions options;
-        options.maxWidth = 4;
-        options.maxHeight = 4;
-        ASSERT_TRUE(image.StartDecode(options)) << OrderName(order);
-        ASSERT_TRUE(Run(image, 1)) << OrderName(order);
-        image.EndDecode(true);
-        CDIBPtr dib = image.GetPageDIB(0);
-        ASSERT_FALSE(dib.IsNull());
-        ASSERT_EQ(dib->GetWidth(), 4);
-        ASSERT_EQ(dib->GetHeight(), 4);
+        CDIBPtr dib;
+        ASSERT_NO_FATAL_FAILURE(DecodeScaledToFour(order, dib));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
@@ -245,10 +260,10 @@ TEST_F(AProgressiveDecode, reportsTheRectanglesEachStepWrote)
         int order;
         RECT first, second, whole;
     } cases[] = {
-        {0x01, {0, 0, 9, 3}, {0, 3, 9, 6}, {0, 0, 9, 6}},
-        {0x02, {0, 6, 9, 9}, {0, 3, 9, 6}, {0, 2, 9, 9}},
-        {0x04, {0, 0, 3, 9}, {3, 0, 6, 9}, {0, 0, 7, 9}},
-        {0x08, {6, 0, 9, 9}, {3, 0, 6, 9}, {3, 0, 9, 9}},
+        {kTopFirst, {0, 0, 9, 3}, {0, 3, 9, 6}, {0, 0, 9, 6}},
+        {kBottomFirst, {0, 6, 9, 9}, {0, 3, 9, 6}, {0, 2, 9, 9}},
+        {kLeftFirst, {0, 0, 3, 9}, {3, 0, 6, 9}, {0, 0, 7, 9}},
+        {kRightFirst, {6, 0, 9, 9}, {3, 0, 6, 9}, {3, 0, 9, 9}},
     };
     for (const Case& c : cases)
     {
@@ -270,7 +285,7 @@ TEST_F(AProgressiveDecode, reportsTheRectanglesEachStepWrote)
         EXPECT_FALSE(image.IsComplete());
     }
 
-    controls.Set(PAGES_ORDER, 0x10);
+    controls.Set(PAGES_ORDER, kAnyOrder);
     Image image(PagesFile(10, 6, 1).c_str(), nullptr);
     ASSERT_TRUE(image.StartDecode(ImageLoadOptions{}));
     RECT rects[4];
@@ -313,21 +328,10 @@ TEST_F(AProgressiveDecode, picksLinesAndPixelsWithFastScaling)
 
 TEST_F(AProgressiveDecode, averagesLinesWhenScalingDownWithoutFastScaling)
 {
-    for (int order : {0x01, 0x02, 0x04, 0x08})
+    for (int order : {kTopFirst, kBottomFirst, kLeftFirst, kRightFirst})
     {
-        controls.Set(PAGES_ORDER, order);
-        controls.Set(PAGES_BAND_LINES, 3);
-        Image image(PagesFile(8, 8, 1, 8).c_str(), nullptr);
-        ImageLoadOptions options;
-        options.maxWidth = 4;
-        options.maxHeight = 4;
-        ASSERT_TRUE(image.StartDecode(options)) << OrderName(order);
-        ASSERT_TRUE(Run(image, 1)) << OrderName(order);
-        image.EndDecode(true);
-        CDIBPtr dib = image.GetPageDIB(0);
-        ASSERT_FALSE(dib.IsNull());
-        ASSERT_EQ(dib->GetWidth(), 4);
-        ASSERT_EQ(dib->GetHeight(), 4);
+        CDIBPtr dib;
+        ASSERT_NO_FATAL_FAILURE(DecodeScaledToFour(order, dib));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
