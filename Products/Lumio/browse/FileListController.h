@@ -226,6 +226,8 @@ public:
         kBitmapExcluded = 10,
         kBitmapTagged = 11,
         kBitmapUntagged = 12,
+        kBitmapAutoRotate = 13,
+        kBitmapAutoRotateLinked = 14,
         kBitmapDeveloped = 15,
         kBitmapEdited = 16,
         kBitmapGeotagged = 17,
@@ -238,13 +240,19 @@ public:
         kCategoryPosition = 3,
         kAudioPosition = 4,
         kRatingPosition = 5,
+        kMetadataPosition = 7,
         kTagPosition = 8,
+        kAutoRotatePosition = 9,
         kDevelopedPosition = 10,
         kEditedPosition = 11,
         kGeotaggedPosition = 12,
     };
     // The field of a picture's position: its GPS latitude.
     static constexpr int kGpsLatitudeField = 128;
+    // An entry reports metadata when it has a caption or keywords; its
+    // auto-rotate state is the thumbnail-rotated field (1: turned as its
+    // orientation says).
+    static constexpr int kAutoRotated = 1;
     // How painting reads the entry's values: only what is in memory (the
     // fetch thread loaded it with the thumbnail).
     static constexpr int kOverlayLoadPolicy = 3;
@@ -258,7 +266,8 @@ public:
     {
         bool offline = false;
         bool excluded = false;
-        bool audio = false; // a sound companion beside the picture
+        bool audio = false;      // a sound companion beside the picture
+        bool categories = false; // the catalog puts it in categories
     };
     // The marks the fetch thread loaded for an entry id; FALSE while none.
     BOOL GetEntryMarks(LONG id, EntryMarks& out) const;

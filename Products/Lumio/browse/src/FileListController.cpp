@@ -643,6 +643,24 @@ bool ReportsValue(const DirEntryRefCountPtr& entry, int field, int loadPolicy)
     return value.Format(text) && text.GetLength() > 0;
 }
 
+// Whether a list value (categories, keywords) holds anything.
+bool HasListItems(MetadataValue& value)
+{
+    CWideString text;
+    return value.IsValid() && value.Format(text) && text.GetLength() > 0;
+}
+
+// The auto-rotate state the entry reports at the load policy.
+int AutoRotateState(const DirEntryRefCountPtr& entry, int loadPolicy)
+{
+    MetadataValue value;
+    double number = 0;
+    if (!entry->GetMetadataValue(TagThumbnailRotated, value, loadPolicy, /*followMode=*/1) || !value.IsValid() ||
+        !value.GetNumber(&number))
+        return 0;
+    return static_cast<int>(number);
+}
+
 bool IsPictureEntry(const DirEntryRefCountPtr& entry)
 {
     return !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
@@ -680,18 +698,22 @@ bool CFileListController::LoadEntryMarks(const DirEntryRefCountPtr& entry)
     CAsset* asset = entry->GetAsset();
     const bool tagged = asset && asset->IsTagged(AccessCatalog);
     bool values = false;
-    for (const int field : {kGpsLatitudeField, int(TagDeveloped), int(TagEdited)})
+    for (const int field : {kGpsLatitudeField, int(TagDeveloped), int(TagEdited), int(TagCaption), int(TagKeywords),
+                            int(TagThumbnailRotated)})
         values = ReportsValue(entry, field, kMarksLoadPolicy) || values;
     EntryMarks found;
     found.offline = entry->IsOnOfflineMedia() != FALSE;
     found.excluded = entry->IsExcluded(FALSE, FALSE) != FALSE;
     found.audio = asset && IsPictureEntry(entry) && asset->HasAudioFile(nullptr);
+    MetadataValue categories;
+    found.categories = asset && asset->GetCategories(categories) && HasListItems(categories);
     {
         std::lock_guard<std::mutex> held(marksLock);
         marks[id] = found;
     }
     // Cells painted before show none of these yet.
-    return found.offline || found.excluded || found.audio || tagged || values || (rating >= 1 && rating <= 5);
+    return found.offline || found.excluded || found.audio || found.categories || tagged || values ||
+           (rating >= 1 && rating <= 5);
 }
 
 void CFileListController::EntriesChanged(const CDirRefTable& changed)
@@ -745,6 +767,8 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
         draw(kOfflinePosition, kBitmapOffline);
     if (IsOverlaySwitchOn(kOverlayExcluded) && known.excluded)
         draw(kExcludedPosition, kBitmapExcluded);
+    if (IsOverlaySwitchOn(kOverlayCategory) && known.categories)
+        draw(kCategoryPosition, kBitmapCategory);
     if (IsOverlaySwitchOn(kOverlayGeotagged) && reports(kGpsLatitudeField))
         draw(kGeotaggedPosition, kBitmapGeotagged);
     if (IsOverlaySwitchOn(kOverlayAudio) && picture && known.audio)
@@ -753,6 +777,8 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
     if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, kOverlayLoadPolicy) && rating >= 1 &&
         rating <= 5)
         draw(kRatingPosition, rating - 1);
+    if (IsOverlaySwitchOn(kOverlayMetadata) && (reports(TagCaption) || reports(TagKeywords)))
+        draw(kMetadataPosition, kBitmapMetadata);
     if (picture && IsOverlaySwitchOn(kOverlayTagged) && !known.excluded)
     {
         const bool tagged = entry->GetAsset() && entry->GetAsset()->IsTagged(kOverlayLoadPolicy);
@@ -765,6 +791,11 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
         draw(kDevelopedPosition, kBitmapDeveloped);
     if (IsOverlaySwitchOn(kOverlayEdited) && reports(TagEdited))
         drawWith(kEditedPosition, kBitmapEdited, kOverlayAlphaSelected);
+    // Entries here are never linked to a source entry of their own, so the
+    // auto-rotate mark is always the unlinked one.
+    if (picture && IsOverlaySwitchOn(kOverlayAutoRotate) &&
+        AutoRotateState(entry, kOverlayLoadPolicy) == kAutoRotated)
+        draw(kAutoRotatePosition, kBitmapAutoRotate);
     DeleteDC(source);
 }
 

@@ -141,6 +141,44 @@ TEST_F(Overlays, drawTheGeotaggedDevelopedAndEditedMarksOnlyForEntriesThatReport
     EXPECT_EQ(InkAt(marked, CFileListController::kOfflinePosition), 0);
 }
 
+// The metadata mark for an entry with keywords (or a caption), the
+// auto-rotate mark for a picture whose thumbnail was turned (state 1 only).
+TEST_F(Overlays, drawTheMetadataAndAutoRotateMarksOnlyForEntriesThatReportThem)
+{
+    MakeFolder({{"plain", {}}, {"worded", {"tulip"}}, {"turned", {}}, {"other", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    SetNumber("turned", TagThumbnailRotated, CFileListController::kAutoRotated);
+    SetNumber("other", TagThumbnailRotated, 2);
+    SetNumber("plain", TagThumbnailRotated, 0);
+    const struct
+    {
+        int overlay;
+        int position;
+        const char* marked;
+    } cases[] = {
+        {CFileListController::kOverlayMetadata, CFileListController::kMetadataPosition, "worded"},
+        {CFileListController::kOverlayAutoRotate, CFileListController::kAutoRotatePosition, "turned"},
+    };
+    const int plain = controller->GetRowsOfId(IdOf("plain")).front();
+    const int other = controller->GetRowsOfId(IdOf("other")).front();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.overlay);
+        const int marked = controller->GetRowsOfId(IdOf(c.marked)).front();
+        SetSwitches({c.overlay});
+        EXPECT_GT(InkAt(marked, c.position), 0);
+        EXPECT_EQ(InkAt(plain, c.position), 0);
+        EXPECT_EQ(InkAt(other, c.position), 0) << "no keywords, auto-rotate state 2";
+        SetSwitches({});
+        EXPECT_EQ(InkAt(marked, c.position), 0) << "switched off";
+    }
+    // Without a catalog no entry is in a category.
+    SetSwitches({CFileListController::kOverlayCategory});
+    for (const char* name : {"plain", "worded", "turned"})
+        EXPECT_EQ(InkAt(controller->GetRowsOfId(IdOf(name)).front(), CFileListController::kCategoryPosition), 0)
+            << name;
+}
+
 // The audio mark shows what the fetch thread found beside the picture: a
 // painted cell never asks the file system, so a companion removed since
 // keeps its mark until the entry is reported changed.
