@@ -215,6 +215,24 @@ public:
     void SelectEntries(CDirRefTable entries) override { selection = std::move(entries); }
     void GetEntryCount(int source, int* out) override;
     RequestObjectBase* HandleRequest(GUID request) override;
+    // The browser announces itself to the component manager: as the handler
+    // of the component-manager table, the focused entry and the selected
+    // entries each time it takes the keyboard focus, of the metadata tags at
+    // the end of its creation.
+    void AnnounceFocusRequests();
+    void AnnounceTagRequest();
+    // ---- IBrowser: component interfaces and listeners, kept by the
+    // application's component manager with this browser as their consumer ----
+    void RegisterComponentInterface(ComponentKey key, void* component) override;
+    void UnregisterComponentInterface(ComponentKey key, DWORD ignored) override;
+    void* GetComponentInterface(ComponentKey key) override;
+    void AddComponentListener(ComponentKey key, ComponentListener listener) override;
+    void RemoveComponentListener(ComponentKey key, ComponentListener listener) override;
+    void NotifyComponentListeners(ComponentKey key, int value) override;
+    CComponentManager* GetComponentManager() override;
+    // Posts the catalog's optimisation (command 2057) to the browser.
+    void RequestCatalogOptimize() override;
+    static constexpr UINT kCatalogOptimizeCommand = 2057; // DATABASE_OPTIMIZE
     // The path bar's navigation: the browser goes to the first folder.
     void BrowseFolders(CDirRefTable folders, int a, int b) override;
     // Set by the path bar's boxes once they navigated or searched: the
@@ -267,6 +285,16 @@ private:
     void OnModeChosen(int mode);
     // Goes to a folder the user chose, remembered for Back.
     void GoTo(const std::u16string& folder);
+    // ---- the catalog commands (src/BrowserCatalogCommands.cpp) ----
+    void OnCatalogOptimize();
+    // With two or more visible browsers and viewers: text 1508, and TRUE
+    // (the command stops).
+    BOOL RefuseWhenOtherWindowsOpen();
+    // The tray icon goes while the catalog is worked on: TRUE when it was
+    // shown (the common finish shows it again).
+    BOOL HideTrayIconForMaintenance();
+    // The program closes and starts again.
+    void RequestRestart();
 
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioToolBar> toolBar;

@@ -12,6 +12,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Products/Lumio/app/AppInfo.h"
+#include "Products/Lumio/app/ComponentManager.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/FrameRegistry.h"
 #include "Products/Lumio/app/InstanceManager.h"
@@ -179,6 +180,10 @@ public:
     void LoadPlugIns(PlugInLoad kind);
     BOOL ArePlugInsLoaded() const { return pluginsLoaded; }
     int GetColorManagerCount() const { return static_cast<int>(colorManagers.size()); }
+    // The component manager, and the host side it hands the components
+    // (null before start-up made it and after the end).
+    CComponentManager* GetComponentManager() { return &componentManager; }
+    ComponentManagerHostAdapter* GetComponentHost() const { return componentHost.get(); }
     // Asks ExitInstance to start the program again (or no longer).
     void RequestRestart(BOOL on) { restart = on ? 1 : 0; }
     BOOL IsRestartRequested() const { return restart != 0; }
@@ -251,6 +256,8 @@ private:
     int handlersReady = 0;
     int catalogLayerStarted = 0;
     CInstanceManager instanceManager;
+    CComponentManager componentManager;
+    std::unique_ptr<ComponentManagerHostAdapter> componentHost;
     HINSTANCE languageLibrary = nullptr;
     BOOL routerResult = FALSE;
 };

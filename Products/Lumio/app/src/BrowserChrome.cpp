@@ -413,6 +413,9 @@ bool CBrowser::OnCommand(UINT id)
             delete sheet;
         return true;
     }
+    case kCatalogOptimizeCommand:
+        OnCatalogOptimize();
+        return true;
     case ID_HELP_STARTUP_WIZARD:
         if (CLumioApp* app = GetLumioApp())
             app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);

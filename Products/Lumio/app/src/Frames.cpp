@@ -80,9 +80,12 @@ CLumioFrame::CLumioFrame(FrameKind k, COptions* o) : kind(k), options(o) {}
 
 CLumioFrame::~CLumioFrame()
 {
-    // No catalog message is ever addressed to a frame that is gone.
+    // No catalog message is ever addressed to a frame that is gone, nor a
+    // component's request.
     if (handlers)
         handlers->RemoveBrowser(this);
+    if (CLumioApp* app = GetLumioApp())
+        app->GetComponentManager()->ForgetFrame(this);
     if (hwnd && IsWindow(hwnd))
     {
         // The window goes without calling back into a half-destroyed object.
@@ -397,7 +400,15 @@ RequestObjectBase* CBrowser::HandleRequest(GUID request)
         return answer.release();
     }
     if (request == kRequestComponentTable)
-        return nullptr; // no component manager gives a table yet
+    {
+        CComponentManager* manager = GetComponentManager();
+        CIDirRefTable* table = manager ? manager->NewEntryTable(this) : nullptr;
+        if (!table)
+            return nullptr;
+        auto answer = std::make_unique<RequestObjectIDirRefTable>();
+        answer->SetTable(table);
+        return answer.release();
+    }
     if (request == kRequestFocusedEntry)
     {
         auto answer = std::make_unique<RequestObjectIDirEntry>();
@@ -421,10 +432,68 @@ RequestObjectBase* CBrowser::HandleRequest(GUID request)
     return nullptr;
 }
 
+CComponentManager* CBrowser::GetComponentManager()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetComponentManager() : nullptr;
+}
+
+void CBrowser::AnnounceFocusRequests()
+{
+    if (CComponentManager* manager = GetComponentManager())
+        for (const GUID& request : {kRequestComponentTable, kRequestFocusedEntry, kRequestSelectedEntries})
+            manager->RegisterRequestHandler(this, request, this);
+}
+
+void CBrowser::AnnounceTagRequest()
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->RegisterRequestHandler(this, kRequestPreviewMetadataTags, this);
+}
+
+void CBrowser::RegisterComponentInterface(ComponentKey key, void* component)
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->RegisterInterface(this, key, component);
+}
+
+void CBrowser::UnregisterComponentInterface(ComponentKey key, DWORD /*ignored*/)
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->UnregisterInterface(this, key);
+}
+
+void* CBrowser::GetComponentInterface(ComponentKey key)
+{
+    CComponentManager* manager = GetComponentManager();
+    return manager ? manager->GetInterface(this, key) : nullptr;
+}
+
+void CBrowser::AddComponentListener(ComponentKey key, ComponentListener listener)
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->AddListener(this, key, listener);
+}
+
+void CBrowser::RemoveComponentListener(ComponentKey key, ComponentListener listener)
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->RemoveListener(this, key, listener);
+}
+
+void CBrowser::NotifyComponentListeners(ComponentKey key, int value)
+{
+    if (CComponentManager* manager = GetComponentManager())
+        manager->NotifyListeners(this, key, value);
+}
+
 LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_SETFOCUS:
+        AnnounceFocusRequests();
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_LUMIO_DEVICEREQUEST:
     case WM_LUMIO_SHELFDISCREQUEST:
     {
@@ -458,6 +527,7 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_LUMIO_BROWSERCREATED:
+        AnnounceTagRequest();
         OnCreationFinished();
         return 0;
     case WM_CLOSE:

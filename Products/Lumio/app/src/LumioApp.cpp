@@ -262,6 +262,13 @@ BOOL CLumioApp::InitInstance()
             tables->OpenCatalog(); // a failure was shown to the user (17095)
         backgroundEngine->RestoreSavedTasks(catalog);
     }
+    // The components, and what they reach of the program.
+    componentManager.Load();
+    componentHost = std::make_unique<ComponentManagerHostAdapter>(/*moduleState=*/nullptr);
+    componentHost->SetDataManager(dataManager);
+    componentHost->SetOptions(GetOptions());
+    componentHost->SetModuleState(/*state=*/this);
+    componentManager.SetHost(componentHost.get());
 
     // Requests of later starts run from now on, the queued ones first.
     instanceManager.ReleaseQueue(trayWnd->GetSafeHwnd());
@@ -287,6 +294,9 @@ int CLumioApp::ExitInstance()
         for (CLumioFrame* frame : frames.CollectAll())
             frames.OnFrameClosed(frame);
         trayWnd.reset();
+        componentManager.Unload();
+        componentManager.SetHost(nullptr);
+        componentHost.reset();
         EndUpdateCheck();
         CLumioUsageTracker::ReleaseInstance();
         // Unfinished tasks are saved for the next run.

@@ -55,7 +55,7 @@ TEST_F(Requests, theGuidsAreTheFourRequestsAndOthersGetNothing)
     GUID unknown = kRequestFocusedEntry;
     unknown.Data4[7] ^= 1;
     EXPECT_EQ(browser->HandleRequest(unknown), nullptr) << "null, not an empty object";
-    // No component manager gives the frame a table yet.
+    // The component manager keeps no table for the frame: null.
     EXPECT_EQ(browser->HandleRequest(kRequestComponentTable), nullptr);
 }
 

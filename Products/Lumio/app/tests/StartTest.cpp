@@ -4,7 +4,10 @@
 #include "ShellTestSupport.h"
 
 #include "Platform/win32/UserFolders.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Platform/windows/RemoteWindows.h"
+
+#include <sys/prctl.h>
 
 #include <set>
 
@@ -318,4 +321,80 @@ TEST_F(Start, aFirstStartShowsTheStartupWizardAndKillEndsTheProgramFromIt)
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, png));
     EXPECT_EQ(Kill(program, first), 0);
     EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The number of running processes of a program file (by the file their
+// executable is).
+static int ProcessesOf(const std::string& program)
+{
+    std::error_code e;
+    int n = 0;
+    for (const auto& item : fs::directory_iterator("/proc", e))
+    {
+        const std::string name = item.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone;
+        const fs::path exe = fs::read_symlink(item.path() / "exe", gone);
+        if (gone)
+            continue;
+        // A zombie has no executable; a hard link names the program's file.
+        std::ifstream stat(item.path() / "stat");
+        std::string pid, comm, state;
+        stat >> pid >> comm >> state;
+        if (state != "Z" && fs::equivalent(exe, program, gone) && !gone)
+            ++n;
+    }
+    return n;
+}
+
+// The catalog's optimisation asks for a restart: the program tells the user,
+// closes, writes its clean-exit mark and then starts itself once again (which
+// therefore finds no crash and keeps the catalog's indexes).
+TEST_F(Start, anOptimisedCatalogRestartsTheProgramOnceAfterItsCleanExitMark)
+{
+    const std::string program = ProgramFolder("program");
+    fs::create_directories(Path("holiday"));
+    // The restarted copy, whose parent ends before it, is reaped here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t first = Launch(program, {Path("holiday")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr || !Running(first); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CatalogOpenings() == 1 || !Running(first); }, kProcessHangGuardMs)) << JournalText();
+    // A temporary index the crash clean-up would delete.
+    fs::create_directories(TempFolder());
+    std::ofstream(TempFolder() + "/Marker.cdx") << "x";
+    EXPECT_EQ(CrashDetected(), 1u);
+
+    ASSERT_TRUE(PostMessageW(window, WM_COMMAND, CBrowser::kCatalogOptimizeCommand, 0));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser optimise ok") || FileJournalHas("browser optimise failed"); },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(FileJournalHas("browser optimise ok")) << JournalText();
+    EXPECT_EQ(Wait(first), 0) << JournalText();
+    EXPECT_TRUE(FileJournalHas("message " + N(LoadAppString(65).GetString()))) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser restart")) << JournalText();
+
+    // The new copy opens the catalog and a browser of its own.
+    ASSERT_TRUE(WaitFor([&] { return CatalogOpenings() == 2; }, kProcessHangGuardMs)) << JournalText();
+    HWND again = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (again = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr; },
+                        kProcessHangGuardMs));
+    DWORD restartedPid = 0;
+    GetWindowThreadProcessId(again, &restartedPid);
+    ASSERT_NE(restartedPid, 0u);
+    EXPECT_NE(static_cast<pid_t>(restartedPid), first);
+    started.push_back(static_cast<pid_t>(restartedPid));
+    EXPECT_EQ(ProcessesOf(program), 1) << "exactly one copy started again";
+    EXPECT_TRUE(fs::exists(TempFolder() + "/Marker.cdx")) << "the new copy saw a crash mark";
+    EXPECT_EQ(CrashDetected(), 1u) << "the new copy runs";
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(static_cast<pid_t>(restartedPid)), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+    EXPECT_EQ(ProcessesOf(program), 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
