@@ -15,8 +15,9 @@
 // `CBCGPDockManager` (DockManager.h). A docked pane dragged by its caption
 // beyond the drag distance floats under the pointer. A mini frame dragged by
 // its caption follows the pointer; let go over a docked pane's caption it
-// docks onto that pane as a tab (when the pane accepts it), elsewhere over
-// its site it docks back at the place it last had there (`DockAt`).
+// docks onto that pane as a tab (when the pane accepts it), near an edge of
+// its site along that edge (the panes there give way), elsewhere over its
+// site back at the place it last had there (`DockAt`).
 // User-interface thread only.
 #pragma once
 
@@ -82,10 +83,30 @@ public:
     BOOL PlaceInSite(const RECT& rect);
     // Docks the floating pane where `screen` points: onto a docked pane of
     // its site whose caption is there, as a tab when that pane accepts it;
-    // else, inside its site, back among the tabs it floated from while their
+    // within the edge zone of its site, along that edge; else, inside its
+    // site, back among the tabs it floated from while their
     // bar is there, or at the place it last had there. FALSE (it stays
     // floating) anywhere else.
     BOOL DockAt(POINT screen);
+    // A floating pane let go within this many pixels of an edge of its site
+    // docks along that edge.
+    static constexpr int kEdgeZone = 20;
+    enum DockEdge
+    {
+        kNoEdge = 0,
+        kEdgeLeft = 1,
+        kEdgeTop = 2,
+        kEdgeRight = 3,
+        kEdgeBottom = 4,
+    };
+    // The edge of the site that a screen point inside it lies at (the
+    // nearest one within the zone), else kNoEdge.
+    DockEdge EdgeAt(POINT screen) const;
+    // Docks the pane along an edge of its site, across the whole site, as
+    // wide (left, right) or high (top, bottom) as it is now (at most half
+    // the site, at least its minimum size); the docked panes it covers
+    // give way to it.
+    BOOL DockToEdge(DockEdge edge);
     BOOL IsFloating() const { return m_miniFrame != nullptr; }
     // The top-level window that holds the pane: its mini frame while it
     // floats, else the site's top-level window.

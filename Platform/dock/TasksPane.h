@@ -1,12 +1,14 @@
 // CBCGPTasksPane: the window kit's tasks pane, as far as the program uses it:
 // a child window listing groups (a caption bar over a list of tasks) on page
-// 0. A task is a line of text with a command id; clicking it sends WM_COMMAND
+// 0. A task is a line of text with a command id (or a separator line);
+// clicking it sends WM_COMMAND
 // (the id, no control) to the pane's top-level frame. Clicking a caption folds
 // or unfolds its group. Groups and tasks keep the caption and text colours
 // their owner sets (normal and hot: the hot colour while the pointer is over
 // the caption or task). The pane scrolls vertically with a scroll bar (the
 // kit's scroll buttons are not built; EnableScrollButtons only records the
-// choice) and reports a minimum size to the layout that docks it.
+// choice) and reports a minimum size to the layout that docks it. The visual
+// manager paints each group's caption, interior, border, tasks and frame.
 //
 //     CBCGPTasksPane pane;
 //     pane.Create(u"Tasks", frame, CRect(0, 0, 200, 400), ID_TASKPANE);
@@ -54,6 +56,14 @@ public:
     BOOL CollapseGroup(int nGroup, BOOL bCollapse = TRUE);
     BOOL IsGroupCollapsed(int nGroup) const;
 
+    // A special group is painted in the visual manager's special colours.
+    BOOL IsGroupSpecial(int nGroup) const;
+    // A line between tasks; its index in the group, or -1.
+    int AddSeparator(int nGroup);
+    // Task texts broken into words instead of cut with an ellipsis.
+    void SetWrapTasks(BOOL bWrap = TRUE) { m_wrapTasks = bWrap; }
+    // Whether a click on a caption folds its group.
+    void EnableGroupCollapse(BOOL bEnable = TRUE) { m_canCollapse = bEnable; }
     // The task's index in its group, or -1 for a missing group.
     int AddTask(int nGroup, LPCWSTR lpszTaskName, int nTaskIcon = -1, UINT uiCommandID = 0, DWORD_PTR dwUserData = 0);
     int GetTaskCount(int nGroup) const;
@@ -103,11 +113,13 @@ private:
         DWORD_PTR data = 0;
         COLORREF color = kDefaultColor;
         COLORREF hotColor = kDefaultColor;
+        BOOL separator = FALSE;
         CRect rect;
     };
     struct Group
     {
         CString caption;
+        BOOL special = FALSE;
         BOOL collapsed = FALSE;
         COLORREF color = kDefaultColor;
         COLORREF hotColor = kDefaultColor;
@@ -129,6 +141,8 @@ private:
 
     std::vector<Group> m_groups;
     BOOL m_scrollButtons = TRUE;
+    BOOL m_wrapTasks = FALSE;
+    BOOL m_canCollapse = TRUE;
     CSize m_iconSize{16, 16};
     int m_scrollPos = 0;
     int m_contentHeight = 0;

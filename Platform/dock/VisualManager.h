@@ -49,6 +49,34 @@ private:
 // Each channel times `percent` / 100, fractions dropped.
 COLORREF DarkenColor(COLORREF color, int percent);
 
+// What a tasks pane hands the visual manager of a group's caption and of a
+// task; a colour of -1 leaves the manager's own.
+struct CBCGPTasksGroupInfo
+{
+    const WCHAR* caption = u"";
+    BOOL special = FALSE;     // the pane's highlighted kind of group
+    BOOL collapsed = FALSE;
+    BOOL canCollapse = TRUE;
+    BOOL hot = FALSE;         // the pointer is over the caption
+    COLORREF textColor = static_cast<COLORREF>(-1);
+    COLORREF hotColor = static_cast<COLORREF>(-1);
+    CFont* font = nullptr;    // the caption font
+    int textIndent = 10;      // the caption's margin at the left (the kit's)
+};
+struct CBCGPTaskInfo
+{
+    const WCHAR* name = u"";
+    UINT command = 0;
+    BOOL separator = FALSE;
+    BOOL hot = FALSE;         // the pointer is over a task with a command
+    BOOL wrapText = FALSE;    // the pane breaks task texts into words
+    COLORREF textColor = static_cast<COLORREF>(-1);
+    COLORREF hotColor = static_cast<COLORREF>(-1);
+    CFont* font = nullptr;    // normal
+    CFont* hotFont = nullptr; // underlined
+    int textIndent = 0;       // from the task's left edge to its text (after its icon)
+};
+
 class CBCGPVisualManager
 {
 public:
@@ -125,6 +153,14 @@ public:
     virtual void OnDrawStatusBarPaneBorder(CDC* dc, CWnd* bar, CRect rect, UINT id, UINT style);
     // A docked pane's caption: its background and frame; the text colour.
     virtual COLORREF OnDrawPaneCaption(CDC* dc, CWnd* pane, CRect rect, BOOL active);
+    // The tasks pane's groups: the caption, the interior of the tasks'
+    // area, its border (left, bottom and right, one pixel inside the area),
+    // each task, and the frame round the area.
+    virtual void OnDrawTasksGroupCaption(CDC* dc, const CBCGPTasksGroupInfo& group, CRect rect);
+    virtual void OnFillTasksGroupInterior(CDC* dc, CRect rect, BOOL special);
+    virtual void OnDrawTasksGroupAreaBorder(CDC* dc, CRect rect, BOOL special);
+    virtual void OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect rect);
+    virtual void OnDrawTasksGroupFrame(CDC* dc, CRect rect);
     // The thickness of a popup menu's border.
     virtual int GetMenuBorderSize() const { return 1; }
     // The colour that is transparent in the kit's images.

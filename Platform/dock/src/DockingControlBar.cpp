@@ -340,6 +340,7 @@ BOOL CBCGPDockingControlBar::DockAt(POINT screen)
 {
     if (!m_hWnd || !IsFloating() || !m_site)
         return FALSE;
+    bool onCaption = false; // over a docked pane's caption: that pane is the target, not the edge
     for (HWND child = ::GetWindow(m_site, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     {
         auto* other = dynamic_cast<CBCGPDockingControlBar*>(CWnd::FromHandlePermanent(child));
@@ -348,18 +349,116 @@ BOOL CBCGPDockingControlBar::DockAt(POINT screen)
         RECT caption{};
         ::GetWindowRect(child, &caption);
         caption.bottom = std::min(caption.bottom, caption.top + kCaptionHeight);
-        if (::PtInRect(&caption, screen) && AttachToTabWnd(other))
+        if (!::PtInRect(&caption, screen))
+            continue;
+        onCaption = true;
+        if (AttachToTabWnd(other))
             return TRUE;
     }
     RECT site{};
     ::GetWindowRect(m_site, &site);
     if (!::PtInRect(&site, screen))
         return FALSE;
+    if (const DockEdge edge = onCaption ? kNoEdge : EdgeAt(screen); edge != kNoEdge)
+        return DockToEdge(edge);
     // Back among the tabs it floated from, while their bar is there.
     if (auto* tabs = dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(m_dockedTabs));
         tabs && ::GetParent(tabs->m_hWnd) == m_site && AttachToTabWnd(tabs))
         return TRUE;
     return DockPane(m_dockedRect);
+}
+
+CBCGPDockingControlBar::DockEdge CBCGPDockingControlBar::EdgeAt(POINT screen) const
+{
+    if (!m_site)
+        return kNoEdge;
+    RECT site{};
+    ::GetWindowRect(m_site, &site);
+    if (!::PtInRect(&site, screen))
+        return kNoEdge;
+    const struct
+    {
+        DockEdge edge;
+        LONG distance;
+    } edges[] = {{kEdgeLeft, screen.x - site.left},
+                 {kEdgeTop, screen.y - site.top},
+                 {kEdgeRight, site.right - 1 - screen.x},
+                 {kEdgeBottom, site.bottom - 1 - screen.y}};
+    DockEdge nearest = kNoEdge;
+    LONG best = kEdgeZone;
+    for (const auto& e : edges)
+        if (e.distance < best)
+        {
+            best = e.distance;
+            nearest = e.edge;
+        }
+    return nearest;
+}
+
+BOOL CBCGPDockingControlBar::DockToEdge(DockEdge edge)
+{
+    if (!m_hWnd || !m_site || edge == kNoEdge)
+        return FALSE;
+    RECT site{};
+    ::GetClientRect(m_site, &site);
+    RECT own{};
+    ::GetWindowRect(m_hWnd, &own);
+    SIZE least{};
+    GetMinSize(least);
+    const bool across = edge == kEdgeLeft || edge == kEdgeRight; // a strip as high as the site
+    const LONG room = across ? site.right : site.bottom;
+    const LONG wanted = across ? own.right - own.left : own.bottom - own.top;
+    const LONG smallest = across ? least.cx : least.cy;
+    const LONG size = std::max(std::min(wanted, room / 2), std::min(smallest, room));
+    RECT strip = site;
+    switch (edge)
+    {
+    case kEdgeLeft: strip.right = size; break;
+    case kEdgeTop: strip.bottom = size; break;
+    case kEdgeRight: strip.left = site.right - size; break;
+    case kEdgeBottom: strip.top = site.bottom - size; break;
+    case kNoEdge: break;
+    }
+    // The docked panes under the strip give way on its side.
+    for (HWND child = ::GetWindow(m_site, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        auto* other = dynamic_cast<CBCGPDockingControlBar*>(CWnd::FromHandlePermanent(child));
+        if (!other || other == this || !::IsWindowVisible(child))
+            continue;
+        RECT r = SiteRectOf(child, m_site);
+        RECT overlap{};
+        if (!::IntersectRect(&overlap, &r, &strip))
+            continue;
+        // Its near side moves to the strip; one the strip covers wholly
+        // moves beside it, as wide or high as it was (within the site).
+        const LONG width = r.right - r.left, height = r.bottom - r.top;
+        switch (edge)
+        {
+        case kEdgeLeft:
+            if (r.right <= strip.right)
+                r.right = std::min(site.right, strip.right + width);
+            r.left = strip.right;
+            break;
+        case kEdgeTop:
+            if (r.bottom <= strip.bottom)
+                r.bottom = std::min(site.bottom, strip.bottom + height);
+            r.top = strip.bottom;
+            break;
+        case kEdgeRight:
+            if (r.left >= strip.left)
+                r.left = std::max(site.left, strip.left - width);
+            r.right = strip.left;
+            break;
+        case kEdgeBottom:
+            if (r.top >= strip.top)
+                r.top = std::max(site.top, strip.top - height);
+            r.bottom = strip.top;
+            break;
+        case kNoEdge: break;
+        }
+        ::MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    return PlaceInSite(strip);
 }
 
 bool CBCGPDockingControlBar::OnCaptionDrag(UINT message, LPARAM lParam)

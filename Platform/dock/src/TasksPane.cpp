@@ -1,5 +1,7 @@
 #include "Platform/dock/TasksPane.h"
 
+#include "Platform/dock/VisualManager.h"
+
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/windows/Gdi.h"
@@ -14,7 +16,6 @@ namespace
 constexpr int kTaskIndent = 12;    // from the group's left edge to the icon
 constexpr int kIconGap = 6;        // between the icon and the text
 constexpr int kCaptionIndent = 10; // from the caption's left edge to its text
-constexpr int kGlyphHalf = 4;      // half the width of the fold chevron
 constexpr int kLineScroll = CBCGPTasksPane::kTaskHeight;
 constexpr int kWheelDelta = 120;
 
@@ -58,12 +59,13 @@ BOOL CBCGPTasksPane::Create(LPCWSTR caption, CWnd* parent, const RECT& rect, UIN
 
 // ---- groups and tasks -------------------------------------------------------------------------
 
-int CBCGPTasksPane::AddGroup(int nPageIdx, LPCWSTR lpszGroupName, BOOL, BOOL, HICON)
+int CBCGPTasksPane::AddGroup(int nPageIdx, LPCWSTR lpszGroupName, BOOL, BOOL bSpecial, HICON)
 {
     if (nPageIdx != 0)
         return -1;
     Group group;
     group.caption = lpszGroupName ? lpszGroupName : u"";
+    group.special = bSpecial ? TRUE : FALSE;
     m_groups.push_back(std::move(group));
     return static_cast<int>(m_groups.size()) - 1;
 }
@@ -113,6 +115,21 @@ int CBCGPTasksPane::AddTask(int nGroup, LPCWSTR lpszTaskName, int nTaskIcon, UIN
     task.icon = nTaskIcon;
     task.command = uiCommandID;
     task.data = dwUserData;
+    m_groups[nGroup].tasks.push_back(std::move(task));
+    return static_cast<int>(m_groups[nGroup].tasks.size()) - 1;
+}
+
+BOOL CBCGPTasksPane::IsGroupSpecial(int nGroup) const
+{
+    return nGroup >= 0 && nGroup < GetGroupCount() && m_groups[nGroup].special;
+}
+
+int CBCGPTasksPane::AddSeparator(int nGroup)
+{
+    if (nGroup < 0 || nGroup >= GetGroupCount())
+        return -1;
+    Task task;
+    task.separator = TRUE;
     m_groups[nGroup].tasks.push_back(std::move(task));
     return static_cast<int>(m_groups[nGroup].tasks.size()) - 1;
 }
@@ -253,10 +270,6 @@ CBCGPTasksPane::Hit CBCGPTasksPane::HitTest(CPoint point) const
 void CBCGPTasksPane::Draw(CDC& dc, const CRect& client)
 {
     const COLORREF background = Blend(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 15);
-    const COLORREF captionBack = Blend(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 40);
-    const COLORREF body = GetSysColor(COLOR_WINDOW);
-    const COLORREF defaultText = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF defaultHot = GetSysColor(COLOR_HOTLIGHT);
     dc.FillSolidRect(&client, background);
 
     LOGFONTW logFont{};
@@ -274,47 +287,48 @@ void CBCGPTasksPane::Draw(CDC& dc, const CRect& client)
     CFont* previous = dc.SelectObject(&normal);
     dc.SetBkMode(TRANSPARENT);
 
+    CBCGPVisualManager* manager = CBCGPVisualManager::GetInstance();
     for (int g = 0; g < GetGroupCount(); ++g)
     {
         const Group& group = m_groups[g];
-        CRect caption = GetGroupCaptionRect(g);
-        dc.FillSolidRect(&caption, captionBack);
-        const bool hotCaption = m_hot == Hit{g, -1};
-        const COLORREF captionText = hotCaption ? Or(group.hotColor, Or(group.color, defaultHot))
-                                                : Or(group.color, defaultText);
-        dc.SelectObject(&bold);
-        dc.SetTextColor(captionText);
-        CRect text = caption;
-        text.left += kCaptionIndent;
-        text.right -= kCaptionIndent + 2 * kGlyphHalf + kIconGap;
-        dc.DrawText(group.caption, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        const CRect caption = GetGroupCaptionRect(g);
+        CBCGPTasksGroupInfo info;
+        info.caption = group.caption;
+        info.special = group.special;
+        info.collapsed = group.collapsed;
+        info.canCollapse = m_canCollapse;
+        info.hot = m_hot == Hit{g, -1};
+        info.textColor = group.color;
+        info.hotColor = group.hotColor;
+        info.font = &bold;
+        info.textIndent = kCaptionIndent;
+        manager->OnDrawTasksGroupCaption(&dc, info, caption);
 
-        // The fold chevron: pointing up while open, down while folded.
-        CPen pen(PS_SOLID, 2, captionText);
-        CPen* oldPen = dc.SelectObject(&pen);
-        const int cx = caption.right - kCaptionIndent - kGlyphHalf;
-        const int cy = caption.CenterPoint().y;
-        const int tip = group.collapsed ? kGlyphHalf / 2 : -kGlyphHalf / 2;
-        dc.MoveTo(cx - kGlyphHalf, cy - tip);
-        dc.LineTo(cx, cy + tip);
-        dc.LineTo(cx + kGlyphHalf, cy - tip);
-        dc.SelectObject(oldPen);
-
-        if (group.collapsed || group.tasks.empty())
-            continue;
-        CRect bodyRect(caption.left, caption.bottom, caption.right,
-                       GetTaskRect(g, GetTaskCount(g) - 1).bottom + kMargin / 2);
-        dc.FillSolidRect(&bodyRect, body);
-        for (int t = 0; t < GetTaskCount(g); ++t)
+        if (!group.collapsed && !group.tasks.empty())
         {
-            const Task& task = group.tasks[t];
-            const bool hot = m_hot == Hit{g, t};
-            dc.SelectObject(hot ? &underlined : &normal);
-            dc.SetTextColor(hot ? Or(task.hotColor, Or(task.color, defaultHot)) : Or(task.color, defaultText));
-            CRect line = GetTaskRect(g, t);
-            line.left += kTaskIndent + m_iconSize.cx + kIconGap;
-            line.right -= kIconGap;
-            dc.DrawText(task.name, -1, &line, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            const CRect body(caption.left, caption.bottom, caption.right,
+                             GetTaskRect(g, GetTaskCount(g) - 1).bottom + kMargin / 2);
+            manager->OnFillTasksGroupInterior(&dc, body, group.special);
+            // The border lies inside the frame of the tasks.
+            manager->OnDrawTasksGroupAreaBorder(&dc, CRect(body.left + 1, body.top, body.right - 1, body.bottom - 1),
+                                                group.special);
+            manager->OnDrawTasksGroupFrame(&dc, body);
+            for (int t = 0; t < GetTaskCount(g); ++t)
+            {
+                const Task& task = group.tasks[t];
+                CBCGPTaskInfo line;
+                line.name = task.name;
+                line.command = task.command;
+                line.separator = task.separator;
+                line.hot = m_hot == Hit{g, t} && task.command != 0;
+                line.wrapText = m_wrapTasks;
+                line.textColor = task.color;
+                line.hotColor = task.hotColor;
+                line.font = &normal;
+                line.hotFont = &underlined;
+                line.textIndent = kTaskIndent + m_iconSize.cx + kIconGap;
+                manager->OnDrawTask(&dc, line, GetTaskRect(g, t));
+            }
         }
     }
     dc.SelectObject(previous);
@@ -379,7 +393,8 @@ void CBCGPTasksPane::OnLButtonUp(UINT, CPoint point)
         return;
     if (pressed.task < 0)
     {
-        CollapseGroup(pressed.group, !m_groups[pressed.group].collapsed);
+        if (m_canCollapse)
+            CollapseGroup(pressed.group, !m_groups[pressed.group].collapsed);
         return;
     }
     const Task& task = m_groups[pressed.group].tasks[pressed.task];

@@ -204,3 +204,74 @@ COLORREF CBCGPVisualManager::OnDrawPaneCaption(CDC* dc, CWnd* /*pane*/, CRect re
     dc->FillSolidRect(&rect, active ? GetSysColor(COLOR_ACTIVECAPTION) : m_colors.barFace);
     return active ? GetSysColor(COLOR_CAPTIONTEXT) : m_colors.captionText;
 }
+
+// ---- the tasks pane --------------------------------------------------------------------------------------------
+
+namespace
+{
+COLORREF Or(COLORREF color, COLORREF fallback) { return color == static_cast<COLORREF>(-1) ? fallback : color; }
+constexpr int kChevronHalf = 4; // half the width of the kit's fold chevron
+} // namespace
+
+void CBCGPVisualManager::OnDrawTasksGroupCaption(CDC* dc, const CBCGPTasksGroupInfo& group, CRect rect)
+{
+    const COLORREF back = Blend(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 40);
+    dc->FillSolidRect(&rect, back);
+    const COLORREF text = group.hot ? Or(group.hotColor, Or(group.textColor, GetSysColor(COLOR_HOTLIGHT)))
+                                    : Or(group.textColor, GetSysColor(COLOR_WINDOWTEXT));
+    CFont* previous = group.font ? dc->SelectObject(group.font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(text);
+    CRect line = rect;
+    line.left += group.textIndent;
+    line.right -= group.textIndent + 2 * kChevronHalf + 6;
+    dc->DrawText(group.caption, -1, &line, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (previous)
+        dc->SelectObject(previous);
+    if (!group.canCollapse)
+        return;
+    // The fold chevron: pointing up while open, down while folded.
+    CPen pen(PS_SOLID, 2, text);
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int cx = rect.right - group.textIndent - kChevronHalf;
+    const int cy = rect.CenterPoint().y;
+    const int tip = group.collapsed ? kChevronHalf / 2 : -kChevronHalf / 2;
+    dc->MoveTo(cx - kChevronHalf, cy - tip);
+    dc->LineTo(cx, cy + tip);
+    dc->LineTo(cx + kChevronHalf, cy - tip);
+    dc->SelectObject(oldPen);
+}
+
+void CBCGPVisualManager::OnFillTasksGroupInterior(CDC* dc, CRect rect, BOOL /*special*/)
+{
+    dc->FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
+}
+
+void CBCGPVisualManager::OnDrawTasksGroupAreaBorder(CDC*, CRect, BOOL) {}
+
+void CBCGPVisualManager::OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect rect)
+{
+    if (task.separator)
+    {
+        CPen pen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+        CPen* old = dc->SelectObject(&pen);
+        dc->MoveTo(rect.left + task.textIndent, rect.CenterPoint().y);
+        dc->LineTo(rect.right - 6, rect.CenterPoint().y);
+        dc->SelectObject(old);
+        return;
+    }
+    CFont* font = task.hot && task.hotFont ? task.hotFont : task.font;
+    CFont* previous = font ? dc->SelectObject(font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(task.hot ? Or(task.hotColor, Or(task.textColor, GetSysColor(COLOR_HOTLIGHT)))
+                              : Or(task.textColor, GetSysColor(COLOR_WINDOWTEXT)));
+    CRect line = rect;
+    line.left += task.textIndent;
+    line.right -= 6;
+    dc->DrawText(task.name, -1, &line,
+                 (task.wrapText ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS) | DT_NOPREFIX);
+    if (previous)
+        dc->SelectObject(previous);
+}
+
+void CBCGPVisualManager::OnDrawTasksGroupFrame(CDC*, CRect) {}

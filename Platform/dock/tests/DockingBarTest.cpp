@@ -284,4 +284,96 @@ TEST_F(DockingBar, aMiniFrameLetGoOnAnotherPanesCaptionBecomesItsTabWhenItAccept
     SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-dropped-on-tabs"));
     other.DestroyWindow();
 }
+// Let go near an edge of its site, the floating pane docks along that edge,
+// across the site, and the pane beside it gives way; a pane the strip
+// covers wholly moves beside it. Each row starts from the same layout.
+TEST_F(DockingBar, aMiniFrameLetGoNearAnEdgeOfItsSiteDocksAlongThatEdge)
+{
+    FixedPane other;
+    ASSERT_TRUE(other.Create(u"Albums", &site, CRect(150, 0, 400, 300), 3));
+    FixedPane narrow;
+    ASSERT_TRUE(narrow.Create(u"Notes", &site, CRect(0, 0, 1, 1), 4));
+    PumpUntilIdle();
+    RECT siteRect{};
+    ::GetWindowRect(site.m_hWnd, &siteRect);
+    const LONG midX = (siteRect.left + siteRect.right) / 2, midY = (siteRect.top + siteRect.bottom) / 2;
+    struct Row
+    {
+        const char* name;
+        POINT drop;
+        CBCGPDockingControlBar::DockEdge edge;
+    };
+    const Row rows[] = {
+        {"left", {siteRect.left + 3, midY}, CBCGPDockingControlBar::kEdgeLeft},
+        {"top", {siteRect.left + 60, siteRect.top + 5}, CBCGPDockingControlBar::kEdgeTop},
+        {"right", {siteRect.right - 2, midY + 40}, CBCGPDockingControlBar::kEdgeRight},
+        {"bottom", {midX - 60, siteRect.bottom - 10}, CBCGPDockingControlBar::kEdgeBottom},
+    };
+    for (const Row& row : rows)
+    {
+        ::MoveWindow(other.m_hWnd, 150, 0, 250, 300, TRUE);
+        // A small pane at the edge's far end, which the strip covers.
+        const RECT small = row.edge == CBCGPDockingControlBar::kEdgeLeft     ? RECT{0, 250, 40, 300}
+                           : row.edge == CBCGPDockingControlBar::kEdgeTop    ? RECT{300, 0, 400, 40}
+                           : row.edge == CBCGPDockingControlBar::kEdgeRight  ? RECT{360, 0, 400, 60}
+                                                                             : RECT{0, 260, 90, 300};
+        ::MoveWindow(narrow.m_hWnd, small.left, small.top, small.right - small.left, small.bottom - small.top, TRUE);
+        ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300))) << row.name;
+        PumpUntilIdle();
+        RECT floating{};
+        ::GetWindowRect(pane.m_hWnd, &floating);
+        const LONG w = std::min<LONG>(floating.right - floating.left, 200);
+        const LONG h = std::min<LONG>(floating.bottom - floating.top, 150);
+        EXPECT_EQ(pane.EdgeAt(row.drop), row.edge) << row.name;
+        Drag(CaptionPoint(pane.GetRootWindow(), 60), row.drop);
+        ASSERT_FALSE(pane.IsFloating()) << row.name;
+        CRect expectPane, expectOther, expectSmall;
+        switch (row.edge)
+        {
+        case CBCGPDockingControlBar::kEdgeLeft:
+            expectPane = CRect(0, 0, w, 300);
+            expectOther = CRect(w, 0, 400, 300);
+            expectSmall = CRect(w, 250, w + 40, 300);
+            break;
+        case CBCGPDockingControlBar::kEdgeTop:
+            expectPane = CRect(0, 0, 400, h);
+            expectOther = CRect(150, h, 400, 300);
+            expectSmall = CRect(300, h, 400, h + 40);
+            break;
+        case CBCGPDockingControlBar::kEdgeRight:
+            expectPane = CRect(400 - w, 0, 400, 300);
+            expectOther = CRect(150, 0, 400 - w, 300);
+            expectSmall = CRect(400 - w - 40, 0, 400 - w, 60);
+            break;
+        default:
+            expectPane = CRect(0, 300 - h, 400, 300);
+            expectOther = CRect(150, 0, 400, 300 - h);
+            expectSmall = CRect(0, 300 - h - 40, 90, 300 - h);
+            break;
+        }
+        EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == expectPane) << row.name;
+        EXPECT_TRUE(CRect(SiteRect(other.m_hWnd)) == expectOther) << row.name;
+        EXPECT_TRUE(CRect(SiteRect(narrow.m_hWnd)) == expectSmall) << row.name;
+        if (row.edge == CBCGPDockingControlBar::kEdgeBottom)
+            SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-docked-at-bottom-edge"));
+    }
+    // Let go on a docked pane's caption near the edge, the pane is the
+    // target: refused there, the floating pane goes back to its place.
+    const CRect last(SiteRect(pane.m_hWnd));
+    ::MoveWindow(other.m_hWnd, 150, 0, 250, 300, TRUE);
+    ::MoveWindow(narrow.m_hWnd, 0, 0, 1, 1, TRUE);
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    PumpUntilIdle();
+    Drag(CaptionPoint(pane.GetRootWindow(), 60), ScreenPoint(other.m_hWnd, 100, 4));
+    EXPECT_FALSE(pane.IsFloating());
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == last) << "its last place";
+    EXPECT_TRUE(CRect(SiteRect(other.m_hWnd)) == CRect(150, 0, 400, 300));
+    // Points away from the edges, and outside the site, are no edge.
+    EXPECT_EQ(pane.EdgeAt(POINT{midX, midY}), CBCGPDockingControlBar::kNoEdge);
+    EXPECT_EQ(pane.EdgeAt(POINT{siteRect.left + CBCGPDockingControlBar::kEdgeZone, midY}),
+              CBCGPDockingControlBar::kNoEdge);
+    EXPECT_EQ(pane.EdgeAt(POINT{siteRect.left - 1, midY}), CBCGPDockingControlBar::kNoEdge);
+    narrow.DestroyWindow();
+    other.DestroyWindow();
+}
 } // namespace

@@ -43,6 +43,20 @@ public:
     // The gradient frame of a pane caption: entries 65 to 66 (active) or 68
     // to 69, framed in entry 73; text entry 4 or 3.
     COLORREF OnDrawPaneCaption(CDC* dc, CWnd* pane, CRect rect, BOOL active) override;
+    // The tasks pane: a caption cut at its top-left corner in the caption
+    // gradient (entries 100 to 101, a special group 95 to 96) with the fold
+    // picture at the left; the interior in entries 68 to 69, its border in
+    // 98, the frame in 73; task texts in entry 124 (without a command: their
+    // own colour or entry 1; hot: their hot colour, underlined).
+    void OnDrawTasksGroupCaption(CDC* dc, const CBCGPTasksGroupInfo& group, CRect rect) override;
+    void OnFillTasksGroupInterior(CDC* dc, CRect rect, BOOL special) override;
+    void OnDrawTasksGroupAreaBorder(CDC* dc, CRect rect, BOOL special) override;
+    void OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect rect) override;
+    void OnDrawTasksGroupFrame(CDC* dc, CRect rect) override;
+    // The fold picture's place in a caption: 16 pixels at its left, 5 above
+    // its vertical centre.
+    static constexpr int kTaskImageLeft = 0;
+    static constexpr int kTaskImageRise = 5;
     // 3 while scheme 2 is current.
     int GetMenuBorderSize() const override;
     COLORREF GetImagesTransparentColor() const override { return kImageKey; }

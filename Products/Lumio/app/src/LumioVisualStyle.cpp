@@ -6,6 +6,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 
@@ -239,3 +240,101 @@ int CLumioVisualStyle::GetMenuBorderSize() const
 }
 
 void RefreshVisualStyle() { CBCGPVisualManager::RefreshAll(); }
+
+// ---- the tasks pane --------------------------------------------------------------------------------------------
+
+namespace
+{
+COLORREF Own(COLORREF color, COLORREF fallback) { return color == static_cast<COLORREF>(-1) ? fallback : color; }
+} // namespace
+
+void CLumioVisualStyle::OnDrawTasksGroupCaption(CDC* dc, const CBCGPTasksGroupInfo& group, CRect rect)
+{
+    if (dc->GetDeviceCaps(BITSPIXEL) <= kPaletteBits)
+    {
+        CBCGPVisualManager::OnDrawTasksGroupCaption(dc, group, rect);
+        return;
+    }
+    // Seven corners: the top-left one cut in two diagonal steps (4, 2, 1 pixels).
+    const POINT outline[] = {{rect.left, rect.bottom},     {rect.left, rect.top + 4},  {rect.left + 1, rect.top + 2},
+                             {rect.left + 2, rect.top + 1}, {rect.left + 4, rect.top}, {rect.right, rect.top},
+                             {rect.right, rect.bottom}};
+    HRGN shape = CreatePolygonRgn(outline, static_cast<int>(std::size(outline)), WINDING);
+    const int saved = SaveDC(dc->GetSafeHdc());
+    SelectClipRgn(dc->GetSafeHdc(), shape);
+    const Colors& c = m_colors;
+    CBCGPDrawManager(*dc).FillGradient(rect, group.special ? c.taskSpecialCaptionFirst : c.taskCaptionFirst,
+                                       group.special ? c.taskSpecialCaptionSecond : c.taskCaptionSecond);
+    RestoreDC(dc->GetSafeHdc(), saved);
+    DeleteObject(shape);
+
+    int textLeft = rect.left + group.textIndent;
+    if (group.canCollapse && taskImages)
+    {
+        ImageList_Draw(taskImages, group.collapsed ? 0 : 1, dc->GetSafeHdc(), rect.left + kTaskImageLeft,
+                       rect.CenterPoint().y - kTaskImageRise, ILD_TRANSPARENT);
+        textLeft += kTaskImageSize;
+    }
+    CFont* previous = group.font ? dc->SelectObject(group.font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(group.hot ? Own(group.hotColor, Own(group.textColor, GetSysColor(COLOR_HOTLIGHT)))
+                               : Own(group.textColor, GetSysColor(COLOR_WINDOWTEXT)));
+    CRect line(textLeft, rect.top, rect.right - group.textIndent, rect.bottom);
+    dc->DrawText(group.caption, -1, &line, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (previous)
+        dc->SelectObject(previous);
+}
+
+void CLumioVisualStyle::OnFillTasksGroupInterior(CDC* dc, CRect rect, BOOL /*special*/)
+{
+    CBCGPDrawManager(*dc).FillGradient(rect, GetSchemeColor<68>(), GetSchemeColor<69>());
+}
+
+void CLumioVisualStyle::OnDrawTasksGroupAreaBorder(CDC* dc, CRect rect, BOOL /*special*/)
+{
+    // Left, bottom and right: the caption closes the top.
+    CPen pen(PS_SOLID, 1, m_colors.taskGroupBorder);
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(rect.left, rect.top);
+    dc->LineTo(rect.left, rect.bottom - 1);
+    dc->LineTo(rect.right - 1, rect.bottom - 1);
+    dc->LineTo(rect.right - 1, rect.top - 1);
+    dc->SelectObject(old);
+}
+
+void CLumioVisualStyle::OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect rect)
+{
+    if (task.separator)
+    {
+        CPen pen(PS_SOLID, 1, m_colors.separator);
+        CPen* old = dc->SelectObject(&pen);
+        dc->MoveTo(rect.left + task.textIndent, rect.CenterPoint().y);
+        dc->LineTo(rect.right - task.textIndent / 2, rect.CenterPoint().y);
+        dc->SelectObject(old);
+        return;
+    }
+    COLORREF colour = m_colors.plainTaskText;
+    CFont* font = task.font;
+    if (task.command == 0)
+        colour = Own(task.textColor, m_colors.taskText);
+    else if (task.hot)
+    {
+        colour = Own(task.hotColor, GetSysColor(COLOR_HIGHLIGHT));
+        font = task.hotFont ? task.hotFont : task.font;
+    }
+    CFont* previous = font ? dc->SelectObject(font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(colour);
+    CRect line = rect;
+    line.left += task.textIndent;
+    dc->DrawText(task.name, -1, &line,
+                 (task.wrapText ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS) | DT_NOPREFIX);
+    if (previous)
+        dc->SelectObject(previous);
+}
+
+void CLumioVisualStyle::OnDrawTasksGroupFrame(CDC* dc, CRect rect)
+{
+    CBrush frame(GetSchemeColor<73>());
+    dc->FrameRect(&rect, &frame);
+}

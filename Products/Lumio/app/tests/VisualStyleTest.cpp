@@ -6,10 +6,13 @@
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/dock/StatusBar.h"
+#include "Platform/dock/TasksPane.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/LumioVisualStyle.h"
+
+#include <map>
 
 namespace
 {
@@ -208,6 +211,101 @@ TEST_F(VisualStyle, aHotButtonIsFilledWithTheHighlightAndFramedInEntry73)
     RECT other{};
     bar.GetItemRect(0, &other);
     EXPECT_EQ(picture.At(other.left, other.top + 2), scheme_detail::Entry(136));
+}
+
+// The tasks pane's groups as the program paints them: the caption's cut
+// corner and gradient (special groups in their own), the tasks' area in its
+// gradient with the border inside the frame, and each kind of task's text.
+TEST_F(VisualStyle, theTasksPanesGroupsPaintInTheSchemesTaskColours)
+{
+    RefreshVisualStyle();
+    const auto entry = [](int n) { return scheme_detail::Entry(n); };
+    for (int a : {1, 124, 132})
+        for (int b : {1, 124, 132})
+            if (a < b)
+                ASSERT_NE(entry(a), entry(b)) << "entries " << a << " and " << b << " tell the tasks apart";
+    ASSERT_NE(entry(73), entry(98));
+    CBCGPTasksPane pane;
+    ASSERT_TRUE(pane.Create(u"Tasks", &frame, CRect(0, 0, 240, 260), 3));
+    frame.MoveWindow(20, 20, 260, 280);
+    constexpr COLORREF kOwn = RGB(200, 0, 0), kHot = RGB(230, 120, 0);
+    const int pictures = pane.AddGroup(0, u"Pictures");
+    pane.AddTask(pictures, u"Rotate the pictures", -1, 2022);
+    pane.AddSeparator(pictures);
+    pane.AddTask(pictures, u"Only a note", -1, 0);
+    pane.AddTask(pictures, u"Own colour", -1, 2024);
+    pane.SetTaskTextColor(pictures, 3, kOwn, kHot);
+    const int online = pane.AddGroup(0, u"Online", FALSE, /*bSpecial=*/TRUE);
+    pane.AddTask(online, u"Share", -1, 2025);
+    pane.RecalcLayout();
+    win::test::PumpUntilIdle();
+    auto picture = win::test::RenderWindow(pane.m_hWnd);
+    win::test::SavePng(picture, PicturePath("visual-style-tasks-pane"));
+
+    auto near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 10 && std::abs(GetGValue(a) - GetGValue(b)) <= 10 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 10;
+    };
+    // The colour of the text in a task's line: the commonest colour of the
+    // pixels that differ from the line's background at its right end
+    // (where no text reaches); the glyphs are smoothed, so it is compared
+    // within a few steps.
+    auto textColour = [&](const CRect& r) {
+        std::map<COLORREF, int> counts;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right - 8; ++x)
+                if (picture.At(x, y) != picture.At(r.right - 4, y))
+                    ++counts[picture.At(x, y)];
+        COLORREF best = CLR_INVALID;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most)
+                most = n, best = colour;
+        return best;
+    };
+    const CRect caption = pane.GetGroupCaptionRect(pictures);
+    const COLORREF outside = picture.At(2, 2);
+    EXPECT_EQ(picture.At(caption.left, caption.top), outside) << "the corner is cut";
+    EXPECT_EQ(picture.At(caption.left + 1, caption.top), outside);
+    EXPECT_TRUE(near(picture.At(caption.right - 4, caption.top), entry(100))) << std::hex << picture.At(caption.right - 4, caption.top);
+    EXPECT_TRUE(near(picture.At(caption.right - 4, caption.bottom - 1), entry(101)));
+    const CRect special = pane.GetGroupCaptionRect(online);
+    EXPECT_TRUE(near(picture.At(special.right - 4, special.top), entry(95)));
+    EXPECT_TRUE(near(picture.At(special.right - 4, special.bottom - 1), entry(96)));
+
+    // The tasks' area: frame 73 outside, border 98 inside it on three sides.
+    const CRect last = pane.GetTaskRect(pictures, 3);
+    const int top = caption.bottom, bottom = last.bottom + CBCGPTasksPane::kMargin / 2;
+    const int middle = (top + bottom) / 2;
+    EXPECT_EQ(picture.At(caption.left, middle), entry(73));
+    EXPECT_EQ(picture.At(caption.left + 1, middle), entry(98));
+    EXPECT_EQ(picture.At(caption.right - 1, middle), entry(73));
+    EXPECT_EQ(picture.At(caption.right - 2, middle), entry(98));
+    EXPECT_EQ(picture.At(caption.CenterPoint().x, bottom - 1), entry(73));
+    EXPECT_EQ(picture.At(caption.CenterPoint().x, bottom - 2), entry(98));
+    EXPECT_TRUE(near(picture.At(caption.right - 4, top + 1), entry(68)));
+    EXPECT_TRUE(near(picture.At(caption.right - 4, bottom - 3), entry(69)));
+
+    // Texts: a command in entry 124 (its own colour set aside), a note in
+    // entry 1, the separator in entry 132.
+    EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 0)), entry(124)));
+    EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 3)), entry(124))) << "not its own colour";
+    EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 2)), entry(1)));
+    const CRect separator = pane.GetTaskRect(pictures, 1);
+    EXPECT_EQ(picture.At(separator.CenterPoint().x, separator.CenterPoint().y), entry(132));
+
+    // The pointer over the task with its own colours: its hot colour, underlined.
+    CPoint over = pane.GetTaskRect(pictures, 3).CenterPoint();
+    over.x = pane.GetTaskRect(pictures, 3).left + 40;
+    pane.ClientToScreen(&over);
+    win::test::MouseMove(over);
+    win::test::PumpUntilIdle();
+    picture = win::test::RenderWindow(pane.m_hWnd);
+    win::test::SavePng(picture, PicturePath("visual-style-tasks-pane-hot"));
+    EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 3)), kHot));
+    EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 0)), entry(124))) << "the other tasks stay";
+    win::test::MouseMove(POINT{0, 0});
+    pane.DestroyWindow();
 }
 
 TEST_F(VisualStyle, onAPaletteDisplayTheBarsPaintTheKitsWay)
