@@ -323,11 +323,12 @@ TEST_F(Start, aFirstStartShowsTheStartupWizardAndKillEndsTheProgramFromIt)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
-// The number of running processes of a program file (by the file their
-// executable is).
+// The number of running processes started from a program path (other tests'
+// copies are hard links of the same file under other paths).
 static int ProcessesOf(const std::string& program)
 {
     std::error_code e;
+    const fs::path wanted = fs::weakly_canonical(program, e);
     int n = 0;
     for (const auto& item : fs::directory_iterator("/proc", e))
     {
@@ -338,11 +339,10 @@ static int ProcessesOf(const std::string& program)
         const fs::path exe = fs::read_symlink(item.path() / "exe", gone);
         if (gone)
             continue;
-        // A zombie has no executable; a hard link names the program's file.
         std::ifstream stat(item.path() / "stat");
         std::string pid, comm, state;
         stat >> pid >> comm >> state;
-        if (state != "Z" && fs::equivalent(exe, program, gone) && !gone)
+        if (state != "Z" && exe == wanted)
             ++n;
     }
     return n;
