@@ -30,6 +30,8 @@
 class CDataCache;
 class CDataManager;
 class CDirEntry;
+class Image;
+struct CMetaLookupItemRec;
 
 class CAsset
 {
@@ -221,6 +223,90 @@ public:
     // The file-system facts are read from the path itself.
     bool IsInFileSystem() const { return true; }
 
+    // ---- kind tests (answers cached) ----------------------------------------------
+    // The full path is a volume's mount point or a network share's root.
+    bool IsRootPathItem();
+    bool IsFile() { return !IsFolder(false); }
+    // An archive plug-in takes the extension and the item is no folder.
+    bool IsArchive();
+    // The decoder format flags of the extension (0x4, 0x8, either); each
+    // reads them once with the RAW answer.
+    bool IsDecoderFlag4();
+    bool IsDecoderFlag8();
+    bool IsDecoderFlag4Or8();
+    // The folder entry's folder is a real folder (cached); the other query
+    // (file operations) is asked every time. False without folder entry.
+    bool HasFolderCapability();
+    bool QueryFolderCapability();
+    // A picture: a known image type other than 0 and 1, else a decoder
+    // format of the name, else (when the plug-ins ignore extensions) a file
+    // whose information reads. Cached.
+    bool IsImage();
+
+    // ---- the picture ----------------------------------------------------------------
+    // The decoded file: with fresh clear the asset's own (made once and kept
+    // until the extension changes; not the caller's to delete), with fresh
+    // set a new one the caller owns. Develop settings are attached for a
+    // format the encoders cannot write when applyDevelop is set. Null when
+    // the file does not open or the path is empty.
+    Image* GetImage(bool fresh, bool applyDevelop);
+    // A fresh picture's colour-profile test; false without picture.
+    bool HasColorProfile();
+
+    // ---- image type and the metadata kinds it carries ---------------------------
+    // The image-type item by access: 3 the known one; 2 the catalog again;
+    // 0 and 1 the known one when the row was scanned, else the catalog (1
+    // stops there); 4, 5 and 0 after a failed fetch the file (4 then
+    // catalogues the row unless vetoed). A fetched or derived type sets the
+    // seven kind flags from the handler's table. True when the item was
+    // found; out may be null.
+    bool ResolveImageType(int access, CMetaLookupItemRec* out);
+    // Whether the format carries a kind of metadata: true when access is 3
+    // or the flag is known, else ResolveImageType's answer; out is the flag.
+    bool SupportsComment(bool& out, int access) { return SupportsKind(kKindComment, out, access); }
+    bool SupportsExif(bool& out, int access) { return SupportsKind(kKindExif, out, access); }
+    bool SupportsMedia(bool& out, int access) { return SupportsKind(kKindMedia, out, access); }
+    bool SupportsIptc(bool& out, int access) { return SupportsKind(kKindIptc, out, access); }
+    bool SupportsOwnMetadata(bool& out, int access) { return SupportsKind(kKindOwn, out, access); }
+    bool SupportsColorProfile(bool& out, int access) { return SupportsKind(kKindColorProfile, out, access); }
+    bool SupportsAudio(bool& out, int access) { return SupportsKind(kKindAudio, out, access); }
+    // Sets the seven flags from the known image type's item.
+    void RefreshImageTypeFlags();
+
+    // ---- image properties (row columns) ------------------------------------------
+    // Reads the image type, full size of the current page, bits per pixel,
+    // page count and flag word from the cached picture into the row (known
+    // and dirty); false for a non-picture or a file that does not open.
+    bool ReadImageProperties();
+    // Makes the columns of the mask available by access: 3 as they are; 2
+    // the catalog again; 0 and 1 known and scanned, else the catalog; 4, 5
+    // and 0 after that failed the file (4 then stores the row unless
+    // vetoed). False for a non-picture unless access is 3.
+    bool FetchImageProperty(DWORD low, DWORD high, int access);
+    // The columns of a picture by access; false for anything else.
+    bool GetWidth(int& out, int access);
+    bool GetHeight(int& out, int access);
+    bool GetBitsPerPixel(int& out, int access);
+    bool GetPageCount(int& out, int access);
+    bool GetAttributes(int& out, int access);
+    bool HasRotatedThumbnail(bool& out, int access);
+    // The flag word has bit 0x4.
+    bool HasAttributeFlag4(int access);
+
+    // ---- file-system facts from a listing ------------------------------------------
+    // The listing's times (local time, those not zero), read-only, hidden and
+    // size go into the row (known and dirty); the size text is dropped; an
+    // unknown folder answer follows the directory attribute.
+    void ApplyFindData(const WIN32_FIND_DATAW& data);
+
+    // ---- sound -----------------------------------------------------------------------
+    // Whether the picture has a sound file (HASASAUDIO): unless skip, found
+    // again when unknown or forced, for a picture only.
+    bool HasAudio(bool skip, bool force);
+    // Writes the picture's embedded sound, else copies its sound file, to
+    // target (replaced); false when there is neither or the write failed.
+    bool SaveAudioAnnotation(const WCHAR* target);
+
     // Reads field into value by access; true when present. The keywords
     // (22) and the fields above 48 (but the EXIF date and the texts 350 and
     // 351) are typed values of the row's field-value map, under the query
@@ -365,6 +451,23 @@ public:
     // Picture facts of the row (a scan sets them); a changed value empties
     // the texts made from it.
     void SetPictureFacts(int width, int height, int bits, int pages, int access);
+    // Text 17092 (landscape) when the width is above the height, else 17093;
+    // a picture only.
+    bool GetOrientationText(CWideString& out, int access);
+    // Width "x" height; a picture with both above 0.
+    bool GetSizeInPixelsText(CWideString& out, int access);
+    // Width x height x bits x pages / 8 bytes as the file-size text; false
+    // unless that is above 0.
+    bool GetUncompressedSizeText(CWideString& out, int access);
+    // The text of the first field of its list with a value: 350 the camera
+    // (195, 208, 224, 247, 262, 318), 351 the lens (196, 237, 291).
+    bool GetField350Text(CWideString& out, int access);
+    bool GetField351Text(CWideString& out, int access);
+    // The type name of the file's extension, as for a plain file.
+    bool GetFileTypeText(CWideString& out);
+    // The decoder's colour of the name's format averaged with the window
+    // background; false for a name without decoder format.
+    bool GetTint(COLORREF& out);
 
     // ---- row columns (access as AssetAccess) ------------------------------------
     bool GetCaption(CWideString& out, int access);
@@ -427,6 +530,31 @@ public:
     DirEntryRefCountPtr GetParent() const;
 
 private:
+    // The seven metadata kinds a format carries, in their order.
+    enum MetadataKindFlag : int
+    {
+        kKindComment = 0,
+        kKindExif = 1,
+        kKindMedia = 2,
+        kKindIptc = 3,
+        kKindOwn = 4,
+        kKindColorProfile = 5,
+        kKindAudio = 6,
+        kKindCount = 7,
+    };
+    bool SupportsKind(int kind, bool& out, int access);
+    // The decoder format flags and the RAW answer, read together.
+    void ReadDecoderFormatFlags();
+    // Under the lock: the item of the known image type; the kind flags set
+    // from it when setFlags.
+    bool LookUpImageTypeLocked(CMetaLookupItemRec* out, bool setFlags);
+    // Under the lock: the image type of the picture (0 for a folder or a file
+    // that does not open) into the row.
+    void DeriveImageTypeLocked(Image* picture, bool folder);
+    // A new picture of the item, asked of its folder entry (no lock held).
+    Image* OpenImage();
+    bool GetImageColumn(int CEntryAssetRec::*column, DWORD bit, int& out, int access);
+    bool GetCompositeText(const int* fields, int count, CWideString& cache, CWideString& out, int access);
     static CWideString LastComponent(const CWideString& path);
     bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;
     // The metadata handler's field of a tag (null without a data manager).
@@ -493,8 +621,25 @@ private:
     int customPosition = -1;
     std::unique_ptr<CEntryAssetRec> record;
     int categorySortPosition = -1;
+    signed char rootPathState = 0;
+    signed char archiveState = 0;
+    signed char flag4State = 0;
+    signed char flag8State = 0;
+    signed char flag48State = 0;
+    signed char folderCapabilityState = 0;
+    signed char imageState = 0;
+    signed char kindFlags[kKindCount] = {};
+    std::unique_ptr<Image> image; // the cached picture
     CWideString dimensionsText; // empty: not made yet
     CWideString fileSizeText;
+    CWideString fileTypeText;
+    CWideString orientationText;
+    CWideString sizeInPixelsText;
+    CWideString uncompressedSizeText;
+    CWideString field350Text;
+    CWideString field351Text;
+    DWORD tint = kNoTint;
+    static constexpr DWORD kNoTint = 0xFFFFFFFF; // not computed
     CDirEntry* registeredEntry = nullptr;
     DirEntryRefCountPtr parent;
 };

@@ -1,6 +1,7 @@
 #include "Platform/win32/WideString.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/Asset.h"
+#include "AssetLock.h"
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -130,6 +131,7 @@ CAsset::CAsset(const WIN32_FIND_DATAW& found, const DirEntryRefCountPtr& folderE
     path = CWideString(relative.c_str());
     record->name = CWideString(found.cFileName);
     record->MarkChanged(AssetColumn::Name);
+    ApplyFindData(found);
     SetFindData(found);
 }
 
@@ -151,6 +153,9 @@ CAsset::CAsset(std::unique_ptr<CEntryAssetRec> row, const DirEntryRefCountPtr& f
     // A known type answers the folder test: 1 is the folders' type.
     if (record->IsKnown(AssetColumn::FileTypeId) && record->fileTypeId != 0)
         folderState = record->fileTypeId == 1 ? 1 : -1;
+    // A known image type gives the metadata kinds the format carries.
+    if (record->IsKnown(AssetColumn::ImageType))
+        LookUpImageTypeLocked(nullptr, /*setFlags=*/true);
     if (online)
     {
         record->online = RowYes;
@@ -231,12 +236,19 @@ void CAsset::SetPath(const WCHAR* newPath)
     record->MarkChanged(AssetColumn::Name);
     // The XMP-file answer is kept: it is decided once for the asset.
     folderState = existsState = shortcutState = 0;
-    sidecarState = 0;
+    sidecarState = rootPathState = folderCapabilityState = 0;
+    fileTypeText = CWideString();
+    std::unique_ptr<Image> dropped;
     if (ExtensionOf(CWideString(full.c_str())) != oldExtension)
     {
-        // Another extension is another format: its image type, decoder
-        // answers and file type are found again.
+        // Another extension is another format: its picture, image type,
+        // kind flags, decoder answers and file type are found again.
         rawState = decoderState = writableState = 0;
+        archiveState = flag4State = flag8State = flag48State = imageState = 0;
+        for (signed char& flag : kindFlags)
+            flag = 0;
+        tint = kNoTint;
+        dropped = std::move(image);
         record->imageType = 0;
         record->MarkChanged(AssetColumn::ImageType);
         recordValues.erase(kFieldImageType);
@@ -244,6 +256,8 @@ void CAsset::SetPath(const WCHAR* newPath)
         record->Forget(AssetColumn::FileTypeId);
     }
     Unlock();
+    // The old picture goes after the lock is left.
+    dropped.reset();
 }
 
 CWideString CAsset::LastComponent(const CWideString& p)
@@ -554,11 +568,28 @@ bool CAsset::SetImageTypeCode(DWORD formatId)
     if (!v.SetList(field, list) && !v.SetNumber(field, static_cast<double>(formatId)))
         return false;
     SetRecordValue(kFieldImageType, v);
+    // The row's IMAGE_TYPE is the item's id, and the kind flags follow it.
+    AssetLock held(*this);
+    record->imageType = item.itemId;
+    record->MarkChanged(AssetColumn::ImageType);
+    imageState = formatId != 0 && formatId != NO_FORMAT_ID ? 1 : -1;
+    LookUpImageTypeLocked(nullptr, /*setFlags=*/true);
     return true;
 }
 
 bool CAsset::GetImageTypeCode(DWORD* out, int loadPolicy)
 {
+    // The image-type item by access; its key is the format's code.
+    CMetaLookupItemRec item;
+    if (ResolveImageType(loadPolicy, &item))
+    {
+        const CWideString text = MetadataItemList::TextOf(item);
+        if (text.GetLength() > 0)
+        {
+            *out = static_cast<DWORD>(_wtoi(text.GetText()));
+            return true;
+        }
+    }
     MetadataValue v;
     if (!GetMetadataValue(kFieldImageType, v, loadPolicy))
         return false;
@@ -760,36 +791,12 @@ bool CAsset::SidecarExists(bool force)
 bool CAsset::IsRaw()
 {
     Lock();
-    const signed char known = rawState;
+    const bool known = rawState != 0;
     Unlock();
-    if (known != 0)
-        return known == 1;
-    const CWideString full = GetPath();
-    const std::u16string extension = ExtensionOf(full);
-    bool raw = false;
-    if (!extension.empty())
-    {
-        int formatIndex = -1;
-        ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(extension.c_str(), &formatIndex);
-        if (decoder && (SameNoCase(extension, u"tif") || SameNoCase(extension, u"tiff")))
-        {
-            // A TIFF is RAW when the decoder that accepts the file is a RAW one.
-            Image image(full.GetText(), u"CAsset");
-            image.ReadInfo();
-            const ID_PlugIn* accepting = image.GetDecoderPlugIn();
-            raw = accepting && accepting->Info() &&
-                  ContainsNoCase(std::string(accepting->Info()->info.name,
-                                             strnlen(accepting->Info()->info.name, sizeof accepting->Info()->info.name)),
-                                 "RAW Plug-in");
-        }
-        else if (decoder && decoder->Info() && formatIndex >= 0 &&
-                 size_t(formatIndex) < decoder->Info()->formatList.size())
-            raw = (decoder->Info()->formatList[size_t(formatIndex)].format.formatFlags & 0x20) != 0;
-    }
-    Lock();
-    rawState = raw ? 1 : -1;
-    Unlock();
-    return raw;
+    if (!known)
+        ReadDecoderFormatFlags();
+    AssetLock held(*this);
+    return rawState == 1;
 }
 
 bool CAsset::HasDecoderForExtension()

@@ -288,8 +288,10 @@ bool IsWritableFormat(const DirEntryRefCountPtr& entry)
 
 bool FormatOf(const DirEntryRefCountPtr& entry, DWORD* format)
 {
+    // The type known to the row: reading a file's metadata asks the catalog
+    // nothing.
     CAsset* asset = entry->GetAsset();
-    return asset && asset->GetImageTypeCode(format, 1);
+    return asset && asset->GetImageTypeCode(format, AccessCached);
 }
 
 // Whether the handler lists the kind for the format (the kind's 16 bytes as

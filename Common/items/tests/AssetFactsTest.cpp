@@ -1,0 +1,672 @@
+// An asset's kind tests, its cached picture, image type and metadata kinds,
+// the picture's columns by access against a catalog that records its calls,
+// a listing's facts, the sound file and the texts made from them, on files
+// ImageMagick made and a camera file from a Debian package.
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/ItemsTexts.h"
+#include "Common/foundation/PathUtil.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/metadata/LookupList.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataValue.h"
+#include "Common/metadata/tests/MetadataFiles.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Time.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "RowCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AnAssetsFacts : public ::testing::Test
+{
+protected:
+    AnAssetsFacts()
+    {
+        CreateDIBFactory();
+        LoadStandardPlugIns();
+        catalog.Initialize();
+    }
+
+    // A picture ImageMagick made from the arguments, written in the format
+    // the prefix names (else the extension's).
+    std::string Made(const std::string& name, const std::string& args, const std::string& prefix = "")
+    {
+        const std::string file = scratch.Path(name);
+        EXPECT_EQ(Shell("convert " + args + " " + Quote(prefix + file)), 0) << name;
+        return file;
+    }
+    DirEntryRefCountPtr Entry(const std::string& path) { return catalog.GetDirEntry(W(path).c_str()); }
+    // The entry of a file the catalog holds a row of, looked up once.
+    DirEntryRefCountPtr Catalogued(const std::string& path)
+    {
+        const std::string name = std::filesystem::path(path).filename().string();
+        catalog.AddRow(catalog.FolderIdOf(scratch.path), name);
+        DirEntryRefCountPtr e = Entry(path);
+        e->GetAsset()->GetAssetID(1);
+        catalog.ClearCalls();
+        return e;
+    }
+    static bool Known(CAsset* asset, DWORD low, DWORD high = 0)
+    {
+        asset->Lock();
+        const bool known = asset->GetRecord()->IsKnown(low, high);
+        asset->Unlock();
+        return known;
+    }
+    static bool Dirty(CAsset* asset, DWORD low, DWORD high = 0)
+    {
+        asset->Lock();
+        const bool dirty = asset->GetRecord()->IsDirty(low, high);
+        asset->Unlock();
+        return dirty;
+    }
+
+    // A file of the scratch folder with the given content.
+    std::string File(const std::string& name, const std::string& content = "x") const
+    {
+        const std::string full = scratch.Path(name);
+        std::ofstream(full, std::ios::binary) << content;
+        return full;
+    }
+    std::string Folder(const std::string& name) const
+    {
+        const std::string full = scratch.Path(name);
+        std::filesystem::create_directory(full);
+        return full;
+    }
+
+    ScratchFolder scratch;
+    RowCatalog catalog;
+};
+
+// The items library's texts as the program loads them, for a test's span.
+class ItemsTexts
+{
+public:
+    ItemsTexts()
+    {
+        texts = win::LoadResourceModule(LUMIO_ITEMS_RESOURCES);
+        previous = win::GetDefaultResourceModule();
+        win::SetDefaultResourceModule(texts);
+        SetStringResourceLoader(&LoadStringW);
+    }
+    ~ItemsTexts()
+    {
+        SetStringResourceLoader(nullptr);
+        win::SetDefaultResourceModule(previous);
+        win::FreeResourceModule(texts);
+    }
+    bool Loaded() const { return texts != nullptr; }
+
+private:
+    HINSTANCE texts = nullptr;
+    HINSTANCE previous = nullptr;
+};
+} // namespace
+
+TEST_F(AnAssetsFacts, answerTheKindTestsOfFilesFoldersRootsAndArchives)
+{
+    const std::string jpeg = Made("p.jpg", "-size 8x8 xc:red");
+    const std::string text = File("notes.txt", "words");
+    const std::string folder = Folder("album");
+    const std::string zip = scratch.Path("set.zip");
+    ASSERT_EQ(Shell("cd " + Quote(scratch.path) + " && zip -q set.zip notes.txt"), 0);
+    const std::string noName = File("README", "words");
+    struct Case
+    {
+        std::string path;
+        bool root, file, archive, image;
+    };
+    const Case cases[] = {
+        {jpeg, false, true, false, true},
+        {text, false, true, false, false},
+        {folder, false, false, false, false},
+        {zip, false, true, true, false},
+        {noName, false, true, false, false},
+        {"/", true, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        DirEntryRefCountPtr e = Entry(c.path);
+        ASSERT_FALSE(e.IsNull());
+        CAsset* asset = e->GetAsset();
+        EXPECT_EQ(asset->IsRootPathItem(), c.root);
+        EXPECT_EQ(asset->IsFile(), c.file);
+        EXPECT_EQ(asset->IsArchive(), c.archive);
+        EXPECT_EQ(asset->IsImage(), c.image);
+        // The archive counts as a folder only when archives are asked for.
+        EXPECT_EQ(asset->IsFolder(true), !c.file || c.archive);
+    }
+    CDataManager plain{u"", 0};
+    CAsset share(u"//server/share", &plain);
+    EXPECT_TRUE(share.IsRootPathItem());
+    CAsset below(u"//server/share/a", &plain);
+    EXPECT_FALSE(below.IsRootPathItem());
+}
+
+TEST_F(AnAssetsFacts, readTheDecoderFormatFlagsOfTheExtensionOnce)
+{
+    struct Case
+    {
+        const char* name;
+    };
+    const Case cases[] = {{"a.jpg"}, {"a.png"}, {"a.gif"}, {"a.cr2"}, {"a.txt"}, {"a"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // What the decoder of the extension says of its format.
+        const std::u16string extension = pathutil::ExtensionOf<char16_t>(W(c.name).c_str());
+        int index = -1;
+        ID_PlugIn* decoder = extension.empty() ? nullptr
+                                               : GetPlugInManager().FindDecoderForExtension(extension.c_str(), &index);
+        const DWORD flags = decoder ? decoder->Info()->formatList[size_t(index)].format.formatFlags : 0;
+        CDataManager plain{u"", 0};
+        CAsset asset(W(scratch.Path(c.name)).c_str(), &plain);
+        EXPECT_EQ(asset.IsDecoderFlag4(), (flags & 0x4) != 0);
+        EXPECT_EQ(asset.IsDecoderFlag8(), (flags & 0x8) != 0);
+        EXPECT_EQ(asset.IsDecoderFlag4Or8(), (flags & 0xC) != 0);
+        EXPECT_EQ(asset.IsRaw(), (flags & 0x20) != 0);
+    }
+    // At least one format of the table has the RAW flag and one has not,
+    // so that the table above tells the answers apart.
+    int index = -1;
+    ASSERT_NE(GetPlugInManager().FindDecoderForExtension(u"cr2", &index), nullptr);
+    CDataManager plain{u"", 0};
+    EXPECT_TRUE(CAsset(u"/x/a.CR2", &plain).IsRaw());
+    EXPECT_FALSE(CAsset(u"/x/a.jpg", &plain).IsRaw());
+}
+
+TEST_F(AnAssetsFacts, countATifAsRawOnlyWhenTheRawPlugInDecodesIt)
+{
+    // A camera file named .tif is taken by the decoder that names itself a
+    // RAW plug-in; a TIFF ImageMagick wrote is not, whatever flags say.
+    const std::string cameraTif = scratch.Path("IMG_5952.tif");
+    std::filesystem::copy_file(kCameraRaw, cameraTif);
+    const std::string plainTif = Made("plain.tif", "-size 16x16 xc:blue");
+    const std::string plainTiff = Made("plain.TIFF", "-size 16x16 xc:blue");
+    struct Case
+    {
+        std::string path;
+        bool raw;
+    };
+    const Case cases[] = {{cameraTif, true}, {plainTif, false}, {plainTiff, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Image probe(W(c.path).c_str(), u"test");
+        ASSERT_TRUE(probe.ReadInfo());
+        const std::string decoderName = probe.GetDecoderPlugIn()->Info()->info.name;
+        EXPECT_EQ(decoderName.find("RAW Plug-in") != std::string::npos, c.raw) << decoderName;
+        CDataManager plain{u"", 0};
+        CAsset asset(W(c.path).c_str(), &plain);
+        EXPECT_EQ(asset.IsRaw(), c.raw);
+        // A RAW file is no format the encoders write; its companion
+        // replaces the extension.
+        EXPECT_EQ(asset.IsWritableFormat(), !c.raw);
+        EXPECT_EQ(N(asset.GetSidecarPath()).ends_with(".tif.xmp") || N(asset.GetSidecarPath()).ends_with(".TIFF.xmp"),
+                  !c.raw);
+    }
+}
+
+TEST_F(AnAssetsFacts, keepOnePictureUntilTheExtensionChangesAndHandFreshOnesToTheCaller)
+{
+    const std::string jpeg = Made("keep.jpg", "-size 40x30 xc:green");
+    DirEntryRefCountPtr e = Entry(jpeg);
+    CAsset* asset = e->GetAsset();
+    Image* cached = asset->GetImage(/*fresh=*/false, /*applyDevelop=*/false);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(asset->GetImage(false, false), cached);
+    ASSERT_TRUE(cached->ReadInfo());
+    EXPECT_EQ(cached->GetOriginalWidth(-1), 40);
+    std::unique_ptr<Image> fresh(asset->GetImage(/*fresh=*/true, false));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh.get(), cached);
+
+    // The same extension keeps the picture; another drops it.
+    std::filesystem::copy_file(jpeg, scratch.Path("kept.jpg"));
+    asset->SetPath(W(scratch.Path("kept.jpg")).c_str());
+    EXPECT_EQ(asset->GetImage(false, false), cached);
+    const std::string png = Made("other.png", "-size 20x10 xc:green");
+    asset->SetPath(W(png).c_str());
+    Image* other = asset->GetImage(false, false);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->ReadInfo());
+    EXPECT_EQ(other->GetOriginalWidth(-1), 20);
+
+    CDataManager plain{u"", 0};
+    CAsset nothing(u"", &plain);
+    EXPECT_EQ(nothing.GetImage(false, false), nullptr);
+}
+
+TEST_F(AnAssetsFacts, attachTheDevelopSettingsOnlyToAFormatTheEncodersCannotWrite)
+{
+    const std::string raw = scratch.Path("IMG_5952.CR2");
+    std::filesystem::copy_file(kCameraRaw, raw);
+    const std::string jpeg = Made("edit.jpg", "-size 8x8 xc:red");
+    struct Case
+    {
+        std::string path;
+        bool attached;
+    };
+    for (const Case& c : {Case{raw, true}, Case{jpeg, false}})
+    {
+        SCOPED_TRACE(c.path);
+        DirEntryRefCountPtr e = Catalogued(c.path);
+        CAsset* asset = e->GetAsset();
+        asset->Lock();
+        asset->GetRecord()->rpp = CWideString(u"<settings/>");
+        asset->GetRecord()->MarkKnown(0, AssetColumn2::Rpp);
+        asset->Unlock();
+        Image* picture = asset->GetImage(false, /*applyDevelop=*/true);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetDevelopSettings() != nullptr, c.attached);
+        std::unique_ptr<Image> undeveloped(asset->GetImage(/*fresh=*/true, /*applyDevelop=*/false));
+        ASSERT_NE(undeveloped, nullptr);
+        EXPECT_EQ(undeveloped->GetDevelopSettings(), nullptr);
+    }
+}
+
+TEST_F(AnAssetsFacts, answerTheColourProfileOfAFreshPicture)
+{
+    const std::string with = Made("with.jpg", "-size 8x8 xc:red -profile /usr/share/color/icc/sRGB.icc");
+    const std::string without = Made("without.jpg", "-size 8x8 xc:red -strip");
+    ASSERT_NE(Contents(with).find("ICC_PROFILE"), std::string::npos);
+    CDataManager plain{u"", 0};
+    EXPECT_TRUE(CAsset(W(with).c_str(), &plain).HasColorProfile());
+    EXPECT_FALSE(CAsset(W(without).c_str(), &plain).HasColorProfile());
+    EXPECT_FALSE(CAsset(W(scratch.Path("gone.jpg")).c_str(), &plain).HasColorProfile());
+}
+
+TEST_F(AnAssetsFacts, resolveTheImageTypeByAccessAndSetTheKindsItsFormatCarries)
+{
+    const std::string jpeg = Made("kinds.jpg", "-size 8x8 xc:red");
+    const std::string png = Made("kinds.png", "-size 8x8 xc:red");
+    const std::string gif = Made("kinds.gif", "-size 8x8 xc:red");
+    struct Case
+    {
+        std::string path;
+        DWORD code;
+        bool comment, exif, media, iptc, own, profile, audio;
+    };
+    const Case cases[] = {
+        {jpeg, 0x47504A, true, true, false, true, true, true, false},
+        {png, 0x474E50, true, true, false, false, true, true, false},
+        {gif, 0x464947, true, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        DirEntryRefCountPtr e = Catalogued(c.path);
+        CAsset* asset = e->GetAsset();
+        bool flag = true;
+        // Nothing known: access 3 answers at once, the flag off.
+        EXPECT_TRUE(asset->SupportsExif(flag, AccessCached));
+        EXPECT_FALSE(flag);
+        EXPECT_FALSE(asset->ResolveImageType(AccessCached, nullptr));
+        // The catalog has no type: access 1 stops there.
+        EXPECT_FALSE(asset->ResolveImageType(AccessCatalog, nullptr));
+        EXPECT_EQ(catalog.Count("fetch"), 1);
+        EXPECT_TRUE(catalog.Calls()[0].mask[0] & AssetColumn::ImageType);
+        catalog.ClearCalls();
+        // From the file only: no catalog call.
+        CMetaLookupItemRec item;
+        ASSERT_TRUE(asset->ResolveImageType(AccessFile, &item));
+        EXPECT_EQ(catalog.Calls().size(), 0u);
+        EXPECT_EQ(item.key, std::to_string(c.code));
+        EXPECT_TRUE(Known(asset, AssetColumn::ImageType));
+        EXPECT_TRUE(Dirty(asset, AssetColumn::ImageType));
+        DWORD code = 0;
+        ASSERT_TRUE(asset->GetImageTypeCode(&code, AccessCached));
+        EXPECT_EQ(code, c.code);
+        const std::pair<bool (CAsset::*)(bool&, int), bool> kinds[] = {
+            {&CAsset::SupportsComment, c.comment},    {&CAsset::SupportsExif, c.exif},
+            {&CAsset::SupportsMedia, c.media},        {&CAsset::SupportsIptc, c.iptc},
+            {&CAsset::SupportsOwnMetadata, c.own},    {&CAsset::SupportsColorProfile, c.profile},
+            {&CAsset::SupportsAudio, c.audio},
+        };
+        int k = 0;
+        for (const auto& [get, expected] : kinds)
+        {
+            SCOPED_TRACE(k++);
+            flag = !expected;
+            EXPECT_TRUE((asset->*get)(flag, AccessCatalog));
+            EXPECT_EQ(flag, expected);
+        }
+        // Known flags cost nothing.
+        EXPECT_EQ(catalog.Calls().size(), 0u);
+        // Access 4 catalogues the row.
+        ASSERT_TRUE(asset->ResolveImageType(AccessFileAndStore, nullptr));
+        EXPECT_EQ(catalog.Count("update"), 1);
+    }
+}
+
+TEST_F(AnAssetsFacts, giveAFolderAndAFileThatDoesNotOpenTheImageTypeNoneAndNoKinds)
+{
+    const std::string folder = Folder("sub");
+    const std::string broken = File("broken.jpg", "not a picture");
+    for (const std::string& path : {folder, broken})
+    {
+        SCOPED_TRACE(path);
+        DirEntryRefCountPtr e = Entry(path);
+        CAsset* asset = e->GetAsset();
+        EXPECT_FALSE(asset->ResolveImageType(AccessFile, nullptr));
+        EXPECT_TRUE(Known(asset, AssetColumn::ImageType));
+        bool flag = true;
+        EXPECT_TRUE(asset->SupportsComment(flag, AccessDefault));
+        EXPECT_FALSE(flag);
+        DWORD code = 7;
+        EXPECT_FALSE(asset->GetImageTypeCode(&code, AccessCached));
+    }
+}
+
+TEST_F(AnAssetsFacts, readThePicturesColumnsByAccess)
+{
+    const std::string png = Made("facts.png", "-size 640x480 gradient:red-blue", "PNG8:");
+    DirEntryRefCountPtr e = Catalogued(png);
+    CAsset* asset = e->GetAsset();
+    int value = 0;
+    struct Case
+    {
+        int access;
+        bool result;
+        int width; // what the row holds afterwards
+        int fetches, updates;
+    };
+    const Case cases[] = {
+        {AccessCached, true, 0, 0, 0},  // the row as it is
+        {AccessCatalog, false, 0, 1, 0}, // the catalog has nothing: not the file
+        {AccessReload, false, 0, 1, 0},
+        {AccessFile, true, 640, 0, 0},  // the file, no catalog call
+        {AccessFileAndStore, true, 640, 0, 1},
+        {AccessDefault, true, 640, 0, 0}, // known but never scanned: the file again
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.access);
+        catalog.ClearCalls();
+        value = -1;
+        EXPECT_EQ(asset->GetWidth(value, c.access), c.result);
+        EXPECT_EQ(value, c.width);
+        EXPECT_EQ(catalog.Count("fetch"), c.fetches);
+        EXPECT_EQ(catalog.Count("update"), c.updates);
+    }
+    int height = 0, bits = 0, pages = 0;
+    EXPECT_TRUE(asset->GetHeight(height, AccessCached));
+    EXPECT_TRUE(asset->GetBitsPerPixel(bits, AccessCached));
+    EXPECT_TRUE(asset->GetPageCount(pages, AccessCached));
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(pages, 1);
+    CWideString text;
+    EXPECT_TRUE(asset->GetDimensionsText(text, AccessCached));
+    EXPECT_EQ(N(text), "640x480x256");
+    // The catalog's row now holds what the file said.
+    EXPECT_EQ(catalog.Row(asset->GetAssetID()).width, 640);
+
+    // A file scanned into the catalog answers from the catalog.
+    const std::string other = Made("scanned.png", "-size 30x20 xc:red");
+    const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), "scanned.png");
+    catalog.Row(id).width = 31;
+    catalog.Row(id).lastScan = FILETIME{1, 1};
+    DirEntryRefCountPtr s = Entry(other);
+    ASSERT_EQ(s->GetAsset()->GetAssetID(1), id);
+    catalog.ClearCalls();
+    EXPECT_TRUE(s->GetAsset()->GetWidth(value, AccessDefault));
+    EXPECT_EQ(value, 31);
+    EXPECT_GE(catalog.Count("fetch"), 1);
+
+    // Not a picture: no answer, nothing asked.
+    DirEntryRefCountPtr t = Entry(File("t.txt"));
+    catalog.ClearCalls();
+    EXPECT_FALSE(t->GetAsset()->GetWidth(value, AccessDefault));
+    EXPECT_EQ(catalog.Calls().size(), 0u);
+}
+
+TEST_F(AnAssetsFacts, showTheDimensionsOfPicturesImageMagickMade)
+{
+    const std::string palette = Made("pal.png", "-size 640x480 gradient:red-blue", "PNG8:");
+    const std::string pages = Made("pages.tif", "-size 640x480 xc:red xc:green xc:blue -depth 8 -type truecolor");
+    ASSERT_EQ(Capture("identify " + Quote(pages) + " | wc -l"), "3\n");
+    struct Case
+    {
+        std::string path;
+        const char* text;
+    };
+    for (const Case& c : {Case{palette, "640x480x256"}, Case{pages, "3@640x480x24b"}})
+    {
+        SCOPED_TRACE(c.path);
+        CDataManager plain{u"", 0};
+        CAsset asset(W(c.path).c_str(), &plain);
+        ASSERT_TRUE(asset.ReadImageProperties());
+        CWideString text;
+        EXPECT_TRUE(asset.GetDimensionsText(text, AccessCached));
+        EXPECT_EQ(N(text), c.text);
+    }
+}
+
+TEST_F(AnAssetsFacts, testTheFlagWordsBitFour)
+{
+    const std::string png = Made("flags.png", "-size 4x4 xc:red");
+    CDataManager plain{u"", 0};
+    CAsset asset(W(png).c_str(), &plain);
+    ASSERT_TRUE(asset.ReadImageProperties());
+    int attributes = 0;
+    ASSERT_TRUE(asset.GetAttributes(attributes, AccessCached));
+    Image probe(W(png).c_str(), u"test");
+    ASSERT_TRUE(probe.ReadInfo());
+    EXPECT_EQ(unsigned(attributes), probe.GetImageFlags());
+    struct Case
+    {
+        int word;
+        bool flag4;
+    };
+    for (const Case& c : {Case{0x4, true}, Case{0x5, true}, Case{0x3, false}, Case{0, false}})
+    {
+        asset.Lock();
+        asset.GetRecord()->attributes = c.word;
+        asset.Unlock();
+        EXPECT_EQ(asset.HasAttributeFlag4(AccessCached), c.flag4) << c.word;
+    }
+    CAsset text(W(File("a.txt")).c_str(), &plain);
+    EXPECT_FALSE(text.HasAttributeFlag4(AccessCached));
+}
+
+TEST_F(AnAssetsFacts, takeAListingsTimesAttributesAndSize)
+{
+    const std::string file = File("listed.bin", std::string(3000, 'x'));
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(W(file).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    CDataManager plain{u"", 0};
+    CAsset asset(W(file).c_str(), &plain);
+    asset.ApplyFindData(found);
+    asset.Lock();
+    const CEntryAssetRec row = *asset.GetRecord();
+    asset.Unlock();
+    FILETIME local{};
+    ASSERT_TRUE(FileTimeToLocalFileTime(&found.ftLastWriteTime, &local));
+    EXPECT_TRUE(SameDate(row.modified, local));
+    EXPECT_EQ(row.size, 3000);
+    EXPECT_EQ(row.isReadOnly, RowYes);
+    EXPECT_EQ(row.isHidden, RowNo);
+    const DWORD columns = AssetColumn::Modified | AssetColumn::Created | AssetColumn::Accessed |
+                          AssetColumn::IsReadOnly | AssetColumn::IsHidden | AssetColumn::Size;
+    EXPECT_TRUE(row.IsKnown(columns));
+    EXPECT_EQ(row.dirty[0] & columns, columns);
+    EXPECT_TRUE(asset.IsFile());
+
+    // Zero times leave their columns; the directory bit answers the folder
+    // test when it is not known yet; a new size drops the size text.
+    CAsset folder(W(scratch.Path("dir")).c_str(), &plain);
+    WIN32_FIND_DATAW dir{};
+    dir.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN;
+    folder.ApplyFindData(dir);
+    EXPECT_TRUE(folder.IsFolder(false));
+    folder.Lock();
+    EXPECT_TRUE(IsZeroDate(folder.GetRecord()->modified));
+    EXPECT_EQ(folder.GetRecord()->isHidden, RowYes);
+    EXPECT_EQ(folder.GetRecord()->isReadOnly, RowNo);
+    folder.Unlock();
+    ItemsTexts texts;
+    ASSERT_TRUE(texts.Loaded());
+    CWideString size;
+    ASSERT_TRUE(asset.GetFileSizeText(size, AccessCached));
+    EXPECT_EQ(N(size), "3 KB");
+    found.nFileSizeLow = 5000;
+    asset.ApplyFindData(found);
+    ASSERT_TRUE(asset.GetFileSizeText(size, AccessCached));
+    EXPECT_EQ(N(size), "5 KB");
+    ::chmod(file.c_str(), 0644);
+}
+
+TEST_F(AnAssetsFacts, recordTheSoundFileOfAPictureAndSaveIt)
+{
+    const std::string jpeg = Made("a.b.jpg", "-size 8x8 xc:red");
+    const std::string wav = File("a.b.wav", "RIFF sound bytes");
+    const std::string silent = Made("quiet.jpg", "-size 8x8 xc:red");
+    const std::string text = File("n.txt", "x");
+    File("n.wav", "RIFF");
+    struct Case
+    {
+        std::string path;
+        bool audio;
+        bool known; // the column is found (pictures only)
+    };
+    const Case cases[] = {{jpeg, true, true}, {silent, false, true}, {text, false, false}};
+    DirEntryRefCountPtr quiet = Entry(silent); // held: its asset keeps its answers
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        DirEntryRefCountPtr e = Entry(c.path);
+        CAsset* asset = e->GetAsset();
+        EXPECT_FALSE(asset->HasAudio(/*skip=*/true, /*force=*/false));
+        EXPECT_FALSE(Known(asset, AssetColumn::HasAudio));
+        EXPECT_EQ(asset->HasAudio(false, false), c.audio);
+        EXPECT_EQ(Known(asset, AssetColumn::HasAudio), c.known);
+        EXPECT_EQ(Dirty(asset, AssetColumn::HasAudio), c.known);
+    }
+    // Known answers stay until forced.
+    File("quiet.wav", "RIFF later");
+    EXPECT_FALSE(quiet->GetAsset()->HasAudio(false, false));
+    EXPECT_TRUE(quiet->GetAsset()->HasAudio(false, /*force=*/true));
+
+    // Saving copies the sound file and replaces what the target held.
+    DirEntryRefCountPtr e = Entry(jpeg);
+    const std::string target = File("out.wav", "old content that is longer");
+    EXPECT_TRUE(e->GetAsset()->SaveAudioAnnotation(W(target).c_str()));
+    EXPECT_EQ(Contents(target), "RIFF sound bytes");
+    EXPECT_FALSE(e->GetAsset()->SaveAudioAnnotation(W(wav).c_str())) << "onto its own sound file";
+    EXPECT_EQ(Contents(wav), "RIFF sound bytes");
+    std::filesystem::remove(scratch.Path("quiet.wav"));
+    EXPECT_FALSE(Entry(silent)->GetAsset()->SaveAudioAnnotation(W(scratch.Path("none.wav")).c_str()));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("none.wav")));
+}
+
+TEST_F(AnAssetsFacts, makeTheOrientationPixelAndUncompressedSizeTexts)
+{
+    ItemsTexts texts;
+    ASSERT_TRUE(texts.Loaded());
+    struct Case
+    {
+        std::string name, size;
+        const char* pixels;
+        const char* uncompressed;
+        int orientationText;
+    };
+    const Case cases[] = {
+        {"wide.png", "64x32", "64x32", "6 KB", 17092},   // 64*32*24/8 = 6144 bytes
+        {"tall.png", "32x64", "32x64", "6 KB", 17093},
+        {"square.png", "40x40", "40x40", "5 KB", 17093}, // 4800 bytes
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = Made(c.name, "-size " + c.size + " xc:red -depth 8", "PNG24:");
+        CDataManager plain{u"", 0};
+        CAsset asset(W(file).c_str(), &plain);
+        CWideString text;
+        ASSERT_TRUE(asset.GetSizeInPixelsText(text, AccessFile));
+        EXPECT_EQ(N(text), c.pixels);
+        ASSERT_TRUE(asset.GetUncompressedSizeText(text, AccessCached));
+        EXPECT_EQ(N(text), c.uncompressed);
+        ASSERT_TRUE(asset.GetOrientationText(text, AccessCached));
+        EXPECT_EQ(N(text), N(LoadItemsString(c.orientationText)));
+        EXPECT_GT(text.GetLength(), 0);
+    }
+    // Not a picture: no texts.
+    CDataManager plain{u"", 0};
+    CAsset words(W(File("w.txt")).c_str(), &plain);
+    CWideString text;
+    EXPECT_FALSE(words.GetOrientationText(text, AccessFile));
+    EXPECT_FALSE(words.GetSizeInPixelsText(text, AccessFile));
+    EXPECT_FALSE(words.GetUncompressedSizeText(text, AccessFile));
+}
+
+TEST_F(AnAssetsFacts, tintAPictureWithItsFormatsColourHalfwayToTheWindow)
+{
+    const std::string jpeg = Made("tint.jpg", "-size 4x4 xc:red");
+    CDataManager plain{u"", 0};
+    CAsset asset(W(jpeg).c_str(), &plain);
+    const DWORD format = GetPlugInManager().CanDecodeFile(W(jpeg).c_str());
+    const int32_t own = GetPlugInManager().GetDecoderFormatColor(format);
+    const DWORD colour = own == -1 ? 0xFFFF : DWORD(own);
+    const DWORD window = GetSysColor(COLOR_WINDOW);
+    COLORREF tint = 0;
+    ASSERT_TRUE(asset.GetTint(tint));
+    for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_EQ((tint >> shift) & 0xFF, (((colour >> shift) & 0xFF) + ((window >> shift) & 0xFF)) / 2) << shift;
+    CAsset words(W(File("w.txt")).c_str(), &plain);
+    EXPECT_FALSE(words.GetTint(tint));
+}
+
+TEST_F(AnAssetsFacts, nameTheFileTypeFromTheNameAlone)
+{
+    CDataManager plain{u"", 0};
+    CAsset missing(W(scratch.Path("never.png")).c_str(), &plain);
+    CWideString text;
+    ASSERT_TRUE(missing.GetFileTypeText(text));
+    EXPECT_GT(text.GetLength(), 0);
+    CAsset jpeg(W(scratch.Path("never.jpg")).c_str(), &plain);
+    CWideString other;
+    ASSERT_TRUE(jpeg.GetFileTypeText(other));
+    EXPECT_NE(N(text), N(other));
+}
+
+TEST_F(AnAssetsFacts, askTheFolderObjectForItsCapabilities)
+{
+    const std::string jpeg = Made("cap.jpg", "-size 4x4 xc:red");
+    DirEntryRefCountPtr e = Entry(jpeg);
+    EXPECT_TRUE(e->GetAsset()->HasFolderCapability());
+    EXPECT_TRUE(e->GetAsset()->QueryFolderCapability());
+    CDataManager plain{u"", 0};
+    CAsset alone(W(jpeg).c_str(), &plain);
+    EXPECT_FALSE(alone.HasFolderCapability());
+    EXPECT_FALSE(alone.QueryFolderCapability());
+}
