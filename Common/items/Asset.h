@@ -432,9 +432,18 @@ public:
     // the values held (access 3).
     bool EmbedFields(const int* fieldIds, int count);
 
-    // Reads the file's times, size, attributes, read-only and hidden state
-    // into the row (known and dirty); false when the file cannot be read.
+    // Reads the file's listing (times, size, read-only and hidden state)
+    // into the row as ApplyFindData does; false for a volume or share root
+    // and when the file is not found.
     bool RefreshFromDisk();
+    // The file-system columns by access: 3 the row; 2 the catalog again; 0
+    // and 1 the known value when the row was scanned, else the catalog (1
+    // stops there); 4, 5 and 0 after that the disk (4 then stores the row
+    // unless vetoed). A folder's zero size is no answer.
+    bool GetModified(FILETIME& out, int access);
+    bool GetCreated(FILETIME& out, int access);
+    bool GetAccessed(FILETIME& out, int access);
+    bool GetFileSize(double& out, int access);
 
     // ---- display texts of the row's facts ----------------------------------------
     // Pages and "@" when not 1, then width, "x", height, "x", and the bits
@@ -554,6 +563,8 @@ private:
     // A new picture of the item, asked of its folder entry (no lock held).
     Image* OpenImage();
     bool GetImageColumn(int CEntryAssetRec::*column, DWORD bit, int& out, int access);
+    bool FetchColumnOrFile(DWORD low, DWORD high, int access);
+    bool GetTimeColumn(FILETIME CEntryAssetRec::*column, DWORD bit, FILETIME& out, int access);
     bool GetCompositeText(const int* fields, int count, CWideString& cache, CWideString& out, int access);
     static CWideString LastComponent(const CWideString& path);
     bool ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const;

@@ -501,24 +501,77 @@ bool CAsset::DiscardScannedMetadata()
 
 bool CAsset::RefreshFromDisk()
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!ReadFileFacts(&data))
+    const CWideString full = GetPath();
+    if (full.GetLength() == 0 || IsRootPathItem())
         return false;
-    AssetLock held(*this);
-    CEntryAssetRec& r = *record;
-    r.modified = data.ftLastWriteTime;
-    r.created = data.ftCreationTime;
-    r.accessed = data.ftLastAccessTime;
-    const double size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    if (r.size != size)
-        fileSizeText = CWideString();
-    r.size = size;
-    r.attributes = int(data.dwFileAttributes);
-    r.isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? RowYes : RowNo;
-    r.isHidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? RowYes : RowNo;
-    r.MarkChanged(AssetColumn::Modified | AssetColumn::Created | AssetColumn::Accessed | AssetColumn::Size |
-                  AssetColumn::Attributes | AssetColumn::IsReadOnly | AssetColumn::IsHidden);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(full.GetText(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    ApplyFindData(found);
     return true;
+}
+
+bool CAsset::FetchColumnOrFile(DWORD low, DWORD high, int access)
+{
+    switch (access)
+    {
+    case AccessCached: return true;
+    case AccessReload: return !IsCatalogVetoed() && FetchColumns(low, high);
+    case AccessDefault:
+    case AccessCatalog:
+    case AccessFileAndStore:
+    case AccessFile: break;
+    default: return false;
+    }
+    const bool vetoed = IsCatalogVetoed();
+    if (access == AccessDefault || access == AccessCatalog)
+    {
+        Lock();
+        const bool known = record->IsKnown(low, high);
+        Unlock();
+        // A known value counts only when the row was scanned; otherwise the
+        // catalog, and with 0 the disk after it.
+        const bool have = known ? HasLastScanDate() : !vetoed && FetchColumns(low, high);
+        if (have || access == AccessCatalog)
+            return have;
+    }
+    if (!RefreshFromDisk())
+        return false;
+    if (access == AccessFileAndStore && !vetoed)
+        StoreRecord();
+    return true;
+}
+
+bool CAsset::GetTimeColumn(FILETIME CEntryAssetRec::*column, DWORD bit, FILETIME& out, int access)
+{
+    const bool ok = FetchColumnOrFile(bit, 0, access);
+    AssetLock held(*this);
+    out = (*record).*column;
+    return ok;
+}
+
+bool CAsset::GetModified(FILETIME& out, int access)
+{
+    return GetTimeColumn(&CEntryAssetRec::modified, AssetColumn::Modified, out, access);
+}
+bool CAsset::GetCreated(FILETIME& out, int access)
+{
+    return GetTimeColumn(&CEntryAssetRec::created, AssetColumn::Created, out, access);
+}
+bool CAsset::GetAccessed(FILETIME& out, int access)
+{
+    return GetTimeColumn(&CEntryAssetRec::accessed, AssetColumn::Accessed, out, access);
+}
+
+bool CAsset::GetFileSize(double& out, int access)
+{
+    const bool ok = FetchColumnOrFile(AssetColumn::Size, 0, access);
+    const bool folder = IsFolder(false);
+    AssetLock held(*this);
+    out = record->size;
+    return ok && !(folder && record->size == 0);
 }
 
 // ---- display texts --------------------------------------------------------------------------
@@ -589,14 +642,18 @@ bool CAsset::GetDimensionsText(CWideString& out, int access)
 bool CAsset::GetFileSizeText(CWideString& out, int access)
 {
     Lock();
-    const bool known = record->IsKnown(AssetColumn::Size);
-    const bool cached = fileSizeText.GetLength() > 0;
+    const CWideString cached = fileSizeText;
     Unlock();
-    if (!cached && !known && access != AccessCached && !RefreshFromDisk())
+    if (cached.GetLength() > 0)
+    {
+        out = cached;
+        return true;
+    }
+    double size = 0;
+    if (!GetFileSize(size, access))
         return false;
     AssetLock held(*this);
-    if (fileSizeText.GetLength() == 0)
-        fileSizeText = FormatKilobytes(record->size);
+    fileSizeText = FormatKilobytes(size);
     out = fileSizeText;
     return true;
 }

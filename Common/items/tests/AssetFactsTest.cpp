@@ -7,6 +7,8 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/FileFolder.h"
+#include "Common/items/VirtualFolder.h"
 #include "Common/items/ItemsTexts.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/TextConvert.h"
@@ -66,7 +68,9 @@ protected:
         const std::string name = std::filesystem::path(path).filename().string();
         catalog.AddRow(catalog.FolderIdOf(scratch.path), name);
         DirEntryRefCountPtr e = Entry(path);
-        e->GetAsset()->GetAssetID(1);
+        EXPECT_FALSE(e.IsNull()) << path;
+        if (!e.IsNull())
+            e->GetAsset()->GetAssetID(1);
         catalog.ClearCalls();
         return e;
     }
@@ -669,4 +673,198 @@ TEST_F(AnAssetsFacts, askTheFolderObjectForItsCapabilities)
     CAsset alone(W(jpeg).c_str(), &plain);
     EXPECT_FALSE(alone.HasFolderCapability());
     EXPECT_FALSE(alone.QueryFolderCapability());
+}
+
+TEST_F(AnAssetsFacts, readTheFileSystemColumnsFromTheCatalogOrTheDiskByAccess)
+{
+    const std::string file = File("sized.bin", std::string(2000, 's'));
+    struct Case
+    {
+        int access;
+        bool scanned; // the catalog's row has a last-scan date
+        bool result;
+        double size;
+        int fetches, updates;
+    };
+    const Case cases[] = {
+        {AccessCached, false, true, 0, 0, 0},
+        {AccessCatalog, false, false, 7, 1, 0}, // a row never scanned: not the disk
+        {AccessCatalog, true, true, 7, 1, 0},
+        {AccessReload, true, true, 7, 1, 0},
+        {AccessDefault, false, true, 2000, 1, 0}, // the disk after the catalog
+        {AccessDefault, true, true, 7, 1, 0},
+        {AccessFile, true, true, 2000, 0, 0},
+        {AccessFileAndStore, true, true, 2000, 0, 1},
+        {6, true, false, 0, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        // A fresh name each time: the row's catalog row holds size 7.
+        const std::string name = "sized" + std::to_string(n++) + ".bin";
+        std::filesystem::copy_file(file, scratch.Path(name));
+        const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), name);
+        catalog.Row(id).size = 7;
+        catalog.Row(id).lastScan = c.scanned ? FILETIME{5, 5} : FILETIME{};
+        DirEntryRefCountPtr e = Entry(scratch.Path(name));
+        CAsset* asset = e->GetAsset();
+        ASSERT_EQ(asset->GetAssetID(1), id);
+        catalog.ClearCalls();
+        double size = -1;
+        EXPECT_EQ(asset->GetFileSize(size, c.access), c.result);
+        if (c.result)
+        {
+            EXPECT_EQ(size, c.size);
+        }
+        EXPECT_EQ(catalog.Count("fetch"), c.fetches);
+        EXPECT_EQ(catalog.Count("update"), c.updates);
+    }
+    // A known size of a scanned row is not asked again.
+    const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), "sized.bin");
+    catalog.Row(id).size = 9;
+    catalog.Row(id).lastScan = FILETIME{5, 5};
+    DirEntryRefCountPtr e = Entry(file);
+    ASSERT_EQ(e->GetAsset()->GetAssetID(1), id);
+    double size = 0;
+    ASSERT_TRUE(e->GetAsset()->GetFileSize(size, AccessDefault));
+    catalog.ClearCalls();
+    FILETIME modified{};
+    ASSERT_TRUE(e->GetAsset()->GetFileSize(size, AccessCatalog));
+    EXPECT_EQ(size, 9);
+    EXPECT_EQ(catalog.Count("fetch"), 0);
+    // The times come from the disk as a listing gives them, in local time.
+    ASSERT_TRUE(e->GetAsset()->GetModified(modified, AccessFile));
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(W(file).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    FILETIME local{};
+    ASSERT_TRUE(FileTimeToLocalFileTime(&found.ftLastWriteTime, &local));
+    EXPECT_TRUE(SameDate(modified, local));
+    // A folder's size is no answer; a root is not read from the disk.
+    DirEntryRefCountPtr folder = Entry(Folder("box"));
+    EXPECT_FALSE(folder->GetAsset()->GetFileSize(size, AccessFile));
+    CDataManager plain{u"", 0};
+    CAsset root(u"/", &plain);
+    EXPECT_FALSE(root.RefreshFromDisk());
+}
+
+TEST(AnAssetsCompanionPath, replacesACameraFilesExtensionAndFollowsAnyOtherName)
+{
+    LoadStandardPlugIns();
+    ScratchFolder scratch;
+    struct Case
+    {
+        const char* name;
+        const char* companion;
+    };
+    const Case cases[] = {
+        {"IMG_1.CR2", "IMG_1.xmp"},
+        {"photo.jpg", "photo.jpg.xmp"},
+        {"notes.xmp", "notes.xmp"},    // its own companion
+        {"README", "README.xmp"},
+        {"trailing.", "trailing.xmp"},
+    };
+    CDataManager plain{u"", 0};
+    for (const Case& c : cases)
+    {
+        CAsset asset(W(scratch.Path(c.name)).c_str(), &plain);
+        EXPECT_EQ(N(asset.GetSidecarPath()), scratch.Path(c.companion)) << c.name;
+    }
+}
+
+TEST_F(AnAssetsFacts, refuseSettingsWhoseCompanionNameDoesNotFitAndLeaveThePictureAlone)
+{
+    // A format some decoder reads and no encoder writes, not RAW: its
+    // settings go to "<name>.xmp", which no file name of 255 bytes can hold.
+    GetPlugInManager().AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+    const std::string longName = std::string(251, 'n') + ".tpv";
+    const std::string picture = File(longName, "LTPV picture bytes");
+    const std::string before = Contents(picture);
+    ASSERT_FALSE(before.empty());
+    // A path this long gets no entry: the asset alone, with the catalog's
+    // metadata handler.
+    std::unique_ptr<CAsset> held = std::make_unique<CAsset>(W(picture).c_str(), &catalog);
+    CAsset* asset = held.get();
+    catalog.ClearCalls();
+    ASSERT_FALSE(asset->IsRaw());
+    ASSERT_FALSE(asset->IsWritableFormat());
+    EXPECT_EQ(N(asset->GetSidecarPath()), "");
+    const std::string settings = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+    EXPECT_FALSE(asset->SetDevelopSettings(CAsset::DevelopSettingsRequest{.text = W(settings).c_str()}));
+    EXPECT_FALSE(asset->SetRppUsed(true, /*mode=*/0));
+    EXPECT_EQ(Contents(picture), before);
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(scratch.path))
+        files += item.is_regular_file();
+    EXPECT_EQ(files, 1) << "a companion was written";
+    asset->Lock();
+    EXPECT_EQ(asset->GetRecord()->rpp.GetLength(), 0);
+    asset->Unlock();
+    EXPECT_EQ(catalog.Count("update"), 0);
+}
+
+namespace
+{
+// A file-system folder that reports another folder kind.
+class KindFolder : public CFileFolder
+{
+public:
+    KindFolder(CDataManager* dm, int kind) : CFileFolder(0, dm), kind(kind) {}
+    int GetKind() const override { return kind; }
+
+private:
+    int kind;
+};
+
+// A catalog whose folders of the given names are of the given kinds.
+class KindCatalog : public RowCatalog
+{
+public:
+    CVirtualFolderPtr GetFolderForEntry(const WCHAR* rootPath, const WCHAR* relativePath,
+                                        const DirEntryRefCountPtr& parent, BOOL isArchive, int kind,
+                                        const DirEntryRefCountPtr& owner) override
+    {
+        // The relative path below the volume's root; its last component
+        // names the folder.
+        std::string name = relativePath ? win32::Utf16ToUtf8(relativePath) : "";
+        name = name.substr(name.find_last_of('/') + 1);
+        if (const auto found = kinds.find(name); found != kinds.end())
+            return CVirtualFolderPtr(new KindFolder(this, found->second));
+        return RowCatalog::GetFolderForEntry(rootPath, relativePath, parent, isArchive, kind, owner);
+    }
+    std::map<std::string, int> kinds;
+};
+} // namespace
+
+TEST(AnAssetsCatalogNewerMark, isLeftOffForTheItemsOfArchiveLikeFolders)
+{
+    LoadStandardPlugIns();
+    ScratchFolder scratch;
+    KindCatalog catalog;
+    catalog.kinds = {{"archive", 1}, {"disc folder", 4}, {"private", 8}, {"kind3", 3}};
+    catalog.Initialize();
+    struct Case
+    {
+        const char* folder;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"plain", true}, {"kind3", true}, {"archive", false}, {"disc folder", false}, {"private", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directory(scratch.Path(c.folder));
+        const std::string file = scratch.Path(std::string(c.folder) + "/a.jpg");
+        std::ofstream(file) << "x";
+        DirEntryRefCountPtr e = catalog.GetDirEntry(W(file).c_str());
+        ASSERT_FALSE(e.IsNull());
+        CAsset* asset = e->GetAsset();
+        ASSERT_TRUE(asset->SetCaption(u"another caption", AccessReload, /*noMark=*/false));
+        bool newer = false;
+        asset->GetCatalogNewer(newer, AccessCached);
+        EXPECT_EQ(newer, c.marked);
+    }
 }
