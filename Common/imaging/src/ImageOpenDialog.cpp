@@ -263,7 +263,9 @@ bool CImageOpenDialog::DoModal()
     preview.gamma = previewGamma;
     preview.options = options;
     preview.module = module;
-    LoadStringW(module, IDS_IMAGE_OPEN_TITLE, title, kTitleLength + 1);
+    // The caller's title, else the dialog's own.
+    if (!title[0])
+        LoadStringW(module, IDS_IMAGE_OPEN_TITLE, title, kTitleLength + 1);
 
     // The filter list: all files, all pictures (unless its patterns grow too
     // long), the slide-show files, then each format.

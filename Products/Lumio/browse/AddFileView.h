@@ -16,6 +16,7 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
+#include "Common/items/DirRefTable.h"
 #include "Common/items/ItemIDList.h"
 #include "Products/Lumio/browse/ThumbListView.h"
 
@@ -67,6 +68,8 @@ struct AddFileItem
 };
 
 class CImageViewFrame;
+class CDataManager;
+class COptions;
 
 class CAddFileView : public CThumbListView
 {
@@ -120,6 +123,18 @@ public:
     static constexpr UINT kViewModeMenu = 23089;
     static constexpr UINT kViewModeMenuTitle = 23087;
     static constexpr UINT kExtraCommandText = 23088;
+    // Saving a working copy: it cannot be read (text, caption), its picture
+    // is not valid (text, caption).
+    static constexpr UINT kSaveUnreadableText = 23012;
+    static constexpr UINT kSaveUnreadableCaption = 23014;
+    static constexpr UINT kSaveInvalidText = 23046;
+    static constexpr UINT kSaveInvalidCaption = 23047;
+    // The open dialog's title (at most 40 characters) and the registry value
+    // of the folder it starts in, under the program's key.
+    static constexpr UINT kOpenDialogTitle = 23000;
+    static constexpr const WCHAR* kLastDirectoryValue = u"LastDirectory";
+    // The information tip's line when the catalog has no date of the file.
+    static constexpr UINT kNoCatalogDateText = 23040;
     // The context menu's commands.
     enum Command : UINT
     {
@@ -144,6 +159,27 @@ public:
     ~CAddFileView() override;
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+    // Where the view finds the catalog entries of its files, and the
+    // file-operation options (both may be null).
+    void SetDataManager(CDataManager* manager) { dataManager = manager; }
+    void SetOptions(COptions* store) { options = store; }
+    // The directory entries of the items, set by the owner; a removed item's
+    // entry leaves the table.
+    void SetEntries(const CDirRefTable& table) { entries = table; }
+    const CDirRefTable& GetEntries() const { return entries; }
+    // Deletes the first selected item's file (to the trash unless the
+    // file-operation options or Shift say otherwise, asking first unless
+    // they or Ctrl say otherwise); once it is gone the selected items leave
+    // the list. FALSE when nothing was deleted.
+    BOOL DeleteSelectedFile();
+    // The open dialog (several files), starting in "LastDirectory" or the
+    // Pictures folder; the chosen files are added at the end and selected,
+    // and the first one's folder becomes "LastDirectory". The number added.
+    int AddThroughDialog();
+    // The item's information tip: its added path, then, once its picture is
+    // decoded, the file size, the picture's size and the catalog's date of
+    // the file (text 23040 without one), one a line.
+    std::u16string GetInfoTipText(int index);
 
     // Adds the paths that qualify, at `position` (-1: the end); with select
     // each new item is selected. Returns 1.
@@ -204,11 +240,22 @@ protected:
     void FillDetails(int index, AddFileItem& record);
     void DeleteItemAt(int index);
     void OnClick();
+    // The tip's one tool follows the item under the pointer.
+    void UpdateInfoTip(POINT client);
+    // The entry of an item's added file in the owner's table; empty when none.
+    DirEntryRefCountPtr EntryOfPath(const std::u16string& path) const;
+    void ForgetEntry(const std::u16string& path);
     static int Compare(const AddFileItem& a, const AddFileItem& b, int key);
 
 private:
     std::vector<std::unique_ptr<AddFileItem>> records;
     CThumbPictureCache pictures;
+    CDirRefTable entries;
+    CDataManager* dataManager = nullptr;
+    COptions* options = nullptr;
+    HWND tip = nullptr;
+    int tipItem = -1;
+    std::u16string tipText;
     int sortKey = 1;
     bool ticksLocked = false;
     int cursorItem = -1; // the item under the context menu's point

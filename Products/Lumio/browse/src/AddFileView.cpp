@@ -227,6 +227,8 @@ void CAddFileView::RemoveSelectedItems(LPARAM value)
     {
         AddFileItem* record = GetItemRecord(i);
         const std::u16string path = record ? record->workingPath : std::u16string();
+        if (record)
+            ForgetEntry(record->addedPath);
         DeleteItemAt(i);
         if (CWnd* parent = GetParent())
             parent->SendMessage(kRemovedMessage, reinterpret_cast<WPARAM>(path.c_str()), value);
@@ -325,18 +327,6 @@ void CAddFileView::SetWorkingPath(int index, const std::u16string& path)
     pictures.Remove(CString(record->workingPath.c_str()));
     record->workingPath = path.empty() ? record->addedPath : path;
     Invalidate();
-}
-
-BOOL CAddFileView::SaveModifiedCopy(int index)
-{
-    AddFileItem* record = GetItemRecord(index);
-    if (!record || !record->IsModified())
-        return FALSE;
-    // The working copy's picture goes over the file it was made from.
-    std::error_code error;
-    std::filesystem::copy_file(Native(record->workingPath), Native(record->addedPath),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    return error ? FALSE : TRUE;
 }
 
 void CAddFileView::RevertModifiedCopy(int index)
@@ -494,10 +484,8 @@ void CAddFileView::OnMenuCommand(UINT command)
             parent->SendMessage(kCursorItemMessage, reinterpret_cast<WPARAM>(record->workingPath.c_str()), LPARAM(-1));
         return;
     case kViewSelected: ViewSelected(); return;
-    // Adding through the open dialog and deleting the file are not offered
-    // by this view yet.
-    case kAddThroughDialog:
-    case kDeleteSelectedFile: return;
+    case kAddThroughDialog: AddThroughDialog(); return;
+    case kDeleteSelectedFile: DeleteSelectedFile(); return;
     default:
         if (comparison)
             comparison->SendMessage(kForwardCommandMessage, command);
@@ -695,13 +683,13 @@ BOOL CAddFileView::GetItemInfo(ThumbItemInfo* info)
         {
             // Decoded once at the cell's size and kept by path.
             auto decoded = std::make_unique<ImageInfo>();
-            Image image(record->workingPath.c_str(), u"AddFileView");
-            ImageLoadOptions options;
-            options.maxWidth = info->cellWidth > 0 ? info->cellWidth : 100;
-            options.maxHeight = info->cellHeight > 0 ? info->cellHeight : 100;
-            options.bitsPerPixel = 24;
-            if (image.Load(options) && image.IsPageDecoded(0))
-                decoded->picture = image.GetPageDIB(0);
+            decoded->image = std::make_unique<Image>(record->workingPath.c_str(), u"AddFileView");
+            ImageLoadOptions load;
+            load.maxWidth = info->cellWidth > 0 ? info->cellWidth : 100;
+            load.maxHeight = info->cellHeight > 0 ? info->cellHeight : 100;
+            load.bitsPerPixel = 24;
+            if (decoded->image->Load(load) && decoded->image->IsPageDecoded(0))
+                decoded->picture = decoded->image->GetPageDIB(0);
             pictures.Add(key, std::move(decoded));
             cached = pictures.Find(key);
         }
@@ -766,6 +754,29 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Working copies are thrown away with the view.
         for (int i = 0; i < GetItemCount(); ++i)
             RevertModifiedCopy(i);
+        if (tip && IsWindow(tip))
+            ::DestroyWindow(tip);
+        tip = nullptr;
+        tipItem = -1;
+        break;
+    case WM_MOUSEMOVE:
+        UpdateInfoTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (tip)
+        {
+            MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
+            ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+        }
+        break;
+    case WM_NOTIFY:
+        if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
+            reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW)
+        {
+            auto* shown = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            tipText = GetInfoTipText(tipItem);
+            shown->szText[0] = 0;
+            shown->lpszText = tipText.empty() ? shown->szText : const_cast<LPWSTR>(tipText.c_str());
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kViewSelectedCommand)
@@ -795,6 +806,11 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0x41 && (GetKeyState(VK_CONTROL) & 0x8000))
         {
             SelectAll();
+            return 0;
+        }
+        if (wParam == VK_DELETE)
+        {
+            DeleteSelectedFile();
             return 0;
         }
         break;

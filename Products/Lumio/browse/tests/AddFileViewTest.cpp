@@ -193,12 +193,11 @@ TEST_F(AnAddFileView, asksBeforeClearingTheTickOfAnEditedPicture)
     EXPECT_TRUE(view->IsTicked(0));
     EXPECT_TRUE(view->IsModified(0));
     EXPECT_TRUE(std::filesystem::exists(copy));
-    // Yes: the working copy goes over the original, the tick goes.
+    // Yes: the working copy's picture goes over the original, the tick goes.
     answer = IDYES;
-    const std::string edited = Bytes(copy);
     view->SetTicked(0, FALSE, TRUE);
     EXPECT_FALSE(view->IsTicked(0));
-    EXPECT_EQ(Bytes(folder.Path("edited.jpg")), edited);
+    EXPECT_TRUE(NearColour(MeanColour(folder.Path("edited.jpg")), {20, 40, 200}));
     // No: the working copy is thrown away and the original shows again.
     view->SetTicked(0, TRUE, TRUE);
     answer = IDNO;
@@ -414,18 +413,19 @@ TEST_F(AnAddFileView, removesEveryPictureAskingFirstWhileSomeWereChanged)
         view->AddFiles({first, second}, FALSE, -1);
         const std::string original = Bytes(folder.Path("second.jpg"));
         const std::string copy = folder.Path("second-working.jpg");
-        std::string edited;
         if (c.modified)
         {
             ASSERT_TRUE(MakePicture("-size 64x48 xc:'rgb(20,40,200)'", copy));
-            edited = Bytes(copy);
             view->SetWorkingPath(1, W(copy));
         }
         answer = c.answer;
         view->RemoveAll();
         EXPECT_EQ(questions.size(), c.questions) << c.what;
         EXPECT_EQ(view->GetItemCount(), c.itemsLeft) << c.what;
-        EXPECT_EQ(Bytes(folder.Path("second.jpg")), c.originalTakesTheCopy ? edited : original) << c.what;
+        if (c.originalTakesTheCopy)
+            EXPECT_TRUE(NearColour(MeanColour(folder.Path("second.jpg")), {20, 40, 200})) << c.what;
+        else
+            EXPECT_EQ(Bytes(folder.Path("second.jpg")), original) << c.what;
         // The working copy goes with its item.
         EXPECT_EQ(std::filesystem::exists(copy), c.modified && c.itemsLeft > 0) << c.what;
     }

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include "Products/Lumio/app/Options.h"
@@ -80,6 +82,43 @@ inline bool MakePictures(const ScratchFolder& folder, const std::string& prefix,
         if (error)
             return false;
     }
+    return true;
+}
+
+// What a shell command prints, without the final line break.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, int(sizeof buffer), pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// The mean colour (red, green, blue 0 to 255) of a picture file as
+// ImageMagick reads it; -1s when it cannot.
+inline std::array<int, 3> MeanColour(const std::string& path)
+{
+    const std::string text = CommandOutput("/usr/bin/convert '" + path +
+                                           "' -resize '1x1!' -depth 8 -format '%[fx:int(255*r)] "
+                                           "%[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null");
+    std::array<int, 3> rgb{-1, -1, -1};
+    std::sscanf(text.c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+// Each channel within 12 (a JPEG's rounding).
+inline bool NearColour(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 12)
+            return false;
     return true;
 }
 

@@ -1,0 +1,284 @@
+// The comparison window's list of pictures and the files behind it: saving
+// an edited working copy over its file as a picture of that file's format
+// (checked by ImageMagick and exiftool), the messages of a copy that cannot
+// be saved, deleting the selected file to the desktop's trash or for good,
+// adding through the open dialog from the last folder, the directory
+// entries it keeps, and the information tips.
+#include "BrowseTestSupport.h"
+
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/browse/AddFileView.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Common/items/SpecialFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace browsetest;
+
+namespace
+{
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RemovalsParent : public CWnd
+{
+public:
+    std::vector<std::u16string> removed;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CAddFileView::kRemovedMessage)
+        {
+            removed.emplace_back(reinterpret_cast<const WCHAR*>(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class TheAddFileViewsFiles : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        dm.Initialize();
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 420, 500, nullptr, nullptr));
+        view = std::make_unique<CAddFileView>();
+        ASSERT_TRUE(view->Create(RECT{0, 0, 420, 500}, &parent, 104));
+        view->SetOptions(store.get());
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        view.reset();
+        parent.DestroyWindow();
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        win::SetCommonDialogAnswerer(nullptr);
+    }
+    std::u16string Make(const std::string& name, const std::string& arguments = "-size 64x48 xc:'rgb(200,40,30)'")
+    {
+        EXPECT_TRUE(MakePicture(arguments, folder.Path(name))) << name;
+        return W(folder.Path(name));
+    }
+    std::string Trash(const std::string& name)
+    {
+        return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + name;
+    }
+
+    ProgramTexts programTexts;
+    PrivateRegistry registry;
+    ScratchFolder folder;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    RemovalsParent parent;
+    std::unique_ptr<CAddFileView> view;
+    win::MessageBoxAnswerer previousAnswerer;
+    std::vector<std::u16string> messages;
+    int answer = IDOK;
+};
+} // namespace
+
+TEST_F(TheAddFileViewsFiles, savesTheWorkingCopyOverItsFileInThatFilesFormatWithTheCopysMetadata)
+{
+    struct Case
+    {
+        const char* original;
+        const char* format; // as ImageMagick names it
+    };
+    for (const Case& c : {Case{"kept.jpg", "JPEG"}, Case{"kept.png", "PNG"}})
+    {
+        view->ClearItems();
+        const std::u16string original = Make(c.original, "-size 64x48 xc:'rgb(200,40,30)'");
+        const std::string copy = folder.Path("working.jpg");
+        ASSERT_TRUE(MakePicture("-size 64x48 xc:'rgb(20,40,200)' -quality 95", copy));
+        ASSERT_EQ(std::system(("/usr/bin/exiftool -q -overwrite_original -Artist='Ann Tester' '" + copy + "'").c_str()),
+                  0);
+        view->AddFiles({original}, FALSE, -1);
+        view->SetWorkingPath(0, W(copy));
+        ASSERT_TRUE(view->SaveModifiedCopy(0)) << c.original;
+        const std::string saved = folder.Path(c.original);
+        EXPECT_EQ(CommandOutput("/usr/bin/identify -format '%m' '" + saved + "'"), c.format) << c.original;
+        EXPECT_TRUE(NearColour(MeanColour(saved), {20, 40, 200})) << c.original;
+        EXPECT_EQ(CommandOutput("/usr/bin/identify -format '%wx%h' '" + saved + "'"), "64x48") << c.original;
+        if (std::string(c.format) == "JPEG")
+            EXPECT_EQ(CommandOutput("/usr/bin/exiftool -s3 -Artist '" + saved + "'"), "Ann Tester");
+        EXPECT_TRUE(messages.empty()) << c.original;
+    }
+}
+
+TEST_F(TheAddFileViewsFiles, aWorkingCopyThatCannotBeReadIsReportedAndNothingIsWritten)
+{
+    const std::u16string original = Make("photo.jpg");
+    const std::string before = Bytes(folder.Path("photo.jpg"));
+    const std::string copy = folder.Path("broken.jpg");
+    std::ofstream(copy, std::ios::binary) << "\xFF\xD8 this is no picture";
+    view->AddFiles({original}, FALSE, -1);
+    view->SetWorkingPath(0, W(copy));
+    EXPECT_FALSE(view->SaveModifiedCopy(0));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::u16string(u"The changed picture cannot be read, so it was not saved."));
+    EXPECT_EQ(Bytes(folder.Path("photo.jpg")), before);
+    EXPECT_TRUE(view->IsModified(0));
+}
+
+TEST_F(TheAddFileViewsFiles, deletesTheSelectedFileToTheTrashOrForGood)
+{
+    {
+        auto o = store->GetFileOperationOptions();
+        o.Lock()->confirmDelete = 0;
+    }
+    struct Case
+    {
+        const char* what;
+        bool shift;
+        bool byKey;
+        bool inTrash;
+    };
+    const Case cases[] = {
+        {"the menu's command", false, false, true},
+        {"the Delete key", false, true, true},
+        {"Shift: for good", true, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        view->ClearItems();
+        parent.removed.clear();
+        const std::string name = "doomed" + std::to_string(n++) + ".jpg";
+        const std::u16string doomed = Make(name), kept = Make("kept.jpg");
+        view->AddFiles({doomed, kept}, FALSE, -1);
+        CDirRefTable table;
+        for (const std::u16string& path : {doomed, kept})
+            table.Add(dm.GetDirEntry(path.c_str()));
+        view->SetEntries(table);
+        view->Select(0);
+        if (c.shift)
+        {
+            win::test::KeyDown(VK_SHIFT);
+            win::test::PumpUntilIdle();
+        }
+        if (c.byKey)
+            view->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        else
+            view->OnMenuCommand(CAddFileView::kDeleteSelectedFile);
+        if (c.shift)
+        {
+            win::test::KeyUp(VK_SHIFT);
+            win::test::PumpUntilIdle();
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(name))) << c.what;
+        EXPECT_EQ(std::filesystem::exists(Trash(name)), c.inTrash) << c.what;
+        ASSERT_EQ(view->GetItemCount(), 1) << c.what;
+        EXPECT_EQ(view->GetItemRecord(0)->addedPath, kept) << c.what;
+        EXPECT_EQ(parent.removed, std::vector<std::u16string>{doomed}) << c.what;
+        // The deleted file's entry left the table.
+        ASSERT_EQ(view->GetEntries().GetCount(), 1) << c.what;
+        EXPECT_EQ(N(view->GetEntries().GetAt(0)->GetPath(FALSE)), folder.Path("kept.jpg")) << c.what;
+    }
+}
+
+TEST_F(TheAddFileViewsFiles, aFileThatStaysKeepsItsItem)
+{
+    // Asked first (the options' default), and the user says no.
+    answer = IDNO;
+    const std::u16string photo = Make("photo.jpg");
+    view->AddFiles({photo}, FALSE, -1);
+    view->Select(0);
+    EXPECT_FALSE(view->DeleteSelectedFile());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("photo.jpg")));
+    EXPECT_EQ(view->GetItemCount(), 1);
+    EXPECT_TRUE(parent.removed.empty());
+    // Nothing selected: nothing to delete.
+    view->SetItemState(0, 0, LVIS_SELECTED);
+    EXPECT_FALSE(view->DeleteSelectedFile());
+}
+
+TEST_F(TheAddFileViewsFiles, addsThroughTheOpenDialogStartingInTheLastFolder)
+{
+    const std::u16string a = Make("a.jpg"), b = Make("b.jpg");
+    std::filesystem::create_directory(folder.Path("more"));
+    ASSERT_TRUE(MakePicture("-size 20x20 xc:white", folder.Path("more/c.jpg")));
+    std::vector<win::CommonDialogRequest> requests;
+    std::vector<std::vector<std::u16string>> answers = {{a, b}, {W(folder.Path("more/c.jpg"))}};
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+        requests.push_back(request);
+        if (requests.size() > answers.size())
+            return false;
+        answer.paths = answers[requests.size() - 1];
+        return true;
+    });
+    view->AddFiles({Make("first.jpg")}, FALSE, -1);
+    EXPECT_EQ(view->AddThroughDialog(), 2);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, std::u16string(u"Add Pictures"));
+    // Without "LastDirectory", the Pictures folder.
+    EXPECT_EQ(requests[0].initialFolder, W(ReadXdgUserDir("PICTURES")));
+    ASSERT_EQ(view->GetItemCount(), 3);
+    EXPECT_EQ(view->GetItemRecord(1)->addedPath, a);
+    EXPECT_EQ(view->GetItemRecord(2)->addedPath, b);
+    // Selected as added; the list keeps one selected item, the last.
+    EXPECT_EQ(view->GetItemState(1, LVIS_SELECTED), 0u);
+    EXPECT_EQ(view->GetItemState(2, LVIS_SELECTED), UINT(LVIS_SELECTED));
+    EXPECT_EQ(view->GetItemState(0, LVIS_SELECTED), 0u);
+    // The first file's folder is kept for the next time.
+    view->OnMenuCommand(CAddFileView::kAddThroughDialog);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].initialFolder, W(folder.path));
+    EXPECT_EQ(view->GetItemCount(), 4);
+    CSettingsKey key(HKEY_CURRENT_USER, kProductKeyPath);
+    BYTE* stored = key.GetStringValue(CAddFileView::kLastDirectoryValue);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(stored)), W(folder.Path("more")));
+    delete[] stored;
+    // Cancelled: nothing added.
+    EXPECT_EQ(view->AddThroughDialog(), 0);
+    EXPECT_EQ(view->GetItemCount(), 4);
+}
+
+TEST_F(TheAddFileViewsFiles, tipsShowThePathThenTheDecodedPicturesFacts)
+{
+    view->SetViewType(CThumbListView::kViewThumbnails);
+    const std::u16string photo = Make("photo.jpg", "-size 640x480 xc:'rgb(200,40,30)'");
+    view->AddFiles({photo}, FALSE, -1);
+    EXPECT_EQ(view->GetInfoTipText(0), photo);
+    ThumbItemInfo info{};
+    info.item = 0;
+    info.mask = kThumbInfoPicture;
+    info.cellWidth = 100;
+    info.cellHeight = 80;
+    ASSERT_TRUE(view->GetItemInfo(&info));
+    ASSERT_TRUE(info.mask & kThumbInfoPicture);
+    const auto kb = std::filesystem::file_size(folder.Path("photo.jpg")) / 1024;
+    EXPECT_EQ(view->GetInfoTipText(0),
+              photo + u"\n" + W(std::to_string(kb)) + u"KB\n640 x 480\nNot in the catalog");
+    EXPECT_EQ(view->GetInfoTipText(5), std::u16string());
+}
