@@ -230,6 +230,16 @@ public:
     CThumbPictureCache& GetPictureCache() { return pictures; }
 
     void SetViewType(int type) override;
+    // New display options: with captions on and their template, its switch
+    // or the file names' switch changed, every item's caption is composed
+    // again.
+    void SetDisplayOptions(const ThumbDisplayOptions* options) override;
+    // The item's caption from the caption template and its file's catalog
+    // entry (at most 254 characters), and the item's text with it: the file
+    // name, a line break and the caption while file names show, else the
+    // caption alone. Nothing without a template, a data manager or options.
+    void ComposeCaption(int index);
+    static constexpr int kCaptionLimit = 254;
     BOOL GetItemInfo(ThumbItemInfo* info) override;
 
 protected:

@@ -135,6 +135,7 @@ public:
     // The owner's answer for an item; the base supplies nothing (FALSE).
     virtual BOOL GetItemInfo(ThumbItemInfo* info);
     virtual void SetDisplayOptions(const ThumbDisplayOptions* options);
+    const ThumbDisplayOptions& GetDisplayOptions() const { return display; }
 
     int GetViewType() const { return viewType; }
     // Unchanged values without force do nothing (FALSE); otherwise the

@@ -176,6 +176,7 @@ bool CAddFileView::InsertPath(const std::u16string& path, int position)
     AddFileItem* kept = record.get();
     records.push_back(std::move(record));
     FillDetails(index, *kept);
+    ComposeCaption(index);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The add-file view's file work: deleting a file, adding through the open
-// dialog, saving a working copy over its file, and the information tips.
+// dialog, saving a working copy over its file; the information tips and the
+// captions.
 #include "Products/Lumio/browse/AddFileView.h"
 
 #include "Common/foundation/LibraryTexts.h"
@@ -10,6 +11,7 @@
 #include "Common/imaging/SaveImageDialog.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/MetadataUtility.h"
 #include "Common/items/SpecialFolders.h"
 #include "Common/plugins/MetadataList.h"
 #include "Platform/mfc/WinApp.h"
@@ -275,4 +277,64 @@ void CAddFileView::UpdateInfoTip(POINT client)
     tool.rect = bounds;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// ---- captions ----------------------------------------------------------------------------------
+
+void CAddFileView::ComposeCaption(int index)
+{
+    AddFileItem* record = GetItemRecord(index);
+    if (!record)
+        return;
+    record->caption.clear();
+    record->flags &= static_cast<WORD>(~AddFileItem::kCaptionComputed);
+    const ThumbDisplayOptions& shown = GetDisplayOptions();
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    if (shown.multiLineLabels && !shown.labelTemplate.IsEmpty() && handler && options)
+    {
+        DirEntryRefCountPtr entry = EntryOfPath(record->addedPath);
+        if (entry.IsNull())
+            entry = dataManager->GetDirEntry(record->addedPath.c_str());
+        if (!entry.IsNull())
+        {
+            CWideString expanded;
+            MetadataExpansion how;
+            how.suffix = u" ";
+            CMetadataUtility::ExpandMetadataTags(handler, shown.labelTemplate.GetString(), expanded, entry, how);
+            std::u16string text = expanded.GetText() ? expanded.GetText() : u"";
+            const auto first = text.find_first_not_of(u' ');
+            const auto last = text.find_last_not_of(u' ');
+            text = first == std::u16string::npos ? std::u16string() : text.substr(first, last - first + 1);
+            record->caption = text.substr(0, kCaptionLimit);
+            record->flags |= AddFileItem::kCaptionComputed;
+        }
+    }
+    const auto slash = record->addedPath.find_last_of(u'/');
+    const std::u16string name = slash == std::u16string::npos ? record->addedPath : record->addedPath.substr(slash + 1);
+    std::u16string text = name;
+    if (!record->caption.empty())
+        text = shown.showLabel ? name + u"\n" + record->caption : record->caption;
+    SetItemText(index, kColumnName, text.c_str());
+}
+
+void CAddFileView::SetDisplayOptions(const ThumbDisplayOptions* next)
+{
+    if (!next)
+        return;
+    const ThumbDisplayOptions before = GetDisplayOptions();
+    const bool same = before.labelTemplate == next->labelTemplate && before.showLabel == next->showLabel &&
+                      before.showFileSize == next->showFileSize && before.showDimensions == next->showDimensions &&
+                      before.showText2 == next->showText2 && before.showText1 == next->showText1 &&
+                      before.reserved == next->reserved && before.multiLineLabels == next->multiLineLabels;
+    if (same)
+        return;
+    CThumbListView::SetDisplayOptions(next);
+    if (next->multiLineLabels &&
+        (before.labelTemplate != next->labelTemplate || before.multiLineLabels != next->multiLineLabels ||
+         before.showLabel != next->showLabel))
+        for (int i = 0; i < GetItemCount(); ++i)
+            ComposeCaption(i);
+    MeasureLabelHeight();
+    UpdateSpacing();
+    Invalidate();
 }

@@ -3,7 +3,7 @@
 // (checked by ImageMagick and exiftool), the messages of a copy that cannot
 // be saved, deleting the selected file to the desktop's trash or for good,
 // adding through the open dialog from the last folder, the directory
-// entries it keeps, and the information tips.
+// entries it keeps, the information tips and the captions.
 #include "BrowseTestSupport.h"
 
 #include "Platform/mfc/WinApp.h"
@@ -16,6 +16,11 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/browse/AddFileView.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/items/MetadataUtility.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataValue.h"
+#include "Platform/windows/Resource.h"
 #include "Common/items/SpecialFolders.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +286,96 @@ TEST_F(TheAddFileViewsFiles, tipsShowThePathThenTheDecodedPicturesFacts)
     EXPECT_EQ(view->GetInfoTipText(0),
               photo + u"\n" + W(std::to_string(kb)) + u"KB\n640 x 480\nNot in the catalog");
     EXPECT_EQ(view->GetInfoTipText(5), std::u16string());
+}
+
+namespace
+{
+// The metadata fields' names for the placeholders, as the program's
+// language libraries answer them, while the object lives.
+class FieldNameTexts
+{
+public:
+    FieldNameTexts()
+    {
+        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+        names = win::LoadResourceModule(installed.substr(0, installed.find_last_of('/')) + "/1033/Metadata.lrs");
+        SetStringResourceLoader(&Load);
+    }
+    ~FieldNameTexts() { SetStringResourceLoader(nullptr); }
+    FieldNameTexts(const FieldNameTexts&) = delete;
+    FieldNameTexts& operator=(const FieldNameTexts&) = delete;
+    static int Load(HINSTANCE module, UINT id, LPWSTR buffer, int size)
+    {
+        if (module)
+            return LoadStringW(module, id, buffer, size);
+        return LoadStringW(names, id, buffer, size);
+    }
+    static inline HINSTANCE names = nullptr;
+};
+constexpr int kCaptionTag = 19;
+} // namespace
+
+TEST_F(TheAddFileViewsFiles, composesCaptionsFromTheTemplateAndTheCatalogsValues)
+{
+    FieldNameTexts fieldNames;
+    ASSERT_NE(FieldNameTexts::names, nullptr);
+    CMetadataHandler* handler = dm.GetMetadataHandler();
+    ASSERT_NE(handler, nullptr);
+    view->SetDataManager(&dm);
+    const std::u16string photo = Make("photo.jpg");
+    DirEntryRefCountPtr entry = dm.GetDirEntry(photo.c_str());
+    ASSERT_FALSE(entry.IsNull());
+    CDirRefTable table;
+    table.Add(entry);
+    view->SetEntries(table);
+    CWideString placeholder;
+    CMetadataUtility::FormatFieldPlaceholder(placeholder, handler, handler->GetTagGroup(kCaptionTag), kCaptionTag);
+    ThumbDisplayOptions display;
+    display.labelTemplate = CString(placeholder.GetText());
+    display.showLabel = 1;
+    display.multiLineLabels = 1;
+    view->SetDisplayOptions(&display);
+    struct Case
+    {
+        std::u16string value;
+        int showNames;
+        std::u16string caption;
+    };
+    const std::u16string longValue(300, u'x');
+    const Case cases[] = {
+        {u"  Sunset over the bay  ", 1, u"Sunset over the bay"},
+        {u"Sunset over the bay", 0, u"Sunset over the bay"},
+        // Cut at 254 characters.
+        {longValue, 1, longValue.substr(0, CAddFileView::kCaptionLimit)},
+        // Nothing to show: the file name alone.
+        {u"", 1, u""},
+    };
+    for (const Case& c : cases)
+    {
+        MetadataValue value;
+        ASSERT_TRUE(value.SetString(handler->GetTagField(kCaptionTag), c.value.c_str()));
+        entry->SetMetadataValue(kCaptionTag, value, 0, 0);
+        view->ClearItems();
+        display.showLabel = c.showNames;
+        view->SetDisplayOptions(&display);
+        view->AddFiles({photo}, FALSE, -1);
+        ASSERT_EQ(view->GetItemCount(), 1);
+        EXPECT_EQ(view->GetItemRecord(0)->caption, c.caption) << c.showNames;
+        const std::u16string text = std::u16string(view->GetItemText(0, 0).GetString());
+        const std::u16string expected =
+            c.caption.empty() ? u"photo.jpg" : c.showNames ? u"photo.jpg\n" + c.caption : c.caption;
+        EXPECT_EQ(text, expected) << c.showNames;
+    }
+    // A new template composes every caption again; without options none.
+    MetadataValue value;
+    ASSERT_TRUE(value.SetString(handler->GetTagField(kCaptionTag), u"Harbour"));
+    entry->SetMetadataValue(kCaptionTag, value, 0, 0);
+    display.labelTemplate = CString(placeholder.GetText()) + CString(u"!");
+    view->SetDisplayOptions(&display);
+    // Each value is followed by the separator " ".
+    EXPECT_EQ(view->GetItemRecord(0)->caption, u"Harbour !");
+    view->SetOptions(nullptr);
+    view->ComposeCaption(0);
+    EXPECT_EQ(view->GetItemRecord(0)->caption, u"");
+    EXPECT_EQ(std::u16string(view->GetItemText(0, 0).GetString()), u"photo.jpg");
 }
