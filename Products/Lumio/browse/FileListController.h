@@ -142,6 +142,17 @@ public:
     // selects it and starts renaming it. FALSE when the host names no single
     // folder or the folder could not be made.
     BOOL NewFolder();
+    // The name a pasted picture is saved under (made unique with the
+    // file-operation option "RenameSeparator").
+    static constexpr UINT kPastedPictureText = 963;
+    // A folder kind that takes no pasted picture.
+    static constexpr int kExcludedFolderKind = 7;
+    // Pastes into the host's single current folder: the files on the
+    // clipboard are copied there (a name that is taken made unique), else a
+    // picture on the clipboard is saved there as a JPEG file; the frames are
+    // told of the new entries. The number of files made; 0 without a target
+    // or when nothing was pasted.
+    int Paste();
 
     // ---- filling ----
     // Groups the entries by a metadata field (-1: one ungrouped list; mode

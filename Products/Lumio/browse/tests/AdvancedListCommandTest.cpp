@@ -3,6 +3,11 @@
 // and its results.
 #include "AdvancedListFixture.h"
 
+#include "Platform/windows/Clipboard.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+
+#include <cstdio>
+
 using namespace browsetest;
 
 namespace
@@ -292,3 +297,93 @@ TEST_F(AdvancedList, searchResultsInThreePiecesThenTheFinalOnesShowEachEntryOnce
     win::test::PumpUntilIdle();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[sun]", "c.jpg"}));
 }
+
+namespace
+{
+// What ImageMagick's identify says of a file ("JPEG 40x30"); empty when it cannot read it.
+std::string Identify(const std::string& path)
+{
+    const std::string command = "/usr/bin/identify -format '%m %wx%h' '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class Pasting : public NewFolders
+{
+protected:
+    void PutFiles(const std::vector<std::string>& paths)
+    {
+        std::vector<std::u16string> wide;
+        for (const std::string& p : paths)
+            wide.push_back(W(p));
+        ASSERT_TRUE(OpenClipboard(host));
+        EmptyClipboard();
+        ASSERT_NE(SetClipboardData(CF_HDROP, win::MakeFileListBlock(wide)), nullptr);
+        CloseClipboard();
+    }
+    ScratchFolder elsewhere;
+};
+
+// Files on the clipboard are copied into the shown folder; a taken name is
+// made unique with the separator, names differing in case are not taken.
+TEST_F(Pasting, copiesTheClipboardsFilesIntoTheShownFolderUnderFreeNames)
+{
+    MakeFolder({{"a", {}}, {"B", {}}});
+    OpenWithHost();
+    frame->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("a.jpg")));
+    ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("b.jpg")));
+    store->GetFileOperationOptions().Lock()->renameSeparator = u'-';
+    PutFiles({elsewhere.Path("a.jpg"), elsewhere.Path("b.jpg"), elsewhere.path});
+    EXPECT_EQ(controller->Paste(), 2) << "the folder on the clipboard is left alone";
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("a-2.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("b.jpg"))) << "B.jpg does not take b.jpg";
+    EXPECT_EQ(Identify(folder.Path("a-2.jpg")), "JPEG 40x30");
+    ASSERT_EQ(frame->told.size(), 1u);
+    EXPECT_EQ(frame->told[0].count, 2);
+    EXPECT_EQ(frame->told[0].folderId, frame->shown->GetUniqueID());
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a-2", "a", "b", "B"}));
+}
+
+// A picture on the desktop's clipboard (no files) is saved as a JPEG file
+// under text 963, the next one beside it under a free name.
+TEST_F(Pasting, savesAPictureFromTheClipboardAsAJpegFileInTheShownFolder)
+{
+    MakeFolder({{"a", {}}});
+    OpenWithHost();
+    frame->shown = dm.GetDirEntry(W(folder.path).c_str());
+    win::test::Image picture;
+    picture.width = 40;
+    picture.height = 30;
+    picture.argb.assign(40 * 30, 0xFF1040E0u);
+    ASSERT_TRUE(OpenClipboard(host)); // no files left from before
+    EmptyClipboard();
+    CloseClipboard();
+    win::test::PutDesktopClipboardImage(picture);
+    EXPECT_EQ(controller->Paste(), 1);
+    EXPECT_EQ(Identify(folder.Path("Pasted picture.jpg")), "JPEG 40x30");
+    EXPECT_EQ(controller->Paste(), 1);
+    EXPECT_EQ(Identify(folder.Path("Pasted picture_2.jpg")), "JPEG 40x30");
+    ASSERT_EQ(frame->told.size(), 2u);
+    EXPECT_EQ(frame->told[1].count, 1);
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "Pasted picture", "Pasted picture_2"}));
+}
+
+TEST_F(Pasting, pastesNothingWithoutASingleShownFolder)
+{
+    MakeFolder({{"a", {}}});
+    OpenWithHost();
+    ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("c.jpg")));
+    PutFiles({elsewhere.Path("c.jpg")});
+    EXPECT_EQ(controller->Paste(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("c.jpg")));
+    EXPECT_TRUE(frame->told.empty());
+}
+} // namespace
