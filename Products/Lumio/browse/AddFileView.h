@@ -16,11 +16,13 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
+#include "Common/imaging/BackgroundDecoder.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ItemIDList.h"
 #include "Products/Lumio/browse/ThumbListView.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,24 @@ struct AddFileItem
 
     bool IsModified() const { return workingPath != addedPath; }
     bool IsTicked() const { return (flags & kTicked) != 0; }
+};
+
+// What the pane hands its view: the thumbnail size and spacing, the most
+// items it takes, two flags, and four switches: one picture selected at a
+// time, the context menu's second sub-menu, a reserved one, and ticks that a
+// click may not change.
+struct AddFileViewSettings
+{
+    int thumbWidth = 75;
+    int thumbHeight = 75;
+    int spacing = 10;
+    int itemLimit = 100000;
+    int flag1 = 0;
+    int flag2 = 1;
+    int singleSelection = 0;
+    int secondMenu = 0;
+    int reserved = 0;
+    int ticksLocked = 0;
 };
 
 class CImageViewFrame;
@@ -163,6 +183,18 @@ public:
     // file-operation options (both may be null).
     void SetDataManager(CDataManager* manager) { dataManager = manager; }
     void SetOptions(COptions* store) { options = store; }
+    void SetSettings(const AddFileViewSettings& value);
+    const AddFileViewSettings& GetSettings() const { return settings; }
+    // With a decoder, pictures are decoded on its thread and arrive as
+    // WM_MYIMAGEDECODED; without one, at once when first painted.
+    void SetDecoder(CMyImageDecoder* value) { decoder = value; }
+    // An item whose picture cannot be decoded leaves the list.
+    void SetRemoveUndecodable(bool on) { removeUndecodable = on; }
+    // A decoded picture from the decoder: kept by its path and its item
+    // repainted, or, when empty, the item removed when the view says so.
+    void OnPictureDecoded(std::unique_ptr<CMyImageDecoder::DecodeResult> result);
+    // The paths whose pictures the decoder is working on.
+    size_t GetPendingDecodes() const { return pending.size(); }
     // The directory entries of the items, set by the owner; a removed item's
     // entry leaves the table.
     void SetEntries(const CDirRefTable& table) { entries = table; }
@@ -247,6 +279,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DrawItemExtras(HDC dc, int item, const RECT& cell, UINT state) override;
     bool InsertPath(const std::u16string& path, int position);
+    // Queues the decode of an item's working copy at the cell's size.
+    void RequestPicture(const std::u16string& path, int width, int height);
     void FillDetails(int index, AddFileItem& record);
     void DeleteItemAt(int index);
     void OnClick();
@@ -261,6 +295,10 @@ private:
     std::vector<std::unique_ptr<AddFileItem>> records;
     CThumbPictureCache pictures;
     CDirRefTable entries;
+    AddFileViewSettings settings;
+    CMyImageDecoder* decoder = nullptr;
+    std::set<std::u16string> pending;
+    bool removeUndecodable = false;
     CDataManager* dataManager = nullptr;
     COptions* options = nullptr;
     HWND tip = nullptr;

@@ -2,8 +2,9 @@
 //
 // CThumbnailViewBCGP is a docking pane holding the comparison's list of
 // pictures (CAddFileView, control 104): thumbnails of 100 x 80, one
-// selected at a time. The list's messages 1430 and 1431 are sent on to the
-// owner window, 1429 is posted to it.
+// selected at a time, decoded on the pane's own decoder thread. The list's
+// messages 1430 and 1431 are sent on to the owner window, 1429 is posted to
+// it. Files dropped on the pane join the list.
 //
 // CImageSelectionMenu is a 24-pixel bar of four buttons: tick every picture
 // (23079), clear every tick (23080), 23081 (posts 1429 to the owner window)
@@ -38,7 +39,12 @@ public:
 
     void SetOwner(CWnd* owner);
     void SetBackColor(COLORREF color);
+    // Hands the pane's decoder to the view.
+    void SetDecoder();
     CAddFileView* GetView() const { return view.get(); }
+    CMyImageDecoder* GetDecoder() const { return decoder.get(); }
+    // The record the pane hands its view at creation (single selection on).
+    const AddFileViewSettings& GetSettings() const { return settings; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -47,7 +53,11 @@ protected:
     void PaintFrame();
 
 private:
+    void OnDropFiles(HDROP drop);
+
     std::unique_ptr<CAddFileView> view;
+    std::unique_ptr<CMyImageDecoder> decoder;
+    AddFileViewSettings settings;
     CWnd* owner = nullptr;
     COLORREF background = RGB(255, 255, 255);
 };

@@ -12,6 +12,7 @@
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "ProgramText.h"
@@ -149,6 +150,8 @@ bool CAddFileView::InsertPath(const std::u16string& path, int position)
     for (const auto& record : records)
         if (record->workingPath == path)
             return false;
+    if (GetItemCount() >= settings.itemLimit)
+        return false;
     auto record = std::make_unique<AddFileItem>();
     struct stat info{};
     const bool exists = ::stat(Native(path).c_str(), &info) == 0;
@@ -403,7 +406,8 @@ void CAddFileView::ShowContextMenu(POINT client)
     HMENU resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
     if (!resource)
         return;
-    HMENU menu = GetSubMenu(resource, 0);
+    // The second sub-menu when the settings ask for it and the menu has one.
+    HMENU menu = GetSubMenu(resource, settings.secondMenu && GetSubMenu(resource, 1) ? 1 : 0);
     if (!menu)
     {
         DestroyMenu(resource);
@@ -680,7 +684,12 @@ BOOL CAddFileView::GetItemInfo(ThumbItemInfo* info)
     {
         const CString key(record->workingPath.c_str());
         ImageInfo* cached = pictures.Find(key);
-        if (!cached)
+        if (!cached && decoder)
+        {
+            RequestPicture(record->workingPath, info->cellWidth > 0 ? info->cellWidth : 100,
+                           info->cellHeight > 0 ? info->cellHeight : 100);
+        }
+        else if (!cached)
         {
             // Decoded once at the cell's size and kept by path.
             auto decoded = std::make_unique<ImageInfo>();
@@ -760,6 +769,9 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         tip = nullptr;
         tipItem = -1;
         break;
+    case WM_MYIMAGEDECODED:
+        OnPictureDecoded(win::TakePayload<CMyImageDecoder::DecodeResult>(lParam));
+        return 0;
     case WM_MOUSEMOVE:
         UpdateInfoTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (tip)

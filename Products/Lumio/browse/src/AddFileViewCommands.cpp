@@ -338,3 +338,56 @@ void CAddFileView::SetDisplayOptions(const ThumbDisplayOptions* next)
     UpdateSpacing();
     Invalidate();
 }
+
+// ---- the pane's settings and decoder -----------------------------------------------------------
+
+void CAddFileView::SetSettings(const AddFileViewSettings& value)
+{
+    settings = value;
+    SetTicksLocked(value.ticksLocked != 0);
+    SetThumbnailSize(value.thumbWidth, value.thumbHeight, value.spacing, /*force=*/FALSE);
+}
+
+void CAddFileView::RequestPicture(const std::u16string& path, int width, int height)
+{
+    if (!decoder || !m_hWnd || !pending.insert(path).second)
+        return;
+    CMyImageDecoder::DecodeRequest request;
+    request.image = new Image(path.c_str(), u"AddFileView");
+    request.width = width;
+    request.height = height;
+    request.depth = 24;
+    request.window = m_hWnd;
+    request.cookie = new std::u16string(path);
+    request.releaseCookie = [](void* cookie) { delete static_cast<std::u16string*>(cookie); };
+    decoder->Enqueue(request);
+}
+
+void CAddFileView::OnPictureDecoded(std::unique_ptr<CMyImageDecoder::DecodeResult> result)
+{
+    if (!result)
+        return;
+    std::unique_ptr<Image> image(result->image);
+    std::unique_ptr<std::u16string> path(static_cast<std::u16string*>(result->cookie));
+    if (!path)
+        return;
+    pending.erase(*path);
+    int index = -1;
+    for (int i = 0; i < GetItemCount() && index < 0; ++i)
+        if (AddFileItem* record = GetItemRecord(i); record && record->workingPath == *path)
+            index = i;
+    if (index < 0)
+        return; // the item went meanwhile
+    if (result->picture.IsNull() && removeUndecodable)
+    {
+        DeleteItemAt(index);
+        Invalidate();
+        return;
+    }
+    auto decoded = std::make_unique<ImageInfo>();
+    decoded->picture = result->picture;
+    decoded->image = std::move(image);
+    pictures.Add(CString(path->c_str()), std::move(decoded));
+    const RECT cell = GetThumbnailCellRect(index);
+    InvalidateRect(&cell, FALSE);
+}

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/ThumbnailPane.h"
 
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -8,9 +9,37 @@
 
 // ---- the pane ------------------------------------------------------------------------------------
 
-CThumbnailViewBCGP::CThumbnailViewBCGP() = default;
+CThumbnailViewBCGP::CThumbnailViewBCGP() { settings.singleSelection = 1; }
 
-CThumbnailViewBCGP::~CThumbnailViewBCGP() = default;
+CThumbnailViewBCGP::~CThumbnailViewBCGP()
+{
+    // The view lets go of the decoder before the decoder stops.
+    if (view)
+        view->SetDecoder(nullptr);
+    decoder.reset();
+}
+
+void CThumbnailViewBCGP::SetDecoder()
+{
+    if (view)
+        view->SetDecoder(decoder.get());
+}
+
+void CThumbnailViewBCGP::OnDropFiles(HDROP drop)
+{
+    std::vector<std::u16string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i)
+    {
+        std::u16string path(DragQueryFileW(drop, i, nullptr, 0) + 1, u'\0');
+        DragQueryFileW(drop, i, path.data(), UINT(path.size()));
+        path.resize(path.size() - 1);
+        paths.push_back(path);
+    }
+    DragFinish(drop);
+    if (view && !paths.empty())
+        view->AddFiles(paths, /*select=*/TRUE, /*position=*/-1);
+}
 
 void CThumbnailViewBCGP::SetOwner(CWnd* window) { owner = window; }
 
@@ -23,6 +52,7 @@ void CThumbnailViewBCGP::SetBackColor(COLORREF color)
 
 int CThumbnailViewBCGP::OnCreate()
 {
+    decoder = std::make_unique<CMyImageDecoder>();
     view = std::make_unique<CAddFileView>();
     RECT client;
     GetClientRect(&client);
@@ -30,10 +60,14 @@ int CThumbnailViewBCGP::OnCreate()
         return -1;
     view->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
     view->SetBackgroundColor(background);
+    view->SetSettings(settings);
     view->SetViewType(CThumbListView::kViewThumbnails);
     view->SetThumbnailSize(kThumbWidth, kThumbHeight, kThumbSpacing, TRUE);
-    view->ModifyStyle(0, LVS_SINGLESEL);
+    if (settings.singleSelection)
+        view->ModifyStyle(0, LVS_SINGLESEL);
+    SetDecoder();
     LayoutView();
+    ModifyStyleEx(0, WS_EX_ACCEPTFILES);
     return 0;
 }
 
@@ -81,6 +115,7 @@ LRESULT CThumbnailViewBCGP::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintFrame(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case kRemovedMessage:
     case kOpenAsMessage: return owner ? (owner->SendMessage(message, wParam, lParam), 0) : 0;
     case kOpenedMessage:

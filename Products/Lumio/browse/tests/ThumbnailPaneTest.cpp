@@ -3,11 +3,13 @@
 // commands.
 #include "BrowseTestSupport.h"
 
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/browse/ThumbnailPane.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,4 +144,97 @@ TEST_F(TheComparisonPanes, barPlacesItsButtonsAndRunsTheirCommands)
     EXPECT_EQ(ownCommands, 1);
     bar.reset();
     view.DestroyWindow();
+}
+
+namespace
+{
+// Asks the view for an item's picture as painting does; whether it had one.
+bool AskPicture(CAddFileView& view, int item)
+{
+    ThumbItemInfo info{};
+    info.item = item;
+    info.mask = kThumbInfoPicture;
+    info.cellWidth = CThumbnailViewBCGP::kThumbWidth;
+    info.cellHeight = CThumbnailViewBCGP::kThumbHeight;
+    return view.GetItemInfo(&info) && (info.mask & kThumbInfoPicture) && !info.picture.IsNull();
+}
+} // namespace
+
+TEST_F(TheComparisonPanes, paneDecodesItsPicturesOnItsOwnThread)
+{
+    pane = std::make_unique<CThumbnailViewBCGP>();
+    ASSERT_TRUE(pane->Create(u"Pictures", &owner, RECT{0, 0, 300, 360}, 900));
+    CAddFileView& view = *pane->GetView();
+    ASSERT_NE(pane->GetDecoder(), nullptr);
+    // The record the view was handed.
+    const AddFileViewSettings& settings = view.GetSettings();
+    EXPECT_EQ(settings.thumbWidth, 75);
+    EXPECT_EQ(settings.thumbHeight, 75);
+    EXPECT_EQ(settings.spacing, 10);
+    EXPECT_EQ(settings.itemLimit, 100000);
+    EXPECT_EQ(settings.singleSelection, 1);
+    view.AddFiles(paths, FALSE, -1);
+    // Not decoded while painting: asked of the decoder, once.
+    EXPECT_FALSE(AskPicture(view, 0));
+    EXPECT_FALSE(AskPicture(view, 0));
+    EXPECT_EQ(view.GetPendingDecodes(), 1u);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view.GetPendingDecodes() == 0; }));
+    ThumbItemInfo info{};
+    info.item = 0;
+    info.mask = kThumbInfoPicture;
+    info.cellWidth = CThumbnailViewBCGP::kThumbWidth;
+    info.cellHeight = CThumbnailViewBCGP::kThumbHeight;
+    ASSERT_TRUE(view.GetItemInfo(&info));
+    ASSERT_FALSE(info.picture.IsNull());
+    // 32 x 24 fits the cell: not enlarged.
+    EXPECT_EQ(info.picture->GetWidth(), 32);
+    EXPECT_EQ(info.picture->GetHeight(), 24);
+    EXPECT_EQ(view.GetPendingDecodes(), 0u);
+}
+
+TEST_F(TheComparisonPanes, aPictureThatCannotBeDecodedLeavesTheListWhenTheViewSaysSo)
+{
+    pane = std::make_unique<CThumbnailViewBCGP>();
+    ASSERT_TRUE(pane->Create(u"Pictures", &owner, RECT{0, 0, 300, 360}, 900));
+    CAddFileView& view = *pane->GetView();
+    std::ofstream(folder.Path("broken.jpg"), std::ios::binary) << "\xFF\xD8 no picture here";
+    for (bool remove : {false, true})
+    {
+        view.ClearItems();
+        view.SetRemoveUndecodable(remove);
+        view.AddFiles({W(folder.Path("broken.jpg")), paths[0]}, FALSE, -1);
+        ASSERT_EQ(view.GetItemCount(), 2);
+        AskPicture(view, 0);
+        AskPicture(view, 1);
+        ASSERT_TRUE(win::test::PumpUntil([&] { return view.GetPendingDecodes() == 0; })) << remove;
+        EXPECT_EQ(view.GetItemCount(), remove ? 1 : 2) << remove;
+        EXPECT_EQ(view.GetItemRecord(view.GetItemCount() - 1)->addedPath, paths[0]) << remove;
+        // A failed picture is not asked for again.
+        if (!remove)
+        {
+            EXPECT_FALSE(AskPicture(view, 0));
+            EXPECT_EQ(view.GetPendingDecodes(), 0u);
+        }
+    }
+}
+
+TEST_F(TheComparisonPanes, filesDroppedOnThePaneJoinTheList)
+{
+    pane = std::make_unique<CThumbnailViewBCGP>();
+    ASSERT_TRUE(pane->Create(u"Pictures", &owner, RECT{0, 0, 300, 360}, 900));
+    EXPECT_TRUE(pane->GetExStyle() & WS_EX_ACCEPTFILES);
+    std::ofstream(folder.Path("notes.txt")) << "no picture";
+    HGLOBAL block = win::MakeFileListBlock({paths[0], W(folder.Path("notes.txt")), paths[2]});
+    ASSERT_NE(block, nullptr);
+    pane->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    CAddFileView& view = *pane->GetView();
+    ASSERT_EQ(view.GetItemCount(), 2);
+    EXPECT_EQ(view.GetItemRecord(0)->addedPath, paths[0]);
+    EXPECT_EQ(view.GetItemRecord(1)->addedPath, paths[2]);
+    // The list takes no more than its settings' limit.
+    AddFileViewSettings limited = view.GetSettings();
+    limited.itemLimit = 2;
+    view.SetSettings(limited);
+    view.AddFiles({paths[1]}, FALSE, -1);
+    EXPECT_EQ(view.GetItemCount(), 2);
 }
