@@ -3,6 +3,7 @@
 // clean-up after a crash, single instance and "/kill".
 #include "ShellTestSupport.h"
 
+#include "Platform/win32/ShellExecute.h"
 #include "Platform/win32/UserFolders.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -397,4 +398,41 @@ TEST_F(Start, anOptimisedCatalogRestartsTheProgramOnceAfterItsCleanExitMark)
     EXPECT_EQ(CrashDetected(), 0u);
     EXPECT_EQ(ProcessesOf(program), 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// The order of the end's last steps, seen from inside: when the program
+// starts itself again, the clean-exit mark is already written (a new copy
+// that found the crash mark would delete the catalog's indexes). The starter
+// stands in for the new process and reads the mark at that moment.
+TEST_F(Start, theCleanExitMarkIsWrittenBeforeTheProgramStartsItselfAgain)
+{
+    std::vector<std::pair<std::vector<std::string>, DWORD>> starts;
+    win32::ProgramStarter previous = win32::SetProgramStarter(
+        [&](const std::vector<std::string>& argv, const std::string&) {
+            starts.emplace_back(argv, CrashDetected());
+            return 0;
+        });
+    for (BOOL restart : {FALSE, TRUE})
+    {
+        starts.clear();
+        {
+            CLumioApp program;
+            program.m_lpCmdLine = u"/tray";
+            ASSERT_TRUE(program.InitInstance());
+            EXPECT_EQ(CrashDetected(), 1u);
+            program.RequestRestart(restart);
+            program.ExitInstance();
+        }
+        EXPECT_EQ(CrashDetected(), 0u);
+        if (!restart)
+        {
+            EXPECT_TRUE(starts.empty()) << "no restart asked for";
+            continue;
+        }
+        ASSERT_EQ(starts.size(), 1u) << "one new copy";
+        EXPECT_EQ(W(starts[0].first.at(0)), CLumioApp::ProgramPath());
+        EXPECT_EQ(starts[0].first.size(), 1u) << "no command line";
+        EXPECT_EQ(starts[0].second, 0u) << "the mark was still set when the new copy started";
+    }
+    win32::SetProgramStarter(std::move(previous));
 }
