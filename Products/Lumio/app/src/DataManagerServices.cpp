@@ -1,6 +1,8 @@
 // The data manager's services over the application object (HostCallbacks.h).
 #include "Products/Lumio/app/HostCallbacks.h"
 
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/DataManagerHost.h"
 #include "ExifRotate.h"
 #include "Platform/windows/Message.h"
@@ -16,6 +18,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OriginalsDialogs.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,30 @@ void PostEntriesChanged(const CDirRefTable& entries, int noBackgroundWork)
 {
     if (CLumioApp* app = GetLumioApp())
         app->PostEntriesChanged(entries, noBackgroundWork);
+}
+
+// The excluded-folders controller's work when the catalog opened: every
+// folder the catalog excludes (the outermost ones of each root) goes to the
+// data manager as excluded, which marks the folders it keeps below it.
+void ApplyExcludedFolders(CDataManager* dataManager)
+{
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(dataManager);
+    CCatalogAccess* access = catalog && catalog->IsCatalogOpen() ? catalog->GetCatalogAccess() : nullptr;
+    if (!access)
+        return;
+    CDBFolderRootRec* roots = nullptr;
+    int count = 0;
+    if (!access->GetFolderRootList(&roots, &count))
+        return;
+    const std::unique_ptr<CDBFolderRootRec[]> held(roots);
+    for (int i = 0; i < count; ++i)
+    {
+        std::vector<CString> paths;
+        if (!access->GetExclusionPaths(roots[i].FOLD_RT_ID, &paths))
+            continue;
+        for (const CString& relative : paths)
+            dataManager->OnExclusionChanged(roots[i].SYS_PATH.GetString(), relative.GetString(), TRUE);
+    }
 }
 
 int ConnectNotifications()
@@ -193,6 +220,7 @@ void ShowFileOperationNotice(HWND owner, const WCHAR* message)
 DataManagerHostCallbacks MakeDataManagerHostCallbacks()
 {
     DataManagerHostCallbacks table{};
+    table.applyExcludedFolders = &ApplyExcludedFolders;
     table.broadcastEntriesDeleted = &BroadcastEntriesDeleted;
     table.postEntriesChanged = &PostEntriesChanged;
     table.connectNotifications = &ConnectNotifications;

@@ -14,12 +14,15 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
+#include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Volumes.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 #include "Products/Lumio/app/HostCallbacks.h"
+
+#include <algorithm>
 
 using namespace shelltest;
 
@@ -67,6 +70,54 @@ protected:
     {
         SetFolderHostCallbacks(nullptr);
         ShellTest::TearDown();
+    }
+    // A catalog at `catalogPath` holding the root of the volume the test's
+    // files are on (known by its serial, as the catalog keeps it) and the
+    // folders of the test's files named, each excluded or not; the id of the
+    // last folder.
+    struct CatalogFolder
+    {
+        std::string name; // below the test's files
+        bool excluded = false;
+    };
+    INT64 MakeCatalog(const std::u16string& catalogPath, const std::vector<CatalogFolder>& folders,
+                      CDBConnectionCore& core, std::u16string* volumeRootOut = nullptr)
+    {
+        const std::u16string first = W(fs::path(Path(folders.at(0).name)).string());
+        WCHAR volume[MAX_PATH] = {};
+        EXPECT_TRUE(GetVolumePathNameW(first.c_str(), volume, MAX_PATH));
+        std::u16string volumeRoot = volume;
+        while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
+            volumeRoot.pop_back();
+        DWORD serial = 0;
+        EXPECT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
+                                          &serial, nullptr, nullptr, nullptr, 0));
+        WCHAR discId[16] = {};
+        swprintf_s(discId, 16, u"%08X", serial);
+        if (volumeRootOut)
+            *volumeRootOut = volumeRoot;
+        EXPECT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
+        EXPECT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
+        CDBTableManager* tables = core.GetTableManager();
+        CDBFolderRootRec rootRecord;
+        rootRecord.NAME = volumeRoot.c_str();
+        rootRecord.SYS_PATH = volumeRoot.c_str();
+        rootRecord.ROOT_TYPE = u"Local";
+        rootRecord.DISC_ID = discId;
+        INT64 rootFolder = 0, folder = 0;
+        EXPECT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
+                  DB_OK);
+        for (const CatalogFolder& wanted : folders)
+        {
+            const std::u16string path = W(fs::path(Path(wanted.name)).string());
+            const std::u16string relative = path.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
+            int created = 0;
+            EXPECT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1,
+                                                                wanted.excluded ? 1 : 0, created, folder,
+                                                                tables->GetAssetTable()),
+                      DB_OK);
+        }
+        return folder;
     }
 };
 } // namespace
@@ -152,41 +203,14 @@ TEST_F(HostCallbacks, makeTheHoldersDataManagerTheCatalogsOne)
 
 TEST_F(HostCallbacks, aSavedPreviewGenerationFindsItsPictureAgainThroughTheCatalog)
 {
-    // A catalog holding one picture: the root of the volume the test's files
-    // are on (known by its serial, as the catalog keeps it), their folder and
-    // the asset.
+    // A catalog holding one picture: the volume's root, its folder and the asset.
     Put("shoot/tulip.jpg");
-    const std::u16string folderPath = W(fs::path(Path("shoot")).string());
-    WCHAR volume[MAX_PATH] = {};
-    ASSERT_TRUE(GetVolumePathNameW(folderPath.c_str(), volume, MAX_PATH));
-    std::u16string volumeRoot = volume;
-    while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
-        volumeRoot.pop_back();
-    DWORD serial = 0;
-    ASSERT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
-                                      &serial, nullptr, nullptr, nullptr, 0));
-    WCHAR discId[16] = {};
-    swprintf_s(discId, 16, u"%08X", serial);
-    std::u16string relative = folderPath.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
     const std::u16string catalogPath = W(root + "/catalog");
     INT64 asset = 0;
     {
         CDBConnectionCore core;
-        ASSERT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
-        ASSERT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
+        const INT64 folder = MakeCatalog(catalogPath, {{"shoot"}}, core);
         CDBTableManager* tables = core.GetTableManager();
-        CDBFolderRootRec rootRecord;
-        rootRecord.NAME = volumeRoot.c_str();
-        rootRecord.SYS_PATH = volumeRoot.c_str();
-        rootRecord.ROOT_TYPE = u"Local";
-        rootRecord.DISC_ID = discId;
-        INT64 rootFolder = 0, folder = 0;
-        int created = 0;
-        ASSERT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
-                  DB_OK);
-        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1, 0, created,
-                                                            folder, tables->GetAssetTable()),
-                  DB_OK);
         CDBAssetRec record;
         record.FOLDER_ID = folder;
         record.FILE_TP_ID = 2;
@@ -228,6 +252,58 @@ TEST_F(HostCallbacks, aSavedPreviewGenerationFindsItsPictureAgainThroughTheCatal
         EXPECT_FALSE(unsaved.Load(key));
     }
     SetRIPAssetLookup({});
+    SetDataManagerFactory(nullptr);
+    CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+    CCatalogDataManager::SetFileOperationNotice(nullptr);
+}
+
+// The excluded-folders controller (the data manager's service 0): each root's
+// outermost folder the catalog excludes goes to the data manager as excluded
+// (its root and its path below the root), and nothing else.
+TEST_F(HostCallbacks, theCatalogsExcludedFoldersGoToTheDataManager)
+{
+    class Recording : public CCatalogDataManager
+    {
+    public:
+        using CCatalogDataManager::CCatalogDataManager;
+        void OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude) override
+        {
+            calls.push_back(N(rootPath) + " " + N(relativePath) + (exclude ? " excluded" : " included"));
+        }
+        std::vector<std::string> calls;
+    };
+    for (const char* folder : {"shoot/kept", "shoot/old/deep", "shoot/older", "trip"})
+        fs::create_directories(Path(folder));
+    const std::u16string catalogPath = W(root + "/catalog");
+    std::u16string volumeRoot;
+    {
+        CDBConnectionCore core;
+        MakeCatalog(catalogPath,
+                    {{"shoot"}, {"shoot/kept"}, {"shoot/old", /*excluded=*/true}, {"shoot/old/deep"},
+                     {"shoot/older", /*excluded=*/true}, {"trip"}},
+                    core, &volumeRoot);
+    }
+    App();
+    InstallHostCallbacks();
+    const auto apply = GetDataManagerHostCallbacks().applyExcludedFolders;
+    ASSERT_NE(apply, nullptr);
+    {
+        Recording dm(CatalogDataManagerOptions{.catalogPath = catalogPath.c_str()});
+        apply(&dm);
+        EXPECT_TRUE(dm.calls.empty()) << "the catalog is not open yet";
+        ASSERT_EQ(dm.OpenCatalog(), 1) << (boxes.empty() ? std::string() : N(boxes.back().text));
+        dm.calls.clear();
+        apply(&dm);
+        // The folders' paths below the volume's root, as the catalog keeps them.
+        const std::u16string shoot = W(fs::path(Path("shoot")).string());
+        const std::string below = N(shoot.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1));
+        std::sort(dm.calls.begin(), dm.calls.end());
+        EXPECT_EQ(dm.calls, (std::vector<std::string>{N(volumeRoot) + " " + below + "/old/ excluded",
+                                                      N(volumeRoot) + " " + below + "/older/ excluded"}));
+    }
+    CDataManager plain{u"", 0};
+    apply(&plain);
+    apply(nullptr);
     SetDataManagerFactory(nullptr);
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
