@@ -367,6 +367,17 @@ public:
     // other values are left alone); the number of entries changed.
     virtual int SetRating(int rating, const CDirRefTable& entries);
 
+    // ---- selection by categories ----
+    // Selects, in every row that shows them, the entries the catalog puts
+    // in the categories (mode as the catalog's category search takes it),
+    // the first one focused; the others lose the selection. Nothing for an
+    // empty list or no categories, or when the catalog does not answer.
+    void SelectByCategories(const std::vector<INT64>& categoryIds, int mode);
+    // The catalog's answer for each of the entries (non-zero: it belongs);
+    // FALSE when there is no catalog or it does not answer.
+    virtual BOOL AreEntriesInCategories(const CDirRefTable& entries, const std::vector<INT64>& categoryIds, int mode,
+                                        std::vector<int>& answers);
+
     // ---- selection across refills ----
     void SaveSelection(SelectionRecord* record = nullptr);
     void ClearPendingSelection() { pending = SelectionRecord{}; }

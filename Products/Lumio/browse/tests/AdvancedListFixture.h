@@ -98,8 +98,17 @@ public:
         ratings.emplace_back(rating, ids);
         return CFileListController::SetRating(rating, entries);
     }
+    // The catalog's category search, when a test gives one.
+    BOOL AreEntriesInCategories(const CDirRefTable& entries, const std::vector<INT64>& categoryIds, int mode,
+                                std::vector<int>& answers) override
+    {
+        if (!categorySearch)
+            return CFileListController::AreEntriesInCategories(entries, categoryIds, mode, answers);
+        return categorySearch(entries, categoryIds, mode, answers);
+    }
     int opened = 0;
     std::vector<std::pair<int, std::set<LONG>>> ratings;
+    std::function<BOOL(const CDirRefTable&, const std::vector<INT64>&, int, std::vector<int>&)> categorySearch;
 };
 
 // The names of the rows of an ungrouped list, without ".jpg".

@@ -101,6 +101,55 @@ TEST_F(AdvancedList, selectsUnratedItemsInEveryRowThatShowsThem)
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
 }
 
+// The catalog is asked once per entry (an entry in two groups once) and
+// every row of each entry it names is selected, the first focused.
+TEST_F(AdvancedList, selectsTheEntriesTheCatalogPutsInTheCategoriesInEveryRow)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"x", "y"}}, {"c", {"y"}}, {"d", {"z"}}});
+    Open(CFileListControllerBase::kStyleDetails);
+    // Rows: [x] a b [y] b c [z] d.
+    std::vector<LONG> asked;
+    std::vector<INT64> askedCategories;
+    int askedMode = -1;
+    controller->categorySearch = [&](const CDirRefTable& e, const std::vector<INT64>& ids, int mode,
+                                     std::vector<int>& answers) {
+        asked.clear();
+        answers.clear();
+        for (int i = 0; i < e.GetCount(); ++i)
+        {
+            asked.push_back(e.GetAt(i)->GetUniqueID());
+            answers.push_back(e.GetAt(i)->GetUniqueID() == IdOf("b") || e.GetAt(i)->GetUniqueID() == IdOf("d"));
+        }
+        askedCategories = ids;
+        askedMode = mode;
+        return TRUE;
+    };
+    ClickRow(1); // a, to be unselected
+    controller->SelectByCategories({7, 9}, 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(std::set<LONG>(asked.begin(), asked.end()),
+              (std::set<LONG>{IdOf("a"), IdOf("b"), IdOf("c"), IdOf("d")}));
+    EXPECT_EQ(asked.size(), 4u) << "each entry once";
+    EXPECT_EQ(askedCategories, (std::vector<INT64>{7, 9}));
+    EXPECT_EQ(askedMode, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 4, 7}));
+    EXPECT_EQ(List().GetFocusRow(), 2);
+
+    // No categories, or no answer: the selection stays.
+    asked.clear();
+    controller->SelectByCategories({}, 1);
+    EXPECT_TRUE(asked.empty());
+    controller->categorySearch = [](const CDirRefTable&, const std::vector<INT64>&, int, std::vector<int>&) {
+        return FALSE;
+    };
+    controller->SelectByCategories({7}, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 4, 7}));
+    // Without a catalog the data manager gives no answer either.
+    controller->categorySearch = nullptr;
+    controller->SelectByCategories({7}, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 4, 7}));
+}
+
 TEST_F(AdvancedList, typeAheadFindsTheNextNameAndForgetsAfterAPause)
 {
     MakeFolder({{"apple", {}}, {"banana", {}}, {"berry", {}}, {"cherry", {}}});
@@ -327,10 +376,6 @@ TEST_F(AdvancedList, rendersTheSixStylesWithGroupHeadersAndThePictures)
     }
 }
 
-// Off until mended: in full-suite runs under load the list-style case now
-// and then keeps its editor open after Enter and leaves the file unrenamed
-// (the rename is refused and the editor reopened, or Enter never reaches
-// it); run it with --gtest_also_run_disabled_tests.
 TEST_F(AdvancedList, aSlowSecondClickOnTheLabelRenamesTheFileKeepingAHiddenExtension)
 {
     MakeFolder({{"a", {}}, {"c", {}}});

@@ -1,0 +1,61 @@
+// The browser's list's selection by catalog categories.
+
+#include "Products/Lumio/browse/FileListController.h"
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/Collections.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/GroupTable.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+
+#include <set>
+
+BOOL CFileListController::AreEntriesInCategories(const CDirRefTable& entries, const std::vector<INT64>& categoryIds,
+                                                 int mode, std::vector<int>& answers)
+{
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(GetDataManager());
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access)
+        return FALSE;
+    CDBIDVector keys;
+    for (INT64 id : categoryIds)
+        keys.Add(id);
+    return access->AreAssetsInCategories(entries, keys, mode, &answers);
+}
+
+void CFileListController::SelectByCategories(const std::vector<INT64>& categoryIds, int mode)
+{
+    if (categoryIds.empty() || !list || !list->GetSafeHwnd() || list->m_rowCount == 0)
+        return;
+    // The list's entries, each once (an entry may stand in several groups).
+    CDirRefTable all, entries;
+    GetGroups().AppendAllEntries(all);
+    std::set<LONG> seen;
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (!all.GetAt(i).IsNull() && seen.insert(all.GetAt(i)->GetUniqueID()).second)
+            entries.Add(all.GetAt(i));
+    std::vector<int> answers;
+    if (!AreEntriesInCategories(entries, categoryIds, mode, answers))
+        return;
+    list->ClearSelection();
+    bool focused = false;
+    for (int i = 0; i < entries.GetCount() && i < static_cast<int>(answers.size()); ++i)
+    {
+        if (!answers[static_cast<size_t>(i)])
+            continue;
+        for (int row : GetRowsOfId(entries.GetAt(i)->GetUniqueID()))
+        {
+            list->SelectItem(row, FALSE, FALSE);
+            if (focused)
+                continue;
+            focused = true;
+            list->SetFocusItem(row);
+            list->SetAnchor(row);
+            list->EnsureVisible(row, FALSE);
+        }
+    }
+    list->InvalidateChangedRows();
+    list->PostMessage(CAdvancedFileListCtrl::kSelectionMessage, static_cast<WPARAM>(-1), 1);
+    list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
+}
