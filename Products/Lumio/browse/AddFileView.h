@@ -195,6 +195,28 @@ public:
     void OnPictureDecoded(std::unique_ptr<CMyImageDecoder::DecodeResult> result);
     // The paths whose pictures the decoder is working on.
     size_t GetPendingDecodes() const { return pending.size(); }
+
+    // ---- reordering by dragging inside the view ----
+    // Nothing may be dropped while the pointer is less than this far from
+    // the press in both directions.
+    static constexpr int kDropDeadZone = 25;
+    static constexpr int kInsertMarkWidth = 2;
+    static constexpr int kInsertMarkCapWidth = 4;
+    static constexpr int kInsertMarkCapHeight = 2;
+    // The item the dropped ones go in front of at a client point; -1 after
+    // the last.
+    int InsertionIndexAt(POINT client);
+    // A drag over a client point: whether a drop is allowed there; the
+    // insertion mark follows the index.
+    BOOL DragOverAt(POINT client);
+    // Drops the items of these working paths in front of the insertion
+    // index (the last drag-over's); FALSE, moving nothing, when it did not
+    // allow a drop. The drop state is reset either way.
+    BOOL DropPaths(const std::vector<std::u16string>& paths);
+    void DragLeave();
+    // The insertion mark in client co-ordinates (empty when none).
+    RECT GetInsertMarkRect() const { return insertMark; }
+    BOOL IsDragging() const { return dragging; }
     // The directory entries of the items, set by the owner; a removed item's
     // entry leaves the table.
     void SetEntries(const CDirRefTable& table) { entries = table; }
@@ -289,6 +311,11 @@ protected:
     // The entry of an item's added file in the owner's table; empty when none.
     DirEntryRefCountPtr EntryOfPath(const std::u16string& path) const;
     void ForgetEntry(const std::u16string& path);
+    // The drag's mouse messages; true when the message was the drag's.
+    bool OnDragMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    void ShowInsertMark(int index);
+    RECT InsertMarkFor(int index);
+    void MoveItemTo(int from, int to);
     static int Compare(const AddFileItem& a, const AddFileItem& b, int key);
 
 private:
@@ -299,6 +326,14 @@ private:
     CMyImageDecoder* decoder = nullptr;
     std::set<std::u16string> pending;
     bool removeUndecodable = false;
+    // The drag: the press, whether a drop is allowed, the insertion index
+    // shown, and the mark's rectangle.
+    POINT pressedAt{-1, -1};
+    int pressedItem = -1;
+    BOOL dragging = FALSE;
+    BOOL dropAllowed = FALSE;
+    int insertIndex = -1;
+    RECT insertMark{};
     CDataManager* dataManager = nullptr;
     COptions* options = nullptr;
     HWND tip = nullptr;

@@ -769,10 +769,18 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         tip = nullptr;
         tipItem = -1;
         break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (OnDragMouse(message, wParam, lParam))
+            return 0;
+        break;
     case WM_MYIMAGEDECODED:
         OnPictureDecoded(win::TakePayload<CMyImageDecoder::DecodeResult>(lParam));
         return 0;
     case WM_MOUSEMOVE:
+        if (OnDragMouse(message, wParam, lParam))
+            return 0;
         UpdateInfoTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (tip)
         {
@@ -819,6 +827,12 @@ LRESULT CAddFileView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0x41 && (GetKeyState(VK_CONTROL) & 0x8000))
         {
             SelectAll();
+            return 0;
+        }
+        if (wParam == VK_ESCAPE && dragging)
+        {
+            DragLeave();
+            ReleaseCapture();
             return 0;
         }
         if (wParam == VK_DELETE)

@@ -379,3 +379,71 @@ TEST_F(TheAddFileViewsFiles, composesCaptionsFromTheTemplateAndTheCatalogsValues
     EXPECT_EQ(view->GetItemRecord(0)->caption, u"");
     EXPECT_EQ(std::u16string(view->GetItemText(0, 0).GetString()), u"photo.jpg");
 }
+
+TEST_F(TheAddFileViewsFiles, aDragInsideTheViewMovesThePictureInFrontOfTheInsertionPlace)
+{
+    view->SetViewType(CThumbListView::kViewThumbnails);
+    const std::u16string a = Make("a.jpg"), b = Make("b.jpg"), c = Make("c.jpg");
+    auto order = [this] {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < view->GetItemCount(); ++i)
+            names.push_back(view->GetItemRecord(i)->addedPath.substr(folder.path.size() + 1));
+        return names;
+    };
+    auto centre = [this](int item) {
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
+        view->GetItemRect(item, &r, LVIR_BOUNDS);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    struct Case
+    {
+        const char* what;
+        int from;
+        int dx, dy;  // from the pressed item's centre
+        int toItem;  // or, with -1, an offset only
+        std::vector<std::u16string> order;
+    };
+    const Case cases[] = {
+        {"past the last item's centre: to the end", 0, 10, 0, 2, {u"b.jpg", u"c.jpg", u"a.jpg"}},
+        {"left of the second's centre: in front of it", 2, -10, 0, 1, {u"a.jpg", u"c.jpg", u"b.jpg"}},
+        {"within 24 pixels of the press: nowhere", 0, 24, 20, -1, {u"a.jpg", u"b.jpg", u"c.jpg"}},
+    };
+    for (const Case& k : cases)
+    {
+        view->ClearItems();
+        view->AddFiles({a, b, c}, FALSE, -1);
+        view->UpdateWindow();
+        const POINT start = centre(k.from);
+        const POINT end = k.toItem >= 0 ? POINT{centre(k.toItem).x + k.dx, centre(k.toItem).y + k.dy}
+                                        : POINT{start.x + k.dx, start.y + k.dy};
+        const HWND hwnd = view->GetSafeHwnd();
+        win::test::MouseMove(win::test::ScreenPoint(hwnd, start.x, start.y));
+        win::test::MouseDown(win::test::ScreenPoint(hwnd, start.x, start.y));
+        win::test::PumpUntilIdle();
+        // Through a point half way, then the end.
+        win::test::MouseMove(win::test::ScreenPoint(hwnd, (start.x + end.x) / 2, (start.y + end.y) / 2));
+        win::test::MouseMove(win::test::ScreenPoint(hwnd, end.x, end.y));
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(view->IsDragging()) << k.what;
+        const RECT mark = view->GetInsertMarkRect();
+        if (k.toItem >= 0)
+        {
+            // A red bar two pixels wide at the insertion place.
+            EXPECT_EQ(mark.right - mark.left, CAddFileView::kInsertMarkWidth) << k.what;
+            RECT r{LVIR_BOUNDS, 0, 0, 0};
+            view->GetItemRect(k.toItem, &r, LVIR_BOUNDS);
+            const int expected = k.dx > 0 ? r.right : r.left;
+            EXPECT_LE(std::abs((mark.left + mark.right) / 2 - expected), 1) << k.what;
+        }
+        else
+        {
+            EXPECT_TRUE(IsRectEmpty(&mark)) << k.what;
+        }
+        win::test::MouseUp(win::test::ScreenPoint(hwnd, end.x, end.y));
+        win::test::PumpUntilIdle();
+        EXPECT_FALSE(view->IsDragging()) << k.what;
+        EXPECT_EQ(order(), k.order) << k.what;
+        const RECT after = view->GetInsertMarkRect();
+        EXPECT_TRUE(IsRectEmpty(&after)) << k.what;
+    }
+}
