@@ -153,6 +153,7 @@ public:
     BOOL LookUpAssetID(INT64 folderId, const WCHAR* name, INT64* assetId, BOOL* found) override;
     BOOL SetCategorySortOrder(INT64 categoryId, INT64 assetId, int position) override;
     BOOL GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out) override;
+    BOOL SetEntryCategory(const DirEntryRefCountPtr& entry, INT64 categoryId, BOOL assign) override;
     BOOL HasCatalog() override;
     // The rows of a list in one request (src/CatalogAssetRows.cpp); the
     // caller holds their assets' locks.

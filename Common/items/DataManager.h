@@ -304,6 +304,9 @@ public:
         int status = 0;
     };
     virtual BOOL GetCategoryStatusList(const INT64* assetIds, int count, std::vector<CategoryStatus>& out);
+    // Puts the entry's file into the category (its row added when missing)
+    // or takes it out; FALSE without a catalog or when the catalog refuses.
+    virtual BOOL SetEntryCategory(const DirEntryRefCountPtr& entry, INT64 categoryId, BOOL assign);
     // Starts a search (search.criteria, or search.criteria.fullText in mode
     // 1) on the catalog's request service; its batches of rows, each row
     // with its folder's full path, come to the callback on the service's

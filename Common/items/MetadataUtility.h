@@ -26,6 +26,8 @@ struct CatalogInfo
     CWideString author;  // tag 17
     FILETIME catalogDate{}; // tag 18
     MetadataValue value22;  // tag 22
+    // The categories the file is in, as the catalog's status list gives them.
+    std::vector<INT64> categories;
 };
 
 // What ExpandMetadataTags is given besides the template.
@@ -45,7 +47,11 @@ public:
 
     // False for an empty handle or a location that refuses catalog access.
     static bool GetCatalogInfo(const DirEntryRefCountPtr& entry, CatalogInfo& out);
-    // Writes the five values (marked only), then synchronises the row once.
+    // Writes the five values (marked only), then synchronises the row once;
+    // then the categories: the same set in any order changes nothing,
+    // otherwise the file leaves its categories (the catalog counting as
+    // newer than the file when it leaves some for none) and joins the
+    // record's, in their order.
     static bool SetCatalogInfo(const DirEntryRefCountPtr& entry, const CatalogInfo& info);
     // Empty texts, rating 0 and the zero date, written at once.
     static bool ClearCatalogInfo(const DirEntryRefCountPtr& entry);

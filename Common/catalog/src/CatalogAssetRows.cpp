@@ -7,6 +7,7 @@
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Collections.h"
 #include "Common/catalog/DatabaseRequestManager.h"
@@ -15,6 +16,7 @@
 #include "Common/catalog/Search.h"
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/catalog/FieldValues.h"
 #include "Common/metadata/LookupList.h"
 
@@ -415,6 +417,16 @@ BOOL CCatalogDataManager::GetCategoryStatusList(const INT64* assetIds, int count
     for (int i = 0; i < entryCount && entries; ++i)
         out.push_back({entries[i].categoryID, entries[i].status});
     return TRUE;
+}
+
+BOOL CCatalogDataManager::SetEntryCategory(const DirEntryRefCountPtr& entry, INT64 categoryId, BOOL assign)
+{
+    if (entry.IsNull() || categoryId == 0 || !GetCatalogAccess())
+        return FALSE;
+    CCatalogAssetHelper helper(this);
+    CDirRefTable one;
+    one.Add(entry);
+    return assign ? helper.AssignToCategory(categoryId, one) : helper.RemoveFromCategory(categoryId, one);
 }
 
 BOOL CCatalogDataManager::HasCatalog() { return GetCatalogAccess() != nullptr; }

@@ -547,3 +547,31 @@ TEST(ACategory, copiesItsFieldsButNeverTheTimeStamp)
     EXPECT_EQ(made.GetID(), 7);
 }
 } // namespace
+
+TEST_F(ACategoryHelper, putsOneEntryIntoACategoryAndTakesItOutThroughTheDataManager)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    // The file's row, made as the helper makes rows, held by its entry.
+    CDBAssetKeyItem key;
+    key.folderID = folder;
+    key.name = u"a.jpg";
+    key.fileTypeID = 2;
+    access->GetAssetIDList(&key, 1, /*create=*/1);
+    ASSERT_NE(key.assetID, 0);
+    DirEntryRefCountPtr entry = dataManager->GetDirEntry(u"/photos/a.jpg");
+    ASSERT_FALSE(entry.IsNull());
+    entry->GetAsset()->Lock();
+    entry->GetAsset()->GetRecord()->assetId = key.assetID;
+    entry->GetAsset()->Unlock();
+
+    ASSERT_TRUE(dataManager->SetEntryCategory(entry, tulips, /*assign=*/TRUE));
+    EXPECT_EQ(Joined(tulips), (std::set<std::string>{"a.jpg"}));
+    std::vector<CDataManager::CategoryStatus> status;
+    ASSERT_TRUE(dataManager->GetCategoryStatusList(&key.assetID, 1, status));
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].categoryId, tulips);
+    ASSERT_TRUE(dataManager->SetEntryCategory(entry, tulips, /*assign=*/FALSE));
+    EXPECT_TRUE(Joined(tulips).empty());
+    EXPECT_FALSE(dataManager->SetEntryCategory(DirEntryRefCountPtr(), tulips, TRUE));
+}

@@ -266,6 +266,7 @@ BOOL CDataManager::LookUpAssetID(INT64, const WCHAR*, INT64* assetId, BOOL* foun
 }
 BOOL CDataManager::SetCategorySortOrder(INT64, INT64, int) { return FALSE; }
 BOOL CDataManager::GetCategoryStatusList(const INT64*, int, std::vector<CategoryStatus>&) { return FALSE; }
+BOOL CDataManager::SetEntryCategory(const DirEntryRefCountPtr&, INT64, BOOL) { return FALSE; }
 BOOL CDataManager::HasCatalog() { return FALSE; }
 BOOL CDataManager::StartCatalogSearch(const CatalogSearch&, CatalogBatchCallback, void*) { return FALSE; }
 BOOL CDataManager::GetTaggedAssetRows(const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&) { return FALSE; }

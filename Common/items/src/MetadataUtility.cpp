@@ -3,10 +3,12 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Time.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -65,6 +67,21 @@ std::u16string DateText(const FILETIME& time, const MetadataExpansion& how)
     text += clock;
     return text;
 }
+// The categories that hold the entry's file (none without a catalog row or
+// when the catalog does not answer).
+std::vector<INT64> CategoriesOf(const DirEntryRefCountPtr& entry)
+{
+    std::vector<INT64> ids;
+    CAsset* asset = AssetOf(entry);
+    CDataManager* manager = asset ? asset->GetDataManager() : nullptr;
+    const INT64 assetId = asset ? asset->GetAssetID(/*mode=*/1) : 0;
+    std::vector<CDataManager::CategoryStatus> status;
+    if (!manager || assetId == 0 || !manager->GetCategoryStatusList(&assetId, 1, status))
+        return ids;
+    for (const CDataManager::CategoryStatus& s : status)
+        ids.push_back(s.categoryId);
+    return ids;
+}
 } // namespace
 
 bool CMetadataUtility::GetCatalogInfo(const DirEntryRefCountPtr& entry, CatalogInfo& out)
@@ -78,6 +95,7 @@ bool CMetadataUtility::GetCatalogInfo(const DirEntryRefCountPtr& entry, CatalogI
     asset->GetAuthor(out.author, AccessDefault);
     asset->GetVorDate(out.catalogDate, AccessDefault);
     entry->GetMetadataValue(kTagValue22, out.value22, AccessDefault, /*followMode=*/1);
+    out.categories = CategoriesOf(entry);
     return true;
 }
 
@@ -93,6 +111,24 @@ bool CMetadataUtility::SetCatalogInfo(const DirEntryRefCountPtr& entry, const Ca
     asset->SetVorDate(info.catalogDate, AccessReload, false);
     entry->SetMetadataValue(kTagValue22, info.value22, kWriteFromUser, /*ownKind=*/0);
     asset->Sync(/*addIfMissing=*/true, /*replaceMetadata=*/false);
+    // The same categories, in whatever order, are left as they are.
+    const std::vector<INT64> current = CategoriesOf(entry);
+    const bool same = !info.categories.empty() && current.size() == info.categories.size() &&
+                      std::all_of(current.begin(), current.end(), [&info](INT64 id) {
+                          return std::find(info.categories.begin(), info.categories.end(), id) != info.categories.end();
+                      });
+    if (same)
+        return true;
+    CDataManager* manager = asset->GetDataManager();
+    if (!manager)
+        return true;
+    bool removed = false;
+    for (INT64 id : current)
+        removed = manager->SetEntryCategory(entry, id, /*assign=*/FALSE) || removed;
+    if (removed && info.categories.empty())
+        asset->SetCatalogNewer(true);
+    for (INT64 id : info.categories)
+        manager->SetEntryCategory(entry, id, /*assign=*/TRUE);
     return true;
 }
 

@@ -522,6 +522,20 @@ TEST_F(AnAssetRow, staysConsistentWhileThreadsSetSharedAssetsAndATableSorts)
                     failed = true;
                 asset->GetMetadataValue(22, back, round % 2 ? AccessReload : AccessCached);
                 asset->SetSortOrder(round, /*catalogue=*/true);
+                // The file facts: kind tests, the picture, its type and
+                // columns, the sound file, by access.
+                const int fileAccess = round % 2 ? AccessDefault : AccessFile;
+                asset->IsImage();
+                asset->GetImage(/*fresh=*/false, /*applyDevelop=*/false);
+                asset->ResolveImageType(fileAccess, nullptr);
+                bool exif = false;
+                asset->SupportsExif(exif, AccessCatalog);
+                double size = 0;
+                int width = 0;
+                if (!asset->GetFileSize(size, fileAccess) || size != 1)
+                    failed = true;
+                asset->GetWidth(width, fileAccess);
+                asset->HasAudio(/*skip=*/false, /*force=*/true);
                 asset->Sync(false, false);
             }
             finish();

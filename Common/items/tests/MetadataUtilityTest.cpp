@@ -8,11 +8,14 @@
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/windows/Resource.h"
+#include "RowCatalog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -119,4 +122,88 @@ TEST_F(AMetadataUtility, putsTheLabelAndSuffixAroundEveryPiece)
     // the suffix.
     EXPECT_EQ(Expand(Placeholder(kNotes), labelled), Name(kNotes) + ":\n\n");
     EXPECT_EQ(Expand(Placeholder(kNotes), plain), "\n");
+}
+
+namespace
+{
+// A catalog that records the category changes of its entries.
+class CategoryCatalog : public RowCatalog
+{
+public:
+    BOOL SetEntryCategory(const DirEntryRefCountPtr& entry, INT64 categoryId, BOOL assign) override
+    {
+        const INT64 asset = entry.IsNull() ? 0 : entry->GetAsset()->GetAssetID();
+        if (asset == 0)
+            return FALSE;
+        std::vector<INT64>& held = categories[asset];
+        const auto found = std::find(held.begin(), held.end(), categoryId);
+        changes.push_back((assign ? "+" : "-") + std::to_string(categoryId));
+        if (assign && found == held.end())
+            held.push_back(categoryId);
+        else if (!assign && found != held.end())
+            held.erase(found);
+        else
+            return FALSE;
+        return TRUE;
+    }
+    std::vector<std::string> changes;
+};
+} // namespace
+
+TEST(ACatalogInfoCopy, changesNoCategoryForTheSameSetInAnotherOrderAndReplacesAnyOther)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<INT64> current; // the target's categories
+        std::vector<INT64> record;  // the categories the information carries
+        std::vector<std::string> changes;
+        bool markedNewer;
+    };
+    const Case cases[] = {
+        {"same set, another order", {3, 5, 9}, {9, 3, 5}, {}, false},
+        {"one more", {3, 5}, {5, 3, 9}, {"-3", "-5", "+5", "+3", "+9"}, false},
+        {"one other", {3, 5}, {3, 7}, {"-3", "-5", "+3", "+7"}, false},
+        {"into none", {}, {4}, {"+4"}, false},
+        {"out of all", {3}, {}, {"-3"}, true},
+        {"none and none", {}, {}, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        CategoryCatalog catalog;
+        catalog.Initialize();
+        const std::string name = "target.jpg";
+        scratch.File(name);
+        const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), name);
+        catalog.categories[id] = c.current;
+        DirEntryRefCountPtr target = catalog.GetDirEntry(W(scratch.Path(name)).c_str());
+        ASSERT_FALSE(target.IsNull());
+        ASSERT_EQ(target->GetAsset()->GetAssetID(1), id);
+        CatalogInfo info;
+        info.categories = c.record;
+        ASSERT_TRUE(CMetadataUtility::SetCatalogInfo(target, info));
+        EXPECT_EQ(catalog.changes, c.changes);
+        std::vector<INT64> now = catalog.categories[id];
+        std::vector<INT64> wanted = c.record;
+        std::sort(now.begin(), now.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(now, wanted);
+        bool newer = false;
+        target->GetAsset()->GetCatalogNewer(newer, AccessCached);
+        EXPECT_EQ(newer, c.markedNewer);
+    }
+    // Reading gives the categories the catalog lists.
+    ScratchFolder scratch;
+    CategoryCatalog catalog;
+    catalog.Initialize();
+    scratch.File("source.jpg");
+    const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), "source.jpg");
+    catalog.categories[id] = {8, 2};
+    DirEntryRefCountPtr source = catalog.GetDirEntry(W(scratch.Path("source.jpg")).c_str());
+    CatalogInfo info;
+    ASSERT_TRUE(CMetadataUtility::GetCatalogInfo(source, info));
+    std::sort(info.categories.begin(), info.categories.end());
+    EXPECT_EQ(info.categories, (std::vector<INT64>{2, 8}));
 }
