@@ -830,6 +830,7 @@ TEST_F(AdvancedList, restingOnACollapsedGroupHeaderShowsItsNameAndCount)
     EXPECT_EQ(List().GetGroupTipRow(), 0);
     ASSERT_TRUE(IsWindowVisible(tip));
     EXPECT_EQ(shown(), "one\n2 items");
+    SaveRender(win::test::RenderWindow(tip), "advanced-list-group-tip");
     EXPECT_EQ(N(CWideString(List().GetGroupTipText(3).c_str())), "two\n1 item");
     win::test::MouseMove(POINT{0, 0});
     win::test::PumpUntilIdle();
