@@ -181,6 +181,44 @@ TEST_F(Wrapper, laysOutAgainWhenTheFileListLayoutChangedElsewhere)
     EXPECT_EQ(PlaceOf(&List()).bottom, 300);
 }
 
+// A frame window that counts the commands it is sent.
+class CommandFrame : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(Wrapper, sendsItsCommandsToTheFrameAndDisablesItsChildrenButTheTopBars)
+{
+    CommandFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    wrapped->frame = frame.GetSafeHwnd();
+    MakeFolder({{"a", {"x"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    W().SendMessage(WM_COMMAND, MAKEWPARAM(CFileListController::kCustomizeCommand, 0), 0);
+    controller->GetViewPane()->SendMessage(WM_COMMAND, MAKEWPARAM(2121, 0), 0);
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{CFileListController::kCustomizeCommand, 2121}));
+
+    W().EnableChildren(FALSE);
+    EXPECT_FALSE(List().IsWindowEnabled());
+    EXPECT_FALSE(controller->GetThumbSizeCtrl()->IsWindowEnabled());
+    EXPECT_FALSE(controller->GetTocPane()->IsWindowEnabled());
+    EXPECT_TRUE(controller->GetListToolBar()->IsWindowEnabled());
+    EXPECT_TRUE(controller->GetCaptionBar()->IsWindowEnabled());
+    W().EnableChildren(TRUE);
+    EXPECT_TRUE(List().IsWindowEnabled());
+    controller.reset();
+    frame.DestroyWindow();
+}
+
 // A side pane wider than the wrapper shrinks to the width less 14 and keeps it.
 TEST_F(Wrapper, aSidePaneWiderThanTheWrapperShrinksAndKeepsTheNewWidth)
 {
