@@ -10,6 +10,58 @@
 
 namespace imagingsupport
 {
+bool ReadPackedShape(const void* packed, PackedShape& shape)
+{
+    if (!packed)
+        return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, packed, sizeof h);
+    const int bits = h.biBitCount;
+    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
+    if (h.biSize < DIB_HEADER_SIZE || h.biSize > 1024 || h.biWidth <= 0 || h.biHeight == 0 || !knownDepth)
+        return false;
+    shape.width = h.biWidth;
+    shape.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    shape.bits = bits;
+    shape.colours = DIBNumColors(&h);
+    shape.compression = h.biCompression;
+    shape.topDown = h.biHeight < 0;
+    return true;
+}
+
+CDIBPtr SectionFromPacked(const void* packed, bool topDown)
+{
+    PackedShape shape;
+    if (!ReadPackedShape(packed, shape) || shape.compression != BI_RGB)
+        return CDIBPtr();
+    const int bits = shape.bits;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return CDIBPtr();
+    DWORD imageSize = 0;
+    if (!DIBImageSizeChecked(shape.width, shape.height, bits, &imageSize))
+        return CDIBPtr();
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, packed, sizeof h);
+    const BYTE* from = static_cast<const BYTE*>(packed);
+    const auto* table = reinterpret_cast<const RGBQUAD*>(from + h.biSize);
+    CDIBPtr copy = MakeSection(shape.width, shape.height, bits, shape.colours, shape.colours ? table : nullptr,
+                               topDown);
+    if (copy.IsNull())
+        return copy;
+    const BYTE* pixels = from + h.biSize + 4 * SIZE_T(shape.colours);
+    const SIZE_T stride = imageSize / DWORD(shape.height);
+    const SIZE_T rowBytes = stride < copy->GetStride() ? stride : copy->GetStride();
+    const int rows = shape.height;
+    for (int row = 0; row < rows; ++row)
+    {
+        // Row `row` counted from the top in each picture's own memory order.
+        const BYTE* in = pixels + SIZE_T(shape.topDown ? row : rows - 1 - row) * stride;
+        BYTE* out = copy->GetBits() + SIZE_T(topDown ? row : rows - 1 - row) * copy->GetStride();
+        std::memcpy(out, in, rowBytes);
+    }
+    return copy;
+}
+
 CDIBPtr PictureFromPacked(const void* packed)
 {
     if (!packed)
@@ -98,7 +150,7 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
         DeleteObject(section);
         return CDIBPtr();
     }
-    std::memset(picture->GetBits(), 0, picture->GetImageSize());
+    // A new section's bits are zero.
     return picture;
 }
 

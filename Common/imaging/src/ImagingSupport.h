@@ -12,6 +12,25 @@ namespace imagingsupport
 // plug-in handed over; empty when the header does not describe a picture.
 CDIBPtr PictureFromPacked(const void* packed);
 
+// The shape of a packed DIB a plug-in handed over, read from its header;
+// false when the header does not describe a picture.
+struct PackedShape
+{
+    int width = 0, height = 0; // height positive
+    int bits = 0;
+    int colours = 0;
+    DWORD compression = 0;
+    bool topDown = false;
+};
+bool ReadPackedShape(const void* packed, PackedShape& shape);
+
+// A copy of a packed DIB made straight in a GDI DIB section (top-down with
+// `topDown`), without a picture in between: the same as
+// MakeSectionCopy(PictureFromPacked(packed), topDown) for the depths a
+// section takes (1, 4, 8, 24, 32 bits, uncompressed). Empty for any other
+// picture or on failure.
+CDIBPtr SectionFromPacked(const void* packed, bool topDown);
+
 // A copy of `source` in a GDI DIB section (top-down with `topDown`), or,
 // for depths sections do not take, in plain memory. Empty on failure;
 // *noSection is set when a section was made without a bitmap handle.

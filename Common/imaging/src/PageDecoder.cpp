@@ -520,6 +520,27 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     }
     if (!result.picture)
         return answer;
+    const bool acceptSize = params.acceptDecoderSize && params.rawRecord.scaleExponent == 0;
+    // A picture that needs no change (no larger than the target, of the
+    // depth asked for, no gamma) is copied once, straight into the section.
+    imagingsupport::PackedShape shape;
+    const bool changes = !params.keepDeep && !params.undevelopedDecode && !acceptSize;
+    if (imagingsupport::ReadPackedShape(result.picture, shape) &&
+        (!changes || (shape.width <= params.targetWidth && shape.height <= params.targetHeight &&
+                      params.bitsPerPixel >= shape.bits && !(params.flags & PDP_FORCE_PALETTE) &&
+                      !(params.gamma != 1.0 && params.gamma > 0.0))))
+    {
+        CDIBPtr section = imagingsupport::SectionFromPacked(result.picture, TopDown());
+        if (!section.IsNull())
+        {
+            std::free(result.picture);
+            IDP_PageInfo info{};
+            if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
+                return r;
+            display = section;
+            return answer;
+        }
+    }
     CDIBPtr dib = imagingsupport::PictureFromPacked(result.picture);
     std::free(result.picture);
     if (dib.IsNull())
@@ -531,7 +552,6 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     IDP_PageInfo info{};
     if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
         return r;
-    const bool acceptSize = params.acceptDecoderSize && params.rawRecord.scaleExponent == 0;
     if (!params.keepDeep && !params.undevelopedDecode && !acceptSize)
     {
         int tw = params.targetWidth, th = params.targetHeight;

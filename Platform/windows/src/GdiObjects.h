@@ -68,7 +68,14 @@ private:
     bool topDown = true;
     int stride = 0;
     std::vector<RGBQUAD> palette;
-    std::unique_ptr<BYTE[]> owned;
+    // DIB memory: a block of the pixel-block pool (Surface.cpp), given back
+    // to it with the surface.
+    struct PixelBlockRelease
+    {
+        std::size_t bytes;
+        void operator()(BYTE* block) const;
+    };
+    std::unique_ptr<BYTE, PixelBlockRelease> owned;
     BYTE* memory = nullptr;
     QImage image;  // direct view or own image
     QImage shadow; // for the other layouts

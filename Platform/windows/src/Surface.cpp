@@ -3,9 +3,131 @@
 #include "GdiObjects.h"
 
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
 
 namespace win
 {
+namespace
+{
+constexpr std::size_t kPageBytes = 4096;
+// DIBs up to this size come from the pool; larger ones from the heap.
+constexpr std::size_t kPooledMostBytes = 256 * 1024;
+// Fresh blocks are cut from chunks mapped with their pages faulted in at
+// once: one call instead of a fault per page of every new picture.
+constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
+// Free blocks kept ready beyond this many bytes are handed to the system
+// to take back when it needs the memory (they stay mapped until it does).
+constexpr std::size_t kKeptReadyBytes = 64 * 1024 * 1024;
+
+// Whole-page pixel blocks of small DIBs, reused by size: a file list's
+// thousands of thumbnails come and go without going through the heap, where
+// they would be interleaved with short-lived buffers and faulted in anew.
+// Blocks are never unmapped. Any thread; one lock.
+class PixelBlockPool
+{
+public:
+    static PixelBlockPool& Get()
+    {
+        // Never destroyed: surfaces may be let go after static destruction.
+        static PixelBlockPool* pool = new PixelBlockPool;
+        return *pool;
+    }
+    static bool Pooled(std::size_t bytes) { return bytes > 0 && bytes <= kPooledMostBytes; }
+    static std::size_t Pages(std::size_t bytes) { return (bytes + kPageBytes - 1) / kPageBytes; }
+
+    // A zeroed block of at least `bytes` (pooled sizes only); null when the
+    // memory cannot be had.
+    BYTE* Take(std::size_t bytes)
+    {
+        const std::size_t pages = Pages(bytes);
+        BYTE* reused = nullptr;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            if (std::vector<BYTE*>& list = free[pages]; !list.empty())
+            {
+                reused = list.back();
+                list.pop_back();
+                freeBytes -= pages * kPageBytes;
+            }
+            else
+                return Cut(pages); // fresh mapped pages are zero
+        }
+        std::memset(reused, 0, bytes);
+        return reused;
+    }
+    void Give(BYTE* block, std::size_t bytes)
+    {
+        const std::size_t pages = Pages(bytes);
+        std::lock_guard<std::mutex> held(lock);
+        if (freeBytes >= kKeptReadyBytes)
+            ::madvise(block, pages * kPageBytes, MADV_FREE);
+        else
+            freeBytes += pages * kPageBytes;
+        free[pages].push_back(block);
+    }
+
+private:
+    // Under the lock: a block from the current chunk, or a new chunk.
+    BYTE* Cut(std::size_t pages)
+    {
+        const std::size_t bytes = pages * kPageBytes;
+        if (chunkLeft < bytes)
+        {
+            // What is left of the old chunk becomes a free block of its own.
+            if (chunkLeft >= kPageBytes)
+            {
+                free[chunkLeft / kPageBytes].push_back(chunkNext);
+                freeBytes += chunkLeft;
+            }
+            void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            chunkNext = nullptr;
+            chunkLeft = 0;
+            if (chunk == MAP_FAILED)
+                return nullptr;
+            chunkNext = static_cast<BYTE*>(chunk);
+            chunkLeft = kChunkBytes;
+        }
+        BYTE* block = chunkNext;
+        chunkNext += bytes;
+        chunkLeft -= bytes;
+        return block;
+    }
+
+    std::mutex lock;
+    std::vector<BYTE*> free[kPooledMostBytes / kPageBytes + 1]; // by page count
+    std::size_t freeBytes = 0; // of blocks not handed back to the system
+    BYTE* chunkNext = nullptr;
+    std::size_t chunkLeft = 0;
+};
+
+// Zeroed DIB memory: pooled when small enough, else (or when the pool has
+// none) from the heap; `bytes` tells the release which.
+BYTE* TakePixelBlock(std::size_t& bytes)
+{
+    if (PixelBlockPool::Pooled(bytes))
+        if (BYTE* block = PixelBlockPool::Get().Take(bytes))
+            return block;
+    bytes = std::max<std::size_t>(bytes, kPooledMostBytes + 1);
+    BYTE* block = new BYTE[bytes];
+    std::memset(block, 0, bytes);
+    return block;
+}
+} // namespace
+
+void Surface::PixelBlockRelease::operator()(BYTE* block) const
+{
+    if (!block)
+        return;
+    if (PixelBlockPool::Pooled(bytes))
+        PixelBlockPool::Get().Give(block, bytes);
+    else
+        delete[] block;
+}
 
 Surface::Surface(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0))
 {
@@ -24,15 +146,16 @@ Surface::Surface(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& pal)
 {
     stride = static_cast<int>(DibRowBytes(width, static_cast<WORD>(bits)));
     std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    owned.reset(new BYTE[size ? size : 1]);
-    std::memset(owned.get(), 0, size ? size : 1);
+    std::size_t bytes = size ? size : 1;
+    BYTE* block = TakePixelBlock(bytes);
+    owned = std::unique_ptr<BYTE, PixelBlockRelease>(block, PixelBlockRelease{bytes});
     memory = owned.get();
     if (!width || !height)
         return;
+    // The other layouts get their shadow image when first painted: most DIBs
+    // (decoded pictures, thumbnails) never are.
     if (Direct())
         image = QImage(memory, width, height, stride, bits == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
-    else
-        shadow = QImage(width, height, QImage::Format_RGB32);
 }
 
 DWORD Surface::ReadPixel(int x, int y) const
@@ -132,6 +255,8 @@ QImage& Surface::Begin(const QRect& area)
 {
     if (Direct())
         return image;
+    if (shadow.isNull())
+        shadow = QImage(width, height, QImage::Format_RGB32);
     QRect a = area.intersected(Bounds());
     for (int y = a.top(); y <= a.bottom(); ++y)
     {
@@ -144,7 +269,7 @@ QImage& Surface::Begin(const QRect& area)
 
 void Surface::End(const QRect& touched)
 {
-    if (Direct())
+    if (Direct() || shadow.isNull())
         return;
     QRect a = touched.intersected(Bounds());
     for (int y = a.top(); y <= a.bottom(); ++y)

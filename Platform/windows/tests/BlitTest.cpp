@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace support;
 
@@ -413,6 +415,56 @@ TEST_F(Blit, dibSectionBitsAreTheMemoryDrawnInto)
         SelectObject(dc, old);
         DeleteObject(section);
         DeleteDC(dc);
+    }
+}
+
+TEST_F(Blit, aNewDibSectionIsZeroEvenWhereAnEarlierOneOfItsSizeWasWrittenAndLetGo)
+{
+    // Small sections reuse the memory of sections let go; large ones do not.
+    // Widths: a thumbnail, a section of a page and less, one of exactly the
+    // largest reused size, and one above it.
+    struct Case
+    {
+        LONG w, h;
+        WORD bits;
+    };
+    const Case cases[] = {{120, 90, 24}, {7, 3, 8}, {256, 256, 32}, {300, 300, 32}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bits));
+        BITMAPINFO bi{};
+        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
+        const size_t bytes = size_t(DibRowBytes(c.w, c.bits)) * size_t(c.h);
+        // Several live at once, each written all over, then all let go.
+        std::vector<HBITMAP> sections;
+        std::vector<BYTE*> memory;
+        for (int i = 0; i < 5; ++i)
+        {
+            void* bits = nullptr;
+            HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(section, nullptr);
+            ASSERT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
+                                    [](BYTE b) { return b == 0; }));
+            std::fill_n(static_cast<BYTE*>(bits), bytes, BYTE(0xA5 + i));
+            for (BYTE* other : memory)
+                ASSERT_TRUE(static_cast<BYTE*>(bits) + bytes <= other || other + bytes <= static_cast<BYTE*>(bits))
+                    << "two live sections overlap";
+            sections.push_back(section);
+            memory.push_back(static_cast<BYTE*>(bits));
+        }
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(memory[size_t(i)][bytes - 1], BYTE(0xA5 + i)) << "each kept its own bytes";
+        for (HBITMAP section : sections)
+            DeleteObject(section);
+        for (int i = 0; i < 5; ++i)
+        {
+            void* bits = nullptr;
+            HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(section, nullptr);
+            EXPECT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
+                                    [](BYTE b) { return b == 0; }));
+            DeleteObject(section);
+        }
     }
 }
 
