@@ -4,6 +4,7 @@
 #include "DialogListFixture.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Common/items/ShellRoutines.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DesktopOpen.h"
@@ -514,4 +515,57 @@ TEST_F(BasketMenuPruning, otherMenusStayAsTheyAre)
                                               /*anyPicture=*/false);
     EXPECT_EQ(Commands(GetSubMenu(menu, 0)), kBasketItems);
     DestroyMenu(menu);
+}
+
+namespace
+{
+// Whether a command stands anywhere in a menu, its sub-menus included.
+bool Holds(HMENU menu, UINT command)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        if (HMENU sub = GetSubMenu(menu, i); sub ? Holds(sub, command) : GetMenuItemID(menu, i) == command)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(TheProgramsListMenus, carryTheSubmenusTheListsShowAndLoseSwitchedOffCommands)
+{
+    ProgramTexts programTexts;
+    ASSERT_NE(ProgramTexts::Module(), nullptr);
+    using C = CFileListControllerBase;
+    HMENU browser = LoadMenuW(ProgramTexts::Module(), MAKEINTRESOURCEW(C::kBrowserMenu));
+    ASSERT_NE(browser, nullptr);
+    // Pictures, folders, nothing selected, other files, the column header, a group header.
+    ASSERT_EQ(GetMenuItemCount(browser), 6);
+    struct Case
+    {
+        int submenu;
+        UINT command;
+    };
+    for (const Case& c : {Case{C::kSubmenuPictures, 2031}, Case{C::kSubmenuFolders, 2139},
+                          Case{C::kSubmenuNothingSelected, 2105}, Case{C::kSubmenuOtherFiles, 2185},
+                          Case{C::kHeaderSubmenu, 2430}, Case{5, 12261}, Case{5, 12260}})
+        EXPECT_TRUE(Holds(GetSubMenu(browser, c.submenu), c.command)) << c.submenu << " " << c.command;
+    DestroyMenu(browser);
+
+    // The image basket's: editing switched off takes its commands out and
+    // tidies the editing sub-menu's separators.
+    ResetFeatures();
+    SetFeatureAvailable(3, 0);
+    HMENU basket = LoadMenuW(ProgramTexts::Module(), MAKEINTRESOURCEW(C::kImageBasketMenu));
+    ASSERT_NE(basket, nullptr);
+    HMENU first = GetSubMenu(basket, 0);
+    ASSERT_TRUE(Holds(first, 10579));
+    C::PruneContextMenu(basket, C::kImageBasketMenu, /*submenu=*/0, /*anyPicture=*/true);
+    for (UINT gone : {10579u, 21901u})
+        EXPECT_FALSE(Holds(first, gone)) << gone;
+    EXPECT_TRUE(Holds(first, 2384));
+    HMENU editing = FindMenuItemById(first, 21902, nullptr);
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(Commands(editing), std::vector<UINT>{21902});
+    DestroyMenu(basket);
+    ResetFeatures();
 }
