@@ -83,19 +83,23 @@ public:
 
     int Fd() const { return fd_; }
 
+    // The marker ends at its first NUL or at the end of the file.
     std::string Read() const
     {
         char buf[128];
         const ssize_t n = ::pread(fd_, buf, sizeof buf - 1, 0);
-        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+        if (n <= 0)
+            return std::string();
+        return std::string(buf, ::strnlen(buf, static_cast<std::size_t>(n)));
     }
 
+    // Written over the old marker with its NUL, never truncated: cutting
+    // the file and growing it again costs the file system a block each
+    // time, and a catalog takes its locks once per changed row.
     void Write(const std::string& text) const
     {
-        if (::ftruncate(fd_, 0) != 0)
-            return;
-        if (!text.empty())
-            (void)::pwrite(fd_, text.data(), text.size(), 0);
+        const std::string marker = text + '\0';
+        (void)::pwrite(fd_, marker.data(), marker.size(), 0);
     }
 
 private:

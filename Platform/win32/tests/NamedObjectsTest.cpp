@@ -178,6 +178,52 @@ TEST_F(NamedObjects, aMutexHeldByAKilledProcessIsAbandonedToTheNextOwner)
     EXPECT_TRUE(ReleaseMutex(mine));
 }
 
+// Owners come and go in other processes: each one killed while it holds
+// the mutex abandons it, each one that released it first does not, whatever
+// the owners before it left in the mutex's file.
+TEST_F(NamedObjects, aMutexIsAbandonedOnlyByAProcessKilledWhileHoldingIt)
+{
+    struct Case
+    {
+        bool releasesFirst;
+        DWORD expected;
+    };
+    const Case cases[] = {{false, WAIT_ABANDONED}, {true, WAIT_OBJECT_0}, {true, WAIT_OBJECT_0},
+                          {false, WAIT_ABANDONED}, {false, WAIT_ABANDONED}, {true, WAIT_OBJECT_0}};
+    Handle mine = CreateMutexW(nullptr, FALSE, u"Lumio-test-owners");
+    ASSERT_NE(mine.h, nullptr);
+    int step = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(step++);
+        Signal ready;
+        const bool release = c.releasesFirst;
+        const pid_t holder = Child(
+            [&]
+            {
+                // The name exists already: the child takes it by waiting.
+                HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-owners");
+                const DWORD taken = h ? WaitForSingleObject(h, 0) : WAIT_FAILED;
+                bool ok = taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED;
+                if (ok && release)
+                    ok = ReleaseMutex(h) != FALSE;
+                ready.Raise();
+                if (!ok)
+                    return 1;
+                for (;;)
+                    ::pause();
+            });
+        ASSERT_TRUE(ready.Await());
+        ASSERT_EQ(::kill(holder, SIGKILL), 0);
+        EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
+        EXPECT_EQ(WaitForSingleObject(mine, 10000), c.expected);
+        // Taken and released here, in this process, between the others.
+        EXPECT_TRUE(ReleaseMutex(mine));
+        EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mine));
+    }
+}
+
 TEST_F(NamedObjects, aMutexPassesBetweenProcessesAsItsOwnerReleasesIt)
 {
     Handle mine = CreateMutexW(nullptr, TRUE, u"Lumio-test-pass");
