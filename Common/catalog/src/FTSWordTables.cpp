@@ -225,10 +225,15 @@ int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* reco
 int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID)
 {
     CDBFTSSearchWordTable* wordTable = GetManager()->GetFTSWordTable();
+    if (!words.GetHeadPosition())
+        return DB_OK;
+    // Both locks once for the whole list, in the order every word takes
+    // them (the word's, then the joins'): each take is a file lock.
+    CDBCatalogLock::Hold wordHold(wordTable->WordLock());
+    CDBCatalogLock::Hold joinHold(AddLock());
     for (POSITION at = words.GetHeadPosition(); at;)
     {
         const CString& word = words.GetNext(at);
-        CDBCatalogLock::Hold hold(wordTable->WordLock());
         INT64 wordID = 0;
         int status = wordTable->GetSearchWordID(word, wordID);
         if (status == DB_NOT_FOUND)
