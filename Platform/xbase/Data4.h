@@ -139,6 +139,8 @@ int d4lockAdd(DATA4* data, long recNo);
 int d4lockAddAll(DATA4* data);
 
 // ---- buffering ------------------------------------------------------------
+// Write buffering: mode 1 on, 0 off, -1 the default a table opens with (on
+// for an exclusive opening, off for a shared one).
 // Read buffering (mode 1 on, 0 or -1 the default, off): rows are read from
 // the file in blocks and served from memory, so changes other connections
 // make to rows already read are not seen until buffering ends or this table

@@ -128,6 +128,10 @@ DATA4* RegisterTable(std::unique_ptr<DATA4> data)
     if (!tables)
         return nullptr; // a context that was never started keeps no tables
     data->serial = tables->nextSerial++;
+    // Write buffering starts at its default: on while nobody else can open
+    // the files, so that an exclusive opening writes its index pages and
+    // count once, at its next flush or close, instead of at every change.
+    data->writeBuffering = Alone(data.get());
     tables->open.push_back(std::move(data));
     return tables->open.back().get();
 }

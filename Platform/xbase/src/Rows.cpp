@@ -838,7 +838,7 @@ int d4optimizeWrite(DATA4* data, int mode)
 {
     if (!data)
         return e4parmNull;
-    data->writeBuffering = mode > 0;
+    data->writeBuffering = mode > 0 || (mode < 0 && Alone(data));
     if (!data->writeBuffering)
     {
         if (int rc = FlushRecord(data); rc < 0)

@@ -509,6 +509,80 @@ TEST(ABufferedTable, countsHeldBackAppendsInTheFileWhenBufferingEnds)
     EXPECT_EQ(d4recCount(second), 51);
 }
 
+// The count in the file's header (bytes 4-7), as another program reads it.
+long CountInFile(const std::string& path)
+{
+    unsigned char bytes[4] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    const bool read = std::fseek(f, 4, SEEK_SET) == 0 && std::fread(bytes, 1, 4, f) == 4;
+    std::fclose(f);
+    return read ? long(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24) : -1;
+}
+
+// Write buffering as a table opens: on for an exclusive opening (the count
+// and index pages go to the files at its close), off for a shared one; the
+// modes 1, 0 and -1 (back to that default) apply to either. Whatever the
+// mode, the closed files hold every row and every key.
+TEST(ABufferedTable, startsBufferedOnlyWhenOpenedExclusively)
+{
+    struct Case
+    {
+        const char* name;
+        int access;
+        int mode; // given to d4optimizeWrite after opening; 2 gives none
+        bool heldBack;
+    };
+    const Case cases[] = {
+        {"exclusive", OPEN4DENY_RW, 2, true},      {"exclusive, off", OPEN4DENY_RW, 0, false},
+        {"exclusive, default", OPEN4DENY_RW, -1, true}, {"shared", OPEN4DENY_NONE, 2, false},
+        {"shared, on", OPEN4DENY_NONE, 1, false},  {"shared, default", OPEN4DENY_NONE, -1, false},
+    };
+    constexpr int kRows = 600; // enough keys for new index pages
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"N_TAG", "N", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    int k = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = ScratchDir() + "/open" + std::to_string(k++);
+        {
+            Engine maker;
+            ASSERT_EQ(d4close(d4create(&maker.code, path.c_str(), fields, tags)), r4success);
+        }
+        Engine engine;
+        engine.code.accessMode = c.access;
+        DATA4* data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr);
+        if (c.mode != 2)
+        {
+            ASSERT_EQ(d4optimizeWrite(data, c.mode), r4success);
+        }
+        const auto indexSize = std::filesystem::file_size(path + ".cdx");
+        for (int i = 0; i < kRows; ++i)
+        {
+            d4appendStart(data);
+            f4assignInt(d4field(data, "N"), (i * 37) % kRows);
+            ASSERT_EQ(d4append(data), r4success);
+        }
+        // A shared table with an index counts its rows at once even when
+        // buffered: other connections must never meet keys of rows not counted.
+        EXPECT_EQ(CountInFile(path + ".dbf"), c.heldBack ? 0 : kRows);
+        EXPECT_EQ(std::filesystem::file_size(path + ".cdx") == indexSize, c.heldBack);
+        ASSERT_EQ(d4close(data), r4success);
+        EXPECT_EQ(CountInFile(path + ".dbf"), kRows);
+        Engine reader;
+        DATA4* back = d4open(&reader.code, path.c_str());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(d4check(back), r4success);
+        d4tagSelect(back, d4tag(back, "N_TAG"));
+        for (int n = 0; n < kRows; ++n)
+            ASSERT_EQ(d4seekDouble(back, n), r4success) << n;
+        d4close(back);
+    }
+}
+
 TEST(ABufferedTable, servesReadsFromItsBufferUntilItWrites)
 {
     Engine engine;
