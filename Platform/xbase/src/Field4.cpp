@@ -426,6 +426,21 @@ const char* f4str(FIELD4* field)
 
 std::string f4strTrim(FIELD4* field)
 {
+    // Text stored as it stands is trimmed in the record buffer: up to its
+    // first NUL, then back over the blanks, eight bytes at a time.
+    if (field && std::strchr("CNFDL", field->type) && field->type != '\0')
+    {
+        const char* p = reinterpret_cast<const char*>(Bytes(field));
+        std::size_t n = std::size_t(field->len);
+        if (const void* nul = std::memchr(p, '\0', n))
+            n = std::size_t(static_cast<const char*>(nul) - p);
+        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+        for (std::uint64_t w; n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == kBlanks);)
+            n -= 8;
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        return std::string(p, n);
+    }
     std::string text = f4str(field);
     if (field && IsMemoType(field->type))
         text.assign(f4memoPtr(field), f4memoLen(field));

@@ -98,6 +98,67 @@ TEST(ATable, cutsTextToTheColumnWidthAndTrimsOnRead)
     EXPECT_EQ(f4strTrim(d4field(data, "NAME")), "");
 }
 
+// Trimmed text is the stored text up to its first NUL, without the blanks
+// after it; blanks before and inside stay; every type reads as f4str does.
+TEST(ATable, trimsTextAsF4strReadsItWithoutItsTrailingBlanks)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 40, 0, 0}, {"NUM", 'N', 12, 2, 0}, {"DAY", 'D', 8, 0, 0},
+                                 {"YES", 'L', 1, 0, 0},   {"ID", 'B', 8, 0, 0},   {"NOTE", 'M', 4, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/trim").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        std::string stored; // the NAME column's bytes, blank-padded to 40
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" ", ""},
+        {std::string(40, ' '), ""},
+        {"a", "a"},
+        {"  lead", "  lead"},
+        {"in side  ", "in side"},
+        {"seven b", "seven b"},
+        {"exactly8", "exactly8"},
+        {"nine char", "nine char"},
+        {std::string(32, 'x') + "       ", std::string(32, 'x')},
+        {std::string(40, 'y'), std::string(40, 'y')},
+        {std::string(39, 'z') + " ", std::string(39, 'z')},
+        {std::string("cut\0after", 9), "cut"},
+        {std::string("blank \0x", 8), "blank"},
+        {std::string("\0all", 4), ""},
+        {"tab\t", "tab\t"},
+        {"\xc3\xa4 ", "\xc3\xa4"},
+    };
+    for (const Case& c : cases)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assignN(d4field(data, "NAME"), c.stored.data(), unsigned(c.stored.size()));
+        ASSERT_EQ(d4append(data), r4success);
+        EXPECT_EQ(f4strTrim(d4field(data, "NAME")), c.trimmed) << c.stored;
+    }
+    d4appendStart(data);
+    d4blank(data);
+    f4assignDouble(d4field(data, "NUM"), -12.5);
+    f4assign(d4field(data, "DAY"), "20240517");
+    f4assign(d4field(data, "YES"), "T");
+    f4assignDouble(d4field(data, "ID"), 42);
+    f4memoAssign(d4field(data, "NOTE"), "memo text   ");
+    ASSERT_EQ(d4append(data), r4success);
+    for (const char* name : {"NUM", "DAY", "YES", "ID", "NOTE"})
+    {
+        std::string whole = f4str(d4field(data, name));
+        whole.erase(whole.find_last_not_of(' ') + 1);
+        EXPECT_EQ(f4strTrim(d4field(data, name)), whole) << name;
+    }
+    EXPECT_EQ(f4strTrim(d4field(data, "NUM")), "      -12.50");
+    EXPECT_EQ(f4strTrim(d4field(data, "NOTE")), "memo text");
+    EXPECT_EQ(f4strTrim(nullptr), "");
+}
+
 TEST(ATable, roundsIdsHalfAwayFromZero)
 {
     Engine engine;
