@@ -130,7 +130,8 @@ int d4lock(DATA4* data, long recNo);
 // until d4unlock.
 int d4lockAll(DATA4* data);
 // Writes pending changes (the changed buffer, held-back rows and index
-// pages), then releases every lock of the table.
+// pages), then releases every lock of the table. An exclusive opening that
+// buffers writes only the changed buffer: it holds no locks to release.
 int d4unlock(DATA4* data);
 // 1 when this connection holds the row (or every row).
 int d4lockTest(DATA4* data, long recNo);

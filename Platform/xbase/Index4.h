@@ -30,8 +30,9 @@ TAG4* d4tagSelected(DATA4* data);
 // The table's compound index (null when it has none).
 INDEX4* d4index(DATA4* data);
 // A number that moves whenever a connection that shares the table changes
-// one of its rows (a rewrite, a delete mark, a recall); with d4recCount,
-// which appends move, a cache of the rows tells whether it is still current.
+// one of its rows (a rewrite, a delete mark, a recall), and with an
+// exclusive opening's own changes; with d4recCount, which appends move, a
+// cache of the rows tells whether it is still current.
 // 0 for a table without a compound index of this engine.
 unsigned long i4changeNumber(DATA4* data);
 

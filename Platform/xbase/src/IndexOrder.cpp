@@ -395,7 +395,9 @@ INDEX4* d4index(DATA4* data) { return IndexOf(data); }
 unsigned long i4changeNumber(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
-    return index && index->ours ? index->SeqNow() : 0;
+    if (!index || !index->ours)
+        return 0;
+    return Alone(data) ? index->SeqNow() + 2ul * data->rewrites : index->SeqNow();
 }
 const char* t4alias(const TAG4* tag) { return tag ? tag->name.c_str() : ""; }
 const char* t4expr(const TAG4* tag) { return tag ? tag->expression.c_str() : ""; }

@@ -321,6 +321,11 @@ struct DATA4
     bool atEof = false;
     bool atBof = false;
 
+    // Rows this opening rewrote (a change, a delete mark, a recall): while
+    // it is exclusive, its change number moves with them, since its index
+    // pages, held back, move nothing in the file.
+    std::uint32_t rewrites = 0;
+
     // Buffering (d4optimize, d4optimizeWrite).
     bool readBuffering = false;
     bool writeBuffering = false;

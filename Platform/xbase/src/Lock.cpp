@@ -315,7 +315,15 @@ int d4unlock(DATA4* data)
     if (!data)
         return e4parmNull;
     int result = r4success;
-    if (data->lockedAll || !data->lockedRows.empty() || data->headerDirty || data->changed)
+    // An exclusive opening that buffers keeps its count and index pages to
+    // its flush or close: it holds no locks, and nobody else reads its files.
+    if (Alone(data) && data->writeBuffering)
+    {
+        if (data->changed)
+            if (int rc = FlushRecord(data); rc < 0)
+                result = rc;
+    }
+    else if (data->lockedAll || !data->lockedRows.empty() || data->headerDirty || data->changed)
     {
         // Pending changes are written while the locks still keep others out.
         if (int rc = FlushRecord(data); rc < 0)

@@ -37,6 +37,8 @@ void StampRow(DATA4* data)
 int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
 {
     DropReadCache(data);
+    if (!withMarker)
+        ++data->rewrites;
     // An existing row may be read meanwhile by a connection that does not
     // wait for the serialising lock; a new one is not named by any index yet.
     if (!withMarker && data->index)

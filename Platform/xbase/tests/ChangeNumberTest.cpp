@@ -73,3 +73,60 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
     }
     EXPECT_EQ(i4changeNumber(nullptr), 0ul);
 }
+
+// An exclusive opening holds its index pages back, so nothing moves in the
+// file: its own row changes move its number all the same, reads do not.
+TEST(AChangeNumber, movesWithEveryRowChangeOfAnExclusiveOpeningItself)
+{
+    const std::string path = ScratchDir() + "/x";
+    {
+        Engine maker;
+        ASSERT_EQ(d4close(d4create(&maker.code, path.c_str(), kFields, kTags)), r4success);
+    }
+    Engine engine;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    for (int i = 1; i <= 3; ++i)
+    {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+        ASSERT_EQ(d4append(data), r4success);
+        ASSERT_EQ(d4unlock(data), r4success);
+    }
+    const auto rewrite = [&](long row, const std::function<void()>& change) {
+        ASSERT_EQ(d4go(data, row), r4success);
+        change();
+        ASSERT_EQ(d4write(data, row), r4success);
+        ASSERT_EQ(d4unlock(data), r4success);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"a read", [&] { ASSERT_EQ(d4go(data, 2), r4success); }, false},
+        {"a seek", [&] {
+             d4tagSelect(data, d4tag(data, "NAME_TAG"));
+             ASSERT_EQ(d4seek(data, "row 2"), r4success);
+             d4tagSelect(data, nullptr);
+         }, false},
+        {"a column no tag holds", [&] { rewrite(2, [&] { f4assignInt(d4field(data, "N"), 7); }); }, true},
+        {"a tag's column", [&] { rewrite(1, [&] { f4assign(d4field(data, "NAME"), "first"); }); }, true},
+        {"a delete mark", [&] { rewrite(3, [&] { d4delete(data); }); }, true},
+        {"a recall", [&] { rewrite(3, [&] { d4recall(data); }); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        const unsigned long before = i4changeNumber(data);
+        c.change();
+        if (c.moves)
+            EXPECT_NE(i4changeNumber(data), before) << c.what;
+        else
+            EXPECT_EQ(i4changeNumber(data), before) << c.what;
+    }
+    d4close(data);
+}

@@ -583,8 +583,9 @@ long CountInFile(const std::string& path)
 }
 
 // Write buffering as a table opens: on for an exclusive opening (the count
-// and index pages go to the files at its close), off for a shared one; the
-// modes 1, 0 and -1 (back to that default) apply to either. Whatever the
+// and index pages go to the files at its close, not at each unlock), off
+// for a shared one; the modes 1, 0 and -1 (back to that default) apply to
+// either. Whatever the
 // mode, the closed files hold every row and every key.
 TEST(ABufferedTable, startsBufferedOnlyWhenOpenedExclusively)
 {
@@ -626,6 +627,7 @@ TEST(ABufferedTable, startsBufferedOnlyWhenOpenedExclusively)
             d4appendStart(data);
             f4assignInt(d4field(data, "N"), (i * 37) % kRows);
             ASSERT_EQ(d4append(data), r4success);
+            ASSERT_EQ(d4unlock(data), r4success); // as a writer ends each change
         }
         // A shared table with an index counts its rows at once even when
         // buffered: other connections must never meet keys of rows not counted.
