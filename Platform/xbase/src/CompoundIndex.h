@@ -291,6 +291,7 @@ struct INDEX4 : Index4Hooks
     // while open) are read there, and nodes are written there when the
     // opening may write, without a system call per page.
     unsigned char* fileMap = nullptr;
+    int mapProtection = 0; // fileMap's
     std::uint64_t diskEnd = 0;
     std::uint32_t seenSeq = 0;
     bool seenValid = false; // seenSeq describes the cache, the count and the roots

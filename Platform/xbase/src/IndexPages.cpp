@@ -4,6 +4,8 @@
 #include "CompoundIndex.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -61,12 +63,84 @@ void Counts(const std::string* prev, const std::string& key, int keyLen, char fi
     }
 }
 
+// The mappings of index files closed lately, kept for their next opening in
+// this process: making and tearing down a mapping as wide as an index may
+// grow costs more than opening the files. A mapping is of the file itself
+// (its device and inode, which it keeps from being reused), so a kept one
+// shows what a new one would; it is kept only while the file is still at
+// its path, and the oldest go back to the system beyond the bound.
+class FileMaps
+{
+public:
+    static FileMaps& Instance()
+    {
+        static FileMaps maps;
+        return maps;
+    }
+
+    unsigned char* Take(std::uint64_t dev, std::uint64_t ino, int protection)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->dev == dev && it->ino == ino && it->protection == protection)
+            {
+                unsigned char* map = it->map;
+                kept_.erase(it);
+                return map;
+            }
+        return nullptr;
+    }
+
+    void Give(unsigned char* map, std::uint64_t dev, std::uint64_t ino, int protection)
+    {
+        unsigned char* dropped = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            kept_.push_back({map, dev, ino, protection});
+            if (kept_.size() > kKept)
+            {
+                dropped = kept_.front().map;
+                kept_.erase(kept_.begin());
+            }
+        }
+        if (dropped)
+            ::munmap(dropped, INDEX4::kFileMap);
+    }
+
+    FileMaps(const FileMaps&) = delete;
+    FileMaps& operator=(const FileMaps&) = delete;
+
+private:
+    FileMaps() = default;
+    ~FileMaps()
+    {
+        for (const Kept& k : kept_)
+            ::munmap(k.map, INDEX4::kFileMap);
+    }
+
+    struct Kept
+    {
+        unsigned char* map;
+        std::uint64_t dev, ino;
+        int protection;
+    };
+    static constexpr std::size_t kKept = 64; // a catalog's index files, and some
+    std::mutex lock_;
+    std::vector<Kept> kept_;
+};
+
 } // namespace
 
 INDEX4::~INDEX4()
 {
     if (fileMap)
-        ::munmap(fileMap, kFileMap);
+    {
+        std::uint64_t dev = 0, ino = 0;
+        if (fileIno != 0 && PathIdentity(path, dev, ino) && dev == fileDev && ino == fileIno)
+            FileMaps::Instance().Give(fileMap, fileDev, fileIno, mapProtection);
+        else
+            ::munmap(fileMap, kFileMap);
+    }
     if (fd >= 0)
         ::close(fd);
 }
@@ -76,9 +150,13 @@ void INDEX4::MapFile(std::uint64_t size)
     diskEnd = size;
     if (Private(data))
         return; // pages go through pread and pwrite
-    int protection = data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* p = ::mmap(nullptr, kFileMap, protection, MAP_SHARED | MAP_NORESERVE, fd, 0);
-    fileMap = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+    mapProtection = data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+    fileMap = fileIno != 0 ? FileMaps::Instance().Take(fileDev, fileIno, mapProtection) : nullptr;
+    if (!fileMap)
+    {
+        void* p = ::mmap(nullptr, kFileMap, mapProtection, MAP_SHARED | MAP_NORESERVE, fd, 0);
+        fileMap = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+    }
     headMap = fileMap;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <mutex>
 #include <thread>
@@ -562,4 +563,104 @@ TEST(TwoProcesses, findEachOthersRowsWhileOneOfThemPacksAndReindexes)
                 if (kept(who, i))
                     want.push_back(value(who, round, i));
     EXPECT_EQ(WalkN(data), want);
+}
+
+// A table closed here and opened again after another connection changed it
+// (rows appended past the index's old end, the index rebuilt in a new file,
+// the rows packed, the files removed and made anew) reads what the files
+// hold now: every live row is found through each tag, and the tags agree
+// with the rows.
+TEST(AReopenedTable, readsTheIndexAsAnotherConnectionLeftItAfterItWasClosed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& path)> change;
+        int rows; // live rows afterwards
+    };
+    const Case cases[] = {
+        {"rows appended",
+         [](const std::string& path) {
+             Engine other;
+             DATA4* data = d4open(&other.code, path.c_str());
+             ASSERT_NE(data, nullptr);
+             for (int i = 301; i <= 1500; ++i)
+                 ASSERT_EQ(Append(data, "row " + std::to_string(i), i), r4success);
+             d4close(data);
+         },
+         1500},
+        {"index rebuilt",
+         [](const std::string& path) {
+             Engine other;
+             DATA4* data = d4open(&other.code, path.c_str());
+             ASSERT_NE(data, nullptr);
+             ASSERT_EQ(Append(data, "row 301", 301), r4success);
+             ASSERT_EQ(d4reindex(data), r4success);
+             d4close(data);
+         },
+         301},
+        {"rows packed",
+         [](const std::string& path) {
+             Engine other;
+             DATA4* data = d4open(&other.code, path.c_str());
+             ASSERT_NE(data, nullptr);
+             for (long r = 1; r <= 100; ++r)
+             {
+                 ASSERT_EQ(d4go(data, r), r4success);
+                 d4delete(data);
+                 ASSERT_EQ(d4write(data, r), r4success);
+             }
+             ASSERT_EQ(d4pack(data), r4success);
+             d4close(data);
+         },
+         200},
+        {"made anew",
+         [](const std::string& path) {
+             for (const char* extension : {".dbf", ".cdx", ".fpt"})
+                 std::filesystem::remove(path + extension);
+             Engine other;
+             DATA4* data = d4create(&other.code, path.c_str(), kFields, kTags);
+             ASSERT_NE(data, nullptr);
+             for (int i = 1; i <= 40; ++i)
+                 ASSERT_EQ(Append(data, "row " + std::to_string(i), i), r4success);
+             d4close(data);
+         },
+         40},
+    };
+    int k = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = NewTable(ScratchDir(), 300, ("r" + std::to_string(k++)).c_str());
+        Engine mine;
+        for (int round = 0; round < 2; ++round)
+        {
+            // Read through every tag, then closed: its files stay as they are.
+            DATA4* data = d4open(&mine.code, path.c_str());
+            ASSERT_NE(data, nullptr) << error4text(&mine.code);
+            d4tagSelect(data, d4tag(data, "N_TAG"));
+            long walked = 0;
+            for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+                ++walked;
+            EXPECT_EQ(walked, round == 0 ? 300 : c.rows);
+            d4close(data);
+            if (round == 0)
+                c.change(path);
+        }
+        DATA4* data = d4open(&mine.code, path.c_str());
+        ASSERT_NE(data, nullptr) << error4text(&mine.code);
+        EXPECT_EQ(d4check(data), r4success);
+        const int first = c.rows == 200 ? 101 : 1, last = c.rows == 200 ? 300 : c.rows;
+        d4tagSelect(data, d4tag(data, "N_TAG"));
+        for (int n = first; n <= last; ++n)
+        {
+            char key[16];
+            std::snprintf(key, sizeof key, "%010d", n);
+            ASSERT_EQ(d4seek(data, key), r4success) << n;
+            ASSERT_EQ(f4int(d4field(data, "N")), n);
+        }
+        d4tagSelect(data, d4tag(data, "NAME_TAG"));
+        ASSERT_EQ(d4seek(data, ("ROW " + std::to_string(last)).c_str()), r4success);
+        d4close(data);
+    }
 }
