@@ -27,6 +27,7 @@
 #include <vector>
 
 class COptions;
+class CBCGPDockManager;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
 class CLumioToolBar;
@@ -254,6 +255,11 @@ public:
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The client area between the bars, in client co-ordinates.
     RECT GetViewRect() const;
+    // The browser's docking panes: each pane is made in the browser's window
+    // and entered here while the browser is made; their layout goes into the
+    // window kit's workspace (section "Browser") when the window goes and
+    // comes back at the end of the creation (0x800C).
+    CBCGPDockManager* GetDockManager() const { return dockManager.get(); }
     // The browser's keyboard shortcuts (accelerators 2): a key message of a
     // window of the browser becomes its command; FALSE when it is none, or
     // while an edit field (a label being renamed) holds the focus.
@@ -299,6 +305,7 @@ private:
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioToolBar> toolBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
+    std::unique_ptr<CBCGPDockManager> dockManager;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
@@ -309,8 +316,12 @@ private:
     std::unique_ptr<CCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CCategoryAccelUpdater> categoryKeys;
     void OnIdleUpdate() override;
-    // The tool bar's buttons and the shortcuts into the window kit's workspace.
+    // The tool bar's buttons and the shortcuts into the window kit's
+    // workspace (as the window goes).
     void SaveWorkspaceState();
+    // The docking layout into the workspace, as the browser closes (while
+    // its panes and their mini frames are all still there).
+    void SaveDockingLayout();
 };
 
 class Viewer : public CLumioFrame

@@ -19,6 +19,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
+#include "Platform/dock/DockManager.h"
 #include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Common/foundation/FeatureFlags.h"
@@ -142,6 +143,7 @@ CBrowser::CategoryReader& CategoryReaderHook()
 
 void CBrowser::OnCreated()
 {
+    dockManager = std::make_unique<CBCGPDockManager>();
     // The bar classes are registered on first use, as the frame kit does.
     const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&bars);
@@ -213,6 +215,14 @@ void CBrowser::OnCreated()
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
 }
 
+void CBrowser::SaveDockingLayout()
+{
+    // A browser without panes leaves the saved layout alone.
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (workspace && dockManager && !dockManager->GetControlBars().empty())
+        dockManager->SaveState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu);
+}
+
 void CBrowser::SaveWorkspaceState()
 {
     CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
@@ -279,6 +289,10 @@ void CBrowser::OnIdleUpdate()
 
 void CBrowser::OnCreationFinished()
 {
+    // The panes entered meanwhile go where the last browser left them.
+    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+        workspace && dockManager && !dockManager->GetControlBars().empty())
+        dockManager->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu);
     // The user's category shortcuts as the table holds them now.
     if (categoryKeys)
         categoryKeys->CaptureBindings();

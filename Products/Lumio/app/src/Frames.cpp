@@ -7,6 +7,7 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/dock/DockManager.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
@@ -534,6 +535,8 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The shortcuts point at the catalog's own categories before the window goes.
         if (categoryKeys && !refuseClose)
             categoryKeys->RefreshBindingsDetached();
+        if (!refuseClose)
+            SaveDockingLayout();
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
         SaveWorkspaceState();

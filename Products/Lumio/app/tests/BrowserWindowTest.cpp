@@ -10,7 +10,9 @@
 #include "Platform/windows/StatusBar.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
+#include "Platform/dock/DockManager.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
@@ -456,4 +458,65 @@ TEST_F(BrowserWindow, theModeBarOffersTheModesOfTheFeaturesAndTellsTheFrame)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"browser mode 1"}));
     const auto picture = win::test::RenderWindow(browser->GetMenuBar()->m_hWnd);
     win::test::SavePng(picture, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/menu-and-mode-bar.png");
+}
+
+// A browser's docking panes come back where the last browser left them: the
+// layout goes into the workspace when the window goes, and a later browser
+// whose panes entered during its creation takes it at the end of it.
+TEST_F(BrowserWindow, aLaterBrowsersPanesTakeTheLayoutTheLastOneLeft)
+{
+    fs::create_directories(Path("one"));
+    constexpr UINT kFolders = 0x7101, kSearch = 0x7102, kAlbums = 0x7103;
+    const RECT floatAt{500, 120, 720, 330};
+    struct Panes
+    {
+        CLumioDockingControlBar folders, search, albums;
+    };
+    auto InParent = [](HWND pane) {
+        RECT r{};
+        ::GetWindowRect(pane, &r);
+        ::MapWindowPoints(nullptr, ::GetParent(pane), reinterpret_cast<POINT*>(&r), 2);
+        return CRect(r);
+    };
+    auto open = [&](Panes& panes) -> CBrowser* {
+        CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+        if (!browser)
+            return nullptr;
+        CWnd* site = CWnd::FromHandle(browser->GetSafeHwnd());
+        EXPECT_TRUE(panes.folders.Create(u"Folders", site, CRect(0, 60, 180, 400), kFolders));
+        EXPECT_TRUE(panes.search.Create(u"Search", site, CRect(0, 400, 180, 560), kSearch));
+        EXPECT_TRUE(panes.albums.Create(u"Albums", site, CRect(600, 60, 800, 400), kAlbums));
+        for (CBCGPDockingControlBar* pane : {static_cast<CBCGPDockingControlBar*>(&panes.folders),
+                                             static_cast<CBCGPDockingControlBar*>(&panes.search),
+                                             static_cast<CBCGPDockingControlBar*>(&panes.albums)})
+            browser->GetDockManager()->AddControlBar(pane);
+        win::test::PumpUntilIdle(); // the end of the creation
+        return browser;
+    };
+    {
+        Panes panes;
+        CBrowser* first = open(panes);
+        ASSERT_NE(first, nullptr);
+        // Nothing saved yet: every pane stays where it was made.
+        EXPECT_FALSE(panes.folders.IsFloating());
+        EXPECT_EQ(InParent(panes.folders.m_hWnd), CRect(0, 60, 180, 400));
+        ASSERT_TRUE(panes.search.FloatPane(floatAt));
+        panes.albums.ShowWindow(SW_HIDE);
+        SendMessageW(first->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    {
+        Panes panes;
+        CBrowser* second = open(panes);
+        ASSERT_NE(second, nullptr);
+        EXPECT_FALSE(panes.folders.IsFloating());
+        EXPECT_EQ(InParent(panes.folders.m_hWnd), CRect(0, 60, 180, 400));
+        ASSERT_TRUE(panes.search.IsFloating()) << "floating where the last browser left it";
+        RECT at{};
+        ::GetWindowRect(panes.search.GetRootWindow(), &at);
+        EXPECT_EQ(CRect(at), CRect(floatAt));
+        EXPECT_FALSE(panes.albums.IsWindowVisible()) << "hidden as it was";
+        SendMessageW(second->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+    }
 }
