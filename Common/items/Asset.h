@@ -554,6 +554,10 @@ private:
     bool SupportsKind(int kind, bool& out, int access);
     // The decoder format flags and the RAW answer, read together.
     void ReadDecoderFormatFlags();
+    // One of the decoder format answers, read with the others when unknown.
+    bool DecoderFlag(signed char CAsset::*state);
+    // The cached text into out; false while it is not made yet.
+    bool CachedText(const CWideString& cache, CWideString& out);
     // Under the lock: the item of the known image type; the kind flags set
     // from it when setFlags.
     bool LookUpImageTypeLocked(CMetaLookupItemRec* out, bool setFlags);

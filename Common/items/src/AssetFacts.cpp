@@ -154,38 +154,20 @@ void CAsset::ReadDecoderFormatFlags()
     rawState = raw ? 1 : -1;
 }
 
-bool CAsset::IsDecoderFlag4()
+bool CAsset::DecoderFlag(signed char CAsset::*state)
 {
     Lock();
-    const bool known = flag4State != 0;
+    const bool known = this->*state != 0;
     Unlock();
     if (!known)
         ReadDecoderFormatFlags();
     AssetLock held(*this);
-    return flag4State == 1;
+    return this->*state == 1;
 }
 
-bool CAsset::IsDecoderFlag8()
-{
-    Lock();
-    const bool known = flag8State != 0;
-    Unlock();
-    if (!known)
-        ReadDecoderFormatFlags();
-    AssetLock held(*this);
-    return flag8State == 1;
-}
-
-bool CAsset::IsDecoderFlag4Or8()
-{
-    Lock();
-    const bool known = flag48State != 0;
-    Unlock();
-    if (!known)
-        ReadDecoderFormatFlags();
-    AssetLock held(*this);
-    return flag48State == 1;
-}
+bool CAsset::IsDecoderFlag4() { return DecoderFlag(&CAsset::flag4State); }
+bool CAsset::IsDecoderFlag8() { return DecoderFlag(&CAsset::flag8State); }
+bool CAsset::IsDecoderFlag4Or8() { return DecoderFlag(&CAsset::flag48State); }
 
 bool CAsset::HasFolderCapability()
 {
@@ -615,16 +597,19 @@ bool CAsset::SaveAudioAnnotation(const WCHAR* target)
 
 // ---- texts -------------------------------------------------------------------------------------
 
+bool CAsset::CachedText(const CWideString& cache, CWideString& out)
+{
+    AssetLock held(*this);
+    if (cache.GetLength() == 0)
+        return false;
+    out = cache;
+    return true;
+}
+
 bool CAsset::GetOrientationText(CWideString& out, int access)
 {
-    Lock();
-    const CWideString cached = orientationText;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(orientationText, out))
         return true;
-    }
     int width = 0, height = 0;
     if (!IsImage() || !GetWidth(width, access) || !GetHeight(height, access))
         return false;
@@ -636,14 +621,8 @@ bool CAsset::GetOrientationText(CWideString& out, int access)
 
 bool CAsset::GetSizeInPixelsText(CWideString& out, int access)
 {
-    Lock();
-    const CWideString cached = sizeInPixelsText;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(sizeInPixelsText, out))
         return true;
-    }
     int width = 0, height = 0;
     if (!IsImage() || !GetWidth(width, access) || !GetHeight(height, access))
         return false;
@@ -656,14 +635,8 @@ bool CAsset::GetSizeInPixelsText(CWideString& out, int access)
 
 bool CAsset::GetUncompressedSizeText(CWideString& out, int access)
 {
-    Lock();
-    const CWideString cached = uncompressedSizeText;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(uncompressedSizeText, out))
         return true;
-    }
     int width = 0, height = 0, bits = 0, pages = 0;
     if (!IsImage() || !GetWidth(width, access) || !GetHeight(height, access) || !GetBitsPerPixel(bits, access) ||
         !GetPageCount(pages, access))
@@ -681,14 +654,8 @@ bool CAsset::GetUncompressedSizeText(CWideString& out, int access)
 
 bool CAsset::GetCompositeText(const int* fields, int count, CWideString& cache, CWideString& out, int access)
 {
-    Lock();
-    const CWideString cached = cache;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(cache, out))
         return true;
-    }
     if (!IsImage())
         return false;
     for (int i = 0; i < count; ++i)
@@ -720,14 +687,8 @@ bool CAsset::GetField351Text(CWideString& out, int access)
 
 bool CAsset::GetFileTypeText(CWideString& out)
 {
-    Lock();
-    const CWideString cached = fileTypeText;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(fileTypeText, out))
         return true;
-    }
     // As for a plain file of that name: the disk is not asked.
     const CWideString name = GetMimeTypeName(GetMimeTypeForName(GetName().GetText()).GetText());
     if (name.GetLength() == 0)

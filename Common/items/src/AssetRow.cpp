@@ -641,14 +641,8 @@ bool CAsset::GetDimensionsText(CWideString& out, int access)
 
 bool CAsset::GetFileSizeText(CWideString& out, int access)
 {
-    Lock();
-    const CWideString cached = fileSizeText;
-    Unlock();
-    if (cached.GetLength() > 0)
-    {
-        out = cached;
+    if (CachedText(fileSizeText, out))
         return true;
-    }
     double size = 0;
     if (!GetFileSize(size, access))
         return false;
