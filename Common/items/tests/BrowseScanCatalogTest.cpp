@@ -775,3 +775,102 @@ TEST_F(ABrowseAndScanManager, intersectsTheRequiredSearchesOfAMultiSearchAndPost
         EXPECT_EQ(catalog.searches.size(), c.required.size()) << c.name;
     }
 }
+
+namespace
+{
+// A catalog that answers the tagged files and a category's files with rows
+// of the given names (and positions).
+class ListCatalog : public CDataManager
+{
+public:
+    explicit ListCatalog(std::string folder) : CDataManager(u"", 0), folder(std::move(folder)) {}
+    BOOL GetTaggedAssetRows(const DWORD[2], const std::vector<INT64>&, CatalogAssetRows& out) override
+    {
+        ++taggedAsked;
+        Rows(tagged, out);
+        return TRUE;
+    }
+    BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD[2], const std::vector<INT64>&, CatalogAssetRows& out,
+                              std::vector<int>& positions) override
+    {
+        categoryAsked.push_back(categoryId);
+        Rows(inCategory, out);
+        positions = categoryPositions;
+        return TRUE;
+    }
+    void Rows(const std::vector<std::string>& names, CatalogAssetRows& out) const
+    {
+        for (const std::string& name : names)
+        {
+            auto row = std::make_unique<CEntryAssetRec>();
+            row->folderPath = CWideString(W(folder).c_str());
+            row->name = CWideString(W(name).c_str());
+            out.push_back(std::move(row));
+        }
+    }
+
+    std::string folder;
+    std::vector<std::string> tagged, inCategory;
+    std::vector<int> categoryPositions;
+    int taggedAsked = 0;
+    std::vector<INT64> categoryAsked;
+};
+} // namespace
+
+TEST_F(ABrowseAndScanManager, listsTheTaggedFilesAndACategorysFilesWithTheirPositionsSkippingNamesThatLeaveTheFolder)
+{
+    ScratchFolder files;
+    for (const char* name : {"t1.jpg", "t2.jpg", "c1.jpg", "c2.jpg", "c3.jpg"})
+        files.File(name);
+    files.Folder("sub");
+    files.File("sub/deep.jpg");
+    struct Case
+    {
+        const char* name;
+        int queryKind; // 1 a category, 2 the tagged files
+        std::vector<std::string> rows;
+        std::vector<int> positions;
+        std::vector<std::string> listed; // the entries, in their order
+        std::vector<int> custom;         // each listed entry's custom position
+    };
+    const Case cases[] = {
+        {"tagged", 2, {"t1.jpg", "t2.jpg"}, {}, {"t1.jpg", "t2.jpg"}, {-1, -1}},
+        {"a category", 1, {"c1.jpg", "c2.jpg", "c3.jpg"}, {2, 0, 1}, {"c1.jpg", "c2.jpg", "c3.jpg"}, {2, 0, 1}},
+        {"names that are no file of the folder", 2, {"", ".", "..", "sub/deep.jpg", "../t1.jpg", "t2.jpg"}, {},
+         {"t2.jpg"}, {-1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ListCatalog catalog(files.path);
+        catalog.Initialize();
+        (c.queryKind == 2 ? catalog.tagged : catalog.inCategory) = c.rows;
+        catalog.categoryPositions = c.positions;
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &catalog});
+        CDirRefTable listed;
+        {
+            CBrowseAndScanManager browser(&catalog);
+            CBrowseParam request;
+            request.source = BROWSE_CATALOG_QUERY;
+            request.queryKind = c.queryKind;
+            request.categories.Add(new CCategory{.id = 42, .name = CWideString(u"Harbours")});
+            CBrowserThreadParam param(&browser, request, nullptr);
+            param.job = &job;
+            ASSERT_TRUE(browser.BrowseCatalogQuery(&param));
+            job.CopyEntries(listed);
+        }
+        std::vector<std::string> names;
+        std::vector<int> custom;
+        for (int i = 0; i < listed.GetCount(); ++i)
+        {
+            names.push_back(N(listed.GetAt(i)->GetFileName()));
+            custom.push_back(listed.GetAt(i)->GetAsset()->GetCustomPosition());
+            // Every entry lies in the folder the rows named.
+            EXPECT_EQ(N(listed.GetAt(i)->GetPath(FALSE)), files.Path(names.back()));
+        }
+        EXPECT_EQ(names, c.listed);
+        EXPECT_EQ(custom, c.custom);
+        EXPECT_EQ(catalog.taggedAsked, c.queryKind == 2 ? 1 : 0);
+        EXPECT_EQ(catalog.categoryAsked, c.queryKind == 1 ? std::vector<INT64>{42} : std::vector<INT64>{});
+    }
+}
