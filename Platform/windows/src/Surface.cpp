@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace win
 {
@@ -19,9 +20,21 @@ constexpr std::size_t kPooledMostBytes = 256 * 1024;
 // Fresh blocks are cut from chunks mapped with their pages faulted in at
 // once: one call instead of a fault per page of every new picture.
 constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
-// Free blocks kept ready beyond this many bytes are handed to the system
-// to take back when it needs the memory (they stay mapped until it does).
-constexpr std::size_t kKeptReadyBytes = 64 * 1024 * 1024;
+// Free blocks kept ready beyond a sixteenth of physical memory are handed
+// to the system to take back when it needs the memory (they stay mapped
+// until it does). A list's pictures let go at once are mostly followed by as
+// many new ones.
+constexpr std::size_t kKeptReadyShare = 16;
+constexpr std::size_t kKeptReadyLeast = 64 * 1024 * 1024;
+
+std::size_t KeptReadyBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return kKeptReadyLeast;
+    return std::max(kKeptReadyLeast, std::size_t(pages) * std::size_t(pageBytes) / kKeptReadyShare);
+}
 
 // Whole-page pixel blocks of small DIBs, reused by size: a file list's
 // thousands of thumbnails come and go without going through the heap, where
@@ -63,7 +76,7 @@ public:
     {
         const std::size_t pages = Pages(bytes);
         std::lock_guard<std::mutex> held(lock);
-        if (freeBytes >= kKeptReadyBytes)
+        if (freeBytes >= keptReadyBytes)
             ::madvise(block, pages * kPageBytes, MADV_FREE);
         else
             freeBytes += pages * kPageBytes;
@@ -83,10 +96,10 @@ private:
                 free[chunkLeft / kPageBytes].push_back(chunkNext);
                 freeBytes += chunkLeft;
             }
-            void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             chunkNext = nullptr;
             chunkLeft = 0;
+            void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             if (chunk == MAP_FAILED)
                 return nullptr;
             chunkNext = static_cast<BYTE*>(chunk);
@@ -101,6 +114,7 @@ private:
     std::mutex lock;
     std::vector<BYTE*> free[kPooledMostBytes / kPageBytes + 1]; // by page count
     std::size_t freeBytes = 0; // of blocks not handed back to the system
+    const std::size_t keptReadyBytes = KeptReadyBytes();
     BYTE* chunkNext = nullptr;
     std::size_t chunkLeft = 0;
 };
