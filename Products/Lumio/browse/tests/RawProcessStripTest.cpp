@@ -7,6 +7,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/ui/AlphaBitmap.h"
 #include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Dialog.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,6 +92,8 @@ public:
     std::vector<std::string> merged, restored, cleared, previews;
     std::vector<unsigned> mergedGroups;
     std::vector<int> storeValues;
+    // Called after each stored merge.
+    std::function<void()> afterMerge;
 
     void GetGlobalPresets(std::vector<CPreset>& out) override { out = presets; }
     BOOL CanPasteDevelopSettings() override { return clipboard; }
@@ -130,7 +134,10 @@ public:
             return FALSE;
         storeValues.push_back(value);
         mergedGroups.push_back(flags.groups);
-        return merged.push_back(Name(e)), TRUE;
+        merged.push_back(Name(e));
+        if (afterMerge)
+            afterMerge();
+        return TRUE;
     }
     void RenderPreview(const DirEntryRefCountPtr& e) override { previews.push_back(Name(e)); }
 };
@@ -561,6 +568,32 @@ TEST_F(TheFilmStrip, presetAndPasteApplyToTheSelectionEntryByEntry)
     EXPECT_EQ(viewer.applied.back(), "Pasted Settings");
     strip->OnMenuCommand(CRawProcessFileList::kCopySettings);
     EXPECT_EQ(viewer.copied.size(), 1u);
+}
+
+TEST_F(TheFilmStrip, cancellingTheProgressWindowStopsBeforeTheNextPicture)
+{
+    MakeStrip();
+    strip->SetEntries(entries, CRawProcessFileList::kModeDevelop);
+    for (int i : {0, 1, 2, 3})
+        List().SelectItem(i, true);
+    std::vector<std::u16string> lines;
+    develop.afterMerge = [&] {
+        HWND progress = FindWindowW(nullptr, u"Applying Develop Settings");
+        ASSERT_NE(progress, nullptr);
+        WCHAR line[128] = {};
+        GetDlgItemTextW(progress, 3004, line, 128);
+        lines.emplace_back(line);
+        if (lines.size() == 2)
+            SendMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+    };
+    strip->ApplyPresetToSelected(CWideString(u"<Preset/>"), CWideString(u"Vivid"));
+    // The first two went; the cancel stopped the third; what went stays.
+    EXPECT_EQ(develop.merged, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"Picture 1 of 4", u"Picture 2 of 4"}));
+    // The window is gone and its owner works again.
+    EXPECT_EQ(FindWindowW(nullptr, u"Applying Develop Settings"), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(host.GetSafeHwnd()));
+    EXPECT_EQ(CLumioApp::GetBusyFlag(), 0);
 }
 
 TEST_F(TheFilmStrip, revertResetsTheShownPictureRestoresOriginalsAndClearsSettings)
