@@ -57,6 +57,7 @@ private:
 
 class CBCGPTabbedControlBar;
 class CBCGPTabWnd;
+class CBCGPAutoHideToolBar;
 struct CRuntimeClass;
 
 class CBCGPDockingControlBar : public CWnd
@@ -116,6 +117,28 @@ public:
     // The frame the pane belongs to (the site's top-level window).
     HWND GetOwnerFrame() const;
 
+    // Auto-hide (a docked pane that is not a tab): the pane leaves its place
+    // to a button on the strip along the nearest edge of its site (the
+    // site's one strip per edge, CBCGPAutoHideToolBar; a pane taller than
+    // wide goes to the left or right); Slide shows it over the site at that
+    // place beside the strip (out) or hides it (in), as a click on its
+    // button does. Switched off, the pane is shown at its place again and its
+    // button goes (the strip with its last button). FALSE when the pane
+    // cannot switch (floating, a tab, or already in that mode).
+    BOOL SetAutoHideMode(BOOL on);
+    BOOL IsAutoHideMode() const { return m_autoHideBar != nullptr; }
+    void Slide(BOOL out);
+    BOOL IsSlidOut() const { return m_slidOut; }
+    // Where the pane shows when slid out: its place, moved off its strip.
+    RECT SlidOutRect() const;
+    CBCGPAutoHideToolBar* GetAutoHideBar() const { return m_autoHideBar; }
+    // The strip is going (its site goes).
+    void ForgetAutoHideBar(CBCGPAutoHideToolBar* bar)
+    {
+        if (m_autoHideBar == bar)
+            m_autoHideBar = nullptr;
+    }
+
     // Whether the pane is one of the tabs of a tabbed bar.
     BOOL IsTabbed() const;
     // The tab window that holds the pane, or null.
@@ -161,4 +184,7 @@ private:
     bool m_captionPressed = false;
     POINT m_pressedAt{0, 0}; // screen
     SIZE m_minSize{0, 0};
+    CBCGPAutoHideToolBar* m_autoHideBar = nullptr; // the strip holding its button while auto-hidden
+    RECT m_autoHideRect{0, 0, 0, 0};              // its place in the site then
+    BOOL m_slidOut = FALSE;
 };

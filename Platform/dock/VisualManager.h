@@ -161,6 +161,8 @@ public:
     virtual void OnDrawTasksGroupAreaBorder(CDC* dc, CRect rect, BOOL special);
     virtual void OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect rect);
     virtual void OnDrawTasksGroupFrame(CDC* dc, CRect rect);
+    // The text colour of an auto-hidden pane's button.
+    virtual COLORREF GetAutoHideButtonTextColor(CWnd* pane);
     // The thickness of a popup menu's border.
     virtual int GetMenuBorderSize() const { return 1; }
     // The colour that is transparent in the kit's images.

@@ -1,5 +1,6 @@
 #include "Platform/dock/DockingControlBar.h"
 
+#include "Platform/dock/AutoHideBar.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/VisualManager.h"
 
@@ -253,6 +254,13 @@ CBCGPDockingControlBar::CBCGPDockingControlBar() : m_minSize(kDefaultMinSize) {}
 
 CBCGPDockingControlBar::~CBCGPDockingControlBar()
 {
+    // Its button goes with it (and the strip with its last button).
+    if (CBCGPAutoHideToolBar* bar = m_autoHideBar)
+    {
+        m_autoHideBar = nullptr;
+        if (bar->m_hWnd)
+            bar->RemovePane(this);
+    }
     if (m_hWnd)
     {
         LeaveTabs(this);
@@ -459,6 +467,89 @@ BOOL CBCGPDockingControlBar::DockToEdge(DockEdge edge)
         ::MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
     return PlaceInSite(strip);
+}
+
+BOOL CBCGPDockingControlBar::SetAutoHideMode(BOOL on)
+{
+    if (!m_hWnd || !m_site || IsFloating() || IsTabbed() || (on != FALSE) == (IsAutoHideMode() != FALSE))
+        return FALSE;
+    if (!on)
+    {
+        CBCGPAutoHideToolBar* bar = m_autoHideBar;
+        m_autoHideBar = nullptr;
+        bar->RemovePane(this);
+        ::MoveWindow(m_hWnd, m_autoHideRect.left, m_autoHideRect.top, m_autoHideRect.right - m_autoHideRect.left,
+                     m_autoHideRect.bottom - m_autoHideRect.top, TRUE);
+        ::ShowWindow(m_hWnd, SW_SHOW);
+        m_slidOut = FALSE;
+        return TRUE;
+    }
+    // The nearest edge of the site to the pane's place.
+    m_autoHideRect = SiteRectOf(m_hWnd, m_site);
+    RECT site{};
+    ::GetClientRect(m_site, &site);
+    const struct
+    {
+        DockEdge edge;
+        LONG distance;
+    } edges[] = {{kEdgeLeft, m_autoHideRect.left - site.left},
+                 {kEdgeTop, m_autoHideRect.top - site.top},
+                 {kEdgeRight, site.right - m_autoHideRect.right},
+                 {kEdgeBottom, site.bottom - m_autoHideRect.bottom}};
+    // A pane taller than wide waits at the left or right, another at the top or bottom.
+    const bool tall = m_autoHideRect.bottom - m_autoHideRect.top > m_autoHideRect.right - m_autoHideRect.left;
+    const auto* nearest = tall ? (edges[0].distance <= edges[2].distance ? &edges[0] : &edges[2])
+                               : (edges[1].distance <= edges[3].distance ? &edges[1] : &edges[3]);
+    CBCGPAutoHideToolBar* bar = CBCGPAutoHideToolBar::ForEdge(m_site, nearest->edge);
+    if (!bar)
+        return FALSE;
+    m_autoHideBar = bar;
+    bar->AddPane(this);
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    m_slidOut = FALSE;
+    return TRUE;
+}
+
+void CBCGPDockingControlBar::Slide(BOOL out)
+{
+    if (!IsAutoHideMode())
+        return;
+    m_slidOut = out ? TRUE : FALSE;
+    if (!out)
+    {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        return;
+    }
+    // Over the site's other windows, beside its strip.
+    const RECT r = SlidOutRect();
+    ::SetWindowPos(m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+}
+
+RECT CBCGPDockingControlBar::SlidOutRect() const
+{
+    RECT r = m_autoHideRect;
+    const int strip = CBCGPAutoHideToolBar::kThickness;
+    switch (m_autoHideBar ? m_autoHideBar->GetEdge() : kNoEdge)
+    {
+    case kEdgeLeft: ::OffsetRect(&r, std::max<LONG>(0, strip - r.left), 0); break;
+    case kEdgeTop: ::OffsetRect(&r, 0, std::max<LONG>(0, strip - r.top)); break;
+    case kEdgeRight:
+    {
+        RECT site{};
+        ::GetClientRect(m_site, &site);
+        ::OffsetRect(&r, -std::max<LONG>(0, r.right - (site.right - strip)), 0);
+        break;
+    }
+    case kEdgeBottom:
+    {
+        RECT site{};
+        ::GetClientRect(m_site, &site);
+        ::OffsetRect(&r, 0, -std::max<LONG>(0, r.bottom - (site.bottom - strip)));
+        break;
+    }
+    default: break;
+    }
+    return r;
 }
 
 bool CBCGPDockingControlBar::OnCaptionDrag(UINT message, LPARAM lParam)

@@ -275,3 +275,5 @@ void CBCGPVisualManager::OnDrawTask(CDC* dc, const CBCGPTaskInfo& task, CRect re
 }
 
 void CBCGPVisualManager::OnDrawTasksGroupFrame(CDC*, CRect) {}
+
+COLORREF CBCGPVisualManager::GetAutoHideButtonTextColor(CWnd* /*pane*/) { return GetSysColor(COLOR_BTNTEXT); }

@@ -2,6 +2,7 @@
 // frame, docking back, the float switch, the docked caption, and the mini
 // frame's caption dragged back onto the site or onto another pane.
 #include "Platform/dock/DockingControlBar.h"
+#include "Platform/dock/AutoHideBar.h"
 #include "Platform/dock/TabbedControlBar.h"
 
 #include "DockTestSupport.h"
@@ -374,6 +375,69 @@ TEST_F(DockingBar, aMiniFrameLetGoNearAnEdgeOfItsSiteDocksAlongThatEdge)
               CBCGPDockingControlBar::kNoEdge);
     EXPECT_EQ(pane.EdgeAt(POINT{siteRect.left - 1, midY}), CBCGPDockingControlBar::kNoEdge);
     narrow.DestroyWindow();
+    other.DestroyWindow();
+}
+// Auto-hide: a docked pane leaves its place to a button on the strip along
+// its nearest edge; a click on the button shows the pane over the site at its
+// place and another hides it; switched off, it is back and the strip goes.
+TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClick)
+{
+    FixedPane other;
+    ASSERT_TRUE(other.Create(u"Albums", &site, CRect(150, 0, 400, 300), 3));
+    PumpUntilIdle();
+    ASSERT_TRUE(pane.SetAutoHideMode(TRUE));
+    EXPECT_FALSE(pane.SetAutoHideMode(TRUE)) << "already";
+    EXPECT_FALSE(pane.IsWindowVisible());
+    CBCGPAutoHideToolBar* left = pane.GetAutoHideBar();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetEdge(), CBCGPDockingControlBar::kEdgeLeft);
+    EXPECT_TRUE(CRect(SiteRect(left->m_hWnd)) == CRect(0, 0, CBCGPAutoHideToolBar::kThickness, 300));
+    ASSERT_EQ(left->GetButtonCount(), 1);
+    // The other pane, nearest the right edge, waits on a strip of its own there.
+    ASSERT_TRUE(other.SetAutoHideMode(TRUE));
+    ASSERT_NE(other.GetAutoHideBar(), nullptr);
+    EXPECT_NE(other.GetAutoHideBar(), left);
+    EXPECT_EQ(other.GetAutoHideBar()->GetEdge(), CBCGPDockingControlBar::kEdgeRight);
+    const auto picture = RenderWindow(frame.m_hWnd);
+    SavePng(picture, docktest::PicturePath("dock-auto-hide-strips"));
+    // The button names its pane in the manager's button text colour.
+    const CRect button = left->GetButtonRect(0);
+    bool text = false;
+    for (int y = button.top; y < button.bottom && !text; ++y)
+        for (int x = button.left; x < button.right && !text; ++x)
+            text = picture.At(x, y) == GetSysColor(COLOR_BTNTEXT);
+    EXPECT_TRUE(text);
+
+    // A click on the button: the pane over the site at its place, on top.
+    POINT at = button.CenterPoint();
+    ::ClientToScreen(left->m_hWnd, &at);
+    MouseDown(at);
+    MouseUp(at);
+    PumpUntilIdle();
+    EXPECT_TRUE(pane.IsSlidOut());
+    EXPECT_TRUE(pane.IsWindowVisible());
+    constexpr int strip = CBCGPAutoHideToolBar::kThickness;
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(strip, 0, strip + 150, 300)) << "beside its strip";
+    EXPECT_EQ(::GetWindow(site.m_hWnd, GW_CHILD), pane.m_hWnd) << "above the other panes";
+    SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-auto-hide-slid-out"));
+    MouseDown(at);
+    MouseUp(at);
+    PumpUntilIdle();
+    EXPECT_FALSE(pane.IsSlidOut());
+    EXPECT_FALSE(pane.IsWindowVisible());
+
+    // Off again: the pane is back at its place and the strip goes with its button.
+    HWND stripWindow = left->m_hWnd;
+    ASSERT_TRUE(pane.SetAutoHideMode(FALSE));
+    EXPECT_FALSE(pane.IsAutoHideMode());
+    EXPECT_TRUE(pane.IsWindowVisible());
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(0, 0, 150, 300));
+    EXPECT_FALSE(IsWindow(stripWindow));
+    EXPECT_FALSE(pane.SetAutoHideMode(FALSE)) << "not auto-hidden";
+    // A floating pane cannot auto-hide.
+    ASSERT_TRUE(pane.FloatPane(CRect(500, 100, 700, 300)));
+    EXPECT_FALSE(pane.SetAutoHideMode(TRUE));
+    ASSERT_TRUE(pane.DockPane(CRect(0, 0, 150, 300)));
     other.DestroyWindow();
 }
 } // namespace

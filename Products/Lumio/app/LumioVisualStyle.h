@@ -57,6 +57,8 @@ public:
     // its vertical centre.
     static constexpr int kTaskImageLeft = 0;
     static constexpr int kTaskImageRise = 5;
+    // An auto-hidden pane's button names it in entry 70.
+    COLORREF GetAutoHideButtonTextColor(CWnd* pane) override;
     // 3 while scheme 2 is current.
     int GetMenuBorderSize() const override;
     COLORREF GetImagesTransparentColor() const override { return kImageKey; }

@@ -338,3 +338,5 @@ void CLumioVisualStyle::OnDrawTasksGroupFrame(CDC* dc, CRect rect)
     CBrush frame(GetSchemeColor<73>());
     dc->FrameRect(&rect, &frame);
 }
+
+COLORREF CLumioVisualStyle::GetAutoHideButtonTextColor(CWnd* /*pane*/) { return GetSchemeColor<70>(); }

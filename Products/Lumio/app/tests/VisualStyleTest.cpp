@@ -5,13 +5,17 @@
 #include "OptionsTestSupport.h"
 
 #include "Common/ui/ColorScheme.h"
+#include "Platform/dock/AutoHideBar.h"
+#include "Platform/dock/DockingControlBar.h"
 #include "Platform/dock/StatusBar.h"
 #include "Platform/dock/TasksPane.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/LumioVisualStyle.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -306,6 +310,46 @@ TEST_F(VisualStyle, theTasksPanesGroupsPaintInTheSchemesTaskColours)
     EXPECT_TRUE(near(textColour(pane.GetTaskRect(pictures, 0)), entry(124))) << "the other tasks stay";
     win::test::MouseMove(POINT{0, 0});
     pane.DestroyWindow();
+}
+
+// An auto-hidden pane's button names it in entry 70.
+TEST_F(VisualStyle, anAutoHiddenPanesButtonNamesItInEntry70)
+{
+    // The scheme whose entry 70 is far from the kit's own button text.
+    auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    if (distance(scheme_detail::Entry(70), GetSysColor(COLOR_BTNTEXT)) <= 90)
+        SelectColorScheme(kColorSchemeDark);
+    ASSERT_GT(distance(scheme_detail::Entry(70), GetSysColor(COLOR_BTNTEXT)), 90);
+    RefreshVisualStyle();
+    CWnd site;
+    ASSERT_TRUE(site.Create(nullptr, u"site", WS_CHILD | WS_VISIBLE, CRect(0, 30, 400, 98), &frame, 5));
+    CBCGPDockingControlBar pane;
+    ASSERT_TRUE(pane.Create(u"Histogram", &site, CRect(0, 0, 400, 30), 6));
+    ASSERT_TRUE(pane.SetAutoHideMode(TRUE));
+    CBCGPAutoHideToolBar* strip = pane.GetAutoHideBar();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetEdge(), CBCGPDockingControlBar::kEdgeTop) << "wider than high, at the top";
+    win::test::PumpUntilIdle();
+    const auto picture = win::test::RenderWindow(strip->m_hWnd);
+    win::test::SavePng(picture, PicturePath("visual-style-auto-hide-button"));
+    const CRect button = strip->GetButtonRect(0);
+    const COLORREF background = picture.At(button.right - 3, button.top + 3);
+    std::map<COLORREF, int> counts;
+    for (int y = button.top + 2; y < button.bottom - 2; ++y)
+        for (int x = button.left + 2; x < button.right - 2; ++x)
+            if (picture.At(x, y) != background)
+                ++counts[picture.At(x, y)];
+    ASSERT_FALSE(counts.empty()) << "the button shows its pane's name";
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    const COLORREF want = scheme_detail::Entry(70);
+    EXPECT_LE(distance(commonest->first, want), 30) << std::hex << commonest->first << " vs " << want;
+    ASSERT_TRUE(pane.SetAutoHideMode(FALSE));
+    pane.DestroyWindow();
+    site.DestroyWindow();
 }
 
 TEST_F(VisualStyle, onAPaletteDisplayTheBarsPaintTheKitsWay)
