@@ -139,6 +139,9 @@ public:
     // Stores the parts and lays them out.
     void SetParts(const WrapperParts& parts);
     const WrapperParts& GetParts() const { return parts; }
+    // Before the owner destroys the parts: the tool bars are saved and the
+    // wrapper lets go of every part.
+    void ReleaseParts();
     // Lays the parts out; with `refreshList` the list takes its visible
     // range again and repaints at once.
     void Layout(BOOL refreshList);

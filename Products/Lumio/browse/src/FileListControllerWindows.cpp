@@ -81,6 +81,8 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
 
 void CFileListController::DestroyWindows()
 {
+    if (wrapper)
+        wrapper->ReleaseParts(); // its bars saved while they are there
     SetThumbSizeControl(nullptr);
     DestroyListWindow();
     sizeStrip.reset();

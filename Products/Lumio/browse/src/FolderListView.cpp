@@ -111,6 +111,8 @@ HWND CFolderListView::FindPathBar(HWND browser)
 
 CFolderListView::~CFolderListView()
 {
+    if (controller)
+        controller->SetViewFilterBar(nullptr); // the wrapper lets go of the bar first
     pathBar.reset();
     controller.reset();
 }

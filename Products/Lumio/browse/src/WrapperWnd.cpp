@@ -175,6 +175,12 @@ void CWrapperWnd::SetParts(const WrapperParts& given)
     Layout(FALSE);
 }
 
+void CWrapperWnd::ReleaseParts()
+{
+    SaveBarState();
+    parts = WrapperParts{};
+}
+
 bool CWrapperWnd::IsPaneShown(WrapperSidePane pane) const
 {
     return options.isPaneShown ? options.isPaneShown(pane) : true;

@@ -400,6 +400,40 @@ TEST_F(TocPane, aPaneDoesNotStartSlidingWhileAnotherSlides)
     EXPECT_FALSE(CAFLTOCPane::AnyPaneSliding());
 }
 
+TEST_F(TocPane, aTogglePutsTheFocusOnTheFrameAndAPaneTooWideIsCutToFit)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 300, 200, kKeywords);
+    Pane().SetWidth(400);
+    EXPECT_TRUE(W().PlaceTocPane(CRect(0, 10, 50, 150)));
+    EXPECT_EQ(Pane().GetWidth(), 300 - 7) << "what fits, less the strip, kept";
+    EXPECT_EQ(PlaceOf(&Pane()), CRect(0, 10, 293, 150));
+    W().ToggleTocPane();
+    EXPECT_EQ(Pane().GetPaneState(), 1);
+    EXPECT_EQ(::GetFocus(), host);
+    EXPECT_FALSE(W().PlaceTocPane(CRect(0, 10, 50, 150))) << "collapsed";
+    EXPECT_EQ(PlaceOf(&Pane()).Width(), 7);
+    W().ToggleTocPane();
+    EXPECT_EQ(Pane().GetPaneState(), 0);
+}
+
+// The tool bars' buttons are saved under the wrapper's section when it goes
+// and read back from there.
+TEST_F(Wrapper, savesItsToolBarsWhenDestroyedAndLoadsThemBack)
+{
+    wrapped->barProfile = CString(u"Software\\Vor Systems\\Lumio\\120\\BrowserBars");
+    MakeFolder({{"a", {}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 400, 300);
+    EXPECT_FALSE(W().LoadBarState()) << "nothing saved yet";
+    controller->GetBottomToolBar()->InsertButton(CBCGPToolbarButton(2528, 0, u"Basket"));
+    controller.reset(); // the wrapper saves as it goes
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 400, 300);
+    ASSERT_EQ(controller->GetBottomToolBar()->CommandToIndex(2528), -1);
+    EXPECT_TRUE(W().LoadBarState());
+    EXPECT_EQ(controller->GetBottomToolBar()->CommandToIndex(2528), 0);
+    EXPECT_EQ(controller->GetListToolBar()->CommandToIndex(CFileListController::kCustomizeCommand), 0);
+}
+
 class BrowseState : public Wrapper
 {
 protected:
