@@ -303,12 +303,19 @@ int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBID
         return found;
     if (!SelectTag("FTS_ID_TAG"))
         return DB_NO_TAG;
+    // Each asset once (a word may join an asset through several fields), in
+    // the order of its first join; the set keeps a common word's thousands
+    // of assets from being searched again at every join.
+    CDBIDSet seen;
     int rc = SeekDouble(wordID);
     for (; rc == r4success; rc = SeekNextDouble(wordID))
     {
         const INT64 asset = GetInt64("ASSET_ID");
-        if (!assetIDs.Contains(asset))
+        if (!seen.Contains(asset))
+        {
+            seen.Insert(asset);
             assetIDs.Add(asset);
+        }
     }
     return rc < 0 ? MapResult(rc) : DB_OK;
 }

@@ -134,6 +134,41 @@ TEST_F(Assets, findEditedNotesByTheirNewWordsOnly)
     EXPECT_EQ(found.Ids(), std::vector<INT64>{id});
 }
 
+// A word joined to an asset through its caption, its notes and a field of
+// its own lists the asset once, each asset in the order of its first join.
+TEST_F(Assets, listEachAssetOfAWordOnceWhateverFieldsJoinIt)
+{
+    std::vector<INT64> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(MustAdd(Widen("w" + std::to_string(i) + ".jpg")));
+    CDBJoinAssetFTSSearchWordTable* joins = manager->GetJoinAssetFTSWordTable();
+    struct Join
+    {
+        int asset;
+        INT64 field;
+    };
+    // Joins in this order: the asset list follows the first join of each.
+    const Join order[] = {{3, kNotesSource}, {1, 16}, {3, 15}, {5, kNotesSource}, {1, kNotesSource},
+                          {3, 16},           {0, 15}, {5, 16}};
+    for (const Join& j : order)
+    {
+        CStringList words(10);
+        words.AddTail(u"Lantern");
+        ASSERT_EQ(joins->AddJoinRecsByAssetID(ids[std::size_t(j.asset)], words, j.field), DB_OK);
+    }
+    CDBIDVector found;
+    ASSERT_EQ(joins->GetAssetIDsByWord(u"lantern", found), DB_OK);
+    std::vector<INT64> expected;
+    for (const Join& j : order)
+        if (std::find(expected.begin(), expected.end(), ids[std::size_t(j.asset)]) == expected.end())
+            expected.push_back(ids[std::size_t(j.asset)]);
+    EXPECT_EQ(found.Ids(), expected);
+    EXPECT_EQ(found.GetCount(), 4);
+    CDBIDVector none;
+    ASSERT_EQ(joins->GetAssetIDsByWord(u"lanterns", none), DB_OK);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
 TEST_F(Assets, keepSideRowsAndListValuesWhenAnUpdateIsRefused)
 {
     const CDBFieldSetFieldRec text = SideField(FV_STRING);
