@@ -121,36 +121,49 @@ TEST_F(AnAssetsEmbeddedFields, leavesTheFileAndTheCatalogAloneWhenAWriteFails)
 
 TEST_F(AnAssetsEmbeddedFields, readsATextColumnFromTheFileWithAccessFourAndFive)
 {
-    const int caption = Field(SourceOwn, VorCaption);
-    const MetadataValue own[] = {Of(caption, u"Evening light")};
+    struct Column
+    {
+        const char* tag;  // exiftool's name of the own-kind property
+        DWORD code;       // the own kind's code
+        bool (CAsset::*get)(CWideString&, int);
+        DWORD bit;
+    };
+    const Column columns[] = {
+        {"Caption", VorCaption, &CAsset::GetCaption, AssetColumn::Caption},
+        {"Notes", VorNotes, &CAsset::GetNotes, AssetColumn::Notes},
+    };
     struct Case
     {
         int access;
         int writes;
     };
-    for (const Case c : {Case{AccessFile, 0}, Case{AccessFileAndStore, 1}})
-    {
-        SCOPED_TRACE(c.access);
-        // A file of its own each time: nothing of it is known yet.
-        const std::string file = Photo("titled" + std::to_string(c.access) + ".jpg");
-        int error = -1;
-        ASSERT_TRUE(CEmbeddedMetadataMap::WriteOwnFields(W(file).c_str(), &caption, own, 1, handler, false,
-                                                         false, &error, false));
-        ASSERT_EQ(Capture("exiftool -s3 -XMP-lumio:Caption " + Quote(file)), "Evening light\n");
-        dm.writes = dm.fetches = 0;
-        const DirEntryRefCountPtr e = dm.GetDirEntry(W(file).c_str());
-        CAsset* asset = e->GetAsset();
-        CWideString text;
-        ASSERT_TRUE(asset->GetCaption(text, c.access));
-        EXPECT_EQ(N(text), "Evening light");
-        EXPECT_EQ(dm.fetches, 0) << "the catalog is not asked";
-        EXPECT_EQ(dm.writes, c.writes);
-        asset->Lock();
-        EXPECT_TRUE(asset->GetRecord()->IsKnown(AssetColumn::Caption));
-        EXPECT_EQ(asset->GetRecord()->IsDirty(AssetColumn::Caption), c.writes == 0) << "written with 4";
-        EXPECT_EQ(asset->GetRecord()->hasExifScan, RowYes);
-        asset->Unlock();
-    }
+    for (const Column& column : columns)
+        for (const Case c : {Case{AccessFile, 0}, Case{AccessFileAndStore, 1}})
+        {
+            SCOPED_TRACE(std::string(column.tag) + " " + std::to_string(c.access));
+            const int field = Field(SourceOwn, column.code);
+            const MetadataValue own[] = {Of(field, u"Evening light")};
+            // A file of its own each time: nothing of it is known yet.
+            const std::string file = Photo(std::string(column.tag) + std::to_string(c.access) + ".jpg");
+            int error = -1;
+            ASSERT_TRUE(CEmbeddedMetadataMap::WriteOwnFields(W(file).c_str(), &field, own, 1, handler, false,
+                                                             false, &error, false));
+            ASSERT_EQ(Capture("exiftool -s3 -XMP-lumio:" + std::string(column.tag) + " " + Quote(file)),
+                      "Evening light\n");
+            dm.writes = dm.fetches = 0;
+            const DirEntryRefCountPtr e = dm.GetDirEntry(W(file).c_str());
+            CAsset* asset = e->GetAsset();
+            CWideString text;
+            ASSERT_TRUE((asset->*column.get)(text, c.access));
+            EXPECT_EQ(N(text), "Evening light");
+            EXPECT_EQ(dm.fetches, 0) << "the catalog is not asked";
+            EXPECT_EQ(dm.writes, c.writes);
+            asset->Lock();
+            EXPECT_TRUE(asset->GetRecord()->IsKnown(column.bit));
+            EXPECT_EQ(asset->GetRecord()->IsDirty(column.bit), c.writes == 0) << "written with 4";
+            EXPECT_EQ(asset->GetRecord()->hasExifScan, RowYes);
+            asset->Unlock();
+        }
     // A file that is no picture cannot be read.
     const std::string text = folder.Path("notes.txt");
     ASSERT_EQ(Shell("echo words > " + Quote(text)), 0);
