@@ -20,6 +20,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "RowCatalog.h"
@@ -813,6 +814,8 @@ class KindFolder : public CFileFolder
 public:
     KindFolder(CDataManager* dm, int kind) : CFileFolder(0, dm), kind(kind) {}
     int GetKind() const override { return kind; }
+    // Catalogued wherever it lies (an optical volume included).
+    BOOL IsExcludedFolder(DirEntryRefCountPtr, CAsset*, const ItemIDListHolder*, BOOL) override { return FALSE; }
 
 private:
     int kind;
@@ -838,13 +841,20 @@ public:
 };
 } // namespace
 
-TEST(AnAssetsCatalogNewerMark, isLeftOffForTheItemsOfArchiveLikeFolders)
+TEST(AnAssetsCatalogNewerMark, isLeftOffForArchiveLikeFoldersAndOpticalDrives)
 {
     LoadStandardPlugIns();
     ScratchFolder scratch;
     KindCatalog catalog;
-    catalog.kinds = {{"archive", 1}, {"disc folder", 4}, {"private", 8}, {"kind3", 3}};
+    catalog.kinds = {{"archive", 1}, {"disc folder", 4}, {"private", 8}, {"kind3", 3}, {"disc", 3}};
     catalog.Initialize();
+    // "disc" is the mount point of an optical volume.
+    {
+        std::ofstream table(scratch.Path("mountinfo"));
+        table << "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+              << "40 21 11:0 / " << scratch.Path("disc") << " ro shared:9 - iso9660 /dev/sr0 ro\n";
+    }
+    win32::SetMountTableFileForTests(scratch.Path("mountinfo"));
     struct Case
     {
         const char* folder;
@@ -852,6 +862,7 @@ TEST(AnAssetsCatalogNewerMark, isLeftOffForTheItemsOfArchiveLikeFolders)
     };
     const Case cases[] = {
         {"plain", true}, {"kind3", true}, {"archive", false}, {"disc folder", false}, {"private", false},
+        {"disc", false},
     };
     for (const Case& c : cases)
     {
@@ -867,4 +878,5 @@ TEST(AnAssetsCatalogNewerMark, isLeftOffForTheItemsOfArchiveLikeFolders)
         asset->GetCatalogNewer(newer, AccessCached);
         EXPECT_EQ(newer, c.marked);
     }
+    win32::SetMountTableFileForTests("");
 }
