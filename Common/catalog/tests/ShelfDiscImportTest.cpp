@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -23,10 +24,39 @@
 #include <set>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace cattest;
 
 namespace
 {
+// A text through a pipe: its length, then its bytes; empty when the other
+// end is gone.
+void SendText(int fd, const std::string& text)
+{
+    const uint32_t length = uint32_t(text.size());
+    if (::write(fd, &length, sizeof length) == ssize_t(sizeof length))
+        (void)!::write(fd, text.data(), text.size());
+}
+
+std::string ReceiveText(int fd)
+{
+    uint32_t length = 0;
+    if (::read(fd, &length, sizeof length) != ssize_t(sizeof length) || length > 4096)
+        return {};
+    std::string text(length, '\0');
+    size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t n = ::read(fd, text.data() + done, length - done);
+        if (n <= 0)
+            return {};
+        done += size_t(n);
+    }
+    return text;
+}
+
 // The local operations, with what the import asked of them.
 class RecordingOperations : public CLocalProtocols
 {
@@ -52,6 +82,14 @@ public:
         }
         if (together)
             together->arrive_and_wait();
+        if (peerOut >= 0)
+        {
+            // Meet the other process while both conversion folders exist.
+            const std::string mine = Narrow(database->GetPath().GetString());
+            SendText(peerOut, mine);
+            peerFolder = ReceiveText(peerIn);
+            peerFolderExisted = !peerFolder.empty() && std::filesystem::exists(peerFolder);
+        }
         return CLocalProtocols::ConvertDatabase(database, kind, source, second, ids, messages, messageCount);
     }
     int ImportCatalogFromCD(CAssetDatabase* database, const CString& disc, const CString& target, int value) override
@@ -65,6 +103,10 @@ public:
     std::atomic<int> versionQuestions{0};
     int answerVersion = 0;
     std::latch* together = nullptr;
+    // Pipe ends to a conversion in another process, and what it told.
+    int peerIn = -1, peerOut = -1;
+    std::string peerFolder;
+    bool peerFolderExisted = false;
     std::mutex lock;
     std::vector<std::string> conversionFolders;
     std::vector<int> conversionKinds;
@@ -239,6 +281,63 @@ TEST_F(AShelfDiscImport, runsTwoConversionsAtOnceInFoldersOfTheirOwn)
         EXPECT_NE(folder.find("ConvDB-"), std::string::npos) << folder;
         EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
     }
+}
+
+TEST_F(AShelfDiscImport, runsTwoConversionsAtOnceInTwoProcessesEachInAFolderOfItsOwn)
+{
+    // Each process imports the disc into a catalog of its own; both convert
+    // at once and each sees the other's folder while it converts.
+    WriteVersion(Folder("disc"), {1, 0, 0, 0, 5, 0, 0, 0});
+    CreateCatalog("other");
+    std::signal(SIGPIPE, SIG_IGN); // a child that ended early shows as an empty answer
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        CDBConnectionPool childPool(CDBConnectionPoolOptions{.shutdownPauses = 0});
+        RecordingOperations childOperations(&childPool);
+        childOperations.peerIn = toChild[0];
+        childOperations.peerOut = toParent[1];
+        CCatalogAccess childAccess(
+            CatalogAccessOptions{.catalogPath = Widen(Folder("other")), .operationSet = &childOperations});
+        const bool imported =
+            childAccess.ImportShelfDiscCatalog(Widen(Folder("disc")), u"Holiday disc", u"D1", u"HOLIDAY") != FALSE;
+        // The exit code tells the parent what the child saw.
+        int code = 0;
+        if (childOperations.conversionFolders.size() != 1)
+            code = 10;
+        else if (!childOperations.peerFolderExisted || childOperations.peerFolder == childOperations.conversionFolders[0])
+            code = 11;
+        else if (std::filesystem::exists(childOperations.conversionFolders[0]))
+            code = 12;
+        else if (imported)
+            code = 13;
+        ::_exit(code);
+    }
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    operations->peerIn = toParent[0];
+    operations->peerOut = toChild[1];
+    EXPECT_FALSE(Import()) << "the converter of 1.5 fails, as with one process";
+    ::close(toParent[0]);
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no conversion, 11: the other's folder was gone or the same, "
+                                         "12: its folder was left behind, 13: imported";
+    ASSERT_EQ(operations->conversionFolders.size(), 1u);
+    const std::string mine = operations->conversionFolders[0];
+    EXPECT_TRUE(operations->peerFolderExisted) << operations->peerFolder;
+    EXPECT_NE(operations->peerFolder, mine);
+    EXPECT_NE(operations->peerFolder.find("ConvDB-"), std::string::npos) << operations->peerFolder;
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_FALSE(std::filesystem::exists(operations->peerFolder));
 }
 
 TEST_F(AShelfDiscImport, failsWithoutAnyVersion)
