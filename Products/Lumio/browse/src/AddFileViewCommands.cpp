@@ -26,6 +26,7 @@
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "ItemTips.h"
 #include "ProgramText.h"
 
 #include <sys/stat.h>
@@ -258,25 +259,10 @@ void CAddFileView::UpdateInfoTip(POINT client)
         ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 400);
     }
     const int index = HitTest(CPoint(client.x, client.y));
-    if (index == tipItem)
-        return;
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = m_hWnd;
-    if (tipItem >= 0)
-    {
-        tool.uId = UINT_PTR(tipItem) + 1;
-        ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    tipItem = index;
-    if (index < 0)
-        return;
     RECT bounds{LVIR_BOUNDS, 0, 0, 0};
-    GetItemRect(index, &bounds, LVIR_BOUNDS);
-    tool.uId = UINT_PTR(index) + 1;
-    tool.rect = bounds;
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
-    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (index >= 0)
+        GetItemRect(index, &bounds, LVIR_BOUNDS);
+    browse_tips::MoveItemTip(tip, m_hWnd, tipItem, index, index >= 0 ? bounds : RECT{});
 }
 
 // ---- captions ----------------------------------------------------------------------------------

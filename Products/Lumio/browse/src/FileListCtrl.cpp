@@ -11,6 +11,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/src/ItemTips.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -84,24 +85,7 @@ void CFileListCtrl::UpdateInfoTipTool(POINT client)
     int index = HitTestItem(client);
     if (labelEditor.IsOpen() || !controller->GetShowInfoTips() || (controller->GetShowPopupsWithShift() && !Held(VK_SHIFT)))
         index = -1;
-    if (index == tipItem)
-        return;
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = m_hWnd;
-    if (tipItem >= 0)
-    {
-        tool.uId = UINT_PTR(tipItem) + 1;
-        ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    tipItem = index;
-    if (index < 0)
-        return;
-    // A tool of its own for each item, so that moving on shows the next tip.
-    tool.uId = UINT_PTR(index) + 1;
-    tool.rect = GetItemRect(index);
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
-    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    browse_tips::MoveItemTip(tip, m_hWnd, tipItem, index, index >= 0 ? GetItemRect(index) : RECT{});
 }
 
 void CFileListCtrl::RelayToInfoTip(UINT message, WPARAM wParam, LPARAM lParam)
