@@ -96,6 +96,21 @@ public:
     static constexpr int kRowsWholePage = -2;  // one step of the page's height
     static constexpr int kMaxRowsPerStep = 1000;
     static constexpr int kMaxUpdatedRects = 1000;
+
+    // Holds the lock the decode thread steps the image under while it lives
+    // (none for a null view): the owner's reads of the view's image (sizes,
+    // page counts) while a decode may run.
+    class ImageLock
+    {
+    public:
+        explicit ImageLock(const ImageView* view);
+        ~ImageLock();
+        ImageLock(const ImageLock&) = delete;
+        ImageLock& operator=(const ImageLock&) = delete;
+
+    private:
+        std::shared_ptr<DecodeState> state;
+    };
     // Timers.
     static constexpr UINT_PTR kAnimationTimer = 1;
     static constexpr UINT_PTR kAutoScrollTimer = 2;

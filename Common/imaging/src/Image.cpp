@@ -205,11 +205,11 @@ int Image::ReadPageInfoUpTo(int page)
             record->flags |= IPF_SCALABLE;
         if (info.flags & IDP_PAGEINFO_GREY)
             record->flags |= IPF_GREY;
-        // The page table is read by IsComplete on other threads.
+        // The page table and the page count are read by IsComplete on other threads.
         EnterCriticalSection(&lock);
         pages.push_back(std::move(record));
-        LeaveCriticalSection(&lock);
         imageInfo.pageCount = std::max(imageInfo.pageCount, int32_t(pages.size()));
+        LeaveCriticalSection(&lock);
     }
     return 0;
 }

@@ -432,13 +432,17 @@ void ImageView::SetDither(int for8Bit, int for16Bit)
 
 // ---- geometry ----------------------------------------------------------------------------------------------
 
+// The decode thread opens the image's decoder again when it starts, so the
+// sizes are read under its lock.
 int ImageView::FullWidth()
 {
+    const ImageLock held(this);
     return image ? image->GetOriginalWidth(currentPage) : 0;
 }
 
 int ImageView::FullHeight()
 {
+    const ImageLock held(this);
     return image ? image->GetOriginalHeight(currentPage) : 0;
 }
 
@@ -454,6 +458,8 @@ SIZE ImageView::GetDisplaySize()
 {
     if (!image)
         return SIZE{0, 0};
+    // The decode thread replaces the page's picture when it starts again.
+    const ImageLock held(this);
     SIZE s{Round(FullWidth() * zoom), Round(FullHeight() * zoom)};
     const int rotation = image->GetPageRotation();
     if (rotation == 90 || rotation == 270)

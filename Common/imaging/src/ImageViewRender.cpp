@@ -480,6 +480,20 @@ void CDisplayFilter::Request(const CDIBPtr& picture, const RECT& destination, co
     lastSourceHeight = sourceHeight;
 }
 
+// ---- the image lock ----------------------------------------------------------------------------------------------
+
+ImageView::ImageLock::ImageLock(const ImageView* view) : state(view ? view->decode : nullptr)
+{
+    if (state)
+        state->lock.lock();
+}
+
+ImageView::ImageLock::~ImageLock()
+{
+    if (state)
+        state->lock.unlock();
+}
+
 // ---- scales ------------------------------------------------------------------------------------------------------
 
 double ImageView::DecodeScaleX()

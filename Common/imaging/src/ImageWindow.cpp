@@ -235,10 +235,15 @@ int CImageViewWnd2::PreviousFile(bool wrap)
 
 int CImageViewWnd2::GetCurrentPage() const { return view ? view->GetCurrentPage() : 0; }
 
-int CImageViewWnd2::GetPageCount() const { return image ? image->GetPageCount() : 0; }
+int CImageViewWnd2::GetPageCount() const
+{
+    const ImageView::ImageLock held(view);
+    return image ? image->GetPageCount() : 0;
+}
 
 bool CImageViewWnd2::HasNavigablePages() const
 {
+    const ImageView::ImageLock held(view);
     return image && image->GetPageCount() >= 2 && !image->IsMultiPage();
 }
 
@@ -247,6 +252,7 @@ SIZE CImageViewWnd2::FullSize() const
     if (!image)
         return SIZE{0, 0};
     const int page = GetCurrentPage();
+    const ImageView::ImageLock held(view);
     return SIZE{image->GetOriginalWidth(page), image->GetOriginalHeight(page)};
 }
 
@@ -357,7 +363,7 @@ void CImageViewWnd2::GoToPage(UINT command)
 {
     if (!HasNavigablePages() || !view)
         return;
-    const int count = image->GetPageCount();
+    const int count = GetPageCount();
     const int current = view->GetCurrentPage();
     int target = current;
     switch (command)
@@ -393,6 +399,7 @@ void CImageViewWnd2::UpdateTitle()
         switches.parentheses = true;
         switches.withFormat = true;
         const int page = GetCurrentPage();
+        const ImageView::ImageLock held(view);
         Image::FormatInfoText(caption, kTitleLength, currentPath.c_str(), image->GetImageType(),
                               image->GetOriginalWidth(page), image->GetOriginalHeight(page), image->GetBitDepth(page),
                               /*pageCount=*/1, switches);
