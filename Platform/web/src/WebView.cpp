@@ -42,6 +42,17 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// The engine runs dozens of threads that share memory through its own
+// atomics and locks and through the C++ library, none of it instrumented, so
+// ThreadSanitizer sees its accesses without their order. Processes that link
+// the web layer watch accesses from instrumented code only.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace web
 {
 
