@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and starts the program: the main program
-# Lumio12 browsing the folder given, or without an argument its start folder
-# (the user's Pictures folder unless the options name another), its list
-# showing the folder's thumbnails; the quick viewer LumioGL12 on a picture
-# given.
+# Sets up, builds everything and starts the main program Lumio12: on the
+# folder given, or with no folder on its own start folder (the user's
+# Pictures folder until another is chosen). A picture given opens in the
+# quick viewer LumioGL12 instead.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -13,11 +12,11 @@ target="${1:-}"
 if [ -z "$target" ]; then
   exec build/bin/Lumio12
 fi
-if [ -d "$target" ]; then
-  exec build/bin/Lumio12 "$(realpath "$target")"
+if [ -f "$target" ]; then
+  exec build/bin/LumioGL12 "$(realpath "$target")"
 fi
-if [ ! -f "$target" ]; then
-  echo "There is no picture $target to show." >&2
+if [ ! -d "$target" ]; then
+  echo "There is no folder or picture $target to show." >&2
   exit 1
 fi
-exec build/bin/LumioGL12 "$(realpath "$target")"
+exec build/bin/Lumio12 "$(realpath "$target")"
