@@ -13,6 +13,28 @@ namespace
 {
 const FIELD4INFO kFields[] = {{"NAME", 'C', 20, 0, 0}, {"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kTags[] = {{"NAME_TAG", "NAME", ".NOT. DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+// A change, and whether it moves the change number.
+struct Case
+{
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+};
+
+// Runs each change and checks the number of table against it.
+template <std::size_t N> void ExpectMoves(DATA4* table, const Case (&cases)[N])
+{
+    for (const Case& c : cases)
+    {
+        const unsigned long before = i4changeNumber(table);
+        c.change();
+        if (c.moves)
+            EXPECT_NE(i4changeNumber(table), before) << c.what;
+        else
+            EXPECT_EQ(i4changeNumber(table), before) << c.what;
+    }
+}
 } // namespace
 
 TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
@@ -32,12 +54,7 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
     ASSERT_NE(theirs, nullptr) << error4text(&writer.code);
 
     // Each change of the other connection, and whether it moves the number.
-    struct Case
-    {
-        const char* what;
-        std::function<void()> change;
-        bool moves;
-    } cases[] = {
+    const Case cases[] = {
         {"nothing", [] {}, false},
         {"a read", [&] { ASSERT_EQ(d4go(theirs, 2), r4success); }, false},
         {"a column no tag holds",
@@ -62,15 +79,7 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
          },
          true},
     };
-    for (const Case& c : cases)
-    {
-        const unsigned long before = i4changeNumber(mine);
-        c.change();
-        if (c.moves)
-            EXPECT_NE(i4changeNumber(mine), before) << c.what;
-        else
-            EXPECT_EQ(i4changeNumber(mine), before) << c.what;
-    }
+    ExpectMoves(mine, cases);
     EXPECT_EQ(i4changeNumber(nullptr), 0ul);
 }
 
@@ -101,12 +110,7 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnExclusiveOpeningItself)
         ASSERT_EQ(d4write(data, row), r4success);
         ASSERT_EQ(d4unlock(data), r4success);
     };
-    struct Case
-    {
-        const char* what;
-        std::function<void()> change;
-        bool moves;
-    } cases[] = {
+    const Case cases[] = {
         {"nothing", [] {}, false},
         {"a read", [&] { ASSERT_EQ(d4go(data, 2), r4success); }, false},
         {"a seek", [&] {
@@ -119,14 +123,6 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnExclusiveOpeningItself)
         {"a delete mark", [&] { rewrite(3, [&] { d4delete(data); }); }, true},
         {"a recall", [&] { rewrite(3, [&] { d4recall(data); }); }, true},
     };
-    for (const Case& c : cases)
-    {
-        const unsigned long before = i4changeNumber(data);
-        c.change();
-        if (c.moves)
-            EXPECT_NE(i4changeNumber(data), before) << c.what;
-        else
-            EXPECT_EQ(i4changeNumber(data), before) << c.what;
-    }
+    ExpectMoves(data, cases);
     d4close(data);
 }
