@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,50 @@ TEST_F(Blit, aNewDibSectionIsZeroEvenWhereAnEarlierOneOfItsSizeWasWrittenAndLetG
             DeleteObject(section);
         }
     }
+}
+
+TEST_F(Blit, dibSectionsMadeAndLetGoOnEightThreadsAtOnceNeverShareTheirBytes)
+{
+    // Decoders make sections on worker threads; each thread keeps a few of
+    // its own, written with its own byte, and checks them before letting go.
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 90, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const size_t bytes = size_t(DibRowBytes(120, 24)) * 90;
+    constexpr int kThreads = 8, kRounds = 200, kKept = 4;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const BYTE mark = BYTE(0x10 + t);
+            for (int r = 0; r < kRounds; ++r)
+            {
+                HBITMAP sections[kKept] = {};
+                BYTE* memory[kKept] = {};
+                for (int k = 0; k < kKept; ++k)
+                {
+                    void* bits = nullptr;
+                    sections[k] = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+                    if (!sections[k])
+                    {
+                        ++faults;
+                        return;
+                    }
+                    memory[k] = static_cast<BYTE*>(bits);
+                    if (!std::all_of(memory[k], memory[k] + bytes, [](BYTE b) { return b == 0; }))
+                        ++faults;
+                    std::fill_n(memory[k], bytes, mark);
+                }
+                for (int k = 0; k < kKept; ++k)
+                {
+                    if (!std::all_of(memory[k], memory[k] + bytes, [mark](BYTE b) { return b == mark; }))
+                        ++faults;
+                    DeleteObject(sections[k]);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0) << "a section not zero when made, or written by another thread";
 }
 
 TEST_F(Blit, dibSectionRefusesImpossibleHeaders)
