@@ -39,11 +39,6 @@ std::u16string ExtensionOf(const CWideString& path)
 
 bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
-bool ContainsNoCase(const std::string& text, const char* part)
-{
-    return pathutil::LowerCase(text).find(pathutil::LowerCase(part)) != std::string::npos;
-}
-
 // The companion path is built in a buffer of 520 characters; a file name
 // holds at most 255 bytes here.
 constexpr size_t kMaxCompanionPath = 519;

@@ -80,12 +80,6 @@ const MD_GUID* const kKindGuids[] = {&MDKIND_COMMENT, &MDKIND_EXIF, &MDKIND_MEDI
                                      &MDKIND_VOR,     &MDKIND_ICC, &MDKIND_AUDIO};
 
 CMetadataHandler* HandlerOf(CDataManager* manager) { return manager ? manager->GetMetadataHandler() : nullptr; }
-
-bool FileExistsOnDisk(const std::u16string& path)
-{
-    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 } // namespace
 
 // ---- kind tests ----------------------------------------------------------------------------------

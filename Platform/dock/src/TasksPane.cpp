@@ -24,8 +24,6 @@ COLORREF Blend(COLORREF a, COLORREF b, int percentOfB)
     auto mix = [&](int x, int y) { return static_cast<BYTE>((x * (100 - percentOfB) + y * percentOfB) / 100); };
     return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
 }
-
-COLORREF Or(COLORREF color, COLORREF fallback) { return color == CBCGPTasksPane::kDefaultColor ? fallback : color; }
 } // namespace
 
 BEGIN_MESSAGE_MAP(CBCGPTasksPane, CWnd)

@@ -226,8 +226,12 @@ TEST_F(VisualStyle, theTasksPanesGroupsPaintInTheSchemesTaskColours)
     const auto entry = [](int n) { return scheme_detail::Entry(n); };
     for (int a : {1, 124, 132})
         for (int b : {1, 124, 132})
+        {
             if (a < b)
+            {
                 ASSERT_NE(entry(a), entry(b)) << "entries " << a << " and " << b << " tell the tasks apart";
+            }
+        }
     ASSERT_NE(entry(73), entry(98));
     CBCGPTasksPane pane;
     ASSERT_TRUE(pane.Create(u"Tasks", &frame, CRect(0, 0, 240, 260), 3));

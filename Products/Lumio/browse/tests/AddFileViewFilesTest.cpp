@@ -135,7 +135,9 @@ TEST_F(TheAddFileViewsFiles, savesTheWorkingCopyOverItsFileInThatFilesFormatWith
         EXPECT_TRUE(NearColour(MeanColour(saved), {20, 40, 200})) << c.original;
         EXPECT_EQ(CommandOutput("/usr/bin/identify -format '%wx%h' '" + saved + "'"), "64x48") << c.original;
         if (std::string(c.format) == "JPEG")
+        {
             EXPECT_EQ(CommandOutput("/usr/bin/exiftool -s3 -Artist '" + saved + "'"), "Ann Tester");
+        }
         EXPECT_TRUE(messages.empty()) << c.original;
     }
 }

@@ -129,7 +129,9 @@ TEST_F(Wrapper, laysTheSizeStripAndTheViewPaneOutByWidthStyleAndFilmstripMode)
         EXPECT_EQ(paneRect.Height(), c.viewPane > 0 ? c.viewPane : room - int(cell.cy) - 52);
         EXPECT_EQ(listRect.top, paneRect.bottom);
         if (c.viewPane < 0)
+        {
             EXPECT_EQ(listRect.Height(), cell.cy + 52) << "one row of cells and 52 pixels";
+        }
     }
 }
 
