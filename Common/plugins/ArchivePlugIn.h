@@ -7,6 +7,7 @@
 // refusal; callers extract the entry in one call with FileDecode then.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -41,7 +42,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const AMP_PlugInInfoHost* Info() const { return info; }
+    const AMP_PlugInInfoHost* Info() const { return info.get(); }
 
     int32_t GetError(int32_t code, char* buffer, int32_t size);
     int32_t OpenArchive(const AMP_OpenRecord* source, LPX_HANDLE* archive);
@@ -67,5 +68,5 @@ protected:
 
 private:
     void* entryTable[EntryCount];
-    AMP_PlugInInfoHost* info = nullptr;
+    InfoRecord<AMP_PlugInInfoHost> info;
 };

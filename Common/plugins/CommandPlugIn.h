@@ -4,6 +4,7 @@
 // Unusable, unloadable or faulted: -11; entry not exported: -4.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -33,7 +34,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const CXP_PlugInInfoHost* Info() const { return info; }
+    const CXP_PlugInInfoHost* Info() const { return info.get(); }
 
     int32_t InvokeCommand(void* invocation, int32_t* result);
 
@@ -47,5 +48,5 @@ protected:
 
 private:
     void* entryTable[EntryCount];
-    CXP_PlugInInfoHost* info = nullptr;
+    InfoRecord<CXP_PlugInInfoHost> info;
 };

@@ -6,6 +6,7 @@
 // handle to the fault reaction, so the quarantine can ask about its file.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -52,7 +53,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const IDP_PlugInInfoHost* Info() const { return info; }
+    const IDP_PlugInInfoHost* Info() const { return info.get(); }
 
     // With duringLoad the usability test and the lazy load are skipped.
     int32_t GetPlugInInfo(const IDP_PlugInInfo** out, bool duringLoad);
@@ -85,5 +86,5 @@ protected:
 
 private:
     void* entryTable[EntryCount];
-    IDP_PlugInInfoHost* info = nullptr;
+    InfoRecord<IDP_PlugInInfoHost> info;
 };

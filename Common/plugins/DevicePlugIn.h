@@ -5,6 +5,7 @@
 // Unusable, unloadable or faulted: -7; entry not exported: -2.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -36,7 +37,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const DCP_PlugInInfoHost* Info() const { return info; }
+    const DCP_PlugInInfoHost* Info() const { return info.get(); }
 
     // The device kind's dialog entry takes a second argument, always -1.
     int32_t ShowPlugInDialog(HWND parent) override;
@@ -62,5 +63,5 @@ protected:
 
 private:
     void* entryTable[EntryCount];
-    DCP_PlugInInfoHost* info = nullptr;
+    InfoRecord<DCP_PlugInInfoHost> info;
 };

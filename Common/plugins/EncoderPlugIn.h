@@ -5,6 +5,7 @@
 // one with UTF-8 copies of the record's strings.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -37,7 +38,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const IEP_PlugInInfoHost* Info() const { return info; }
+    const IEP_PlugInInfoHost* Info() const { return info.get(); }
 
     int32_t GetPlugInInfo(const IEP_PlugInInfo** out, bool duringLoad);
     int32_t GetError(int32_t code, char* buffer, int32_t size);
@@ -72,5 +73,5 @@ private:
     template <class Proc, class Call> int32_t InvokeWide(int wideIndex, int narrowIndex, Call&& call);
 
     void* entryTable[EntryCount];
-    IEP_PlugInInfoHost* info = nullptr;
+    InfoRecord<IEP_PlugInInfoHost> info;
 };

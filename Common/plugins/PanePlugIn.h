@@ -4,6 +4,7 @@
 // Unusable, unloadable or faulted: -6; entry not exported: -4.
 #pragma once
 
+#include "Common/plugins/InfoRecord.h"
 #include "Common/plugins/PlugIn.h"
 
 #include <vector>
@@ -34,7 +35,7 @@ public:
     bool HasRequiredEntries() const override;
     void FreeInfo() override;
     bool HasInfo() const override { return info != nullptr; }
-    const PXP_PlugInInfoHost* Info() const { return info; }
+    const PXP_PlugInInfoHost* Info() const { return info.get(); }
 
     int32_t StartPane(void* start);
     int32_t PreTranslateMessage(intptr_t a, intptr_t b);
@@ -49,5 +50,5 @@ protected:
 
 private:
     void* entryTable[EntryCount];
-    PXP_PlugInInfoHost* info = nullptr;
+    InfoRecord<PXP_PlugInInfoHost> info;
 };

@@ -46,8 +46,7 @@ bool AM_PlugIn::HasRequiredEntries() const
 
 void AM_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 int32_t AM_PlugIn::FetchInfo()
@@ -61,27 +60,27 @@ int32_t AM_PlugIn::FetchInfo()
         return result;
     if (!theirs)
         return -1;
-    FreeInfo();
-    info = new AMP_PlugInInfoHost();
-    std::memcpy(&info->info, theirs, sizeof info->info);
+    auto fresh = std::make_unique<AMP_PlugInInfoHost>();
+    std::memcpy(&fresh->info, theirs, sizeof fresh->info);
     int count = theirs->formatCount > 0 ? theirs->formatCount : 0;
-    info->formatList.assign(count, AMP_FormatInfo{});
-    info->strings.reserve(2 * count);
+    fresh->formatList.assign(count, AMP_FormatInfo{});
+    fresh->strings.reserve(2 * count);
     for (int i = 0; i < count && theirs->formats; ++i)
     {
-        AMP_FormatInfo& f = info->formatList[i];
+        AMP_FormatInfo& f = fresh->formatList[i];
         std::memcpy(&f, &theirs->formats[i], sizeof f);
         const char* ext = f.extensions ? f.extensions : "\0";
-        info->strings.emplace_back(ext, ext + ListBytes(ext));
-        f.extensions = info->strings.back().data();
+        fresh->strings.emplace_back(ext, ext + ListBytes(ext));
+        f.extensions = fresh->strings.back().data();
         const char* label = f.label ? f.label : "";
-        info->strings.emplace_back(label, label + std::strlen(label) + 1);
-        f.label = info->strings.back().data();
+        fresh->strings.emplace_back(label, label + std::strlen(label) + 1);
+        f.label = fresh->strings.back().data();
     }
     if (!theirs->formats)
-        for (AMP_FormatInfo& f : info->formatList)
+        for (AMP_FormatInfo& f : fresh->formatList)
             f.extensions = "\0";
-    info->info.formats = info->formatList.data();
+    fresh->info.formats = fresh->formatList.data();
+    info.Publish(std::move(fresh));
     return 0;
 }
 
@@ -182,10 +181,10 @@ bool AM_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool AM_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, offsetof(AMP_PlugInInfo, formats),
+    std::unique_ptr<AMP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, offsetof(AMP_PlugInInfo, formats),
                                  [](const AMP_PlugInInfo& i) { return i.formatCount; }, count))
         return false;
-    AMP_PlugInInfoHost* fresh = info;
     fresh->formatList.assign(count, AMP_FormatInfo{});
     fresh->strings.reserve(2 * count);
     for (AMP_FormatInfo& f : fresh->formatList)
@@ -199,6 +198,7 @@ bool AM_PlugIn::ReadInfoChunks(ChunkReader& in)
             return false;
     }
     fresh->info.formats = fresh->formatList.data();
+    info.Publish(std::move(fresh));
     return true;
 }
 

@@ -43,8 +43,7 @@ bool CX_PlugIn::HasRequiredEntries() const
 
 void CX_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 // A command whose flags lack bit 0 is an older, shorter record: only its
@@ -60,17 +59,16 @@ int32_t CX_PlugIn::FetchInfo()
         return result;
     if (!theirs)
         return -1;
-    FreeInfo();
-    info = new CXP_PlugInInfoHost();
-    std::memcpy(&info->info, theirs, sizeof info->info);
+    auto fresh = std::make_unique<CXP_PlugInInfoHost>();
+    std::memcpy(&fresh->info, theirs, sizeof fresh->info);
     int count = theirs->commandCount > 0 ? theirs->commandCount : 0;
-    info->commandList.assign(count, CXP_CommandInfo{});
+    fresh->commandList.assign(count, CXP_CommandInfo{});
     if (theirs->commands)
     {
         // Records are read one by one at their own width: a short record is
         // followed directly by the next.
         const uint8_t* at = reinterpret_cast<const uint8_t*>(theirs->commands);
-        for (CXP_CommandInfo& c : info->commandList)
+        for (CXP_CommandInfo& c : fresh->commandList)
         {
             uint32_t commandFlags;
             std::memcpy(&commandFlags, at, sizeof commandFlags);
@@ -79,7 +77,8 @@ int32_t CX_PlugIn::FetchInfo()
             at += width;
         }
     }
-    info->info.commands = info->commandList.data();
+    fresh->info.commands = fresh->commandList.data();
+    info.Publish(std::move(fresh));
     return 0;
 }
 
@@ -99,11 +98,13 @@ bool CX_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool CX_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, offsetof(CXP_PlugInInfo, commands),
+    std::unique_ptr<CXP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, offsetof(CXP_PlugInInfo, commands),
                                  [](const CXP_PlugInInfo& i) { return i.commandCount; }, count) ||
-        !infocache::ReadPlainRecords(in, info->commandList, count))
+        !infocache::ReadPlainRecords(in, fresh->commandList, count))
         return false;
-    info->info.commands = info->commandList.data();
+    fresh->info.commands = fresh->commandList.data();
+    info.Publish(std::move(fresh));
     return true;
 }
 

@@ -50,8 +50,7 @@ bool ID_PlugIn::HasRequiredEntries() const
 
 void ID_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 int32_t ID_PlugIn::GetPlugInInfo(const IDP_PlugInInfo** out, bool duringLoad)
@@ -72,23 +71,24 @@ int32_t ID_PlugIn::FetchInfo()
 {
     const IDP_PlugInInfo* theirs = nullptr;
     int32_t result = GetPlugInInfo(&theirs, true);
+    std::unique_ptr<IDP_PlugInInfoHost> fresh;
+    InfoRecord<IDP_PlugInInfoHost>::PublishOnExit publish(info, fresh);
     if (theirs && result != IDP_UNUSABLE)
     {
-        FreeInfo();
-        info = new IDP_PlugInInfoHost();
-        std::memset(&info->info, 0, sizeof info->info);
-        info->info.value1 = theirs->value1;
-        info->info.value2 = theirs->value2;
-        std::memcpy(info->info.name, theirs->name, sizeof info->info.name - 1);
-        info->info.iconIndex = theirs->iconIndex;
-        info->info.formatCount = theirs->formatCount;
+        fresh = std::make_unique<IDP_PlugInInfoHost>();
+        std::memset(&fresh->info, 0, sizeof fresh->info);
+        fresh->info.value1 = theirs->value1;
+        fresh->info.value2 = theirs->value2;
+        std::memcpy(fresh->info.name, theirs->name, sizeof fresh->info.name - 1);
+        fresh->info.iconIndex = theirs->iconIndex;
+        fresh->info.formatCount = theirs->formatCount;
         int count = theirs->formatCount > 0 ? theirs->formatCount : 0;
-        info->formatList.resize(count);
-        info->strings.reserve(2 * count);
-        info->kinds.reserve(count);
+        fresh->formatList.resize(count);
+        fresh->strings.reserve(2 * count);
+        fresh->kinds.reserve(count);
         for (int i = 0; i < count; ++i)
         {
-            IDP_FormatInfoHost& host = info->formatList[i];
+            IDP_FormatInfoHost& host = fresh->formatList[i];
             std::memset(&host, 0, sizeof host);
             if (!theirs->formats)
                 continue;
@@ -98,24 +98,24 @@ int32_t ID_PlugIn::FetchInfo()
             std::memcpy(host.format.description, f.description, sizeof f.description);
             std::memcpy(host.format.shortName, f.shortName, sizeof f.shortName);
             const char* ext = f.extensions ? f.extensions : "\0";
-            info->strings.emplace_back(ext, ext + ListBytes(ext));
-            host.format.extensions = info->strings.back().data();
+            fresh->strings.emplace_back(ext, ext + ListBytes(ext));
+            host.format.extensions = fresh->strings.back().data();
             std::memcpy(host.format.secondName, f.secondName, sizeof f.secondName);
             host.format.color = f.color;
             host.format.value = f.value;
             const char* label = f.label ? f.label : "";
-            info->strings.emplace_back(label, label + std::strlen(label) + 1);
-            host.format.label = info->strings.back().data();
+            fresh->strings.emplace_back(label, label + std::strlen(label) + 1);
+            host.format.label = fresh->strings.back().data();
         }
     }
     if (result != 0)
         return result;
-    if (!theirs || !theirs->formats || !info)
+    if (!theirs || !theirs->formats || !fresh)
         return 0;
     if (!entryTable[GetSupportedMetadataEntry])
         return 0;
     auto entry = reinterpret_cast<PI_GetSupportedMetadataProc>(entryTable[GetSupportedMetadataEntry]);
-    for (IDP_FormatInfoHost& host : info->formatList)
+    for (IDP_FormatInfoHost& host : fresh->formatList)
     {
         int32_t count = 0;
         const MD_GUID* kinds = nullptr;
@@ -126,8 +126,8 @@ int32_t ID_PlugIn::FetchInfo()
             return r;
         if (count > 0 && kinds)
         {
-            info->kinds.emplace_back(kinds, kinds + count);
-            host.metadataKinds = info->kinds.back().data();
+            fresh->kinds.emplace_back(kinds, kinds + count);
+            host.metadataKinds = fresh->kinds.back().data();
             host.metadataKindCount = count;
         }
     }
@@ -329,10 +329,10 @@ bool ID_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, offsetof(IDP_PlugInInfo, formats),
+    std::unique_ptr<IDP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, offsetof(IDP_PlugInInfo, formats),
                                  [](const IDP_PlugInInfo& i) { return i.formatCount; }, count))
         return false;
-    IDP_PlugInInfoHost* fresh = info;
     fresh->formatList.resize(count);
     for (IDP_FormatInfoHost& host : fresh->formatList)
     {
@@ -357,6 +357,7 @@ bool ID_PlugIn::ReadInfoChunks(ChunkReader& in)
             host.metadataKindCount = n;
         }
     }
+    info.Publish(std::move(fresh));
     return true;
 }
 

@@ -45,8 +45,7 @@ bool DC_PlugIn::HasRequiredEntries() const
 
 void DC_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 int32_t DC_PlugIn::FetchInfo()
@@ -60,14 +59,14 @@ int32_t DC_PlugIn::FetchInfo()
         return result;
     if (!theirs)
         return -1;
-    FreeInfo();
-    info = new DCP_PlugInInfoHost();
-    std::memcpy(&info->info, theirs, sizeof info->info);
+    auto fresh = std::make_unique<DCP_PlugInInfoHost>();
+    std::memcpy(&fresh->info, theirs, sizeof fresh->info);
     int count = theirs->deviceCount > 0 ? theirs->deviceCount : 0;
-    info->deviceList.assign(count, DCP_DeviceInfo{});
+    fresh->deviceList.assign(count, DCP_DeviceInfo{});
     if (theirs->devices && count)
-        std::memcpy(info->deviceList.data(), theirs->devices, count * sizeof(DCP_DeviceInfo));
-    info->info.devices = info->deviceList.data();
+        std::memcpy(fresh->deviceList.data(), theirs->devices, count * sizeof(DCP_DeviceInfo));
+    fresh->info.devices = fresh->deviceList.data();
+    info.Publish(std::move(fresh));
     return 0;
 }
 
@@ -140,11 +139,13 @@ bool DC_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool DC_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, offsetof(DCP_PlugInInfo, devices),
+    std::unique_ptr<DCP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, offsetof(DCP_PlugInInfo, devices),
                                  [](const DCP_PlugInInfo& i) { return i.deviceCount; }, count) ||
-        !infocache::ReadPlainRecords(in, info->deviceList, count))
+        !infocache::ReadPlainRecords(in, fresh->deviceList, count))
         return false;
-    info->info.devices = info->deviceList.data();
+    fresh->info.devices = fresh->deviceList.data();
+    info.Publish(std::move(fresh));
     return true;
 }
 

@@ -60,8 +60,7 @@ bool IE_PlugIn::HasRequiredEntries() const
 
 void IE_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 int32_t IE_PlugIn::GetPlugInInfo(const IEP_PlugInInfo** out, bool duringLoad)
@@ -86,14 +85,14 @@ int32_t IE_PlugIn::FetchInfo()
         return result;
     if (!theirs)
         return -1;
-    FreeInfo();
-    info = new IEP_PlugInInfoHost();
-    std::memcpy(&info->info, theirs, sizeof info->info);
+    auto fresh = std::make_unique<IEP_PlugInInfoHost>();
+    std::memcpy(&fresh->info, theirs, sizeof fresh->info);
     int count = theirs->formatCount > 0 ? theirs->formatCount : 0;
-    info->formatList.assign(count, IEP_FormatInfoS{});
+    fresh->formatList.assign(count, IEP_FormatInfoS{});
     if (theirs->formats)
-        std::memcpy(info->formatList.data(), theirs->formats, count * sizeof(IEP_FormatInfoS));
-    info->info.formats = info->formatList.data();
+        std::memcpy(fresh->formatList.data(), theirs->formats, count * sizeof(IEP_FormatInfoS));
+    fresh->info.formats = fresh->formatList.data();
+    info.Publish(std::move(fresh));
     return 0;
 }
 
@@ -252,11 +251,13 @@ bool IE_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool IE_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, offsetof(IEP_PlugInInfo, formats),
+    std::unique_ptr<IEP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, offsetof(IEP_PlugInInfo, formats),
                                  [](const IEP_PlugInInfo& i) { return i.formatCount; }, count) ||
-        !infocache::ReadPlainRecords(in, info->formatList, count))
+        !infocache::ReadPlainRecords(in, fresh->formatList, count))
         return false;
-    info->info.formats = info->formatList.data();
+    fresh->info.formats = fresh->formatList.data();
+    info.Publish(std::move(fresh));
     return true;
 }
 

@@ -6,21 +6,21 @@
 #include "ExtensionList.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace infocache
 {
-// Starts reading a kind's information record: a fresh host record becomes
-// the plug-in's `info` (the plug-in frees it, also after a failed read), the
+// Starts reading a kind's information record into a fresh host record
+// (published by the kind once the whole record is read): the
 // record's fixed head (its first headSize bytes, up to the table pointer) is
 // read, and `count` is the number of table records the head states. False
 // without a head or with more than 0xFFFF records.
 template <class Host, class CountOf>
-bool ReadInfoHead(ChunkReader& in, Host*& info, std::size_t headSize, CountOf countOf, int& count)
+bool ReadInfoHead(ChunkReader& in, std::unique_ptr<Host>& fresh, std::size_t headSize, CountOf countOf, int& count)
 {
-    auto* fresh = new Host();
+    fresh = std::make_unique<Host>();
     std::memset(&fresh->info, 0, sizeof fresh->info);
-    info = fresh;
     if (!in.Fixed(&fresh->info, headSize))
         return false;
     const int stated = countOf(fresh->info);

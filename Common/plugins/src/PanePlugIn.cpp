@@ -47,8 +47,7 @@ bool PX_PlugIn::HasRequiredEntries() const
 
 void PX_PlugIn::FreeInfo()
 {
-    delete info;
-    info = nullptr;
+    info.Reset();
 }
 
 int32_t PX_PlugIn::FetchInfo()
@@ -62,13 +61,12 @@ int32_t PX_PlugIn::FetchInfo()
         return result;
     if (!theirs)
         return -1;
-    FreeInfo();
-    info = new PXP_PlugInInfoHost();
-    std::memset(&info->info, 0, sizeof info->info);
-    info->info.size = 64;
-    std::memcpy(&info->info, theirs, sizeof info->info);
+    auto fresh = std::make_unique<PXP_PlugInInfoHost>();
+    std::memset(&fresh->info, 0, sizeof fresh->info);
+    fresh->info.size = 64;
+    std::memcpy(&fresh->info, theirs, sizeof fresh->info);
     int count = theirs->paneCount > 0 ? theirs->paneCount : 0;
-    info->paneRecords.reserve(count);
+    fresh->paneRecords.reserve(count);
     for (int i = 0; i < count && theirs->panes; ++i)
     {
         const PXP_PaneInfo* pane = theirs->panes[i];
@@ -82,12 +80,13 @@ int32_t PX_PlugIn::FetchInfo()
         std::vector<uint8_t> bytes(size, 0);
         if (pane)
             std::memcpy(bytes.data(), pane, pane->size < sizeof(uint32_t) ? sizeof(uint32_t) : size);
-        info->paneRecords.push_back(std::move(bytes));
+        fresh->paneRecords.push_back(std::move(bytes));
     }
-    info->info.paneCount = static_cast<int32_t>(info->paneRecords.size());
-    for (const auto& r : info->paneRecords)
-        info->paneList.push_back(reinterpret_cast<const PXP_PaneInfo*>(r.data()));
-    info->info.panes = info->paneList.data();
+    fresh->info.paneCount = static_cast<int32_t>(fresh->paneRecords.size());
+    for (const auto& r : fresh->paneRecords)
+        fresh->paneList.push_back(reinterpret_cast<const PXP_PaneInfo*>(r.data()));
+    fresh->info.panes = fresh->paneList.data();
+    info.Publish(std::move(fresh));
     return 0;
 }
 
@@ -115,10 +114,10 @@ bool PX_PlugIn::WriteInfoChunks(ChunkWriter& out) const
 bool PX_PlugIn::ReadInfoChunks(ChunkReader& in)
 {
     int count = 0;
-    if (!infocache::ReadInfoHead(in, info, kInfoBytes, [](const PXP_PlugInInfo& i) { return i.paneCount; },
+    std::unique_ptr<PXP_PlugInInfoHost> fresh;
+    if (!infocache::ReadInfoHead(in, fresh, kInfoBytes, [](const PXP_PlugInInfo& i) { return i.paneCount; },
                                  count))
         return false;
-    PXP_PlugInInfoHost* fresh = info;
     fresh->paneRecords.reserve(count);
     for (int i = 0; i < count; ++i)
     {
@@ -134,6 +133,7 @@ bool PX_PlugIn::ReadInfoChunks(ChunkReader& in)
     for (const auto& r : fresh->paneRecords)
         fresh->paneList.push_back(reinterpret_cast<const PXP_PaneInfo*>(r.data()));
     fresh->info.panes = fresh->paneList.data();
+    info.Publish(std::move(fresh));
     return true;
 }
 

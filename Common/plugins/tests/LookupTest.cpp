@@ -3,6 +3,10 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ResourceSource.h"
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 using namespace plugintest;
 
 namespace
@@ -322,4 +326,53 @@ TEST_F(ManagerTest, archiveDeviceCommandAndPaneLookups)
     pm.DisablePlugInsByFileName(u"XX_Kinds.lpx");
     EXPECT_EQ(pm.FindPanePlugIn(u"XX_Kinds.lpx"), nullptr);
     EXPECT_FALSE(pm.IsArchiveFile(u"/a/b.zip"));
+}
+
+// A fresh load replaces a record read from the cache while lookups on other
+// threads read it without the plug-in's lock: they see a whole record, and a
+// pointer to the record taken before stays readable.
+TEST_F(ManagerTest, lookupsOnOtherThreadsReadWholeRecordsWhileAFreshLoadReplacesThem)
+{
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    ID_PlugIn* decoder = pm.FindDecoderForExtension(u"bmp", nullptr);
+    ASSERT_NE(decoder, nullptr);
+    const IDP_PlugInInfoHost* before = decoder->Info();
+    ASSERT_NE(before, nullptr);
+    ASSERT_FALSE(before->formatList.empty());
+    auto nameOf = [](const IDP_PlugInInfoHost* r) {
+        return std::string(r->info.name, strnlen(r->info.name, sizeof r->info.name));
+    };
+    const std::string name = nameOf(before);
+    const std::string shortName(before->formatList[0].format.shortName);
+    const std::size_t formats = before->formatList.size();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0}, torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load())
+            {
+                ID_PlugIn* p = pm.FindDecoderForExtension(u"bmp", nullptr);
+                const IDP_PlugInInfoHost* record = p ? p->Info() : nullptr;
+                if (!record)
+                    continue; // between a refresh's drop and its load
+                if (record->formatList.size() != formats || shortName != record->formatList[0].format.shortName)
+                    ++torn;
+                ++found;
+            }
+        });
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(decoder->RefreshInfo()) << i;
+    stop = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_NE(decoder->Info(), before) << "each load replaced the record";
+    EXPECT_EQ(nameOf(before), name);
+    EXPECT_EQ(before->formatList.size(), formats);
+    EXPECT_EQ(nameOf(decoder->Info()), name);
 }
