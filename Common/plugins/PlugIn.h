@@ -211,6 +211,9 @@ protected:
 private:
     void CloseModule();
     void FinishPendingUnload();
+    // The information step of a load, under the lock: the fetched record
+    // replaces the one held (a failure leaves none and closes the library).
+    int FetchInfoStep();
 
     std::atomic<int> inFlight{0};
     // 0 none; 1 close the library; 2 call Free, then close it.

@@ -108,6 +108,8 @@ int32_t ID_PlugIn::FetchInfo()
             host.format.label = fresh->strings.back().data();
         }
     }
+    else
+        info.Reset(); // nothing to copy: no record, as before a first fetch
     if (result != 0)
         return result;
     if (!theirs || !theirs->formats || !fresh)

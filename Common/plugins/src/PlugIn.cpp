@@ -123,15 +123,22 @@ int PlugIn::Load()
         if (kind.helpIndex >= 0 && entries[kind.helpIndex])
             add |= PIF_HELP;
         flags.fetch_or(add);
-        FreeInfo();
+        // A record restored from the cache is replaced by the one fetched
+        // now; lookups go on reading the old one until then.
     }
     else if (HasInfo())
     {
         loaded = 1;
         return PLUGIN_LOADED;
     }
+    return FetchInfoStep();
+}
+
+int PlugIn::FetchInfoStep()
+{
     if (FetchInfo() != 0)
     {
+        FreeInfo();
         // A fault in the step may have unloaded the plug-in already.
         CloseModule();
         return PLUGIN_INFO_FAILED;
@@ -212,8 +219,9 @@ bool PlugIn::RefreshInfo()
     win32::SectionLock hold(lock);
     if (Load() != PLUGIN_LOADED)
         return false;
-    FreeInfo();
-    return Load() == PLUGIN_LOADED;
+    // Fetched afresh without dropping the record first, so lookups never
+    // find the plug-in without one meanwhile.
+    return FetchInfoStep() == PLUGIN_LOADED;
 }
 
 int32_t PlugIn::ShowPlugInDialog(HWND parent)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -70,8 +71,14 @@ auto FirstWithRecord(const Table& table, int* recordIndex, Records records, Matc
     return nullptr;
 }
 
-// The format records of a plug-in of any kind with formats.
-constexpr auto kFormats = [](auto* p) -> const auto& { return p->Info()->formatList; };
+// The format records of a plug-in of any kind with formats: none when its
+// record was dropped since the plug-in was asked (a failed load).
+constexpr auto kFormats = [](auto* p) -> const auto& {
+    using List = std::remove_cvref_t<decltype(p->Info()->formatList)>;
+    static const List none;
+    const auto* record = p->Info();
+    return record ? record->formatList : none;
+};
 
 std::string Field(const char* text, std::size_t size)
 {
