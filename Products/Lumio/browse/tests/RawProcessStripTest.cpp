@@ -577,9 +577,13 @@ TEST_F(TheFilmStrip, cancellingTheProgressWindowStopsBeforeTheNextPicture)
     for (int i : {0, 1, 2, 3})
         List().SelectItem(i, true);
     std::vector<std::u16string> lines;
+    HWND shown = nullptr;
     develop.afterMerge = [&] {
+        // This process's own window is found first (other test processes
+        // may show theirs meanwhile).
         HWND progress = FindWindowW(nullptr, u"Applying Develop Settings");
         ASSERT_NE(progress, nullptr);
+        shown = progress;
         WCHAR line[128] = {};
         GetDlgItemTextW(progress, 3004, line, 128);
         lines.emplace_back(line);
@@ -591,7 +595,8 @@ TEST_F(TheFilmStrip, cancellingTheProgressWindowStopsBeforeTheNextPicture)
     EXPECT_EQ(develop.merged, (std::vector<std::string>{"a.jpg", "b.jpg"}));
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"Picture 1 of 4", u"Picture 2 of 4"}));
     // The window is gone and its owner works again.
-    EXPECT_EQ(FindWindowW(nullptr, u"Applying Develop Settings"), nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(IsWindow(shown));
     EXPECT_TRUE(IsWindowEnabled(host.GetSafeHwnd()));
     EXPECT_EQ(CLumioApp::GetBusyFlag(), 0);
 }
