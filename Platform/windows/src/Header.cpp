@@ -1,9 +1,12 @@
 // The header control ("SysHeader32"): column headings with widths, texts,
 // formats, item data and a display order; dividers dragged with the mouse;
 // every change offered to the parent first (HDN_ITEMCHANGING) and reported
-// after (HDN_ITEMCHANGED).
+// after (HDN_ITEMCHANGED); an item's picture from the header's image list
+// before or after its text.
 
 #include "Platform/windows/CommonControls.h"
+#include "Platform/windows/HeaderFormats.h"
+#include "Platform/windows/ImageList.h"
 
 #include "ControlSupport.h"
 
@@ -174,6 +177,30 @@ bool Change(HWND hwnd, HeaderState& s, int index, const HDITEMW& change)
     return true;
 }
 
+constexpr int kImageGap = 4; // between a heading's picture and its text
+
+// An item's picture of the header's image list, centred in the height, at
+// the text's left end or, with HDF_BITMAP_ON_RIGHT, its right end; the text
+// keeps the rest of `text`.
+void DrawItemImage(HDC hdc, const HeaderState& s, const HeaderItem& item, RECT& text)
+{
+    int cx = 0, cy = 0;
+    if (!(item.fmt & HDF_IMAGE) || item.image < 0 || !s.images || !ImageList_GetIconSize(s.images, &cx, &cy) ||
+        item.image >= ImageList_GetImageCount(s.images) || text.right - text.left < cx)
+        return;
+    const int y = (text.top + text.bottom - cy) / 2;
+    if (item.fmt & HDF_BITMAP_ON_RIGHT)
+    {
+        ImageList_Draw(s.images, item.image, hdc, text.right - cx, y, ILD_TRANSPARENT);
+        text.right -= cx + kImageGap;
+    }
+    else
+    {
+        ImageList_Draw(s.images, item.image, hdc, text.left, y, ILD_TRANSPARENT);
+        text.left += cx + kImageGap;
+    }
+}
+
 void Paint(HWND hwnd, HDC hdc, HeaderState* s)
 {
     RECT c;
@@ -212,6 +239,7 @@ void Paint(HWND hwnd, HDC hdc, HeaderState* s)
             SelectObject(hdc, oldBrush);
             t.right -= 12;
         }
+        DrawItemImage(hdc, *s, item, t);
         if (item.fmt & HDF_OWNERDRAW)
         {
             DRAWITEMSTRUCT dis{ODT_HEADER, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(index),

@@ -2,6 +2,8 @@
 // click, a key or a drag sends, and the parent's right to refuse a change.
 
 #include "Platform/windows/CommonControls.h"
+#include "Platform/windows/HeaderFormats.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include "Support.h"
@@ -419,3 +421,107 @@ TEST_F(TabsAndHeaders, aDraggedColumnMovesWhereItIsDroppedUnlessTheParentRefuses
     EXPECT_EQ(told[1].width, 1);
 }
 } // namespace
+
+// A 16 x 16 picture of one colour.
+static HBITMAP SolidPicture(COLORREF colour)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            BYTE* p = static_cast<BYTE*>(bits) + y * 48 + x * 3;
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    return bmp;
+}
+
+TEST_F(TabsAndHeaders, aHeadingDrawsItsImageBeforeOrAfterItsTextWhenItsFormatAsks)
+{
+    constexpr COLORREF kRed = RGB(220, 0, 0), kBlue = RGB(0, 0, 220);
+    HWND header = Child(WC_HEADERW, 0, 9, 0, 0, 480, 24);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
+    for (COLORREF c : {kRed, kBlue})
+    {
+        HBITMAP picture = SolidPicture(c);
+        ASSERT_GE(ImageList_AddMasked(images, picture, RGB(255, 0, 255)), 0);
+        DeleteObject(picture);
+    }
+    EXPECT_EQ(SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
+    struct Case
+    {
+        const char16_t* text;
+        int fmt;
+        int image;
+        COLORREF colour; // the picture expected; 0: none
+        bool onRight;
+    };
+    const Case cases[] = {
+        {u"Name", HDF_STRING | HDF_IMAGE, 0, kRed, false},
+        {u"Size", HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT, 1, kBlue, true},
+        {u"Type", HDF_STRING | HDF_RIGHT | HDF_IMAGE | HDF_BITMAP_ON_RIGHT, 0, kRed, true},
+        {u"Date", HDF_STRING, 1, 0, false},                // no HDF_IMAGE: no picture
+        {u"Attr", HDF_STRING | HDF_IMAGE, 5, 0, false},    // no such picture
+    };
+    int at = 0;
+    for (const Case& c : cases)
+    {
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_IMAGE;
+        item.pszText = const_cast<LPWSTR>(c.text);
+        item.cxy = 96;
+        item.fmt = c.fmt;
+        item.iImage = c.image;
+        SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&item));
+    }
+    Image img = RenderWindow(header);
+    SavePng(img, ::testing::TempDir() + "header-images.png");
+    auto count = [&](const RECT& r, COLORREF colour) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += img.At(x, y) == colour;
+        return n;
+    };
+    for (int i = 0; i < at; ++i)
+    {
+        const Case& c = cases[i];
+        RECT r{};
+        ASSERT_TRUE(SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+        const int mid = (r.left + r.right) / 2;
+        const RECT left{r.left, r.top, mid, r.bottom}, right{mid, r.top, r.right, r.bottom};
+        if (!c.colour)
+        {
+            EXPECT_EQ(count(r, kRed) + count(r, kBlue), 0) << i;
+            continue;
+        }
+        // The whole picture, in its half of the heading, centred in the height.
+        EXPECT_EQ(count(c.onRight ? right : left, c.colour), 16 * 16) << i;
+        EXPECT_EQ(count(c.onRight ? left : right, c.colour), 0) << i;
+        const int top = (r.top + r.bottom - 16) / 2;
+        const int x = c.onRight ? r.right - 6 - 8 : r.left + 6 + 8;
+        EXPECT_EQ(img.At(x, top), c.colour) << i;
+        EXPECT_EQ(img.At(x, top + 15), c.colour) << i;
+        EXPECT_NE(img.At(x, top - 1), c.colour) << i;
+        EXPECT_NE(img.At(x, top + 16), c.colour) << i;
+    }
+    // The text gives way to a picture on its left: "Name" starts after it.
+    RECT first{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    int textLeft = -1;
+    for (int x = first.left + 1; x < first.right && textLeft < 0; ++x)
+        for (int y = first.top + 2; y < first.bottom - 2; ++y)
+            if (img.At(x, y) == GetSysColor(COLOR_BTNTEXT))
+            {
+                textLeft = x;
+                break;
+            }
+    EXPECT_GE(textLeft, first.left + 6 + 16 + 4);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0)), images);
+    SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
+    ImageList_Destroy(images);
+}
