@@ -19,6 +19,7 @@
 #include "Common/imaging/BackgroundDecoder.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ItemIDList.h"
+#include "Platform/mfc/ImageList.h"
 #include "Products/Lumio/browse/ThumbListView.h"
 
 #include <memory>
@@ -276,6 +277,13 @@ public:
     // Sorts by a column as a click on its heading does.
     void SortByColumn(int column);
     int GetSortKey() const { return sortKey; }
+    // The column headings' sort arrows (icons 23017, ascending, and 23015,
+    // descending, images 0 and 1 of the list the header draws from): the
+    // sorted column shows its direction's arrow right of its text, the
+    // others none.
+    static constexpr UINT kSortAscendingIcon = 23017;
+    static constexpr UINT kSortDescendingIcon = 23015;
+    void UpdateHeaderArrows();
     AddFileItem* GetItemRecord(int index);
     // The tick box of an item in client co-ordinates.
     RECT GetTickRect(int index);
@@ -295,6 +303,12 @@ public:
     void ComposeCaption(int index);
     static constexpr int kCaptionLimit = 254;
     BOOL GetItemInfo(ThumbItemInfo* info) override;
+    // The develop settings of a file's catalog entry (the owner's entry of
+    // the path, else the data manager's) that its decodes are handed: a
+    // working copy saved is developed with them; a thumbnail only when
+    // onlyWithoutEncoder finds no encoder for the file's format. Empty
+    // without an entry or settings.
+    CWideString DevelopSettingsOf(const std::u16string& path, bool onlyWithoutEncoder) const;
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -311,6 +325,7 @@ protected:
     // The entry of an item's added file in the owner's table; empty when none.
     DirEntryRefCountPtr EntryOfPath(const std::u16string& path) const;
     void ForgetEntry(const std::u16string& path);
+
     // The drag's mouse messages; true when the message was the drag's.
     bool OnDragMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void ShowInsertMark(int index);
@@ -319,6 +334,7 @@ protected:
     static int Compare(const AddFileItem& a, const AddFileItem& b, int key);
 
 private:
+    CImageList sortArrows;
     std::vector<std::unique_ptr<AddFileItem>> records;
     CThumbPictureCache pictures;
     CDirRefTable entries;

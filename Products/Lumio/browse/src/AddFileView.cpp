@@ -5,10 +5,13 @@
 #include "Common/imaging/ImageWindow.h"
 #include "Common/items/FileTypes.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/HeaderFormats.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
@@ -77,8 +80,37 @@ BOOL CAddFileView::Create(const RECT& rect, CWnd* parent, UINT id)
                      kColumnWidths[c]);
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_HEADERDRAGDROP);
     SetSystemImageLists(win::SystemImageList(/*small=*/true), win::SystemImageList(/*small=*/false));
+    if (sortArrows.Create(16, 16, ILC_COLOR32 | ILC_MASK, /*nInitial=*/2, /*nGrow=*/1))
+        for (UINT icon : {kSortAscendingIcon, kSortDescendingIcon})
+            if (HICON arrow = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon)))
+            {
+                sortArrows.Add(arrow);
+                DestroyIcon(arrow);
+            }
     SetViewType(GetViewType());
     return TRUE;
+}
+
+void CAddFileView::UpdateHeaderArrows()
+{
+    CHeaderCtrl* header = m_hWnd ? GetHeaderCtrl() : nullptr;
+    if (!header || !header->GetSafeHwnd())
+        return;
+    header->SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(sortArrows.GetSafeHandle()));
+    const int sorted = (sortKey < 0 ? -sortKey : sortKey) - 1;
+    for (int c = 0; c < header->GetItemCount(); ++c)
+    {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        if (!header->GetItem(c, &item))
+            continue;
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        item.fmt &= ~(HDF_IMAGE | HDF_BITMAP | HDF_BITMAP_ON_RIGHT);
+        item.iImage = sortKey < 0 ? 1 : 0;
+        if (c == sorted)
+            item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+        header->SetItem(c, &item);
+    }
 }
 
 AddFileItem* CAddFileView::GetItemRecord(int index)
@@ -647,6 +679,7 @@ void CAddFileView::SortByColumn(int column)
             SetItemText(at, c, held[i].texts[static_cast<std::size_t>(c)].GetString());
     }
     SetRedraw(TRUE);
+    UpdateHeaderArrows();
     Invalidate();
 }
 
@@ -656,6 +689,7 @@ void CAddFileView::SetViewType(int type)
     if (m_hWnd && GetItemCount() > 0)
         ClearItems();
     CThumbListView::SetViewType(type);
+    UpdateHeaderArrows();
 }
 
 RECT CAddFileView::GetTickRect(int index)
@@ -694,6 +728,9 @@ BOOL CAddFileView::GetItemInfo(ThumbItemInfo* info)
             // Decoded once at the cell's size and kept by path.
             auto decoded = std::make_unique<ImageInfo>();
             decoded->image = std::make_unique<Image>(record->workingPath.c_str(), u"AddFileView");
+            const CWideString develop = DevelopSettingsOf(record->workingPath, /*onlyWithoutEncoder=*/true);
+            if (develop.GetLength() > 0)
+                decoded->image->SetDevelopSettings(develop.GetText());
             ImageLoadOptions load;
             load.maxWidth = info->cellWidth > 0 ? info->cellWidth : 100;
             load.maxHeight = info->cellHeight > 0 ? info->cellHeight : 100;

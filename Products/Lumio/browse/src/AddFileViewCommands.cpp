@@ -9,6 +9,7 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/ImageOpenDialog.h"
 #include "Common/imaging/SaveImageDialog.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/MetadataUtility.h"
@@ -87,6 +88,19 @@ DirEntryRefCountPtr CAddFileView::EntryOfPath(const std::u16string& path) const
             return entry;
     }
     return {};
+}
+
+CWideString CAddFileView::DevelopSettingsOf(const std::u16string& path, bool onlyWithoutEncoder) const
+{
+    DirEntryRefCountPtr entry = EntryOfPath(path);
+    if (entry.IsNull() && dataManager)
+        entry = dataManager->GetDirEntry(path.c_str());
+    if (entry.IsNull())
+        return {};
+    // A format an encoder writes carries its changes in its own pixels.
+    if (CAsset* asset = entry->GetAsset(); onlyWithoutEncoder && asset && asset->IsWritableFormat())
+        return {};
+    return entry->GetDevelopSettings();
 }
 
 void CAddFileView::ForgetEntry(const std::u16string& path)
@@ -175,8 +189,12 @@ BOOL CAddFileView::SaveModifiedCopy(int index)
         return FALSE;
     CWnd* main = AfxGetMainWnd();
     const HWND owner = main ? main->GetSafeHwnd() : m_hWnd;
-    // The working copy at full size, 16 bits a sample where it has them.
+    // The working copy at full size, 16 bits a sample where it has them,
+    // developed with its catalog entry's settings.
     Image image(record->workingPath.c_str(), u"AddFileView");
+    const CWideString develop = DevelopSettingsOf(record->workingPath, /*onlyWithoutEncoder=*/false);
+    if (develop.GetLength() > 0)
+        image.SetDevelopSettings(develop.GetText());
     ImageLoadOptions load;
     load.bitsPerPixel = 64;
     if (!image.Load(load) || !image.IsPageDecoded(0))
@@ -340,6 +358,10 @@ void CAddFileView::RequestPicture(const std::u16string& path, int width, int hei
         return;
     CMyImageDecoder::DecodeRequest request;
     request.image = new Image(path.c_str(), u"AddFileView");
+    // A file no encoder writes shows with its develop settings.
+    const CWideString develop = DevelopSettingsOf(path, /*onlyWithoutEncoder=*/true);
+    if (develop.GetLength() > 0)
+        request.image->SetDevelopSettings(develop.GetText());
     request.width = width;
     request.height = height;
     request.depth = 24;

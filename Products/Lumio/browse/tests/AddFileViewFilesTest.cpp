@@ -20,12 +20,15 @@
 #include "Common/items/MetadataUtility.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataValue.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/windows/Resource.h"
 #include "Common/items/SpecialFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +143,98 @@ TEST_F(TheAddFileViewsFiles, savesTheWorkingCopyOverItsFileInThatFilesFormatWith
         }
         EXPECT_TRUE(messages.empty()) << c.original;
     }
+}
+
+namespace
+{
+// A file the test raw decoder reads ("LTRW", width, height): one flat
+// picture of rgb(160, 80, 40); no encoder writes its format.
+void WriteTestRaw(const std::string& path, uint32_t width, uint32_t height)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write("LTRW", 4);
+    for (uint32_t v : {width, height})
+    {
+        const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        f.write(bytes, 4);
+    }
+}
+
+// The develop settings the test raw decoder was last handed, read through
+// the library the plug-in manager loaded.
+std::string LastDevelopOfTestRaw()
+{
+    void* handle = ::dlopen(LUMIO_TEST_RAW_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return "<not loaded>";
+    auto last = reinterpret_cast<const char* (*)()>(::dlsym(handle, "TestRawLastDevelop"));
+    std::string text = last ? last() : "<no control>";
+    ::dlclose(handle);
+    return text;
+}
+
+void SetDevelopText(CDataManager& dm, const DirEntryRefCountPtr& entry, const char16_t* text)
+{
+    MetadataValue value;
+    value.SetString(dm.GetMetadataHandler()->GetTagField(/*develop settings=*/25), text);
+    entry->GetAsset()->SetRecordValue(25, value);
+}
+} // namespace
+
+TEST_F(TheAddFileViewsFiles, developsTheWorkingCopyWithItsCatalogEntrysSettingsWhenSavingAndShowing)
+{
+    const std::string plugins = std::filesystem::path(LUMIO_TEST_RAW_PLUGIN).parent_path().string();
+    GetPlugInManager().AddFolderAndScan(PLUGIN_ALL_KINDS, W(plugins).c_str());
+    view->SetDataManager(&dm);
+    const std::u16string original = Make("kept.jpg", "-size 64x48 xc:'rgb(200,40,30)'");
+    const std::string copy = folder.Path("working.trw");
+    WriteTestRaw(copy, 90, 60);
+    const std::u16string text = u"<command><name>Develop</name><parameters>"
+                                u"<int id=\"Exposure.Active\">1</int></parameters></command>";
+    DirEntryRefCountPtr raw = dm.GetDirEntry(W(copy).c_str());
+    ASSERT_FALSE(raw.IsNull());
+    ASSERT_NE(raw->GetAsset(), nullptr);
+    SetDevelopText(dm, raw, text.c_str());
+    // A picture an encoder writes keeps its settings out of its thumbnail.
+    DirEntryRefCountPtr jpeg = dm.GetDirEntry(original.c_str());
+    ASSERT_FALSE(jpeg.IsNull());
+    SetDevelopText(dm, jpeg, u"<command><name>Develop</name></command>");
+    CDirRefTable table;
+    table.Add(raw);
+    table.Add(jpeg);
+    view->SetEntries(table);
+    EXPECT_EQ(N(view->DevelopSettingsOf(W(copy), /*onlyWithoutEncoder=*/true)), win32::Utf16ToUtf8(text));
+    EXPECT_EQ(view->DevelopSettingsOf(original, /*onlyWithoutEncoder=*/true).GetLength(), 0);
+    EXPECT_EQ(N(view->DevelopSettingsOf(original, /*onlyWithoutEncoder=*/false)),
+              "<command><name>Develop</name></command>");
+
+    // Saving: the copy decoded with its settings, written as the JPEG it was added as.
+    view->AddFiles({original}, FALSE, -1);
+    view->SetWorkingPath(0, W(copy));
+    ASSERT_TRUE(view->SaveModifiedCopy(0));
+    EXPECT_EQ(LastDevelopOfTestRaw(), win32::Utf16ToUtf8(text));
+    const std::string saved = folder.Path("kept.jpg");
+    EXPECT_EQ(CommandOutput("/usr/bin/identify -format '%m %wx%h' '" + saved + "'"), "JPEG 90x60");
+    EXPECT_TRUE(NearColour(MeanColour(saved), {160, 80, 40}));
+    EXPECT_TRUE(messages.empty());
+
+    // Showing: the raw file's thumbnail is decoded with them too (the
+    // working copy went with its item).
+    view->ClearItems();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    WriteTestRaw(copy, 90, 60);
+    view->AddFiles({W(copy)}, FALSE, -1);
+    ASSERT_EQ(view->GetItemCount(), 1);
+    SetDevelopText(dm, raw, u"<command><name>Shown</name></command>");
+    ThumbItemInfo info{};
+    info.item = 0;
+    info.cellWidth = 100;
+    info.cellHeight = 80;
+    info.mask = kThumbInfoPicture;
+    ASSERT_TRUE(view->GetItemInfo(&info));
+    ASSERT_TRUE(info.mask & kThumbInfoPicture);
+    EXPECT_EQ(info.width, 90);
+    EXPECT_EQ(LastDevelopOfTestRaw(), "<command><name>Shown</name></command>");
 }
 
 TEST_F(TheAddFileViewsFiles, aWorkingCopyThatCannotBeReadIsReportedAndNothingIsWritten)

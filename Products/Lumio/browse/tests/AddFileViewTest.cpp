@@ -12,7 +12,9 @@
 #include "Common/imaging/ImageView.h"
 #include "Common/imaging/ImageWindow.h"
 
+#include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/HeaderFormats.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
@@ -162,6 +164,84 @@ TEST_F(AnAddFileView, reversesASizeSortWhenItsColumnIsClickedTwiceKeepingFolders
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"album.jpg", u"big.jpg", u"mid.jpg", u"small.jpg"}));
     // The texts go along with their items.
     EXPECT_EQ(view->GetItemText(1, CAddFileView::kColumnName), CString(u"big.jpg"));
+}
+
+TEST_F(AnAddFileView, showsTheSortDirectionAsAnArrowRightOfTheSortedColumnsHeading)
+{
+    view->AddFiles({Make("small.jpg", "-size 16x16 xc:white"), Make("big.jpg", "-size 300x200 plasma:fractal")},
+                   FALSE, -1);
+    CHeaderCtrl* header = view->GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->GetItemCount(), int(CAddFileView::kColumnCount));
+    // The arrow's dark pixels in the upper and the lower half of the picture
+    // at the right end of each heading (the triangle's base is the wider half).
+    struct Arrow
+    {
+        int top = 0, bottom = 0;
+    };
+    auto arrows = [&](const std::string& png) {
+        const win::test::Image img = win::test::RenderWindow(header->GetSafeHwnd());
+        win::test::SavePng(img, ::testing::TempDir() + png);
+        std::vector<Arrow> out;
+        for (int c = 0; c < header->GetItemCount(); ++c)
+        {
+            RECT r{};
+            header->GetItemRect(c, &r);
+            const int top = (r.top + r.bottom - 16) / 2;
+            Arrow a;
+            for (int y = top; y < top + 16; ++y)
+                for (int x = r.right - 6 - 16; x < r.right - 6; ++x)
+                    if (img.At(x, y) == RGB(96, 96, 96))
+                        (y < top + 8 ? a.top : a.bottom) += 1;
+            out.push_back(a);
+        }
+        return out;
+    };
+    auto format = [&](int column) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        header->GetItem(column, &item);
+        return std::pair<int, int>(item.fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT), item.iImage);
+    };
+    // At first by name, ascending.
+    std::vector<Arrow> shown = arrows("addfile-header-name.png");
+    EXPECT_EQ(format(CAddFileView::kColumnName), std::make_pair(HDF_IMAGE | HDF_BITMAP_ON_RIGHT, 0));
+    EXPECT_GT(shown[CAddFileView::kColumnName].bottom, shown[CAddFileView::kColumnName].top);
+    struct Step
+    {
+        int key;       // the sort key after the click on the size heading
+        int image;     // 0 ascending, 1 descending
+        const char* png;
+    };
+    for (const Step& step : {Step{2, 0, "addfile-header-size-up.png"}, Step{-2, 1, "addfile-header-size-down.png"}})
+    {
+        view->SortByColumn(CAddFileView::kColumnSize);
+        ASSERT_EQ(view->GetSortKey(), step.key);
+        shown = arrows(step.png);
+        for (int c = 0; c < CAddFileView::kColumnCount; ++c)
+        {
+            if (c != CAddFileView::kColumnSize)
+            {
+                EXPECT_EQ(format(c).first, 0) << step.png << " column " << c;
+                EXPECT_EQ(shown[std::size_t(c)].top + shown[std::size_t(c)].bottom, 0) << step.png << " column " << c;
+                continue;
+            }
+            EXPECT_EQ(format(c), std::make_pair(HDF_IMAGE | HDF_BITMAP_ON_RIGHT, step.image)) << step.png;
+            const Arrow& a = shown[std::size_t(c)];
+            EXPECT_GT(a.top + a.bottom, 20) << step.png;
+            if (step.image == 0)
+            {
+                EXPECT_GT(a.bottom, a.top) << step.png;
+            }
+            else
+            {
+                EXPECT_GT(a.top, a.bottom) << step.png;
+            }
+        }
+    }
+    // A new view type keeps the arrow of the sort.
+    view->SetViewType(CThumbListView::kViewReport);
+    EXPECT_EQ(format(CAddFileView::kColumnSize), std::make_pair(HDF_IMAGE | HDF_BITMAP_ON_RIGHT, 1));
 }
 
 TEST_F(AnAddFileView, selectsTheNewLastItemWhenTheLastOfThreeIsRemoved)
@@ -543,6 +623,47 @@ TEST_F(AnAddFileView, enablesItsContextMenuByTheSelectionAndTheTicks)
     view->Select(0);
     view->SendMessage(WM_CONTEXTMENU, WPARAM(view->GetSafeHwnd()), MAKELPARAM(-1, -1));
     EXPECT_EQ(shown.back(), (std::set<UINT>{V::kViewSelected, V::kTickSelected}));
+    win::SetPopupMenuAnswerer(previous);
+}
+
+TEST_F(AnAddFileView, showsTheSecondSubMenuWithoutTickCommandsWhenItsSettingsAskForIt)
+{
+    using V = CAddFileView;
+    view->AddFiles({Make("1.jpg"), Make("2.jpg"), Make("3.jpg")}, FALSE, -1);
+    std::vector<UINT> items;
+    std::set<UINT> enabled;
+    auto previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        items.clear();
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+            items.push_back(GetSubMenu(r.menu, i) ? UINT(-1) : GetMenuItemID(r.menu, i));
+        enabled = EnabledCommands(r.menu);
+        return 0;
+    });
+    struct Case
+    {
+        int secondMenu;
+        std::vector<UINT> items; // 0 a separator, -1 the rating sub-menu
+        std::set<UINT> enabled;
+    };
+    const Case cases[] = {
+        {0,
+         {V::kViewSelected, 0, V::kTickSelected, V::kClearSelectedTicks, 0, V::kCursorItem, V::kRemoveSelected,
+          V::kDeleteSelectedFile, 0, UINT(-1)},
+         {V::kViewSelected, V::kTickSelected, V::kRemoveSelected, V::kDeleteSelectedFile, V::kCursorItem}},
+        {1,
+         {V::kViewSelected, 0, V::kRemoveSelected, V::kDeleteSelectedFile, 0, UINT(-1)},
+         {V::kViewSelected, V::kRemoveSelected, V::kDeleteSelectedFile}},
+    };
+    for (const Case& c : cases)
+    {
+        AddFileViewSettings settings = view->GetSettings();
+        settings.secondMenu = c.secondMenu;
+        view->SetSettings(settings);
+        view->Select(1);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->GetSafeHwnd()), MAKELPARAM(-1, -1));
+        EXPECT_EQ(items, c.items) << "second menu " << c.secondMenu;
+        EXPECT_EQ(enabled, c.enabled) << "second menu " << c.secondMenu;
+    }
     win::SetPopupMenuAnswerer(previous);
 }
 
