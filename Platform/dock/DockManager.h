@@ -44,6 +44,17 @@ public:
     // FALSE when nothing was saved or the layout is damaged (nothing moves then).
     BOOL LoadState(LPCWSTR profile, UINT frameId);
 
+    // The site's own layout: within `room` (site client coordinates) each
+    // auto-hide strip takes its edge first, then the docked panes (and
+    // tabbed bars) in their dock order take their edge's room: a pane and
+    // the later ones on the same edge at the same distance from it form one
+    // row, as thick as its thickest pane (at most half the room left, at
+    // least the pane's minimum) and as long as the room left, shared in
+    // proportion to the panes' lengths in their order along it. Floating,
+    // hidden and auto-hidden panes take no room. Answers the centre that is
+    // left (for the frame's view); with `apply` FALSE nothing moves.
+    static RECT AdjustDockingLayout(HWND site, const RECT& room, BOOL apply = TRUE);
+
     // The layout as SaveState writes it, and LoadState's work on one.
     CString GetLayoutText() const;
     BOOL ApplyLayoutText(const CString& text);

@@ -108,6 +108,15 @@ public:
     // the site, at least its minimum size); the docked panes it covers
     // give way to it.
     BOOL DockToEdge(DockEdge edge);
+    // The edge the pane lies along in its site's layout (CBCGPDockManager::
+    // AdjustDockingLayout): the one it was docked to or the layout found for
+    // its place; kNoEdge once it is put at a new place.
+    DockEdge GetDockEdge() const { return m_dockEdge; }
+    void SetDockEdge(DockEdge edge) { m_dockEdge = edge; }
+    // The order in which the site's layout gives its panes their room, the
+    // lowest first (outermost): panes in the order they were made, a pane
+    // docked to an edge before all others.
+    long long GetDockOrder() const { return m_dockOrder; }
     BOOL IsFloating() const { return m_miniFrame != nullptr; }
     // The top-level window that holds the pane: its mini frame while it
     // floats, else the site's top-level window.
@@ -127,8 +136,20 @@ public:
     // cannot switch (floating, a tab, or already in that mode).
     BOOL SetAutoHideMode(BOOL on);
     BOOL IsAutoHideMode() const { return m_autoHideBar != nullptr; }
+    // Slides the pane out from under its strip or back under it, a step per
+    // tick of timer kSlideTimer (kSlideSteps steps; the pane lies below the
+    // strip meanwhile). Once out it waits for the pointer to leave it
+    // (WM_MOUSELEAVE; while the pointer is over a child of the pane or its
+    // own button, timer kLeaveWatchTimer looks again) and then slides back.
     void Slide(BOOL out);
+    // Where it slides to (TRUE also while it is on its way out).
     BOOL IsSlidOut() const { return m_slidOut; }
+    BOOL IsSliding() const { return m_sliding; }
+    static constexpr UINT_PTR kSlideTimer = 0xEC01;
+    static constexpr UINT kSlideInterval = 15; // ms
+    static constexpr int kSlideSteps = 6;
+    static constexpr UINT_PTR kLeaveWatchTimer = 0xEC02;
+    static constexpr UINT kLeaveWatchInterval = 100; // ms
     // Where the pane shows when slid out: its place, moved off its strip.
     RECT SlidOutRect() const;
     CBCGPAutoHideToolBar* GetAutoHideBar() const { return m_autoHideBar; }
@@ -173,6 +194,14 @@ protected:
     virtual void OnAfterDock() {}
 
 private:
+    // The site lays its panes out again (it gets WM_SIZE).
+    void RecalcSiteLayout() const;
+    // The auto-hidden pane `shown` pixels out from under its strip.
+    void PlaceSliding(LONG shown);
+    void OnSlideTick();
+    // Whether the pointer is over the slid-out pane or its button.
+    bool PointerOverSlidPane() const;
+    void WatchPointerLeave();
     // A press on the docked caption, until the pointer leaves the drag
     // distance (the pane then floats under it) or the button goes up.
     bool OnCaptionDrag(UINT message, LPARAM lParam);
@@ -187,4 +216,8 @@ private:
     CBCGPAutoHideToolBar* m_autoHideBar = nullptr; // the strip holding its button while auto-hidden
     RECT m_autoHideRect{0, 0, 0, 0};              // its place in the site then
     BOOL m_slidOut = FALSE;
+    BOOL m_sliding = FALSE;
+    LONG m_slideShown = 0; // pixels out from under the strip
+    DockEdge m_dockEdge = kNoEdge; // the edge it was docked to, if any
+    long long m_dockOrder = 0;
 };

@@ -1,5 +1,6 @@
 #include "Platform/dock/DockManager.h"
 
+#include "Platform/dock/AutoHideBar.h"
 #include "Platform/dock/TabbedControlBar.h"
 
 #include "Platform/win32/Registry.h"
@@ -7,6 +8,7 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -246,4 +248,159 @@ BOOL CBCGPDockManager::LoadState(LPCWSTR profile, UINT frameId)
     while (!text.empty() && text.back() == u'\0')
         text.pop_back();
     return ApplyLayoutText(CString(text.c_str()));
+}
+
+namespace
+{
+using Edge = CBCGPDockingControlBar::DockEdge;
+
+bool Across(Edge edge) { return edge == CBCGPDockingControlBar::kEdgeLeft || edge == CBCGPDockingControlBar::kEdgeRight; }
+
+// The side of a place that faces its edge.
+LONG NearSide(const RECT& r, Edge edge)
+{
+    switch (edge)
+    {
+    case CBCGPDockingControlBar::kEdgeLeft: return r.left;
+    case CBCGPDockingControlBar::kEdgeTop: return r.top;
+    case CBCGPDockingControlBar::kEdgeRight: return r.right;
+    default: return r.bottom;
+    }
+}
+
+// Cuts a strip of `thickness` off `room` along `edge`; answers the strip.
+RECT TakeStrip(RECT& room, Edge edge, LONG thickness)
+{
+    RECT strip = room;
+    switch (edge)
+    {
+    case CBCGPDockingControlBar::kEdgeLeft: strip.right = room.left = room.left + thickness; break;
+    case CBCGPDockingControlBar::kEdgeTop: strip.bottom = room.top = room.top + thickness; break;
+    case CBCGPDockingControlBar::kEdgeRight: strip.left = room.right = room.right - thickness; break;
+    default: strip.top = room.bottom = room.bottom - thickness; break;
+    }
+    return strip;
+}
+
+// The edge of the room nearest a place; among edges as near, the one that
+// suits its shape (a pane taller than wide at a side).
+Edge NearestEdge(const RECT& r, const RECT& room)
+{
+    const bool tall = r.bottom - r.top > r.right - r.left;
+    const struct
+    {
+        Edge edge;
+        LONG distance;
+    } edges[] = {{CBCGPDockingControlBar::kEdgeLeft, std::abs(r.left - room.left)},
+                 {CBCGPDockingControlBar::kEdgeTop, std::abs(r.top - room.top)},
+                 {CBCGPDockingControlBar::kEdgeRight, std::abs(room.right - r.right)},
+                 {CBCGPDockingControlBar::kEdgeBottom, std::abs(room.bottom - r.bottom)}};
+    Edge best = CBCGPDockingControlBar::kEdgeLeft;
+    LONG nearest = -1;
+    bool suits = false;
+    for (const auto& e : edges)
+    {
+        const bool fits = Across(e.edge) == tall;
+        if (nearest < 0 || e.distance < nearest || (e.distance == nearest && fits && !suits))
+        {
+            best = e.edge;
+            nearest = e.distance;
+            suits = fits;
+        }
+    }
+    return best;
+}
+
+void Place(HWND window, const RECT& r, BOOL apply)
+{
+    if (!apply)
+        return;
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&now), 2);
+    if (!::EqualRect(&now, &r))
+        ::MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+} // namespace
+
+RECT CBCGPDockManager::AdjustDockingLayout(HWND site, const RECT& room, BOOL apply)
+{
+    RECT left = room;
+    if (!site)
+        return left;
+    std::vector<CBCGPDockingControlBar*> panes;
+    for (HWND child = ::GetWindow(site, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        CWnd* window = CWnd::FromHandlePermanent(child);
+        if (auto* strip = dynamic_cast<CBCGPAutoHideToolBar*>(window))
+        {
+            const Edge edge = static_cast<Edge>(strip->GetEdge());
+            const LONG extent = Across(edge) ? left.right - left.left : left.bottom - left.top;
+            Place(child, TakeStrip(left, edge, std::min<LONG>(CBCGPAutoHideToolBar::kThickness, std::max<LONG>(0, extent))),
+                  apply);
+            continue;
+        }
+        auto* pane = dynamic_cast<CBCGPDockingControlBar*>(window);
+        if (pane && ::IsWindowVisible(child) && !pane->IsFloating() && !pane->IsAutoHideMode())
+            panes.push_back(pane);
+    }
+    std::stable_sort(panes.begin(), panes.end(), [](const auto* a, const auto* b) { return a->GetDockOrder() < b->GetDockOrder(); });
+    // Each pane's edge: the one it has, else the nearest of the room to its place.
+    std::vector<Edge> edges;
+    for (const CBCGPDockingControlBar* pane : panes)
+        edges.push_back(pane->GetDockEdge() != CBCGPDockingControlBar::kNoEdge ? pane->GetDockEdge()
+                                                                                : NearestEdge(PlaceIn(pane->m_hWnd, site), room));
+    std::vector<bool> placed(panes.size(), false);
+    for (std::size_t i = 0; i < panes.size(); ++i)
+    {
+        if (placed[i])
+            continue;
+        const Edge edge = edges[i];
+        const bool across = Across(edge);
+        const LONG nearSide = NearSide(PlaceIn(panes[i]->m_hWnd, site), edge);
+        // The row: this pane and the later ones lying at the same distance from the same edge.
+        std::vector<std::pair<CBCGPDockingControlBar*, RECT>> row;
+        LONG thickness = 0, least = 0;
+        for (std::size_t j = i; j < panes.size(); ++j)
+        {
+            const RECT r = PlaceIn(panes[j]->m_hWnd, site);
+            if (placed[j] || edges[j] != edge || NearSide(r, edge) != nearSide)
+                continue;
+            placed[j] = true;
+            row.emplace_back(panes[j], r);
+            if (apply)
+                panes[j]->SetDockEdge(edge);
+            SIZE minimum{};
+            panes[j]->GetMinSize(minimum);
+            thickness = std::max(thickness, across ? r.right - r.left : r.bottom - r.top);
+            least = std::max(least, across ? minimum.cx : minimum.cy);
+        }
+        const LONG extent = std::max<LONG>(0, across ? left.right - left.left : left.bottom - left.top);
+        thickness = std::min(std::max(std::min(thickness, extent / 2), std::min(least, extent)), extent);
+        const RECT strip = TakeStrip(left, edge, thickness);
+        // Along the row, in the panes' order, in proportion to their lengths.
+        std::stable_sort(row.begin(), row.end(), [across](const auto& a, const auto& b) {
+            return across ? a.second.top < b.second.top : a.second.left < b.second.left;
+        });
+        long long total = 0;
+        for (const auto& [pane, r] : row)
+            total += std::max<LONG>(1, across ? r.bottom - r.top : r.right - r.left);
+        const LONG start = across ? strip.top : strip.left, length = across ? strip.bottom - strip.top : strip.right - strip.left;
+        long long before = 0;
+        for (std::size_t k = 0; k < row.size(); ++k)
+        {
+            const RECT& r = row[k].second;
+            const long long own = std::max<LONG>(1, across ? r.bottom - r.top : r.right - r.left);
+            const LONG from = start + static_cast<LONG>(before * length / total);
+            before += own;
+            const LONG to = k + 1 == row.size() ? start + length : start + static_cast<LONG>(before * length / total);
+            RECT place = strip;
+            if (across)
+                place.top = from, place.bottom = to;
+            else
+                place.left = from, place.right = to;
+            Place(row[k].first->m_hWnd, place, apply);
+        }
+    }
+    return left;
 }

@@ -37,6 +37,20 @@ RECT SiteRectOf(HWND window, HWND site)
     return r;
 }
 
+// The layout order's two ends: panes made take the next number up, a pane
+// docked to an edge the next one down (user-interface thread only).
+long long& LastOrder()
+{
+    static long long order = 0;
+    return order;
+}
+
+long long& FirstOrder()
+{
+    static long long order = 0;
+    return order;
+}
+
 CRuntimeClass*& TabbedBarClass()
 {
     static CRuntimeClass* runtimeClass = nullptr;
@@ -124,6 +138,9 @@ CBCGPTabbedControlBar* CBCGPDockingControlBar::AttachToTabWnd(CBCGPDockingContro
         return nullptr;
     bar->SetAutoDelete(TRUE);
     CBCGPTabbedControlBar* tabbed = bar.release(); // deletes itself with its window
+    // The bar keeps the target's room in the site's layout.
+    tabbed->m_dockEdge = target->m_dockEdge;
+    tabbed->m_dockOrder = target->m_dockOrder;
     tabbed->AddTab(target, TRUE, FALSE);
     tabbed->AddTab(this);
     return tabbed;
@@ -250,7 +267,16 @@ LRESULT CBCGPMiniFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-CBCGPDockingControlBar::CBCGPDockingControlBar() : m_minSize(kDefaultMinSize) {}
+CBCGPDockingControlBar::CBCGPDockingControlBar() : m_minSize(kDefaultMinSize), m_dockOrder(++LastOrder()) {}
+
+void CBCGPDockingControlBar::RecalcSiteLayout() const
+{
+    if (!m_site || !::IsWindow(m_site))
+        return;
+    RECT client{};
+    ::GetClientRect(m_site, &client);
+    ::SendMessageW(m_site, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
 
 CBCGPDockingControlBar::~CBCGPDockingControlBar()
 {
@@ -315,6 +341,7 @@ BOOL CBCGPDockingControlBar::FloatPane(const RECT& screen)
     ::MoveWindow(m_hWnd, 0, 0, client.right, client.bottom, TRUE);
     m_miniFrame->ShowWindow(SW_SHOWNA);
     OnAfterFloat();
+    RecalcSiteLayout();
     return TRUE;
 }
 
@@ -324,9 +351,11 @@ BOOL CBCGPDockingControlBar::DockPane(const RECT& rect)
         return FALSE;
     ::SetParent(m_hWnd, m_site);
     ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    m_dockEdge = kNoEdge; // the layout finds its edge from the new place
     m_miniFrame->DestroyWindow();
     m_miniFrame.reset();
     OnAfterDock();
+    RecalcSiteLayout();
     return TRUE;
 }
 
@@ -339,6 +368,7 @@ BOOL CBCGPDockingControlBar::PlaceInSite(const RECT& rect)
     const BOOL wasTabbed = IsTabbed();
     LeaveTabs(this);
     ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    m_dockEdge = kNoEdge;
     if (wasTabbed)
         OnAfterDock();
     return TRUE;
@@ -466,7 +496,12 @@ BOOL CBCGPDockingControlBar::DockToEdge(DockEdge edge)
         }
         ::MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
-    return PlaceInSite(strip);
+    const BOOL placed = PlaceInSite(strip);
+    // Outermost along its edge from now on.
+    m_dockEdge = edge;
+    m_dockOrder = --FirstOrder();
+    RecalcSiteLayout();
+    return placed;
 }
 
 BOOL CBCGPDockingControlBar::SetAutoHideMode(BOOL on)
@@ -478,10 +513,15 @@ BOOL CBCGPDockingControlBar::SetAutoHideMode(BOOL on)
         CBCGPAutoHideToolBar* bar = m_autoHideBar;
         m_autoHideBar = nullptr;
         bar->RemovePane(this);
+        ::KillTimer(m_hWnd, kSlideTimer);
+        ::KillTimer(m_hWnd, kLeaveWatchTimer);
+        m_sliding = FALSE;
+        m_slideShown = 0;
         ::MoveWindow(m_hWnd, m_autoHideRect.left, m_autoHideRect.top, m_autoHideRect.right - m_autoHideRect.left,
                      m_autoHideRect.bottom - m_autoHideRect.top, TRUE);
         ::ShowWindow(m_hWnd, SW_SHOW);
         m_slidOut = FALSE;
+        RecalcSiteLayout();
         return TRUE;
     }
     // The nearest edge of the site to the pane's place.
@@ -507,6 +547,8 @@ BOOL CBCGPDockingControlBar::SetAutoHideMode(BOOL on)
     bar->AddPane(this);
     ::ShowWindow(m_hWnd, SW_HIDE);
     m_slidOut = FALSE;
+    m_slideShown = 0;
+    RecalcSiteLayout();
     return TRUE;
 }
 
@@ -515,38 +557,111 @@ void CBCGPDockingControlBar::Slide(BOOL out)
     if (!IsAutoHideMode())
         return;
     m_slidOut = out ? TRUE : FALSE;
-    if (!out)
+    ::KillTimer(m_hWnd, kLeaveWatchTimer);
+    if (out && !::IsWindowVisible(m_hWnd))
+        PlaceSliding(m_slideShown = 0);
+    m_sliding = TRUE;
+    ::SetTimer(m_hWnd, kSlideTimer, kSlideInterval, nullptr);
+}
+
+void CBCGPDockingControlBar::PlaceSliding(LONG shown)
+{
+    if (!m_autoHideBar || !m_autoHideBar->m_hWnd)
+        return;
+    RECT r = SlidOutRect();
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    switch (m_autoHideBar->GetEdge())
     {
-        ::ShowWindow(m_hWnd, SW_HIDE);
+    case kEdgeLeft: ::OffsetRect(&r, shown - width, 0); break;
+    case kEdgeTop: ::OffsetRect(&r, 0, shown - height); break;
+    case kEdgeRight: ::OffsetRect(&r, width - shown, 0); break;
+    case kEdgeBottom: ::OffsetRect(&r, 0, height - shown); break;
+    default: break;
+    }
+    // Over the site's other windows, under its strip.
+    ::SetWindowPos(m_hWnd, HWND_TOP, r.left, r.top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ::SetWindowPos(m_autoHideBar->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CBCGPDockingControlBar::OnSlideTick()
+{
+    if (!m_autoHideBar || !m_autoHideBar->m_hWnd)
+    {
+        ::KillTimer(m_hWnd, kSlideTimer);
+        m_sliding = FALSE;
         return;
     }
-    // Over the site's other windows, beside its strip.
-    const RECT r = SlidOutRect();
-    ::SetWindowPos(m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+    const RECT out = SlidOutRect();
+    const int edge = m_autoHideBar->GetEdge();
+    const LONG full = edge == kEdgeLeft || edge == kEdgeRight ? out.right - out.left : out.bottom - out.top;
+    const LONG step = std::max<LONG>(1, (full + kSlideSteps - 1) / kSlideSteps);
+    m_slideShown = m_slidOut ? std::min(full, m_slideShown + step) : std::max<LONG>(0, m_slideShown - step);
+    const bool arrived = m_slideShown == (m_slidOut ? full : 0);
+    if (m_slideShown > 0)
+        PlaceSliding(m_slideShown);
+    else
+        ::ShowWindow(m_hWnd, SW_HIDE);
+    if (!arrived)
+        return;
+    ::KillTimer(m_hWnd, kSlideTimer);
+    m_sliding = FALSE;
+    if (m_slidOut)
+    {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&leave);
+    }
+}
+
+bool CBCGPDockingControlBar::PointerOverSlidPane() const
+{
+    POINT at{};
+    ::GetCursorPos(&at);
+    RECT own{};
+    ::GetWindowRect(m_hWnd, &own);
+    if (::PtInRect(&own, at))
+        return true;
+    if (!m_autoHideBar || !m_autoHideBar->m_hWnd)
+        return false;
+    for (int i = 0; i < m_autoHideBar->GetButtonCount(); ++i)
+        if (m_autoHideBar->GetPane(i) == this)
+        {
+            RECT button = m_autoHideBar->GetButtonRect(i);
+            ::MapWindowPoints(m_autoHideBar->m_hWnd, nullptr, reinterpret_cast<POINT*>(&button), 2);
+            return ::PtInRect(&button, at) != FALSE;
+        }
+    return false;
+}
+
+void CBCGPDockingControlBar::WatchPointerLeave()
+{
+    if (!IsAutoHideMode() || !m_slidOut || m_sliding)
+    {
+        ::KillTimer(m_hWnd, kLeaveWatchTimer);
+        return;
+    }
+    // Over one of its children (which ends the tracking) or its button: look again soon.
+    if (PointerOverSlidPane())
+    {
+        ::SetTimer(m_hWnd, kLeaveWatchTimer, kLeaveWatchInterval, nullptr);
+        return;
+    }
+    ::KillTimer(m_hWnd, kLeaveWatchTimer);
+    Slide(FALSE);
 }
 
 RECT CBCGPDockingControlBar::SlidOutRect() const
 {
     RECT r = m_autoHideRect;
-    const int strip = CBCGPAutoHideToolBar::kThickness;
-    switch (m_autoHideBar ? m_autoHideBar->GetEdge() : kNoEdge)
+    if (!m_autoHideBar || !m_autoHideBar->m_hWnd || !m_site)
+        return r;
+    // Beside its strip, wherever the site's layout put the strip.
+    const RECT strip = SiteRectOf(m_autoHideBar->m_hWnd, m_site);
+    switch (m_autoHideBar->GetEdge())
     {
-    case kEdgeLeft: ::OffsetRect(&r, std::max<LONG>(0, strip - r.left), 0); break;
-    case kEdgeTop: ::OffsetRect(&r, 0, std::max<LONG>(0, strip - r.top)); break;
-    case kEdgeRight:
-    {
-        RECT site{};
-        ::GetClientRect(m_site, &site);
-        ::OffsetRect(&r, -std::max<LONG>(0, r.right - (site.right - strip)), 0);
-        break;
-    }
-    case kEdgeBottom:
-    {
-        RECT site{};
-        ::GetClientRect(m_site, &site);
-        ::OffsetRect(&r, 0, -std::max<LONG>(0, r.bottom - (site.bottom - strip)));
-        break;
-    }
+    case kEdgeLeft: ::OffsetRect(&r, std::max<LONG>(0, strip.right - r.left), 0); break;
+    case kEdgeTop: ::OffsetRect(&r, 0, std::max<LONG>(0, strip.bottom - r.top)); break;
+    case kEdgeRight: ::OffsetRect(&r, -std::max<LONG>(0, r.right - strip.left), 0); break;
+    case kEdgeBottom: ::OffsetRect(&r, 0, -std::max<LONG>(0, r.bottom - strip.top)); break;
     default: break;
     }
     return r;
@@ -602,6 +717,27 @@ LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
     {
         DockAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return 0;
+    }
+    if (message == WM_TIMER && (wParam == kSlideTimer || wParam == kLeaveWatchTimer))
+    {
+        if (wParam == kSlideTimer)
+            OnSlideTick();
+        else
+            WatchPointerLeave();
+        return 0;
+    }
+    if (message == WM_MOUSELEAVE)
+        WatchPointerLeave();
+    // Slid out and still: the pane hears when the pointer leaves it.
+    if (message == WM_MOUSEMOVE && m_slidOut && !m_sliding && IsAutoHideMode())
+    {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&leave);
+    }
+    if (message == WM_DESTROY)
+    {
+        ::KillTimer(m_hWnd, kSlideTimer);
+        ::KillTimer(m_hWnd, kLeaveWatchTimer);
     }
     if (message == WM_DESTROY)
         if (CBCGPTabWnd* tabs = GetParentTabWnd())

@@ -415,15 +415,30 @@ TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClic
     MouseUp(at);
     PumpUntilIdle();
     EXPECT_TRUE(pane.IsSlidOut());
+    EXPECT_TRUE(pane.IsSliding());
+    // It slides out a step per tick of its timer.
+    int ticks = 0;
+    while (pane.IsSliding() && ticks < 2 * CBCGPDockingControlBar::kSlideSteps)
+    {
+        SendMessageW(pane.m_hWnd, WM_TIMER, CBCGPDockingControlBar::kSlideTimer, 0);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, CBCGPDockingControlBar::kSlideSteps);
     EXPECT_TRUE(pane.IsWindowVisible());
     constexpr int strip = CBCGPAutoHideToolBar::kThickness;
     EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(strip, 0, strip + 150, 300)) << "beside its strip";
-    EXPECT_EQ(::GetWindow(site.m_hWnd, GW_CHILD), pane.m_hWnd) << "above the other panes";
+    EXPECT_EQ(::GetWindow(left->m_hWnd, GW_HWNDNEXT), pane.m_hWnd) << "above the other panes, below its strip";
     SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-auto-hide-slid-out"));
     MouseDown(at);
     MouseUp(at);
     PumpUntilIdle();
     EXPECT_FALSE(pane.IsSlidOut());
+    while (pane.IsSliding() && ticks < 4 * CBCGPDockingControlBar::kSlideSteps)
+    {
+        SendMessageW(pane.m_hWnd, WM_TIMER, CBCGPDockingControlBar::kSlideTimer, 0);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 2 * CBCGPDockingControlBar::kSlideSteps);
     EXPECT_FALSE(pane.IsWindowVisible());
 
     // Off again: the pane is back at its place and the strip goes with its button.

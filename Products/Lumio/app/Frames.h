@@ -253,7 +253,9 @@ public:
     CLumioMenuAndModeBar* GetMenuBar() const { return menuBar.get(); }
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
-    // The client area between the bars, in client co-ordinates.
+    // The room between the bars, where the docked panes take their edges'
+    // room, and the centre they leave for the view, in client co-ordinates.
+    RECT GetDockingRoom() const;
     RECT GetViewRect() const;
     // The browser's docking panes: each pane is made in the browser's window
     // and entered here while the browser is made; their layout goes into the

@@ -293,6 +293,8 @@ void CBrowser::OnCreationFinished()
     if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
         workspace && dockManager && !dockManager->GetControlBars().empty())
         dockManager->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu);
+    // The panes take their edges' room, the view the centre.
+    LayoutChrome();
     // The user's category shortcuts as the table holds them now.
     if (categoryKeys)
         categoryKeys->CaptureBindings();
@@ -306,7 +308,7 @@ void CBrowser::OnCreationFinished()
         app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);
 }
 
-RECT CBrowser::GetViewRect() const
+RECT CBrowser::GetDockingRoom() const
 {
     RECT r{};
     GetClientRect(hwnd, &r);
@@ -317,6 +319,12 @@ RECT CBrowser::GetViewRect() const
     if (r.bottom < r.top)
         r.bottom = r.top;
     return r;
+}
+
+RECT CBrowser::GetViewRect() const
+{
+    // What the docked panes leave of the room between the bars.
+    return CBCGPDockManager::AdjustDockingLayout(hwnd, GetDockingRoom(), /*apply=*/FALSE);
 }
 
 void CBrowser::LayoutChrome()
@@ -344,8 +352,10 @@ void CBrowser::LayoutChrome()
         MoveWindow(statusBar->m_hWnd, 0, client.bottom - height, width, height, TRUE);
         statusBar->RecalcLayout();
     }
+    // The docked panes take their edges' room; the view gets the centre.
+    const RECT view = CBCGPDockManager::AdjustDockingLayout(hwnd, GetDockingRoom());
     if (folderView)
-        folderView->MoveTo(GetViewRect());
+        folderView->MoveTo(view);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -497,9 +497,18 @@ TEST_F(BrowserWindow, aLaterBrowsersPanesTakeTheLayoutTheLastOneLeft)
         Panes panes;
         CBrowser* first = open(panes);
         ASSERT_NE(first, nullptr);
-        // Nothing saved yet: every pane stays where it was made.
+        // Nothing saved yet: the panes stay docked where they were made, laid
+        // along their edges of the room between the bars (folders above
+        // search in one row at the left).
+        const RECT room = first->GetDockingRoom();
         EXPECT_FALSE(panes.folders.IsFloating());
-        EXPECT_EQ(InParent(panes.folders.m_hWnd), CRect(0, 60, 180, 400));
+        const CRect folders = InParent(panes.folders.m_hWnd), search = InParent(panes.search.m_hWnd);
+        EXPECT_EQ(folders.left, 0);
+        EXPECT_EQ(folders.Width(), 180);
+        EXPECT_EQ(folders.top, room.top);
+        EXPECT_EQ(search.top, folders.bottom);
+        EXPECT_EQ(search.bottom, room.bottom);
+        EXPECT_EQ(search.Width(), 180);
         ASSERT_TRUE(panes.search.FloatPane(floatAt));
         panes.albums.ShowWindow(SW_HIDE);
         SendMessageW(first->GetSafeHwnd(), WM_CLOSE, 0, 0);
@@ -510,7 +519,9 @@ TEST_F(BrowserWindow, aLaterBrowsersPanesTakeTheLayoutTheLastOneLeft)
         CBrowser* second = open(panes);
         ASSERT_NE(second, nullptr);
         EXPECT_FALSE(panes.folders.IsFloating());
-        EXPECT_EQ(InParent(panes.folders.m_hWnd), CRect(0, 60, 180, 400));
+        const RECT room = second->GetDockingRoom();
+        EXPECT_EQ(InParent(panes.folders.m_hWnd), CRect(0, room.top, 180, room.bottom))
+            << "docked at the left, alone in its row now";
         ASSERT_TRUE(panes.search.IsFloating()) << "floating where the last browser left it";
         RECT at{};
         ::GetWindowRect(panes.search.GetRootWindow(), &at);
@@ -519,4 +530,58 @@ TEST_F(BrowserWindow, aLaterBrowsersPanesTakeTheLayoutTheLastOneLeft)
         SendMessageW(second->GetSafeHwnd(), WM_CLOSE, 0, 0);
         win::test::PumpUntilIdle();
     }
+}
+
+TEST_F(BrowserWindow, itsDockedPanesTakeTheirEdgesRoomAndTheViewGetsTheCentre)
+{
+    constexpr UINT kFolders = 0x7111, kPreview = 0x7112;
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    HWND frame = browser->GetSafeHwnd();
+    CWnd* site = CWnd::FromHandle(frame);
+    CLumioDockingControlBar folders, preview;
+    const RECT room = browser->GetDockingRoom();
+    ASSERT_TRUE(folders.Create(u"Folders", site, CRect(0, room.top, 200, room.bottom), kFolders));
+    ASSERT_TRUE(preview.Create(u"Preview", site, CRect(200, room.bottom - 150, room.right, room.bottom), kPreview));
+    browser->GetDockManager()->AddControlBar(&folders);
+    browser->GetDockManager()->AddControlBar(&preview);
+    // The frame lays them out as it is sized.
+    RECT client{};
+    GetClientRect(frame, &client);
+    SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    win::test::PumpUntilIdle();
+    auto InParent = [](HWND pane) {
+        RECT r{};
+        ::GetWindowRect(pane, &r);
+        ::MapWindowPoints(nullptr, ::GetParent(pane), reinterpret_cast<POINT*>(&r), 2);
+        return CRect(r);
+    };
+    EXPECT_EQ(InParent(folders.m_hWnd), CRect(0, room.top, 200, room.bottom));
+    EXPECT_EQ(InParent(preview.m_hWnd), CRect(200, room.bottom - 150, room.right, room.bottom));
+    const CRect view(browser->GetViewRect());
+    EXPECT_EQ(view, CRect(200, room.top, room.right, room.bottom - 150));
+    const auto picture = win::test::RenderWindow(frame);
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-docked-panes.png";
+    fs::create_directories(fs::path(png).parent_path());
+    EXPECT_TRUE(win::test::SavePng(picture, png));
+    // The view's background fills the centre; the panes keep theirs.
+    EXPECT_EQ(picture.At(view.right - 5, view.bottom - 5), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(picture.At(view.left + 1, view.top + 40), GetSysColor(COLOR_WINDOW));
+    EXPECT_NE(picture.At(100, room.top + 9), GetSysColor(COLOR_WINDOW)) << "the folders pane's caption";
+    EXPECT_NE(picture.At(view.left + 100, room.bottom - 150 + 9), GetSysColor(COLOR_WINDOW)) << "the preview's caption";
+
+    // Floated, the folders pane gives its room back to the view.
+    ASSERT_TRUE(folders.FloatPane(CRect(900, 100, 1100, 400)));
+    EXPECT_EQ(CRect(browser->GetViewRect()), CRect(0, room.top, room.right, room.bottom - 150));
+    EXPECT_EQ(InParent(preview.m_hWnd), CRect(0, room.bottom - 150, room.right, room.bottom))
+        << "the preview is now as wide as the room";
+    ASSERT_TRUE(folders.DockToEdge(CBCGPDockingControlBar::kEdgeLeft));
+    EXPECT_EQ(InParent(folders.m_hWnd).left, 0);
+    EXPECT_EQ(InParent(folders.m_hWnd).top, room.top) << "docked to the edge: as high as the room";
+    EXPECT_EQ(InParent(folders.m_hWnd).bottom, room.bottom);
+    EXPECT_EQ(CRect(browser->GetViewRect()).left, InParent(folders.m_hWnd).right);
+    browser->GetDockManager()->RemoveControlBar(&folders);
+    browser->GetDockManager()->RemoveControlBar(&preview);
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
 }
