@@ -30,6 +30,10 @@
 #define CBRS_FLYBY 0x0800L
 #define CBRS_HIDE_INPLACE 0x0008L
 
+// The registered message a right click on a kit tool bar sends to the bar's
+// parent: wParam the bar's window, lParam the screen point (x low, y high).
+#define BCGM_TOOLBARMENU_NAME u"BCGTOOLBAR_POPUPMENU"
+
 // A button's style bits as the visual manager sees them while it paints.
 #define TBBS_CHECKED 0x00010000
 #define TBBS_PRESSED 0x00020000
@@ -108,6 +112,12 @@ public:
     // The first button with the command, or -1.
     int CommandToIndex(UINT command) const;
 
+    // The buttons of tool-bar resource `resourceId` (separators where it has
+    // command 0), their images cut from bitmap `bitmapId` (the resource's id
+    // when 0) in the resource's button size, magenta transparent; FALSE, with
+    // the bar unchanged, when the resource module lacks either.
+    BOOL LoadToolBar(UINT resourceId, UINT bitmapId = 0);
+
     // The current buttons become the defaults.
     void SetDefaultButtons();
     // Back to the default buttons, then the program's OnReset.
@@ -148,4 +158,5 @@ private:
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_buttons;
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_defaults;
     BOOL m_changed = FALSE;
+    HIMAGELIST m_images = nullptr; // LoadToolBar's, owned
 };

@@ -1,10 +1,12 @@
 #include "Platform/dock/ToolBar.h"
 
 #include "Platform/mfc/File.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <set>
@@ -119,6 +121,8 @@ CBCGPToolBar::~CBCGPToolBar()
         for (auto& button : *list)
             if (button->m_hMenu)
                 DestroyMenu(button->m_hMenu);
+    if (m_images)
+        ImageList_Destroy(m_images);
 }
 
 BOOL CBCGPToolBar::Create(CWnd* parent, DWORD style, UINT id)
@@ -127,6 +131,8 @@ BOOL CBCGPToolBar::Create(CWnd* parent, DWORD style, UINT id)
     if (!CToolBarCtrl::Create((style & ~kKitStyles) | kControlStyle, none, parent, id))
         return FALSE;
     SetButtonStructSize(sizeof(TBBUTTON));
+    // A button's text shows (and takes room) only where the button says so.
+    SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
     m_barStyle = style & kKitStyles;
     ToolBarWindows().insert(m_hWnd);
     CBCGPVisualManager::AddKitWindow(m_hWnd);
@@ -182,6 +188,49 @@ void CBCGPToolBar::RemoveAllButtons()
             DestroyMenu(button->m_hMenu);
     m_buttons.clear();
     AdjustLayout();
+}
+
+BOOL CBCGPToolBar::LoadToolBar(UINT resourceId, UINT bitmapId)
+{
+    constexpr COLORREF kTransparent = RGB(255, 0, 255);
+    constexpr int kGrowth = 4;
+    HINSTANCE module = AfxGetResourceHandle();
+    win::ToolbarTemplate resource;
+    if (!win::LoadToolbarTemplate(module, MAKEINTRESOURCEW(resourceId), resource))
+        return FALSE;
+    HBITMAP strip = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId ? bitmapId : resourceId));
+    if (!strip)
+        return FALSE;
+    HIMAGELIST images =
+        ImageList_Create(resource.buttonWidth, resource.buttonHeight, ILC_COLOR24 | ILC_MASK, 0, kGrowth);
+    ImageList_AddMasked(images, strip, kTransparent);
+    DeleteObject(strip);
+    if (m_hWnd)
+    {
+        SetBitmapSize(CSize(resource.buttonWidth, resource.buttonHeight));
+        SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    }
+    if (m_images)
+        ImageList_Destroy(m_images);
+    m_images = images;
+    for (auto& button : m_buttons)
+        if (button->m_hMenu)
+            DestroyMenu(button->m_hMenu);
+    m_buttons.clear();
+    int image = 0;
+    for (const UINT command : resource.commands)
+    {
+        if (command == 0)
+        {
+            auto separator = std::make_unique<CBCGPToolbarButton>();
+            separator->m_separator = true;
+            m_buttons.push_back(std::move(separator));
+        }
+        else
+            m_buttons.push_back(std::make_unique<CBCGPToolbarButton>(command, image++));
+    }
+    AdjustLayout();
+    return TRUE;
 }
 
 CBCGPToolbarButton* CBCGPToolBar::GetButton(int index) const
@@ -344,6 +393,14 @@ LRESULT CBCGPToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         CBCGPVisualManager::RemoveKitWindow(m_hWnd);
         break;
+    case WM_CONTEXTMENU:
+        // The bar's owner shows its bars' menu.
+        if (HWND parent = ::GetParent(m_hWnd))
+        {
+            static const UINT menuMessage = RegisterWindowMessageW(BCGM_TOOLBARMENU_NAME);
+            ::SendMessageW(parent, menuMessage, reinterpret_cast<WPARAM>(m_hWnd), lParam);
+        }
+        return 0;
     default:
         break;
     }

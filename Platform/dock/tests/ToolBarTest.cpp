@@ -4,12 +4,16 @@
 
 #include "DockTestSupport.h"
 
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/ResourceSource.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,5 +133,134 @@ TEST_F(ToolBar, aClickSendsTheCommandAndAMenuOnlyButtonHasNone)
     const Image image = RenderWindow(bar.m_hWnd);
     EXPECT_GT(image.width, 0);
     SavePng(image, PicturePath("dock-toolbar"));
+}
+// A tool-bar resource of three buttons and a separator, with a strip of two
+// 2 x 2 pictures (red and blue, the top-left pixel of each magenta).
+class LoadedToolBar : public ToolBar
+{
+protected:
+    void SetUp() override
+    {
+        ToolBar::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("lumio-dock-tb-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        Image strip;
+        strip.width = 6;
+        strip.height = 2;
+        strip.argb = {0xFFFF00FFu, 0xFFC80000u, 0xFFFF00FFu, 0xFF0000C8u, 0xFFFF00FFu, 0xFF00C800u,
+                      0xFFC80000u, 0xFFC80000u, 0xFF0000C8u, 0xFF0000C8u, 0xFF00C800u, 0xFF00C800u};
+        ASSERT_TRUE(SavePng(strip, (dir / "strip.png").string()));
+        std::ofstream((dir / "tb.lrc").string()) << "bitmap 700 \"strip.png\"\n"
+                                                    "toolbar 700 2 2\n  button 11\n  separator\n  button 12\n"
+                                                    "  button 13\nend\n"
+                                                    "toolbar 701 2 2\n  button 21\nend\n";
+        std::string error;
+        const auto data = win::CompileResourceFile((dir / "tb.lrc").string(), error);
+        ASSERT_EQ(error, "");
+        {
+            std::ofstream out((dir / "tb.lrs").string(), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        }
+        module = win::LoadResourceModule((dir / "tb.lrs").string());
+        ASSERT_NE(module, nullptr);
+        before = AfxGetResourceHandle();
+        AfxSetResourceHandle(module);
+    }
+    void TearDown() override
+    {
+        AfxSetResourceHandle(before);
+        ToolBar::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    HINSTANCE module = nullptr;
+    HINSTANCE before = nullptr;
+};
+
+TEST_F(LoadedToolBar, takesTheResourcesButtonsWithTheirImagesInOrder)
+{
+    ASSERT_TRUE(bar.LoadToolBar(700));
+    EXPECT_EQ(ControlCommands(), (std::vector<int>{11, -2, 12, 13}));
+    EXPECT_EQ(bar.GetButton(0)->m_iImage, 0);
+    EXPECT_TRUE(bar.GetButton(1)->IsSeparator());
+    EXPECT_EQ(bar.GetButton(2)->m_iImage, 1);
+    EXPECT_EQ(bar.GetButton(3)->m_iImage, 2);
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(bar.SendMessage(TB_GETIMAGELIST));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 3);
+
+    // The second picture (blue) on the third button, its magenta corner see-through.
+    PumpUntilIdle();
+    const Image image = RenderWindow(bar.m_hWnd);
+    RECT r{};
+    bar.GetItemRect(2, &r);
+    int blue = 0, magenta = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            blue += image.At(x, y) == RGB(0, 0, 200);
+            magenta += image.At(x, y) == RGB(255, 0, 255);
+        }
+    EXPECT_EQ(blue, 3);
+    EXPECT_EQ(magenta, 0);
+
+    // Another resource's images default to its own bitmap: there is none.
+    EXPECT_FALSE(bar.LoadToolBar(701));
+    EXPECT_FALSE(bar.LoadToolBar(799)) << "no such resource";
+    EXPECT_EQ(ControlCommands(), (std::vector<int>{11, -2, 12, 13})) << "unchanged by a failed load";
+    ASSERT_TRUE(bar.LoadToolBar(701, 700));
+    EXPECT_EQ(ControlCommands(), (std::vector<int>{21}));
+}
+
+// A button without its text switch shows no text and takes no room for it.
+TEST_F(ToolBar, aButtonsTextTakesRoomOnlyWhenItShows)
+{
+    CBCGPToolbarButton quiet(1, 0, u"A rather long text");
+    CBCGPToolbarButton spoken(2, 0, u"A rather long text");
+    spoken.m_bText = TRUE;
+    bar.InsertButton(quiet);
+    bar.InsertButton(spoken);
+    RECT first{}, second{};
+    bar.GetItemRect(0, &first);
+    bar.GetItemRect(1, &second);
+    EXPECT_LT(first.right - first.left, (second.right - second.left) / 2);
+}
+
+class MenuAskingFrame : public docktest::CFrame
+{
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> asked;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == RegisterWindowMessageW(BCGM_TOOLBARMENU_NAME))
+        {
+            asked.emplace_back(wParam, lParam);
+            return 0;
+        }
+        return CFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(AToolBar, aRightClickAsksItsParentForTheBarsMenuAtThePoint)
+{
+    InitGui();
+    MenuAskingFrame parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 30, 30, 400, 120, nullptr, nullptr));
+    CBCGPToolBar bar;
+    ASSERT_TRUE(bar.Create(&parent, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE800));
+    bar.MoveWindow(0, 0, 400, 30);
+    bar.InsertButton(CBCGPToolbarButton(1, -1, u"One"));
+    PumpUntilIdle();
+    const POINT at = ScreenPoint(bar.m_hWnd, 200, 10);
+    Click(at, Button::Right);
+    PumpUntilIdle();
+    ASSERT_EQ(parent.asked.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(parent.asked[0].first), bar.m_hWnd);
+    EXPECT_EQ(GET_X_LPARAM(parent.asked[0].second), at.x);
+    EXPECT_EQ(GET_Y_LPARAM(parent.asked[0].second), at.y);
+    bar.DestroyWindow();
+    parent.DestroyWindow();
 }
 } // namespace

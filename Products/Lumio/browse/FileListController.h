@@ -84,6 +84,15 @@ public:
     static constexpr UINT kCustomizeCommand = 2016; // "VIEW_CUSTOMIZE", on the list's bar
     static constexpr UINT kCustomizeText = 1043;
     static constexpr UINT kListToolBarText = 1082;
+    // The bars' button sets in the language library, and the list bar's images.
+    static constexpr UINT kListToolBarButtons = 475;
+    static constexpr UINT kListToolBarImages = 10708;
+    static constexpr UINT kBottomToolBarButtons = 21810;
+    // Buttons of the second bar that need a feature: {feature, command}.
+    static constexpr int kCompareFeature = 7;
+    static constexpr UINT kCompareCommand = 2528;     // "TOOLS_COMPARE"
+    static constexpr int kImageBasketFeature = 34;
+    static constexpr UINT kImageBasketCommand = 2144; // "EDIT_ADDTOIMAGEBASKET"
     // The wrapper "Wrapper" in `parent` at `rect`, and in it the list window
     // (`listId`), both tool bars, the caption bar, the view pane, the table
     // of contents and the size strip, laid out. FALSE when the wrapper or

@@ -24,12 +24,14 @@
 #include "Products/Lumio/app/LumioToolBar.h"
 
 #include <functional>
+#include <memory>
 
 class CAdvancedFileListCtrl;
 class CAFLTOCPane;
 class CBasePane;
 class CBaseThumbSizeCtrl;
 class COptions;
+class CPreviewCtrl;
 class CViewFilterCtrl;
 
 // The one-line bar that tells which filter the list shows.
@@ -62,20 +64,61 @@ public:
     void ShowBar(BOOL show);
 };
 
-// The pane above the strip in filmstrip mode; its commands go to the frame.
+struct ViewPaneOptions
+{
+    // The browser frame: the pane's commands and its menu's go there.
+    HWND frame = nullptr;
+    // The browser options ("PreviewMode", "PreviewDelay").
+    COptions* options = nullptr;
+};
+
+// The pane above the strip in filmstrip mode: the preview of the list's
+// focused item ("PreviewCtrl2", id 102) with a small tool bar (59397, the
+// buttons of tool-bar resource 11015) centred below it, both made on the
+// pane's first show. Its context menu is the preview's (menu 404) without
+// the docking pane's items; its commands go to the frame.
 class CViewPane2 : public CWnd
 {
 public:
     static constexpr UINT kControlId = 111;
+    static constexpr UINT kPreviewId = 102;
+    static constexpr UINT kToolBarId = 59397;
+    static constexpr UINT kToolBarButtons = 11015;
+    static constexpr UINT kContextMenu = 404;
+    // The sizes' items of menu 404 by "PreviewMode" 0 to 4.
+    static constexpr UINT kModeCommands[] = {2121, 2122, 2123, 2124, 2120};
+    // The docking pane's own items: positions 9 down to 6 of the menu.
+    static constexpr int kFirstPaneItem = 6, kLastPaneItem = 9;
+    // Without the information feature these go (each with its sub-menu).
+    static constexpr int kInfoFeature = 29;
+    static constexpr UINT kInfoCommands[] = {10731, 10660, 21994};
 
-    explicit CViewPane2(HWND frame) : frame(frame) {}
+    explicit CViewPane2(const ViewPaneOptions& options);
+    ~CViewPane2() override;
     BOOL Create(CWnd* parent, UINT id = kControlId);
+    // The list's focused item (empty: none); the preview follows it.
+    void SetCurrentItem(const CString& path);
+    const CString& GetCurrentItem() const { return current; }
+    // The preview's menu at the screen point.
+    void ShowContextMenu(int x, int y);
+    // Null before the first show.
+    CPreviewCtrl* GetPreview() const { return preview.get(); }
+    CLumioToolBar* GetToolBar() const { return toolBar.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    HWND frame;
+    void CreateChildren();
+    void OnShown(bool show);
+    void LayoutChildren();
+    void EraseStrip(HDC dc);
+
+    ViewPaneOptions options;
+    CString current;
+    std::unique_ptr<CPreviewCtrl> preview;
+    std::unique_ptr<CLumioToolBar> toolBar;
+    int stripHeight = 0; // the tool bar's height + 3
 };
 
 // The parts the controller made; any may be null.
@@ -128,6 +171,7 @@ public:
     // kind 10 is a category view.
     static constexpr int kNoRatingView = -1;
     static constexpr int kCategoryView = 10;
+    static constexpr UINT kToolBarMenu = 551;
 
     explicit CWrapperWnd(const WrapperWndOptions& options);
     ~CWrapperWnd() override;
@@ -163,6 +207,10 @@ public:
     BOOL PlaceTocPane(const RECT& rect);
     BOOL LoadBarState();
     BOOL SaveBarState();
+    // The bars' menu (menu 551, its switched-off panes taken out) at the
+    // screen point; its commands go to the frame. A right click on either
+    // tool bar shows it.
+    void ShowToolBarMenu(int x, int y);
     // Whether the browser state shows a side pane.
     bool IsPaneShown(WrapperSidePane pane) const;
 

@@ -886,6 +886,13 @@ void CFileListController::RequestGroupThumbnails(const std::vector<IntTriple_tag
 void CFileListController::RefreshSelectionSummary()
 {
     ++selectionSummaries;
+    // The view pane previews the focused item.
+    if (viewPane)
+    {
+        const DirEntryRefCountPtr focused = GetFocusedEntry();
+        const CWideString path = focused.IsNull() ? CWideString() : focused->GetPath(/*followShortcut=*/FALSE);
+        viewPane->SetCurrentItem(CString(path.GetText() ? path.GetText() : u""));
+    }
 }
 
 int CFileListController::GetItemCount(int all)

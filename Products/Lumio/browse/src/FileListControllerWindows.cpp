@@ -2,6 +2,7 @@
 
 #include "Products/Lumio/browse/FileListController.h"
 
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/ui/GroupingListCtrl.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Resource.h"
@@ -12,6 +13,7 @@
 #include "Products/Lumio/browse/TocPane.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,17 +42,34 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
     listToolBar = std::make_unique<CFileListToolBar>();
     if (listToolBar->Create(wrapper.get(), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, kListToolBarId))
     {
+        listToolBar->LoadToolBar(kListToolBarButtons, kListToolBarImages);
         listToolBar->SetWindowText(Text(kListToolBarText));
         if (!GetHost() || !GetHost()->IsOnlineView())
-            listToolBar->InsertButton(CBCGPToolbarButton(kCustomizeCommand, 0, Text(kCustomizeText)));
+        {
+            // A text button: the bar's images have none for it.
+            CBCGPToolbarButton customize(kCustomizeCommand, -1, Text(kCustomizeText));
+            customize.m_bText = TRUE;
+            listToolBar->InsertButton(customize);
+        }
         listToolBar->SetDefaultButtons();
+        listToolBar->RestoreOriginalState();
     }
     else
         listToolBar.reset();
     bottomToolBar = std::make_unique<CLumioToolBar>();
-    if (!bottomToolBar->Create(wrapper.get(), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, kBottomToolBarId))
+    if (bottomToolBar->Create(wrapper.get(), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, kBottomToolBarId))
+    {
+        bottomToolBar->LoadToolBar(kBottomToolBarButtons);
+        for (const auto& [feature, command] :
+             {std::pair{kCompareFeature, kCompareCommand}, std::pair{kImageBasketFeature, kImageBasketCommand}})
+            if (!IsFeatureAvailable(feature))
+                bottomToolBar->RemoveButton(bottomToolBar->CommandToIndex(command));
+        bottomToolBar->SetDefaultButtons();
+        bottomToolBar->RestoreOriginalState();
+    }
+    else
         bottomToolBar.reset();
-    viewPane = std::make_unique<CViewPane2>(options.frame);
+    viewPane = std::make_unique<CViewPane2>(ViewPaneOptions{.frame = options.frame, .options = GetOptionsStore()});
     if (!viewPane->Create(wrapper.get()))
         viewPane.reset();
     tocPane = std::make_unique<CAFLTOCPane>(wrapper.get(), wrapper.get(), list->GetSafeHwnd());

@@ -1,24 +1,30 @@
 #include "Products/Lumio/browse/WrapperWnd.h"
 
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Common/ui/BasePane.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/mfc/GdiObject.h"
+#include "Platform/dock/Workspace.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Toolbar.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
+#include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
 #include "Products/Lumio/browse/TocPane.h"
 #include "Products/Lumio/browse/ViewFilterCtrl.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -38,6 +44,25 @@ void RegisterPlainClass(LPCWSTR name, UINT style = 0)
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
     ::RegisterClassW(&wc);
+}
+
+UINT ToolBarMenuMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(BCGM_TOOLBARMENU_NAME);
+    return message;
+}
+
+// Shows the first sub-menu of `menu` through the kit's context-menu manager
+// (the plain menu loop without one) with `owner` as its command target.
+void TrackMenu(HMENU menu, int x, int y, HWND owner)
+{
+    HMENU popup = ::GetSubMenu(menu, 0);
+    if (!popup)
+        return;
+    if (CBCGPContextMenuManager* manager = GetContextMenuManager())
+        manager->TrackPopupMenu(popup, x, y, owner);
+    else
+        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
 }
 
 bool IsWindowOf(const CWnd* w) { return w && w->GetSafeHwnd() && ::IsWindow(w->GetSafeHwnd()); }
@@ -108,6 +133,17 @@ void CFileListToolBar::ShowBar(BOOL show)
 
 // ---- the view pane ---------------------------------------------------------------------------------
 
+CViewPane2::CViewPane2(const ViewPaneOptions& o) : options(o) {}
+
+CViewPane2::~CViewPane2()
+{
+    // The children go before the pane's window.
+    preview.reset();
+    toolBar.reset();
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DestroyWindow();
+}
+
 BOOL CViewPane2::Create(CWnd* parent, UINT id)
 {
     RegisterPlainClass(kPaneClass);
@@ -115,21 +151,129 @@ BOOL CViewPane2::Create(CWnd* parent, UINT id)
                     parent ? parent->GetSafeHwnd() : nullptr, IdOf(id));
 }
 
+void CViewPane2::SetCurrentItem(const CString& path)
+{
+    current = path;
+    if (preview)
+        preview->SchedulePreview(path, FALSE);
+}
+
+void CViewPane2::CreateChildren()
+{
+    preview = std::make_unique<CPreviewCtrl>(PreviewCtrlOptions{.options = options.options});
+    if (!preview->Create(this, u"PreviewCtrl2", kPreviewId))
+        preview.reset();
+    toolBar = std::make_unique<CLumioToolBar>();
+    // A flat bar without a gripper and without a title.
+    if (toolBar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, kToolBarId))
+    {
+        toolBar->LoadToolBar(kToolBarButtons);
+        toolBar->SetDefaultButtons();
+        toolBar->RestoreOriginalState();
+        toolBar->SetWindowText(u"");
+        stripHeight = HIWORD(toolBar->SendMessage(TB_GETBUTTONSIZE)) + CWrapperWnd::kBarPadding;
+    }
+    else
+    {
+        toolBar.reset();
+        stripHeight = 0;
+    }
+    LayoutChildren();
+    if (preview)
+        preview->SchedulePreview(current, FALSE);
+}
+
+void CViewPane2::OnShown(bool show)
+{
+    if (show && !preview && !toolBar)
+        CreateChildren();
+    else if (toolBar && toolBar->GetSafeHwnd())
+        toolBar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CViewPane2::LayoutChildren()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int strip = std::min(stripHeight, client.Height());
+    if (preview && preview->GetSafeHwnd())
+        preview->MoveWindow(0, 0, client.Width(), client.Height() - strip);
+    if (toolBar && toolBar->GetSafeHwnd())
+    {
+        // The bar keeps its own width, centred in the strip.
+        CSize size;
+        toolBar->SendMessage(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+        const int width = std::min(static_cast<int>(size.cx), client.Width());
+        toolBar->MoveWindow((client.Width() - width) / 2, client.Height() - strip, width, strip);
+    }
+}
+
+void CViewPane2::EraseStrip(HDC dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect strip = client;
+    strip.top = std::max(client.top, client.bottom - stripHeight);
+    if (!toolBar)
+        strip = client; // before the first show the gradient fills the pane
+    if (toolBar && toolBar->UsesStyleColor())
+    {
+        HBRUSH brush = ::CreateSolidBrush(toolBar->GetBackColor());
+        ::FillRect(dc, &strip, brush);
+        ::DeleteObject(brush);
+    }
+    else
+        DrawGradientRect(dc, &strip, GetSchemeColor<125>(), GetSchemeColor<126>(), /*horizontal=*/false, false);
+}
+
+void CViewPane2::ShowContextMenu(int x, int y)
+{
+    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
+    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
+    if (!popup)
+    {
+        if (menu)
+            ::DestroyMenu(menu);
+        return;
+    }
+    int mode = CPreviewCtrl::kFitted;
+    if (options.options)
+        mode = options.options->GetBrowserOptions().Lock()->previewMode;
+    if (mode >= 0 && mode < static_cast<int>(std::size(kModeCommands)))
+        ::CheckMenuItem(popup, kModeCommands[mode], MF_BYCOMMAND | MF_CHECKED);
+    for (int position = kLastPaneItem; position >= kFirstPaneItem; --position)
+        ::DeleteMenu(popup, static_cast<UINT>(position), MF_BYPOSITION);
+    if (!IsFeatureAvailable(kInfoFeature))
+    {
+        for (const UINT command : kInfoCommands)
+            if (RemoveMenuItemById(popup, command))
+                ::DeleteMenu(popup, command, MF_BYCOMMAND); // an item of the menu itself
+        RemoveDuplicateSeparators(popup);
+    }
+    TrackMenu(menu, x, y, options.frame ? options.frame : m_hWnd);
+    ::DestroyMenu(menu);
+}
+
 LRESULT CViewPane2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_ERASEBKGND:
-    {
-        CRect client;
-        GetClientRect(&client);
-        DrawGradientRect(reinterpret_cast<HDC>(wParam), &client, GetSchemeColor<125>(), GetSchemeColor<126>(),
-                         /*horizontal=*/false, false);
-        return 1;
-    }
+    case WM_ERASEBKGND: EraseStrip(reinterpret_cast<HDC>(wParam)); return 1;
+    case WM_SHOWWINDOW: OnShown(wParam != 0); break;
+    case WM_WINDOWPOSCHANGED:
+        // The wrapper shows and hides the pane as it places it.
+        if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam))
+            if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+                OnShown((pos->flags & SWP_SHOWWINDOW) != 0);
+        break;
+    case WM_SIZE:
+        CWnd::WindowProc(message, wParam, lParam);
+        LayoutChildren();
+        return 0;
+    case WM_CONTEXTMENU: ShowContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_COMMAND:
-        if (frame && ::IsWindow(frame))
-            return ::SendMessageW(frame, WM_COMMAND, wParam, lParam);
+        if (options.frame && ::IsWindow(options.frame))
+            return ::SendMessageW(options.frame, WM_COMMAND, wParam, lParam);
         break;
     default: break;
     }
@@ -521,7 +665,26 @@ LRESULT CWrapperWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return ::SendMessageW(options.frame, WM_COMMAND, wParam, lParam);
         break;
     case WM_DESTROY: SaveBarState(); break;
-    default: break;
+    default:
+        if (message == ToolBarMenuMessage())
+        {
+            ShowToolBarMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        }
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CWrapperWnd::ShowToolBarMenu(int x, int y)
+{
+    // The panes of switched-off features: {feature, sub-menu, command}.
+    static const FeatureMenuEntry kPaneEntries[] = {{28, 0, 2006}, {33, 0, 1998}, {34, 0, 2008},
+                                                    {35, 0, 1999}, {32, 0, 2000}, {36, 0, 2005}};
+    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kToolBarMenu));
+    if (!menu)
+        return;
+    RemoveUnavailableMenuItems(menu, kPaneEntries, static_cast<int>(std::size(kPaneEntries)));
+    TrackMenu(menu, x, y, m_hWnd);
+    ::DestroyMenu(menu);
 }

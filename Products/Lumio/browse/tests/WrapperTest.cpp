@@ -71,7 +71,9 @@ TEST_F(Wrapper, hasAOnePixelFrameAndPutsTheBarsAboveAndBelowTheList)
     EXPECT_FALSE(Shown(controller->GetCaptionBar()));
     EXPECT_EQ(bottomRect.bottom, 300);
     EXPECT_EQ(listRect.bottom, bottomRect.top);
-    EXPECT_EQ(controller->GetListToolBar()->CommandToIndex(CFileListController::kCustomizeCommand), 0);
+    CFileListToolBar* bar = controller->GetListToolBar();
+    EXPECT_EQ(bar->CommandToIndex(CFileListController::kCustomizeCommand), bar->GetCount() - 1)
+        << "the customise button after the bar's own buttons";
     SaveRender(win::test::RenderWindow(W().GetSafeHwnd()), "wrapper");
 }
 
@@ -427,13 +429,15 @@ TEST_F(Wrapper, savesItsToolBarsWhenDestroyedAndLoadsThemBack)
     MakeFolder({{"a", {}}});
     OpenSized(CFileListControllerBase::kStyleThumbnails, 400, 300);
     EXPECT_FALSE(W().LoadBarState()) << "nothing saved yet";
-    controller->GetBottomToolBar()->InsertButton(CBCGPToolbarButton(2528, 0, u"Basket"));
+    constexpr UINT kPrint = 2106; // on neither bar by default
+    controller->GetBottomToolBar()->InsertButton(CBCGPToolbarButton(kPrint, -1, u"Print"), 0);
     controller.reset(); // the wrapper saves as it goes
     OpenSized(CFileListControllerBase::kStyleThumbnails, 400, 300);
-    ASSERT_EQ(controller->GetBottomToolBar()->CommandToIndex(2528), -1);
+    ASSERT_EQ(controller->GetBottomToolBar()->CommandToIndex(kPrint), -1);
     EXPECT_TRUE(W().LoadBarState());
-    EXPECT_EQ(controller->GetBottomToolBar()->CommandToIndex(2528), 0);
-    EXPECT_EQ(controller->GetListToolBar()->CommandToIndex(CFileListController::kCustomizeCommand), 0);
+    EXPECT_EQ(controller->GetBottomToolBar()->CommandToIndex(kPrint), 0);
+    CFileListToolBar* bar = controller->GetListToolBar();
+    EXPECT_EQ(bar->CommandToIndex(CFileListController::kCustomizeCommand), bar->GetCount() - 1);
 }
 
 class BrowseState : public Wrapper

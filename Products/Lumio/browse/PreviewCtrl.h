@@ -1,0 +1,88 @@
+// CPreviewCtrl: the preview of one picture, as the view pane above the
+// film strip shows the list's focused item. A new item loads "PreviewDelay"
+// milliseconds after the last change (timer 1025), so a quick run of focus
+// changes loads only the last one; the picture decodes on the image view's
+// own thread and shows centred at the zoom "PreviewMode" gives (0 full size,
+// 1 a half, 2 a quarter, 3 an eighth, 4 fitted into the control). A resize
+// reloads 50 ms later (timer 1026), not while the left button is held, and
+// not at all for a fitted picture already decoded at full size.
+//
+//     CPreviewCtrl preview(PreviewCtrlOptions{.options = store});
+//     preview.Create(pane, u"PreviewCtrl2", 102);
+//     preview.SchedulePreview(path, FALSE);
+//
+// User-interface thread only; the image view's decode thread reports
+// through the view's window.
+#pragma once
+
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/Wnd.h"
+
+#include <memory>
+
+class COptions;
+class ImageView;
+
+struct PreviewCtrlOptions
+{
+    // The browser options ("PreviewMode", "PreviewDelay"); null: fitted, 10 ms.
+    COptions* options = nullptr;
+};
+
+class CPreviewCtrl : public CWnd
+{
+public:
+    static constexpr UINT_PTR kLoadTimer = 1025;
+    static constexpr UINT_PTR kResizeTimer = 1026;
+    static constexpr UINT kResizeDelay = 50;
+    // The size a fit uses while the control has no area.
+    static constexpr int kFallbackSize = 319;
+    // "PreviewMode" values.
+    static constexpr int kFullSize = 0;
+    static constexpr int kEighthSize = 3;
+    static constexpr int kFitted = 4;
+
+    explicit CPreviewCtrl(const PreviewCtrlOptions& options);
+    ~CPreviewCtrl() override;
+    CPreviewCtrl(const CPreviewCtrl&) = delete;
+    CPreviewCtrl& operator=(const CPreviewCtrl&) = delete;
+
+    BOOL Create(CWnd* parent, LPCWSTR name, UINT id);
+    // The item to show (empty: none). With `force` clear an unchanged item
+    // loads again. TRUE when a load was scheduled.
+    BOOL SchedulePreview(const CString& path, BOOL force);
+    // Loads the shown item now (nothing while the control is hidden).
+    void LoadPreview();
+    // Drops the picture; with `hide` the image view's window hides too.
+    void ClearPreview(BOOL hide);
+    // "PreviewMode" read again and applied to the shown picture.
+    void ApplyZoomMode();
+    // The image view's window, centred and no larger than the control.
+    void CentreImageView();
+
+    const CString& GetShownPath() const { return shown; }
+    // The image view's window (null before the first picture).
+    HWND GetImageWindow() const;
+    // The image view's zoom (0 without a picture).
+    double GetZoom() const;
+    // How many pictures were loaded (tests).
+    int GetLoadCount() const { return loads; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct ViewDeleter
+    {
+        void operator()(ImageView* view) const;
+    };
+    int PreviewMode() const;
+    UINT PreviewDelay() const;
+    void OnResizeTimer();
+
+    PreviewCtrlOptions options;
+    CString shown;
+    std::unique_ptr<ImageView, ViewDeleter> view;
+    bool hasPicture = false;
+    int loads = 0;
+};
