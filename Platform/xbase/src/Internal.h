@@ -341,13 +341,18 @@ struct DATA4
     static constexpr std::uint32_t kAnySeq = 0xFFFFFFFFu; // odd: never a change number at rest
     std::unique_ptr<xbase::RowBlocks, xbase::RowBlocksFree> rowBlocks;
     // Rows read ahead by a walk in record order over a shared opening
-    // (a read of row lastRead + 1 fills it from there), trusted while the
-    // index's change number is aheadSeq, the one they were read at.
+    // (a read of row lastRead + 1 that ends a run of kAheadAfter rows read
+    // in order fills it from there), trusted while the index's change
+    // number is aheadSeq, the one they were read at. Shorter runs (the two
+    // or three rows a relation's slave holds per master) are read row by
+    // row: reading 64 KiB for each of them costs far more than it saves.
+    static constexpr long kAheadAfter = 4;
     std::vector<char> ahead;
     long aheadFirst = 0;
     long aheadRows = 0;
     std::uint32_t aheadSeq = 0;
     long lastRead = 0;
+    long inOrder = 0; // rows read in record order up to lastRead
     // Rows read one by one over a shared opening, kept while the index's
     // change number is recentSeq, the one they were read at: a relation
     // places its rows when it builds its result, again as it is walked, and

@@ -340,12 +340,13 @@ constexpr std::size_t kAheadBytes = std::size_t(1) << 16;     // rows read at on
 
 // Serves row recNo from the rows read ahead at change number seq (even, or
 // kAnySeq while nobody else changes the rows), reading them from recNo on
-// when it follows the row read last; false when the row is left to a read
+// when it ends a run of rows read in order; false when the row is left to a read
 // of its own (rows met in no order are read one by one, not 64 KiB each).
 bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
 {
     const long last = data->lastRead;
     data->lastRead = recNo;
+    data->inOrder = recNo == last + 1 ? data->inOrder + 1 : 1;
     if ((seq & 1) && seq != DATA4::kAnySeq)
         return false;
     if (data->aheadRows > 0 && data->aheadSeq == seq && recNo >= data->aheadFirst &&
@@ -354,7 +355,7 @@ bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
         std::memcpy(out, data->ahead.data() + std::size_t(recNo - data->aheadFirst) * data->recLen, data->recLen);
         return true;
     }
-    if (recNo != last + 1 || recNo > data->count)
+    if (recNo != last + 1 || data->inOrder < DATA4::kAheadAfter || recNo > data->count)
         return false;
     const long rows = std::min(long(kAheadBytes / data->recLen), data->count - recNo + 1);
     if (rows < 2)

@@ -423,6 +423,7 @@ void DropReadCache(DATA4* data)
     data->rowBlocks.reset();
     data->aheadRows = 0;
     data->lastRead = 0;
+    data->inOrder = 0;
     data->recent.clear();
     data->recentAt.clear();
 }
