@@ -52,7 +52,8 @@ int WriteIptcMetadataToFile(const WCHAR* path, intptr_t flags, const IptcMetadat
                             ImageWriteProgress progress, void* progressData);
 int WriteVorMetadataToFile(const WCHAR* path, intptr_t flags, const VorMetadata* table,
                            ImageWriteProgress progress, void* progressData);
-// The source file's bytes as the audio annotation.
+// The source file's bytes as the audio annotation; no source writes an
+// empty one (the picture keeps no sound).
 int WriteFileContentToFile(const WCHAR* path, intptr_t flags, const WCHAR* sourcePath,
                            ImageWriteProgress progress, void* progressData);
 // The text (UTF-8 here, the ANSI code page) as the file comment; no text

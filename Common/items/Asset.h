@@ -129,7 +129,11 @@ public:
     // replaced by ".wav" (a name without a dot has none); out gets the path
     // and the answer is whether that file exists.
     bool HasAudioFile(CWideString* out);
-    // Deletes the sound file when there is one; true when it was deleted.
+    // Takes the picture's sound away. A sound inside the picture: an empty
+    // sound item is written into the file, which is then opened again (from
+    // the folder's local copy) and gives the row its flag word (access 1);
+    // true when the write succeeded. Otherwise the sound file is deleted when
+    // there is one; true when it was deleted.
     bool DeleteAudioAnnotation();
     // A RAW format: the format's decoder flag 0x20, or for TIF and TIFF
     // files a decoder that names itself a RAW plug-in. Cached.
@@ -457,6 +461,9 @@ public:
     // false when a value could not be had.
     bool GetDimensionsText(CWideString& out, int access);
     bool GetFileSizeText(CWideString& out, int access);
+    // The image flag word (ATTRS): access 0 and 1 set it and store the row
+    // unless vetoed, 2 sets and marks it only; false for another access.
+    bool SetAttributes(int flags, int access);
     // Picture facts of the row (a scan sets them); a changed value empties
     // the texts made from it.
     void SetPictureFacts(int width, int height, int bits, int pages, int access);

@@ -231,7 +231,8 @@ int WriteVorMetadataToFile(const WCHAR* path, intptr_t flags, const VorMetadata*
 int WriteFileContentToFile(const WCHAR* path, intptr_t flags, const WCHAR* sourcePath,
                            ImageWriteProgress progress, void* progressData)
 {
-    MD_MetadataItem* item = new CFileMetadataItem(MDKIND_AUDIO, sourcePath);
+    MD_MetadataItem* item = sourcePath ? static_cast<MD_MetadataItem*>(new CFileMetadataItem(MDKIND_AUDIO, sourcePath))
+                                       : new CBlobMetadataItem(MDKIND_AUDIO);
     return Release(item, WriteMetadataItemToFile(path, flags, item, progress, progressData));
 }
 

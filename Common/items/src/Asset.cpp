@@ -754,14 +754,6 @@ bool CAsset::HasAudioFile(CWideString* out)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CAsset::DeleteAudioAnnotation()
-{
-    CWideString wav;
-    if (!HasAudioFile(&wav))
-        return false;
-    return DeleteFileW(wav.GetText()) != FALSE;
-}
-
 bool CAsset::SidecarExists(bool force)
 {
     Lock();

@@ -5,6 +5,7 @@
 #include "AssetLock.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/imaging/EmbeddedMetadataWriter.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -23,10 +24,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+// Under the asset's lock: whether the picture carries a sound of its own
+// (an audio item with bytes); bytes, when given, takes them.
+bool EmbeddedSound(Image& picture, std::vector<BYTE>* bytes)
+{
+    MD_MetadataList* list = picture.GetMetadata(-1, &MDKIND_AUDIO);
+    if (!list)
+        return false;
+    uint32_t length = 0;
+    const BYTE* blob = GetMetadataBlob(list, MDKIND_AUDIO, &length);
+    const bool carries = blob && length > 0;
+    if (carries && bytes)
+        bytes->assign(blob, blob + length);
+    list->vtbl->Release(list);
+    return carries;
+}
+
 enum : int
 {
     kFieldImageType = 43,
@@ -566,13 +585,7 @@ bool CAsset::SaveAudioAnnotation(const WCHAR* target)
         std::vector<BYTE> bytes;
         {
             AssetLock held(*this);
-            if (MD_MetadataList* list = picture->GetMetadata(-1, &MDKIND_AUDIO))
-            {
-                uint32_t length = 0;
-                if (const BYTE* blob = GetMetadataBlob(list, MDKIND_AUDIO, &length); blob && length > 0)
-                    bytes.assign(blob, blob + length);
-                list->vtbl->Release(list);
-            }
+            EmbeddedSound(*picture, &bytes);
         }
         if (!bytes.empty())
         {
@@ -587,6 +600,47 @@ bool CAsset::SaveAudioAnnotation(const WCHAR* target)
     if (!HasAudioFile(&sound) || Text(sound) == std::u16string(target))
         return false;
     return CopyFileW(sound.GetText(), target, /*bFailIfExists=*/FALSE) != FALSE;
+}
+
+bool CAsset::DeleteAudioAnnotation()
+{
+    bool embedded = false;
+    if (Image* picture = GetImage(/*fresh=*/false, /*applyDevelop=*/false))
+    {
+        AssetLock held(*this);
+        embedded = EmbeddedSound(*picture, nullptr);
+    }
+    if (!embedded)
+    {
+        CWideString wav;
+        return HasAudioFile(&wav) && DeleteFileW(wav.GetText()) != FALSE;
+    }
+    // The sound inside the picture: an empty sound item takes its place.
+    const CWideString full = GetPath();
+    if (full.GetLength() == 0 ||
+        WriteFileContentToFile(full.GetText(), /*flags=*/0, /*sourcePath=*/nullptr, nullptr, nullptr) != kMetadataWritten)
+        return false;
+    // The kept picture shows the file as it was: it is opened again from the
+    // item's local copy, and its flag word goes to the row.
+    CWideString local = full;
+    const DirEntryRefCountPtr folderEntry = GetParent();
+    const CVirtualFolderPtr folder = folderEntry.IsNull() ? CVirtualFolderPtr() : folderEntry->GetFolder();
+    if (CWideString copy; !folder.IsNull() && folder->GetLocalPath(full.GetText(), copy, 0, 0, nullptr) &&
+                          copy.GetLength() > 0)
+        local = copy;
+    auto reopened = std::make_unique<Image>(local.GetText(), u"CAsset");
+    const bool read = reopened->ReadInfo();
+    const int flags = read ? static_cast<int>(reopened->GetImageFlags()) : 0;
+    std::unique_ptr<Image> dropped;
+    {
+        AssetLock held(*this);
+        dropped = std::move(image);
+        image = std::move(reopened);
+    }
+    dropped.reset();
+    if (read)
+        SetAttributes(flags, AccessCatalog);
+    return true;
 }
 
 // ---- texts -------------------------------------------------------------------------------------

@@ -652,6 +652,19 @@ bool CAsset::GetFileSizeText(CWideString& out, int access)
     return true;
 }
 
+bool CAsset::SetAttributes(int flags, int access)
+{
+    if (access != AccessDefault && access != AccessCatalog && access != AccessReload)
+        return false;
+    const bool vetoed = access != AccessReload && IsCatalogVetoed();
+    AssetLock held(*this);
+    record->attributes = flags;
+    record->MarkChanged(AssetColumn::Attributes);
+    if (access != AccessReload && !vetoed)
+        StoreLocked();
+    return true;
+}
+
 void CAsset::SetPictureFacts(int width, int height, int bits, int pages, int access)
 {
     if (access != AccessDefault && access != AccessCatalog && access != AccessReload)

@@ -17,6 +17,7 @@
 #include "Common/metadata/MetadataValue.h"
 #include "Common/metadata/tests/MetadataFiles.h"
 #include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/MetadataList.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
@@ -26,6 +27,7 @@
 #include "RowCatalog.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <sys/stat.h>
 
@@ -592,6 +594,143 @@ TEST_F(AnAssetsFacts, recordTheSoundFileOfAPictureAndSaveIt)
     std::filesystem::remove(scratch.Path("quiet.wav"));
     EXPECT_FALSE(Entry(silent)->GetAsset()->SaveAudioAnnotation(W(scratch.Path("none.wav")).c_str()));
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("none.wav")));
+}
+
+// The controls of the test codec of pictures that carry their sound inside
+// ("tsa"), in the library the plug-in manager loaded.
+class AnnotatedCodec
+{
+public:
+    AnnotatedCodec()
+        : handle(::dlopen((std::string(LUMIO_ITEMS_PLUGIN_DIR) + "/codec_annotated.lpx").c_str(),
+                          RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle)
+            Get<void (*)()>("TestAnnotatedReset")();
+    }
+    ~AnnotatedCodec()
+    {
+        if (handle)
+        {
+            Get<void (*)()>("TestAnnotatedReset")();
+            ::dlclose(handle);
+        }
+    }
+    bool Loaded() const { return handle != nullptr; }
+    int MetadataWrites() const { return Get<int (*)()>("TestAnnotatedMetadataWrites")(); }
+    void FailWrites(bool fail) const { Get<void (*)(int)>("TestAnnotatedFailWrites")(fail ? 1 : 0); }
+
+    // "LTSA", width, height, the sound's length and the sound.
+    static std::string File(uint32_t width, uint32_t height, const std::string& sound)
+    {
+        std::string bytes = "LTSA";
+        for (uint32_t v : {width, height, uint32_t(sound.size())})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(char((v >> (8 * i)) & 0xff));
+        return bytes + sound;
+    }
+
+private:
+    template <class F> F Get(const char* name) const { return reinterpret_cast<F>(::dlsym(handle, name)); }
+    void* handle;
+};
+
+// The sound bytes a picture read afresh carries; empty without.
+std::string SoundInside(const std::string& path)
+{
+    Image image(W(path).c_str(), u"test");
+    EXPECT_TRUE(image.ReadInfo()) << path;
+    MD_MetadataList* list = image.GetMetadata(-1, &MDKIND_AUDIO);
+    if (!list)
+        return {};
+    uint32_t length = 0;
+    const BYTE* blob = GetMetadataBlob(list, MDKIND_AUDIO, &length);
+    std::string sound = blob ? std::string(reinterpret_cast<const char*>(blob), length) : std::string();
+    list->vtbl->Release(list);
+    return sound;
+}
+
+TEST_F(AnAssetsFacts, deleteASoundInsideThePictureByWritingAnEmptySoundItemIntoTheFile)
+{
+    GetPlugInManager().AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+    AnnotatedCodec codec;
+    ASSERT_TRUE(codec.Loaded());
+    const std::string picture = File("spoken.tsa", AnnotatedCodec::File(6, 4, "RIFF inner sound"));
+    // A sound file beside it is not what the picture carries: it stays.
+    const std::string beside = File("spoken.wav", "RIFF sound beside");
+    const INT64 id = catalog.AddRow(catalog.FolderIdOf(scratch.path), "spoken.tsa");
+    DirEntryRefCountPtr e = Entry(picture);
+    ASSERT_FALSE(e.IsNull());
+    CAsset* asset = e->GetAsset();
+    ASSERT_EQ(asset->GetAssetID(1), id);
+    constexpr int kStaleFlags = 0x7;
+    asset->Lock();
+    asset->GetRecord()->attributes = kStaleFlags;
+    asset->Unlock();
+    const std::string saved = scratch.Path("saved.wav");
+    ASSERT_TRUE(asset->SaveAudioAnnotation(W(saved).c_str()));
+    ASSERT_EQ(Contents(saved), "RIFF inner sound");
+    catalog.ClearCalls();
+
+    ASSERT_TRUE(asset->DeleteAudioAnnotation());
+    EXPECT_EQ(codec.MetadataWrites(), 1);
+    // Read back: the same picture, with no sound inside.
+    EXPECT_EQ(Contents(picture), AnnotatedCodec::File(6, 4, ""));
+    EXPECT_EQ(SoundInside(picture), "");
+    Image back(W(picture).c_str(), u"test");
+    ASSERT_TRUE(back.ReadInfo());
+    EXPECT_EQ(back.GetWidth(0), 6);
+    EXPECT_EQ(Contents(beside), "RIFF sound beside");
+    // The row takes the flag word of the picture opened again, written at once.
+    const int flags = static_cast<int>(back.GetImageFlags());
+    ASSERT_NE(flags, kStaleFlags);
+    int attributes = 0;
+    EXPECT_TRUE(asset->GetAttributes(attributes, AccessCached));
+    EXPECT_EQ(attributes, flags);
+    bool stored = false;
+    for (const RowCatalog::Call& call : catalog.Calls())
+        stored = stored || (call.kind == "update" && (call.mask[0] & AssetColumn::Attributes));
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(catalog.Row(id).attributes, flags);
+    // The asset's own picture is the new one: what it saves now is the sound
+    // file beside it, and deleting again deletes that file.
+    ASSERT_TRUE(asset->SaveAudioAnnotation(W(saved).c_str()));
+    EXPECT_EQ(Contents(saved), "RIFF sound beside");
+    EXPECT_TRUE(asset->DeleteAudioAnnotation());
+    EXPECT_FALSE(std::filesystem::exists(beside));
+    EXPECT_EQ(codec.MetadataWrites(), 1);
+}
+
+TEST_F(AnAssetsFacts, keepThePictureItsSoundAndTheRowWhenTheEmptySoundCannotBeWritten)
+{
+    GetPlugInManager().AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
+    AnnotatedCodec codec;
+    ASSERT_TRUE(codec.Loaded());
+    const std::string bytes = AnnotatedCodec::File(3, 5, "RIFF kept");
+    const std::string picture = File("kept.tsa", bytes);
+    const std::string beside = File("kept.wav", "RIFF beside");
+    catalog.AddRow(catalog.FolderIdOf(scratch.path), "kept.tsa");
+    DirEntryRefCountPtr e = Entry(picture);
+    ASSERT_FALSE(e.IsNull());
+    CAsset* asset = e->GetAsset();
+    ASSERT_NE(asset->GetAssetID(1), 0);
+    asset->Lock();
+    asset->GetRecord()->attributes = 0x7;
+    asset->Unlock();
+    catalog.ClearCalls();
+    codec.FailWrites(true);
+
+    EXPECT_FALSE(asset->DeleteAudioAnnotation());
+    EXPECT_EQ(codec.MetadataWrites(), 1);
+    EXPECT_EQ(Contents(picture), bytes);
+    EXPECT_EQ(Contents(beside), "RIFF beside");
+    int attributes = 0;
+    EXPECT_TRUE(asset->GetAttributes(attributes, AccessCached));
+    EXPECT_EQ(attributes, 0x7);
+    EXPECT_EQ(catalog.Count("update"), 0);
+    const std::string saved = scratch.Path("saved.wav");
+    ASSERT_TRUE(asset->SaveAudioAnnotation(W(saved).c_str()));
+    EXPECT_EQ(Contents(saved), "RIFF kept");
 }
 
 TEST_F(AnAssetsFacts, makeTheOrientationPixelAndUncompressedSizeTexts)
