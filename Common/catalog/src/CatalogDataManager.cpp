@@ -298,9 +298,13 @@ BOOL CCatalogDataManager::FindCatalogRoot(CEntryFolderRootRec& record)
         return FALSE;
     CDBFolderRootRec probe;
     ToCatalog(record, probe);
+    // The look-up answers done also when no root has the key and leaves the
+    // record as it was: a root is found only when the record came back with
+    // its id. Otherwise the volume's root would never be added.
     CDBFolderRootRec found;
     if (CDatabaseRequestManager::Instance().GetFolderRootRecByKey(catalog->GetHandle(), probe.GetRootKey(), &found) !=
-        PROTOCOL_DONE)
+            PROTOCOL_DONE ||
+        found.FOLD_RT_ID == 0)
         return FALSE;
     ToEntry(found, record);
     return TRUE;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -574,4 +575,41 @@ TEST_F(ACategoryHelper, putsOneEntryIntoACategoryAndTakesItOutThroughTheDataMana
     ASSERT_TRUE(dataManager->SetEntryCategory(entry, tulips, /*assign=*/FALSE));
     EXPECT_TRUE(Joined(tulips).empty());
     EXPECT_FALSE(dataManager->SetEntryCategory(DirEntryRefCountPtr(), tulips, TRUE));
+}
+
+TEST_F(ACategoryHelper, addsTheRowOfAFileWithoutOneWhenItJoinsACategory)
+{
+    INT64 rootID = 0;
+    const INT64 tulips = Category(u"Tulips", rootID);
+    // Entries of the data manager's own folders: the file's folder and its
+    // volume are asked of the catalog, which knows neither yet.
+    ASSERT_TRUE(dataManager->Initialize());
+    const std::string folderPath = Folder("pictures");
+    std::filesystem::create_directories(folderPath);
+    const std::string file = folderPath + "new.jpg";
+    std::ofstream(file) << "x";
+    DirEntryRefCountPtr entry = dataManager->GetDirEntry(Widen(file).GetString());
+    ASSERT_FALSE(entry.IsNull());
+    ASSERT_EQ(entry->GetAsset()->GetAssetID(/*mode=*/0), 0);
+
+    ASSERT_TRUE(dataManager->SetEntryCategory(entry, tulips, /*assign=*/TRUE));
+    EXPECT_EQ(Joined(tulips), (std::set<std::string>{"new.jpg"}));
+    // The row lies in the catalog folder of the file's folder, under a root
+    // the catalog now holds.
+    INT64 folderID = 0;
+    ASSERT_TRUE(entry->GetParentFolderID(&folderID, /*create=*/FALSE, /*followShortcut=*/FALSE));
+    ASSERT_GT(folderID, 0);
+    CDBFolderRec folderRecord;
+    ASSERT_TRUE(access->GetFolderInfo(folderID, &folderRecord));
+    EXPECT_EQ(Utf8(folderRecord.NAME), "pictures");
+    CDBFolderRootRec volume;
+    volume.FOLD_RT_ID = folderRecord.FOLD_RT_ID;
+    ASSERT_GT(volume.FOLD_RT_ID, 0);
+    EXPECT_TRUE(access->GetFolderRootRec(&volume));
+    const INT64 assetID = entry->GetAsset()->GetAssetID(/*mode=*/1);
+    ASSERT_GT(assetID, 0);
+    std::vector<CDataManager::CategoryStatus> status;
+    ASSERT_TRUE(dataManager->GetCategoryStatusList(&assetID, 1, status));
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].categoryId, tulips);
 }

@@ -285,6 +285,29 @@ TEST_F(ACatalogDataManager, makesTheEntryOfACataloguedAssetFromItsRootFolderAndN
     EXPECT_TRUE(manager->GetDirEntryForAssetID(asset + 1000).IsNull()) << "no such asset";
 }
 
+TEST_F(ACatalogDataManager, findsOnlyAVolumeRootTheCatalogHoldsAndAddsTheOthersWithTheirIds)
+{
+    CreateCatalog("cat");
+    auto manager = Make(Folder("cat"));
+    CEntryFolderRootRec volume;
+    volume.name = u"/media/card";
+    volume.systemPath = u"/media/card";
+    volume.discId = u"1234ABCD";
+    volume.rootType = u"Removable";
+    CEntryFolderRootRec probe = volume;
+    EXPECT_FALSE(manager->FindCatalogRoot(probe)) << "a volume the catalog does not hold";
+    EXPECT_EQ(probe.rootId, 0);
+    ASSERT_TRUE(manager->AddCatalogRoot(volume));
+    ASSERT_GT(volume.rootId, 0);
+    probe = volume;
+    probe.rootId = 0;
+    ASSERT_TRUE(manager->FindCatalogRoot(probe));
+    EXPECT_EQ(probe.rootId, volume.rootId);
+    CEntryFolderRootRec other = volume;
+    other.discId = u"5678EF01";
+    EXPECT_FALSE(manager->FindCatalogRoot(other)) << "another disc of the same kind";
+}
+
 // Icons handed out by the test's icon maker, and how often each was destroyed.
 std::mutex g_iconLock;
 std::map<HICON, int>* g_destroyed = nullptr;
