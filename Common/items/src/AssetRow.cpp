@@ -672,8 +672,11 @@ void CAsset::SetPictureFacts(int width, int height, int bits, int pages, int acc
     const bool vetoed = access != AccessReload && IsCatalogVetoed();
     AssetLock held(*this);
     CEntryAssetRec& r = *record;
+    // The texts made from a changed value are made again.
+    if (r.width != width || r.height != height)
+        orientationText = sizeInPixelsText = CWideString();
     if (r.width != width || r.height != height || r.bitsPerPixel != bits || r.pageCount != pages)
-        dimensionsText = CWideString();
+        dimensionsText = uncompressedSizeText = CWideString();
     r.width = width;
     r.height = height;
     r.bitsPerPixel = bits;

@@ -470,14 +470,18 @@ BOOL CDirEntry::UsesCatalogData()
     return dm && dm->GetCatalogFlag() != 0;
 }
 
+// The asset's width-by-height text (field 48); a shortcut shows its
+// target's.
 CWideString CDirEntry::GetDimensionsText(int loadPolicy)
 {
-    int w = 0, h = 0;
-    if (!GetImageWidth(&w, loadPolicy) || !GetImageHeight(&h, loadPolicy))
+    CAsset* holder = asset.Get();
+    DirEntryRefCountPtr target;
+    if (IsShortcut() && ShortcutTargetFor(target) && target->GetAsset())
+        holder = target->GetAsset();
+    CWideString text;
+    if (!holder || !holder->GetSizeInPixelsText(text, loadPolicy))
         return {};
-    WCHAR text[40];
-    swprintf_s(text, 40, u"%d x %d", w, h);
-    return CWideString(text);
+    return text;
 }
 
 CWideString CDirEntry::GetOrientationText(int loadPolicy)

@@ -30,6 +30,7 @@
 #include <dlfcn.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -771,6 +772,32 @@ TEST_F(AnAssetsFacts, makeTheOrientationPixelAndUncompressedSizeTexts)
     EXPECT_FALSE(words.GetOrientationText(text, AccessFile));
     EXPECT_FALSE(words.GetSizeInPixelsText(text, AccessFile));
     EXPECT_FALSE(words.GetUncompressedSizeText(text, AccessFile));
+}
+
+TEST_F(AnAssetsFacts, giveTheEntryItsDimensionsTextAsTheWidthByHeightText)
+{
+    const std::string png = Made("wide.png", "-size 64x32 xc:red -depth 8", "PNG24:");
+    DirEntryRefCountPtr e = Entry(png);
+    ASSERT_FALSE(e.IsNull());
+    EXPECT_EQ(N(e->GetDimensionsText(AccessFile)), "64x32");
+    CWideString text;
+    ASSERT_TRUE(e->GetAsset()->GetSizeInPixelsText(text, AccessCached));
+    EXPECT_EQ(N(text), "64x32");
+    // The row's values, not the file's: the text made from them is the
+    // asset's, and it follows them.
+    e->GetAsset()->SetPictureFacts(640, 480, 24, 1, AccessReload);
+    EXPECT_EQ(N(e->GetDimensionsText(AccessCached)), "640x480");
+    // Values held for the field alone are not the picture's size.
+    DirEntryRefCountPtr words = Entry(File("w.txt"));
+    words->GetAsset()->SetRecordNumber(44, 8);
+    words->GetAsset()->SetRecordNumber(41, 6);
+    EXPECT_EQ(N(words->GetDimensionsText(AccessFile)), "");
+    // A link shows its target's.
+    const std::string link = scratch.Path("link.png");
+    ASSERT_EQ(::symlink(png.c_str(), link.c_str()), 0);
+    DirEntryRefCountPtr linked = Entry(link);
+    ASSERT_FALSE(linked.IsNull());
+    EXPECT_EQ(N(linked->GetDimensionsText(AccessCached)), "640x480");
 }
 
 TEST_F(AnAssetsFacts, tintAPictureWithItsFormatsColourHalfwayToTheWindow)

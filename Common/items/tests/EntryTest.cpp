@@ -425,7 +425,9 @@ TEST(AnEntryText, formatsOrientationAndKilobytesThroughTheLanguageTexts)
         SetRecordNumber(e, 41, c.height);
         EXPECT_EQ(N(e->GetOrientationText(0)), c.orientation) << c.name;
         EXPECT_EQ(N(e->GetFileSizeText(0)), c.size) << c.name;
-        EXPECT_EQ(N(e->GetDimensionsText(0)), std::to_string(c.width) + " x " + std::to_string(c.height));
+        // The dimensions are the asset's text of the picture's size: a file
+        // that does not open as a picture has none, whatever the fields hold.
+        EXPECT_EQ(N(e->GetDimensionsText(0)), "") << c.name;
     }
     SetStringResourceLoader(nullptr);
 }
