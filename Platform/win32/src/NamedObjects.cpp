@@ -3,10 +3,12 @@
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,6 +25,22 @@ int OpenFile(const std::string& path)
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// The process's id, asked of the system once and again in each child that
+// fork() makes: every take and release of a named mutex checks it, and
+// getpid is a system call.
+std::atomic<pid_t> g_processId{0};
+void RememberProcessId() { g_processId.store(::getpid(), std::memory_order_relaxed); }
+pid_t ProcessId()
+{
+    static const bool registered = [] {
+        RememberProcessId();
+        ::pthread_atfork(nullptr, nullptr, RememberProcessId);
+        return true;
+    }();
+    (void)registered;
+    return g_processId.load(std::memory_order_relaxed);
 }
 
 int Flock(int fd, int operation)
@@ -46,7 +64,7 @@ public:
     // `elsewhere` tells whether there were any. False with the last error set.
     bool Open(bool& elsewhere)
     {
-        pid = ::getpid();
+        pid = ProcessId();
         fd_ = OpenFile(path_);
         presence = OpenFile(path_ + ".open");
         if (fd_ < 0 || presence < 0)
@@ -64,7 +82,7 @@ public:
     // the child opens its own. True when it did.
     bool ReopenAfterFork()
     {
-        if (pid == ::getpid())
+        if (pid == ProcessId())
             return false;
         Close();
         bool elsewhere = false;
@@ -150,7 +168,7 @@ public:
         waiter.AddOwned(shared_from_this());
         // A marker left behind means its writer ended while owning the mutex.
         const bool abandoned = !files_.Read().empty();
-        files_.Write(std::to_string(::getpid()) + " " + std::to_string(waiter.ThreadId()) + "\n");
+        files_.Write(std::to_string(ProcessId()) + " " + std::to_string(waiter.ThreadId()) + "\n");
         return abandoned;
     }
 
