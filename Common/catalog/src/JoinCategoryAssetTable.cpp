@@ -98,6 +98,10 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
 int CDBJoinCategoryAssetTable::AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count)
 {
     int status = DB_OK;
+    // The add lock once for the whole list (each pair takes it again, which
+    // on the thread that holds it touches no file): each first take is a
+    // file lock and a write.
+    CDBCatalogLock::Hold hold(AddLock(), assets && count > 1);
     for (int i = 0; assets && i < count && status == DB_OK; ++i)
     {
         CDBJoinCategoryAssetRec record;
