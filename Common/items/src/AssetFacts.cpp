@@ -221,7 +221,8 @@ bool CAsset::IsImage()
     else
     {
         const DWORD format = full.GetText() ? GetPlugInManager().CanDecodeFile(full.GetText()) : NO_FORMAT_ID;
-        picture = format != kNoFormat && format != NO_FORMAT_ID;
+        // A folder named like a picture is no picture the decoders read.
+        picture = format != kNoFormat && format != NO_FORMAT_ID && !IsFolder(false);
         if (!picture && GetPlugInManager().GetIgnoreFileExtension() && full.GetLength() > 0 && !IsFolder(false))
         {
             // The plug-ins look at the content, whatever the name says.

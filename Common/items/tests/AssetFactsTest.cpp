@@ -144,6 +144,9 @@ TEST_F(AnAssetsFacts, answerTheKindTestsOfFilesFoldersRootsAndArchives)
     const std::string zip = scratch.Path("set.zip");
     ASSERT_EQ(Shell("cd " + Quote(scratch.path) + " && zip -q set.zip notes.txt"), 0);
     const std::string noName = File("README", "words");
+    // Folders named like pictures hold pictures; they are none.
+    const std::string pictureNamed = Folder("Holiday.jpg");
+    const std::string rawNamed = Folder("Card.CR2");
     struct Case
     {
         std::string path;
@@ -153,6 +156,8 @@ TEST_F(AnAssetsFacts, answerTheKindTestsOfFilesFoldersRootsAndArchives)
         {jpeg, false, true, false, true},
         {text, false, true, false, false},
         {folder, false, false, false, false},
+        {pictureNamed, false, false, false, false},
+        {rawNamed, false, false, false, false},
         {zip, false, true, true, false},
         {noName, false, true, false, false},
         {"/", true, false, false, false},
