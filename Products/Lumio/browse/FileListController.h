@@ -260,6 +260,7 @@ public:
         kCategoryPosition = 3,
         kAudioPosition = 4,
         kRatingPosition = 5,
+        kTypeIconPosition = 6,
         kMetadataPosition = 7,
         kTagPosition = 8,
         kAutoRotatePosition = 9,
@@ -288,6 +289,10 @@ public:
         bool excluded = false;
         bool audio = false;      // a sound companion beside the picture
         bool categories = false; // the catalog puts it in categories
+        // No picture of its own (a folder, a file no decoder reads): the
+        // cell carries its type's small icon (the system list's index).
+        bool typeIcon = false;
+        int iconIndex = -1;
     };
     // The marks the fetch thread loaded for an entry id; FALSE while none.
     BOOL GetEntryMarks(LONG id, EntryMarks& out) const;
@@ -372,6 +377,10 @@ public:
     // whole selection when that item is selected, else that item alone.
     // FALSE when there is no item there.
     BOOL DropRating(POINT client, int rating);
+    // Categories dropped at a client point of the list: the selection when
+    // the item there is selected, else that item alone, gets each of them
+    // (AssignCategoryToEntries). FALSE when no item is there.
+    BOOL DropCategories(POINT client, const std::vector<INT64>& categoryIds);
     // Gives the entries a rating from 0 to 5 (folders, excluded entries and
     // other values are left alone); the number of entries changed.
     virtual int SetRating(int rating, const CDirRefTable& entries);
@@ -418,6 +427,8 @@ protected:
     std::unique_ptr<CAdvancedFileListCtrl> list;
 
 private:
+    // The entries a drop at the point goes to: the selection or the item.
+    BOOL DropEntriesAt(POINT client, CDirRefTable& entries);
     // The window family; the wrapper goes last, after the parts inside it.
     std::unique_ptr<CWrapperWnd> wrapper;
     std::unique_ptr<CFileListToolBar> listToolBar;

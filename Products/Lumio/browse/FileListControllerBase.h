@@ -35,6 +35,7 @@
 #include "Products/Lumio/browse/ThumbnailInterface.h"
 #include "Products/Lumio/browse/ThumbnailRequest.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,6 +146,27 @@ struct FileListControllerOptions
     // Runs file operations and hands out the metadata handler; null: the
     // host's (GetDatabase), else the entries' own.
     CDataManager* dataManager = nullptr;
+};
+
+// What giving entries a category needs of the catalog and of the category
+// tree. Unset parts: files go to the catalog of the controller's data
+// manager, no folder becomes a sub-category, and the folders' question is
+// answered as cancelled (their files get the category).
+struct CategoryAssignServices
+{
+    // Stores the assignment of the files (any thread); FALSE when it cannot.
+    std::function<BOOL(INT64 categoryId, const CDirRefTable& files)> assignFiles;
+    // The child category named `name` below `parentId`, made when missing
+    // (any thread); 0 when there is none.
+    std::function<INT64(INT64 parentId, const std::u16string& name)> makeChildCategory;
+    // Asks over `owner` how folders are taken (mode 0, 1 or 2); FALSE when
+    // the user cancelled.
+    std::function<BOOL(HWND owner, int& mode)> askFolderMode;
+    // Runs a long job behind a progress dialog over `owner`: `work` polls
+    // its argument, which turns true once the user cancels (null: the
+    // program's progress dialog, texts 1499 and 1498).
+    using Work = std::function<void(const std::function<bool()>& cancelled)>;
+    std::function<void(HWND owner, const Work& work)> runWithProgress;
 };
 
 class CFileListControllerBase : public IThumbnailInterface
@@ -335,6 +357,27 @@ public:
     // says, the remaining selection stays.
     virtual void RemoveEntries(const CDirRefTable& gone);
 
+    // ---- categories ----
+    // How a dropped category takes folders.
+    enum CategoryFolderMode
+    {
+        kFolderFilesOnly = 0,    // the files directly inside get the category
+        kFolderTreeArchives = 1, // the folder tree becomes sub-categories, archives listed too
+        kFolderTree = 2,         // the same without archives
+    };
+    // More entries than this, or any folder, show the progress dialog.
+    static constexpr int kAssignWithoutProgress = 50;
+    static constexpr UINT kAssignProgressText = 1499;
+    static constexpr UINT kAssignProgressCaption = 1498;
+    void SetCategoryAssignServices(CategoryAssignServices services) { categoryServices = std::move(services); }
+    // Gives the entries the category (Cancel of the progress dialog stops
+    // between entries; what was assigned stays). Excluded entries and
+    // shortcuts to nothing usable are skipped, other shortcuts give their
+    // target; folders by the user's choice. Then the host refreshes its
+    // categories (for sub-categories) and is told the entries changed.
+    // How many files were handed over.
+    int AssignCategoryToEntries(INT64 categoryId, const CDirRefTable& entries);
+
     // Opens the focused item (Enter, a double click); nothing in the base.
     virtual void OpenFocusedItem() {}
     // Called when a selection command leaves the list without items.
@@ -427,6 +470,12 @@ private:
     // into view when asked.
     template <class Test> void SelectWhere(Test test, bool showFirst);
 
+    struct CategoryJob;
+    void RunCategoryJob(CategoryJob& job);
+    void AssignFolderTree(CategoryJob& job, const DirEntryRefCountPtr& folder, INT64 parentId);
+    BOOL AssignFiles(INT64 categoryId, const CDirRefTable& files);
+
+    CategoryAssignServices categoryServices;
     IBrowser* host = nullptr;
     CDataManager* dataManager = nullptr;
     COptions* optionsStore = nullptr;

@@ -13,6 +13,7 @@
 #include "Common/items/Asset.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
@@ -707,12 +708,15 @@ bool CFileListController::LoadEntryMarks(const DirEntryRefCountPtr& entry)
     found.audio = asset && IsPictureEntry(entry) && asset->HasAudioFile(nullptr);
     MetadataValue categories;
     found.categories = asset && asset->GetCategories(categories) && HasListItems(categories);
+    found.typeIcon = !entry->IsDecodable();
+    if (found.typeIcon)
+        found.iconIndex = entry->GetIconIndex(/*openState=*/FALSE, /*skipShortcut=*/FALSE);
     {
         std::lock_guard<std::mutex> held(marksLock);
         marks[id] = found;
     }
     // Cells painted before show none of these yet.
-    return found.offline || found.excluded || found.audio || found.categories || tagged || values ||
+    return found.offline || found.excluded || found.audio || found.categories || found.typeIcon || tagged || values ||
            (rating >= 1 && rating <= 5);
 }
 
@@ -777,6 +781,12 @@ void CFileListController::DrawOverlayIcons(int group, int item, HDC dc, POINT or
     if (IsOverlaySwitchOn(kOverlayRatings) && entry->GetRating(&rating, kOverlayLoadPolicy) && rating >= 1 &&
         rating <= 5)
         draw(kRatingPosition, rating - 1);
+    if (IsOverlaySwitchOn(kOverlayIcon) && known.typeIcon && known.iconIndex >= 0)
+    {
+        const RECT& r = GetOverlayPosition(kTypeIconPosition).rect;
+        ImageList_Draw(win::SystemImageList(/*small=*/true), known.iconIndex, dc, origin.x + r.left, origin.y + r.top,
+                       ILD_TRANSPARENT);
+    }
     if (IsOverlaySwitchOn(kOverlayMetadata) && (reports(TagCaption) || reports(TagKeywords)))
         draw(kMetadataPosition, kBitmapMetadata);
     if (picture && IsOverlaySwitchOn(kOverlayTagged) && !known.excluded)
@@ -1103,6 +1113,25 @@ BOOL CFileListController::MoveSelectionTo(int position)
 
 BOOL CFileListController::DropRating(POINT client, int rating)
 {
+    CDirRefTable entries;
+    if (!DropEntriesAt(client, entries))
+        return FALSE;
+    SetRating(rating, entries);
+    return TRUE;
+}
+
+BOOL CFileListController::DropCategories(POINT client, const std::vector<INT64>& categoryIds)
+{
+    CDirRefTable entries;
+    if (!DropEntriesAt(client, entries))
+        return FALSE;
+    for (const INT64 id : categoryIds)
+        AssignCategoryToEntries(id, entries);
+    return TRUE;
+}
+
+BOOL CFileListController::DropEntriesAt(POINT client, CDirRefTable& entries)
+{
     if (!list || !list->GetSafeHwnd())
         return FALSE;
     CPoint at(client);
@@ -1114,12 +1143,10 @@ BOOL CFileListController::DropRating(POINT client, int rating)
     DirEntryRefCountPtr target = GetEntryAt(group, item);
     if (target.IsNull())
         return FALSE;
-    CDirRefTable entries;
     if (list->m_rows[row].state & GLIS_SELECTED)
         GetSelectedEntries(entries);
     else
         entries.Add(target);
-    SetRating(rating, entries);
     return TRUE;
 }
 

@@ -1,15 +1,18 @@
-// The browser's list's selection by catalog categories.
+// The browser's list's selection by catalog categories, and the files a
+// dropped category goes to in the catalog.
 
 #include "Products/Lumio/browse/FileListController.h"
 
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Collections.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 
 #include <set>
+#include <vector>
 
 BOOL CFileListController::AreEntriesInCategories(const CDirRefTable& entries, const std::vector<INT64>& categoryIds,
                                                  int mode, std::vector<int>& answers)
@@ -58,4 +61,21 @@ void CFileListController::SelectByCategories(const std::vector<INT64>& categoryI
     list->InvalidateChangedRows();
     list->PostMessage(CAdvancedFileListCtrl::kSelectionMessage, static_cast<WPARAM>(-1), 1);
     list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
+}
+
+// Without a service of its own the list's catalog stores the assignment.
+BOOL CFileListControllerBase::AssignFiles(INT64 categoryId, const CDirRefTable& files)
+{
+    if (categoryServices.assignFiles)
+        return categoryServices.assignFiles(categoryId, files);
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(GetDataManager());
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access)
+        return FALSE;
+    std::vector<INT64> assets;
+    for (int i = 0; i < files.GetCount(); ++i)
+        if (CAsset* asset = files.GetAt(i)->GetAsset(); asset && asset->GetAssetID() > 0)
+            assets.push_back(asset->GetAssetID());
+    return !assets.empty() &&
+           access->AddAssetsToCategory(categoryId, assets.data(), static_cast<int>(assets.size()));
 }

@@ -223,8 +223,11 @@ protected:
             const std::string path = N(entries.GetAt(i)->GetPath(FALSE));
             SetKeywords(entries.GetAt(i), keywords[path.substr(path.find_last_of('/') + 1)]);
         }
-        controller = std::make_unique<TestController>(FileListControllerOptions{
-            .options = store.get(), .thumbnailCache = thumbnails ? thumbnails : &cache, .dataManager = &dm});
+        controller = std::make_unique<TestController>(FileListControllerOptions{.host = hostBrowser,
+                                                                                .options = store.get(),
+                                                                                .thumbnailCache =
+                                                                                    thumbnails ? thumbnails : &cache,
+                                                                                .dataManager = &dm});
         if (wrapped)
             ASSERT_TRUE(controller->CreateWindows(CWnd::FromHandle(host), wrapperRect, *wrapped));
         else
@@ -285,6 +288,8 @@ protected:
     CDirRefTable entries;
     std::map<std::string, std::vector<std::string>> keywords;
     std::unique_ptr<TestController> controller;
+    // Set: the controller's browser.
+    IBrowser* hostBrowser = nullptr;
     HWND host = nullptr;
     // Set: Open makes the whole window family in a wrapper at wrapperRect.
     std::unique_ptr<WrapperWndOptions> wrapped;

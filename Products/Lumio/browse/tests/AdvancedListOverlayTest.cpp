@@ -279,6 +279,35 @@ TEST_F(Overlays, applyTheViewStyleAgainOnlyForOptionsThatChangeTheThumbnails)
     EXPECT_EQ(controller->Update(nullptr, nullptr), 0);
 }
 
+// A cell of something that is no picture of its own (a folder) carries
+// its type's small icon; a picture does not.
+TEST_F(Overlays, drawTheTypeIconOfAFolderButNotOfAPicture)
+{
+    MakeFolder({{"plain", {}}});
+    const std::string sub = folder.Path("album");
+    std::filesystem::create_directories(sub);
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    CDirRefTable shown;
+    shown.Add(entries.GetAt(0));
+    const DirEntryRefCountPtr album = dm.GetDirEntry(W(sub).c_str());
+    ASSERT_FALSE(album.IsNull());
+    shown.Add(album);
+    controller->SetGroupedEntries(shown, kNoGrouping, -1);
+    controller->RequestVisibleThumbnails();
+    auto loaded = [&](LONG id) {
+        CFileListController::EntryMarks marks;
+        return controller->GetEntryMarks(id, marks) != FALSE;
+    };
+    ASSERT_TRUE(win::test::PumpUntil([&] { return loaded(album->GetUniqueID()) && loaded(IdOf("plain")); }, 60000));
+    const int albumRow = controller->GetRowsOfId(album->GetUniqueID()).front();
+    const int plainRow = controller->GetRowsOfId(IdOf("plain")).front();
+    SetSwitches({CFileListController::kOverlayIcon});
+    EXPECT_GT(InkAt(albumRow, CFileListController::kTypeIconPosition), 0);
+    EXPECT_EQ(InkAt(plainRow, CFileListController::kTypeIconPosition), 0);
+    SetSwitches({});
+    EXPECT_EQ(InkAt(albumRow, CFileListController::kTypeIconPosition), 0) << "switched off";
+}
+
 TEST_F(Overlays, drawARatingFromOneToFiveOnly)
 {
     MakeFolder({{"r0", {}}, {"r5", {}}, {"r6", {}}});
