@@ -29,7 +29,7 @@ FolderHostCallbacks MakeFolderHostCallbacks();
 // The data manager's services (Common/items/DataManagerHost.h) over the
 // application object and its first options store. Options read without a
 // store give the neutral values; the services whose dialogs and
-// controllers do not exist yet (excluded folders, category XML, the Unicode
+// controllers do not exist yet (the Unicode
 // error, restoring originals, the worker behind a progress dialog) stay empty.
 DataManagerHostCallbacks MakeDataManagerHostCallbacks();
 

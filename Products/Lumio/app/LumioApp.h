@@ -8,6 +8,7 @@
 // operation run on the user-interface thread.
 #pragma once
 
+#include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Platform/dock/Workspace.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/shellbridge/Shellbridge.h"
@@ -183,6 +184,18 @@ public:
     // The component manager, and the host side it hands the components
     // (null before start-up made it and after the end).
     CComponentManager* GetComponentManager() { return &componentManager; }
+    // The shared category tree: without `rebuild` the one the holder keeps
+    // (null before the first build); with it a new tree of the catalog, which
+    // becomes the shared one while there is none.
+    std::shared_ptr<CCategoryTree> FindCategory(CDataManager* catalog, BOOL rebuild)
+    {
+        return categoryTrees.GetTree(catalog, rebuild);
+    }
+    std::shared_ptr<CCategoryTree> GetCategoryTree(CDataManager* catalog, BOOL rebuild)
+    {
+        return FindCategory(catalog, rebuild);
+    }
+    CCategoryTreeCache& GetCategoryTreeCache() { return categoryTrees; }
     ComponentManagerHostAdapter* GetComponentHost() const { return componentHost.get(); }
     // Asks ExitInstance to start the program again (or no longer).
     void RequestRestart(BOOL on) { restart = on ? 1 : 0; }
@@ -256,6 +269,7 @@ private:
     int handlersReady = 0;
     int catalogLayerStarted = 0;
     CInstanceManager instanceManager;
+    CCategoryTreeCache categoryTrees;
     CComponentManager componentManager;
     std::unique_ptr<ComponentManagerHostAdapter> componentHost;
     HINSTANCE languageLibrary = nullptr;

@@ -5,6 +5,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     InstallFolderListView();
     // The Options pages' field-line buttons open the picker.
     InstallTilesPicker();
+    // The application's shared category tree, and the categories files carry.
+    InstallCategoryTree();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

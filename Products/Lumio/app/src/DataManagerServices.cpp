@@ -4,12 +4,14 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
 #include "ExifRotate.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Products/Lumio/app/UnicodeErrDlg.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -65,6 +67,18 @@ void ApplyExcludedFolders(CDataManager* dataManager)
         for (const CString& relative : paths)
             dataManager->OnExclusionChanged(roots[i].SYS_PATH.GetString(), relative.GetString(), TRUE);
     }
+}
+
+// The metadata reader's categories: the shared tree of the entry's catalog,
+// never built here, applies them; 0 without one.
+int ApplyCategoryXml(const DirEntryRefCountPtr& entry, const char* categoryXml)
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app || entry.IsNull() || !categoryXml)
+        return 0;
+    const std::shared_ptr<CCategoryTree> tree = app->FindCategory(entry->GetDataManager(), /*rebuild=*/FALSE);
+    const CategoryTreeServices services = GetCategoryTreeServices();
+    return tree && services.applyCategoryXml ? services.applyCategoryXml(*tree, entry, categoryXml) : 0;
 }
 
 int ConnectNotifications()
@@ -221,6 +235,7 @@ DataManagerHostCallbacks MakeDataManagerHostCallbacks()
 {
     DataManagerHostCallbacks table{};
     table.applyExcludedFolders = &ApplyExcludedFolders;
+    table.applyCategoryXml = &ApplyCategoryXml;
     table.broadcastEntriesDeleted = &BroadcastEntriesDeleted;
     table.postEntriesChanged = &PostEntriesChanged;
     table.connectNotifications = &ConnectNotifications;

@@ -301,6 +301,7 @@ int CLumioApp::ExitInstance()
         CLumioUsageTracker::ReleaseInstance();
         // Unfinished tasks are saved for the next run.
         backgroundEngine.reset();
+        categoryTrees.Forget();
         if (dataManagerHolder)
             dataManagerHolder->CleanUp();
         dataManager = nullptr;

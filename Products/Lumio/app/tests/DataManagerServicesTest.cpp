@@ -7,6 +7,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHost.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -20,6 +21,12 @@ namespace
 class DataManagerServices : public ShellTest
 {
 };
+
+// A stand-in for the trees' services: a tree is a mark, applying records the text.
+int g_builds = 0;
+int g_treeMark = 0;
+std::vector<std::string> g_applied;
+CCategoryTree* MarkedTree() { return reinterpret_cast<CCategoryTree*>(&g_treeMark); }
 } // namespace
 
 TEST_F(DataManagerServices, theDataManagerServicesReadTheFirstStoreOrGiveTheirNeutralValues)
@@ -124,4 +131,38 @@ TEST_F(DataManagerServices, theDataManagerServicesReachTheFramesAndTheMessages)
     EXPECT_NE(N(boxes[1].text).find("newer version"), std::string::npos);
     EXPECT_EQ(N(boxes[2].text), "Lumio cannot use \"/media/card/x.jpg\".");
     EXPECT_EQ(boxes[2].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+}
+
+TEST_F(DataManagerServices, theCategoryXmlServiceHandsTheTextToTheSharedTreeAndNeverBuildsOne)
+{
+    g_builds = 0;
+    g_applied.clear();
+    SetCategoryTreeServices(
+        {.build = [](CDataManager*) {
+             ++g_builds;
+             return std::shared_ptr<CCategoryTree>(std::shared_ptr<void>(), MarkedTree());
+         },
+         .applyCategoryXml = [](CCategoryTree& tree, const DirEntryRefCountPtr&, const char* xml) {
+             g_applied.push_back(xml);
+             return &tree == MarkedTree() ? 1 : 0;
+         }});
+    const DataManagerHostCallbacks table = MakeDataManagerHostCallbacks();
+    ASSERT_NE(table.applyCategoryXml, nullptr);
+    CDataManager dm{u"", 0};
+    Put("a.jpg");
+    const DirEntryRefCountPtr entry = dm.GetDirEntry(W(Path("a.jpg")).c_str());
+    App();
+    EXPECT_EQ(table.applyCategoryXml(entry, "<Categories/>"), 0) << "no shared tree yet";
+    EXPECT_EQ(g_builds, 0) << "the service never builds one";
+    EXPECT_TRUE(g_applied.empty());
+    ASSERT_EQ(App().FindCategory(&dm, /*rebuild=*/TRUE).get(), MarkedTree());
+    EXPECT_EQ(App().FindCategory(nullptr, /*rebuild=*/FALSE).get(), MarkedTree()) << "the first build is shared";
+    EXPECT_EQ(table.applyCategoryXml(entry, "<Categories/>"), 1);
+    EXPECT_EQ(table.applyCategoryXml(DirEntryRefCountPtr(), "<Categories/>"), 0);
+    EXPECT_EQ(table.applyCategoryXml(entry, nullptr), 0);
+    EXPECT_EQ(g_applied, (std::vector<std::string>{"<Categories/>"}));
+    EXPECT_EQ(g_builds, 1);
+    App().GetCategoryTreeCache().Forget();
+    EXPECT_EQ(table.applyCategoryXml(entry, "<Categories/>"), 0) << "forgotten";
+    SetCategoryTreeServices({});
 }

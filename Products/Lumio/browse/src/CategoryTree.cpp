@@ -1,0 +1,292 @@
+#include "Products/Lumio/browse/CategoryTree.h"
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace xml = XERCES_CPP_NAMESPACE;
+
+namespace
+{
+constexpr WCHAR kDummyRootName[] = u"DummyRootCategory";
+constexpr int kLockedAttribute = 1;
+constexpr XMLCh kCategories[] = u"Categories";
+constexpr XMLCh kCategory[] = u"Category";
+constexpr XMLCh kAssigned[] = u"Assigned";
+constexpr XMLCh kAssignedYes[] = u"1";
+constexpr XMLCh kSystemId[] = u"foo";
+// Internal entities may expand this often in one document, no more.
+constexpr XMLSize_t kEntityExpansionLimit = 1000;
+// An asset lookup that never adds the file to the catalog.
+constexpr int kAssetLookUp = 1;
+
+// The XML library, started once for the process and kept.
+void StartXml()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xml::XMLPlatformUtils::Initialize(); });
+}
+
+// Counts the parser's errors instead of throwing them.
+class CountingErrors : public xml::ErrorHandler
+{
+public:
+    void warning(const xml::SAXParseException&) override {}
+    void error(const xml::SAXParseException&) override { ++count; }
+    void fatalError(const xml::SAXParseException&) override { ++count; }
+    void resetErrors() override { count = 0; }
+    int count = 0;
+};
+
+bool IsCategoryElement(const xml::DOMNode* node)
+{
+    return node && node->getNodeType() == xml::DOMNode::ELEMENT_NODE &&
+           xml::XMLString::compareIString(node->getNodeName(), kCategory) == 0;
+}
+
+CDBCategoryRec RootRecord()
+{
+    CDBCategoryRec record;
+    record.NAME = kDummyRootName;
+    record.ATTRIBS = kLockedAttribute;
+    return record;
+}
+} // namespace
+
+// The reader's work on one document, under the tree's lock.
+class CCategoryXmlReader
+{
+public:
+    CCategoryXmlReader(CCategoryTree& tree, CCatalogAccess& access, INT64 assetID)
+        : tree(tree), access(access), assetID(assetID)
+    {
+    }
+
+    // A "Category" element: its name is the character data of its first
+    // child that is not a "Category" element (taken as it stands); found or
+    // made below `parent`, assigned when "Assigned" is "1", then its own
+    // "Category" children below it. Without a name, or when no node results,
+    // it is passed over with its subtree.
+    void ApplyCategoryElement(const XMLCh* assigned, const xml::DOMNodeList* children,
+                              CCategoryTree::CCategoryTreeNode* parent)
+    {
+        const XMLCh* text = nullptr;
+        for (XMLSize_t i = 0; children && i < children->getLength(); ++i)
+            if (const xml::DOMNode* child = children->item(i);
+                xml::XMLString::compareIString(child->getNodeName(), kCategory) != 0)
+            {
+                text = child->getNodeValue();
+                break;
+            }
+        if (!text)
+            return;
+        const CString name(text);
+        CCategoryTree::CCategoryTreeNode* node = tree.FindChild(parent, name);
+        if (!node)
+            node = tree.AddCategory(parent, name, CCategoryTree::kFirstRootIcon);
+        if (!node || !node->GetCategory())
+            return;
+        if (assigned && xml::XMLString::equals(assigned, kAssignedYes))
+            access.AddAssetsToCategory(node->GetCategory()->GetID(), &assetID, 1, /*skipMarking=*/TRUE);
+        for (XMLSize_t i = 0; i < children->getLength(); ++i)
+            if (const xml::DOMNode* child = children->item(i); IsCategoryElement(child))
+            {
+                const auto* element = static_cast<const xml::DOMElement*>(child);
+                ApplyCategoryElement(element->getAttribute(kAssigned), element->getChildNodes(), node);
+            }
+    }
+
+private:
+    CCategoryTree& tree;
+    CCatalogAccess& access;
+    INT64 assetID;
+};
+
+CCategoryTree::CCategoryTree(CCatalogDataManager* catalog)
+    : CTree(new CCategoryTreeNode(std::make_unique<CCategory>(RootRecord()))), catalog(catalog)
+{
+}
+
+std::unique_ptr<CCategoryTree> CCategoryTree::Build(CDataManager* dataManager)
+{
+    auto* owner = dynamic_cast<CCatalogDataManager*>(dataManager);
+    if (!owner)
+        return nullptr;
+    std::unique_ptr<CCategoryTree> tree(new CCategoryTree(owner));
+    CCatalogAssetHelper service(owner);
+    std::vector<CategoryBranch> branches;
+    if (service.GetRootBranches(branches))
+        for (const CategoryBranch& branch : branches)
+            if (branch.tree)
+                tree->LoadBranch(*branch.tree, branch.icon);
+    return tree;
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::Append(CCategoryTreeNode* parent, std::unique_ptr<CCategory> category)
+{
+    auto* node = new CCategoryTreeNode(std::move(category));
+    AppendChild(parent ? parent : GetRootNode(), node);
+    return node;
+}
+
+void CCategoryTree::LoadBranch(const CDBCategoryTree& records, int icon)
+{
+    const CDBCategoryRec* top = records.GetAt(1);
+    if (!top)
+        return;
+    rootIcons[static_cast<DWORD>(top->CAT_ROOTID)] = icon;
+    Append(nullptr, std::make_unique<CCategory>(*top));
+    for (unsigned i = 2; i <= records.GetCount(); ++i)
+        if (const CDBCategoryRec* record = records.GetAt(i))
+            Append(FindChildById(GetRootNode(), record->PRNT_ID, TRUE), std::make_unique<CCategory>(*record));
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::FindChild(CCategoryTreeNode* parent, const CString& name) const
+{
+    for (CCategoryTreeNode* child = (parent ? parent : GetRootNode())->FirstChild(); child; child = child->NextSibling())
+        if (child->GetCategory() && child->GetCategory()->GetName().CompareNoCase(name.GetString()) == 0)
+            return child;
+    return nullptr;
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::FindChildById(CCategoryTreeNode* parent, INT64 id, BOOL recurse) const
+{
+    if (!parent)
+        return nullptr;
+    for (CCategoryTreeNode* child = parent->FirstChild(); child; child = child->NextSibling())
+    {
+        if (child->GetCategory() && child->GetCategory()->GetID() == id)
+            return child;
+        if (recurse)
+            if (CCategoryTreeNode* below = FindChildById(child, id, TRUE))
+                return below;
+    }
+    return nullptr;
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::AddCategory(CCategoryTreeNode* parent, const CString& name, int icon)
+{
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    INT64 rootID = 0, id = 0;
+    if (access && parent && parent->GetCategory())
+    {
+        rootID = parent->GetCategory()->GetRootID();
+        if (!access->AddCategory(parent->GetCategory()->GetID(), rootID, name, id))
+            id = 0;
+    }
+    else if (access && !parent)
+    {
+        CCatalogAssetHelper service(catalog);
+        if (!service.AddRoot(name.GetString(), icon, rootID) || !access->GetCategoryIDByRootID(rootID, id))
+            id = 0;
+    }
+    int attributes = 0;
+    if (CDBCategoryRec made; id && access->GetCategoryInfo(id, &made))
+    {
+        rootID = made.CAT_ROOTID;
+        attributes = made.ATTRIBS;
+    }
+    if (!id)
+        rootID = 0;
+    auto category = std::make_unique<CCategory>(name, /*parentID=*/0, id, attributes);
+    category->SetRootID(rootID);
+    if (!parent)
+        rootIcons[static_cast<DWORD>(rootID)] = icon;
+    return Append(parent, std::move(category));
+}
+
+int CCategoryTree::GetRootIcon(INT64 rootID) const
+{
+    const auto found = rootIcons.find(static_cast<DWORD>(rootID));
+    return found == rootIcons.end() ? 0 : found->second;
+}
+
+int CCategoryTree::ApplyCategoryXml(const DirEntryRefCountPtr& entry, const char* text)
+{
+    if (entry.IsNull() || !text || entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE))
+        return 0;
+    // The entry's asset as it holds it, else as the catalog knows its file.
+    INT64 assetID = entry->GetAssetID(kAssetLookUp);
+    if (assetID == 0 && catalog)
+        assetID = catalog->FindCatalogAssetID(entry, kAssetLookUp);
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (assetID == 0 || !access)
+        return 0;
+    std::lock_guard<std::mutex> held(lock);
+    StartXml();
+    try
+    {
+        xml::XercesDOMParser parser;
+        parser.setValidationScheme(xml::XercesDOMParser::Val_Auto);
+        parser.setDoNamespaces(false);
+        parser.setDoSchema(false);
+        parser.setCreateEntityReferenceNodes(false);
+        // Nothing outside the given bytes: no external DTD or entity is fetched.
+        parser.setLoadExternalDTD(false);
+        parser.setDisableDefaultEntityResolution(true);
+        xml::SecurityManager limits;
+        limits.setEntityExpansionLimit(kEntityExpansionLimit);
+        parser.setSecurityManager(&limits);
+        CountingErrors errors;
+        parser.setErrorHandler(&errors);
+        const xml::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text), kSystemId,
+                                            /*adoptBuffer=*/false);
+        parser.parse(source);
+        xml::DOMDocument* document = parser.getDocument();
+        if (errors.count > 0 || parser.getErrorCount() > 0 || !document)
+            return 0;
+        xml::DOMNodeList* found = document->getElementsByTagName(kCategories);
+        xml::DOMNode* categories = found && found->getLength() > 0 ? found->item(0) : nullptr;
+        if (!categories)
+            return 0;
+        // The document replaces the file's categories.
+        access->UncategorizeAssets(&assetID, 1, /*skipMarking=*/TRUE);
+        CCategoryXmlReader reader(*this, *access, assetID);
+        const xml::DOMNodeList* children = categories->getChildNodes();
+        for (XMLSize_t i = 0; children && i < children->getLength(); ++i)
+            if (const xml::DOMNode* child = children->item(i); IsCategoryElement(child))
+            {
+                const auto* element = static_cast<const xml::DOMElement*>(child);
+                reader.ApplyCategoryElement(element->getAttribute(kAssigned), element->getChildNodes(), nullptr);
+            }
+        return 1;
+    }
+    catch (...)
+    {
+        // What was applied before the failure stays.
+        return 0;
+    }
+}
+
+namespace
+{
+std::shared_ptr<CCategoryTree> BuildShared(CDataManager* catalog)
+{
+    return std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
+}
+
+int ApplyWithTree(CCategoryTree& tree, const DirEntryRefCountPtr& entry, const char* text)
+{
+    return tree.ApplyCategoryXml(entry, text);
+}
+} // namespace
+
+void InstallCategoryTree()
+{
+    SetCategoryTreeServices(CategoryTreeServices{.build = &BuildShared, .applyCategoryXml = &ApplyWithTree});
+}

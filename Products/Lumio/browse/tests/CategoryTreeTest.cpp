@@ -1,0 +1,396 @@
+// The category tree over a real catalog: its build (the default roots, a
+// record whose parent is missing), finding and adding categories, and the
+// category-assignment XML a file carries, applied to the file's catalog
+// entry (each document's acceptance checked against xmllint).
+#include "Products/Lumio/browse/CategoryTree.h"
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/Volumes.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
+
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// (The browse tests' shared support also declares the folder layer's
+// request records, whose category record shares the catalog's class name.)
+namespace
+{
+std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+std::string N(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string(); }
+
+// A folder of the test's own, with its registry and XDG folders in it.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        // On the build's volume, which the catalog knows by its serial.
+        std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-scratch");
+        std::string pattern = std::string(LUMIO_BINARY_DIR) + "/test-scratch/cattree-XXXXXX";
+        path = ::mkdtemp(pattern.data()) ? pattern : "";
+        ::setenv("LUMIO_REGISTRY_DIR", path.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
+        win32::CloseRegistryHives();
+    }
+    ~ScratchFolder()
+    {
+        win32::CloseRegistryHives();
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string Path(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+std::string Name(const CCategory* category) { return category ? N(category->GetName().GetString()) : std::string(); }
+
+class ACategoryTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(files.Path("tmp"));
+        if (const char* before = std::getenv("TMPDIR"))
+            previousTemp = before;
+        ::setenv("TMPDIR", files.Path("tmp").c_str(), 1);
+        std::filesystem::create_directories(files.Path("photos"));
+        MakeCatalog({"a.jpg", "b.jpg", "c.jpg"});
+        DataManagerHostCallbacks host{};
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        dm = std::make_unique<CCatalogDataManager>(
+            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
+        dm->Initialize();
+        ASSERT_EQ(dm->OpenCatalog(), 1);
+        access = dm->GetCatalogAccess();
+        ASSERT_NE(access, nullptr);
+        tree = CCategoryTree::Build(dm.get());
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        dm.reset();
+        SetDataManagerHostCallbacks(nullptr);
+        if (previousTemp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", previousTemp.c_str(), 1);
+    }
+    // A catalog holding the root of the volume the test's files are on (known
+    // by its serial, as the catalog keeps it), their folder "photos" and an
+    // asset of each file named.
+    void MakeCatalog(const std::vector<std::string>& names)
+    {
+        const std::u16string folder = W(files.Path("photos"));
+        WCHAR volume[MAX_PATH] = {};
+        ASSERT_TRUE(GetVolumePathNameW(folder.c_str(), volume, MAX_PATH));
+        std::u16string volumeRoot = volume;
+        while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
+            volumeRoot.pop_back();
+        DWORD serial = 0;
+        ASSERT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
+                                          &serial, nullptr, nullptr, nullptr, 0));
+        WCHAR discId[16] = {};
+        swprintf_s(discId, 16, u"%08X", serial);
+        const std::u16string catalogPath = W(files.Path("catalog"));
+        CDBConnectionCore core;
+        ASSERT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
+        ASSERT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
+        CDBTableManager* tables = core.GetTableManager();
+        CDBFolderRootRec rootRecord;
+        rootRecord.NAME = volumeRoot.c_str();
+        rootRecord.SYS_PATH = volumeRoot.c_str();
+        rootRecord.ROOT_TYPE = u"Local";
+        rootRecord.DISC_ID = discId;
+        INT64 rootFolder = 0, folderID = 0;
+        ASSERT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
+                  DB_OK);
+        const std::u16string relative = folder.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
+        int created = 0;
+        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1, 0, created,
+                                                             folderID, tables->GetAssetTable()),
+                  DB_OK);
+        for (const std::string& name : names)
+        {
+            std::ofstream(files.Path("photos/" + name)) << "picture";
+            CDBAssetRec record;
+            record.FOLDER_ID = folderID;
+            record.FILE_TP_ID = 2;
+            record.NAME = W(name).c_str();
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+            ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
+            assets[name] = record.ASSET_ID;
+        }
+    }
+    // A file of the catalog: the entry of its asset.
+    DirEntryRefCountPtr CataloguedFile(const std::string& name)
+    {
+        DirEntryRefCountPtr entry = dm->GetDirEntryForAssetID(assets[name]);
+        EXPECT_FALSE(entry.IsNull()) << name;
+        if (!entry.IsNull())
+        {
+            EXPECT_EQ(dm->FindCatalogAssetID(entry, /*mode=*/1), assets[name]) << name;
+        }
+        return entry;
+    }
+    // The categories the file is assigned to, as "Parent/Child" paths.
+    std::set<std::string> CategoriesOf(const DirEntryRefCountPtr& entry)
+    {
+        std::set<std::string> paths;
+        const INT64 asset = dm->FindCatalogAssetID(entry, /*mode=*/1);
+        std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+        std::function<void(CCategoryTree::CCategoryTreeNode*, const std::string&)> walk =
+            [&](CCategoryTree::CCategoryTreeNode* node, const std::string& above) {
+                for (auto* child = node->FirstChild(); child; child = child->NextSibling())
+                {
+                    const std::string path = above.empty() ? Name(child->GetCategory())
+                                                           : above + "/" + Name(child->GetCategory());
+                    CollectionClass<CDBJoinCategoryAssetRec> joins;
+                    EXPECT_TRUE(access->GetCategoryAssetJoinList(child->GetCategory()->GetID(), 0, &joins));
+                    for (const CDBJoinCategoryAssetRec* join : joins.Items())
+                        if (join->ASSET_ID == asset)
+                            paths.insert(path);
+                    walk(child, path);
+                }
+            };
+        walk(fresh->GetRootNode(), "");
+        return paths;
+    }
+    // Whether xmllint takes the document (validating it when it declares a grammar).
+    bool XmllintAccepts(const std::string& text)
+    {
+        const std::string path = files.Path("doc.xml");
+        std::ofstream(path, std::ios::binary) << text;
+        const std::string valid = text.find("<!DOCTYPE") != std::string::npos ? "--valid " : "";
+        const std::string command = "xmllint --noout --nonet " + valid + "'" + path + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    ScratchFolder files;
+    std::string previousTemp;
+    std::map<std::string, INT64> assets;
+    std::unique_ptr<CCatalogDataManager> dm;
+    CCatalogAccess* access = nullptr;
+    std::unique_ptr<CCategoryTree> tree;
+};
+
+TEST_F(ACategoryTree, givesANewCatalogTheFourDefaultRootsWithTheirIcons)
+{
+    int roots = 0;
+    for (auto* node = tree->GetRootNode()->FirstChild(); node; node = node->NextSibling(), ++roots)
+    {
+        EXPECT_FALSE(node->GetCategory()->GetName().IsEmpty());
+        EXPECT_EQ(tree->GetRootIcon(node->GetCategory()->GetRootID()), CCategoryTree::kFirstRootIcon + roots);
+    }
+    EXPECT_EQ(roots, 4);
+    EXPECT_EQ(Name(tree->GetRootNode()->GetCategory()), "DummyRootCategory");
+    EXPECT_EQ(tree->GetRootNode()->GetCategory()->GetAttributes(), 1);
+}
+
+TEST_F(ACategoryTree, findsByNameIgnoringCaseAndByIdBelowItsParentAndLoadsAnOrphanAtTheTop)
+{
+    CCategoryTree::CCategoryTreeNode* trips = tree->AddCategory(nullptr, u"Trips", 17220);
+    ASSERT_NE(trips, nullptr);
+    ASSERT_NE(trips->GetCategory()->GetID(), 0);
+    EXPECT_EQ(tree->GetRootIcon(trips->GetCategory()->GetRootID()), 17220);
+    CCategoryTree::CCategoryTreeNode* rome = tree->AddCategory(trips, u"Rome", 0);
+    ASSERT_NE(rome, nullptr);
+    EXPECT_EQ(rome->GetCategory()->GetRootID(), trips->GetCategory()->GetRootID());
+    EXPECT_EQ(tree->FindChild(nullptr, u"trips"), trips) << "the first level, ignoring case";
+    EXPECT_EQ(tree->FindChild(trips, u"ROME"), rome);
+    EXPECT_EQ(tree->FindChild(nullptr, u"Rome"), nullptr) << "not on the first level";
+    EXPECT_EQ(tree->FindChildById(tree->GetRootNode(), rome->GetCategory()->GetID(), TRUE), rome);
+    EXPECT_EQ(tree->FindChildById(tree->GetRootNode(), rome->GetCategory()->GetID(), FALSE), nullptr);
+    EXPECT_EQ(tree->FindChildById(nullptr, rome->GetCategory()->GetID(), TRUE), nullptr);
+
+    // A record whose parent is not loaded goes directly below the invisible root.
+    CDBCategoryTree branch;
+    auto* top = new CDBCategoryRec;
+    top->CAT_ID = 9001;
+    top->CAT_ROOTID = 9000;
+    top->NAME = u"Loaded";
+    auto* orphan = new CDBCategoryRec;
+    orphan->CAT_ID = 9002;
+    orphan->CAT_ROOTID = 9000;
+    orphan->PRNT_ID = 7777;
+    orphan->NAME = u"Orphan";
+    auto* child = new CDBCategoryRec;
+    child->CAT_ID = 9003;
+    child->CAT_ROOTID = 9000;
+    child->PRNT_ID = 9001;
+    child->NAME = u"Child";
+    branch.Add(top->CAT_ID, top);
+    branch.Add(orphan->CAT_ID, orphan);
+    branch.Add(child->CAT_ID, child);
+    tree->LoadBranch(branch, 17230);
+    EXPECT_EQ(tree->GetRootIcon(9000), 17230);
+    ASSERT_NE(tree->FindChild(nullptr, u"Orphan"), nullptr);
+    ASSERT_NE(tree->FindChild(nullptr, u"Loaded"), nullptr);
+    EXPECT_NE(tree->FindChild(tree->FindChild(nullptr, u"Loaded"), u"Child"), nullptr);
+}
+
+TEST_F(ACategoryTree, appliesEachCategoryDocumentToTheFilesCatalogEntry)
+{
+    // People (a default root) holds Family; the file starts in Old.
+    CCategoryTree::CCategoryTreeNode* people = tree->FindChild(nullptr, u"People");
+    ASSERT_NE(people, nullptr);
+    ASSERT_NE(tree->AddCategory(people, u"Family", 0), nullptr);
+    CCategoryTree::CCategoryTreeNode* old = tree->AddCategory(nullptr, u"Old", CCategoryTree::kFirstRootIcon);
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        int result;
+        std::set<std::string> categories; // the file's afterwards
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"a subcategory under its unassigned parent",
+         R"(<Categories><Category Assigned="0">Coast<Category Assigned="1">Harbour</Category></Category></Categories>)",
+         1, {"Coast/Harbour"}, true},
+        {"a category and its subcategory, both assigned",
+         R"(<Categories><Category Assigned="1">Coast<Category Assigned="1">Harbour</Category></Category></Categories>)",
+         1, {"Coast", "Coast/Harbour"}, true},
+        {"names matched without regard to case",
+         R"(<Categories><Category Assigned="0">people<Category Assigned="1">FAMILY</Category></Category></Categories>)",
+         1, {"People/Family"}, true},
+        {"an empty Categories element clears the file's categories", "<Categories/>", 1, {}, true},
+        {"escaped names read back unchanged",
+         R"(<Categories><Category Assigned="1">Tom &amp; Jerry</Category><Category Assigned="1">&lt;b&gt;</Category></Categories>)",
+         1, {"Tom & Jerry", "<b>"}, true},
+        {"a CDATA section names its category",
+         R"(<Categories><Category Assigned="1"><![CDATA[A&B]]></Category></Categories>)", 1, {"A&B"}, true},
+        {"element names in the body ignore case",
+         R"(<Categories><category Assigned="1">Lower</category></Categories>)", 1, {"Lower"}, true},
+        {"only Assigned exactly 1 assigns",
+         R"(<Categories><Category Assigned="1 ">Blank</Category><Category Assigned="yes">Word</Category><Category>None</Category><Category assigned="1">Spelt</Category><Category Assigned="1">Yes</Category></Categories>)",
+         1, {"Yes"}, true},
+        {"an element with no name is passed over with its subtree",
+         R"(<Categories><Category Assigned="1"><Category Assigned="1">Inner</Category></Category><Category Assigned="1">Kept</Category></Categories>)",
+         1, {"Kept"}, true},
+        // (the catalog's text fields drop trailing blanks; the tree keeps them, below)
+        {"a pretty-printed document keeps the white space after a name",
+         "<Categories>\n  <Category Assigned=\"0\">Trip\n    <Category Assigned=\"1\">Rome</Category>\n  </Category>\n</Categories>\n",
+         1, {"Trip\n/Rome"}, true},
+        {"a declaration and a document type that the document keeps",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Categories [<!ELEMENT Categories (Category*)>"
+         "<!ELEMENT Category (#PCDATA|Category)*><!ATTLIST Category Assigned CDATA #IMPLIED>]>"
+         "<Categories><Category Assigned=\"1\">Declared</Category></Categories>",
+         1, {"Declared"}, true},
+        {"malformed XML changes nothing", R"(<Categories><Category Assigned="1">Broken</Categories>)", 0,
+         {"Declared"}, false},
+        {"a document breaking the grammar it declares changes nothing",
+         "<!DOCTYPE Categories [<!ELEMENT Categories EMPTY>]><Categories><Category Assigned=\"1\">X</Category></Categories>",
+         0, {"Declared"}, false},
+        {"no Categories element (the search is case-sensitive) changes nothing",
+         R"(<categories><Category Assigned="1">Y</Category></categories>)", 0, {"Declared"}, true},
+        {"a Categories element below another element is found",
+         R"(<Wrapper><Categories><Category Assigned="1">Wrapped</Category></Categories></Wrapper>)", 1, {"Wrapped"},
+         true},
+    };
+    DirEntryRefCountPtr file = CataloguedFile("a.jpg");
+    ASSERT_FALSE(file.IsNull());
+    ASSERT_TRUE(dm->SetEntryCategory(file, old->GetCategory()->GetID(), TRUE));
+    ASSERT_EQ(CategoriesOf(file), (std::set<std::string>{"Old"}));
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(XmllintAccepts(c.xml), c.wellFormed) << c.what << ": xmllint";
+        EXPECT_EQ(tree->ApplyCategoryXml(file, c.xml.c_str()), c.result) << c.what;
+        EXPECT_EQ(CategoriesOf(file), c.categories) << c.what;
+    }
+    // Categories made for the documents: a new first-level one is a category root with icon 17213.
+    CCategoryTree::CCategoryTreeNode* coast = tree->FindChild(nullptr, u"Coast");
+    ASSERT_NE(coast, nullptr);
+    EXPECT_EQ(tree->GetRootIcon(coast->GetCategory()->GetRootID()), CCategoryTree::kFirstRootIcon);
+    EXPECT_NE(tree->FindChild(coast, u"Harbour"), nullptr);
+    EXPECT_NE(tree->FindChild(nullptr, u"Trip\n    "), nullptr) << "the name as the document has it";
+    EXPECT_EQ(tree->FindChild(nullptr, u"people"), people) << "not made twice";
+}
+
+TEST_F(ACategoryTree, neverFetchesAnExternalEntityAndLeavesFilesWithoutAnAssetAlone)
+{
+    const std::string secret = files.Path("secret.txt");
+    std::ofstream(secret) << "SECRET";
+    DirEntryRefCountPtr file = CataloguedFile("b.jpg");
+    ASSERT_FALSE(file.IsNull());
+    const std::string xml = "<!DOCTYPE Categories [<!ENTITY x SYSTEM \"file://" + secret +
+                            "\">]><Categories><Category Assigned=\"1\">&x;</Category></Categories>";
+    tree->ApplyCategoryXml(file, xml.c_str());
+    for (const std::string& name : CategoriesOf(file))
+        EXPECT_EQ(name.find("SECRET"), std::string::npos);
+    EXPECT_EQ(tree->FindChild(nullptr, u"SECRET"), nullptr);
+
+    // A billion laughs stops at the expansion limit.
+    std::string bombed = "<!DOCTYPE Categories [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e)
+    {
+        std::string refs;
+        for (int i = 0; i < 10; ++i)
+            refs += std::string("&") + static_cast<char>(e - 1) + ";";
+        bombed += std::string("<!ENTITY ") + e + " \"" + refs + "\">";
+    }
+    bombed += "]><Categories><Category Assigned=\"1\">&j;</Category></Categories>";
+    EXPECT_EQ(tree->ApplyCategoryXml(file, bombed.c_str()), 0);
+
+    // A file the catalog does not hold, and no entry.
+    const std::string loose = files.Path("photos/loose.jpg");
+    std::ofstream(loose) << "picture";
+    DirEntryRefCountPtr uncatalogued = dm->GetDirEntry(W(loose).c_str());
+    ASSERT_FALSE(uncatalogued.IsNull());
+    const char* document = R"(<Categories><Category Assigned="1">Loose</Category></Categories>)";
+    EXPECT_EQ(tree->ApplyCategoryXml(uncatalogued, document), 0);
+    EXPECT_EQ(tree->ApplyCategoryXml(DirEntryRefCountPtr(), document), 0);
+    EXPECT_EQ(tree->FindChild(nullptr, u"Loose"), nullptr);
+}
+
+TEST_F(ACategoryTree, theApplicationsReaderUsesTheInstalledTree)
+{
+    SetCategoryTreeServices({});
+    CCategoryTreeCache cache;
+    EXPECT_EQ(cache.GetTree(dm.get(), TRUE), nullptr) << "nothing installed";
+    InstallCategoryTree();
+    const std::shared_ptr<CCategoryTree> built = cache.GetTree(dm.get(), TRUE);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(cache.GetTree(nullptr, FALSE), built) << "the first build is the shared tree";
+    EXPECT_EQ(cache.GetCatalog(), dm.get());
+    const std::shared_ptr<CCategoryTree> second = cache.GetTree(dm.get(), TRUE);
+    EXPECT_NE(second, built) << "a later build is the caller's alone";
+    EXPECT_EQ(cache.GetTree(nullptr, FALSE), built);
+    DirEntryRefCountPtr file = CataloguedFile("c.jpg");
+    const CategoryTreeServices services = GetCategoryTreeServices();
+    ASSERT_NE(services.applyCategoryXml, nullptr);
+    EXPECT_EQ(services.applyCategoryXml(*built, file, R"(<Categories><Category Assigned="1">Shared</Category></Categories>)"),
+              1);
+    EXPECT_EQ(CategoriesOf(file), (std::set<std::string>{"Shared"}));
+    cache.Forget();
+    EXPECT_EQ(cache.GetTree(nullptr, FALSE), nullptr);
+    EXPECT_NE(built->FindChild(nullptr, u"Shared"), nullptr) << "the tree lives on with its holders";
+    SetCategoryTreeServices({});
+}
+} // namespace
