@@ -22,6 +22,7 @@
 #include "Platform/windows/Window.h"
 #include "Common/foundation/AppWindowRoutines.h"
 #include "Platform/windows/Controls.h"
+#include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 
@@ -62,6 +63,15 @@ void CAdvancedFileListCtrl::InitColumns()
     while (header.GetItemCount() > 0)
         header.DeleteItem(0);
     const int count = controller->GetColumnCount();
+    // With thumbnails the name follows the picture in the first column: the
+    // column keeps a default column's width for it beside the picture.
+    int leastNameColumn = 0;
+    if (Style() == CFileListControllerBase::kStyleDetailsWithThumbnails)
+    {
+        int w = 0, h = 0;
+        controller->GetThumbSize(w, h);
+        leastNameColumn = painter.GetCellSize(w, h, CThumbnail::kModeDetailsRow).cx + CFileListOptions::kDefaultColumnWidth;
+    }
     for (int c = 0; c < count; ++c)
     {
         const std::u16string title = Text(controller->GetColumnTitle(c));
@@ -69,6 +79,8 @@ void CAdvancedFileListCtrl::InitColumns()
         hd.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
         hd.pszText = const_cast<WCHAR*>(title.c_str());
         hd.cxy = controller->GetColumnWidth(c);
+        if (c == 0)
+            hd.cxy = std::max(hd.cxy, leastNameColumn);
         const int align = controller->GetColumnFormat(c) == CFileListController::kAlignRight ? HDF_RIGHT : HDF_LEFT;
         hd.fmt = align | HDF_STRING | HDF_OWNERDRAW;
         hd.lParam = c == 0 ? 1 : 0;

@@ -856,4 +856,37 @@ TEST_F(AdvancedList, anEmptyListShowsItsMessage)
     EXPECT_GT(inkIn(CGroupingListCtrl::kHeaderBarHeight + 10, CGroupingListCtrl::kHeaderBarHeight + 40), 0);
     EXPECT_EQ(inkIn(200, 400), 0);
 }
+// With thumbnails the name follows the picture in the first column, which
+// keeps a default column's width for it; the stored width is left alone,
+// and a wider one is kept.
+TEST_F(AdvancedList, theNameColumnWithThumbnailsLeavesRoomForTheNameBesideThePicture)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    const struct
+    {
+        int style;
+        int stored; // 0: the default
+        bool widened;
+    } cases[] = {{CFileListControllerBase::kStyleDetails, 0, false},
+                 {CFileListControllerBase::kStyleDetailsWithThumbnails, 0, true},
+                 {CFileListControllerBase::kStyleDetailsWithThumbnails, 500, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("style " + std::to_string(c.style) + ", stored " + std::to_string(c.stored));
+        if (c.stored)
+            store->GetFileListOptions().Lock()->SetColumnWidth(0, c.stored);
+        Open(c.style, kNoGrouping);
+        const int stored = controller->GetColumnWidth(0);
+        CRect first;
+        ASSERT_TRUE(List().GetHeaderCtrl().GetItemRect(0, &first));
+        if (c.widened)
+            EXPECT_GE(first.Width(), stored + CFileListOptions::kDefaultColumnWidth / 2) << "room beside the picture";
+        else
+            EXPECT_EQ(first.Width(), stored);
+        EXPECT_EQ(controller->GetColumnWidth(0), stored) << "what is stored stays";
+        if (c.widened)
+            SaveRender(win::test::RenderWindow(List().m_hWnd), "advanced-list-style-5-names");
+        controller.reset();
+    }
+}
 } // namespace
