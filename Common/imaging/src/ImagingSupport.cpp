@@ -1,6 +1,7 @@
 #include "ImagingSupport.h"
 
 #include "Common/imaging/DIBFactory.h"
+#include "Platform/windows/DibSectionForOverwrite.h"
 #include "Platform/windows/Gdi.h"
 
 #include <cstdlib>
@@ -44,8 +45,9 @@ CDIBPtr SectionFromPacked(const void* packed, bool topDown)
     std::memcpy(&h, packed, sizeof h);
     const BYTE* from = static_cast<const BYTE*>(packed);
     const auto* table = reinterpret_cast<const RGBQUAD*>(from + h.biSize);
+    // Every row is written below, so the section is not zeroed first.
     CDIBPtr copy = MakeSection(shape.width, shape.height, bits, shape.colours, shape.colours ? table : nullptr,
-                               topDown);
+                               topDown, SectionFill::Overwrite);
     if (copy.IsNull())
         return copy;
     const BYTE* pixels = from + h.biSize + 4 * SIZE_T(shape.colours);
@@ -58,6 +60,7 @@ CDIBPtr SectionFromPacked(const void* packed, bool topDown)
         const BYTE* in = pixels + SIZE_T(shape.topDown ? row : rows - 1 - row) * stride;
         BYTE* out = copy->GetBits() + SIZE_T(topDown ? row : rows - 1 - row) * copy->GetStride();
         std::memcpy(out, in, rowBytes);
+        std::memset(out + rowBytes, 0, copy->GetStride() - rowBytes);
     }
     return copy;
 }
@@ -111,7 +114,8 @@ CDIBPtr PictureFromPacked(const void* packed)
     return factory->GetDIBFromHeader(header, buffer);
 }
 
-CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown)
+CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown,
+                    SectionFill fill)
 {
     CDIBFactoryLock factory;
     if (!factory.IsValid() || width <= 0 || height <= 0)
@@ -124,7 +128,7 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
         CDIBPtr picture = factory->GetDIB(width, height, bitsPerPixel, colours, table, nullptr, FALSE);
         if (!picture.IsNull() && topDown)
             picture->GetInfoHeader()->biHeight = -height;
-        if (!picture.IsNull())
+        if (!picture.IsNull() && fill == SectionFill::Zero)
             std::memset(picture->GetBits(), 0, picture->GetImageSize());
         return picture;
     }
@@ -140,8 +144,10 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
     if (table && colours > 0 && bitsPerPixel <= 8)
         std::memcpy(info.data() + DIB_HEADER_SIZE, table, 4 * SIZE_T(colours > 256 ? 256 : colours));
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
-                                       nullptr, 0);
+    const auto* sectionInfo = reinterpret_cast<BITMAPINFO*>(info.data());
+    HBITMAP section = fill == SectionFill::Zero
+                          ? CreateDIBSection(nullptr, sectionInfo, DIB_RGB_COLORS, &bits, nullptr, 0)
+                          : win::CreateDIBSectionForOverwrite(sectionInfo, &bits);
     if (!section)
         return CDIBPtr();
     CDIBPtr picture = factory->CreateFromBitmap(section);
@@ -150,7 +156,7 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
         DeleteObject(section);
         return CDIBPtr();
     }
-    // A new section's bits are zero.
+    // A new section's bits are zero unless asked otherwise.
     return picture;
 }
 
@@ -159,8 +165,9 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown)
     if (source.IsNull())
         return CDIBPtr();
     const CDIB& s = *source;
+    // Every row is written below, so the section is not zeroed first.
     CDIBPtr copy = MakeSection(s.GetWidth(), s.GetHeight(), s.GetBitCount(), s.GetNumColors(), s.GetPalette(),
-                               topDown);
+                               topDown, SectionFill::Overwrite);
     if (copy.IsNull())
         return copy;
     const bool sourceTopDown = s.GetInfoHeader()->biHeight < 0;
@@ -171,7 +178,9 @@ CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown)
         // Row `row` counted from the top in each picture's own memory order.
         const BYTE* from = s.GetBits() + SIZE_T(sourceTopDown ? row : h - 1 - row) * stride;
         BYTE* to = copy->GetBits() + SIZE_T(topDown ? row : h - 1 - row) * copy->GetStride();
-        std::memcpy(to, from, stride < copy->GetStride() ? stride : copy->GetStride());
+        const DWORD rowBytes = stride < copy->GetStride() ? stride : copy->GetStride();
+        std::memcpy(to, from, rowBytes);
+        std::memset(to + rowBytes, 0, copy->GetStride() - rowBytes);
     }
     if (s.GetInfoHeader()->biCompression == BI_GREY16 || s.GetInfoHeader()->biCompression == BI_RGB16)
         copy->GetInfoHeader()->biCompression = s.GetInfoHeader()->biCompression;

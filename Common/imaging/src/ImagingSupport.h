@@ -36,7 +36,15 @@ CDIBPtr SectionFromPacked(const void* packed, bool topDown);
 // *noSection is set when a section was made without a bitmap handle.
 CDIBPtr MakeSectionCopy(const CDIBPtr& source, bool topDown);
 
+// What a new picture's pixels hold.
+enum class SectionFill
+{
+    Zero,      // zero
+    Overwrite, // whatever the memory held: the caller writes every row, padding included
+};
+
 // A new picture of that shape: a DIB section where the depth allows, else
 // plain memory. Empty when it cannot be made.
-CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown);
+CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const RGBQUAD* table, bool topDown,
+                    SectionFill fill = SectionFill::Zero);
 } // namespace imagingsupport

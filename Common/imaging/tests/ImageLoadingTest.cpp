@@ -2,6 +2,7 @@
 // decoder, including every failure result a load reports.
 #include "Common/imaging/Image.h"
 #include "ImageTestSupport.h"
+#include "Platform/windows/Gdi.h"
 
 using namespace imagetest;
 
@@ -475,5 +476,49 @@ TEST_F(AnImage, handsItsDevelopSettingsToTheDecoderUnlessAskedForAnUndevelopedDe
             ASSERT_TRUE(image.Load(options)) << c.what;
         EXPECT_TRUE(image.IsPageDecoded(0)) << c.what;
         EXPECT_EQ(controls.LastDevelop(), c.expected) << c.what;
+    }
+}
+
+TEST_F(AnImage, holdsItsDecodersPictureToTheLastRowPaddingByteWhereSectionsOfItsSizeWereWrittenAndLetGo)
+{
+    // Decoded pictures are copied into sections that may reuse the memory of
+    // sections let go; the copy writes every byte, so nothing of the old
+    // contents shows, not even in a row's padding.
+    struct Case
+    {
+        int width, height, bits;
+    };
+    for (const Case& c : {Case{5, 4, 24}, Case{7, 3, 8}, Case{1, 9, 24}, Case{120, 90, 24}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
+        const DWORD stride = DibRowBytes(c.width, WORD(c.bits));
+        for (LONG height : {LONG(c.height), -LONG(c.height)})
+        {
+            std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+            *reinterpret_cast<BITMAPINFOHEADER*>(info.data()) =
+                BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, height, 1, WORD(c.bits), BI_RGB, 0, 0, 0, 0, 0};
+            std::vector<HBITMAP> written;
+            for (int i = 0; i < 4; ++i)
+            {
+                void* bits = nullptr;
+                HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()),
+                                                   DIB_RGB_COLORS, &bits, nullptr, 0);
+                ASSERT_NE(section, nullptr);
+                std::memset(bits, 0xA5, size_t(stride) * size_t(c.height));
+                written.push_back(section);
+            }
+            for (HBITMAP section : written)
+                DeleteObject(section);
+        }
+        Image image(PagesFile(c.width, c.height, 1, c.bits).c_str(), nullptr);
+        ASSERT_TRUE(image.Load(ImageLoadOptions{}));
+        CDIBPtr dib = image.GetPageDIB(0);
+        ASSERT_FALSE(dib.IsNull());
+        ASSERT_EQ(dib->GetStride(), stride);
+        EXPECT_EQ(FirstWrongTestPixel(*dib, 0, c.bits), "");
+        const DWORD used = DWORD(c.width) * DWORD(c.bits) / 8;
+        for (int row = 0; row < c.height; ++row)
+            for (DWORD b = used; b < stride; ++b)
+                ASSERT_EQ(dib->GetBits()[size_t(row) * stride + b], 0) << "row " << row << ", byte " << b;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "GdiObjects.h"
 
+#include "Platform/windows/DibSectionForOverwrite.h"
+
 #include <cstring>
 
 namespace win
@@ -43,6 +45,21 @@ HBITMAP NewBitmap(std::shared_ptr<Surface> s)
     auto bm = std::make_shared<Bitmap>();
     bm->surface = std::move(s);
     return static_cast<HBITMAP>(AddGdiObject(bm));
+}
+
+HBITMAP NewDibSection(const BITMAPINFO* info, void** bits, Surface::Fill fill)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!info || !ValidHeader(info->bmiHeader))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto s = std::make_shared<Surface>(info->bmiHeader, PaletteOf(info), fill);
+    if (bits)
+        *bits = s->Memory();
+    return NewBitmap(s);
 }
 
 std::shared_ptr<Surface> MonoSurface(int width, int height)
@@ -125,17 +142,12 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {
-    if (bits)
-        *bits = nullptr;
-    if (!info || !ValidHeader(info->bmiHeader))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto s = std::make_shared<Surface>(info->bmiHeader, PaletteOf(info));
-    if (bits)
-        *bits = s->Memory();
-    return NewBitmap(s);
+    return NewDibSection(info, bits, Surface::Fill::Zero);
+}
+
+HBITMAP win::CreateDIBSectionForOverwrite(const BITMAPINFO* info, void** bits)
+{
+    return NewDibSection(info, bits, Surface::Fill::Overwrite);
 }
 
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT)

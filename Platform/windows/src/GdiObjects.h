@@ -24,10 +24,16 @@ namespace win
 class Surface
 {
 public:
+    // What new DIB memory holds.
+    enum class Fill
+    {
+        Zero,      // zero, as a new DIB section's bits are
+        Overwrite, // whatever it held: the caller writes it all at once
+    };
     // An image of our own (RGB32, opaque).
     Surface(int width, int height);
     // DIB memory (owned) in the layout of `header`; `palette` for <= 8 bits.
-    Surface(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& palette);
+    Surface(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& palette, Fill fill = Fill::Zero);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 

@@ -52,9 +52,9 @@ public:
     static bool Pooled(std::size_t bytes) { return bytes > 0 && bytes <= kPooledMostBytes; }
     static std::size_t Pages(std::size_t bytes) { return (bytes + kPageBytes - 1) / kPageBytes; }
 
-    // A zeroed block of at least `bytes` (pooled sizes only); null when the
-    // memory cannot be had.
-    BYTE* Take(std::size_t bytes)
+    // A block of at least `bytes` (pooled sizes only), zeroed with `zero`;
+    // null when the memory cannot be had.
+    BYTE* Take(std::size_t bytes, bool zero)
     {
         const std::size_t pages = Pages(bytes);
         BYTE* reused = nullptr;
@@ -69,7 +69,8 @@ public:
             else
                 return Cut(pages); // fresh mapped pages are zero
         }
-        std::memset(reused, 0, bytes);
+        if (zero)
+            std::memset(reused, 0, bytes);
         return reused;
     }
     void Give(BYTE* block, std::size_t bytes)
@@ -119,16 +120,17 @@ private:
     std::size_t chunkLeft = 0;
 };
 
-// Zeroed DIB memory: pooled when small enough, else (or when the pool has
-// none) from the heap; `bytes` tells the release which.
-BYTE* TakePixelBlock(std::size_t& bytes)
+// DIB memory, zeroed with `zero`: pooled when small enough, else (or when
+// the pool has none) from the heap; `bytes` tells the release which.
+BYTE* TakePixelBlock(std::size_t& bytes, bool zero)
 {
     if (PixelBlockPool::Pooled(bytes))
-        if (BYTE* block = PixelBlockPool::Get().Take(bytes))
+        if (BYTE* block = PixelBlockPool::Get().Take(bytes, zero))
             return block;
     bytes = std::max<std::size_t>(bytes, kPooledMostBytes + 1);
     BYTE* block = new BYTE[bytes];
-    std::memset(block, 0, bytes);
+    if (zero)
+        std::memset(block, 0, bytes);
     return block;
 }
 } // namespace
@@ -154,14 +156,14 @@ Surface::Surface(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0))
     }
 }
 
-Surface::Surface(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& pal)
+Surface::Surface(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& pal, Fill fill)
     : width(std::max<LONG>(h.biWidth, 0)), height(h.biHeight < 0 ? -h.biHeight : h.biHeight), bits(h.biBitCount),
       dib(true), topDown(h.biHeight < 0), palette(pal)
 {
     stride = static_cast<int>(DibRowBytes(width, static_cast<WORD>(bits)));
     std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     std::size_t bytes = size ? size : 1;
-    BYTE* block = TakePixelBlock(bytes);
+    BYTE* block = TakePixelBlock(bytes, fill == Fill::Zero);
     owned = std::unique_ptr<BYTE, PixelBlockRelease>(block, PixelBlockRelease{bytes});
     memory = owned.get();
     if (!width || !height)

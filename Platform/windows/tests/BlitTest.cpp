@@ -1,5 +1,6 @@
 #include "GdiSupport.h"
 
+#include "Platform/windows/DibSectionForOverwrite.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
@@ -423,51 +424,69 @@ TEST_F(Blit, dibSectionBitsAreTheMemoryDrawnInto)
 TEST_F(Blit, aNewDibSectionIsZeroEvenWhereAnEarlierOneOfItsSizeWasWrittenAndLetGo)
 {
     // Small sections reuse the memory of sections let go; large ones do not.
-    // Widths: a thumbnail, a section of a page and less, one of exactly the
-    // largest reused size, and one above it.
+    // Widths: a thumbnail (both row orders), a section of a page and less,
+    // one of exactly the largest reused size, and one above it. The sections
+    // written first are ordinary ones or ones for overwrite, whose bits are
+    // not zeroed when made.
     struct Case
     {
         LONG w, h;
         WORD bits;
     };
-    const Case cases[] = {{120, 90, 24}, {7, 3, 8}, {256, 256, 32}, {300, 300, 32}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bits));
-        BITMAPINFO bi{};
-        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
-        const size_t bytes = size_t(DibRowBytes(c.w, c.bits)) * size_t(c.h);
-        // Several live at once, each written all over, then all let go.
-        std::vector<HBITMAP> sections;
-        std::vector<BYTE*> memory;
-        for (int i = 0; i < 5; ++i)
+    const Case cases[] = {{120, 90, 24}, {120, -90, 24}, {7, 3, 8}, {256, 256, 32}, {300, 300, 32}};
+    for (const bool forOverwrite : {false, true})
+        for (const Case& c : cases)
         {
-            void* bits = nullptr;
-            HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-            ASSERT_NE(section, nullptr);
-            ASSERT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
-                                    [](BYTE b) { return b == 0; }));
-            std::fill_n(static_cast<BYTE*>(bits), bytes, BYTE(0xA5 + i));
-            for (BYTE* other : memory)
-                ASSERT_TRUE(static_cast<BYTE*>(bits) + bytes <= other || other + bytes <= static_cast<BYTE*>(bits))
-                    << "two live sections overlap";
-            sections.push_back(section);
-            memory.push_back(static_cast<BYTE*>(bits));
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bits) +
+                         (forOverwrite ? ", written first: sections for overwrite" : ""));
+            BITMAPINFO bi{};
+            bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
+            const LONG rows = c.h < 0 ? -c.h : c.h;
+            const size_t bytes = size_t(DibRowBytes(c.w, c.bits)) * size_t(rows);
+            // Several live at once, each written all over, then all let go.
+            std::vector<HBITMAP> sections;
+            std::vector<BYTE*> memory;
+            for (int i = 0; i < 5; ++i)
+            {
+                void* bits = nullptr;
+                HBITMAP section = forOverwrite ? win::CreateDIBSectionForOverwrite(&bi, &bits)
+                                               : CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+                ASSERT_NE(section, nullptr);
+                ASSERT_NE(bits, nullptr);
+                if (!forOverwrite)
+                {
+                    ASSERT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
+                                            [](BYTE b) { return b == 0; }));
+                }
+                DIBSECTION ds{};
+                ASSERT_EQ(GetObjectW(section, sizeof ds, &ds), static_cast<int>(sizeof ds));
+                EXPECT_EQ(ds.dsBm.bmWidth, c.w);
+                EXPECT_EQ(ds.dsBm.bmHeight, rows);
+                EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bits);
+                EXPECT_EQ(ds.dsBm.bmWidthBytes, LONG(DibRowBytes(c.w, c.bits)));
+                EXPECT_EQ(ds.dsBm.bmBits, bits);
+                EXPECT_EQ(ds.dsBmih.biHeight, c.h) << "the row order asked";
+                std::fill_n(static_cast<BYTE*>(bits), bytes, BYTE(0xA5 + i));
+                for (BYTE* other : memory)
+                    ASSERT_TRUE(static_cast<BYTE*>(bits) + bytes <= other || other + bytes <= static_cast<BYTE*>(bits))
+                        << "two live sections overlap";
+                sections.push_back(section);
+                memory.push_back(static_cast<BYTE*>(bits));
+            }
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(memory[size_t(i)][bytes - 1], BYTE(0xA5 + i)) << "each kept its own bytes";
+            for (HBITMAP section : sections)
+                DeleteObject(section);
+            for (int i = 0; i < 5; ++i)
+            {
+                void* bits = nullptr;
+                HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+                ASSERT_NE(section, nullptr);
+                EXPECT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
+                                        [](BYTE b) { return b == 0; }));
+                DeleteObject(section);
+            }
         }
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(memory[size_t(i)][bytes - 1], BYTE(0xA5 + i)) << "each kept its own bytes";
-        for (HBITMAP section : sections)
-            DeleteObject(section);
-        for (int i = 0; i < 5; ++i)
-        {
-            void* bits = nullptr;
-            HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-            ASSERT_NE(section, nullptr);
-            EXPECT_TRUE(std::all_of(static_cast<BYTE*>(bits), static_cast<BYTE*>(bits) + bytes,
-                                    [](BYTE b) { return b == 0; }));
-            DeleteObject(section);
-        }
-    }
 }
 
 TEST_F(Blit, dibSectionsMadeAndLetGoOnEightThreadsAtOnceNeverShareTheirBytes)
@@ -514,7 +533,7 @@ TEST_F(Blit, dibSectionsMadeAndLetGoOnEightThreadsAtOnceNeverShareTheirBytes)
     EXPECT_EQ(faults.load(), 0) << "a section not zero when made, or written by another thread";
 }
 
-TEST_F(Blit, dibSectionRefusesImpossibleHeaders)
+TEST_F(Blit, dibSectionRefusesImpossibleHeadersAndSoDoesOneForOverwrite)
 {
     struct Case
     {
@@ -530,7 +549,11 @@ TEST_F(Blit, dibSectionRefusesImpossibleHeaders)
         void* bits = reinterpret_cast<void*>(1);
         EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << c.w << "x" << c.h;
         EXPECT_EQ(bits, nullptr);
+        bits = reinterpret_cast<void*>(1);
+        EXPECT_EQ(win::CreateDIBSectionForOverwrite(&bi, &bits), nullptr) << "for overwrite: " << c.w << "x" << c.h;
+        EXPECT_EQ(bits, nullptr);
     }
+    EXPECT_EQ(win::CreateDIBSectionForOverwrite(nullptr, nullptr), nullptr);
 }
 
 TEST_F(Blit, alphaBlendWithConstantAlpha)
