@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 
 namespace
 {
@@ -82,6 +84,10 @@ void OnFault(int sig, siginfo_t* info, void* uc)
     if (frame)
     {
         frame->signal = sig;
+        // Back to the signal mask the fault interrupted, as a return from the
+        // handler would set it: the frame does not save the mask.
+        if (uc)
+            ::pthread_sigmask(SIG_SETMASK, &static_cast<const ucontext_t*>(uc)->uc_sigmask, nullptr);
         siglongjmp(frame->jump, 1);
     }
     // Outside every guard: the signal keeps the effect it had before the
@@ -141,9 +147,10 @@ GuardOutcome Run(Thunk thunk, void* context, std::int32_t& result, int* signal)
     Frame frame;
     frame.previous = currentFrame;
     frame.signal = 0;
-    // The signal mask is saved with the frame, so a fault caught here leaves
-    // the signal unblocked again.
-    if (sigsetjmp(frame.jump, 1) != 0)
+    // The frame does not save the signal mask, which would cost a system
+    // call on every guarded call: a caught fault sets the mask it interrupted
+    // (OnFault), so the signal is not left blocked.
+    if (sigsetjmp(frame.jump, 0) != 0)
     {
         currentFrame = frame.previous;
         if (signal)

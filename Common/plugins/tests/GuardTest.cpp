@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <pthread.h>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,37 @@ TEST(AGuardedCall, returnsControlAfterEveryKindOfFault)
             }
             EXPECT_FALSE(pluginguard::InsideGuard());
         }
+    }
+}
+
+TEST(AGuardedCall, leavesTheThreadsSignalMaskAsTheCallFoundItAfterEveryKindOfFault)
+{
+    // Once with nothing blocked, once with a signal the caller blocked.
+    for (const bool blockUsr2 : {false, true})
+    {
+        sigset_t saved;
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &saved), 0);
+        if (blockUsr2)
+        {
+            sigset_t usr2;
+            sigemptyset(&usr2);
+            sigaddset(&usr2, SIGUSR2);
+            ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr2, nullptr), 0);
+        }
+        sigset_t before;
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+        for (const Case& c : cases)
+            for (int round = 0; round < 2; ++round)
+            {
+                std::int32_t result = 0;
+                EXPECT_EQ(GuardedCall(c.call, result), c.outcome) << c.what;
+                sigset_t after;
+                ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+                for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR2})
+                    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig))
+                        << c.what << ", round " << round << ", signal " << sig;
+            }
+        ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     }
 }
 
