@@ -348,11 +348,13 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsReadWholeRecordsWhileAFreshLoadReplaces
     const std::string shortName(before->formatList[0].format.shortName);
     const std::size_t formats = before->formatList.size();
 
+    constexpr int kReaders = 4;
     std::atomic<bool> stop{false};
-    std::atomic<int> found{0}, torn{0};
+    std::atomic<int> found{0}, torn{0}, reading{0};
     std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < kReaders; ++t)
         readers.emplace_back([&] {
+            bool counted = false;
             while (!stop.load())
             {
                 ID_PlugIn* p = pm.FindDecoderForExtension(u"bmp", nullptr);
@@ -362,8 +364,15 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsReadWholeRecordsWhileAFreshLoadReplaces
                 if (record->formatList.size() != formats || shortName != record->formatList[0].format.shortName)
                     ++torn;
                 ++found;
+                if (!counted)
+                    ++reading;
+                counted = true;
             }
         });
+    // The refreshes begin once every reader is reading, not when the threads
+    // happen to be scheduled: a fast refresh loop could otherwise end first.
+    while (reading.load() < kReaders)
+        std::this_thread::yield();
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(decoder->RefreshInfo()) << i;
     stop = true;
