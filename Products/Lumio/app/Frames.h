@@ -73,6 +73,25 @@ public:
     // The name the journal knows the frame by: "browser", "viewer", "online".
     const char16_t* KindName() const;
 
+    // ---- the frame's saved layout in the window kit's workspace ----
+    // Each kind keeps its own section and frame id: the browser "Browser"
+    // (2), the viewer "Viewer" (552), the online frame's browser view
+    // "OnlineBrowser" (21800).
+    static const WCHAR* WorkspaceSectionOf(FrameKind kind);
+    static UINT FrameIdOf(FrameKind kind);
+    // The frame's docking panes: each pane is made in the frame's window and
+    // entered here while the frame is made; their layout goes into the
+    // frame's section as the window closes (while its panes and their mini
+    // frames are all still there) and comes back at the end of the creation
+    // (the browser's 0x800C; the others' posted creation end).
+    CBCGPDockManager* GetDockManager() const { return dockManager.get(); }
+    void SaveDockingLayout();
+    BOOL LoadDockingLayout();
+    // The frame's own shortcuts (once it has a table of its own) into its
+    // section as the window goes, and back as the next frame of its kind is made.
+    void SaveKeyboardState();
+    BOOL LoadKeyboardState();
+
     // ---- IBrowser: what the shell asks of a frame ----
     void AnnounceEntrySwapped(DirEntryRefCountPtr oldEntry, DirEntryRefCountPtr newEntry) override;
     void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
@@ -163,6 +182,7 @@ protected:
     bool idleUpdatePending = false; // timer 16 runs
     bool idleUpdateWanted = false;  // asked again while it ran
     std::u16string currentFolder;
+    std::unique_ptr<CBCGPDockManager> dockManager;
 
 private:
     static LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -257,11 +277,6 @@ public:
     // room, and the centre they leave for the view, in client co-ordinates.
     RECT GetDockingRoom() const;
     RECT GetViewRect() const;
-    // The browser's docking panes: each pane is made in the browser's window
-    // and entered here while the browser is made; their layout goes into the
-    // window kit's workspace (section "Browser") when the window goes and
-    // comes back at the end of the creation (0x800C).
-    CBCGPDockManager* GetDockManager() const { return dockManager.get(); }
     // The browser's keyboard shortcuts (accelerators 2): a key message of a
     // window of the browser becomes its command; FALSE when it is none, or
     // while an edit field (a label being renamed) holds the focus.
@@ -307,7 +322,6 @@ private:
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioToolBar> toolBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
-    std::unique_ptr<CBCGPDockManager> dockManager;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
@@ -318,12 +332,8 @@ private:
     std::unique_ptr<CCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CCategoryAccelUpdater> categoryKeys;
     void OnIdleUpdate() override;
-    // The tool bar's buttons and the shortcuts into the window kit's
-    // workspace (as the window goes).
+    // The tool bar's buttons into the window kit's workspace (as the window goes).
     void SaveWorkspaceState();
-    // The docking layout into the workspace, as the browser closes (while
-    // its panes and their mini frames are all still there).
-    void SaveDockingLayout();
 };
 
 class Viewer : public CLumioFrame

@@ -143,7 +143,6 @@ CBrowser::CategoryReader& CategoryReaderHook()
 
 void CBrowser::OnCreated()
 {
-    dockManager = std::make_unique<CBCGPDockManager>();
     // The bar classes are registered on first use, as the frame kit does.
     const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&bars);
@@ -193,15 +192,7 @@ void CBrowser::OnCreated()
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
     // The shortcuts the last browser left.
-    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace(); workspace && GetKeyboardManager())
-        if (HACCEL saved = GetKeyboardManager()->LoadAcceleratorState(
-                workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu))
-        {
-            std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(saved, nullptr, 0)));
-            CopyAcceleratorTableW(saved, entries.data(), static_cast<int>(entries.size()));
-            DestroyAcceleratorTable(saved);
-            SetAccelerators(entries.data(), static_cast<int>(entries.size()));
-        }
+    LoadKeyboardState();
     // The category shortcuts follow their categories (the catalog's tree, read again on demand).
     CCategoryTreeCtrl::Loader loader = [this] {
         const CategoryReader& reader = CategoryReaderHook();
@@ -215,14 +206,6 @@ void CBrowser::OnCreated()
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
 }
 
-void CBrowser::SaveDockingLayout()
-{
-    // A browser without panes leaves the saved layout alone.
-    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
-    if (workspace && dockManager && !dockManager->GetControlBars().empty())
-        dockManager->SaveState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu);
-}
-
 void CBrowser::SaveWorkspaceState()
 {
     CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
@@ -231,8 +214,6 @@ void CBrowser::SaveWorkspaceState()
     const CString section = workspace->GetRegSectionPath(kWorkspaceSection);
     if (toolBar && toolBar->m_hWnd)
         toolBar->SaveState(section.GetString());
-    if (ownTableSet && GetKeyboardManager())
-        GetKeyboardManager()->SaveAcceleratorState(section.GetString(), kBrowserMenu, ownAccelerators);
 }
 
 HWND CBrowser::GetToolBar() const { return toolBar ? toolBar->m_hWnd : nullptr; }
@@ -290,9 +271,7 @@ void CBrowser::OnIdleUpdate()
 void CBrowser::OnCreationFinished()
 {
     // The panes entered meanwhile go where the last browser left them.
-    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
-        workspace && dockManager && !dockManager->GetControlBars().empty())
-        dockManager->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), kBrowserMenu);
+    LoadDockingLayout();
     // The panes take their edges' room, the view the centre.
     LayoutChrome();
     // The user's category shortcuts as the table holds them now.

@@ -8,6 +8,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/dock/DockManager.h"
+#include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
@@ -77,7 +78,79 @@ std::vector<std::u16string> TakeFrameJournal()
 
 // ---- the frame base ----------------------------------------------------------------------------------------
 
-CLumioFrame::CLumioFrame(FrameKind k, COptions* o) : kind(k), options(o) {}
+CLumioFrame::CLumioFrame(FrameKind k, COptions* o) : dockManager(std::make_unique<CBCGPDockManager>()), kind(k), options(o)
+{
+}
+
+namespace
+{
+// The end of a viewer's or online frame's creation: its panes are entered by then.
+UINT FrameCreatedMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"LumioFrameCreated");
+    return id;
+}
+} // namespace
+
+const WCHAR* CLumioFrame::WorkspaceSectionOf(FrameKind kind)
+{
+    switch (kind)
+    {
+    case FrameKind::Viewer: return u"Viewer";
+    case FrameKind::Online: return u"OnlineBrowser";
+    default: return u"Browser";
+    }
+}
+
+UINT CLumioFrame::FrameIdOf(FrameKind kind)
+{
+    // The frames' resource ids: menu 2, the viewer's 552, the online frame's 21800.
+    switch (kind)
+    {
+    case FrameKind::Viewer: return 552;
+    case FrameKind::Online: return 21800;
+    default: return 2;
+    }
+}
+
+void CLumioFrame::SaveDockingLayout()
+{
+    // A frame without panes leaves the saved layout alone.
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (workspace && dockManager && !dockManager->GetControlBars().empty())
+        dockManager->SaveState(workspace->GetRegSectionPath(WorkspaceSectionOf(kind)).GetString(), FrameIdOf(kind));
+}
+
+BOOL CLumioFrame::LoadDockingLayout()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    return workspace && dockManager && !dockManager->GetControlBars().empty() &&
+           dockManager->LoadState(workspace->GetRegSectionPath(WorkspaceSectionOf(kind)).GetString(), FrameIdOf(kind));
+}
+
+void CLumioFrame::SaveKeyboardState()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (workspace && ownTableSet && GetKeyboardManager())
+        GetKeyboardManager()->SaveAcceleratorState(workspace->GetRegSectionPath(WorkspaceSectionOf(kind)).GetString(),
+                                                   FrameIdOf(kind), ownAccelerators);
+}
+
+BOOL CLumioFrame::LoadKeyboardState()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    if (!workspace || !GetKeyboardManager())
+        return FALSE;
+    HACCEL saved = GetKeyboardManager()->LoadAcceleratorState(
+        workspace->GetRegSectionPath(WorkspaceSectionOf(kind)).GetString(), FrameIdOf(kind));
+    if (!saved)
+        return FALSE;
+    std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(saved, nullptr, 0)));
+    CopyAcceleratorTableW(saved, entries.data(), static_cast<int>(entries.size()));
+    DestroyAcceleratorTable(saved);
+    SetAccelerators(entries.data(), static_cast<int>(entries.size()));
+    return TRUE;
+}
 
 CLumioFrame::~CLumioFrame()
 {
@@ -131,6 +204,13 @@ bool CLumioFrame::Create()
         return false;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, kLumioFrameMarker);
     OnCreated();
+    // The browser loads its shortcuts and layout itself; the other frames
+    // their shortcuts now and their panes' layout once the panes are made.
+    if (kind != FrameKind::Browser)
+    {
+        LoadKeyboardState();
+        PostMessageW(hwnd, FrameCreatedMessage(), 0, 0);
+    }
     // A frame enters the catalog's notification list when there is one.
     if (CLumioApp* app = GetLumioApp())
         if (CDBNotificationHandlers* list = app->GetNotificationHandlers(); list && kind != FrameKind::Online)
@@ -279,6 +359,11 @@ LRESULT CLumioFrame::StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == FrameCreatedMessage() && message != 0)
+    {
+        LoadDockingLayout();
+        return 0;
+    }
     switch (message)
     {
     case WM_CLOSE:
@@ -287,6 +372,10 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Note(std::u16string(KindName()) + u" stays");
             return 0;
         }
+        SaveDockingLayout();
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_DESTROY:
+        SaveKeyboardState();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_LUMIO_CATALOGCHANGED:
         Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
@@ -535,8 +624,6 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The shortcuts point at the catalog's own categories before the window goes.
         if (categoryKeys && !refuseClose)
             categoryKeys->RefreshBindingsDetached();
-        if (!refuseClose)
-            SaveDockingLayout();
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
         SaveWorkspaceState();

@@ -11,6 +11,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Toolbar.h"
 #include "Platform/dock/DockManager.h"
+#include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
@@ -584,4 +585,88 @@ TEST_F(BrowserWindow, itsDockedPanesTakeTheirEdgesRoomAndTheViewGetsTheCentre)
     browser->GetDockManager()->RemoveControlBar(&preview);
     SendMessageW(frame, WM_CLOSE, 0, 0);
     win::test::PumpUntilIdle();
+}
+
+TEST_F(BrowserWindow, theViewerAndTheOnlineFrameKeepTheirOwnLayoutsAndShortcuts)
+{
+    constexpr UINT kHistogram = 0x7121, kMagnifier = 0x7122;
+    const RECT floatAt{520, 140, 700, 320};
+    struct Panes
+    {
+        CLumioDockingControlBar histogram, magnifier;
+    };
+    auto enter = [](CLumioFrame& frame, Panes& panes) {
+        CWnd* site = CWnd::FromHandle(frame.GetSafeHwnd());
+        EXPECT_TRUE(panes.histogram.Create(u"Histogram", site, CRect(0, 0, 180, 300), kHistogram));
+        EXPECT_TRUE(panes.magnifier.Create(u"Magnifier", site, CRect(600, 0, 800, 300), kMagnifier));
+        frame.GetDockManager()->AddControlBar(&panes.histogram);
+        frame.GetDockManager()->AddControlBar(&panes.magnifier);
+    };
+    const ACCEL viewerKeys[] = {{FVIRTKEY | FCONTROL, 'H', 0x7201}};
+    App().InitKeyboardManager(); // as the start-up does
+    {
+        Panes panes;
+        Viewer* viewer = App().OpenViewer(TRUE);
+        ASSERT_NE(viewer, nullptr);
+        enter(*viewer, panes);
+        win::test::PumpUntilIdle(); // the end of the creation: nothing saved yet
+        EXPECT_FALSE(panes.histogram.IsFloating());
+        ASSERT_TRUE(panes.histogram.FloatPane(floatAt));
+        viewer->SetAccelerators(viewerKeys, 1);
+        SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    // Each kind keeps its own section: "Viewer\DockManager-552" and its keyboard.
+    const CString viewerSection = CBCGPWorkspace::GetWorkspace()->GetRegSectionPath(u"Viewer");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (viewerSection + u"\\DockManager-552").GetString(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (viewerSection + u"\\Keyboard-552").GetString(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            (CBCGPWorkspace::GetWorkspace()->GetRegSectionPath(u"Browser") + u"\\DockManager-2").GetString(),
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS)
+        << "the browser's layout is not the viewer's";
+    {
+        // The next viewer: its panes go where the last viewer left them, its shortcuts come back.
+        Panes panes;
+        Viewer* viewer = App().OpenViewer(TRUE);
+        ASSERT_NE(viewer, nullptr);
+        enter(*viewer, panes);
+        win::test::PumpUntilIdle();
+        ASSERT_TRUE(panes.histogram.IsFloating()) << "floating where the last viewer left it";
+        RECT at{};
+        ::GetWindowRect(panes.histogram.GetRootWindow(), &at);
+        EXPECT_EQ(CRect(at), CRect(floatAt));
+        EXPECT_FALSE(panes.magnifier.IsFloating());
+        HACCEL keys = viewer->GetAccelerators();
+        ASSERT_NE(keys, nullptr);
+        ACCEL back[4] = {};
+        ASSERT_EQ(CopyAcceleratorTableW(keys, back, 4), 1);
+        EXPECT_EQ(back[0].cmd, 0x7201);
+        SendMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    {
+        // An online frame keeps its own ("OnlineBrowser"): nothing of the viewer's.
+        Panes panes;
+        COnlineFrameWnd online(nullptr);
+        ASSERT_TRUE(online.Create());
+        enter(online, panes);
+        win::test::PumpUntilIdle();
+        EXPECT_FALSE(panes.histogram.IsFloating());
+        EXPECT_EQ(online.GetAccelerators(), nullptr);
+        ASSERT_TRUE(panes.magnifier.FloatPane(floatAt));
+        SendMessageW(online.GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            (CBCGPWorkspace::GetWorkspace()->GetRegSectionPath(u"OnlineBrowser") + u"\\DockManager-21800")
+                                .GetString(),
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }
