@@ -258,6 +258,7 @@ private:
     int restart = 0;
     bool crashMarkSet = false; // this run holds the crash mark
     bool threadsStarted = false;
+    bool dibFactoryMade = false; // the pictures' factory, made at start and destroyed at exit
     std::u16string catalogFolder;
     std::unique_ptr<CSettingsKey> appKey;
     std::unique_ptr<CDataManagerHolder> dataManagerHolder;

@@ -5,6 +5,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
 #include "Common/items/ArchiveFolder.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -192,6 +193,8 @@ BOOL CLumioApp::InitInstance()
 
     // The thread registry: 31 buckets, the language of the texts.
     threadsStarted = ThreadLib::Init(kThreadBuckets, GetThreadLocale()) != 0;
+    // Before the first picture is made.
+    dibFactoryMade = CreateDIBFactory() != FALSE;
 
     appKey = std::make_unique<CSettingsKey>(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE,
                                             HKEY_CURRENT_USER, productKey.c_str());
@@ -315,6 +318,10 @@ int CLumioApp::ExitInstance()
             GetPlugInManager().Close();
         pluginManagerStarted = false;
         SetCrashHandler(false);
+        // After the last picture went with the frames and the data manager.
+        if (dibFactoryMade)
+            DestroyDIBFactory();
+        dibFactoryMade = false;
         if (threadsStarted)
             ThreadLib::Shutdown();
     }
