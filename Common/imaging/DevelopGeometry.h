@@ -44,3 +44,8 @@ bool GetCroppedRotatedSize(const WCHAR* text, int* width, int* height);
 // to the parameters when missing; false (text unchanged) when the text is no
 // parameter document.
 bool SetCroppedRotatedSize(CWideString& text, int width, int height);
+// Writes every item of `incoming`'s parameters over the item of the same
+// type and id in `stored` (added at the end where `stored` lacks it); a
+// `stored` that is empty or no parameter document becomes `incoming`.
+// False, `stored` unchanged, when `incoming` is no parameter document.
+bool MergeDevelopItems(CWideString& stored, const WCHAR* incoming);

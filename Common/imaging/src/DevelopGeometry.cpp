@@ -162,3 +162,30 @@ bool SetCroppedRotatedSize(CWideString& text, int width, int height)
     parser.GetXML(text, nullptr);
     return true;
 }
+
+bool MergeDevelopItems(CWideString& stored, const WCHAR* incoming)
+{
+    CXMLParser from;
+    if (!incoming || !from.Parse(incoming))
+        return false;
+    CXMLNode* items = ParametersOf(from);
+    if (!items)
+        return false;
+    CXMLParser into;
+    CXMLNode* target = stored.GetText() && into.Parse(stored.GetText()) ? ParametersOf(into) : nullptr;
+    if (!target)
+    {
+        stored = CWideString(incoming);
+        return true;
+    }
+    for (int i = 0; i < items->GetChildCount(); ++i)
+    {
+        const CXMLNode* item = items->GetChildAt(i);
+        const CXMLAttribute* id = item ? item->FindAttribute(u"id") : nullptr;
+        if (!item || !item->GetName() || !id || !id->GetValue())
+            continue;
+        FindItem(target, item->GetName(), id->GetValue(), true)->SetText(item->GetText() ? item->GetText() : u"");
+    }
+    into.GetXML(stored, nullptr);
+    return true;
+}

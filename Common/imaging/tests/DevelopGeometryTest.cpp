@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,4 +89,49 @@ TEST(ADevelopSettingsText, replacesOrAddsItsSizeItems)
     CWideString other(u"plain words");
     EXPECT_FALSE(SetCroppedRotatedSize(other, 1, 1));
     EXPECT_EQ(std::u16string(other.GetText()), u"plain words");
+}
+
+TEST(ADevelopSettingsText, takesTheItemsOfAnotherOverItsOwnAddingThoseItLacks)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string stored;
+        std::u16string incoming;
+        bool merged;
+        std::vector<std::u16string> present; // in the result
+        std::vector<std::u16string> absent;
+    };
+    const std::u16string exposure = u"<float id=\"Exposure.Exposure\">0.5</float>";
+    const std::u16string crop = u"<int id=\"Crop.Active\">1</int>";
+    const Case cases[] = {
+        {"replaced and added", Settings(exposure + crop), Settings(u"<float id=\"Exposure.Exposure\">1.25</float>"
+                                                                   u"<int id=\"Rotation.Rotate90\">1</int>"),
+         true,
+         {u"<float id=\"Exposure.Exposure\">1.25</float>", crop, u"<int id=\"Rotation.Rotate90\">1</int>"},
+         {u">0.5<"}},
+        // The same id under another type is another item.
+        {"types apart", Settings(crop), Settings(u"<float id=\"Crop.Active\">0</float>"), true,
+         {crop, u"<float id=\"Crop.Active\">0</float>"}, {}},
+        {"nothing stored", u"", Settings(crop), true, {crop}, {}},
+        {"stored no document", u"plain words", Settings(crop), true, {crop}, {u"plain"}},
+        {"incoming no document", Settings(crop), u"<picture/>", false, {crop}, {u"picture"}},
+    };
+    for (const Case& c : cases)
+    {
+        CWideString text(c.stored.c_str());
+        EXPECT_EQ(MergeDevelopItems(text, c.incoming.c_str()), c.merged) << c.what;
+        const std::u16string result = text.GetText() ? text.GetText() : u"";
+        for (const std::u16string& part : c.present)
+            EXPECT_NE(result.find(part), std::u16string::npos) << c.what;
+        for (const std::u16string& part : c.absent)
+            EXPECT_EQ(result.find(part), std::u16string::npos) << c.what;
+    }
+    // Merged twice, an item is still there once.
+    CWideString twice(Settings(exposure).c_str());
+    ASSERT_TRUE(MergeDevelopItems(twice, Settings(crop).c_str()));
+    ASSERT_TRUE(MergeDevelopItems(twice, Settings(crop).c_str()));
+    const std::u16string result = twice.GetText();
+    EXPECT_EQ(result.find(u"Crop.Active"), result.rfind(u"Crop.Active"));
+    EXPECT_NE(result.find(exposure), std::u16string::npos);
 }
